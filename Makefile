@@ -1,0 +1,28 @@
+# Entry points: `make test` and `make run` on a fresh machine.
+MAKEFLAGS += --no-print-directory
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: deps configure build test bench run clean
+
+deps:
+	bash scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	bash scripts/run-benchmarks $(BUILD_DIR)
+
+run: build
+	@echo "There is no program to run yet: the libraries are built and tested with 'make test'."
+
+clean:
+	rm -rf $(BUILD_DIR)

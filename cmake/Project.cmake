@@ -1,0 +1,32 @@
+# project_library(<Target> [LINKS <targets...>] [PRIVATE_LINKS <targets...>]
+#                 [OPTIONS <compile options...>] [TEST_LINKS <targets...>])
+#
+# A shared library of every *.cpp in the calling directory. Includes are
+# written from the project root. When the directory has a tests/ folder, its
+# *.cpp form <Target>Tests, registered with CTest under the label <Target>.
+function(project_library name)
+  cmake_parse_arguments(A "" "" "LINKS;PRIVATE_LINKS;OPTIONS;TEST_LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} SHARED ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+  if(A_OPTIONS)
+    target_compile_options(${name} PRIVATE ${A_OPTIONS})
+  endif()
+  project_tests(${name} LINKS ${A_TEST_LINKS})
+endfunction()
+
+# project_tests(<Target> [LINKS <extra targets...>])
+function(project_tests name)
+  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT tsrcs)
+    return()
+  endif()
+  add_executable(${name}Tests ${tsrcs})
+  target_link_libraries(${name}Tests PRIVATE ${name} TestMain ${A_LINKS})
+  gtest_discover_tests(${name}Tests
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+    PROPERTIES LABELS ${name} TIMEOUT 120
+    DISCOVERY_TIMEOUT 60)
+endfunction()

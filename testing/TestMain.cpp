@@ -1,0 +1,80 @@
+// Test main: log4cplus goes to a buffer that is printed only for a failing
+// test, so a green run stays quiet.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <log4cplus/appender.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/layout.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/spi/loggingevent.h>
+
+#include <iostream>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+class BufferAppender : public log4cplus::Appender {
+public:
+    BufferAppender()
+    {
+        setLayout(std::make_unique<log4cplus::PatternLayout>(LOG4CPLUS_TEXT("%-5p [%c] %m%n")));
+    }
+    ~BufferAppender() override { destructorImpl(); }
+    void close() override {}
+
+    std::string take()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        std::string text = _buffer.str();
+        _buffer.str({});
+        return text;
+    }
+
+protected:
+    void append(const log4cplus::spi::InternalLoggingEvent& event) override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        layout->formatAndAppend(_buffer, event);
+    }
+
+private:
+    std::mutex _mutex;
+    std::ostringstream _buffer;
+};
+
+class LogOnFailure : public ::testing::EmptyTestEventListener {
+public:
+    explicit LogOnFailure(BufferAppender* appender) : _appender(appender) {}
+    void OnTestStart(const ::testing::TestInfo&) override { _appender->take(); }
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        const std::string text = _appender->take();
+        if (info.result()->Failed() && !text.empty())
+            std::cerr << "---- log of " << info.test_suite_name() << "." << info.name()
+                      << " ----\n"
+                      << text << "---- end of log ----\n";
+    }
+
+private:
+    BufferAppender* _appender;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer initializer;
+    ::testing::InitGoogleMock(&argc, argv);
+
+    log4cplus::SharedAppenderPtr appender(new BufferAppender);
+    auto* buffer = static_cast<BufferAppender*>(appender.get());
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    root.addAppender(appender);
+    root.setLogLevel(log4cplus::DEBUG_LOG_LEVEL);
+
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LogOnFailure(buffer));
+    const int rc = RUN_ALL_TESTS();
+    root.removeAllAppenders();
+    return rc;
+}
