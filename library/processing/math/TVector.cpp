@@ -1,0 +1,115 @@
+#include "library/processing/math/TVector.h"
+
+#include <cstring>
+#include <ostream>
+
+Allocator::Allocator() = default;
+
+Allocator::Allocator(unsigned int size, const void* src)
+{
+    allocate(src, size);
+}
+
+Allocator::~Allocator() = default;
+
+void Allocator::allocate(const void* src, unsigned int size)
+{
+    _pData = new unsigned char[size];
+    _nSize = size;
+    if (src && _pData && size) std::memcpy(_pData, src, size);
+}
+
+void Allocator::deallocate()
+{
+    delete[] _pData;
+    _pData = nullptr;
+    _nSize = 0;
+}
+
+void Allocator::copy(const void* src, unsigned int n)
+{
+    // memmove: callers may refill a buffer from inside itself.
+    if (src && _pData && n) std::memmove(_pData, src, n);
+}
+
+void Allocator::zeroed(void* p, unsigned int n)
+{
+    if (p && n) std::memset(p, 0, n);
+}
+
+Allocator* Allocator::getOwnCopy()
+{
+    if (_nCount == 1) return this;
+    // The copy is made before the share is given up, so a failed allocation
+    // leaves the caller's share intact.
+    Allocator* own = _pData ? new Allocator(_nSize, _pData) : new Allocator();
+    decrement();
+    return own;
+}
+
+void Allocator::goingAway()
+{
+    deallocate();
+    delete this;
+}
+
+namespace tvector_detail {
+
+void throwBadSize()
+{
+    MATH_THROW("Invalid size value");
+}
+
+unsigned int byteSize(long long n, unsigned int elemSize)
+{
+    if (n < 0 ||
+        static_cast<unsigned long long>(n) * elemSize > std::numeric_limits<uint32_t>::max())
+        throwBadSize();
+    return static_cast<unsigned int>(n * elemSize);
+}
+
+}  // namespace tvector_detail
+
+template class TVector<double>;
+template class TVector<int>;
+template class TArray<double>;
+
+namespace {
+
+// Fixed notation for the elements; only the float-field bits are restored.
+class FixedScope {
+public:
+    explicit FixedScope(std::ostream& os) : _os(os), _saved(os.flags())
+    {
+        _os.setf(std::ios::fixed, std::ios::floatfield);
+    }
+    ~FixedScope() { _os.setf(_saved & std::ios::floatfield, std::ios::floatfield); }
+    FixedScope(const FixedScope&) = delete;
+    FixedScope& operator=(const FixedScope&) = delete;
+
+private:
+    std::ostream& _os;
+    std::ios::fmtflags _saved;
+};
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, const TVector<double>& v)
+{
+    FixedScope fixed(os);
+    os << "Row(" << v.getSize() << ")" << std::endl;
+    const double* p = v.data();
+    for (int i = 0; i < v.getSize(); ++i) os << p[i] << "  ";
+    return os;
+}
+
+std::ostream& operator<<(std::ostream& os, const TArray<double>& a)
+{
+    FixedScope fixed(os);
+    os << "Row(" << a.getRow() << ") x Col(" << a.getCol() << ")";
+    for (int i = 0; i < a.getRow(); ++i) {
+        os << std::endl;
+        for (int j = 0; j < a.getCol(); ++j) os << a.at(i, j) << "  ";
+    }
+    return os;
+}
