@@ -74,7 +74,8 @@ struct RegKeyInfo {
     std::uint32_t maxValueNameLength = 0;  // in characters, without terminator
 };
 
-// Opens the existing sub-key `name` of `parent` with the given access.
+// Opens the existing sub-key `name` of `parent` with the given access. In the
+// open and create calls `result` may be `parent` itself; on failure it is null.
 RegStatus regOpenKey(const RegKey& parent, const std::string& name, RegAccess access,
                      RegKey& result);
 

@@ -1,0 +1,77 @@
+#include "platform/win/CodePage.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstring>
+
+using win::CodePage;
+
+namespace {
+
+// The C library's decoding of one byte, or -1 where it has none.
+long iconvDecode(const char* charset, unsigned char byte)
+{
+    iconv_t cd = ::iconv_open("UTF-32LE", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return -2;
+    char in[1] = {static_cast<char>(byte)};
+    unsigned char out[4] = {};
+    char* inp = in;
+    char* outp = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = 4;
+    const size_t rc = ::iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    ::iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || outLeft != 0) return -1;
+    return out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<long>(out[3]) << 24);
+}
+
+TEST(CodePage, TablesAgreeWithTheCLibrary)
+{
+    struct Case {
+        CodePage page;
+        const char* charset;
+    };
+    for (const Case& c :
+         {Case{CodePage::Western1252, "CP1252"}, Case{CodePage::Cyrillic1251, "CP1251"}}) {
+        int compared = 0;
+        for (int b = 0; b < 256; ++b) {
+            const long expected = iconvDecode(c.charset, static_cast<unsigned char>(b));
+            if (expected == -2) GTEST_SKIP() << c.charset << " not available";
+            const std::wstring got =
+                win::codePageToWide(std::string(1, static_cast<char>(b)), c.page);
+            ASSERT_EQ(1u, got.size());
+            if (expected < 0) {
+                EXPECT_EQ(b, static_cast<long>(got[0])) << c.charset << " byte " << b;  // undefined
+            } else {
+                EXPECT_EQ(expected, static_cast<long>(got[0])) << c.charset << " byte " << b;
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, 251) << c.charset;
+    }
+}
+
+TEST(CodePage, EveryByteRoundTrips)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (CodePage page : {CodePage::Western1252, CodePage::Cyrillic1251})
+        EXPECT_EQ(all, win::wideToCodePage(win::codePageToWide(all, page), page));
+}
+
+TEST(CodePage, KnownTextsAndUnmappableCharacters)
+{
+    // "Привет" and the euro sign, which sits at different bytes.
+    EXPECT_EQ("\xCF\xF0\xE8\xE2\xE5\xF2",
+              win::wideToCodePage(L"\u041F\u0440\u0438\u0432\u0435\u0442", CodePage::Cyrillic1251));
+    EXPECT_EQ("\x80", win::wideToCodePage(L"\u20AC", CodePage::Western1252));
+    EXPECT_EQ("\x88", win::wideToCodePage(L"\u20AC", CodePage::Cyrillic1251));
+    EXPECT_EQ(L"caf\u00E9", win::codePageToWide("caf\xE9", CodePage::Western1252));
+
+    EXPECT_EQ("a?b", win::wideToCodePage(L"a\u041Fb", CodePage::Western1252));
+    EXPECT_EQ("caf?", win::wideToCodePage(L"caf\u00E9", CodePage::Cyrillic1251));
+    EXPECT_EQ("??", win::wideToCodePage(L"\u65E5\U0001F600", CodePage::Western1252));
+    EXPECT_EQ("", win::wideToCodePage(L"", CodePage::Western1252));
+}
+
+}  // namespace
