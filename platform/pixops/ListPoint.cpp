@@ -1,0 +1,7 @@
+#include "platform/pixops/ListPoint.h"
+
+namespace Ipp {
+
+template class ListPoint<double>;
+
+}  // namespace Ipp
