@@ -5,6 +5,8 @@
 #include <istream>
 #include <type_traits>
 
+#include "library/processing/math/Matrix.h"
+#include "library/processing/math/Vector.h"
 #include "support/objstream/ObjStreamError.h"
 
 namespace ost {
@@ -166,6 +168,54 @@ void Engine::readDoubles(std::vector<double>& values, uint64_t count)
     }
 }
 
+void Engine::writeDoubles(const double* values, std::size_t count)
+{
+    unsigned char bytes[kChunkBytes];
+    const std::size_t perChunk = sizeof(bytes) / sizeof(double);
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t piece = std::min(count - done, perChunk);
+        for (std::size_t i = 0; i < piece; ++i)
+            encode(values[done + i], bytes + i * sizeof(double));
+        writeBinary(bytes, static_cast<unsigned>(piece * sizeof(double)));
+        done += piece;
+    }
+}
+
+void Engine::write(const Vector& vector)
+{
+    writeUInt32(vector.size());
+    writeDoubles(vector.data(), vector.size());
+}
+
+void Engine::read(Vector& vector)
+{
+    const uint32_t count = readUInt32();
+    // The storage counts its bytes in 32 bits.
+    if (count > UINT32_MAX / sizeof(double)) OST_THROW("Unable to read stream");
+    std::vector<double> values;
+    readDoubles(values, count);
+    vector.initVector(values.data(), count);
+}
+
+void Engine::write(const Matrix& matrix)
+{
+    writeUInt32(matrix.getNbRow());
+    writeUInt32(matrix.getNbCol());
+    writeDoubles(matrix.data(), matrix.size());
+}
+
+void Engine::read(Matrix& matrix)
+{
+    const uint32_t rows = readUInt32();
+    const uint32_t cols = readUInt32();
+    const uint64_t count = static_cast<uint64_t>(rows) * cols;
+    if (rows > INT32_MAX || cols > INT32_MAX || count > UINT32_MAX / sizeof(double))
+        OST_THROW("Unable to read stream");
+    std::vector<double> values;
+    readDoubles(values, count);
+    matrix.initMatrix(values.data(), static_cast<int>(rows), static_cast<int>(cols));
+}
+
 void Engine::write(const BaseObject* object)
 {
     if (!object) {
@@ -322,6 +372,18 @@ Engine& operator<<(Engine& engine, const std::string& value)
     return engine;
 }
 
+Engine& operator<<(Engine& engine, const Vector& value)
+{
+    engine.write(value);
+    return engine;
+}
+
+Engine& operator<<(Engine& engine, const Matrix& value)
+{
+    engine.write(value);
+    return engine;
+}
+
 Engine& operator<<(Engine& engine, const BaseObject& value)
 {
     engine.write(value);
@@ -388,6 +450,18 @@ Engine& operator>>(Engine& engine, bool& value)
 }
 
 Engine& operator>>(Engine& engine, std::string& value)
+{
+    engine.read(value);
+    return engine;
+}
+
+Engine& operator>>(Engine& engine, Vector& value)
+{
+    engine.read(value);
+    return engine;
+}
+
+Engine& operator>>(Engine& engine, Matrix& value)
 {
     engine.read(value);
     return engine;

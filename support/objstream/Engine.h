@@ -91,6 +91,7 @@ private:
     // Doubles into storage of exactly count elements, in chunks so that a
     // count larger than the data never allocates more than is there.
     void readDoubles(std::vector<double>& values, uint64_t count);
+    void writeDoubles(const double* values, std::size_t count);
 
     std::iostream& _stream;
     EngineMode _mode;

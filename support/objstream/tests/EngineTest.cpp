@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "library/processing/math/Matrix.h"
+#include "library/processing/math/Vector.h"
 #include "support/objstream/ObjStreamError.h"
 
 namespace ns {
@@ -551,5 +553,72 @@ TEST(EngineTest, NestingIsBounded)
     while (head) {
         std::unique_ptr<ns::B> link(head);
         head = head->next;
+    }
+}
+
+TEST(EngineTest, VectorsAndMatricesAreCountedDoubles)
+{
+    const double values[6] = {1, 2, 3, 4, 5, 0.5};
+    const Vector empty;
+    const Vector pair(values, 2);
+    const Matrix matrix(values, 2, 3);
+    std::stringstream stream;
+    ost::Engine writer(stream, ost::Engine::writeMode);
+    writer << empty << pair << matrix;
+
+    // IEEE 754 doubles, little-endian: only the two top bytes are non-zero.
+    auto doubleBytes = [](unsigned char b6, unsigned char b7) {
+        return Bytes({0, 0, 0, 0, 0, 0, b6, b7});
+    };
+    Bytes expected = {0, 0, 0, 0, 2, 0, 0, 0};
+    append(expected, doubleBytes(0xF0, 0x3F));  // 1
+    append(expected, doubleBytes(0x00, 0x40));  // 2
+    append(expected, {2, 0, 0, 0, 3, 0, 0, 0});
+    for (const auto& top : {Bytes{0xF0, 0x3F}, Bytes{0x00, 0x40}, Bytes{0x08, 0x40},
+                            Bytes{0x10, 0x40}, Bytes{0x14, 0x40}, Bytes{0xE0, 0x3F}})
+        append(expected, doubleBytes(top[0], top[1]));
+    EXPECT_EQ(bytesOf(stream), expected);
+
+    ost::Engine reader(stream, ost::Engine::readMode);
+    Vector readEmpty(values, 3), readPair;
+    Matrix readMatrix;
+    reader >> readEmpty >> readPair >> readMatrix;
+    EXPECT_EQ(readEmpty.size(), 0u);
+    ASSERT_EQ(readPair.size(), 2u);
+    EXPECT_EQ(readPair[0], 1.0);
+    EXPECT_EQ(readPair[1], 2.0);
+    ASSERT_EQ(readMatrix.getNbRow(), 2u);
+    ASSERT_EQ(readMatrix.getNbCol(), 3u);
+    EXPECT_EQ(readMatrix.at(0, 2), 3.0);
+    EXPECT_EQ(readMatrix.at(1, 0), 4.0);
+    EXPECT_EQ(readMatrix.at(1, 2), 0.5);
+    EXPECT_TRUE(reader.eof());
+}
+
+TEST(EngineTest, ArrayCountsBeyondTheDataOrTheStorageAreRefused)
+{
+    const double kept[2] = {8, 9};
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool matrix;
+    };
+    const Case cases[] = {
+        {"vector count beyond the data", {0xFF, 0xFF, 0xFF, 0x1F, 0, 0, 0, 0}, false},
+        {"vector bytes beyond 32 bits", {0, 0, 0, 0x20, 0, 0, 0, 0}, false},
+        {"matrix beyond the data", {0, 0x10, 0, 0, 0, 0x10, 0, 0, 1, 2}, true},
+        {"matrix rows beyond int", {0, 0, 0, 0x80, 0, 0, 0, 0}, true},
+        {"matrix elements beyond 32 bits", {0, 0, 1, 0, 0, 0x20, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        auto stream = streamOf(c.bytes);
+        ost::Engine engine(stream, ost::Engine::readMode);
+        Vector vector(kept, 2);
+        Matrix matrix(kept, 1, 2);
+        const std::string what =
+            c.matrix ? failureOf([&] { engine >> matrix; }) : failureOf([&] { engine >> vector; });
+        EXPECT_TRUE(says(what, "Unable to read stream")) << c.what << what;
+        EXPECT_EQ(vector.size(), 2u);
+        EXPECT_EQ(matrix.getNbCol(), 2u);
     }
 }
