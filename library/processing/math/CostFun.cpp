@@ -1,0 +1,116 @@
+#include "library/processing/math/CostFun.h"
+
+#include <cmath>
+
+#include "library/processing/math/MathError.h"
+
+namespace {
+constexpr double kSqrtEps = 1.4901161193847656e-08;  // sqrt(2^-52)
+}
+
+CostFun::CostFun() = default;
+
+CostFun::~CostFun() = default;
+
+void CostFun::checkInit() const
+{
+    if (!_bInit) MATH_THROW("Call init before use");
+}
+
+void CostFun::checkParamSize(const Vector& x) const
+{
+    if (x.size() != _mJacValue.getNbCol()) MATH_THROW("Invalid parameter size");
+}
+
+void CostFun::initCostFun(const unsigned int& nbEquations, const unsigned int& nbVariables)
+{
+    if (nbEquations == 0) MATH_THROW("Number of equations should not be null");
+    _vFunValue = Vector(nbEquations);
+    _mJacValue = Matrix(nbEquations, nbVariables);
+    _bInit = true;
+}
+
+unsigned int CostFun::getNbEquations() const
+{
+    checkInit();
+    return _mJacValue.getNbRow();
+}
+
+unsigned int CostFun::getNbVariables() const
+{
+    checkInit();
+    return _mJacValue.getNbCol();
+}
+
+const Vector& CostFun::getFunValue(const Vector& x)
+{
+    checkInit();
+    checkParamSize(x);
+    _vFunValue.zeroed();
+    computeFunValue(x);
+    return _vFunValue;
+}
+
+const Matrix& CostFun::getJacValue(const Vector& x)
+{
+    checkInit();
+    checkParamSize(x);
+    if (_bAnaDer) {
+        _mJacValue.zeroed();
+        computeAnaJacValue(x);
+    } else {
+        computeNumJacValue(x);
+    }
+    return _mJacValue;
+}
+
+void CostFun::computeNumJacValue(const Vector& x)
+{
+    Vector xp;
+    xp.initVector(x);
+    const Vector f0 = getFunValue(xp);  // shares until the buffer is rewritten
+    const int m = _mJacValue.getRow();
+    const int n = _mJacValue.getCol();
+    for (int i = 0; i < n; ++i) {
+        double h = std::fabs(xp[i]) * kSqrtEps;
+        if (h == 0.0) h = kSqrtEps;
+        xp[i] = xp[i] + h;
+        const Vector& f1 = getFunValue(xp);
+        xp[i] = xp[i] - h;
+        // The step is h itself, not the rounded difference of the abscissae.
+        double* jac = _mJacValue.data();
+        for (int r = 0; r < m; ++r) jac[r * n + i] = (f1[r] - f0[r]) / h;
+    }
+}
+
+void CostFun::computeAnaJacValue(const Vector&)
+{
+    MATH_THROW("Not yet implemented");
+}
+
+double CostFun::getRMS(const Vector& x)
+{
+    checkInit();
+    return computeRMS(x);
+}
+
+double CostFun::getSEUW(const Vector& x)
+{
+    checkInit();
+    return computeSEUW(x);
+}
+
+double CostFun::computeRMS(const Vector& x)
+{
+    const Vector& f = getFunValue(x);
+    return std::sqrt(f.dot(f) / getNbEquations());
+}
+
+double CostFun::computeSEUW(const Vector& x)
+{
+    const unsigned int m = getNbEquations();
+    const unsigned int n = getNbVariables();
+    if (n >= m) return -1.0;
+    const Vector& f = getFunValue(x);
+    return std::sqrt(f.dot(f) / (m - n));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "library/processing/math/Matrix.h"
+#include "library/processing/math/Vector.h"
+
+// Residual function of a non-linear least-squares problem: m residuals of n
+// parameters and their m x n Jacobian (row i = residual i, column j =
+// parameter j). A derived class calls initCostFun once it knows its sizes,
+// writes residual i at _vFunValue[i] in computeFunValue and either fills
+// _mJacValue in computeAnaJacValue or selects forward differences with
+// setBoolAnaDer(false). Both buffers arrive zero-filled and stay valid until
+// the next evaluation. Everything raises "Call init before use" until
+// initCostFun has run.
+class CostFun {
+public:
+    CostFun();
+    virtual ~CostFun();
+
+    // Residuals at x (n values).
+    virtual const Vector& getFunValue(const Vector& x);
+    // Jacobian at x, analytic or by forward differences.
+    virtual const Matrix& getJacValue(const Vector& x);
+
+    void setBoolAnaDer(bool anaDer) { _bAnaDer = anaDer; }
+    bool getBoolAnaDer() const { return _bAnaDer; }
+    unsigned int getNbEquations() const;
+    unsigned int getNbVariables() const;
+    // sqrt(f.f / m) at x.
+    double getRMS(const Vector& x);
+    // sqrt(f.f / (m - n)) at x; -1 when n >= m.
+    double getSEUW(const Vector& x);
+
+protected:
+    // m residuals (m > 0), n parameters (may be 0).
+    virtual void initCostFun(const unsigned int& nbEquations, const unsigned int& nbVariables);
+    virtual void computeFunValue(const Vector& x) = 0;
+    // Forward differences through getFunValue, step |x_i| * 2^-26 (2^-26 at 0).
+    virtual void computeNumJacValue(const Vector& x);
+    // Raises "Not yet implemented".
+    virtual void computeAnaJacValue(const Vector& x);
+    virtual double computeRMS(const Vector& x);
+    virtual double computeSEUW(const Vector& x);
+
+    void checkInit() const;
+    // "Invalid parameter size" unless x holds getNbVariables() values.
+    void checkParamSize(const Vector& x) const;
+
+    Vector _vFunValue;
+    Matrix _mJacValue;
+
+private:
+    bool _bInit = false;
+    bool _bAnaDer = true;
+};
