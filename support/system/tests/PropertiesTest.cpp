@@ -1,0 +1,132 @@
+#include "support/system/Properties.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/system/SystemError.h"
+#include "support/system/tests/TestFiles.h"
+
+namespace {
+
+const char* const kFile =
+    "  key1 =  value one  \n"
+    "x=\n"
+    "=y\n"
+    "x = a=b\n"
+    "   # note = 1\n"
+    "k # = v\n"
+    " \t \t\n"
+    "\n"
+    "no equal sign\n"
+    "a = b # c\r\n"
+    "twice = first\n"
+    "twice = second\n"
+    "\tlast\t=\tno line feed";
+
+std::string print(const sys::Properties& p)
+{
+    std::ostringstream os;
+    p.print(os);
+    return os.str();
+}
+
+std::string failureOf(void (*call)(sys::Properties&), sys::Properties& p)
+{
+    try {
+        call(p);
+    } catch (const sys::SystemError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(PropertiesTest, ReadsKeyValueLinesAndSkipsTheRest)
+{
+    std::istringstream is(kFile);
+    sys::Properties p;
+    p.setProperty("stale", "gone");
+    p.init(is);
+    EXPECT_EQ(print(p),
+              "a=b # c\n"
+              "k #=v\n"
+              "key1=value one\n"
+              "last=no line feed\n"
+              "twice=second\n"
+              "x=a=b\n");
+
+    // Printing and reading back gives the same entries.
+    std::istringstream again(print(p));
+    sys::Properties copy;
+    copy.init(again);
+    EXPECT_EQ(print(copy), print(p));
+    EXPECT_EQ(copy.size(), 6u);
+}
+
+TEST(PropertiesTest, LookupChangeAndRemoval)
+{
+    sys::Properties p;
+    p.setProperty("Key", "  raw ");
+    p.setProperty("empty", "");
+    EXPECT_EQ(p.getProperty("Key"), "  raw ");
+    EXPECT_TRUE(p.exists("empty"));
+    EXPECT_FALSE(p.exists("key"));
+    EXPECT_EQ(p.getProperty("key", "default"), "default");
+    EXPECT_NE(failureOf([](sys::Properties& q) { q.getProperty("key"); }, p)
+                  .find("\"The key could not be find in the map\""),
+              std::string::npos);
+    EXPECT_FALSE(p.removeProperty("missing"));
+    EXPECT_EQ(p.size(), 2u);
+    EXPECT_TRUE(p.removeProperty("Key"));
+    EXPECT_EQ(p.size(), 1u);
+
+    sys::Properties copy(p);
+    copy.setProperty("other", "1");
+    EXPECT_EQ(p.size(), 1u);
+    copy = copy;
+    EXPECT_EQ(copy.size(), 2u);
+    p = copy;
+    EXPECT_EQ(p.getProperty("other"), "1");
+    p.init();
+    EXPECT_EQ(p.size(), 0u);
+}
+
+TEST(PropertiesTest, SubsetByPrefix)
+{
+    sys::Properties p;
+    for (const char* key : {"cam.gain", "cam.exposure", "camera", "xcam.y", "cam"})
+        p.setProperty(key, key);
+    EXPECT_EQ(print(p.getPropertySubset("cam.")), "exposure=cam.exposure\ngain=cam.gain\n");
+    EXPECT_EQ(print(p.getPropertySubset("cam")),
+              "=cam\n.exposure=cam.exposure\n.gain=cam.gain\nera=camera\n");
+    EXPECT_EQ(p.getPropertySubset("").size(), p.size());
+    EXPECT_EQ(p.getPropertySubset("zz").size(), 0u);
+}
+
+TEST(PropertiesTest, FileErrorsKeepTheEntries)
+{
+    systest::TempDir dir;
+    sys::Properties p;
+    p.setProperty("kept", "1");
+    struct Case {
+        std::string name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "Invalid input fileName"},
+        {(dir.path() / "none.properties").string(), "Can't open file for reading"}};
+    for (const auto& c : cases) {
+        try {
+            p.init(c.name);
+            ADD_FAILURE() << c.name;
+        } catch (const sys::SystemError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.message + "\""),
+                      std::string::npos);
+        }
+        EXPECT_TRUE(p.exists("kept"));
+    }
+    p.init(dir.write("a.properties", "a = 1\r\nb=2\n"));
+    EXPECT_EQ(print(p), "a=1\nb=2\n");
+}
