@@ -46,7 +46,7 @@ bool checkFilePartName(const std::string& path)
 
 bool checkNamePart(const std::string& name)
 {
-    if (!checkFilePartName(name)) return false;
+    if (name.empty() || !checkFilePartName(name)) return false;
     if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return false;
     return name != "." && name != "..";
 }

@@ -22,7 +22,7 @@ extern const char* const s_badExtensionName;       // "Bad extension name ('.' n
 bool checkFilePartName(const std::string& path);
 
 // Check of a single name that goes into a path (a file or directory name): the
-// whole-path check, and no separator ('/' or '\'), NUL, "." or "..".
+// whole-path check, not empty, and no separator ('/' or '\'), NUL, "." or "..".
 bool checkNamePart(const std::string& name);
 
 std::string getFileDir(const std::string& path);

@@ -52,7 +52,7 @@ TEST(FileNameChecks, WholePathsAndNameParts)
         {"data\\run1.csv", true, false},
         {"data/run1.csv", true, false},
         {"C:/x", true, false},
-        {"", true, true},
+        {"", true, false},
         {".", true, false},
         {"..", true, false},
         {"...", true, true},

@@ -191,11 +191,11 @@ TEST_F(TxtDataTest, NamesThatWouldLeaveTheLanguageTreeAreRefused)
 {
     fs::create_directories(root / "outside");
     txt.setRoot(root.string());
-    for (const std::string bad : {"..", ".", "../outside", "EN/..", "EN\\..", "E*", "E|N"})
+    for (const std::string bad : {"", "..", ".", "../outside", "EN/..", "EN\\..", "E*", "E|N"})
         EXPECT_EQ("TxtData Invalid String", errorMessage([&] { txt.setLanguage(bad); })) << bad;
     txt.setLanguage("EN");
-    for (const std::string& bad :
-         std::vector<std::string>{"..", "../../x", "a/b", "a\\b", "a?b", std::string("a\0b", 3)}) {
+    for (const std::string& bad : std::vector<std::string>{"", "..", "../../x", "a/b", "a\\b",
+                                                           "a?b", std::string("a\0b", 3)}) {
         EXPECT_EQ("TxtData Invalid String", errorMessage([&] { txt.setDomain(bad); })) << bad;
         EXPECT_EQ("TxtData Invalid String", errorMessage([&] { txt.getDomainText(bad, 1); }));
         EXPECT_EQ("TxtData Invalid String", errorMessage([&] { txt.addMessage(bad, "x"); }));
