@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -55,6 +57,44 @@ inline std::vector<double> values(const TArray<double>& a)
 {
     const double* p = a.data();
     return std::vector<double>(p, p + a.size());
+}
+
+// Deterministic full-rank values in general position.
+inline Matrix sample(int rows, int cols, double seed)
+{
+    Matrix m(rows, cols, Matrix::NO_INIT);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            m.at(i, j) = std::sin(seed + 0.9 * i * j + 0.3 * j * j + 1.1 * i) * (1 + i % 3);
+    return m;
+}
+
+// Largest absolute element of a - b.
+inline double maxDiff(const Matrix& a, const Matrix& b)
+{
+    EXPECT_EQ(a.getRow(), b.getRow());
+    EXPECT_EQ(a.getCol(), b.getCol());
+    double d = 0.0;
+    for (int i = 0; i < a.getRow() && i < b.getRow(); ++i)
+        for (int j = 0; j < a.getCol() && j < b.getCol(); ++j)
+            d = std::max(d, std::fabs(a.at(i, j) - b.at(i, j)));
+    return d;
+}
+
+inline double maxDiff(const Vector& a, const Vector& b)
+{
+    EXPECT_EQ(a.getSize(), b.getSize());
+    double d = 0.0;
+    for (int i = 0; i < a.getSize() && i < b.getSize(); ++i)
+        d = std::max(d, std::fabs(a[i] - b[i]));
+    return d;
+}
+
+inline Matrix diag(const Vector& v)
+{
+    Matrix m(v.getSize(), v.getSize(), Matrix::ZERO);
+    m.setDiagVector(v);
+    return m;
 }
 
 // True when a and b hold the same storage (a copy not yet unshared).

@@ -14,16 +14,6 @@ using coretest::vec;
 
 namespace {
 
-// Deterministic values with no pattern a product could hide behind.
-Matrix filled(int rows, int cols, double seed)
-{
-    Matrix m(rows, cols, Matrix::NO_INIT);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j)
-            m.at(i, j) = std::sin(seed + 0.9 * i * j + 0.3 * j * j + 1.1 * i) * (1 + i % 3);
-    return m;
-}
-
 // Textbook product, summed in increasing k.
 Matrix naiveProduct(const Matrix& a, const Matrix& b)
 {
@@ -45,14 +35,14 @@ TEST(MatrixTest, InitValueTypes)
     EXPECT_EQ((std::vector<double>{1, 0, 0, 0, 1, 0}), values(Matrix(2, 3, Matrix::IDENTITY)));
     EXPECT_EQ((std::vector<double>{1, 0, 0, 1, 0, 0}), values(Matrix(3u, 2u, Matrix::IDENTITY)));
     EXPECT_EQ(12u, Matrix(3, 4, Matrix::NO_INIT).size());
-    Matrix m = filled(3, 3, 0.5);
+    Matrix m = coretest::sample(3, 3, 0.5);
     EXPECT_EQ(values(Matrix(3, 3, Matrix::IDENTITY)), values(m.setIdentity()));
     EXPECT_TRUE(raises([] { Matrix m(-1, 2); }, "Invalid size value"));
 }
 
 TEST(MatrixTest, InitMatrix)
 {
-    const Matrix src = filled(2, 3, 1.0);
+    const Matrix src = coretest::sample(2, 3, 1.0);
     Matrix m(1, 1);
     m.initMatrix(src);
     EXPECT_FALSE(shares(src, m));
@@ -100,8 +90,8 @@ TEST(MatrixTest, ProductMatchesOrderedSum)
     };
     for (const Case& c : {Case{2, 3, 4}, Case{7, 5, 3}, Case{9, 9, 9}, Case{1, 6, 1}, Case{3, 0, 2},
                           Case{0, 3, 2}}) {
-        const Matrix a = filled(c.rows, c.inner, 0.1);
-        const Matrix b = filled(c.inner, c.cols, 2.3);
+        const Matrix a = coretest::sample(c.rows, c.inner, 0.1);
+        const Matrix b = coretest::sample(c.inner, c.cols, 2.3);
         const Matrix p = a * b;
         EXPECT_EQ(c.rows, p.getRow());
         EXPECT_EQ(c.cols, p.getCol());
@@ -112,16 +102,16 @@ TEST(MatrixTest, ProductMatchesOrderedSum)
 
 TEST(MatrixTest, InPlaceProduct)
 {
-    const Matrix a = filled(5, 5, 0.7);
-    const Matrix b = filled(5, 5, -1.1);
+    const Matrix a = coretest::sample(5, 5, 0.7);
+    const Matrix b = coretest::sample(5, 5, -1.1);
     const Matrix expected = naiveProduct(a, b);
 
     Matrix c(a);
     c *= b;
     EXPECT_EQ(values(expected), values(c));
-    EXPECT_EQ(values(filled(5, 5, 0.7)), values(a));
+    EXPECT_EQ(values(coretest::sample(5, 5, 0.7)), values(a));
 
-    Matrix sq = filled(5, 5, 0.7);
+    Matrix sq = coretest::sample(5, 5, 0.7);
     sq *= sq;
     EXPECT_EQ(values(naiveProduct(a, a)), values(sq));
 
@@ -233,7 +223,7 @@ TEST(MatrixTest, InvertAndInverse)
     EXPECT_TRUE(m.equals(expected, 1e-15));
     EXPECT_EQ((std::vector<double>{4, 7, 2, 6}), values(copy));
 
-    const Matrix a = filled(6, 6, 0.3) + 4.0 * Matrix(6, 6, Matrix::IDENTITY);
+    const Matrix a = coretest::sample(6, 6, 0.3) + 4.0 * Matrix(6, 6, Matrix::IDENTITY);
     EXPECT_TRUE((a * a.inverse()).equals(Matrix(6, 6, Matrix::IDENTITY), 1e-12));
 }
 
