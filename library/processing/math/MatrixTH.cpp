@@ -1,0 +1,364 @@
+#include "library/processing/math/MatrixTH.h"
+
+#include <cmath>
+
+#include "library/processing/math/Euler.h"
+#include "library/processing/math/LinearAlgebra.h"
+#include "library/processing/math/MathError.h"
+#include "library/processing/math/Quatern.h"
+#include "library/processing/math/VectorR.h"
+
+namespace {
+
+const char* const badMatrixDim = "Bad matrix dimesions";
+const char* const badVectorDim = "Bad vector dimension";
+const char* const eigenFailed = "Eigen Values/Vectors computation failed";
+
+void require4x4(const Matrix& m)
+{
+    if (m.getRow() != 4 || m.getCol() != 4) MATH_THROW(badMatrixDim);
+}
+
+void requirePoint(const Vector& v)
+{
+    if (v.getSize() < 3) MATH_THROW(badVectorDim);
+}
+
+struct Point3 {
+    double x[3];
+};
+
+Point3 point(const Vector& v)
+{
+    return Point3{{v[0], v[1], v[2]}};
+}
+
+}  // namespace
+
+MatrixTH::MatrixTH() : Matrix(4, 4, Matrix::IDENTITY) {}
+
+MatrixTH::MatrixTH(const double* p) : Matrix(p, 4, 4) {}
+
+MatrixTH::MatrixTH(const MatrixTH& m) = default;
+
+MatrixTH::MatrixTH(const Matrix& m) : Matrix(m)
+{
+    require4x4(m);
+}
+
+MatrixTH::MatrixTH(double a, double b, double c, double x, double y, double z)
+    : Matrix(4, 4, Matrix::IDENTITY)
+{
+    eulerToMatrix(Euler(a, b, c), *this);
+    double* p = data();
+    p[3] = x;
+    p[7] = y;
+    p[11] = z;
+}
+
+MatrixTH::MatrixTH(const MatrixR& r, const Vector& t) : Matrix(4, 4, Matrix::IDENTITY)
+{
+    setMatrixRot(r);
+    setVectorPos(t);
+}
+
+MatrixTH::MatrixTH(const Quaternion& q, const Vector& t) : Matrix(4, 4, Matrix::IDENTITY)
+{
+    quatToMatrix(q, *this);
+    setVectorPos(t);
+}
+
+MatrixTH::MatrixTH(const Euler& e, const Vector& t) : Matrix(4, 4, Matrix::IDENTITY)
+{
+    eulerToMatrix(e, *this);
+    setVectorPos(t);
+}
+
+MatrixTH::MatrixTH(const VectorR& v, const Vector& t) : Matrix(4, 4, Matrix::IDENTITY)
+{
+    vectToMatrix(v, *this);
+    setVectorPos(t);
+}
+
+MatrixTH::~MatrixTH() = default;
+
+MatrixTH& MatrixTH::operator=(const Matrix& m)
+{
+    require4x4(m);
+    Matrix::operator=(m);
+    return *this;
+}
+
+void MatrixTH::checkShape() const
+{
+    require4x4(*this);
+}
+
+void MatrixTH::setMatrixRot(const MatrixR& r)
+{
+    checkShape();
+    if (r.getRow() != 3 || r.getCol() != 3) MATH_THROW(badMatrixDim);
+    double rot[9];
+    for (int i = 0; i < 9; ++i) rot[i] = r.data()[i];
+    double* p = data();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) p[4 * i + j] = rot[3 * i + j];
+}
+
+void MatrixTH::setMatrixRot(const Euler& e)
+{
+    checkShape();
+    eulerToMatrix(e, *this);
+}
+
+void MatrixTH::setMatrixRot(const VectorR& v)
+{
+    checkShape();
+    vectToMatrix(v, *this);
+}
+
+MatrixR MatrixTH::getMatrixRot() const
+{
+    checkShape();
+    const double* p = data();
+    const double rot[9] = {p[0], p[1], p[2], p[4], p[5], p[6], p[8], p[9], p[10]};
+    return MatrixR(rot);
+}
+
+void MatrixTH::setVectorPos(const Vector& t)
+{
+    checkShape();
+    requirePoint(t);
+    const Point3 v = point(t);
+    double* p = data();
+    p[3] = v.x[0];
+    p[7] = v.x[1];
+    p[11] = v.x[2];
+}
+
+Vector MatrixTH::getVectorPos() const
+{
+    checkShape();
+    const double* p = data();
+    const double t[3] = {p[3], p[7], p[11]};
+    return Vector(t, 3);
+}
+
+Euler MatrixTH::getEuler() const
+{
+    checkShape();
+    Euler e;
+    matrixToEuler(*this, e);
+    return e;
+}
+
+Quaternion MatrixTH::getQuaternion() const
+{
+    checkShape();
+    Quaternion q;
+    matrixToQuat(*this, q);
+    return q;
+}
+
+VectorR MatrixTH::getVectorR() const
+{
+    checkShape();
+    VectorR r;
+    matrixToVect(*this, r);
+    return r;
+}
+
+MatrixTH& MatrixTH::invert()
+{
+    checkShape();
+    MatrixR r = getMatrixRot();
+    r.invert();
+    const Vector t = getVectorPos();
+    setMatrixRot(r);
+    setVectorPos(-(r * t));
+    return *this;
+}
+
+Matrix MatrixTH::inverse() const
+{
+    MatrixTH copy(*this);
+    copy.invert();
+    return copy;
+}
+
+void MatrixTH::init(const Vector& p0, const Vector& p1, const Vector& p2)
+{
+    checkShape();
+    requirePoint(p0);
+    requirePoint(p1);
+    requirePoint(p2);
+    const Point3 o = point(p0), a = point(p1), b = point(p2);
+    double x[3], w[3], y[3], z[3];
+    double lx = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        x[i] = a.x[i] - o.x[i];
+        lx += x[i] * x[i];
+    }
+    lx = std::sqrt(lx);
+    double proj = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        x[i] /= lx;
+        w[i] = b.x[i] - o.x[i];
+        proj += w[i] * x[i];
+    }
+    double lw = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        w[i] -= proj * x[i];
+        lw += w[i] * w[i];
+    }
+    lw = std::sqrt(lw);
+    for (int i = 0; i < 3; ++i) y[i] = w[i] / lw;
+    z[0] = x[1] * y[2] - x[2] * y[1];
+    z[1] = x[2] * y[0] - x[0] * y[2];
+    z[2] = x[0] * y[1] - x[1] * y[0];
+    zeroed();
+    double* p = data();
+    for (int i = 0; i < 3; ++i) {
+        p[4 * i + 0] = x[i];
+        p[4 * i + 1] = y[i];
+        p[4 * i + 2] = z[i];
+        p[4 * i + 3] = o.x[i];
+    }
+    p[15] = 1.0;
+}
+
+double MatrixTH::init(const Vector* a, const Vector* b, int n, const bool* use, bool fixedScale)
+{
+    checkShape();
+    // Missing point arrays select nothing.
+    int count = 0;
+    if (a && b)
+        for (int k = 0; k < n; ++k)
+            if (!use || use[k]) ++count;
+    if (count < 3) MATH_THROW("Number of matched points must exceed or equal 3");
+    for (int k = 0; k < n; ++k)
+        if (!use || use[k]) {
+            requirePoint(a[k]);
+            requirePoint(b[k]);
+        }
+
+    double ca[3] = {0, 0, 0}, cb[3] = {0, 0, 0};
+    for (int k = 0; k < n; ++k)
+        if (!use || use[k])
+            for (int i = 0; i < 3; ++i) {
+                ca[i] += a[k][i];
+                cb[i] += b[k][i];
+            }
+    for (int i = 0; i < 3; ++i) {
+        ca[i] /= count;
+        cb[i] /= count;
+    }
+
+    // S[u][v] = sum of a'_u b'_v over the selected pairs; spreads for the scale.
+    double S[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    double spreadA = 0.0, spreadB = 0.0;
+    for (int k = 0; k < n; ++k) {
+        if (use && !use[k]) continue;
+        double da[3], db[3];
+        for (int i = 0; i < 3; ++i) {
+            da[i] = a[k][i] - ca[i];
+            db[i] = b[k][i] - cb[i];
+            spreadA += da[i] * da[i];
+            spreadB += db[i] * db[i];
+        }
+        for (int u = 0; u < 3; ++u)
+            for (int v = 0; v < 3; ++v) S[u][v] += da[u] * db[v];
+    }
+    const double Sxx = S[0][0], Sxy = S[0][1], Sxz = S[0][2];
+    const double Syx = S[1][0], Syy = S[1][1], Syz = S[1][2];
+    const double Szx = S[2][0], Szy = S[2][1], Szz = S[2][2];
+
+    // Symmetric 4 x 4 matrix in the quaternion order (w, x, y, z); its
+    // eigenvector of the largest eigenvalue is the rotation.
+    const double N[16] = {
+        Sxx + Syy + Szz, Syz - Szy, Szx - Sxz, Sxy - Syx,        Syz - Szy,        Sxx - Syy - Szz,
+        Sxy + Syx,       Szx + Sxz, Szx - Sxz, Sxy + Syx,        -Sxx + Syy - Szz, Syz + Szy,
+        Sxy - Syx,       Szx + Sxz, Syz + Szy, -Sxx - Syy + Szz,
+    };
+    Vector values(4, Vector::ZERO);
+    Matrix vectors(4, 4, Matrix::ZERO);
+    if (!eigenValuesVectors(Matrix(N, 4, 4), values, vectors)) MATH_THROW(eigenFailed);
+    const Quaternion q(vectors[0][3], vectors[1][3], vectors[2][3], vectors[3][3]);
+    const MatrixR r(q);
+    setMatrixRot(r);
+
+    const double s = fixedScale ? 1.0 : std::sqrt(spreadB / spreadA);
+    const Vector rca = r * Vector(ca, 3);
+    double t[3];
+    for (int i = 0; i < 3; ++i) t[i] = cb[i] - s * rca[i];
+    setVectorPos(Vector(t, 3));
+    return s;
+}
+
+void MatrixTH::init(const Vector* p, int n, Vector& sigmas, int ref)
+{
+    checkShape();
+    sigmas = Vector(3, Vector::ZERO);
+    if (n < 3 || !p) MATH_THROW("Vector number must exceed or equal 3");
+    if (ref < 0 || ref >= n) MATH_THROW("Bad index value");
+    for (int k = 0; k < n; ++k) requirePoint(p[k]);
+
+    double m[3] = {0, 0, 0};
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < 3; ++i) m[i] += p[k][i];
+    for (double& mi : m) mi /= n;
+    Matrix C(3, 3, Matrix::ZERO);
+    for (int k = 0; k < n; ++k) {
+        double d[3];
+        for (int i = 0; i < 3; ++i) d[i] = p[k][i] - m[i];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) C[i][j] += d[i] * d[j];
+    }
+    C *= 1.0 / n;
+
+    Vector values(3, Vector::ZERO);
+    Matrix vectors(3, 3, Matrix::ZERO);
+    if (!eigenValuesVectors(C, values, vectors)) MATH_THROW(eigenFailed);
+    // Eigenvalues come in increasing order. A flat or straight point set may
+    // round its zero spreads below 0: they are clamped there.
+    for (int i = 0; i < 3; ++i) sigmas[i] = std::sqrt(std::fmax(0.0, values[2 - i]));
+
+    double x[3], y[3], z[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = vectors[i][2];
+        y[i] = vectors[i][1];
+    }
+    const auto writeAxes = [&] {
+        z[0] = x[1] * y[2] - x[2] * y[1];
+        z[1] = x[2] * y[0] - x[0] * y[2];
+        z[2] = x[0] * y[1] - x[1] * y[0];
+        double* q = data();
+        for (int i = 0; i < 3; ++i) {
+            q[4 * i + 0] = x[i];
+            q[4 * i + 1] = y[i];
+            q[4 * i + 2] = z[i];
+            q[4 * i + 3] = m[i];
+        }
+        q[15] = 1.0;
+    };
+    writeAxes();
+
+    // Local coordinates of p[ref]: R^T (p[ref] - m); x and y turn to its side.
+    double d[3];
+    for (int i = 0; i < 3; ++i) d[i] = p[ref][i] - m[i];
+    const double qx = x[0] * d[0] + x[1] * d[1] + x[2] * d[2];
+    const double qy = y[0] * d[0] + y[1] * d[1] + y[2] * d[2];
+    if (qx < 0.0 || qy < 0.0) {
+        if (qx < 0.0)
+            for (double& xi : x) xi = -xi;
+        if (qy < 0.0)
+            for (double& yi : y) yi = -yi;
+        writeAxes();
+    }
+}
+
+void MatrixTH::init(const Vector* p, int n, int ref)
+{
+    Vector sigmas;
+    init(p, n, sigmas, ref);
+}
