@@ -1,0 +1,34 @@
+#pragma once
+
+// Enumerations shared by the server and the user side through the
+// application-control service (integers on the wire).
+class OAData {
+public:
+    // Log level of a module, as the programs apply it to its logger; any
+    // other value is treated as logging off.
+    enum LogLevels {
+        LOG_OFF = 0,
+        LOG_FATAL = 1,  // some programs apply it as off
+        LOG_ERROR = 2,
+        LOG_WARNING = 3,
+        LOG_INFO = 4,
+        LOG_DEBUG = 5,
+        LOG_TRACE = 6,
+    };
+
+    // Index of a module in the log settings; one library logger each.
+    enum LogModules {
+        MOD_CONDUCTOR = 0,
+        MOD_SIGHTKIT = 1,
+        MOD_POSEFINDER = 2,
+        MOD_DOORTALK = 3,
+        MOD_ANALYZER = 4,
+        MOD_STIFFSET = 5,
+        MOD_GEARHUB = 6,
+        MOD_RODGAUGE = 7,
+        MOD_GRABMASTER = 8,
+        MOD_NETLINK = 9,
+        MOD_SPOTKIT = 10,
+        MOD_CAMFEED = 11,
+    };
+};
