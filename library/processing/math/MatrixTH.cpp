@@ -297,8 +297,8 @@ double MatrixTH::init(const Vector* a, const Vector* b, int n, const bool* use, 
 
 void MatrixTH::init(const Vector* p, int n, Vector& sigmas, int ref)
 {
-    checkShape();
     sigmas = Vector(3, Vector::ZERO);
+    checkShape();
     if (n < 3 || !p) MATH_THROW("Vector number must exceed or equal 3");
     if (ref < 0 || ref >= n) MATH_THROW("Bad index value");
     for (int k = 0; k < n; ++k) requirePoint(p[k]);
