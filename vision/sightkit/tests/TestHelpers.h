@@ -1,0 +1,45 @@
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "library/processing/math/Vector.h"
+#include "vision/sightkit/SightKitError.h"
+
+namespace vistest {
+
+inline Vector vec(std::initializer_list<double> values)
+{
+    Vector v(static_cast<int>(values.size()));
+    int i = 0;
+    for (double x : values) v[i++] = x;
+    return v;
+}
+
+// Runs f and checks that it throws E whose message is exactly msg.
+template <class E = vis::SightKitError, class F>
+void expectError(F&& f, const std::string& msg)
+{
+    try {
+        f();
+        ADD_FAILURE() << "no error, expected \"" << msg << "\"";
+    } catch (const E& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("\"" + msg + "\"\n"));
+    }
+}
+
+// A camera with every distortion term active, of a 1280 x 1024 sensor.
+inline Vector distortedCamera()
+{
+    return vec({1500.0, 1510.0, 640.0, 512.0, 2e-4, -0.21, 0.12, -0.03, 4e-4, -3e-4});
+}
+
+inline Vector pinholeCamera()
+{
+    return vec({1500.0, 1510.0, 640.0, 512.0, 0, 0, 0, 0, 0, 0});
+}
+
+}  // namespace vistest
