@@ -1,5 +1,6 @@
 #include "library/processing/math/Estimator.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "library/processing/math/MathError.h"
@@ -129,11 +130,12 @@ void Estimator::computeDataRandomSample(std::vector<Vector>& sample) const
     // A later init may have raised the minimum above the stored collection:
     // distinct draws could then never complete.
     if (count < _nbMinData) MATH_THROW("Not enough data to ensure nbMinData");
-    std::vector<bool> drawn(count, false);
+    std::vector<size_t> drawn;
+    drawn.reserve(_nbMinData);
     while (sample.size() < _nbMinData) {
         const size_t k = drawIndex(count);
-        if (drawn[k]) continue;
-        drawn[k] = true;
+        if (std::find(drawn.begin(), drawn.end(), k) != drawn.end()) continue;
+        drawn.push_back(k);
         sample.push_back(_dataColl[k]);
     }
 }

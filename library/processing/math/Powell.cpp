@@ -78,6 +78,13 @@ void Powell::initPowell(int n)
     allocate();
 }
 
+void Powell::reportImproperSize()
+{
+    _dRmsBefore = 0.0;
+    _dRmsAfter = 0.0;
+    _nInfo = 0;
+}
+
 void Powell::setParams(const Vector& params)
 {
     if (params.size() != checkedCount(_n)) MATH_THROW("Invalid params vector size");
@@ -108,6 +115,10 @@ int NumPowell::adaptor(void* self, int n, const double* x, double* fvec, int ifl
 void NumPowell::compute()
 {
     if (_function == nullptr) MATH_THROW("User function is not defined (setFunction())");
+    if (_n <= 0) {
+        reportImproperSize();
+        return;
+    }
     double* x = _vParams.data();
     int n = _n;
     int iflag = _iflag;
@@ -169,6 +180,10 @@ int AnalyticPowell::adaptor(void* self, int n, const double* x, double* fvec, do
 void AnalyticPowell::compute()
 {
     if (_function == nullptr) MATH_THROW("User function is not defined (setFunction())");
+    if (_n <= 0) {
+        reportImproperSize();
+        return;
+    }
     double* x = _vParams.data();
     int n = _n;
     int ldfjac = _n;

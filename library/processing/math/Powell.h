@@ -40,6 +40,9 @@ public:
 protected:
     // Allocates the work and function-value arrays for _n unknowns.
     void allocate();
+    // Without unknowns there is nothing to evaluate: MINPACK's improper input,
+    // without calling the user function on empty arrays.
+    void reportImproperSize();
 
     static constexpr double kDefaultTolerance = 1.4901161193847656e-08;  // sqrt(2^-52)
 
