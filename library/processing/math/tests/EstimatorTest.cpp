@@ -37,6 +37,7 @@ public:
     explicit ScalarEstimator(unsigned nbMinData = 2) { init(1, nbMinData); }
     void reinit(unsigned nbParams, unsigned nbMinData) { init(nbParams, nbMinData); }
     void sample(std::vector<Vector>& out) const { getDataRandomSample(out); }
+    bool estimOn(const std::vector<Vector>& data) { return estim(data); }
     bool pre = true, post = true;
     int computed = 0;
 
@@ -80,6 +81,7 @@ TEST(EstimatorTest, LifecycleAndChecks)
     EXPECT_TRUE(raises([&] { e.reinit(1, 0); }, "NbMinData should not be null"));
 
     auto data = scalars(3);
+    EXPECT_TRUE(raises([&] { e.estimOn(scalars(2)); }, "Not enough data to ensure nbMinData"));
     e.setDataColl(data);
     data[0][0] = 100.0;  // the estimator holds its own copy
     ASSERT_TRUE(e.estim());
