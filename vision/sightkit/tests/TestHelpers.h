@@ -43,3 +43,46 @@ inline Vector pinholeCamera()
 }
 
 }  // namespace vistest
+
+#include <log4cplus/appender.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/spi/loggingevent.h>
+
+#include <vector>
+
+namespace vistest {
+
+// Collects the messages that reach one logger while it lives.
+class LogCapture {
+public:
+    explicit LogCapture(log4cplus::Logger logger) : _logger(logger)
+    {
+        _appender = new Appender;
+        _logger.addAppender(log4cplus::SharedAppenderPtr(_appender));
+        _oldLevel = _logger.getLogLevel();
+        _logger.setLogLevel(log4cplus::TRACE_LOG_LEVEL);
+    }
+    ~LogCapture()
+    {
+        _logger.removeAppender(log4cplus::SharedAppenderPtr(_appender));
+        _logger.setLogLevel(_oldLevel);
+    }
+    const std::vector<std::string>& messages() const { return _appender->messages; }
+
+private:
+    struct Appender : log4cplus::Appender {
+        ~Appender() override { destructorImpl(); }
+        void close() override {}
+        void append(const log4cplus::spi::InternalLoggingEvent& e) override
+        {
+            messages.push_back(e.getMessage());
+        }
+        std::vector<std::string> messages;
+    };
+
+    log4cplus::Logger _logger;
+    Appender* _appender;
+    log4cplus::LogLevel _oldLevel;
+};
+
+}  // namespace vistest
