@@ -164,7 +164,14 @@ void SettingsInterface::hdwToGroups(bool on)
 template <class Archive>
 void SettingsInterface::serialize(Archive& ar, unsigned int version)
 {
-    if (Archive::is_loading::value && version < 2) throw s_badVersionNumber;
+    if (Archive::is_loading::value) {
+        if (version < 2) throw s_badVersionNumber;
+        // The archive library no longer refuses versions above the class's
+        // own; an old-layout file shows one here.
+        if (version > boost::serialization::version<SettingsInterface>::value)
+            boost::serialization::throw_exception(boost::archive::archive_exception(
+                boost::archive::archive_exception::unsupported_class_version));
+    }
     body(ar, version);
 }
 

@@ -2,6 +2,9 @@
 
 #include <boost/spirit/include/classic_core.hpp>
 
+#include <charconv>
+#include <system_error>
+
 namespace sp = boost::spirit::classic;
 
 namespace {
@@ -93,7 +96,21 @@ bool TextReader::readSignedField(std::int32_t& value)
 bool TextReader::readReal(double& value)
 {
     skipBlanks();
-    return parseAt(_text, _pos, g_real, value);
+    // The grammar's match, converted with correct rounding so that the
+    // five-decimal text of a value reads back to the nearest double.
+    const char* first = _text.data() + _pos;
+    const char* last = _text.data() + _text.size();
+    const sp::parse_info<const char*> info = sp::parse(first, last, g_real);
+    if (!info.hit) return false;
+    const char* digits = first;
+    bool negative = false;
+    if (*digits == '+' || *digits == '-') negative = *digits++ == '-';
+    double magnitude = 0.0;
+    const std::from_chars_result r = std::from_chars(digits, info.stop, magnitude);
+    if (r.ec != std::errc() || r.ptr != info.stop) return false;
+    value = negative ? -magnitude : magnitude;
+    _pos = static_cast<std::size_t>(info.stop - _text.data());
+    return true;
 }
 
 bool TextReader::readFlagFromReal(bool& value)
