@@ -27,7 +27,7 @@ public:
     enum EngineMode { readMode = 0, writeMode = 1 };
 
     // Deepest nesting of object records accepted when writing and reading.
-    static constexpr unsigned kMaxObjectNesting = 2000;
+    static constexpr unsigned kMaxObjectNesting = 1000;
 
     Engine(std::iostream& stream, EngineMode mode);
     Engine(const Engine&) = delete;
@@ -94,7 +94,7 @@ private:
     void writeDoubles(const double* values, std::size_t count);
 
     std::iostream& _stream;
-    EngineMode _mode;
+    [[maybe_unused]] EngineMode _mode;  // recorded, not enforced
     std::vector<BaseObject*> _readObjectList;
     std::map<const BaseObject*, uint32_t> _writtenObjectMap;
     std::vector<std::string> _readClassList;

@@ -36,9 +36,8 @@ public:
         return *this;
     }
 
-    void insert(const std::string& text);
-
 protected:
+    void insert(const std::string& text);
     void insert(const std::string& text, std::vector<std::string>& values);
     void computeColSize();
     void computeColSize(const std::vector<std::string>& values);

@@ -12,7 +12,7 @@ namespace sys {
 // replaces an earlier one. Lines end with LF or CR LF.
 class Properties {
 public:
-    static const char PROPERTIES_COMMENT_CHAR = '#';
+    static constexpr char PROPERTIES_COMMENT_CHAR = '#';
 
     Properties() = default;
     Properties(const Properties& other) = default;

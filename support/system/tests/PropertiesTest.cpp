@@ -85,7 +85,8 @@ TEST(PropertiesTest, LookupChangeAndRemoval)
     sys::Properties copy(p);
     copy.setProperty("other", "1");
     EXPECT_EQ(p.size(), 1u);
-    copy = copy;
+    sys::Properties& same = copy;
+    copy = same;
     EXPECT_EQ(copy.size(), 2u);
     p = copy;
     EXPECT_EQ(p.getProperty("other"), "1");
