@@ -87,14 +87,22 @@ double LBestFit3D::getRms3D() const
 
 bool LBestFit3D::computeEstimation(const std::vector<Vector>& data)
 {
-    std::vector<Vector> a, b;
-    a.reserve(data.size());
-    b.reserve(data.size());
-    for (const Vector& d : data) {
-        a.push_back(d(0, 3));
-        b.push_back(d(3, 3));
+    // The two point sets, in buffers kept between estimations.
+    while (_points1.size() < data.size()) {
+        _points1.emplace_back(3);
+        _points2.emplace_back(3);
     }
-    _dScale = _mTH.init(a.data(), b.data(), static_cast<int>(data.size()), nullptr, !_bEstimScale);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const double* d = data[i].data();
+        double* a = _points1[i].data();
+        double* b = _points2[i].data();
+        for (int k = 0; k < 3; ++k) {
+            a[k] = d[k];
+            b[k] = d[3 + k];
+        }
+    }
+    _dScale = _mTH.init(_points1.data(), _points2.data(), static_cast<int>(data.size()), nullptr,
+                        !_bEstimScale);
 
     Vector params(7);
     params(0, _mTH.getEuler());

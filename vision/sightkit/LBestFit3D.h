@@ -43,6 +43,8 @@ private:
     double _dScale = 1.0;
     Buckets _buckets;
     double _dRms3D = 0.0;
+    std::vector<Vector> _points1;  // scratch of computeEstimation
+    std::vector<Vector> _points2;
 };
 
 }  // namespace vis
