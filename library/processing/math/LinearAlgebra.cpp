@@ -45,6 +45,24 @@ Matrix fromColumnMajor(const double* p, int ld, int rows, int cols)
     return M;
 }
 
+// Turns the column-major rows x cols array p (leading dimension rows) into the
+// row-major array of the same matrix, in place; square arrays without a
+// temporary.
+void toRowMajorInPlace(double* p, int rows, int cols)
+{
+    if (rows == cols) {
+        for (int i = 0; i < rows; ++i)
+            for (int j = i + 1; j < cols; ++j)
+                std::swap(p[i + static_cast<std::size_t>(j) * rows],
+                          p[j + static_cast<std::size_t>(i) * rows]);
+        return;
+    }
+    const std::vector<double> c(p, p + static_cast<std::size_t>(rows) * cols);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            p[static_cast<std::size_t>(i) * cols + j] = c[i + static_cast<std::size_t>(j) * rows];
+}
+
 // Copy of A's own array (LAPACK sees A^T).
 std::vector<double> ownArray(const Matrix& A)
 {
@@ -202,33 +220,30 @@ bool svdSolve(const Matrix& A, Vector& X, unsigned int& rank, double& cond, doub
 
 namespace {
 
-// Both SVDs: U (m x ucols) and V^T (vrows x n) of A. V^T written column-major
-// with leading dimension vrows into V's row-major n x vrows array is V itself.
+// Both SVDs, written into the callers' storage (private copies made only when
+// shared): U (m x ucols) comes column-major and is turned row-major in place;
+// V^T (vrows x n) written column-major with leading dimension vrows into V's
+// row-major n x vrows array is V itself.
 bool svdInto(const char* job, const Matrix& A, int ucols, int vrows, Matrix& U, Vector& S,
              Matrix& V)
 {
-    const lapack_int m = A.getRow(), n = A.getCol(), k = std::min(m, n);
+    const lapack_int m = A.getRow(), n = A.getCol();
     std::vector<double> a = layout::toColumnMajor(A);
-    std::vector<double> u(static_cast<std::size_t>(m) * ucols, 0.0);
-    Vector s(k, Vector::ZERO);
-    Matrix v(n, vrows, Matrix::ZERO);
-    double* ps = s.data();
-    double* pv = v.data();
+    double* pu = U.data();
+    double* ps = S.data();
+    double* pv = V.data();
     const lapack_int ldvt = vrows;
     const lapack_int info =
         withWorkspace([&](double* work, const lapack_int* lwork, lapack_int* info) {
-            LAPACK_dgesvd(job, job, &m, &n, a.data(), &m, ps, u.data(), &m, pv, &ldvt, work, lwork,
-                          info);
+            LAPACK_dgesvd(job, job, &m, &n, a.data(), &m, ps, pu, &m, pv, &ldvt, work, lwork, info);
         });
     if (info > 0) {
-        U = Matrix(m, ucols, Matrix::ZERO);
-        S = Vector(k, Vector::ZERO);
-        V = Matrix(n, vrows, Matrix::ZERO);
+        U.zeroed();
+        S.zeroed();
+        V.zeroed();
         return false;
     }
-    U = layout::fromColumnMajor(u.data(), m, m, ucols);
-    S = s;
-    V = v;
+    layout::toRowMajorInPlace(pu, m, ucols);
     return true;
 }
 
@@ -371,7 +386,7 @@ bool luSolve(const Matrix& A, const Vector& B, Vector& X)
     LAPACK_dgetrf(&n, &n, a.data(), &n, ipiv.data(), &info);
     if (info < 0) lapackInvalidParameter();
     if (info > 0) {
-        X = Vector(n, Vector::ZERO);
+        X.zeroed();
         return false;
     }
     // LAPACK holds the factors of A^T: solve with the transpose.
@@ -393,45 +408,44 @@ bool eigenValuesVectors(const Matrix& A, Vector& eigenValues, Matrix& eigenVecto
     if (n == 0) return true;
     // Lower triangle of A^T: the upper triangle of A.
     std::vector<double> a = layout::ownArray(A);
-    Vector w(n, Vector::ZERO);
-    std::vector<double> z(static_cast<std::size_t>(n) * n, 0.0);
     std::vector<lapack_int> isuppz(2 * static_cast<std::size_t>(n), 0);
     const double vl = 0.0, vu = 0.0, abstol = -1.0;
     const lapack_int il = 0, iu = 0;
     lapack_int found = 0;
-    double* pw = w.data();
+    double* pw = eigenValues.data();
+    double* pz = eigenVectors.data();
     lapack_int info = 0;
     lapack_int lwork = -1, liwork = -1;
     double query = 0.0;
     lapack_int iquery = 0;
-    LAPACK_dsyevr("V", "A", "L", &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &found, pw,
-                  z.data(), &n, isuppz.data(), &query, &lwork, &iquery, &liwork, &info);
+    LAPACK_dsyevr("V", "A", "L", &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &found, pw, pz, &n,
+                  isuppz.data(), &query, &lwork, &iquery, &liwork, &info);
     if (info != 0) lapackInvalidParameter();
     lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
     liwork = std::max<lapack_int>(1, iquery);
     std::vector<double> work(lwork, 0.0);
     std::vector<lapack_int> iwork(liwork, 0);
-    LAPACK_dsyevr("V", "A", "L", &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &found, pw,
-                  z.data(), &n, isuppz.data(), work.data(), &lwork, iwork.data(), &liwork, &info);
+    LAPACK_dsyevr("V", "A", "L", &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &found, pw, pz, &n,
+                  isuppz.data(), work.data(), &lwork, iwork.data(), &liwork, &info);
     if (info < 0) lapackInvalidParameter();
     if (info > 0) {
-        eigenValues = Vector(n, Vector::ZERO);
-        eigenVectors = Matrix(n, n, Matrix::ZERO);
+        eigenValues.zeroed();
+        eigenVectors.zeroed();
         return false;
     }
-    eigenValues = w;
-    eigenVectors = layout::fromColumnMajor(z.data(), n, n, n);
+    layout::toRowMajorInPlace(pz, n, n);
     return true;
 }
 
 namespace {
 
-// Cholesky of the upper triangle of A in place of a copy of its array (the
-// lower triangle of A^T): the factor U, A = U^T U, lands in the upper triangle.
-lapack_int cholesky(std::vector<double>& a, lapack_int n)
+// Cholesky in place of the row-major array of a symmetric matrix, of which it
+// reads the upper triangle (the lower one of A^T): the factor U, A = U^T U,
+// lands in the upper triangle.
+lapack_int cholesky(double* a, lapack_int n)
 {
     lapack_int info = 0;
-    LAPACK_dpotrf("L", &n, a.data(), &n, &info);
+    LAPACK_dpotrf("L", &n, a, &n, &info);
     if (info < 0) lapackInvalidParameter();
     return info;
 }
@@ -444,16 +458,15 @@ bool posDefSolve(const Matrix& A, const Vector& B, Vector& X)
     const lapack_int n = A.getRow();
     if (n == 0) return true;
     std::vector<double> a = layout::ownArray(A);
-    if (cholesky(a, n) > 0) {
-        X = Vector(n, Vector::ZERO);
+    if (cholesky(a.data(), n) > 0) {
+        X.zeroed();
         return false;
     }
-    Vector x(B.data(), n);
+    X.initVector(B);
     const lapack_int nrhs = 1;
     lapack_int info = 0;
-    LAPACK_dpotrs("L", &n, &nrhs, a.data(), &n, x.data(), &n, &info);
+    LAPACK_dpotrs("L", &n, &nrhs, a.data(), &n, X.data(), &n, &info);
     if (info != 0) lapackInvalidParameter();
-    X = x;
     return true;
 }
 
@@ -463,15 +476,15 @@ bool posDefDecomp(const Matrix& A, Matrix& U)
     const lapack_int n = A.getRow();
     if (!hasShape(U, n, n)) MATH_THROW("Invalid U matrix size");
     if (n == 0) return true;
-    std::vector<double> a = layout::ownArray(A);
-    if (cholesky(a, n) > 0) {
-        U = Matrix(n, n, Matrix::ZERO);
+    U.initMatrix(A);  // value copy into U's own buffer
+    double* u = U.data();
+    if (cholesky(u, n) > 0) {
+        U.zeroed();
         return false;
     }
     for (lapack_int i = 1; i < n; ++i)
-        std::fill(a.begin() + static_cast<std::size_t>(i) * n,
-                  a.begin() + static_cast<std::size_t>(i) * n + i, 0.0);
-    U = Matrix(a.data(), n, n);
+        std::fill(u + static_cast<std::size_t>(i) * n, u + static_cast<std::size_t>(i) * n + i,
+                  0.0);
     return true;
 }
 
@@ -481,19 +494,19 @@ bool posDefInverse(const Matrix& A, Matrix& invA)
     const lapack_int n = A.getRow();
     if (!hasShape(invA, n, n)) MATH_THROW("Invalid invA matrix size");
     if (n == 0) return true;
-    std::vector<double> a = layout::ownArray(A);
-    if (cholesky(a, n) > 0) {
-        invA = Matrix(n, n, Matrix::ZERO);
+    invA.initMatrix(A);
+    double* p = invA.data();
+    if (cholesky(p, n) > 0) {
+        invA.zeroed();
         return false;
     }
     lapack_int info = 0;
-    LAPACK_dpotri("L", &n, a.data(), &n, &info);
+    LAPACK_dpotri("L", &n, p, &n, &info);
     if (info != 0) lapackInvalidParameter();
     // The inverse is in the upper triangle; mirror it.
     for (lapack_int i = 1; i < n; ++i)
         for (lapack_int j = 0; j < i; ++j)
-            a[static_cast<std::size_t>(i) * n + j] = a[static_cast<std::size_t>(j) * n + i];
-    invA = Matrix(a.data(), n, n);
+            p[static_cast<std::size_t>(i) * n + j] = p[static_cast<std::size_t>(j) * n + i];
     return true;
 }
 

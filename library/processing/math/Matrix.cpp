@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "library/processing/math/LUInverse.h"
 
@@ -16,46 +17,118 @@ void checkBlock(long long i, long long j, long long n, long long c, long long ro
         MATH_THROW("Bad start indices");
 }
 
-// C (rows x cols) = A (rows x inner) * B (inner x cols), all row-major and
-// distinct. Every element is summed over k in increasing order; the loops run
-// k outside j so that rows of B and C are walked contiguously.
-void multiply(const double* a, const double* b, double* c, int rows, int inner, int cols)
+// Matrix product kernel. Every element of C = A B is a plain sum over k in
+// increasing order starting from 0.0, whatever the blocking: blocks of C are
+// held in registers across the whole k loop, so the order of the additions is
+// that of the textbook loop and results do not depend on sizes or tiling.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair load(const double* p)
 {
-    const std::size_t nc = static_cast<std::size_t>(cols);
-    int i = 0;
-    // Four rows at a time: each row of B is loaded once for four rows of C.
-    for (; i + 4 <= rows; i += 4) {
-        double* c0 = c + i * nc;
-        double* c1 = c0 + nc;
-        double* c2 = c1 + nc;
-        double* c3 = c2 + nc;
-        const double* a0 = a + i * static_cast<std::size_t>(inner);
-        const double* a1 = a0 + inner;
-        const double* a2 = a1 + inner;
-        const double* a3 = a2 + inner;
-        std::fill(c0, c0 + 4 * nc, 0.0);
-        for (int k = 0; k < inner; ++k) {
-            const double* bk = b + k * nc;
-            const double x0 = a0[k], x1 = a1[k], x2 = a2[k], x3 = a3[k];
-            for (std::size_t j = 0; j < nc; ++j) {
-                const double y = bk[j];
-                c0[j] += x0 * y;
-                c1[j] += x1 * y;
-                c2[j] += x2 * y;
-                c3[j] += x3 * y;
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store(double* p, Pair v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// B (inner x cols, row-major) copied into panels of 4 columns, each panel
+// holding its 4 values of row k at 4 * k: the kernel reads it contiguously.
+class PackedRight {
+public:
+    PackedRight(const double* b, int inner, int cols)
+        : _b(b),
+          _inner(inner),
+          _cols(cols),
+          _panels(cols / 4),
+          _data(static_cast<std::size_t>(_panels) * inner * 4)
+    {
+        for (int p = 0; p < _panels; ++p) {
+            double* dst = _data.data() + static_cast<std::size_t>(p) * inner * 4;
+            for (int k = 0; k < inner; ++k)
+                std::memcpy(dst + 4 * k, b + static_cast<std::size_t>(k) * cols + 4 * p,
+                            4 * sizeof(double));
+        }
+    }
+
+    // Rows [0, rows) of C (leading dimension cols) from rows of A (leading
+    // dimension inner).
+    void multiply(const double* a, double* c, int rows) const
+    {
+        int i = 0;
+        for (; i + 4 <= rows; i += 4)
+            rowBlock<4>(a + static_cast<std::size_t>(i) * _inner,
+                        c + static_cast<std::size_t>(i) * _cols);
+        for (; i < rows; ++i)
+            rowBlock<1>(a + static_cast<std::size_t>(i) * _inner,
+                        c + static_cast<std::size_t>(i) * _cols);
+    }
+
+private:
+    template <int R>
+    void rowBlock(const double* a, double* c) const
+    {
+        static_assert(R == 1 || R == 4, "blocks of one or four rows");
+        const std::size_t la = static_cast<std::size_t>(_inner);
+        const std::size_t lc = static_cast<std::size_t>(_cols);
+        for (int p = 0; p < _panels; ++p) {
+            const double* bp = _data.data() + static_cast<std::size_t>(p) * _inner * 4;
+            // Accumulators named one by one so that they stay in registers.
+            Pair l0 = {0.0, 0.0}, h0 = l0, l1 = l0, h1 = l0, l2 = l0, h2 = l0, l3 = l0, h3 = l0;
+            for (int k = 0; k < _inner; ++k) {
+                const Pair b0 = load(bp + 4 * k);
+                const Pair b1 = load(bp + 4 * k + 2);
+                const double x0 = a[k];
+                l0 += Pair{x0, x0} * b0;
+                h0 += Pair{x0, x0} * b1;
+                if (R == 4) {
+                    const double x1 = a[la + k], x2 = a[2 * la + k], x3 = a[3 * la + k];
+                    l1 += Pair{x1, x1} * b0;
+                    h1 += Pair{x1, x1} * b1;
+                    l2 += Pair{x2, x2} * b0;
+                    h2 += Pair{x2, x2} * b1;
+                    l3 += Pair{x3, x3} * b0;
+                    h3 += Pair{x3, x3} * b1;
+                }
+            }
+            double* cp = c + 4 * p;
+            store(cp, l0);
+            store(cp + 2, h0);
+            if (R == 4) {
+                store(cp + lc, l1);
+                store(cp + lc + 2, h1);
+                store(cp + 2 * lc, l2);
+                store(cp + 2 * lc + 2, h2);
+                store(cp + 3 * lc, l3);
+                store(cp + 3 * lc + 2, h3);
+            }
+        }
+        // Columns beyond the last whole panel.
+        for (int r = 0; r < R; ++r) {
+            const double* ar = a + static_cast<std::size_t>(r) * _inner;
+            for (int j = 4 * _panels; j < _cols; ++j) {
+                double s = 0.0;
+                for (int k = 0; k < _inner; ++k)
+                    s += ar[k] * _b[static_cast<std::size_t>(k) * _cols + j];
+                c[static_cast<std::size_t>(r) * _cols + j] = s;
             }
         }
     }
-    for (; i < rows; ++i) {
-        double* ci = c + i * nc;
-        const double* ai = a + i * static_cast<std::size_t>(inner);
-        std::fill(ci, ci + nc, 0.0);
-        for (int k = 0; k < inner; ++k) {
-            const double* bk = b + k * nc;
-            const double x = ai[k];
-            for (std::size_t j = 0; j < nc; ++j) ci[j] += x * bk[j];
-        }
-    }
+
+    const double* _b;
+    int _inner;
+    int _cols;
+    int _panels;
+    std::vector<double> _data;
+};
+
+// C (rows x cols) = A (rows x inner) * B (inner x cols), row-major, C distinct.
+void multiply(const double* a, const double* b, double* c, int rows, int inner, int cols)
+{
+    PackedRight(b, inner, cols).multiply(a, c, rows);
 }
 
 Matrix scaled(const Matrix& m, double x)
@@ -168,13 +241,16 @@ Matrix& Matrix::operator*=(const Matrix& m)
         *this = *this * m;
         return *this;
     }
-    // One temporary row: each row of the product is formed and copied back.
-    Vector row(n, Vector::NO_INIT);
-    double* t = row.data();
-    for (int i = 0; i < n; ++i) {
+    // A temporary of four rows: each block of rows of the product is formed
+    // from the same rows of this matrix and copied back over them.
+    const PackedRight right(b, n, n);
+    const int block = std::min(n, 4);
+    std::vector<double> t(static_cast<std::size_t>(block) * n);
+    for (int i = 0; i < n; i += block) {
+        const int rows = std::min(block, n - i);
         double* ai = a + static_cast<std::size_t>(i) * n;
-        multiply(ai, b, t, 1, n, n);
-        std::memcpy(ai, t, n * sizeof(double));
+        right.multiply(ai, t.data(), rows);
+        std::memcpy(ai, t.data(), static_cast<std::size_t>(rows) * n * sizeof(double));
     }
     return *this;
 }

@@ -102,16 +102,16 @@ TEST(MatrixTest, ProductMatchesOrderedSum)
 
 TEST(MatrixTest, InPlaceProduct)
 {
-    const Matrix a = coretest::sample(5, 5, 0.7);
-    const Matrix b = coretest::sample(5, 5, -1.1);
+    const Matrix a = coretest::sample(11, 11, 0.7);
+    const Matrix b = coretest::sample(11, 11, -1.1);
     const Matrix expected = naiveProduct(a, b);
 
     Matrix c(a);
     c *= b;
     EXPECT_EQ(values(expected), values(c));
-    EXPECT_EQ(values(coretest::sample(5, 5, 0.7)), values(a));
+    EXPECT_EQ(values(coretest::sample(11, 11, 0.7)), values(a));
 
-    Matrix sq = coretest::sample(5, 5, 0.7);
+    Matrix sq = coretest::sample(11, 11, 0.7);
     sq *= sq;
     EXPECT_EQ(values(naiveProduct(a, a)), values(sq));
 
