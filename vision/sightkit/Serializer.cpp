@@ -1,5 +1,6 @@
 #include "vision/sightkit/Serializer.h"
 
+#include <filesystem>
 #include <fstream>
 #include <type_traits>
 
@@ -52,8 +53,9 @@ public:
           _engine(checked(_file, fileName), ost::Engine::readMode)
     {
         _file.seekg(0, std::ios::end);
-        _size = static_cast<uint64_t>(_file.tellg());
+        const std::streamoff size = _file.tellg();
         _file.seekg(0, std::ios::beg);
+        _size = static_cast<uint64_t>(size);
     }
 
     [[noreturn]] void fail(const std::string& detail) const
@@ -95,7 +97,10 @@ public:
 private:
     static std::fstream& checked(std::fstream& file, const std::string& fileName)
     {
-        if (!file.is_open()) SIGHTKIT_THROW("Can't open file " + fileName);
+        // A directory opens on Linux but has no bytes to read.
+        std::error_code error;
+        if (!file.is_open() || !std::filesystem::is_regular_file(fileName, error))
+            SIGHTKIT_THROW("Can't open file " + fileName);
         return file;
     }
 

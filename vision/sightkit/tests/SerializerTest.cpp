@@ -345,6 +345,9 @@ TEST_F(SerializerTest, SaveChecksBeforeCreatingTheFile)
     std::string s;
     Vector tx(6), empty;
     expectError([&] { vis::restoreRigidTx(missing, s, tx); }, "Can't open file " + missing);
+    const std::string folder = dir.string();
+    expectError([&] { vis::restoreRigidTx(folder, s, tx); }, "Can't open file " + folder);
+    expectError([&] { vis::saveRigidTx(folder, "S", v6); }, "Can't open file " + folder);
     expectError([&] { vis::restoreRigidTx(missing, s, empty); },
                 "Invalid vector size for rigidTx parameters");
     vis::LightMode mode;
