@@ -107,15 +107,23 @@ public:
         return p ? p + size() : p;
     }
 
+    // A shared buffer is not copied first: the zeros go into a new one.
     void zeroed()
     {
-        T* p = ownData();
+        if (_pAllocator->_nCount != 1 && _pAllocator->getDataPtr() != nullptr)
+            replaceStorage(nullptr, size());
+        T* p = rawData();
         if (p) Allocator::zeroed(p, _pAllocator->getSize());
     }
     // Releases the buffer: no elements, null data.
     void clear()
     {
-        unshare();
+        if (_pAllocator->_nCount != 1) {
+            Allocator* empty = new Allocator();
+            _pAllocator->decrement();
+            _pAllocator = empty;
+            return;
+        }
         _pAllocator->deallocate();
     }
     // Private value copy of v, reusing the own buffer when the count matches.
@@ -141,6 +149,8 @@ protected:
         return reinterpret_cast<T*>(_pAllocator->getDataPtr());
     }
     const T* cdata() const { return reinterpret_cast<const T*>(_pAllocator->getDataPtr()); }
+    // The buffer of a storage already private to this holder.
+    T* rawData() { return reinterpret_cast<T*>(_pAllocator->getDataPtr()); }
     // Drops the own share and holds a new buffer of n elements copied from p.
     void replaceStorage(const T* p, unsigned int n)
     {

@@ -82,11 +82,13 @@ TEST(TVectorTest, EndIsOnePastLastWholeElement)
 
 TEST(TVectorTest, ZeroedSetsEveryElement)
 {
-    TVector<double> v(kSix, 6);
-    TVector<double> w(v);
+    CountedVector v(kSix, 6);
+    CountedVector w(v);
     w.zeroed();
     EXPECT_EQ(std::vector<double>(6, 0.0), values(w));
-    EXPECT_EQ(1.0, v[0]);
+    EXPECT_EQ((std::vector<double>{1, 2, 3, 4, 5, 6}), values(v));
+    EXPECT_EQ(1, v.count());
+    EXPECT_EQ(1, w.count());
 }
 
 TEST(TVectorTest, InitFromPointer)
