@@ -1,0 +1,108 @@
+#include "bundle/adjuststore/Parameter.h"
+
+#include "bundle/adjuststore/AdjustStoreError.h"
+#include "support/objstream/Engine.h"
+
+namespace bdl {
+
+Parameter::Parameter() = default;
+
+Parameter::~Parameter() = default;
+
+void Parameter::setId(const std::string& id)
+{
+    _sId = id;
+    notifyKeyChanged();
+}
+
+void Parameter::setParams(const Vector& params)
+{
+    if (params.size() != getNbParams()) BDL_THROW_NOLOG("Invalid vector size");
+    _params = params;
+}
+
+void Parameter::setCovMatrix(const Matrix& cov)
+{
+    if (cov.getNbRow() != _covMatrix.getNbRow() || cov.getNbCol() != _covMatrix.getNbCol())
+        BDL_THROW_NOLOG("Invalid matrix size");
+    _covMatrix = cov;
+}
+
+bool Parameter::getFlag(const unsigned int& idx) const
+{
+    if (idx >= _flags.size()) BDL_THROW("Invalid flag idx");
+    return _flags[idx];
+}
+
+void Parameter::setFlag(const unsigned int& idx, bool value)
+{
+    if (idx >= _flags.size()) BDL_THROW("Invalid flag idx");
+    _flags[idx] = value;
+}
+
+void Parameter::setFlags(const std::vector<bool>& flags)
+{
+    if (flags.size() != _flags.size()) BDL_THROW("Invalid flag vector size");
+    _flags = flags;
+}
+
+bool Parameter::isLinkedTo(const Parameter*) const
+{
+    return false;
+}
+
+std::string Parameter::getIdentity() const
+{
+    return getClassName() + " ;" + getId() + " ;";
+}
+
+void Parameter::addFlags(const unsigned int& count)
+{
+    _flags.insert(_flags.end(), count, false);
+}
+
+void Parameter::setNbParams(const unsigned int& n)
+{
+    _params = Vector(n, Vector::ZERO);
+    _covMatrix = Matrix(n, n, Matrix::IDENTITY);
+}
+
+void Parameter::notifyKeyChanged() const
+{
+    if (_pObserver) _pObserver->keyChanged(*this);
+}
+
+bool Parameter::write(ost::Engine& engine) const
+{
+    engine << _sId << _params << _covMatrix << static_cast<unsigned int>(_flags.size());
+    for (const bool flag : _flags) engine << flag;
+    return true;
+}
+
+bool Parameter::read(ost::Engine& engine)
+{
+    std::string id;
+    engine >> id;
+    setId(id);
+    Vector params;
+    engine >> params;
+    setParams(params);
+    Matrix cov;
+    engine >> cov;
+    setCovMatrix(cov);
+    // The count is checked before the flags are read: a damaged count cannot
+    // make the reader run over the stream.
+    unsigned int count = 0;
+    engine >> count;
+    if (count != _flags.size()) BDL_THROW("Invalid flag vector size");
+    std::vector<bool> flags(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        bool flag = false;
+        engine >> flag;
+        flags[i] = flag;
+    }
+    setFlags(flags);
+    return true;
+}
+
+}  // namespace bdl

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "library/processing/math/Matrix.h"
+#include "library/processing/math/Vector.h"
+#include "support/objstream/Persist.h"
+
+namespace bdl {
+
+class Container;
+class Parameter;
+
+// Told after an identifier or a link of a held parameter changed, so that the
+// holder's look-up tables follow.
+class ParameterObserver {
+public:
+    virtual void keyChanged(const Parameter& parameter) = 0;
+
+protected:
+    ~ParameterObserver() = default;
+};
+
+// Anything that takes part in a bundle: unknowns and equations alike. Holds an
+// identifier, n values with their n x n covariance and boolean flags known by
+// index (each class of the hierarchy appends its own).
+class Parameter : public ost::BaseObject {
+public:
+    Parameter();
+    Parameter(const Parameter&) = delete;
+    Parameter& operator=(const Parameter&) = delete;
+    ~Parameter() override;
+
+    const std::string& getClassName() const override = 0;
+    const std::string& getFullyQualifiedName() const override = 0;
+    // Archive record: identifier, values, covariance, flags.
+    bool write(ost::Engine& engine) const override = 0;
+    bool read(ost::Engine& engine) override = 0;
+
+    const std::string& getId() const { return _sId; }
+    void setId(const std::string& id);
+
+    unsigned int getNbParams() const { return _params.size(); }
+    const Vector& getParams() const { return _params; }
+    virtual void setParams(const Vector& params);
+    const Matrix& getCovMatrix() const { return _covMatrix; }
+    virtual void setCovMatrix(const Matrix& cov);
+
+    unsigned int getNbFlags() const { return static_cast<unsigned int>(_flags.size()); }
+    const std::vector<bool>& getFlags() const { return _flags; }
+    bool getFlag(const unsigned int& idx) const;
+    void setFlag(const unsigned int& idx, bool value);
+    void setFlags(const std::vector<bool>& flags);
+
+    // Whether this parameter depends on p.
+    virtual bool isLinkedTo(const Parameter* p) const;
+    // Class name and identifier, each followed by " ;".
+    virtual std::string getIdentity() const;
+
+protected:
+    void addFlags(const unsigned int& count);
+    // n zero values, n x n identity covariance.
+    virtual void setNbParams(const unsigned int& n);
+    // To be called by every setter of an identifier or link used in look-ups.
+    void notifyKeyChanged() const;
+
+private:
+    friend class Container;
+
+    std::string _sId;
+    Vector _params;
+    Matrix _covMatrix;
+    std::vector<bool> _flags;
+    ParameterObserver* _pObserver = nullptr;
+};
+
+}  // namespace bdl

@@ -1,0 +1,63 @@
+#include "bundle/adjuststore/Transformation.h"
+
+#include "bundle/adjuststore/AdjustStoreError.h"
+#include "bundle/adjuststore/FrameTx.h"
+#include "bundle/adjuststore/Object3D.h"
+#include "bundle/adjuststore/ObsPoint3D.h"
+#include "library/processing/math/Euler.h"
+
+namespace bdl {
+
+Transformation::Transformation() = default;
+
+Transformation::~Transformation() = default;
+
+void Transformation::setParams(const Vector& params)
+{
+    if (params.size() != getNbParams()) BDL_THROW_NOLOG("Invalid vector size");
+    MatrixTH m;
+    m.setMatrixRot(Euler(params[0], params[1], params[2]));
+    m.setVectorPos(params(3, 3));
+    Parameter::setParams(params);
+    _matrix = m;
+}
+
+void Transformation::setMatrixTH(const MatrixTH& m)
+{
+    MatrixTH copy;
+    copy.initMatrix(m);
+    const Euler e = copy.getEuler();
+    const Vector t = copy.getVectorPos();
+    Vector params;
+    params.initVector(getParams());
+    for (int i = 0; i < 3; ++i) {
+        params[i] = e[i];
+        params[3 + i] = t[i];
+    }
+    Parameter::setParams(params);
+    _matrix = copy;
+}
+
+void Transformation::ProjectionJac::column(Matrix& jac, unsigned int col, double dx, double dy,
+                                           double dz) const
+{
+    const double z2 = z * z;
+    jac[0][col] = au * (z * dx - x * dz) / z2;
+    jac[1][col] = av * (z * dy - y * dz) / z2;
+}
+
+Transformation::ProjectionJac Transformation::projectionAt(const ObsPoint3D* obs,
+                                                           const MatrixTH* frame)
+{
+    if (!obs->getCamera()) BDL_THROW("Invalid Link from ObsPoint3D to Camera");
+    if (!obs->getObject3D()) BDL_THROW("Invalid Link from ObsPoint3D to Point3D");
+    if (!frame) {
+        if (!obs->getFrameTx()) BDL_THROW("Invalid Link from ObsPoint3D to FrameTx");
+        frame = &obs->getFrameTx()->getMatrixTH();
+    }
+    const Vector cam = obs->getCamParams();
+    const Vector pc = *frame * obs->getObject3D()->getParams();
+    return ProjectionJac{cam[0], cam[1], pc[0], pc[1], pc[2]};
+}
+
+}  // namespace bdl
