@@ -47,7 +47,6 @@ protected:
     bool differs(const Settings& other) const override;
 
 private:
-    friend class SettingsInterface;
     friend class boost::serialization::access;
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <regex>
 
 #include "settings/CameraProcessingSettings.h"
 #include "settings/Detector2DSettings.h"
@@ -539,166 +538,214 @@ struct Group<ImagePreviewSettings> {
 
 const ArchiveType s_archiveTypes[] = {TEXT_ARCHIVE, BINARY_ARCHIVE, XML_ARCHIVE};
 
-// Names of the elements directly below the "pSettings" element.
-std::vector<std::string> topItems(const std::string& xml)
-{
-    std::vector<std::string> names;
-    const std::regex element("\n\t<([A-Za-z_][A-Za-z0-9_]*)");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element);
-         it != std::sregex_iterator(); ++it)
-        names.push_back((*it)[1]);
-    return names;
-}
+// One group, seen through the Settings interface.
+struct FieldCase {
+    const char* name;
+    std::function<void(Settings&)> change;
+    Category category;
+};
 
-template <class T>
-class Groups : public ::testing::Test {
-protected:
-    void SetUp() override { ::unsetenv("PREFSTORE_DEFAULT_ACCESS_CODE"); }
+struct GroupCase {
+    std::string name;
+    int version;
+    std::string defaultText;
+    std::vector<std::string> items;
+    std::function<std::unique_ptr<Settings>()> make;
+    std::function<std::unique_ptr<Settings>(const Settings&)> clone;
+    std::vector<FieldCase> fields;
 
-    static T changedIn(const Field<T>& field)
+    std::unique_ptr<Settings> changedIn(const FieldCase& field) const
     {
-        T s;
-        field.change(s);
+        auto s = make();
+        field.change(*s);
         return s;
     }
-    static T allChanged()
+    std::unique_ptr<Settings> allChanged() const
     {
-        T s;
-        for (const auto& f : Group<T>::fields()) f.change(s);
+        auto s = make();
+        for (const auto& f : fields) f.change(*s);
         return s;
     }
 };
 
-using AllGroups =
-    ::testing::Types<OisSettings, UserSettings, LangSettings, LogSettings, LogWorkSettings,
-                     SurveySettings, StereoCalibSettings, TipCalibSettings, RBEditSettings,
-                     RFDetectorSettings, TargetsTrackingSettings, CameraProcessingSettings,
-                     OCAutoLightSettings, Detector2DSettings, Detector3DSettings,
-                     ProbeDetectorSettings, OmbrelMonitorSettings, FonctionalitySettings,
-                     OmbrelControlSettings, ImagePreviewSettings>;
-TYPED_TEST_SUITE(Groups, AllGroups);
+void PrintTo(const GroupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+template <class T>
+GroupCase groupCase()
+{
+    using G = Group<T>;
+    GroupCase c{G::name,
+                G::version,
+                G::defaultText(),
+                G::items(),
+                [] { return std::unique_ptr<Settings>(new T); },
+                [](const Settings& s) {
+                    return std::unique_ptr<Settings>(new T(dynamic_cast<const T&>(s)));
+                },
+                {}};
+    for (const Field<T>& f : G::fields())
+        c.fields.push_back({f.name,
+                            [change = f.change](Settings& s) { change(dynamic_cast<T&>(s)); },
+                            f.category});
+    return c;
+}
+
+std::vector<GroupCase> allGroups()
+{
+    return {groupCase<OisSettings>(),
+            groupCase<UserSettings>(),
+            groupCase<LangSettings>(),
+            groupCase<LogSettings>(),
+            groupCase<LogWorkSettings>(),
+            groupCase<SurveySettings>(),
+            groupCase<StereoCalibSettings>(),
+            groupCase<TipCalibSettings>(),
+            groupCase<RBEditSettings>(),
+            groupCase<RFDetectorSettings>(),
+            groupCase<TargetsTrackingSettings>(),
+            groupCase<CameraProcessingSettings>(),
+            groupCase<OCAutoLightSettings>(),
+            groupCase<Detector2DSettings>(),
+            groupCase<Detector3DSettings>(),
+            groupCase<ProbeDetectorSettings>(),
+            groupCase<OmbrelMonitorSettings>(),
+            groupCase<FonctionalitySettings>(),
+            groupCase<OmbrelControlSettings>(),
+            groupCase<ImagePreviewSettings>()};
+}
+
+class Groups : public ::testing::TestWithParam<GroupCase> {
+protected:
+    void SetUp() override { ::unsetenv("PREFSTORE_DEFAULT_ACCESS_CODE"); }
+};
 
 }  // namespace
 
-TYPED_TEST(Groups, DefaultTextIsExactAndReadsBack)
-{
-    using G = Group<TypeParam>;
-    const TypeParam def;
-    EXPECT_EQ(def.toString(), G::defaultText());
+INSTANTIATE_TEST_SUITE_P(All, Groups, ::testing::ValuesIn(allGroups()),
+                         [](const ::testing::TestParamInfo<GroupCase>& info) {
+                             return info.param.name;
+                         });
 
-    TypeParam changed = this->allChanged();
-    ASSERT_TRUE(changed != def);
-    changed.fromString(G::defaultText());
-    EXPECT_FALSE(changed != def) << changed.toString();
+TEST_P(Groups, DefaultTextIsExactAndReadsBack)
+{
+    const GroupCase& g = GetParam();
+    const auto def = g.make();
+    EXPECT_EQ(def->toString(), g.defaultText);
+
+    const auto changed = g.allChanged();
+    ASSERT_TRUE(*changed != *def);
+    changed->fromString(g.defaultText);
+    EXPECT_FALSE(*changed != *def) << changed->toString();
 }
 
-TYPED_TEST(Groups, TextFollowedByAnythingIsRefused)
+TEST_P(Groups, TextFollowedByAnythingIsRefused)
 {
-    using G = Group<TypeParam>;
+    const GroupCase& g = GetParam();
     for (const char* tail : {" ", "\n", "\r\n", "x"}) {
-        TypeParam s;
-        const std::string text = std::string(G::defaultText()) + tail;
-        if constexpr (std::is_same<TypeParam, UserSettings>::value) {
+        const auto s = g.make();
+        const std::string text = g.defaultText + tail;
+        if (auto* user = dynamic_cast<UserSettings*>(s.get())) {
             // Logged, not thrown; the codes stay.
-            s.setUserLevel(2, "kept");
-            s.fromString(text);
-            EXPECT_EQ(s.getUserLevel(2), "kept");
+            user->setUserLevel(2, "kept");
+            user->fromString(text);
+            EXPECT_EQ(user->getUserLevel(2), "kept");
         } else {
-            EXPECT_EQ(errorMessage([&] { s.fromString(text); }),
-                      std::string("Input string for ") + G::name + " not recognized " + text);
+            EXPECT_EQ(errorMessage([&] { s->fromString(text); }),
+                      "Input string for " + g.name + " not recognized " + text);
         }
     }
 }
 
-TYPED_TEST(Groups, BlanksBeforeTheFirstItemAreAccepted)
+TEST_P(Groups, BlanksBeforeTheFirstItemAreAccepted)
 {
-    TypeParam s = this->allChanged();
-    s.fromString(std::string(" \t\r\n") + Group<TypeParam>::defaultText());
-    EXPECT_FALSE(s != TypeParam());
+    const GroupCase& g = GetParam();
+    const auto s = g.allChanged();
+    s->fromString(" \t\r\n" + g.defaultText);
+    EXPECT_FALSE(*s != *g.make());
 }
 
-TYPED_TEST(Groups, ArchiveNamesItemsInOrderWithKeyAndVersion)
+TEST_P(Groups, ArchiveNamesItemsInOrderWithKeyAndVersion)
 {
-    using G = Group<TypeParam>;
-    const TypeParam def;
-    const std::string xml = saved(XML_ARCHIVE, &def);
-    EXPECT_EQ(topItems(xml), G::items()) << xml;
-    const std::regex root(
-        "<pSettings class_id=\"\\d+\" class_name=\"([A-Za-z0-9]+)\" "
-        "tracking_level=\"1\" version=\"(\\d+)\"");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(xml, m, root)) << xml;
-    EXPECT_EQ(m[1], G::name);
-    EXPECT_EQ(std::stoi(m[2]), G::version);
+    const GroupCase& g = GetParam();
+    const auto def = g.make();
+    const std::string xml = saved(XML_ARCHIVE, def.get());
+    EXPECT_EQ(itemsOneTabDeep(xml), g.items) << xml;
+    EXPECT_EQ(attribute(xml, "pSettings", "class_name"), g.name);
+    EXPECT_EQ(attribute(xml, "pSettings", "version"), std::to_string(g.version));
+    EXPECT_EQ(attribute(xml, "pSettings", "tracking_level"), "1");
     // The base object: class version 0, no items of its own.
     EXPECT_NE(xml.find("<Settings class_id=\"0\" tracking_level=\"1\" version=\"0\" "
                        "object_id=\"_1\"></Settings>"),
               std::string::npos);
 }
 
-TYPED_TEST(Groups, AllFieldsChangedRoundTripInEveryArchive)
+TEST_P(Groups, AllFieldsChangedRoundTripInEveryArchive)
 {
-    const TypeParam changed = this->allChanged();
+    const GroupCase& g = GetParam();
+    const auto changed = g.allChanged();
     for (ArchiveType type : s_archiveTypes) {
-        std::unique_ptr<Settings> back(loaded(type, saved(type, &changed)));
+        std::unique_ptr<Settings> back(loaded(type, saved(type, changed.get())));
         ASSERT_NE(back, nullptr);
-        ASSERT_EQ(typeid(*back), typeid(TypeParam));
-        EXPECT_FALSE(*back != changed) << "archive " << type;
-        EXPECT_EQ(back->toString(), changed.toString()) << "archive " << type;
+        ASSERT_EQ(typeid(*back), typeid(*changed));
+        EXPECT_FALSE(*back != *changed) << "archive " << type;
+        EXPECT_EQ(back->toString(), changed->toString()) << "archive " << type;
     }
 }
 
-TYPED_TEST(Groups, EachFieldHasItsCategoryTextAndArchive)
+TEST_P(Groups, EachFieldHasItsCategoryTextAndArchive)
 {
-    const TypeParam def;
-    for (const Field<TypeParam>& f : Group<TypeParam>::fields()) {
+    const GroupCase& g = GetParam();
+    const auto def = g.make();
+    for (const FieldCase& f : g.fields) {
         SCOPED_TRACE(f.name);
-        const TypeParam other = this->changedIn(f);
-        const Settings& o = other;
-        ASSERT_TRUE(o != def);
+        const auto other = g.changedIn(f);
+        ASSERT_TRUE(*other != *def);
 
         bool out[3] = {true, true, true};
-        static_cast<const Settings&>(def).diffFrom(&o, out[0], out[1], out[2]);
+        def->diffFrom(other.get(), out[0], out[1], out[2]);
         for (int k = 0; k < 3; ++k) EXPECT_EQ(out[k], f.category == k) << "output " << k;
 
         for (int k = 0; k < 3; ++k) {
-            TypeParam target;
-            static_cast<Settings&>(target).setFrom(&o, k == 0, k == 1, k == 2);
-            EXPECT_EQ(target != def, f.category == k) << "flag " << k;
+            const auto target = g.make();
+            target->setFrom(other.get(), k == 0, k == 1, k == 2);
+            EXPECT_EQ(*target != *def, f.category == k) << "flag " << k;
         }
-        TypeParam assigned;
-        static_cast<Settings&>(assigned) = o;
-        EXPECT_FALSE(assigned != other);
+        const auto assigned = g.make();
+        *assigned = *other;
+        EXPECT_FALSE(*assigned != *other);
+        EXPECT_FALSE(*g.clone(*other) != *other);
 
-        EXPECT_NE(other.toString(), def.toString());
-        TypeParam fromText;
-        fromText.fromString(other.toString());
-        EXPECT_FALSE(fromText != other) << other.toString();
+        EXPECT_NE(other->toString(), def->toString());
+        const auto fromText = g.make();
+        fromText->fromString(other->toString());
+        EXPECT_FALSE(*fromText != *other) << other->toString();
 
         for (ArchiveType type : s_archiveTypes) {
-            std::unique_ptr<Settings> back(loaded(type, saved(type, &other)));
+            std::unique_ptr<Settings> back(loaded(type, saved(type, other.get())));
             ASSERT_NE(back, nullptr);
-            EXPECT_FALSE(*back != other) << "archive " << type;
+            EXPECT_FALSE(*back != *other) << "archive " << type;
         }
     }
 }
 
-TYPED_TEST(Groups, ObjectsOfAnotherClassAreNeitherCopiedNorEqual)
+TEST_P(Groups, ObjectsOfAnotherClassAreNeitherCopiedNorEqual)
 {
-    using Other = typename std::conditional<std::is_same<TypeParam, SurveySettings>::value,
-                                            OisSettings, SurveySettings>::type;
-    TypeParam s = this->allChanged();
-    const TypeParam before = s;
-    const Other other;
+    const GroupCase& g = GetParam();
+    const auto s = g.allChanged();
+    const auto before = g.clone(*s);
+    const std::unique_ptr<Settings> other(
+        g.name == "SurveySettings" ? static_cast<Settings*>(new OisSettings) : new SurveySettings);
     const Settings plain;
-    for (const Settings* o : {static_cast<const Settings*>(&other), &plain}) {
-        EXPECT_TRUE(static_cast<const Settings&>(s) != *o);
-        EXPECT_NE(errorMessage([&] { static_cast<Settings&>(s) = *o; }), "");
-        EXPECT_NE(errorMessage([&] { static_cast<Settings&>(s).setFrom(o, true, true, true); }),
-                  "");
+    for (const Settings* o : {static_cast<const Settings*>(other.get()), &plain}) {
+        EXPECT_TRUE(*s != *o);
+        EXPECT_NE(errorMessage([&] { *s = *o; }), "");
+        EXPECT_NE(errorMessage([&] { s->setFrom(o, true, true, true); }), "");
         bool common = false, hardware = false, compensation = false;
-        static_cast<const Settings&>(s).diffFrom(o, common, hardware, compensation);
+        s->diffFrom(o, common, hardware, compensation);
         EXPECT_TRUE(common);
     }
-    EXPECT_FALSE(s != before);
+    EXPECT_FALSE(*s != *before);
 }

@@ -4,7 +4,6 @@
 #include <log4cplus/loglevel.h>
 
 #include <boost/archive/archive_exception.hpp>
-#include <regex>
 
 #include "settings/SettingsArchive.h"
 #include "settings/tests/TestSupport.h"
@@ -72,17 +71,6 @@ SettingsInterface changedInterface()
     am.fromString("16 25 C:/in dir/parts; out; count.txt; 18.50000 75 client one;");
     si.SetAutoMeasureSettings(am);
     return si;
-}
-
-// Element names directly below the part object (one tab deep).
-std::vector<std::string> partItems(const std::string& xml)
-{
-    std::vector<std::string> names;
-    const std::regex element("\n\t<([A-Za-z_][A-Za-z0-9_]*)");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element);
-         it != std::sregex_iterator(); ++it)
-        names.push_back((*it)[1]);
-    return names;
 }
 
 class SettingsInterfaceFiles : public ::testing::Test {
@@ -231,8 +219,8 @@ TEST_F(SettingsInterfaceFiles, XmlPartsHoldTheItemsInTableOrder)
     ASSERT_EQ(common.size(), 87u);
     const std::string hdwXml = readFile(path("hdw.xml"));
     const std::string commonXml = readFile(path("common.xml"));
-    EXPECT_EQ(partItems(hdwXml), hardware);
-    EXPECT_EQ(partItems(commonXml), common);
+    EXPECT_EQ(itemsOneTabDeep(hdwXml), hardware);
+    EXPECT_EQ(itemsOneTabDeep(commonXml), common);
     for (const std::string& xml : {hdwXml, commonXml})
         EXPECT_NE(
             xml.find("<oSettingsInterface class_id=\"0\" tracking_level=\"1\" version=\"14\""),

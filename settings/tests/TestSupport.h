@@ -123,6 +123,44 @@ inline void writeFile(const std::string& path, const std::string& content)
     os << content;
 }
 
+// Names of the elements one tab deep in an XML archive: the items of the
+// root object.
+inline std::vector<std::string> itemsOneTabDeep(const std::string& xml)
+{
+    std::vector<std::string> names;
+    for (auto pos = xml.find("\n\t<"); pos != std::string::npos; pos = xml.find("\n\t<", pos + 1)) {
+        const auto begin = pos + 3;
+        if (xml[begin] == '/') continue;
+        names.push_back(xml.substr(begin, xml.find_first_of(" >", begin) - begin));
+    }
+    return names;
+}
+
+// Value of the attribute `name` of the first element `element`, "" when absent.
+inline std::string attribute(const std::string& xml, const std::string& element,
+                             const std::string& name)
+{
+    const auto start = xml.find("<" + element + " ");
+    if (start == std::string::npos) return "";
+    const auto end = xml.find('>', start);
+    const auto at = xml.find(" " + name + "=\"", start);
+    if (at == std::string::npos || at > end) return "";
+    const auto begin = at + name.size() + 3;
+    return xml.substr(begin, xml.find('"', begin) - begin);
+}
+
+// Texts of the elements `element`, in order.
+inline std::vector<std::string> elementTexts(const std::string& xml, const std::string& element)
+{
+    std::vector<std::string> texts;
+    const std::string open = "<" + element + ">";
+    for (auto pos = xml.find(open); pos != std::string::npos; pos = xml.find(open, pos + 1)) {
+        const auto begin = pos + open.size();
+        texts.push_back(xml.substr(begin, xml.find('<', begin) - begin));
+    }
+    return texts;
+}
+
 // Fixture files beside the tests (the tests run in the tests/ directory).
 inline std::string dataPath(const std::string& name)
 {

@@ -4,7 +4,6 @@
 #include <log4cplus/loglevel.h>
 
 #include <memory>
-#include <regex>
 
 #include "settings/tests/TestSupport.h"
 
@@ -21,14 +20,14 @@ struct UserSettingsTest : ::testing::Test {
 std::vector<std::vector<std::string>> scrambled(const std::string& xml)
 {
     std::vector<std::vector<std::string>> levels;
-    const std::regex item("<(nbC|sc)>(-?\\d+)</");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator();
-         ++it) {
-        if ((*it)[1] == "nbC")
-            levels.emplace_back();
-        else
-            levels.back().push_back((*it)[2]);
+    for (const std::string& name : itemsOneTabDeep(xml)) {
+        if (name == "nbC") levels.emplace_back();
+        if (name == "sc") levels.back().push_back("");
     }
+    const std::vector<std::string> values = elementTexts(xml, "sc");
+    std::size_t next = 0;
+    for (auto& level : levels)
+        for (auto& value : level) value = values.at(next++);
     return levels;
 }
 
@@ -100,8 +99,11 @@ TEST_F(UserSettingsTest, NegativeCountReadsAsNoCode)
     UserSettings s;
     s.setUserLevel(2, "xy");
     std::string xml = saved(XML_ARCHIVE, &s);
-    const std::regex level2("<nbC>2</nbC>\\s*<sc>\\d+</sc>\\s*<sc>\\d+</sc>");
-    xml = std::regex_replace(xml, level2, "<nbC>-3</nbC>");
+    // Level 2 becomes a negative count without its two "sc" items.
+    const auto count = xml.find("<nbC>2</nbC>");
+    ASSERT_NE(count, std::string::npos);
+    const auto end = xml.find("</sc>", xml.find("</sc>", count) + 1) + 5;
+    xml.replace(count, end - count, "<nbC>-3</nbC>");
     std::unique_ptr<Settings> back(loaded(XML_ARCHIVE, xml));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(dynamic_cast<const UserSettings&>(*back).getUserLevel(2), "");
