@@ -44,6 +44,9 @@ class LineIntersectorCtrl {
 public:
     LineIntersectorCtrl();
     ~LineIntersectorCtrl();
+    // The robust controller points at the controller's own estimator.
+    LineIntersectorCtrl(const LineIntersectorCtrl&) = delete;
+    LineIntersectorCtrl& operator=(const LineIntersectorCtrl&) = delete;
 
     void setLine2DDataColl(const std::vector<Line2DData>& coll);
     // Direction (3 values, not null) imposed on the non-linear pass.
