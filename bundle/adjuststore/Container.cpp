@@ -618,28 +618,29 @@ void Container::remove(Parameter* p)
             break;
         case Kind::Camera:
         case Kind::Rigid: {
-            const bool isCamera = _index->slots.at(p).kind == Kind::Camera;
-            const Camera* camera =
-                isCamera ? static_cast<const Camera*>(p)
-                         : getCamera(p->getId(), static_cast<const RigidTx*>(p)->getSensorId());
-            const RigidTx* rigid =
-                isCamera ? getRigidTx(p->getId(), static_cast<const Camera*>(p)->getSensorId())
-                         : static_cast<const RigidTx*>(p);
+            // A camera and its rigid transformation go together, with every
+            // frame and observation that reaches either of them.
+            Camera* camera = nullptr;
+            RigidTx* rigid = nullptr;
+            if (_index->slots.at(p).kind == Kind::Camera) {
+                camera = static_cast<Camera*>(p);
+                rigid = getRigidTx(camera->getId(), camera->getSensorId());
+            } else {
+                rigid = static_cast<RigidTx*>(p);
+                camera = getCamera(rigid->getId(), rigid->getSensorId());
+            }
             if (camera) {
                 getFrameTx(camera, dependants);
                 for (Parameter* frame : dependants) remove(frame);
-                // Observations that reach the camera by another frame.
                 getObservation(camera, dependants);
                 for (Parameter* obs : dependants) removeObject(obs);
             }
             if (rigid) {
-                dependants.clear();
                 Index::toColl(Index::find(_index->framesBy[2], rigid), dependants);
                 for (Parameter* frame : dependants) remove(frame);
             }
-            Parameter* partner = isCamera ? static_cast<Parameter*>(const_cast<RigidTx*>(rigid))
-                                          : static_cast<Parameter*>(const_cast<Camera*>(camera));
-            if (partner && partner != p) removeObject(partner);
+            Parameter* partner = p == camera ? static_cast<Parameter*>(rigid) : camera;
+            if (partner) removeObject(partner);
             break;
         }
         case Kind::Observation:

@@ -17,10 +17,10 @@ namespace {
 // when a residual computation throws.
 class PerturbationGuard {
 public:
-    PerturbationGuard(VariableSet& set, FrameTx* frame)
-        : _set(set), _estim(set.getEstimParams()), _frame(frame)
+    PerturbationGuard(VariableSet& set, FrameTx* frame) : _set(set), _frame(frame)
     {
-        _estim.initVector(set.getEstimParams());  // private copy, not a shared one
+        // Private copies: the caches and values they come from change below.
+        _estim.initVector(set.getEstimParams());
         if (_frame) _frameParams.initVector(_frame->getParams());
     }
     PerturbationGuard(const PerturbationGuard&) = delete;
