@@ -6,8 +6,8 @@
 enum class IDataType : int {
     UChar = 2,    // 8-bit unsigned
     UShort = 8,   // 16-bit unsigned
-    Float = 32,   // 32-bit float
-    Double = 64,  // 64-bit float
+    Float = 64,    // 32-bit float
+    Double = 128,  // 64-bit float (our own code, for exact intermediate images)
 };
 
 // Bytes per element; raises std::invalid_argument for an unknown code.

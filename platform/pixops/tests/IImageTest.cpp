@@ -25,7 +25,7 @@ TEST(IImage, NewImageIsZeroWithRowsOfItsTypeSize)
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x) EXPECT_EQ(image.getPixel(x, y), 0.0);
     }
-    EXPECT_EQ(IDataType(64), IDataType::Double);
+    EXPECT_EQ(IDataType(64), IDataType::Float);  // the library code of 32-bit float images
 }
 
 TEST(IImage, PixelsConvertToTheirType)
