@@ -1,0 +1,271 @@
+#include "bundle/adjustsolve/DataFilter.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <set>
+
+#include "bundle/adjustsolve/DataSet.h"
+#include "bundle/adjustsolve/LinkIndex.h"
+#include "bundle/adjustsolve/OptimError.h"
+#include "bundle/adjuststore/Model.h"
+#include "bundle/adjuststore/Observation.h"
+#include "bundle/adjuststore/VariableSet.h"
+#include "library/processing/math/LinearAlgebra.h"
+#include "library/processing/math/Matrix.h"
+
+namespace opt {
+
+namespace {
+
+// sqrt(|r|^2 / n) of the unweighted residuals.
+double modelRms(const bdl::Model* model)
+{
+    const Vector& r = model->getResiduals();
+    return std::sqrt(r.dot(r) / model->getNbParams());
+}
+
+}  // namespace
+
+DataFilter::DataFilter() = default;
+
+DataFilter::~DataFilter() = default;
+
+DataFilter::DataFilter(const DataFilter&) = default;
+
+DataFilter& DataFilter::operator=(const DataFilter&) = default;
+
+void DataFilter::setDataSet(const DataSet* dataSet)
+{
+    _pDataSet = dataSet;
+    if (!dataSet) {
+        _withdrawnModels.clear();
+        _withdrawnVars.clear();
+        return;
+    }
+    // A forgotten object may have been freed and its address reused.
+    const std::unordered_set<const bdl::Model*> models(dataSet->getMdlColl().begin(),
+                                                       dataSet->getMdlColl().end());
+    for (auto it = _withdrawnModels.begin(); it != _withdrawnModels.end();)
+        it = models.count(*it) ? std::next(it) : _withdrawnModels.erase(it);
+    const std::unordered_set<const bdl::VariableSet*> vars(dataSet->getVarColl().begin(),
+                                                           dataSet->getVarColl().end());
+    for (auto it = _withdrawnVars.begin(); it != _withdrawnVars.end();)
+        it = vars.count(*it) ? std::next(it) : _withdrawnVars.erase(it);
+}
+
+const DataSet& DataFilter::getDataSet() const
+{
+    if (!_pDataSet) OPT_THROW("Set DataSet before use");
+    return *_pDataSet;
+}
+
+void DataFilter::filterAllData()
+{
+    const DataSet& dataSet = getDataSet();
+    LOG4CPLUS_TRACE(g_AdjustSolveLogger, "Starting data filter...");
+    if (_bDetectOutliers) {
+        const double rms = bdl::computeRMS(dataSet.getMdlColl());
+        unsigned int n = 0;
+        if (rms < _dRmsOutliersThreshold) {
+            n = detectOutliers();
+        } else {
+            for (const bdl::Model* model : dataSet.getMdlColl())
+                if (dynamic_cast<const bdl::Observation*>(model) && model->getFlag(2)) ++n;
+        }
+        LOG4CPLUS_INFO(g_AdjustSolveLogger,
+                       "Outlier detection summary : rms " << rms << ", nb outliers " << n);
+    }
+    if (_bFilterData) {
+        for (;;) {
+            const unsigned int models = filterModels();
+            const unsigned int vars = filterVariables();
+            if (models == 0 && vars == 0) break;
+        }
+        LOG4CPLUS_INFO(g_AdjustSolveLogger,
+                       "Model and Variable filter summary : "
+                           << bdl::countNbWithFlag(dataSet.getMdlColl(), 1, false)
+                           << " models not usable, "
+                           << bdl::countNbWithFlag(dataSet.getVarColl(), 0, false)
+                           << " variables not estimable");
+    }
+    LOG4CPLUS_TRACE(g_AdjustSolveLogger, "End of data filter");
+}
+
+unsigned int DataFilter::detectOutliers()
+{
+    std::set<std::string> names;
+    getDataSet().getObsClassNames(names);
+    unsigned int total = 0;
+    for (const std::string& name : names) total += detectOutliers(name);
+    return total;
+}
+
+unsigned int DataFilter::detectOutliers(const std::string& className)
+{
+    const bdl::MdlColl& models = getDataSet().getMdlColl(className);
+    std::vector<bdl::Observation*> usable;
+    usable.reserve(models.size());
+    for (bdl::Model* model : models) {
+        auto* obs = dynamic_cast<bdl::Observation*>(model);
+        if (!obs) OPT_THROW("Invalid obs coll, not all Observation");
+        if (obs->getBoolUsable()) usable.push_back(obs);
+    }
+
+    double threshold = -1.0;
+    if (!usable.empty()) {
+        // Each residual is computed once; the threshold and the tests use the
+        // same values.
+        std::vector<double> rms(usable.size());
+        for (std::size_t i = 0; i < usable.size(); ++i) rms[i] = modelRms(usable[i]);
+        threshold = rmsThreshold(rms);
+        for (std::size_t i = 0; i < usable.size(); ++i) {
+            const bool outlier = rms[i] > threshold;
+            usable[i]->setBoolOutlier(outlier);
+            if (outlier)
+                LOG4CPLUS_TRACE(g_AdjustSolveLogger, usable[i]->getIdentity()
+                                                         << " is an outlier with rms " << rms[i]);
+        }
+    }
+    const unsigned int k = bdl::countNbWithFlag(models, 2, true);
+    LOG4CPLUS_INFO(g_AdjustSolveLogger, className << " : " << usable.size()
+                                                  << " usable observations, " << k
+                                                  << " outliers with threshold " << threshold);
+    return k;
+}
+
+double DataFilter::computeRmsThreshold(const bdl::MdlColl& models) const
+{
+    std::vector<double> rms;
+    for (const bdl::Model* model : models)
+        if (model->getBoolUsable()) rms.push_back(modelRms(model));
+    return rmsThreshold(std::move(rms));
+}
+
+double DataFilter::rmsThreshold(std::vector<double> rms)
+{
+    const std::size_t n = rms.size();
+    if (n == 0) return -1.0;
+    // The floor(n/2) + 1 smallest values in ascending order.
+    const std::size_t upper = n / 2;
+    std::partial_sort(rms.begin(), rms.begin() + static_cast<std::ptrdiff_t>(upper) + 1, rms.end());
+    const double median = 0.5 * (rms[upper] + rms[(n - 1) / 2]);
+    double sigma = 1.4826 * median;
+    if (sigma < DBL_EPSILON) sigma = DBL_EPSILON;
+    return 2.5 * sigma;
+}
+
+unsigned int DataFilter::filterModels()
+{
+    const DataSet& dataSet = getDataSet();
+    const std::vector<bdl::VariableSet*>& sets = dataSet.getVarVector();
+    const std::vector<bdl::Model*>& models = dataSet.getMdlVector();
+    const LinkIndex& links = dataSet.getLinkIndex();
+
+    unsigned int changes = 0;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        bdl::Model* model = models[i];
+        const bool before = model->getBoolUsable();
+        if (before) {
+            _withdrawnModels.erase(model);
+        } else if (!_withdrawnModels.count(model)) {
+            continue;  // made unusable by the caller
+        }
+        // The linked sets in collection order, up to the first one that is
+        // not estimable.
+        unsigned int counted = 0;
+        bool obstacle = false;
+        const auto range = links.setsOf(i);
+        for (const unsigned int* j = range.first; j != range.second && !obstacle; ++j) {
+            ++counted;
+            if (!sets[*j]->getBoolEstimable()) obstacle = true;
+        }
+        const bool usable = counted > 0 && !obstacle;
+        model->setBoolUsable(usable);
+        if (model->getBoolUsable() != before) {
+            ++changes;
+            if (usable) {
+                _withdrawnModels.erase(model);
+                LOG4CPLUS_TRACE(g_AdjustSolveLogger, model->getIdentity() << " is again used");
+            } else {
+                _withdrawnModels.insert(model);
+                LOG4CPLUS_TRACE(g_AdjustSolveLogger, "Can't use " << model->getIdentity());
+            }
+        }
+    }
+    return changes;
+}
+
+unsigned int DataFilter::filterVariables()
+{
+    const DataSet& dataSet = getDataSet();
+    const std::vector<bdl::VariableSet*>& sets = dataSet.getVarVector();
+    const std::vector<bdl::Model*>& models = dataSet.getMdlVector();
+    const LinkIndex& links = dataSet.getLinkIndex();
+
+    unsigned int changes = 0;
+    for (std::size_t j = 0; j < sets.size(); ++j) {
+        bdl::VariableSet* set = sets[j];
+        const unsigned int n = set->getNbEstimParams();
+        if (n == 0) continue;
+        const bool before = set->getBoolEstimable();
+        if (before) {
+            _withdrawnVars.erase(set);
+        } else if (!_withdrawnVars.count(set)) {
+            continue;  // made not estimable by the caller
+        }
+
+        // A = sum of B^T B over the used models linked to the set, in model
+        // order (unweighted blocks).
+        Matrix a(n, n, Matrix::ZERO);
+        double* pa = a.data();
+        Matrix block;
+        const auto range = links.modelsOf(j);
+        for (const unsigned int* i = range.first; i != range.second; ++i) {
+            const bdl::Model* model = models[*i];
+            if (!model->getBoolUsedInBundle()) continue;
+            const unsigned int rows = model->getNbParams();
+            if (block.getNbRow() != rows || block.getNbCol() != n)
+                block = Matrix(rows, n, Matrix::ZERO);
+            else
+                block.zeroed();
+            dataSet.getJacBloc(links.firstLink(j) + static_cast<std::size_t>(i - range.first), set,
+                               model, block);
+            const double* pb = block.data();
+            for (unsigned int r = 0; r < n; ++r)
+                for (unsigned int c = 0; c < n; ++c) {
+                    double s = 0.0;
+                    for (unsigned int k = 0; k < rows; ++k) s += pb[k * n + r] * pb[k * n + c];
+                    pa[r * n + c] += s;
+                }
+        }
+
+        Matrix u(n, n, Matrix::NO_INIT), v(n, n, Matrix::NO_INIT);
+        Vector s(n, Vector::NO_INIT);
+        if (!svd(a, u, s, v)) OPT_THROW("Svd computation for matrix jtj failed");
+        unsigned int rank = 0;
+        const double smax = s[0];
+        if (smax != 0.0)
+            for (unsigned int k = 0; k < n; ++k)
+                if (s[k] / smax > DBL_EPSILON) ++rank;
+        const bool estimable = rank >= n;
+
+        set->setBoolEstimable(estimable);
+        if (estimable != before) {
+            ++changes;
+            if (estimable) {
+                _withdrawnVars.erase(set);
+                LOG4CPLUS_TRACE(g_AdjustSolveLogger, set->getIdentity() << " again estimable");
+            } else {
+                _withdrawnVars.insert(set);
+                LOG4CPLUS_TRACE(g_AdjustSolveLogger, "Can't estimate " << set->getIdentity());
+            }
+        }
+    }
+    return changes;
+}
+
+}  // namespace opt

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bundle/adjuststore/MdlColl.h"
+#include "bundle/adjuststore/VarColl.h"
+#include "library/processing/math/Matrix.h"
+#include "library/processing/math/Vector.h"
+
+namespace opt {
+
+class LinkIndex;
+
+// Working view of one adjustment: the variable sets to estimate, the models
+// that constrain them, both grouped by class name, and the sets whose derived
+// values follow every change of the estimated ones. Holds plain pointers; the
+// objects belong to the caller's bundle container.
+class DataSet {
+public:
+    DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+    virtual ~DataSet();
+
+    void init(const bdl::VarColl& vars, const bdl::MdlColl& models);
+    void init(const bdl::VarColl& vars, const bdl::MdlColl& models, const bdl::VarColl& update);
+
+    const bdl::VarColl& getVarColl() const { return _varColl; }
+    const bdl::MdlColl& getMdlColl() const { return _mdlColl; }
+    const bdl::VarColl& getUpdateVarColl() const { return _updateColl; }
+    // A caller may change the lists through these; the link index then
+    // follows at its next use.
+    bdl::VarColl& getVarColl();
+    bdl::MdlColl& getMdlColl();
+    bdl::VarColl& getUpdateVarColl() { return _updateColl; }
+
+    // The sets or models of one class; "Can't find collection of objects of
+    // type " + name when there is none.
+    const bdl::VarColl& getVarColl(const std::string& className) const;
+    bdl::VarColl& getVarColl(const std::string& className);
+    const bdl::MdlColl& getMdlColl(const std::string& className) const;
+    bdl::MdlColl& getMdlColl(const std::string& className);
+
+    void getVarClassNames(std::set<std::string>& names) const;
+    void getMdlClassNames(std::set<std::string>& names) const;
+    // Model classes whose first model is an observation.
+    void getObsClassNames(std::set<std::string>& names) const;
+
+    // Writes x into the estimated values of the variable sets, then refreshes
+    // the update collection.
+    void updateVariables(const Vector& x);
+
+    // The collections as vectors (same order) and which model depends on
+    // which set, built at first use after the collections changed; the links
+    // between the bundle objects must not change meanwhile.
+    const std::vector<bdl::VariableSet*>& getVarVector() const;
+    const std::vector<bdl::Model*>& getMdlVector() const;
+    const LinkIndex& getLinkIndex() const;
+    // Indices of the model vector in increasing model-pointer order (a model
+    // listed twice has adjacent entries).
+    const std::vector<unsigned int>& getMdlPointerOrder() const;
+
+    // While one lives, the values of the bundle must not change: the
+    // unweighted Jacobian block of every link is then computed once and
+    // copied to every later request (the data filter and the Jacobian of a
+    // solver ask for the same blocks at the same values).
+    class BlockReuse {
+    public:
+        explicit BlockReuse(const DataSet& dataSet);
+        BlockReuse(const BlockReuse&) = delete;
+        BlockReuse& operator=(const BlockReuse&) = delete;
+        ~BlockReuse();
+
+    private:
+        const DataSet& _dataSet;
+    };
+
+    // The set's getJacBloc for the model of a link of the link index into
+    // block, which has the block's size already.
+    void getJacBloc(std::size_t link, const bdl::VariableSet* set, const bdl::Model* model,
+                    Matrix& block) const;
+
+protected:
+    void setVarColl(const bdl::VarColl& vars);
+    void setMdlColl(const bdl::MdlColl& models);
+
+private:
+    void invalidate();
+    void buildIndex() const;
+
+    bdl::MdlColl _mdlColl;
+    bdl::VarColl _varColl;
+    std::map<std::string, bdl::MdlColl> _mdlByClass;
+    std::map<std::string, bdl::VarColl> _varByClass;
+    bdl::VarColl _updateColl;
+
+    mutable bool _bIndexed = false;
+    mutable std::vector<bdl::VariableSet*> _varVector;
+    mutable std::vector<bdl::Model*> _mdlVector;
+    mutable std::unique_ptr<LinkIndex> _pLinkIndex;
+    mutable std::vector<unsigned int> _mdlPointerOrder;
+    mutable unsigned int _nReuseDepth = 0;
+    mutable std::vector<Matrix> _blocks;
+    mutable std::vector<unsigned char> _blockValid;
+};
+
+}  // namespace opt

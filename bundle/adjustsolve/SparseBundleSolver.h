@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+
+#include "bundle/adjustsolve/BaseBundleSolver.h"
+#include "bundle/adjustsolve/SparseDiagBloc.h"
+#include "bundle/adjustsolve/SparseJacobian.h"
+#include "bundle/adjuststore/VarColl.h"
+#include "library/processing/math/Matrix.h"
+#include "library/processing/math/Vector.h"
+
+namespace opt {
+
+// Levenberg-Marquardt on the normal equations of a bundle, split into a
+// major group (3D objects or poses, whichever has more estimated values),
+// whose block of J^T J is block-diagonal and inverted block by block, and a
+// minor group solved through the reduced (Schur complement) system:
+//   U = Jmaj^T Jmaj (blocks), V = Jmin^T Jmin, W = Jmaj^T Jmin,
+//   S = V - W^T U^-1 W, dmin = S^+ (gmin - W^T U^-1 gmaj),
+//   dmaj = U^-1 (gmaj - W dmin), with g = -J^T r and the diagonals of U and V
+//   multiplied by 1 + lambda.
+// A trial whose step or new residual norm is not finite is rejected like a
+// worse one, and a rejected trial puts the parameters back exactly.
+class SparseBundleSolver : public BaseBundleSolver {
+public:
+    SparseBundleSolver();
+    ~SparseBundleSolver() override;
+
+    const bdl::VarColl& getMajorVarColl() const;
+    bdl::VarColl& getMajorVarColl();
+    const bdl::VarColl& getMinorVarColl() const;
+    bdl::VarColl& getMinorVarColl();
+    // Estimated values of the group's estimable sets.
+    unsigned int getNbMajorVariables() const;
+    unsigned int getNbMinorVariables() const;
+
+protected:
+    void initSolverData() override;
+    bool computeIteration(const SparseResiduals& residuals, const SparseJacobian& jacobian,
+                          double& stepNorm, double& gradNorm) override;
+    // Writes the covariance of every estimated set (its diagonal block only,
+    // scaled by SEUW^2) and returns the Jacobian rank.
+    unsigned int updateCov(const SparseJacobian& jacobian) override;
+    // The residuals of the accepted trial, or those given to the iteration
+    // when every trial was undone.
+    bool takeIterationResiduals(SparseResiduals& residuals) override;
+
+    void computeHessian();
+    void computeGradient(const SparseResiduals& residuals);
+    // U^-1, Y = W^T U^-1, S = V - Y W and the minor covariance S^+; returns
+    // the order of U^-1 plus the rank of S.
+    unsigned int computeMinorCov();
+    void updateEstimParams(const Vector& majorStep, const Vector& minorStep);
+
+private:
+    void checkCostFunSet() const;
+    // The estimated values of the sets of both Jacobians, as they stand.
+    void saveEstimParams(Vector& major, Vector& minor) const;
+    void restoreEstimParams(const Vector& major, const Vector& minor);
+
+    bdl::VarColl _majorVarColl;
+    bdl::VarColl _minorVarColl;
+    SparseJacobian _majorJac;
+    SparseJacobian _minorJac;
+    SparseDiagBloc _u;
+    Matrix _v;
+    Matrix _w;
+    Vector _majorGrad;
+    Vector _minorGrad;
+    Vector _majorStep;
+    Vector _minorStep;
+    Matrix _minorCov;
+    SparseDiagBloc _uInv;
+    Matrix _wTransposed;
+    Matrix _y;
+    double _dLambda = 0.001;
+    // Residuals of the last trial and whether they stand at the parameters
+    // the last iteration left.
+    std::unique_ptr<SparseResiduals> _pTrial;
+    enum class TrialState { None, Accepted, Undone } _trialState = TrialState::None;
+};
+
+}  // namespace opt

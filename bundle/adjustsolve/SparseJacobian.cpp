@@ -1,0 +1,302 @@
+#include "bundle/adjustsolve/SparseJacobian.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "bundle/adjustsolve/DataSet.h"
+#include "bundle/adjustsolve/LinkIndex.h"
+#include "bundle/adjustsolve/OptimError.h"
+#include "bundle/adjustsolve/SparseDiagBloc.h"
+#include "bundle/adjustsolve/SparseResiduals.h"
+#include "bundle/adjustsolve/WeightProduct.h"
+#include "bundle/adjuststore/Model.h"
+#include "bundle/adjuststore/VariableSet.h"
+
+namespace opt {
+
+namespace {
+
+using Block = std::pair<bdl::Model*, Matrix>;
+
+std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
+                                             const bdl::Model* model)
+{
+    const auto it = std::lower_bound(blocks.begin(), blocks.end(), model,
+                                     [](const Block& b, const bdl::Model* m) {
+                                         return std::less<const bdl::Model*>()(b.first, m);
+                                     });
+    return (it != blocks.end() && it->first == model) ? it : blocks.end();
+}
+
+// acc (rows x cols, leading dimension ld) += a^T b, a k x rows, b k x cols;
+// each element's products are summed in increasing row before it is added.
+void addAtB(const Matrix& a, const Matrix& b, double* acc, unsigned int ld)
+{
+    const unsigned int k = a.getNbRow();
+    const unsigned int rows = a.getNbCol();
+    const unsigned int cols = b.getNbCol();
+    const double* pa = a.data();
+    const double* pb = b.data();
+    if (k == 2) {  // image observations
+        const double* pa1 = pa + rows;
+        const double* pb1 = pb + cols;
+        for (unsigned int r = 0; r < rows; ++r) {
+            const double a0 = pa[r], a1 = pa1[r];
+            double* out = acc + std::size_t(r) * ld;
+            for (unsigned int c = 0; c < cols; ++c) out[c] += a0 * pb[c] + a1 * pb1[c];
+        }
+        return;
+    }
+    for (unsigned int r = 0; r < rows; ++r)
+        for (unsigned int c = 0; c < cols; ++c) {
+            double s = 0.0;
+            for (unsigned int i = 0; i < k; ++i) s += pa[i * rows + r] * pb[i * cols + c];
+            acc[std::size_t(r) * ld + c] += s;
+        }
+}
+
+// Fills out from sets and models given as vectors with their link index.
+// The blocks of a pair that out already holds are rewritten in place.
+template <class SetMap, class JacBloc>
+void fillJacobian(const std::vector<bdl::VariableSet*>& sets,
+                  const std::vector<bdl::Model*>& models, const LinkIndex& links,
+                  const JacBloc& jacBloc, SetMap& out)
+{
+    SetMap old;
+    old.swap(out);
+    for (std::size_t j = 0; j < sets.size(); ++j) {
+        bdl::VariableSet* set = sets[j];
+        if (!set->getBoolEstimable()) continue;
+        const unsigned int n = set->getNbEstimParams();
+        if (n == 0) continue;
+
+        std::vector<Block> previous;
+        const auto prev = old.find(set);
+        if (prev != old.end()) previous.swap(prev->second);
+        std::size_t p = 0;
+
+        std::vector<Block> blocks;
+        const auto range = links.linksInPointerOrder(j);
+        blocks.reserve(static_cast<std::size_t>(range.second - range.first));
+        for (const std::size_t* link = range.first; link != range.second; ++link) {
+            bdl::Model* model = models[links.modelAt(*link)];
+            // A model listed twice keeps the block of its last position.
+            if (link + 1 != range.second && models[links.modelAt(*(link + 1))] == model) continue;
+            if (!model->getBoolUsedInBundle()) continue;
+            const unsigned int rows = model->getNbParams();
+            while (p < previous.size() && std::less<const bdl::Model*>()(previous[p].first, model))
+                ++p;
+            Matrix block;
+            if (p < previous.size() && previous[p].first == model &&
+                previous[p].second.getNbRow() == rows && previous[p].second.getNbCol() == n) {
+                block = std::move(previous[p].second);
+                block.zeroed();
+            } else {
+                block = Matrix(rows, n, Matrix::ZERO);
+            }
+            jacBloc(*link, set, model, block);
+            weightMatrix(model->getWeightMatrix(), block);
+            blocks.emplace_back(model, std::move(block));
+        }
+        if (!blocks.empty()) out[set] = std::move(blocks);
+    }
+}
+
+}  // namespace
+
+void SparseJacobian::insert(bdl::VariableSet* set, bdl::Model* model, const Matrix& block)
+{
+    if (block.getNbCol() != set->getNbEstimParams())
+        OPT_THROW("Invalid matrix size for VariableSet/Matrix pair");
+    if (block.getNbRow() != model->getNbParams())
+        OPT_THROW("Invalid matrix size for Model/Matrix pair");
+    Blocks& blocks = _sets[set];
+    const auto it = std::lower_bound(blocks.begin(), blocks.end(), model,
+                                     [](const Block& b, const bdl::Model* m) {
+                                         return std::less<const bdl::Model*>()(b.first, m);
+                                     });
+    if (it != blocks.end() && it->first == model)
+        OPT_THROW("Can't insert pair (" + set->getIdentity() + ", " + model->getIdentity() +
+                  ") already inserted");
+    blocks.emplace(it, model, block);
+}
+
+bool SparseJacobian::find(const bdl::VariableSet* set, const bdl::Model* model) const
+{
+    const auto it = _sets.find(const_cast<bdl::VariableSet*>(set));
+    return it != _sets.end() && findBlock(it->second, model) != it->second.end();
+}
+
+const Matrix& SparseJacobian::getMatrix(const bdl::VariableSet* set, const bdl::Model* model) const
+{
+    const auto it = _sets.find(const_cast<bdl::VariableSet*>(set));
+    if (it == _sets.end()) OPT_THROW("Can't find row " + set->getIdentity());
+    const auto b = findBlock(it->second, model);
+    if (b == it->second.end()) OPT_THROW("Can't find col " + model->getIdentity());
+    return b->second;
+}
+
+void SparseJacobian::getVarColl(bdl::VarColl& sets) const
+{
+    sets.clear();
+    for (const auto& entry : _sets) sets.push_back(entry.first);
+}
+
+void SparseJacobian::getMdlColl(bdl::MdlColl& models) const
+{
+    models.clear();
+    std::unordered_set<const bdl::Model*> seen;
+    for (const auto& entry : _sets)
+        for (const Block& b : entry.second)
+            if (seen.insert(b.first).second) models.push_back(b.first);
+}
+
+unsigned int SparseJacobian::getNbColValues() const
+{
+    unsigned int n = 0;
+    for (const auto& entry : _sets) n += entry.first->getNbEstimParams();
+    return n;
+}
+
+unsigned int SparseJacobian::getNbRowElements() const
+{
+    std::unordered_set<const bdl::Model*> seen;
+    for (const auto& entry : _sets)
+        for (const Block& b : entry.second) seen.insert(b.first);
+    return static_cast<unsigned int>(seen.size());
+}
+
+unsigned int SparseJacobian::getNbRowValues() const
+{
+    bdl::MdlColl models;
+    getMdlColl(models);
+    return bdl::countNbEquations(models);
+}
+
+void SparseJacobian::extract(const bdl::VarColl& sets, SparseJacobian& out) const
+{
+    if (&out == this) {
+        SparseJacobian copy;
+        extract(sets, copy);
+        out = std::move(copy);
+        return;
+    }
+    out.clear();
+    for (bdl::VariableSet* set : sets) {
+        const auto it = _sets.find(set);
+        if (it != _sets.end()) out._sets[set] = it->second;
+    }
+}
+
+void SparseJacobian::computeJtJDiag(SparseDiagBloc& out) const
+{
+    out.clear();
+    for (const auto& entry : _sets) {
+        const unsigned int n = entry.first->getNbEstimParams();
+        Matrix d(n, n, Matrix::ZERO);
+        double* pd = d.data();
+        for (const Block& b : entry.second) addAtB(b.second, b.second, pd, n);
+        out.push_back(d);
+    }
+}
+
+Vector operator*(const SparseJacobian& j, const SparseResiduals& r)
+{
+    Vector out(j.getNbColValues(), Vector::ZERO);
+    double* po = out.data();
+    unsigned int off = 0;
+    for (const auto& entry : j._sets) {
+        const unsigned int n = entry.first->getNbEstimParams();
+        for (const auto& b : entry.second) {
+            const Vector& v = r.getVector(b.first);
+            const unsigned int k = b.second.getNbRow();
+            const unsigned int c = b.second.getNbCol();
+            const double* pb = b.second.data();
+            const double* pv = v.data();
+            for (unsigned int col = 0; col < c; ++col) {
+                double s = 0.0;
+                for (unsigned int i = 0; i < k; ++i) s += pb[i * c + col] * pv[i];
+                po[off + col] += s;
+            }
+        }
+        off += n;
+    }
+    return out;
+}
+
+Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2)
+{
+    const unsigned int rows = j1.getNbColValues();
+    const unsigned int cols = j2.getNbColValues();
+    Matrix out(rows, cols, Matrix::ZERO);
+    if (rows == 0 || cols == 0) return out;
+
+    // Where every model of J2 stands: its sets' column offsets and blocks,
+    // ordered by model pointer (then by column).
+    struct Place {
+        const bdl::Model* model;
+        unsigned int col;
+        const Matrix* block;
+    };
+    std::vector<Place> places;
+    std::vector<std::size_t> runs{0};  // each set's blocks form one sorted run
+    unsigned int off = 0;
+    for (const auto& entry : j2._sets) {
+        for (const auto& b : entry.second) places.push_back({b.first, off, &b.second});
+        runs.push_back(places.size());
+        off += entry.first->getNbEstimParams();
+    }
+    const auto placeLess = [](const Place& a, const Place& b) {
+        return std::less<const bdl::Model*>()(a.model, b.model) ||
+               (a.model == b.model && a.col < b.col);
+    };
+    // Merge the runs pairwise: n log(number of sets).
+    while (runs.size() > 2) {
+        std::vector<std::size_t> merged{0};
+        for (std::size_t r = 0; r + 2 < runs.size(); r += 2) {
+            std::inplace_merge(places.begin() + static_cast<std::ptrdiff_t>(runs[r]),
+                               places.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]),
+                               places.begin() + static_cast<std::ptrdiff_t>(runs[r + 2]),
+                               placeLess);
+            merged.push_back(runs[r + 2]);
+        }
+        if (runs.size() % 2 == 0) merged.push_back(runs.back());
+        runs.swap(merged);
+    }
+
+    // Block (S1, S2) sums B1^T B2 over their common models in increasing
+    // model pointer, as a walk over either sorted model list would.
+    double* po = out.data();
+    unsigned int row = 0;
+    for (const auto& entry : j1._sets) {
+        for (const auto& b : entry.second) {
+            auto it = std::lower_bound(places.begin(), places.end(), Place{b.first, 0, nullptr},
+                                       placeLess);
+            for (; it != places.end() && it->model == b.first; ++it)
+                addAtB(b.second, *it->block, po + std::size_t(row) * cols + it->col, cols);
+        }
+        row += entry.first->getNbEstimParams();
+    }
+    return out;
+}
+
+void computeJacobian(const bdl::VarColl& sets, const bdl::MdlColl& models, SparseJacobian& out)
+{
+    const std::vector<bdl::VariableSet*> setVector(sets.begin(), sets.end());
+    const std::vector<bdl::Model*> mdlVector(models.begin(), models.end());
+    const LinkIndex links(setVector, mdlVector);
+    const auto jacBloc = [](std::size_t, const bdl::VariableSet* set, const bdl::Model* model,
+                            Matrix& block) { set->getJacBloc(model, block); };
+    fillJacobian(setVector, mdlVector, links, jacBloc, out._sets);
+}
+
+void computeJacobian(const DataSet& dataSet, SparseJacobian& out)
+{
+    const auto jacBloc = [&dataSet](std::size_t link, const bdl::VariableSet* set,
+                                    const bdl::Model* model,
+                                    Matrix& block) { dataSet.getJacBloc(link, set, model, block); };
+    fillJacobian(dataSet.getVarVector(), dataSet.getMdlVector(), dataSet.getLinkIndex(), jacBloc,
+                 out._sets);
+}
+
+}  // namespace opt

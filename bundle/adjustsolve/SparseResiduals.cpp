@@ -1,0 +1,119 @@
+#include "bundle/adjustsolve/SparseResiduals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "bundle/adjustsolve/DataSet.h"
+#include "bundle/adjustsolve/OptimError.h"
+#include "bundle/adjustsolve/WeightProduct.h"
+#include "bundle/adjuststore/Model.h"
+
+namespace opt {
+
+namespace {
+
+bool modelLess(const bdl::Model* a, const bdl::Model* b)
+{
+    return std::less<const bdl::Model*>()(a, b);
+}
+
+}  // namespace
+
+const SparseResiduals::Entry* SparseResiduals::lookup(const bdl::Model* model) const
+{
+    const auto it =
+        std::lower_bound(_entries.begin(), _entries.end(), model,
+                         [](const Entry& e, const bdl::Model* m) { return modelLess(e.first, m); });
+    if (it == _entries.end() || it->first != model) return nullptr;
+    return &*it;
+}
+
+void SparseResiduals::insert(bdl::Model* model, const Vector& v)
+{
+    if (v.size() != model->getNbParams()) OPT_THROW("Invalid vector size for Model/Vector pair");
+    const auto it =
+        std::lower_bound(_entries.begin(), _entries.end(), model,
+                         [](const Entry& e, const bdl::Model* m) { return modelLess(e.first, m); });
+    if (it != _entries.end() && it->first == model)
+        OPT_THROW("Can't insert " + model->getIdentity() + " already inserted");
+    _entries.emplace(it, model, v);
+}
+
+bool SparseResiduals::find(const bdl::Model* model) const
+{
+    return lookup(model) != nullptr;
+}
+
+const Vector& SparseResiduals::getVector(const bdl::Model* model) const
+{
+    const Entry* e = lookup(model);
+    if (!e) OPT_THROW("Can't find " + model->getIdentity());
+    return e->second;
+}
+
+void SparseResiduals::getMdlColl(bdl::MdlColl& models) const
+{
+    models.clear();
+    for (const Entry& e : _entries) models.push_back(e.first);
+}
+
+unsigned int SparseResiduals::getNbValues() const
+{
+    unsigned int n = 0;
+    for (const Entry& e : _entries) n += e.second.size();
+    return n;
+}
+
+double SparseResiduals::getLength() const
+{
+    double s = 0.0;
+    for (const Entry& e : _entries) s += e.second.dot(e.second);
+    return std::sqrt(s);
+}
+
+void SparseResiduals::fill(const std::vector<bdl::Model*>& models, bool weighted)
+{
+    for (std::size_t k = 1; k < models.size(); ++k)
+        if (models[k] == models[k - 1]) {
+            _entries.clear();
+            OPT_THROW("Can't insert " + models[k]->getIdentity() + " already inserted");
+        }
+    bool same = models.size() == _entries.size();
+    for (std::size_t k = 0; same && k < models.size(); ++k) same = _entries[k].first == models[k];
+    if (!same) {
+        _entries.clear();
+        _entries.reserve(models.size());
+        for (bdl::Model* model : models) _entries.emplace_back(model, Vector());
+    }
+    try {
+        for (Entry& e : _entries) {
+            e.second.initVector(e.first->getResiduals());  // own values: the model rewrites its own
+            if (weighted) weightVector(e.first->getWeightMatrix(), e.second);
+        }
+    } catch (...) {
+        _entries.clear();
+        throw;
+    }
+}
+
+void computeVecResiduals(const bdl::MdlColl& models, bool weighted, SparseResiduals& out)
+{
+    std::vector<bdl::Model*> used;
+    for (bdl::Model* model : models)
+        if (model->getBoolUsedInBundle()) used.push_back(model);
+    std::stable_sort(used.begin(), used.end(), modelLess);
+    out.fill(used, weighted);
+}
+
+void computeVecResiduals(const DataSet& dataSet, bool weighted, SparseResiduals& out)
+{
+    const std::vector<bdl::Model*>& models = dataSet.getMdlVector();
+    std::vector<bdl::Model*> used;
+    used.reserve(models.size());
+    for (const unsigned int i : dataSet.getMdlPointerOrder())
+        if (models[i]->getBoolUsedInBundle()) used.push_back(models[i]);
+    out.fill(used, weighted);
+}
+
+}  // namespace opt

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "bundle/adjuststore/MdlColl.h"
+#include "library/processing/math/Vector.h"
+
+namespace opt {
+
+class DataSet;
+
+// One residual vector per model, kept in increasing model-pointer order.
+class SparseResiduals {
+public:
+    // "Invalid vector size for Model/Vector pair" unless v has the model's
+    // number of values; "Can't insert " + identity + " already inserted".
+    void insert(bdl::Model* model, const Vector& v);
+    bool find(const bdl::Model* model) const;
+    // "Can't find " + identity for an absent model.
+    const Vector& getVector(const bdl::Model* model) const;
+    // The models in pointer order.
+    void getMdlColl(bdl::MdlColl& models) const;
+
+    unsigned int getNbElements() const { return static_cast<unsigned int>(_entries.size()); }
+    unsigned int getNbValues() const;
+    // sqrt of the sum of the squared norms; 0 when empty.
+    double getLength() const;
+    void clear() { _entries.clear(); }
+
+private:
+    friend void computeVecResiduals(const bdl::MdlColl& models, bool weighted,
+                                    SparseResiduals& out);
+    friend void computeVecResiduals(const DataSet& dataSet, bool weighted, SparseResiduals& out);
+
+    using Entry = std::pair<bdl::Model*, Vector>;
+    // Replaces the entries by the residuals of the given models, already in
+    // pointer order; the vectors of an unchanged selection are rewritten in
+    // place. A model given twice is refused.
+    void fill(const std::vector<bdl::Model*>& models, bool weighted);
+    const Entry* lookup(const bdl::Model* model) const;
+
+    std::vector<Entry> _entries;
+};
+
+// Residuals of the models used in the bundle (flag 0), weighted by W when
+// asked, one entry per model.
+void computeVecResiduals(const bdl::MdlColl& models, bool weighted, SparseResiduals& out);
+// The same over the data set's model collection.
+void computeVecResiduals(const DataSet& dataSet, bool weighted, SparseResiduals& out);
+
+}  // namespace opt
