@@ -1,22 +1,63 @@
 #include "platform/win/Process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A child running a copy of sleep under a name no other process has, so the
+// count does not depend on what else runs on the machine.
+class NamedChild {
+public:
+    NamedChild()
+    {
+        _name = "pc" + std::to_string(::getpid()) + "sleeper";
+        _path = std::filesystem::temp_directory_path() / _name;
+        std::filesystem::copy_file("/bin/sleep", _path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::execl(_path.c_str(), _name.c_str(), "30", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Wait until the child runs the copied program.
+        for (int i = 0; i < 500 && win::countProcessesByName(_name) == 0; ++i) ::usleep(2000);
+    }
+    ~NamedChild()
+    {
+        ::kill(_pid, SIGKILL);
+        ::waitpid(_pid, nullptr, 0);
+        std::error_code ec;
+        std::filesystem::remove(_path, ec);
+    }
+    const std::string& name() const { return _name; }
+
+private:
+    std::string _name;
+    std::filesystem::path _path;
+    pid_t _pid = -1;
+};
+
+}  // namespace
 
 TEST(Process, CountsByNameWithoutCaseOrExeSuffix)
 {
-    const std::string self = program_invocation_short_name;  // this test program
-    const int count = win::countProcessesByName(self);
-    EXPECT_GE(count, 1);
+    NamedChild child;
+    const std::string& name = child.name();
+    EXPECT_EQ(1, win::countProcessesByName(name));
 
-    std::string upper = self;
+    std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(count, win::countProcessesByName(upper + ".EXE"));
-    EXPECT_EQ(count, win::countProcessesByName(self + ".exe"));
+    EXPECT_EQ(1, win::countProcessesByName(upper + ".EXE"));
+    EXPECT_EQ(1, win::countProcessesByName(name + ".exe"));
 
     EXPECT_EQ(0, win::countProcessesByName(""));
     EXPECT_EQ(0, win::countProcessesByName("no-such-program-4711"));
-    EXPECT_EQ(0, win::countProcessesByName(self.substr(0, self.size() - 1)));  // whole names only
+    EXPECT_EQ(0, win::countProcessesByName(name.substr(0, name.size() - 1)));  // whole names only
 }
