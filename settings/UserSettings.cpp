@@ -2,7 +2,7 @@
 
 #include <log4cplus/logger.h>
 
-#include <cstdlib>
+#include <mutex>
 
 #include "settings/PrefStoreLogger.h"
 #include "settings/SettingsArchive.h"
@@ -10,10 +10,16 @@
 
 namespace {
 
-std::string defaultAccessCode()
+std::mutex& defaultCodeMutex()
 {
-    const char* code = std::getenv("PREFSTORE_DEFAULT_ACCESS_CODE");
-    return code ? code : "";
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& defaultCodeStore()
+{
+    static std::string code;
+    return code;
 }
 
 // Scrambler of the archived codes: a 15-bit linear congruential sequence
@@ -37,6 +43,18 @@ private:
 }  // namespace
 
 const std::int32_t UserSettings::_nbLevels;
+
+void UserSettings::setDefaultAccessCode(const std::string& code)
+{
+    std::lock_guard<std::mutex> lock(defaultCodeMutex());
+    defaultCodeStore() = code;
+}
+
+std::string UserSettings::defaultAccessCode()
+{
+    std::lock_guard<std::mutex> lock(defaultCodeMutex());
+    return defaultCodeStore();
+}
 
 UserSettings::UserSettings() : _beepOnShot(true)
 {

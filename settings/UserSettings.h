@@ -11,13 +11,18 @@
 // stores them in its own coded form); the archive scrambles them. Every field
 // is common.
 //
-// The default code of levels 1 to 4 is a deployment setting: the environment
-// variable PREFSTORE_DEFAULT_ACCESS_CODE, in the stored form (empty when unset).
+// The default code of levels 1 to 4 is a deployment setting, in the stored
+// form: the program sets it from its configuration with setDefaultAccessCode
+// before it builds settings (empty until then). Nothing is built in.
 class UserSettings : public Settings {
 public:
     static const std::int32_t _nbLevels = 5;
 
     UserSettings();
+
+    // Default code of levels 1 to 4 for the objects built from now on.
+    static void setDefaultAccessCode(const std::string& code);
+    static std::string defaultAccessCode();
     UserSettings(const UserSettings& other) = default;
     UserSettings& operator=(const UserSettings& other) = default;
     ~UserSettings() override;

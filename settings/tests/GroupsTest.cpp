@@ -619,7 +619,7 @@ std::vector<GroupCase> allGroups()
 
 class Groups : public ::testing::TestWithParam<GroupCase> {
 protected:
-    void SetUp() override { ::unsetenv("PREFSTORE_DEFAULT_ACCESS_CODE"); }
+    void SetUp() override { UserSettings::setDefaultAccessCode(""); }
 };
 
 }  // namespace

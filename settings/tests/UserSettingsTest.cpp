@@ -12,8 +12,8 @@ using namespace prefstoretest;
 namespace {
 
 struct UserSettingsTest : ::testing::Test {
-    void SetUp() override { ::unsetenv("PREFSTORE_DEFAULT_ACCESS_CODE"); }
-    void TearDown() override { ::unsetenv("PREFSTORE_DEFAULT_ACCESS_CODE"); }
+    void SetUp() override { UserSettings::setDefaultAccessCode(""); }
+    void TearDown() override { UserSettings::setDefaultAccessCode(""); }
 };
 
 // The "sc" values of each level, from an XML archive.
@@ -36,7 +36,7 @@ std::vector<std::vector<std::string>> scrambled(const std::string& xml)
 TEST_F(UserSettingsTest, DefaultCodeComesFromTheDeployment)
 {
     EXPECT_EQ(UserSettings().getUserLevel(1), "");
-    ::setenv("PREFSTORE_DEFAULT_ACCESS_CODE", "Kq9#xZ", 1);
+    UserSettings::setDefaultAccessCode("Kq9#xZ");
     const UserSettings s;
     EXPECT_EQ(s.getUserLevel(0), "");
     for (int level = 1; level <= 4; ++level) EXPECT_EQ(s.getUserLevel(level), "Kq9#xZ");
