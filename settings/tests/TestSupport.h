@@ -15,113 +15,24 @@
 
 #include "platform/mishap/Error.h"
 #include "settings/Settings.h"
+#include "testing/TestSupport.h"
 
 namespace prefstoretest {
 
-// The message an Error was built with, out of its what() text.
-inline std::string messageOf(const Error& e)
-{
-    const std::string text = e.what();
-    const std::string mark = "error : \"";
-    const auto begin = text.find(mark);
-    const auto end = text.rfind('"');
-    if (begin == std::string::npos || end == std::string::npos || end < begin + mark.size())
-        return text;
-    return text.substr(begin + mark.size(), end - begin - mark.size());
-}
-
-// Message of the Error that `call` throws, "" when it throws none.
-template <class Call>
-std::string errorMessage(Call call)
-{
-    try {
-        call();
-    } catch (const Error& e) {
-        return messageOf(e);
-    }
-    return "";
-}
+using testsupport::errorMessage;
+using testsupport::messageOf;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Records what reaches the settings logger, every level, for one scope.
-class LogCapture {
-public:
-    LogCapture()
-        : _logger(log4cplus::Logger::getInstance("Conductor.PrefStore")),
-          _level(_logger.getLogLevel())
-    {
-        _appender = new Appender;
-        _logger.addAppender(log4cplus::SharedAppenderPtr(_appender));
-        _logger.setLogLevel(log4cplus::TRACE_LOG_LEVEL);
-    }
-    ~LogCapture()
-    {
-        _logger.removeAppender(log4cplus::SharedAppenderPtr(_appender));
-        _logger.setLogLevel(_level);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<std::pair<int, std::string>>& events() const { return _appender->events; }
-    std::vector<std::string> messages(int level) const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : events())
-            if (e.first == level) out.push_back(e.second);
-        return out;
-    }
-    bool contains(const std::string& piece) const
-    {
-        for (const auto& e : events())
-            if (e.second.find(piece) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    class Appender : public log4cplus::Appender {
-    public:
-        ~Appender() override { destructorImpl(); }
-        void close() override {}
-        std::vector<std::pair<int, std::string>> events;
-
-    protected:
-        void append(const log4cplus::spi::InternalLoggingEvent& e) override
-        {
-            events.emplace_back(e.getLogLevel(), e.getMessage());
-        }
-    };
-
-    log4cplus::Logger _logger;
-    log4cplus::LogLevel _level;
-    Appender* _appender;
+struct LogCapture : testsupport::LogCapture {
+    LogCapture() : testsupport::LogCapture("Conductor.PrefStore") {}
 };
 
 // A temporary folder of its own, removed at the end.
-struct TempDir {
-    boost::filesystem::path path;
-    TempDir()
-    {
-        char templ[] = "/tmp/prefstore-test-XXXXXX";
-        if (::mkdtemp(templ)) path = templ;
-    }
-    ~TempDir() { boost::filesystem::remove_all(path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string operator/(const std::string& leaf) const { return (path / leaf).string(); }
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("prefstore-test") {}
 };
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream is(path, std::ios::binary);
-    std::ostringstream text;
-    text << is.rdbuf();
-    return text.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream os(path, std::ios::binary | std::ios::trunc);
-    os << content;
-}
 
 // Names of the elements one tab deep in an XML archive: the items of the
 // root object.

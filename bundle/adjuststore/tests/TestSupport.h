@@ -25,45 +25,20 @@
 #include "bundle/adjuststore/SensorTx.h"
 #include "library/processing/math/Matrix.h"
 #include "library/processing/math/Vector.h"
+#include "testing/MathTestValues.h"
+#include "testing/TestSupport.h"
 
 namespace bdltest {
 
-inline Vector vec(std::initializer_list<double> values)
-{
-    Vector v(static_cast<int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = x;
-    return v;
-}
-
-inline Matrix mat(int rows, int cols, std::initializer_list<double> values)
-{
-    Matrix m(rows, cols, Matrix::ZERO);
-    double* p = m.data();
-    for (double x : values) *p++ = x;
-    return m;
-}
+using testsupport::expectNear;
+using testsupport::mat;
+using testsupport::vec;
 
 // Runs f and checks that it throws E whose message is exactly msg.
 template <class E = bdl::BundleError, class F>
 void expectError(F&& f, const std::string& msg)
 {
-    try {
-        f();
-        ADD_FAILURE() << "no error, expected \"" << msg << "\"";
-    } catch (const E& e) {
-        EXPECT_THAT(e.what(), ::testing::HasSubstr("\"" + msg + "\"\n"));
-    }
-}
-
-inline void expectNear(const Matrix& a, const Matrix& b, double tol, const std::string& what)
-{
-    ASSERT_EQ(a.getRow(), b.getRow()) << what;
-    ASSERT_EQ(a.getCol(), b.getCol()) << what;
-    for (int i = 0; i < a.getRow(); ++i)
-        for (int j = 0; j < a.getCol(); ++j)
-            EXPECT_NEAR(a[i][j], b[i][j], tol * (1.0 + std::fabs(b[i][j])))
-                << what << " at (" << i << ", " << j << ")";
+    testsupport::expectError<E>(std::forward<F>(f), msg);
 }
 
 // Camera block with every distortion term active.

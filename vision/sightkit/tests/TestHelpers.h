@@ -5,30 +5,22 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "library/processing/math/Vector.h"
+#include "testing/MathTestValues.h"
+#include "testing/TestSupport.h"
 #include "vision/sightkit/SightKitError.h"
 
 namespace vistest {
 
-inline Vector vec(std::initializer_list<double> values)
-{
-    Vector v(static_cast<int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = x;
-    return v;
-}
+using testsupport::vec;
 
 // Runs f and checks that it throws E whose message is exactly msg.
 template <class E = vis::SightKitError, class F>
 void expectError(F&& f, const std::string& msg)
 {
-    try {
-        f();
-        ADD_FAILURE() << "no error, expected \"" << msg << "\"";
-    } catch (const E& e) {
-        EXPECT_THAT(e.what(), ::testing::HasSubstr("\"" + msg + "\"\n"));
-    }
+    testsupport::expectError<E>(std::forward<F>(f), msg);
 }
 
 // A camera with every distortion term active, of a 1280 x 1024 sensor.

@@ -12,32 +12,18 @@
 #include "library/processing/math/MathError.h"
 #include "library/processing/math/Matrix.h"
 #include "library/processing/math/Vector.h"
+#include "testing/MathTestValues.h"
+#include "testing/TestSupport.h"
 
 namespace coretest {
 
 // Passes when f raises a MathError whose message is exactly msg.
 inline ::testing::AssertionResult raises(const std::function<void()>& f, const std::string& msg)
 {
-    try {
-        f();
-    } catch (const MathError& e) {
-        const std::string text = e.what();
-        const std::string tail = ": error : \"" + msg + "\"\n";
-        if (text.size() >= tail.size() &&
-            text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "raised " << text;
-    } catch (...) {
-        return ::testing::AssertionFailure() << "raised something else than MathError";
-    }
-    return ::testing::AssertionFailure() << "raised nothing";
+    return testsupport::raises<MathError>(f, msg);
 }
 
-inline Vector vec(std::initializer_list<double> values)
-{
-    std::vector<double> v(values);
-    return Vector(v.data(), static_cast<int>(v.size()));
-}
+using testsupport::vec;
 
 // Row-major rows x cols matrix from its values.
 inline Matrix mat(int rows, int cols, std::initializer_list<double> values)
@@ -70,25 +56,8 @@ inline Matrix sample(int rows, int cols, double seed)
 }
 
 // Largest absolute element of a - b.
-inline double maxDiff(const Matrix& a, const Matrix& b)
-{
-    EXPECT_EQ(a.getRow(), b.getRow());
-    EXPECT_EQ(a.getCol(), b.getCol());
-    double d = 0.0;
-    for (int i = 0; i < a.getRow() && i < b.getRow(); ++i)
-        for (int j = 0; j < a.getCol() && j < b.getCol(); ++j)
-            d = std::max(d, std::fabs(a.at(i, j) - b.at(i, j)));
-    return d;
-}
-
-inline double maxDiff(const Vector& a, const Vector& b)
-{
-    EXPECT_EQ(a.getSize(), b.getSize());
-    double d = 0.0;
-    for (int i = 0; i < a.getSize() && i < b.getSize(); ++i)
-        d = std::max(d, std::fabs(a[i] - b[i]));
-    return d;
-}
+inline double maxDiff(const Matrix& a, const Matrix& b) { return testsupport::maxAbsDiff(a, b); }
+inline double maxDiff(const Vector& a, const Vector& b) { return testsupport::maxAbsDiff(a, b); }
 
 inline Matrix diag(const Vector& v)
 {

@@ -9,6 +9,8 @@
 #include "library/processing/math/MathError.h"
 #include "library/processing/math/Matrix.h"
 #include "library/processing/math/Vector.h"
+#include "testing/MathTestValues.h"
+#include "testing/TestSupport.h"
 
 namespace geomtest {
 
@@ -18,56 +20,12 @@ const double kPi = 3.14159265358979323846;
 inline ::testing::AssertionResult raisesMathError(const std::function<void()>& f,
                                                   const std::string& msg)
 {
-    try {
-        f();
-    } catch (const MathError& e) {
-        const std::string text = e.what();
-        const std::string tail = ": error : \"" + msg + "\"\n";
-        if (text.size() >= tail.size() &&
-            text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "raised " << text;
-    } catch (...) {
-        return ::testing::AssertionFailure() << "raised something else than MathError";
-    }
-    return ::testing::AssertionFailure() << "raised nothing";
+    return testsupport::raises<MathError>(f, msg);
 }
 
-inline Vector vec(std::initializer_list<double> values)
-{
-    Vector v(static_cast<int>(values.size()), Vector::NO_INIT);
-    int i = 0;
-    for (double x : values) v[i++] = x;
-    return v;
-}
-
-inline Matrix mat(int rows, int cols, std::initializer_list<double> values)
-{
-    Matrix m(rows, cols, Matrix::ZERO);
-    int i = 0;
-    for (double x : values) m.data()[i++] = x;
-    return m;
-}
-
-inline double maxAbsDiff(const Vector& a, const Vector& b)
-{
-    EXPECT_EQ(a.getSize(), b.getSize());
-    double d = 0.0;
-    for (int i = 0; i < a.getSize() && i < b.getSize(); ++i)
-        d = std::fmax(d, std::fabs(a[i] - b[i]));
-    return d;
-}
-
-inline double maxAbsDiff(const Matrix& a, const Matrix& b)
-{
-    EXPECT_EQ(a.getRow(), b.getRow());
-    EXPECT_EQ(a.getCol(), b.getCol());
-    double d = 0.0;
-    for (int i = 0; i < a.getRow() && i < b.getRow(); ++i)
-        for (int j = 0; j < a.getCol() && j < b.getCol(); ++j)
-            d = std::fmax(d, std::fabs(a[i][j] - b[i][j]));
-    return d;
-}
+using testsupport::mat;
+using testsupport::maxAbsDiff;
+using testsupport::vec;
 
 // Elementary rotations about x, y and z.
 inline Matrix rotX(double a)

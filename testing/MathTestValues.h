@@ -1,0 +1,65 @@
+#pragma once
+
+// Small vector and matrix builders and comparisons for tests of code that
+// computes with the numeric library.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "library/processing/math/Matrix.h"
+#include "library/processing/math/Vector.h"
+
+namespace testsupport {
+
+inline Vector vec(std::initializer_list<double> values)
+{
+    Vector v(static_cast<int>(values.size()), Vector::NO_INIT);
+    int i = 0;
+    for (double x : values) v[i++] = x;
+    return v;
+}
+
+// Row-major values; missing ones stay zero.
+inline Matrix mat(int rows, int cols, std::initializer_list<double> values)
+{
+    Matrix m(rows, cols, Matrix::ZERO);
+    double* p = m.data();
+    for (double x : values) *p++ = x;
+    return m;
+}
+
+inline double maxAbsDiff(const Vector& a, const Vector& b)
+{
+    EXPECT_EQ(a.getSize(), b.getSize());
+    double d = 0.0;
+    for (int i = 0; i < a.getSize() && i < b.getSize(); ++i)
+        d = std::fmax(d, std::fabs(a[i] - b[i]));
+    return d;
+}
+
+inline double maxAbsDiff(const Matrix& a, const Matrix& b)
+{
+    EXPECT_EQ(a.getRow(), b.getRow());
+    EXPECT_EQ(a.getCol(), b.getCol());
+    double d = 0.0;
+    for (int i = 0; i < a.getRow() && i < b.getRow(); ++i)
+        for (int j = 0; j < a.getCol() && j < b.getCol(); ++j)
+            d = std::fmax(d, std::fabs(a[i][j] - b[i][j]));
+    return d;
+}
+
+// Element-wise, relative to 1 + |b|.
+inline void expectNear(const Matrix& a, const Matrix& b, double tol, const std::string& what)
+{
+    ASSERT_EQ(a.getRow(), b.getRow()) << what;
+    ASSERT_EQ(a.getCol(), b.getCol()) << what;
+    for (int i = 0; i < a.getRow(); ++i)
+        for (int j = 0; j < a.getCol(); ++j)
+            EXPECT_NEAR(a[i][j], b[i][j], tol * (1.0 + std::fabs(b[i][j])))
+                << what << " at (" << i << ", " << j << ")";
+}
+
+}  // namespace testsupport

@@ -1,0 +1,176 @@
+#pragma once
+
+// Helpers shared by the test executables: error messages, log capture,
+// temporary folders and whole-file reads and writes.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <log4cplus/appender.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/spi/loggingevent.h>
+#include <stdlib.h>
+
+#include <boost/filesystem.hpp>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/mishap/Error.h"
+
+namespace testsupport {
+
+// The message an Error was built with, taken back out of its what() text.
+inline std::string messageOf(const Error& e)
+{
+    const std::string text = e.what();
+    const std::string mark = "error : \"";
+    const auto begin = text.find(mark);
+    const auto end = text.rfind('"');
+    if (begin == std::string::npos || end == std::string::npos || end < begin + mark.size())
+        return text;
+    return text.substr(begin + mark.size(), end - begin - mark.size());
+}
+
+// Runs `call` and gives the message of the Error it throws ("" when none).
+template <class Call>
+std::string errorMessage(Call call)
+{
+    try {
+        call();
+    } catch (const Error& e) {
+        return messageOf(e);
+    }
+    return "";
+}
+
+// Runs f and checks that it throws E whose message is exactly msg.
+template <class E = Error, class F>
+void expectError(F&& f, const std::string& msg)
+{
+    try {
+        f();
+        ADD_FAILURE() << "no error, expected \"" << msg << "\"";
+    } catch (const E& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("\"" + msg + "\"\n"));
+    }
+}
+
+// Passes when f raises an E whose message is exactly msg.
+template <class E = Error>
+::testing::AssertionResult raises(const std::function<void()>& f, const std::string& msg)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        const std::string text = e.what();
+        const std::string tail = ": error : \"" + msg + "\"\n";
+        if (text.size() >= tail.size() &&
+            text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "raised " << text;
+    } catch (...) {
+        return ::testing::AssertionFailure() << "raised another kind of error";
+    }
+    return ::testing::AssertionFailure() << "raised nothing";
+}
+
+// Records what reaches one logger, every level, for one scope.
+class LogCapture {
+public:
+    explicit LogCapture(const char* loggerName)
+        : _logger(log4cplus::Logger::getInstance(loggerName)), _level(_logger.getLogLevel())
+    {
+        _appender = new Appender;
+        _logger.addAppender(log4cplus::SharedAppenderPtr(_appender));
+        _logger.setLogLevel(log4cplus::TRACE_LOG_LEVEL);
+    }
+    ~LogCapture()
+    {
+        _logger.removeAppender(log4cplus::SharedAppenderPtr(_appender));
+        _logger.setLogLevel(_level);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<std::pair<int, std::string>>& events() const { return _appender->events; }
+    std::vector<std::string> messages(int level) const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : events())
+            if (e.first == level) out.push_back(e.second);
+        return out;
+    }
+    bool has(int level, const std::string& message) const
+    {
+        for (const auto& e : events())
+            if (e.first == level && e.second == message) return true;
+        return false;
+    }
+    bool contains(const std::string& piece) const
+    {
+        for (const auto& e : events())
+            if (e.second.find(piece) != std::string::npos) return true;
+        return false;
+    }
+    int count(const std::string& message) const
+    {
+        int n = 0;
+        for (const auto& e : events()) n += e.second == message;
+        return n;
+    }
+
+private:
+    class Appender : public log4cplus::Appender {
+    public:
+        ~Appender() override { destructorImpl(); }
+        void close() override {}
+        std::vector<std::pair<int, std::string>> events;
+
+    protected:
+        void append(const log4cplus::spi::InternalLoggingEvent& e) override
+        {
+            events.emplace_back(e.getLogLevel(), e.getMessage());
+        }
+    };
+
+    log4cplus::Logger _logger;
+    log4cplus::LogLevel _level;
+    Appender* _appender;
+};
+
+// A temporary folder of its own, removed at the end.
+struct TempDir {
+    boost::filesystem::path path;
+    explicit TempDir(const std::string& prefix = "tracker-test")
+    {
+        std::string templ = "/tmp/" + prefix + "-XXXXXX";
+        if (::mkdtemp(templ.data())) path = templ;
+    }
+    ~TempDir()
+    {
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string operator/(const std::string& leaf) const { return (path / leaf).string(); }
+};
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream is(path, std::ios::binary);
+    std::ostringstream text;
+    text << is.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream os(path, std::ios::binary | std::ios::trunc);
+    os << content;
+}
+
+}  // namespace testsupport
