@@ -221,4 +221,41 @@ public:
     std::vector<bdl::ObsPoint3D*> observations;
 };
 
+// One camera without distortion (Au = Av = 1, principal point 0) at the
+// identity pose; every point at (0, 0, 1) projects to (0, 0), so an
+// observation (u, v) has the residual (-u, -v).
+class MonoRig {
+public:
+    MonoRig()
+    {
+        camera = container.createCameraAndRigidTx("C", "S");
+        const double cam[10] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+        camera->setParams(vis::FirstLightMode, Vector(cam, 10));
+        pose = container.createSensorTx("P", "S");
+        frame = container.createFrameTx("P", "C", "S");
+        frame->updateParams();
+    }
+
+    bdl::ObsPoint3D* add(const std::string& id, double u, double v)
+    {
+        auto* point = static_cast<bdl::Point3D*>(container.createObject3D("Point3D", id));
+        const double p[4] = {0, 0, 1, 1};
+        point->setParams(Vector(p, 4));
+        auto* obs = static_cast<bdl::ObsPoint3D*>(
+            container.createObservation("P", "C", "S", "Point3D", id));
+        const double uv[2] = {u, v};
+        obs->setParams(Vector(uv, 2));
+        points.push_back(point);
+        observations.push_back(obs);
+        return obs;
+    }
+
+    bdl::Container container;
+    bdl::Camera* camera = nullptr;
+    bdl::SensorTx* pose = nullptr;
+    bdl::FrameTx* frame = nullptr;
+    std::vector<bdl::Point3D*> points;
+    std::vector<bdl::ObsPoint3D*> observations;
+};
+
 }  // namespace opttest

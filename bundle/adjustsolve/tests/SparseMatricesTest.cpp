@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "bundle/adjustsolve/CFBundle.h"
+#include "bundle/adjustsolve/DataFilter.h"
+#include "bundle/adjustsolve/DataSet.h"
+#include "bundle/adjustsolve/SparseCFBundle.h"
+#include "bundle/adjustsolve/SparseDiagBloc.h"
+#include "bundle/adjustsolve/SparseJacobian.h"
+#include "bundle/adjustsolve/SparseResiduals.h"
+#include "bundle/adjustsolve/tests/SyntheticBundle.h"
+#include "bundle/adjustsolve/tests/TestSupport.h"
+
+namespace {
+
+// The dense Jacobian and residuals of a scene as the oracle of the sparse
+// structures, with the dense column of every set and the row of every model.
+struct Dense {
+    Matrix jac;
+    Vector f;
+    std::map<const bdl::VariableSet*, unsigned int> col;
+    std::map<const bdl::Model*, unsigned int> row;
+};
+
+Dense denseOf(const opttest::StereoScene& scene)
+{
+    opt::CFBundle cf;
+    cf.init(scene.varColl(), scene.mdlColl(), scene.updateColl());
+    cf.getDataFilter().setBoolFilterData(false);
+    cf.getDataFilter().setBoolDetectOutliers(false);
+    Vector x(cf.getNbVariables(), Vector::ZERO);
+    bdl::getEstimParams(cf.getDataSet().getVarColl(), x);
+    Dense d;
+    d.f.initVector(cf.getFunValue(x));
+    d.jac.initMatrix(cf.getJacValue(x));
+    unsigned int c = 0;
+    for (const bdl::VariableSet* s : cf.getDataSet().getVarColl()) {
+        d.col[s] = c;
+        c += s->getNbEstimParams();
+    }
+    unsigned int r = 0;
+    for (const bdl::Model* m : cf.getDataSet().getMdlColl()) {
+        d.row[m] = r;
+        r += m->getNbParams();
+    }
+    return d;
+}
+
+// Dense column of every sparse column (sets in the Jacobian's order).
+std::vector<unsigned int> columns(const opt::SparseJacobian& j, const Dense& d)
+{
+    bdl::VarColl sets;
+    j.getVarColl(sets);
+    std::vector<unsigned int> out;
+    for (const bdl::VariableSet* s : sets)
+        for (unsigned int k = 0; k < s->getNbEstimParams(); ++k) out.push_back(d.col.at(s) + k);
+    return out;
+}
+
+double relDiff(double a, double b)
+{
+    return std::fabs(a - b) / std::max(1.0, std::fabs(b));
+}
+
+class SparseMatrices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        opttest::SceneOptions o;
+        o.nbPoses = 3;
+        o.nbPoints = 10;
+        scene = std::make_unique<opttest::StereoScene>(o);
+        scene->perturb();
+        scene->observations[4]->setBoolOutlier(true);  // out of both containers
+        dense = denseOf(*scene);
+        costFun.init(scene->varColl(), scene->mdlColl(), scene->updateColl());
+        costFun.computeJacobian(jac);
+        costFun.computeResiduals(res);
+    }
+
+    std::unique_ptr<opttest::StereoScene> scene;
+    Dense dense;
+    opt::SparseCFBundle costFun;
+    opt::SparseJacobian jac;
+    opt::SparseResiduals res;
+};
+
+}  // namespace
+
+TEST_F(SparseMatrices, BlocksAndResidualsAreThoseOfTheDenseProblem)
+{
+    // Pose 0 has no estimated value: it gets no entry.
+    EXPECT_EQ(jac.getNbColElements(), scene->poses.size() - 1 + scene->points.size());
+    EXPECT_EQ(jac.getNbColValues(), costFun.getNbVariables());
+    EXPECT_EQ(jac.getNbRowElements(), scene->observations.size() - 1);
+    EXPECT_EQ(jac.getNbRowValues(), costFun.getNbEquations());
+    EXPECT_EQ(res.getNbElements(), scene->observations.size() - 1);
+    EXPECT_FALSE(res.find(scene->observations[4]));
+
+    bdl::VarColl sets;
+    jac.getVarColl(sets);
+    unsigned int blocks = 0;
+    for (bdl::VariableSet* s : sets)
+        for (bdl::ObsPoint3D* m : scene->observations) {
+            if (!jac.find(s, m)) continue;
+            ++blocks;
+            const Matrix& b = jac.getMatrix(s, m);
+            for (unsigned int i = 0; i < b.getNbRow(); ++i)
+                for (unsigned int k = 0; k < b.getNbCol(); ++k)
+                    EXPECT_EQ(b[i][k], dense.jac[dense.row.at(m) + i][dense.col.at(s) + k]);
+        }
+    unsigned int expected = 0;  // its point, and its pose unless that is pose 0
+    for (bdl::ObsPoint3D* m : scene->observations)
+        if (m->getBoolUsedInBundle())
+            expected += m->getFrameTx()->getSensorTx()->getNbEstimParams() > 0 ? 2 : 1;
+    EXPECT_EQ(blocks, expected);
+    for (bdl::ObsPoint3D* m : scene->observations) {
+        if (m == scene->observations[4]) continue;
+        const Vector& v = res.getVector(m);
+        EXPECT_EQ(v[0], dense.f[dense.row.at(m)]);
+        EXPECT_EQ(v[1], dense.f[dense.row.at(m) + 1]);
+    }
+    EXPECT_NEAR(res.getLength(), dense.f.length(), 1e-12 * dense.f.length());
+}
+
+TEST_F(SparseMatrices, ProductsAreThoseOfTheDenseMatrices)
+{
+    // J^T r
+    const std::vector<unsigned int> all = columns(jac, dense);
+    const Vector jtr = jac * res;
+    ASSERT_EQ(jtr.size(), all.size());
+    for (unsigned int a = 0; a < all.size(); ++a) {
+        double s = 0.0;
+        for (unsigned int r = 0; r < dense.jac.getNbRow(); ++r)
+            s += dense.jac[r][all[a]] * dense.f[r];
+        EXPECT_LT(relDiff(jtr[a], s), 1e-12) << a;
+    }
+
+    // J1^T J2 and the block diagonal of J1^T J1 between the points and the poses.
+    opt::SparseJacobian points, poses;
+    jac.extract({scene->points.begin(), scene->points.end()}, points);
+    jac.extract({scene->poses.begin(), scene->poses.end()}, poses);
+    EXPECT_EQ(points.getNbColElements(), scene->points.size());
+    EXPECT_EQ(poses.getNbColElements(), scene->poses.size() - 1);
+    const std::vector<unsigned int> pc = columns(points, dense), qc = columns(poses, dense);
+    const Matrix w = points * poses;
+    ASSERT_EQ(w.getNbRow(), pc.size());
+    ASSERT_EQ(w.getNbCol(), qc.size());
+    for (unsigned int a = 0; a < pc.size(); ++a)
+        for (unsigned int b = 0; b < qc.size(); ++b) {
+            double s = 0.0;
+            for (unsigned int r = 0; r < dense.jac.getNbRow(); ++r)
+                s += dense.jac[r][pc[a]] * dense.jac[r][qc[b]];
+            EXPECT_LT(relDiff(w[a][b], s), 1e-12);
+        }
+    opt::SparseDiagBloc diag;
+    points.computeJtJDiag(diag);
+    ASSERT_EQ(diag.getNbBlocs(), scene->points.size());
+    unsigned int off = 0;
+    for (unsigned int k = 0; k < diag.getNbBlocs(); ++k) {
+        const Matrix& b = diag.getBloc(k);
+        for (unsigned int i = 0; i < 3; ++i)
+            for (unsigned int j = 0; j < 3; ++j) {
+                double s = 0.0;
+                for (unsigned int r = 0; r < dense.jac.getNbRow(); ++r)
+                    s += dense.jac[r][pc[off + i]] * dense.jac[r][pc[off + j]];
+                EXPECT_LT(relDiff(b[i][j], s), 1e-12);
+            }
+        off += 3;
+    }
+
+    // Empty operands.
+    opt::SparseJacobian none;
+    opt::SparseResiduals noRes;
+    EXPECT_EQ((none * noRes).size(), 0u);
+    EXPECT_EQ((none * none).getNbRow(), 0u);
+    EXPECT_EQ(noRes.getLength(), 0.0);
+    none.computeJtJDiag(diag);
+    EXPECT_EQ(diag.getNbBlocs(), 0u);
+    bdl::VarColl absent(scene->poses.begin(), scene->poses.begin() + 1);  // pose 0 is not in J
+    jac.extract(absent, none);
+    EXPECT_EQ(none.getNbColElements(), 0u);
+}
+
+TEST_F(SparseMatrices, RefuseWrongSizesDuplicatesAndAbsentEntries)
+{
+    bdl::Point3D* p = scene->points[0];
+    bdl::ObsPoint3D* m = scene->observations[0];
+    bdl::ObsPoint3D* other = scene->observations[4];
+    opt::SparseJacobian j;
+    EXPECT_OPT_ERROR(j.insert(p, m, Matrix(2, 2)),
+                     "Invalid matrix size for VariableSet/Matrix pair");
+    EXPECT_OPT_ERROR(j.insert(p, m, Matrix(1, 4)),
+                     "Invalid matrix size for VariableSet/Matrix pair");
+    EXPECT_OPT_ERROR(j.insert(p, m, Matrix(1, 3)), "Invalid matrix size for Model/Matrix pair");
+    Matrix b(2, 3, Matrix::ZERO);
+    b[0][0] = 7.0;
+    j.insert(p, m, b);
+    EXPECT_OPT_ERROR(j.insert(p, m, Matrix(2, 3)), "Can't insert pair (" + p->getIdentity() + ", " +
+                                                       m->getIdentity() + ") already inserted");
+    EXPECT_EQ(j.getMatrix(p, m)[0][0], 7.0);
+    EXPECT_OPT_ERROR(j.getMatrix(scene->points[1], m),
+                     "Can't find row " + scene->points[1]->getIdentity());
+    EXPECT_OPT_ERROR(j.getMatrix(p, other), "Can't find col " + other->getIdentity());
+    opt::SparseResiduals empty;
+    EXPECT_OPT_ERROR(j * empty, "Can't find " + m->getIdentity());
+
+    opt::SparseResiduals r;
+    EXPECT_OPT_ERROR(r.insert(m, Vector(3)), "Invalid vector size for Model/Vector pair");
+    r.insert(m, Vector(2));
+    EXPECT_OPT_ERROR(r.insert(m, Vector(2)),
+                     "Can't insert " + m->getIdentity() + " already inserted");
+    EXPECT_OPT_ERROR(r.getVector(other), "Can't find " + other->getIdentity());
+}
+
+TEST(SparseDiagBloc, ProductsAndPseudoInverseBlockByBlock)
+{
+    opt::SparseDiagBloc d;
+    const double a[4] = {2, 1, 1, 3};
+    d.push_back(Matrix(a, 2, 2));
+    d.push_back(Matrix(1, 1, Matrix::IDENTITY) * 4.0);
+    EXPECT_EQ(d.getNbRow(), 3u);
+    EXPECT_EQ(d.getNbCol(), 3u);
+    Matrix full(3, 3, Matrix::ZERO);
+    full(0, 0, d.getBloc(0));
+    full(2, 2, d.getBloc(1));
+
+    const double v[3] = {1, -2, 0.5};
+    const Vector dv = d * Vector(v, 3);
+    const Vector fv = full * Vector(v, 3);
+    for (unsigned int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(dv[i], fv[i]);
+    const double m[6] = {1, 2, 3, 4, 5, 6};
+    const Matrix left = Matrix(m, 2, 3) * d, right = d * Matrix(m, 3, 2);
+    const Matrix fl = Matrix(m, 2, 3) * full, fr = full * Matrix(m, 3, 2);
+    for (unsigned int i = 0; i < 2; ++i)
+        for (unsigned int j = 0; j < 3; ++j) {
+            EXPECT_DOUBLE_EQ(left[i][j], fl[i][j]);
+            EXPECT_DOUBLE_EQ(right[j][i], fr[j][i]);
+        }
+
+    const Vector diag = d.getDiagVector();
+    EXPECT_EQ(diag.size(), 3u);
+    EXPECT_EQ(diag[1], 3.0);
+    d.setDiagVector(diag * 2.0);
+    EXPECT_EQ(d.getBloc(0)[1][1], 6.0);
+    EXPECT_EQ(d.getBloc(1)[0][0], 8.0);
+    EXPECT_EQ(d.getBloc(0)[0][1], 1.0);
+
+    // A singular block gets its pseudo-inverse.
+    opt::SparseDiagBloc s;
+    const double sing[4] = {2, 0, 0, 0};
+    s.push_back(Matrix(sing, 2, 2));
+    s.push_back(Matrix(a, 2, 2));
+    const opt::SparseDiagBloc inv = s.svdInverse();
+    EXPECT_NEAR(inv.getBloc(0)[0][0], 0.5, 1e-15);
+    EXPECT_NEAR(inv.getBloc(0)[1][1], 0.0, 1e-15);
+    const Matrix id = inv.getBloc(1) * Matrix(a, 2, 2);
+    EXPECT_NEAR(id[0][0], 1.0, 1e-14);
+    EXPECT_NEAR(id[0][1], 0.0, 1e-14);
+
+    EXPECT_OPT_ERROR(d.getBloc(2), "Invalid bloc idx");
+    EXPECT_OPT_ERROR(d.setDiagVector(Vector(2)), "Invalid diagonal vector size");
+    EXPECT_OPT_ERROR(d * Vector(2), "Invalid size for matrix/vector product");
+    EXPECT_OPT_ERROR(Matrix(2, 2) * d, "Invalid size for matrix product");
+    EXPECT_OPT_ERROR(d * Matrix(2, 2), "Invalid size for matrix product");
+}
