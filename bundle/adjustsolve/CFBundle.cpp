@@ -29,8 +29,11 @@ void CFBundle::init(const bdl::ParamsColl& vars, const bdl::ParamsColl& models,
     bdl::toVarColl(vars, varColl);
     bdl::toMdlColl(models, mdlColl);
     bdl::toVarColl(update, updateColl);
+    // Sizes first: a refused size (no equation) leaves the cost function as
+    // it was.
+    initCostFun(bdl::countNbEquations(mdlColl), bdl::getNbEstimParams(varColl));
     _pDataSet->init(varColl, mdlColl, updateColl);
-    sizeCostFun();
+    _pDataFilter->setDataSet(_pDataSet.get());
 }
 
 void CFBundle::init(const bdl::ParamsColl& vars, const bdl::ParamsColl& models)
@@ -39,16 +42,8 @@ void CFBundle::init(const bdl::ParamsColl& vars, const bdl::ParamsColl& models)
     bdl::MdlColl mdlColl;
     bdl::toVarColl(vars, varColl);
     bdl::toMdlColl(models, mdlColl);
+    initCostFun(bdl::countNbEquations(mdlColl), bdl::getNbEstimParams(varColl));
     _pDataSet->init(varColl, mdlColl);
-    sizeCostFun();
-}
-
-void CFBundle::sizeCostFun()
-{
-    const DataSet& data = *_pDataSet;
-    const unsigned int n = bdl::getNbEstimParams(data.getVarColl());
-    const unsigned int m = bdl::countNbEquations(data.getMdlColl());
-    initCostFun(m, n);
     _pDataFilter->setDataSet(_pDataSet.get());
 }
 

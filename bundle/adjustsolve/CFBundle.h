@@ -39,8 +39,6 @@ protected:
     double computeSEUW(const Vector& x) override;
 
 private:
-    void sizeCostFun();
-
     std::unique_ptr<DataSet> _pDataSet;
     std::unique_ptr<DataFilter> _pDataFilter;
 };

@@ -98,3 +98,16 @@ TEST(CFBundle, JacobianRunsTheFilter)
     cf.getJacValue(x);
     EXPECT_TRUE(scene.observations[5]->getBoolOutlier());
 }
+
+TEST(CFBundle, RefusedInitLeavesTheCostFunctionAsItWas)
+{
+    opttest::StereoScene scene;
+    opt::CFBundle cf;
+    cf.init(scene.varColl(), scene.mdlColl(), scene.updateColl());
+    const unsigned int m = cf.getNbEquations();
+    const std::size_t models = cf.getDataSet().getMdlColl().size();
+    EXPECT_THROW(cf.init(scene.varColl(), {}), MathError);  // no equation
+    EXPECT_EQ(cf.getNbEquations(), m);
+    EXPECT_EQ(cf.getDataSet().getMdlColl().size(), models);
+    EXPECT_EQ(cf.getDataSet().getUpdateVarColl().size(), scene.frames.size());
+}
