@@ -1,0 +1,34 @@
+#pragma once
+
+#include "bundle/adjustpilot/SparseBaseCtrl.h"
+#include "bundle/adjuststore/MdlColl.h"
+#include "library/processing/math/Vector.h"
+#include "vision/sightkit/Serializer.h"
+
+namespace bdl {
+class Camera;
+}
+
+namespace bctrl {
+
+// Calibration of one camera from points of known position: the frames and the camera are the
+// variables, the 3D points stay. The light mode under calibration is the one whose camera flags are
+// set.
+class SparseMonoCalibCtrl : public SparseBaseCtrl {
+public:
+    SparseMonoCalibCtrl();
+    ~SparseMonoCalibCtrl() override;
+
+    void setDataColl(bdl::ParamsColl& models, bdl::ParamsColl& frames, bdl::Camera* camera);
+    vis::LightMode getLightMode() const;
+
+protected:
+    void logInfoAfter() const override;
+
+private:
+    bdl::Camera* _pCamera = nullptr;
+    Vector _vInitValues;
+    int _nLightMode = 0;
+};
+
+}  // namespace bctrl

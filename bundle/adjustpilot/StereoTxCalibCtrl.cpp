@@ -1,0 +1,38 @@
+#include "bundle/adjustpilot/StereoTxCalibCtrl.h"
+
+#include "bundle/adjustpilot/AdjustPilotError.h"
+#include "bundle/adjustpilot/CalibTables.h"
+#include "bundle/adjuststore/RigidTx.h"
+
+namespace bctrl {
+
+StereoTxCalibCtrl::StereoTxCalibCtrl() : _vInitValues(6, Vector::ZERO)
+{
+    bundleType = "RigidTx calibration for stereo camera sensor";
+}
+
+StereoTxCalibCtrl::~StereoTxCalibCtrl() = default;
+
+void StereoTxCalibCtrl::setDataColl(bdl::ParamsColl& models, bdl::ParamsColl& sensors,
+                                    bdl::RigidTx* rigid)
+{
+    checkSensorTxColl(sensors);
+    _pRigidTx = rigid;
+    if (!rigid) BCTRL_THROW("Invalid rigidTx pointer");
+    checkNoTemperatureFlags(*rigid);
+    _vInitValues = rigid->getParams();
+    // Variable order: the poses, then the rigid transformation.
+    bdl::ParamsColl params(sensors);
+    params.push_back(rigid);
+    bdl::ParamsColl updates;
+    getFrameTxColl(models, sensors, updates);
+    init(params, models, updates);
+}
+
+void StereoTxCalibCtrl::logInfoAfter() const
+{
+    BaseCtrl::logInfoAfter();
+    logRigidTxTable(_vInitValues, *_pRigidTx);
+}
+
+}  // namespace bctrl
