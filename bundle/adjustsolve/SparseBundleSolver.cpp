@@ -158,7 +158,8 @@ unsigned int SparseBundleSolver::computeMinorCov()
 
     // S = V - Y W. Each element sums its products in increasing index into
     // a zero accumulator before the subtraction, as a dot product would; the
-    // row-times-matrix form keeps the inner loop contiguous.
+    // row-times-matrix form keeps the inner loop contiguous. Y W = W^T U^-1 W
+    // is symmetric: the upper triangle is computed and mirrored.
     const unsigned int m = _v.getNbRow();
     const unsigned int inner = _y.getNbCol();
     Matrix s(m, m, Matrix::ZERO);
@@ -169,15 +170,20 @@ unsigned int SparseBundleSolver::computeMinorCov()
         const double* pv = _v.data();
         double* ps = s.data();
         for (unsigned int a = 0; a < m; ++a) {
-            std::fill(acc.begin(), acc.end(), 0.0);
+            double* __restrict out = acc.data() + a;
+            const unsigned int count = m - a;
+            std::fill(out, out + count, 0.0);
             const double* yRow = py + static_cast<std::size_t>(a) * inner;
             for (unsigned int k = 0; k < inner; ++k) {
                 const double yak = yRow[k];
                 if (yak == 0.0) continue;
-                const double* wRow = pw + static_cast<std::size_t>(k) * m;
-                for (unsigned int i = 0; i < m; ++i) acc[i] += yak * wRow[i];
+                const double* __restrict wRow = pw + static_cast<std::size_t>(k) * m + a;
+                for (unsigned int i = 0; i < count; ++i) out[i] += yak * wRow[i];
             }
-            for (unsigned int i = 0; i < m; ++i) ps[a * m + i] = pv[a * m + i] - acc[i];
+            for (unsigned int i = a; i < m; ++i) {
+                ps[a * m + i] = pv[a * m + i] - acc[i];
+                ps[i * m + a] = ps[a * m + i];
+            }
         }
     }
 
