@@ -136,7 +136,8 @@ bool LDepthEstimator::computeEstimation(const std::vector<Vector>& sample)
     Matrix u(nbRowsA, nbRowsA, Matrix::NO_INIT), v(nbProducts + 1, nbProducts + 1, Matrix::NO_INIT);
     Vector s(std::min(nbRowsA, nbProducts + 1), Vector::NO_INIT);
     if (!fullSvd(a, u, s, v)) return false;
-    if (s[s.getSize() - 1] / s[0] < std::numeric_limits<double>::epsilon()) return false;
+    // Written so that a NaN ratio fails too.
+    if (!(s[s.getSize() - 1] / s[0] >= std::numeric_limits<double>::epsilon())) return false;
     // Null space: the last n + 1 columns of V.
     const unsigned int m = n + 1;
     const Matrix nullSpace = v(0u, nbRowsA, nbProducts + 1, m);

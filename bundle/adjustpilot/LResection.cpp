@@ -76,8 +76,8 @@ bool LResection::computePose(bdl::Container& container)
 
 void LResection::computeStereoPoints(const bdl::Container& container)
 {
-    if (container.countNbCamera("0") == 2) {
-        const bdl::RigidTx* rigid = container.getRigidTx("1", "0");
+    const bdl::RigidTx* rigid = container.getRigidTx("1", "0");
+    if (container.countNbCamera("0") == 2 && rigid) {
         const Vector g = rigid->getParams(bdl::RigidTx::RigidParams);
         bdl::ParamsColl objects;
         container.getParamsColl("Point3D", objects);
@@ -196,8 +196,9 @@ bool LResection::estimSensorPose(bdl::Container& container)
     } else {
         ok = _bestFit.estim();
     }
-    if (!ok) return false;
-    container.getSensorTx("0", "0")->setMatrixTH(_bestFit.getEstimMatrixTH());
+    bdl::SensorTx* pose = container.getSensorTx("0", "0");
+    if (!ok || !pose) return false;
+    pose->setMatrixTH(_bestFit.getEstimMatrixTH());
     return true;
 }
 

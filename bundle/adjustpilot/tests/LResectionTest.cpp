@@ -2,6 +2,7 @@
 
 #include "bundle/adjustpilot/AdjustPilotError.h"
 #include "bundle/adjustpilot/tests/SyntheticSensor.h"
+#include "bundle/adjuststore/Camera.h"
 #include "bundle/adjuststore/Container.h"
 #include "bundle/adjuststore/Observation.h"
 #include "bundle/adjuststore/SensorTx.h"
@@ -151,6 +152,16 @@ TEST(LResection, StereoGapIsComparedStrictly)
     // stereo points gone nothing is left.
     lin.setParallaxThreshold(0.0);
     EXPECT_FALSE(lin.computePose(container));
+}
+
+TEST(LResection, TwoCamerasWithoutCameraOneUseTheMonoStage)
+{
+    bdl::Container container;
+    aptest::fillContainer(container, seen({{5, Cam0}}), false);
+    container.createCameraAndRigidTx("2", "0")->setParams(vis::FirstLightMode, aptest::camera());
+    LResection lin;
+    ASSERT_TRUE(lin.computePose(container));
+    EXPECT_LT(maxAbsDiff(poseOf(container), aptest::truePose()), 1e-9);
 }
 
 TEST(LResection, Settings)
