@@ -85,6 +85,12 @@ TEST(StereoResectionCtrl, RefusesFramesThatAreNotOneStereoPair)
          "Need observations in two frames (and only two frames) to compute stereo resection"},
         {"three frames", addCamera2,
          "Need observations in two frames (and only two frames) to compute stereo resection"},
+        {"frame without camera",
+         [](bdl::Container& c) { c.getFrameTx("0", "1", "0")->setCamera(nullptr); },
+         "Invalid link from frameTx to camera"},
+        {"two frames of camera 0",
+         [](bdl::Container& c) { c.getFrameTx("0", "1", "0")->setCamera(c.getCamera("0", "0")); },
+         "Stereo frameTx pair camera id should differ"},
         {"cameras 0 and 2",
          [&](bdl::Container& c) {
              addCamera2(c);
