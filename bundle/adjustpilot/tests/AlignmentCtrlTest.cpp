@@ -1,6 +1,7 @@
 #include "bundle/adjustpilot/AlignmentCtrl.h"
 
 #include <gtest/gtest.h>
+#include <log4cplus/loglevel.h>
 
 #include <cmath>
 #include <functional>
@@ -220,7 +221,12 @@ TEST(AlignmentCtrlPLP, FirstPointOnItsReferenceSecondOnTheLineThirdInThePlane)
     AlignmentCtrl ctrl;
     ctrl.init(AlignmentCtrl::PLP, s.refPoints, s.refPoses);
     ctrl.setPLPPoints(a, b, c);
+    testsupport::LogCapture diagnostics("AdjustPilot");
     ASSERT_TRUE(ctrl.computeAlignment(s.container));
+    // Nine homogeneous vectors: both frames' coordinates and the gaps.
+    const std::vector<std::string> warnings = diagnostics.messages(log4cplus::WARN_LOG_LEVEL);
+    ASSERT_EQ(warnings.size(), 9u);
+    for (const std::string& w : warnings) EXPECT_EQ(w.rfind("Row(4)\n", 0), 0u) << w;
 
     const Eigen::Vector3d ra = move(spread(0));
     const Eigen::Vector3d rb = move(spread(1)) + Eigen::Vector3d(3, -1, 2);
