@@ -51,6 +51,15 @@ Vector Camera::getParams(vis::LightMode mode) const
     return getParams()(static_cast<int>(kBlock) * mode, static_cast<int>(kBlock));
 }
 
+const double* Camera::getParamsData(vis::LightMode mode) const
+{
+    const Vector& all = getParams();
+    const unsigned int first = kBlock * static_cast<unsigned int>(mode);
+    // Out of range: the same error as the copy above.
+    if (static_cast<int>(mode) < 0 || first + kBlock > all.size()) getParams(mode);
+    return all.data() + first;
+}
+
 void Camera::setParams(vis::LightMode mode, const Vector& params)
 {
     if (params.size() != kBlock) BDL_THROW("Invalid vector size");

@@ -38,6 +38,8 @@ public:
 
     // The ten values of one light mode.
     Vector getParams(vis::LightMode mode) const;
+    // The same ten values in place (valid until the values change).
+    const double* getParamsData(vis::LightMode mode) const;
     void setParams(vis::LightMode mode, const Vector& params);
     // ((Au, 0, Cu), (0, Av, Cv), (0, 0, 1)) of one light mode.
     Matrix getKMatrix(vis::LightMode mode) const;

@@ -12,6 +12,7 @@
 #include "bundle/adjuststore/Object3D.h"
 #include "bundle/adjuststore/SensorTx.h"
 #include "vision/sightkit/Point3DProj.h"
+#include "vision/sightkit/SightKitError.h"
 
 namespace bdl {
 
@@ -59,9 +60,16 @@ void ObsPoint3D::computeEuclidianPerspProjResiduals() const
     if (!getCamera()) BDL_THROW("Invalid Camera to Observation link");
     if (!getObject3D()) BDL_THROW("Invalid Object3D to Observation link");
     if (!getFrameTx()) BDL_THROW("Invalid FrameTx to Observation link");
-    vis::euclidianPerspProjPoint3DResiduals(getParams(), getObject3D()->getParams(),
-                                            getFrameTx()->getMatrixTH(), getCamParams(),
-                                            _residuals);
+    const Vector& obs = getParams();
+    const Vector& pt = getObject3D()->getParams();
+    if (_residuals.size() != 2 || obs.size() != 2) SIGHTKIT_THROW("Invalid vector size");
+    const double* cam = getCamParamsData();
+    double r[2];
+    vis::euclidianPerspProjPoint3DResiduals(obs.data(), pt.data(), pt.getSize(),
+                                            getFrameTx()->getMatrixTH().data(), cam, r);
+    double* out = _residuals.data();
+    out[0] = r[0];
+    out[1] = r[1];
 }
 
 void ObsPoint3D::computeEuclidianPerspProjModel(Vector& out) const

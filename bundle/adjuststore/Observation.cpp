@@ -45,6 +45,12 @@ Vector Observation::getCamParams() const
     return _pCamera->getParams(_lightMode);
 }
 
+const double* Observation::getCamParamsData() const
+{
+    if (!_pCamera) BDL_THROW("Invalid link from Observation to Camera");
+    return _pCamera->getParamsData(_lightMode);
+}
+
 void Observation::setBoolUsable(bool value)
 {
     if (getFlag(1) == value) return;

@@ -34,6 +34,8 @@ public:
 
     // The camera's ten values of the observation's light mode.
     Vector getCamParams() const;
+    // The same values in place, without a copy.
+    const double* getCamParamsData() const;
 
     void setBoolUsable(bool value) override;
     // Only on a usable observation.

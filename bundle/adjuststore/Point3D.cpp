@@ -9,6 +9,7 @@
 #include "bundle/adjuststore/LogTable.h"
 #include "bundle/adjuststore/MdlColl.h"
 #include "bundle/adjuststore/ObsPoint3D.h"
+#include "bundle/adjuststore/Transformation.h"
 #include "library/processing/math/MatrixTH.h"
 
 namespace bdl {
@@ -68,18 +69,19 @@ void Point3D::euclidianPerspProjJac(const ObsPoint3D* obs, Matrix& jac) const
 {
     if (!obs->getCamera()) BDL_THROW("Invalid Link from ObsPoint3D to Camera");
     if (!obs->getFrameTx()) BDL_THROW("Invalid Link from ObsPoint3D to FrameTx");
-    const Vector cam = obs->getCamParams();
+    const double* cam = obs->getCamParamsData();
     const double au = cam[0], av = cam[1];
     const MatrixTH& m = obs->getFrameTx()->getMatrixTH();
-    const Vector pc = m * getParams();  // the point in the camera frame
+    double pc[3];  // the point in the camera frame
+    framePoint(m, getParams(), pc);
     const double xc = pc[0], yc = pc[1], zc = pc[2];
     const double z2 = zc * zc;
-    const MatrixR r = m.getMatrixRot();
+    const double* r = m.data();  // 4 x 4: rotation r[4 * i + k]
     unsigned int c = 0;
     for (unsigned int k = 0; k < 3; ++k) {
         if (!getEstimFlag(k)) continue;
-        jac[0][c] = au * (zc * r[0][k] - xc * r[2][k]) / z2;
-        jac[1][c] = av * (zc * r[1][k] - yc * r[2][k]) / z2;
+        jac[0][c] = au * (zc * r[k] - xc * r[8 + k]) / z2;
+        jac[1][c] = av * (zc * r[4 + k] - yc * r[8 + k]) / z2;
         ++c;
     }
 }

@@ -70,21 +70,29 @@ bool SensorTx::computeAnaJacBloc(const Model* model, Matrix& jac) const
 void SensorTx::euclidianPerspProjJac(const ObsPoint3D* obs, Matrix& jac) const
 {
     const ProjectionJac proj = projectionAt(obs, nullptr);
-    const MatrixR rr = obs->getFrameTx()->getRigidTH().getMatrixRot();
+    const MatrixTH rigid = obs->getFrameTx()->getRigidTH();
+    const double* rt = rigid.data();  // 4 x 4: rotation rt[4 * i + j]
     const Vector& point = obs->getObject3D()->getParams();
     const Vector& p = getParams();
 
-    Matrix d(3, 3, Matrix::ZERO);
-    dRotdEuler(p(0, 3), point(0, 3), d);
-    const Matrix rd = rr * d;
+    double d[9];
+    dRotdEuler(p.data(), point.data(), d);
+    // rd = R d, the sums of the matrix product in its order.
+    double rd[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < 3; ++k) s += rt[4 * i + k] * d[3 * k + j];
+            rd[3 * i + j] = s;
+        }
     const double w = point[3];
     unsigned int col = 0;
     for (unsigned int k = 0; k < 6; ++k) {
         if (!getEstimFlag(k)) continue;
         if (k < 3)
-            proj.column(jac, col++, rd[0][k], rd[1][k], rd[2][k]);
+            proj.column(jac, col++, rd[k], rd[3 + k], rd[6 + k]);
         else
-            proj.column(jac, col++, w * rr[0][k - 3], w * rr[1][k - 3], w * rr[2][k - 3]);
+            proj.column(jac, col++, w * rt[k - 3], w * rt[4 + k - 3], w * rt[8 + k - 3]);
     }
 }
 

@@ -55,9 +55,25 @@ Transformation::ProjectionJac Transformation::projectionAt(const ObsPoint3D* obs
         if (!obs->getFrameTx()) BDL_THROW("Invalid Link from ObsPoint3D to FrameTx");
         frame = &obs->getFrameTx()->getMatrixTH();
     }
-    const Vector cam = obs->getCamParams();
-    const Vector pc = *frame * obs->getObject3D()->getParams();
+    const double* cam = obs->getCamParamsData();
+    double pc[3];
+    framePoint(*frame, obs->getObject3D()->getParams(), pc);
     return ProjectionJac{cam[0], cam[1], pc[0], pc[1], pc[2]};
+}
+
+void framePoint(const MatrixTH& frame, const Vector& point, double* pc)
+{
+    // Anything but four values: the product's own error.
+    if (point.size() != 4) (void)(frame * point);
+    const double* m = frame.data();
+    const double* q = point.data();
+    // The sums of the 4 x 4 product, in its order.
+    for (int i = 0; i < 3; ++i) {
+        const double* mi = m + 4 * i;
+        double s = 0.0;
+        for (int j = 0; j < 4; ++j) s += mi[j] * q[j];
+        pc[i] = s;
+    }
 }
 
 }  // namespace bdl

@@ -7,6 +7,11 @@ namespace bdl {
 
 class ObsPoint3D;
 
+// First three values of frame * point for a point of four (homogeneous)
+// values, summed as the matrix product sums them; any other size raises the
+// product's error.
+void framePoint(const MatrixTH& frame, const Vector& point, double* pc);
+
 // Rigid transformation of six values Chi, Beta, Alpha (radians), Tx, Ty, Tz,
 // kept in step with its matrix [R T; 0 0 0 1], R = Rz(Chi) Ry(Beta) Rx(Alpha),
 // mapping P to R P + T.

@@ -51,6 +51,14 @@ void computeDistorsions(const Vector& camParams, double& x, double& y)
     y = dy;
 }
 
+void computeDistorsions(const double* camParams, double& x, double& y)
+{
+    double dx, dy;
+    correction(camParams, x, y, dx, dy);
+    x = dx;
+    y = dy;
+}
+
 void computeDistorsions(const Vector& pt, const Vector& camParams, Vector& out)
 {
     detail::checkPoint2D(pt, out);

@@ -12,6 +12,8 @@ namespace vis {
 // Replaces the unit position (x, y) by its correction (dx, dy).
 void computeDistorsions(const Vector& camParams, double& x, double& y);
 void computeDistorsions(const Vector& pt, const Vector& camParams, Vector& out);
+// The same from the ten raw camera values (not checked).
+void computeDistorsions(const double* camParams, double& x, double& y);
 
 // 2x2 Jacobian of (dx, dy) with respect to (x, y) at the unit point pt.
 void computeDistorsionsJac(const Vector& pt, const Vector& camParams, Matrix& jac);

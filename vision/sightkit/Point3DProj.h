@@ -20,6 +20,12 @@ void euclidianPerspProjPoint3D(const Vector& pt, const MatrixTH& pose, const Vec
 void euclidianPerspProjPoint3DResiduals(const Vector& obs, const Vector& pt, const MatrixTH& pose,
                                         const Vector& camParams, Vector& res);
 
+// The same residual from raw values, with the same checks and numbers: obs
+// (u, v), pt of ptSize (3 or 4) values, pose 4 x 4 row-major, camParams the
+// ten camera values, res (2 values).
+void euclidianPerspProjPoint3DResiduals(const double* obs, const double* pt, int ptSize,
+                                        const double* pose, const double* camParams, double* res);
+
 // Central reference of the head. rigidTx maps camera-0 coordinates into
 // camera-1 coordinates; centralRef maps camera-0 coordinates into the frame
 // whose origin is the midpoint of the two camera centres and whose axes are

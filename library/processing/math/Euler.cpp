@@ -152,13 +152,23 @@ void dRotdEuler(const Vector& e, const Vector& p, Matrix& J)
     requireSize(e, 3);
     requireSize(p, 3);
     requireBlock(J, 3, 3);
+    double j[9];
+    dRotdEuler(e.data(), p.data(), j);
+    for (int i = 0; i < 3; ++i) {
+        double* row = J[i];
+        for (int k = 0; k < 3; ++k) row[k] = j[3 * i + k];
+    }
+}
+
+void dRotdEuler(const double* e, const double* p, double* j)
+{
     const double c0 = std::cos(e[0]), s0 = std::sin(e[0]);
     const double c1 = std::cos(e[1]), s1 = std::sin(e[1]);
     const double c2 = std::cos(e[2]), s2 = std::sin(e[2]);
     const double p0 = p[0], p1 = p[1], p2 = p[2];
-    double* j0 = J[0];
-    double* j1 = J[1];
-    double* j2 = J[2];
+    double* j0 = j;
+    double* j1 = j + 3;
+    double* j2 = j + 6;
     // Column 0: roulis.
     j0[0] = -c1 * s0 * p0 - (s2 * s1 * s0 + c2 * c0) * p1 + (s2 * c0 - c2 * s1 * s0) * p2;
     j1[0] = c1 * c0 * p0 + (s2 * s1 * c0 - c2 * s0) * p1 + (c2 * s1 * c0 + s2 * s0) * p2;

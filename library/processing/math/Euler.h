@@ -40,5 +40,7 @@ void matrixToEuler(const Matrix& m, Vector& e);
 // J = d(R(e) p) / de: row i is component i of the rotated point, column j is
 // angle j.
 void dRotdEuler(const Vector& e, const Vector& p, Matrix& J);
+// The same from three angles e and a point p into j, 3 x 3 row-major.
+void dRotdEuler(const double* e, const double* p, double* j);
 // J(i, j) = d e'_i / d e_j, e' being the Euler angles of the inverse rotation.
 void dEulerRotInvdEulerRot(const Vector& e, Matrix& J);
