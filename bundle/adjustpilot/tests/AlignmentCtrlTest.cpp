@@ -19,11 +19,7 @@
 #include "testing/TestSupport.h"
 
 // Eigen is the independent oracle of these tests only.
-#if __has_include(<Eigen/Geometry>)
 #include <Eigen/Geometry>
-#else
-#include <eigen3/Eigen/Geometry>
-#endif
 
 namespace {
 
