@@ -117,28 +117,35 @@ bool hasShape(const Matrix& M, int rows, int cols)
 
 // Pseudo-inverse from a column-major copy a (m x n, leading dimension m) of A
 // whose first k rows hold V^T, the column-major U (m x k) and the cut S:
-// invA = V diag(S+) U^T.
+// invA = V diag(S+) U^T. Each element sums its k products in increasing l
+// from zero, as the matrix product V * (diag(S+) U^T) does.
 Matrix pseudoInverse(const std::vector<double>& a, const std::vector<double>& u, const Vector& S,
                      int m, int n)
 {
     const int k = S.getSize();
     const std::vector<double> sp = pseudoInverted(S);
-    // W = U^T with row l scaled by S+[l]: U column l is contiguous in u.
-    Matrix W(k, m, Matrix::NO_INIT);
-    double* w = W.data();
+    // w(l, j) = S+[l] U(j, l): U column l is contiguous in u.
+    std::vector<double> w(static_cast<std::size_t>(k) * m);
     for (int l = 0; l < k; ++l)
         for (int j = 0; j < m; ++j)
             w[static_cast<std::size_t>(l) * m + j] = sp[l] * u[j + static_cast<std::size_t>(l) * m];
-    // V(i, l) = V^T(l, i), at a[l + i * m].
-    Matrix V(n, k, Matrix::NO_INIT);
-    double* v = V.data();
-    for (int i = 0; i < n; ++i)
-        for (int l = 0; l < k; ++l)
-            v[static_cast<std::size_t>(i) * k + l] = a[l + static_cast<std::size_t>(i) * m];
-    return V * W;
+    Matrix r(n, m, Matrix::NO_INIT);
+    double* pr = r.data();
+    for (int i = 0; i < n; ++i) {
+        // V(i, l) = V^T(l, i), at a[l + i * m].
+        const double* vi = a.data() + static_cast<std::size_t>(i) * m;
+        for (int j = 0; j < m; ++j) {
+            double t = 0.0;
+            for (int l = 0; l < k; ++l) t += vi[l] * w[static_cast<std::size_t>(l) * m + j];
+            pr[static_cast<std::size_t>(i) * m + j] = t;
+        }
+    }
+    return r;
 }
 
 // The SVD steps shared by both svdInverse: S and U of A, V^T over the copy.
+// The optimal workspace depends on the shape only: it is asked for once per
+// shape and thread (the query costs about as much as a small decomposition).
 lapack_int svdForInverse(const Matrix& A, std::vector<double>& a, std::vector<double>& u, Vector& S)
 {
     const lapack_int m = A.getRow(), n = A.getCol(), k = std::min(m, n);
@@ -147,9 +154,32 @@ lapack_int svdForInverse(const Matrix& A, std::vector<double>& a, std::vector<do
     u.assign(static_cast<std::size_t>(m) * k, 0.0);
     double* s = S.data();
     double vt = 0.0;
-    return withWorkspace([&](double* work, const lapack_int* lwork, lapack_int* info) {
+    const auto call = [&](double* work, const lapack_int* lwork, lapack_int* info) {
         LAPACK_dgesvd("S", "O", &m, &n, a.data(), &m, s, u.data(), &m, &vt, &k, work, lwork, info);
-    });
+    };
+    struct Shape {
+        lapack_int m, n, lwork;
+    };
+    thread_local std::vector<Shape> known;
+    const auto hit = std::find_if(known.begin(), known.end(),
+                                  [&](const Shape& e) { return e.m == m && e.n == n; });
+    lapack_int lwork = -1;
+    if (hit != known.end()) {
+        lwork = hit->lwork;
+    } else {
+        lapack_int info = 0;
+        double query = 0.0;
+        call(&query, &lwork, &info);
+        if (info != 0) lapackInvalidParameter();
+        lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
+        if (known.size() >= 16) known.erase(known.begin());
+        known.push_back(Shape{m, n, lwork});
+    }
+    std::vector<double> work(lwork, 0.0);
+    lapack_int info = 0;
+    call(work.data(), &lwork, &info);
+    if (info < 0) lapackInvalidParameter();
+    return info;
 }
 
 }  // namespace
