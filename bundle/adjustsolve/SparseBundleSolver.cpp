@@ -3,10 +3,13 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 #include "bundle/adjustsolve/DataSet.h"
 #include "bundle/adjustsolve/OptimError.h"
@@ -17,6 +20,93 @@
 #include "library/processing/math/LinearAlgebra.h"
 
 namespace opt {
+
+namespace {
+
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair load(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store(double* p, Pair v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// s = v - y w for the upper triangle (mirrored), y m x inner, w inner x m, v
+// and s m x m, all row-major. Tiles of 4 x 4 elements are held in registers
+// across the whole inner loop; each element is the plain sum over k of
+// y(a, k) w(k, i) in increasing k from 0.0, zero elements of y skipped, so
+// the tiling does not change the numbers.
+void schurComplement(const double* pv, const double* py, const double* pw, unsigned int m,
+                     unsigned int inner, double* ps)
+{
+    const std::vector<double> zeros(inner, 0.0);  // rows past the last one
+    for (unsigned int a0 = 0; a0 < m; a0 += 4) {
+        const double* y[4];
+        for (unsigned int r = 0; r < 4; ++r)
+            y[r] = a0 + r < m ? py + static_cast<std::size_t>(a0 + r) * inner : zeros.data();
+        unsigned int i0 = a0;
+        for (; i0 + 4 <= m; i0 += 4) {
+            // Accumulators named one by one so that they stay in registers.
+            Pair l0 = {0.0, 0.0}, h0 = l0, l1 = l0, h1 = l0, l2 = l0, h2 = l0, l3 = l0, h3 = l0;
+            const double* w = pw + i0;
+            for (unsigned int k = 0; k < inner; ++k, w += m) {
+                const Pair w0 = load(w), w1 = load(w + 2);
+                const double x0 = y[0][k], x1 = y[1][k], x2 = y[2][k], x3 = y[3][k];
+                if (x0 != 0.0) {
+                    l0 += Pair{x0, x0} * w0;
+                    h0 += Pair{x0, x0} * w1;
+                }
+                if (x1 != 0.0) {
+                    l1 += Pair{x1, x1} * w0;
+                    h1 += Pair{x1, x1} * w1;
+                }
+                if (x2 != 0.0) {
+                    l2 += Pair{x2, x2} * w0;
+                    h2 += Pair{x2, x2} * w1;
+                }
+                if (x3 != 0.0) {
+                    l3 += Pair{x3, x3} * w0;
+                    h3 += Pair{x3, x3} * w1;
+                }
+            }
+            const Pair l[4] = {l0, l1, l2, l3}, h[4] = {h0, h1, h2, h3};
+            for (unsigned int r = 0; r < 4 && a0 + r < m; ++r) {
+                double acc[4];
+                store(acc, l[r]);
+                store(acc + 2, h[r]);
+                const unsigned int a = a0 + r;
+                for (unsigned int c = 0; c < 4; ++c) {
+                    const unsigned int i = i0 + c;
+                    if (i < a) continue;
+                    ps[a * m + i] = pv[a * m + i] - acc[c];
+                    ps[i * m + a] = ps[a * m + i];
+                }
+            }
+        }
+        // Columns past the last whole tile.
+        for (unsigned int r = 0; r < 4 && a0 + r < m; ++r) {
+            const unsigned int a = a0 + r;
+            for (unsigned int i = std::max(i0, a); i < m; ++i) {
+                double acc = 0.0;
+                for (unsigned int k = 0; k < inner; ++k) {
+                    const double x = y[r][k];
+                    if (x == 0.0) continue;
+                    acc += x * pw[static_cast<std::size_t>(k) * m + i];
+                }
+                ps[a * m + i] = pv[a * m + i] - acc;
+                ps[i * m + a] = ps[a * m + i];
+            }
+        }
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -157,35 +247,13 @@ unsigned int SparseBundleSolver::computeMinorCov()
     _y = _wTransposed * _uInv;
 
     // S = V - Y W. Each element sums its products in increasing index into
-    // a zero accumulator before the subtraction, as a dot product would; the
-    // row-times-matrix form keeps the inner loop contiguous. Y W = W^T U^-1 W
-    // is symmetric: the upper triangle is computed and mirrored.
+    // a zero accumulator before the subtraction, as a dot product would,
+    // skipping the zero elements of Y. Y W = W^T U^-1 W is symmetric: the
+    // upper triangle is computed and mirrored.
     const unsigned int m = _v.getNbRow();
     const unsigned int inner = _y.getNbCol();
     Matrix s(m, m, Matrix::ZERO);
-    if (m > 0) {
-        std::vector<double> acc(m);
-        const double* py = _y.data();
-        const double* pw = _w.data();
-        const double* pv = _v.data();
-        double* ps = s.data();
-        for (unsigned int a = 0; a < m; ++a) {
-            double* __restrict out = acc.data() + a;
-            const unsigned int count = m - a;
-            std::fill(out, out + count, 0.0);
-            const double* yRow = py + static_cast<std::size_t>(a) * inner;
-            for (unsigned int k = 0; k < inner; ++k) {
-                const double yak = yRow[k];
-                if (yak == 0.0) continue;
-                const double* __restrict wRow = pw + static_cast<std::size_t>(k) * m + a;
-                for (unsigned int i = 0; i < count; ++i) out[i] += yak * wRow[i];
-            }
-            for (unsigned int i = a; i < m; ++i) {
-                ps[a * m + i] = pv[a * m + i] - acc[i];
-                ps[i * m + a] = ps[a * m + i];
-            }
-        }
-    }
+    if (m > 0) schurComplement(_v.data(), _y.data(), _w.data(), m, inner, s.data());
 
     _minorCov = Matrix(m, m, Matrix::ZERO);
     unsigned int rank = 0;
