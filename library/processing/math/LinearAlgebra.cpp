@@ -89,6 +89,47 @@ lapack_int withWorkspace(Call call)
     return info;
 }
 
+// The same for a call whose optimal workspace depends on its shape key only:
+// the query runs once per key and thread (for small matrices it costs about
+// as much as the computation).
+struct WorkspaceKey {
+    char job;
+    lapack_int m, n, extra;
+    bool operator==(const WorkspaceKey& o) const
+    {
+        return job == o.job && m == o.m && n == o.n && extra == o.extra;
+    }
+};
+
+template <class Call>
+lapack_int withKnownWorkspace(const WorkspaceKey& key, Call call)
+{
+    struct Known {
+        WorkspaceKey key;
+        lapack_int lwork;
+    };
+    thread_local std::vector<Known> known;
+    lapack_int lwork = -1;
+    const auto hit =
+        std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.key == key; });
+    if (hit != known.end()) {
+        lwork = hit->lwork;
+    } else {
+        lapack_int info = 0;
+        double query = 0.0;
+        call(&query, &lwork, &info);
+        if (info != 0) lapackInvalidParameter();
+        lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
+        if (known.size() >= 16) known.erase(known.begin());
+        known.push_back(Known{key, lwork});
+    }
+    std::vector<double> work(lwork, 0.0);
+    lapack_int info = 0;
+    call(work.data(), &lwork, &info);
+    if (info < 0) lapackInvalidParameter();
+    return info;
+}
+
 double conditionOf(const Vector& S)
 {
     const double* s = S.data();
@@ -144,8 +185,6 @@ Matrix pseudoInverse(const std::vector<double>& a, const std::vector<double>& u,
 }
 
 // The SVD steps shared by both svdInverse: S and U of A, V^T over the copy.
-// The optimal workspace depends on the shape only: it is asked for once per
-// shape and thread (the query costs about as much as a small decomposition).
 lapack_int svdForInverse(const Matrix& A, std::vector<double>& a, std::vector<double>& u, Vector& S)
 {
     const lapack_int m = A.getRow(), n = A.getCol(), k = std::min(m, n);
@@ -154,32 +193,10 @@ lapack_int svdForInverse(const Matrix& A, std::vector<double>& a, std::vector<do
     u.assign(static_cast<std::size_t>(m) * k, 0.0);
     double* s = S.data();
     double vt = 0.0;
-    const auto call = [&](double* work, const lapack_int* lwork, lapack_int* info) {
+    return withKnownWorkspace(WorkspaceKey{'I', m, n, 0}, [&](double* work, const lapack_int* lwork,
+                                                              lapack_int* info) {
         LAPACK_dgesvd("S", "O", &m, &n, a.data(), &m, s, u.data(), &m, &vt, &k, work, lwork, info);
-    };
-    struct Shape {
-        lapack_int m, n, lwork;
-    };
-    thread_local std::vector<Shape> known;
-    const auto hit = std::find_if(known.begin(), known.end(),
-                                  [&](const Shape& e) { return e.m == m && e.n == n; });
-    lapack_int lwork = -1;
-    if (hit != known.end()) {
-        lwork = hit->lwork;
-    } else {
-        lapack_int info = 0;
-        double query = 0.0;
-        call(&query, &lwork, &info);
-        if (info != 0) lapackInvalidParameter();
-        lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
-        if (known.size() >= 16) known.erase(known.begin());
-        known.push_back(Shape{m, n, lwork});
-    }
-    std::vector<double> work(lwork, 0.0);
-    lapack_int info = 0;
-    call(work.data(), &lwork, &info);
-    if (info < 0) lapackInvalidParameter();
-    return info;
+    });
 }
 
 }  // namespace
@@ -263,8 +280,9 @@ bool svdInto(const char* job, const Matrix& A, int ucols, int vrows, Matrix& U, 
     double* ps = S.data();
     double* pv = V.data();
     const lapack_int ldvt = vrows;
-    const lapack_int info =
-        withWorkspace([&](double* work, const lapack_int* lwork, lapack_int* info) {
+    const lapack_int info = withKnownWorkspace(
+        WorkspaceKey{job[0], m, n, ldvt},
+        [&](double* work, const lapack_int* lwork, lapack_int* info) {
             LAPACK_dgesvd(job, job, &m, &n, a.data(), &m, ps, pu, &m, pv, &ldvt, work, lwork, info);
         });
     if (info > 0) {
