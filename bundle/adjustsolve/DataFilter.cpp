@@ -234,14 +234,17 @@ unsigned int DataFilter::filterVariables()
                 block.zeroed();
             dataSet.getJacBloc(links.firstLink(j) + static_cast<std::size_t>(i - range.first), set,
                                model, block);
+            // Upper triangle only: (r, c) and (c, r) add the same products.
             const double* pb = block.data();
             for (unsigned int r = 0; r < n; ++r)
-                for (unsigned int c = 0; c < n; ++c) {
+                for (unsigned int c = r; c < n; ++c) {
                     double s = 0.0;
                     for (unsigned int k = 0; k < rows; ++k) s += pb[k * n + r] * pb[k * n + c];
                     pa[r * n + c] += s;
                 }
         }
+        for (unsigned int r = 0; r < n; ++r)
+            for (unsigned int c = r + 1; c < n; ++c) pa[c * n + r] = pa[r * n + c];
 
         Matrix u(n, n, Matrix::NO_INIT), v(n, n, Matrix::NO_INIT);
         Vector s(n, Vector::NO_INIT);
