@@ -9,6 +9,7 @@
 #include "bundle/adjustpilot/ControllerLog.h"
 #include "bundle/adjuststore/Camera.h"
 #include "bundle/adjuststore/FrameTx.h"
+#include "bundle/adjuststore/Object3D.h"
 #include "bundle/adjuststore/Observation.h"
 #include "bundle/adjuststore/RigidTx.h"
 #include "bundle/adjuststore/SensorTx.h"
@@ -36,6 +37,13 @@ void checkSensorTxColl(const bdl::ParamsColl& sensors)
     for (const bdl::Parameter* p : sensors)
         if (!dynamic_cast<const bdl::SensorTx*>(p))
             BCTRL_THROW("Invalid object type in SensorTx collection");
+}
+
+void checkObject3DColl(const bdl::ParamsColl& objects)
+{
+    for (const bdl::Parameter* p : objects)
+        if (!dynamic_cast<const bdl::Object3D*>(p))
+            BCTRL_THROW("Invalid object type in object3D collection");
 }
 
 void checkNoTemperatureFlags(const bdl::RigidTx& rigid)
@@ -82,6 +90,42 @@ void checkFrameTxColl(const bdl::ParamsColl& frames, const bdl::Camera* camera)
     for (const bdl::Parameter* p : frames)
         if (static_cast<const bdl::FrameTx*>(p)->getCamera() != camera)
             BCTRL_THROW("Invalid link from FrameTx to camera");
+}
+
+CameraCalibVars cameraCalibVars(const bdl::ParamsColl& models, const bdl::ParamsColl& objects,
+                                const bdl::ParamsColl& frames, bdl::Camera* camera)
+{
+    if (!camera) BCTRL_THROW("Invalid camera pointer");
+    checkObject3DColl(objects);
+    checkFrameTxColl(frames, camera);
+    CameraCalibVars vars;
+    if (!selectLightMode(camera->getEstimFlags(), vars.lightMode))
+        BCTRL_THROW("Invalid camera estim flags, need IR or Visible mode");
+    vars.initValues = camera->getParams(vis::LightMode(vars.lightMode));
+    checkObsLightMode(models, vars.lightMode);
+    vars.params = frames;
+    vars.params.insert(vars.params.end(), objects.begin(), objects.end());
+    vars.params.push_back(camera);
+    return vars;
+}
+
+bdl::ParamsColl rigidTxCalibVars(const bdl::ParamsColl& sensors, bdl::RigidTx* rigid)
+{
+    checkSensorTxColl(sensors);
+    if (!rigid) BCTRL_THROW("Invalid rigidTx pointer");
+    checkNoTemperatureFlags(*rigid);
+    bdl::ParamsColl params(sensors);
+    params.push_back(rigid);
+    return params;
+}
+
+bdl::ParamsColl reconstVars(const bdl::ParamsColl& objects, const bdl::ParamsColl& sensors)
+{
+    checkObject3DColl(objects);
+    checkSensorTxColl(sensors);
+    bdl::ParamsColl params(sensors);
+    params.insert(params.end(), objects.begin(), objects.end());
+    return params;
 }
 
 void logRigidTxTable(const Vector& initialValues, const bdl::RigidTx& rigid)

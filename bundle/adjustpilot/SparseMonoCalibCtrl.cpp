@@ -2,7 +2,6 @@
 
 #include "bundle/adjustpilot/AdjustPilotError.h"
 #include "bundle/adjustpilot/CalibTables.h"
-#include "bundle/adjuststore/Camera.h"
 
 namespace bctrl {
 
@@ -16,19 +15,11 @@ SparseMonoCalibCtrl::~SparseMonoCalibCtrl() = default;
 void SparseMonoCalibCtrl::setDataColl(bdl::ParamsColl& models, bdl::ParamsColl& frames,
                                       bdl::Camera* camera)
 {
-    if (!camera) BCTRL_THROW("Invalid camera pointer");
+    const CameraCalibVars vars = cameraCalibVars(models, {}, frames, camera);
     _pCamera = camera;
-    checkFrameTxColl(frames, camera);
-    int mode = 0;
-    if (!selectLightMode(camera->getEstimFlags(), mode))
-        BCTRL_THROW("Invalid camera estim flags, need IR or Visible mode");
-    _nLightMode = mode;
-    _vInitValues = camera->getParams(vis::LightMode(mode));
-    // Variable order: the frames, the camera.
-    bdl::ParamsColl params(frames);
-    params.push_back(camera);
-    checkObsLightMode(models, mode);
-    init(params, models, SparseBundle);
+    _nLightMode = vars.lightMode;
+    _vInitValues = vars.initValues;
+    init(vars.params, models, SparseBundle);
 }
 
 vis::LightMode SparseMonoCalibCtrl::getLightMode() const

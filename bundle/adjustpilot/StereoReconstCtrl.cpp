@@ -1,8 +1,6 @@
 #include "bundle/adjustpilot/StereoReconstCtrl.h"
 
-#include "bundle/adjustpilot/AdjustPilotError.h"
 #include "bundle/adjustpilot/CalibTables.h"
-#include "bundle/adjuststore/Object3D.h"
 
 namespace bctrl {
 
@@ -16,13 +14,7 @@ StereoReconstCtrl::~StereoReconstCtrl() = default;
 void StereoReconstCtrl::setDataColl(bdl::ParamsColl& models, bdl::ParamsColl& objects,
                                     bdl::ParamsColl& sensors)
 {
-    for (const bdl::Parameter* p : objects)
-        if (!dynamic_cast<const bdl::Object3D*>(p))
-            BCTRL_THROW("Invalid object type in object3D collection");
-    checkSensorTxColl(sensors);
-    // Variable order: the poses, then the 3D objects.
-    bdl::ParamsColl params(sensors);
-    params.insert(params.end(), objects.begin(), objects.end());
+    const bdl::ParamsColl params = reconstVars(objects, sensors);
     bdl::ParamsColl updates;
     getFrameTxColl(models, sensors, updates);
     init(params, models, updates);

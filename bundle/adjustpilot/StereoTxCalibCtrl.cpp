@@ -1,6 +1,5 @@
 #include "bundle/adjustpilot/StereoTxCalibCtrl.h"
 
-#include "bundle/adjustpilot/AdjustPilotError.h"
 #include "bundle/adjustpilot/CalibTables.h"
 #include "bundle/adjuststore/RigidTx.h"
 
@@ -16,14 +15,9 @@ StereoTxCalibCtrl::~StereoTxCalibCtrl() = default;
 void StereoTxCalibCtrl::setDataColl(bdl::ParamsColl& models, bdl::ParamsColl& sensors,
                                     bdl::RigidTx* rigid)
 {
-    checkSensorTxColl(sensors);
+    const bdl::ParamsColl params = rigidTxCalibVars(sensors, rigid);
     _pRigidTx = rigid;
-    if (!rigid) BCTRL_THROW("Invalid rigidTx pointer");
-    checkNoTemperatureFlags(*rigid);
     _vInitValues = rigid->getParams();
-    // Variable order: the poses, then the rigid transformation.
-    bdl::ParamsColl params(sensors);
-    params.push_back(rigid);
     bdl::ParamsColl updates;
     getFrameTxColl(models, sensors, updates);
     init(params, models, updates);
