@@ -99,64 +99,46 @@ void DirectorySettings::closeIfOpen()
     }
 }
 
-bool DirectorySettings::readSoftParams()
+template <class Work>
+bool DirectorySettings::useKey(Nature nature, const char* warning, Work work)
 {
-    setNature(SOFTWARE);
+    setNature(nature);
     try {
         open();
-        _sServerAppPath = getValueStr(s_serverAppPathValue);
-        _sDataPath = getValueStr(s_dataPathValue);
+        work();
         close();
         return true;
     } catch (...) {
         closeIfOpen();
-        warn("Error reading Soft Params in Registeries");
+        warn(warning);
         return false;
     }
+}
+
+bool DirectorySettings::readSoftParams()
+{
+    return useKey(SOFTWARE, "Error reading Soft Params in Registeries", [this] {
+        _sServerAppPath = getValueStr(s_serverAppPathValue);
+        _sDataPath = getValueStr(s_dataPathValue);
+    });
 }
 
 bool DirectorySettings::saveSoftParams()
 {
-    setNature(SOFTWARE);
-    try {
-        open();
+    return useKey(SOFTWARE, "Error writing Soft Params in Registeries", [this] {
         setValue(s_serverAppPathValue, _sServerAppPath);
         setValue(s_dataPathValue, _sDataPath);
-        close();
-        return true;
-    } catch (...) {
-        closeIfOpen();
-        warn("Error writing Soft Params in Registeries");
-        return false;
-    }
+    });
 }
 
 bool DirectorySettings::readHardParams()
 {
-    setNature(HARDWARE);
-    try {
-        open();
-        close();
-        return true;
-    } catch (...) {
-        closeIfOpen();
-        warn("Error reading Hard Params in Registeries");
-        return false;
-    }
+    return useKey(HARDWARE, "Error reading Hard Params in Registeries", [] {});
 }
 
 bool DirectorySettings::saveHardParams()
 {
-    setNature(HARDWARE);
-    try {
-        open();
-        close();
-        return true;
-    } catch (...) {
-        closeIfOpen();
-        warn("Error writing Hard Params in Registeries");
-        return false;
-    }
+    return useKey(HARDWARE, "Error writing Hard Params in Registeries", [] {});
 }
 
 std::string DirectorySettings::getRootPath() const

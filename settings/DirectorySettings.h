@@ -59,6 +59,10 @@ public:
 private:
     std::string ospFilePath() const;
     void closeIfOpen();
+    // Opens the key of that nature, runs work and closes the key: true. On a failure closes the
+    // key if open, logs the warning and returns false.
+    template <class Work>
+    bool useKey(Nature nature, const char* warning, Work work);
 
     admin::WindowPosReg _oWindowPosReg;
     std::string _sServerAppPath;  // registry value "ServerAppPath"
