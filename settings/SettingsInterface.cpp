@@ -353,28 +353,29 @@ PREFSTORE_ARCHIVE_BODY(SettingsInterface)
 
 namespace {
 
-void writeObject(std::ostream& os, SettingsInterface::ArchiveFormat format, const char* name,
-                 const SettingsInterface& object)
+// Runs use on an XML or a binary archive over the stream. A binary archive writes and reads no
+// item names, so the named form serves both.
+template <class Use>
+void withOArchive(std::ostream& os, bool xml, const Use& use)
 {
-    if (format == SettingsInterface::XML_FORMAT) {
+    if (xml) {
         boost::archive::xml_oarchive ar(os);
-        ar << boost::serialization::make_nvp(name, object);
+        use(ar);
     } else {
         boost::archive::binary_oarchive ar(os);
-        ar << object;
+        use(ar);
     }
 }
 
-// The part as written now: the object with its class information.
-void readObject(std::istream& is, SettingsInterface::ArchiveFormat format, const char* name,
-                SettingsInterface& object)
+template <class Use>
+void withIArchive(std::istream& is, bool xml, const Use& use)
 {
-    if (format == SettingsInterface::XML_FORMAT) {
+    if (xml) {
         boost::archive::xml_iarchive ar(is);
-        ar >> boost::serialization::make_nvp(name, object);
+        use(ar);
     } else {
         boost::archive::binary_iarchive ar(is);
-        ar >> object;
+        use(ar);
     }
 }
 
@@ -383,8 +384,11 @@ void readObject(std::istream& is, SettingsInterface::ArchiveFormat format, const
 void SettingsInterface::writePart(const std::string& fileName, bool common, ArchiveFormat format)
 {
     _bCommonCfg = common;
-    writeFileReplacing(fileName, [this, format](std::ostream& os) {
-        writeObject(os, format, "oSettingsInterface", *this);
+    const SettingsInterface& self = *this;
+    writeFileReplacing(fileName, [&self, format](std::ostream& os) {
+        withOArchive(os, format == XML_FORMAT, [&self](auto& ar) {
+            ar << boost::serialization::make_nvp("oSettingsInterface", self);
+        });
     });
 }
 
@@ -393,8 +397,11 @@ void SettingsInterface::readPart(const std::string& fileName, bool common, Archi
     _bCommonCfg = common;
     SettingsInterface work(*this);
     try {
+        // The part as written now: the object with its class information.
         std::ifstream is(fileName, std::ios::in | std::ios::binary);
-        readObject(is, format, "oSettingsInterface", work);
+        withIArchive(is, format == XML_FORMAT, [&work](auto& ar) {
+            ar >> boost::serialization::make_nvp("oSettingsInterface", work);
+        });
     } catch (...) {
         if (!oldLayoutPossible(std::current_exception(), format)) {
             logLoadError();
@@ -405,13 +412,7 @@ void SettingsInterface::readPart(const std::string& fileName, bool common, Archi
         work = *this;
         try {
             std::ifstream is(fileName, std::ios::in | std::ios::binary);
-            if (format == XML_FORMAT) {
-                boost::archive::xml_iarchive ar(is);
-                work.body(ar, 1);
-            } else {
-                boost::archive::binary_iarchive ar(is);
-                work.body(ar, 1);
-            }
+            withIArchive(is, format == XML_FORMAT, [&work](auto& ar) { work.body(ar, 1); });
         } catch (...) {
             logLoadError();
             throw;
@@ -497,8 +498,7 @@ std::string hardwareFileName(const std::string& hardwareName)
 
 void SettingsInterface::save(std::string directory, std::string hardwareName, ArchiveFormat format)
 {
-    saveHdwCfg(partPath(directory, _sCustomCfgDir, hardwareFileName(hardwareName), format), format);
-    saveCommonCfg(partPath(directory, _sCustomCfgDir, s_commonFileName, format), format);
+    save(directory, hardwareName, currentMode(), format);
 }
 
 void SettingsInterface::save(std::string directory, std::string hardwareName, bool compensationOn,
@@ -510,6 +510,8 @@ void SettingsInterface::save(std::string directory, std::string hardwareName, bo
                   format);
 }
 
+// The mode is read after each part is loaded (the hardware part holds it), so this load does not
+// forward to the one with a given mode.
 void SettingsInterface::load(std::string directory, std::string hardwareName, ArchiveFormat format)
 {
     const std::string hardwareFile = loadPath(directory, hardwareFileName(hardwareName), format);
@@ -536,15 +538,10 @@ void SettingsInterface::save(std::string fileName, ArchiveFormat format)
     SettingsInterface hardware(*this);
     hardware._bCommonCfg = false;
     writeFileReplacing(fileName, [&](std::ostream& os) {
-        if (format != BINARY_FORMAT) {
-            boost::archive::xml_oarchive ar(os);
+        withOArchive(os, format != BINARY_FORMAT, [&](auto& ar) {
             ar << boost::serialization::make_nvp("CommonCfg", common);
             ar << boost::serialization::make_nvp("HdwCfg", hardware);
-        } else {
-            boost::archive::binary_oarchive ar(os);
-            ar << common;
-            ar << hardware;
-        }
+        });
     });
 }
 
@@ -552,18 +549,11 @@ void SettingsInterface::load(std::string fileName, ArchiveFormat format)
 {
     SettingsInterface work(*this);
     std::ifstream is(fileName, std::ios::in | std::ios::binary);
-    if (format != BINARY_FORMAT) {
-        boost::archive::xml_iarchive ar(is);
+    withIArchive(is, format != BINARY_FORMAT, [&work](auto& ar) {
         work._bCommonCfg = true;
         ar >> boost::serialization::make_nvp("CommonCfg", work);
         work._bCommonCfg = false;
         ar >> boost::serialization::make_nvp("HdwCfg", work);
-    } else {
-        boost::archive::binary_iarchive ar(is);
-        work._bCommonCfg = true;
-        ar >> work;
-        work._bCommonCfg = false;
-        ar >> work;
-    }
+    });
     *this = work;
 }
