@@ -1,6 +1,8 @@
 #include "bundle/adjustsolve/SparseDiagBloc.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include "bundle/adjustsolve/OptimError.h"
 #include "library/processing/math/LinearAlgebra.h"
@@ -55,15 +57,100 @@ void SparseDiagBloc::setDiagVector(const Vector& diag)
     }
 }
 
+namespace {
+
+// Eigen-decomposition of the symmetric 3 x 3 a by cyclic Jacobi rotations: a
+// ends diagonal (the eigenvalues), the columns of v are the eigenvectors. An
+// off-diagonal element is dropped once it is below DBL_EPSILON times the
+// geometric mean of its two diagonal elements, which keeps the small
+// eigenvalues of a semi-definite block to relative accuracy. False when the
+// rotations do not settle.
+bool jacobiEigen3(double a[3][3], double v[3][3])
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) v[i][j] = i == j ? 1.0 : 0.0;
+    const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    for (int sweep = 0; sweep < 32; ++sweep) {
+        bool rotated = false;
+        for (const auto& pq : pairs) {
+            const int p = pq[0], q = pq[1], r = 3 - p - q;
+            const double apq = a[p][q];
+            if (apq == 0.0) continue;
+            const double app = a[p][p], aqq = a[q][q];
+            if (std::fabs(apq) <= DBL_EPSILON * std::sqrt(std::fabs(app * aqq))) {
+                a[p][q] = a[q][p] = 0.0;
+                continue;
+            }
+            rotated = true;
+            // Rotation by the smaller angle that zeroes a(p, q).
+            const double theta = (aqq - app) / (2.0 * apq);
+            const double t = std::fabs(theta) > 1e150
+                                 ? 0.5 / theta
+                                 : (theta >= 0.0 ? 1.0 : -1.0) /
+                                       (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+            const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+            a[p][p] = app - t * apq;
+            a[q][q] = aqq + t * apq;
+            a[p][q] = a[q][p] = 0.0;
+            const double arp = a[r][p], arq = a[r][q];
+            a[r][p] = a[p][r] = c * arp - s * arq;
+            a[r][q] = a[q][r] = s * arp + c * arq;
+            for (int k = 0; k < 3; ++k) {
+                const double vkp = v[k][p], vkq = v[k][q];
+                v[k][p] = c * vkp - s * vkq;
+                v[k][q] = s * vkp + c * vkq;
+            }
+        }
+        if (!rotated) return true;
+    }
+    return false;
+}
+
+// Pseudo-inverse of a finite, exactly symmetric 3 x 3 block from its
+// eigen-decomposition: its singular values are the absolute eigenvalues, cut
+// as the SVD path cuts them (not above DBL_EPSILON times the largest). False
+// for any other block, which takes the SVD path.
+bool symmetric3Inverse(const Matrix& b, Matrix& inv)
+{
+    if (b.getNbRow() != 3 || b.getNbCol() != 3) return false;
+    const double* pb = b.data();
+    double a[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            a[i][j] = pb[3 * i + j];
+            if (!std::isfinite(a[i][j])) return false;
+        }
+    if (a[0][1] != a[1][0] || a[0][2] != a[2][0] || a[1][2] != a[2][1]) return false;
+    double v[3][3];
+    if (!jacobiEigen3(a, v)) return false;
+    double largest = 0.0;
+    for (int k = 0; k < 3; ++k) largest = std::max(largest, std::fabs(a[k][k]));
+    const double threshold = DBL_EPSILON * largest;
+    double w[3];
+    for (int k = 0; k < 3; ++k) w[k] = std::fabs(a[k][k]) > threshold ? 1.0 / a[k][k] : 0.0;
+    double* pi = inv.data();
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < 3; ++k) s += v[i][k] * w[k] * v[j][k];
+            pi[3 * i + j] = pi[3 * j + i] = s;
+        }
+    return true;
+}
+
+}  // namespace
+
 SparseDiagBloc SparseDiagBloc::svdInverse() const
 {
     SparseDiagBloc inv;
     inv._blocs.reserve(_blocs.size());
     for (const Matrix& b : _blocs) {
         Matrix bi(b.getNbCol(), b.getNbRow(), Matrix::ZERO);
-        unsigned int rank = 0;
-        double cond = 0.0;
-        if (!::svdInverse(b, bi, rank, cond, -1.0)) OPT_THROW("SVDInverse failed");
+        if (!symmetric3Inverse(b, bi)) {
+            unsigned int rank = 0;
+            double cond = 0.0;
+            if (!::svdInverse(b, bi, rank, cond, -1.0)) OPT_THROW("SVDInverse failed");
+        }
         inv._blocs.push_back(bi);
     }
     return inv;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -12,6 +13,7 @@
 #include "bundle/adjustsolve/SparseResiduals.h"
 #include "bundle/adjustsolve/tests/SyntheticBundle.h"
 #include "bundle/adjustsolve/tests/TestSupport.h"
+#include "library/processing/math/LinearAlgebra.h"
 
 namespace {
 
@@ -265,4 +267,40 @@ TEST(SparseDiagBloc, ProductsAndPseudoInverseBlockByBlock)
     EXPECT_OPT_ERROR(d * Vector(2), "Invalid size for matrix/vector product");
     EXPECT_OPT_ERROR(Matrix(2, 2) * d, "Invalid size for matrix product");
     EXPECT_OPT_ERROR(d * Matrix(2, 2), "Invalid size for matrix product");
+}
+
+// Symmetric 3 x 3 blocks (the normal-equation blocks of 3D points) against the
+// general SVD pseudo-inverse: well and badly conditioned, indefinite, of rank
+// two, one and zero; elements agree to rounding.
+TEST(SparseDiagBloc, SymmetricBlocksMatchTheSvdPseudoInverse)
+{
+    struct Case {
+        const char* name;
+        double m[9];
+    };
+    const Case cases[] = {
+        {"definite", {4.0, 1.0, 0.5, 1.0, 3.0, -0.25, 0.5, -0.25, 2.0}},
+        {"diagonal", {2.0, 0.0, 0.0, 0.0, 5.0, 0.0, 0.0, 0.0, 1.0}},
+        {"badly conditioned", {1e8, 3.0, 1.0, 3.0, 1.0, 1e-3, 1.0, 1e-3, 1e-4}},
+        {"indefinite", {1.0, 2.0, 0.0, 2.0, -1.0, 3.0, 0.0, 3.0, 0.5}},
+        {"rank two", {1.0, 1.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0, 2.0}},
+        {"rank one", {1.0, 2.0, 3.0, 2.0, 4.0, 6.0, 3.0, 6.0, 9.0}},
+        {"zero", {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+        {"equal eigenvalues", {2.0, 1.0, 1.0, 1.0, 2.0, 1.0, 1.0, 1.0, 2.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Matrix b(c.m, 3, 3);
+        opt::SparseDiagBloc d;
+        d.push_back(b);
+        const Matrix fast = d.svdInverse().getBloc(0);
+        Matrix ref(3, 3, Matrix::ZERO);
+        unsigned int rank = 0;
+        double cond = 0.0;
+        ASSERT_TRUE(svdInverse(b, ref, rank, cond, -1.0));
+        double scale = 0.0;
+        for (unsigned int i = 0; i < 9; ++i) scale = std::max(scale, std::fabs(ref.data()[i]));
+        for (unsigned int i = 0; i < 9; ++i)
+            EXPECT_NEAR(fast.data()[i], ref.data()[i], 1e-12 * std::max(scale, 1.0)) << i;
+    }
 }
