@@ -86,13 +86,15 @@ void fillJacobian(const std::vector<bdl::VariableSet*>& sets,
             const unsigned int rows = model->getNbParams();
             while (p < previous.size() && std::less<const bdl::Model*>()(previous[p].first, model))
                 ++p;
-            Matrix block;
-            if (p < previous.size() && previous[p].first == model &&
-                previous[p].second.getNbRow() == rows && previous[p].second.getNbCol() == n) {
-                block = std::move(previous[p].second);
+            const bool reuse = p < previous.size() && previous[p].first == model &&
+                               previous[p].second.getNbRow() == rows &&
+                               previous[p].second.getNbCol() == n;
+            Matrix block = reuse ? previous[p].second : Matrix(rows, n, Matrix::ZERO);
+            if (reuse) {
+                // The old entry lets go first, so that the block is rewritten in
+                // its own buffer.
+                previous[p].second = Matrix();
                 block.zeroed();
-            } else {
-                block = Matrix(rows, n, Matrix::ZERO);
             }
             jacBloc(*link, set, model, block);
             weightMatrix(model->getWeightMatrix(), block);

@@ -25,6 +25,16 @@ void weightVector(const Matrix& w, Vector& v)
     }
     const double* pw = w.data();
     double* pv = v.data();
+    if (n == 2) {  // image observations; the same sums as below
+        double s0 = 0.0, s1 = 0.0;
+        s0 += pw[0] * pv[0];
+        s0 += pw[1] * pv[1];
+        s1 += pw[2] * pv[0];
+        s1 += pw[3] * pv[1];
+        pv[0] = s0;
+        pv[1] = s1;
+        return;
+    }
     for (unsigned int i = 0; i < n; ++i) {
         double s = 0.0;
         for (unsigned int k = 0; k < n; ++k) s += pw[i * n + k] * pv[k];
@@ -49,6 +59,21 @@ void weightMatrix(const Matrix& w, Matrix& j)
     }
     const double* pw = w.data();
     double* pj = j.data();
+    if (n == 2) {  // image observations; the same sums as below
+        const double* j0 = pj;
+        const double* j1 = pj + c;
+        for (unsigned int col = 0; col < c; ++col) {
+            double s0 = 0.0, s1 = 0.0;
+            s0 += pw[0] * j0[col];
+            s0 += pw[1] * j1[col];
+            s1 += pw[2] * j0[col];
+            s1 += pw[3] * j1[col];
+            tmp[col] = s0;
+            tmp[c + col] = s1;
+        }
+        std::copy(tmp, tmp + count, pj);
+        return;
+    }
     for (unsigned int i = 0; i < n; ++i)
         for (unsigned int col = 0; col < c; ++col) {
             double s = 0.0;
