@@ -410,6 +410,9 @@ unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
     bdl::VarColl sets;
     _majorJac.getVarColl(sets);
     const unsigned int m = _minorCov.getNbRow();
+    // The rows of W Cmin for every block at once: the same sums as the
+    // product of each block's rows.
+    const Matrix wc = m > 0 ? Matrix(_w * _minorCov) : Matrix();
     unsigned int off = 0;
     unsigned int k = 0;
     for (bdl::VariableSet* set : sets) {
@@ -417,9 +420,9 @@ unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
         const unsigned int n = uInv.getNbRow();
         Matrix cov;
         if (m > 0) {
-            const Matrix wk = _w(off, 0u, n, m);
+            const Matrix wk = wc(off, 0u, n, m);
             const Matrix yk = _y(0u, off, m, n);
-            Matrix inner = wk * _minorCov * yk;
+            Matrix inner = wk * yk;
             for (unsigned int d = 0; d < n; ++d) inner[d][d] += 1.0;
             cov = uInv * inner;
         } else {
