@@ -1,6 +1,7 @@
 #include "bundle/adjustsolve/SparseJacobian.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "bundle/adjustsolve/DataSet.h"
@@ -17,6 +18,20 @@ namespace opt {
 namespace {
 
 using Block = std::pair<bdl::Model*, Matrix>;
+
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair load(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store(double* p, Pair v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
 std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
                                              const bdl::Model* model)
@@ -42,8 +57,12 @@ void addAtB(const Matrix& a, const Matrix& b, double* acc, unsigned int ld)
         const double* pb1 = pb + cols;
         for (unsigned int r = 0; r < rows; ++r) {
             const double a0 = pa[r], a1 = pa1[r];
+            const Pair x0 = {a0, a0}, x1 = {a1, a1};
             double* out = acc + std::size_t(r) * ld;
-            for (unsigned int c = 0; c < cols; ++c) out[c] += a0 * pb[c] + a1 * pb1[c];
+            unsigned int c = 0;
+            for (; c + 2 <= cols; c += 2)  // two columns at a time, the same operations
+                store(out + c, load(out + c) + (x0 * load(pb + c) + x1 * load(pb1 + c)));
+            for (; c < cols; ++c) out[c] += a0 * pb[c] + a1 * pb1[c];
         }
         return;
     }
