@@ -93,9 +93,43 @@ void fillJacobian(const std::vector<bdl::VariableSet*>& sets,
         const auto prev = old.find(set);
         if (prev != old.end()) previous.swap(prev->second);
         std::size_t p = 0;
+        const auto range = links.linksInPointerOrder(j);
+        // The model of a link that gives a block, or null.
+        const auto blockModel = [&](const std::size_t* link) -> bdl::Model* {
+            bdl::Model* model = models[links.modelAt(*link)];
+            // A model listed twice keeps the block of its last position.
+            if (link + 1 != range.second && models[links.modelAt(*(link + 1))] == model)
+                return nullptr;
+            return model->getBoolUsedInBundle() ? model : nullptr;
+        };
+
+        // The same models with the same block sizes as before (the usual case
+        // between iterations): every block is rewritten where it is.
+        bool same = true;
+        for (const std::size_t* link = range.first; same && link != range.second; ++link) {
+            const bdl::Model* model = blockModel(link);
+            if (!model) continue;
+            same = p < previous.size() && previous[p].first == model &&
+                   previous[p].second.getNbRow() == model->getNbParams() &&
+                   previous[p].second.getNbCol() == n;
+            ++p;
+        }
+        if (same && p == previous.size() && !previous.empty()) {
+            p = 0;
+            for (const std::size_t* link = range.first; link != range.second; ++link) {
+                bdl::Model* model = blockModel(link);
+                if (!model) continue;
+                Matrix& block = previous[p++].second;
+                block.zeroed();
+                jacBloc(*link, set, model, block);
+                weightMatrix(model->getWeightMatrix(), block);
+            }
+            out[set] = std::move(previous);
+            continue;
+        }
+        p = 0;
 
         std::vector<Block> blocks;
-        const auto range = links.linksInPointerOrder(j);
         blocks.reserve(static_cast<std::size_t>(range.second - range.first));
         for (const std::size_t* link = range.first; link != range.second; ++link) {
             bdl::Model* model = models[links.modelAt(*link)];
