@@ -1,6 +1,7 @@
 #include "library/processing/math/Euler.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "library/processing/math/MathError.h"
 #include "library/processing/math/Matrix.h"
@@ -162,9 +163,25 @@ void dRotdEuler(const Vector& e, const Vector& p, Matrix& J)
 
 void dRotdEuler(const double* e, const double* p, double* j)
 {
-    const double c0 = std::cos(e[0]), s0 = std::sin(e[0]);
-    const double c1 = std::cos(e[1]), s1 = std::sin(e[1]);
-    const double c2 = std::cos(e[2]), s2 = std::sin(e[2]);
+    // Callers go through many points at the same angles: the cosines and
+    // sines of the last angles (same bits) are kept per thread.
+    struct Trig {
+        double e[3];
+        double c[3], s[3];
+        bool valid;
+    };
+    thread_local Trig last = {{0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, {0.0, 0.0, 0.0}, false};
+    if (!last.valid || std::memcmp(last.e, e, sizeof last.e) != 0) {
+        for (int k = 0; k < 3; ++k) {
+            last.e[k] = e[k];
+            last.c[k] = std::cos(e[k]);
+            last.s[k] = std::sin(e[k]);
+        }
+        last.valid = true;
+    }
+    const double c0 = last.c[0], s0 = last.s[0];
+    const double c1 = last.c[1], s1 = last.s[1];
+    const double c2 = last.c[2], s2 = last.s[2];
     const double p0 = p[0], p1 = p[1], p2 = p[2];
     double* j0 = j;
     double* j1 = j + 3;
