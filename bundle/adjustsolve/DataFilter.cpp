@@ -236,6 +236,17 @@ unsigned int DataFilter::filterVariables()
                                model, block);
             // Upper triangle only: (r, c) and (c, r) add the same products.
             const double* pb = block.data();
+            if (rows == 2) {  // image observations; the same sums as below
+                const double* pb1 = pb + n;
+                for (unsigned int r = 0; r < n; ++r)
+                    for (unsigned int c = r; c < n; ++c) {
+                        double s = 0.0;
+                        s += pb[r] * pb[c];
+                        s += pb1[r] * pb1[c];
+                        pa[r * n + c] += s;
+                    }
+                continue;
+            }
             for (unsigned int r = 0; r < n; ++r)
                 for (unsigned int c = r; c < n; ++c) {
                     double s = 0.0;
