@@ -53,7 +53,8 @@ bool Point3D::read(ost::Engine& engine)
 
 bool Point3D::checkEstimFlags(const Model* model) const
 {
-    if (model->getClassName() == "ObsPoint3D" && model->getMethodId() == 0) return !getEstimFlag(3);
+    if (model->getClassName() == ObsPoint3D::className && model->getMethodId() == 0)
+        return !getEstimFlag(3);
     return true;
 }
 
