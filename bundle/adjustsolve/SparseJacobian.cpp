@@ -1,6 +1,7 @@
 #include "bundle/adjustsolve/SparseJacobian.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -287,48 +288,55 @@ Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2)
     if (rows == 0 || cols == 0) return out;
 
     // Where every model of J2 stands: its sets' column offsets and blocks,
-    // ordered by model pointer (then by column).
+    // chained per model and found through an open-addressing table.
+    constexpr std::size_t kNone = ~std::size_t(0);
     struct Place {
-        const bdl::Model* model;
         unsigned int col;
         const Matrix* block;
+        std::size_t next;
     };
+    std::size_t count = 0;
+    for (const auto& entry : j2._sets) count += entry.second.size();
     std::vector<Place> places;
-    std::vector<std::size_t> runs{0};  // each set's blocks form one sorted run
+    places.reserve(count);
+    std::size_t slots = 16;
+    while (slots < 2 * count) slots *= 2;
+    std::vector<const bdl::Model*> keys(slots, nullptr);
+    std::vector<std::size_t> head(slots, kNone), tail(slots, kNone);
+    const auto slotOf = [&](const bdl::Model* model) {
+        std::size_t h = (reinterpret_cast<std::uintptr_t>(model) >> 4) * 0x9E3779B97F4A7C15ull;
+        h = (h >> 17) & (slots - 1);
+        while (keys[h] && keys[h] != model) h = (h + 1) & (slots - 1);
+        return h;
+    };
     unsigned int off = 0;
     for (const auto& entry : j2._sets) {
-        for (const auto& b : entry.second) places.push_back({b.first, off, &b.second});
-        runs.push_back(places.size());
-        off += entry.first->getNbEstimParams();
-    }
-    const auto placeLess = [](const Place& a, const Place& b) {
-        return std::less<const bdl::Model*>()(a.model, b.model) ||
-               (a.model == b.model && a.col < b.col);
-    };
-    // Merge the runs pairwise: n log(number of sets).
-    while (runs.size() > 2) {
-        std::vector<std::size_t> merged{0};
-        for (std::size_t r = 0; r + 2 < runs.size(); r += 2) {
-            std::inplace_merge(places.begin() + static_cast<std::ptrdiff_t>(runs[r]),
-                               places.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]),
-                               places.begin() + static_cast<std::ptrdiff_t>(runs[r + 2]),
-                               placeLess);
-            merged.push_back(runs[r + 2]);
+        for (const auto& b : entry.second) {
+            const std::size_t h = slotOf(b.first);
+            const std::size_t i = places.size();
+            places.push_back({off, &b.second, kNone});
+            if (!keys[h]) {
+                keys[h] = b.first;
+                head[h] = i;
+            } else {
+                places[tail[h]].next = i;
+            }
+            tail[h] = i;
         }
-        if (runs.size() % 2 == 0) merged.push_back(runs.back());
-        runs.swap(merged);
+        off += entry.first->getNbEstimParams();
     }
 
     // Block (S1, S2) sums B1^T B2 over their common models in increasing
-    // model pointer, as a walk over either sorted model list would.
+    // model pointer (the order of S1's blocks).
     double* po = out.data();
     unsigned int row = 0;
     for (const auto& entry : j1._sets) {
         for (const auto& b : entry.second) {
-            auto it = std::lower_bound(places.begin(), places.end(), Place{b.first, 0, nullptr},
-                                       placeLess);
-            for (; it != places.end() && it->model == b.first; ++it)
-                addAtB(b.second, *it->block, po + std::size_t(row) * cols + it->col, cols);
+            const std::size_t h = slotOf(b.first);
+            if (!keys[h]) continue;
+            for (std::size_t i = head[h]; i != kNone; i = places[i].next)
+                addAtB(b.second, *places[i].block, po + std::size_t(row) * cols + places[i].col,
+                       cols);
         }
         row += entry.first->getNbEstimParams();
     }
