@@ -190,6 +190,22 @@ Matrix operator*(const Matrix& m, const SparseDiagBloc& d)
     for (const Matrix& b : d._blocs) {
         const unsigned int r = b.getNbRow(), c = b.getNbCol();
         const double* pb = b.data();
+        if (r == 3 && c == 3) {  // 3D points; the same sums as below
+            for (unsigned int i = 0; i < rows; ++i) {
+                const double* x = pm + i * mc + off;
+                double* y = po + i * oc + ooff;
+                for (unsigned int j = 0; j < 3; ++j) {
+                    double s = 0.0;
+                    s += x[0] * pb[j];
+                    s += x[1] * pb[3 + j];
+                    s += x[2] * pb[6 + j];
+                    y[j] = s;
+                }
+            }
+            off += r;
+            ooff += c;
+            continue;
+        }
         for (unsigned int i = 0; i < rows; ++i)
             for (unsigned int j = 0; j < c; ++j) {
                 double s = 0.0;
