@@ -300,13 +300,16 @@ Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2)
     std::vector<Place> places;
     places.reserve(count);
     std::size_t slots = 16;
-    while (slots < 2 * count) slots *= 2;
-    std::vector<const bdl::Model*> keys(slots, nullptr);
-    std::vector<std::size_t> head(slots, kNone), tail(slots, kNone);
+    while (slots * 3 < count * 4) slots *= 2;  // load at most 3/4
+    struct Slot {
+        const bdl::Model* key;
+        std::size_t head, tail;
+    };
+    std::vector<Slot> table(slots, Slot{nullptr, kNone, kNone});
     const auto slotOf = [&](const bdl::Model* model) {
         std::size_t h = (reinterpret_cast<std::uintptr_t>(model) >> 4) * 0x9E3779B97F4A7C15ull;
         h = (h >> 17) & (slots - 1);
-        while (keys[h] && keys[h] != model) h = (h + 1) & (slots - 1);
+        while (table[h].key && table[h].key != model) h = (h + 1) & (slots - 1);
         return h;
     };
     unsigned int off = 0;
@@ -315,13 +318,14 @@ Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2)
             const std::size_t h = slotOf(b.first);
             const std::size_t i = places.size();
             places.push_back({off, &b.second, kNone});
-            if (!keys[h]) {
-                keys[h] = b.first;
-                head[h] = i;
+            Slot& slot = table[h];
+            if (!slot.key) {
+                slot.key = b.first;
+                slot.head = i;
             } else {
-                places[tail[h]].next = i;
+                places[slot.tail].next = i;
             }
-            tail[h] = i;
+            slot.tail = i;
         }
         off += entry.first->getNbEstimParams();
     }
@@ -333,8 +337,8 @@ Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2)
     for (const auto& entry : j1._sets) {
         for (const auto& b : entry.second) {
             const std::size_t h = slotOf(b.first);
-            if (!keys[h]) continue;
-            for (std::size_t i = head[h]; i != kNone; i = places[i].next)
+            if (!table[h].key) continue;
+            for (std::size_t i = table[h].head; i != kNone; i = places[i].next)
                 addAtB(b.second, *places[i].block, po + std::size_t(row) * cols + places[i].col,
                        cols);
         }
