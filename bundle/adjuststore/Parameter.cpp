@@ -28,10 +28,9 @@ void Parameter::setCovMatrix(const Matrix& cov)
     _covMatrix = cov;
 }
 
-bool Parameter::getFlag(const unsigned int& idx) const
+void Parameter::throwBadFlagIdx()
 {
-    if (idx >= _flags.size()) BDL_THROW("Invalid flag idx");
-    return _flags[idx];
+    BDL_THROW("Invalid flag idx");
 }
 
 void Parameter::setFlag(const unsigned int& idx, bool value)

@@ -49,7 +49,12 @@ public:
 
     unsigned int getNbFlags() const { return static_cast<unsigned int>(_flags.size()); }
     const std::vector<bool>& getFlags() const { return _flags; }
-    bool getFlag(const unsigned int& idx) const;
+    // Inline: asked for on every model and set of every evaluation.
+    bool getFlag(const unsigned int& idx) const
+    {
+        if (idx >= _flags.size()) throwBadFlagIdx();
+        return _flags[idx];
+    }
     void setFlag(const unsigned int& idx, bool value);
     void setFlags(const std::vector<bool>& flags);
 
@@ -67,6 +72,8 @@ protected:
 
 private:
     friend class Container;
+
+    [[noreturn]] static void throwBadFlagIdx();
 
     std::string _sId;
     Vector _params;

@@ -61,10 +61,9 @@ void VariableSet::setNbParams(const unsigned int& n)
     for (const bool flag : _estimFlags) _nNbEstimParams += flag ? 1 : 0;
 }
 
-bool VariableSet::getEstimFlag(const unsigned int& idx) const
+void VariableSet::throwBadEstimFlagIdx()
 {
-    if (idx >= _estimFlags.size()) BDL_THROW("Invalid estimFlag Idx");
-    return _estimFlags[idx];
+    BDL_THROW("Invalid estimFlag Idx");
 }
 
 void VariableSet::setEstimFlag(const unsigned int& idx, bool value)

@@ -21,7 +21,11 @@ public:
 
     const unsigned int& getNbEstimParams() const { return _nNbEstimParams; }
     const std::vector<bool>& getEstimFlags() const { return _estimFlags; }
-    bool getEstimFlag(const unsigned int& idx) const;
+    bool getEstimFlag(const unsigned int& idx) const
+    {
+        if (idx >= _estimFlags.size()) throwBadEstimFlagIdx();
+        return _estimFlags[idx];
+    }
     void setEstimFlag(const unsigned int& idx, bool value);
     void setEstimFlags(bool value);
     void setEstimFlags(const std::vector<bool>& flags);
@@ -54,6 +58,7 @@ protected:
     void computeNumJacBloc(const Model* model, Matrix& jac) const;
 
 private:
+    [[noreturn]] static void throwBadEstimFlagIdx();
     std::vector<bool> _estimFlags;
     unsigned int _nNbEstimParams = 0;
     mutable Vector _estimParams;
