@@ -155,7 +155,9 @@ void DataSet::getJacBloc(std::size_t link, const bdl::VariableSet* set, const bd
     Matrix& cached = _blocks[link];
     if (_blockValid[link] && cached.getNbRow() == block.getNbRow() &&
         cached.getNbCol() == block.getNbCol()) {
-        block.initMatrix(cached);
+        // A value copy into block's own buffer, as initMatrix makes it.
+        const double* src = cached.data();
+        std::copy(src, src + cached.size(), block.data());
         return;
     }
     set->getJacBloc(model, block);

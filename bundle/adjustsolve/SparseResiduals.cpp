@@ -88,7 +88,12 @@ void SparseResiduals::fill(const std::vector<bdl::Model*>& models, bool weighted
     }
     try {
         for (Entry& e : _entries) {
-            e.second.initVector(e.first->getResiduals());  // own values: the model rewrites its own
+            // Own values: the model rewrites its own.
+            const Vector& r = e.first->getResiduals();
+            if (r.size() != 0 && r.size() == e.second.size())
+                std::copy(r.data(), r.data() + r.size(), e.second.data());
+            else
+                e.second.initVector(r);
             if (weighted) weightVector(e.first->getWeightMatrix(), e.second);
         }
     } catch (...) {
