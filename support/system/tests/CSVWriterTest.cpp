@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> messages(const systest::LogCapture& log)
 {
     std::vector<std::string> lines;
-    for (const auto& e : log.events()) lines.push_back(e.message);
+    for (const auto& e : log.events()) lines.push_back(e.second);
     return lines;
 }
 
@@ -54,7 +54,7 @@ TEST(CSVWriterTest, ColumnsAreAlignedOverHeaderAndRows)
     EXPECT_EQ(file.getCurColIdx(), 1u);
     file.close();
     EXPECT_EQ(messages(log), (std::vector<std::string>{"Id;Name ;", "1 ;alpha;", "22;b    ;"}));
-    for (const auto& e : log.events()) EXPECT_EQ(e.level, log4cplus::INFO_LOG_LEVEL);
+    for (const auto& e : log.events()) EXPECT_EQ(e.first, log4cplus::INFO_LOG_LEVEL);
 }
 
 TEST(CSVWriterTest, TextsCarrySeveralValuesAndLines)

@@ -70,8 +70,8 @@ TEST_F(VersionCheckerTest, LogsTheNewReleaseAndTheMissingCurrentOne)
     EXPECT_TRUE(log.has(log4cplus::TRACE_LOG_LEVEL, "Current release date used : 2010-Feb-08"));
     EXPECT_TRUE(log.has(log4cplus::TRACE_LOG_LEVEL, "Release found : Setup-2010-03-15.exe"));
     ASSERT_FALSE(log.events().empty());
-    EXPECT_EQ(log.events().front().message, "Starting version Checker for software...\n");
-    EXPECT_EQ(log.events().back().message, "End of version checker.\n");
+    EXPECT_EQ(log.events().front().second, "Starting version Checker for software...\n");
+    EXPECT_EQ(log.events().back().second, "End of version checker.\n");
 }
 
 TEST_F(VersionCheckerTest, MissingOrMisplacedFolders)
@@ -90,9 +90,9 @@ TEST_F(VersionCheckerTest, MissingOrMisplacedFolders)
     EXPECT_EQ(sys::checkForNewVersion("Tools/Probe", _current), sys::CannotConnect);
     bool traced = false;
     for (const auto& e : log.events())
-        traced |= e.level == log4cplus::TRACE_LOG_LEVEL &&
-                  e.message.find("Invalid root software release path") != std::string::npos &&
-                  e.message.find(", not a directory") != std::string::npos;
+        traced |= e.first == log4cplus::TRACE_LOG_LEVEL &&
+                  e.second.find("Invalid root software release path") != std::string::npos &&
+                  e.second.find(", not a directory") != std::string::npos;
     EXPECT_TRUE(traced);
     EXPECT_TRUE(
         log.has(log4cplus::WARN_LOG_LEVEL, "Can't connect to root software release path : " +
