@@ -1,9 +1,6 @@
 #include "library/processing/math/ConvexPolyedron.h"
 
 #include <gtest/gtest.h>
-#include <log4cplus/appender.h>
-#include <log4cplus/logger.h>
-#include <log4cplus/spi/loggingevent.h>
 
 #include <cmath>
 #include <functional>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "library/processing/math/MathError.h"
+#include "testing/TestSupport.h"
 
 namespace {
 
@@ -74,54 +72,17 @@ std::vector<Vector> corners(double lo, double hi)
 }
 
 // Captures the messages of the "Math" logger down to trace level.
-class LogCapture : public log4cplus::Appender {
-public:
-    ~LogCapture() override { destructorImpl(); }
-    void close() override {}
-    std::vector<std::string> messages;
-
-protected:
-    void append(const log4cplus::spi::InternalLoggingEvent& event) override
-    {
-        messages.push_back(event.getMessage());
-    }
-};
-
 class ConvexPolyedronLogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        _level = g_MathLogger.getLogLevel();
-        g_MathLogger.setLogLevel(log4cplus::TRACE_LOG_LEVEL);
-        g_MathLogger.addAppender(_appender);
-    }
-    void TearDown() override
-    {
-        g_MathLogger.removeAppender(_appender);
-        g_MathLogger.setLogLevel(_level);
-    }
-    bool logged(const std::string& message) const
-    {
-        for (const auto& m : capture().messages) {
-            if (m == message) return true;
-        }
-        return false;
-    }
-    LogCapture& capture() const { return *static_cast<LogCapture*>(_appender.get()); }
+    bool logged(const std::string& message) const { return _capture.count(message) > 0; }
 
 private:
-    log4cplus::SharedAppenderPtr _appender{new LogCapture};
-    log4cplus::LogLevel _level = log4cplus::NOT_SET_LOG_LEVEL;
+    testsupport::LogCapture _capture{"Math"};
 };
 
 void expectError(const std::function<void()>& call, const std::string& message)
 {
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected " << message;
-    } catch (const MathError& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find('"' + message + '"')) << e.what();
-    }
+    testsupport::expectError<MathError>(call, message);
 }
 
 }  // namespace
