@@ -1,8 +1,9 @@
 // Stereo reconstruction (two calibrated cameras with distortion, 12 poses,
 // P points, 0.05 px noise, pose 0 fixed) solved by the sparse bundle solver
 // and, in the same run and from the same start, by Ceres Solver (SPARSE_SCHUR)
-// over the same weighted residuals. Prints the time ratio, both final costs
-// (0.5 |W r|^2) and the slope of log time against log P.
+// over the same weighted residuals; each solve runs kRuns times and the
+// fastest run counts. Prints the time ratio, both final costs (0.5 |W r|^2)
+// and the slope of log time against log P.
 
 #include <benchmark/benchmark.h>
 #include <ceres/ceres.h>
@@ -28,6 +29,9 @@ constexpr unsigned int kPoses = 12;
 constexpr double kNoise = 0.05;
 constexpr unsigned int kStartSeed = 5;
 const int kSizes[] = {500, 1000, 2000, 4000};
+// Each solve runs this many times from the same start; the fastest run counts,
+// so that neither solver pays for growing the heap of the process.
+constexpr int kRuns = 3;
 
 opttest::StereoScene& scene(int points)
 {
@@ -118,7 +122,8 @@ void BM_SparseBundleSolver(benchmark::State& state)
         solver.solve();
         const auto t1 = std::chrono::steady_clock::now();
         state.PauseTiming();
-        result.seconds = std::chrono::duration<double>(t1 - t0).count();
+        const double seconds = std::chrono::duration<double>(t1 - t0).count();
+        if (result.seconds == 0.0 || seconds < result.seconds) result.seconds = seconds;
         result.cost = ourCost(costFun);
         result.iterations = static_cast<int>(solver.getNbIter());
         state.ResumeTiming();
@@ -167,7 +172,8 @@ void BM_Ceres(benchmark::State& state)
         ceres::Solve(options, &problem, &summary);
         const auto t1 = std::chrono::steady_clock::now();
         state.PauseTiming();
-        result.seconds = std::chrono::duration<double>(t1 - t0).count();
+        const double seconds = std::chrono::duration<double>(t1 - t0).count();
+        if (result.seconds == 0.0 || seconds < result.seconds) result.seconds = seconds;
         result.cost = summary.final_cost;
         result.iterations = static_cast<int>(summary.iterations.size()) - 1;
         state.ResumeTiming();
@@ -205,12 +211,12 @@ int main(int argc, char** argv)
     for (const int p : kSizes) {
         benchmark::RegisterBenchmark("SparseBundleSolver", BM_SparseBundleSolver)
             ->Arg(p)
-            ->Iterations(1)
+            ->Iterations(kRuns)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark("CeresSparseSchur", BM_Ceres)
             ->Arg(p)
-            ->Iterations(1)
+            ->Iterations(kRuns)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -28,6 +28,44 @@ double modelRms(const bdl::Model* model)
     return std::sqrt(r.dot(r) / model->getNbParams());
 }
 
+// True when the symmetric n x n matrix a (row-major) is certainly of full
+// rank in the sense of its singular values: its Cholesky factor L exists and
+// 1 / (|A|_F |L^-1|_F^2), a lower bound of smin / smax, is far above the
+// rank threshold (so far that no rounding of a decomposition can bring the
+// ratio down to DBL_EPSILON). False says nothing.
+bool clearlyFullRank(const double* a, unsigned int n)
+{
+    constexpr unsigned int kMax = 8;
+    if (n == 0 || n > kMax) return false;
+    double l[kMax][kMax] = {};
+    double frob = 0.0;
+    for (unsigned int i = 0; i < n * n; ++i) frob += a[i] * a[i];
+    for (unsigned int j = 0; j < n; ++j) {
+        double d = a[j * n + j];
+        for (unsigned int k = 0; k < j; ++k) d -= l[j][k] * l[j][k];
+        if (!(d > 0.0)) return false;  // also NaN
+        l[j][j] = std::sqrt(d);
+        for (unsigned int i = j + 1; i < n; ++i) {
+            double s = a[i * n + j];
+            for (unsigned int k = 0; k < j; ++k) s -= l[i][k] * l[j][k];
+            l[i][j] = s / l[j][j];
+        }
+    }
+    // |L^-1|_F^2, column by column of the lower-triangular inverse.
+    double inv = 0.0;
+    for (unsigned int c = 0; c < n; ++c) {
+        double x[kMax] = {};
+        for (unsigned int i = c; i < n; ++i) {
+            double s = i == c ? 1.0 : 0.0;
+            for (unsigned int k = c; k < i; ++k) s -= l[i][k] * x[k];
+            x[i] = s / l[i][i];
+            inv += x[i] * x[i];
+        }
+    }
+    const double bound = 1.0 / (std::sqrt(frob) * inv);
+    return std::isfinite(bound) && bound > 1e-8;
+}
+
 }  // namespace
 
 DataFilter::DataFilter() = default;
@@ -220,22 +258,18 @@ unsigned int DataFilter::filterVariables()
 
         // A = sum of B^T B over the used models linked to the set, in model
         // order (unweighted blocks).
-        Matrix a(n, n, Matrix::ZERO);
+        std::vector<double>& a = _normal;
+        a.assign(std::size_t(n) * n, 0.0);
         double* pa = a.data();
-        Matrix block;
         const auto range = links.modelsOf(j);
         for (const unsigned int* i = range.first; i != range.second; ++i) {
             const bdl::Model* model = models[*i];
             if (!model->getBoolUsedInBundle()) continue;
             const unsigned int rows = model->getNbParams();
-            if (block.getNbRow() != rows || block.getNbCol() != n)
-                block = Matrix(rows, n, Matrix::ZERO);
-            else
-                block.zeroed();
-            dataSet.getJacBloc(links.firstLink(j) + static_cast<std::size_t>(i - range.first), set,
-                               model, block);
+            const double* pb = dataSet.getJacBlocValues(
+                links.firstLink(j) + static_cast<std::size_t>(i - range.first), set, model, rows,
+                n);
             // Upper triangle only: (r, c) and (c, r) add the same products.
-            const double* pb = block.data();
             if (rows == 2) {  // image observations; the same sums as below
                 const double* pb1 = pb + n;
                 for (unsigned int r = 0; r < n; ++r)
@@ -257,14 +291,21 @@ unsigned int DataFilter::filterVariables()
         for (unsigned int r = 0; r < n; ++r)
             for (unsigned int c = r + 1; c < n; ++c) pa[c * n + r] = pa[r * n + c];
 
-        Matrix u(n, n, Matrix::NO_INIT), v(n, n, Matrix::NO_INIT);
-        Vector s(n, Vector::NO_INIT);
-        if (!svd(a, u, s, v)) OPT_THROW("Svd computation for matrix jtj failed");
-        unsigned int rank = 0;
-        const double smax = s[0];
-        if (smax != 0.0)
-            for (unsigned int k = 0; k < n; ++k)
-                if (s[k] / smax > DBL_EPSILON) ++rank;
+        // A well-conditioned A is of full rank whatever the decomposition's
+        // rounding; only the others need their singular values.
+        unsigned int rank = n;
+        if (!clearlyFullRank(pa, n)) {
+            Matrix am(n, n, Matrix::NO_INIT);
+            std::copy(pa, pa + std::size_t(n) * n, am.data());
+            Matrix u(n, n, Matrix::NO_INIT), v(n, n, Matrix::NO_INIT);
+            Vector s(n, Vector::NO_INIT);
+            if (!svd(am, u, s, v)) OPT_THROW("Svd computation for matrix jtj failed");
+            rank = 0;
+            const double smax = s[0];
+            if (smax != 0.0)
+                for (unsigned int k = 0; k < n; ++k)
+                    if (s[k] / smax > DBL_EPSILON) ++rank;
+        }
         const bool estimable = rank >= n;
 
         set->setBoolEstimable(estimable);

@@ -66,6 +66,7 @@ private:
     bool _bDetectOutliers = true;
     std::unordered_set<const bdl::Model*> _withdrawnModels;
     std::unordered_set<const bdl::VariableSet*> _withdrawnVars;
+    std::vector<double> _normal;  // working normal matrix of filterVariables
 };
 
 }  // namespace opt

@@ -125,7 +125,7 @@ void DataSet::invalidate()
 {
     _bIndexed = false;
     _pLinkIndex.reset();
-    _blocks.clear();
+    _blockOffset.clear();
     _blockValid.clear();
 }
 
@@ -136,8 +136,10 @@ DataSet::BlockReuse::BlockReuse(const DataSet& dataSet) : _dataSet(dataSet)
 
 DataSet::BlockReuse::~BlockReuse()
 {
-    if (--_dataSet._nReuseDepth == 0)
-        std::fill(_dataSet._blockValid.begin(), _dataSet._blockValid.end(), 0);
+    if (--_dataSet._nReuseDepth == 0) {
+        _dataSet._blockOffset.clear();
+        _dataSet._blockValid.clear();
+    }
 }
 
 void DataSet::getJacBloc(std::size_t link, const bdl::VariableSet* set, const bdl::Model* model,
@@ -147,22 +149,53 @@ void DataSet::getJacBloc(std::size_t link, const bdl::VariableSet* set, const bd
         set->getJacBloc(model, block);
         return;
     }
+    const double* values = getJacBlocValues(link, set, model, block.getNbRow(), block.getNbCol());
+    std::copy(values, values + block.size(), block.data());
+}
+
+const double* DataSet::getJacBlocValues(std::size_t link, const bdl::VariableSet* set,
+                                        const bdl::Model* model, unsigned int rows,
+                                        unsigned int cols) const
+{
+    const auto compute = [&]() {
+        if (_scratch.getNbRow() != rows || _scratch.getNbCol() != cols)
+            _scratch = Matrix(rows, cols, Matrix::ZERO);
+        else
+            _scratch.zeroed();
+        set->getJacBloc(model, _scratch);
+    };
+    if (_nReuseDepth == 0) {
+        compute();
+        return _scratch.data();
+    }
     const LinkIndex& links = getLinkIndex();
-    if (_blocks.size() != links.nbLinks()) {
-        _blocks.assign(links.nbLinks(), Matrix());
+    if (_blockOffset.size() != links.nbLinks() + 1) {
+        // Every link gets the size its set and model give it now; the values
+        // of the bundle, and so these sizes, stay put while reuse lasts.
+        _blockOffset.assign(links.nbLinks() + 1, 0);
+        for (std::size_t j = 0; j < _varVector.size(); ++j) {
+            const std::size_t n = _varVector[j]->getNbEstimParams();
+            const auto range = links.modelsOf(j);
+            std::size_t l = links.firstLink(j);
+            for (const unsigned int* i = range.first; i != range.second; ++i, ++l)
+                _blockOffset[l + 1] = n * _mdlVector[*i]->getNbParams();
+        }
+        std::partial_sum(_blockOffset.begin(), _blockOffset.end(), _blockOffset.begin());
+        _blockValues.resize(_blockOffset.back());
         _blockValid.assign(links.nbLinks(), 0);
     }
-    Matrix& cached = _blocks[link];
-    if (_blockValid[link] && cached.getNbRow() == block.getNbRow() &&
-        cached.getNbCol() == block.getNbCol()) {
-        // A value copy into block's own buffer, as initMatrix makes it.
-        const double* src = cached.data();
-        std::copy(src, src + cached.size(), block.data());
-        return;
+    const std::size_t size = std::size_t(rows) * cols;
+    if (_blockOffset[link + 1] - _blockOffset[link] != size) {
+        compute();  // a size the layout does not know: not kept
+        return _scratch.data();
     }
-    set->getJacBloc(model, block);
-    cached.initMatrix(block);
-    _blockValid[link] = 1;
+    double* slot = _blockValues.data() + _blockOffset[link];
+    if (!_blockValid[link]) {
+        compute();
+        std::copy(_scratch.data(), _scratch.data() + size, slot);
+        _blockValid[link] = 1;
+    }
+    return slot;
 }
 
 void DataSet::buildIndex() const

@@ -83,6 +83,11 @@ public:
     // block, which has the block's size already.
     void getJacBloc(std::size_t link, const bdl::VariableSet* set, const bdl::Model* model,
                     Matrix& block) const;
+    // The same block, rows x cols row-major, read where it is kept; valid
+    // until the next call on this data set.
+    const double* getJacBlocValues(std::size_t link, const bdl::VariableSet* set,
+                                   const bdl::Model* model, unsigned int rows,
+                                   unsigned int cols) const;
 
 protected:
     void setVarColl(const bdl::VarColl& vars);
@@ -103,9 +108,13 @@ private:
     mutable std::vector<bdl::Model*> _mdlVector;
     mutable std::unique_ptr<LinkIndex> _pLinkIndex;
     mutable std::vector<unsigned int> _mdlPointerOrder;
+    // Blocks kept while a BlockReuse lives: one buffer, the links' blocks in
+    // link order (set by set) at _blockOffset; laid out at the first request.
     mutable unsigned int _nReuseDepth = 0;
-    mutable std::vector<Matrix> _blocks;
+    mutable std::vector<double> _blockValues;
+    mutable std::vector<std::size_t> _blockOffset;
     mutable std::vector<unsigned char> _blockValid;
+    mutable Matrix _scratch;
 };
 
 }  // namespace opt

@@ -75,12 +75,13 @@ void addAtB(const Matrix& a, const Matrix& b, double* acc, unsigned int ld)
         }
 }
 
-// Fills out from sets and models given as vectors with their link index.
+// Fills out from sets and models given as vectors with their link index;
+// weightedBloc(link, set, model, block) writes W B over the whole of block.
 // The blocks of a pair that out already holds are rewritten in place.
-template <class SetMap, class JacBloc>
+template <class SetMap, class WeightedBloc>
 void fillJacobian(const std::vector<bdl::VariableSet*>& sets,
                   const std::vector<bdl::Model*>& models, const LinkIndex& links,
-                  const JacBloc& jacBloc, SetMap& out)
+                  const WeightedBloc& weightedBloc, SetMap& out)
 {
     SetMap old;
     old.swap(out);
@@ -120,10 +121,7 @@ void fillJacobian(const std::vector<bdl::VariableSet*>& sets,
             for (const std::size_t* link = range.first; link != range.second; ++link) {
                 bdl::Model* model = blockModel(link);
                 if (!model) continue;
-                Matrix& block = previous[p++].second;
-                block.zeroed();
-                jacBloc(*link, set, model, block);
-                weightMatrix(model->getWeightMatrix(), block);
+                weightedBloc(*link, set, model, previous[p++].second);
             }
             out[set] = std::move(previous);
             continue;
@@ -144,14 +142,10 @@ void fillJacobian(const std::vector<bdl::VariableSet*>& sets,
                                previous[p].second.getNbRow() == rows &&
                                previous[p].second.getNbCol() == n;
             Matrix block = reuse ? previous[p].second : Matrix(rows, n, Matrix::ZERO);
-            if (reuse) {
-                // The old entry lets go first, so that the block is rewritten in
-                // its own buffer.
-                previous[p].second = Matrix();
-                block.zeroed();
-            }
-            jacBloc(*link, set, model, block);
-            weightMatrix(model->getWeightMatrix(), block);
+            // The old entry lets go first, so that the block is rewritten in
+            // its own buffer.
+            if (reuse) previous[p].second = Matrix();
+            weightedBloc(*link, set, model, block);
             blocks.emplace_back(model, std::move(block));
         }
         if (!blocks.empty()) out[set] = std::move(blocks);
@@ -352,18 +346,25 @@ void computeJacobian(const bdl::VarColl& sets, const bdl::MdlColl& models, Spars
     const std::vector<bdl::VariableSet*> setVector(sets.begin(), sets.end());
     const std::vector<bdl::Model*> mdlVector(models.begin(), models.end());
     const LinkIndex links(setVector, mdlVector);
-    const auto jacBloc = [](std::size_t, const bdl::VariableSet* set, const bdl::Model* model,
-                            Matrix& block) { set->getJacBloc(model, block); };
-    fillJacobian(setVector, mdlVector, links, jacBloc, out._sets);
+    const auto weightedBloc = [](std::size_t, const bdl::VariableSet* set,
+                                 const bdl::Model* model, Matrix& block) {
+        block.zeroed();
+        set->getJacBloc(model, block);
+        weightMatrix(model->getWeightMatrix(), block);
+    };
+    fillJacobian(setVector, mdlVector, links, weightedBloc, out._sets);
 }
 
 void computeJacobian(const DataSet& dataSet, SparseJacobian& out)
 {
-    const auto jacBloc = [&dataSet](std::size_t link, const bdl::VariableSet* set,
-                                    const bdl::Model* model,
-                                    Matrix& block) { dataSet.getJacBloc(link, set, model, block); };
-    fillJacobian(dataSet.getVarVector(), dataSet.getMdlVector(), dataSet.getLinkIndex(), jacBloc,
-                 out._sets);
+    const auto weightedBloc = [&dataSet](std::size_t link, const bdl::VariableSet* set,
+                                         const bdl::Model* model, Matrix& block) {
+        const double* values =
+            dataSet.getJacBlocValues(link, set, model, block.getNbRow(), block.getNbCol());
+        weightMatrix(model->getWeightMatrix(), values, block);
+    };
+    fillJacobian(dataSet.getVarVector(), dataSet.getMdlVector(), dataSet.getLinkIndex(),
+                 weightedBloc, out._sets);
 }
 
 }  // namespace opt

@@ -43,13 +43,40 @@ void weightVector(const Matrix& w, Vector& v)
     for (unsigned int i = 0; i < n; ++i) pv[i] = tmp[i];
 }
 
-void weightMatrix(const Matrix& w, Matrix& j)
+void weightMatrix(const Matrix& w, const double* pj, Matrix& out)
 {
-    const unsigned int n = j.getNbRow();
-    const unsigned int c = j.getNbCol();
+    const unsigned int n = out.getNbRow();
+    const unsigned int c = out.getNbCol();
     if (w.getNbRow() != n || w.getNbCol() != n) OPT_THROW("Invalid weight matrix size");
     if (c == 0 || n == 0) return;
-    const std::size_t count = static_cast<std::size_t>(n) * c;
+    const double* pw = w.data();
+    double* po = out.data();
+    if (n == 2) {  // image observations; the same sums as below
+        const double w00 = pw[0], w01 = pw[1], w10 = pw[2], w11 = pw[3];
+        const double* j0 = pj;
+        const double* j1 = pj + c;
+        for (unsigned int col = 0; col < c; ++col) {
+            double s0 = 0.0, s1 = 0.0;
+            s0 += w00 * j0[col];
+            s0 += w01 * j1[col];
+            s1 += w10 * j0[col];
+            s1 += w11 * j1[col];
+            po[col] = s0;
+            po[c + col] = s1;
+        }
+        return;
+    }
+    for (unsigned int i = 0; i < n; ++i)
+        for (unsigned int col = 0; col < c; ++col) {
+            double s = 0.0;
+            for (unsigned int k = 0; k < n; ++k) s += pw[i * n + k] * pj[k * c + col];
+            po[i * c + col] = s;
+        }
+}
+
+void weightMatrix(const Matrix& w, Matrix& j)
+{
+    const std::size_t count = static_cast<std::size_t>(j.getNbRow()) * j.getNbCol();
     double stack[kStackValues];
     std::vector<double> heap;
     double* tmp = stack;
@@ -57,30 +84,8 @@ void weightMatrix(const Matrix& w, Matrix& j)
         heap.resize(count);
         tmp = heap.data();
     }
-    const double* pw = w.data();
-    double* pj = j.data();
-    if (n == 2) {  // image observations; the same sums as below
-        const double* j0 = pj;
-        const double* j1 = pj + c;
-        for (unsigned int col = 0; col < c; ++col) {
-            double s0 = 0.0, s1 = 0.0;
-            s0 += pw[0] * j0[col];
-            s0 += pw[1] * j1[col];
-            s1 += pw[2] * j0[col];
-            s1 += pw[3] * j1[col];
-            tmp[col] = s0;
-            tmp[c + col] = s1;
-        }
-        std::copy(tmp, tmp + count, pj);
-        return;
-    }
-    for (unsigned int i = 0; i < n; ++i)
-        for (unsigned int col = 0; col < c; ++col) {
-            double s = 0.0;
-            for (unsigned int k = 0; k < n; ++k) s += pw[i * n + k] * pj[k * c + col];
-            tmp[i * c + col] = s;
-        }
-    std::copy(tmp, tmp + count, pj);
+    std::copy(j.data(), j.data() + count, tmp);
+    weightMatrix(w, tmp, j);
 }
 
 }  // namespace opt

@@ -10,5 +10,8 @@ namespace opt {
 // are those of W * v and W * J.
 void weightVector(const Matrix& w, Vector& v);
 void weightMatrix(const Matrix& w, Matrix& j);
+// out <- W J for J given as the values of out's shape (row-major); j must not
+// be out's own buffer.
+void weightMatrix(const Matrix& w, const double* j, Matrix& out);
 
 }  // namespace opt
