@@ -18,15 +18,39 @@ bool modelLess(const bdl::Model* a, const bdl::Model* b)
     return std::less<const bdl::Model*>()(a, b);
 }
 
+std::size_t slotHash(const bdl::Model* model, std::size_t mask)
+{
+    const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(model) >> 4) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 17) & mask;
+}
+
 }  // namespace
 
 const SparseResiduals::Entry* SparseResiduals::lookup(const bdl::Model* model) const
 {
-    const auto it =
-        std::lower_bound(_entries.begin(), _entries.end(), model,
-                         [](const Entry& e, const bdl::Model* m) { return modelLess(e.first, m); });
-    if (it == _entries.end() || it->first != model) return nullptr;
-    return &*it;
+    if (_entries.size() < 16 || _entries.size() >= UINT32_MAX) {
+        const auto it = std::lower_bound(
+            _entries.begin(), _entries.end(), model,
+            [](const Entry& e, const bdl::Model* m) { return modelLess(e.first, m); });
+        if (it == _entries.end() || it->first != model) return nullptr;
+        return &*it;
+    }
+    if (_index.empty()) {
+        std::size_t slots = 32;
+        while (slots < 2 * _entries.size()) slots *= 2;  // load at most 1/2
+        _index.assign(slots, 0u);
+        for (std::size_t k = 0; k < _entries.size(); ++k) {
+            std::size_t h = slotHash(_entries[k].first, slots - 1);
+            while (_index[h] != 0) h = (h + 1) & (slots - 1);
+            _index[h] = static_cast<std::uint32_t>(k + 1);
+        }
+    }
+    const std::size_t mask = _index.size() - 1;
+    for (std::size_t h = slotHash(model, mask); _index[h] != 0; h = (h + 1) & mask) {
+        const Entry& e = _entries[_index[h] - 1];
+        if (e.first == model) return &e;
+    }
+    return nullptr;
 }
 
 void SparseResiduals::insert(bdl::Model* model, const Vector& v)
@@ -38,6 +62,7 @@ void SparseResiduals::insert(bdl::Model* model, const Vector& v)
     if (it != _entries.end() && it->first == model)
         OPT_THROW("Can't insert " + model->getIdentity() + " already inserted");
     _entries.emplace(it, model, v);
+    _index.clear();
 }
 
 bool SparseResiduals::find(const bdl::Model* model) const
@@ -76,12 +101,13 @@ void SparseResiduals::fill(const std::vector<bdl::Model*>& models, bool weighted
 {
     for (std::size_t k = 1; k < models.size(); ++k)
         if (models[k] == models[k - 1]) {
-            _entries.clear();
+            clear();
             OPT_THROW("Can't insert " + models[k]->getIdentity() + " already inserted");
         }
     bool same = models.size() == _entries.size();
     for (std::size_t k = 0; same && k < models.size(); ++k) same = _entries[k].first == models[k];
     if (!same) {
+        _index.clear();
         _entries.clear();
         _entries.reserve(models.size());
         for (bdl::Model* model : models) _entries.emplace_back(model, Vector());
@@ -98,6 +124,7 @@ void SparseResiduals::fill(const std::vector<bdl::Model*>& models, bool weighted
         }
     } catch (...) {
         _entries.clear();
+        _index.clear();
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,11 @@ public:
     unsigned int getNbValues() const;
     // sqrt of the sum of the squared norms; 0 when empty.
     double getLength() const;
-    void clear() { _entries.clear(); }
+    void clear()
+    {
+        _entries.clear();
+        _index.clear();
+    }
 
 private:
     friend void computeVecResiduals(const bdl::MdlColl& models, bool weighted,
@@ -41,6 +46,9 @@ private:
     const Entry* lookup(const bdl::Model* model) const;
 
     std::vector<Entry> _entries;
+    // Open-addressing table of entry positions + 1 (0 = empty), built at the
+    // first lookup after the models changed.
+    mutable std::vector<std::uint32_t> _index;
 };
 
 // Residuals of the models used in the bundle (flag 0), weighted by W when
