@@ -38,6 +38,79 @@ inline void store(double* p, Pair v)
     std::memcpy(p, &v, sizeof v);
 }
 
+typedef double Quad __attribute__((vector_size(32)));
+
+// schurComplement below on 4 x 8 tiles of 256-bit registers: the same
+// products and sums for every element, for processors with AVX2.
+__attribute__((target("avx2"))) void schurComplementAvx2(const double* pv, const double* py,
+                                                          const double* pw, unsigned int m,
+                                                          unsigned int inner, double* ps)
+{
+    const std::vector<double> zeros(inner, 0.0);  // rows past the last one
+    for (unsigned int a0 = 0; a0 < m; a0 += 4) {
+        const double* y[4];
+        for (unsigned int r = 0; r < 4; ++r)
+            y[r] = a0 + r < m ? py + static_cast<std::size_t>(a0 + r) * inner : zeros.data();
+        // Whole tiles start at the first multiple of 8 columns that reaches
+        // the diagonal of this row block.
+        unsigned int i0 = a0 - a0 % 8;
+        for (; i0 + 8 <= m; i0 += 8) {
+            Quad l0 = {0.0, 0.0, 0.0, 0.0}, h0 = l0, l1 = l0, h1 = l0, l2 = l0, h2 = l0, l3 = l0,
+                 h3 = l0;
+            const double* w = pw + i0;
+            for (unsigned int k = 0; k < inner; ++k, w += m) {
+                Quad w0, w1;
+                std::memcpy(&w0, w, sizeof w0);
+                std::memcpy(&w1, w + 4, sizeof w1);
+                const double x0 = y[0][k], x1 = y[1][k], x2 = y[2][k], x3 = y[3][k];
+                if (x0 != 0.0) {
+                    l0 += Quad{x0, x0, x0, x0} * w0;
+                    h0 += Quad{x0, x0, x0, x0} * w1;
+                }
+                if (x1 != 0.0) {
+                    l1 += Quad{x1, x1, x1, x1} * w0;
+                    h1 += Quad{x1, x1, x1, x1} * w1;
+                }
+                if (x2 != 0.0) {
+                    l2 += Quad{x2, x2, x2, x2} * w0;
+                    h2 += Quad{x2, x2, x2, x2} * w1;
+                }
+                if (x3 != 0.0) {
+                    l3 += Quad{x3, x3, x3, x3} * w0;
+                    h3 += Quad{x3, x3, x3, x3} * w1;
+                }
+            }
+            const Quad l[4] = {l0, l1, l2, l3}, h[4] = {h0, h1, h2, h3};
+            for (unsigned int r = 0; r < 4 && a0 + r < m; ++r) {
+                double acc[8];
+                std::memcpy(acc, &l[r], sizeof l[r]);
+                std::memcpy(acc + 4, &h[r], sizeof h[r]);
+                const unsigned int a = a0 + r;
+                for (unsigned int c = 0; c < 8; ++c) {
+                    const unsigned int i = i0 + c;
+                    if (i < a) continue;
+                    ps[a * m + i] = pv[a * m + i] - acc[c];
+                    ps[i * m + a] = ps[a * m + i];
+                }
+            }
+        }
+        // Columns past the last whole tile.
+        for (unsigned int r = 0; r < 4 && a0 + r < m; ++r) {
+            const unsigned int a = a0 + r;
+            for (unsigned int i = std::max(i0, a); i < m; ++i) {
+                double acc = 0.0;
+                for (unsigned int k = 0; k < inner; ++k) {
+                    const double x = y[r][k];
+                    if (x == 0.0) continue;
+                    acc += x * pw[static_cast<std::size_t>(k) * m + i];
+                }
+                ps[a * m + i] = pv[a * m + i] - acc;
+                ps[i * m + a] = ps[a * m + i];
+            }
+        }
+    }
+}
+
 // s = v - y w for the upper triangle (mirrored), y m x inner, w inner x m, v
 // and s m x m, all row-major. Tiles of 4 x 4 elements are held in registers
 // across the whole inner loop; each element is the plain sum over k of
@@ -310,7 +383,11 @@ unsigned int SparseBundleSolver::computeMinorCov()
     const unsigned int m = _v.getNbRow();
     const unsigned int inner = _y.getNbCol();
     Matrix s(m, m, Matrix::ZERO);
-    if (m > 0) schurComplement(_v.data(), _y.data(), _w.data(), m, inner, s.data());
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (m > 0 && avx2)
+        schurComplementAvx2(_v.data(), _y.data(), _w.data(), m, inner, s.data());
+    else if (m > 0)
+        schurComplement(_v.data(), _y.data(), _w.data(), m, inner, s.data());
 
     _minorCov = Matrix(m, m, Matrix::ZERO);
     unsigned int rank = 0;

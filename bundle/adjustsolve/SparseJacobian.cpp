@@ -44,6 +44,27 @@ std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
     return (it != blocks.end() && it->first == model) ? it : blocks.end();
 }
 
+// The two-row case of addAtB at sizes known when compiling.
+template <unsigned int Rows, unsigned int Cols>
+void addAtB2(const double* pa, const double* pb, double* acc, unsigned int ld)
+{
+    const double* pa1 = pa + Rows;
+    const double* pb1 = pb + Cols;
+    Pair b0[Cols / 2], b1[Cols / 2];
+    for (unsigned int c = 0; c + 1 < Cols; c += 2) {
+        b0[c / 2] = load(pb + c);
+        b1[c / 2] = load(pb1 + c);
+    }
+    for (unsigned int r = 0; r < Rows; ++r) {
+        const double a0 = pa[r], a1 = pa1[r];
+        const Pair x0 = {a0, a0}, x1 = {a1, a1};
+        double* out = acc + std::size_t(r) * ld;
+        for (unsigned int c = 0; c + 1 < Cols; c += 2)  // the same operations, two at a time
+            store(out + c, load(out + c) + (x0 * b0[c / 2] + x1 * b1[c / 2]));
+        if (Cols % 2) out[Cols - 1] += a0 * pb[Cols - 1] + a1 * pb1[Cols - 1];
+    }
+}
+
 // acc (rows x cols, leading dimension ld) += a^T b, a k x rows, b k x cols;
 // each element's products are summed in increasing row before it is added.
 void addAtB(const Matrix& a, const Matrix& b, double* acc, unsigned int ld)
@@ -53,7 +74,13 @@ void addAtB(const Matrix& a, const Matrix& b, double* acc, unsigned int ld)
     const unsigned int cols = b.getNbCol();
     const double* pa = a.data();
     const double* pb = b.data();
-    if (k == 2) {  // image observations
+    if (k == 2) {  // image observations: 3D points and poses
+        if (rows == 3 && cols == 3) return addAtB2<3, 3>(pa, pb, acc, ld);
+        if (rows == 3 && cols == 6) return addAtB2<3, 6>(pa, pb, acc, ld);
+        if (rows == 6 && cols == 3) return addAtB2<6, 3>(pa, pb, acc, ld);
+        if (rows == 6 && cols == 6) return addAtB2<6, 6>(pa, pb, acc, ld);
+    }
+    if (k == 2) {
         const double* pa1 = pa + rows;
         const double* pb1 = pb + cols;
         for (unsigned int r = 0; r < rows; ++r) {
