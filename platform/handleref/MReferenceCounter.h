@@ -13,7 +13,12 @@ public:
     MReferenceCounter(const MReferenceCounter&) = delete;
     MReferenceCounter& operator=(const MReferenceCounter&) = delete;
 
-    int decrement();
+    int decrement()
+    {
+        const int left = --_nCount;
+        if (left == 0) goingAway();
+        return left;
+    }
     int getCount() const { return _nCount; }
 
 private:

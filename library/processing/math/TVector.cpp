@@ -14,14 +14,14 @@ Allocator::~Allocator() = default;
 
 void Allocator::allocate(const void* src, unsigned int size)
 {
-    _pData = new unsigned char[size];
+    _pData = size <= kInlineSize ? _inline : new unsigned char[size];
     _nSize = size;
     if (src && _pData && size) std::memcpy(_pData, src, size);
 }
 
 void Allocator::deallocate()
 {
-    delete[] _pData;
+    if (_pData != _inline) delete[] _pData;
     _pData = nullptr;
     _nSize = 0;
 }

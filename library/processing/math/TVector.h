@@ -40,8 +40,13 @@ protected:
 private:
     void goingAway() override;
 
+    // Buffers up to kInlineSize bytes (small vectors, 3 x 3 and 2 x 6
+    // blocks) live inside the object: one allocation, next to the count.
+    static constexpr unsigned int kInlineSize = 96;
+
     uint32_t _nSize = 0;
     unsigned char* _pData = nullptr;
+    alignas(double) unsigned char _inline[kInlineSize];
 };
 
 namespace tvector_detail {
