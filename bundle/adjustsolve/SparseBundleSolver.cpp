@@ -40,144 +40,117 @@ inline void store(double* p, Pair v)
 
 typedef double Quad __attribute__((vector_size(32)));
 
-// schurComplement below on 4 x 8 tiles of 256-bit registers: the same
-// products and sums for every element, for processors with AVX2.
-__attribute__((target("avx2"))) void schurComplementAvx2(const double* pv, const double* py,
-                                                          const double* pw, unsigned int m,
-                                                          unsigned int inner, double* ps)
+// acc += y(:, k0..k1) w(k0..k1, :) on the upper triangle of the m x m acc
+// (y m x inner, w inner x m, row-major). Tiles of 4 x (2 Lanes) elements stay
+// in registers across the k range; every element adds y(a, k) w(k, i) in
+// increasing k to its accumulator, zero elements of y skipped, so splitting
+// the k range and the tiling do not change the numbers.
+template <class Lane, unsigned int Width>
+__attribute__((always_inline)) inline void schurTiles(const double* py, const double* pw, unsigned int m, unsigned int inner,
+                       unsigned int k0, unsigned int k1, double* acc, const double* zeros)
 {
-    const std::vector<double> zeros(inner, 0.0);  // rows past the last one
+    constexpr unsigned int kCols = 2 * Width;
     for (unsigned int a0 = 0; a0 < m; a0 += 4) {
         const double* y[4];
         for (unsigned int r = 0; r < 4; ++r)
-            y[r] = a0 + r < m ? py + static_cast<std::size_t>(a0 + r) * inner : zeros.data();
-        // Whole tiles start at the first multiple of 8 columns that reaches
-        // the diagonal of this row block.
-        unsigned int i0 = a0 - a0 % 8;
-        for (; i0 + 8 <= m; i0 += 8) {
-            Quad l0 = {0.0, 0.0, 0.0, 0.0}, h0 = l0, l1 = l0, h1 = l0, l2 = l0, h2 = l0, l3 = l0,
-                 h3 = l0;
-            const double* w = pw + i0;
-            for (unsigned int k = 0; k < inner; ++k, w += m) {
-                Quad w0, w1;
+            y[r] = a0 + r < m ? py + static_cast<std::size_t>(a0 + r) * inner : zeros;
+        // Whole tiles start at the multiple of kCols columns that holds the
+        // diagonal of this row block.
+        unsigned int i0 = a0 - a0 % kCols;
+        for (; i0 + kCols <= m; i0 += kCols) {
+            Lane l[4], h[4];
+            for (unsigned int r = 0; r < 4; ++r) {
+                const double* src = acc + std::size_t(a0 + r < m ? a0 + r : a0) * m + i0;
+                std::memcpy(&l[r], src, sizeof(Lane));
+                std::memcpy(&h[r], src + Width, sizeof(Lane));
+            }
+            // Accumulators named one by one so that they stay in registers.
+            Lane l0 = l[0], l1 = l[1], l2 = l[2], l3 = l[3], h0 = h[0], h1 = h[1], h2 = h[2],
+                 h3 = h[3];
+            const double* w = pw + std::size_t(k0) * m + i0;
+            for (unsigned int k = k0; k < k1; ++k, w += m) {
+                Lane w0, w1;
                 std::memcpy(&w0, w, sizeof w0);
-                std::memcpy(&w1, w + 4, sizeof w1);
+                std::memcpy(&w1, w + Width, sizeof w1);
                 const double x0 = y[0][k], x1 = y[1][k], x2 = y[2][k], x3 = y[3][k];
                 if (x0 != 0.0) {
-                    l0 += Quad{x0, x0, x0, x0} * w0;
-                    h0 += Quad{x0, x0, x0, x0} * w1;
+                    l0 += x0 * w0;
+                    h0 += x0 * w1;
                 }
                 if (x1 != 0.0) {
-                    l1 += Quad{x1, x1, x1, x1} * w0;
-                    h1 += Quad{x1, x1, x1, x1} * w1;
+                    l1 += x1 * w0;
+                    h1 += x1 * w1;
                 }
                 if (x2 != 0.0) {
-                    l2 += Quad{x2, x2, x2, x2} * w0;
-                    h2 += Quad{x2, x2, x2, x2} * w1;
+                    l2 += x2 * w0;
+                    h2 += x2 * w1;
                 }
                 if (x3 != 0.0) {
-                    l3 += Quad{x3, x3, x3, x3} * w0;
-                    h3 += Quad{x3, x3, x3, x3} * w1;
+                    l3 += x3 * w0;
+                    h3 += x3 * w1;
                 }
             }
-            const Quad l[4] = {l0, l1, l2, l3}, h[4] = {h0, h1, h2, h3};
+            l[0] = l0, l[1] = l1, l[2] = l2, l[3] = l3, h[0] = h0, h[1] = h1, h[2] = h2, h[3] = h3;
             for (unsigned int r = 0; r < 4 && a0 + r < m; ++r) {
-                double acc[8];
-                std::memcpy(acc, &l[r], sizeof l[r]);
-                std::memcpy(acc + 4, &h[r], sizeof h[r]);
-                const unsigned int a = a0 + r;
-                for (unsigned int c = 0; c < 8; ++c) {
-                    const unsigned int i = i0 + c;
-                    if (i < a) continue;
-                    ps[a * m + i] = pv[a * m + i] - acc[c];
-                    ps[i * m + a] = ps[a * m + i];
-                }
+                double* dst = acc + std::size_t(a0 + r) * m + i0;
+                std::memcpy(dst, &l[r], sizeof(Lane));
+                std::memcpy(dst + Width, &h[r], sizeof(Lane));
             }
         }
         // Columns past the last whole tile.
         for (unsigned int r = 0; r < 4 && a0 + r < m; ++r) {
             const unsigned int a = a0 + r;
             for (unsigned int i = std::max(i0, a); i < m; ++i) {
-                double acc = 0.0;
-                for (unsigned int k = 0; k < inner; ++k) {
+                double sum = acc[std::size_t(a) * m + i];
+                for (unsigned int k = k0; k < k1; ++k) {
                     const double x = y[r][k];
                     if (x == 0.0) continue;
-                    acc += x * pw[static_cast<std::size_t>(k) * m + i];
+                    sum += x * pw[static_cast<std::size_t>(k) * m + i];
                 }
-                ps[a * m + i] = pv[a * m + i] - acc;
-                ps[i * m + a] = ps[a * m + i];
+                acc[std::size_t(a) * m + i] = sum;
             }
         }
     }
 }
 
-// s = v - y w for the upper triangle (mirrored), y m x inner, w inner x m, v
-// and s m x m, all row-major. Tiles of 4 x 4 elements are held in registers
-// across the whole inner loop; each element is the plain sum over k of
-// y(a, k) w(k, i) in increasing k from 0.0, zero elements of y skipped, so
-// the tiling does not change the numbers.
+// Rows of w taken at a time: a slice of w and y stays in the cache while
+// every tile passes over it.
+constexpr unsigned int kSchurSlice = 128;
+
+__attribute__((target("avx2"))) void schurAccumulateAvx2(const double* py, const double* pw,
+                                                          unsigned int m, unsigned int inner,
+                                                          double* acc, const double* zeros)
+{
+    for (unsigned int k0 = 0; k0 < inner; k0 += kSchurSlice)
+        schurTiles<Quad, 4>(py, pw, m, inner, k0, std::min(inner, k0 + kSchurSlice), acc, zeros);
+}
+
+void schurAccumulate(const double* py, const double* pw, unsigned int m, unsigned int inner,
+                     double* acc, const double* zeros)
+{
+    for (unsigned int k0 = 0; k0 < inner; k0 += kSchurSlice)
+        schurTiles<Pair, 2>(py, pw, m, inner, k0, std::min(inner, k0 + kSchurSlice), acc, zeros);
+}
+
+// s = v - y w, y m x inner, w inner x m, v and s m x m, all row-major: each
+// element is v minus the plain sum over k of y(a, k) w(k, i) in increasing k
+// from 0.0; y w = W^T U^-1 W is symmetric, so the upper triangle is computed
+// and mirrored.
 void schurComplement(const double* pv, const double* py, const double* pw, unsigned int m,
                      unsigned int inner, double* ps)
 {
+    std::vector<double> acc(std::size_t(m) * m, 0.0);
     const std::vector<double> zeros(inner, 0.0);  // rows past the last one
-    for (unsigned int a0 = 0; a0 < m; a0 += 4) {
-        const double* y[4];
-        for (unsigned int r = 0; r < 4; ++r)
-            y[r] = a0 + r < m ? py + static_cast<std::size_t>(a0 + r) * inner : zeros.data();
-        unsigned int i0 = a0;
-        for (; i0 + 4 <= m; i0 += 4) {
-            // Accumulators named one by one so that they stay in registers.
-            Pair l0 = {0.0, 0.0}, h0 = l0, l1 = l0, h1 = l0, l2 = l0, h2 = l0, l3 = l0, h3 = l0;
-            const double* w = pw + i0;
-            for (unsigned int k = 0; k < inner; ++k, w += m) {
-                const Pair w0 = load(w), w1 = load(w + 2);
-                const double x0 = y[0][k], x1 = y[1][k], x2 = y[2][k], x3 = y[3][k];
-                if (x0 != 0.0) {
-                    l0 += Pair{x0, x0} * w0;
-                    h0 += Pair{x0, x0} * w1;
-                }
-                if (x1 != 0.0) {
-                    l1 += Pair{x1, x1} * w0;
-                    h1 += Pair{x1, x1} * w1;
-                }
-                if (x2 != 0.0) {
-                    l2 += Pair{x2, x2} * w0;
-                    h2 += Pair{x2, x2} * w1;
-                }
-                if (x3 != 0.0) {
-                    l3 += Pair{x3, x3} * w0;
-                    h3 += Pair{x3, x3} * w1;
-                }
-            }
-            const Pair l[4] = {l0, l1, l2, l3}, h[4] = {h0, h1, h2, h3};
-            for (unsigned int r = 0; r < 4 && a0 + r < m; ++r) {
-                double acc[4];
-                store(acc, l[r]);
-                store(acc + 2, h[r]);
-                const unsigned int a = a0 + r;
-                for (unsigned int c = 0; c < 4; ++c) {
-                    const unsigned int i = i0 + c;
-                    if (i < a) continue;
-                    ps[a * m + i] = pv[a * m + i] - acc[c];
-                    ps[i * m + a] = ps[a * m + i];
-                }
-            }
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        schurAccumulateAvx2(py, pw, m, inner, acc.data(), zeros.data());
+    else
+        schurAccumulate(py, pw, m, inner, acc.data(), zeros.data());
+    for (unsigned int a = 0; a < m; ++a)
+        for (unsigned int i = a; i < m; ++i) {
+            ps[std::size_t(a) * m + i] = pv[std::size_t(a) * m + i] - acc[std::size_t(a) * m + i];
+            ps[std::size_t(i) * m + a] = ps[std::size_t(a) * m + i];
         }
-        // Columns past the last whole tile.
-        for (unsigned int r = 0; r < 4 && a0 + r < m; ++r) {
-            const unsigned int a = a0 + r;
-            for (unsigned int i = std::max(i0, a); i < m; ++i) {
-                double acc = 0.0;
-                for (unsigned int k = 0; k < inner; ++k) {
-                    const double x = y[r][k];
-                    if (x == 0.0) continue;
-                    acc += x * pw[static_cast<std::size_t>(k) * m + i];
-                }
-                ps[a * m + i] = pv[a * m + i] - acc;
-                ps[i * m + a] = ps[a * m + i];
-            }
-        }
-    }
 }
 
 // Pseudo-inverse of the symmetric s (upper triangle mirrored already) as
@@ -234,6 +207,22 @@ bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, do
             pi[std::size_t(j) * m + i] = t;
         }
     return true;
+}
+
+// t = m^T, in t's buffer when it has the size already.
+void transposeInto(const Matrix& m, Matrix& t)
+{
+    const unsigned int rows = m.getNbRow(), cols = m.getNbCol();
+    if (t.getNbRow() != cols || t.getNbCol() != rows) t = Matrix(cols, rows, Matrix::NO_INIT);
+    const double* pm = m.data();
+    double* pt = t.data();
+    // In tiles, so that both sides are read and written a cache line at a time.
+    constexpr unsigned int kTile = 16;
+    for (unsigned int i0 = 0; i0 < rows; i0 += kTile)
+        for (unsigned int j0 = 0; j0 < cols; j0 += kTile)
+            for (unsigned int i = i0; i < std::min(rows, i0 + kTile); ++i)
+                for (unsigned int j = j0; j < std::min(cols, j0 + kTile); ++j)
+                    pt[std::size_t(j) * rows + i] = pm[std::size_t(i) * cols + j];
 }
 
 }  // namespace
@@ -360,8 +349,8 @@ void SparseBundleSolver::initSolverData()
 void SparseBundleSolver::computeHessian()
 {
     _majorJac.computeJtJDiag(_u);
-    _v = _minorJac * _minorJac;
-    _w = _majorJac * _minorJac;
+    multiply(_minorJac, _minorJac, _v);
+    multiply(_majorJac, _minorJac, _w);
 }
 
 void SparseBundleSolver::computeGradient(const SparseResiduals& residuals)
@@ -373,8 +362,8 @@ void SparseBundleSolver::computeGradient(const SparseResiduals& residuals)
 unsigned int SparseBundleSolver::computeMinorCov()
 {
     _uInv = _u.svdInverse();
-    _wTransposed = _w.transpose();
-    _y = _wTransposed * _uInv;
+    transposeInto(_w, _wTransposed);
+    multiply(_wTransposed, _uInv, _y);
 
     // S = V - Y W. Each element sums its products in increasing index into
     // a zero accumulator before the subtraction, as a dot product would,
@@ -383,11 +372,7 @@ unsigned int SparseBundleSolver::computeMinorCov()
     const unsigned int m = _v.getNbRow();
     const unsigned int inner = _y.getNbCol();
     Matrix s(m, m, Matrix::ZERO);
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (m > 0 && avx2)
-        schurComplementAvx2(_v.data(), _y.data(), _w.data(), m, inner, s.data());
-    else if (m > 0)
-        schurComplement(_v.data(), _y.data(), _w.data(), m, inner, s.data());
+    if (m > 0) schurComplement(_v.data(), _y.data(), _w.data(), m, inner, s.data());
 
     _minorCov = Matrix(m, m, Matrix::ZERO);
     unsigned int rank = 0;

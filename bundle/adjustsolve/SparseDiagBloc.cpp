@@ -179,11 +179,27 @@ Vector operator*(const SparseDiagBloc& d, const Vector& v)
 
 Matrix operator*(const Matrix& m, const SparseDiagBloc& d)
 {
+    Matrix out;
+    multiply(m, d, out);
+    return out;
+}
+
+void multiply(const Matrix& m, const SparseDiagBloc& d, Matrix& out)
+{
+    if (&out == &m) {
+        Matrix product;
+        multiply(m, d, product);
+        out = product;
+        return;
+    }
     if (m.getNbCol() != d.getNbRow()) OPT_THROW("Invalid size for matrix product");
     const unsigned int rows = m.getNbRow();
     const unsigned int mc = m.getNbCol();
     const unsigned int oc = d.getNbCol();
-    Matrix out(rows, oc, Matrix::ZERO);
+    if (out.getNbRow() == rows && out.getNbCol() == oc)
+        out.zeroed();  // a shared buffer is not written: zeroed gives a new one
+    else
+        out = Matrix(rows, oc, Matrix::ZERO);
     const double* pm = m.data();
     double* po = out.data();
     unsigned int off = 0, ooff = 0;
@@ -215,7 +231,6 @@ Matrix operator*(const Matrix& m, const SparseDiagBloc& d)
         off += r;
         ooff += c;
     }
-    return out;
 }
 
 Matrix operator*(const SparseDiagBloc& d, const Matrix& m)

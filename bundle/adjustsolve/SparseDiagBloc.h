@@ -14,6 +14,7 @@ public:
     void push_back(const Matrix& block) { _blocs.push_back(block); }
     // "Invalid bloc idx" for an index not below getNbBlocs.
     const Matrix& getBloc(unsigned int idx) const;
+    Matrix& bloc(unsigned int idx) { return _blocs[idx]; }  // unchecked, for rewriting
     unsigned int getNbBlocs() const { return static_cast<unsigned int>(_blocs.size()); }
     unsigned int getNbRow() const;
     unsigned int getNbCol() const;
@@ -32,6 +33,9 @@ public:
 private:
     friend Vector operator*(const SparseDiagBloc& d, const Vector& v);
     friend Matrix operator*(const Matrix& m, const SparseDiagBloc& d);
+// The same into out, whose buffer is kept when it has the size already.
+void multiply(const Matrix& m, const SparseDiagBloc& d, Matrix& out);
+    friend void multiply(const Matrix& m, const SparseDiagBloc& d, Matrix& out);
     friend Matrix operator*(const SparseDiagBloc& d, const Matrix& m);
 
     std::vector<Matrix> _blocs;
@@ -41,6 +45,8 @@ private:
 Vector operator*(const SparseDiagBloc& d, const Vector& v);
 // "Invalid size for matrix product" on a size mismatch.
 Matrix operator*(const Matrix& m, const SparseDiagBloc& d);
+// The same into out, whose buffer is kept when it has the size already.
+void multiply(const Matrix& m, const SparseDiagBloc& d, Matrix& out);
 Matrix operator*(const SparseDiagBloc& d, const Matrix& m);
 
 }  // namespace opt

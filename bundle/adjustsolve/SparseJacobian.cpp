@@ -267,13 +267,25 @@ void SparseJacobian::extract(const bdl::VarColl& sets, SparseJacobian& out) cons
 
 void SparseJacobian::computeJtJDiag(SparseDiagBloc& out) const
 {
-    out.clear();
+    // The blocks of out are rewritten where they are when the sizes match.
+    bool same = out.getNbBlocs() == _sets.size();
+    unsigned int k = 0;
+    for (auto it = _sets.begin(); same && it != _sets.end(); ++it, ++k) {
+        const unsigned int n = it->first->getNbEstimParams();
+        const Matrix& d = out.getBloc(k);
+        same = d.getNbRow() == n && d.getNbCol() == n;
+    }
+    if (!same) out.clear();
+    k = 0;
     for (const auto& entry : _sets) {
         const unsigned int n = entry.first->getNbEstimParams();
-        Matrix d(n, n, Matrix::ZERO);
+        Matrix fresh;
+        if (!same) fresh = Matrix(n, n, Matrix::ZERO);
+        Matrix& d = same ? out.bloc(k++) : fresh;
+        if (same) d.zeroed();
         double* pd = d.data();
         for (const Block& b : entry.second) addAtB(b.second, b.second, pd, n);
-        out.push_back(d);
+        if (!same) out.push_back(d);
     }
 }
 
@@ -303,10 +315,20 @@ Vector operator*(const SparseJacobian& j, const SparseResiduals& r)
 
 Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2)
 {
+    Matrix out;
+    multiply(j1, j2, out);
+    return out;
+}
+
+void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out)
+{
     const unsigned int rows = j1.getNbColValues();
     const unsigned int cols = j2.getNbColValues();
-    Matrix out(rows, cols, Matrix::ZERO);
-    if (rows == 0 || cols == 0) return out;
+    if (out.getNbRow() == rows && out.getNbCol() == cols)
+        out.zeroed();  // a shared buffer is not written: zeroed gives a new one
+    else
+        out = Matrix(rows, cols, Matrix::ZERO);
+    if (rows == 0 || cols == 0) return;
 
     // Where every model of J2 stands: its sets' column offsets and blocks,
     // chained per model and found through an open-addressing table.
@@ -365,7 +387,6 @@ Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2)
         }
         row += entry.first->getNbEstimParams();
     }
-    return out;
 }
 
 void computeJacobian(const bdl::VarColl& sets, const bdl::MdlColl& models, SparseJacobian& out)

@@ -49,6 +49,7 @@ public:
 private:
     friend Vector operator*(const SparseJacobian& j, const SparseResiduals& r);
     friend Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2);
+    friend void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out);
     friend void computeJacobian(const bdl::VarColl& sets, const bdl::MdlColl& models,
                                 SparseJacobian& out);
     friend void computeJacobian(const DataSet& dataSet, SparseJacobian& out);
@@ -65,6 +66,8 @@ private:
 Vector operator*(const SparseJacobian& j, const SparseResiduals& r);
 // J1^T J2, dense.
 Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2);
+// The same into out, whose buffer is kept when it has the size already.
+void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out);
 
 // Weighted blocks W B of every used model linked to every estimable set with
 // estimated values; a set without such a model gets no entry.

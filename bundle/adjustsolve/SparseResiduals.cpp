@@ -141,7 +141,9 @@ void computeVecResiduals(const bdl::MdlColl& models, bool weighted, SparseResidu
 void computeVecResiduals(const DataSet& dataSet, bool weighted, SparseResiduals& out)
 {
     const std::vector<bdl::Model*>& models = dataSet.getMdlVector();
-    std::vector<bdl::Model*> used;
+    // Kept between calls: the list is as long as the bundle.
+    thread_local std::vector<bdl::Model*> used;
+    used.clear();
     used.reserve(models.size());
     for (const unsigned int i : dataSet.getMdlPointerOrder())
         if (models[i]->getBoolUsedInBundle()) used.push_back(models[i]);
