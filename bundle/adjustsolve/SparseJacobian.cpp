@@ -133,23 +133,18 @@ void fillJacobian(const std::vector<bdl::VariableSet*>& sets,
         };
 
         // The same models with the same block sizes as before (the usual case
-        // between iterations): every block is rewritten where it is.
-        bool same = true;
+        // between iterations): every block is rewritten where it is. On the
+        // first difference the blocks are made as below.
+        bool same = !previous.empty();
         for (const std::size_t* link = range.first; same && link != range.second; ++link) {
-            const bdl::Model* model = blockModel(link);
+            bdl::Model* model = blockModel(link);
             if (!model) continue;
             same = p < previous.size() && previous[p].first == model &&
                    previous[p].second.getNbRow() == model->getNbParams() &&
                    previous[p].second.getNbCol() == n;
-            ++p;
+            if (same) weightedBloc(*link, set, model, previous[p++].second);
         }
-        if (same && p == previous.size() && !previous.empty()) {
-            p = 0;
-            for (const std::size_t* link = range.first; link != range.second; ++link) {
-                bdl::Model* model = blockModel(link);
-                if (!model) continue;
-                weightedBloc(*link, set, model, previous[p++].second);
-            }
+        if (same && p == previous.size()) {
             out[set] = std::move(previous);
             continue;
         }

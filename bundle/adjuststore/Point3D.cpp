@@ -78,11 +78,13 @@ void Point3D::euclidianPerspProjJac(const ObsPoint3D* obs, Matrix& jac) const
     const double xc = pc[0], yc = pc[1], zc = pc[2];
     const double z2 = zc * zc;
     const double* r = m.data();  // 4 x 4: rotation r[4 * i + k]
+    double* j0 = jac.data();
+    double* j1 = j0 + jac.getNbCol();
     unsigned int c = 0;
     for (unsigned int k = 0; k < 3; ++k) {
         if (!getEstimFlag(k)) continue;
-        jac[0][c] = au * (zc * r[k] - xc * r[8 + k]) / z2;
-        jac[1][c] = av * (zc * r[4 + k] - yc * r[8 + k]) / z2;
+        j0[c] = au * (zc * r[k] - xc * r[8 + k]) / z2;
+        j1[c] = av * (zc * r[4 + k] - yc * r[8 + k]) / z2;
         ++c;
     }
 }

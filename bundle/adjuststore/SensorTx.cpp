@@ -79,12 +79,16 @@ void SensorTx::euclidianPerspProjJac(const ObsPoint3D* obs, Matrix& jac) const
     dRotdEuler(p.data(), point.data(), d);
     // rd = R d, the sums of the matrix product in its order.
     double rd[9];
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        const double r0 = rt[4 * i], r1 = rt[4 * i + 1], r2 = rt[4 * i + 2];
         for (int j = 0; j < 3; ++j) {
             double s = 0.0;
-            for (int k = 0; k < 3; ++k) s += rt[4 * i + k] * d[3 * k + j];
+            s += r0 * d[j];
+            s += r1 * d[3 + j];
+            s += r2 * d[6 + j];
             rd[3 * i + j] = s;
         }
+    }
     const double w = point[3];
     unsigned int col = 0;
     for (unsigned int k = 0; k < 6; ++k) {

@@ -38,14 +38,6 @@ void Transformation::setMatrixTH(const MatrixTH& m)
     _matrix = copy;
 }
 
-void Transformation::ProjectionJac::column(Matrix& jac, unsigned int col, double dx, double dy,
-                                           double dz) const
-{
-    const double z2 = z * z;
-    jac[0][col] = au * (z * dx - x * dz) / z2;
-    jac[1][col] = av * (z * dy - y * dz) / z2;
-}
-
 Transformation::ProjectionJac Transformation::projectionAt(const ObsPoint3D* obs,
                                                            const MatrixTH* frame)
 {

@@ -32,7 +32,13 @@ protected:
     // camera-frame point derivative is d: (Au (Z dX - X dZ), Av (Z dY - Y dZ)) / Z^2.
     struct ProjectionJac {
         double au, av, x, y, z;
-        void column(Matrix& jac, unsigned int col, double dx, double dy, double dz) const;
+        void column(Matrix& jac, unsigned int col, double dx, double dy, double dz) const
+        {
+            const double z2 = z * z;
+            double* p = jac.data();
+            p[col] = au * (z * dx - x * dz) / z2;
+            p[jac.getNbCol() + col] = av * (z * dy - y * dz) / z2;
+        }
     };
     // Checks the camera, 3D object and (unless frame is given) frame links of
     // obs, and sets up the projection at the frame's matrix (the observation's
