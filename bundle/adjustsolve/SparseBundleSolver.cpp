@@ -533,20 +533,33 @@ unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
     const Matrix wc = m > 0 ? Matrix(_w * _minorCov) : Matrix();
     unsigned int off = 0;
     unsigned int k = 0;
+    const double* pwc = wc.data();
+    const double* py = _y.data();
+    const unsigned int ny = _y.getNbCol();
+    std::vector<double> inner;
     for (bdl::VariableSet* set : sets) {
         const Matrix& uInv = _uInv.getBloc(k++);
         const unsigned int n = uInv.getNbRow();
-        Matrix cov;
-        if (m > 0) {
-            const Matrix wk = wc(off, 0u, n, m);
-            const Matrix yk = _y(0u, off, m, n);
-            Matrix inner = wk * yk;
-            for (unsigned int d = 0; d < n; ++d) inner[d][d] += 1.0;
-            cov = uInv * inner;
-        } else {
-            cov = uInv * Matrix(n, n, Matrix::IDENTITY);
-        }
-        cov *= s2;
+        // inner = I + W_k Cmin Y_k, each element summed in increasing index.
+        inner.assign(std::size_t(n) * n, 0.0);
+        for (unsigned int r = 0; r < n; ++r)
+            for (unsigned int c = 0; c < n; ++c) {
+                double t = 0.0;
+                if (m > 0) {
+                    const double* a = pwc + std::size_t(off + r) * m;
+                    for (unsigned int i = 0; i < m; ++i) t += a[i] * py[std::size_t(i) * ny + off + c];
+                }
+                inner[std::size_t(r) * n + c] = t + (r == c ? 1.0 : 0.0);
+            }
+        Matrix cov(n, n, Matrix::NO_INIT);
+        const double* pu = uInv.data();
+        double* pc = cov.data();
+        for (unsigned int r = 0; r < n; ++r)
+            for (unsigned int c = 0; c < n; ++c) {
+                double t = 0.0;
+                for (unsigned int i = 0; i < n; ++i) t += pu[r * n + i] * inner[std::size_t(i) * n + c];
+                pc[r * n + c] = t * s2;
+            }
         set->setEstimCov(cov);
         off += n;
     }
