@@ -8,6 +8,7 @@
 #include <cmath>
 #include <set>
 
+#include "bundle/adjustsolve/BlockProducts.h"
 #include "bundle/adjustsolve/DataSet.h"
 #include "bundle/adjustsolve/LinkIndex.h"
 #include "bundle/adjustsolve/OptimError.h"
@@ -269,6 +270,15 @@ unsigned int DataFilter::filterVariables()
             const double* pb = dataSet.getJacBlocValues(
                 links.firstLink(j) + static_cast<std::size_t>(i - range.first), set, model, rows,
                 n);
+            // The same sums as the upper-triangle loops below.
+            if (rows == 2 && n == 3) {
+                blocks::addAtB2<3, 3>(pb, pb, pa, 3);
+                continue;
+            }
+            if (rows == 2 && n == 6) {
+                blocks::addAtB2<6, 6>(pb, pb, pa, 6);
+                continue;
+            }
             // Upper triangle only: (r, c) and (c, r) add the same products.
             if (rows == 2) {  // image observations; the same sums as below
                 const double* pb1 = pb + n;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "bundle/adjustsolve/BlockProducts.h"
 #include "bundle/adjustsolve/DataSet.h"
 #include "bundle/adjustsolve/LinkIndex.h"
 #include "bundle/adjustsolve/OptimError.h"
@@ -19,20 +20,10 @@ namespace opt {
 namespace {
 
 using Block = std::pair<bdl::Model*, Matrix>;
-
-typedef double Pair __attribute__((vector_size(16)));
-
-inline Pair load(const double* p)
-{
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store(double* p, Pair v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using blocks::addAtB2;
+using blocks::load;
+using blocks::Pair;
+using blocks::store;
 
 std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
                                              const bdl::Model* model)
@@ -42,27 +33,6 @@ std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
                                          return std::less<const bdl::Model*>()(b.first, m);
                                      });
     return (it != blocks.end() && it->first == model) ? it : blocks.end();
-}
-
-// The two-row case of addAtB at sizes known when compiling.
-template <unsigned int Rows, unsigned int Cols>
-void addAtB2(const double* pa, const double* pb, double* acc, unsigned int ld)
-{
-    const double* pa1 = pa + Rows;
-    const double* pb1 = pb + Cols;
-    Pair b0[Cols / 2], b1[Cols / 2];
-    for (unsigned int c = 0; c + 1 < Cols; c += 2) {
-        b0[c / 2] = load(pb + c);
-        b1[c / 2] = load(pb1 + c);
-    }
-    for (unsigned int r = 0; r < Rows; ++r) {
-        const double a0 = pa[r], a1 = pa1[r];
-        const Pair x0 = {a0, a0}, x1 = {a1, a1};
-        double* out = acc + std::size_t(r) * ld;
-        for (unsigned int c = 0; c + 1 < Cols; c += 2)  // the same operations, two at a time
-            store(out + c, load(out + c) + (x0 * b0[c / 2] + x1 * b1[c / 2]));
-        if (Cols % 2) out[Cols - 1] += a0 * pb[Cols - 1] + a1 * pb1[Cols - 1];
-    }
 }
 
 // acc (rows x cols, leading dimension ld) += a^T b, a k x rows, b k x cols;

@@ -37,12 +37,25 @@ void Parameter::setFlag(const unsigned int& idx, bool value)
 {
     if (idx >= _flags.size()) BDL_THROW("Invalid flag idx");
     _flags[idx] = value;
+    if (idx < kFlagBits) {
+        const std::uint64_t bit = std::uint64_t(1) << idx;
+        _flagBits = value ? (_flagBits | bit) : (_flagBits & ~bit);
+    }
 }
 
 void Parameter::setFlags(const std::vector<bool>& flags)
 {
     if (flags.size() != _flags.size()) BDL_THROW("Invalid flag vector size");
     _flags = flags;
+    syncFlagBits();
+}
+
+void Parameter::syncFlagBits()
+{
+    _nbFlags = static_cast<unsigned int>(_flags.size());
+    _flagBits = 0;
+    for (unsigned int i = 0; i < _nbFlags && i < kFlagBits; ++i)
+        if (_flags[i]) _flagBits |= std::uint64_t(1) << i;
 }
 
 bool Parameter::isLinkedTo(const Parameter*) const
@@ -58,6 +71,7 @@ std::string Parameter::getIdentity() const
 void Parameter::addFlags(const unsigned int& count)
 {
     _flags.insert(_flags.end(), count, false);
+    syncFlagBits();
 }
 
 void Parameter::setNbParams(const unsigned int& n)

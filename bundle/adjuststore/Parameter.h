@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,13 @@ public:
     const Matrix& getCovMatrix() const { return _covMatrix; }
     virtual void setCovMatrix(const Matrix& cov);
 
-    unsigned int getNbFlags() const { return static_cast<unsigned int>(_flags.size()); }
+    unsigned int getNbFlags() const { return _nbFlags; }
     const std::vector<bool>& getFlags() const { return _flags; }
     // Inline: asked for on every model and set of every evaluation.
     bool getFlag(const unsigned int& idx) const
     {
-        if (idx >= _flags.size()) throwBadFlagIdx();
-        return _flags[idx];
+        if (idx >= _nbFlags) throwBadFlagIdx();
+        return idx < kFlagBits ? ((_flagBits >> idx) & 1u) != 0 : _flags[idx];
     }
     void setFlag(const unsigned int& idx, bool value);
     void setFlags(const std::vector<bool>& flags);
@@ -74,7 +75,13 @@ private:
     friend class Container;
 
     [[noreturn]] static void throwBadFlagIdx();
+    void syncFlagBits();
 
+    // The count and the first kFlagBits flags again, inside the object, so
+    // that a flag is read without going to the vector's storage.
+    static constexpr unsigned int kFlagBits = 64;
+    std::uint64_t _flagBits = 0;
+    unsigned int _nbFlags = 0;
     std::string _sId;
     Vector _params;
     Matrix _covMatrix;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+namespace opt {
+namespace blocks {
+
+// Two doubles in one 128-bit register.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair load(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store(double* p, Pair v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// acc (Rows x Cols, leading dimension ld) += a^T b for a 2 x Rows and b
+// 2 x Cols (row-major): element (r, c) adds a(0, r) b(0, c) + a(1, r) b(1, c).
+template <unsigned int Rows, unsigned int Cols>
+inline void addAtB2(const double* pa, const double* pb, double* acc, unsigned int ld)
+{
+    const double* pa1 = pa + Rows;
+    const double* pb1 = pb + Cols;
+    Pair b0[Cols / 2 + 1], b1[Cols / 2 + 1];
+    for (unsigned int c = 0; c + 1 < Cols; c += 2) {
+        b0[c / 2] = load(pb + c);
+        b1[c / 2] = load(pb1 + c);
+    }
+    for (unsigned int r = 0; r < Rows; ++r) {
+        const double a0 = pa[r], a1 = pa1[r];
+        double* out = acc + std::size_t(r) * ld;
+        for (unsigned int c = 0; c + 1 < Cols; c += 2)  // the same operations, two at a time
+            store(out + c, load(out + c) + (a0 * b0[c / 2] + a1 * b1[c / 2]));
+        if (Cols % 2) out[Cols - 1] += a0 * pb[Cols - 1] + a1 * pb1[Cols - 1];
+    }
+}
+
+}  // namespace blocks
+}  // namespace opt
