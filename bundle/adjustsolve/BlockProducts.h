@@ -21,6 +21,16 @@ inline void store(double* p, Pair v)
     std::memcpy(p, &v, sizeof v);
 }
 
+// Asks for the first cache lines of an object that is about to be read.
+inline void prefetchObject(const void* p)
+{
+    const char* c = static_cast<const char*>(p);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    __builtin_prefetch(c + 128);
+    __builtin_prefetch(c + 192);
+}
+
 // acc (Rows x Cols, leading dimension ld) += a^T b for a 2 x Rows and b
 // 2 x Cols (row-major): element (r, c) adds a(0, r) b(0, c) + a(1, r) b(1, c).
 template <unsigned int Rows, unsigned int Cols>

@@ -29,6 +29,8 @@ double modelRms(const bdl::Model* model)
     return std::sqrt(r.dot(r) / model->getNbParams());
 }
 
+constexpr std::ptrdiff_t kAhead = 6;
+
 // True when the symmetric n x n matrix a (row-major) is certainly of full
 // rank in the sense of its singular values: its Cholesky factor L exists and
 // 1 / (|A|_F |L^-1|_F^2), a lower bound of smin / smax, is far above the
@@ -264,6 +266,9 @@ unsigned int DataFilter::filterVariables()
         double* pa = a.data();
         const auto range = links.modelsOf(j);
         for (const unsigned int* i = range.first; i != range.second; ++i) {
+            // The models of a 3D point lie far apart: the next ones are asked
+            // for ahead.
+            if (range.second - i > kAhead) blocks::prefetchObject(models[i[kAhead]]);
             const bdl::Model* model = models[*i];
             if (!model->getBoolUsedInBundle()) continue;
             const unsigned int rows = model->getNbParams();

@@ -21,6 +21,7 @@ namespace {
 
 using Block = std::pair<bdl::Model*, Matrix>;
 using blocks::addAtB2;
+using blocks::prefetchObject;
 using blocks::load;
 using blocks::Pair;
 using blocks::store;
@@ -34,6 +35,8 @@ std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
                                      });
     return (it != blocks.end() && it->first == model) ? it : blocks.end();
 }
+
+constexpr std::ptrdiff_t kAhead = 4;
 
 // acc (rows x cols, leading dimension ld) += a^T b, a k x rows, b k x cols;
 // each element's products are summed in increasing row before it is added.
@@ -107,6 +110,12 @@ void fillJacobian(const std::vector<bdl::VariableSet*>& sets,
         // first difference the blocks are made as below.
         bool same = !previous.empty();
         for (const std::size_t* link = range.first; same && link != range.second; ++link) {
+            // The models of a 3D point lie far apart: the next ones, and the
+            // weights of nearer ones, are asked for ahead.
+            if (range.second - link > 2 * kAhead) {
+                prefetchObject(models[links.modelAt(link[2 * kAhead])]);
+                __builtin_prefetch(models[links.modelAt(link[kAhead])]->getWeightMatrix().data());
+            }
             bdl::Model* model = blockModel(link);
             if (!model) continue;
             same = p < previous.size() && previous[p].first == model &&
@@ -314,15 +323,21 @@ void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out)
         std::size_t head, tail;
     };
     std::vector<Slot> table(slots, Slot{nullptr, kNone, kNone});
+    const auto homeOf = [&](const bdl::Model* model) {
+        const std::size_t h =
+            (reinterpret_cast<std::uintptr_t>(model) >> 4) * 0x9E3779B97F4A7C15ull;
+        return (h >> 17) & (slots - 1);
+    };
     const auto slotOf = [&](const bdl::Model* model) {
-        std::size_t h = (reinterpret_cast<std::uintptr_t>(model) >> 4) * 0x9E3779B97F4A7C15ull;
-        h = (h >> 17) & (slots - 1);
+        std::size_t h = homeOf(model);
         while (table[h].key && table[h].key != model) h = (h + 1) & (slots - 1);
         return h;
     };
     unsigned int off = 0;
     for (const auto& entry : j2._sets) {
-        for (const auto& b : entry.second) {
+        const auto& blocks = entry.second;
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            const auto& b = blocks[k];
             const std::size_t h = slotOf(b.first);
             const std::size_t i = places.size();
             places.push_back({off, &b.second, kNone});
@@ -343,7 +358,9 @@ void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out)
     double* po = out.data();
     unsigned int row = 0;
     for (const auto& entry : j1._sets) {
-        for (const auto& b : entry.second) {
+        const auto& blocks = entry.second;
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            const auto& b = blocks[k];
             const std::size_t h = slotOf(b.first);
             if (!table[h].key) continue;
             for (std::size_t i = table[h].head; i != kNone; i = places[i].next)
