@@ -211,7 +211,7 @@ unsigned int DataFilter::filterModels()
         bdl::Model* model = models[i];
         const bool before = model->getBoolUsable();
         if (before) {
-            _withdrawnModels.erase(model);
+            if (!_withdrawnModels.empty()) _withdrawnModels.erase(model);
         } else if (!_withdrawnModels.count(model)) {
             continue;  // made unusable by the caller
         }
@@ -254,7 +254,7 @@ unsigned int DataFilter::filterVariables()
         if (n == 0) continue;
         const bool before = set->getBoolEstimable();
         if (before) {
-            _withdrawnVars.erase(set);
+            if (!_withdrawnVars.empty()) _withdrawnVars.erase(set);
         } else if (!_withdrawnVars.count(set)) {
             continue;  // made not estimable by the caller
         }

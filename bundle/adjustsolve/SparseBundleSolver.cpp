@@ -15,10 +15,9 @@
 #include "bundle/adjustsolve/OptimError.h"
 #include "bundle/adjustsolve/SparseCFBundle.h"
 #include "bundle/adjustsolve/SparseResiduals.h"
+#include "bundle/adjustsolve/SymmetricInverse.h"
 #include "bundle/adjuststore/Object3D.h"
 #include "bundle/adjuststore/VariableSet.h"
-#include "library/processing/math/LinearAlgebra.h"
-#include "library/processing/math/MathError.h"
 
 namespace opt {
 
@@ -46,8 +45,10 @@ typedef double Quad __attribute__((vector_size(32)));
 // increasing k to its accumulator, zero elements of y skipped, so splitting
 // the k range and the tiling do not change the numbers.
 template <class Lane, unsigned int Width>
-__attribute__((always_inline)) inline void schurTiles(const double* py, const double* pw, unsigned int m, unsigned int inner,
-                       unsigned int k0, unsigned int k1, double* acc, const double* zeros)
+__attribute__((always_inline)) inline void schurTiles(const double* py, const double* pw,
+                                                      unsigned int m, unsigned int inner,
+                                                      unsigned int k0, unsigned int k1, double* acc,
+                                                      const double* zeros)
 {
     constexpr unsigned int kCols = 2 * Width;
     for (unsigned int a0 = 0; a0 < m; a0 += 4) {
@@ -118,8 +119,8 @@ __attribute__((always_inline)) inline void schurTiles(const double* py, const do
 constexpr unsigned int kSchurSlice = 128;
 
 __attribute__((target("avx2"))) void schurAccumulateAvx2(const double* py, const double* pw,
-                                                          unsigned int m, unsigned int inner,
-                                                          double* acc, const double* zeros)
+                                                         unsigned int m, unsigned int inner,
+                                                         double* acc, const double* zeros)
 {
     for (unsigned int k0 = 0; k0 < inner; k0 += kSchurSlice)
         schurTiles<Quad, 4>(py, pw, m, inner, k0, std::min(inner, k0 + kSchurSlice), acc, zeros);
@@ -151,62 +152,6 @@ void schurComplement(const double* pv, const double* py, const double* pw, unsig
             ps[std::size_t(a) * m + i] = pv[std::size_t(a) * m + i] - acc[std::size_t(a) * m + i];
             ps[std::size_t(i) * m + a] = ps[std::size_t(a) * m + i];
         }
-}
-
-// Pseudo-inverse of the symmetric s (upper triangle mirrored already) as
-// svdInverse gives it: the singular values of s are its absolute eigenvalues,
-// cut by the ratio form (ratio >= 0 or -1 for DBL_EPSILON, count 0) or by the
-// count form (the count smallest dropped); rank = the number kept. The
-// eigen-decomposition does a third of the SVD's work and no U and V apart.
-bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, double ratio,
-                            unsigned int count)
-{
-    const unsigned int m = s.getNbRow();
-    if (count > m) MATH_THROW("Invalid nbThresholdedValues, value greater than vector s size");
-    if (m == 0) {
-        rank = 0;
-        return true;
-    }
-    Vector w(m, Vector::ZERO);
-    Matrix z(m, m, Matrix::ZERO);
-    if (!eigenValuesVectors(s, w, z)) return false;
-    // Singular values in decreasing order, with the eigenvalue each comes from.
-    std::vector<unsigned int> order(m);
-    for (unsigned int k = 0; k < m; ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](unsigned int a, unsigned int b) {
-        return std::fabs(w[a]) > std::fabs(w[b]);
-    });
-    Vector sv(m, Vector::NO_INIT);
-    for (unsigned int k = 0; k < m; ++k) sv[k] = std::fabs(w[order[k]]);
-    double cond = 0.0;
-    if (count > 0 || ratio == 0.0)
-        singularValuesThreshold(sv, rank, cond, count);
-    else
-        singularValuesThreshold(sv, rank, cond, ratio);
-    // inv = sum over kept k of z_k z_k^T / lambda_k, upper triangle mirrored.
-    const double* pz = z.data();
-    std::vector<unsigned int> kept;
-    for (unsigned int k = 0; k < m; ++k)
-        if (sv[k] != 0.0) kept.push_back(order[k]);
-    const unsigned int r = static_cast<unsigned int>(kept.size());
-    std::vector<double> zk(std::size_t(m) * r), zd(std::size_t(m) * r);
-    for (unsigned int i = 0; i < m; ++i)
-        for (unsigned int c = 0; c < r; ++c) {
-            const double v = pz[std::size_t(i) * m + kept[c]];
-            zk[std::size_t(i) * r + c] = v;
-            zd[std::size_t(i) * r + c] = v / w[kept[c]];
-        }
-    double* pi = inv.data();
-    for (unsigned int i = 0; i < m; ++i)
-        for (unsigned int j = i; j < m; ++j) {
-            double t = 0.0;
-            const double* a = zd.data() + std::size_t(i) * r;
-            const double* b = zk.data() + std::size_t(j) * r;
-            for (unsigned int c = 0; c < r; ++c) t += a[c] * b[c];
-            pi[std::size_t(i) * m + j] = t;
-            pi[std::size_t(j) * m + i] = t;
-        }
-    return true;
 }
 
 // t = m^T, in t's buffer when it has the size already.
@@ -547,7 +492,8 @@ unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
                 double t = 0.0;
                 if (m > 0) {
                     const double* a = pwc + std::size_t(off + r) * m;
-                    for (unsigned int i = 0; i < m; ++i) t += a[i] * py[std::size_t(i) * ny + off + c];
+                    for (unsigned int i = 0; i < m; ++i)
+                        t += a[i] * py[std::size_t(i) * ny + off + c];
                 }
                 inner[std::size_t(r) * n + c] = t + (r == c ? 1.0 : 0.0);
             }
@@ -557,7 +503,8 @@ unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
         for (unsigned int r = 0; r < n; ++r)
             for (unsigned int c = 0; c < n; ++c) {
                 double t = 0.0;
-                for (unsigned int i = 0; i < n; ++i) t += pu[r * n + i] * inner[std::size_t(i) * n + c];
+                for (unsigned int i = 0; i < n; ++i)
+                    t += pu[r * n + i] * inner[std::size_t(i) * n + c];
                 pc[r * n + c] = t * s2;
             }
         set->setEstimCov(cov);

@@ -33,8 +33,8 @@ public:
 private:
     friend Vector operator*(const SparseDiagBloc& d, const Vector& v);
     friend Matrix operator*(const Matrix& m, const SparseDiagBloc& d);
-// The same into out, whose buffer is kept when it has the size already.
-void multiply(const Matrix& m, const SparseDiagBloc& d, Matrix& out);
+    // The same into out, whose buffer is kept when it has the size already.
+    void multiply(const Matrix& m, const SparseDiagBloc& d, Matrix& out);
     friend void multiply(const Matrix& m, const SparseDiagBloc& d, Matrix& out);
     friend Matrix operator*(const SparseDiagBloc& d, const Matrix& m);
 

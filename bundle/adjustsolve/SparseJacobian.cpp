@@ -21,9 +21,9 @@ namespace {
 
 using Block = std::pair<bdl::Model*, Matrix>;
 using blocks::addAtB2;
-using blocks::prefetchObject;
 using blocks::load;
 using blocks::Pair;
+using blocks::prefetchObject;
 using blocks::store;
 
 std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
@@ -268,10 +268,39 @@ Vector operator*(const SparseJacobian& j, const SparseResiduals& r)
     Vector out(j.getNbColValues(), Vector::ZERO);
     double* po = out.data();
     unsigned int off = 0;
+    const auto& entries = r._entries;
     for (const auto& entry : j._sets) {
         const unsigned int n = entry.first->getNbEstimParams();
+        // A set with many models walks the residuals alongside its blocks
+        // (both in increasing model pointer); the others look theirs up.
+        const bool walk = entry.second.size() * 16 > entries.size();
+        std::size_t cursor = 0;
         for (const auto& b : entry.second) {
-            const Vector& v = r.getVector(b.first);
+            const Vector* found = nullptr;
+            if (walk) {
+                // Galloping search forward from the last position.
+                const auto before = [&](std::size_t k) {
+                    return std::less<const bdl::Model*>()(entries[k].first, b.first);
+                };
+                std::size_t lo = cursor, hi = cursor, step = 1;
+                while (hi < entries.size() && before(hi)) {
+                    lo = hi + 1;
+                    hi = cursor + step;
+                    step *= 2;
+                }
+                hi = std::min(hi, entries.size());
+                while (lo < hi) {
+                    const std::size_t mid = lo + (hi - lo) / 2;
+                    if (before(mid))
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                cursor = lo;
+                if (cursor < entries.size() && entries[cursor].first == b.first)
+                    found = &entries[cursor].second;
+            }
+            const Vector& v = found ? *found : r.getVector(b.first);
             const unsigned int k = b.second.getNbRow();
             const unsigned int c = b.second.getNbCol();
             const double* pb = b.second.data();
@@ -376,8 +405,8 @@ void computeJacobian(const bdl::VarColl& sets, const bdl::MdlColl& models, Spars
     const std::vector<bdl::VariableSet*> setVector(sets.begin(), sets.end());
     const std::vector<bdl::Model*> mdlVector(models.begin(), models.end());
     const LinkIndex links(setVector, mdlVector);
-    const auto weightedBloc = [](std::size_t, const bdl::VariableSet* set,
-                                 const bdl::Model* model, Matrix& block) {
+    const auto weightedBloc = [](std::size_t, const bdl::VariableSet* set, const bdl::Model* model,
+                                 Matrix& block) {
         block.zeroed();
         set->getJacBloc(model, block);
         weightMatrix(model->getWeightMatrix(), block);

@@ -10,6 +10,7 @@
 namespace opt {
 
 class DataSet;
+class SparseJacobian;
 
 // One residual vector per model, kept in increasing model-pointer order.
 class SparseResiduals {
@@ -34,6 +35,7 @@ public:
     }
 
 private:
+    friend Vector operator*(const SparseJacobian& j, const SparseResiduals& r);
     friend void computeVecResiduals(const bdl::MdlColl& models, bool weighted,
                                     SparseResiduals& out);
     friend void computeVecResiduals(const DataSet& dataSet, bool weighted, SparseResiduals& out);

@@ -14,6 +14,7 @@
 #include "bundle/adjustsolve/tests/SyntheticBundle.h"
 #include "bundle/adjustsolve/tests/TestSupport.h"
 #include "library/processing/math/LinearAlgebra.h"
+#include "testing/MathTestValues.h"
 
 namespace {
 
@@ -303,4 +304,60 @@ TEST(SparseDiagBloc, SymmetricBlocksMatchTheSvdPseudoInverse)
         for (unsigned int i = 0; i < 9; ++i)
             EXPECT_NEAR(fast.data()[i], ref.data()[i], 1e-12 * std::max(scale, 1.0)) << i;
     }
+}
+
+// A bundle large enough that J^T r looks the residuals of its 3D points up in
+// the hash table and walks those of its poses, and products written a second
+// time into the same storage.
+TEST(SparseMatricesLarger, EveryLookupPathAndRewrittenProducts)
+{
+    opttest::SceneOptions o;
+    o.nbPoses = 4;
+    o.nbPoints = 40;
+    opttest::StereoScene scene(o);
+    scene.perturb();
+    const Dense dense = denseOf(scene);
+    opt::SparseCFBundle costFun;
+    costFun.init(scene.varColl(), scene.mdlColl(), scene.updateColl());
+    opt::SparseJacobian jac;
+    opt::SparseResiduals res;
+    costFun.computeJacobian(jac);
+    costFun.computeResiduals(res);
+
+    const std::vector<unsigned int> all = columns(jac, dense);
+    const Vector jtr = jac * res;
+    ASSERT_EQ(jtr.size(), all.size());
+    for (unsigned int a = 0; a < all.size(); ++a) {
+        double s = 0.0;
+        for (unsigned int r = 0; r < dense.jac.getNbRow(); ++r)
+            s += dense.jac[r][all[a]] * dense.f[r];
+        EXPECT_LT(relDiff(jtr[a], s), 1e-12) << a;
+    }
+
+    opt::SparseJacobian points, poses;
+    jac.extract({scene.points.begin(), scene.points.end()}, points);
+    jac.extract({scene.poses.begin(), scene.poses.end()}, poses);
+    const Matrix w = points * poses;
+    Matrix again(w.getNbRow(), w.getNbCol(), Matrix::ZERO);
+    again[0][0] = 99.0;           // overwritten, not added to
+    const Matrix shared = again;  // a shared buffer is left as it is
+    opt::multiply(points, poses, again);
+    EXPECT_EQ(testsupport::maxAbsDiff(again, w), 0.0);
+    EXPECT_EQ(shared[0][0], 99.0);
+    opt::SparseDiagBloc diag, diag2;
+    points.computeJtJDiag(diag);
+    points.computeJtJDiag(diag2);
+    points.computeJtJDiag(diag2);
+    for (unsigned int k = 0; k < diag.getNbBlocs(); ++k)
+        EXPECT_EQ(testsupport::maxAbsDiff(diag.getBloc(k), diag2.getBloc(k)), 0.0);
+
+    // Entries found through the table, which follows insertions.
+    bdl::ObsPoint3D* out = scene.observations[7];
+    out->setBoolOutlier(true);
+    costFun.computeResiduals(res);
+    ASSERT_GE(res.getNbElements(), 16u);
+    EXPECT_FALSE(res.find(out));
+    res.insert(out, Vector(2, Vector::ZERO));
+    EXPECT_TRUE(res.find(out));
+    for (const bdl::ObsPoint3D* m : scene.observations) EXPECT_TRUE(res.find(m));
 }

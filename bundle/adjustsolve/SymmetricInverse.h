@@ -1,0 +1,18 @@
+#pragma once
+
+#include "library/processing/math/Matrix.h"
+
+namespace opt {
+
+// Pseudo-inverse of the symmetric s (both triangles set) as svdInverse of
+// the numeric library gives it: the singular values of s are its absolute
+// eigenvalues, cut by the ratio form (count 0; ratio -1 for DBL_EPSILON) or,
+// with a count above 0 or a ratio of 0, by the count form (the count
+// smallest dropped); rank = the number kept. The eigen-decomposition does a
+// third of the SVD's work. inv must be m x m. False when the decomposition
+// fails; "Invalid nbThresholdedValues, value greater than vector s size"
+// for a count above the order.
+bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, double ratio,
+                            unsigned int count);
+
+}  // namespace opt

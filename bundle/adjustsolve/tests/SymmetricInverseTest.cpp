@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "bundle/adjustsolve/SymmetricInverse.h"
+#include "library/processing/math/LinearAlgebra.h"
+#include "library/processing/math/MathError.h"
+#include "testing/TestSupport.h"
+
+namespace {
+
+// Symmetric m x m matrix Q diag(values) Q^T, Q a random rotation of the
+// first `mixed` coordinates (all of them when 0): the others keep their
+// values exactly, zeros included.
+Matrix symmetricWith(const std::vector<double>& values, unsigned int seed, unsigned int mixed)
+{
+    const unsigned int m = static_cast<unsigned int>(values.size());
+    const unsigned int k = mixed == 0 ? m : mixed;
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    Matrix a(k, k, Matrix::ZERO);
+    for (unsigned int i = 0; i < k; ++i)
+        for (unsigned int j = 0; j < k; ++j) a[i][j] = gauss(gen);
+    Matrix qk(k, k, Matrix::ZERO), r(k, k, Matrix::ZERO);
+    qr(a, qk, r);
+    Matrix q(m, m, Matrix::IDENTITY);
+    for (unsigned int i = 0; i < k; ++i)
+        for (unsigned int j = 0; j < k; ++j) q[i][j] = qk[i][j];
+    Matrix s(m, m, Matrix::ZERO);
+    for (unsigned int i = 0; i < m; ++i)
+        for (unsigned int j = 0; j < m; ++j) {
+            double t = 0.0;
+            for (unsigned int k = 0; k < m; ++k) t += q[i][k] * values[k] * q[j][k];
+            s[i][j] = t;
+        }
+    for (unsigned int i = 0; i < m; ++i)
+        for (unsigned int j = 0; j < i; ++j) s[i][j] = s[j][i];
+    return s;
+}
+
+}  // namespace
+
+// Against the SVD pseudo-inverse, in both forms of the cut: definite,
+// indefinite, rank-deficient and badly conditioned matrices. Elements agree
+// to the accuracy the conditioning allows (100 cond eps of the largest).
+TEST(SymmetricInverse, MatchesTheSvdPseudoInverse)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        unsigned int mixed;
+        double ratio;
+        unsigned int count;
+        double cond;  // of the part that is kept
+    };
+    const std::vector<double> defect6 = {5, 4, 3, 2, 1.5, 1, 0.5, 1e-17, -2e-17, 0, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"definite, ratio", {9, 4, 2, 1, 0.5, 0.25}, 0, -1.0, 0, 36},
+        {"indefinite, ratio", {3, -2, 1, -0.5, 7}, 0, -1.0, 0, 14},
+        {"rank two of five, ratio", {3, 2, 0, 0, 0}, 2, -1.0, 0, 1.5},
+        {"badly conditioned, ratio", {1e4, 1, 1e-2, 1e-4}, 0, -1.0, 0, 1e8},
+        {"definite, full rank", {9, 4, 2, 1, 0.5, 0.25}, 0, 0.0, 0, 36},
+        {"seven null values, count 7", defect6, 0, 0.0, 7, 10},
+        {"count 6", {6, 5, 4, 3, 2, 1, 0.1, 0.01}, 0, 0.0, 6, 6},
+    };
+    unsigned int seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Matrix s = symmetricWith(c.values, seed++, c.mixed);
+        const unsigned int m = s.getNbRow();
+        Matrix fast(m, m, Matrix::ZERO), ref(m, m, Matrix::ZERO);
+        unsigned int rank = 0, refRank = 0;
+        double cond = 0.0;
+        ASSERT_TRUE(opt::symmetricPseudoInverse(s, fast, rank, c.ratio, c.count));
+        if (c.count > 0 || c.ratio == 0.0)
+            ASSERT_TRUE(svdInverse(s, ref, refRank, cond, c.count));
+        else
+            ASSERT_TRUE(svdInverse(s, ref, refRank, cond, c.ratio));
+        EXPECT_EQ(rank, refRank);
+        double scale = 0.0;
+        for (unsigned int i = 0; i < m * m; ++i) scale = std::max(scale, std::fabs(ref.data()[i]));
+        for (unsigned int i = 0; i < m; ++i)
+            for (unsigned int j = 0; j < m; ++j) {
+                EXPECT_NEAR(fast[i][j], ref[i][j], 100 * c.cond * 2.2e-16 * scale)
+                    << i << ", " << j;
+                EXPECT_EQ(fast[i][j], fast[j][i]);
+            }
+    }
+
+    Matrix empty, none;
+    unsigned int rank = 5;
+    EXPECT_TRUE(opt::symmetricPseudoInverse(empty, none, rank, -1.0, 0));
+    EXPECT_EQ(rank, 0u);
+    Matrix two(2, 2, Matrix::IDENTITY), inv(2, 2, Matrix::ZERO);
+    testsupport::expectError<MathError>(
+        [&] { opt::symmetricPseudoInverse(two, inv, rank, 0.0, 3); },
+        "Invalid nbThresholdedValues, value greater than vector s size");
+}
