@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bundle/adjustsolve/BlockProducts.h"
 #include "bundle/adjustsolve/DataSet.h"
 #include "bundle/adjustsolve/OptimError.h"
 #include "bundle/adjustsolve/SparseCFBundle.h"
@@ -23,19 +24,7 @@ namespace opt {
 
 namespace {
 
-typedef double Pair __attribute__((vector_size(16)));
-
-inline Pair load(const double* p)
-{
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store(double* p, Pair v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using blocks::Pair;
 
 typedef double Quad __attribute__((vector_size(32)));
 

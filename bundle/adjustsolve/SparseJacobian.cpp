@@ -40,13 +40,12 @@ constexpr std::ptrdiff_t kAhead = 4;
 
 // acc (rows x cols, leading dimension ld) += a^T b, a k x rows, b k x cols;
 // each element's products are summed in increasing row before it is added.
-void addAtB(const Matrix& a, const Matrix& b, double* acc, unsigned int ld)
+// b given as its values, k x cols row-major, k the rows of a.
+void addAtB(const Matrix& a, const double* pb, unsigned int cols, double* acc, unsigned int ld)
 {
     const unsigned int k = a.getNbRow();
     const unsigned int rows = a.getNbCol();
-    const unsigned int cols = b.getNbCol();
     const double* pa = a.data();
-    const double* pb = b.data();
     if (k == 2) {  // image observations: 3D points and poses
         if (rows == 3 && cols == 3) return addAtB2<3, 3>(pa, pb, acc, ld);
         if (rows == 3 && cols == 6) return addAtB2<3, 6>(pa, pb, acc, ld);
@@ -73,6 +72,11 @@ void addAtB(const Matrix& a, const Matrix& b, double* acc, unsigned int ld)
             for (unsigned int i = 0; i < k; ++i) s += pa[i * rows + r] * pb[i * cols + c];
             acc[std::size_t(r) * ld + c] += s;
         }
+}
+
+void addAtB(const Matrix& a, const Matrix& b, double* acc, unsigned int ld)
+{
+    addAtB(a, b.data(), b.getNbCol(), acc, ld);
 }
 
 // Fills out from sets and models given as vectors with their link index;
@@ -333,25 +337,26 @@ void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out)
         out = Matrix(rows, cols, Matrix::ZERO);
     if (rows == 0 || cols == 0) return;
 
-    // Where every model of J2 stands: its sets' column offsets and blocks,
-    // chained per model and found through an open-addressing table.
-    constexpr std::size_t kNone = ~std::size_t(0);
+    // Where every model of J2 stands: its sets' column offsets and block
+    // values, found through an open-addressing table whose slot holds the
+    // model's first block; further blocks of a model are chained apart.
+    constexpr std::uint32_t kNone = UINT32_MAX;
     struct Place {
-        unsigned int col;
-        const Matrix* block;
-        std::size_t next;
+        const double* data;
+        std::uint32_t col, cols, next;
+    };
+    struct Slot {
+        const bdl::Model* key;
+        const double* data;
+        std::uint32_t col, cols, next, tail;
     };
     std::size_t count = 0;
     for (const auto& entry : j2._sets) count += entry.second.size();
-    std::vector<Place> places;
-    places.reserve(count);
+    if (count >= kNone) OPT_THROW("Invalid matrix size for matrix product");
+    std::vector<Place> extra;
     std::size_t slots = 16;
     while (slots * 3 < count * 4) slots *= 2;  // load at most 3/4
-    struct Slot {
-        const bdl::Model* key;
-        std::size_t head, tail;
-    };
-    std::vector<Slot> table(slots, Slot{nullptr, kNone, kNone});
+    std::vector<Slot> table(slots, Slot{nullptr, nullptr, 0, 0, kNone, kNone});
     const auto homeOf = [&](const bdl::Model* model) {
         const std::size_t h =
             (reinterpret_cast<std::uintptr_t>(model) >> 4) * 0x9E3779B97F4A7C15ull;
@@ -364,22 +369,22 @@ void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out)
     };
     unsigned int off = 0;
     for (const auto& entry : j2._sets) {
-        const auto& blocks = entry.second;
-        for (std::size_t k = 0; k < blocks.size(); ++k) {
-            const auto& b = blocks[k];
-            const std::size_t h = slotOf(b.first);
-            const std::size_t i = places.size();
-            places.push_back({off, &b.second, kNone});
-            Slot& slot = table[h];
+        const std::uint32_t n = entry.first->getNbEstimParams();
+        for (const auto& b : entry.second) {
+            Slot& slot = table[slotOf(b.first)];
             if (!slot.key) {
-                slot.key = b.first;
-                slot.head = i;
-            } else {
-                places[slot.tail].next = i;
+                slot = Slot{b.first, b.second.data(), off, n, kNone, kNone};
+                continue;
             }
+            const std::uint32_t i = static_cast<std::uint32_t>(extra.size());
+            extra.push_back({b.second.data(), off, n, kNone});
+            if (slot.tail == kNone)
+                slot.next = i;
+            else
+                extra[slot.tail].next = i;
             slot.tail = i;
         }
-        off += entry.first->getNbEstimParams();
+        off += n;
     }
 
     // Block (S1, S2) sums B1^T B2 over their common models in increasing
@@ -388,13 +393,17 @@ void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out)
     unsigned int row = 0;
     for (const auto& entry : j1._sets) {
         const auto& blocks = entry.second;
+        double* rowOut = po + std::size_t(row) * cols;
         for (std::size_t k = 0; k < blocks.size(); ++k) {
+            // Table slots lie far apart: the coming ones are asked for ahead.
+            if (k + 2 * kAhead < blocks.size())
+                __builtin_prefetch(&table[homeOf(blocks[k + 2 * kAhead].first)]);
             const auto& b = blocks[k];
-            const std::size_t h = slotOf(b.first);
-            if (!table[h].key) continue;
-            for (std::size_t i = table[h].head; i != kNone; i = places[i].next)
-                addAtB(b.second, *places[i].block, po + std::size_t(row) * cols + places[i].col,
-                       cols);
+            const Slot& slot = table[slotOf(b.first)];
+            if (!slot.key) continue;
+            addAtB(b.second, slot.data, slot.cols, rowOut + slot.col, cols);
+            for (std::uint32_t i = slot.next; i != kNone; i = extra[i].next)
+                addAtB(b.second, extra[i].data, extra[i].cols, rowOut + extra[i].col, cols);
         }
         row += entry.first->getNbEstimParams();
     }

@@ -67,6 +67,21 @@ double relDiff(double a, double b)
     return std::fabs(a - b) / std::max(1.0, std::fabs(b));
 }
 
+// J^T r against the product of the dense Jacobian and residuals.
+void expectJtrOfDense(const opt::SparseJacobian& jac, const opt::SparseResiduals& res,
+                      const Dense& dense)
+{
+    const std::vector<unsigned int> all = columns(jac, dense);
+    const Vector jtr = jac * res;
+    ASSERT_EQ(jtr.size(), all.size());
+    for (unsigned int a = 0; a < all.size(); ++a) {
+        double s = 0.0;
+        for (unsigned int r = 0; r < dense.jac.getNbRow(); ++r)
+            s += dense.jac[r][all[a]] * dense.f[r];
+        EXPECT_LT(relDiff(jtr[a], s), 1e-12) << a;
+    }
+}
+
 class SparseMatrices : public ::testing::Test {
 protected:
     void SetUp() override
@@ -130,16 +145,7 @@ TEST_F(SparseMatrices, BlocksAndResidualsAreThoseOfTheDenseProblem)
 
 TEST_F(SparseMatrices, ProductsAreThoseOfTheDenseMatrices)
 {
-    // J^T r
-    const std::vector<unsigned int> all = columns(jac, dense);
-    const Vector jtr = jac * res;
-    ASSERT_EQ(jtr.size(), all.size());
-    for (unsigned int a = 0; a < all.size(); ++a) {
-        double s = 0.0;
-        for (unsigned int r = 0; r < dense.jac.getNbRow(); ++r)
-            s += dense.jac[r][all[a]] * dense.f[r];
-        EXPECT_LT(relDiff(jtr[a], s), 1e-12) << a;
-    }
+    expectJtrOfDense(jac, res, dense);
 
     // J1^T J2 and the block diagonal of J1^T J1 between the points and the poses.
     opt::SparseJacobian points, poses;
@@ -324,15 +330,7 @@ TEST(SparseMatricesLarger, EveryLookupPathAndRewrittenProducts)
     costFun.computeJacobian(jac);
     costFun.computeResiduals(res);
 
-    const std::vector<unsigned int> all = columns(jac, dense);
-    const Vector jtr = jac * res;
-    ASSERT_EQ(jtr.size(), all.size());
-    for (unsigned int a = 0; a < all.size(); ++a) {
-        double s = 0.0;
-        for (unsigned int r = 0; r < dense.jac.getNbRow(); ++r)
-            s += dense.jac[r][all[a]] * dense.f[r];
-        EXPECT_LT(relDiff(jtr[a], s), 1e-12) << a;
-    }
+    expectJtrOfDense(jac, res, dense);
 
     opt::SparseJacobian points, poses;
     jac.extract({scene.points.begin(), scene.points.end()}, points);
