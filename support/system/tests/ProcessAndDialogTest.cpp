@@ -56,7 +56,15 @@ TEST(ProcessCountTest, CountsProgramsByNameIgnoringCase)
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     EXPECT_GE(sys::getNbProcByName(own.c_str()), 1);
-    EXPECT_EQ(sys::getNbProcByName(upper.c_str()), sys::getNbProcByName(own.c_str()));
+    // Other runs of this test program may start or end between two counts
+    // (tests run in parallel): the counts must agree once they hold still.
+    bool agreed = false;
+    for (int attempt = 0; attempt < 50 && !agreed; ++attempt) {
+        const int before = sys::getNbProcByName(own.c_str());
+        const int other = sys::getNbProcByName(upper.c_str());
+        agreed = other == before && sys::getNbProcByName(own.c_str()) == before;
+    }
+    EXPECT_TRUE(agreed);
     EXPECT_EQ(sys::getNbProcByName("no-such-program-here.exe"), 0);
 }
 
