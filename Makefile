@@ -18,7 +18,10 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench:
+	bash scripts/install-deps bench
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DTRACKER_BENCHMARKS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	bash scripts/run-benchmarks $(BUILD_DIR)
 
 run: build

@@ -17,6 +17,10 @@ function(project_library name)
 endfunction()
 
 # project_tests(<Target> [LINKS <extra targets...>])
+#
+# One test program per deliverable, run by CTest as one test (label <Target>)
+# in its tests/ folder: the process starts once, not once per test case.
+# GoogleTest's own filter selects cases: <Target>Tests --gtest_filter=...
 function(project_tests name)
   cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -25,8 +29,9 @@ function(project_tests name)
   endif()
   add_executable(${name}Tests ${tsrcs})
   target_link_libraries(${name}Tests PRIVATE ${name} TestMain ${A_LINKS})
-  gtest_discover_tests(${name}Tests
+  target_precompile_headers(${name}Tests PRIVATE ${PROJECT_SOURCE_DIR}/testing/TestPch.h)
+  add_test(NAME ${name} COMMAND ${name}Tests)
+  set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-    PROPERTIES LABELS ${name} TIMEOUT 120
-    DISCOVERY_TIMEOUT 60)
+    LABELS ${name} TIMEOUT 600)
 endfunction()
