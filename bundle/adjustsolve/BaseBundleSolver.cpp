@@ -50,19 +50,6 @@ std::string demangled(const std::type_info& type)
     return text;
 }
 
-// Used-in-bundle flags of the models and estimable flags of the sets: what
-// the residuals and the Jacobian depend on besides the values.
-std::vector<bool> selectionFlags(const DataSet& dataSet)
-{
-    std::vector<bool> flags;
-    flags.reserve(dataSet.getMdlVector().size() + dataSet.getVarVector().size());
-    for (const bdl::Model* model : dataSet.getMdlVector())
-        flags.push_back(model->getBoolUsedInBundle());
-    for (const bdl::VariableSet* set : dataSet.getVarVector())
-        flags.push_back(set->getBoolEstimable());
-    return flags;
-}
-
 }  // namespace
 
 BaseBundleSolver::BaseBundleSolver()
@@ -214,6 +201,10 @@ void BaseBundleSolver::solve()
         bdl::updateParams(_pCostFun->getDataSet().getUpdateVarColl());
         _pCostFun->getRMSAndSEUW(_dRMSBefore, _dSEUWBefore);
         solveSystem();
+        // What the filter withdrew with a set lost to outliers is tested again
+        // at the solution; the solve goes on over what comes back.
+        while (_pDataFilter->retestWithdrawn(_endFlag != USER_END && _nbIter < _nbMaxIter) > 0)
+            solveSystem();
         _pCostFun->getRMSAndSEUW(_dRMSAfter, _dSEUWAfter);
         _pCostFun->computeJacobian(*_pJacobian);
         _nJacRank = updateCov(*_pJacobian);
@@ -253,9 +244,7 @@ void BaseBundleSolver::solveSystem()
         // and the Jacobian ask for the same blocks at the same values.
         {
             const DataSet::BlockReuse reuse(dataSet);
-            const std::vector<bool> before = selectionFlags(dataSet);
-            _pDataFilter->filterAllData();
-            if (selectionFlags(dataSet) != before) _pCostFun->computeResiduals(*_pResiduals);
+            if (_pDataFilter->filterAllData()) _pCostFun->computeResiduals(*_pResiduals);
             _pCostFun->computeJacobian(*_pJacobian);
         }
 

@@ -34,6 +34,7 @@ void CFBundle::init(const bdl::ParamsColl& vars, const bdl::ParamsColl& models,
     initCostFun(bdl::countNbEquations(mdlColl), bdl::getNbEstimParams(varColl));
     _pDataSet->init(varColl, mdlColl, updateColl);
     _pDataFilter->setDataSet(_pDataSet.get());
+    _bEquationsChanged = false;
 }
 
 void CFBundle::init(const bdl::ParamsColl& vars, const bdl::ParamsColl& models)
@@ -45,6 +46,7 @@ void CFBundle::init(const bdl::ParamsColl& vars, const bdl::ParamsColl& models)
     initCostFun(bdl::countNbEquations(mdlColl), bdl::getNbEstimParams(varColl));
     _pDataSet->init(varColl, mdlColl);
     _pDataFilter->setDataSet(_pDataSet.get());
+    _bEquationsChanged = false;
 }
 
 void CFBundle::computeFunValue(const Vector& x)
@@ -58,7 +60,7 @@ const Matrix& CFBundle::getJacValue(const Vector& x)
     _pDataSet->updateVariables(x);
     // The filter and the analytic Jacobian ask for the same blocks.
     const DataSet::BlockReuse reuse(*_pDataSet);
-    _pDataFilter->filterAllData();
+    if (_pDataFilter->filterAllData()) _bEquationsChanged = true;
     if (getBoolAnaDer()) {
         _mJacValue.zeroed();
         computeAnaJacValue(x);
@@ -66,6 +68,21 @@ const Matrix& CFBundle::getJacValue(const Vector& x)
         computeNumJacValue(x);
     }
     return _mJacValue;
+}
+
+bool CFBundle::equationsChanged()
+{
+    const bool changed = _bEquationsChanged;
+    _bEquationsChanged = false;
+    return changed;
+}
+
+bool CFBundle::reviseEquations(Vector& x, bool resumable)
+{
+    _pDataSet->updateVariables(x);
+    if (_pDataFilter->retestWithdrawn(resumable) == 0) return false;
+    bdl::getEstimParams(_pDataSet->getVarColl(), x);
+    return true;
 }
 
 void CFBundle::computeAnaJacValue(const Vector&)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "bundle/adjustsolve/BlockProducts.h"
@@ -14,6 +15,7 @@
 #include "bundle/adjustsolve/OptimError.h"
 #include "bundle/adjuststore/Model.h"
 #include "bundle/adjuststore/Observation.h"
+#include "bundle/adjuststore/VarColl.h"
 #include "bundle/adjuststore/VariableSet.h"
 #include "library/processing/math/LinearAlgebra.h"
 #include "library/processing/math/Matrix.h"
@@ -69,6 +71,144 @@ bool clearlyFullRank(const double* a, unsigned int n)
     return std::isfinite(bound) && bound > 1e-8;
 }
 
+// Used-in-bundle flags of the models and estimable flags of the sets: what
+// the residuals and the Jacobian of a solver depend on besides the values.
+std::vector<bool> selectionFlags(const DataSet& dataSet)
+{
+    std::vector<bool> flags;
+    flags.reserve(dataSet.getMdlVector().size() + dataSet.getVarVector().size());
+    for (const bdl::Model* model : dataSet.getMdlVector())
+        flags.push_back(model->getBoolUsedInBundle());
+    for (const bdl::VariableSet* set : dataSet.getVarVector())
+        flags.push_back(set->getBoolEstimable());
+    return flags;
+}
+
+// Whether the symmetric n x n matrix a (row-major) has full rank: no singular
+// value at or below DBL_EPSILON times the largest.
+bool isFullRank(const double* a, unsigned int n)
+{
+    // A well-conditioned matrix is of full rank whatever the decomposition's
+    // rounding; only the others need their singular values.
+    if (clearlyFullRank(a, n)) return true;
+    Matrix am(n, n, Matrix::NO_INIT);
+    std::copy(a, a + std::size_t(n) * n, am.data());
+    Matrix u(n, n, Matrix::NO_INIT), v(n, n, Matrix::NO_INIT);
+    Vector s(n, Vector::NO_INIT);
+    if (!svd(am, u, s, v)) OPT_THROW("Svd computation for matrix jtj failed");
+    unsigned int rank = 0;
+    const double smax = s[0];
+    if (smax != 0.0)
+        for (unsigned int k = 0; k < n; ++k)
+            if (s[k] / smax > DBL_EPSILON) ++rank;
+    return rank >= n;
+}
+
+// A += B^T B over the models, B the set's unweighted block of each.
+void addNormal(const bdl::VariableSet* set, const std::vector<bdl::Model*>& models,
+               std::vector<double>& a)
+{
+    const unsigned int n = set->getNbEstimParams();
+    a.assign(std::size_t(n) * n, 0.0);
+    Matrix block;
+    for (const bdl::Model* model : models) {
+        const unsigned int rows = model->getNbParams();
+        block = Matrix(rows, n, Matrix::ZERO);
+        set->getJacBloc(model, block);
+        const double* pb = block.data();
+        for (unsigned int r = 0; r < n; ++r)
+            for (unsigned int c = 0; c < n; ++c)
+                for (unsigned int k = 0; k < rows; ++k)
+                    a[r * n + c] += pb[k * n + r] * pb[k * n + c];
+    }
+}
+
+// |W r|^2 summed over the models at the current values.
+double weightedSquares(const std::vector<bdl::Model*>& models)
+{
+    double sum = 0.0;
+    for (const bdl::Model* model : models) {
+        const Vector& r = model->getResiduals();
+        const Matrix& w = model->getWeightMatrix();
+        const unsigned int rows = model->getNbParams();
+        for (unsigned int i = 0; i < rows; ++i) {
+            double wr = 0.0;
+            for (unsigned int k = 0; k < rows; ++k) wr += w[i][k] * r[k];
+            sum += wr * wr;
+        }
+    }
+    return sum;
+}
+
+void setValues(bdl::VariableSet* set, const Vector& x, const bdl::VarColl& update)
+{
+    set->setEstimParams(x);
+    bdl::updateParams(update);
+}
+
+// Levenberg-Marquardt on the estimated values of one set alone, over the
+// weighted residuals of the models, every other set held: the set's best fit
+// to its own observations against the rest of the converged bundle.
+void fitAlone(bdl::VariableSet* set, const std::vector<bdl::Model*>& models,
+              const bdl::VarColl& update)
+{
+    const unsigned int n = set->getNbEstimParams();
+    Vector x;
+    x.initVector(set->getEstimParams());
+    double f = weightedSquares(models);
+    double lambda = 1e-3;
+    Matrix block, a(n, n, Matrix::NO_INIT), damped(n, n, Matrix::NO_INIT);
+    Vector g(n, Vector::NO_INIT), step(n, Vector::NO_INIT), trial(n, Vector::NO_INIT);
+    for (int it = 0; it < 100 && f > 0.0; ++it) {
+        // a = sum (W B)^T (W B), g = -sum (W B)^T (W r)
+        a.zeroed();
+        g.zeroed();
+        for (const bdl::Model* model : models) {
+            const unsigned int rows = model->getNbParams();
+            block = Matrix(rows, n, Matrix::ZERO);
+            set->getJacBloc(model, block);
+            const Matrix& w = model->getWeightMatrix();
+            const Vector& r = model->getResiduals();
+            for (unsigned int i = 0; i < rows; ++i) {
+                std::vector<double> wb(n, 0.0);
+                double wr = 0.0;
+                for (unsigned int k = 0; k < rows; ++k) {
+                    wr += w[i][k] * r[k];
+                    for (unsigned int c = 0; c < n; ++c) wb[c] += w[i][k] * block[k][c];
+                }
+                for (unsigned int c = 0; c < n; ++c) {
+                    g[c] -= wb[c] * wr;
+                    for (unsigned int d = 0; d < n; ++d) a[c][d] += wb[c] * wb[d];
+                }
+            }
+        }
+        bool accepted = false;
+        double gain = 0.0;
+        for (int t = 0; t < 10 && !accepted; ++t) {
+            damped.initMatrix(a);
+            for (unsigned int c = 0; c < n; ++c) damped[c][c] = a[c][c] * (1.0 + lambda);
+            if (!posDefSolve(damped, g, step)) {
+                lambda *= 10.0;
+                continue;
+            }
+            for (unsigned int c = 0; c < n; ++c) trial[c] = x[c] + step[c];
+            setValues(set, trial, update);
+            const double fNew = weightedSquares(models);
+            if (fNew < f) {
+                accepted = true;
+                gain = (f - fNew) / f;
+                f = fNew;
+                x.initVector(trial);
+                lambda *= 0.1;
+            } else {
+                lambda *= 10.0;
+            }
+        }
+        setValues(set, x, update);
+        if (!accepted || gain < 1e-12) break;
+    }
+}
+
 }  // namespace
 
 DataFilter::DataFilter() = default;
@@ -85,6 +225,7 @@ void DataFilter::setDataSet(const DataSet* dataSet)
     if (!dataSet) {
         _withdrawnModels.clear();
         _withdrawnVars.clear();
+        _withdrawnOutliers.clear();
         return;
     }
     // A forgotten object may have been freed and its address reused.
@@ -92,6 +233,8 @@ void DataFilter::setDataSet(const DataSet* dataSet)
                                                        dataSet->getMdlColl().end());
     for (auto it = _withdrawnModels.begin(); it != _withdrawnModels.end();)
         it = models.count(*it) ? std::next(it) : _withdrawnModels.erase(it);
+    for (auto it = _withdrawnOutliers.begin(); it != _withdrawnOutliers.end();)
+        it = models.count(*it) ? std::next(it) : _withdrawnOutliers.erase(it);
     const std::unordered_set<const bdl::VariableSet*> vars(dataSet->getVarColl().begin(),
                                                            dataSet->getVarColl().end());
     for (auto it = _withdrawnVars.begin(); it != _withdrawnVars.end();)
@@ -104,9 +247,10 @@ const DataSet& DataFilter::getDataSet() const
     return *_pDataSet;
 }
 
-void DataFilter::filterAllData()
+bool DataFilter::filterAllData()
 {
     const DataSet& dataSet = getDataSet();
+    const std::vector<bool> before = selectionFlags(dataSet);
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "Starting data filter...");
     if (_bDetectOutliers) {
         const double rms = bdl::computeRMS(dataSet.getMdlColl());
@@ -134,6 +278,7 @@ void DataFilter::filterAllData()
                            << " variables not estimable");
     }
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "End of data filter");
+    return selectionFlags(dataSet) != before;
 }
 
 unsigned int DataFilter::detectOutliers()
@@ -212,6 +357,7 @@ unsigned int DataFilter::filterModels()
         const bool before = model->getBoolUsable();
         if (before) {
             if (!_withdrawnModels.empty()) _withdrawnModels.erase(model);
+            if (!_withdrawnOutliers.empty()) _withdrawnOutliers.erase(model);
         } else if (!_withdrawnModels.count(model)) {
             continue;  // made unusable by the caller
         }
@@ -225,14 +371,19 @@ unsigned int DataFilter::filterModels()
             if (!sets[*j]->getBoolEstimable()) obstacle = true;
         }
         const bool usable = counted > 0 && !obstacle;
+        // Making an observation unusable clears its outlier flag: the filter
+        // remembers it.
+        const bool outlier = before && !usable && isOutlier(model);
         model->setBoolUsable(usable);
         if (model->getBoolUsable() != before) {
             ++changes;
             if (usable) {
                 _withdrawnModels.erase(model);
+                _withdrawnOutliers.erase(model);
                 LOG4CPLUS_TRACE(g_AdjustSolveLogger, model->getIdentity() << " is again used");
             } else {
                 _withdrawnModels.insert(model);
+                if (outlier) _withdrawnOutliers.insert(model);
                 LOG4CPLUS_TRACE(g_AdjustSolveLogger, "Can't use " << model->getIdentity());
             }
         }
@@ -306,22 +457,7 @@ unsigned int DataFilter::filterVariables()
         for (unsigned int r = 0; r < n; ++r)
             for (unsigned int c = r + 1; c < n; ++c) pa[c * n + r] = pa[r * n + c];
 
-        // A well-conditioned A is of full rank whatever the decomposition's
-        // rounding; only the others need their singular values.
-        unsigned int rank = n;
-        if (!clearlyFullRank(pa, n)) {
-            Matrix am(n, n, Matrix::NO_INIT);
-            std::copy(pa, pa + std::size_t(n) * n, am.data());
-            Matrix u(n, n, Matrix::NO_INIT), v(n, n, Matrix::NO_INIT);
-            Vector s(n, Vector::NO_INIT);
-            if (!svd(am, u, s, v)) OPT_THROW("Svd computation for matrix jtj failed");
-            rank = 0;
-            const double smax = s[0];
-            if (smax != 0.0)
-                for (unsigned int k = 0; k < n; ++k)
-                    if (s[k] / smax > DBL_EPSILON) ++rank;
-        }
-        const bool estimable = rank >= n;
+        const bool estimable = isFullRank(pa, n);
 
         set->setBoolEstimable(estimable);
         if (estimable != before) {
@@ -336,6 +472,109 @@ unsigned int DataFilter::filterVariables()
         }
     }
     return changes;
+}
+
+bool DataFilter::isOutlier(const bdl::Model* model)
+{
+    const auto* obs = dynamic_cast<const bdl::Observation*>(model);
+    return obs && obs->getBoolUsable() && obs->getBoolOutlier();
+}
+
+unsigned int DataFilter::retestWithdrawn(bool readmit)
+{
+    const DataSet& dataSet = getDataSet();
+    if (_withdrawnOutliers.empty()) return 0;
+    const std::vector<bdl::VariableSet*>& sets = dataSet.getVarVector();
+    const std::vector<bdl::Model*>& models = dataSet.getMdlVector();
+    const LinkIndex& links = dataSet.getLinkIndex();
+
+    unsigned int readmitted = 0;
+    for (std::size_t j = 0; j < sets.size(); ++j) {
+        bdl::VariableSet* set = sets[j];
+        if (set->getBoolEstimable() || set->getNbEstimParams() == 0 || !_withdrawnVars.count(set))
+            continue;
+        // The observations withdrawn with the set, each once; those whose
+        // other sets are estimable can be tested against the rest.
+        std::vector<bdl::Model*> lostOutliers, testable;
+        std::unordered_set<const bdl::Model*> seen;
+        const auto range = links.modelsOf(j);
+        for (const unsigned int* i = range.first; i != range.second; ++i) {
+            bdl::Model* model = models[*i];
+            if (!_withdrawnModels.count(model) || !seen.insert(model).second) continue;
+            if (!dynamic_cast<bdl::Observation*>(model)) continue;
+            if (_withdrawnOutliers.count(model)) lostOutliers.push_back(model);
+            bool othersEstimable = true;
+            const auto own = links.setsOf(*i);
+            for (const unsigned int* k = own.first; k != own.second; ++k)
+                if (sets[*k] != set && !sets[*k]->getBoolEstimable()) othersEstimable = false;
+            if (othersEstimable) testable.push_back(model);
+        }
+        if (lostOutliers.empty()) continue;  // lost for want of data, not as outliers
+
+        if (readmit && _bDetectOutliers && !testable.empty()) {
+            const unsigned int back = readmitWith(set, testable);
+            if (back > 0) {
+                readmitted += back;
+                continue;
+            }
+        }
+        for (bdl::Model* model : lostOutliers) {
+            auto* obs = static_cast<bdl::Observation*>(model);
+            obs->setBoolUsable(true);
+            obs->setBoolOutlier(true);
+            _withdrawnModels.erase(model);
+            _withdrawnOutliers.erase(model);
+        }
+        LOG4CPLUS_WARN(g_AdjustSolveLogger, "Can't estimate "
+                                                << set->getIdentity() << ", " << lostOutliers.size()
+                                                << " of its observations stay outliers");
+    }
+    return readmitted;
+}
+
+unsigned int DataFilter::readmitWith(bdl::VariableSet* set, const std::vector<bdl::Model*>& models)
+{
+    const DataSet& dataSet = getDataSet();
+    const bdl::VarColl& update = dataSet.getUpdateVarColl();
+    Vector start;
+    start.initVector(set->getEstimParams());
+    fitAlone(set, models, update);
+
+    // The outlier test of detectOutliers, against the usable observations of
+    // each class at the solution.
+    std::map<std::string, double> thresholds;
+    std::vector<bool> pass(models.size());
+    std::vector<bdl::Model*> passing;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        const std::string name = models[i]->getClassName();
+        auto it = thresholds.find(name);
+        if (it == thresholds.end())
+            it = thresholds.emplace(name, computeRmsThreshold(dataSet.getMdlColl(name))).first;
+        pass[i] = it->second >= 0.0 && !(modelRms(models[i]) > it->second);
+        if (pass[i]) passing.push_back(models[i]);
+    }
+    if (!passing.empty()) {
+        addNormal(set, passing, _normal);
+        if (!isFullRank(_normal.data(), set->getNbEstimParams())) passing.clear();
+    }
+    if (passing.empty()) {
+        setValues(set, start, update);
+        return 0;
+    }
+
+    set->setBoolEstimable(true);
+    _withdrawnVars.erase(set);
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        auto* obs = static_cast<bdl::Observation*>(models[i]);
+        obs->setBoolUsable(true);
+        if (!pass[i]) obs->setBoolOutlier(true);
+        _withdrawnModels.erase(obs);
+        _withdrawnOutliers.erase(obs);
+        LOG4CPLUS_TRACE(g_AdjustSolveLogger, obs->getIdentity() << " is again used");
+    }
+    LOG4CPLUS_INFO(g_AdjustSolveLogger, set->getIdentity() << " again estimable, " << passing.size()
+                                                           << " observations used again");
+    return static_cast<unsigned int>(passing.size());
 }
 
 }  // namespace opt

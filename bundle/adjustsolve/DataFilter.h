@@ -24,7 +24,8 @@ class DataSet;
 //
 // The filter re-admits only what it withdrew itself: a model the caller made
 // unusable, or a set the caller made not estimable, stays so. It remembers its
-// own withdrawals for as long as it lives.
+// own withdrawals for as long as it lives, and which of the withdrawn
+// observations were outliers.
 class DataFilter {
 public:
     DataFilter();
@@ -43,7 +44,9 @@ public:
     void setBoolDetectOutliers(bool value) { _bDetectOutliers = value; }
     bool getBoolDetectOutliers() const { return _bDetectOutliers; }
 
-    void filterAllData();
+    // True when it changed which models are used in the bundle or which sets
+    // are estimable.
+    bool filterAllData();
     // Number of models whose usable flag changed.
     unsigned int filterModels();
     // Number of sets whose estimable flag changed.
@@ -53,12 +56,29 @@ public:
     // Sum over every observation class of the data set.
     unsigned int detectOutliers();
 
+    // At the end of a solve: the observations that this filter withdrew
+    // while they were outliers (their set had lost every used observation
+    // and could no longer be estimated) are tested again. With readmit (the
+    // solve converged and may go on) and outlier detection on, such a set is
+    // fitted to them with everything else held; it comes back, with them,
+    // when those within their class's outlier threshold make it estimable,
+    // the others being outliers. Whatever stays withdrawn is an outlier
+    // again (usable, not used), so that the outlier counts hold it, and is
+    // logged at warning level with its set. Returns the number of
+    // observations used again; the solve must then go on.
+    unsigned int retestWithdrawn(bool readmit);
+
 protected:
     // 2.5 x 1.4826 x median RMS of the usable models of the list.
     double computeRmsThreshold(const bdl::MdlColl& models) const;
 
 private:
     static double rmsThreshold(std::vector<double> rms);
+    static bool isOutlier(const bdl::Model* model);
+    // Fits the set alone to the models; keeps the fit and uses the models
+    // again when those passing the outlier test make it estimable, else
+    // restores its values. The number used again.
+    unsigned int readmitWith(bdl::VariableSet* set, const std::vector<bdl::Model*>& models);
 
     const DataSet* _pDataSet = nullptr;
     double _dRmsOutliersThreshold = 100.0;
@@ -66,6 +86,7 @@ private:
     bool _bDetectOutliers = true;
     std::unordered_set<const bdl::Model*> _withdrawnModels;
     std::unordered_set<const bdl::VariableSet*> _withdrawnVars;
+    std::unordered_set<const bdl::Model*> _withdrawnOutliers;  // outliers when withdrawn
     std::vector<double> _normal;  // working normal matrix of filterVariables
 };
 

@@ -122,6 +122,10 @@ void CFLineIntersector::init(const std::vector<Line2DData>& coll)
     initCostFun(static_cast<unsigned int>(2 * coll.size()), 4u);
     _line2DDataColl = coll;
     _bInit = true;
+    _bDecided = std::all_of(coll.begin(), coll.end(), [](const Line2DData& d) {
+        return d.getStatus() == Line2DData::Inlier || d.getStatus() == Line2DData::Outlier;
+    });
+    _minimised.clear();
 }
 
 const std::vector<Line2DData>& CFLineIntersector::getLine2DDataColl() const
@@ -130,38 +134,74 @@ const std::vector<Line2DData>& CFLineIntersector::getLine2DDataColl() const
     return _line2DDataColl;
 }
 
-void CFLineIntersector::computeFunValue(const Vector& x)
+std::vector<double> CFLineIntersector::distances(const Vector& params)
 {
     Vector cart(8), plucker(6);
-    sphericalToCartLineCoords(x, cart);
+    sphericalToCartLineCoords(params, cart);
     cartToPluckerLine3D(cart, plucker);
-
-    const size_t n = _line2DDataColl.size();
-    std::vector<double> rms(n);
-    for (size_t i = 0; i < n; ++i) {
+    std::vector<double> rms(_line2DDataColl.size());
+    for (size_t i = 0; i < rms.size(); ++i) {
         _line2DDataColl[i].computePt2DToProjDists(plucker);
         rms[i] = _line2DDataColl[i].getPt2DProjDistRms();
     }
+    return rms;
+}
 
+std::vector<bool> CFLineIntersector::decide(const std::vector<double>& rms)
+{
+    const size_t n = rms.size();
     std::vector<double> sorted(rms);
     std::partial_sort(sorted.begin(), sorted.begin() + static_cast<long>(n / 2 + 1), sorted.end());
     const double median = (sorted[n / 2] + sorted[(n - 1) / 2]) / 2;
     const double sigma = std::max(1.4826 * median, kEps);
     const double threshold = 2.5 * sigma;
+    std::vector<bool> in(n);
+    for (size_t i = 0; i < n; ++i) in[i] = rms[i] < threshold;
+    return in;
+}
 
-    for (size_t i = 0; i < n; ++i) {
-        Line2DData& d = _line2DDataColl[i];
+std::vector<bool> CFLineIntersector::inliers() const
+{
+    std::vector<bool> in(_line2DDataColl.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = _line2DDataColl[i].getStatus() == Line2DData::Inlier;
+    return in;
+}
+
+void CFLineIntersector::setStatuses(const std::vector<bool>& inliers)
+{
+    for (size_t i = 0; i < inliers.size(); ++i)
+        _line2DDataColl[i].setStatus(inliers[i] ? Line2DData::Inlier : Line2DData::Outlier);
+    _bDecided = true;
+}
+
+void CFLineIntersector::computeFunValue(const Vector& x)
+{
+    const std::vector<double> rms = distances(x);
+    if (!_bDecided) setStatuses(decide(rms));
+    for (size_t i = 0; i < _line2DDataColl.size(); ++i) {
+        const Line2DData& d = _line2DDataColl[i];
         const auto row = static_cast<unsigned int>(2 * i);
-        if (rms[i] < threshold) {
-            d.setStatus(Line2DData::Inlier);
-            _vFunValue[row] = d.getPt2D0ProjDist();
-            _vFunValue[row + 1] = d.getPt2D1ProjDist();
-        } else {
-            d.setStatus(Line2DData::Outlier);
-            _vFunValue[row] = 0.0;
-            _vFunValue[row + 1] = 0.0;
-        }
+        const bool inlier = d.getStatus() == Line2DData::Inlier;
+        _vFunValue[row] = inlier ? d.getPt2D0ProjDist() : 0.0;
+        _vFunValue[row + 1] = inlier ? d.getPt2D1ProjDist() : 0.0;
     }
+}
+
+bool CFLineIntersector::reviseEquations(Vector& x, bool resumable)
+{
+    if (!resumable || !_bDecided) return false;
+    checkParamSize(x);
+    Vector all(getNbTotVariables());
+    getAllParams(x, all);
+    const std::vector<bool> current = inliers();
+    _minimised.push_back(current);
+    const std::vector<bool> next = decide(distances(all));
+    if (next == current) return false;
+    // A set already minimised would start a cycle: the last one stays.
+    if (std::find(_minimised.begin(), _minimised.end(), next) != _minimised.end()) return false;
+    setStatuses(next);
+    return true;
 }
 
 }  // namespace vis

@@ -39,8 +39,12 @@ private:
 // Non-linear cost of a 3D line over its 4 spherical parameters: per
 // observation the signed distances of its two support points to the line's
 // image. Observations whose RMS distance reaches 2.5 robust sigmas (1.4826
-// times the median RMS) are marked Outlier at each evaluation and contribute
-// zeros; the others are marked Inlier. Numeric Jacobian.
+// times the median RMS) are marked Outlier and contribute zeros; the others
+// are marked Inlier. A minimisation works on one set of inliers at a time:
+// the statuses the observations bring (when all have one; otherwise the rule
+// decides at the first evaluation), then the rule's decision at each end
+// point, the solver going on from there until the set no longer changes or
+// would return to a set already minimised. Numeric Jacobian.
 class CFLineIntersector : public WeightedCostFun {
 public:
     CFLineIntersector();
@@ -52,12 +56,24 @@ public:
     // evaluation.
     const std::vector<Line2DData>& getLine2DDataColl() const;
 
+    // The rule's statuses at the end point x; true when they changed.
+    bool reviseEquations(Vector& x, bool resumable) override;
+
 protected:
     void computeFunValue(const Vector& x) override;
 
 private:
+    // Distances at the line of the 4 parameters, and their RMS.
+    std::vector<double> distances(const Vector& params);
+    // The rule's statuses for those RMS: true for an inlier.
+    static std::vector<bool> decide(const std::vector<double>& rms);
+    std::vector<bool> inliers() const;
+    void setStatuses(const std::vector<bool>& inliers);
+
     std::vector<Line2DData> _line2DDataColl;
     bool _bInit = false;
+    bool _bDecided = false;
+    std::vector<std::vector<bool>> _minimised;  // sets of inliers already minimised
 };
 
 }  // namespace vis

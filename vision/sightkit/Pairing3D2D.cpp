@@ -2,6 +2,7 @@
 
 #include <log4cplus/logger.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <sstream>
@@ -77,14 +78,31 @@ void Pairing3D2D::initAssignmentMatrix()
     const int m = static_cast<int>(_obs2D.size());
     Matrix cost(n, m);
     Vector res(2);
+    std::vector<bool> inGate(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
+    double largest = 0.0;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < m; ++j) {
             euclidianPerspProjPoint3DResiduals(_obs2D[j], _points3D[i], _mPose, _vCamParams, res);
             const double d = std::hypot(res[0], res[1]);
-            cost[i][j] = d <= _dGate ? d : DBL_MAX;
+            const bool in = d <= _dGate;
+            inGate[static_cast<std::size_t>(i) * static_cast<std::size_t>(m) + j] = in;
+            cost[i][j] = d;
+            if (in && d > largest) largest = d;
         }
     }
+    // An out-of-gate pair costs more than any sum of in-gate costs (at most
+    // min(n, m) pairs, each at most the largest), but stays finite so that it
+    // does not swallow them: the assignment keeps as many in-gate pairs as it
+    // can, and the cheapest of those.
+    const double pairs = std::min(n, m);
+    double outOfGate = (pairs + 1.0) * (largest + 1.0);
+    if (!std::isfinite(outOfGate)) outOfGate = DBL_MAX;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j)
+            if (!inGate[static_cast<std::size_t>(i) * static_cast<std::size_t>(m) + j])
+                cost[i][j] = outOfGate;
     _mCost = cost;
+    _dOutOfGateCost = outOfGate;
 }
 
 void Pairing3D2D::computeAssignment()
@@ -123,13 +141,21 @@ void Pairing3D2D::checkComputed() const
     if (!_bComputed) SIGHTKIT_THROW("Call computeAssignement before use");
 }
 
+bool Pairing3D2D::isReported(const std::pair<unsigned int, unsigned int>& pair) const
+{
+    // Within the gate of the query, and within the gate the costs were built
+    // with: a larger gate set since then does not bring back a prohibited pair.
+    const double c = _mCost[static_cast<int>(pair.first)][pair.second];
+    return c < _dGate && c < _dOutOfGateCost;
+}
+
 unsigned int Pairing3D2D::getObsIdx(unsigned int point3DIdx) const
 {
     checkComputed();
     if (point3DIdx >= _points3D.size()) SIGHTKIT_THROW("Invalid point3D index");
     for (const auto& p : _assignment) {
         if (p.first != point3DIdx) continue;
-        return _mCost[static_cast<int>(p.first)][p.second] < _dGate ? p.second : kNoIndex;
+        return isReported(p) ? p.second : kNoIndex;
     }
     return kNoIndex;
 }
@@ -140,7 +166,7 @@ unsigned int Pairing3D2D::getPoint3DIdx(unsigned int obsIdx) const
     if (obsIdx >= _obs2D.size()) SIGHTKIT_THROW("Invalid observation index");
     for (const auto& p : _assignment) {
         if (p.second != obsIdx) continue;
-        return _mCost[static_cast<int>(p.first)][p.second] < _dGate ? p.first : kNoIndex;
+        return isReported(p) ? p.first : kNoIndex;
     }
     return kNoIndex;
 }

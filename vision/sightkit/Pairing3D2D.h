@@ -10,8 +10,9 @@
 namespace vis {
 
 // Assigns known 3D points to the 2D observations of one camera: the cost of
-// a pair is the reprojection distance in pixels, prohibitive beyond the gate,
-// and the Hungarian method chooses the assignment of least total cost.
+// a pair is the reprojection distance in pixels, beyond the gate a finite
+// cost above any sum of in-gate costs, and the Hungarian method chooses the
+// assignment of least total cost: the most in-gate pairs, then the cheapest.
 // Queries answer kNoIndex for an unassigned item or a pair not within the
 // gate. Any change of data, pose or camera calls for a new computeAssignment.
 class Pairing3D2D {
@@ -43,6 +44,7 @@ protected:
 
 private:
     void checkComputed() const;
+    bool isReported(const std::pair<unsigned int, unsigned int>& pair) const;
 
     std::vector<Vector> _points3D;
     std::vector<Vector> _obs2D;
@@ -51,6 +53,7 @@ private:
     MatrixTH _mPose;
     Vector _vCamParams;
     double _dGate = 15.0;
+    double _dOutOfGateCost = 0.0;  // cost of the pairs beyond the gate in _mCost
     bool _bComputed = false;
 };
 

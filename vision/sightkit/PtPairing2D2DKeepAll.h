@@ -27,6 +27,11 @@ public:
     void getEpLine(const Vector& pt, Vector& line) const;
     void getEpLineSecond(const Vector& pt, Vector& line) const;
 
+    // Largest distance (pixels) of a candidate to the epipolar line; the next
+    // pair uses a new value.
+    double getThreshold() const { return _threshold; }
+    void setThreshold(double threshold) { _threshold = threshold; }
+
     // Rebuilds _pairs0 and _pairs1 from _points0 and _points1.
     virtual void pair();
 

@@ -19,8 +19,10 @@ namespace vis {
 // parameters then the 5 inverse parameters. Poses and rigid transforms are
 // Euler angles then translation.
 
-// Which of a camera's two parameter sets a camera file holds.
-enum LightMode { FirstLightMode = 0, SecondLightMode = 1 };
+// Which of a camera's two parameter sets a camera file holds. Stored as a
+// 32-bit int; the type holds any such value, so values other than 0 and 1
+// pass through the code that does not interpret them.
+enum LightMode : int32_t { FirstLightMode = 0, SecondLightMode = 1 };
 
 // One acquisition condition; the numeric fields are carried unchanged.
 struct AcquiCond {

@@ -114,3 +114,13 @@ double CostFun::computeSEUW(const Vector& x)
     const Vector& f = getFunValue(x);
     return std::sqrt(f.dot(f) / (m - n));
 }
+
+bool CostFun::equationsChanged()
+{
+    return false;
+}
+
+bool CostFun::reviseEquations(Vector&, bool)
+{
+    return false;
+}

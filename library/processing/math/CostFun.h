@@ -30,6 +30,18 @@ public:
     // sqrt(f.f / (m - n)) at x; -1 when n >= m.
     double getSEUW(const Vector& x);
 
+    // For a cost function whose counted equations change while it is
+    // minimised (a data filter, an outlier rule); by default they never do.
+    // Asked after each Jacobian: true when that evaluation changed them, so
+    // that residuals computed before it are stale; the answer is given once.
+    virtual bool equationsChanged();
+    // Asked at the end point x of a minimisation: when resumable (it ended
+    // where it could make no further progress, not at a limit), the cost
+    // function may change its equations there, and x with them, and answer
+    // true; the minimisation then resumes from x. Otherwise it must leave the
+    // equations as they are.
+    virtual bool reviseEquations(Vector& x, bool resumable);
+
 protected:
     // m residuals (m > 0), n parameters (may be 0).
     virtual void initCostFun(const unsigned int& nbEquations, const unsigned int& nbVariables);

@@ -81,17 +81,40 @@ void LMMinPack::solveSystem()
     // copied into the solution, so vectors shared with it are never written.
     _vX.initVector(_vSolution);
     _pendingError = nullptr;
+    _nbFunEvals = 0;
+    _nbMaxFunEvals = maxfev;
 
+    // One lmder run per set of equations: a run stops when a Jacobian changed
+    // them, or ends and the cost function revises them at its end point; the
+    // next run starts there with fresh residuals. The evaluation limit holds
+    // over all runs.
     int info = 0;
-    int nfev = 0;
-    lmderCovar(&LMMinPack::anaCostFun, m, n, _vX.data(), _vResiduals.data(), _mJacobian.data(), m,
-               _dTolerance, _dFactor, info, _ipvt.data(), _vWork.data(), lwa, nfev, maxfev, this);
+    for (;;) {
+        _bRestart = false;
+        int nfev = 0;
+        const int runMaxfev = maxfev - _nbFunEvals;
+        lmderCovar(&LMMinPack::anaCostFun, m, n, _vX.data(), _vResiduals.data(), _mJacobian.data(),
+                   m, _dTolerance, _dFactor, info, _ipvt.data(), _vWork.data(), lwa, nfev,
+                   runMaxfev, this);
 
-    _vSolution.initVector(_vX);
-    if (_pendingError) {
-        std::exception_ptr error = _pendingError;
-        _pendingError = nullptr;
-        std::rethrow_exception(error);
+        _vSolution.initVector(_vX);
+        if (_pendingError) {
+            std::exception_ptr error = _pendingError;
+            _pendingError = nullptr;
+            std::rethrow_exception(error);
+        }
+        if (!_bContinue) break;
+        if (_bRestart) continue;
+        interpretOutputFlag(info);
+        // Every end but the limit and improper input is at a point from which
+        // lmder can make no further progress over these equations.
+        const bool resumable = info != 0 && info != 5 && _nbFunEvals < maxfev;
+        Vector x;
+        x.initVector(_vX);
+        if (!_pCostFun->reviseEquations(x, resumable) || !resumable) break;
+        if (x.size() != static_cast<unsigned int>(n)) MATH_THROW("Invalid params vector size");
+        _vX.initVector(x);
+        _vSolution.initVector(_vX);
     }
 
     const double* fjac = static_cast<const Matrix&>(_mJacobian).data();
@@ -100,9 +123,7 @@ void LMMinPack::solveSystem()
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) cov[i * n + j] = fjac[i + m * j];
 
-    if (_bContinue) {
-        interpretOutputFlag(info);
-    } else {
+    if (!_bContinue) {
         _sEndReason = "User requests end of algorithm";
         _endFlag = EndUser;
     }
@@ -120,6 +141,7 @@ int LMMinPack::anaCostFun(void* solver, int m, int n, const double* x, double* f
         if (iflag == 1) {
             const Vector& f = self->_pCostFun->getFunValue(X);
             for (int i = 0; i < m; ++i) fvec[i] = f[i];
+            ++self->_nbFunEvals;
         } else if (iflag == 2) {
             const Matrix& J = self->_pCostFun->getJacValue(X);
             const double* jac = J.data();
@@ -133,6 +155,15 @@ int LMMinPack::anaCostFun(void* solver, int m, int n, const double* x, double* f
             LOG4CPLUS_INFO(g_MathLogger,
                            "Iteration number " << self->_nbIter << " Rms : " << self->_dCurRMS);
             if (self->_callBack != nullptr) self->_bContinue = self->_callBack(*self);
+
+            // The residuals lmder holds belong to the equations before this
+            // Jacobian: a new run starts here, while evaluations remain (the
+            // last one goes on with them and ends at the limit).
+            if (self->_pCostFun->equationsChanged() && self->_bContinue &&
+                self->_nbFunEvals < self->_nbMaxFunEvals) {
+                self->_bRestart = true;
+                return -1;
+            }
         }
     } catch (...) {
         self->_pendingError = std::current_exception();

@@ -9,6 +9,10 @@
 
 // Levenberg-Marquardt over MINPACK's lmder (analytic Jacobian from the cost
 // function), with the covariance (J^T J)^-1 of the last Jacobian from covar.
+// When the cost function's equations change (CostFun::equationsChanged,
+// reviseEquations), lmder starts again from the current point, so that every
+// step compares residuals of one set of equations and the solve ends at the
+// minimum over its final set.
 // The work arrays persist between runs and are re-created only when m or n
 // changes.
 class LMMinPack : public LMSolver {
@@ -37,4 +41,7 @@ private:
     TVector<int> _ipvt;  // n pivots, 1-based
     Vector _vX;          // lmder's iterate; copied to the solution at each accepted point
     std::exception_ptr _pendingError;
+    int _nbFunEvals = 0;     // residual evaluations of the current solve, over all runs
+    int _nbMaxFunEvals = 0;  // their limit
+    bool _bRestart = false;  // the run stopped because the equations changed
 };
