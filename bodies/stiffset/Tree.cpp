@@ -29,9 +29,7 @@ unsigned int Node::nbChildren() const
 
 unsigned int Node::depth()
 {
-    unsigned int d = 0;
-    for (const Node* p = _parent; p; p = p->_parent) ++d;
-    return d;
+    return _depth;
 }
 
 unsigned int Node::extDepth()
@@ -46,6 +44,7 @@ Node* Node::addChild(short value)
 {
     Node* child = new Node(value);
     child->_parent = this;
+    child->_depth = _depth + 1;
     if (!_firstChild) {
         _firstChild = child;
     } else {

@@ -36,6 +36,7 @@ protected:
 
 private:
     short _value;
+    unsigned int _depth = 0;  // ancestors, fixed when the node is added
     Node* _parent = nullptr;
     Node* _prevBrother = nullptr;
     Node* _nextBrother = nullptr;
