@@ -1,0 +1,84 @@
+#include "bodies/stiffset/Tree.h"
+
+#include "bodies/stiffset/StiffsetError.h"
+
+namespace Rb {
+
+Node::Node(short value) : _value(value) {}
+
+Node::~Node()
+{
+    if (_prevBrother)
+        _prevBrother->_nextBrother = _nextBrother;
+    else if (_parent)
+        _parent->_firstChild = _nextBrother;
+    if (_nextBrother)
+        _nextBrother->_prevBrother = _prevBrother;
+    else if (_parent)
+        _parent->_lastChild = _prevBrother;
+    // Each child unlinks itself, moving the first-child link on.
+    while (_firstChild) delete _firstChild;
+}
+
+unsigned int Node::nbChildren() const
+{
+    unsigned int n = 0;
+    for (const Node* c = _firstChild; c; c = c->_nextBrother) ++n;
+    return n;
+}
+
+unsigned int Node::depth()
+{
+    return _depth;
+}
+
+unsigned int Node::extDepth()
+{
+    unsigned int d = 0;
+    for (const Node* p = this; p && p->_parent; p = p->_parent)
+        if (p->_value >= 0) ++d;
+    return d;
+}
+
+Node* Node::addChild(short value)
+{
+    Node* child = new Node(value);
+    child->_parent = this;
+    child->_depth = _depth + 1;
+    if (!_firstChild) {
+        _firstChild = child;
+    } else {
+        _lastChild->_nextBrother = child;
+        child->_prevBrother = _lastChild;
+    }
+    _lastChild = child;
+    return child;
+}
+
+Tree::Tree() : _root(new Node(-1)) {}
+
+Tree::~Tree()
+{
+    delete _root;
+}
+
+Node* Tree::addChild(Node* parent, short value)
+{
+    return parent->addChild(value);
+}
+
+Node* Tree::remove(Node* node)
+{
+    if (node == _root) STIFFSET_THROW("removing root node is not allowed");
+    Node* parent = node->parent();
+    delete node;
+    return parent;
+}
+
+void Tree::reset()
+{
+    delete _root;
+    _root = new Node(-1);
+}
+
+}  // namespace Rb
