@@ -34,6 +34,8 @@ void Bus::reset()
     }
     for (const auto& c : gone) c->unplug();
     _faults.clear();
+    std::lock_guard<std::mutex> lock(_listeners->m);
+    ++_listeners->generation;
 }
 
 void Bus::load(const BusDescription& description)
@@ -155,11 +157,17 @@ void Bus::removeListener(int id)
 void Bus::post(BusMessage message, std::uint32_t parameter)
 {
     std::shared_ptr<Listeners> listeners = _listeners;
+    std::uint64_t generation;
+    {
+        std::lock_guard<std::mutex> lock(listeners->m);
+        generation = listeners->generation;
+    }
     timekeep::Clock& clock = timekeep::Clock::instance();
-    clock.schedule(clock.now(), [listeners, message, parameter] {
+    clock.schedule(clock.now(), [listeners, generation, message, parameter] {
         std::vector<Listener> calls;
         {
             std::lock_guard<std::mutex> lock(listeners->m);
+            if (listeners->generation != generation) return;
             for (const auto& entry : listeners->byId) calls.push_back(entry.second);
         }
         for (const auto& call : calls) call(message, parameter);

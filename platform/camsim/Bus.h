@@ -35,8 +35,9 @@ public:
     Bus(const Bus&) = delete;
     Bus& operator=(const Bus&) = delete;
 
-    // Unplugs every camera without a message, sets every bus clock back and
-    // clears the bus faults. Listeners stay.
+    // Unplugs every camera without a message, drops the messages not yet
+    // delivered, sets every bus clock back and clears the bus faults.
+    // Listeners stay.
     void reset();
     // reset, then the description's clocks and cameras (with arrival messages).
     void load(const BusDescription& description);
@@ -74,6 +75,7 @@ private:
         std::mutex m;
         std::map<int, Listener> byId;
         int lastId = 0;
+        std::uint64_t generation = 0;  // messages posted before a reset are dropped
     };
 
     mutable std::mutex _m;

@@ -11,7 +11,8 @@ using namespace camsim;
 
 // Arrivals, removals and resets reach the listeners in the order they
 // happened, when the clock runs them; cameras enumerate by bus, then by
-// arrival; a removed camera is unplugged; a reset of the bus is silent.
+// arrival; a removed camera is unplugged; a reset of the bus is silent and
+// drops the messages not yet delivered.
 TEST(BusTest, MessagesAndEnumeration)
 {
     testsupport::SimulatedCameras sim;
@@ -40,7 +41,7 @@ TEST(BusTest, MessagesAndEnumeration)
 
     sim.bus().reset();
     sim.advance(0.0);
-    EXPECT_EQ(heard.size(), 6u);  // only the arrival of 5
+    EXPECT_EQ(heard.size(), 5u);  // not even the arrival of 5
     EXPECT_FALSE(a->isPlugged());
     EXPECT_TRUE(sim.bus().cameras().empty());
     sim.bus().removeListener(id);
