@@ -16,7 +16,10 @@ namespace testsupport {
 
 class SimulatedCameras {
 public:
-    explicit SimulatedCameras(double startMs = 0.0) : _clock(startMs) { camsim::Bus::instance().reset(); }
+    explicit SimulatedCameras(double startMs = 0.0) : _clock(startMs)
+    {
+        camsim::Bus::instance().reset();
+    }
     ~SimulatedCameras() { camsim::Bus::instance().reset(); }
     SimulatedCameras(const SimulatedCameras&) = delete;
     SimulatedCameras& operator=(const SimulatedCameras&) = delete;

@@ -54,7 +54,8 @@ std::shared_ptr<Camera> Bus::addCamera(const CameraDescription& description)
         for (const auto& c : _cameras)
             if (c->serial() == description.serial)
                 throw std::invalid_argument("camsim::Bus: camera " +
-                                            std::to_string(description.serial) + " already on the bus");
+                                            std::to_string(description.serial) +
+                                            " already on the bus");
         _cameras.push_back(camera);
     }
     LOG4CPLUS_INFO(g_camSimLogger, "camera " << description.serial << " (" << description.model

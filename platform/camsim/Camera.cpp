@@ -21,14 +21,19 @@ constexpr std::uint32_t kRegisterSpace = 0xF0000000;  // low 32 bits of 0xFFFF F
 // Identifier words of the smart features 0 to 8, and where each one's
 // control register lies.
 const std::uint32_t kFeatureIds[9][4] = {
-    {0x4E7ABCB0, 0x11D81B84, 0x10005196, 0x55AE5B5A}, {0x4433C4A4, 0x11D81B84, 0x1000B286, 0x55AE5B5A},
-    {0x5590D58E, 0x11D81B84, 0x10004784, 0x55AE5B5A}, {0xE1556B8E, 0x11DA5516, 0x3000B586, 0x55AE5B53},
-    {0x494DE528, 0x11D81B84, 0x10000C8A, 0x55AE5B5A}, {0x648BE1DA, 0x11D8A416, 0x1000479B, 0x55AE5B5A},
-    {0x3B34004E, 0x11D81B84, 0x1000B383, 0x55AE5B5A}, {0x2B2D8714, 0x4176C15E, 0xF86E35A2, 0xB447D743},
+    {0x4E7ABCB0, 0x11D81B84, 0x10005196, 0x55AE5B5A},
+    {0x4433C4A4, 0x11D81B84, 0x1000B286, 0x55AE5B5A},
+    {0x5590D58E, 0x11D81B84, 0x10004784, 0x55AE5B5A},
+    {0xE1556B8E, 0x11DA5516, 0x3000B586, 0x55AE5B53},
+    {0x494DE528, 0x11D81B84, 0x10000C8A, 0x55AE5B5A},
+    {0x648BE1DA, 0x11D8A416, 0x1000479B, 0x55AE5B5A},
+    {0x3B34004E, 0x11D81B84, 0x1000B383, 0x55AE5B5A},
+    {0x2B2D8714, 0x4176C15E, 0xF86E35A2, 0xB447D743},
     {0xB28C667C, 0x11D7DF9D, 0x0C009386, 0xB0D10B6E},
 };
-const std::uint32_t kFeatureAddress[9] = {0xF2F01200, 0xF2F01300, 0xF2F01400, 0xF2F01500, 0xF2F01600,
-                                          0xF2F01700, 0xF2F01800, 0xF2F01000, 0xF2F01900};
+const std::uint32_t kFeatureAddress[9] = {0xF2F01200, 0xF2F01300, 0xF2F01400,
+                                          0xF2F01500, 0xF2F01600, 0xF2F01700,
+                                          0xF2F01800, 0xF2F01000, 0xF2F01900};
 constexpr int kExtendedVersionFeature = 7;
 constexpr int kShutterTimeBaseFeature = 5;
 constexpr std::uint32_t kVersionHeader = 0xF2F01010;  // header of feature 7, then the text words
@@ -87,7 +92,8 @@ void Camera::factoryReset()
     _sync[0] = _sync[1] = 0;
     _frameInfo = 0;
     const Format7Description& f = _desc.format7;
-    _format7 = Format7State{0, 0, f.maxWidth, f.maxHeight, 0, maxPacketSize(f.maxWidth, f.maxHeight, 1)};
+    _format7 =
+        Format7State{0, 0, f.maxWidth, f.maxHeight, 0, maxPacketSize(f.maxWidth, f.maxHeight, 1)};
     _properties.clear();
     for (const auto& entry : _desc.properties) {
         const PropertyDescription& p = entry.second;
@@ -173,23 +179,41 @@ Status Camera::readLocked(std::uint32_t address, std::uint32_t& value)
         const std::uint32_t maxPacket =
             maxPacketSize(_format7.width, _format7.height, bytesPerPixel() == 2 ? 32 : 1);
         switch (address - reg::kFormat7Base) {
-            case reg::kF7MaxImageSize: value = f7.maxWidth << 16 | f7.maxHeight; break;
-            case reg::kF7UnitSize: value = f7.unitWidth << 16 | f7.unitHeight; break;
-            case reg::kF7ImagePosition: value = _format7.left << 16 | _format7.top; break;
-            case reg::kF7ImageSize: value = _format7.width << 16 | _format7.height; break;
-            case reg::kF7ColorCoding: value = _format7.colorCoding << 24; break;
+            case reg::kF7MaxImageSize:
+                value = f7.maxWidth << 16 | f7.maxHeight;
+                break;
+            case reg::kF7UnitSize:
+                value = f7.unitWidth << 16 | f7.unitHeight;
+                break;
+            case reg::kF7ImagePosition:
+                value = _format7.left << 16 | _format7.top;
+                break;
+            case reg::kF7ImageSize:
+                value = _format7.width << 16 | _format7.height;
+                break;
+            case reg::kF7ColorCoding:
+                value = _format7.colorCoding << 24;
+                break;
             case reg::kF7ColorCodingInquiry:
                 value = ((f7.pixelFormats & 0x1) ? 0x80000000u : 0) |
                         ((f7.pixelFormats & 0x20) ? 0x04000000u : 0);
                 break;
-            case reg::kF7PacketInquiry: value = f7.packetUnit << 16 | maxPacket; break;
-            case reg::kF7BytePerPacket: value = _format7.bytesPerPacket << 16 | maxPacket; break;
-            case reg::kF7UnitPosition: value = f7.unitLeft << 16 | f7.unitTop; break;
-            default: value = 0;
+            case reg::kF7PacketInquiry:
+                value = f7.packetUnit << 16 | maxPacket;
+                break;
+            case reg::kF7BytePerPacket:
+                value = _format7.bytesPerPacket << 16 | maxPacket;
+                break;
+            case reg::kF7UnitPosition:
+                value = f7.unitLeft << 16 | f7.unitTop;
+                break;
+            default:
+                value = 0;
         }
         return Status::Ok;
     }
-    if (!_desc.strobePins.empty() && address >= reg::kStrobeBase && address < reg::kStrobeBase + 0x210) {
+    if (!_desc.strobePins.empty() && address >= reg::kStrobeBase &&
+        address < reg::kStrobeBase + 0x210) {
         const std::uint32_t offset = address - reg::kStrobeBase;
         value = 0;
         if (offset == 0) {
@@ -208,35 +232,59 @@ Status Camera::readLocked(std::uint32_t address, std::uint32_t& value)
             value = cycleTimeFromTicks(
                 Bus::instance().clock(_desc.bus).ticksAt(timekeep::Clock::instance().now()));
             break;
-        case reg::kInitialize: value = 0; break;
+        case reg::kInitialize:
+            value = 0;
+            break;
         case reg::kFormat7Mode0Inquiry:
             value = f7.available ? (reg::kFormat7Base - kRegisterSpace) >> 2 : 0;
             break;
         case reg::kStrobeOutputInquiry:
             value = _desc.strobePins.empty() ? 0 : (reg::kStrobeBase - kRegisterSpace) >> 2;
             break;
-        case reg::kTriggerInquiry: value = _desc.triggerInquiry; break;
-        case reg::kCurrentFrameRate: value = _frameRateRegister; break;
-        case reg::kCurrentVideoMode: value = _videoMode; break;
-        case reg::kCurrentVideoFormat: value = _videoFormat; break;
-        case reg::kCameraPower: value = _power ? 0x80000000u : 0; break;
-        case reg::kIsoEnable: value = _ring ? 0x80000000u : 0; break;
+        case reg::kTriggerInquiry:
+            value = _desc.triggerInquiry;
+            break;
+        case reg::kCurrentFrameRate:
+            value = _frameRateRegister;
+            break;
+        case reg::kCurrentVideoMode:
+            value = _videoMode;
+            break;
+        case reg::kCurrentVideoFormat:
+            value = _videoFormat;
+            break;
+        case reg::kCameraPower:
+            value = _power ? 0x80000000u : 0;
+            break;
+        case reg::kIsoEnable:
+            value = _ring ? 0x80000000u : 0;
+            break;
         case reg::kTemperature: {
             const long raw = std::lround(_temperature * 10.0 + 2731.5);
-            value = _desc.temperaturePresent
-                        ? 0x80000000u | static_cast<std::uint32_t>(std::max(0L, std::min(4095L, raw)))
-                        : 0;
+            value =
+                _desc.temperaturePresent
+                    ? 0x80000000u | static_cast<std::uint32_t>(std::max(0L, std::min(4095L, raw)))
+                    : 0;
             break;
         }
-        case reg::kTriggerMode: value = _triggerMode; break;
-        case reg::kSoftwareTrigger:
-            value = (_desc.triggerInquiry & 0x00010000u)
-                        ? (timekeep::Clock::instance().now() < _busyUntil ? 0x80000000u : 0x80000001u)
-                        : 0;
+        case reg::kTriggerMode:
+            value = _triggerMode;
             break;
-        case reg::kGpioDirection: value = _gpioDirection; break;
-        case reg::kSync0: value = _sync[0]; break;
-        case reg::kSync1: value = _sync[1]; break;
+        case reg::kSoftwareTrigger:
+            value =
+                (_desc.triggerInquiry & 0x00010000u)
+                    ? (timekeep::Clock::instance().now() < _busyUntil ? 0x80000000u : 0x80000001u)
+                    : 0;
+            break;
+        case reg::kGpioDirection:
+            value = _gpioDirection;
+            break;
+        case reg::kSync0:
+            value = _sync[0];
+            break;
+        case reg::kSync1:
+            value = _sync[1];
+            break;
         case reg::kUserMemorySize: {
             value = 0;
             const std::uint32_t size = _desc.userMemorySize;
@@ -250,7 +298,9 @@ Status Camera::readLocked(std::uint32_t address, std::uint32_t& value)
         case reg::kUserMemoryWindow:
             value = _desc.userMemorySize ? _desc.userMemoryWindow >> 2 : 0;
             break;
-        case reg::kFrameInfo: value = _desc.frameInfoPresent ? 0x80000000u | _frameInfo : 0; break;
+        case reg::kFrameInfo:
+            value = _desc.frameInfoPresent ? 0x80000000u | _frameInfo : 0;
+            break;
         case reg::kExtendedVersion:
             value = _desc.version[0] << 24 | _desc.version[1] << 16 | _desc.version[2] << 12 |
                     _desc.version[3];
@@ -292,12 +342,16 @@ Status Camera::writeLocked(std::uint32_t address, std::uint32_t value)
                     _format7.colorCoding = id;
                 break;
             }
-            case reg::kF7BytePerPacket: _format7.bytesPerPacket = value >> 16; break;
-            default: break;  // inquiries
+            case reg::kF7BytePerPacket:
+                _format7.bytesPerPacket = value >> 16;
+                break;
+            default:
+                break;  // inquiries
         }
         return Status::Ok;
     }
-    if (!_desc.strobePins.empty() && address >= reg::kStrobeBase && address < reg::kStrobeBase + 0x210) {
+    if (!_desc.strobePins.empty() && address >= reg::kStrobeBase &&
+        address < reg::kStrobeBase + 0x210) {
         const std::uint32_t offset = address - reg::kStrobeBase;
         if (offset >= 0x200) {
             const std::uint32_t pin = (offset - 0x200) / 4;
@@ -313,10 +367,18 @@ Status Camera::writeLocked(std::uint32_t address, std::uint32_t value)
                 factoryReset();
             }
             break;
-        case reg::kCurrentFrameRate: _frameRateRegister = value & 0xE0000000u; break;
-        case reg::kCurrentVideoMode: _videoMode = value & 0xE0000000u; break;
-        case reg::kCurrentVideoFormat: _videoFormat = value & 0xE0000000u; break;
-        case reg::kCameraPower: _power = (value & 0x80000000u) != 0; break;
+        case reg::kCurrentFrameRate:
+            _frameRateRegister = value & 0xE0000000u;
+            break;
+        case reg::kCurrentVideoMode:
+            _videoMode = value & 0xE0000000u;
+            break;
+        case reg::kCurrentVideoFormat:
+            _videoFormat = value & 0xE0000000u;
+            break;
+        case reg::kCameraPower:
+            _power = (value & 0x80000000u) != 0;
+            break;
         case reg::kTriggerMode: {
             const std::uint32_t inq = _desc.triggerInquiry;
             if (!(inq & 0x80000000u)) break;
@@ -339,9 +401,15 @@ Status Camera::writeLocked(std::uint32_t address, std::uint32_t value)
         case reg::kSoftwareTrigger:
             if ((value & 0x80000000u) && (_desc.triggerInquiry & 0x00010000u)) trigger(false);
             break;
-        case reg::kGpioDirection: _gpioDirection = value & 0xF0000000u; break;
-        case reg::kSync0: _sync[0] = value; break;
-        case reg::kSync1: _sync[1] = value; break;
+        case reg::kGpioDirection:
+            _gpioDirection = value & 0xF0000000u;
+            break;
+        case reg::kSync0:
+            _sync[0] = value;
+            break;
+        case reg::kSync1:
+            _sync[1] = value;
+            break;
         case reg::kFrameInfo:
             if (_desc.frameInfoPresent) _frameInfo = value & _desc.frameInfoItems;
             break;
@@ -353,8 +421,10 @@ Status Camera::writeLocked(std::uint32_t address, std::uint32_t value)
         case reg::kTemperature:
         case reg::kUserMemorySize:
         case reg::kUserMemoryWindow:
-        case reg::kExtendedVersion: break;  // read-only
-        default: _sparse[address] = value;
+        case reg::kExtendedVersion:
+            break;  // read-only
+        default:
+            _sparse[address] = value;
     }
     return Status::Ok;
 }
@@ -387,8 +457,8 @@ bool Camera::readSmartFeature(std::uint32_t address, std::uint32_t& value) const
         }
     if (offered(kExtendedVersionFeature) && address >= kVersionHeader) {
         const std::string& text = _desc.extendedVersionText;
-        const std::uint32_t words =
-            std::min<std::uint32_t>(kMaxVersionWords, static_cast<std::uint32_t>((text.size() + 3) / 4));
+        const std::uint32_t words = std::min<std::uint32_t>(
+            kMaxVersionWords, static_cast<std::uint32_t>((text.size() + 3) / 4));
         if (address == kVersionHeader) {
             value = 0x80000000u | words << 16;
             return true;
@@ -407,11 +477,20 @@ bool Camera::readSmartFeature(std::uint32_t address, std::uint32_t& value) const
     if (offered(kShutterTimeBaseFeature)) {
         const std::uint32_t base = kFeatureAddress[kShutterTimeBaseFeature];
         switch (static_cast<std::int64_t>(address) - base) {
-            case 4: value = floatBits(1e-6f); return true;   // step
-            case 8: value = floatBits(1e-6f); return true;   // minimum
-            case 12: value = floatBits(1e-3f); return true;  // maximum
-            case 16: value = _timeBase; return true;         // current
-            default: break;
+            case 4:
+                value = floatBits(1e-6f);
+                return true;  // step
+            case 8:
+                value = floatBits(1e-6f);
+                return true;  // minimum
+            case 12:
+                value = floatBits(1e-3f);
+                return true;  // maximum
+            case 16:
+                value = _timeBase;
+                return true;  // current
+            default:
+                break;
         }
     }
     return false;
@@ -445,7 +524,8 @@ std::int32_t Camera::dynamicRawMax(PropertyId id) const
     const PropertyDescription* p = described(id);
     if (!p) return 0;
     if (id == PropertyId::FrameRate) return clampRaw(rawBelow(1000.0 / transferMs(), *p), *p);
-    if (id == PropertyId::Shutter && !triggerOn()) return clampRaw(rawBelow(framePeriodMs(), *p), *p);
+    if (id == PropertyId::Shutter && !triggerOn())
+        return clampRaw(rawBelow(framePeriodMs(), *p), *p);
     return p->rawMax;
 }
 
@@ -571,7 +651,8 @@ Status Camera::startStream(const StreamSettings& s, std::shared_ptr<FrameRing> r
     if (!_plugged) return Status::Unplugged;
     if (_ring) return Status::Busy;
     const Format7Description& f = _desc.format7;
-    const bool formatOk = (s.pixelFormat == 1 || s.pixelFormat == 32) && (f.pixelFormats & s.pixelFormat);
+    const bool formatOk =
+        (s.pixelFormat == 1 || s.pixelFormat == 32) && (f.pixelFormats & s.pixelFormat);
     if (!f.available || s.mode != 0 || !formatOk || !ring || ring->size() == 0)
         return Status::InvalidArgument;
     if (s.width == 0 || s.height == 0 || s.width % f.unitWidth || s.height % f.unitHeight ||
@@ -647,7 +728,8 @@ bool Camera::strobeOn(std::uint32_t pin) const
 
 void Camera::scheduleFreeRun(timekeep::Duration from, bool inclusive)
 {
-    const std::int64_t period = std::max<std::int64_t>(1, timekeep::fromMs(framePeriodMs()).count());
+    const std::int64_t period =
+        std::max<std::int64_t>(1, timekeep::fromMs(framePeriodMs()).count());
     const std::int64_t phase = timekeep::fromMs(Bus::instance().clock(_desc.bus).phaseMs).count();
     const std::int64_t d = from.count() - phase;
     std::int64_t k = d / period;  // floor division below
@@ -674,7 +756,8 @@ void Camera::trigger(bool external)
     if (!_ring || !triggerOn()) return;
     const timekeep::Duration now = timekeep::Clock::instance().now();
     if (now < _busyUntil) {
-        LOG4CPLUS_DEBUG(g_camSimLogger, "camera " << _desc.serial << ": trigger while busy, ignored");
+        LOG4CPLUS_DEBUG(g_camSimLogger,
+                        "camera " << _desc.serial << ": trigger while busy, ignored");
         return;
     }
     exposeLocked(now, external);
@@ -715,13 +798,15 @@ void Camera::exposeLocked(timekeep::Duration at, bool externallyTriggered)
         frame->infoWords.push_back(cycleTimeFromTicks(applySync(ticks, _sync[0], _sync[1])));
     }
     if (items & reg::kInfoGain)
-        frame->infoWords.push_back(0x82000000u | (std::uint32_t(effectiveRaw(PropertyId::Gain)) & 0xFFF));
+        frame->infoWords.push_back(0x82000000u |
+                                   (std::uint32_t(effectiveRaw(PropertyId::Gain)) & 0xFFF));
     if (items & reg::kInfoShutter)
         frame->infoWords.push_back(0x82000000u |
                                    (std::uint32_t(effectiveRaw(PropertyId::Shutter)) & 0xFFF));
     if (items & reg::kInfoFrameCounter) frame->infoWords.push_back(_counter);
     if (items & reg::kInfoGpio) frame->infoWords.push_back(gpio << 24);
-    frame->source = _source;
+    static const auto black = std::make_shared<const FlatFrameSource>(0.0);
+    frame->source = _source ? _source : black;
     ++_counter;
     ++_exposed;
 

@@ -101,7 +101,8 @@ public:
     // the camera is ready.
     void externalTrigger();
 
-    void setFrameSource(std::shared_ptr<const FrameSource> source);  // null: flat black
+    // What the frames show; null (the default): flat black.
+    void setFrameSource(std::shared_ptr<const FrameSource> source);
     void setTemperature(double celsius);
     std::vector<std::uint8_t> userMemory() const;
     void setUserMemory(std::uint32_t offset, const std::vector<std::uint8_t>& bytes);
@@ -134,8 +135,8 @@ private:
     const PropertyDescription* described(PropertyId id) const { return _desc.property(id); }
     std::int32_t dynamicRawMax(PropertyId id) const;
     std::int32_t effectiveRaw(PropertyId id) const;
-    double transferMs() const;        // readout of one frame of the current Format_7 state
-    double framePeriodMs() const;     // between free-run exposures
+    double transferMs() const;     // readout of one frame of the current Format_7 state
+    double framePeriodMs() const;  // between free-run exposures
     bool triggerOn() const { return (_triggerMode & 0x02000000u) != 0; }
     std::uint32_t bytesPerPixel() const { return _format7.colorCoding == 5 ? 2 : 1; }
     bool strobeOn(std::uint32_t pin) const;

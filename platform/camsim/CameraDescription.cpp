@@ -17,8 +17,8 @@ const PropertyDescription* CameraDescription::property(PropertyId id) const
 
 namespace {
 
-PropertyDescription makeProperty(std::int32_t rawMin, std::int32_t rawMax, double offset, double step,
-                                 std::int32_t rawDefault, bool autoDefault)
+PropertyDescription makeProperty(std::int32_t rawMin, std::int32_t rawMax, double offset,
+                                 double step, std::int32_t rawDefault, bool autoDefault)
 {
     PropertyDescription p;
     p.rawMin = rawMin;
@@ -81,7 +81,8 @@ std::int32_t toInt(int line, const std::string& s)
     try {
         std::size_t end = 0;
         const long v = std::stol(s, &end, 0);
-        if (end != s.size() || v < -2147483647L - 1 || v > 2147483647L) throw std::invalid_argument(s);
+        if (end != s.size() || v < -2147483647L - 1 || v > 2147483647L)
+            throw std::invalid_argument(s);
         return static_cast<std::int32_t>(v);
     } catch (const std::logic_error&) {
         fail(line, "not an integer: \"" + s + "\"");
@@ -265,8 +266,8 @@ void parseCameraKey(const Line& l, CameraDescription& d, const std::string& base
                 d.userMemoryWindow = toUnsigned(l.number, l.at(++i));
             } else if (w == "image") {
                 const std::string& path = l.at(++i);
-                d.userMemoryImage =
-                    readImage(l.number, path[0] == '/' || baseDir.empty() ? path : baseDir + "/" + path);
+                d.userMemoryImage = readImage(
+                    l.number, path[0] == '/' || baseDir.empty() ? path : baseDir + "/" + path);
             } else {
                 fail(l.number, "unknown user-memory word \"" + w + "\"");
             }
@@ -377,7 +378,8 @@ BusDescription loadBusDescription(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     const auto slash = path.find_last_of('/');
-    return parseBusDescription(text.str(), slash == std::string::npos ? "." : path.substr(0, slash));
+    return parseBusDescription(text.str(),
+                               slash == std::string::npos ? "." : path.substr(0, slash));
 }
 
 const char* defaultBusDescriptionText()

@@ -43,10 +43,10 @@ struct PropertyDescription {
 struct Format7Description {
     bool available = true;
     std::uint32_t maxWidth = 2448, maxHeight = 2048;
-    std::uint32_t unitWidth = 8, unitHeight = 2;   // size steps
-    std::uint32_t unitLeft = 8, unitTop = 2;       // offset steps
-    std::uint32_t pixelFormats = 0x1 | 0x20;       // SDK codes: 1 mono 8, 32 (0x20) mono 16
-    std::uint32_t packetUnit = 4;                  // also the smallest packet, bytes
+    std::uint32_t unitWidth = 8, unitHeight = 2;  // size steps
+    std::uint32_t unitLeft = 8, unitTop = 2;      // offset steps
+    std::uint32_t pixelFormats = 0x1 | 0x20;      // SDK codes: 1 mono 8, 32 (0x20) mono 16
+    std::uint32_t packetUnit = 4;                 // also the smallest packet, bytes
     std::uint32_t packetMax = 4912;
 };
 
@@ -59,13 +59,14 @@ struct CameraDescription {
     Format7Description format7;
     std::map<PropertyId, PropertyDescription> properties;  // absent ones are not present
     bool temperaturePresent = true;
-    double temperature = 35.0;  // degrees Celsius
+    double temperature = 35.0;                // degrees Celsius
     std::uint32_t version[4] = {1, 0, 0, 1};  // a.b.c.d of the extended version register
-    std::uint32_t triggerInquiry = 0x8E01C000;  // present, readable, on/off, polarity, software, modes 0 and 1
+    std::uint32_t triggerInquiry =
+        0x8E01C000;  // present, readable, on/off, polarity, software, modes 0 and 1
     std::vector<std::uint32_t> strobePins = {1, 2, 3};  // GPIO pins 0-3 with a strobe output
     bool frameInfoPresent = true;
-    std::uint32_t frameInfoItems = 0x147;  // time stamp, gain, shutter, frame counter, GPIO
-    std::uint32_t userMemorySize = 32768;   // bytes: 0, or a power of two of at least 4
+    std::uint32_t frameInfoItems = 0x147;         // time stamp, gain, shutter, frame counter, GPIO
+    std::uint32_t userMemorySize = 32768;         // bytes: 0, or a power of two of at least 4
     std::uint32_t userMemoryWindow = 0x01000000;  // byte offset of the memory from 0xFFFF F000 0000
     std::vector<std::uint8_t> userMemoryImage;    // first bytes of the memory; the rest reads 0xFF
     // Smart-feature framework (register protocol only): the features offered
@@ -92,8 +93,8 @@ struct BusDescription {
 // to baseDir. Throws std::runtime_error "line N: ..." on a bad line. The form:
 //
 //   # comment
-//   clock 1 offset 983040000 drift-ppm 30 phase 0.5   (bus 1: ticks at 0 ms, rate error, exposure phase in ms)
-//   camera 7340001
+//   clock 1 offset 983040000 drift-ppm 30 phase 0.5   (bus 1: ticks at 0 ms, rate error, exposure
+//   phase in ms) camera 7340001
 //     model Flea2 FL2G-50S5M       (first in a camera: starts from that model)
 //     vendor CamSim
 //     bus 1

@@ -11,7 +11,7 @@ namespace camsim {
 constexpr std::uint32_t kTicksPerCycle = 3072;
 constexpr std::uint32_t kCyclesPerSecond = 8000;
 constexpr std::uint32_t kTicksPerSecond = kTicksPerCycle * kCyclesPerSecond;  // 24 576 000
-constexpr std::uint32_t kCycleTimeWrap = 128u * kTicksPerSecond;            // 3 145 728 000
+constexpr std::uint32_t kCycleTimeWrap = 128u * kTicksPerSecond;              // 3 145 728 000
 
 // Register form of a tick count below the wrap: seconds in bits 31-25, cycles
 // in bits 24-12, ticks of the cycle in bits 11-0; and back.

@@ -5,14 +5,22 @@ namespace camsim {
 const char* statusText(Status s)
 {
     switch (s) {
-        case Status::Ok: return "ok";
-        case Status::InvalidArgument: return "invalid argument";
-        case Status::OutOfRange: return "value out of range";
-        case Status::NotPresent: return "not present on the camera";
-        case Status::Busy: return "camera busy";
-        case Status::NotStreaming: return "not streaming";
-        case Status::Timeout: return "time-out";
-        case Status::Unplugged: return "camera unplugged";
+        case Status::Ok:
+            return "ok";
+        case Status::InvalidArgument:
+            return "invalid argument";
+        case Status::OutOfRange:
+            return "value out of range";
+        case Status::NotPresent:
+            return "not present on the camera";
+        case Status::Busy:
+            return "camera busy";
+        case Status::NotStreaming:
+            return "not streaming";
+        case Status::Timeout:
+            return "time-out";
+        case Status::Unplugged:
+            return "camera unplugged";
     }
     return "unknown status";
 }

@@ -35,7 +35,8 @@ public:
 class FlatFrameSource : public FrameSource {
 public:
     explicit FlatFrameSource(double level = 0.0);  // 0 black .. 1 full scale
-    void render(const FrameContext& frame, std::uint8_t* pixels, std::size_t rowBytes) const override;
+    void render(const FrameContext& frame, std::uint8_t* pixels,
+                std::size_t rowBytes) const override;
 
 private:
     double _level;

@@ -13,7 +13,7 @@ constexpr std::uint32_t kIidcBase = 0xF0F00000;
 constexpr std::uint32_t kCycleTime = 0xF0000200;  // read-only: the bus clock
 
 // IIDC camera control.
-constexpr std::uint32_t kInitialize = 0xF0F00000;        // write bit 31: factory settings
+constexpr std::uint32_t kInitialize = 0xF0F00000;           // write bit 31: factory settings
 constexpr std::uint32_t kFormat7Mode0Inquiry = 0xF0F002E0;  // quadlet offset of the mode 0 block
 constexpr std::uint32_t kStrobeOutputInquiry = 0xF0F0048C;  // quadlet offset of the strobe block
 constexpr std::uint32_t kTriggerInquiry = 0xF0F00530;
@@ -24,15 +24,15 @@ constexpr std::uint32_t kCameraPower = 0xF0F00610;         // bit 31
 constexpr std::uint32_t kIsoEnable = 0xF0F00614;           // bit 31, read-only here
 constexpr std::uint32_t kTemperature = 0xF0F0082C;         // bit 31, tenths of a kelvin in 0-11
 constexpr std::uint32_t kTriggerMode = 0xF0F00830;
-constexpr std::uint32_t kSoftwareTrigger = 0xF0F0102C;     // write 0x80000000; 0x80000001 = ready
-constexpr std::uint32_t kGpioDirection = 0xF0F011F8;       // bit 31 - p: pin p is an output
-constexpr std::uint32_t kSync0 = 0xF0F01200;               // synchronisation block, 2 quadlets
+constexpr std::uint32_t kSoftwareTrigger = 0xF0F0102C;  // write 0x80000000; 0x80000001 = ready
+constexpr std::uint32_t kGpioDirection = 0xF0F011F8;    // bit 31 - p: pin p is an output
+constexpr std::uint32_t kSync0 = 0xF0F01200;            // synchronisation block, 2 quadlets
 constexpr std::uint32_t kSync1 = 0xF0F01204;
-constexpr std::uint32_t kUserMemorySize = 0xF0F01240;      // bit 31, 2^A (12-23) * 2^B (0-11)
-constexpr std::uint32_t kUserMemoryWindow = 0xF0F01244;    // quadlet offset from 0xF0000000
+constexpr std::uint32_t kUserMemorySize = 0xF0F01240;    // bit 31, 2^A (12-23) * 2^B (0-11)
+constexpr std::uint32_t kUserMemoryWindow = 0xF0F01244;  // quadlet offset from 0xF0000000
 constexpr std::uint32_t kFrameInfo = 0xF0F012F8;
-constexpr std::uint32_t kStrobeBase = 0xF0F01300;          // +0x100 + 4p inquiry, +0x200 + 4p control
-constexpr std::uint32_t kExtendedVersion = 0xF0F01F60;     // a.b.c.d in 31-24, 23-16, 15-12, 11-0
+constexpr std::uint32_t kStrobeBase = 0xF0F01300;       // +0x100 + 4p inquiry, +0x200 + 4p control
+constexpr std::uint32_t kExtendedVersion = 0xF0F01F60;  // a.b.c.d in 31-24, 23-16, 15-12, 11-0
 
 // Format_7 mode 0 control block and its offsets.
 constexpr std::uint32_t kFormat7Base = 0xF0F08000;

@@ -106,8 +106,9 @@ public:
     {
         std::unique_lock<std::mutex> lock(_state->m);
         auto& es = _state->entries;
-        es.erase(std::remove_if(es.begin(), es.end(), [&](const Entry& e) { return e.owner == owner; }),
-                 es.end());
+        es.erase(
+            std::remove_if(es.begin(), es.end(), [&](const Entry& e) { return e.owner == owner; }),
+            es.end());
         waitIdle(lock);
     }
 
@@ -116,11 +117,20 @@ private:
         const void* owner;
         FlyCaptureCallback callback;
         void* param;
+        bool operator==(const Entry& o) const
+        {
+            return owner == o.owner && callback == o.callback && param == o.param;
+        }
+    };
+    struct Message {
+        int message;
+        std::uint32_t parameter;
+        std::vector<Entry> recipients;  // registered when it happened
     };
     struct State {
         std::mutex m;
         std::condition_variable cv;
-        std::deque<std::pair<int, std::uint32_t>> queue;
+        std::deque<Message> queue;
         std::vector<Entry> entries;
         bool dispatching = false;
         bool stop = false;
@@ -132,10 +142,10 @@ private:
         _listener = camsim::Bus::instance().addListener(
             [weak](camsim::BusMessage message, std::uint32_t parameter) {
                 if (auto s = weak.lock()) {
-                    {
-                        std::lock_guard<std::mutex> lock(s->m);
-                        s->queue.emplace_back(static_cast<int>(message), parameter);
-                    }
+                    // A callback hears what happens while it is registered.
+                    std::lock_guard<std::mutex> lock(s->m);
+                    if (s->entries.empty()) return;
+                    s->queue.push_back(Message{static_cast<int>(message), parameter, s->entries});
                     s->cv.notify_all();
                 }
             });
@@ -168,12 +178,15 @@ private:
         for (;;) {
             s.cv.wait(lock, [&] { return s.stop || !s.queue.empty(); });
             if (s.stop) return;
-            const auto message = s.queue.front();
+            const Message message = std::move(s.queue.front());
             s.queue.pop_front();
-            const std::vector<Entry> calls = s.entries;
+            std::vector<Entry> calls;  // those still registered
+            for (const Entry& e : message.recipients)
+                if (std::find(s.entries.begin(), s.entries.end(), e) != s.entries.end())
+                    calls.push_back(e);
             s.dispatching = true;
             lock.unlock();
-            for (const Entry& e : calls) e.callback(e.param, message.first, message.second);
+            for (const Entry& e : calls) e.callback(e.param, message.message, message.parameter);
             lock.lock();
             s.dispatching = false;
             s.cv.notify_all();
@@ -189,20 +202,29 @@ private:
 FlyCaptureError toError(Status s)
 {
     switch (s) {
-        case Status::Ok: return FLYCAPTURE_OK;
-        case Status::InvalidArgument: return FLYCAPTURE_INVALID_ARGUMENT;
-        case Status::OutOfRange: return FLYCAPTURE_OUT_OF_RANGE;
-        case Status::NotPresent: return FLYCAPTURE_PROPERTY_NOT_PRESENT;
-        case Status::Busy: return FLYCAPTURE_CAMERA_BUSY;
-        case Status::NotStreaming: return FLYCAPTURE_NOT_STARTED;
-        case Status::Timeout: return FLYCAPTURE_TIMEOUT;
-        case Status::Unplugged: return FLYCAPTURE_DEVICE_REMOVED;
+        case Status::Ok:
+            return FLYCAPTURE_OK;
+        case Status::InvalidArgument:
+            return FLYCAPTURE_INVALID_ARGUMENT;
+        case Status::OutOfRange:
+            return FLYCAPTURE_OUT_OF_RANGE;
+        case Status::NotPresent:
+            return FLYCAPTURE_PROPERTY_NOT_PRESENT;
+        case Status::Busy:
+            return FLYCAPTURE_CAMERA_BUSY;
+        case Status::NotStreaming:
+            return FLYCAPTURE_NOT_STARTED;
+        case Status::Timeout:
+            return FLYCAPTURE_TIMEOUT;
+        case Status::Unplugged:
+            return FLYCAPTURE_DEVICE_REMOVED;
     }
     return FLYCAPTURE_FAILED;
 }
 
 // An injected failure of this call, of the bus or of the context's camera.
-bool injected(const char* function, const std::shared_ptr<camsim::Camera>& camera, FlyCaptureError& error)
+bool injected(const char* function, const std::shared_ptr<camsim::Camera>& camera,
+              FlyCaptureError& error)
 {
     int code = 0;
     if (camsim::Bus::instance().faults().take(function, code) ||
@@ -250,8 +272,11 @@ bool propertyOf(int property, camsim::PropertyId& id)
         case FLYCAPTURE_AUTO_EXPOSURE:
         case FLYCAPTURE_SHUTTER:
         case FLYCAPTURE_GAIN:
-        case FLYCAPTURE_FRAME_RATE: id = static_cast<camsim::PropertyId>(property); return true;
-        default: return false;
+        case FLYCAPTURE_FRAME_RATE:
+            id = static_cast<camsim::PropertyId>(property);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -273,23 +298,40 @@ extern "C" {
 const char* flycaptureErrorToString(FlyCaptureError error)
 {
     switch (error) {
-        case FLYCAPTURE_OK: return "success";
-        case FLYCAPTURE_FAILED: return "the call failed";
-        case FLYCAPTURE_INVALID_ARGUMENT: return "invalid argument";
-        case FLYCAPTURE_INVALID_CONTEXT: return "invalid context";
-        case FLYCAPTURE_NOT_INITIALIZED: return "the context is not initialised on a camera";
-        case FLYCAPTURE_ALREADY_INITIALIZED: return "the context is already initialised";
-        case FLYCAPTURE_NOT_STARTED: return "the image stream is not started";
-        case FLYCAPTURE_ALREADY_STARTED: return "the image stream is already started";
-        case FLYCAPTURE_PROPERTY_NOT_PRESENT: return "property not present on the camera";
-        case FLYCAPTURE_OUT_OF_RANGE: return "value out of range";
-        case FLYCAPTURE_DEVICE_REMOVED: return "the camera is no longer on the bus";
-        case FLYCAPTURE_CAMERA_BUSY: return "the camera streams to another context";
-        case FLYCAPTURE_NO_SUCH_CAMERA: return "no camera at that bus index";
-        case FLYCAPTURE_CALLBACK_ALREADY_REGISTERED: return "callback already registered";
-        case FLYCAPTURE_CALLBACK_NOT_REGISTERED: return "callback not registered";
-        case FLYCAPTURE_TIMEOUT: return "grab time-out";
-        default: return "unknown error";
+        case FLYCAPTURE_OK:
+            return "success";
+        case FLYCAPTURE_FAILED:
+            return "the call failed";
+        case FLYCAPTURE_INVALID_ARGUMENT:
+            return "invalid argument";
+        case FLYCAPTURE_INVALID_CONTEXT:
+            return "invalid context";
+        case FLYCAPTURE_NOT_INITIALIZED:
+            return "the context is not initialised on a camera";
+        case FLYCAPTURE_ALREADY_INITIALIZED:
+            return "the context is already initialised";
+        case FLYCAPTURE_NOT_STARTED:
+            return "the image stream is not started";
+        case FLYCAPTURE_ALREADY_STARTED:
+            return "the image stream is already started";
+        case FLYCAPTURE_PROPERTY_NOT_PRESENT:
+            return "property not present on the camera";
+        case FLYCAPTURE_OUT_OF_RANGE:
+            return "value out of range";
+        case FLYCAPTURE_DEVICE_REMOVED:
+            return "the camera is no longer on the bus";
+        case FLYCAPTURE_CAMERA_BUSY:
+            return "the camera streams to another context";
+        case FLYCAPTURE_NO_SUCH_CAMERA:
+            return "no camera at that bus index";
+        case FLYCAPTURE_CALLBACK_ALREADY_REGISTERED:
+            return "callback already registered";
+        case FLYCAPTURE_CALLBACK_NOT_REGISTERED:
+            return "callback not registered";
+        case FLYCAPTURE_TIMEOUT:
+            return "grab time-out";
+        default:
+            return "unknown error";
     }
 }
 
@@ -355,7 +397,8 @@ FlyCaptureError flycaptureBusEnumerateCamerasEx(FlyCaptureCameraRecord* pRecords
     if (injected("flycaptureBusEnumerateCamerasEx", nullptr, error)) return error;
     if (!pSize || (*pSize > 0 && !pRecords)) return FLYCAPTURE_INVALID_ARGUMENT;
     const auto cameras = camsim::Bus::instance().cameras();
-    const unsigned int n = std::min<unsigned int>(*pSize, static_cast<unsigned int>(cameras.size()));
+    const unsigned int n =
+        std::min<unsigned int>(*pSize, static_cast<unsigned int>(cameras.size()));
     for (unsigned int i = 0; i < n; ++i) {
         const camsim::CameraDescription& d = cameras[i]->description();
         FlyCaptureCameraRecord& r = pRecords[i];
@@ -406,7 +449,8 @@ FlyCaptureError flycaptureQueryCustomImageEx(FlyCaptureContext context, unsigned
 
 FlyCaptureError flycaptureGetCustomImagePacketInfo(FlyCaptureContext context, unsigned int mode,
                                                    unsigned int width, unsigned int height,
-                                                   uint32_t pixelFormat, FlyCapturePacketInfo* pInfo)
+                                                   uint32_t pixelFormat,
+                                                   FlyCapturePacketInfo* pInfo)
 {
     Call call = begin(context, "flycaptureGetCustomImagePacketInfo");
     if (call.error) return call.error;
@@ -631,7 +675,8 @@ FlyCaptureError flycaptureGetCameraPropertyRangeEx(FlyCaptureContext context, in
     return FLYCAPTURE_OK;
 }
 
-FlyCaptureError flycaptureGetCameraAbsProperty(FlyCaptureContext context, int property, float* pValue)
+FlyCaptureError flycaptureGetCameraAbsProperty(FlyCaptureContext context, int property,
+                                               float* pValue)
 {
     Call call = begin(context, "flycaptureGetCameraAbsProperty");
     if (call.error) return call.error;
@@ -646,7 +691,8 @@ FlyCaptureError flycaptureGetCameraAbsProperty(FlyCaptureContext context, int pr
 }
 
 FlyCaptureError flycaptureSetCameraAbsPropertyEx(FlyCaptureContext context, int property,
-                                                 bool bOnePush, bool bOnOff, bool bAuto, float value)
+                                                 bool bOnePush, bool bOnOff, bool bAuto,
+                                                 float value)
 {
     Call call = begin(context, "flycaptureSetCameraAbsPropertyEx");
     if (call.error) return call.error;
@@ -670,11 +716,26 @@ FlyCaptureError flycaptureGetCameraAbsPropertyRange(FlyCaptureContext context, i
         const Status s = call.camera->propertyRange(id, r);
         if (s != Status::Ok) return toError(s);
         switch (id) {
-            case camsim::PropertyId::Brightness: units = "percent"; abbreviation = "%"; break;
-            case camsim::PropertyId::AutoExposure: units = "exposure value"; abbreviation = "EV"; break;
-            case camsim::PropertyId::Shutter: units = "milliseconds"; abbreviation = "ms"; break;
-            case camsim::PropertyId::Gain: units = "decibels"; abbreviation = "dB"; break;
-            case camsim::PropertyId::FrameRate: units = "frames per second"; abbreviation = "fps"; break;
+            case camsim::PropertyId::Brightness:
+                units = "percent";
+                abbreviation = "%";
+                break;
+            case camsim::PropertyId::AutoExposure:
+                units = "exposure value";
+                abbreviation = "EV";
+                break;
+            case camsim::PropertyId::Shutter:
+                units = "milliseconds";
+                abbreviation = "ms";
+                break;
+            case camsim::PropertyId::Gain:
+                units = "decibels";
+                abbreviation = "dB";
+                break;
+            case camsim::PropertyId::FrameRate:
+                units = "frames per second";
+                abbreviation = "fps";
+                break;
         }
     }
     const bool present = r.present && r.absolute;
@@ -695,7 +756,8 @@ FlyCaptureError flycaptureGetCameraRegister(FlyCaptureContext context, uint32_t 
     return toError(call.camera->readRegister(registerAddress(offset), *pValue));
 }
 
-FlyCaptureError flycaptureSetCameraRegister(FlyCaptureContext context, uint32_t offset, uint32_t value)
+FlyCaptureError flycaptureSetCameraRegister(FlyCaptureContext context, uint32_t offset,
+                                            uint32_t value)
 {
     Call call = begin(context, "flycaptureSetCameraRegister");
     if (call.error) return call.error;
@@ -712,7 +774,8 @@ FlyCaptureError flycaptureSetCameraRegisterBroadcast(FlyCaptureContext context, 
 }
 
 FlyCaptureError flycaptureReadRegisterBlock(FlyCaptureContext context, unsigned short addressHigh,
-                                            uint32_t addressLow, uint32_t* pBuffer, uint32_t quadlets)
+                                            uint32_t addressLow, uint32_t* pBuffer,
+                                            uint32_t quadlets)
 {
     Call call = begin(context, "flycaptureReadRegisterBlock");
     if (call.error) return call.error;

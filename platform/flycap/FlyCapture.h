@@ -16,21 +16,21 @@ typedef int FlyCaptureError;
 
 enum {
     FLYCAPTURE_OK = 0,
-    FLYCAPTURE_FAILED = 1,                 // injected failure, or a bus transfer that failed
+    FLYCAPTURE_FAILED = 1,  // injected failure, or a bus transfer that failed
     FLYCAPTURE_INVALID_ARGUMENT = 2,
     FLYCAPTURE_INVALID_CONTEXT = 3,
-    FLYCAPTURE_NOT_INITIALIZED = 4,        // the context is bound to no camera
+    FLYCAPTURE_NOT_INITIALIZED = 4,  // the context is bound to no camera
     FLYCAPTURE_ALREADY_INITIALIZED = 5,
     FLYCAPTURE_NOT_STARTED = 6,
     FLYCAPTURE_ALREADY_STARTED = 7,
     FLYCAPTURE_PROPERTY_NOT_PRESENT = 8,
     FLYCAPTURE_OUT_OF_RANGE = 9,
     FLYCAPTURE_DEVICE_REMOVED = 10,
-    FLYCAPTURE_CAMERA_BUSY = 11,           // another context streams from the camera
-    FLYCAPTURE_NO_SUCH_CAMERA = 12,        // bus index past the enumeration
+    FLYCAPTURE_CAMERA_BUSY = 11,     // another context streams from the camera
+    FLYCAPTURE_NO_SUCH_CAMERA = 12,  // bus index past the enumeration
     FLYCAPTURE_CALLBACK_ALREADY_REGISTERED = 13,
     FLYCAPTURE_CALLBACK_NOT_REGISTERED = 14,
-    FLYCAPTURE_TIMEOUT = 21,               // no frame within the grab time-out
+    FLYCAPTURE_TIMEOUT = 21,  // no frame within the grab time-out
 };
 
 // Bus messages passed to callbacks: 2 bus reset (parameter: the bus number),
@@ -101,8 +101,9 @@ FlyCaptureError flycaptureBusCameraCount(unsigned int* pCount);
 FlyCaptureError flycaptureBusEnumerateCamerasEx(FlyCaptureCameraRecord* pRecords,
                                                 unsigned int* pSize);
 // Adds (bAdd) or removes a bus-event callback; callbacks run on the SDK's
-// own thread. A removal returns once no call of it is running, unless made
-// from within a callback.
+// own thread, in the order they were added, and hear the events that happen
+// while they are registered. A removal returns once no call of it is running,
+// unless made from within a callback.
 FlyCaptureError flycaptureModifyCallback(FlyCaptureContext context, FlyCaptureCallback callback,
                                          void* pParam, bool bAdd);
 
@@ -130,8 +131,8 @@ FlyCaptureError flycaptureUnlockAll(FlyCaptureContext context);
 // Raw values; the second value is kept but has no meaning here.
 FlyCaptureError flycaptureGetCameraProperty(FlyCaptureContext context, int property,
                                             int32_t* pValueA, int32_t* pValueB, bool* pbAuto);
-FlyCaptureError flycaptureSetCameraProperty(FlyCaptureContext context, int property,
-                                            int32_t valueA, int32_t valueB, bool bAuto);
+FlyCaptureError flycaptureSetCameraProperty(FlyCaptureContext context, int property, int32_t valueA,
+                                            int32_t valueB, bool bAuto);
 FlyCaptureError flycaptureGetCameraPropertyEx(FlyCaptureContext context, int property,
                                               bool* pbOnePush, bool* pbOnOff, bool* pbAuto,
                                               int32_t* pValueA, int32_t* pValueB);
@@ -172,9 +173,9 @@ FlyCaptureError flycaptureSetCameraRegisterBroadcast(FlyCaptureContext context, 
 FlyCaptureError flycaptureReadRegisterBlock(FlyCaptureContext context, unsigned short addressHigh,
                                             uint32_t addressLow, uint32_t* pBuffer,
                                             uint32_t quadlets);
-FlyCaptureError flycaptureWriteRegisterBlock(FlyCaptureContext context,
-                                             unsigned short addressHigh, uint32_t addressLow,
-                                             const uint32_t* pBuffer, uint32_t quadlets);
+FlyCaptureError flycaptureWriteRegisterBlock(FlyCaptureContext context, unsigned short addressHigh,
+                                             uint32_t addressLow, const uint32_t* pBuffer,
+                                             uint32_t quadlets);
 
 // The embedded time stamp of an image (its first four bytes, big-endian cycle
 // time): seconds (0-127), cycle count (0-7999), cycle offset (0-3071).

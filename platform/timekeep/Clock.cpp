@@ -28,9 +28,9 @@ struct Clock::Impl {
     std::atomic<bool> manual{false};
     std::atomic<std::int64_t> manualNow{0};
 
-    std::mutex m;                     // guards everything below
-    std::condition_variable driverCv;  // queue changed, mode changed or stop
-    std::condition_variable doneCv;    // a callback returned
+    std::mutex m;                         // guards everything below
+    std::condition_variable driverCv;     // queue changed, mode changed or stop
+    std::condition_variable doneCv;       // a callback returned
     std::condition_variable scheduledCv;  // an event was scheduled
     std::map<Key, Callback> queue;
     std::unordered_map<EventId, Duration> dueOf;
@@ -227,7 +227,8 @@ Clock::EventId Clock::scheduleWake(Duration due, std::mutex& m, std::condition_v
 ManualClock::ManualClock(double startMs)
 {
     Clock& clock = Clock::instance();
-    if (clock.isManual()) throw std::logic_error("timekeep::ManualClock: the clock is already manual");
+    if (clock.isManual())
+        throw std::logic_error("timekeep::ManualClock: the clock is already manual");
     clock.setManual(fromMs(startMs));
 }
 

@@ -55,7 +55,10 @@ public:
     // Runs cb once at `due` (at once, on the next pass of the driver or of
     // advance, when due has passed). Ids are never 0.
     EventId schedule(Duration due, Callback cb);
-    EventId scheduleAfter(Duration delay, Callback cb) { return schedule(now() + delay, std::move(cb)); }
+    EventId scheduleAfter(Duration delay, Callback cb)
+    {
+        return schedule(now() + delay, std::move(cb));
+    }
     // True when the event was still pending and will not run. When its callback
     // is running on another thread, waits until it has returned.
     bool cancel(EventId id);
@@ -68,8 +71,8 @@ public:
     // returns pred() once pred() holds or the deadline has passed; `lock` is
     // held on return. Notifications of `cv` wake the wait as usual.
     template <class Pred>
-    bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Duration deadline,
-                   Pred pred);
+    bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                   Duration deadline, Pred pred);
     template <class Pred>
     bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Duration timeout,
                  Pred pred)

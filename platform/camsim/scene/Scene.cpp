@@ -97,8 +97,9 @@ void interpolate(const std::vector<RigidBody::Keyframe>& keys, double t, double*
         std::memcpy(position, keys.back().position, 3 * sizeof(double));
         return;
     }
-    const auto next = std::upper_bound(keys.begin(), keys.end(), t,
-                                       [](double v, const RigidBody::Keyframe& k) { return v < k.timeMs; });
+    const auto next =
+        std::upper_bound(keys.begin(), keys.end(), t,
+                         [](double v, const RigidBody::Keyframe& k) { return v < k.timeMs; });
     const RigidBody::Keyframe& b = *next;
     const RigidBody::Keyframe& a = *(next - 1);
     const double s = (t - a.timeMs) / (b.timeMs - a.timeMs);
@@ -160,7 +161,8 @@ public:
     std::vector<Body> bodies;
     SceneLighting lighting;
 
-    void render(const FrameContext& frame, std::uint8_t* pixels, std::size_t rowBytes) const override;
+    void render(const FrameContext& frame, std::uint8_t* pixels,
+                std::size_t rowBytes) const override;
 };
 
 struct Sphere {
@@ -196,7 +198,8 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
             if (c[2] <= target.radius) continue;
             const double u = params[0] * c[0] / c[2] + params[2];
             const double v = params[1] * c[1] / c[2] + params[3];
-            const double extent = std::max(std::fabs(params[0]), std::fabs(params[1])) * target.radius /
+            const double extent = std::max(std::fabs(params[0]), std::fabs(params[1])) *
+                                  target.radius /
                                   std::sqrt(c[2] * c[2] - target.radius * target.radius);
             // The picture's box on the sensor: the undistorted extremes put
             // back through the model, widened for the model's local stretch.
@@ -215,10 +218,14 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
             std::memcpy(s.centre, c, sizeof c);
             s.radius2 = target.radius * target.radius;
             s.reflectance = target.reflectance;
-            s.box[0] = std::max(0, static_cast<int>(std::floor(lo[0] - margin)) - static_cast<int>(frame.left));
-            s.box[1] = std::min(w, static_cast<int>(std::ceil(hi[0] + margin)) + 1 - static_cast<int>(frame.left));
-            s.box[2] = std::max(0, static_cast<int>(std::floor(lo[1] - margin)) - static_cast<int>(frame.top));
-            s.box[3] = std::min(h, static_cast<int>(std::ceil(hi[1] + margin)) + 1 - static_cast<int>(frame.top));
+            s.box[0] = std::max(
+                0, static_cast<int>(std::floor(lo[0] - margin)) - static_cast<int>(frame.left));
+            s.box[1] = std::min(
+                w, static_cast<int>(std::ceil(hi[0] + margin)) + 1 - static_cast<int>(frame.left));
+            s.box[2] = std::max(
+                0, static_cast<int>(std::floor(lo[1] - margin)) - static_cast<int>(frame.top));
+            s.box[3] = std::min(
+                h, static_cast<int>(std::ceil(hi[1] + margin)) + 1 - static_cast<int>(frame.top));
             if (s.box[0] < s.box[1] && s.box[2] < s.box[3]) spheres.push_back(s);
         }
     }
@@ -227,7 +234,8 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
     auto store = [&](int col, int row, double grey) {
         if (lighting.noiseSigma > 0.0) {
             const std::uint64_t key = lighting.noiseSeed ^ (std::uint64_t(frame.serial) << 32) ^
-                                      mix(frame.frameCounter) ^ mix(std::uint64_t(row) * 65536u + col);
+                                      mix(frame.frameCounter) ^
+                                      mix(std::uint64_t(row) * 65536u + col);
             grey += lighting.noiseSigma * gaussian(key);
         }
         storeGrey(grey, bpp, pixels + row * rowBytes + col * bpp);
@@ -261,7 +269,8 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
                         double nearest = 1e300, value = 0.0;
                         for (const Sphere* s : near) {
                             const double dc = u * s->centre[0] + v * s->centre[1] + s->centre[2];
-                            const double c2 = s->centre[0] * s->centre[0] + s->centre[1] * s->centre[1] +
+                            const double c2 = s->centre[0] * s->centre[0] +
+                                              s->centre[1] * s->centre[1] +
                                               s->centre[2] * s->centre[2];
                             const double miss2 = c2 - dc * dc / d2;
                             if (miss2 >= s->radius2 || dc <= 0.0) continue;
@@ -330,7 +339,8 @@ void Scene::setStereoTransform(const MatrixTH& cam1FromCam0)
 
 void Scene::setStereoTransform(const Vector& rigid)
 {
-    if (rigid.size() != 6) throw std::invalid_argument("camsim::Scene: 6 values of a rigid transform");
+    if (rigid.size() != 6)
+        throw std::invalid_argument("camsim::Scene: 6 values of a rigid transform");
     _cam1FromCam0 = MatrixTH(rigid[0], rigid[1], rigid[2], rigid[3], rigid[4], rigid[5]);
 }
 

@@ -27,7 +27,8 @@ TEST(BusTest, MessagesAndEnumeration)
     EXPECT_FALSE(sim.bus().removeCamera(10));
     EXPECT_TRUE(heard.empty());
     sim.advance(0.0);
-    const std::vector<std::pair<int, std::uint32_t>> expected = {{3, 30}, {3, 10}, {3, 20}, {2, 1}, {4, 10}};
+    const std::vector<std::pair<int, std::uint32_t>> expected = {
+        {3, 30}, {3, 10}, {3, 20}, {2, 1}, {4, 10}};
     EXPECT_EQ(heard, expected);
     EXPECT_FALSE(b->isPlugged());
 
@@ -52,7 +53,8 @@ TEST(BusTest, LoadsADescription)
 {
     testsupport::SimulatedCameras sim;
     int arrivals = 0;
-    const int id = sim.bus().addListener([&](BusMessage m, std::uint32_t) { arrivals += m == BusMessage::Arrival; });
+    const int id = sim.bus().addListener(
+        [&](BusMessage m, std::uint32_t) { arrivals += m == BusMessage::Arrival; });
     BusDescription d = parseBusDescription("clock 1 drift-ppm -20\ncamera 1\n  bus 1\ncamera 2\n");
     sim.bus().load(d);
     sim.advance(0.0);

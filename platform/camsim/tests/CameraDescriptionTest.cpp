@@ -110,7 +110,8 @@ TEST(CameraDescriptionTest, RejectsBadLinesWithTheirNumber)
         {"camera 0\n", "line 1: serial number 0"},
         {"camera 1\n  bus 1\n  model Flea2 FL2G-50S5M\n", "line 3: model comes first in a camera"},
         {"camera 1\n  colour red\n", "line 2: unknown key \"colour\""},
-        {"camera 1\n  user-memory 1000\n", "line 1: user memory is 0 or a power of two of at least 4 bytes"},
+        {"camera 1\n  user-memory 1000\n",
+         "line 1: user memory is 0 or a power of two of at least 4 bytes"},
         {"camera 1\n  property shutter raw 0 5000\n", "line 2: raw range must lie within 0..4095"},
         {"camera 1\n  version 1.2.3\n",
          "line 2: a version is a.b.c.d with a, b below 256, c below 16, d below 4096"},
@@ -118,7 +119,8 @@ TEST(CameraDescriptionTest, RejectsBadLinesWithTheirNumber)
         {"camera 1\n  frame-info 0x8\n", "line 2: frame-information items are within 0x147"},
         {"camera x\n", "line 1: not an unsigned number: \"x\""},
         {"clock 0 skew 3\n", "line 1: unknown clock word \"skew\""},
-        {"camera 1\n  user-memory 64 image none.bin\n", "line 2: cannot read memory image \"./none.bin\""},
+        {"camera 1\n  user-memory 64 image none.bin\n",
+         "line 2: cannot read memory image \"./none.bin\""},
     };
     for (const Case& c : cases) {
         try {

@@ -86,8 +86,8 @@ TEST(CameraPropertiesTest, RangesFollowPacketSizeAndTrigger)
     struct Case {
         std::uint32_t width, height, packet, format;
     };
-    const Case cases[] = {{2448, 2048, 4912, 1}, {640, 480, 1024, 1}, {640, 480, 1024, 32},
-                          {64, 32, 64, 1}};
+    const Case cases[] = {
+        {2448, 2048, 4912, 1}, {640, 480, 1024, 1}, {640, 480, 1024, 32}, {64, 32, 64, 1}};
     for (const Case& k : cases) {
         auto ring = start(*c, k.width, k.height, k.packet, k.format);
         const double bytes = double(k.width) * k.height * (k.format == 32 ? 2 : 1);
@@ -100,7 +100,9 @@ TEST(CameraPropertiesTest, RangesFollowPacketSizeAndTrigger)
         // Frame rate on at its factory 7.5 fps: the shutter may last a period.
         const double fps = std::min(7.5, r.rawMax * 0.01);
         ASSERT_EQ(c->propertyRange(PropertyId::Shutter, r), Status::Ok);
-        EXPECT_EQ(r.rawMax, std::min(4095, int(std::floor(std::max(1000.0 / fps, packets * 0.125) / 0.04 + 1e-9))))
+        EXPECT_EQ(
+            r.rawMax,
+            std::min(4095, int(std::floor(std::max(1000.0 / fps, packets * 0.125) / 0.04 + 1e-9))))
             << k.width;
         EXPECT_DOUBLE_EQ(r.absMax, r.rawMax * 0.04);
         ASSERT_EQ(c->writeRegister(reg::kTriggerMode, 0x82000000), Status::Ok);

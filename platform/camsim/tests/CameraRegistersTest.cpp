@@ -45,11 +45,11 @@ TEST(CameraRegistersTest, FactoryValues)
         {reg::kCurrentVideoFormat, 0xE0000000},
         {reg::kSoftwareTrigger, 0x80000001},
         {reg::kGpioDirection, 0},
-        {reg::kUserMemorySize, 0x80008007},       // 2^8 * 2^7 = 32768
-        {reg::kUserMemoryWindow, 0x00400000},     // 0xF0000000 + 4 * W = 0xF1000000
+        {reg::kUserMemorySize, 0x80008007},    // 2^8 * 2^7 = 32768
+        {reg::kUserMemoryWindow, 0x00400000},  // 0xF0000000 + 4 * W = 0xF1000000
         {reg::kFrameInfo, 0x80000000},
         {reg::kExtendedVersion, 0x01000001},
-        {reg::kTemperature, 0x80000000 | 3082},    // 35.0 C in tenths of a kelvin
+        {reg::kTemperature, 0x80000000 | 3082},  // 35.0 C in tenths of a kelvin
         {reg::kFormat7Base + reg::kF7MaxImageSize, 2448u << 16 | 2048u},
         {reg::kFormat7Base + reg::kF7UnitSize, 8u << 16 | 2u},
         {reg::kFormat7Base + reg::kF7ImageSize, 2448u << 16 | 2048u},
@@ -58,7 +58,7 @@ TEST(CameraRegistersTest, FactoryValues)
         {reg::kFormat7Base + reg::kF7ColorCodingInquiry, 0x84000000},
         {reg::kStrobeBase, 0x70000000},  // strobes on pins 1, 2, 3
         {reg::kStrobeBase + 0x200 + 4, 0x80000000},
-        {reg::kStrobeBase + 0x200, 0},  // pin 0 has none
+        {reg::kStrobeBase + 0x200, 0},     // pin 0 has none
         {reg::kSmartAccess0, 0xFFFFFFFF},  // no smart-feature framework
     };
     for (const Case& k : cases) EXPECT_EQ(read(*c, k.address), k.value) << std::hex << k.address;
@@ -128,7 +128,8 @@ TEST(CameraRegistersTest, StrobeInquiryNeedsAnOutputPin)
 {
     testsupport::SimulatedCameras sim;
     auto c = sim.add(5);
-    for (std::uint32_t pin = 0; pin < 4; ++pin) EXPECT_EQ(read(*c, reg::kStrobeBase + 0x100 + 4 * pin), 0u);
+    for (std::uint32_t pin = 0; pin < 4; ++pin)
+        EXPECT_EQ(read(*c, reg::kStrobeBase + 0x100 + 4 * pin), 0u);
     write(*c, reg::kGpioDirection, 0xF0000000);
     EXPECT_EQ(read(*c, reg::kStrobeBase + 0x100), 0u);  // pin 0 has no strobe
     for (std::uint32_t pin = 1; pin < 4; ++pin)

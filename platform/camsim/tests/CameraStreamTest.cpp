@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -21,7 +22,8 @@ constexpr std::uint32_t kWidth = 64, kHeight = 32;
 std::shared_ptr<FrameRing> start(Camera& c, std::uint32_t buffers = 4, double fps = 10.0)
 {
     // The geometry first: it bounds the frame rate.
-    EXPECT_EQ(c.writeRegister(reg::kFormat7Base + reg::kF7ImageSize, kWidth << 16 | kHeight), Status::Ok);
+    EXPECT_EQ(c.writeRegister(reg::kFormat7Base + reg::kF7ImageSize, kWidth << 16 | kHeight),
+              Status::Ok);
     EXPECT_EQ(c.writeRegister(reg::kFormat7Base + reg::kF7BytePerPacket, 64u << 16), Status::Ok);
     EXPECT_EQ(c.setAbsolute(PropertyId::FrameRate, fps, false, true, false), Status::Ok);
     auto ring = std::make_shared<FrameRing>(buffers, kWidth, kHeight, 1);
@@ -46,7 +48,8 @@ Status lockNow(FrameRing& ring, LockedFrame& f)
 // A source that writes the frame counter into every pixel.
 class CounterSource : public FrameSource {
 public:
-    void render(const FrameContext& frame, std::uint8_t* pixels, std::size_t rowBytes) const override
+    void render(const FrameContext& frame, std::uint8_t* pixels,
+                std::size_t rowBytes) const override
     {
         for (std::uint32_t r = 0; r < frame.height; ++r)
             std::memset(pixels + r * rowBytes, int(frame.frameCounter & 0xFF), frame.width);
@@ -84,6 +87,9 @@ TEST(CameraStreamTest, FreeRunGridDeliveryAndTimeStamp)
             EXPECT_EQ(f.context.frameCounter, std::uint32_t(k));
             EXPECT_EQ(bigEndian(f.pixels), cycleTimeFromTicks(static_cast<std::uint32_t>(
                                                std::llround(exposure * 24576.0) % kCycleTimeWrap)));
+            // Without a frame source the rest is black.
+            EXPECT_EQ(std::count(f.pixels + 4, f.pixels + kWidth * kHeight, 0),
+                      kWidth * kHeight - 4);
             rings[i]->unlockAll();
         }
         EXPECT_EQ(lockNow(*rings[2], f), Status::Timeout);  // bus 1 exposes 3 ms later
@@ -104,13 +110,14 @@ TEST(CameraStreamTest, FrameInformationWords)
     testsupport::SimulatedCameras sim(500.0);
     auto c = sim.add(7);
     c->setFrameSource(std::make_shared<FlatFrameSource>(1.0));
-    ASSERT_EQ(c->setAbsolute(PropertyId::Gain, 6.0, false, true, false), Status::Ok);      // raw 160
-    ASSERT_EQ(c->setAbsolute(PropertyId::Shutter, 2.0, false, true, false), Status::Ok);   // raw 50
-    const std::uint32_t sync0 = cycleTimeFromTicks(24576000u * 40 + 1234), sync1 = (0xFFFFFDu << 8) | 5;
+    ASSERT_EQ(c->setAbsolute(PropertyId::Gain, 6.0, false, true, false), Status::Ok);     // raw 160
+    ASSERT_EQ(c->setAbsolute(PropertyId::Shutter, 2.0, false, true, false), Status::Ok);  // raw 50
+    const std::uint32_t sync0 = cycleTimeFromTicks(24576000u * 40 + 1234),
+                        sync1 = (0xFFFFFDu << 8) | 5;
     ASSERT_EQ(c->writeRegister(reg::kSync0, sync0), Status::Ok);
     ASSERT_EQ(c->writeRegister(reg::kSync1, sync1), Status::Ok);
-    ASSERT_EQ(c->writeRegister(reg::kGpioDirection, 0x40000000), Status::Ok);            // pin 1 out
-    ASSERT_EQ(c->writeRegister(reg::kStrobeBase + 0x204, 0x82000000), Status::Ok);        // strobe on
+    ASSERT_EQ(c->writeRegister(reg::kGpioDirection, 0x40000000), Status::Ok);       // pin 1 out
+    ASSERT_EQ(c->writeRegister(reg::kStrobeBase + 0x204, 0x82000000), Status::Ok);  // strobe on
     ASSERT_EQ(c->writeRegister(reg::kFrameInfo, 0x147), Status::Ok);
     ASSERT_EQ(c->writeRegister(reg::kTriggerMode, 0x82000000), Status::Ok);
     auto ring = start(*c);
@@ -276,7 +283,8 @@ TEST(CameraStreamTest, StartChecksTheGeometry)
     testsupport::SimulatedCameras sim;
     auto c = sim.add(1);
     auto ring = std::make_shared<FrameRing>(2, 64, 32, 1);
-    auto settings = [](std::uint32_t left, std::uint32_t width, std::uint32_t packet, std::uint32_t pf) {
+    auto settings = [](std::uint32_t left, std::uint32_t width, std::uint32_t packet,
+                       std::uint32_t pf) {
         StreamSettings s;
         s.left = left;
         s.top = 2;

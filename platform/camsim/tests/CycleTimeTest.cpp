@@ -18,7 +18,10 @@ TEST(CycleTimeTest, RegisterFormMatchesTheClosedForms)
     struct Case {
         std::uint32_t ticks, reg;
     };
-    const Case cases[] = {{0, 0x0}, {3071, 0xBFF}, {3072, 0x1000}, {24576000, 0x2000000},
+    const Case cases[] = {{0, 0x0},
+                          {3071, 0xBFF},
+                          {3072, 0x1000},
+                          {24576000, 0x2000000},
                           {3145727999u, (127u << 25) | (7999u << 12) | 3071u}};
     for (const Case& c : cases) {
         EXPECT_EQ(cycleTimeFromTicks(c.ticks), c.reg) << c.ticks;
@@ -26,7 +29,8 @@ TEST(CycleTimeTest, RegisterFormMatchesTheClosedForms)
     }
     for (std::uint64_t t = 7; t < kCycleTimeWrap; t += 48271ull * 977) {
         const std::uint32_t ticks = static_cast<std::uint32_t>(t);
-        EXPECT_EQ(cycleTimeFromTicks(ticks), ticks + 1024u * (ticks / 3072u + 768u * (ticks / 24576000u)));
+        EXPECT_EQ(cycleTimeFromTicks(ticks),
+                  ticks + 1024u * (ticks / 3072u + 768u * (ticks / 24576000u)));
         EXPECT_EQ(ticksFromCycleTime(cycleTimeFromTicks(ticks)), ticks);
     }
 }
@@ -74,11 +78,12 @@ TEST(CycleTimeTest, SyncBlockMapsSlaveDatesOntoTheMaster)
         double master0, slave0, epsilon;  // slave runs 1 + epsilon as fast
         std::uint32_t second;
     };
-    const Case cases[] = {{1.0e9, 2.5e8, 30e-6, 12},
-                          {3.1e9, 2.0e8, -45e-6, 9},
-                          {5.0e6, 3.1e9, 12e-6, 127}};
+    const Case cases[] = {
+        {1.0e9, 2.5e8, 30e-6, 12}, {3.1e9, 2.0e8, -45e-6, 9}, {5.0e6, 3.1e9, 12e-6, 127}};
     for (const Case& c : cases) {
-        auto master = [&](double ms) { return std::fmod(c.master0 + K * ms, double(kCycleTimeWrap)); };
+        auto master = [&](double ms) {
+            return std::fmod(c.master0 + K * ms, double(kCycleTimeWrap));
+        };
         auto slaveUnwrapped = [&](double ms) { return c.slave0 + K * (1.0 + c.epsilon) * ms; };
         // The time at which the slave passes its whole second `second` (after t = 0).
         double target = c.second * double(kTicksPerSecond);
@@ -87,11 +92,13 @@ TEST(CycleTimeTest, SyncBlockMapsSlaveDatesOntoTheMaster)
         double offset = master(tRef) - std::fmod(target, double(kCycleTimeWrap));
         if (offset < 0) offset += kCycleTimeWrap;
         const long drift = std::lround(-c.epsilon / (1.0 + c.epsilon) * kTicksPerSecond);
-        const std::uint32_t sync0 = cycleTimeFromTicks(static_cast<std::uint32_t>(std::lround(offset)));
+        const std::uint32_t sync0 =
+            cycleTimeFromTicks(static_cast<std::uint32_t>(std::lround(offset)));
         const std::uint32_t sync1 = (static_cast<std::uint32_t>(drift) & 0xFFFFFF) << 8 | c.second;
         for (double dt = -5000.0; dt <= 5000.0; dt += 1250.0) {
             const double t = tRef + dt;
-            const auto slave = static_cast<std::uint32_t>(std::fmod(slaveUnwrapped(t), kCycleTimeWrap));
+            const auto slave =
+                static_cast<std::uint32_t>(std::fmod(slaveUnwrapped(t), kCycleTimeWrap));
             const double corrected = applySync(slave, sync0, sync1);
             double diff = corrected - master(t);
             if (diff > kCycleTimeWrap / 2.0) diff -= kCycleTimeWrap;

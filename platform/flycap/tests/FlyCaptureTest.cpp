@@ -52,12 +52,11 @@ struct Heard {
 
     static void callback(void* param, int message, uint32_t value)
     {
+        // Notifies under the lock: the test may end once it wakes.
         auto* h = static_cast<Heard*>(param);
-        {
-            std::lock_guard<std::mutex> lock(h->m);
-            h->messages.emplace_back(message, value);
-            h->threads.insert(std::this_thread::get_id());
-        }
+        std::lock_guard<std::mutex> lock(h->m);
+        h->messages.emplace_back(message, value);
+        h->threads.insert(std::this_thread::get_id());
         h->cv.notify_all();
     }
     void waitFor(std::size_t n)
@@ -193,14 +192,17 @@ TEST(FlyCaptureTest, CustomImageStream)
     EXPECT_FALSE(available);
 
     FlyCapturePacketInfo info;
-    ASSERT_EQ(flycaptureGetCustomImagePacketInfo(c, 0, 640, 480, FLYCAPTURE_MONO16, &info), FLYCAPTURE_OK);
+    ASSERT_EQ(flycaptureGetCustomImagePacketInfo(c, 0, 640, 480, FLYCAPTURE_MONO16, &info),
+              FLYCAPTURE_OK);
     EXPECT_EQ(info.minBytesPerPacket, 4u);
     EXPECT_EQ(info.maxBytesPerPacket, 4912u);
-    ASSERT_EQ(flycaptureGetCustomImagePacketInfo(c, 0, 64, 32, FLYCAPTURE_MONO8, &info), FLYCAPTURE_OK);
+    ASSERT_EQ(flycaptureGetCustomImagePacketInfo(c, 0, 64, 32, FLYCAPTURE_MONO8, &info),
+              FLYCAPTURE_OK);
     EXPECT_EQ(info.maxBytesPerPacket, 2048u);
     EXPECT_EQ(flycaptureGetCustomImagePacketInfo(c, 0, 63, 32, FLYCAPTURE_MONO8, &info),
               FLYCAPTURE_INVALID_ARGUMENT);
-    EXPECT_EQ(flycaptureGetCustomImagePacketInfo(c, 0, 64, 32, 4, &info), FLYCAPTURE_INVALID_ARGUMENT);
+    EXPECT_EQ(flycaptureGetCustomImagePacketInfo(c, 0, 64, 32, 4, &info),
+              FLYCAPTURE_INVALID_ARGUMENT);
 
     FlyCaptureImage image;
     EXPECT_EQ(flycaptureLockLatest(c, &image), FLYCAPTURE_NOT_STARTED);
@@ -237,7 +239,8 @@ TEST(FlyCaptureTest, CustomImageStream)
     EXPECT_EQ(reg(c, 0x614), 0u);
     EXPECT_EQ(flycaptureStop(c), FLYCAPTURE_NOT_STARTED);
     EXPECT_EQ(flycaptureLockLatest(c, &image), FLYCAPTURE_NOT_STARTED);
-    ASSERT_EQ(flycaptureStartCustomImagePacket(c, 0, 8, 2, 32, 16, 32, FLYCAPTURE_MONO16), FLYCAPTURE_OK);
+    ASSERT_EQ(flycaptureStartCustomImagePacket(c, 0, 8, 2, 32, 16, 32, FLYCAPTURE_MONO16),
+              FLYCAPTURE_OK);
     sim.advance(200.0);
     ASSERT_EQ(flycaptureLockLatest(c, &image), FLYCAPTURE_OK);
     EXPECT_EQ(image.rowIncrement, 64);
@@ -290,8 +293,8 @@ TEST(FlyCaptureTest, RegistersBroadcastAndBlocks)
     sim.bus().setClock(0, clock);
     auto a = sim.add(1, 0), b = sim.add(2, 0), elsewhere = sim.add(3, 1);
     Ctx ca(0), cb(1), cc(2);
-    const std::uint32_t expected = camsim::cycleTimeFromTicks(
-        static_cast<std::uint32_t>(std::fmod(1e9 + 2500.0 * 24576.0, double(camsim::kCycleTimeWrap))));
+    const std::uint32_t expected = camsim::cycleTimeFromTicks(static_cast<std::uint32_t>(
+        std::fmod(1e9 + 2500.0 * 24576.0, double(camsim::kCycleTimeWrap))));
     EXPECT_EQ(reg(ca, 0xFF100200), expected);
 
     for (Ctx* c : {&ca, &cb, &cc}) {
@@ -318,7 +321,8 @@ TEST(FlyCaptureTest, RegistersBroadcastAndBlocks)
     std::uint32_t back[2] = {0, 0};
     ASSERT_EQ(flycaptureReadRegisterBlock(ca, 0xFFFF, address, back, 2), FLYCAPTURE_OK);
     EXPECT_EQ(std::memcmp(back, bytes, 8), 0);
-    EXPECT_EQ(flycaptureReadRegisterBlock(ca, 0xFFFE, address, back, 2), FLYCAPTURE_INVALID_ARGUMENT);
+    EXPECT_EQ(flycaptureReadRegisterBlock(ca, 0xFFFE, address, back, 2),
+              FLYCAPTURE_INVALID_ARGUMENT);
     const std::uint32_t sync[2] = {0x11111111, 0x22222200};
     ASSERT_EQ(flycaptureWriteRegisterBlock(cc, 0xFFFF, 0xF0F01200, sync, 2), FLYCAPTURE_OK);
     EXPECT_EQ(reg(cc, 0x1204), 0x22222200u);
@@ -331,10 +335,12 @@ TEST(FlyCaptureTest, Properties)
     testsupport::SimulatedCameras sim;
     sim.add(1, 0);
     Ctx c;
-    ASSERT_EQ(flycaptureSetCameraAbsPropertyEx(c, FLYCAPTURE_SHUTTER, false, true, false, 2.5f), FLYCAPTURE_OK);
+    ASSERT_EQ(flycaptureSetCameraAbsPropertyEx(c, FLYCAPTURE_SHUTTER, false, true, false, 2.5f),
+              FLYCAPTURE_OK);
     int32_t raw = 0, second = 0;
     bool autoMode = true;
-    ASSERT_EQ(flycaptureGetCameraProperty(c, FLYCAPTURE_SHUTTER, &raw, &second, &autoMode), FLYCAPTURE_OK);
+    ASSERT_EQ(flycaptureGetCameraProperty(c, FLYCAPTURE_SHUTTER, &raw, &second, &autoMode),
+              FLYCAPTURE_OK);
     EXPECT_EQ(raw, 63);  // 2.5 ms / 0.04 ms, rounded
     EXPECT_FALSE(autoMode);
     float ms = 0.0f;
@@ -346,28 +352,31 @@ TEST(FlyCaptureTest, Properties)
 
     bool onePush, onOff;
     int32_t a, b;
-    ASSERT_EQ(flycaptureSetCameraPropertyEx(c, FLYCAPTURE_FRAME_RATE, false, false, false, 500, 9), FLYCAPTURE_OK);
-    ASSERT_EQ(flycaptureGetCameraPropertyEx(c, FLYCAPTURE_FRAME_RATE, &onePush, &onOff, &autoMode, &a, &b),
+    ASSERT_EQ(flycaptureSetCameraPropertyEx(c, FLYCAPTURE_FRAME_RATE, false, false, false, 500, 9),
+              FLYCAPTURE_OK);
+    ASSERT_EQ(flycaptureGetCameraPropertyEx(c, FLYCAPTURE_FRAME_RATE, &onePush, &onOff, &autoMode,
+                                            &a, &b),
               FLYCAPTURE_OK);
     EXPECT_FALSE(onOff);
     EXPECT_EQ(a, 500);
     EXPECT_EQ(b, 9);
     bool present = false, on = true;
     int32_t lo, hi;
-    ASSERT_EQ(flycaptureGetCameraPropertyRangeEx(c, FLYCAPTURE_FRAME_RATE, &present, nullptr, nullptr, &on,
-                                                 nullptr, nullptr, &lo, &hi),
+    ASSERT_EQ(flycaptureGetCameraPropertyRangeEx(c, FLYCAPTURE_FRAME_RATE, &present, nullptr,
+                                                 nullptr, &on, nullptr, nullptr, &lo, &hi),
               FLYCAPTURE_OK);
     EXPECT_TRUE(present);
     EXPECT_FALSE(on);
     EXPECT_EQ(lo, 100);
     EXPECT_EQ(hi, 783);  // 8000 / 1021 packets of the full frame: 7.83 fps
-    ASSERT_EQ(flycaptureGetCameraPropertyRangeEx(c, FLYCAPTURE_FRAME_RATE, 0, 0, 0, &on, 0, 0, 0, 0),
-              FLYCAPTURE_OK);
+    ASSERT_EQ(
+        flycaptureGetCameraPropertyRangeEx(c, FLYCAPTURE_FRAME_RATE, 0, 0, 0, &on, 0, 0, 0, 0),
+        FLYCAPTURE_OK);
 
     float fMin = 0, fMax = 0;
     const char *units = nullptr, *abbreviation = nullptr;
-    ASSERT_EQ(flycaptureGetCameraAbsPropertyRange(c, FLYCAPTURE_GAIN, &present, &fMin, &fMax, &units,
-                                                  &abbreviation),
+    ASSERT_EQ(flycaptureGetCameraAbsPropertyRange(c, FLYCAPTURE_GAIN, &present, &fMin, &fMax,
+                                                  &units, &abbreviation),
               FLYCAPTURE_OK);
     EXPECT_TRUE(present);
     EXPECT_FLOAT_EQ(fMin, -2.0f);
@@ -376,15 +385,17 @@ TEST(FlyCaptureTest, Properties)
     EXPECT_EQ(flycaptureSetCameraAbsPropertyEx(c, FLYCAPTURE_GAIN, false, true, false, 30.0f),
               FLYCAPTURE_OUT_OF_RANGE);
     EXPECT_EQ(flycaptureGetCameraAbsProperty(c, 3, &ms), FLYCAPTURE_PROPERTY_NOT_PRESENT);
-    ASSERT_EQ(flycaptureGetCameraAbsPropertyRange(c, 3, &present, &fMin, &fMax, 0, 0), FLYCAPTURE_OK);
+    ASSERT_EQ(flycaptureGetCameraAbsPropertyRange(c, 3, &present, &fMin, &fMax, 0, 0),
+              FLYCAPTURE_OK);
     EXPECT_FALSE(present);
 
     camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", 2);
     d.properties[camsim::PropertyId::Brightness].present = false;
     sim.add(d);
     Ctx e(1);
-    ASSERT_EQ(flycaptureGetCameraAbsPropertyRange(e, FLYCAPTURE_BRIGHTNESS, &present, &fMin, &fMax, 0, 0),
-              FLYCAPTURE_OK);
+    ASSERT_EQ(
+        flycaptureGetCameraAbsPropertyRange(e, FLYCAPTURE_BRIGHTNESS, &present, &fMin, &fMax, 0, 0),
+        FLYCAPTURE_OK);
     EXPECT_FALSE(present);
     EXPECT_EQ(flycaptureGetCameraProperty(e, FLYCAPTURE_BRIGHTNESS, &raw, &second, &autoMode),
               FLYCAPTURE_PROPERTY_NOT_PRESENT);
@@ -449,7 +460,8 @@ TEST(FlyCaptureTest, TimeStampAndErrorTexts)
     sim.advance(20.0);
     FlyCaptureImage image;
     ASSERT_EQ(flycaptureLockLatest(c, &image), FLYCAPTURE_OK);
-    ASSERT_EQ(flycaptureParseImageTimestamp(c, image.pData, &seconds, &cycles, &offset), FLYCAPTURE_OK);
+    ASSERT_EQ(flycaptureParseImageTimestamp(c, image.pData, &seconds, &cycles, &offset),
+              FLYCAPTURE_OK);
     EXPECT_EQ(seconds, 1u);
     EXPECT_EQ(cycles, 2000u);
     EXPECT_EQ(offset, 0u);

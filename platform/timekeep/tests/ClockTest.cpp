@@ -19,12 +19,11 @@ namespace {
 // A flag that one thread raises and another waits for, without timing.
 class Latch {
 public:
+    // Notifies under the lock: the waiter may destroy the latch once it wakes.
     void open()
     {
-        {
-            std::lock_guard<std::mutex> lock(_m);
-            _open = true;
-        }
+        std::lock_guard<std::mutex> lock(_m);
+        _open = true;
         _cv.notify_all();
     }
     void wait()
@@ -54,20 +53,22 @@ TEST(ClockTest, AdvanceRunsDueEventsInOrderAtTheirTimes)
     ManualClock manual(100.0);
     Clock& clock = Clock::instance();
     std::vector<std::pair<int, double>> ran;  // event, clock time seen
-    auto record = [&](int tag) { return [&ran, &clock, tag] { ran.emplace_back(tag, clock.nowMs()); }; };
+    auto record = [&](int tag) {
+        return [&ran, &clock, tag] { ran.emplace_back(tag, clock.nowMs()); };
+    };
     clock.schedule(fromMs(130), record(3));
     clock.schedule(fromMs(110), record(1));
     clock.schedule(fromMs(130), record(4));
     clock.schedule(fromMs(120), [&] {
         ran.emplace_back(2, clock.nowMs());
-        clock.scheduleAfter(fromMs(5), record(5));     // 125: inside the span
-        clock.scheduleAfter(fromMs(100), record(6));   // 220: after it
+        clock.scheduleAfter(fromMs(5), record(5));    // 125: inside the span
+        clock.scheduleAfter(fromMs(100), record(6));  // 220: after it
     });
     clock.schedule(fromMs(150), record(7));
 
     manual.advance(30.0);
-    const std::vector<std::pair<int, double>> first = {{1, 110.0}, {2, 120.0}, {5, 125.0}, {3, 130.0},
-                                                        {4, 130.0}};
+    const std::vector<std::pair<int, double>> first = {
+        {1, 110.0}, {2, 120.0}, {5, 125.0}, {3, 130.0}, {4, 130.0}};
     EXPECT_EQ(ran, first);
     EXPECT_DOUBLE_EQ(clock.nowMs(), 130.0);
 

@@ -46,17 +46,20 @@ std::vector<std::string> run()
         flycaptureCreateContext(&contexts[i]);
         flycaptureInitializePlus(contexts[i], i, 3, nullptr);
         flycaptureSetGrabTimeoutEx(contexts[i], 0);
-        flycaptureStartCustomImagePacket(contexts[i], 0, 1024, 824, 400, 400, 800, FLYCAPTURE_MONO8);
+        flycaptureStartCustomImagePacket(contexts[i], 0, 1024, 824, 400, 400, 800,
+                                         FLYCAPTURE_MONO8);
     }
     for (int step = 0; step < 40; ++step) {
         sim.advance(step % 7 == 3 ? 260.0 : 45.0);
         for (int i = 0; i < 2; ++i) {
             FlyCaptureImage image;
             const FlyCaptureError e = flycaptureLockLatest(contexts[i], &image);
-            std::string line = std::to_string(step) + " cam " + std::to_string(i) + ": " + std::to_string(e);
+            std::string line =
+                std::to_string(step) + " cam " + std::to_string(i) + ": " + std::to_string(e);
             if (e == FLYCAPTURE_OK) {
                 line += " buffer " + std::to_string(image.bufferIndex) + " hash " +
-                        std::to_string(fnv1a(image.pData, std::size_t(image.rows) * image.rowIncrement));
+                        std::to_string(
+                            fnv1a(image.pData, std::size_t(image.rows) * image.rowIncrement));
                 if (step % 5 != 0) flycaptureUnlock(contexts[i], image.bufferIndex);
             }
             log.push_back(line);

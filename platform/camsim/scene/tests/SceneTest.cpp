@@ -61,12 +61,14 @@ FrameContext fullFrame(double shutterMs = 5.0, std::uint32_t bpp = 2)
 }
 
 // Weighted centroid (weights above the background) in a window.
-bool centroid(const Image& image, double background, double u0, double v0, int half, double& u, double& v)
+bool centroid(const Image& image, double background, double u0, double v0, int half, double& u,
+              double& v)
 {
     double sw = 0, su = 0, sv = 0;
     for (int row = int(v0) - half; row <= int(v0) + half; ++row)
         for (int col = int(u0) - half; col <= int(u0) + half; ++col) {
-            if (col < 0 || row < 0 || col >= int(image.width) || row >= int(image.height)) return false;
+            if (col < 0 || row < 0 || col >= int(image.width) || row >= int(image.height))
+                return false;
             const double w = image.at(col, row) - background;
             if (w <= 0) continue;
             sw += w;
@@ -145,12 +147,15 @@ TEST(SceneTest, ExposureLinearToSaturation)
         frame.shutterMs = shutter;
         const Image image = render(*source, frame);
         const double exposure = shutter / 10.0;
-        EXPECT_EQ(image.at(col, row), std::min(255.0, double(std::lround(0.8 * exposure * 255.0)))) << shutter;
-        EXPECT_EQ(image.at(0, 0), std::min(255.0, double(std::lround(0.05 * exposure * 255.0)))) << shutter;
+        EXPECT_EQ(image.at(col, row), std::min(255.0, double(std::lround(0.8 * exposure * 255.0))))
+            << shutter;
+        EXPECT_EQ(image.at(0, 0), std::min(255.0, double(std::lround(0.05 * exposure * 255.0))))
+            << shutter;
     }
     frame.shutterMs = 2.0;
     frame.gainDb = 6.0;
-    EXPECT_EQ(render(*source, frame).at(col, row), std::lround(0.8 * 0.2 * std::pow(10.0, 0.3) * 255.0));
+    EXPECT_EQ(render(*source, frame).at(col, row),
+              std::lround(0.8 * 0.2 * std::pow(10.0, 0.3) * 255.0));
 }
 
 // Without "always lit" a target shows only while a strobe output of the
@@ -207,7 +212,8 @@ TEST(SceneTest, KeyframesInterpolate)
     const MatrixTH end = body.poseAt(2000.0);
     const Matrix r = mid.getMatrixRot();
     EXPECT_LT(testsupport::maxAbsDiff(Matrix(r * r), Matrix(end.getMatrixRot())), 1e-12);
-    EXPECT_LT(testsupport::maxAbsDiff(Matrix(r * r.transpose()), testsupport::mat(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1})),
+    EXPECT_LT(testsupport::maxAbsDiff(Matrix(r * r.transpose()),
+                                      testsupport::mat(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1})),
               1e-12);
     EXPECT_LT(testsupport::maxAbsDiff(mid.getVectorPos(), vec({50.0, 10.0, 40.0})), 1e-12);
     EXPECT_LT(testsupport::maxAbsDiff(body.poseAt(0.0), body.poseAt(1000.0)), 1e-15);
