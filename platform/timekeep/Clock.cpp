@@ -144,6 +144,8 @@ void Clock::setManual(Duration start)
 {
     {
         std::lock_guard<std::mutex> lock(_impl->m);
+        _impl->queue.clear();
+        _impl->dueOf.clear();
         _impl->manualNow.store(start.count());
         _impl->manual.store(true);
     }
@@ -154,6 +156,8 @@ void Clock::setReal()
 {
     {
         std::lock_guard<std::mutex> lock(_impl->m);
+        _impl->queue.clear();
+        _impl->dueOf.clear();
         _impl->manual.store(false);
     }
     _impl->driverCv.notify_all();

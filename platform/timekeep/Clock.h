@@ -45,7 +45,9 @@ public:
     Duration now() const;
     double nowMs() const { return toMs(now()); }
 
-    // Manual from now on, standing at `start`; pending events keep their times.
+    // Manual from now on, standing at `start`, or real again. Either switch
+    // drops every pending event (times of one mode mean nothing in the other),
+    // so a wait begun before it must have ended.
     void setManual(Duration start);
     void setReal();
     // Manual only (std::logic_error otherwise); d must not be negative.

@@ -156,6 +156,19 @@ TEST(ClockTest, ManualWaitEndsAtItsDeadlineOrOnNotification)
     manual.advance(2000.0);
 }
 
+// Switching the clock drops the events of the other mode.
+TEST(ClockTest, SwitchingDropsPendingEvents)
+{
+    int ran = 0;
+    {
+        ManualClock manual;
+        Clock::instance().scheduleAfter(fromMs(10), [&] { ++ran; });
+    }
+    ManualClock manual;
+    manual.advance(100.0);
+    EXPECT_EQ(ran, 0);
+}
+
 // A wait whose deadline has already passed answers at once.
 TEST(ClockTest, WaitWithPassedDeadlineAnswersAtOnce)
 {
