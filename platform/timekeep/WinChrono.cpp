@@ -1,16 +1,18 @@
 #include "platform/timekeep/WinChrono.h"
 
-WinChrono::WinChrono() : _last(std::chrono::steady_clock::now()) {}
+#include "platform/timekeep/Clock.h"
+
+WinChrono::WinChrono() : _last(timekeep::Clock::instance().now()) {}
 
 void WinChrono::start()
 {
-    _last = std::chrono::steady_clock::now();
+    _last = timekeep::Clock::instance().now();
 }
 
 double WinChrono::lap()
 {
-    const auto now = std::chrono::steady_clock::now();
-    const std::chrono::duration<double, std::milli> elapsed = now - _last;
+    const timekeep::Duration now = timekeep::Clock::instance().now();
+    const double elapsed = timekeep::toMs(now - _last);
     _last = now;
-    return elapsed.count();
+    return elapsed;
 }

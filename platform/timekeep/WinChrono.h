@@ -2,8 +2,9 @@
 
 #include <chrono>
 
-// Stopwatch on the monotonic clock. `lap` gives the time since the previous
-// lap (or since `start` for the first one), in milliseconds.
+// Stopwatch on the process clock (timekeep::Clock, real or manual). `lap`
+// gives the time since the previous lap (or since `start` or construction for
+// the first one), in milliseconds.
 class WinChrono {
 public:
     WinChrono();
@@ -12,5 +13,5 @@ public:
     double lap();
 
 private:
-    std::chrono::steady_clock::time_point _last;
+    std::chrono::nanoseconds _last;  // clock time of the previous lap
 };

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/camsim/FrameSource.h"
+#include "platform/camsim/Status.h"
+#include "platform/timekeep/Clock.h"
+
+namespace camsim {
+
+// One exposure on its way to the host.
+struct Frame {
+    FrameContext context;
+    std::shared_ptr<const FrameSource> source;  // renders the pixels when the frame is locked
+    std::vector<std::uint32_t> infoWords;       // frame information, big-endian at the image start
+};
+
+// A frame handed to the host: its pixels stay valid and untouched until the
+// buffer is unlocked.
+struct LockedFrame {
+    std::uint8_t* pixels = nullptr;
+    std::uint32_t rows = 0, columns = 0, rowBytes = 0;
+    std::uint32_t bufferIndex = 0;
+    FrameContext context;
+};
+
+// The host's ring of frame buffers of one stream. Each arriving frame goes
+// into the next buffer in ring order that is not locked (overwriting a frame
+// that was never locked); when every buffer is locked it is dropped.
+// lockLatest locks the newest frame not yet handed out, skipping older ones.
+// Pixels are rendered when a frame is locked. Thread-safe: the camera
+// delivers from clock events while a host thread locks and unlocks.
+class FrameRing {
+public:
+    FrameRing(std::uint32_t buffers, std::uint32_t width, std::uint32_t height,
+              std::uint32_t bytesPerPixel);
+    FrameRing(const FrameRing&) = delete;
+    FrameRing& operator=(const FrameRing&) = delete;
+
+    std::uint32_t size() const { return static_cast<std::uint32_t>(_slots.size()); }
+    std::uint32_t rows() const { return _rows; }
+    std::uint32_t columns() const { return _columns; }
+    std::uint32_t rowBytes() const { return _rowBytes; }
+
+    // Ok; Busy when the frame was dropped (every buffer locked); the closing
+    // reason once the ring is closed.
+    Status deliver(Frame frame);
+    // Waits at most `timeout` on the process clock (no limit when empty) for a
+    // frame; Timeout after it, or the reason the ring was closed.
+    Status lockLatest(std::optional<timekeep::Duration> timeout, LockedFrame& out);
+    // An index that is not locked is left as it is; InvalidArgument past the end.
+    Status unlock(std::uint32_t index);
+    void unlockAll();
+    // Ends the stream: waiting and later locks answer `reason`; locked buffers
+    // keep their pixels.
+    void close(Status reason);
+    // Serves a new stream: open again, every buffer free, counts kept.
+    void reopen();
+
+    std::uint64_t delivered() const;
+    std::uint64_t dropped() const;
+    std::uint32_t lockedCount() const;
+
+private:
+    enum class SlotState { Free, Filled, Locked };
+    struct Slot {
+        SlotState state = SlotState::Free;
+        std::uint64_t sequence = 0;
+        Frame frame;
+        std::unique_ptr<std::uint8_t[]> pixels;  // allocated on first use, left uninitialised
+    };
+
+    mutable std::mutex _m;
+    std::condition_variable _cv;
+    std::vector<Slot> _slots;
+    std::uint32_t _rowBytes, _rows, _columns;
+    std::uint32_t _next = 0;  // where ring order goes on
+    std::uint64_t _sequence = 0;
+    std::uint64_t _delivered = 0, _dropped = 0;
+    std::optional<Status> _closed;
+};
+
+// Renders `frame` into `pixels` and writes its frame information over the
+// first bytes, big-endian (as far as the image holds them).
+void renderFrame(const Frame& frame, std::uint8_t* pixels, std::size_t rowBytes);
+
+}  // namespace camsim

@@ -1,0 +1,366 @@
+#include "platform/camsim/scene/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "vision/sightkit/Distortions.h"
+#include "vision/sightkit/PixelAndUnit.h"
+
+namespace camsim {
+
+namespace {
+
+void copyPose(const MatrixTH& m, double* rotation, double* position)
+{
+    const double* p = m.data();  // 4 x 4, row-major
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) rotation[3 * r + c] = p[4 * r + c];
+        position[r] = p[4 * r + 3];
+    }
+}
+
+MatrixTH toMatrix(const double* rotation, const double* position)
+{
+    double p[16] = {0};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) p[4 * r + c] = rotation[3 * r + c];
+        p[4 * r + 3] = position[r];
+    }
+    p[15] = 1.0;
+    return MatrixTH(p);
+}
+
+// Unit quaternion (w, x, y, z) of a rotation matrix (Shepperd's method), and back.
+void toQuaternion(const double* m, double* q)
+{
+    const double trace = m[0] + m[4] + m[8];
+    if (trace > 0.0) {
+        const double s = 2.0 * std::sqrt(1.0 + trace);
+        q[0] = 0.25 * s;
+        q[1] = (m[7] - m[5]) / s;
+        q[2] = (m[2] - m[6]) / s;
+        q[3] = (m[3] - m[1]) / s;
+    } else if (m[0] > m[4] && m[0] > m[8]) {
+        const double s = 2.0 * std::sqrt(1.0 + m[0] - m[4] - m[8]);
+        q[0] = (m[7] - m[5]) / s;
+        q[1] = 0.25 * s;
+        q[2] = (m[1] + m[3]) / s;
+        q[3] = (m[2] + m[6]) / s;
+    } else if (m[4] > m[8]) {
+        const double s = 2.0 * std::sqrt(1.0 + m[4] - m[0] - m[8]);
+        q[0] = (m[2] - m[6]) / s;
+        q[1] = (m[1] + m[3]) / s;
+        q[2] = 0.25 * s;
+        q[3] = (m[5] + m[7]) / s;
+    } else {
+        const double s = 2.0 * std::sqrt(1.0 + m[8] - m[0] - m[4]);
+        q[0] = (m[3] - m[1]) / s;
+        q[1] = (m[2] + m[6]) / s;
+        q[2] = (m[5] + m[7]) / s;
+        q[3] = 0.25 * s;
+    }
+}
+
+void toRotation(const double* q, double* m)
+{
+    const double w = q[0], x = q[1], y = q[2], z = q[3];
+    m[0] = 1 - 2 * (y * y + z * z);
+    m[1] = 2 * (x * y - w * z);
+    m[2] = 2 * (x * z + w * y);
+    m[3] = 2 * (x * y + w * z);
+    m[4] = 1 - 2 * (x * x + z * z);
+    m[5] = 2 * (y * z - w * x);
+    m[6] = 2 * (x * z - w * y);
+    m[7] = 2 * (y * z + w * x);
+    m[8] = 1 - 2 * (x * x + y * y);
+}
+
+// The pose of keyframes at time t: rotation and position.
+void interpolate(const std::vector<RigidBody::Keyframe>& keys, double t, double* rotation,
+                 double* position)
+{
+    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (keys.empty()) {
+        std::memcpy(rotation, identity, sizeof identity);
+        position[0] = position[1] = position[2] = 0.0;
+        return;
+    }
+    if (t <= keys.front().timeMs || keys.size() == 1) {
+        std::memcpy(rotation, keys.front().rotation, 9 * sizeof(double));
+        std::memcpy(position, keys.front().position, 3 * sizeof(double));
+        return;
+    }
+    if (t >= keys.back().timeMs) {
+        std::memcpy(rotation, keys.back().rotation, 9 * sizeof(double));
+        std::memcpy(position, keys.back().position, 3 * sizeof(double));
+        return;
+    }
+    const auto next =
+        std::upper_bound(keys.begin(), keys.end(), t,
+                         [](double v, const RigidBody::Keyframe& k) { return v < k.timeMs; });
+    const RigidBody::Keyframe& b = *next;
+    const RigidBody::Keyframe& a = *(next - 1);
+    const double s = (t - a.timeMs) / (b.timeMs - a.timeMs);
+    for (int i = 0; i < 3; ++i) position[i] = a.position[i] + s * (b.position[i] - a.position[i]);
+    double qa[4], qb[4], q[4];
+    toQuaternion(a.rotation, qa);
+    toQuaternion(b.rotation, qb);
+    double dot = qa[0] * qb[0] + qa[1] * qb[1] + qa[2] * qb[2] + qa[3] * qb[3];
+    if (dot < 0.0) {
+        dot = -dot;
+        for (double& v : qb) v = -v;
+    }
+    double wa = 1.0 - s, wb = s;
+    if (dot < 0.9995) {
+        const double omega = std::acos(dot);
+        wa = std::sin((1.0 - s) * omega) / std::sin(omega);
+        wb = std::sin(s * omega) / std::sin(omega);
+    }
+    double norm = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        q[i] = wa * qa[i] + wb * qb[i];
+        norm += q[i] * q[i];
+    }
+    norm = std::sqrt(norm);
+    for (double& v : q) v /= norm;
+    toRotation(q, rotation);
+}
+
+// splitmix64: a counter-based generator, so noise does not depend on the order
+// in which frames or pixels are rendered.
+std::uint64_t mix(std::uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+double gaussian(std::uint64_t key)
+{
+    const std::uint64_t a = mix(key), b = mix(a);
+    const double u1 = (static_cast<double>(a >> 11) + 0.5) * (1.0 / 9007199254740992.0);
+    const double u2 = static_cast<double>(b >> 11) * (1.0 / 9007199254740992.0);
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+}
+
+// What one camera sees, in plain numbers: frame sources are shared between
+// threads, and the numeric library's values share storage on copy.
+class SceneFrameSource : public FrameSource {
+public:
+    struct Body {
+        std::vector<SceneTarget> targets;
+        std::vector<RigidBody::Keyframe> keyframes;
+    };
+
+    double params[10];
+    double camRotation[9];  // camFromWorld
+    double camPosition[3];
+    std::vector<Body> bodies;
+    SceneLighting lighting;
+
+    void render(const FrameContext& frame, std::uint8_t* pixels,
+                std::size_t rowBytes) const override;
+};
+
+struct Sphere {
+    double centre[3];  // camera frame, mm
+    double radius2;
+    double reflectance;
+    int box[4];  // first and past-last column and row of the image, clipped
+};
+
+void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
+                              std::size_t rowBytes) const
+{
+    const Vector cam(params, 10);
+    const double timeMs = timekeep::toMs(frame.exposureStart);
+    const double exposure =
+        frame.shutterMs * std::pow(10.0, frame.gainDb / 20.0) / lighting.referenceMs;
+    const double lit = (lighting.alwaysLit || frame.strobeOn) ? 1.0 : 0.0;
+    const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
+
+    // Targets in the camera frame, each with the image box its picture may cover.
+    std::vector<Sphere> spheres;
+    for (const Body& body : bodies) {
+        double r[9], t[3];
+        interpolate(body.keyframes, timeMs, r, t);
+        for (const SceneTarget& target : body.targets) {
+            double world[3], c[3];
+            for (int i = 0; i < 3; ++i)
+                world[i] = r[3 * i] * target.position[0] + r[3 * i + 1] * target.position[1] +
+                           r[3 * i + 2] * target.position[2] + t[i];
+            for (int i = 0; i < 3; ++i)
+                c[i] = camRotation[3 * i] * world[0] + camRotation[3 * i + 1] * world[1] +
+                       camRotation[3 * i + 2] * world[2] + camPosition[i];
+            if (c[2] <= target.radius) continue;
+            const double u = params[0] * c[0] / c[2] + params[2];
+            const double v = params[1] * c[1] / c[2] + params[3];
+            const double extent = std::max(std::fabs(params[0]), std::fabs(params[1])) *
+                                  target.radius /
+                                  std::sqrt(c[2] * c[2] - target.radius * target.radius);
+            // The picture's box on the sensor: the undistorted extremes put
+            // back through the model, widened for the model's local stretch.
+            double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+            const double du[5] = {0, extent, -extent, 0, 0}, dv[5] = {0, 0, 0, extent, -extent};
+            for (int k = 0; k < 5; ++k) {
+                double pu = u + du[k], pv = v + dv[k];
+                vis::invDisto(cam, pu, pv);
+                lo[0] = std::min(lo[0], pu);
+                hi[0] = std::max(hi[0], pu);
+                lo[1] = std::min(lo[1], pv);
+                hi[1] = std::max(hi[1], pv);
+            }
+            const double margin = 0.25 * extent + 2.0;
+            Sphere s;
+            std::memcpy(s.centre, c, sizeof c);
+            s.radius2 = target.radius * target.radius;
+            s.reflectance = target.reflectance;
+            s.box[0] = std::max(
+                0, static_cast<int>(std::floor(lo[0] - margin)) - static_cast<int>(frame.left));
+            s.box[1] = std::min(
+                w, static_cast<int>(std::ceil(hi[0] + margin)) + 1 - static_cast<int>(frame.left));
+            s.box[2] = std::max(
+                0, static_cast<int>(std::floor(lo[1] - margin)) - static_cast<int>(frame.top));
+            s.box[3] = std::min(
+                h, static_cast<int>(std::ceil(hi[1] + margin)) + 1 - static_cast<int>(frame.top));
+            if (s.box[0] < s.box[1] && s.box[2] < s.box[3]) spheres.push_back(s);
+        }
+    }
+
+    const std::uint32_t bpp = frame.bytesPerPixel;
+    auto store = [&](int col, int row, double grey) {
+        if (lighting.noiseSigma > 0.0) {
+            const std::uint64_t key = lighting.noiseSeed ^ (std::uint64_t(frame.serial) << 32) ^
+                                      mix(frame.frameCounter) ^
+                                      mix(std::uint64_t(row) * 65536u + col);
+            grey += lighting.noiseSigma * gaussian(key);
+        }
+        storeGrey(grey, bpp, pixels + row * rowBytes + col * bpp);
+    };
+    const double backgroundGrey = lighting.background * exposure;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) store(col, row, backgroundGrey);
+
+    const int n = std::max(1, lighting.supersampling);
+    std::vector<bool> done(std::size_t(w) * h, false);
+    std::vector<const Sphere*> near;
+    for (const Sphere& box : spheres) {
+        for (int row = box.box[2]; row < box.box[3]; ++row)
+            for (int col = box.box[0]; col < box.box[1]; ++col) {
+                if (done[std::size_t(row) * w + col]) continue;
+                done[std::size_t(row) * w + col] = true;
+                near.clear();
+                for (const Sphere& s : spheres)
+                    if (col >= s.box[0] && col < s.box[1] && row >= s.box[2] && row < s.box[3])
+                        near.push_back(&s);
+                double reflected = 0.0;
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i) {
+                        // Pixel centres lie on whole coordinates.
+                        double u = frame.left + col + (i + 0.5) / n - 0.5;
+                        double v = frame.top + row + (j + 0.5) / n - 0.5;
+                        vis::unDisto(cam, u, v);
+                        vis::pixelToUnit(cam, u, v);
+                        // Ray (u, v, 1) from the camera centre: the nearest sphere it meets.
+                        const double d2 = u * u + v * v + 1.0;
+                        double nearest = 1e300, value = 0.0;
+                        for (const Sphere* s : near) {
+                            const double dc = u * s->centre[0] + v * s->centre[1] + s->centre[2];
+                            const double c2 = s->centre[0] * s->centre[0] +
+                                              s->centre[1] * s->centre[1] +
+                                              s->centre[2] * s->centre[2];
+                            const double miss2 = c2 - dc * dc / d2;
+                            if (miss2 >= s->radius2 || dc <= 0.0) continue;
+                            const double depth = dc / d2 - std::sqrt((s->radius2 - miss2) / d2);
+                            if (depth < nearest) {
+                                nearest = depth;
+                                value = s->reflectance;
+                            }
+                        }
+                        reflected += value;
+                    }
+                store(col, row, (lighting.background + lit * reflected / (n * n)) * exposure);
+            }
+    }
+}
+
+}  // namespace
+
+void RigidBody::addKeyframe(double timeMs, const MatrixTH& worldFromBody)
+{
+    Keyframe k;
+    k.timeMs = timeMs;
+    copyPose(worldFromBody, k.rotation, k.position);
+    const auto at = std::upper_bound(_keyframes.begin(), _keyframes.end(), timeMs,
+                                     [](double v, const Keyframe& e) { return v < e.timeMs; });
+    _keyframes.insert(at, k);
+}
+
+MatrixTH RigidBody::poseAt(double timeMs) const
+{
+    double r[9], t[3];
+    interpolate(_keyframes, timeMs, r, t);
+    return toMatrix(r, t);
+}
+
+Scene::Scene()
+{
+    // A 2448 x 2048 sensor with 5000 px focal length, no distortion.
+    const double defaults[10] = {5000.0, 5000.0, 1224.0, 1024.0, 0, 0, 0, 0, 0, 0};
+    _params[0] = Vector(defaults, 10);
+    _params[1] = Vector(defaults, 10);
+}
+
+void Scene::setCameraParams(int camera, const Vector& params)
+{
+    if (camera < 0 || camera > 1) throw std::invalid_argument("camsim::Scene: camera 0 or 1");
+    if (params.size() != 10) throw std::invalid_argument("camsim::Scene: 10 camera parameters");
+    _params[camera] = Vector(params.data(), 10);
+}
+
+const Vector& Scene::cameraParams(int camera) const
+{
+    if (camera < 0 || camera > 1) throw std::invalid_argument("camsim::Scene: camera 0 or 1");
+    return _params[camera];
+}
+
+void Scene::setCam0FromWorld(const MatrixTH& cam0FromWorld)
+{
+    _cam0FromWorld = cam0FromWorld;
+}
+
+void Scene::setStereoTransform(const MatrixTH& cam1FromCam0)
+{
+    _cam1FromCam0 = cam1FromCam0;
+}
+
+void Scene::setStereoTransform(const Vector& rigid)
+{
+    if (rigid.size() != 6)
+        throw std::invalid_argument("camsim::Scene: 6 values of a rigid transform");
+    _cam1FromCam0 = MatrixTH(rigid[0], rigid[1], rigid[2], rigid[3], rigid[4], rigid[5]);
+}
+
+MatrixTH Scene::camFromWorld(int camera) const
+{
+    if (camera < 0 || camera > 1) throw std::invalid_argument("camsim::Scene: camera 0 or 1");
+    if (camera == 0) return _cam0FromWorld;
+    return MatrixTH(_cam1FromCam0 * _cam0FromWorld);
+}
+
+std::shared_ptr<const FrameSource> Scene::frameSource(int camera) const
+{
+    auto source = std::make_shared<SceneFrameSource>();
+    const Vector& p = cameraParams(camera);
+    for (int i = 0; i < 10; ++i) source->params[i] = p[i];
+    copyPose(camFromWorld(camera), source->camRotation, source->camPosition);
+    for (const RigidBody& body : _bodies)
+        source->bodies.push_back(SceneFrameSource::Body{body.targets(), body.keyframes()});
+    source->lighting = _lighting;
+    return source;
+}
+
+}  // namespace camsim

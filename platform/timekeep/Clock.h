@@ -1,0 +1,131 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace timekeep {
+
+// A time on the process clock: nanoseconds since the clock's origin; also a
+// length of time.
+using Duration = std::chrono::nanoseconds;
+
+// Milliseconds to a Duration (rounded to the nanosecond) and back.
+Duration fromMs(double ms);
+double toMs(Duration d);
+
+// The one clock of the process, read by the chronometers, timers, tick counts,
+// waits and simulators.
+//
+// Real (the default): monotonic time since the clock was first used; a driver
+// thread runs each scheduled event when its time comes.
+// Manual: time stands still until `advance`, which runs every event that falls
+// due on the way, in order of due time (then of scheduling), on the advancing
+// thread, each with now() at its due time, and ends every wait whose deadline
+// it passes.
+//
+// Thread-safe. Event callbacks must be short: they may take their owner's locks,
+// schedule and cancel events and notify, but never wait on the clock or advance
+// it. Never advance the clock, nor cancel an event, while holding a lock that a
+// pending callback takes.
+class Clock {
+public:
+    using EventId = std::uint64_t;
+    using Callback = std::function<void()>;
+
+    static Clock& instance();
+
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+
+    bool isManual() const;
+    Duration now() const;
+    double nowMs() const { return toMs(now()); }
+
+    // Manual from now on, standing at `start`, or real again. Either switch
+    // drops every pending event (times of one mode mean nothing in the other),
+    // so a wait begun before it must have ended.
+    void setManual(Duration start);
+    void setReal();
+    // Manual only (std::logic_error otherwise); d must not be negative.
+    void advance(Duration d);
+    void advanceMs(double ms) { advance(fromMs(ms)); }
+
+    // Runs cb once at `due` (at once, on the next pass of the driver or of
+    // advance, when due has passed). Ids are never 0.
+    EventId schedule(Duration due, Callback cb);
+    EventId scheduleAfter(Duration delay, Callback cb)
+    {
+        return schedule(now() + delay, std::move(cb));
+    }
+    // True when the event was still pending and will not run. When its callback
+    // is running on another thread, waits until it has returned.
+    bool cancel(EventId id);
+    // Blocks (without limit, in real time) until an event due exactly at `due`
+    // is pending: a test learns so that another thread has begun a wait or
+    // scheduled a frame, before it advances a manual clock past it.
+    void awaitEvent(Duration due);
+
+    // Like std::condition_variable::wait_until, with the deadline on this clock:
+    // returns pred() once pred() holds or the deadline has passed; `lock` is
+    // held on return. Notifications of `cv` wake the wait as usual.
+    template <class Pred>
+    bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                   Duration deadline, Pred pred);
+    template <class Pred>
+    bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Duration timeout,
+                 Pred pred)
+    {
+        return waitUntil(lock, cv, now() + timeout, std::move(pred));
+    }
+
+private:
+    Clock();
+    ~Clock();
+
+    std::chrono::steady_clock::time_point toSteady(Duration t) const;
+    // An event at `due` that sets *expired and notifies cv, under m.
+    EventId scheduleWake(Duration due, std::mutex& m, std::condition_variable& cv,
+                         std::shared_ptr<bool> expired);
+
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+// Makes the process clock manual for the life of this object, starting at
+// `startMs`, and real again afterwards. Not nested.
+class ManualClock {
+public:
+    explicit ManualClock(double startMs = 0.0);
+    ~ManualClock();
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+
+    void advance(double ms) { Clock::instance().advanceMs(ms); }
+    double nowMs() const { return Clock::instance().nowMs(); }
+};
+
+template <class Pred>
+bool Clock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                      Duration deadline, Pred pred)
+{
+    if (!isManual()) return cv.wait_until(lock, toSteady(deadline), pred);
+    for (;;) {
+        if (pred()) return true;
+        if (now() >= deadline) return false;
+        auto expired = std::make_shared<bool>(false);  // guarded by *lock.mutex()
+        const EventId wake = scheduleWake(deadline, *lock.mutex(), cv, expired);
+        cv.wait(lock, [&] { return *expired || pred(); });
+        // Once cancel returns, the wake-up event touches neither the lock nor cv.
+        lock.unlock();
+        cancel(wake);
+        lock.lock();
+        if (pred()) return true;
+        if (*expired) return false;
+    }
+}
+
+}  // namespace timekeep
