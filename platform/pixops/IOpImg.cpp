@@ -35,6 +35,8 @@ void IOpImg::setDataType(IDataType type)
     dataTypeSize(type);  // refuses unknown codes
     _outputType = type;
     _typeSet = true;
+    // The stale output takes the type at once, so that it reads back.
+    if (type != getDataType()) allocate(getSize(), type);
     setAltered();
 }
 

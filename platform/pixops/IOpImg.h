@@ -19,7 +19,8 @@ public:
     // The region size (negative sizes raise std::invalid_argument).
     using IImage::setSize;
     void setSize(int width, int height) override;
-    // The data type of the output from the next run on.
+    // The data type of the output from now on (the output until the next run
+    // is zeros of that type).
     void setDataType(IDataType type) override;
 
 protected:
