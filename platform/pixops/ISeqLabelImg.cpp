@@ -270,10 +270,27 @@ void ISeqLabelImg::update()
         b.sumY += run.sumG * run.y;
     }
 
-    allocate(ISize(r.width, r.height), type);
+    // The previous output: only the runs it labelled are cleared.
+    const ISize size(r.width, r.height);
+    if (getData() != nullptr && getSize() == size && getDataType() == type &&
+        !getBuffer().isBorrowed() && _labelledValid) {
+        for (const Run& run : _labelled) {
+            if (type == IDataType::UChar) {
+                std::uint8_t* out = row<std::uint8_t>(run.y);
+                std::fill(out + run.x0, out + run.x1 + 1, std::uint8_t{0});
+            } else {
+                std::uint16_t* out = row<std::uint16_t>(run.y);
+                std::fill(out + run.x0, out + run.x1 + 1, std::uint16_t{0});
+            }
+        }
+    } else {
+        allocate(size, type);
+    }
+    _labelled.clear();
     for (const Run& run : _runs) {
         const unsigned int label = _final[run.label];
         if (label == 0) continue;
+        _labelled.push_back(run);
         if (type == IDataType::UChar) {
             std::uint8_t* out = row<std::uint8_t>(run.y);
             std::fill(out + run.x0, out + run.x1 + 1, static_cast<std::uint8_t>(label));
@@ -282,4 +299,5 @@ void ISeqLabelImg::update()
             std::fill(out + run.x0, out + run.x1 + 1, static_cast<std::uint16_t>(label));
         }
     }
+    _labelledValid = true;
 }

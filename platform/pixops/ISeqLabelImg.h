@@ -60,6 +60,8 @@ private:
     std::vector<unsigned int> _parent;  // union-find over provisional labels
     std::vector<unsigned int> _final;   // provisional label -> label (0: none)
     std::vector<IBlob> _blobs;
+    std::vector<Run> _labelled;  // the runs written into the output
+    bool _labelledValid = false;
     std::size_t _prevBegin = 0, _prevEnd = 0;  // runs of the previous row
     int _prevY = -2;
 };

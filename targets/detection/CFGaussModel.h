@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "library/processing/math/CostFun.h"
 
 class IImage;
@@ -32,6 +34,11 @@ private:
 
     IImage* _image = nullptr;
     int _x0 = -1, _y0 = -1, _x1 = -1, _y1 = -1;
+    // exp(k Q) of every residual at the parameters of the last residual
+    // evaluation, which the Jacobian at the same parameters reuses.
+    std::vector<double> _exp;
+    double _expParams[7] = {};
+    bool _expValid = false;
 };
 
 }  // namespace tgt

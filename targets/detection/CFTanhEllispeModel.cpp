@@ -8,8 +8,8 @@
 
 namespace tgt {
 
-using DistToEllipseApproximation::bisectorLineToFoci;
-using DistToEllipseApproximation::derivBisectorLineToFoci;
+using DistToEllipseApproximation::detail::bisectorLineToFoci;
+using DistToEllipseApproximation::detail::derivBisectorLineToFoci;
 
 CFTanhEllispeModel::CFTanhEllispeModel()
 {
@@ -59,12 +59,11 @@ void CFTanhEllispeModel::computeFunValue(const Vector& p)
         for (std::size_t i = 0; i < n; ++i) f[i] = 10000.0;
         return;
     }
+    const double c = std::cos(theta), s = std::sin(theta);
     for (int y = _y0; y < _y1; ++y) {
         const float* row = _image->row<float>(y);
-        const double py = y;
         for (int x = _x0; x < _x1; ++x) {
-            const double px = x;
-            const double d = bisectorLineToFoci(px, py, cx, cy, a, b, theta);
+            const double d = bisectorLineToFoci(x, y, cx, cy, a, b, c, s);
             *f++ = l + 0.5 * amp * (1.0 - std::tanh(k * d)) - row[x];
         }
     }
@@ -75,12 +74,11 @@ void CFTanhEllispeModel::computeAnaJacValue(const Vector& p)
     checkEvaluation(p);
     const double amp = p[1], k = p[2], cx = p[3], cy = p[4], theta = p[5], a = p[6], b = p[7];
     double* j = _mJacValue.data();
+    const double c = std::cos(theta), s = std::sin(theta);
     for (int y = _y0; y < _y1; ++y) {
-        const double py = y;
         for (int x = _x0; x < _x1; ++x) {
-            const double px = x;
             double dcx, dcy, dth, da, db;
-            const double d = derivBisectorLineToFoci(px, py, cx, cy, a, b, theta, dcx, dcy, dth, da, db);
+            const double d = derivBisectorLineToFoci(x, y, cx, cy, a, b, c, s, dcx, dcy, dth, da, db);
             const double t = std::tanh(k * d);
             const double sech2 = 1.0 - t * t;
             const double g = -0.5 * amp * k * sech2;

@@ -74,17 +74,18 @@ void CFTanhModel::computeAnaJacValue(const Vector& p)
             const double u = (x - cx) / sx;
             const double q = (u * u + v * v - 2.0 * rho * u * v) * inv;
             const double s = k * (q - 1.0);
-            const double h = 1.0 / std::cosh(s);
-            const double g = -a * k * h * h * inv;
+            const double t = std::tanh(s);
+            const double h2 = 1.0 - t * t;  // 1 / cosh^2 s
+            const double g = -a * k * h2 * inv;
             const double tu = g * (rho * v - u), tv = g * (rho * u - v);
             j[0] = 1.0;
-            j[1] = 0.5 * (1.0 - std::tanh(s));
+            j[1] = 0.5 * (1.0 - t);
             j[2] = tu / sx;
             j[3] = tv / sy;
             j[4] = tu * u / sx;
             j[5] = tv * v / sy;
             j[6] = g * (2.0 * rho * q - u * v);
-            j[7] = -0.5 * a * h * h * (q - 1.0);
+            j[7] = -0.5 * a * h2 * (q - 1.0);
             j += 8;
         }
     }

@@ -12,78 +12,6 @@ namespace DistToEllipseApproximation {
 
 namespace {
 
-// Forward-mode derivative: a value with its partial derivatives with respect
-// to (cx, cy, theta, a, b). Plain locals, no allocation.
-struct D5 {
-    double v;
-    double d[5];
-};
-
-D5 cst(double v)
-{
-    return D5{v, {0.0, 0.0, 0.0, 0.0, 0.0}};
-}
-D5 var(double v, int i)
-{
-    D5 r = cst(v);
-    r.d[i] = 1.0;
-    return r;
-}
-D5 operator+(const D5& a, const D5& b)
-{
-    D5 r{a.v + b.v, {}};
-    for (int i = 0; i < 5; ++i) r.d[i] = a.d[i] + b.d[i];
-    return r;
-}
-D5 operator-(const D5& a, const D5& b)
-{
-    D5 r{a.v - b.v, {}};
-    for (int i = 0; i < 5; ++i) r.d[i] = a.d[i] - b.d[i];
-    return r;
-}
-D5 operator-(const D5& a)
-{
-    D5 r{-a.v, {}};
-    for (int i = 0; i < 5; ++i) r.d[i] = -a.d[i];
-    return r;
-}
-D5 operator*(const D5& a, const D5& b)
-{
-    D5 r{a.v * b.v, {}};
-    for (int i = 0; i < 5; ++i) r.d[i] = a.d[i] * b.v + a.v * b.d[i];
-    return r;
-}
-D5 operator*(double s, const D5& a)
-{
-    D5 r{s * a.v, {}};
-    for (int i = 0; i < 5; ++i) r.d[i] = s * a.d[i];
-    return r;
-}
-D5 operator/(const D5& a, const D5& b)
-{
-    const double q = a.v / b.v;
-    D5 r{q, {}};
-    for (int i = 0; i < 5; ++i) r.d[i] = (a.d[i] - q * b.d[i]) / b.v;
-    return r;
-}
-D5 operator-(const D5& a, double s)
-{
-    D5 r = a;
-    r.v -= s;
-    return r;
-}
-D5 sqrt(const D5& a)
-{
-    const double s = std::sqrt(a.v);
-    D5 r{s, {}};
-    for (int i = 0; i < 5; ++i) r.d[i] = a.d[i] / (2.0 * s);
-    return r;
-}
-D5 abs(const D5& a)
-{
-    return a.v < 0.0 ? -a : a;
-}
-
 void zero(double& d_cx, double& d_cy, double& d_theta, double& d_a, double& d_b)
 {
     d_cx = d_cy = d_theta = d_a = d_b = 0.0;
@@ -91,12 +19,11 @@ void zero(double& d_cx, double& d_cy, double& d_theta, double& d_a, double& d_b)
 
 }  // namespace
 
-double bisectorLineToFoci(const double& x, const double& y, const double& cx, const double& cy,
-                          const double& a, const double& b, const double& theta)
+double detail::bisectorLineToFoci(double x, double y, double cx, double cy, double a, double b,
+                                  double c, double s)
 {
     const double dx = x - cx, dy = y - cy;
     if (a == b) return std::sqrt(dx * dx + dy * dy) - a;
-    const double c = std::cos(theta), s = std::sin(theta);
     double A, B, U, V;
     if (a > b) {
         A = a;
@@ -133,10 +60,9 @@ double bisectorLineToFoci(const double& x, const double& y, const double& cx, co
     return d;
 }
 
-double derivBisectorLineToFoci(const double& x, const double& y, const double& cx,
-                               const double& cy, const double& a, const double& b,
-                               const double& theta, double& d_cx, double& d_cy, double& d_theta,
-                               double& d_a, double& d_b)
+double detail::derivBisectorLineToFoci(double x, double y, double cx, double cy, double a,
+                                       double b, double cosTheta, double sinTheta, double& d_cx,
+                                       double& d_cy, double& d_theta, double& d_a, double& d_b)
 {
     const double pdx = x - cx, pdy = y - cy;
     if (a == b) {
@@ -149,63 +75,117 @@ double derivBisectorLineToFoci(const double& x, const double& y, const double& c
         d_b = 0.0;
         return r - a;
     }
-    const D5 dx = cst(x) - var(cx, 0), dy = cst(y) - var(cy, 1);
-    const D5 ea = var(a, 3), eb = var(b, 4);
-    D5 c = cst(std::cos(theta)), s = cst(std::sin(theta));
-    c.d[2] = -s.v;  // d cos / d theta
-    s.d[2] = c.v;
-    D5 A, B, U, V;
-    if (a > b) {
-        A = ea;
-        B = eb;
-        U = c * dx - s * dy;
-        V = c * dy + s * dx;
-    } else {
-        A = eb;
-        B = ea;
-        U = c * dy + s * dx;
-        V = s * dy - c * dx;
-    }
-    if (U.v == 0.0 && V.v == 0.0) {
+    // The construction of bisectorLineToFoci, then the derivatives of the
+    // crossing t by implicit differentiation of G(P + t n) = 0 with
+    // G(X) = kappa X_u^2 + X_v^2 - B^2:
+    //   dt = -(grad G . (dP + t dn) + dkappa X_u^2 - 2 B dB) / (grad G . n),
+    // where grad G . n = alpha t - beta = +-D, dP comes from the rotation and
+    // dn from the two unit vectors toward the foci (their derivatives through
+    // P for cx, cy, theta, through the focal distance f for a and b).
+    const double c = cosTheta, s = sinTheta;
+    const bool aMajor = a > b;
+    const double A = aMajor ? a : b, B = aMajor ? b : a;
+    const double U = aMajor ? c * pdx - s * pdy : c * pdy + s * pdx;
+    const double V = aMajor ? c * pdy + s * pdx : s * pdy - c * pdx;
+    if (U == 0.0 && V == 0.0) {
         zero(d_cx, d_cy, d_theta, d_a, d_b);
-        (a > b ? d_b : d_a) = -1.0;
-        return -B.v;
+        (aMajor ? d_b : d_a) = -1.0;
+        return -B;
     }
-    const D5 Q = U * U / (A * A) + V * V / (B * B) - 1.0;
-    if (Q.v == 0.0) {
+    const double Q = U * U / (A * A) + V * V / (B * B) - 1.0;
+    if (Q == 0.0) {
         zero(d_cx, d_cy, d_theta, d_a, d_b);
         return 0.0;
     }
-    const D5 f = sqrt(A * A - B * B);
-    D5 Vp = V;
-    if (V.v == 0.0) Vp.v = 1e-6;  // the direction only; V's derivatives are kept
-    const D5 r1 = sqrt((U + f) * (U + f) + Vp * Vp);
-    const D5 r2 = sqrt((f - U) * (f - U) + Vp * Vp);
-    const D5 one = cst(1.0);
-    const D5 wx = (f - U) / r2 - (f + U) / r1;
-    const D5 wy = -(Vp * (one / r1 + one / r2));
-    const D5 nw = sqrt(wx * wx + wy * wy);
-    const D5 nx = wx / nw, ny = wy / nw;
-    const D5 k = B * B / (A * A);
-    const D5 alpha = 2.0 * (k * nx * nx + ny * ny);
-    const D5 beta = -2.0 * (k * nx * U + ny * V);
-    const D5 gamma = k * U * U + V * V - B * B;
-    const D5 disc = beta * beta - 2.0 * (alpha * gamma);
-    if (!(disc.v > 0.0)) {
+    const double f = std::sqrt(A * A - B * B);
+    const double Vp = V == 0.0 ? 1e-6 : V;  // the direction only; dVp = dV
+    const double e1x = -f - U, e2x = f - U, ey = -Vp;  // P toward the foci
+    const double r1 = std::sqrt(e1x * e1x + ey * ey), r2 = std::sqrt(e2x * e2x + ey * ey);
+    const double u1x = e1x / r1, u1y = ey / r1, u2x = e2x / r2, u2y = ey / r2;
+    // w = u1 + u2, written as bisectorLineToFoci writes it (the same value).
+    const double wx = (f - U) / r2 - (f + U) / r1;
+    const double wy = -Vp * (1.0 / r1 + 1.0 / r2);
+    const double nw = std::sqrt(wx * wx + wy * wy);
+    const double nx = wx / nw, ny = wy / nw;
+    const double k = B * B / (A * A);
+    const double alpha = 2.0 * (k * nx * nx + ny * ny);
+    const double beta = -2.0 * (k * nx * U + ny * V);
+    const double gamma = k * U * U + V * V - B * B;
+    const double disc = beta * beta - 2.0 * alpha * gamma;
+    if (!(disc > 0.0)) {
         LOG4CPLUS_WARN(g_spotKitLogger, "Nombre de racine incorrect : 2");
         zero(d_cx, d_cy, d_theta, d_a, d_b);
         return 0.0;
     }
-    const D5 D = sqrt(disc);
-    const D5 t1 = abs((D - beta) / alpha), t2 = abs((beta + D) / alpha);
-    D5 d = t2.v < t1.v ? t2 : t1;
-    if (Q.v < 0.0) d = -d;
-    d_cx = d.d[0];
-    d_cy = d.d[1];
-    d_theta = d.d[2];
-    d_a = d.d[3];
-    d_b = d.d[4];
-    return d.v;
+    const double D = std::sqrt(disc);
+    // The nearer crossing, and G's slope along the line there.
+    const double tPlus = (beta + D) / alpha, tMinus = (beta - D) / alpha;
+    const bool plus = std::abs(tPlus) < std::abs(tMinus);
+    const double t = plus ? tPlus : tMinus;
+    const double slope = plus ? D : -D;
+    const double Xu = U + t * nx, Xv = V + t * ny;
+    const double gu = 2.0 * k * Xu, gv = 2.0 * Xv;
+
+    // dn for a change (de1, de2) of the vectors toward the foci.
+    auto dDirection = [&](double de1x, double de1y, double de2x, double de2y, double& dnx,
+                          double& dny) {
+        const double p1 = u1x * de1x + u1y * de1y, p2 = u2x * de2x + u2y * de2y;
+        const double dwx = (de1x - u1x * p1) / r1 + (de2x - u2x * p2) / r2;
+        const double dwy = (de1y - u1y * p1) / r1 + (de2y - u2y * p2) / r2;
+        const double pn = nx * dwx + ny * dwy;
+        dnx = (dwx - nx * pn) / nw;
+        dny = (dwy - ny * pn) / nw;
+    };
+    // Position parameters: P moves by (dU, dV), both focal vectors by -(dU, dV).
+    auto dPosition = [&](double dU, double dV) {
+        double dnx, dny;
+        dDirection(-dU, -dV, -dU, -dV, dnx, dny);
+        return -(gu * (dU + t * dnx) + gv * (dV + t * dny)) / slope;
+    };
+    // Shape parameters: the foci move by -+df, B and kappa change.
+    auto dShape = [&](double dA, double dB) {
+        const double df = (A * dA - B * dB) / f;
+        const double dk = 2.0 * k * (dB / B - dA / A);
+        double dnx, dny;
+        dDirection(-df, 0.0, df, 0.0, dnx, dny);
+        return -(gu * t * dnx + gv * t * dny + dk * Xu * Xu - 2.0 * B * dB) / slope;
+    };
+    // dU, dV for cx, cy (the rotation of -(1, 0), -(0, 1)) and theta.
+    double dt[5];
+    if (aMajor) {
+        dt[0] = dPosition(-c, -s);
+        dt[1] = dPosition(s, -c);
+    } else {
+        dt[0] = dPosition(-s, c);
+        dt[1] = dPosition(-c, -s);
+    }
+    dt[2] = dPosition(-V, U);
+    dt[3] = aMajor ? dShape(1.0, 0.0) : dShape(0.0, 1.0);
+    dt[4] = aMajor ? dShape(0.0, 1.0) : dShape(1.0, 0.0);
+    // d = |t|, negative inside.
+    const double sign = (t < 0.0 ? -1.0 : 1.0) * (Q < 0.0 ? -1.0 : 1.0);
+    d_cx = sign * dt[0];
+    d_cy = sign * dt[1];
+    d_theta = sign * dt[2];
+    d_a = sign * dt[3];
+    d_b = sign * dt[4];
+    const double d = std::abs(t);
+    return Q < 0.0 ? -d : d;
+}
+
+double bisectorLineToFoci(const double& x, const double& y, const double& cx, const double& cy,
+                          const double& a, const double& b, const double& theta)
+{
+    return detail::bisectorLineToFoci(x, y, cx, cy, a, b, std::cos(theta), std::sin(theta));
+}
+
+double derivBisectorLineToFoci(const double& x, const double& y, const double& cx,
+                               const double& cy, const double& a, const double& b,
+                               const double& theta, double& d_cx, double& d_cy, double& d_theta,
+                               double& d_a, double& d_b)
+{
+    return detail::derivBisectorLineToFoci(x, y, cx, cy, a, b, std::cos(theta), std::sin(theta),
+                                           d_cx, d_cy, d_theta, d_a, d_b);
 }
 
 double algebric(const double& x, const double& y, const double& cx, const double& cy,

@@ -26,5 +26,15 @@ double derivBisectorLineToFoci(const double& x, const double& y, const double& c
 double algebric(const double& x, const double& y, const double& cx, const double& cy,
                 const double& a, const double& b, const double& theta);
 
+namespace detail {
+// The same two with c = cos theta and s = sin theta given, for callers that
+// evaluate many points of one ellipse.
+double bisectorLineToFoci(double x, double y, double cx, double cy, double a, double b, double c,
+                          double s);
+double derivBisectorLineToFoci(double x, double y, double cx, double cy, double a, double b,
+                               double c, double s, double& d_cx, double& d_cy, double& d_theta,
+                               double& d_a, double& d_b);
+}  // namespace detail
+
 }  // namespace DistToEllipseApproximation
 }  // namespace tgt

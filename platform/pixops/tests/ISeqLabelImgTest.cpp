@@ -198,3 +198,34 @@ TEST(ISeqLabelImg, ThresholdIsStrictAndFollowsSetAltered)
     ISeqLabelImg orphan;
     EXPECT_THROW(orphan.getNumberOfObjects(), std::logic_error);
 }
+
+TEST(ISeqLabelImg, RelabellingTheSameOperatorEqualsAFreshLabelling)
+{
+    // One operator over changing pixels, regions and label types: each result
+    // equals the flood fill (the output keeps no label of an earlier run).
+    const int w = 64, h = 48;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
+    IImage image(pixels.data(), ISize(w, h), IDataType::UChar);
+    ISeqLabelImg op(&image);
+    op.intensityThreshold = 100.0;
+    std::mt19937 engine(21);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int round = 0; round < 8; ++round) {
+        const double density = round % 2 ? 0.1 : 0.4;
+        for (auto& p : pixels) p = u(engine) < density ? 200 : 10;
+        image.setAltered(IObject::kDataPtrAltered);
+        if (round == 4) op.setDataType(IDataType::UChar);
+        const bool region = round >= 6;
+        if (region) {
+            op.setOffset(8, 6);
+            op.setSize(40, 30);
+        }
+        const int rw = region ? 40 : w, rh = region ? 30 : h;
+        std::vector<double> g(static_cast<std::size_t>(rw) * rh);
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x)
+                g[static_cast<std::size_t>(y) * rw + x] =
+                    pixels[static_cast<std::size_t>(y + (region ? 6 : 0)) * w + x + (region ? 8 : 0)];
+        expectSameLabelling(op, floodFill(g, rw, rh, 100.0, round >= 4 ? 255 : 65535), rw, rh);
+    }
+}
