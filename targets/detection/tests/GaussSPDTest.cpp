@@ -73,6 +73,13 @@ TEST(CFGaussModel, AnalyticJacobianMatchesCentralDifferences)
         testsupport::expectNear(analytic, testsupport::centralJacobian(model, p, 1e-6), 1e-6,
                                 "Gauss Jacobian");
     }
+    // The Jacobian right after the residuals at the same parameters (which it
+    // takes its exponentials from) equals a fresh one.
+    const Vector at = testsupport::vec({18, 160, 9.4, 8.5, 1.7, 1.8, 0.1});
+    model.getFunValue(at);
+    const Matrix reused = model.getJacValue(at);
+    model.getFunValue(testsupport::vec({0, 1, 2, 3, 4, 5, 0.5}));
+    EXPECT_EQ(testsupport::maxAbsDiff(reused, model.getJacValue(at)), 0.0);
     // Residual 0 is model - image at the window's first pixel (2, 3).
     const Vector p = testsupport::vec({20, 180, 9.1, 8.8, 1.6, 1.9, 0.2});
     const double dx = (2 - 9.1) / 1.6, dy = (3 - 8.8) / 1.9;
