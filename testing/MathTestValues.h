@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "library/processing/math/CostFun.h"
 #include "library/processing/math/Matrix.h"
 #include "library/processing/math/Vector.h"
 
@@ -60,6 +61,27 @@ inline void expectNear(const Matrix& a, const Matrix& b, double tol, const std::
         for (int j = 0; j < a.getCol(); ++j)
             EXPECT_NEAR(a[i][j], b[i][j], tol * (1.0 + std::fabs(b[i][j])))
                 << what << " at (" << i << ", " << j << ")";
+}
+
+// Jacobian of a cost function's residuals at x by central differences, step h
+// (relative to 1 + |x_j|): the oracle for analytic Jacobians.
+inline Matrix centralJacobian(CostFun& f, const Vector& x, double h)
+{
+    const int m = static_cast<int>(f.getNbEquations()), n = static_cast<int>(x.size());
+    Matrix jac(m, n);
+    for (int j = 0; j < n; ++j) {
+        const double step = h * (1.0 + std::fabs(x[j]));
+        Vector plus, minus;
+        plus.initVector(x);
+        minus.initVector(x);
+        plus[j] += step;
+        minus[j] -= step;
+        Vector fp;
+        fp.initVector(f.getFunValue(plus));
+        const Vector& fm = f.getFunValue(minus);
+        for (int i = 0; i < m; ++i) jac[i][j] = (fp[i] - fm[i]) / (2.0 * step);
+    }
+    return jac;
 }
 
 }  // namespace testsupport

@@ -74,18 +74,20 @@ void IDBlurImg::setAlpha(float alpha)
 void IDBlurImg::update()
 {
     const IImage& src = sourceImage();
-    const int w = src.getWidth(), h = src.getHeight();
-    std::vector<double> buf(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) buf[static_cast<std::size_t>(y) * w + x] = src.getPixel(x, y);
+    const Region r = inputRegion(src);
+    const int w = r.width, h = r.height;
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    _work.resize(n);
+    pixops_detail::readRegionExtended(src, r.x, r.y, w, h, _work.data());
 
     const Deriche filter(_alpha);
-    std::vector<double> tmp(static_cast<std::size_t>(w > h ? w : h));
-    for (int y = 0; y < h; ++y) filter.run(buf.data() + static_cast<std::size_t>(y) * w, w, 1, tmp);
-    for (int x = 0; x < w; ++x) filter.run(buf.data() + x, h, w, tmp);
-
-    allocate(src.getSize(),
-             src.getDataType() == IDataType::Double ? IDataType::Double : IDataType::Float);
+    _line.resize(static_cast<std::size_t>(w > h ? w : h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) writePixel(x, y, buf[static_cast<std::size_t>(y) * w + x]);
+        filter.run(_work.data() + static_cast<std::size_t>(y) * w, w, 1, _line);
+    for (int x = 0; x < w; ++x) filter.run(_work.data() + x, h, w, _line);
+
+    storeResult(ISize(w, h),
+                outputType(src.getDataType() == IDataType::Double ? IDataType::Double
+                                                                  : IDataType::Float),
+                _work.data());
 }

@@ -12,6 +12,7 @@ std::size_t dataTypeSize(IDataType type)
         case IDataType::UChar:
             return 1;
         case IDataType::UShort:
+        case IDataType::Short:
             return 2;
         case IDataType::Float:
             return 4;
@@ -29,6 +30,7 @@ bool isFloatingDataType(IDataType type)
             return true;
         case IDataType::UChar:
         case IDataType::UShort:
+        case IDataType::Short:
             return false;
     }
     throw std::invalid_argument("Unknown data type");
@@ -66,6 +68,11 @@ T saturate(double value)
 
 namespace pixops_detail {
 
+void throwUnknownDataType()
+{
+    throw std::invalid_argument("Unknown data type");
+}
+
 double readElement(IDataType type, const unsigned char* p)
 {
     switch (type) {
@@ -73,6 +80,8 @@ double readElement(IDataType type, const unsigned char* p)
             return *p;
         case IDataType::UShort:
             return load<std::uint16_t>(p);
+        case IDataType::Short:
+            return load<std::int16_t>(p);
         case IDataType::Float:
             return load<float>(p);
         case IDataType::Double:
@@ -89,6 +98,9 @@ void writeElement(IDataType type, unsigned char* p, double value)
             return;
         case IDataType::UShort:
             store(p, saturate<std::uint16_t>(value));
+            return;
+        case IDataType::Short:
+            store(p, saturate<std::int16_t>(value));
             return;
         case IDataType::Float:
             store(p, static_cast<float>(value));

@@ -17,8 +17,10 @@ public:
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     IDataType getDataType() const { return _type; }
-    // Always false here: kernels are stored whole.
-    bool isSeparable() const { return false; }
+    // Whether the kernel is marked separable (the elements are stored whole
+    // either way); false unless setSeparable says otherwise.
+    bool isSeparable() const { return _separable; }
+    void setSeparable(bool separable) { _separable = separable; }
     // The elements, row after row.
     const void* getData() const { return _storage.empty() ? nullptr : _storage.data(); }
     // Element (x, y) as a double; raises std::out_of_range outside the kernel.
@@ -28,5 +30,6 @@ private:
     IDataType _type;
     int _width;
     int _height;
+    bool _separable = false;
     std::vector<unsigned char> _storage;
 };

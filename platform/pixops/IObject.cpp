@@ -45,4 +45,9 @@ void IObject::resetCheck()
     touch();
 }
 
+void IObject::setAltered(unsigned int /*flags*/)
+{
+    _altered = true;
+}
+
 void IObject::update() {}

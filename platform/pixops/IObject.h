@@ -7,7 +7,8 @@
 // never owned) and computes its output lazily: resetCheck brings it up to
 // date when its own settings or any input changed since the last run. Every
 // change of an object's output bumps its version, which is how the operators
-// downstream notice it.
+// downstream notice it. Objects hold no shared state: different objects may be
+// used on different threads at once, one object by one thread at a time.
 class IObject {
 public:
     IObject();
@@ -25,11 +26,18 @@ public:
     // Brings the inputs, then this object, up to date.
     virtual void resetCheck();
 
+    // Marks the object's settings as changed, so that the next resetCheck
+    // recomputes it (an operator) or announces new pixels downstream (an
+    // image). Flags: 1 after a public parameter member was written,
+    // kDataPtrAltered after a wrapper image's data pointer was replaced; any
+    // value has the same effect here.
+    void setAltered(unsigned int flags = kParamAltered);
+    static constexpr unsigned int kParamAltered = 1u;
+    static constexpr unsigned int kDataPtrAltered = 0x40000000u;
+
     std::uint64_t getVersion() const { return _version; }
 
 protected:
-    // Marks the object's own settings as changed.
-    void setAltered() { _altered = true; }
     // Records a change of the object's output.
     void touch() { ++_version; }
     // Recomputes the output from the inputs; called by resetCheck when stale.

@@ -10,4 +10,7 @@ struct ISize {
 
     bool operator==(const ISize& o) const { return width == o.width && height == o.height; }
     bool operator!=(const ISize& o) const { return !(*this == o); }
+    // Component-wise integer quotients (a zero divisor is the caller's fault).
+    ISize operator/(const ISize& o) const { return ISize(width / o.width, height / o.height); }
+    ISize operator/(int d) const { return ISize(width / d, height / d); }
 };

@@ -101,3 +101,80 @@ TEST(IKernel, CopiesItsValues)
     EXPECT_THROW(IKernel(IDataType::Double, values.data(), -1, 2), std::invalid_argument);
     EXPECT_NO_THROW(IKernel(IDataType::Double, nullptr, 0, 0));
 }
+
+TEST(IImage, BorrowedPixelsAreReadAndWrittenInPlace)
+{
+    std::uint16_t pixels[6] = {1, 2, 3, 4, 5, 6};
+    IImage image(pixels, ISize(3, 2), IDataType::UShort);
+    EXPECT_TRUE(image.getBuffer().isBorrowed());
+    EXPECT_EQ(image.getData(), pixels);
+    EXPECT_EQ(image.getPixel(2, 1), 6.0);
+    image.setPixel(0, 1, 40.0);
+    EXPECT_EQ(pixels[3], 40);
+    // A new shape over the same buffer only changes how it is read.
+    image.setSize(2, 3);
+    EXPECT_EQ(image.getPixel(1, 2), 6.0);
+    EXPECT_EQ(image.getData(), pixels);
+    image.setDataType(IDataType::UChar);
+    EXPECT_EQ(image.getPitch(), 2);
+
+    std::uint8_t other[4] = {9, 8, 7, 6};
+    image.setSize(ISize(2, 2));
+    image.getBuffer().setDataPtr(other);
+    EXPECT_EQ(image.getPixel(1, 1), 6.0);
+
+    // An own image given a caller's buffer stops owning pixels.
+    IImage own(ISize(2, 2), IDataType::UChar);
+    own.getBuffer().setDataPtr(other);
+    EXPECT_EQ(own.getPixel(0, 0), 9.0);
+}
+
+TEST(IImage, NewShapeGivesOwnImagesNewZeroPixels)
+{
+    IImage image(ISize(2, 2), IDataType::UChar);
+    image.setPixel(1, 1, 5.0);
+    image.setSize(3, 1);
+    EXPECT_EQ(image.getSize(), ISize(3, 1));
+    EXPECT_EQ(image.getPixel(2, 0), 0.0);
+    image.setPixel(2, 0, 7.0);
+    image.setSize(3, 1);  // same size: pixels kept
+    EXPECT_EQ(image.getPixel(2, 0), 7.0);
+    image.setDataType(IDataType::Float);
+    EXPECT_EQ(image.getPitch(), 12);
+    EXPECT_EQ(image.getPixel(2, 0), 0.0);
+    EXPECT_THROW(image.setSize(-1, 2), std::invalid_argument);
+    EXPECT_EQ(image.getSize(), ISize(3, 1));
+}
+
+TEST(IImage, SubTileCopiesOnlyThePixelsInsideTheImage)
+{
+    IImage image(ISize(4, 3), IDataType::UChar);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) image.setPixel(x, y, 10 * y + x);
+    std::vector<std::uint8_t> dst(5 * 4, 99);
+    // Tile (2, 1) of 3 x 3: columns 2, 3 and rows 1, 2 lie in the image.
+    image.getSubTile(2, 1, 3, 3, dst.data(), 1, 0, 5, 4);
+    const std::vector<std::uint8_t> expected = {
+        99, 12, 13, 99, 99,  //
+        99, 22, 23, 99, 99,  //
+        99, 99, 99, 99, 99,  //
+        99, 99, 99, 99, 99,
+    };
+    EXPECT_EQ(dst, expected);
+    // A tile wholly outside copies nothing; one that overflows its buffer is refused.
+    image.getSubTile(-5, 0, 2, 2, dst.data(), 0, 0, 5, 4);
+    EXPECT_EQ(dst, expected);
+    EXPECT_THROW(image.getSubTile(0, 0, 3, 3, dst.data(), 3, 0, 5, 4), std::invalid_argument);
+    EXPECT_THROW(image.getSubTile(0, 0, 1, 1, nullptr, 0, 0, 1, 1), std::invalid_argument);
+}
+
+TEST(IDataType, ShortIsSigned16Bit)
+{
+    IImage image(ISize(2, 1), IDataType::Short);
+    EXPECT_EQ(IDataType(16), IDataType::Short);
+    image.setPixel(0, 0, -40000.0);
+    image.setPixel(1, 0, 1020.4);
+    EXPECT_EQ(image.getPixel(0, 0), -32768.0);
+    EXPECT_EQ(image.getPixel(1, 0), 1020.0);
+    EXPECT_EQ(image.getPitch(), 4);
+}

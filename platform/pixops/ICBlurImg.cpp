@@ -1,0 +1,75 @@
+#include "platform/pixops/ICBlurImg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// Convolves n values spaced by stride with the 2 R + 1 weights in place, the
+// first and last values extended; line holds n + 2 R values.
+void convolve(double* x, long n, long stride, const std::vector<double>& weights,
+              std::vector<double>& line)
+{
+    if (n <= 0) return;
+    const long radius = static_cast<long>(weights.size() / 2);
+    double* padded = line.data();
+    for (long i = 0; i < radius; ++i) padded[i] = x[0];
+    for (long i = 0; i < n; ++i) padded[radius + i] = x[i * stride];
+    for (long i = 0; i < radius; ++i) padded[radius + n + i] = x[(n - 1) * stride];
+    const double* w = weights.data();
+    const long taps = static_cast<long>(weights.size());
+    for (long i = 0; i < n; ++i) {
+        const double* p = padded + i;
+        double s = 0.0;
+        for (long k = 0; k < taps; ++k) s += w[k] * p[k];
+        x[i * stride] = s;
+    }
+}
+
+}  // namespace
+
+ICBlurImg::ICBlurImg(IImage* source)
+{
+    if (source) setParent(source, 0);
+}
+
+ICBlurImg::~ICBlurImg() = default;
+
+void ICBlurImg::setSigma(double sigma)
+{
+    if (!(sigma > 0.0) || std::isinf(sigma))
+        throw std::invalid_argument("Blur sigma must be positive and finite");
+    _sigma = sigma;
+    setAltered();
+}
+
+void ICBlurImg::update()
+{
+    const IImage& src = sourceImage();
+    const Region r = inputRegion(src);
+    const int w = r.width, h = r.height;
+
+    const long radius = std::max(1L, static_cast<long>(std::ceil(3.0 * _sigma)));
+    _weights.resize(static_cast<std::size_t>(2 * radius + 1));
+    double total = 0.0;
+    for (long k = -radius; k <= radius; ++k) {
+        const double v = std::exp(-0.5 * (k / _sigma) * (k / _sigma));
+        _weights[static_cast<std::size_t>(k + radius)] = v;
+        total += v;
+    }
+    for (double& v : _weights) v /= total;
+
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    _work.resize(n);
+    pixops_detail::readRegionExtended(src, r.x, r.y, w, h, _work.data());
+    _line.resize(static_cast<std::size_t>(std::max(w, h) + 2 * radius));
+    for (int y = 0; y < h; ++y)
+        convolve(_work.data() + static_cast<std::size_t>(y) * w, w, 1, _weights, _line);
+    for (int x = 0; x < w; ++x) convolve(_work.data() + x, h, w, _weights, _line);
+
+    storeResult(ISize(w, h),
+                outputType(src.getDataType() == IDataType::Double ? IDataType::Double
+                                                                  : IDataType::Float),
+                _work.data());
+}

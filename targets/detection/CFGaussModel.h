@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "library/processing/math/CostFun.h"
+
+class IImage;
+
+namespace tgt {
+
+// Residuals of the 2D Gaussian spot model over an analysis window of a Float
+// image (pixel centres at integer column x, row y):
+//   G(x, y) = p0 + p1 exp(-Q / (2 (1 - rho^2))),
+//   Q = dx^2 - 2 rho dx dy + dy^2, dx = (x - p2) / p4, dy = (y - p3) / p5,
+// p = (background, amplitude, centre x, centre y, sigma x, sigma y, rho);
+// residual G - I, rows outer, columns inner; analytic Jacobian.
+class CFGaussModel : public CostFun {
+public:
+    CFGaussModel();
+    ~CFGaussModel() override;
+
+    // A Float image (not owned); the window becomes the whole image.
+    void setImage(IImage* image);
+    // x1, y1 exclusive; initialises (x1 - x0)(y1 - y0) residuals of 7
+    // parameters.
+    void setAnalysisWindows(int x0, int y0, int x1, int y1);
+
+protected:
+    void computeFunValue(const Vector& p) override;
+    void computeAnaJacValue(const Vector& p) override;
+
+private:
+    void checkEvaluation(const Vector& p) const;
+
+    IImage* _image = nullptr;
+    int _x0 = -1, _y0 = -1, _x1 = -1, _y1 = -1;
+    // exp(k Q) of every residual at the parameters of the last residual
+    // evaluation, which the Jacobian at the same parameters reuses.
+    std::vector<double> _exp;
+    double _expParams[7] = {};
+    bool _expValid = false;
+};
+
+}  // namespace tgt

@@ -1,0 +1,129 @@
+#include "targets/detection/SubPixelDetector.h"
+
+#include <cmath>
+
+#include "library/processing/math/LMSolver.h"
+#include "library/processing/math/Matrix.h"
+#include "library/processing/math/Vector.h"
+#include "platform/pixops/IImage.h"
+#include "targets/detection/SpotKitError.h"
+#include "targets/detection/SubPixelCtrl.h"
+
+namespace tgt {
+
+SubPixelDetector::SubPixelDetector()
+    : _centerCov(std::make_unique<Matrix>(2, 2)),
+      _initParams(std::make_unique<Vector>()),
+      _estimParams(std::make_unique<Vector>())
+{
+}
+
+SubPixelDetector::~SubPixelDetector() = default;
+
+void SubPixelDetector::setImage(IImage* image)
+{
+    if (_ctrl) _ctrl->setImage(image);
+    else if (image == nullptr) SPOTKIT_THROW("Bad pointer");
+    _image = image;
+    _estimated = false;
+}
+
+void SubPixelDetector::checkBlurringFactor(double factor, const char* file)
+{
+    if (!(factor > 0.0) || std::isinf(factor))
+        throw SpotKitError(__LINE__, file, "blurringFactor must be positive and finite",
+                           &g_spotKitLogger, 40000);
+}
+
+void SubPixelDetector::setBlurringFactor(double factor)
+{
+    checkBlurringFactor(factor, __FILE__);
+    _blurringFactor = factor;
+}
+
+void SubPixelDetector::setTargetColor(TargetColor color)
+{
+    _color = color;
+    _estimated = false;
+}
+
+void SubPixelDetector::initCenter(double x, double y)
+{
+    _cx = x;
+    _cy = y;
+    _estimated = false;
+}
+
+void SubPixelDetector::initSize(double sx, double sy)
+{
+    _sx = sx;
+    _sy = sy;
+    _estimated = false;
+}
+
+void SubPixelDetector::resetParams()
+{
+    _cx = _cy = 0.0;
+    _sx = _sy = 4.0;
+    _estimated = false;
+}
+
+double SubPixelDetector::getCentralIntensity()
+{
+    if (!_estimated) SPOTKIT_THROW("Not estimated");
+    double x, y;
+    getSubPixelPos(x, y);
+    return _image->getPixel(static_cast<int>(std::trunc(x)), static_cast<int>(std::trunc(y)));
+}
+
+void SubPixelDetector::checkEstimated(const char* file) const
+{
+    if (!_estimated)
+        throw SpotKitError(__LINE__, file,
+                           "The model has not been estimated or the estimation has failed",
+                           &g_spotKitLogger, 40000);
+}
+
+void SubPixelDetector::estimatedCentre(const Sequence& sequence, double& x, double& y) const
+{
+    checkEstimated(sequence.file);
+    x = (*_estimParams)[sequence.centreX];
+    y = (*_estimParams)[sequence.centreY];
+}
+
+double SubPixelDetector::estimatedRMS(const Sequence& sequence)
+{
+    checkEstimated(sequence.file);
+    return _ctrl->getSolver()->getRMSAfter();
+}
+
+const Matrix& SubPixelDetector::estimatedCentreCov(const Sequence& sequence)
+{
+    checkEstimated(sequence.file);
+    const Matrix n = _ctrl->getNormalizedCov();
+    const int i = static_cast<int>(sequence.centreX), j = static_cast<int>(sequence.centreY);
+    Matrix& c = *_centerCov;
+    c[0][0] = n[i][i];
+    c[0][1] = n[i][j];
+    c[1][0] = n[j][i];
+    c[1][1] = n[j][j];
+    return c;
+}
+
+void SubPixelDetector::blurredRange(const IImage& blurred, double& minimum, double& maximum) const
+{
+    minimum = 255.0;
+    maximum = 0.0;
+    const int m = _blurMargin;
+    const int w = blurred.getWidth(), h = blurred.getHeight();
+    for (int y = m; y < h - m; ++y) {
+        const float* row = blurred.row<float>(y);
+        for (int x = m; x < w - m; ++x) {
+            const double v = row[x];
+            if (v > maximum) maximum = v;
+            if (v < minimum) minimum = v;
+        }
+    }
+}
+
+}  // namespace tgt

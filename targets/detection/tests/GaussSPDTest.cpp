@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "library/processing/math/LMSolver.h"
+#include "library/processing/math/Matrix.h"
+#include "platform/pixops/ICBlurImg.h"
+#include "targets/detection/CFGaussModel.h"
+#include "targets/detection/GaussCannyAdaptativeSPD.h"
+#include "targets/detection/GaussSPD.h"
+#include "targets/detection/SPGaussCtrl.h"
+#include "targets/detection/SpotKitError.h"
+#include "targets/detection/tests/SpotKitTestHelpers.h"
+#include "testing/MathTestValues.h"
+#include "testing/TestSupport.h"
+
+using spottest::Fit;
+using spottest::Scene;
+using testsupport::raises;
+
+TEST(GaussSPD, NoiseFreeSpotsAtAnySubPixelPhase)
+{
+    for (double sigma : {0.8, 1.5, 2.5}) {
+        for (double phase : {0.0, 0.13, 0.25, 0.37, 0.5, 0.71, 0.9}) {
+            const double cx = 30.0 + phase, cy = 25.0 + 0.6 * phase;
+            Scene scene(70, 60);
+            IImage& image = scene.spot(cx, cy, sigma).render();
+            tgt::GaussSPD gauss;
+            tgt::GaussCannyAdaptativeSPD canny;
+            for (tgt::SubPixelDetector* d : {static_cast<tgt::SubPixelDetector*>(&gauss),
+                                             static_cast<tgt::SubPixelDetector*>(&canny)}) {
+                const Fit f = spottest::fit(*d, image, std::round(cx), std::round(cy), 4 * sigma);
+                ASSERT_TRUE(f.ok) << sigma << " " << phase;
+                EXPECT_NEAR(f.x, cx, 0.005) << sigma << " " << phase;
+                EXPECT_NEAR(f.y, cy, 0.005) << sigma << " " << phase;
+            }
+        }
+    }
+}
+
+TEST(GaussSPD, ReportedSigmasMatchTheScatterUnderNoise)
+{
+    // Unsmoothed fits (alpha 10 is a near-identity recursive filter): the
+    // residuals are the image noise, which the covariance assumes.
+    tgt::GaussSPD gauss;
+    gauss.setBlurringFactor(10.0);
+    tgt::GaussCannyAdaptativeSPD canny;
+    canny.useAdaptativeSigma(false, 0.01);
+    for (tgt::SubPixelDetector* d : {static_cast<tgt::SubPixelDetector*>(&gauss),
+                                     static_cast<tgt::SubPixelDetector*>(&canny)}) {
+        const spottest::Scatter s = spottest::scatter(*d, 100, [](Scene& scene, double cx, double cy) {
+            scene.spot(cx, cy, 1.5);
+        }, 3.0, 6.0);
+        ASSERT_EQ(s.fits, 100);
+        EXPECT_NEAR(s.reportedX / s.scatterX, 1.0, 0.3);
+        EXPECT_NEAR(s.reportedY / s.scatterY, 1.0, 0.3);
+    }
+}
+
+TEST(CFGaussModel, AnalyticJacobianMatchesCentralDifferences)
+{
+    Scene scene(20, 18);
+    IImage& image = scene.spot(9.3, 8.6, 1.7).render();
+    tgt::CFGaussModel model;
+    model.setImage(&image);
+    model.setAnalysisWindows(2, 3, 17, 15);
+    EXPECT_EQ(model.getNbEquations(), 15u * 12u);
+    for (const Vector& p : {testsupport::vec({20, 180, 9.1, 8.8, 1.6, 1.9, 0.0}),
+                            testsupport::vec({15, -90, 8.2, 9.4, 2.3, 1.1, 0.35}),
+                            testsupport::vec({0, 50, 10.5, 7.5, 0.9, 1.4, -0.6})}) {
+        const Matrix analytic = model.getJacValue(p);
+        testsupport::expectNear(analytic, testsupport::centralJacobian(model, p, 1e-6), 1e-6,
+                                "Gauss Jacobian");
+    }
+    // The Jacobian right after the residuals at the same parameters (which it
+    // takes its exponentials from) equals a fresh one.
+    const Vector at = testsupport::vec({18, 160, 9.4, 8.5, 1.7, 1.8, 0.1});
+    model.getFunValue(at);
+    const Matrix reused = model.getJacValue(at);
+    model.getFunValue(testsupport::vec({0, 1, 2, 3, 4, 5, 0.5}));
+    EXPECT_EQ(testsupport::maxAbsDiff(reused, model.getJacValue(at)), 0.0);
+    // Residual 0 is model - image at the window's first pixel (2, 3).
+    const Vector p = testsupport::vec({20, 180, 9.1, 8.8, 1.6, 1.9, 0.2});
+    const double dx = (2 - 9.1) / 1.6, dy = (3 - 8.8) / 1.9;
+    const double q = dx * dx - 2 * 0.2 * dx * dy + dy * dy;
+    EXPECT_NEAR(model.getFunValue(p)[0],
+                20 + 180 * std::exp(-q / (2 * (1 - 0.04))) - image.getPixel(2, 3), 1e-9);
+}
+
+TEST(GaussSPD, InitialValuesBlurMarginsAndWindow)
+{
+    Scene scene(80, 80);
+    IImage& image = scene.spot(40.2, 39.7, 1.2).render();
+    tgt::GaussSPD gauss;
+    EXPECT_EQ(gauss.getBlurringFactor(), 1.2);
+    gauss.setImage(&image);
+    gauss.initCenter(40.2, 39.7);  // default size 4 x 4
+    ASSERT_TRUE(gauss.detect());
+    // Window (38, 37, 42 + 2, 41 + 2) grown by 2, then the margin 5.
+    int x0, y0, x1, y1;
+    gauss.getSubPixelCtrl()->getROI(x0, y0, x1, y1);
+    EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({31, 30, 51, 50}));
+    EXPECT_EQ(gauss.getSubPixelCtrl()->getCostFun()->getNbEquations(), 10u * 10u);
+    gauss.setBlurringFactor(3.0);
+    ASSERT_TRUE(gauss.detect());
+    gauss.getSubPixelCtrl()->getROI(x0, y0, x1, y1);
+    EXPECT_EQ(x0, 34);  // margin trunc(6.714 / 3) = 2
+
+    tgt::GaussCannyAdaptativeSPD canny;
+    EXPECT_EQ(canny.getBlurringFactor(), 1.0);
+    canny.setImage(&image);
+    // Adaptive sigma: 2 x 2 gives 0.4, raised to 0.8 (margin 3); far corner + 1.
+    canny.initCenter(40.2, 39.7);
+    canny.initSize(2, 2);
+    canny.detect();
+    EXPECT_EQ(canny.getBlurringFactor(), 0.8);
+    canny.getSubPixelCtrl()->getROI(x0, y0, x1, y1);
+    EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({39 - 5, 38 - 5, 42 + 5, 41 + 5}));
+    // 10 x 10 gives 2.0 (margin 7); 100 x 100 gives 20, lowered to 6.0.
+    canny.initSize(10, 10);
+    canny.detect();
+    EXPECT_EQ(canny.getBlurringFactor(), 2.0);
+    canny.initSize(100, 100);
+    EXPECT_FALSE(canny.detect());  // the region (margin 19) leaves the image
+    EXPECT_EQ(canny.getBlurringFactor(), 6.0);
+}
+
+TEST(GaussSPD, ColourSetsBackgroundAndAmplitude)
+{
+    // A dark spot on a bright ground.
+    Scene scene(40, 40);
+    scene.values.assign(scene.values.size(), 220.0);
+    IImage& image = scene.spot(20.4, 19.8, 1.5, -150.0).render();
+    tgt::GaussSPD gauss;
+    gauss.setImage(&image);
+    gauss.initCenter(20, 20);
+    gauss.initSize(6, 6);
+    gauss.setTargetColor(tgt::SubPixelDetector::BLACK);
+    ASSERT_TRUE(gauss.detect());
+    const Vector& p = gauss.getSubPixelCtrl()->getParams();
+    EXPECT_NEAR(p[0], 220.0, 2.0);
+    EXPECT_LT(p[1], -50.0);
+    double x, y;
+    gauss.getSubPixelPos(x, y);
+    EXPECT_NEAR(x, 20.4, 0.005);
+    EXPECT_NEAR(y, 19.8, 0.005);
+}
+
+TEST(GaussSPD, UniformWindowAndSettersThatChangeNothing)
+{
+    Scene scene(40, 40);
+    IImage& flat = scene.render();
+    tgt::GaussSPD gauss;
+    gauss.setImage(&flat);
+    gauss.initCenter(20, 20);
+    EXPECT_FALSE(gauss.detect());
+    EXPECT_TRUE(raises<tgt::SpotKitError>([&] { gauss.getCenterCov(); },
+                                          "The model has not been estimated or the estimation has failed"));
+    for (double bad : {0.0, -1.0, double(NAN), double(INFINITY)})
+        EXPECT_TRUE(raises<tgt::SpotKitError>([&] { gauss.setBlurringFactor(bad); },
+                                              "blurringFactor must be positive and finite"));
+    EXPECT_EQ(gauss.getBlurringFactor(), 1.2);
+
+    tgt::GaussCannyAdaptativeSPD canny;
+    const struct {
+        double down, up;
+        unsigned ratio;
+        const char* message;
+    } limits[] = {
+        {2.0, 1.0, 3, "dDownLimit must be smaller than dUpLimit"},
+        {0.8, 6.0, 0, "sizeRatio must not be 0"},
+        {-0.1, 6.0, 3, "dDownLimit must be positive"},
+        {0.1, -6.0, 3, "dUpLimit must be positive"},
+    };
+    for (const auto& l : limits)
+        EXPECT_TRUE(raises<tgt::SpotKitError>([&] { canny.setSigmaLimits(l.down, l.up, l.ratio); },
+                                              l.message));
+    double down, up;
+    unsigned ratio;
+    canny.getSigmaLimits(down, up, ratio);
+    EXPECT_EQ(std::vector<double>({down, up, double(ratio)}), std::vector<double>({0.8, 6.0, 5.0}));
+    canny.setSigmaLimits(1.0, 1.0, 3);
+    canny.setSigmaLimits(0.0, 2.0, 3);
+    EXPECT_TRUE(raises<tgt::SpotKitError>([&] { canny.useAdaptativeSigma(true, -1.0); },
+                                          "blurringFactor must be positive"));
+    EXPECT_TRUE(canny.isAdaptativeSigmaOn());
+    canny.useAdaptativeSigma(false, 2.5);
+    EXPECT_FALSE(canny.isAdaptativeSigmaOn());
+    EXPECT_EQ(canny.getBlurringFactor(), 2.5);
+}
+
+TEST(SPGaussCtrl, AnalysisWindowsAndParameterChecks)
+{
+    Scene scene(30, 30);
+    IImage& image = scene.render();
+    tgt::SPGaussCtrl ctrl;
+    ctrl.setImage(&image);
+    ctrl.setROI(5, 5, 25, 20);
+    ICBlurImg blur;
+    ctrl.initCtrl(&blur);
+    ctrl.setAnalysisWindows(0, 0, 20, 15);  // the whole region
+    EXPECT_TRUE(raises<tgt::SpotKitError>([&] { ctrl.setAnalysisWindows(0, 0, 21, 15); },
+                                          "windows out of bound"));
+    EXPECT_TRUE(raises<tgt::SpotKitError>([&] { ctrl.setAnalysisWindows(3, 3, 3, 10); },
+                                          "Invalid windows"));
+    tgt::CFGaussModel model;
+    EXPECT_TRUE(raises<tgt::SpotKitError>([&] { model.setImage(nullptr); }, "Bad pointer"));
+    EXPECT_NO_THROW(model.setImage(&image));
+    IImage bytes(ISize(4, 4), IDataType::UChar);
+    EXPECT_TRUE(raises<tgt::SpotKitError>([&] { model.setImage(&bytes); }, "Image type must be float"));
+    EXPECT_TRUE(raises<tgt::SpotKitError>([&] { model.setAnalysisWindows(1, 1, 1, 4); }, "Invalid ROI"));
+}

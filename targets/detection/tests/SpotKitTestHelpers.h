@@ -1,0 +1,120 @@
+#pragma once
+
+// Scenes for the SpotKit tests: one target rendered into a Float image.
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "library/processing/math/Matrix.h"
+#include "platform/pixops/IImage.h"
+#include "targets/detection/SubPixelDetector.h"
+#include "testing/SpotImages.h"
+
+namespace spottest {
+
+// A w x h Float image, background 20, holding one area-integrated Gaussian
+// spot of peak 200 (sigma in pixels), or one disc of level 220 (radius in
+// pixels), plus seeded noise.
+struct Scene {
+    int w, h;
+    std::vector<double> values;
+    IImage image;
+
+    Scene(int width, int height)
+        : w(width), h(height), values(static_cast<std::size_t>(width) * height, 20.0),
+          image(ISize(width, height), IDataType::Float)
+    {
+    }
+    Scene& spot(double cx, double cy, double sigma, double peak = 200.0)
+    {
+        spotimages::addGaussSpot(values, w, h, cx, cy, sigma, peak, static_cast<int>(6 * sigma + 2));
+        return *this;
+    }
+    Scene& disc(double cx, double cy, double radius, double level = 200.0)
+    {
+        spotimages::addDisc(values, w, h, cx, cy, radius, level);
+        return *this;
+    }
+    Scene& ellipse(double cx, double cy, double a, double b, double level = 200.0)
+    {
+        spotimages::addAxisEllipse(values, w, h, cx, cy, a, b, level);
+        return *this;
+    }
+    Scene& noise(double sigma, unsigned seed)
+    {
+        std::mt19937 engine(seed);
+        spotimages::addNoise(values, sigma, engine);
+        return *this;
+    }
+    IImage& render()
+    {
+        spotimages::fill(image, values);
+        return image;
+    }
+};
+
+// One detection from a centre and a square size, with the reported standard
+// deviations of the centre.
+struct Fit {
+    bool ok;
+    double x, y, sx, sy;
+};
+
+inline Fit fit(tgt::SubPixelDetector& d, IImage& image, double cx, double cy, double size)
+{
+    d.setImage(&image);
+    d.initCenter(cx, cy);
+    d.initSize(size, size);
+    Fit f{d.detect(), 0, 0, 0, 0};
+    if (f.ok) {
+        d.getSubPixelPos(f.x, f.y);
+        const Matrix& c = d.getCenterCov();
+        f.sx = std::sqrt(c[0][0]);
+        f.sy = std::sqrt(c[1][1]);
+    }
+    return f;
+}
+
+// Scatter of the centres found in `trials` images of one target under seeded
+// noise, against the root mean square of the reported standard deviations.
+struct Scatter {
+    int fits = 0;
+    double scatterX = 0, scatterY = 0, reportedX = 0, reportedY = 0, biasX = 0, biasY = 0;
+};
+
+template <class Draw>
+Scatter scatter(tgt::SubPixelDetector& d, int trials, Draw draw, double noise, double size)
+{
+    const double cx = 30.3, cy = 25.6;
+    std::vector<double> ex, ey;
+    Scatter s;
+    for (int t = 0; t < trials; ++t) {
+        Scene scene(60, 50);
+        draw(scene, cx, cy);
+        scene.noise(noise, 1000u + static_cast<unsigned>(t));
+        const Fit f = fit(d, scene.render(), 30.0, 26.0, size);
+        if (!f.ok) continue;
+        ex.push_back(f.x - cx);
+        ey.push_back(f.y - cy);
+        s.reportedX += f.sx * f.sx;
+        s.reportedY += f.sy * f.sy;
+        ++s.fits;
+    }
+    if (s.fits < 2) return s;
+    for (std::size_t i = 0; i < ex.size(); ++i) {
+        s.biasX += ex[i] / s.fits;
+        s.biasY += ey[i] / s.fits;
+    }
+    for (std::size_t i = 0; i < ex.size(); ++i) {
+        s.scatterX += (ex[i] - s.biasX) * (ex[i] - s.biasX) / (s.fits - 1);
+        s.scatterY += (ey[i] - s.biasY) * (ey[i] - s.biasY) / (s.fits - 1);
+    }
+    s.scatterX = std::sqrt(s.scatterX);
+    s.scatterY = std::sqrt(s.scatterY);
+    s.reportedX = std::sqrt(s.reportedX / s.fits);
+    s.reportedY = std::sqrt(s.reportedY / s.fits);
+    return s;
+}
+
+}  // namespace spottest
