@@ -319,6 +319,11 @@ bool RegularMesh::areAllInvResidualsValid(double u, double v) const
 
 void RegularMesh::setAllObservations(const std::vector<Vector>& obs)
 {
+    if (&obs == &_vObservations) {
+        const std::vector<Vector> own(obs);
+        setAllObservations(own);
+        return;
+    }
     _vObservations.clear();
     _vObservations.resize(obs.size());
     for (std::size_t k = 0; k < obs.size(); ++k) {

@@ -84,6 +84,11 @@ struct NodeItems {
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 };
 
+// Set when a header's creation time could not be read. The header is read
+// into an object boost allocated and does not free when an error leaves
+// the read, so the mesh raises the error once it owns the header.
+thread_local bool t_badCreationTime = false;
+
 // Special time values are written under their boost names.
 boost::posix_time::ptime parseTime(const std::string& text)
 {
@@ -96,7 +101,8 @@ boost::posix_time::ptime parseTime(const std::string& text)
     try {
         return boost::posix_time::from_iso_string(text);
     } catch (const std::exception&) {
-        WARPMESH_THROW(" Bad creation time!");
+        t_badCreationTime = true;
+        return ptime(boost::date_time::not_a_date_time);
     }
 }
 
@@ -164,9 +170,14 @@ void RegularMesh::serialize(Archive& ar, unsigned int version)
         }
     } else {
         boost::scoped_ptr<HeaderSerializerMesh> header;
+        t_badCreationTime = false;
         ar >> make_nvp("_pHeaderSerializer", header);
         if (!header) WARPMESH_THROW(" Mesh header is missing!");
         _pHeaderSerializer.swap(header);
+        if (t_badCreationTime) {
+            t_badCreationTime = false;
+            WARPMESH_THROW(" Bad creation time!");
+        }
         bool isMeshInitOk = false;
         ar >> make_nvp("isMeshInitOk", isMeshInitOk);
         if (isMeshInitOk) {

@@ -274,6 +274,9 @@ TEST(RegularMeshTest, ObservationsHoldThreeValues)
     mesh.setAllObservations({vec({1, 2, 3}), vec({4, 5, 6})});
     EXPECT_TRUE(mesh.areObservationsInRegularMesh());
     EXPECT_EQ(mesh.getAllObservations().size(), 2u);
+    mesh.setAllObservations(mesh.getAllObservations());  // its own list
+    ASSERT_EQ(mesh.getAllObservations().size(), 2u);
+    EXPECT_EQ(mesh.getAllObservations()[1][2], 6.0);
     EXPECT_TRUE(raises<WarpMeshError>(
         [&] { mesh.setAllObservations({vec({1, 2, 3}), vec({1, 2}), vec({1, 2, 3})}); },
         "Size obs must be 3!"));
