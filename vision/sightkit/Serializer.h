@@ -19,9 +19,8 @@ namespace vis {
 // parameters then the 5 inverse parameters. Poses and rigid transforms are
 // Euler angles then translation.
 
-// Which of a camera's two parameter sets a camera file holds. Of fixed width,
-// so that other stored values can be carried through unchanged.
-enum LightMode : int { FirstLightMode = 0, SecondLightMode = 1 };
+// Which of a camera's two parameter sets a camera file holds.
+enum LightMode { FirstLightMode = 0, SecondLightMode = 1 };
 
 // One acquisition condition; the numeric fields are carried unchanged.
 struct AcquiCond {
