@@ -1,0 +1,11 @@
+#pragma once
+
+// Processor time used so far by the calling thread, in milliseconds: in the
+// kernel on its behalf and in user mode.
+struct ThreadTimes {
+    double kernelMs = 0.0;
+    double userMs = 0.0;
+};
+
+// Zeros when the system cannot tell.
+ThreadTimes getThreadTimes();
