@@ -1,10 +1,10 @@
 #include "platform/timekeep/TickCount.h"
 
-#include <chrono>
+#include "platform/timekeep/Clock.h"
 
 std::uint64_t getTickCount()
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        timekeep::Clock::instance().now());
+    return static_cast<std::uint64_t>(ms.count());
 }

@@ -2,6 +2,6 @@
 
 #include <cstdint>
 
-// Milliseconds since an arbitrary start of the machine's monotonic clock; a
-// difference of two readings is an elapsed time.
+// Whole milliseconds on the process clock (timekeep::Clock): a difference of
+// two readings is an elapsed time; a manual clock moves it only by advance.
 std::uint64_t getTickCount();

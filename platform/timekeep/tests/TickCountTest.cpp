@@ -5,21 +5,19 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/timekeep/Clock.h"
 #include "platform/timekeep/ThreadTimes.h"
 #include "platform/timekeep/TickCount.h"
 
-// The tick count follows the monotonic clock in whole milliseconds.
-TEST(TickCountTest, FollowsTheMonotonicClock)
+// The tick count reads the process clock in whole milliseconds.
+TEST(TickCountTest, FollowsTheProcessClock)
 {
-    using std::chrono::duration_cast;
-    using std::chrono::milliseconds;
-    using std::chrono::steady_clock;
-    const auto before = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    const std::uint64_t tick = getTickCount();
-    const auto after = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    EXPECT_GE(tick, static_cast<std::uint64_t>(before));
-    EXPECT_LE(tick, static_cast<std::uint64_t>(after));
-    EXPECT_LE(tick, getTickCount());
+    timekeep::ManualClock clock(5000.7);
+    EXPECT_EQ(getTickCount(), 5000u);
+    clock.advance(1.5);
+    EXPECT_EQ(getTickCount(), 5002u);
+    clock.advance(998.0);
+    EXPECT_EQ(getTickCount(), 6000u);
 }
 
 // Busy work raises the processor time of the working thread, not that of a
