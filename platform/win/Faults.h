@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/win/WinTypes.h"
+
+namespace win {
+
+// Calls of the message core whose failure tests can inject.
+enum class WinCall {
+    GetClassInfo,
+    RegisterClass,
+    CreateWindowEx,
+    SetWindowLongPtr,
+    PostMessage,
+    SetTimer,
+    CreateEvent,
+    CreateThread,
+};
+
+// Test hook: the next `count` calls of `call`, on any thread, fail as the
+// system's would, leaving `error` as the last error.
+void injectFailure(WinCall call, DWORD error, unsigned count = 1);
+void clearInjectedFailures();
+
+}  // namespace win

@@ -1,0 +1,297 @@
+#include "platform/win/Kernel.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/win/LastError.h"
+
+namespace win {
+namespace detail {
+
+namespace {
+
+// The calling thread's record; retired when the thread ends.
+struct ThreadHolder {
+    std::shared_ptr<ThreadRecord> record;
+    ~ThreadHolder()
+    {
+        if (record) retireCurrentThread();
+    }
+};
+
+thread_local ThreadHolder t_thread;
+
+}  // namespace
+
+Kernel& kernel()
+{
+    static Kernel* k = new Kernel;
+    return *k;
+}
+
+std::shared_ptr<ThreadRecord> newThreadRecord(Kernel& k)
+{
+    auto record = std::make_shared<ThreadRecord>();
+    record->id = k.lastThreadId += 4;
+    k.threads[record->id] = record;
+    return record;
+}
+
+ThreadRecord& currentThread(Kernel& k)
+{
+    if (!t_thread.record) t_thread.record = newThreadRecord(k);
+    return *t_thread.record;
+}
+
+void adoptThreadRecord(Kernel&, std::shared_ptr<ThreadRecord> record)
+{
+    t_thread.record = std::move(record);
+}
+
+void retireCurrentThread()
+{
+    Kernel& k = kernel();
+    std::vector<timekeep::Clock::EventId> events;
+    // Destroyed after the lock is released.
+    std::vector<std::shared_ptr<WindowState>> windows;
+    std::vector<std::shared_ptr<MutexObject>> mutexes;
+    std::shared_ptr<ThreadRecord> record;
+    {
+        std::lock_guard<std::mutex> lock(k.m);
+        record = std::move(t_thread.record);
+        if (!record) return;
+        for (auto it = k.windows.begin(); it != k.windows.end();) {
+            if (it->second->ownerThread != record->id) {
+                ++it;
+                continue;
+            }
+            for (const auto& t : it->second->timers) events.push_back(t.second.event);
+            const auto cls = k.classes.find(it->second->classKey);
+            if (cls != k.classes.end()) --cls->second.windows;
+            windows.push_back(std::move(it->second));
+            it = k.windows.erase(it);
+        }
+        for (const auto& weak : record->ownedMutexes) {
+            auto mutex = weak.lock();
+            if (mutex && mutex->owner == record->id) {
+                mutex->freed(true);
+                mutexes.push_back(std::move(mutex));
+            }
+        }
+        k.threads.erase(record->id);
+    }
+    for (const auto e : events) timekeep::Clock::instance().cancel(e);
+}
+
+bool failsNow(Kernel& k, WinCall call)
+{
+    const auto it = k.faults.find(call);
+    if (it == k.faults.end()) return false;
+    SetLastError(it->second.first);
+    if (--it->second.second == 0) k.faults.erase(it);
+    return true;
+}
+
+std::shared_ptr<WindowState> windowOf(Kernel& k, HWND hwnd)
+{
+    const auto it = k.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    return it == k.windows.end() ? nullptr : it->second;
+}
+
+bool hasInput(Kernel& k, const ThreadRecord& thread, bool withQuit)
+{
+    if (!thread.posted.empty() || (withQuit && thread.quit)) return true;
+    for (const auto& w : k.windows) {
+        if (w.second->ownerThread != thread.id) continue;
+        for (const auto& t : w.second->timers)
+            if (t.second.pending) return true;
+    }
+    return false;
+}
+
+void wakeInput(ThreadRecord& thread)
+{
+    if (thread.inputWaiter) thread.inputWaiter->wake();
+}
+
+bool MutexObject::acquire(DWORD threadId)
+{
+    if (owner == 0) {
+        auto& k = kernel();
+        const auto it = k.threads.find(threadId);
+        if (it != k.threads.end()) {
+            auto& owned = it->second->ownedMutexes;
+            owned.erase(
+                std::remove_if(owned.begin(), owned.end(),
+                               [](const std::weak_ptr<MutexObject>& m) { return m.expired(); }),
+                owned.end());
+            owned.push_back(shared_from_this());
+        }
+    }
+    owner = threadId;
+    ++count;
+    const bool wasAbandoned = abandoned;
+    abandoned = false;
+    return wasAbandoned;
+}
+
+void MutexObject::freed(bool abandon)
+{
+    owner = 0;
+    count = 0;
+    abandoned = abandon;
+    notifyWaiters();
+}
+
+DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
+                     const std::vector<std::shared_ptr<WaitableObject>>& objects, bool waitAll,
+                     DWORD ms, bool forInput)
+{
+    Kernel& k = kernel();
+    ThreadRecord& self = currentThread(k);
+    const DWORD tid = self.id;
+    const DWORD n = static_cast<DWORD>(objects.size());
+
+    auto attempt = [&]() -> DWORD {
+        if (waitAll && n > 0) {
+            const bool all = std::all_of(objects.begin(), objects.end(),
+                                         [&](const auto& o) { return o->isSignaled(tid); });
+            if (all) {
+                DWORD result = WAIT_OBJECT_0;
+                for (DWORD i = 0; i < n; ++i)
+                    if (objects[i]->acquire(tid) && result == WAIT_OBJECT_0)
+                        result = WAIT_ABANDONED_0 + i;
+                return result;
+            }
+        } else {
+            for (DWORD i = 0; i < n; ++i)
+                if (objects[i]->isSignaled(tid))
+                    return (objects[i]->acquire(tid) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+        }
+        if (forInput && hasInput(k, self)) return WAIT_OBJECT_0 + n;
+        return WAIT_TIMEOUT;
+    };
+
+    DWORD result = attempt();
+    if (result != WAIT_TIMEOUT || ms == 0) return result;
+
+    std::vector<WaitableObject*> distinct;
+    for (const auto& o : objects)
+        if (std::find(distinct.begin(), distinct.end(), o.get()) == distinct.end())
+            distinct.push_back(o.get());
+    Waiter w;
+    for (WaitableObject* o : distinct) {
+        if (o->_waiters.empty()) o->firstWaiterArrived();
+        o->_waiters.push_back(&w);
+    }
+    Waiter* const outerInputWaiter = self.inputWaiter;
+    if (forInput) self.inputWaiter = &w;
+
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    const timekeep::Duration deadline =
+        ms == INFINITE ? timekeep::Duration::max() : clock.now() + timekeep::fromMs(ms);
+    for (;;) {
+        w.notified = false;
+        if (ms == INFINITE) {
+            w.cv.wait(lock, [&] { return w.notified; });
+            result = attempt();
+        } else {
+            const bool woken = clock.waitUntil(lock, w.cv, deadline, [&] { return w.notified; });
+            result = attempt();
+            if (!woken) break;  // deadline passed: WAIT_TIMEOUT unless something came after all
+        }
+        if (result != WAIT_TIMEOUT) break;
+    }
+
+    if (forInput) self.inputWaiter = outerInputWaiter;
+    for (WaitableObject* o : distinct) {
+        auto& ws = o->_waiters;
+        ws.erase(std::remove(ws.begin(), ws.end(), &w), ws.end());
+        if (ws.empty()) o->lastWaiterLeft();
+    }
+    return result;
+}
+
+void WaitCore::waitForNewInput(std::unique_lock<std::mutex>& lock)
+{
+    ThreadRecord& self = currentThread(kernel());
+    Waiter w;
+    Waiter* const outerInputWaiter = self.inputWaiter;
+    self.inputWaiter = &w;
+    w.cv.wait(lock, [&] { return w.notified; });
+    self.inputWaiter = outerInputWaiter;
+}
+
+void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
+                                std::chrono::steady_clock::time_point realDeadline)
+{
+    Kernel& k = kernel();
+    ThreadRecord& self = currentThread(k);
+    Waiter w;
+    Waiter* const outerInputWaiter = self.inputWaiter;
+    self.inputWaiter = &w;
+    w.cv.wait_until(lock, realDeadline, [&] { return w.notified || hasInput(k, self, false); });
+    self.inputWaiter = outerInputWaiter;
+}
+
+}  // namespace detail
+
+WaitableObject::WaitableObject() = default;
+
+WaitableObject::~WaitableObject() = default;
+
+std::unique_lock<std::mutex> WaitableObject::lockCore()
+{
+    return std::unique_lock<std::mutex>(detail::kernel().m);
+}
+
+bool WaitableObject::acquire(DWORD)
+{
+    return false;
+}
+
+void WaitableObject::firstWaiterArrived() {}
+
+void WaitableObject::lastWaiterLeft() {}
+
+void WaitableObject::notifyWaiters()
+{
+    for (detail::Waiter* w : _waiters) w->wake();
+}
+
+HANDLE registerWaitable(std::shared_ptr<WaitableObject> object)
+{
+    if (!object) return nullptr;
+    detail::Kernel& k = detail::kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    const std::uintptr_t value = k.newHandleValue();
+    k.objects.emplace(value, std::move(object));
+    return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<WaitableObject> waitableOf(HANDLE handle)
+{
+    detail::Kernel& k = detail::kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    const auto it = k.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == k.objects.end() ? nullptr : it->second;
+}
+
+void injectFailure(WinCall call, DWORD error, unsigned count)
+{
+    detail::Kernel& k = detail::kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    if (count == 0)
+        k.faults.erase(call);
+    else
+        k.faults[call] = {error, count};
+}
+
+void clearInjectedFailures()
+{
+    detail::Kernel& k = detail::kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    k.faults.clear();
+}
+
+}  // namespace win

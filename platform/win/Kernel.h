@@ -1,0 +1,141 @@
+#pragma once
+
+// State of the message core shared by its units (Sync, Threads, Window);
+// internal to platform/win. Everything here is guarded by Kernel::m.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/timekeep/Clock.h"
+#include "platform/win/Faults.h"
+#include "platform/win/Waitable.h"
+#include "platform/win/Window.h"
+
+namespace win {
+namespace detail {
+
+// One waiting thread: whatever may end its wait wakes it, and it looks again.
+struct Waiter {
+    std::condition_variable cv;
+    bool notified = false;
+    void wake()
+    {
+        notified = true;
+        cv.notify_all();
+    }
+};
+
+struct Timer {
+    timekeep::Duration period{0};
+    timekeep::Clock::EventId event = 0;
+    std::uint64_t generation = 0;  // events of an older arming carry an older one
+    bool pending = false;          // fell due, WM_TIMER not taken yet
+    std::uint64_t dueOrder = 0;    // order in which pending timers fell due
+};
+
+struct WindowState {
+    HWND hwnd = nullptr;
+    DWORD ownerThread = 0;
+    std::string classKey;
+    WNDPROC proc = nullptr;
+    LONG_PTR userData = 0;
+    bool destroying = false;
+    std::map<UINT_PTR, Timer> timers;
+};
+
+struct WindowClass {
+    std::string name;  // as registered
+    WNDCLASS cls;
+    int windows = 0;
+};
+
+class MutexObject;
+
+struct ThreadRecord {
+    DWORD id = 0;
+    std::deque<MSG> posted;
+    bool quit = false;
+    int quitCode = 0;
+    Waiter* inputWaiter = nullptr;  // the thread's wait that also ends on a message
+    std::vector<std::weak_ptr<MutexObject>> ownedMutexes;
+};
+
+// A re-entrant mutex: free, or owned by one thread `count` times.
+class MutexObject : public WaitableObject, public std::enable_shared_from_this<MutexObject> {
+public:
+    bool isSignaled(DWORD threadId) const override { return owner == 0 || owner == threadId; }
+    bool acquire(DWORD threadId) override;
+    // The owner released it for the last time, or ended (abandoned).
+    void freed(bool abandon);
+
+    DWORD owner = 0;
+    unsigned count = 0;
+    bool abandoned = false;
+};
+
+struct Kernel {
+    std::mutex m;
+    std::uintptr_t lastHandle = 0;  // handle values: multiples of 4, never reused
+    std::unordered_map<std::uintptr_t, std::shared_ptr<WaitableObject>> objects;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<WindowState>> windows;
+    std::map<std::string, WindowClass> classes;  // by lower-case name
+    std::unordered_map<DWORD, std::shared_ptr<ThreadRecord>> threads;
+    DWORD lastThreadId = 0;
+    std::uint32_t registeredClasses = 0;
+    std::uint64_t lastTimerGeneration = 0;
+    std::uint64_t lastDueOrder = 0;
+    std::map<WinCall, std::pair<DWORD, unsigned>> faults;  // error, calls left
+
+    std::uintptr_t newHandleValue() { return lastHandle += 4; }
+};
+
+// The core; never destroyed, so that threads and clock events ending late
+// still find it.
+Kernel& kernel();
+
+// The calling thread's record, made at its first use.
+ThreadRecord& currentThread(Kernel& k);
+// A new record for a thread about to start.
+std::shared_ptr<ThreadRecord> newThreadRecord(Kernel& k);
+// Makes `record` the calling thread's (a thread made by CreateThread).
+void adoptThreadRecord(Kernel& k, std::shared_ptr<ThreadRecord> record);
+// The end of the calling thread: removes its windows and timers, abandons its
+// mutexes and drops its queue. Takes the lock itself.
+void retireCurrentThread();
+
+// True, with the last error set, when an injected failure hits this call.
+bool failsNow(Kernel& k, WinCall call);
+
+std::shared_ptr<WindowState> windowOf(Kernel& k, HWND hwnd);
+// Whether a message waits for the thread: posted, a due timer, or WM_QUIT
+// when `withQuit`.
+bool hasInput(Kernel& k, const ThreadRecord& thread, bool withQuit = true);
+void wakeInput(ThreadRecord& thread);
+
+// The one wait of the core, with the lock held: objects (any or all), and the
+// calling thread's queue when `forInput`. Answers WAIT_OBJECT_0 + i,
+// WAIT_ABANDONED_0 + i, WAIT_OBJECT_0 + objects.size() for a message, or
+// WAIT_TIMEOUT.
+class WaitCore {
+public:
+    static DWORD wait(std::unique_lock<std::mutex>& lock,
+                      const std::vector<std::shared_ptr<WaitableObject>>& objects, bool waitAll,
+                      DWORD ms, bool forInput);
+    // Waits without limit until a message reaches the thread's queue (or a
+    // timer of its windows falls due) after the call began.
+    static void waitForNewInput(std::unique_lock<std::mutex>& lock);
+    // Waits until a message other than WM_QUIT waits for the thread or
+    // `realDeadline` passes (real time, whatever the process clock).
+    static void waitForInputReal(std::unique_lock<std::mutex>& lock,
+                                 std::chrono::steady_clock::time_point realDeadline);
+};
+
+}  // namespace detail
+}  // namespace win

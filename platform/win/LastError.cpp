@@ -1,0 +1,57 @@
+#include "platform/win/LastError.h"
+
+namespace win {
+
+namespace {
+
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+
+}  // namespace
+
+DWORD GetLastError()
+{
+    return t_lastError;
+}
+
+void SetLastError(DWORD code)
+{
+    t_lastError = code;
+}
+
+std::string FormatMessage(DWORD code)
+{
+    switch (code) {
+        case ERROR_SUCCESS:
+            return "The operation completed successfully.";
+        case ERROR_ACCESS_DENIED:
+            return "Access is denied.";
+        case ERROR_INVALID_HANDLE:
+            return "The handle is invalid.";
+        case ERROR_NOT_ENOUGH_MEMORY:
+            return "Not enough memory resources are available to process this command.";
+        case ERROR_INVALID_PARAMETER:
+            return "The parameter is incorrect.";
+        case ERROR_MOD_NOT_FOUND:
+            return "The specified module could not be found.";
+        case ERROR_PROC_NOT_FOUND:
+            return "The specified procedure could not be found.";
+        case ERROR_NOT_OWNER:
+            return "Attempt to release mutex not owned by caller.";
+        case ERROR_INVALID_WINDOW_HANDLE:
+            return "Invalid window handle.";
+        case ERROR_CLASS_ALREADY_EXISTS:
+            return "Class already exists.";
+        case ERROR_CLASS_DOES_NOT_EXIST:
+            return "Class does not exist.";
+        case ERROR_CLASS_HAS_WINDOWS:
+            return "Class still has open windows.";
+        case ERROR_INVALID_INDEX:
+            return "Invalid index.";
+        case ERROR_INVALID_THREAD_ID:
+            return "Invalid thread identifier.";
+        default:
+            return "Unknown error " + std::to_string(code);
+    }
+}
+
+}  // namespace win

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/win/WinTypes.h"
+
+// Functions of the system looked up by name, as a program does for those that
+// older systems lack. Only the system library "kernel32" (any case, ".dll"
+// optional) is known, with the one function "IsWow64Process".
+namespace win {
+
+using FARPROC = void (*)();
+using IsWow64ProcessFn = BOOL (*)(HANDLE process, BOOL* wow64);
+
+// Null with ERROR_MOD_NOT_FOUND for another library.
+HMODULE GetModuleHandle(const char* moduleName);
+// Null with ERROR_PROC_NOT_FOUND for another name (ERROR_INVALID_HANDLE for
+// another module); cast the answer to the function's type (IsWow64ProcessFn).
+FARPROC GetProcAddress(HMODULE module, const char* procName);
+
+// The pseudo-handle of the calling process.
+HANDLE GetCurrentProcess();
+// Whether the process is a 32-bit one on a 64-bit system: never here, unless
+// a test says so (setWow64ForTesting). False with ERROR_INVALID_PARAMETER for
+// a null answer pointer.
+BOOL IsWow64Process(HANDLE process, BOOL* wow64);
+void setWow64ForTesting(bool wow64);
+
+}  // namespace win

@@ -1,0 +1,217 @@
+#include "platform/win/Sync.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/win/Kernel.h"
+#include "platform/win/LastError.h"
+
+namespace win {
+
+namespace {
+
+using detail::Kernel;
+using detail::kernel;
+
+class EventObject : public WaitableObject {
+public:
+    EventObject(bool manualReset, bool signaled) : _manualReset(manualReset), _signaled(signaled) {}
+
+    void set()
+    {
+        _signaled = true;
+        notifyWaiters();
+    }
+    void reset() { _signaled = false; }
+
+protected:
+    bool isSignaled(DWORD) const override { return _signaled; }
+    bool acquire(DWORD) override
+    {
+        if (!_manualReset) _signaled = false;
+        return false;
+    }
+
+private:
+    const bool _manualReset;
+    bool _signaled;
+};
+
+std::shared_ptr<WaitableObject> objectOf(Kernel& k, HANDLE handle)
+{
+    const auto it = k.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == k.objects.end() ? nullptr : it->second;
+}
+
+template <class T>
+std::shared_ptr<T> typedObjectOf(Kernel& k, HANDLE handle)
+{
+    return std::dynamic_pointer_cast<T>(objectOf(k, handle));
+}
+
+// Collects the objects of the handles (outside the lock's scope, so that the
+// last reference to a thread drops without it); false with the last error set
+// when one is not open.
+bool collect(Kernel& k, DWORD count, const HANDLE* handles,
+             std::vector<std::shared_ptr<WaitableObject>>& objects)
+{
+    for (DWORD i = 0; i < count; ++i) {
+        auto object = objectOf(k, handles[i]);
+        if (!object) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        objects.push_back(std::move(object));
+    }
+    return true;
+}
+
+bool hasDuplicates(std::vector<std::shared_ptr<WaitableObject>> objects)
+{
+    std::sort(objects.begin(), objects.end());
+    return std::adjacent_find(objects.begin(), objects.end()) != objects.end();
+}
+
+DWORD waitMultiple(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, bool forInput)
+{
+    if ((count == 0 && !forInput) || count > MAXIMUM_WAIT_OBJECTS ||
+        (count > 0 && handles == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    Kernel& k = kernel();
+    std::vector<std::shared_ptr<WaitableObject>> objects;
+    std::unique_lock<std::mutex> lock(k.m);
+    if (!collect(k, count, handles, objects)) return WAIT_FAILED;
+    if (waitAll && hasDuplicates(objects)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    const DWORD result = detail::WaitCore::wait(lock, objects, waitAll != 0, ms, forInput);
+    lock.unlock();
+    return result;
+}
+
+}  // namespace
+
+HANDLE CreateEvent(bool manualReset, bool initialState)
+{
+    {
+        Kernel& k = kernel();
+        std::lock_guard<std::mutex> lock(k.m);
+        if (detail::failsNow(k, WinCall::CreateEvent)) return nullptr;
+    }
+    return registerWaitable(std::make_shared<EventObject>(manualReset, initialState));
+}
+
+BOOL SetEvent(HANDLE event)
+{
+    Kernel& k = kernel();
+    std::shared_ptr<EventObject> object;
+    std::lock_guard<std::mutex> lock(k.m);
+    object = typedObjectOf<EventObject>(k, event);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    object->set();
+    return 1;
+}
+
+BOOL ResetEvent(HANDLE event)
+{
+    Kernel& k = kernel();
+    std::shared_ptr<EventObject> object;
+    std::lock_guard<std::mutex> lock(k.m);
+    object = typedObjectOf<EventObject>(k, event);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    object->reset();
+    return 1;
+}
+
+HANDLE CreateMutex(bool initialOwner)
+{
+    auto mutex = std::make_shared<detail::MutexObject>();
+    const HANDLE handle = registerWaitable(mutex);
+    if (initialOwner) {
+        Kernel& k = kernel();
+        std::lock_guard<std::mutex> lock(k.m);
+        mutex->acquire(detail::currentThread(k).id);
+    }
+    return handle;
+}
+
+BOOL ReleaseMutex(HANDLE mutex)
+{
+    Kernel& k = kernel();
+    std::shared_ptr<detail::MutexObject> object;
+    std::lock_guard<std::mutex> lock(k.m);
+    object = typedObjectOf<detail::MutexObject>(k, mutex);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (object->owner != detail::currentThread(k).id) {
+        SetLastError(ERROR_NOT_OWNER);
+        return 0;
+    }
+    if (--object->count == 0) object->freed(false);
+    return 1;
+}
+
+BOOL CloseHandle(HANDLE handle)
+{
+    Kernel& k = kernel();
+    std::shared_ptr<WaitableObject> object;  // dropped after the lock
+    std::lock_guard<std::mutex> lock(k.m);
+    const auto it = k.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == k.objects.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    object = std::move(it->second);
+    k.objects.erase(it);
+    return 1;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
+{
+    return waitMultiple(1, &handle, 0, ms, false);
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms)
+{
+    return waitMultiple(count, handles, waitAll, ms, false);
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD)
+{
+    return waitMultiple(count, handles, waitAll, ms, true);
+}
+
+LONG InterlockedExchange(InterlockedLong* target, LONG value)
+{
+    return target->exchange(value);
+}
+
+LONG InterlockedCompareExchange(InterlockedLong* target, LONG exchange, LONG comparand)
+{
+    target->compare_exchange_strong(comparand, exchange);
+    return comparand;
+}
+
+LONG InterlockedIncrement(InterlockedLong* target)
+{
+    return target->fetch_add(1) + 1;
+}
+
+LONG InterlockedDecrement(InterlockedLong* target)
+{
+    return target->fetch_sub(1) - 1;
+}
+
+}  // namespace win

@@ -1,0 +1,141 @@
+#include "platform/win/Threads.h"
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/win/Kernel.h"
+#include "platform/win/LastError.h"
+
+namespace win {
+
+namespace {
+
+using detail::Kernel;
+using detail::kernel;
+
+class ThreadObject : public WaitableObject {
+public:
+    explicit ThreadObject(DWORD id) : _id(id) {}
+    ~ThreadObject() override
+    {
+        if (!_thread.joinable()) return;
+        if (_thread.get_id() == std::this_thread::get_id())
+            _thread.detach();  // the thread itself held the last handle
+        else
+            _thread.join();  // ended already (its handle was signalled) or about to
+    }
+
+    DWORD id() const { return _id; }
+    DWORD exitCode() const { return _finished ? _exitCode : STILL_ACTIVE; }
+    void start(std::thread thread) { _thread = std::move(thread); }
+    void finish(DWORD exitCode)
+    {
+        _exitCode = exitCode;
+        _finished = true;
+        notifyWaiters();
+    }
+
+protected:
+    bool isSignaled(DWORD) const override { return _finished; }
+
+private:
+    const DWORD _id;
+    bool _finished = false;
+    DWORD _exitCode = 0;
+    std::thread _thread;
+};
+
+std::shared_ptr<ThreadObject> threadOf(Kernel& k, HANDLE handle)
+{
+    const auto it = k.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == k.objects.end() ? nullptr : std::dynamic_pointer_cast<ThreadObject>(it->second);
+}
+
+}  // namespace
+
+HANDLE CreateThread(std::function<DWORD()> body, DWORD* threadId)
+{
+    Kernel& k = kernel();
+    std::unique_lock<std::mutex> lock(k.m);
+    if (detail::failsNow(k, WinCall::CreateThread) || !body) {
+        if (!body) SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto record = detail::newThreadRecord(k);
+    auto object = std::make_shared<ThreadObject>(record->id);
+    try {
+        // The new thread first takes the lock, so it starts after start().
+        object->start(std::thread([object, record, body = std::move(body)]() mutable {
+            {
+                std::lock_guard<std::mutex> begin(kernel().m);
+                detail::adoptThreadRecord(kernel(), std::move(record));
+            }
+            const DWORD code = body();
+            body = nullptr;
+            detail::retireCurrentThread();
+            {
+                std::lock_guard<std::mutex> end(kernel().m);
+                object->finish(code);
+            }
+            object.reset();  // may be the last reference: then the thread detaches itself
+        }));
+    } catch (const std::system_error&) {
+        k.threads.erase(record->id);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    const std::uintptr_t value = k.newHandleValue();
+    k.objects.emplace(value, object);
+    if (threadId) *threadId = object->id();
+    return reinterpret_cast<HANDLE>(value);
+}
+
+std::uintptr_t _beginthreadex(void*, unsigned, unsigned (*start)(void*), void* arg,
+                              unsigned initFlag, unsigned* threadId)
+{
+    if (start == nullptr || initFlag != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    DWORD id = 0;
+    const HANDLE handle = CreateThread([start, arg] { return DWORD(start(arg)); }, &id);
+    if (handle && threadId) *threadId = id;
+    return reinterpret_cast<std::uintptr_t>(handle);
+}
+
+DWORD GetCurrentThreadId()
+{
+    Kernel& k = kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    return detail::currentThread(k).id;
+}
+
+DWORD GetThreadId(HANDLE thread)
+{
+    Kernel& k = kernel();
+    std::shared_ptr<ThreadObject> object;
+    std::lock_guard<std::mutex> lock(k.m);
+    object = threadOf(k, thread);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return object->id();
+}
+
+BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode)
+{
+    Kernel& k = kernel();
+    std::shared_ptr<ThreadObject> object;
+    std::lock_guard<std::mutex> lock(k.m);
+    object = threadOf(k, thread);
+    if (!object || exitCode == nullptr) {
+        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    *exitCode = object->exitCode();
+    return 1;
+}
+
+}  // namespace win

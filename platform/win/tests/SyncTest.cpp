@@ -1,0 +1,426 @@
+#include "platform/win/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "platform/timekeep/Clock.h"
+#include "platform/win/Faults.h"
+#include "platform/win/LastError.h"
+#include "platform/win/Module.h"
+#include "platform/win/Threads.h"
+#include "platform/win/Waitable.h"
+#include "platform/win/Window.h"
+
+using timekeep::Clock;
+using timekeep::ManualClock;
+using namespace win;
+
+namespace {
+
+// Handles closed at the end of a test.
+struct Handles {
+    std::vector<HANDLE> all;
+    HANDLE add(HANDLE h)
+    {
+        all.push_back(h);
+        return h;
+    }
+    ~Handles()
+    {
+        for (HANDLE h : all) CloseHandle(h);
+    }
+};
+
+}  // namespace
+
+// An auto-reset event lets one wait through, a manual-reset one every wait
+// until reset; a wait of 0 ms only tests.
+TEST(Event, AutoAndManualReset)
+{
+    Handles h;
+    HANDLE autoEvent = h.add(CreateEvent(false, true));
+    HANDLE manual = h.add(CreateEvent(true, false));
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(SetEvent(autoEvent));
+    EXPECT_TRUE(SetEvent(autoEvent));  // not counted
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_TIMEOUT);
+
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+    SetEvent(manual);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ResetEvent(manual));
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+}
+
+// Handles that are not open, and calls on the wrong kind of object, fail with
+// ERROR_INVALID_HANDLE; bad wait lists with ERROR_INVALID_PARAMETER.
+TEST(Event, HandleAndParameterErrors)
+{
+    HANDLE event = CreateEvent(false, false);
+    HANDLE mutex = CreateMutex(false);
+    EXPECT_TRUE(CloseHandle(event));
+    const struct {
+        const char* call;
+        std::function<bool()> fails;
+        DWORD error;
+    } cases[] = {
+        {"CloseHandle twice", [&] { return !CloseHandle(event); }, ERROR_INVALID_HANDLE},
+        {"SetEvent closed", [&] { return !SetEvent(event); }, ERROR_INVALID_HANDLE},
+        {"SetEvent of a mutex", [&] { return !SetEvent(mutex); }, ERROR_INVALID_HANDLE},
+        {"ReleaseMutex of an event", [&] { return !ReleaseMutex(event); }, ERROR_INVALID_HANDLE},
+        {"wait closed", [&] { return WaitForSingleObject(event, 0) == WAIT_FAILED; },
+         ERROR_INVALID_HANDLE},
+        {"wait none", [&] { return WaitForMultipleObjects(0, &mutex, 0, 0) == WAIT_FAILED; },
+         ERROR_INVALID_PARAMETER},
+        {"wait 65",
+         [&] {
+             std::vector<HANDLE> many(65, mutex);
+             return WaitForMultipleObjects(65, many.data(), 0, 0) == WAIT_FAILED;
+         },
+         ERROR_INVALID_PARAMETER},
+        {"wait all twice",
+         [&] {
+             HANDLE twice[2] = {mutex, mutex};
+             return WaitForMultipleObjects(2, twice, 1, 0) == WAIT_FAILED;
+         },
+         ERROR_INVALID_PARAMETER},
+        {"thread of an event", [&] { return GetThreadId(mutex) == 0; }, ERROR_INVALID_HANDLE},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_TRUE(c.fails()) << c.call;
+        EXPECT_EQ(GetLastError(), c.error) << c.call;
+    }
+    EXPECT_EQ(FormatMessage(ERROR_INVALID_HANDLE), "The handle is invalid.");
+    CloseHandle(mutex);
+
+    injectFailure(WinCall::CreateEvent, ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(CreateEvent(true, true), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    HANDLE next = CreateEvent(true, true);
+    EXPECT_NE(next, nullptr);
+    CloseHandle(next);
+}
+
+// On the manual clock a timed wait ends only when the clock passes its
+// deadline, or at once when its object is signalled.
+TEST(Wait, TimedWaitsFollowTheManualClock)
+{
+    ManualClock clock(50.0);
+    Handles h;
+    HANDLE event = h.add(CreateEvent(false, false));
+    std::mutex m;
+    std::vector<DWORD> results;
+    auto waiter = [&](DWORD ms) {
+        return CreateThread([&, ms] {
+            const DWORD r = WaitForSingleObject(event, ms);
+            std::lock_guard<std::mutex> lock(m);
+            results.push_back(r);
+            return DWORD(0);
+        });
+    };
+    HANDLE first = h.add(waiter(500));
+    Clock::instance().awaitEvent(timekeep::fromMs(550.0));  // its wait has begun
+    clock.advance(499.0);
+    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_TIMEOUT);
+    clock.advance(1.0);
+    EXPECT_EQ(WaitForSingleObject(first, INFINITE), WAIT_OBJECT_0);
+
+    HANDLE second = h.add(waiter(1000));
+    Clock::instance().awaitEvent(timekeep::fromMs(1550.0));
+    SetEvent(event);
+    EXPECT_EQ(WaitForSingleObject(second, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(results, (std::vector<DWORD>{WAIT_TIMEOUT, WAIT_OBJECT_0}));
+    EXPECT_DOUBLE_EQ(clock.nowMs(), 550.0);
+}
+
+// Waiting for any answers the first signalled object and takes it alone;
+// waiting for all takes every object at once, and nothing while one is not
+// signalled.
+TEST(Wait, AnyAndAll)
+{
+    Handles h;
+    HANDLE e[3] = {h.add(CreateEvent(false, false)), h.add(CreateEvent(false, true)),
+                   h.add(CreateEvent(false, true))};
+    EXPECT_EQ(WaitForMultipleObjects(3, e, 0, 0), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(WaitForMultipleObjects(3, e, 0, 0), WAIT_OBJECT_0 + 2);
+    EXPECT_EQ(WaitForMultipleObjects(3, e, 0, 0), WAIT_TIMEOUT);
+
+    SetEvent(e[0]);
+    SetEvent(e[2]);
+    EXPECT_EQ(WaitForMultipleObjects(3, e, 1, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(e[0], 0), WAIT_OBJECT_0);  // still signalled: untouched
+    SetEvent(e[0]);
+    SetEvent(e[1]);
+    EXPECT_EQ(WaitForMultipleObjects(3, e, 1, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForMultipleObjects(3, e, 0, 0), WAIT_TIMEOUT);
+
+    // A thread signals them one by one while another waits for all.
+    HANDLE all = h.add(CreateThread([&] { return WaitForMultipleObjects(3, e, 1, INFINITE); }));
+    for (HANDLE event : e) SetEvent(event);
+    EXPECT_EQ(WaitForSingleObject(all, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeThread(all, &code);
+    EXPECT_EQ(code, WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForMultipleObjects(3, e, 0, 0), WAIT_TIMEOUT);
+}
+
+// Mutexes are re-entrant, released only by their owner, and abandoned when
+// the owner ends holding them.
+TEST(Mutex, ReentrantOwnedAndAbandoned)
+{
+    Handles h;
+    HANDLE mutex = h.add(CreateMutex(true));
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // owned twice now
+    auto tryFromOtherThread = [&] {
+        HANDLE t = CreateThread([&] { return WaitForSingleObject(mutex, 0); });
+        WaitForSingleObject(t, INFINITE);
+        DWORD code = 0;
+        GetExitCodeThread(t, &code);
+        CloseHandle(t);
+        return code;
+    };
+    EXPECT_EQ(tryFromOtherThread(), WAIT_TIMEOUT);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_EQ(tryFromOtherThread(), WAIT_TIMEOUT);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+    EXPECT_EQ(FormatMessage(ERROR_NOT_OWNER), "Attempt to release mutex not owned by caller.");
+    // That thread took it and ended without releasing it.
+    EXPECT_EQ(tryFromOtherThread(), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_ABANDONED_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_EQ(tryFromOtherThread(), WAIT_OBJECT_0);
+    HANDLE list[2] = {h.add(CreateEvent(true, false)), mutex};
+    EXPECT_EQ(WaitForMultipleObjects(2, list, 0, 0), WAIT_ABANDONED_0 + 1);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+}
+
+// Two threads hand a token back and forth through two auto-reset events, and
+// count under a critical section and an interlocked counter: no hand-over is
+// lost or doubled.
+TEST(Wait, PingPongUnderThreads)
+{
+    Handles h;
+    HANDLE ping = h.add(CreateEvent(false, false));
+    HANDLE pong = h.add(CreateEvent(false, false));
+    constexpr int kRounds = 2000;
+    CriticalSection section;
+    int guarded = 0;
+    InterlockedLong counter{0};
+    HANDLE other = h.add(CreateThread([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            if (WaitForSingleObject(ping, INFINITE) != WAIT_OBJECT_0) return DWORD(1);
+            {
+                std::lock_guard<CriticalSection> lock(section);
+                std::lock_guard<CriticalSection> again(section);  // re-entrant
+                ++guarded;
+            }
+            InterlockedIncrement(&counter);
+            SetEvent(pong);
+        }
+        return DWORD(0);
+    }));
+    for (int i = 0; i < kRounds; ++i) {
+        SetEvent(ping);
+        ASSERT_EQ(WaitForSingleObject(pong, INFINITE), WAIT_OBJECT_0);
+        std::lock_guard<CriticalSection> lock(section);
+        ASSERT_EQ(guarded, i + 1);
+    }
+    EXPECT_EQ(WaitForSingleObject(other, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(counter.load(), kRounds);
+    EXPECT_EQ(WaitForSingleObject(ping, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(pong, 0), WAIT_TIMEOUT);
+}
+
+TEST(Interlocked, ExchangeAnswersThePreviousValue)
+{
+    InterlockedLong flag{1};
+    EXPECT_EQ(InterlockedExchange(&flag, 0), 1);
+    EXPECT_EQ(InterlockedExchange(&flag, 0), 0);
+    EXPECT_EQ(InterlockedCompareExchange(&flag, 5, 1), 0);
+    EXPECT_EQ(flag.load(), 0);
+    EXPECT_EQ(InterlockedCompareExchange(&flag, 5, 0), 0);
+    EXPECT_EQ(flag.load(), 5);
+    EXPECT_EQ(InterlockedDecrement(&flag), 4);
+
+    // Of several threads clearing one flag, exactly one sees it set.
+    InterlockedLong acquiring{1};
+    InterlockedLong winners{0};
+    Handles h;
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.push_back(h.add(CreateThread([&] {
+            if (InterlockedExchange(&acquiring, 0) == 1) InterlockedIncrement(&winners);
+            return DWORD(0);
+        })));
+    WaitForMultipleObjects(4, threads.data(), 1, INFINITE);
+    EXPECT_EQ(winners.load(), 1);
+}
+
+// Threads: the exit code, the id, the run-time form, and a handle closed
+// before the thread ends.
+TEST(Thread, ExitCodesIdsAndEarlyClose)
+{
+    Handles h;
+    HANDLE gate = h.add(CreateEvent(true, false));
+    DWORD id = 0;
+    DWORD seenId = 0;
+    HANDLE t = h.add(CreateThread(
+        [&] {
+            seenId = GetCurrentThreadId();
+            WaitForSingleObject(gate, INFINITE);
+            return DWORD(42);
+        },
+        &id));
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_EQ(GetThreadId(t), id);
+    EXPECT_NE(id, GetCurrentThreadId());
+    SetEvent(gate);
+    EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(seenId, id);
+    EXPECT_TRUE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(code, 42u);
+
+    static int argument = 5;
+    unsigned rtId = 0;
+    const std::uintptr_t rt = _beginthreadex(
+        nullptr, 0, [](void* arg) -> unsigned { return *static_cast<int*>(arg) * 3; }, &argument, 0,
+        &rtId);
+    ASSERT_NE(rt, 0u);
+    HANDLE rtHandle = h.add(reinterpret_cast<HANDLE>(rt));
+    EXPECT_EQ(WaitForSingleObject(rtHandle, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeThread(rtHandle, &code));
+    EXPECT_EQ(code, 15u);
+    EXPECT_EQ(GetThreadId(rtHandle), rtId);
+    EXPECT_EQ(_beginthreadex(nullptr, 0, nullptr, nullptr, 0, nullptr), 0u);
+
+    // Closed while it runs: it detaches and still ends.
+    HANDLE done = h.add(CreateEvent(true, false));
+    HANDLE early = CreateThread([&] {
+        WaitForSingleObject(gate, INFINITE);
+        SetEvent(done);
+        return DWORD(0);
+    });
+    EXPECT_TRUE(CloseHandle(early));
+    EXPECT_EQ(WaitForSingleObject(done, INFINITE), WAIT_OBJECT_0);
+}
+
+// A message wait ends on an object or on a message posted by another thread.
+TEST(Wait, MessageWaits)
+{
+    Handles h;
+    HANDLE event = h.add(CreateEvent(false, false));
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, 0, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    const DWORD self = GetCurrentThreadId();
+    HANDLE poster = h.add(CreateThread([self] {
+        PostThreadMessage(self, WM_APP, 1, 0);
+        return DWORD(0);
+    }));
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, 0, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_APP);
+    SetEvent(event);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, 0, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, 0, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    WaitForSingleObject(poster, INFINITE);
+}
+
+namespace {
+
+// A waitable kind of another layer: a flag raised from outside the core,
+// watched only while someone waits on it.
+class Flag : public WaitableObject {
+public:
+    void raise()
+    {
+        auto lock = lockCore();
+        _raised = true;
+        notifyWaiters();
+    }
+    int watches = 0, unwatches = 0;  // core lock held
+    std::condition_variable watched;
+
+protected:
+    bool isSignaled(DWORD) const override { return _raised; }
+    bool acquire(DWORD) override
+    {
+        _raised = false;
+        return false;
+    }
+    void firstWaiterArrived() override
+    {
+        ++watches;
+        watched.notify_all();
+    }
+    void lastWaiterLeft() override { ++unwatches; }
+
+private:
+    bool _raised = false;
+};
+
+}  // namespace
+
+// Another kind of waitable joins the waits beside events, with its watch
+// started and stopped once per wait.
+TEST(Wait, AnotherKindOfWaitable)
+{
+    Handles h;
+    auto flag = std::make_shared<Flag>();
+    HANDLE list[2] = {h.add(CreateEvent(true, false)), h.add(registerWaitable(flag))};
+    EXPECT_EQ(waitableOf(list[1]), flag);
+    EXPECT_EQ(WaitForMultipleObjects(2, list, 0, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(flag->watches, 0);  // a test does not watch
+
+    HANDLE waiter =
+        h.add(CreateThread([&] { return WaitForMultipleObjects(2, list, 0, INFINITE); }));
+    {
+        auto lock = WaitableObject::lockCore();
+        flag->watched.wait(lock, [&] { return flag->watches == 1; });
+    }
+    flag->raise();
+    EXPECT_EQ(WaitForSingleObject(waiter, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeThread(waiter, &code);
+    EXPECT_EQ(code, WAIT_OBJECT_0 + 1);
+    auto lock = WaitableObject::lockCore();
+    EXPECT_EQ(flag->watches, 1);
+    EXPECT_EQ(flag->unwatches, 1);
+}
+
+// IsWow64Process, looked up by name in kernel32, answers false unless a test
+// switches it on.
+TEST(Module, IsWow64ProcessByName)
+{
+    const HMODULE k32 = GetModuleHandle("KERNEL32.DLL");
+    ASSERT_NE(k32, nullptr);
+    EXPECT_EQ(GetModuleHandle("kernel32"), k32);
+    const auto isWow64 = reinterpret_cast<IsWow64ProcessFn>(GetProcAddress(k32, "IsWow64Process"));
+    ASSERT_NE(isWow64, nullptr);
+    BOOL wow64 = 1;
+    EXPECT_TRUE(isWow64(GetCurrentProcess(), &wow64));
+    EXPECT_FALSE(wow64);
+    setWow64ForTesting(true);
+    EXPECT_TRUE(isWow64(GetCurrentProcess(), &wow64));
+    EXPECT_TRUE(wow64);
+    setWow64ForTesting(false);
+
+    EXPECT_EQ(GetProcAddress(k32, "IsWow128Process"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_EQ(GetModuleHandle("user32"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(FormatMessage(ERROR_PROC_NOT_FOUND), "The specified procedure could not be found.");
+    EXPECT_EQ(FormatMessage(99999), "Unknown error 99999");
+}
