@@ -81,8 +81,10 @@ double detail::distance(const EllipseFrame& e, double dx, double dy, double U, d
     if (Q == 0.0) return 0.0;
     construct(e, U, V, Q, crossing);
     general = true;
-    // The nearer crossing, in either direction ((D - beta) / alpha = -tMinus).
-    const double d = std::fmin(std::abs(crossing.tMinus), std::abs(crossing.tPlus));
+    // The nearer crossing, in either direction ((D - beta) / alpha = -tMinus):
+    // fmin(|tMinus|, |tPlus|), written out so that it is inlined.
+    const double dm = std::abs(crossing.tMinus), dp = std::abs(crossing.tPlus);
+    const double d = dp < dm || std::isnan(dm) ? dp : dm;
     return Q < 0.0 ? -d : d;
 }
 
