@@ -37,8 +37,7 @@ public:
     // The parameters of the last evaluation are p (whatever the image).
     bool sameParams(const Vector& p) const
     {
-        return _valid && p.size() == _n &&
-               std::memcmp(_params, p.data(), _n * sizeof(double)) == 0;
+        return _valid && p.size() == _n && std::memcmp(_params, p.data(), _n * sizeof(double)) == 0;
     }
     // ... and the image is unchanged since.
     bool matches(const Vector& p, const IImage& image) const
