@@ -19,7 +19,24 @@ void convolve(double* x, long n, long stride, const std::vector<double>& weights
     for (long i = 0; i < radius; ++i) padded[radius + n + i] = x[(n - 1) * stride];
     const double* w = weights.data();
     const long taps = static_cast<long>(weights.size());
-    for (long i = 0; i < n; ++i) {
+    // Four outputs side by side, each summed in the order of its taps.
+    long i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double* p = padded + i;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (long k = 0; k < taps; ++k) {
+            const double wk = w[k];
+            s0 += wk * p[k];
+            s1 += wk * p[k + 1];
+            s2 += wk * p[k + 2];
+            s3 += wk * p[k + 3];
+        }
+        x[i * stride] = s0;
+        x[(i + 1) * stride] = s1;
+        x[(i + 2) * stride] = s2;
+        x[(i + 3) * stride] = s3;
+    }
+    for (; i < n; ++i) {
         const double* p = padded + i;
         double s = 0.0;
         for (long k = 0; k < taps; ++k) s += w[k] * p[k];

@@ -20,35 +20,57 @@ struct Deriche {
         b2 = -q * q;
     }
 
-    // Smooths n values spaced by stride in place; tmp holds n values.
-    void run(double* x, long n, long stride, std::vector<double>& tmp) const
+    // Smooths L lines of n values in place: value i of line l at
+    // x[l * lineStep + i * stride]; tmp holds L n values. The lines are
+    // independent recursions run side by side.
+    template <int L>
+    void run(double* x, long n, long stride, long lineStep, double* tmp) const
     {
         if (n <= 0) return;
         const double den = 1.0 - b1 - b2;
         // Causal pass, the border value extended to the left.
-        double xm1 = x[0];
-        double ym1 = (a0 + a1) / den * x[0], ym2 = ym1;
-        for (long i = 0; i < n; ++i) {
-            const double xi = x[i * stride];
-            const double y = a0 * xi + a1 * xm1 + b1 * ym1 + b2 * ym2;
-            tmp[static_cast<std::size_t>(i)] = y;
-            xm1 = xi;
-            ym2 = ym1;
-            ym1 = y;
+        double xm1[L], ym1[L], ym2[L];
+        for (int l = 0; l < L; ++l) {
+            xm1[l] = x[l * lineStep];
+            ym1[l] = ym2[l] = (a0 + a1) / den * x[l * lineStep];
         }
+        for (long i = 0; i < n; ++i)
+            for (int l = 0; l < L; ++l) {
+                const double xi = x[l * lineStep + i * stride];
+                const double y = a0 * xi + a1 * xm1[l] + b1 * ym1[l] + b2 * ym2[l];
+                tmp[i * L + l] = y;
+                xm1[l] = xi;
+                ym2[l] = ym1[l];
+                ym1[l] = y;
+            }
         // Anticausal pass, the border value extended to the right.
-        const double last = x[(n - 1) * stride];
-        double xp1 = last, xp2 = last;
-        double yp1 = (a2 + a3) / den * last, yp2 = yp1;
-        for (long i = n - 1; i >= 0; --i) {
-            const double xi = x[i * stride];
-            const double y = a2 * xp1 + a3 * xp2 + b1 * yp1 + b2 * yp2;
-            x[i * stride] = tmp[static_cast<std::size_t>(i)] + y;
-            xp2 = xp1;
-            xp1 = xi;
-            yp2 = yp1;
-            yp1 = y;
+        double xp1[L], xp2[L], yp1[L], yp2[L];
+        for (int l = 0; l < L; ++l) {
+            const double last = x[l * lineStep + (n - 1) * stride];
+            xp1[l] = xp2[l] = last;
+            yp1[l] = yp2[l] = (a2 + a3) / den * last;
         }
+        for (long i = n - 1; i >= 0; --i)
+            for (int l = 0; l < L; ++l) {
+                double& xi = x[l * lineStep + i * stride];
+                const double v = xi;
+                const double y = a2 * xp1[l] + a3 * xp2[l] + b1 * yp1[l] + b2 * yp2[l];
+                xi = tmp[i * L + l] + y;
+                xp2[l] = xp1[l];
+                xp1[l] = v;
+                yp2[l] = yp1[l];
+                yp1[l] = y;
+            }
+    }
+
+    // Smooths `lines` lines, four at a time.
+    void runAll(double* x, long lines, long n, long stride, long lineStep,
+                std::vector<double>& tmp) const
+    {
+        tmp.resize(static_cast<std::size_t>(4 * n));
+        long l = 0;
+        for (; l + 4 <= lines; l += 4) run<4>(x + l * lineStep, n, stride, lineStep, tmp.data());
+        for (; l < lines; ++l) run<1>(x + l * lineStep, n, stride, lineStep, tmp.data());
     }
 
     double a0, a1, a2, a3, b1, b2;
@@ -81,10 +103,8 @@ void IDBlurImg::update()
     pixops_detail::readRegionExtended(src, r.x, r.y, w, h, _work.data());
 
     const Deriche filter(_alpha);
-    _line.resize(static_cast<std::size_t>(w > h ? w : h));
-    for (int y = 0; y < h; ++y)
-        filter.run(_work.data() + static_cast<std::size_t>(y) * w, w, 1, _line);
-    for (int x = 0; x < w; ++x) filter.run(_work.data() + x, h, w, _line);
+    filter.runAll(_work.data(), h, w, 1, w, _line);  // rows
+    filter.runAll(_work.data(), w, h, w, 1, _line);  // columns
 
     storeResult(ISize(w, h),
                 outputType(src.getDataType() == IDataType::Double ? IDataType::Double

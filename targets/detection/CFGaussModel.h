@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "library/processing/math/CostFun.h"
+#include "targets/detection/ResidualMemo.h"
 
 class IImage;
 
@@ -34,11 +35,15 @@ private:
 
     IImage* _image = nullptr;
     int _x0 = -1, _y0 = -1, _x1 = -1, _y1 = -1;
+    // dx = (x - p2) / p4 of every column of the window at p.
+    void columnOffsets(const Vector& p);
+
     // exp(k Q) of every residual at the parameters of the last residual
-    // evaluation, which the Jacobian at the same parameters reuses.
+    // evaluation, which the Jacobian at the same parameters reuses (valid
+    // while _memo.sameParams).
     std::vector<double> _exp;
-    double _expParams[7] = {};
-    bool _expValid = false;
+    detail::ResidualMemo _memo;
+    std::vector<double> _dx;  // per column, scratch of one evaluation
 };
 
 }  // namespace tgt

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "library/processing/math/CostFun.h"
+#include "targets/detection/DistToEllipseApproximation.h"
+#include "targets/detection/ResidualMemo.h"
 
 class IImage;
 
@@ -28,8 +32,24 @@ protected:
 private:
     void checkEvaluation(const Vector& p) const;
 
+    // Per column of the window at p: x - p3, cos(p5) (x - p3), sin(p5) (x - p3).
+    void columnOffsets(const Vector& p, double c, double s);
+
     IImage* _image = nullptr;
     int _x0 = -1, _y0 = -1, _x1 = -1, _y1 = -1;
+    // Of every residual at the parameters of the last residual evaluation
+    // (valid while _memo.sameParams and the semi-axes were positive), which
+    // the Jacobian at the same parameters reuses: d, tanh(p2 d), and the
+    // construction of d where it has one.
+    struct Point {
+        double d, t;
+        bool general;
+        DistToEllipseApproximation::detail::Crossing crossing;
+    };
+    std::vector<Point> _points;
+    bool _pointsValid = false;
+    detail::ResidualMemo _memo;
+    std::vector<double> _dx, _cdx, _sdx;  // per column, scratch of one evaluation
 };
 
 }  // namespace tgt

@@ -4,7 +4,9 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 
 #include "library/processing/math/CostFun.h"
 #include "library/processing/math/MathError.h"
@@ -140,13 +142,17 @@ int LMMinPack::anaCostFun(void* solver, int m, int n, const double* x, double* f
         const Vector X(x, n);
         if (iflag == 1) {
             const Vector& f = self->_pCostFun->getFunValue(X);
-            for (int i = 0; i < m; ++i) fvec[i] = f[i];
+            std::copy(f.data(), f.data() + m, fvec);
             ++self->_nbFunEvals;
         } else if (iflag == 2) {
             const Matrix& J = self->_pCostFun->getJacValue(X);
+            // Row-major m x n into column-major, one column at a time.
             const double* jac = J.data();
-            for (int i = 0; i < m; ++i)
-                for (int j = 0; j < n; ++j) fjac[i + ldfjac * j] = jac[i * n + j];
+            for (int j = 0; j < n; ++j) {
+                double* column = fjac + static_cast<std::ptrdiff_t>(ldfjac) * j;
+                const double* from = jac + j;
+                for (int i = 0; i < m; ++i) column[i] = from[static_cast<std::ptrdiff_t>(i) * n];
+            }
             ++self->_nbIter;
 
             // lmder evaluates the Jacobian at the accepted point.

@@ -172,6 +172,40 @@ TEST(DistToEllipse, DerivativesMatchCentralDifferences)
     }
 }
 
+TEST(DistToEllipse, ReducedDerivativesEqualTheStepwiseOnes)
+{
+    // Points on both sides of ellipses with either axis the major one, on
+    // their axes and off them: the same distance bit for bit, the same
+    // derivatives to rounding. Between the foci on the major axis the
+    // direction comes from V' = 1e-6, which magnifies rounding a millionfold.
+    std::mt19937 engine(4);
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI), offset(-1.9, 4.0);
+    for (const Ellipse& e : {Ellipse{10, 5, 6, 4, 0.4}, Ellipse{0, 0, 4, 2, 0.0}, Ellipse{2, 3, 3, 7, 2.0},
+                             Ellipse{-1, 2, 2.5, 2.4, -1.2}})
+        for (int i = 0; i < 200; ++i) {
+            double x, y;
+            if (i < 4) {
+                x = e.cx + (i % 2 ? 0.0 : (i < 2 ? 1.0 : -7.0));
+                y = e.cy + (i % 2 ? (i < 2 ? 1.0 : -7.0) : 0.0);
+            } else {
+                alongNormal(e, angle(engine), offset(engine), x, y);
+            }
+            const double c = std::cos(e.theta), s = std::sin(e.theta);
+            double fast[5], plain[5];
+            const double v = derivBisectorLineToFoci(x, y, e.cx, e.cy, e.a, e.b, e.theta, fast[0], fast[1],
+                                                     fast[2], fast[3], fast[4]);
+            const double w = detail::derivBisectorLineToFociStepwise(x, y, e.cx, e.cy, e.a, e.b, c, s,
+                                                                     plain[0], plain[1], plain[2],
+                                                                     plain[3], plain[4]);
+            EXPECT_EQ(v, w) << x << " " << y;
+            EXPECT_EQ(v, dist(x, y, e)) << x << " " << y;
+            const double tol = i == 0 ? 1e-9 : 1e-12;
+            for (int k = 0; k < 5; ++k)
+                EXPECT_NEAR(fast[k], plain[k], tol * (1.0 + std::abs(plain[k])))
+                    << "parameter " << k << " at " << x << " " << y;
+        }
+}
+
 TEST(DistToEllipse, EarlyCasesAndTheirDerivatives)
 {
     const struct {

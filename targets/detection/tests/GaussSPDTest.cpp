@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "library/processing/math/CostFun.h"
 #include "library/processing/math/LMSolver.h"
 #include "library/processing/math/Matrix.h"
 #include "platform/pixops/ICBlurImg.h"
@@ -86,6 +87,108 @@ TEST(CFGaussModel, AnalyticJacobianMatchesCentralDifferences)
     const double q = dx * dx - 2 * 0.2 * dx * dy + dy * dy;
     EXPECT_NEAR(model.getFunValue(p)[0],
                 20 + 180 * std::exp(-q / (2 * (1 - 0.04))) - image.getPixel(2, 3), 1e-9);
+}
+
+namespace {
+
+// The spot model as the formulas read, pixel by pixel with no term shared
+// between pixels or evaluations: the reference of the model's fast loops.
+class PlainGaussModel : public CostFun {
+public:
+    PlainGaussModel(const IImage& image, int x0, int y0, int x1, int y1)
+        : _image(image), _x0(x0), _y0(y0), _x1(x1), _y1(y1)
+    {
+        initCostFun(static_cast<unsigned int>((x1 - x0) * (y1 - y0)), 7);
+    }
+
+protected:
+    void computeFunValue(const Vector& p) override
+    {
+        double* f = _vFunValue.data();
+        for (int y = _y0; y < _y1; ++y)
+            for (int x = _x0; x < _x1; ++x) {
+                double dx, dy, q, k;
+                terms(p, x, y, dx, dy, q, k);
+                *f++ = p[0] + p[1] * std::exp(k * q) - _image.getPixel(x, y);
+            }
+    }
+    void computeAnaJacValue(const Vector& p) override
+    {
+        double* j = _mJacValue.data();
+        const double rho = p[6];
+        for (int y = _y0; y < _y1; ++y)
+            for (int x = _x0; x < _x1; ++x) {
+                double dx, dy, q, k;
+                terms(p, x, y, dx, dy, q, k);
+                const double e = std::exp(k * q), g = 2.0 * k * p[1] * e;
+                j[0] = 1.0;
+                j[1] = e;
+                j[2] = g * (rho * dy - dx) / p[4];
+                j[3] = g * (rho * dx - dy) / p[5];
+                j[4] = g * (rho * dy - dx) * dx / p[4];
+                j[5] = g * (rho * dx - dy) * dy / p[5];
+                j[6] = g * (-2.0 * k * rho * q - dx * dy);
+                j += 7;
+            }
+    }
+
+private:
+    static void terms(const Vector& p, int x, int y, double& dx, double& dy, double& q, double& k)
+    {
+        dx = (x - p[2]) / p[4];
+        dy = (y - p[3]) / p[5];
+        q = dx * dx - 2.0 * p[6] * dx * dy + dy * dy;
+        k = -1.0 / (2.0 * (1.0 - p[6] * p[6]));
+    }
+
+    const IImage& _image;
+    int _x0, _y0, _x1, _y1;
+};
+
+}  // namespace
+
+TEST(CFGaussModel, FastLoopsEqualThePlainModel)
+{
+    Scene scene(26, 24);
+    IImage& image = scene.spot(12.4, 11.7, 1.6).noise(2.0, 5).render();
+    tgt::CFGaussModel model;
+    model.setImage(&image);
+    model.setAnalysisWindows(3, 2, 22, 21);
+    PlainGaussModel plain(image, 3, 2, 22, 21);
+    for (const Vector& p : {testsupport::vec({20, 180, 12.1, 11.9, 1.5, 1.8, 0.0}),
+                            testsupport::vec({15, -90, 11.2, 12.4, 2.3, 1.1, 0.35})}) {
+        // Residuals bit for bit, the Jacobian (reciprocal factors) to rounding.
+        EXPECT_EQ(testsupport::maxAbsDiff(model.getFunValue(p), plain.getFunValue(p)), 0.0);
+        testsupport::expectNear(model.getJacValue(p), plain.getJacValue(p), 1e-14, "Gauss Jacobian");
+    }
+    // The same solver from the same start ends at the same point, whatever
+    // the model keeps between evaluations.
+    const Vector start = testsupport::vec({20, 170, 12.0, 12.0, 1.25, 1.25, 0.0});
+    spottest::expectSameSolution(spottest::solveFrom(model, start), spottest::solveFrom(plain, start),
+                                 1e-12);
+}
+
+TEST(CFGaussModel, RepeatedResidualsFollowTheImageAndWindow)
+{
+    Scene scene(20, 18);
+    IImage& image = scene.spot(9.3, 8.6, 1.7).render();
+    tgt::CFGaussModel model;
+    model.setImage(&image);
+    model.setAnalysisWindows(2, 3, 17, 15);
+    const Vector p = testsupport::vec({20, 180, 9.1, 8.8, 1.6, 1.9, 0.1});
+    Vector before;
+    before.initVector(model.getFunValue(p));
+    // A pixel written through the image (its version moves): residual
+    // (4 - 2) + 15 (5 - 3) follows it at the same parameters.
+    image.setPixel(4, 5, image.getPixel(4, 5) + 50.0);
+    Vector after;
+    after.initVector(model.getFunValue(p));
+    EXPECT_NEAR(after[32], before[32] - 50.0, 1e-4);  // a float pixel
+    EXPECT_EQ(after[31], before[31]);
+    // A new window at the same parameters: its first residual is pixel (4, 5).
+    model.setAnalysisWindows(4, 5, 17, 15);
+    EXPECT_EQ(model.getNbEquations(), 13u * 10u);
+    EXPECT_EQ(model.getFunValue(p)[0], after[32]);
 }
 
 TEST(GaussSPD, InitialValuesBlurMarginsAndWindow)

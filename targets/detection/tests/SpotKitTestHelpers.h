@@ -6,7 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "library/processing/math/CostFun.h"
+#include "library/processing/math/LMMinPack.h"
 #include "library/processing/math/Matrix.h"
+#include "library/processing/math/Vector.h"
 #include "platform/pixops/IImage.h"
 #include "targets/detection/SubPixelDetector.h"
 #include "testing/SpotImages.h"
@@ -115,6 +118,48 @@ Scatter scatter(tgt::SubPixelDetector& d, int trials, Draw draw, double noise, d
     s.reportedX = std::sqrt(s.reportedX / s.fits);
     s.reportedY = std::sqrt(s.reportedY / s.fits);
     return s;
+}
+
+// One run of the sub-pixel controllers' solver (MINPACK, iteration limit 30)
+// on f from x0: what a fast cost function and a plain one are compared on.
+struct Solved {
+    Vector x;
+    double rmsAfter;
+    unsigned int iterations;
+    LMSolver::EndFlag flag;
+    Matrix cov;
+};
+
+inline Solved solveFrom(CostFun& f, const Vector& x0)
+{
+    LMMinPack solver;
+    solver.setCostFun(&f);
+    solver.setNbMaxIter(30);
+    solver.setInitVecSol(x0);
+    solver.solve();
+    Solved s;
+    s.x.initVector(solver.getVecSol());
+    s.rmsAfter = solver.getRMSAfter();
+    s.iterations = solver.getNbIter();
+    s.flag = solver.getEndFlag();
+    s.cov = solver.getCov();
+    return s;
+}
+
+// The fast and the plain solution agree to rounding: same end, iterations
+// and parameters, RMS and covariance within tol (relative to 1 + |value|).
+inline void expectSameSolution(const Solved& fast, const Solved& plain, double tol)
+{
+    EXPECT_EQ(fast.flag, plain.flag);
+    EXPECT_EQ(fast.iterations, plain.iterations);
+    ASSERT_EQ(fast.x.size(), plain.x.size());
+    for (unsigned int i = 0; i < plain.x.size(); ++i)
+        EXPECT_NEAR(fast.x[i], plain.x[i], tol * (1.0 + std::fabs(plain.x[i]))) << "parameter " << i;
+    EXPECT_NEAR(fast.rmsAfter, plain.rmsAfter, tol * (1.0 + plain.rmsAfter));
+    for (int i = 0; i < plain.cov.getRow(); ++i)
+        for (int j = 0; j < plain.cov.getCol(); ++j)
+            EXPECT_NEAR(fast.cov[i][j], plain.cov[i][j], 1e3 * tol * (1.0 + std::fabs(plain.cov[i][j])))
+                << "covariance " << i << " " << j;
 }
 
 }  // namespace spottest

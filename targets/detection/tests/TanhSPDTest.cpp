@@ -3,11 +3,13 @@
 #include <cmath>
 #include <vector>
 
+#include "library/processing/math/CostFun.h"
 #include "library/processing/math/LMSolver.h"
 #include "library/processing/math/Matrix.h"
 #include "platform/pixops/ICBlurImg.h"
 #include "targets/detection/CFTanhEllispeModel.h"
 #include "targets/detection/CFTanhModel.h"
+#include "targets/detection/DistToEllipseApproximation.h"
 #include "targets/detection/SPTanhCtrl.h"
 #include "targets/detection/SPTanhDistCtrl.h"
 #include "targets/detection/SpotKitError.h"
@@ -123,6 +125,113 @@ TEST(CFTanhEllispeModel, AnalyticJacobianMatchesCentralDifferences)
         const Vector& r = model.getFunValue(p);
         for (unsigned i = 0; i < r.size(); ++i) ASSERT_EQ(r[i], 10000.0);
     }
+}
+
+namespace {
+
+// The tanh-distance model as the formulas read: per pixel the public
+// distance, and for the Jacobian the derivatives taken step by step through
+// the construction; nothing shared between pixels or evaluations.
+class PlainTanhEllipseModel : public CostFun {
+public:
+    PlainTanhEllipseModel(const IImage& image, int x0, int y0, int x1, int y1)
+        : _image(image), _x0(x0), _y0(y0), _x1(x1), _y1(y1)
+    {
+        initCostFun(static_cast<unsigned int>((x1 - x0) * (y1 - y0)), 8);
+    }
+
+protected:
+    void computeFunValue(const Vector& p) override
+    {
+        double* f = _vFunValue.data();
+        for (int y = _y0; y < _y1; ++y)
+            for (int x = _x0; x < _x1; ++x) {
+                if (!(p[6] > 0.0) || !(p[7] > 0.0)) {
+                    *f++ = 10000.0;
+                    continue;
+                }
+                const double d = tgt::DistToEllipseApproximation::bisectorLineToFoci(
+                    x, y, p[3], p[4], p[6], p[7], p[5]);
+                *f++ = p[0] + 0.5 * p[1] * (1.0 - std::tanh(p[2] * d)) - _image.getPixel(x, y);
+            }
+    }
+    void computeAnaJacValue(const Vector& p) override
+    {
+        double* j = _mJacValue.data();
+        for (int y = _y0; y < _y1; ++y)
+            for (int x = _x0; x < _x1; ++x) {
+                double dd[5];
+                const double d = tgt::DistToEllipseApproximation::detail::
+                    derivBisectorLineToFociStepwise(x, y, p[3], p[4], p[6], p[7], std::cos(p[5]),
+                                                    std::sin(p[5]), dd[0], dd[1], dd[2], dd[3],
+                                                    dd[4]);
+                const double t = std::tanh(p[2] * d), sech2 = 1.0 - t * t;
+                const double g = -0.5 * p[1] * p[2] * sech2;
+                j[0] = 1.0;
+                j[1] = 0.5 * (1.0 - t);
+                j[2] = -0.5 * p[1] * d * sech2;
+                for (int k = 0; k < 5; ++k) j[3 + k] = g * dd[k];
+                j += 8;
+            }
+    }
+
+private:
+    const IImage& _image;
+    int _x0, _y0, _x1, _y1;
+};
+
+}  // namespace
+
+TEST(CFTanhEllispeModel, FastLoopsEqualThePlainModel)
+{
+    Scene scene(24, 22);
+    IImage& image = scene.ellipse(11.3, 10.6, 5.0, 3.5).noise(2.0, 3).render();
+    tgt::CFTanhEllispeModel model;
+    model.setImage(&image);
+    model.setAnalysisWindows(1, 2, 22, 20);
+    PlainTanhEllipseModel plain(image, 1, 2, 22, 20);
+    // a major and minor, a circle, a pixel at the centre (11, 10), and
+    // non-positive semi-axes.
+    for (const Vector& p : {testsupport::vec({20, 180, 1.7, 11.15, 10.85, 0.3, 5.2, 3.3}),
+                            testsupport::vec({15, -90, 2.5, 10.25, 11.35, -0.8, 3.1, 4.7}),
+                            testsupport::vec({0, 50, 0.9, 12.55, 9.45, 2.0, 4.0, 4.0}),
+                            testsupport::vec({20, 180, 1.7, 11.0, 10.0, 0.2, 5.0, 3.5}),
+                            testsupport::vec({20, 180, 1.7, 11, 10, 0, -1.0, 3})}) {
+        SCOPED_TRACE(testing::Message() << "centre " << p[3] << " " << p[4] << " angle " << p[5]);
+        // Residuals bit for bit; the Jacobian after them (from what they
+        // kept) bit for bit equal to a fresh one and to the plain one to
+        // rounding (magnified at pixels on the major axis between the foci,
+        // where the direction comes from V' = 1e-6).
+        EXPECT_EQ(testsupport::maxAbsDiff(model.getFunValue(p), plain.getFunValue(p)), 0.0);
+        const Matrix reused = model.getJacValue(p);
+        model.getFunValue(testsupport::vec({0, 1, 2, 3, 4, 0.5, 6, 7}));
+        EXPECT_EQ(testsupport::maxAbsDiff(reused, model.getJacValue(p)), 0.0);
+        testsupport::expectNear(reused, plain.getJacValue(p), 1e-8, "tanh-distance Jacobian");
+    }
+    // The same solver from the same start ends at the same point.
+    const Vector start = testsupport::vec({20, 200, 1.7, 11.0, 11.0, 0.0, 4.5, 4.0});
+    spottest::expectSameSolution(spottest::solveFrom(model, start), spottest::solveFrom(plain, start),
+                                 1e-10);
+}
+
+TEST(CFTanhEllispeModel, RepeatedResidualsFollowTheImageAndWindow)
+{
+    Scene scene(24, 22);
+    IImage& image = scene.ellipse(11.3, 10.6, 5.0, 3.5).render();
+    tgt::CFTanhEllispeModel model;
+    model.setImage(&image);
+    model.setAnalysisWindows(1, 2, 22, 20);
+    const Vector p = testsupport::vec({20, 180, 1.7, 11.15, 10.85, 0.3, 5.2, 3.3});
+    Vector before;
+    before.initVector(model.getFunValue(p));
+    // Pixel (3, 4) is residual (4 - 2) 21 + (3 - 1).
+    image.setPixel(3, 4, image.getPixel(3, 4) - 30.0);
+    Vector after;
+    after.initVector(model.getFunValue(p));
+    EXPECT_NEAR(after[44], before[44] + 30.0, 1e-4);  // a float pixel
+    EXPECT_EQ(after[45], before[45]);
+    model.setAnalysisWindows(3, 4, 22, 20);
+    EXPECT_EQ(model.getFunValue(p)[0], after[44]);
 }
 
 TEST(TanhSPD, InitialScalesAndParameterChecks)
