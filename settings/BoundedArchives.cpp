@@ -9,6 +9,7 @@
 #include <boost/archive/impl/basic_xml_iarchive.ipp>
 #include <boost/archive/impl/text_iarchive_impl.ipp>
 #include <boost/archive/impl/xml_iarchive_impl.ipp>
+#include <boost/archive/xml_archive_exception.hpp>
 
 namespace boost {
 namespace archive {
@@ -63,6 +64,11 @@ void StreamBudget::checkClass(const char* name) const
             boost::archive::archive_exception::unregistered_class, name));
 }
 
+void StreamBudget::checkPointerClass(int id)
+{
+    if (id < -1 || id > 1) damaged();
+}
+
 // ---- binary ----
 
 void BinaryIArchive::load(std::string& s)
@@ -94,6 +100,12 @@ void BinaryIArchive::load_override(boost::archive::class_name_type& t)
     _budget.checkClass(t);
 }
 
+void BinaryIArchive::load_override(boost::archive::class_id_type& t)
+{
+    Base::load_override(t);
+    StreamBudget::checkPointerClass(t);
+}
+
 // ---- text ----
 
 void TextIArchive::load(std::string& s)
@@ -120,11 +132,40 @@ void TextIArchive::load_override(boost::archive::class_name_type& t)
     _budget.checkClass(t);
 }
 
+void TextIArchive::load_override(boost::archive::class_id_type& t)
+{
+    Base::load_override(t);
+    StreamBudget::checkPointerClass(t);
+}
+
 // ---- XML ----
 
 void XmlIArchive::finish()
 {
     if (!gimpl->windup(is)) damaged();
+}
+
+void XmlIArchive::load_override(boost::archive::class_id_type& t)
+{
+    Base::load_override(t);
+    StreamBudget::checkPointerClass(t);
+}
+
+void XmlIArchive::load_start(const char* name)
+{
+    Base::load_start(name);
+    if (name) ++_depth;
+}
+
+// The library's own check, with the names compared as strings.
+void XmlIArchive::load_end(const char* name)
+{
+    if (!name) return;
+    if (!gimpl->parse_end_tag(is)) damaged();
+    if (--_depth == 0) return;  // the outermost tag is not checked
+    if (gimpl->rv.object_name != name)
+        boost::serialization::throw_exception(boost::archive::xml_archive_exception(
+            boost::archive::xml_archive_exception::xml_archive_tag_mismatch, name));
 }
 
 void XmlIArchive::load(boost::serialization::collection_size_type& t)

@@ -12,6 +12,13 @@
 // - a text string cut short by the end of the file is refused;
 // - a class name that the caller does not accept (acceptClasses) is refused
 //   as an unregistered class before its object is made;
+// - the one pointer a settings archive holds is its first item, read when
+//   the only class known is the pointer's own (Settings, class 0), so its
+//   class id must be the null tag, 0 or the next class, 1: any other id is
+//   refused (the library takes it as an index into its class table,
+//   unchecked below 0 and beyond the classes known);
+// - (XML) an end tag whose name is longer than the item's is refused as a
+//   tag mismatch (the library reads past the item's name to compare them);
 // - the XML closing tag is read by finish(), where a damaged or missing tag
 //   can be reported; the library's archive reads it in its destructor, where
 //   it can only end the program. Without finish() the tag is not checked.
@@ -47,6 +54,8 @@ public:
     void check(std::uint64_t count) const;
     // Throws unless `accept` (when set) takes the class name.
     void checkClass(const char* name) const;
+    // Throws unless the class id of the archive's pointer is -1, 0 or 1.
+    static void checkPointerClass(int id);
     void acceptClasses(bool (*accept)(const char* name)) { _accept = accept; }
 
 private:
@@ -70,6 +79,7 @@ public:
     void load(bool& b);
     void load_override(boost::serialization::collection_size_type& t);
     void load_override(boost::archive::class_name_type& t);
+    void load_override(boost::archive::class_id_type& t);
 
 private:
     StreamBudget _budget;
@@ -88,6 +98,7 @@ public:
     void load(std::string& s);
     void load(boost::serialization::collection_size_type& t);
     void load_override(boost::archive::class_name_type& t);
+    void load_override(boost::archive::class_id_type& t);
 
 private:
     StreamBudget _budget;
@@ -112,9 +123,13 @@ public:
     using Base::load_override;
     void load(boost::serialization::collection_size_type& t);
     void load_override(boost::archive::class_name_type& t);
+    void load_override(boost::archive::class_id_type& t);
+    void load_start(const char* name);
+    void load_end(const char* name);
 
 private:
     StreamBudget _budget;
+    unsigned int _depth = 0;  // open named items
 };
 
 }  // namespace prefstore

@@ -6,6 +6,7 @@
 #include <log4cplus/loglevel.h>
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/archive/xml_archive_exception.hpp>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -130,6 +131,44 @@ TEST_F(DamagedSettingsFiles, PointerToAClassThatIsNoSettingsGroupIsRefused)
         expectRefused(BINARY_ARCHIVE, replaced(saved(BINARY_ARCHIVE, &ois),
                                                std::string("\x0b\0\0\0\0\0\0\0", 8) + "OisSettings",
                                                length + name));
+    }
+}
+
+// The library indexes its class table with the pointer's class id, checked
+// neither below 0 nor beyond the classes known: such ids ended the program.
+TEST_F(DamagedSettingsFiles, PointerClassIdsOutsideTheTableAreRefused)
+{
+    const OisSettings ois;
+    const std::string null = saved(BINARY_ARCHIVE, nullptr);
+    const std::size_t id = null.size() - 2;  // a 16-bit id, the null tag here
+    const std::string binary = saved(BINARY_ARCHIVE, &ois);
+    ASSERT_EQ(std::string("\x01\x00", 2), binary.substr(id, 2));
+    const std::string header = "22 serialization::archive 18 ";
+    const std::string text = saved(TEXT_ARCHIVE, &ois);
+    ASSERT_EQ(header + "1 11 OisSettings", text.substr(0, header.size() + 16));
+    const std::string xml = saved(XML_ARCHIVE, &ois);
+    for (const int bad : {-253, -2, 2, 81}) {
+        std::string damaged = binary;
+        damaged[id] = static_cast<char>(bad & 0xFF);
+        damaged[id + 1] = static_cast<char>((bad >> 8) & 0xFF);
+        expectRefused(BINARY_ARCHIVE, damaged);
+        expectRefused(TEXT_ARCHIVE, header + std::to_string(bad) + text.substr(header.size() + 1));
+        expectRefused(XML_ARCHIVE, replaced(xml, "<pSettings class_id=\"1\"",
+                                            "<pSettings class_id=\"" + std::to_string(bad) + "\""));
+    }
+}
+
+// An end tag longer than its item's name: the library compared them reading
+// past the end of the name.
+TEST_F(DamagedSettingsFiles, EndTagOfAnotherLengthIsRefused)
+{
+    const OisSettings ois;
+    const std::string xml = saved(XML_ARCHIVE, &ois);
+    for (const char* tag : {"</_nCommPortAndSomeMore>", "</_nComm>"}) {
+        std::stringstream in(replaced(xml, "</_nCommPort>", tag));
+        Settings* settings = nullptr;
+        EXPECT_THROW(load(in, XML_ARCHIVE, settings), boost::archive::xml_archive_exception);
+        EXPECT_EQ(nullptr, settings);
     }
 }
 

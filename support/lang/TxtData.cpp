@@ -4,8 +4,6 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <algorithm>
-#include <boost/archive/impl/basic_xml_grammar.hpp>
-#include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/serialization/map.hpp>
@@ -17,6 +15,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/SafeSave.h"
 #include "support/admin/FileTools.h"
+#include "support/lang/DomainArchive.h"
 #include "support/lang/LangLogger.h"
 
 const std::string TxtData::_sUndefined = "#####Tolvane-Not Defined#####";
@@ -68,24 +67,6 @@ bool leadingId(const std::string& line, std::uint32_t& id)
     id = static_cast<std::uint32_t>(value);
     return true;
 }
-
-// The reader of a domain file. The library's archive reads its closing tag
-// when it is destroyed, where a missing tag can only end the program; this
-// one leaves the tag to finish(), which reports a missing or damaged tag as
-// the archive library's stream error.
-class DomainArchive : public boost::archive::xml_wiarchive {
-public:
-    explicit DomainArchive(std::wistream& in) : xml_wiarchive(in, boost::archive::no_header)
-    {
-        init();
-    }
-    void finish()
-    {
-        if (!gimpl->windup(is))
-            boost::serialization::throw_exception(boost::archive::archive_exception(
-                boost::archive::archive_exception::input_stream_error));
-    }
-};
 
 // Writes through the platform's safe save, so a failed save leaves the
 // previous file as it was.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/archive/xml_archive_exception.hpp>
 #include <boost/filesystem.hpp>
 
 #include "support/lang/TxtData.h"
@@ -49,6 +50,20 @@ TEST_F(DamagedDomainFiles, FileWithoutItsClosingTagIsRefused)
     }
     writeFile(domainFile(), good);
     EXPECT_EQ("hello", txt.gettext(0));  // still unloaded, so read again
+}
+
+// An end tag longer than its item's name: the library compared them reading
+// past the end of the name.
+TEST_F(DamagedDomainFiles, EndTagOfAnotherLengthIsRefused)
+{
+    txt.addMessage("ui", "hello");
+    ASSERT_TRUE(txt.saveDomain("ui"));
+    std::string file = readFile(domainFile());
+    const auto at = file.find("</second>");
+    ASSERT_NE(std::string::npos, at);
+    file.replace(at, 9, "</secondAndMuchMore>");
+    writeFile(domainFile(), file);
+    EXPECT_THROW(txt.loadDomain("ui"), boost::archive::xml_archive_exception);
 }
 
 }  // namespace
