@@ -73,17 +73,19 @@ void savePointer(std::ostream& os, const Settings* settings)
     ar << boost::serialization::make_nvp("pSettings", settings);
 }
 
-// Whether the class an archive names can stand behind a Settings pointer:
-// the plain classes of the registry (the settings interface and the
-// compensation sets) cannot.
-bool isSettingsClass(const char* name)
+// Whether the class an archive names for its pointer can stand behind it.
+// A name is read only for a class new to the archive, and Settings itself is
+// known from the start (the archive library then indexes past its class
+// table); the plain classes of the registry (the settings interface and the
+// compensation sets) are no settings groups.
+bool isSettingsGroup(const char* name)
 {
     namespace bs = boost::serialization;
     const bs::extended_type_info* type = bs::extended_type_info::find(name);
     if (!type) return true;  // the archive refuses an unknown name itself
     const bs::extended_type_info& base =
         bs::singleton<bs::extended_type_info_typeid<Settings>>::get_const_instance();
-    if (*type == base) return true;
+    if (*type == base) return false;
     static const int probe = 0;  // any address: a cast to the base only moves it
     return bs::void_upcast(*type, base, &probe) != nullptr;
 }
@@ -94,7 +96,7 @@ void loadPointer(std::istream& is, Settings*& settings)
     Settings* loaded = nullptr;
     try {
         IArchive ar(is);
-        ar.acceptClasses(&isSettingsClass);
+        ar.acceptClasses(&isSettingsGroup);
         ar >> boost::serialization::make_nvp("pSettings", loaded);
         ar.finish();
     } catch (...) {

@@ -117,10 +117,13 @@ TEST_F(DamagedSettingsFiles, XmlWithoutItsClosingTagIsRefused)
 
 // The archive names a registered class that is not a settings group: it
 // cannot stand behind a Settings pointer and is refused before it is made.
+// Nor can Settings itself be named as a new class: the library knows it from
+// the start and then read and wrote past its table of classes.
 TEST_F(DamagedSettingsFiles, PointerToAClassThatIsNoSettingsGroupIsRefused)
 {
     const OisSettings ois;
-    for (const char* other : {"SettingsInterface", "HdwUVCompSettings", "CommonUVCompSettings"}) {
+    for (const char* other :
+         {"SettingsInterface", "HdwUVCompSettings", "CommonUVCompSettings", "Settings"}) {
         const std::string name(other);
         expectRefused(XML_ARCHIVE, replaced(saved(XML_ARCHIVE, &ois), "class_name=\"OisSettings\"",
                                             "class_name=\"" + name + "\""));
