@@ -18,13 +18,13 @@ inline void check(bool condition)
     if (!condition) __builtin_trap();
 }
 
-// A folder of the process's own under the temporary folder, removed when the
-// program ends.
+// A folder of the process's own, removed when the program ends: in memory
+// (/dev/shm) where there is such a file system, since saves sync to the
+// disk, else under the temporary folder.
 class Folder {
 public:
     explicit Folder(const std::string& name)
-        : _path(std::filesystem::temp_directory_path() /
-                (name + "-fuzz-" + std::to_string(static_cast<long>(::getpid()))))
+        : _path(base() / (name + "-fuzz-" + std::to_string(static_cast<long>(::getpid()))))
     {
         std::filesystem::create_directories(_path);
     }
@@ -39,6 +39,13 @@ public:
     std::string file(const std::string& leaf) const { return (_path / leaf).string(); }
 
 private:
+    static std::filesystem::path base()
+    {
+        std::error_code ignored;
+        if (std::filesystem::is_directory("/dev/shm", ignored)) return "/dev/shm";
+        return std::filesystem::temp_directory_path();
+    }
+
     std::filesystem::path _path;
 };
 
