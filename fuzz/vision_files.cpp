@@ -1,9 +1,9 @@
 // Vision files and image-region streams under arbitrary bytes. Byte 0 picks
 // the reader (sensor, pose, camera, rigid transform, acquisition conditions,
 // image region); the rest is the file. Every failure must be the vision
-// library's or the object stream's error. A file that reads has no slack, so
-// saving what was read gives the input back (a flag other than 1 reads as
-// false: acquisition files are compared after one more save).
+// library's or the object stream's error. What was read saves to a file that
+// reads and saves again to the same bytes (the input itself may differ: a
+// flag other than 1 reads as false, a text ends at its first zero byte).
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +51,42 @@ void region(const std::string& text)
     check(back == roi);
 }
 
+// Reads `from` with the reader and saves what it read to `to`; false when
+// the file is refused.
+bool copy(int reader, const std::string& from, const std::string& to)
+{
+    std::string sensorId, otherId;
+    Vector a, b, c;
+    switch (reader) {
+        case 0:
+            if (!reads([&] { vis::restoreSensor(from, sensorId, a, b, c); })) return false;
+            vis::saveSensor(to, sensorId, a, b, c);
+            return true;
+        case 1:
+            if (!reads([&] { vis::restorePose(from, otherId, sensorId, a); })) return false;
+            vis::savePose(to, otherId, sensorId, a);
+            return true;
+        case 2: {
+            vis::LightMode mode = vis::FirstLightMode;
+            a = Vector(10, Vector::ZERO);
+            if (!reads([&] { vis::restoreCamera(from, sensorId, otherId, mode, a); })) return false;
+            vis::saveCamera(to, sensorId, otherId, mode, a);
+            return true;
+        }
+        case 3:
+            a = Vector(6, Vector::ZERO);
+            if (!reads([&] { vis::restoreRigidTx(from, sensorId, a); })) return false;
+            vis::saveRigidTx(to, sensorId, a);
+            return true;
+        default: {
+            std::vector<vis::AcquiCond> conds;
+            if (!reads([&] { vis::restoreAcquiCondColl(from, conds); })) return false;
+            vis::saveAcquiCondColl(to, conds);
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -64,43 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const std::string input = folder().file("input.bin");
-    const std::string output = folder().file("output.bin");
+    const std::string once = folder().file("once.bin");
+    const std::string twice = folder().file("twice.bin");
     fuzzinput::writeBytes(input, data + 1, size - 1);
-    std::string sensorId, otherId;
-    Vector a, b, c;
-    switch (reader) {
-        case 0:
-            if (!reads([&] { vis::restoreSensor(input, sensorId, a, b, c); })) return 0;
-            vis::saveSensor(output, sensorId, a, b, c);
-            break;
-        case 1:
-            if (!reads([&] { vis::restorePose(input, otherId, sensorId, a); })) return 0;
-            vis::savePose(output, otherId, sensorId, a);
-            break;
-        case 2: {
-            vis::LightMode mode = vis::FirstLightMode;
-            a = Vector(10, Vector::ZERO);
-            if (!reads([&] { vis::restoreCamera(input, sensorId, otherId, mode, a); })) return 0;
-            vis::saveCamera(output, sensorId, otherId, mode, a);
-            break;
-        }
-        case 3:
-            a = Vector(6, Vector::ZERO);
-            if (!reads([&] { vis::restoreRigidTx(input, sensorId, a); })) return 0;
-            vis::saveRigidTx(output, sensorId, a);
-            break;
-        default: {
-            std::vector<vis::AcquiCond> conds;
-            if (!reads([&] { vis::restoreAcquiCondColl(input, conds); })) return 0;
-            vis::saveAcquiCondColl(output, conds);
-            std::vector<vis::AcquiCond> back;
-            vis::restoreAcquiCondColl(output, back);
-            vis::saveAcquiCondColl(input, back);
-            check(fuzzinput::readBytes(input) == fuzzinput::readBytes(output));
-            return 0;
-        }
-    }
-    check(fuzzinput::readBytes(output) ==
-          std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    if (!copy(reader, input, once)) return 0;
+    check(copy(reader, once, twice));
+    check(fuzzinput::readBytes(once) == fuzzinput::readBytes(twice));
     return 0;
 }
