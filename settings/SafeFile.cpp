@@ -1,24 +1,25 @@
 #include "settings/SafeFile.h"
 
-#include <cstdio>
 #include <fstream>
 
+#include "platform/win/SafeSave.h"
 #include "settings/PrefStoreLogger.h"
 
 void writeFileReplacing(const std::string& path, const std::function<void(std::ostream&)>& write)
 {
-    const std::string temp = path + ".tmp";
-    try {
-        {
-            std::ofstream os(temp, std::ios::out | std::ios::binary | std::ios::trunc);
-            write(os);
-            os.close();
-            if (os.fail()) PREFSTORE_THROW("Cannot write settings file " + path);
+    switch (win::safeSave(path, write)) {
+        case win::SaveStatus::Ok:
+            return;
+        case win::SaveStatus::CannotCreate: {
+            std::ofstream failed;
+            failed.setstate(std::ios::failbit);
+            write(failed);
+            break;
         }
-        if (std::rename(temp.c_str(), path.c_str()) != 0)
+        case win::SaveStatus::CannotWrite:
+            break;
+        case win::SaveStatus::CannotReplace:
             PREFSTORE_THROW("Cannot replace settings file " + path);
-    } catch (...) {
-        std::remove(temp.c_str());
-        throw;
     }
+    PREFSTORE_THROW("Cannot write settings file " + path);
 }

@@ -1,5 +1,9 @@
 #include "settings/Settings.h"
 
+#include <boost/serialization/extended_type_info_typeid.hpp>
+#include <boost/serialization/singleton.hpp>
+#include <boost/serialization/void_cast.hpp>
+
 #include "settings/PrefStoreLogger.h"
 #include "settings/SettingsArchive.h"
 
@@ -69,13 +73,32 @@ void savePointer(std::ostream& os, const Settings* settings)
     ar << boost::serialization::make_nvp("pSettings", settings);
 }
 
+// Whether the class an archive names for its pointer can stand behind it.
+// A name is read only for a class new to the archive, and Settings itself is
+// known from the start (the archive library then indexes past its class
+// table); the plain classes of the registry (the settings interface and the
+// compensation sets) are no settings groups.
+bool isSettingsGroup(const char* name)
+{
+    namespace bs = boost::serialization;
+    const bs::extended_type_info* type = bs::extended_type_info::find(name);
+    if (!type) return true;  // the archive refuses an unknown name itself
+    const bs::extended_type_info& base =
+        bs::singleton<bs::extended_type_info_typeid<Settings>>::get_const_instance();
+    if (*type == base) return false;
+    static const int probe = 0;  // any address: a cast to the base only moves it
+    return bs::void_upcast(*type, base, &probe) != nullptr;
+}
+
 template <class IArchive>
 void loadPointer(std::istream& is, Settings*& settings)
 {
     Settings* loaded = nullptr;
     try {
         IArchive ar(is);
+        ar.acceptClasses(&isSettingsGroup);
         ar >> boost::serialization::make_nvp("pSettings", loaded);
+        ar.finish();
     } catch (...) {
         // An object made before the archive failed (say at the closing tag) is ours.
         delete loaded;
@@ -106,13 +129,13 @@ void load(std::istream& is, ArchiveType type, Settings*& settings)
     settings = nullptr;
     switch (type) {
         case TEXT_ARCHIVE:
-            loadPointer<boost::archive::text_iarchive>(is, settings);
+            loadPointer<prefstore::TextIArchive>(is, settings);
             break;
         case BINARY_ARCHIVE:
-            loadPointer<boost::archive::binary_iarchive>(is, settings);
+            loadPointer<prefstore::BinaryIArchive>(is, settings);
             break;
         case XML_ARCHIVE:
-            loadPointer<boost::archive::xml_iarchive>(is, settings);
+            loadPointer<prefstore::XmlIArchive>(is, settings);
             break;
     }
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 // Archive support of the settings classes, for their .cpp files only: the
-// three archive kinds in both directions, the class registry (export keys and
+// three archive kinds in both directions (reading through the bounded
+// archives of BoundedArchives.h), the class registry (export keys and
 // class versions) and the explicit instantiation of an archive body.
 
-#include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
-#include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
@@ -16,6 +14,8 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
+
+#include "settings/BoundedArchives.h"
 
 class Settings;
 class OCAutoLightSettings;
@@ -85,14 +85,12 @@ PREFSTORE_REGISTER(UserSettings, 2)
 #define PREFSTORE_ARCHIVE_BODY(T)                                                                 \
     template void T::serialize<boost::archive::text_oarchive>(boost::archive::text_oarchive&,     \
                                                               unsigned int);                      \
-    template void T::serialize<boost::archive::text_iarchive>(boost::archive::text_iarchive&,     \
-                                                              unsigned int);                      \
+    template void T::serialize<prefstore::TextIArchive>(prefstore::TextIArchive&, unsigned int);  \
     template void T::serialize<boost::archive::xml_oarchive>(boost::archive::xml_oarchive&,       \
                                                              unsigned int);                       \
-    template void T::serialize<boost::archive::xml_iarchive>(boost::archive::xml_iarchive&,       \
-                                                             unsigned int);                       \
+    template void T::serialize<prefstore::XmlIArchive>(prefstore::XmlIArchive&, unsigned int);    \
     template void T::serialize<boost::archive::binary_oarchive>(boost::archive::binary_oarchive&, \
                                                                 unsigned int);                    \
-    template void T::serialize<boost::archive::binary_iarchive>(boost::archive::binary_iarchive&, \
-                                                                unsigned int);                    \
+    template void T::serialize<prefstore::BinaryIArchive>(prefstore::BinaryIArchive&,             \
+                                                          unsigned int);                          \
     BOOST_CLASS_EXPORT_IMPLEMENT(T)

@@ -371,10 +371,11 @@ template <class Use>
 void withIArchive(std::istream& is, bool xml, const Use& use)
 {
     if (xml) {
-        boost::archive::xml_iarchive ar(is);
+        prefstore::XmlIArchive ar(is);
         use(ar);
+        ar.finish();
     } else {
-        boost::archive::binary_iarchive ar(is);
+        prefstore::BinaryIArchive ar(is);
         use(ar);
     }
 }

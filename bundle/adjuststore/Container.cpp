@@ -16,6 +16,7 @@
 #include "bundle/adjuststore/Observation.h"
 #include "bundle/adjuststore/RigidTx.h"
 #include "bundle/adjuststore/SensorTx.h"
+#include "platform/win/SafeSave.h"
 #include "support/objstream/Engine.h"
 
 namespace bdl {
@@ -775,12 +776,17 @@ void Container::save(const std::string& fileName) const
                 for (const auto& p : entry.second)
                     engine << static_cast<const ost::BaseObject*>(p.get());
     }
-    const std::string bytes = buffer.str();
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file) BDL_THROW("Can't create archive file " + fileName);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) BDL_THROW("Can't write archive file " + fileName);
+    // The platform's safe save: a save that fails keeps the previous file.
+    switch (win::safeSave(fileName, buffer.str())) {
+        case win::SaveStatus::Ok:
+            return;
+        case win::SaveStatus::CannotCreate:
+        case win::SaveStatus::CannotReplace:  // a folder in the file's place
+            BDL_THROW("Can't create archive file " + fileName);
+        case win::SaveStatus::CannotWrite:
+            break;
+    }
+    BDL_THROW("Can't write archive file " + fileName);
 }
 
 void Container::restore(const std::string& fileName)

@@ -21,6 +21,7 @@
 #include "bundle/adjuststore/RigidTx.h"
 #include "bundle/adjuststore/SensorTx.h"
 #include "library/processing/math/MatrixTH.h"
+#include "platform/win/SafeSave.h"
 
 namespace bdl {
 
@@ -69,12 +70,17 @@ void save3DFile(const std::string& fileName, const ParamsColl& params, char sepa
         for (unsigned int i = 0; i < v.size(); ++i) text << std::setw(15) << v[i] << separator;
         text << '\n';
     }
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file) BDL_THROW("Cant open file for write : " + fileName);
-    const std::string bytes = text.str();
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) BDL_THROW("Cant write file : " + fileName);
+    // The platform's safe save: a save that fails keeps the previous file.
+    switch (win::safeSave(fileName, text.str())) {
+        case win::SaveStatus::Ok:
+            return;
+        case win::SaveStatus::CannotCreate:
+        case win::SaveStatus::CannotReplace:  // a folder in the file's place
+            BDL_THROW("Cant open file for write : " + fileName);
+        case win::SaveStatus::CannotWrite:
+            break;
+    }
+    BDL_THROW("Cant write file : " + fileName);
 }
 
 void restore3DFile(const std::string& fileName, Container& container, ParamsColl& objects,

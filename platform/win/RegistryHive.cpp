@@ -5,16 +5,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/win/SafeSave.h"
 
 namespace win::hive {
 
 namespace {
 
-constexpr const char* kHeader = "tracker-registry 1";
+// Version 1 names every key by its full path; version 2 by its depth and
+// its own name, the parent being the last key written one level up, so that
+// the file grows with the content and not with the depth squared.
+constexpr const char* kHeader = "tracker-registry 2";
+constexpr const char* kHeaderByPath = "tracker-registry 1";
 
 char lower(char c)
 {
@@ -118,19 +126,11 @@ bool typeFromName(const std::string& name, RegValueType& type)
     return true;
 }
 
-void serializeKey(const Key& key, std::vector<std::string>& path, std::ostringstream& out)
+void serializeValues(const Key& key, std::ostringstream& out)
 {
-    out << "key " << path.size();
-    for (const auto& name : path) out << ' ' << escape(name);
-    out << '\n';
     for (const auto& value : key.values)
         out << "value " << typeName(value.type) << ' ' << escape(value.name) << ' '
             << toHex(value.data) << '\n';
-    for (const auto& sub : key.subKeys) {
-        path.push_back(sub->name);
-        serializeKey(*sub, path, out);
-        path.pop_back();
-    }
 }
 
 std::vector<std::string> splitBlanks(const std::string& line)
@@ -174,39 +174,6 @@ RegStatus readHiveFile(const std::filesystem::path& path, Key& hive)
         return RegStatus::StoreError;
     }
     return RegStatus::Ok;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the text beside the hive file, flushes it and renames it over the
-// hive, so that readers see the old or the new hive, never a part.
-bool replaceFile(const std::filesystem::path& path, const std::string& text)
-{
-    const std::string temp = path.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 // Exclusive lock on the store's lock file for the lifetime of the object.
@@ -276,38 +243,80 @@ Key* findPath(Key& root, const std::vector<std::string>& path)
     return key;
 }
 
+Key::~Key()
+{
+    // Deep hives are taken apart level by level rather than recursively.
+    std::vector<std::unique_ptr<Key>> pending = std::move(subKeys);
+    while (!pending.empty()) {
+        std::unique_ptr<Key> key = std::move(pending.back());
+        pending.pop_back();
+        for (auto& sub : key->subKeys) pending.push_back(std::move(sub));
+        key->subKeys.clear();
+    }
+}
+
 std::string serialize(const Key& root)
 {
     std::ostringstream out;
     out << kHeader << '\n';
-    std::vector<std::string> path;
-    serializeKey(root, path, out);
+    serializeValues(root, out);
+    // Depth first, sub-keys in their order, with an explicit stack.
+    std::vector<std::pair<const Key*, std::size_t>> stack;
+    for (auto it = root.subKeys.rbegin(); it != root.subKeys.rend(); ++it)
+        stack.emplace_back(it->get(), 1);
+    while (!stack.empty()) {
+        const auto [key, depth] = stack.back();
+        stack.pop_back();
+        out << "key " << depth << ' ' << escape(key->name) << '\n';
+        serializeValues(*key, out);
+        for (auto it = key->subKeys.rbegin(); it != key->subKeys.rend(); ++it)
+            stack.emplace_back(it->get(), depth + 1);
+    }
     return out.str();
 }
 
-bool parse(const std::string& text, Key& root)
-{
-    root = Key{};
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line)) return true;  // empty file: empty hive
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line != kHeader) return false;
+namespace {
 
+bool parseValue(const std::vector<std::string>& tokens, Key& key)
+{
+    if (tokens.size() != 4) return false;
+    Value value;
+    if (!typeFromName(tokens[1], value.type) || !unescape(tokens[2], value.name) ||
+        !fromHex(tokens[3], value.data))
+        return false;
+    if (value.type == RegValueType::Dword && value.data.size() != 4) return false;
+    if (key.findValue(value.name)) return false;
+    key.values.push_back(std::move(value));
+    return true;
+}
+
+bool parseDepth(const std::string& token, std::size_t& depth)
+{
+    const char* end = token.data() + token.size();
+    const auto result = std::from_chars(token.data(), end, depth);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+std::string lowered(std::string name)
+{
+    for (char& c : name) c = lower(c);
+    return name;
+}
+
+// Version 1: "key <depth> <name of each level>", the keys on the way made
+// when missing.
+bool parseByPath(std::istream& in, Key& root)
+{
     Key* current = &root;
+    std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const auto tokens = splitBlanks(line);
         if (tokens.empty()) continue;
         if (tokens[0] == "key") {
-            if (tokens.size() < 2) return false;
             std::size_t depth = 0;
-            try {
-                depth = std::stoul(tokens[1]);
-            } catch (const std::exception&) {
+            if (tokens.size() < 2 || !parseDepth(tokens[1], depth) || tokens.size() - 2 != depth)
                 return false;
-            }
-            if (tokens.size() != depth + 2) return false;
             current = &root;
             for (std::size_t i = 0; i < depth; ++i) {
                 std::string name;
@@ -320,20 +329,57 @@ bool parse(const std::string& text, Key& root)
                 }
                 current = sub;
             }
-        } else if (tokens[0] == "value") {
-            if (tokens.size() != 4) return false;
-            Value value;
-            if (!typeFromName(tokens[1], value.type) || !unescape(tokens[2], value.name) ||
-                !fromHex(tokens[3], value.data))
-                return false;
-            if (value.type == RegValueType::Dword && value.data.size() != 4) return false;
-            if (current->findValue(value.name)) return false;
-            current->values.push_back(std::move(value));
-        } else {
+        } else if (tokens[0] != "value" || !parseValue(tokens, *current)) {
             return false;
         }
     }
     return true;
+}
+
+// Version 2: values of the root first, then "key <depth> <name>" for every
+// key in depth-first order; a key of depth d belongs to the last key of depth
+// d - 1 and no two sub-keys of one key have the same name.
+bool parseByDepth(std::istream& in, Key& root)
+{
+    std::vector<Key*> open{&root};  // open[d]: the key of depth d being filled
+    std::unordered_map<const Key*, std::unordered_set<std::string>> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto tokens = splitBlanks(line);
+        if (tokens.empty()) continue;
+        if (tokens[0] == "key") {
+            std::size_t depth = 0;
+            std::string name;
+            if (tokens.size() != 3 || !parseDepth(tokens[1], depth) || depth == 0 ||
+                depth > open.size() || !unescape(tokens[2], name) || name.empty())
+                return false;
+            Key* parent = open[depth - 1];
+            if (!names[parent].insert(lowered(name)).second) return false;
+            parent->subKeys.push_back(std::make_unique<Key>());
+            Key* key = parent->subKeys.back().get();
+            key->name = name;
+            open.resize(depth);
+            open.push_back(key);
+        } else if (tokens[0] != "value" || !parseValue(tokens, *open.back())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parse(const std::string& text, Key& root)
+{
+    root = Key{};
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line)) return true;  // empty file: empty hive
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == kHeader) return parseByDepth(in, root);
+    if (line == kHeaderByPath) return parseByPath(in, root);
+    return false;
 }
 
 std::string hiveFileName(RegRoot root)
@@ -365,7 +411,8 @@ RegStatus modify(RegRoot root, const std::function<RegStatus(Key& hive, bool& ch
     bool changed = false;
     const RegStatus status = change(hive, changed);
     if (status != RegStatus::Ok || !changed) return status;
-    return replaceFile(path, serialize(hive)) ? RegStatus::Ok : RegStatus::StoreError;
+    return safeSave(path.string(), serialize(hive)) == SaveStatus::Ok ? RegStatus::Ok
+                                                                      : RegStatus::StoreError;
 }
 
 }  // namespace win::hive

@@ -17,6 +17,11 @@ struct Value {
 };
 
 struct Key {
+    Key() = default;
+    Key(Key&&) = default;
+    Key& operator=(Key&&) = default;
+    ~Key();
+
     std::string name;
     std::vector<Value> values;  // in the order they were first written
     std::vector<std::unique_ptr<Key>> subKeys;
@@ -32,6 +37,9 @@ bool sameName(const std::string& a, const std::string& b);
 Key* findPath(Key& root, const std::vector<std::string>& path);
 
 // Text form of a hive and back; parse returns false on a malformed text.
+// Written in the form whose size follows the content (version 2); files of
+// the first form, which names each key by its whole path, are still read.
+// Neither walks the tree recursively, so depth costs no stack.
 std::string serialize(const Key& root);
 bool parse(const std::string& text, Key& root);
 

@@ -8,6 +8,7 @@
 #include "settings/OisSettings.h"
 #include "settings/SurveySettings.h"
 #include "settings/tests/RegistryFixture.h"
+#include "testing/FileFaults.h"
 
 using namespace prefstoretest;
 
@@ -134,10 +135,12 @@ TEST_F(DirectorySettingsTest, ConnectionSettingsFile)
     EXPECT_NE(errorMessage([&] { d.loadOSPSettings(other); }), "");
     EXPECT_FALSE(other != SurveySettings());
 
-    boost::filesystem::create_directory(dir / "tree/config/configOSP.cfg.tmp");
     OisSettings third;
     third._nCommPort = 1;
-    EXPECT_FALSE(d.saveOSPSettings(&third));
+    {
+        const testsupport::FileSizeLimit full(16);  // the disk fills up during the write
+        EXPECT_FALSE(d.saveOSPSettings(&third));
+    }
     EXPECT_TRUE(d.loadOSPSettings(second));
     EXPECT_EQ(second._nCommPort, 9100u);  // the previous file is intact
 }

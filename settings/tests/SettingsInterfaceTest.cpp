@@ -7,6 +7,7 @@
 
 #include "settings/SettingsArchive.h"
 #include "settings/tests/TestSupport.h"
+#include "testing/FileFaults.h"
 
 using namespace prefstoretest;
 
@@ -379,9 +380,11 @@ TEST_F(SettingsInterfaceFiles, FailedSaveKeepsThePreviousFile)
 {
     SettingsInterface().saveCommonCfg(path("common.cfg"), SettingsInterface::BINARY_FORMAT);
     const std::string before = readFile(path("common.cfg"));
-    boost::filesystem::create_directory(path("common.cfg.tmp"));  // the write cannot start
-    EXPECT_ANY_THROW(
-        changedInterface().saveCommonCfg(path("common.cfg"), SettingsInterface::BINARY_FORMAT));
+    {
+        const testsupport::FileSizeLimit full(16);  // the disk fills up during the write
+        EXPECT_ANY_THROW(changedInterface().saveCommonCfg(path("common.cfg"),
+                                                          SettingsInterface::BINARY_FORMAT));
+    }
     EXPECT_EQ(readFile(path("common.cfg")), before);
 
     EXPECT_THROW(SettingsInterface().saveHdwCfg(path("missing/dir/hdw.cfg"),

@@ -4,18 +4,18 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <algorithm>
-#include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/SafeSave.h"
 #include "support/admin/FileTools.h"
+#include "support/lang/DomainArchive.h"
 #include "support/lang/LangLogger.h"
 
 const std::string TxtData::_sUndefined = "#####Tolvane-Not Defined#####";
@@ -68,28 +68,22 @@ bool leadingId(const std::string& line, std::uint32_t& id)
     return true;
 }
 
-// Writes through a file beside `path` that replaces it only once complete, so
-// a failed save leaves the previous file as it was.
+// Writes through the platform's safe save, so a failed save leaves the
+// previous file as it was.
 template <class Stream, class Write>
 bool replaceFile(const std::string& path, Write write)
 {
-    const std::string temp = path + ".tmp";
-    bool ok = false;
-    {
-        Stream out(temp, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (out) {
-            try {
-                write(out);
-                out.flush();
-                ok = static_cast<bool>(out);
-            } catch (const std::exception&) {
-                ok = false;
-            }
-        }
-    }
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    return win::safeSaveVia(path, [&write](const std::string& temporary) {
+               Stream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+               if (!out) return false;
+               try {
+                   write(out);
+                   out.close();  // a wide stream may throw here when the disk is full
+               } catch (const std::exception&) {
+                   return false;
+               }
+               return !out.fail();
+           }) == win::SaveStatus::Ok;
 }
 
 }  // namespace
@@ -207,8 +201,9 @@ void TxtData::loadDomain(std::string domain)
     DomainTable table;
     if (admin::exist(path)) {
         std::wifstream in(path, std::ios::in | std::ios::binary);
-        boost::archive::xml_wiarchive archive(in);
+        DomainArchive archive(in);
         archive >> boost::serialization::make_nvp(archiveName(domain).c_str(), table);
+        archive.finish();
     } else {
         LOG4CPLUS_WARN(g_langLogger, "Domain file not found " << path);
     }

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <type_traits>
 
+#include "platform/win/SafeSave.h"
 #include "support/objstream/Engine.h"
 #include "vision/sightkit/SightKitError.h"
 
@@ -11,36 +14,31 @@ namespace vis {
 
 namespace {
 
-// Output file with its engine; close() reports a write that did not reach
-// the file.
-class FileWriter {
-public:
-    explicit FileWriter(const std::string& fileName)
-        : _name(fileName),
-          _file(fileName, std::ios::out | std::ios::binary | std::ios::trunc),
-          _engine(checked(_file, fileName), ost::Engine::writeMode)
-    {
+// Writes a file through the platform's safe save: `write` fills an engine
+// once the temporary file exists, so a save that fails at any point (a check
+// in `write` included) leaves an existing file as it was.
+void saveFile(const std::string& fileName, const std::function<void(ost::Engine&)>& write)
+{
+    const win::SaveStatus status = win::safeSave(fileName, [&write](std::ostream& os) {
+        std::stringstream buffer(std::ios::in | std::ios::out | std::ios::binary);
+        {
+            ost::Engine engine(buffer, ost::Engine::writeMode);
+            write(engine);
+        }
+        const std::string bytes = buffer.str();
+        os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    });
+    switch (status) {
+        case win::SaveStatus::Ok:
+            return;
+        case win::SaveStatus::CannotCreate:
+        case win::SaveStatus::CannotReplace:  // a folder in the file's place
+            SIGHTKIT_THROW("Can't open file " + fileName);
+        case win::SaveStatus::CannotWrite:
+            break;
     }
-
-    ost::Engine& engine() { return _engine; }
-
-    void close()
-    {
-        _file.close();
-        if (_file.fail()) SIGHTKIT_THROW("Can't write file " + _name);
-    }
-
-private:
-    static std::fstream& checked(std::fstream& file, const std::string& fileName)
-    {
-        if (!file.is_open()) SIGHTKIT_THROW("Can't open file " + fileName);
-        return file;
-    }
-
-    std::string _name;
-    std::fstream _file;
-    ost::Engine _engine;
-};
+    SIGHTKIT_THROW("Can't write file " + fileName);
+}
 
 // Input file with its engine. Every value is checked against the bytes left
 // before it is read, so a count from a damaged file never allocates more than
@@ -146,9 +144,8 @@ void saveSensor(const std::string& fileName, const std::string& sensorId, const 
     checkSize(cam0, 30, "Invalid vector size for Camera 0 parameters");
     checkSize(cam1, 30, "Invalid vector size for Camera 1 parameters");
     checkSize(rigidTxModel, 24, "Invalid vector size for RigidTx parameters");
-    FileWriter out(fileName);
-    out.engine() << sensorId << cam0 << cam1 << rigidTxModel;
-    out.close();
+    saveFile(fileName,
+             [&](ost::Engine& engine) { engine << sensorId << cam0 << cam1 << rigidTxModel; });
 }
 
 void restoreSensor(const std::string& fileName, std::string& sensorId, Vector& cam0, Vector& cam1,
@@ -168,9 +165,7 @@ void savePose(const std::string& fileName, const std::string& poseId, const std:
     checkId(poseId, "Invalid pose id, must not be empty");
     checkId(sensorId, "Invalid sensor id, must not be empty");
     checkSize(pose, 6, "Invalid vector size for pose parameters");
-    FileWriter out(fileName);
-    out.engine() << poseId << sensorId << pose;
-    out.close();
+    saveFile(fileName, [&](ost::Engine& engine) { engine << poseId << sensorId << pose; });
 }
 
 void restorePose(const std::string& fileName, std::string& poseId, std::string& sensorId,
@@ -189,9 +184,9 @@ void saveCamera(const std::string& fileName, const std::string& sensorId, const 
     checkId(sensorId, "Invalid sensor id, must not be empty");
     checkId(camId, "Invalid cam id, must not be empty");
     checkSize(camParams, 10, "Invalid vector size for Camera parameters");
-    FileWriter out(fileName);
-    out.engine() << sensorId << camId << static_cast<int>(lightMode) << camParams;
-    out.close();
+    saveFile(fileName, [&](ost::Engine& engine) {
+        engine << sensorId << camId << static_cast<int>(lightMode) << camParams;
+    });
 }
 
 void restoreCamera(const std::string& fileName, std::string& sensorId, std::string& camId,
@@ -214,9 +209,7 @@ void saveRigidTx(const std::string& fileName, const std::string& sensorId, const
 {
     checkId(sensorId, "Invalid sensor id, must not be empty");
     checkSize(rigidTx, 6, "Invalid vector size for RigidTx parameters");
-    FileWriter out(fileName);
-    out.engine() << sensorId << rigidTx;
-    out.close();
+    saveFile(fileName, [&](ost::Engine& engine) { engine << sensorId << rigidTx; });
 }
 
 void restoreRigidTx(const std::string& fileName, std::string& sensorId, Vector& rigidTx)
@@ -230,19 +223,18 @@ void restoreRigidTx(const std::string& fileName, std::string& sensorId, Vector& 
 
 void saveAcquiCondColl(const std::string& fileName, const std::vector<AcquiCond>& conds)
 {
-    FileWriter out(fileName);
-    if (conds.empty()) SIGHTKIT_THROW("Empty Acquisition Condition Collection");
-    ost::Engine& engine = out.engine();
-    engine << static_cast<unsigned int>(conds.size());
-    for (const AcquiCond& c : conds) {
-        checkId(c.sensorId, "Invalid sensor id, must not be empty");
-        checkId(c.camId, "Invalid camera id, must not be empty");
-        checkId(c.poseId, "Invalid pose id, must not be empty");
-        engine << c.sensorId << c.camId << c.poseId << static_cast<unsigned int>(c.number)
-               << c.value0 << c.value1 << static_cast<unsigned short>(c.short0)
-               << static_cast<unsigned short>(c.short1) << c.flag;
-    }
-    out.close();
+    saveFile(fileName, [&conds](ost::Engine& engine) {
+        if (conds.empty()) SIGHTKIT_THROW("Empty Acquisition Condition Collection");
+        engine << static_cast<unsigned int>(conds.size());
+        for (const AcquiCond& c : conds) {
+            checkId(c.sensorId, "Invalid sensor id, must not be empty");
+            checkId(c.camId, "Invalid camera id, must not be empty");
+            checkId(c.poseId, "Invalid pose id, must not be empty");
+            engine << c.sensorId << c.camId << c.poseId << static_cast<unsigned int>(c.number)
+                   << c.value0 << c.value1 << static_cast<unsigned short>(c.short0)
+                   << static_cast<unsigned short>(c.short1) << c.flag;
+        }
+    });
 }
 
 void restoreAcquiCondColl(const std::string& fileName, std::vector<AcquiCond>& conds)

@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "testing/FileFaults.h"
+
 namespace fs = boost::filesystem;
 
 namespace {
@@ -303,10 +305,11 @@ TEST_F(TxtDataTest, FailedSaveKeepsThePreviousFile)
 
     // The files cannot be written: the saves say so and the old files stay.
     txt.addMessage("ui", "second");
-    fs::create_directories(file("EN", "ui_EN.dat.tmp"));
-    fs::create_directories(file("EN", "ui_EN.txt.tmp"));
-    EXPECT_FALSE(txt.saveDomain("ui"));
-    EXPECT_FALSE(txt.saveDomainToText("ui"));
+    {
+        const testsupport::FileSizeLimit full(16);  // the disk fills up during the write
+        EXPECT_FALSE(txt.saveDomain("ui"));
+        EXPECT_FALSE(txt.saveDomainToText("ui"));
+    }
     EXPECT_EQ(dat, read(file("EN", "ui_EN.dat")));
     EXPECT_EQ(text, read(file("EN", "ui_EN.txt")));
 
@@ -314,7 +317,8 @@ TEST_F(TxtDataTest, FailedSaveKeepsThePreviousFile)
     txt.addMessage("a b", "x");
     EXPECT_FALSE(txt.saveDomain("a b"));
     EXPECT_FALSE(fs::exists(file("EN", "a b_EN.dat")));
-    EXPECT_FALSE(fs::exists(file("EN", "a b_EN.dat.tmp")));
+    for (const auto& entry : fs::directory_iterator(file("EN", "")))  // no temporary file left
+        EXPECT_NE(".tmp", entry.path().extension().string()) << entry.path();
 }
 
 TEST_F(TxtDataTest, AddMessageTakesTheSmallestFreeId)

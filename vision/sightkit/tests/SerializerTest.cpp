@@ -360,8 +360,7 @@ TEST_F(SerializerTest, AcquisitionCollectionChecksWhileWriting)
     const std::string name = file("acq.bin");
     expectError([&] { vis::saveAcquiCondColl(name, {}); },
                 "Empty Acquisition Condition Collection");
-    EXPECT_TRUE(fs::exists(name));
-    EXPECT_EQ(0u, fs::file_size(name));
+    EXPECT_FALSE(fs::exists(name));  // a refused save leaves nothing behind
 
     auto conds = conditions();
     conds[1].poseId.clear();
