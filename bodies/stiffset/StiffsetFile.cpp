@@ -12,7 +12,7 @@
 //           3 x f64 position, [3 x f64 normal], [f64 angle], version 2+: f64 size
 #include <fstream>
 
-#include "bodies/stiffset/SafeSave.h"
+#include "platform/win/SafeSave.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
 #include "support/objstream/Engine.h"
@@ -31,14 +31,16 @@ enum RecordKind : int { PositionOnly = 0, WithNormal = 1, WithNormalAndAngle = 2
 void Stiffset::save() const
 {
     const std::string& name = getFilename();
-    detail::ReplacingFile file(name);
-    std::fstream stream;
-    if (file.created())
-        stream.open(file.tempPath(), std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!stream.is_open()) STIFFSET_THROW(name + " invalid rigid body filename!");
-    writeStream(stream);
-    if (stream.is_open()) stream.close();
-    if (!stream || !file.commit()) STIFFSET_THROW(name + " could not be written!");
+    const win::SaveStatus status = win::safeSaveVia(name, [this](const std::string& temporaryPath) {
+        std::fstream stream(temporaryPath, std::ios::out | std::ios::binary | std::ios::trunc);
+        if (!stream.is_open()) return false;
+        writeStream(stream);
+        // The object stream may have closed the file already.
+        if (stream.is_open()) stream.close();
+        return !stream.fail();
+    });
+    if (status == win::SaveStatus::CannotCreate) STIFFSET_THROW(name + " invalid rigid body filename!");
+    if (status != win::SaveStatus::Ok) STIFFSET_THROW(name + " could not be written!");
 }
 
 boost::shared_ptr<Stiffset> Stiffset::restoreStiffset(const std::string& fileName)

@@ -25,9 +25,9 @@
 #include <sstream>
 
 #include "correction/residual_mesh/ArchiveStrings.h"
-#include "correction/residual_mesh/FileReplace.h"
 #include "correction/residual_mesh/MeshFileCheck.h"
 #include "correction/residual_mesh/WarpMeshError.h"
+#include "platform/win/SafeSave.h"
 
 namespace {
 
@@ -211,12 +211,13 @@ void RegularMesh::save(const boost::filesystem::path& file) const
         boost::archive::binary_oarchive archive(bytes);
         archive << *this;
     }
-    switch (detail::replaceFile(file.string(), bytes.str())) {
-        case detail::ReplaceResult::Done:
+    switch (win::safeSave(file.string(), bytes.str())) {
+        case win::SaveStatus::Ok:
             return;
-        case detail::ReplaceResult::CannotOpen:
+        case win::SaveStatus::CannotCreate:
             WARPMESH_THROW("Cant open file for write : " + file.string());
-        case detail::ReplaceResult::CannotWrite:
+        case win::SaveStatus::CannotWrite:
+        case win::SaveStatus::CannotReplace:
             WARPMESH_THROW("Cant write file : " + file.string());
     }
 }

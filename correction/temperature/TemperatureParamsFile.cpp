@@ -15,9 +15,9 @@
 #include <sstream>
 
 #include "correction/residual_mesh/ArchiveStrings.h"
-#include "correction/residual_mesh/FileReplace.h"
 #include "correction/temperature/ThermoKitError.h"
 #include "library/processing/math/VectorSerialization.h"
+#include "platform/win/SafeSave.h"
 
 namespace ttool {
 
@@ -40,7 +40,7 @@ void checkModelSize(const Vector& model, unsigned int size)
 
 void writeWhole(const boost::filesystem::path& file, const std::string& bytes)
 {
-    if (rc::detail::replaceFile(file.string(), bytes) != rc::detail::ReplaceResult::Done)
+    if (win::safeSave(file.string(), bytes) != win::SaveStatus::Ok)
         THERMOKIT_THROW("Can't save file " + file.string());
 }
 

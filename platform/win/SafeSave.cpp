@@ -98,6 +98,8 @@ void syncFolder(const std::string& path)
 SaveStatus safeSaveVia(const std::string& path,
                        const std::function<bool(const std::string& temporaryPath)>& write)
 {
+    // No file name: nothing beside which to create the temporary file.
+    if (path.empty() || path.back() == '/') return SaveStatus::CannotCreate;
     // Through symbolic links to the file they lead to, so the links stay.
     std::string target = path;
     if (char* real = ::realpath(path.c_str(), nullptr)) {

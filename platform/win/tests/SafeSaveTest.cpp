@@ -85,6 +85,9 @@ TEST_F(SafeSaveTest, NoFolderOrATargetThatCannotBeReplaced)
 {
     EXPECT_EQ(SaveStatus::CannotCreate, safeSave(dir / "missing/file.bin", std::string("x")));
     EXPECT_FALSE(boost::filesystem::exists(dir / "missing"));
+    // Without a file name nothing is created, not even in the working folder.
+    EXPECT_EQ(SaveStatus::CannotCreate, safeSave("", std::string("x")));
+    EXPECT_EQ(SaveStatus::CannotCreate, safeSave(dir / "sub/", std::string("x")));
 
     // A folder in the target's place cannot be replaced by a file.
     boost::filesystem::create_directory(target);
