@@ -27,8 +27,10 @@ extern log4cplus::Logger g_depthSpotLogger;
     } while (0)
 
 // Checks a condition and raises its text as the message when it fails.
-#define DEPTHSPOT_CHECK(condition) \
-    if (!(condition)) DEPTHSPOT_THROW(#condition)
+#define DEPTHSPOT_CHECK(condition)               \
+    do {                                         \
+        if (!(condition)) DEPTHSPOT_THROW(#condition); \
+    } while (0)
 
 // Scope trace at trace level on "DepthSpot"; the text is composed only when
 // the logger is enabled for that level.
