@@ -26,20 +26,20 @@ public:
 
 // Raises the base Error on the "BodyPose" logger at error level (solutions,
 // targets, modifiers); message is anything a stream writes.
-#define BODYPOSE_ERROR(message)                                                          \
-    do {                                                                                 \
-        std::ostringstream bodyPoseMsg_;                                                 \
-        bodyPoseMsg_ << message;                                                         \
+#define BODYPOSE_ERROR(message)                                                            \
+    do {                                                                                   \
+        std::ostringstream bodyPoseMsg_;                                                   \
+        bodyPoseMsg_ << message;                                                           \
         throw ::Error(__LINE__, __FILE__, bodyPoseMsg_.str(), &::g_bodyPoseLogger, 40000); \
     } while (0)
 
 // Scope trace at trace level on "BodyPose"; the text is composed only when
 // the logger is enabled for that level, otherwise nothing is traced.
-#define BODYPOSE_TRACE(text)                                                           \
-    std::optional<Tracer> bodyPoseTrace_;                                              \
-    if (::g_bodyPoseLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {                 \
-        std::ostringstream bodyPoseText_;                                              \
-        bodyPoseText_ << text;                                                         \
-        bodyPoseTrace_.emplace(bodyPoseText_.str(), ::g_bodyPoseLogger,                \
-                               log4cplus::TRACE_LOG_LEVEL);                            \
+#define BODYPOSE_TRACE(text)                                            \
+    std::optional<Tracer> bodyPoseTrace_;                               \
+    if (::g_bodyPoseLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {  \
+        std::ostringstream bodyPoseText_;                               \
+        bodyPoseText_ << text;                                          \
+        bodyPoseTrace_.emplace(bodyPoseText_.str(), ::g_bodyPoseLogger, \
+                               log4cplus::TRACE_LOG_LEVEL);             \
     }

@@ -35,16 +35,22 @@ RBTarget::RBTarget(const RBTarget& other) = default;
 RBTarget& RBTarget::operator=(const RBTarget& other) = default;
 RBTarget::~RBTarget() = default;
 
-boost::shared_ptr<Rb::Stiffset> RBTarget::getRB() { return _pRB; }
+boost::shared_ptr<Rb::Stiffset> RBTarget::getRB()
+{
+    return _pRB;
+}
 
-int RBTarget::getRBTarget() const { return _nRBTargetId; }
+int RBTarget::getRBTarget() const
+{
+    return _nRBTargetId;
+}
 
 void RBTarget::setTarget3DIdx(unsigned int nIdx)
 {
     if (nIdx >= _pEstmTargets->size())
-        BODYPOSE_ERROR("target 3D idx passed as argument (" << nIdx << ") is invalid ("
-                                                            << _pEstmTargets->size()
-                                                            << " elements in 3D targets collection)");
+        BODYPOSE_ERROR("target 3D idx passed as argument ("
+                       << nIdx << ") is invalid (" << _pEstmTargets->size()
+                       << " elements in 3D targets collection)");
     _bIdentified = true;
     _appliedFilters.clear();
     _nTarget3DIdx = nIdx;
@@ -58,9 +64,15 @@ void RBTarget::setNotIdentified()
     _sRejectingFilter.clear();
 }
 
-bool RBTarget::isIdentified() const { return _bIdentified; }
+bool RBTarget::isIdentified() const
+{
+    return _bIdentified;
+}
 
-bool RBTarget::isOKForPoseComputation() const { return _bIdentified && !_bFiltered; }
+bool RBTarget::isOKForPoseComputation() const
+{
+    return _bIdentified && !_bFiltered;
+}
 
 void RBTarget::checkIdentified(const char* message) const
 {
@@ -155,15 +167,24 @@ double RBTarget::getError2D(unsigned int nCam)
     return _error2D[nCam];
 }
 
-void RBTarget::setError3D(double dError) { _dError3D = dError; }
+void RBTarget::setError3D(double dError)
+{
+    _dError3D = dError;
+}
 
-double RBTarget::getError3D() { return _dError3D; }
+double RBTarget::getError3D()
+{
+    return _dError3D;
+}
 
 // ---------------------------------------------------------------- RBSolution
 
 RBSolution::RBSolution() : _pEstmTargets(new Target3DList) {}
 
-RBSolution::RBSolution(const RBSolution& other) { copyFrom(other); }
+RBSolution::RBSolution(const RBSolution& other)
+{
+    copyFrom(other);
+}
 
 RBSolution& RBSolution::operator=(const RBSolution& other)
 {
@@ -212,12 +233,16 @@ void RBSolution::setRB(boost::shared_ptr<Rb::Stiffset> pRB)
     std::list<int> ids;
     pRB->getTargetsList(ids);
     std::map<int, boost::shared_ptr<RBTarget>> targets;
-    for (int id : ids) targets.emplace(id, boost::shared_ptr<RBTarget>(new RBTarget(pRB, _pEstmTargets, id)));
+    for (int id : ids)
+        targets.emplace(id, boost::shared_ptr<RBTarget>(new RBTarget(pRB, _pEstmTargets, id)));
     _pRB = std::move(pRB);
     _targets.swap(targets);
 }
 
-boost::shared_ptr<Rb::Stiffset> RBSolution::getRB() const { return _pRB; }
+boost::shared_ptr<Rb::Stiffset> RBSolution::getRB() const
+{
+    return _pRB;
+}
 
 unsigned int RBSolution::addOpticalCenter(double x, double y, double z)
 {
@@ -267,13 +292,17 @@ boost::shared_ptr<ocip::Target3DHistory> RBSolution::getEstmTarget(unsigned int 
     return (*_pEstmTargets)[nIdx];
 }
 
-Target3DList RBSolution::getEstm3DTargetsList() const { return *_pEstmTargets; }
+Target3DList RBSolution::getEstm3DTargetsList() const
+{
+    return *_pEstmTargets;
+}
 
 void RBSolution::setCorrespEstmTarget(int nTargetId, unsigned int nEstmIdx)
 {
     checkRB();
     if (nEstmIdx >= _pEstmTargets->size()) BODYPOSE_ERROR("invalid estimated target idx!");
-    const auto& target = targetOf(nTargetId, "RBSolution::setCorrespEstmTarget: invalid RB target id");
+    const auto& target =
+        targetOf(nTargetId, "RBSolution::setCorrespEstmTarget: invalid RB target id");
     if ((*_pEstmTargets)[nEstmIdx]->isValid()) target->setTarget3DIdx(nEstmIdx);
 }
 
@@ -430,7 +459,10 @@ bool RBSolution::getStatusItem(RbStatusItem item) const
     return _statusItems.test(static_cast<std::size_t>(item));
 }
 
-std::bitset<7> RBSolution::getStatusItems() const { return _statusItems; }
+std::bitset<7> RBSolution::getStatusItems() const
+{
+    return _statusItems;
+}
 
 void RBSolution::updateStatusItems()
 {
@@ -443,9 +475,9 @@ void RBSolution::updateStatusItems()
 
     std::bitset<7> items = _statusItems;
     bool poseInitialized = _bPoseInitialized;
-    for (RbStatusItem i : {NotEnoughIdentifiedTargets, TargetToDetectNotIdentified,
-                           NotEnoughTargetsForPose, TargetToDetectFiltered,
-                           TargetRejectedBy3DQuality, TargetOutOfLimitPlans})
+    for (RbStatusItem i :
+         {NotEnoughIdentifiedTargets, TargetToDetectNotIdentified, NotEnoughTargetsForPose,
+          TargetToDetectFiltered, TargetRejectedBy3DQuality, TargetOutOfLimitPlans})
         items.reset(i);
     unsigned int identified = 0, usable = 0;
     for (const auto& t : _targets) {

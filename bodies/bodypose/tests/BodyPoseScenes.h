@@ -25,15 +25,15 @@ inline BodyPtr makeBody(const std::map<int, P3>& targets, const std::list<int>& 
                         unsigned int minTargets = 3)
 {
     BodyPtr body(new Rb::Stiffset("body"));
-    for (const auto& t : targets) body->insertTarget(t.first, t.second[0], t.second[1], t.second[2]);
+    for (const auto& t : targets)
+        body->insertTarget(t.first, t.second[0], t.second[1], t.second[2]);
     body->setNbMinTargets(minTargets);
     if (!toDetect.empty()) body->setListTargetsToDetect(toDetect);
     return body;
 }
 
 // A valid estimated target at p, with blobs of the given maximum grey levels.
-inline TargetPtr makeTarget(const P3& p, bool valid = true, double grey0 = 0.0,
-                            double grey1 = 0.0)
+inline TargetPtr makeTarget(const P3& p, bool valid = true, double grey0 = 0.0, double grey1 = 0.0)
 {
     TargetPtr t(new ocip::Target3DHistory);
     t->x() = p[0];

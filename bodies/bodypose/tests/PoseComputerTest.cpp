@@ -90,7 +90,8 @@ MatrixTH umeyama(const std::map<int, P3>& body, const Target3DList& list)
 }
 
 template <class C>
-struct PoseComputerTyped : ::testing::Test {};
+struct PoseComputerTyped : ::testing::Test {
+};
 using Computers = ::testing::Types<SimplePoseComputer, BestFitPoseComputer>;
 TYPED_TEST_SUITE(PoseComputerTyped, Computers);
 
@@ -125,13 +126,13 @@ TYPED_TEST(PoseComputerTyped, RefusalsComeBeforeAnyChange)
     std::string cause;
     EXPECT_TRUE(raises<BodyPoseError>([&] { computer.getRms3D(); },
                                       "Can't acces result,no successful estimation proceeded!"));
-    EXPECT_TRUE(raises<BodyPoseError>(
-        [&] { computer.getNbOutliers(); },
-        "Can't acces result, no successful robust estimation proceeded!"));
+    EXPECT_TRUE(
+        raises<BodyPoseError>([&] { computer.getNbOutliers(); },
+                              "Can't acces result, no successful robust estimation proceeded!"));
     EXPECT_TRUE(raises<BodyPoseError>([&] { computer.compute(frame(kEight, 8), pose, cause); },
                                       "Rigid Body not initialized!"));
-    EXPECT_TRUE(raises<BodyPoseError>([&] { computer.computeRMS3D(); },
-                                      "Rigid Body not initialized!"));
+    EXPECT_TRUE(
+        raises<BodyPoseError>([&] { computer.computeRMS3D(); }, "Rigid Body not initialized!"));
     EXPECT_TRUE(raises<BodyPoseError>([&] { computer.computeFromMemory(pose, cause); },
                                       "Rigid Body not initialized!"));
     computer.setRB(makeBody(kEight));
@@ -170,9 +171,9 @@ TYPED_TEST(PoseComputerTyped, TooFewPairsFailWithTheirCause)
     EXPECT_EQ(cause, "Not Enought Data Detected");
     EXPECT_TRUE(untouched == MatrixTH(0.1, 0, 0, 1, 1, 1));
     if (std::is_same<TypeParam, SimplePoseComputer>::value) {
-        EXPECT_TRUE(raises<BodyPoseError>(
-            [&] { computer.getRms3D(); },
-            "Can't acces result,no successful estimation proceeded!"));
+        EXPECT_TRUE(
+            raises<BodyPoseError>([&] { computer.getRms3D(); },
+                                  "Can't acces result,no successful estimation proceeded!"));
     } else {
         EXPECT_EQ(computer.getRms3D(), rms);  // the previous results stay
     }
@@ -214,9 +215,9 @@ TYPED_TEST(PoseComputerTyped, MemoryGrowsAndRollsBack)
         EXPECT_EQ(cause, "Robust estimation failed");
         EXPECT_EQ(computer.pairs(), 4u);
         EXPECT_TRUE(out == kTruth);
-        EXPECT_TRUE(raises<BodyPoseError>(
-            [&] { computer.getRms3D(); },
-            "Can't acces result,no successful estimation proceeded!"));
+        EXPECT_TRUE(
+            raises<BodyPoseError>([&] { computer.getRms3D(); },
+                                  "Can't acces result,no successful estimation proceeded!"));
     }
 }
 

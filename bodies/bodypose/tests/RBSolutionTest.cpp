@@ -12,11 +12,8 @@ using testsupport::raises;
 
 namespace {
 
-const std::map<int, P3> kFive = {{1, {0, 0, 0}},
-                                 {2, {100, 0, 0}},
-                                 {3, {0, 80, 0}},
-                                 {4, {60, 60, 20}},
-                                 {5, {-40, 30, 10}}};
+const std::map<int, P3> kFive = {
+    {1, {0, 0, 0}}, {2, {100, 0, 0}}, {3, {0, 80, 0}}, {4, {60, 60, 20}}, {5, {-40, 30, 10}}};
 
 std::vector<TargetPtr> fiveTargets()
 {
@@ -44,8 +41,8 @@ TEST(RBSolutionTest, NewSolutionHasDefaultsAndNeedsARigidBody)
     EXPECT_TRUE(raises([&] { s.getEstmTarget(0); }, "invalid estm target idx"));
     double x, y, z;
     EXPECT_TRUE(raises([&] { s.getOpticalCenter(0, x, y, z); }, "invalid optical center index"));
-    EXPECT_TRUE(raises([&] { s.setStatusItem(RbP::RbStatusItem(7), true); },
-                       "invalid rb status item"));
+    EXPECT_TRUE(
+        raises([&] { s.setStatusItem(RbP::RbStatusItem(7), true); }, "invalid rb status item"));
     EXPECT_TRUE(raises([&] { s.getStatusItem(RbP::RbStatusItem(7)); }, "invalid rb status item"));
     auto solved = makeSolution(makeBody(kFive), fiveTargets(), {{1, 0}, {2, 1}, {3, 2}});
     EXPECT_FALSE(solved->isPoseInitialized());
@@ -121,13 +118,34 @@ TEST(RBSolutionTest, StatusItemsAndComputabilityTable)
         {"exactly three", {}, 3, {{1, 0}, {2, 1}, {3, 2}}, {}, {}, true, 3, true},
         {"two identified", {}, 3, {{1, 0}, {2, 1}}, {}, {0}, false, 2, false},
         {"three, one filtered", {}, 3, {{1, 0}, {2, 1}, {3, 2}}, {3}, {2}, false, 2, false},
-        {"five, two filtered", {}, 3, {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}}, {1, 5}, {}, true, 3,
+        {"five, two filtered",
+         {},
+         3,
+         {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}},
+         {1, 5},
+         {},
+         true,
+         3,
          true},
         {"detect missing", {2}, 3, {{1, 0}, {3, 2}, {4, 3}, {5, 4}}, {}, {1}, false, 1, false},
-        {"detect filtered", {4}, 3, {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}}, {4}, {3}, false, 3,
+        {"detect filtered",
+         {4},
+         3,
+         {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}},
+         {4},
+         {3},
+         false,
+         3,
          false},
-        {"filtered not to detect", {4}, 3, {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}}, {5}, {},
-         true, 4, true},
+        {"filtered not to detect",
+         {4},
+         3,
+         {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}},
+         {5},
+         {},
+         true,
+         4,
+         true},
         {"below minimum", {}, 4, {{1, 0}, {2, 1}, {3, 2}}, {}, {}, false, 3, true},
         {"no target", {1}, 3, {}, {}, {0, 1}, false, 0, false},
     };
