@@ -274,3 +274,21 @@ TEST(SimplePoseComputerTest, CopiesShareStateAndDurationIsLogged)
     copy.initPose(MatrixTH());
     EXPECT_GT(computer.computeRMS3D(), 100.0);  // the shared pose moved to identity
 }
+
+// A NaN coordinate gives a failed fit or the numeric library's error, never
+// a crash; a raising compute keeps no pair.
+TYPED_TEST(PoseComputerTyped, NaNCoordinateIsHandled)
+{
+    Probe<TypeParam> computer;
+    computer.setRB(makeBody(kEight));
+    computer.setMemoryOn(true);
+    auto list = frame(kEight, 8);
+    (*list)[3]->y() = std::nan("");
+    MatrixTH pose;
+    std::string cause;
+    try {
+        computer.compute(list, pose, cause);
+    } catch (const Error&) {
+        EXPECT_EQ(computer.pairs(), 0u);
+    }
+}
