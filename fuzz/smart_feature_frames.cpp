@@ -71,14 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(manager.enableSmartFeature(sfCRCChecksum, withCRC));
     manager.decodeImageInfo(frame.get(), n);
 
-    for (int f : {5, 7, 8, 9}) check(!manager.isFeatureInLastImage(static_cast<SmartFeatureEnum>(f)));
+    for (int f : {5, 7, 8, 9})
+        check(!manager.isFeatureInLastImage(static_cast<SmartFeatureEnum>(f)));
     check(manager.isFeatureInLastImage(sfCRCChecksum) == (withCRC && n >= 4));
     if (withCRC && n >= 4) {
         std::uint32_t word;
         std::memcpy(&word, frame.get() + n - 4, 4);
         check(manager.isCRCOk() == (word == crc(frame.get(), n - 4)));
     }
-    check(raises([&] { manager.getFrameCounter(); }) != manager.isFeatureInLastImage(sfFrameCounter));
+    check(raises([&] { manager.getFrameCounter(); }) !=
+          manager.isFeatureInLastImage(sfFrameCounter));
     check(raises([&] { manager.getCycleTimeStamp(); }) !=
           manager.isFeatureInLastImage(sfCycleTimeStamp));
     if (manager.isFeatureInLastImage(sfCycleTimeStamp)) {

@@ -100,7 +100,8 @@ TEST(SmartFeaturesManager, Crc16Xmodem)
               0x31C3);
     EXPECT_EQ(SmartFeaturesManager::computeCRC16(nullptr, 0), 0);
     std::vector<unsigned char> bytes(300);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 37 + 11);
     EXPECT_EQ(SmartFeaturesManager::computeCRC16(bytes.data(), bytes.size()), crcXmodem(bytes));
 }
 
@@ -187,8 +188,12 @@ TEST(SmartFeaturesManager, ShutterTimeBaseRoundsToTheNearestStep)
         float requested, set;
         const char* error;
     } cases[] = {
-        {4.0f, 3.0f, ""},   {4.5f, 5.0f, ""},    {5.0f, 5.0f, ""},
-        {0.5f, 1.0f, ""},   {100.0f, 99.0f, ""}, {-1.5f, 0, "La valeur ShutterTimeBase est trop petite"},
+        {4.0f, 3.0f, ""},
+        {4.5f, 5.0f, ""},
+        {5.0f, 5.0f, ""},
+        {0.5f, 1.0f, ""},
+        {100.0f, 99.0f, ""},
+        {-1.5f, 0, "La valeur ShutterTimeBase est trop petite"},
         {102.0f, 0, "La valeur ShutterTimeBase est trop grande"},
     };
     for (const auto& t : cases) {

@@ -104,7 +104,8 @@ public:
             return;
         }
         std::uint32_t v = 0;
-        if (_sim && _sim->readRegister(static_cast<std::uint32_t>(address), v) != camsim::Status::Ok)
+        if (_sim &&
+            _sim->readRegister(static_cast<std::uint32_t>(address), v) != camsim::Status::Ok)
             throwError("read refused");
         value = v;
     }
@@ -112,9 +113,8 @@ public:
     {
         fault("write");
         writes.emplace_back(address, static_cast<std::uint32_t>(value));
-        if (_sim &&
-            _sim->writeRegister(static_cast<std::uint32_t>(address),
-                                static_cast<std::uint32_t>(value)) != camsim::Status::Ok)
+        if (_sim && _sim->writeRegister(static_cast<std::uint32_t>(address),
+                                        static_cast<std::uint32_t>(value)) != camsim::Status::Ok)
             throwError("write refused");
     }
 
