@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           manager.isFeatureInLastImage(sfCycleTimeStamp));
     if (manager.isFeatureInLastImage(sfCycleTimeStamp)) {
         const double ms = manager.getCycleTimeStamp();
-        check(ms >= 0.0 && ms < 128000.0);
+        check(ms >= 0.0 && ms < 127 * 1000.0 + 8192 * 0.125);  // 7-bit seconds, 13-bit cycles
     }
     const bool dcam = manager.isFeatureInLastImage(sfDCAM);
     check(raises([&] { manager.getDCAMGain(); }) != (dcam && manager.isDCAMGainAvailable()));
