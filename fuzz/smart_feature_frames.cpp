@@ -11,19 +11,19 @@
 
 #include "cameras/CamfeedError.h"
 #include "cameras/SmartFeaturesManager.h"
-#include "cameras/tests/TestCameras.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzLogging.h"
+#include "testing/CamfeedTestSupport.h"
 
 namespace {
 
 using fuzzinput::check;
 
 // A camera whose registers offer the checksum feature.
-cameratest::TestCamera& camera()
+testsupport::TestCamera& camera()
 {
-    static cameratest::TestCamera* c = [] {
-        auto* cam = new cameratest::TestCamera;
+    static testsupport::TestCamera* c = [] {
+        auto* cam = new testsupport::TestCamera;
         cam->overrides[0xF2F00020] = 0xF2F01800;
         cam->overrides[0xF2F00024] = 0;
         cam->overrides[0xF2F01800] = 0x80000000;

@@ -6,12 +6,12 @@
 
 #include "cameras/CamfeedError.h"
 #include "cameras/SmartFeaturesManager.h"
-#include "cameras/tests/TestCameras.h"
 #include "testing/CamSimTestSupport.h"
+#include "testing/CamfeedTestSupport.h"
 #include "testing/TestSupport.h"
 
-using cameratest::TestCamera;
 using testsupport::errorMessage;
+using testsupport::TestCamera;
 
 namespace {
 
