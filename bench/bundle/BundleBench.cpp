@@ -14,7 +14,8 @@
 // iteration, the ratio per scene and size, and the fitted exponent of time
 // against points.
 //
-// Options: --scene=N (0, 1, 2; all by default), --max-points=N, --runs=N,
+// Options: --scene=N (0, 1, 2; all by default), --max-points=N, --points=N
+// (that size only), --runs=N,
 // --tolerance=T, --ceres-cov (Ceres's covariance of the same blocks, one run;
 // slow), --digest (prints a digest of our final
 // values and covariances, to compare two builds).
@@ -64,6 +65,7 @@ constexpr unsigned int kStartSeed = 5;
 struct Options {
     int scene = -1;
     int maxPoints = 16000;
+    int points = 0;  // one size only when set
     int runs = 3;
     double tolerance = 1e-10;
     bool ceresCov = false;
@@ -346,6 +348,8 @@ Options parse(int argc, char** argv)
             o.scene = std::atoi(v);
         else if (const char* v = value("--max-points="))
             o.maxPoints = std::atoi(v);
+        else if (const char* v = value("--points="))
+            o.points = std::atoi(v);
         else if (const char* v = value("--runs="))
             o.runs = std::max(1, std::atoi(v));
         else if (const char* v = value("--tolerance="))
@@ -394,7 +398,7 @@ int main(int argc, char** argv)
                     "cpu/wall");
         std::vector<std::pair<int, double>> ours, ceresBest, oursTotal, ceresTotal;
         for (const int points : kSizes) {
-            if (points > opts.maxPoints) continue;
+            if (points > opts.maxPoints || (opts.points && points != opts.points)) continue;
             auto scene = makeScene(kind, points);
             std::vector<Run> a, dense, sparse;
             for (int r = 0; r < opts.runs; ++r) {
