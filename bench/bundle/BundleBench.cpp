@@ -18,7 +18,8 @@
 // (that size only), --runs=N,
 // --tolerance=T, --ceres-cov (Ceres's covariance of the same blocks, one run;
 // slow), --digest (prints a digest of our final
-// values and covariances, to compare two builds).
+// values and covariances, to compare two builds), --ours-only (no Ceres run,
+// for profiling).
 
 #include <ceres/ceres.h>
 #include <log4cplus/initializer.h>
@@ -70,6 +71,7 @@ struct Options {
     double tolerance = 1e-10;
     bool ceresCov = false;
     bool digest = false;
+    bool oursOnly = false;  // for profiling
 };
 
 struct Clock {
@@ -356,6 +358,8 @@ Options parse(int argc, char** argv)
             o.tolerance = std::atof(v);
         else if (a == "--ceres-cov")
             o.ceresCov = true;
+        else if (a == "--ours-only")
+            o.oursOnly = true;
         else if (a == "--digest")
             o.digest = true;
         else
@@ -403,10 +407,17 @@ int main(int argc, char** argv)
             std::vector<Run> a, dense, sparse;
             for (int r = 0; r < opts.runs; ++r) {
                 a.push_back(runOurs(*scene, opts));
+                if (opts.oursOnly) continue;
                 dense.push_back(runCeres(*scene, ceres::DENSE_SCHUR, false, opts));
                 sparse.push_back(runCeres(*scene, ceres::SPARSE_SCHUR, false, opts));
             }
             const Result o = summarise(a), d = summarise(dense), sp = summarise(sparse);
+            if (opts.oursOnly) {
+                std::printf("%6d %7zu | %8.4f %8.4f %5d %7.2f %8.4f\n", points,
+                            scene->observations.size(), o.solve, o.setup, o.iterations,
+                            1e3 * o.solve / std::max(1, o.iterations), o.cov);
+                continue;
+            }
             const bool denseBetter = d.solve <= sp.solve;
             Result c = denseBetter ? d : sp;
             if (opts.ceresCov)

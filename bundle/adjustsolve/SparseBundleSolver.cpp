@@ -7,7 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <set>
-#include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -61,7 +61,10 @@ struct SparseBundleSolver::Reduced {
         std::size_t val;         // values of W (n_k x n_j) in w, of Y (n_j x n_k) in y
         std::size_t termBegin, termEnd;
     };
-    std::vector<BlockRef> major, minor, fresh;
+    std::vector<BlockRef> major, minor, fresh, freshMinor;
+    std::unordered_map<const bdl::VariableSet*, bool> group;  // true: major
+    bdl::VarColl majorSets, minorSets;                        // in walk order
+    std::vector<unsigned int> majorRes, minorRes;              // residual positions
     std::vector<unsigned int> majorSetOf, minorSetOf;  // set index of each block
     std::vector<unsigned int> majorOff, majorN, minorOff, minorN;
     std::vector<std::size_t> wBegin;  // W blocks of major set k: wBegin[k] .. wBegin[k + 1]
@@ -74,13 +77,19 @@ struct SparseBundleSolver::Reduced {
     unsigned int nbMajorValues = 0, nbMinorValues = 0;
     bool valid = false;
 
-    static void gather(const SparseJacobian::SetMap& sets, std::vector<BlockRef>& out)
+    // The blocks of the working Jacobian's sets of either group, in walk order.
+    void gather(const SparseJacobian& jacobian)
     {
-        out.clear();
-        for (const auto& entry : sets)
+        fresh.clear();
+        freshMinor.clear();
+        for (const auto& entry : jacobian._sets) {
+            const auto g = group.find(entry.first);
+            if (g == group.end()) continue;
+            std::vector<BlockRef>& out = g->second ? fresh : freshMinor;
             for (const auto& b : entry.second)
                 out.push_back({entry.first, b.first, b.second.data(), b.second.getNbRow(),
                                b.second.getNbCol()});
+        }
     }
 
     static void number(const std::vector<BlockRef>& blocks, std::vector<unsigned int>& setOf,
@@ -101,41 +110,110 @@ struct SparseBundleSolver::Reduced {
         }
     }
 
-    // Brings the lists up to the Jacobians; lays the products out again when
-    // their structure changed.
-    void update(const SparseJacobian& majorJac, const SparseJacobian& minorJac)
+    // Brings the lists up to the working Jacobian; lays the products out
+    // again when their structure changed.
+    void update(const SparseJacobian& jacobian, const bdl::VarColl& majorSets,
+                const bdl::VarColl& minorSets)
     {
-        bool same = valid;
-        gather(majorJac._sets, fresh);
-        same = same && fresh == major;
+        if (group.size() != majorSets.size() + minorSets.size()) {
+            group.clear();
+            for (const bdl::VariableSet* set : minorSets) group[set] = false;
+            for (const bdl::VariableSet* set : majorSets) group[set] = true;
+            valid = false;
+        }
+        gather(jacobian);
+        const bool same = valid && fresh == major && freshMinor == minor;
         major.swap(fresh);
-        gather(minorJac._sets, fresh);
-        same = same && fresh == minor;
-        minor.swap(fresh);
+        minor.swap(freshMinor);
         if (!same) layOut();
+    }
+
+    void listSets(const std::vector<BlockRef>& blocks, bdl::VarColl& sets)
+    {
+        sets.clear();
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+            if (b == 0 || blocks[b].set != blocks[b - 1].set)
+                sets.push_back(const_cast<bdl::VariableSet*>(blocks[b].set));
+    }
+
+    // Position of each block's residual vector among the entries of r (kept
+    // from the last call while it still holds).
+    const double* residualOf(const SparseResiduals& r, std::vector<unsigned int>& index,
+                             const std::vector<BlockRef>& blocks, std::size_t b)
+    {
+        const auto& entries = r._entries;
+        const bdl::Model* model = blocks[b].model;
+        unsigned int& i = index[b];
+        if (i < entries.size() && entries[i].first == model) return entries[i].second.data();
+        const auto it = std::lower_bound(
+            entries.begin(), entries.end(), model, [](const auto& e, const bdl::Model* m) {
+                return std::less<const bdl::Model*>()(e.first, m);
+            });
+        if (it == entries.end() || it->first != model) return r.getVector(model).data();
+        i = static_cast<unsigned int>(it - entries.begin());
+        return it->second.data();
+    }
+
+    // g = -(J^T r) over the blocks of one group: each element sums its
+    // block's products from 0.0 and adds the sums in block order to 0.0.
+    void gradient(const SparseResiduals& r, const std::vector<BlockRef>& blocks,
+                  std::vector<unsigned int>& index, unsigned int values, Vector& g)
+    {
+        index.resize(blocks.size(), UINT_MAX);
+        g = Vector(values, Vector::ZERO);
+        double* po = g.data();
+        unsigned int off = 0;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (b > 0 && blocks[b].set != blocks[b - 1].set) off += blocks[b - 1].cols;
+            const double* pv = residualOf(r, index, blocks, b);
+            const unsigned int k = blocks[b].rows, c = blocks[b].cols;
+            const double* pb = blocks[b].data;
+            for (unsigned int col = 0; col < c; ++col) {
+                double t = 0.0;
+                for (unsigned int i = 0; i < k; ++i) t += pb[i * c + col] * pv[i];
+                po[off + col] += t;
+            }
+        }
+        for (unsigned int i = 0; i < values; ++i) po[i] = -po[i];
     }
 
     void layOut()
     {
         number(major, majorSetOf, majorOff, majorN, nbMajorValues);
         number(minor, minorSetOf, minorOff, minorN, nbMinorValues);
+        listSets(major, majorSets);
+        listSets(minor, minorSets);
+        majorRes.clear();
+        minorRes.clear();
         // The minor blocks by model, in walk order for one model: the order in
         // which the dense product met them.
-        std::vector<unsigned int> byModel(minor.size());
-        for (std::size_t b = 0; b < minor.size(); ++b) byModel[b] = static_cast<unsigned int>(b);
-        std::stable_sort(byModel.begin(), byModel.end(), [&](unsigned int a, unsigned int b) {
-            return std::less<const bdl::Model*>()(minor[a].model, minor[b].model);
-        });
+        std::vector<std::pair<const bdl::Model*, unsigned int>> byModel(minor.size());
+        for (std::size_t b = 0; b < minor.size(); ++b)
+            byModel[b] = {minor[b].model, static_cast<unsigned int>(b)};
+        const auto less = [](const auto& x, const auto& y) {
+            return std::less<const bdl::Model*>()(x.first, y.first) ||
+                   (x.first == y.first && x.second < y.second);
+        };
+        std::sort(byModel.begin(), byModel.end(), less);
+        using Pos = std::vector<std::pair<const bdl::Model*, unsigned int>>::const_iterator;
+        struct It {  // walks the block indices of one model
+            Pos i;
+            unsigned int operator*() const { return i->second; }
+            It& operator++()
+            {
+                ++i;
+                return *this;
+            }
+            bool operator!=(const It& o) const { return i != o.i; }
+        };
         const auto sameModel = [&](const bdl::Model* model) {
-            return std::equal_range(
-                byModel.begin(), byModel.end(), model,
-                [&](const auto& a, const auto& b) {
-                    using A = std::decay_t<decltype(a)>;
-                    if constexpr (std::is_same_v<A, unsigned int>)
-                        return std::less<const bdl::Model*>()(minor[a].model, b);
-                    else
-                        return std::less<const bdl::Model*>()(a, minor[b].model);
+            const auto lo = std::lower_bound(
+                byModel.begin(), byModel.end(), model, [](const auto& e, const bdl::Model* m) {
+                    return std::less<const bdl::Model*>()(e.first, m);
                 });
+            auto hi = lo;
+            while (hi != byModel.end() && hi->first == model) ++hi;
+            return std::make_pair(It{lo}, It{hi});
         };
 
         vTerms.clear();
@@ -292,14 +370,34 @@ void SparseBundleSolver::initSolverData()
     }
 
     _dLambda = 0.001;
+    _pReduced = std::make_unique<Reduced>();
     LOG4CPLUS_INFO(g_AdjustSolveLogger, "End of sparse solver initialisation.");
 }
 
 void SparseBundleSolver::computeHessian()
 {
-    _majorJac.computeJtJDiag(_u);
     Reduced& r = *_pReduced;
-    r.update(_majorJac, _minorJac);
+    // U: the diagonal blocks of Jmaj^T Jmaj, rewritten where they are when
+    // the sizes match.
+    const std::size_t nbMajor = r.majorOff.size();
+    bool same = _u.getNbBlocs() == nbMajor;
+    for (std::size_t k = 0; same && k < nbMajor; ++k) {
+        const Matrix& d = _u.getBloc(static_cast<unsigned int>(k));
+        same = d.getNbRow() == r.majorN[k] && d.getNbCol() == r.majorN[k];
+    }
+    if (!same) {
+        _u.clear();
+        for (std::size_t k = 0; k < nbMajor; ++k)
+            _u.push_back(Matrix(r.majorN[k], r.majorN[k], Matrix::ZERO));
+    } else {
+        for (std::size_t k = 0; k < nbMajor; ++k) _u.bloc(static_cast<unsigned int>(k)).zeroed();
+    }
+    for (std::size_t b = 0, k = 0; b < r.major.size(); ++b) {
+        if (b > 0 && r.major[b].set != r.major[b - 1].set) ++k;
+        const Reduced::BlockRef& a = r.major[b];
+        blocks::addAtB(a.data, a.rows, a.cols, a.data, a.cols,
+                       _u.bloc(static_cast<unsigned int>(k)).data(), a.cols);
+    }
 
     // V = Jmin^T Jmin: each element sums its row set's blocks in increasing
     // model pointer into a zero accumulator.
@@ -335,8 +433,9 @@ void SparseBundleSolver::computeHessian()
 
 void SparseBundleSolver::computeGradient(const SparseResiduals& residuals)
 {
-    _majorGrad = -(_majorJac * residuals);
-    _minorGrad = -(_minorJac * residuals);
+    Reduced& r = *_pReduced;
+    r.gradient(residuals, r.major, r.majorRes, r.nbMajorValues, _majorGrad);
+    r.gradient(residuals, r.minor, r.minorRes, r.nbMinorValues, _minorGrad);
 }
 
 unsigned int SparseBundleSolver::computeMinorCov()
@@ -471,39 +570,33 @@ void SparseBundleSolver::computeSteps()
 
 void SparseBundleSolver::saveEstimParams(Vector& major, Vector& minor) const
 {
-    bdl::VarColl sets;
-    _majorJac.getVarColl(sets);
-    major = Vector(bdl::getNbEstimParams(sets), Vector::ZERO);
-    bdl::getEstimParams(sets, major);
-    _minorJac.getVarColl(sets);
-    minor = Vector(bdl::getNbEstimParams(sets), Vector::ZERO);
-    bdl::getEstimParams(sets, minor);
+    const Reduced& r = *_pReduced;
+    major = Vector(bdl::getNbEstimParams(r.majorSets), Vector::ZERO);
+    bdl::getEstimParams(r.majorSets, major);
+    minor = Vector(bdl::getNbEstimParams(r.minorSets), Vector::ZERO);
+    bdl::getEstimParams(r.minorSets, minor);
 }
 
 void SparseBundleSolver::restoreEstimParams(const Vector& major, const Vector& minor)
 {
-    bdl::VarColl sets;
-    _majorJac.getVarColl(sets);
-    bdl::setEstimParams(sets, major);
-    _minorJac.getVarColl(sets);
-    bdl::setEstimParams(sets, minor);
+    const Reduced& r = *_pReduced;
+    bdl::setEstimParams(r.majorSets, major);
+    bdl::setEstimParams(r.minorSets, minor);
     bdl::updateParams(_pCostFun->getDataSet().getUpdateVarColl());
 }
 
 void SparseBundleSolver::updateEstimParams(const Vector& majorStep, const Vector& minorStep)
 {
-    bdl::VarColl sets;
-    _majorJac.getVarColl(sets);
-    Vector x(bdl::getNbEstimParams(sets), Vector::ZERO);
-    bdl::getEstimParams(sets, x);
+    const Reduced& r = *_pReduced;
+    Vector x(bdl::getNbEstimParams(r.majorSets), Vector::ZERO);
+    bdl::getEstimParams(r.majorSets, x);
     x += majorStep;
-    bdl::setEstimParams(sets, x);
+    bdl::setEstimParams(r.majorSets, x);
 
-    _minorJac.getVarColl(sets);
-    x = Vector(bdl::getNbEstimParams(sets), Vector::ZERO);
-    bdl::getEstimParams(sets, x);
+    x = Vector(bdl::getNbEstimParams(r.minorSets), Vector::ZERO);
+    bdl::getEstimParams(r.minorSets, x);
     x += minorStep;
-    bdl::setEstimParams(sets, x);
+    bdl::setEstimParams(r.minorSets, x);
 
     bdl::updateParams(_pCostFun->getDataSet().getUpdateVarColl());
 }
@@ -513,8 +606,7 @@ bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
                                           double& gradNorm)
 {
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "Entering current iteration processing...");
-    jacobian.extract(_majorVarColl, _majorJac);
-    jacobian.extract(_minorVarColl, _minorJac);
+    _pReduced->update(jacobian, _majorVarColl, _minorVarColl);
     computeHessian();
     computeGradient(residuals);
 
@@ -562,10 +654,6 @@ bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "End of internal Levenberg-Marquardt Loop");
     gradNorm = std::sqrt(squaredLength(_majorGrad) + squaredLength(_minorGrad));
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "End of iteration processing...");
-    // The group Jacobians share their blocks with the working Jacobian, which
-    // the next evaluation rewrites in place.
-    _majorJac.clear();
-    _minorJac.clear();
     return accepted;
 }
 
@@ -583,8 +671,7 @@ bool SparseBundleSolver::takeIterationResiduals(SparseResiduals& residuals)
 
 unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
 {
-    jacobian.extract(_majorVarColl, _majorJac);
-    jacobian.extract(_minorVarColl, _minorJac);
+    _pReduced->update(jacobian, _majorVarColl, _minorVarColl);
     computeHessian();
     const unsigned int rank = computeMinorCov();
 
@@ -596,14 +683,12 @@ unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
     // sets, C_k = U_k^-1 (I + W_k Cmin Y_k), W_k the rows of W and Y_k the
     // columns of Y of block k, both over the minor sets block k shares models
     // with (the other elements are zero).
-    bdl::VarColl sets;
-    _majorJac.getVarColl(sets);
     Reduced& r = *_pReduced;
     const unsigned int m = _minorCov.getNbRow();
     const double* pc = _minorCov.data();
     std::vector<double> wc, inner;
     unsigned int k = 0;
-    for (bdl::VariableSet* set : sets) {
+    for (bdl::VariableSet* set : r.majorSets) {
         const Matrix& uInv = _uInv.getBloc(k);
         const unsigned int n = uInv.getNbRow();
         const std::size_t q0 = r.wBegin[k], q1 = r.wBegin[k + 1];
@@ -650,12 +735,9 @@ unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
         ++k;
     }
 
-    _minorJac.getVarColl(sets);
     Matrix minor = _minorCov;
     minor *= s2;
-    bdl::setEstimCov(sets, minor);
-    _majorJac.clear();
-    _minorJac.clear();
+    bdl::setEstimCov(r.minorSets, minor);
     return rank;
 }
 

@@ -62,8 +62,6 @@ private:
 
     bdl::VarColl _majorVarColl;
     bdl::VarColl _minorVarColl;
-    SparseJacobian _majorJac;
-    SparseJacobian _minorJac;
     SparseDiagBloc _u;
     Matrix _v;
     // W and Y kept per major set over the minor sets it shares models with.
