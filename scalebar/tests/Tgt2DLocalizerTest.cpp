@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "correction/residual_mesh/ResidualCorrection.h"
@@ -428,6 +429,49 @@ TEST(Tgt2DLocalizer, FitThresholdsAreInclusiveAndARefusalLeavesTheTarget)
             EXPECT_EQ(target.getStep(), Tgt2D::TemperatureCompensated);
             EXPECT_EQ(target.getImgPos().u, targets[0].getImgPos().u);
             EXPECT_EQ(target.getLocalizationMode(), Tgt2D::Rough);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The server runs the two cameras' localizers at once: they share nothing.
+TEST(Tgt2DLocalizer, TwoLocalizersWorkAtTheSameTime)
+{
+    DiscImage images[2] = {DiscImage(160, 120), DiscImage(160, 120)};
+    for (int c = 0; c < 2; ++c) {
+        for (int k = 0; k < 6; ++k) images[c].disc(20.3 + 22.1 * k + c, 30.7 + 9.3 * k, 4.5);
+        images[c].render();
+    }
+    auto run = [&](int c, std::vector<Pt2D>& out) {
+        Tgt2DLocalizer loc;
+        loc.setCamParams(camera(1000, 1000, 80, 60, 0, -0.1, 0, 0, 0, 0));
+        loc.setSubPixelMode(c == 0 ? tgt::TanhDistSubPixel : tgt::GaussSubPixel);
+        loc.setIntensityThreshold(200);
+        std::vector<Tgt2D> targets = detect(loc, images[c].image);
+        for (Tgt2D& t : targets) {
+            loc.doSubPixelLocalization(t);
+            loc.doTemperatureCompensation(t);
+            loc.doWarpMesh(t);
+            loc.undisto(t);
+            loc.toUnit(t);
+            out.push_back(t.getUnitPos());
+        }
+    };
+    std::vector<Pt2D> alone[2], together[2];
+    run(0, alone[0]);
+    run(1, alone[1]);
+    std::thread other([&] { run(1, together[1]); });
+    run(0, together[0]);
+    other.join();
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_EQ(together[c].size(), 6u);
+        ASSERT_EQ(together[c].size(), alone[c].size());
+        for (std::size_t i = 0; i < alone[c].size(); ++i) {
+            EXPECT_EQ(together[c][i].u, alone[c][i].u);
+            EXPECT_EQ(together[c][i].v, alone[c][i].v);
         }
     }
 }
