@@ -122,6 +122,8 @@ bool ScaleBarPairing::make2D3DPairs(const std::vector<Tgt2D>& targets0,
     const Tgt2D& c1 = targets1[reversed ? i1[1] : i1[2]];
     const Tgt2D& d1 = targets1[reversed ? i1[0] : i1[3]];
 
+    if (_scaleBar->getRefDistColl().size() < 2)
+        RODGAUGE_THROW_ERROR("2D/3D scale bar pairing needs two reference distances");
     auto first = _scaleBar->getRefDistColl().begin();
     auto second = std::next(first);
     const auto& longEntry = second->second > first->second ? *second : *first;
