@@ -156,7 +156,8 @@ std::vector<cv::Point2f> cvCentres(const IImage& image, int c)
     std::vector<cv::Point2f> found;
     for (int k = 1; k < n; ++k) {
         const cv::Rect box(stats.at<int>(k, cv::CC_STAT_LEFT), stats.at<int>(k, cv::CC_STAT_TOP),
-                           stats.at<int>(k, cv::CC_STAT_WIDTH), stats.at<int>(k, cv::CC_STAT_HEIGHT));
+                           stats.at<int>(k, cv::CC_STAT_WIDTH),
+                           stats.at<int>(k, cv::CC_STAT_HEIGHT));
         const cv::Moments m = cv::moments(grey(box) - 20, false);
         found.emplace_back(static_cast<float>(box.x + m.m10 / m.m00),
                            static_cast<float>(box.y + m.m01 / m.m00));
@@ -228,7 +229,8 @@ void accuracy()
         double d2 = 0.0;
         const double got[3] = {t->x(), t->y(), t->z()};
         for (int k = 0; k < 3; ++k) {
-            const double truth = m[4 * k] * x0[0] + m[4 * k + 1] * x0[1] + m[4 * k + 2] * x0[2] + m[4 * k + 3];
+            const double truth =
+                m[4 * k] * x0[0] + m[4 * k + 1] * x0[1] + m[4 * k + 2] * x0[2] + m[4 * k + 3];
             d2 += (got[k] - truth) * (got[k] - truth);
         }
         ours += std::sqrt(d2);
@@ -250,9 +252,10 @@ void accuracy()
         cv += std::sqrt(e2);
         ++n;
     }
-    std::printf("\nFine 3D error against the truth over %d of %zu targets: ours %.4f mm, "
-                "OpenCV triangulatePoints on the same 2D points %.4f mm (ratio %.3f, goal <= 1.05)\n",
-                n, f.points.size(), ours / n, cv / n, ours / cv);
+    std::printf(
+        "\nFine 3D error against the truth over %d of %zu targets: ours %.4f mm, "
+        "OpenCV triangulatePoints on the same 2D points %.4f mm (ratio %.3f, goal <= 1.05)\n",
+        n, f.points.size(), ours / n, cv / n, ours / cv);
 }
 
 }  // namespace
@@ -261,8 +264,12 @@ int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
     frame();
-    benchmark::RegisterBenchmark("Frame/doIt/sequential", BM_DoIt)->Arg(0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Frame/doIt/threaded", BM_DoIt)->Arg(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Frame/doIt/sequential", BM_DoIt)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Frame/doIt/threaded", BM_DoIt)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Frame/doIt+validate3D+doItFine/sequential", BM_DoItValidateFine)
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);

@@ -57,8 +57,10 @@ struct by_id {};
 using DetectionSet = mi::multi_index_container<
     Detection,
     mi::indexed_by<
-        mi::ordered_non_unique<mi::tag<by_point>, mi::member<Detection, std::string, &Detection::point_id>>,
-        mi::ordered_non_unique<mi::tag<by_pose>, mi::member<Detection, std::string, &Detection::pose_id>>,
+        mi::ordered_non_unique<mi::tag<by_point>,
+                               mi::member<Detection, std::string, &Detection::point_id>>,
+        mi::ordered_non_unique<mi::tag<by_pose>,
+                               mi::member<Detection, std::string, &Detection::pose_id>>,
         mi::ordered_non_unique<
             mi::tag<by_cam_temp>,
             mi::composite_key<Detection, mi::member<Detection, std::string, &Detection::cam_id>,

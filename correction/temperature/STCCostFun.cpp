@@ -29,7 +29,10 @@ double robust_stddev(std::vector<double> values, unsigned p)
     return std::max(s, 2.220446049250313e-16);
 }
 
-STCCostFun::STCCostFun(StereoTCompensationDriver& driver) : driver_(driver) { init(); }
+STCCostFun::STCCostFun(StereoTCompensationDriver& driver) : driver_(driver)
+{
+    init();
+}
 
 STCCostFun::~STCCostFun() = default;
 
@@ -38,8 +41,7 @@ void STCCostFun::init()
     const auto& idx = driver_.impl_->detections.get<by_cam_temp>();
     const std::string cam0 = driver_.sensor_.cam_0().camid();
     const auto first = idx.lower_bound(boost::make_tuple(cam0));
-    const auto last =
-        idx.lower_bound(boost::make_tuple(cam0, std::numeric_limits<double>::max()));
+    const auto last = idx.lower_bound(boost::make_tuple(cam0, std::numeric_limits<double>::max()));
     obs_.clear();
     for (auto it = first; it != last; ++it) obs_.push_back(&*it);
     n_ = static_cast<unsigned>(driver_.impl_->detections.size() / 2);
@@ -54,8 +56,9 @@ void STCCostFun::computeFunValue(const Vector& p)
 {
     Vector q(9);
     for (int i = 0; i < 9; ++i)
-        q[i] = driver_.estimable_flags_[static_cast<std::size_t>(i)] ? p[i]
-                                                                     : driver_.temp_model_.model[i + 2];
+        q[i] = driver_.estimable_flags_[static_cast<std::size_t>(i)]
+                   ? p[i]
+                   : driver_.temp_model_.model[i + 2];
     compute_xyz_residuals(q);
 }
 
@@ -80,7 +83,10 @@ void STCCostFun::compute_xyz_residuals(const Vector& p)
     }
 }
 
-Vector STCCostFun::xyz_residuals(const Vector& p) { return getFunValue(p)(0, 3 * static_cast<int>(n_)); }
+Vector STCCostFun::xyz_residuals(const Vector& p)
+{
+    return getFunValue(p)(0, 3 * static_cast<int>(n_));
+}
 
 double STCCostFun::xyz_rms(const Vector& p)
 {
@@ -95,7 +101,8 @@ void STCCostFun::filter_measures(const Vector& p)
     const Vector r = xyz_residuals(p);
     std::vector<double> e(n_), kept;
     for (unsigned k = 0; k < n_; ++k) {
-        e[k] = std::sqrt(r[3 * k] * r[3 * k] + r[3 * k + 1] * r[3 * k + 1] + r[3 * k + 2] * r[3 * k + 2]);
+        e[k] = std::sqrt(r[3 * k] * r[3 * k] + r[3 * k + 1] * r[3 * k + 1] +
+                         r[3 * k + 2] * r[3 * k + 2]);
         if (used_[k]) kept.push_back(e[k]);
     }
     const double threshold = 2.5 * robust_stddev(kept, 9);
@@ -117,11 +124,13 @@ void STCCostFun::update_used_xyz(const Vector& initial, const Vector& final, con
     const Vector r0 = xyz_residuals(initial), r1 = xyz_residuals(final), rz = xyz_residuals(zero);
     use_all_ = false;
     auto block = [](const Vector& r, unsigned k) {
-        return std::sqrt(r[3 * k] * r[3 * k] + r[3 * k + 1] * r[3 * k + 1] + r[3 * k + 2] * r[3 * k + 2]);
+        return std::sqrt(r[3 * k] * r[3 * k] + r[3 * k + 1] * r[3 * k + 1] +
+                         r[3 * k + 2] * r[3 * k + 2]);
     };
     Impl& db = *driver_.impl_;
     auto& byId = db.detections.get<by_id>();
-    const std::string cam0 = driver_.sensor_.cam_0().camid(), cam1 = driver_.sensor_.cam_1().camid();
+    const std::string cam0 = driver_.sensor_.cam_0().camid(),
+                      cam1 = driver_.sensor_.cam_1().camid();
     // The observations may move in the (camera, temperature) order while
     // they are written: work on their keys.
     std::vector<std::pair<std::string, std::string>> keys;

@@ -54,9 +54,15 @@ void StereoTCompensationDriver::add_xyz(const std::string& target, double x, dou
         throw std::runtime_error("Can't insert element in database");
 }
 
-void StereoTCompensationDriver::clear_detections() { impl_->detections.clear(); }
+void StereoTCompensationDriver::clear_detections()
+{
+    impl_->detections.clear();
+}
 
-void StereoTCompensationDriver::clear_xyz() { impl_->ref_points.clear(); }
+void StereoTCompensationDriver::clear_xyz()
+{
+    impl_->ref_points.clear();
+}
 
 std::vector<Detection> StereoTCompensationDriver::detections() const
 {
@@ -101,7 +107,8 @@ unsigned StereoTCompensationDriver::xyz_count() const
 double StereoTCompensationDriver::max_temp(const std::string& camId, const char* noneMessage) const
 {
     if (impl_->detections.empty()) throw std::logic_error("Empty detection database");
-    const auto r = impl_->detections.get<detail::by_cam_temp>().equal_range(boost::make_tuple(camId));
+    const auto r =
+        impl_->detections.get<detail::by_cam_temp>().equal_range(boost::make_tuple(camId));
     if (r.first == r.second) throw std::logic_error(noneMessage);
     return std::prev(r.second)->temp;
 }

@@ -42,9 +42,9 @@ bool iterationHook(const LMSolver& solver)
     if (driver->callback()) {
         driver->request_stop(!driver->callback()(solver.getNbIter(), solver.getCurRMS()));
     } else if (g_thermoKitLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL)) {
-        LOG4CPLUS_INFO(g_thermoKitLogger, "NonLinear Solver Iter# " << solver.getNbIter()
-                                                                    << " Current RMS = "
-                                                                    << solver.getCurRMS());
+        LOG4CPLUS_INFO(g_thermoKitLogger, "NonLinear Solver Iter# "
+                                              << solver.getNbIter()
+                                              << " Current RMS = " << solver.getCurRMS());
     }
     return !driver->request_stop();
 }
@@ -90,11 +90,12 @@ void StereoTCompensationDriver::optimisation(bool optimise)
         detail::printVector(os, p0) << "\n Temp. Model After   = ";
         detail::printVector(os, solution) << "\n Temp. Model Sigma   = ";
         detail::printVector(os, temp_model_sig())
-            << "\n Rank                = " << rank() << "\n Iter#               = "
-            << solver.getNbIter() << "\n XYZ RMS Before      = " << cost.xyz_rms(p0)
+            << "\n Rank                = " << rank()
+            << "\n Iter#               = " << solver.getNbIter()
+            << "\n XYZ RMS Before      = " << cost.xyz_rms(p0)
             << "\n XYZ RMS After       = " << cost.xyz_rms(solution)
-            << "\n Unit. Weight. Std   = " << seuw << "\n Opt. Stop           = "
-            << solver.getEndReason();
+            << "\n Unit. Weight. Std   = " << seuw
+            << "\n Opt. Stop           = " << solver.getEndReason();
         LOG4CPLUS_INFO(g_thermoKitLogger, os.str());
     }
     temp_model_.model(2, solution);

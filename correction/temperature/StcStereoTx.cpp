@@ -56,8 +56,10 @@ struct by_key_temp {};
 using WorldTxTable = mi::multi_index_container<
     WorldTx,
     mi::indexed_by<
-        mi::ordered_non_unique<mi::tag<by_temp>, mi::member<WorldTx, double, &WorldTx::temperature>>,
-        mi::ordered_non_unique<mi::tag<by_wpose>, mi::member<WorldTx, std::string, &WorldTx::pose_id>>,
+        mi::ordered_non_unique<mi::tag<by_temp>,
+                               mi::member<WorldTx, double, &WorldTx::temperature>>,
+        mi::ordered_non_unique<mi::tag<by_wpose>,
+                               mi::member<WorldTx, std::string, &WorldTx::pose_id>>,
         mi::ordered_non_unique<mi::tag<by_key>, mi::member<WorldTx, unsigned, &WorldTx::key>>,
         mi::ordered_non_unique<
             mi::tag<by_key_temp>,
@@ -94,8 +96,8 @@ OpStatus resect_camera(bdl::Container& c, const std::string& sensorId, const std
 }
 
 template <class Range>
-void resection_pose(const Range& r0, const Range& r1, const Sensor& sensor,
-                    const std::string& pose, bdl::Container& c)
+void resection_pose(const Range& r0, const Range& r1, const Sensor& sensor, const std::string& pose,
+                    bdl::Container& c)
 {
     const std::string sid = sensor.id();
     c.createSensorTx(pose, sid);
@@ -109,7 +111,8 @@ void resection_pose(const Range& r0, const Range& r1, const Sensor& sensor,
             const CamModel& cam =
                 it->cam_id == sensor.cam_0().camid() ? sensor.cam_0() : sensor.cam_1();
             if (meshesLoaded(cam)) rc::removeCorrection(u, v, *cam.mesh_u(), *cam.mesh_v(), 0, 0);
-            bdl::Observation* o = c.createObservation(pose, it->cam_id, sid, "Point3D", it->point_id);
+            bdl::Observation* o =
+                c.createObservation(pose, it->cam_id, sid, "Point3D", it->point_id);
             Vector uv(2);
             uv[0] = u;
             uv[1] = v;
@@ -120,10 +123,12 @@ void resection_pose(const Range& r0, const Range& r1, const Sensor& sensor,
     std::ostringstream s0, s1;
     const OpStatus a = resect_camera(c, sid, sensor.cam_0().camid(), pose, sensor.cam_0().mode());
     detail::printStatus(s0, a);
-    LOG4CPLUS_INFO(g_thermoKitLogger, "Camera#0 Resection for pose id: " << pose << " -> Status: " << s0.str());
+    LOG4CPLUS_INFO(g_thermoKitLogger,
+                   "Camera#0 Resection for pose id: " << pose << " -> Status: " << s0.str());
     const OpStatus b = resect_camera(c, sid, sensor.cam_1().camid(), pose, sensor.cam_1().mode());
     detail::printStatus(s1, b);
-    LOG4CPLUS_INFO(g_thermoKitLogger, "Camera#1 Resection for pose id: " << pose << " -> Status: " << s1.str());
+    LOG4CPLUS_INFO(g_thermoKitLogger,
+                   "Camera#1 Resection for pose id: " << pose << " -> Status: " << s1.str());
 }
 
 OpStatus calibrate_stereotx(bdl::Container& c, const Sensor& sensor,
@@ -151,7 +156,8 @@ OpStatus calibrate_stereotx(bdl::Container& c, const Sensor& sensor,
         throw std::runtime_error("Resection failed");
     for (bdl::Parameter* p : observations) {
         auto* o = static_cast<bdl::Observation*>(p);
-        if (o->getBoolOutlier()) pairs.emplace_back(o->getObject3D()->getId(), o->getCamera()->getId());
+        if (o->getBoolOutlier())
+            pairs.emplace_back(o->getObject3D()->getId(), o->getCamera()->getId());
     }
     const bdl::MdlColl& models = ctrl.getCostFun().getDataSet().getMdlColl();
     return OpStatus(ctrl.getCostFun().getNbEquations(), bdl::countNbWithFlag(models, 2, true),
@@ -172,8 +178,10 @@ void StereoTCompensationDriver::compute_tx()
     const std::string sid = sensor_.id();
     const std::string cam0 = sensor_.cam_0().camid(), cam1 = sensor_.cam_1().camid();
     bdl::Container c;
-    c.createCameraAndRigidTx(cam0, sid)->setParams(sensor_.cam_0().mode(), sensor_.cam_0().params());
-    c.createCameraAndRigidTx(cam1, sid)->setParams(sensor_.cam_1().mode(), sensor_.cam_1().params());
+    c.createCameraAndRigidTx(cam0, sid)->setParams(sensor_.cam_0().mode(),
+                                                   sensor_.cam_0().params());
+    c.createCameraAndRigidTx(cam1, sid)->setParams(sensor_.cam_1().mode(),
+                                                   sensor_.cam_1().params());
     for (const auto& r : impl_->ref_points) {
         Vector p(4);
         p[0] = r.second.get<0>();
@@ -211,7 +219,8 @@ void StereoTCompensationDriver::compute_tx()
         const OpStatus s = calibrate_stereotx(c, sensor_, pairs);
         std::ostringstream st;
         detail::printStatus(st, s);
-        LOG4CPLUS_INFO(g_thermoKitLogger, "StereoTx Calibration for pose id: " << pose << " -> Status: " << st.str());
+        LOG4CPLUS_INFO(g_thermoKitLogger,
+                       "StereoTx Calibration for pose id: " << pose << " -> Status: " << st.str());
         if (s.get<3>() > 0.1) {
             ++bad;
             appendAll(r0);
@@ -242,7 +251,8 @@ void StereoTCompensationDriver::compute_tx()
             for (auto it = r->first; it != r->second; ++it)
                 ids.emplace_back(it->point_id, it->pose_id, it->cam_id);
         for (const auto& id : ids) {
-            const auto it = byId.find(boost::make_tuple(std::get<0>(id), std::get<1>(id), std::get<2>(id)));
+            const auto it =
+                byId.find(boost::make_tuple(std::get<0>(id), std::get<1>(id), std::get<2>(id)));
             impl_->modify(byId, it, [key](Detection& d) { d.worldtx_key = key; });
         }
         if (g_thermoKitLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL)) {
@@ -256,12 +266,14 @@ void StereoTCompensationDriver::compute_tx()
     }
     const double ratio = poses ? bad * 100.0 / poses : 0.0;
     if (ratio > 10) {
-        LOG4CPLUS_ERROR(g_thermoKitLogger, "Too many bad poses, check your data (bad poses = " << ratio << "%)");
+        LOG4CPLUS_ERROR(g_thermoKitLogger,
+                        "Too many bad poses, check your data (bad poses = " << ratio << "%)");
         throw std::runtime_error("Too many bad poses");
     }
     std::vector<unsigned> keys;
     const auto& byKey = table.get<by_key>();
-    for (auto it = byKey.begin(); it != byKey.end(); it = byKey.upper_bound(it->key)) keys.push_back(it->key);
+    for (auto it = byKey.begin(); it != byKey.end(); it = byKey.upper_bound(it->key))
+        keys.push_back(it->key);
     {
         std::ostringstream os;
         os << "WorldTx distances:";
@@ -270,11 +282,12 @@ void StereoTCompensationDriver::compute_tx()
     }
     LOG4CPLUS_INFO(g_thermoKitLogger, "Erasing stereotx outlier points# " << outliers.size());
     for (const auto& t : outliers) {
-        const auto it = byId.find(boost::make_tuple(std::get<0>(t), std::get<1>(t), std::get<2>(t)));
+        const auto it =
+            byId.find(boost::make_tuple(std::get<0>(t), std::get<1>(t), std::get<2>(t)));
         if (it == byId.end()) {
-            LOG4CPLUS_ERROR(g_thermoKitLogger, "Can't erase stereotx outlier point(" << std::get<0>(t) << " "
-                                                                               << std::get<1>(t) << " "
-                                                                               << std::get<2>(t) << ")");
+            LOG4CPLUS_ERROR(g_thermoKitLogger, "Can't erase stereotx outlier point("
+                                                   << std::get<0>(t) << " " << std::get<1>(t) << " "
+                                                   << std::get<2>(t) << ")");
             throw std::runtime_error("Can't erase stereotx outlier point");
         }
         byId.erase(it);
@@ -297,7 +310,8 @@ void StereoTCompensationDriver::compute_tx()
     impl_->states[op_stereotx] = s;
     std::ostringstream st;
     detail::printStatus(st, s);
-    LOG4CPLUS_INFO(g_thermoKitLogger, "Ref. StereoTx for temperature: " << tStar << " -> Status: " << st.str());
+    LOG4CPLUS_INFO(g_thermoKitLogger,
+                   "Ref. StereoTx for temperature: " << tStar << " -> Status: " << st.str());
     if (s.get<3>() > 0.1) throw std::runtime_error("Reference StereoTx residuals too high");
     sensor_.stereotx(c.getRigidTx(cam1, sid)->getParams(bdl::RigidTx::RigidParams));
     LOG4CPLUS_INFO(g_thermoKitLogger, "Reference StereoTx Temperature: " << tStar);
@@ -331,7 +345,8 @@ void StereoTCompensationDriver::compute_ref_xyz()
             std::vector<const Detection*> members;
             for (auto it = range.first; it != range.second; ++it) members.push_back(&*it);
             for (const Detection* m : members)
-                impl_->modify(keyPoint, keyPoint.iterator_to(*m), [&](Detection& x) { x.ref_xyz = xyz; });
+                impl_->modify(keyPoint, keyPoint.iterator_to(*m),
+                              [&](Detection& x) { x.ref_xyz = xyz; });
         }
     }
 }

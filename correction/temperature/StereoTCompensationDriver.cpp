@@ -44,7 +44,10 @@ StereoTCompensationDriver::StereoTCompensationDriver(const CamModel& cam0, const
 
 StereoTCompensationDriver::~StereoTCompensationDriver() = default;
 
-void StereoTCompensationDriver::ref_temp(double t) { ref_temp_ = round10(t); }
+void StereoTCompensationDriver::ref_temp(double t)
+{
+    ref_temp_ = round10(t);
+}
 
 double StereoTCompensationDriver::ref_temp() const
 {
@@ -108,9 +111,9 @@ void StereoTCompensationDriver::initialize_ref_temp()
     const auto r1 = poseCam.equal_range(boost::make_tuple(first.pose_id, temp_model_.cam_id_1));
     if (r1.first == r1.second) throw std::invalid_argument("Not valid reference pose for camera#1");
     temp_model_.model[1] = r1.first->temp;
-    LOG4CPLUS_INFO(g_thermoKitLogger, "Temperature Cam#0: " << temp_model_.model[0]
-                                                            << "\nTemperature Cam#1: "
-                                                            << temp_model_.model[1]);
+    LOG4CPLUS_INFO(g_thermoKitLogger,
+                   "Temperature Cam#0: " << temp_model_.model[0]
+                                         << "\nTemperature Cam#1: " << temp_model_.model[1]);
     const double lower = (temp_model_.model[0] + temp_model_.model[1]) / 2;
     if (sensor_.stereotx_temp()) {
         const double upper = (max_temp_cam_0() + max_temp_cam_1()) / 2;
@@ -177,8 +180,8 @@ void StereoTCompensationDriver::suppress_singleton_detections()
         }
         for (const auto& target : d) {
             const std::size_t n = impl_->erase_target(target);
-            LOG4CPLUS_INFO(g_thermoKitLogger, "Erasing unique target for cam# " << cam << ": " << target
-                                                                             << " viewed# " << n);
+            LOG4CPLUS_INFO(g_thermoKitLogger, "Erasing unique target for cam# "
+                                                  << cam << ": " << target << " viewed# " << n);
             if (n == 0) throw std::runtime_error("Can't erase unique point");
         }
     }
@@ -226,9 +229,9 @@ boost::tuple<Vector, Vector> intersect(const Detection& d0, const Detection& d1,
     removeMeshes(uv0, sensor.cam_0());
     removeMeshes(uv1, sensor.cam_1());
     const double T = (d1.temp + d0.temp) * 0.5;
-    const auto r = temp_comp_intersect(uv0, uv1, sensor.cam_0().params(), sensor.cam_1().params(),
-                                       *sensor.stereotx(), T, *sensor.stereotx_temp(),
-                                       modelOf(coefficients));
+    const auto r =
+        temp_comp_intersect(uv0, uv1, sensor.cam_0().params(), sensor.cam_1().params(),
+                            *sensor.stereotx(), T, *sensor.stereotx_temp(), modelOf(coefficients));
     if (!r.get<2>()) throw std::runtime_error("Can't intersect point");
     return boost::make_tuple(r.get<0>(), r.get<1>());
 }
@@ -240,8 +243,8 @@ boost::tuple<Vector, Vector> uv(const Detection& d0, const Detection& d1, const 
     const double T = (d1.temp + d0.temp) * 0.5;
     return temp_comp_uv(positionOf(d0), positionOf(d1), sensor.cam_0().params(),
                         sensor.cam_0().inv_params(), sensor.cam_1().params(),
-                        sensor.cam_1().inv_params(), *sensor.stereotx(), T,
-                        *sensor.stereotx_temp(), modelOf(coefficients));
+                        sensor.cam_1().inv_params(), *sensor.stereotx(), T, *sensor.stereotx_temp(),
+                        modelOf(coefficients));
 }
 
 }  // namespace detail

@@ -67,7 +67,7 @@ std::unique_ptr<StereoTCompensationDriver> newDriver()
 const double kLaw[9] = {2e-5, -1.5e-5, 1e-5, 0.004, -0.003, 0.002, 2e-6, -1e-6, 3e-6};
 
 struct Scene {
-    std::vector<Vector> world;  // target coordinates, mm
+    std::vector<Vector> world;         // target coordinates, mm
     std::vector<MatrixTH> placements;  // world to camera 0
     Scene()
     {
@@ -103,7 +103,8 @@ void feed(StereoTCompensationDriver& d, const Scene& s, const std::vector<double
                 const Vector& w = s.world[i];
                 Vector x(3);
                 for (int r = 0; r < 3; ++r)
-                    x[r] = m[4 * r] * w[0] + m[4 * r + 1] * w[1] + m[4 * r + 2] * w[2] + m[4 * r + 3];
+                    x[r] =
+                        m[4 * r] * w[0] + m[4 * r + 1] * w[1] + m[4 * r + 2] * w[2] + m[4 * r + 3];
                 // The apparent point X' with X' + |X'| m dT = X.
                 Vector xa = x;
                 for (int it = 0; it < 20; ++it)
@@ -134,13 +135,16 @@ TEST(StereoTCompensation, DatabaseOrdersAndRefusals)
     d->add_detection("a", "p1", "C1", vis::FirstLightMode, 3, 4, 30);
     d->add_detection("a", "p1", "C0", vis::FirstLightMode, 5, 6, 20);
     d->add_detection("a", "p3", "C0", vis::FirstLightMode, 7, 8, 27);
-    EXPECT_EQ(thrown<std::runtime_error>([&] { d->add_detection("a", "p1", "C0", vis::FirstLightMode, 0, 0, 1); }),
+    EXPECT_EQ(thrown<std::runtime_error>(
+                  [&] { d->add_detection("a", "p1", "C0", vis::FirstLightMode, 0, 0, 1); }),
               "Can't insert element in database");
-    EXPECT_EQ(thrown<std::invalid_argument>([&] { d->add_detection("a", "p9", "X", vis::FirstLightMode, 0, 0, 1); }),
+    EXPECT_EQ(thrown<std::invalid_argument>(
+                  [&] { d->add_detection("a", "p9", "X", vis::FirstLightMode, 0, 0, 1); }),
               "Unknown camera id");
     EXPECT_EQ(d->detections_count(), 4u);
     d->add_xyz("a", 1, 2, 3);
-    EXPECT_EQ(thrown<std::runtime_error>([&] { d->add_xyz("a", 0, 0, 0); }), "Can't insert element in database");
+    EXPECT_EQ(thrown<std::runtime_error>([&] { d->add_xyz("a", 0, 0, 0); }),
+              "Can't insert element in database");
     EXPECT_EQ(d->xyz_count(), 1u);
 
     const auto all = d->detections();
@@ -156,17 +160,21 @@ TEST(StereoTCompensation, DatabaseOrdersAndRefusals)
     EXPECT_EQ(d->pose_ids(), (std::vector<std::string>{"p1", "p2", "p3"}));
     EXPECT_EQ(d->max_temp_cam_0(), 27);
     EXPECT_EQ(d->max_temp_cam_1(), 30);
-    EXPECT_EQ(thrown<std::invalid_argument>([&] { d->stereotx_poseid(10); }), "Invalid WorldTx key");
+    EXPECT_EQ(thrown<std::invalid_argument>([&] { d->stereotx_poseid(10); }),
+              "Invalid WorldTx key");
     EXPECT_FALSE(d->state(ttool::op_stereotx));
-    EXPECT_EQ(thrown<std::invalid_argument>([&] { d->state(static_cast<ttool::Op>(5)); }), "Invalid key");
-    EXPECT_EQ(thrown<std::invalid_argument>([&] { d->impl()->at("b", "p2", "C1"); }), "Invalid key");
+    EXPECT_EQ(thrown<std::invalid_argument>([&] { d->state(static_cast<ttool::Op>(5)); }),
+              "Invalid key");
+    EXPECT_EQ(thrown<std::invalid_argument>([&] { d->impl()->at("b", "p2", "C1"); }),
+              "Invalid key");
 
     // Every order of the container equals a sort of the same records.
     const auto& db = d->impl()->detections;
     std::vector<ttool::Detection> v(db.begin(), db.end());
     auto check = [&](auto& index, auto key) {
         std::vector<ttool::Detection> s = v;
-        std::stable_sort(s.begin(), s.end(), [&](const auto& x, const auto& y) { return key(x) < key(y); });
+        std::stable_sort(s.begin(), s.end(),
+                         [&](const auto& x, const auto& y) { return key(x) < key(y); });
         std::vector<std::string> got, want;
         for (const auto& e : index) got.push_back(e.point_id + e.pose_id + e.cam_id);
         for (const auto& e : s) want.push_back(e.point_id + e.pose_id + e.cam_id);
@@ -175,11 +183,17 @@ TEST(StereoTCompensation, DatabaseOrdersAndRefusals)
     using namespace ttool::detail;
     check(db.get<by_point>(), [](const ttool::Detection& x) { return x.point_id; });
     check(db.get<by_pose>(), [](const ttool::Detection& x) { return x.pose_id; });
-    check(db.get<by_cam_temp>(), [](const ttool::Detection& x) { return std::make_tuple(x.cam_id, x.temp); });
-    check(db.get<by_pose_cam>(), [](const ttool::Detection& x) { return std::make_tuple(x.pose_id, x.cam_id); });
-    check(db.get<by_key_point>(), [](const ttool::Detection& x) { return std::make_tuple(x.worldtx_key, x.point_id); });
-    check(db.get<by_key_pose>(), [](const ttool::Detection& x) { return std::make_tuple(x.worldtx_key, x.pose_id); });
-    check(db.get<by_id>(), [](const ttool::Detection& x) { return std::make_tuple(x.point_id, x.pose_id, x.cam_id); });
+    check(db.get<by_cam_temp>(),
+          [](const ttool::Detection& x) { return std::make_tuple(x.cam_id, x.temp); });
+    check(db.get<by_pose_cam>(),
+          [](const ttool::Detection& x) { return std::make_tuple(x.pose_id, x.cam_id); });
+    check(db.get<by_key_point>(),
+          [](const ttool::Detection& x) { return std::make_tuple(x.worldtx_key, x.point_id); });
+    check(db.get<by_key_pose>(),
+          [](const ttool::Detection& x) { return std::make_tuple(x.worldtx_key, x.pose_id); });
+    check(db.get<by_id>(), [](const ttool::Detection& x) {
+        return std::make_tuple(x.point_id, x.pose_id, x.cam_id);
+    });
 
     d->clear_detections();
     d->add_detection("a", "p1", "C0", vis::FirstLightMode, 0, 0, 20);
@@ -189,7 +203,8 @@ TEST(StereoTCompensation, DatabaseOrdersAndRefusals)
 TEST(StereoTCompensation, TemperaturesAndCleaningSteps)
 {
     auto d = newDriver();
-    EXPECT_EQ(thrown<std::logic_error>([&] { d->ref_temp(); }), "Reference temperature must be set before use");
+    EXPECT_EQ(thrown<std::logic_error>([&] { d->ref_temp(); }),
+              "Reference temperature must be set before use");
     EXPECT_EQ(thrown<std::logic_error>([&] { d->run(true); }), "Check your reference temperature");
     d->ref_temp(25.06250000004);
     EXPECT_EQ(d->ref_temp(), 25.0625);
@@ -202,7 +217,8 @@ TEST(StereoTCompensation, TemperaturesAndCleaningSteps)
         for (double T : {20.0, 25.0625, 30.0}) {
             const std::string pose = "p" + std::to_string(int(T));
             d->add_detection(t, pose, "C0", vis::FirstLightMode, 1, 1, T);
-            if (!(t == "t1" && T == 30.0)) d->add_detection(t, pose, "C1", vis::FirstLightMode, 1, 1, T);
+            if (!(t == "t1" && T == 30.0))
+                d->add_detection(t, pose, "C1", vis::FirstLightMode, 1, 1, T);
         }
     }
     d->add_xyz("t3", 0, 0, 0);
@@ -233,7 +249,8 @@ TEST(StereoTCompensation, TemperaturesAndCleaningSteps)
     steps.singletons();
     // t1 lacks p30: it goes everywhere.
     EXPECT_TRUE(d->detections("t1").empty());
-    EXPECT_TRUE(log.has(log4cplus::INFO_LOG_LEVEL, "Erasing unique target for cam# C0: t1 viewed# 2"));
+    EXPECT_TRUE(
+        log.has(log4cplus::INFO_LOG_LEVEL, "Erasing unique target for cam# C0: t1 viewed# 2"));
     EXPECT_EQ(d->detections_count(), 8u);
 
     // Stereo temperature bounds: [mean of references, mean of maxima].
@@ -249,16 +266,19 @@ TEST(StereoTCompensation, TemperaturesAndCleaningSteps)
         EXPECT_NO_THROW(es.initRefTemp());
     }
     e->stereotx_temp(30.5);
-    EXPECT_EQ(thrown<std::logic_error>([&] { es.initRefTemp(); }), "StereoTx Temperature is out-of-bounds");
+    EXPECT_EQ(thrown<std::logic_error>([&] { es.initRefTemp(); }),
+              "StereoTx Temperature is out-of-bounds");
     e->ref_temp(21);
-    EXPECT_EQ(thrown<std::invalid_argument>([&] { es.initRefTemp(); }), "Not valid reference temperature");
+    EXPECT_EQ(thrown<std::invalid_argument>([&] { es.initRefTemp(); }),
+              "Not valid reference temperature");
 }
 
 TEST(StereoTCompensation, RobustStddev)
 {
     std::vector<double> ten(10, 1.0);
     EXPECT_NEAR(ttool::detail::robust_stddev(ten, 9), 8.8956, 1e-12);
-    EXPECT_EQ(thrown<std::invalid_argument>([] { ttool::detail::robust_stddev(std::vector<double>(9, 1.0), 9); }),
+    EXPECT_EQ(thrown<std::invalid_argument>(
+                  [] { ttool::detail::robust_stddev(std::vector<double>(9, 1.0), 9); }),
               "robust_stddev: invalid input arguments");
     EXPECT_EQ(thrown<std::invalid_argument>([] { ttool::detail::robust_stddev({1.0}, 0); }),
               "robust_stddev: invalid input arguments");
@@ -286,7 +306,8 @@ TEST_P(StereoTCompensationRecovery, RecoversTheTemperatureLawAndDropsBadDetectio
     // A bad detection: t5 seen 3 pixels off in camera 1 of pose a33.
     {
         auto& byId = d->impl()->detections.get<ttool::detail::by_id>();
-        auto it = byId.find(boost::make_tuple(std::string("t5"), std::string("a33"), std::string("C1")));
+        auto it =
+            byId.find(boost::make_tuple(std::string("t5"), std::string("a33"), std::string("C1")));
         ASSERT_TRUE(it != byId.end());
         byId.modify(it, [](ttool::Detection& x) { x.v += 3.0; });
     }
@@ -361,7 +382,8 @@ TEST(StereoTCompensation, OptimisationOffStopsAndFlags)
     {
         // No estimable parameter: the solver cannot move and the step fails.
         auto d = make();
-        EXPECT_EQ(thrown<std::runtime_error>([&] { d->run(true); }), "NonLinear temperature solver failed");
+        EXPECT_EQ(thrown<std::runtime_error>([&] { d->run(true); }),
+                  "NonLinear temperature solver failed");
         EXPECT_FALSE(d->state(ttool::op_temp_model));
         EXPECT_EQ(d->temp_model().model[2], 0.0);
     }
@@ -371,7 +393,8 @@ TEST(StereoTCompensation, OptimisationOffStopsAndFlags)
         d->temp_model_estimable_flags(std::bitset<9>().set());
         unsigned calls = 0;
         d->callback([&](unsigned, double) { return ++calls > 100; });
-        EXPECT_EQ(thrown<std::runtime_error>([&] { d->run(true); }), "NonLinear temperature solver failed");
+        EXPECT_EQ(thrown<std::runtime_error>([&] { d->run(true); }),
+                  "NonLinear temperature solver failed");
         EXPECT_EQ(calls, 1u);
         EXPECT_TRUE(d->request_stop());
         EXPECT_EQ(d->temp_model().model[5], 0.0);
@@ -413,7 +436,8 @@ TEST(StereoTCompensation, StereoTransformationStepsRefuseBadData)
         auto d = newDriver();
         feed(*d, s, {25, 31, 37}, 25.0, 0.001, 7);
         auto& byPoseCam = d->impl()->detections.get<ttool::detail::by_pose_cam>();
-        const auto r = byPoseCam.equal_range(boost::make_tuple(std::string("a31"), std::string("C1")));
+        const auto r =
+            byPoseCam.equal_range(boost::make_tuple(std::string("a31"), std::string("C1")));
         byPoseCam.erase(r.first, r.second);
         d->ref_temp(25.0);
         d->run(false);
