@@ -6,7 +6,10 @@
 
 namespace ttool {
 
-LTemperatureCalib::LTemperatureCalib() { init(8, 4); }
+LTemperatureCalib::LTemperatureCalib()
+{
+    init(8, 4);
+}
 
 LTemperatureCalib::~LTemperatureCalib() = default;
 
@@ -71,8 +74,8 @@ void LTemperatureCalib::computeResiduals(const Vector& params, Vector& residuals
         const Vector& s = data[i];
         const double dT = s[0];
         residuals[static_cast<int>(i)] =
-            s[forU ? 3 : 4] - dT * (params[o] + params[o + 1] * dT + params[o + 2] * s[1] +
-                                    params[o + 3] * s[2]);
+            s[forU ? 3 : 4] -
+            dT * (params[o] + params[o + 1] * dT + params[o + 2] * s[1] + params[o + 3] * s[2]);
     }
 }
 

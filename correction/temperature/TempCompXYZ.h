@@ -34,12 +34,9 @@ boost::tuple<Vector, Vector, bool> temp_comp_intersect(const Vector& uv0, const 
                                                        const Vector& stereoTx, double T,
                                                        double Tref, const Vector& model);
 // The same at the mean of the camera temperatures and of the references.
-boost::tuple<Vector, Vector, bool> temp_comp_intersect(const Vector& uv0, const Vector& uv1,
-                                                       const Vector& camParams0,
-                                                       const Vector& camParams1,
-                                                       const Vector& stereoTx, double T0,
-                                                       double T1, double Tref0, double Tref1,
-                                                       const Vector& model);
+boost::tuple<Vector, Vector, bool> temp_comp_intersect(
+    const Vector& uv0, const Vector& uv1, const Vector& camParams0, const Vector& camParams1,
+    const Vector& stereoTx, double T0, double T1, double Tref0, double Tref1, const Vector& model);
 
 // Distorted full-frame positions of a point in cameras 0 and 1.
 boost::tuple<Vector, Vector> projection(const Vector& point, const Vector& stereoTx,
@@ -60,9 +57,25 @@ boost::tuple<Vector, Vector> temp_comp_uv(const Vector& uv0, const Vector& uv1,
                                           const Vector& stereoTx, double T0, double T1,
                                           double Tref0, double Tref1, const Vector& model);
 
+struct Detection;
+class Sensor;
+
 namespace detail {
 // Undistorted unit position of a pixel position.
 Vector unitPosition(const Vector& uv, const Vector& camParams);
+
+// Stereo observation (d0 of camera 0, d1 of camera 1) triangulated with the
+// nine coefficients (model indices 2..10, reference temperatures 0) at the
+// mean of the two detection temperatures against the sensor's stereo
+// temperature, after removing each camera's residual meshes when loaded:
+// (point, gap). std::runtime_error "Can't intersect point" for parallel rays;
+// std::logic_error when the sensor has no stereo transformation or
+// temperature yet.
+boost::tuple<Vector, Vector> intersect(const Detection& d0, const Detection& d1,
+                                       const Sensor& sensor, const Vector& coefficients);
+// The temperature-corrected positions of both detections (meshes kept).
+boost::tuple<Vector, Vector> uv(const Detection& d0, const Detection& d1, const Sensor& sensor,
+                                const Vector& coefficients);
 }  // namespace detail
 
 }  // namespace ttool

@@ -25,13 +25,20 @@ log4cplus::Logger g_temperatureCalibSummaryLogger =
 std::string TemperatureCalibCtrl::toString(Status status)
 {
     switch (status) {
-        case NotStarted: return "NotStarted";
-        case InitDone: return "InitDone";
-        case RobustEstimationDone: return "RobustEstimationDone";
-        case RobustEstimationFailed: return "RobustEstimationFailed";
-        case SimpleEstimationDone: return "SimpleEstimationDone";
-        case SimpleEstimationFailed: return "SimpleEstimationFailed";
-        case NotEnoughtData: return "NotEnoughtData";
+        case NotStarted:
+            return "NotStarted";
+        case InitDone:
+            return "InitDone";
+        case RobustEstimationDone:
+            return "RobustEstimationDone";
+        case RobustEstimationFailed:
+            return "RobustEstimationFailed";
+        case SimpleEstimationDone:
+            return "SimpleEstimationDone";
+        case SimpleEstimationFailed:
+            return "SimpleEstimationFailed";
+        case NotEnoughtData:
+            return "NotEnoughtData";
     }
     THERMOKIT_THROW("Invalid status value");
 }
@@ -80,8 +87,7 @@ unsigned TemperatureCalibCtrl::getNbRefPoints() const
     return static_cast<unsigned>(_refData.size());
 }
 
-const std::map<std::string, std::pair<double, double>>& TemperatureCalibCtrl::getRefDataColl()
-    const
+const std::map<std::string, std::pair<double, double>>& TemperatureCalibCtrl::getRefDataColl() const
 {
     checkInit();
     return _refData;

@@ -23,12 +23,15 @@ Blob2D& Blob2D::operator=(const Blob2D&)
     DEPTHSPOT_THROW("Operator= not allowed for this class");
 }
 
-void Blob2D::checkNotEmpty() const { DEPTHSPOT_CHECK(_history.empty() == false); }
+void Blob2D::checkNotEmpty() const
+{
+    DEPTHSPOT_CHECK(_history.empty() == false);
+}
 
 void Blob2D::setRoughData(double x, double y, double sx, double sy, double glMax)
 {
-    DEPTHSPOT_TRACE("Blob2D::setRoughData(x=" << x << ", y=" << y << ", sx=" << sx
-                                              << ", sy=" << sy << ", glMax=" << glMax << ")");
+    DEPTHSPOT_TRACE("Blob2D::setRoughData(x=" << x << ", y=" << y << ", sx=" << sx << ", sy=" << sy
+                                              << ", glMax=" << glMax << ")");
     DEPTHSPOT_CHECK(_history.size() == 0);
     _fCenterX = x;
     _fCenterY = y;

@@ -89,9 +89,15 @@ void C2DTemperature::modify(Blob2D& blob, Ipp::Point<double> const& origin, Dot3
     blob.setCenter(u - c[0] - origin.x, v - c[1] - origin.y, getName());
 }
 
-BlobCorrection::BlobCorrection() { DEPTHSPOT_TRACE("BlobCorrection::BlobCorrection()"); }
+BlobCorrection::BlobCorrection()
+{
+    DEPTHSPOT_TRACE("BlobCorrection::BlobCorrection()");
+}
 
-BlobCorrection::~BlobCorrection() { DEPTHSPOT_TRACE("BlobCorrection::~BlobCorrection()"); }
+BlobCorrection::~BlobCorrection()
+{
+    DEPTHSPOT_TRACE("BlobCorrection::~BlobCorrection()");
+}
 
 void BlobCorrection::pushModel(boost::shared_ptr<Corr2DModel> pModel)
 {

@@ -18,27 +18,26 @@ extern log4cplus::Logger g_depthSpotLogger;
 
 // Raises the base Error at the caller's line and file, on the "DepthSpot"
 // logger at error level; message is anything a stream writes.
-#define DEPTHSPOT_THROW(message)                                                       \
-    do {                                                                               \
-        std::ostringstream depthSpotMsg_;                                              \
-        depthSpotMsg_ << message;                                                      \
-        throw ::Error(__LINE__, __FILE__, depthSpotMsg_.str(), &::ocip::g_depthSpotLogger, \
-                      40000);                                                          \
+#define DEPTHSPOT_THROW(message)                                                                   \
+    do {                                                                                           \
+        std::ostringstream depthSpotMsg_;                                                          \
+        depthSpotMsg_ << message;                                                                  \
+        throw ::Error(__LINE__, __FILE__, depthSpotMsg_.str(), &::ocip::g_depthSpotLogger, 40000); \
     } while (0)
 
 // Checks a condition and raises its text as the message when it fails.
-#define DEPTHSPOT_CHECK(condition)               \
-    do {                                         \
+#define DEPTHSPOT_CHECK(condition)                     \
+    do {                                               \
         if (!(condition)) DEPTHSPOT_THROW(#condition); \
     } while (0)
 
 // Scope trace at trace level on "DepthSpot"; the text is composed only when
 // the logger is enabled for that level.
-#define DEPTHSPOT_TRACE(text)                                                               \
-    std::optional<Tracer> depthSpotTrace_;                                                  \
-    if (::ocip::g_depthSpotLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {               \
-        std::ostringstream depthSpotText_;                                                  \
-        depthSpotText_ << text;                                                             \
-        depthSpotTrace_.emplace(depthSpotText_.str(), ::ocip::g_depthSpotLogger,            \
-                                log4cplus::TRACE_LOG_LEVEL);                                \
+#define DEPTHSPOT_TRACE(text)                                                    \
+    std::optional<Tracer> depthSpotTrace_;                                       \
+    if (::ocip::g_depthSpotLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {    \
+        std::ostringstream depthSpotText_;                                       \
+        depthSpotText_ << text;                                                  \
+        depthSpotTrace_.emplace(depthSpotText_.str(), ::ocip::g_depthSpotLogger, \
+                                log4cplus::TRACE_LOG_LEVEL);                     \
     }

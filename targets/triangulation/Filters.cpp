@@ -15,9 +15,9 @@ PoseComputer::~PoseComputer() = default;
 
 Filter2DEllipse::Filter2DEllipse(double cX, double cY, double theta, double a, double b)
 {
-    DEPTHSPOT_TRACE("Filter2DEllipse::Filter2DEllipse(cX=" << cX << ", cY=" << cY << ", theta="
-                                                           << theta << ", a=" << a << ", b=" << b
-                                                           << ")");
+    DEPTHSPOT_TRACE("Filter2DEllipse::Filter2DEllipse(cX=" << cX << ", cY=" << cY
+                                                           << ", theta=" << theta << ", a=" << a
+                                                           << ", b=" << b << ")");
     Vector cart(5);
     cart[0] = cX;
     cart[1] = cY;
@@ -27,13 +27,17 @@ Filter2DEllipse::Filter2DEllipse(double cX, double cY, double theta, double a, d
     ellipticCartToQuadParams(cart, _vQuadParams);
 }
 
-Filter2DEllipse::~Filter2DEllipse() { DEPTHSPOT_TRACE("Filter2DEllipse::~Filter2DEllipse()"); }
+Filter2DEllipse::~Filter2DEllipse()
+{
+    DEPTHSPOT_TRACE("Filter2DEllipse::~Filter2DEllipse()");
+}
 
 bool Filter2DEllipse::valid(Ipp::Point<double>& p, std::string& sCause) const
 {
     DEPTHSPOT_TRACE("Filter2DEllipse::valid(p=(" << p.x << ", " << p.y << "), ...)");
     const Vector& q = _vQuadParams;
-    const double f = p.x * p.x + q[1] * p.x * p.y + q[0] * p.y * p.y + q[2] * p.x + q[3] * p.y + q[4];
+    const double f =
+        p.x * p.x + q[1] * p.x * p.y + q[0] * p.y * p.y + q[2] * p.x + q[3] * p.y + q[4];
     if (f < 0) {
         sCause.clear();
         return true;
@@ -57,7 +61,10 @@ Box3DFilter::Box3DFilter(double* const vPos, double* const vSize, double* const 
     _fHalfZ = vSize[2] * 0.5;
 }
 
-Box3DFilter::~Box3DFilter() { DEPTHSPOT_TRACE("Box3DFilter::~Box3DFilter()"); }
+Box3DFilter::~Box3DFilter()
+{
+    DEPTHSPOT_TRACE("Box3DFilter::~Box3DFilter()");
+}
 
 bool Box3DFilter::valid(Dot3D const& p, std::string& sCause) const
 {
@@ -80,7 +87,10 @@ Ombrel3DFilter::Ombrel3DFilter(double zMin, double zMax)
     setLimits(zMin, zMax);
 }
 
-Ombrel3DFilter::~Ombrel3DFilter() { DEPTHSPOT_TRACE("Ombrel3DFilter::~Ombrel3DFilter()"); }
+Ombrel3DFilter::~Ombrel3DFilter()
+{
+    DEPTHSPOT_TRACE("Ombrel3DFilter::~Ombrel3DFilter()");
+}
 
 void Ombrel3DFilter::setLimits(double zMin, double zMax)
 {

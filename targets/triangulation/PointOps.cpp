@@ -9,7 +9,10 @@ bool operator==(const Point<double>& a, const Point<double>& b)
     return a.x == b.x && a.y == b.y;
 }
 
-bool operator!=(const Point<double>& a, const Point<double>& b) { return !(a == b); }
+bool operator!=(const Point<double>& a, const Point<double>& b)
+{
+    return !(a == b);
+}
 
 Point<double> operator+(const Point<double>& a, const Point<double>& b)
 {
@@ -66,20 +69,44 @@ Point<double>& operator-=(Point<double>& p, const Point<double>& o)
     return p;
 }
 
-double dot(const Point<double>& p, const Point<double>& o) { return p.x * o.x + p.y * o.y; }
+double dot(const Point<double>& p, const Point<double>& o)
+{
+    return p.x * o.x + p.y * o.y;
+}
 
-double cross(const Point<double>& p, const Point<double>& o) { return p.x * o.y - p.y * o.x; }
+double cross(const Point<double>& p, const Point<double>& o)
+{
+    return p.x * o.y - p.y * o.x;
+}
 
-double squaredNorm(const Point<double>& p) { return p.x * p.x + p.y * p.y; }
+double squaredNorm(const Point<double>& p)
+{
+    return p.x * p.x + p.y * p.y;
+}
 
-double norm(const Point<double>& p) { return std::sqrt(squaredNorm(p)); }
+double norm(const Point<double>& p)
+{
+    return std::sqrt(squaredNorm(p));
+}
 
-double length(const Point<double>& p) { return norm(p); }
+double length(const Point<double>& p)
+{
+    return norm(p);
+}
 
-Point<double>& normalize(Point<double>& p) { return p *= 1.0 / norm(p); }
+Point<double>& normalize(Point<double>& p)
+{
+    return p *= 1.0 / norm(p);
+}
 
-Point<double> directNormal(const Point<double>& p) { return Point<double>(-p.y, p.x); }
+Point<double> directNormal(const Point<double>& p)
+{
+    return Point<double>(-p.y, p.x);
+}
 
-Point<double> indirectNormal(const Point<double>& p) { return Point<double>(p.y, -p.x); }
+Point<double> indirectNormal(const Point<double>& p)
+{
+    return Point<double>(p.y, -p.x);
+}
 
 }  // namespace Ipp

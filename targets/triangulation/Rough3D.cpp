@@ -53,7 +53,10 @@ Rough3D::Rough3D(bool bOneThreadPerRoughDetection)
                     << (bOneThreadPerRoughDetection ? "true)" : "false)"));
 }
 
-Rough3D::Rough3D(Rough3D& other) { copyFrom(other); }
+Rough3D::Rough3D(Rough3D& other)
+{
+    copyFrom(other);
+}
 
 Rough3D& Rough3D::operator=(Rough3D const& other)
 {
@@ -61,7 +64,10 @@ Rough3D& Rough3D::operator=(Rough3D const& other)
     return *this;
 }
 
-Rough3D::~Rough3D() { DEPTHSPOT_TRACE("Rough3D::~Rough3D()"); }
+Rough3D::~Rough3D()
+{
+    DEPTHSPOT_TRACE("Rough3D::~Rough3D()");
+}
 
 void Rough3D::copyFrom(Rough3D const& other)
 {
@@ -91,21 +97,17 @@ void Rough3D::copyFrom(Rough3D const& other)
 }
 
 void Rough3D::initBinLabel(BinLabelEncodingSize nSz, double bwRatio, double aspectRatio,
-                           unsigned int blobMinArea, unsigned int blobMaxArea,
-                           double fBinThreshold)
+                           unsigned int blobMinArea, unsigned int blobMaxArea, double fBinThreshold)
 {
-    DEPTHSPOT_TRACE("Rough3D::initBinLabel(nSz=" << static_cast<unsigned>(nSz)
-                                                 << ", bwRatio=" << bwRatio
-                                                 << ", aspectRatio=" << aspectRatio
-                                                 << ", blobMinArea=" << blobMinArea
-                                                 << ", blobMaxArea=" << blobMaxArea
-                                                 << ", fBinThreshold=" << fBinThreshold << ")");
+    DEPTHSPOT_TRACE("Rough3D::initBinLabel(nSz="
+                    << static_cast<unsigned>(nSz) << ", bwRatio=" << bwRatio
+                    << ", aspectRatio=" << aspectRatio << ", blobMinArea=" << blobMinArea
+                    << ", blobMaxArea=" << blobMaxArea << ", fBinThreshold=" << fBinThreshold
+                    << ")");
     if (nSz != BinLabel8Bits && nSz != BinLabel16Bits)
-        DEPTHSPOT_THROW("! invalid binLabel encoding size " << static_cast<unsigned>(nSz)
-                                                            << " !");
+        DEPTHSPOT_THROW("! invalid binLabel encoding size " << static_cast<unsigned>(nSz) << " !");
     for (auto& d : _binLabel) {
-        d.getBinLabelOp()->setDataType(nSz == BinLabel8Bits ? IDataType::UChar
-                                                            : IDataType::UShort);
+        d.getBinLabelOp()->setDataType(nSz == BinLabel8Bits ? IDataType::UChar : IDataType::UShort);
         d.setBlackWhiteRatio(bwRatio);
         d.setAspectRatio(aspectRatio);
         d.setAreaThreshold(blobMinArea, blobMaxArea);
@@ -228,7 +230,8 @@ void Rough3D::scanRegion(unsigned short c, std::size_t r)
     std::vector<double>& grey = _regionMaxGrey[c][r];
     grey.clear();
     for (const auto& t : targets)
-        grey.push_back(d.getBinLabelOp()->getBlob(boost::lexical_cast<int>(t.getIdentity())).maxGrey);
+        grey.push_back(
+            d.getBinLabelOp()->getBlob(boost::lexical_cast<int>(t.getIdentity())).maxGrey);
 }
 
 void Rough3D::blobsOfRegion(unsigned short c, std::size_t r)
@@ -381,7 +384,8 @@ bool Rough3D::doIt(std::vector<boost::shared_ptr<Target3DHistory>>& targets)
     pairing.pair();
     pairing.setThreshold(threshold);
     const std::vector<std::vector<unsigned int>> ind1 = pairing._pairs0;
-    if (ind1.size() != _listBlob2D[0].size()) DEPTHSPOT_THROW("ind1.size() == _listBlob2D[0].size()");
+    if (ind1.size() != _listBlob2D[0].size())
+        DEPTHSPOT_THROW("ind1.size() == _listBlob2D[0].size()");
 
     for (std::size_t i = 0; i < ind1.size(); ++i) {
         const boost::shared_ptr<Blob2D>& b0 = _listBlob2D[0][i];

@@ -57,9 +57,8 @@ std::uint32_t Blob3D::getBlobHistoryIdx(CamIdx camId) const
 void Blob3D::setPairingError(CamIdx camIdSrc, CamIdx camIdRelative, double fError)
 {
     DEPTHSPOT_TRACE("Blob3D::setPairingError(camIdSrc="
-                    << static_cast<unsigned>(camIdSrc)
-                    << ", camIdRelative=" << static_cast<unsigned>(camIdRelative)
-                    << ", fError=" << fError << ")");
+                    << static_cast<unsigned>(camIdSrc) << ", camIdRelative="
+                    << static_cast<unsigned>(camIdRelative) << ", fError=" << fError << ")");
     checkCam(camIdSrc);
     checkCam(camIdRelative);
     if (camIdSrc == camIdRelative) DEPTHSPOT_THROW("camId's are identical ");
@@ -96,8 +95,8 @@ bool Blob3D::isErrorDefined(CamIdx camIdSrc, CamIdx camIdRelative) const
 
 void Blob3D::set2DImgCoord(CamIdx camId, Ipp::Point<double> p)
 {
-    DEPTHSPOT_TRACE("Blob3D::set2DImgCoord(camId=" << static_cast<unsigned>(camId) << ", p=("
-                                                   << p.x << ", " << p.y << "))");
+    DEPTHSPOT_TRACE("Blob3D::set2DImgCoord(camId=" << static_cast<unsigned>(camId) << ", p=(" << p.x
+                                                   << ", " << p.y << "))");
     checkCam(camId);
     _imgCoord[camId] = p;
 }
@@ -127,9 +126,15 @@ Vector Dot3D::getAsVector() const
     return v;
 }
 
-Spot3D::Spot3D() { DEPTHSPOT_TRACE("Spot3D::Spot3D()"); }
+Spot3D::Spot3D()
+{
+    DEPTHSPOT_TRACE("Spot3D::Spot3D()");
+}
 
-Spot3D::Spot3D(Vector v) : Dot3D(v) { DEPTHSPOT_TRACE("Spot3D::Spot3D(v=...)"); }
+Spot3D::Spot3D(Vector v) : Dot3D(v)
+{
+    DEPTHSPOT_TRACE("Spot3D::Spot3D(v=...)");
+}
 
 Spot3D::~Spot3D() = default;
 
@@ -190,8 +195,7 @@ std::bitset<6> Target3D::getTargetStatus() const
 
 void Target3D::associate(bool bAssociated, std::string sAss)
 {
-    DEPTHSPOT_TRACE("Target3D::associate(bAssociated=" << bAssociated << ", sAss=" << sAss
-                                                       << ")");
+    DEPTHSPOT_TRACE("Target3D::associate(bAssociated=" << bAssociated << ", sAss=" << sAss << ")");
     DEPTHSPOT_CHECK(!bAssociated || !_bIsAssociated);
     _bIsAssociated = bAssociated;
     _sAssociation = std::move(sAss);

@@ -12,9 +12,15 @@
 
 namespace ocip {
 
-Triangulator::Triangulator() { DEPTHSPOT_TRACE("Triangulator::Triangulator()"); }
+Triangulator::Triangulator()
+{
+    DEPTHSPOT_TRACE("Triangulator::Triangulator()");
+}
 
-Triangulator::~Triangulator() { DEPTHSPOT_TRACE("Triangulator::~Triangulator()"); }
+Triangulator::~Triangulator()
+{
+    DEPTHSPOT_TRACE("Triangulator::~Triangulator()");
+}
 
 void Triangulator::setCameraParams(CamIdx camId, Vector params)
 {
@@ -109,8 +115,8 @@ void Triangulator::doTarget(boost::shared_ptr<Target3DHistory> target) const
         double P[3], RE[3];
         for (int i = 0; i < 3; ++i) {
             P[i] = m[4 * i] * X[0] + m[4 * i + 1] * X[1] + m[4 * i + 2] * X[2] + m[4 * i + 3];
-            RE[i] = E.size() == 3 ? m[4 * i] * E[0] + m[4 * i + 1] * E[1] + m[4 * i + 2] * E[2]
-                                  : 0.0;
+            RE[i] =
+                E.size() == 3 ? m[4 * i] * E[0] + m[4 * i + 1] * E[1] + m[4 * i + 2] * E[2] : 0.0;
         }
         t.x() = P[0];
         t.y() = P[1];

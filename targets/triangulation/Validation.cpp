@@ -52,9 +52,15 @@ bool Blob2DListValidate::validate(std::vector<boost::shared_ptr<Blob2D>> list,
     return !bIsDazzled && n >= _nMinBC;
 }
 
-Blob3DValidate::Blob3DValidate() { DEPTHSPOT_TRACE("Blob3DValidate::Blob3DValidate()"); }
+Blob3DValidate::Blob3DValidate()
+{
+    DEPTHSPOT_TRACE("Blob3DValidate::Blob3DValidate()");
+}
 
-Blob3DValidate::~Blob3DValidate() { DEPTHSPOT_TRACE("Blob3DValidate::~Blob3DValidate()"); }
+Blob3DValidate::~Blob3DValidate()
+{
+    DEPTHSPOT_TRACE("Blob3DValidate::~Blob3DValidate()");
+}
 
 void Blob3DValidate::setMinCount(unsigned short nCount)
 {
@@ -139,4 +145,3 @@ void fuseBlob2DLists(std::vector<boost::shared_ptr<Blob2D>>& list,
 }
 
 }  // namespace ocip
-

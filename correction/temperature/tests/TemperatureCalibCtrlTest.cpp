@@ -76,11 +76,13 @@ TEST(TemperatureCalibCtrl, RecoversTheLawAndFlagsInjectedOutliers)
         ctrl.initRefData(kRefT, ref);
         ctrl.setBoolUseRobustCtrlIfPossible(robust);
         ctrl.computeModel(records);
-        ASSERT_EQ(ctrl.getStatus(), robust ? Ctrl::RobustEstimationDone : Ctrl::SimpleEstimationDone);
+        ASSERT_EQ(ctrl.getStatus(),
+                  robust ? Ctrl::RobustEstimationDone : Ctrl::SimpleEstimationDone);
         const Vector& m = ctrl.getEstimParams();
         EXPECT_EQ(m[0], 0.0);
         EXPECT_EQ(m[1], kRefT);
-        for (int i = 0; i < 8; ++i) EXPECT_NEAR(m[2 + i], kLaw[i], 1e-9 + 1e-6 * std::abs(kLaw[i])) << i;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_NEAR(m[2 + i], kLaw[i], 1e-9 + 1e-6 * std::abs(kLaw[i])) << i;
         EXPECT_EQ(ctrl.getNbOutliers(), robust ? bad.size() : 0u);
         for (std::size_t i = 0; i < records.size(); ++i) {
             ASSERT_TRUE(records[i].isComputationResultsSet());
@@ -123,7 +125,8 @@ TEST(TemperatureCalibCtrl, SampleCountsChooseThePath)
         const Vector before = ctrl.getEstimParams();
         ctrl.computeModel(records);
         EXPECT_EQ(ctrl.getStatus(), c.status);
-        const bool done = c.status == Ctrl::RobustEstimationDone || c.status == Ctrl::SimpleEstimationDone;
+        const bool done =
+            c.status == Ctrl::RobustEstimationDone || c.status == Ctrl::SimpleEstimationDone;
         for (const auto& r : records) EXPECT_EQ(r.isComputationResultsSet(), done);
         if (!done) {
             EXPECT_EQ(ctrl.getEstimParams()[1], before[1]);
@@ -135,13 +138,17 @@ TEST(TemperatureCalibCtrl, StatesAndPreconditions)
 {
     Ctrl ctrl;
     EXPECT_EQ(ctrl.getStatus(), Ctrl::NotStarted);
-    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.getRefTemperature(); }, "Init controleur before use"));
-    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.getNbRefPoints(); }, "Init controleur before use"));
+    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.getRefTemperature(); },
+                                              "Init controleur before use"));
+    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.getNbRefPoints(); },
+                                              "Init controleur before use"));
     std::vector<ttool::TemperatureData> none;
-    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.computeModel(none); }, "Init controleur before use"));
+    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.computeModel(none); },
+                                              "Init controleur before use"));
     ctrl.setBoolUseRobustCtrlIfPossible(false);
     EXPECT_EQ(ctrl.getStatus(), Ctrl::NotStarted);
-    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.getNbPoses(); }, "Call computeModel before use"));
+    EXPECT_TRUE(
+        raises<ttool::ThermoKitError>([&] { ctrl.getNbPoses(); }, "Call computeModel before use"));
 
     RefTable ref;
     auto records = observations(2, 10, {12, 31}, ref);
@@ -150,7 +157,8 @@ TEST(TemperatureCalibCtrl, StatesAndPreconditions)
     EXPECT_EQ(ctrl.getNbRefPoints(), 20u);
     ctrl.initRefData(kRefT, ctrl.getRefDataColl());
     EXPECT_EQ(ctrl.getNbRefPoints(), 20u);
-    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.getMeanTemperature(); }, "Call computeModel before use"));
+    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.getMeanTemperature(); },
+                                              "Call computeModel before use"));
     ctrl.setBoolUseRobustCtrlIfPossible(true);
     ctrl.computeModel(records);
     EXPECT_EQ(ctrl.getStatus(), Ctrl::RobustEstimationDone);
@@ -160,9 +168,11 @@ TEST(TemperatureCalibCtrl, StatesAndPreconditions)
     // A record without measured data stops the run with its own error.
     std::vector<ttool::TemperatureData> bare(1);
     bare[0].setId("pose0", "p0_0");
-    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.computeModel(bare); }, "Set measured data before use"));
+    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { ctrl.computeModel(bare); },
+                                              "Set measured data before use"));
 
-    EXPECT_TRUE(raises<ttool::ThermoKitError>([] { Ctrl::toString(static_cast<Ctrl::Status>(7)); }, "Invalid status value"));
+    EXPECT_TRUE(raises<ttool::ThermoKitError>([] { Ctrl::toString(static_cast<Ctrl::Status>(7)); },
+                                              "Invalid status value"));
     ttool::LTemperatureCalib est;
     EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { est.setDataColl({Vector(4)}); },
                                               "Invalid temperature data vector size"));
@@ -170,8 +180,10 @@ TEST(TemperatureCalibCtrl, StatesAndPreconditions)
     for (int i = 0; i < 4; ++i) four[static_cast<std::size_t>(i)][1] = i;
     est.setDataColl(four);
     Vector r3(3), r4(4);
-    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { est.getResidualsU(Vector(8), r3); }, "Invalid residuals vector size"));
-    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { est.getResidualsV(Vector(7), r4); }, "Invalid params vector size"));
+    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { est.getResidualsU(Vector(8), r3); },
+                                              "Invalid residuals vector size"));
+    EXPECT_TRUE(raises<ttool::ThermoKitError>([&] { est.getResidualsV(Vector(7), r4); },
+                                              "Invalid params vector size"));
 }
 
 TEST(TemperatureCalibCtrl, ResultsAndSummaryLogs)

@@ -167,8 +167,8 @@ TEST(BlobCorrection, RefusedResidualsMarkTheBlobAndLaterModelsStillRun)
 TEST(BlobCorrection, SettersRefuseBadValues)
 {
     ocip::C2DDistortion dist;
-    EXPECT_TRUE(raises([&] { dist.setDistortionModel(Vector(9)); },
-                       "Bad Distortion Camera Param size"));
+    EXPECT_TRUE(
+        raises([&] { dist.setDistortionModel(Vector(9)); }, "Bad Distortion Camera Param size"));
     // A model never set refuses to correct.
     ocip::Blob2D b("b");
     b.setRoughData(1, 1, 1, 1, 1);
@@ -178,7 +178,8 @@ TEST(BlobCorrection, SettersRefuseBadValues)
 
     ocip::C2DTemperature temp;
     temp.setTemperatureModel(constantDriftModel());
-    EXPECT_TRUE(raises([&] { temp.setTemperatureModel(Vector(11)); }, "Bad Temperature Model size"));
+    EXPECT_TRUE(
+        raises([&] { temp.setTemperatureModel(Vector(11)); }, "Bad Temperature Model size"));
     EXPECT_TRUE(raises([&] { temp.setTemperature(0); }, "incorrect temperature : "));
     EXPECT_TRUE(raises([&] { temp.setTemperature(std::nan("")); }, "incorrect temperature : "));
     temp.setTemperature(21.5);

@@ -219,7 +219,8 @@ TEST(Target3DHistory, NewStateCopiesTheCurrentOneAndSharesItsBlobs)
     EXPECT_EQ(states[0]->getBlob(CamIdx0), states[1]->getBlob(CamIdx0));
     EXPECT_EQ(h.getBlob(CamIdx1), b1);
     // Failures come from the current state.
-    EXPECT_TRUE(raises([&] { h.setBlob(CamIdx0, b0, 1); }, "The blob for camera 0 is already defined"));
+    EXPECT_TRUE(
+        raises([&] { h.setBlob(CamIdx0, b0, 1); }, "The blob for camera 0 is already defined"));
 }
 
 TEST(IppPoint, Arithmetic)

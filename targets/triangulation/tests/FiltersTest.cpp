@@ -38,7 +38,7 @@ TEST(Filter2DEllipse, InsideExcludesTheBorder)
         double x, y;
         bool inside;
     };
-    const Case cases[] = {{419, 240, true}, {320, 289, true}, {420, 240, false},
+    const Case cases[] = {{419, 240, true},  {320, 289, true}, {420, 240, false},
                           {320, 291, false}, {320, 240, true}, {std::nan(""), 240, false}};
     for (const auto& c : cases) {
         Ipp::Point<double> p(c.x, c.y);
@@ -93,8 +93,8 @@ TEST(Filter3D, BoxAndDepthRange)
         EXPECT_EQ(depth.valid(ocip::Dot3D(0, 0, c.z), cause), std::string(c.cause).empty());
         EXPECT_EQ(cause, c.cause);
     }
-    EXPECT_TRUE(raises([&] { depth.setLimits(3000, 500); },
-                       "Bas Ombrel3DFilter params min 3000 max 500"));
+    EXPECT_TRUE(
+        raises([&] { depth.setLimits(3000, 500); }, "Bas Ombrel3DFilter params min 3000 max 500"));
     EXPECT_TRUE(raises([&] { depth.setLimits(std::nan(""), 500); },
                        "Bas Ombrel3DFilter params min nan max 500"));
     EXPECT_TRUE(depth.valid(ocip::Dot3D(0, 0, 600), cause));
@@ -121,8 +121,8 @@ TEST(Blob2DListValidate, CountsValidBlobsAgainstBothLimits)
         int valid, invalid;
         bool ok, dazzled;
     };
-    const Case cases[] = {{3, 10, false, false}, {4, 0, true, false}, {50, 5, true, false},
-                          {51, 0, false, true}};
+    const Case cases[] = {
+        {3, 10, false, false}, {4, 0, true, false}, {50, 5, true, false}, {51, 0, false, true}};
     for (const auto& c : cases) {
         bool dazzled = !c.dazzled;
         EXPECT_EQ(v.validate(list(c.valid, c.invalid), dazzled), c.ok) << c.valid;
@@ -189,9 +189,8 @@ TEST(FuseBlob2DLists, AddedBlobsAreComparedWithTheListAndOptionallyEachOther)
 {
     for (bool flag : {false, true}) {
         std::vector<boost::shared_ptr<ocip::Blob2D>> list{blobAt(10, 10), nullptr};
-        const std::vector<boost::shared_ptr<ocip::Blob2D>> added{blobAt(11, 10), blobAt(20, 20),
-                                                                 nullptr, blobAt(20.5, 20),
-                                                                 blobAt(12, 10)};
+        const std::vector<boost::shared_ptr<ocip::Blob2D>> added{
+            blobAt(11, 10), blobAt(20, 20), nullptr, blobAt(20.5, 20), blobAt(12, 10)};
         ocip::fuseBlob2DLists(list, added, 2, flag);
         std::vector<double> xs;
         for (const auto& b : list)

@@ -206,8 +206,8 @@ TEST(FinePass, SharedBlobsAreRefinedOncePerPass)
     Fixture fx({stereohead::point(40, 30, 1400), stereohead::point(60, 45, 2100),
                 stereohead::point(-200, -100, 1500)});
     ASSERT_EQ(fx.targets.size(), 3u);
-    ASSERT_EQ(fx.pair(0)->getBlob(CamIdx0), roughtest::truePair(fx.targets, fx.frame, 1, 1.0)
-                                                ->getBlob(CamIdx0));
+    ASSERT_EQ(fx.pair(0)->getBlob(CamIdx0),
+              roughtest::truePair(fx.targets, fx.frame, 1, 1.0)->getBlob(CamIdx0));
     EXPECT_NO_THROW(fx.r.doItFine(true));
     EXPECT_EQ(fx.p.refiner[0]->calls, 2);
     EXPECT_EQ(fx.p.refiner[1]->calls, 3);
@@ -224,7 +224,7 @@ TEST(FinePass, RefinedPointsOnNoisyFramesLieWithinTheirPredictedError)
     ocip::Rough3D r;
     p.configure(r);
     boost::shared_ptr<tgt::SubPixelDetector> gauss[2] = {boost::make_shared<tgt::GaussSPD>(),
-                                                          boost::make_shared<tgt::GaussSPD>()};
+                                                         boost::make_shared<tgt::GaussSPD>()};
     // Unsmoothed fits (a near-identity blur): their covariance describes the
     // image noise.
     gauss[0]->setBlurringFactor(10.0);

@@ -3,10 +3,10 @@
 #include <boost/make_shared.hpp>
 #include <system_error>
 
-#include "targets/triangulation/Rough3D.h"
-#include "targets/triangulation/tests/Rough3DTestSupport.h"
 #include "correction/residual_mesh/ResidualCorrection.h"
 #include "targets/detection/SpotKitError.h"
+#include "targets/triangulation/Rough3D.h"
+#include "targets/triangulation/tests/Rough3DTestSupport.h"
 #include "testing/MeshTestValues.h"
 #include "testing/TestSupport.h"
 #include "vision/sightkit/Point3DProj.h"
@@ -45,9 +45,8 @@ std::string describe(const ocip::Rough3D& r,
             os << "\n";
         }
     for (const auto& t : targets)
-        os << t->getBlob(CamIdx0)->getId() << "+" << t->getBlob(CamIdx1)->getId() << " "
-           << t->x() << " " << t->y() << " " << t->z() << " " << t->getError() << " "
-           << t->isValid() << "\n";
+        os << t->getBlob(CamIdx0)->getId() << "+" << t->getBlob(CamIdx1)->getId() << " " << t->x()
+           << " " << t->y() << " " << t->z() << " " << t->getError() << " " << t->isValid() << "\n";
     return os.str();
 }
 
@@ -61,7 +60,8 @@ protected:
     {
         ++launches;
         if (camId == _failing)
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
         return Rough3D::launchRoughScan(camId);
     }
 
@@ -127,7 +127,8 @@ TEST(Rough3D, FreshObjectAndMissingModels)
     EXPECT_TRUE(raises([&] { r.set2DFilter(kCam2, nullptr); }, "Incorrect CamId 2"));
     EXPECT_TRUE(raises([&] { r.set2DCorrector(kCam2, nullptr); }, "Incorrect CamId 2"));
     EXPECT_TRUE(raises([&] { r.getBlobList(kCam2); }, "Incorrect CamId 2"));
-    EXPECT_TRUE(raises([&] { r.setImageOrigin(kCam2, Ipp::Point<int>(1, 1)); }, "Incorrect CamId 2"));
+    EXPECT_TRUE(
+        raises([&] { r.setImageOrigin(kCam2, Ipp::Point<int>(1, 1)); }, "Incorrect CamId 2"));
     // Without a refiner the image only goes to the detector.
     give(r, f);
     EXPECT_TRUE(raises([&] { r.doIt(targets); }, "No pairing model set"));
@@ -143,9 +144,11 @@ TEST(Rough3D, InitBinLabelRefusesOtherEncodings)
 {
     ocip::Rough3D r;
     r.initBinLabel(ocip::BinLabel8Bits, 0.3, 0.4, 5, 400, 60.0);
-    EXPECT_TRUE(raises([&] { r.initBinLabel(static_cast<ocip::BinLabelEncodingSize>(2), 0.9, 0.9,
-                                            1000, 2000, 250.0); },
-                       "! invalid binLabel encoding size 2 !"));
+    EXPECT_TRUE(raises(
+        [&] {
+            r.initBinLabel(static_cast<ocip::BinLabelEncodingSize>(2), 0.9, 0.9, 1000, 2000, 250.0);
+        },
+        "! invalid binLabel encoding size 2 !"));
     // Unchanged: the 4 spots are still found.
     stereohead::StereoFrame f(stereohead::grid(4));
     f.render();
@@ -225,7 +228,8 @@ TEST(Rough3D, FilteredBlobsStayAndStillPair)
             EXPECT_EQ(b->getHistory().size(), 1u);  // not corrected
         }
     EXPECT_GT(rejected, 0);
-    for (std::size_t i = 0; i < f.points.size(); ++i) EXPECT_TRUE(roughtest::truePair(targets, f, i));
+    for (std::size_t i = 0; i < f.points.size(); ++i)
+        EXPECT_TRUE(roughtest::truePair(targets, f, i));
 }
 
 TEST(Rough3D, InvalidAndDazzledCamerasEndTheFrame)
@@ -368,7 +372,8 @@ TEST(Rough3D, AWorkerThatCannotStartFallsBackToSequentialForGood)
         give(thr, f);
         testsupport::LogCapture log("DepthSpot");
         ASSERT_TRUE(thr.doIt(tt));
-        EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Rough3D::doIt could not launch 2D thread "));
+        EXPECT_TRUE(
+            log.has(log4cplus::ERROR_LOG_LEVEL, "Rough3D::doIt could not launch 2D thread "));
         EXPECT_EQ(describe(seq, ts), describe(thr, tt));
         const int launches = thr.launches;
         give(thr, f);

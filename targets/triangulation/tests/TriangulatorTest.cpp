@@ -73,8 +73,8 @@ TEST(Triangulator, ParameterChecks)
     EXPECT_TRUE(raises([&] { tri.doIt({t}); }, "No Triangulator Camera Param defined for 1"));
     tri.setCameraParams(CamIdx1, stereohead::cameraParams(1));
     EXPECT_TRUE(raises([&] { tri.doIt({t}); }, "No Triangulator Stereo Param defined"));
-    EXPECT_TRUE(raises([&] { tri.setCam0to1Transform(Vector(5)); },
-                       "Bad Triangulator Stereo Param size"));
+    EXPECT_TRUE(
+        raises([&] { tri.setCam0to1Transform(Vector(5)); }, "Bad Triangulator Stereo Param size"));
     EXPECT_TRUE(raises([&] { tri.setSensorCompensation(nullptr); },
                        "Temperature 3D Compensation Parameters are not Defined!"));
     // No target was touched.
