@@ -24,6 +24,32 @@ namespace opt {
 
 namespace {
 
+// acc (np x NQ, leading dimension ld) += y w for y np x NK, w NK x NQ: each
+// element adds y(a, i) w(i, c) in increasing i, zero elements of y skipped.
+template <unsigned int NK, unsigned int NQ>
+void schurRows(const double* py, const double* pw, unsigned int np, double* acc, unsigned int ld)
+{
+    static_assert(NQ % 2 == 0, "pairs of columns");
+    using blocks::load;
+    using blocks::Pair;
+    using blocks::store;
+    Pair w[NK][NQ / 2];
+    for (unsigned int i = 0; i < NK; ++i)
+        for (unsigned int c = 0; c < NQ / 2; ++c) w[i][c] = load(pw + i * NQ + 2 * c);
+    for (unsigned int a = 0; a < np; ++a) {
+        double* row = acc + std::size_t(a) * ld;
+        Pair r[NQ / 2];
+        for (unsigned int c = 0; c < NQ / 2; ++c) r[c] = load(row + 2 * c);
+        for (unsigned int i = 0; i < NK; ++i) {
+            const double x = py[a * NK + i];
+            if (x == 0.0) continue;
+            const Pair xx = {x, x};
+            for (unsigned int c = 0; c < NQ / 2; ++c) r[c] += xx * w[i][c];
+        }
+        for (unsigned int c = 0; c < NQ / 2; ++c) store(row + 2 * c, r[c]);
+    }
+}
+
 unsigned int nbEstimableParams(const bdl::VarColl& sets)
 {
     unsigned int n = 0;
@@ -49,8 +75,9 @@ struct SparseBundleSolver::Reduced {
     struct BlockRef {
         const bdl::VariableSet* set;
         const bdl::Model* model;
-        const double* data;
+        const Matrix* block;  // its values are read where they are used
         unsigned int rows, cols;
+        const double* data() const { return block->data(); }
         bool operator==(const BlockRef& o) const
         {
             return set == o.set && model == o.model && rows == o.rows && cols == o.cols;
@@ -87,8 +114,8 @@ struct SparseBundleSolver::Reduced {
             if (g == group.end()) continue;
             std::vector<BlockRef>& out = g->second ? fresh : freshMinor;
             for (const auto& b : entry.second)
-                out.push_back({entry.first, b.first, b.second.data(), b.second.getNbRow(),
-                               b.second.getNbCol()});
+                out.push_back(
+                    {entry.first, b.first, &b.second, b.second.getNbRow(), b.second.getNbCol()});
         }
     }
 
@@ -167,7 +194,7 @@ struct SparseBundleSolver::Reduced {
             if (b > 0 && blocks[b].set != blocks[b - 1].set) off += blocks[b - 1].cols;
             const double* pv = residualOf(r, index, blocks, b);
             const unsigned int k = blocks[b].rows, c = blocks[b].cols;
-            const double* pb = blocks[b].data;
+            const double* pb = blocks[b].data();
             for (unsigned int col = 0; col < c; ++col) {
                 double t = 0.0;
                 for (unsigned int i = 0; i < k; ++i) t += pb[i * c + col] * pv[i];
@@ -395,7 +422,7 @@ void SparseBundleSolver::computeHessian()
     for (std::size_t b = 0, k = 0; b < r.major.size(); ++b) {
         if (b > 0 && r.major[b].set != r.major[b - 1].set) ++k;
         const Reduced::BlockRef& a = r.major[b];
-        blocks::addAtB(a.data, a.rows, a.cols, a.data, a.cols,
+        blocks::addAtB(a.data(), a.rows, a.cols, a.data(), a.cols,
                        _u.bloc(static_cast<unsigned int>(k)).data(), a.cols);
     }
 
@@ -410,7 +437,7 @@ void SparseBundleSolver::computeHessian()
     for (const auto& t : r.vTerms) {
         const Reduced::BlockRef& a = r.minor[t.first];
         const Reduced::BlockRef& b = r.minor[t.second];
-        blocks::addAtB(a.data, a.rows, a.cols, b.data, b.cols,
+        blocks::addAtB(a.data(), a.rows, a.cols, b.data(), b.cols,
                        pv + std::size_t(r.minorOff[r.minorSetOf[t.first]]) * m +
                            r.minorOff[r.minorSetOf[t.second]],
                        m);
@@ -426,7 +453,7 @@ void SparseBundleSolver::computeHessian()
             for (std::size_t t = wb.termBegin; t < wb.termEnd; ++t) {
                 const Reduced::BlockRef& a = r.major[r.wTerms[t].first];
                 const Reduced::BlockRef& b = r.minor[r.wTerms[t].second];
-                blocks::addAtB(a.data, a.rows, a.cols, b.data, nj, out, nj);
+                blocks::addAtB(a.data(), a.rows, a.cols, b.data(), nj, out, nj);
             }
         }
 }
@@ -478,6 +505,10 @@ unsigned int SparseBundleSolver::computeMinorCov()
                 const Reduced::WBlock& bq = r.wBlocks[q];
                 const unsigned int nq = r.minorN[bq.j], oq = r.minorOff[bq.j];
                 const double* pw = r.w.data() + bq.val;
+                if (nk == 3 && nq == 6) {  // 3D points and poses
+                    schurRows<3, 6>(py, pw, np, acc + std::size_t(op) * m + oq, m);
+                    continue;
+                }
                 for (unsigned int a = 0; a < np; ++a) {
                     // Columns from the diagonal on within the diagonal block.
                     const unsigned int c0 = q == p ? a : 0;
