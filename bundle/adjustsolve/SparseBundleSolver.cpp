@@ -212,65 +212,80 @@ struct SparseBundleSolver::Reduced {
         listSets(minor, minorSets);
         majorRes.clear();
         minorRes.clear();
-        // The minor blocks by model, in walk order for one model: the order in
-        // which the dense product met them.
-        std::vector<std::pair<const bdl::Model*, unsigned int>> byModel(minor.size());
-        for (std::size_t b = 0; b < minor.size(); ++b)
-            byModel[b] = {minor[b].model, static_cast<unsigned int>(b)};
-        const auto less = [](const auto& x, const auto& y) {
+        // The blocks of either group sorted by model (and by position for one
+        // model), merged to find the pairs of blocks of one model.
+        using Keyed = std::pair<const bdl::Model*, unsigned int>;
+        const auto less = [](const Keyed& x, const Keyed& y) {
             return std::less<const bdl::Model*>()(x.first, y.first) ||
                    (x.first == y.first && x.second < y.second);
         };
-        std::sort(byModel.begin(), byModel.end(), less);
-        using Pos = std::vector<std::pair<const bdl::Model*, unsigned int>>::const_iterator;
-        struct It {  // walks the block indices of one model
-            Pos i;
-            unsigned int operator*() const { return i->second; }
-            It& operator++()
-            {
-                ++i;
-                return *this;
-            }
-            bool operator!=(const It& o) const { return i != o.i; }
+        const auto byModel = [&](const std::vector<BlockRef>& blocks) {
+            std::vector<Keyed> out(blocks.size());
+            for (std::size_t b = 0; b < blocks.size(); ++b)
+                out[b] = {blocks[b].model, static_cast<unsigned int>(b)};
+            std::sort(out.begin(), out.end(), less);
+            return out;
         };
-        const auto sameModel = [&](const bdl::Model* model) {
-            const auto lo = std::lower_bound(
-                byModel.begin(), byModel.end(), model, [](const auto& e, const bdl::Model* m) {
-                    return std::less<const bdl::Model*>()(e.first, m);
-                });
-            auto hi = lo;
-            while (hi != byModel.end() && hi->first == model) ++hi;
-            return std::make_pair(It{lo}, It{hi});
-        };
+        const std::vector<Keyed> minorByModel = byModel(minor);
+        const std::vector<Keyed> majorByModel = byModel(major);
 
+        // V: for each minor block, the minor blocks of its model in walk
+        // order, the order in which the dense product met them.
         vTerms.clear();
-        for (std::size_t b = 0; b < minor.size(); ++b) {
-            const auto range = sameModel(minor[b].model);
-            for (auto it = range.first; it != range.second; ++it)
-                vTerms.emplace_back(static_cast<unsigned int>(b), *it);
+        for (std::size_t g = 0; g < minorByModel.size();) {
+            std::size_t e = g;
+            while (e < minorByModel.size() && minorByModel[e].first == minorByModel[g].first) ++e;
+            for (std::size_t x = g; x < e; ++x)
+                for (std::size_t y = g; y < e; ++y)
+                    vTerms.emplace_back(minorByModel[x].second, minorByModel[y].second);
+            g = e;
         }
+        std::sort(vTerms.begin(), vTerms.end());
+
+        // W: the pairs (major block, minor block) of one model, ordered by
+        // major set, minor set, then major block (increasing model pointer).
+        struct Term {
+            unsigned int k, j, mb, nb;
+        };
+        std::vector<Term> terms;
+        terms.reserve(major.size());
+        for (std::size_t a = 0, c = 0; a < majorByModel.size() && c < minorByModel.size();) {
+            const bdl::Model* model = majorByModel[a].first;
+            if (std::less<const bdl::Model*>()(model, minorByModel[c].first)) {
+                ++a;
+                continue;
+            }
+            if (model != minorByModel[c].first) {
+                ++c;
+                continue;
+            }
+            std::size_t ae = a, ce = c;
+            while (ae < majorByModel.size() && majorByModel[ae].first == model) ++ae;
+            while (ce < minorByModel.size() && minorByModel[ce].first == model) ++ce;
+            for (std::size_t x = a; x < ae; ++x)
+                for (std::size_t y = c; y < ce; ++y) {
+                    const unsigned int mb = majorByModel[x].second, nb = minorByModel[y].second;
+                    terms.push_back({majorSetOf[mb], minorSetOf[nb], mb, nb});
+                }
+            a = ae;
+            c = ce;
+        }
+        std::sort(terms.begin(), terms.end(), [](const Term& x, const Term& y) {
+            return x.k != y.k ? x.k < y.k : x.j != y.j ? x.j < y.j : x.mb < y.mb;
+        });
 
         const std::size_t nbMajor = majorOff.size();
         wBegin.assign(1, 0);
         wBlocks.clear();
         wTerms.clear();
         std::size_t val = 0;
-        std::vector<std::pair<unsigned int, std::pair<unsigned int, unsigned int>>> terms;
-        std::size_t b = 0;
+        std::size_t t = 0;
         for (std::size_t k = 0; k < nbMajor; ++k) {
-            terms.clear();
-            for (; b < major.size() && majorSetOf[b] == k; ++b) {
-                const auto range = sameModel(major[b].model);
-                for (auto it = range.first; it != range.second; ++it)
-                    terms.push_back({minorSetOf[*it], {static_cast<unsigned int>(b), *it}});
-            }
-            std::stable_sort(terms.begin(), terms.end(),
-                             [](const auto& x, const auto& y) { return x.first < y.first; });
-            for (std::size_t t = 0; t < terms.size();) {
-                const unsigned int j = terms[t].first;
+            while (t < terms.size() && terms[t].k == k) {
+                const unsigned int j = terms[t].j;
                 WBlock block{j, val, wTerms.size(), 0};
-                for (; t < terms.size() && terms[t].first == j; ++t)
-                    wTerms.push_back(terms[t].second);
+                for (; t < terms.size() && terms[t].k == k && terms[t].j == j; ++t)
+                    wTerms.emplace_back(terms[t].mb, terms[t].nb);
                 block.termEnd = wTerms.size();
                 wBlocks.push_back(block);
                 val += std::size_t(majorN[k]) * minorN[j];
