@@ -65,7 +65,6 @@ double squaredLength(const Vector& v)
 
 }  // namespace
 
-
 // The blocks of the major and minor Jacobians as flat lists in walk order,
 // and the products between them laid out once per structure: W block (k, j)
 // for every major set k and minor set j that share a model, Y block (j, k)
@@ -84,15 +83,15 @@ struct SparseBundleSolver::Reduced {
         }
     };
     struct WBlock {
-        unsigned int j;          // minor set
-        std::size_t val;         // values of W (n_k x n_j) in w, of Y (n_j x n_k) in y
+        unsigned int j;   // minor set
+        std::size_t val;  // values of W (n_k x n_j) in w, of Y (n_j x n_k) in y
         std::size_t termBegin, termEnd;
     };
     std::vector<BlockRef> major, minor, fresh, freshMinor;
     std::unordered_map<const bdl::VariableSet*, bool> group;  // true: major
     bdl::VarColl majorSets, minorSets;                        // in walk order
-    std::vector<unsigned int> majorRes, minorRes;              // residual positions
-    std::vector<unsigned int> majorSetOf, minorSetOf;  // set index of each block
+    std::vector<unsigned int> majorRes, minorRes;             // residual positions
+    std::vector<unsigned int> majorSetOf, minorSetOf;         // set index of each block
     std::vector<unsigned int> majorOff, majorN, minorOff, minorN;
     std::vector<std::size_t> wBegin;  // W blocks of major set k: wBegin[k] .. wBegin[k + 1]
     std::vector<WBlock> wBlocks;
@@ -172,10 +171,10 @@ struct SparseBundleSolver::Reduced {
         const bdl::Model* model = blocks[b].model;
         unsigned int& i = index[b];
         if (i < entries.size() && entries[i].first == model) return entries[i].second.data();
-        const auto it = std::lower_bound(
-            entries.begin(), entries.end(), model, [](const auto& e, const bdl::Model* m) {
-                return std::less<const bdl::Model*>()(e.first, m);
-            });
+        const auto it = std::lower_bound(entries.begin(), entries.end(), model,
+                                         [](const auto& e, const bdl::Model* m) {
+                                             return std::less<const bdl::Model*>()(e.first, m);
+                                         });
         if (it == entries.end() || it->first != model) return r.getVector(model).data();
         i = static_cast<unsigned int>(it - entries.begin());
         return it->second.data();
@@ -538,8 +537,7 @@ unsigned int SparseBundleSolver::computeMinorCov()
             }
         }
     }
-    if (_schur.getNbRow() != m || _schur.getNbCol() != m)
-        _schur = Matrix(m, m, Matrix::NO_INIT);
+    if (_schur.getNbRow() != m || _schur.getNbCol() != m) _schur = Matrix(m, m, Matrix::NO_INIT);
     double* ps = _schur.data();
     const double* pv = _v.data();
     for (unsigned int a = 0; a < m; ++a)
