@@ -80,9 +80,9 @@ struct Clock {
     {
         timespec t;
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        const double wall = std::chrono::duration<double>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         return {t.tv_sec + 1e-9 * t.tv_nsec, wall};
     }
     Clock operator-(const Clock& o) const { return {cpu - o.cpu, wall - o.wall}; }
@@ -158,8 +158,8 @@ protected:
     bool checkEndConditions(double oldNorm, double newNorm, double paramNorm, double stepNorm,
                             double gradNorm) override
     {
-        const bool end = SparseBundleSolver::checkEndConditions(oldNorm, newNorm, paramNorm,
-                                                                stepNorm, gradNorm);
+        const bool end =
+            SparseBundleSolver::checkEndConditions(oldNorm, newNorm, paramNorm, stepNorm, gradNorm);
         if (end) iterationsEnd = Clock::now();
         return end;
     }
@@ -277,8 +277,8 @@ Run runCeres(opttest::StereoScene& s, ceres::LinearSolverType type, bool withCov
     for (std::size_t n = 0; n < s.observations.size(); ++n) {
         const opttest::ObsRef& o = s.obsRefs[n];
         const Vector& uv = s.observations[n]->getParams();
-        auto* cost = new ceres::AutoDiffCostFunction<Reprojection, 2, 6, 3>(new Reprojection(
-            s.rigid[o.cam], s.camParams[o.cam], uv[0], uv[1], s.options.noise));
+        auto* cost = new ceres::AutoDiffCostFunction<Reprojection, 2, 6, 3>(
+            new Reprojection(s.rigid[o.cam], s.camParams[o.cam], uv[0], uv[1], s.options.noise));
         problem.AddResidualBlock(cost, nullptr, poses[o.pose].data(), pts[o.point].data());
     }
     problem.SetParameterBlockConstant(poses[0].data());
@@ -307,7 +307,8 @@ Run runCeres(opttest::StereoScene& s, ceres::LinearSolverType type, bool withCov
         for (std::size_t k = 1; k < poses.size(); ++k)
             blocks.emplace_back(poses[k].data(), poses[k].data());
         for (auto& p : pts) blocks.emplace_back(p.data(), p.data());
-        if (!covariance.Compute(blocks, &problem)) std::fprintf(stderr, "ceres covariance failed\n");
+        if (!covariance.Compute(blocks, &problem))
+            std::fprintf(stderr, "ceres covariance failed\n");
         run.cov = Clock::now() - t2;
     }
     return run;
@@ -387,19 +388,20 @@ int main(int argc, char** argv)
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
     const Options opts = parse(argc, argv);
 
-    std::printf("process CPU seconds, median of %d runs; OMP_NUM_THREADS=1 "
-                "OMP_WAIT_POLICY=passive; relative cost and parameter tolerance %g\n",
-                opts.runs, opts.tolerance);
+    std::printf(
+        "process CPU seconds, median of %d runs; OMP_NUM_THREADS=1 "
+        "OMP_WAIT_POLICY=passive; relative cost and parameter tolerance %g\n",
+        opts.runs, opts.tolerance);
     for (int k = 0; k < int(std::size(kScenes)); ++k) {
         if (opts.scene >= 0 && opts.scene != k) continue;
         const SceneKind& kind = kScenes[k];
         std::printf("\n== %s (noise %.2f px, start x%.0f)\n", kind.name, kind.noise,
                     kind.startScale);
-        std::printf("%6s %7s | %8s %8s %5s %7s %8s | %8s %8s %5s %7s %8s %2s | %6s %6s | %8s %8s"
-                    " | %9s %9s\n",
-                    "P", "obs", "ours", "setup", "it", "ms/it", "cov", "ceres", "setup", "it",
-                    "ms/it", "cov", "ls", "ratio", "+setup", "dense", "sparse", "rel cost",
-                    "cpu/wall");
+        std::printf(
+            "%6s %7s | %8s %8s %5s %7s %8s | %8s %8s %5s %7s %8s %2s | %6s %6s | %8s %8s"
+            " | %9s %9s\n",
+            "P", "obs", "ours", "setup", "it", "ms/it", "cov", "ceres", "setup", "it", "ms/it",
+            "cov", "ls", "ratio", "+setup", "dense", "sparse", "rel cost", "cpu/wall");
         std::vector<std::pair<int, double>> ours, ceresBest, oursTotal, ceresTotal;
         for (const int points : kSizes) {
             if (points > opts.maxPoints || (opts.points && points != opts.points)) continue;
@@ -424,14 +426,14 @@ int main(int argc, char** argv)
                 c.cov = runCeres(*scene, denseBetter ? ceres::DENSE_SCHUR : ceres::SPARSE_SCHUR,
                                  true, opts)
                             .cov.cpu;
-            std::printf("%6d %7zu | %8.4f %8.4f %5d %7.2f %8.4f | %8.4f %8.4f %5d %7.2f %8.4f %2s"
-                        " | %6.2f %6.2f | %8.4f %8.4f | %9.1e %9.3f\n",
-                        points, scene->observations.size(), o.solve, o.setup, o.iterations,
-                        1e3 * o.solve / std::max(1, o.iterations), o.cov, c.solve, c.setup,
-                        c.iterations, 1e3 * c.solve / std::max(1, c.iterations), c.cov,
-                        denseBetter ? "D" : "S", o.solve / c.solve,
-                        (o.solve + o.setup) / (c.solve + c.setup), d.solve, sp.solve,
-                        (o.cost - c.cost) / c.cost, o.solve / o.solveWall);
+            std::printf(
+                "%6d %7zu | %8.4f %8.4f %5d %7.2f %8.4f | %8.4f %8.4f %5d %7.2f %8.4f %2s"
+                " | %6.2f %6.2f | %8.4f %8.4f | %9.1e %9.3f\n",
+                points, scene->observations.size(), o.solve, o.setup, o.iterations,
+                1e3 * o.solve / std::max(1, o.iterations), o.cov, c.solve, c.setup, c.iterations,
+                1e3 * c.solve / std::max(1, c.iterations), c.cov, denseBetter ? "D" : "S",
+                o.solve / c.solve, (o.solve + o.setup) / (c.solve + c.setup), d.solve, sp.solve,
+                (o.cost - c.cost) / c.cost, o.solve / o.solveWall);
             if (opts.digest)
                 std::printf("       our cost %.17g, ceres cost %.17g, digest %016llx\n", o.cost,
                             c.cost, static_cast<unsigned long long>(o.digest));
@@ -441,12 +443,14 @@ int main(int argc, char** argv)
             oursTotal.emplace_back(points, o.solve + o.setup);
             ceresTotal.emplace_back(points, c.solve + c.setup);
         }
-        std::printf("growth exponent of solve time against points: ours %.3f, ceres %.3f; "
-                    "with setup: ours %.3f, ceres %.3f\n",
-                    slope(ours), slope(ceresBest), slope(oursTotal), slope(ceresTotal));
+        std::printf(
+            "growth exponent of solve time against points: ours %.3f, ceres %.3f; "
+            "with setup: ours %.3f, ceres %.3f\n",
+            slope(ours), slope(ceresBest), slope(oursTotal), slope(ceresTotal));
     }
-    std::printf("\nours, ceres: solve (setup, covariance apart); ls: Ceres's better linear "
-                "solver (Dense or Sparse Schur); ratio = ours / ceres solve, +setup with the "
-                "setup on both sides; rel cost = (ours - ceres) / ceres final cost\n");
+    std::printf(
+        "\nours, ceres: solve (setup, covariance apart); ls: Ceres's better linear "
+        "solver (Dense or Sparse Schur); ratio = ours / ceres solve, +setup with the "
+        "setup on both sides; rel cost = (ours - ceres) / ceres final cost\n");
     return 0;
 }

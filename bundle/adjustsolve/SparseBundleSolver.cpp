@@ -24,6 +24,32 @@ namespace opt {
 
 namespace {
 
+// acc (np x NQ, leading dimension ld) += y w for y np x NK, w NK x NQ: each
+// element adds y(a, i) w(i, c) in increasing i, zero elements of y skipped.
+template <unsigned int NK, unsigned int NQ>
+void schurRows(const double* py, const double* pw, unsigned int np, double* acc, unsigned int ld)
+{
+    static_assert(NQ % 2 == 0, "pairs of columns");
+    using blocks::load;
+    using blocks::Pair;
+    using blocks::store;
+    Pair w[NK][NQ / 2];
+    for (unsigned int i = 0; i < NK; ++i)
+        for (unsigned int c = 0; c < NQ / 2; ++c) w[i][c] = load(pw + i * NQ + 2 * c);
+    for (unsigned int a = 0; a < np; ++a) {
+        double* row = acc + std::size_t(a) * ld;
+        Pair r[NQ / 2];
+        for (unsigned int c = 0; c < NQ / 2; ++c) r[c] = load(row + 2 * c);
+        for (unsigned int i = 0; i < NK; ++i) {
+            const double x = py[a * NK + i];
+            if (x == 0.0) continue;
+            const Pair xx = {x, x};
+            for (unsigned int c = 0; c < NQ / 2; ++c) r[c] += xx * w[i][c];
+        }
+        for (unsigned int c = 0; c < NQ / 2; ++c) store(row + 2 * c, r[c]);
+    }
+}
+
 unsigned int nbEstimableParams(const bdl::VarColl& sets)
 {
     unsigned int n = 0;
@@ -39,7 +65,6 @@ double squaredLength(const Vector& v)
 
 }  // namespace
 
-
 // The blocks of the major and minor Jacobians as flat lists in walk order,
 // and the products between them laid out once per structure: W block (k, j)
 // for every major set k and minor set j that share a model, Y block (j, k)
@@ -49,23 +74,24 @@ struct SparseBundleSolver::Reduced {
     struct BlockRef {
         const bdl::VariableSet* set;
         const bdl::Model* model;
-        const double* data;
+        const Matrix* block;  // its values are read where they are used
         unsigned int rows, cols;
+        const double* data() const { return block->data(); }
         bool operator==(const BlockRef& o) const
         {
             return set == o.set && model == o.model && rows == o.rows && cols == o.cols;
         }
     };
     struct WBlock {
-        unsigned int j;          // minor set
-        std::size_t val;         // values of W (n_k x n_j) in w, of Y (n_j x n_k) in y
+        unsigned int j;   // minor set
+        std::size_t val;  // values of W (n_k x n_j) in w, of Y (n_j x n_k) in y
         std::size_t termBegin, termEnd;
     };
     std::vector<BlockRef> major, minor, fresh, freshMinor;
     std::unordered_map<const bdl::VariableSet*, bool> group;  // true: major
     bdl::VarColl majorSets, minorSets;                        // in walk order
-    std::vector<unsigned int> majorRes, minorRes;              // residual positions
-    std::vector<unsigned int> majorSetOf, minorSetOf;  // set index of each block
+    std::vector<unsigned int> majorRes, minorRes;             // residual positions
+    std::vector<unsigned int> majorSetOf, minorSetOf;         // set index of each block
     std::vector<unsigned int> majorOff, majorN, minorOff, minorN;
     std::vector<std::size_t> wBegin;  // W blocks of major set k: wBegin[k] .. wBegin[k + 1]
     std::vector<WBlock> wBlocks;
@@ -87,8 +113,8 @@ struct SparseBundleSolver::Reduced {
             if (g == group.end()) continue;
             std::vector<BlockRef>& out = g->second ? fresh : freshMinor;
             for (const auto& b : entry.second)
-                out.push_back({entry.first, b.first, b.second.data(), b.second.getNbRow(),
-                               b.second.getNbCol()});
+                out.push_back(
+                    {entry.first, b.first, &b.second, b.second.getNbRow(), b.second.getNbCol()});
         }
     }
 
@@ -145,10 +171,10 @@ struct SparseBundleSolver::Reduced {
         const bdl::Model* model = blocks[b].model;
         unsigned int& i = index[b];
         if (i < entries.size() && entries[i].first == model) return entries[i].second.data();
-        const auto it = std::lower_bound(
-            entries.begin(), entries.end(), model, [](const auto& e, const bdl::Model* m) {
-                return std::less<const bdl::Model*>()(e.first, m);
-            });
+        const auto it = std::lower_bound(entries.begin(), entries.end(), model,
+                                         [](const auto& e, const bdl::Model* m) {
+                                             return std::less<const bdl::Model*>()(e.first, m);
+                                         });
         if (it == entries.end() || it->first != model) return r.getVector(model).data();
         i = static_cast<unsigned int>(it - entries.begin());
         return it->second.data();
@@ -167,7 +193,7 @@ struct SparseBundleSolver::Reduced {
             if (b > 0 && blocks[b].set != blocks[b - 1].set) off += blocks[b - 1].cols;
             const double* pv = residualOf(r, index, blocks, b);
             const unsigned int k = blocks[b].rows, c = blocks[b].cols;
-            const double* pb = blocks[b].data;
+            const double* pb = blocks[b].data();
             for (unsigned int col = 0; col < c; ++col) {
                 double t = 0.0;
                 for (unsigned int i = 0; i < k; ++i) t += pb[i * c + col] * pv[i];
@@ -185,65 +211,80 @@ struct SparseBundleSolver::Reduced {
         listSets(minor, minorSets);
         majorRes.clear();
         minorRes.clear();
-        // The minor blocks by model, in walk order for one model: the order in
-        // which the dense product met them.
-        std::vector<std::pair<const bdl::Model*, unsigned int>> byModel(minor.size());
-        for (std::size_t b = 0; b < minor.size(); ++b)
-            byModel[b] = {minor[b].model, static_cast<unsigned int>(b)};
-        const auto less = [](const auto& x, const auto& y) {
+        // The blocks of either group sorted by model (and by position for one
+        // model), merged to find the pairs of blocks of one model.
+        using Keyed = std::pair<const bdl::Model*, unsigned int>;
+        const auto less = [](const Keyed& x, const Keyed& y) {
             return std::less<const bdl::Model*>()(x.first, y.first) ||
                    (x.first == y.first && x.second < y.second);
         };
-        std::sort(byModel.begin(), byModel.end(), less);
-        using Pos = std::vector<std::pair<const bdl::Model*, unsigned int>>::const_iterator;
-        struct It {  // walks the block indices of one model
-            Pos i;
-            unsigned int operator*() const { return i->second; }
-            It& operator++()
-            {
-                ++i;
-                return *this;
-            }
-            bool operator!=(const It& o) const { return i != o.i; }
+        const auto byModel = [&](const std::vector<BlockRef>& blocks) {
+            std::vector<Keyed> out(blocks.size());
+            for (std::size_t b = 0; b < blocks.size(); ++b)
+                out[b] = {blocks[b].model, static_cast<unsigned int>(b)};
+            std::sort(out.begin(), out.end(), less);
+            return out;
         };
-        const auto sameModel = [&](const bdl::Model* model) {
-            const auto lo = std::lower_bound(
-                byModel.begin(), byModel.end(), model, [](const auto& e, const bdl::Model* m) {
-                    return std::less<const bdl::Model*>()(e.first, m);
-                });
-            auto hi = lo;
-            while (hi != byModel.end() && hi->first == model) ++hi;
-            return std::make_pair(It{lo}, It{hi});
-        };
+        const std::vector<Keyed> minorByModel = byModel(minor);
+        const std::vector<Keyed> majorByModel = byModel(major);
 
+        // V: for each minor block, the minor blocks of its model in walk
+        // order, the order in which the dense product met them.
         vTerms.clear();
-        for (std::size_t b = 0; b < minor.size(); ++b) {
-            const auto range = sameModel(minor[b].model);
-            for (auto it = range.first; it != range.second; ++it)
-                vTerms.emplace_back(static_cast<unsigned int>(b), *it);
+        for (std::size_t g = 0; g < minorByModel.size();) {
+            std::size_t e = g;
+            while (e < minorByModel.size() && minorByModel[e].first == minorByModel[g].first) ++e;
+            for (std::size_t x = g; x < e; ++x)
+                for (std::size_t y = g; y < e; ++y)
+                    vTerms.emplace_back(minorByModel[x].second, minorByModel[y].second);
+            g = e;
         }
+        std::sort(vTerms.begin(), vTerms.end());
+
+        // W: the pairs (major block, minor block) of one model, ordered by
+        // major set, minor set, then major block (increasing model pointer).
+        struct Term {
+            unsigned int k, j, mb, nb;
+        };
+        std::vector<Term> terms;
+        terms.reserve(major.size());
+        for (std::size_t a = 0, c = 0; a < majorByModel.size() && c < minorByModel.size();) {
+            const bdl::Model* model = majorByModel[a].first;
+            if (std::less<const bdl::Model*>()(model, minorByModel[c].first)) {
+                ++a;
+                continue;
+            }
+            if (model != minorByModel[c].first) {
+                ++c;
+                continue;
+            }
+            std::size_t ae = a, ce = c;
+            while (ae < majorByModel.size() && majorByModel[ae].first == model) ++ae;
+            while (ce < minorByModel.size() && minorByModel[ce].first == model) ++ce;
+            for (std::size_t x = a; x < ae; ++x)
+                for (std::size_t y = c; y < ce; ++y) {
+                    const unsigned int mb = majorByModel[x].second, nb = minorByModel[y].second;
+                    terms.push_back({majorSetOf[mb], minorSetOf[nb], mb, nb});
+                }
+            a = ae;
+            c = ce;
+        }
+        std::sort(terms.begin(), terms.end(), [](const Term& x, const Term& y) {
+            return x.k != y.k ? x.k < y.k : x.j != y.j ? x.j < y.j : x.mb < y.mb;
+        });
 
         const std::size_t nbMajor = majorOff.size();
         wBegin.assign(1, 0);
         wBlocks.clear();
         wTerms.clear();
         std::size_t val = 0;
-        std::vector<std::pair<unsigned int, std::pair<unsigned int, unsigned int>>> terms;
-        std::size_t b = 0;
+        std::size_t t = 0;
         for (std::size_t k = 0; k < nbMajor; ++k) {
-            terms.clear();
-            for (; b < major.size() && majorSetOf[b] == k; ++b) {
-                const auto range = sameModel(major[b].model);
-                for (auto it = range.first; it != range.second; ++it)
-                    terms.push_back({minorSetOf[*it], {static_cast<unsigned int>(b), *it}});
-            }
-            std::stable_sort(terms.begin(), terms.end(),
-                             [](const auto& x, const auto& y) { return x.first < y.first; });
-            for (std::size_t t = 0; t < terms.size();) {
-                const unsigned int j = terms[t].first;
+            while (t < terms.size() && terms[t].k == k) {
+                const unsigned int j = terms[t].j;
                 WBlock block{j, val, wTerms.size(), 0};
-                for (; t < terms.size() && terms[t].first == j; ++t)
-                    wTerms.push_back(terms[t].second);
+                for (; t < terms.size() && terms[t].k == k && terms[t].j == j; ++t)
+                    wTerms.emplace_back(terms[t].mb, terms[t].nb);
                 block.termEnd = wTerms.size();
                 wBlocks.push_back(block);
                 val += std::size_t(majorN[k]) * minorN[j];
@@ -395,7 +436,7 @@ void SparseBundleSolver::computeHessian()
     for (std::size_t b = 0, k = 0; b < r.major.size(); ++b) {
         if (b > 0 && r.major[b].set != r.major[b - 1].set) ++k;
         const Reduced::BlockRef& a = r.major[b];
-        blocks::addAtB(a.data, a.rows, a.cols, a.data, a.cols,
+        blocks::addAtB(a.data(), a.rows, a.cols, a.data(), a.cols,
                        _u.bloc(static_cast<unsigned int>(k)).data(), a.cols);
     }
 
@@ -410,7 +451,7 @@ void SparseBundleSolver::computeHessian()
     for (const auto& t : r.vTerms) {
         const Reduced::BlockRef& a = r.minor[t.first];
         const Reduced::BlockRef& b = r.minor[t.second];
-        blocks::addAtB(a.data, a.rows, a.cols, b.data, b.cols,
+        blocks::addAtB(a.data(), a.rows, a.cols, b.data(), b.cols,
                        pv + std::size_t(r.minorOff[r.minorSetOf[t.first]]) * m +
                            r.minorOff[r.minorSetOf[t.second]],
                        m);
@@ -426,7 +467,7 @@ void SparseBundleSolver::computeHessian()
             for (std::size_t t = wb.termBegin; t < wb.termEnd; ++t) {
                 const Reduced::BlockRef& a = r.major[r.wTerms[t].first];
                 const Reduced::BlockRef& b = r.minor[r.wTerms[t].second];
-                blocks::addAtB(a.data, a.rows, a.cols, b.data, nj, out, nj);
+                blocks::addAtB(a.data(), a.rows, a.cols, b.data(), nj, out, nj);
             }
         }
 }
@@ -478,6 +519,10 @@ unsigned int SparseBundleSolver::computeMinorCov()
                 const Reduced::WBlock& bq = r.wBlocks[q];
                 const unsigned int nq = r.minorN[bq.j], oq = r.minorOff[bq.j];
                 const double* pw = r.w.data() + bq.val;
+                if (nk == 3 && nq == 6) {  // 3D points and poses
+                    schurRows<3, 6>(py, pw, np, acc + std::size_t(op) * m + oq, m);
+                    continue;
+                }
                 for (unsigned int a = 0; a < np; ++a) {
                     // Columns from the diagonal on within the diagonal block.
                     const unsigned int c0 = q == p ? a : 0;
@@ -492,8 +537,7 @@ unsigned int SparseBundleSolver::computeMinorCov()
             }
         }
     }
-    if (_schur.getNbRow() != m || _schur.getNbCol() != m)
-        _schur = Matrix(m, m, Matrix::NO_INIT);
+    if (_schur.getNbRow() != m || _schur.getNbCol() != m) _schur = Matrix(m, m, Matrix::NO_INIT);
     double* ps = _schur.data();
     const double* pv = _v.data();
     for (unsigned int a = 0; a < m; ++a)

@@ -117,7 +117,8 @@ bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, do
     double* pi = inv.data();
     formUpper(zd.data(), kt.data(), m, r, pi);
     for (unsigned int i = 0; i < m; ++i)
-        for (unsigned int j = i + 1; j < m; ++j) pi[std::size_t(j) * m + i] = pi[std::size_t(i) * m + j];
+        for (unsigned int j = i + 1; j < m; ++j)
+            pi[std::size_t(j) * m + i] = pi[std::size_t(i) * m + j];
     return true;
 }
 

@@ -153,7 +153,8 @@ public:
             for (unsigned int i = 0; i < o.nbPoints; ++i) {
                 char* row = &seen[std::size_t(i) * o.nbPoses];
                 unsigned int n = 0;
-                for (unsigned int k = 0; k < o.nbPoses; ++k) n += (row[k] = draw(pick) < o.visibility);
+                for (unsigned int k = 0; k < o.nbPoses; ++k)
+                    n += (row[k] = draw(pick) < o.visibility);
                 while (n < std::min(2u, o.nbPoses)) {
                     const unsigned int k = anyPose(pick);
                     if (!row[k]) row[k] = 1, ++n;
