@@ -1,0 +1,131 @@
+#pragma once
+
+// Archive forms of the piecewise images, for .cpp files that write or read
+// them (this library's and the acquired-image records'): class versions,
+// export keys and the bounded binary input archive.
+
+#include <boost/archive/binary_iarchive_impl.hpp>
+#include <boost/archive/detail/register_archive.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/export.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/library_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/version.hpp>
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <vector>
+#include <string>
+
+#include "acquisition/tilestore/PiecewiseImg.h"
+#include "acquisition/tilestore/PiecewiseImgColl.h"
+#include "acquisition/tilestore/RoiData.h"
+
+BOOST_CLASS_VERSION(RoiData, 0)
+BOOST_CLASS_VERSION(PiecewiseImg, 1)
+BOOST_CLASS_VERSION(PiecewiseImgColl, 1)
+BOOST_CLASS_EXPORT_KEY2(RoiData, "RoiData")
+BOOST_CLASS_EXPORT_KEY2(PiecewiseImg, "PiecewiseImg")
+BOOST_CLASS_EXPORT_KEY2(PiecewiseImgColl, "PiecewiseImgColl")
+
+namespace tilestore {
+
+// Reads exactly what the library's binary input archive reads, and refuses
+// damaged input with the archive library's exception (input_stream_error)
+// before it costs more than the file holds or reaches past the library's
+// tables:
+// - a string length or a collection count larger than the bytes left in the
+//   stream is refused before anything is allocated (fits() answers the same
+//   for binary data);
+// - a bool byte other than 0 or 1 is refused;
+// - a pointer is read only after expectPointer names its class: its class id
+//   must be the null tag, that class's id once known, or else the next id
+//   (the library takes the id as an index into its class table, unchecked);
+// - an object id that a pointer reads must be new or name an object that was
+//   read through a pointer of the same class (the library hands back the
+//   address of whatever object it names).
+// The classes read through pointers must not also be read as plain objects
+// of the same archive.
+class BinaryIArchive
+    : public boost::archive::binary_iarchive_impl<BinaryIArchive, char, std::char_traits<char>> {
+    using Base = boost::archive::binary_iarchive_impl<BinaryIArchive, char, std::char_traits<char>>;
+
+public:
+    explicit BinaryIArchive(std::istream& is);
+
+    // Whether `count` more bytes can follow (true for a stream that cannot
+    // seek).
+    bool fits(std::uint64_t count) const;
+    // The next pointer read is one to the class of that export key.
+    void expectPointer(const char* key) { _expected = key; }
+
+    using Base::load;
+    using Base::load_override;
+    void load(std::string& s);
+    void load(bool& b);
+    void load_override(boost::serialization::collection_size_type& t);
+    void load_override(boost::archive::class_id_type& t);
+    void load_override(boost::archive::class_id_reference_type& t);
+    void load_override(boost::archive::tracking_type& t);
+    void load_override(boost::archive::object_id_type& t);
+
+private:
+    std::streambuf* _buffer;
+    std::streamoff _end = -1;
+    const char* _expected = nullptr;
+    std::map<std::string, int> _pointerClasses;  // export key -> class id
+    std::vector<bool> _tracked;                  // per class id, in the order met
+    std::vector<int> _objects;                   // class id per object id; -1: a plain object
+    int _pending = -1;                           // class of a pointer whose object id follows
+    int _newClass = -1;                          // class id a pointer just opened
+};
+
+// Whether binary data of `count` bytes can follow in the archive; known only
+// to the bounded archive.
+template <class Archive>
+bool fitsInput(Archive&, std::uint64_t)
+{
+    return true;
+}
+inline bool fitsInput(BinaryIArchive& archive, std::uint64_t count)
+{
+    return archive.fits(count);
+}
+
+template <class Archive>
+void expectPointer(Archive&, const char*)
+{
+}
+inline void expectPointer(BinaryIArchive& archive, const char* key)
+{
+    archive.expectPointer(key);
+}
+
+// A collection of shared pointers in the archive library's collection form,
+// read one item at a time (the stored count is not reserved first). A null
+// item is refused when the collection cannot hold one.
+template <class Archive, class Container>
+void loadPointerCollection(Archive& archive, Container& items, bool nullAllowed)
+{
+    boost::serialization::collection_size_type count;
+    archive >> boost::serialization::make_nvp("count", count);
+    boost::serialization::item_version_type itemVersion(0);
+    if (boost::serialization::library_version_type(3) < archive.get_library_version())
+        archive >> boost::serialization::make_nvp("item_version", itemVersion);
+    for (std::size_t i = 0; i < count; ++i) {
+        typename Container::value_type item;
+        expectPointer(archive, boost::serialization::guid<typename Container::value_type::element_type>());
+        archive >> boost::serialization::make_nvp("item", item);
+        if (!item && !nullAllowed)
+            boost::serialization::throw_exception(boost::archive::archive_exception(
+                boost::archive::archive_exception::input_stream_error));
+        items.insert(items.end(), item);
+    }
+}
+
+}  // namespace tilestore
+
+BOOST_SERIALIZATION_REGISTER_ARCHIVE(tilestore::BinaryIArchive)
+BOOST_SERIALIZATION_USE_ARRAY_OPTIMIZATION(tilestore::BinaryIArchive)
