@@ -176,8 +176,13 @@ std::unique_ptr<unsigned char[]> decompress(const std::vector<char>& gz, std::si
         while (out.size() < expected) {
             const std::size_t done = out.size();
             out.resize(std::min(expected, done + kStep));
-            in.read(reinterpret_cast<char*>(out.data() + done), std::streamsize(out.size() - done));
-            if (static_cast<std::size_t>(in.gcount()) != out.size() - done) break;
+            const std::size_t want = out.size() - done;
+            in.read(reinterpret_cast<char*>(out.data() + done), std::streamsize(want));
+            const std::size_t got = static_cast<std::size_t>(in.gcount());
+            if (got != want) {
+                out.resize(done + got);
+                break;
+            }
         }
         if (in) {
             char extra;
