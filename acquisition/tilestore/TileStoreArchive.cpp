@@ -95,13 +95,17 @@ void BinaryIArchive::load_override(boost::archive::class_id_type& t)
     const char* key = _expected;
     _expected = nullptr;
     _pending = -1;
+    _pointee = false;
     _newClass = -1;
     if (!key) damaged();
     if (id == -1) return;  // null pointer
     const auto known = _pointerClasses.find(key);
     if (known != _pointerClasses.end()) {
         if (id != known->second) damaged();
-        if (_tracked[std::size_t(id)]) _pending = id;
+        if (_tracked[std::size_t(id)])
+            _pending = id;
+        else
+            _pointee = true;
         return;
     }
     if (id != int(_tracked.size())) damaged();
@@ -121,7 +125,12 @@ void BinaryIArchive::load_override(boost::archive::tracking_type& t)
     Base::load_override(t);
     const int id = int(_tracked.size());
     _tracked.push_back(bool(t));
-    if (id == _newClass && t) _pending = id;
+    if (id == _newClass) {
+        if (t)
+            _pending = id;
+        else
+            _pointee = true;
+    }
     _newClass = -1;
 }
 
@@ -137,7 +146,22 @@ void BinaryIArchive::load_override(boost::archive::object_id_type& t)
         return;
     }
     _objects.push_back(cls);
+    if (cls >= 0) _pointee = true;
 }
+
+BinaryIArchive::~BinaryIArchive()
+{
+    for (const auto& drop : _orphans) drop();
+}
+
+bool BinaryIArchive::takePointee()
+{
+    const bool pointee = _pointee;
+    _pointee = false;
+    return pointee;
+}
+
+void BinaryIArchive::orphan(std::function<void()> drop) { _orphans.push_back(std::move(drop)); }
 
 }  // namespace tilestore
 
@@ -237,6 +261,7 @@ void RoiData::save(Archive& archive, const unsigned int /*version*/) const
 template <class Archive>
 void RoiData::load(Archive& archive, const unsigned int /*version*/)
 {
+    tilestore::PointeeGuard<Archive, RoiData> guard(archive, this);
     using boost::serialization::make_nvp;
     RoiDims dims;
     bool compressed = true;
@@ -265,6 +290,7 @@ void RoiData::load(Archive& archive, const unsigned int /*version*/)
     _dims = dims;
     _bCompressed = compressed;
     _buffer = std::move(pixels);
+    guard.done();
 }
 
 // ---- PiecewiseImg ----
@@ -272,6 +298,7 @@ void RoiData::load(Archive& archive, const unsigned int /*version*/)
 template <class Archive>
 void PiecewiseImg::serialize(Archive& archive, const unsigned int /*version*/)
 {
+    tilestore::PointeeGuard<Archive, PiecewiseImg> guard(archive, this);
     using boost::serialization::make_nvp;
     archive& make_nvp("nImgWidth", _nImgWidth);
     archive& make_nvp("nImgHeight", _nImgHeight);
@@ -288,6 +315,7 @@ void PiecewiseImg::serialize(Archive& archive, const unsigned int /*version*/)
         tilestore::loadPointerCollection(archive, pieces, false);
         roiColl.swap(pieces);
     }
+    guard.done();
 }
 
 // ---- PiecewiseImgColl ----

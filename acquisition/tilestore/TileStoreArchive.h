@@ -14,6 +14,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/version.hpp>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <map>
 #include <vector>
@@ -54,12 +55,20 @@ class BinaryIArchive
 
 public:
     explicit BinaryIArchive(std::istream& is);
+    // Drops the orphans.
+    ~BinaryIArchive();
 
     // Whether `count` more bytes can follow (true for a stream that cannot
     // seek).
     bool fits(std::uint64_t count) const;
     // The next pointer read is one to the class of that export key.
     void expectPointer(const char* key) { _expected = key; }
+    // Whether the object whose reading starts now was made by the library
+    // for a pointer (asked once, at the start of the object's reading).
+    bool takePointee();
+    // The library leaks an object it made for a pointer when reading it
+    // fails; `drop` deletes it when the archive ends.
+    void orphan(std::function<void()> drop);
 
     using Base::load;
     using Base::load_override;
@@ -80,6 +89,8 @@ private:
     std::vector<int> _objects;                   // class id per object id; -1: a plain object
     int _pending = -1;                           // class of a pointer whose object id follows
     int _newClass = -1;                          // class id a pointer just opened
+    bool _pointee = false;                       // the next object is a pointer's new object
+    std::vector<std::function<void()>> _orphans;
 };
 
 // Whether binary data of `count` bytes can follow in the archive; known only
@@ -93,6 +104,36 @@ inline bool fitsInput(BinaryIArchive& archive, std::uint64_t count)
 {
     return archive.fits(count);
 }
+
+// Deletes, when the archive ends, an object that the archive library made
+// for a pointer and whose reading failed (the library itself leaks it).
+// Only the bounded archive knows; done() marks the object as read.
+template <class Archive, class T>
+class PointeeGuard {
+public:
+    PointeeGuard(Archive&, T*) {}
+    void done() const {}
+};
+template <class T>
+class PointeeGuard<BinaryIArchive, T> {
+public:
+    PointeeGuard(BinaryIArchive& archive, T* object)
+        : _archive(archive), _object(object), _pointee(archive.takePointee())
+    {
+    }
+    PointeeGuard(const PointeeGuard&) = delete;
+    PointeeGuard& operator=(const PointeeGuard&) = delete;
+    ~PointeeGuard()
+    {
+        if (_pointee) _archive.orphan([object = _object] { delete object; });
+    }
+    void done() { _pointee = false; }
+
+private:
+    BinaryIArchive& _archive;
+    T* _object;
+    bool _pointee;
+};
 
 template <class Archive>
 void expectPointer(Archive&, const char*)
