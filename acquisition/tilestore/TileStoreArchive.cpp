@@ -122,7 +122,11 @@ void BinaryIArchive::load_override(boost::archive::class_id_reference_type& t)
 // numbered in that order.
 void BinaryIArchive::load_override(boost::archive::tracking_type& t)
 {
-    Base::load_override(t);
+    // One byte in every library version; the library takes any byte as a bool.
+    unsigned char byte = 0;
+    load_binary(&byte, 1);
+    if (byte > 1) damaged();
+    t = boost::archive::tracking_type(byte == 1);
     const int id = int(_tracked.size());
     _tracked.push_back(bool(t));
     if (id == _newClass) {

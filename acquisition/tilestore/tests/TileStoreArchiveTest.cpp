@@ -287,6 +287,7 @@ TEST(TileStoreArchiveTest, DamagedFilesAreRefused)
     };
     const Case cases[] = {
         {"bool byte 2", patched(plain, 53, u8(2)), ""},
+        {"tracking byte 0x40", patched(plain, 40, u8(0x40)), ""},
         {"piece flag byte 7", patched(plain, 90, u8(7)), ""},
         {"huge piece count", patched(plain, 54, u64(~0ull)), ""},
         {"piece count beyond the file", patched(plain, 54, u64(1000)), ""},
