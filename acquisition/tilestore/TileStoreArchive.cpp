@@ -22,6 +22,9 @@
 #include <boost/archive/impl/archive_serializer_map.ipp>
 #include <boost/archive/impl/basic_binary_iarchive.ipp>
 #include <boost/archive/impl/basic_binary_iprimitive.ipp>
+#include <boost/archive/impl/basic_xml_iarchive.ipp>
+#include <boost/archive/impl/xml_iarchive_impl.ipp>
+#include <boost/archive/xml_archive_exception.hpp>
 
 #include "acquisition/tilestore/TileStoreLogger.h"
 
@@ -31,6 +34,9 @@ template class detail::archive_serializer_map<tilestore::BinaryIArchive>;
 template class basic_binary_iprimitive<tilestore::BinaryIArchive, char, std::char_traits<char>>;
 template class basic_binary_iarchive<tilestore::BinaryIArchive>;
 template class binary_iarchive_impl<tilestore::BinaryIArchive, char, std::char_traits<char>>;
+template class detail::archive_serializer_map<tilestore::XmlIArchive>;
+template class basic_xml_iarchive<tilestore::XmlIArchive>;
+template class xml_iarchive_impl<tilestore::XmlIArchive>;
 }  // namespace archive
 }  // namespace boost
 
@@ -46,57 +52,50 @@ namespace {
 
 }  // namespace
 
-BinaryIArchive::BinaryIArchive(std::istream& is)
-    : Base(is, boost::archive::no_header), _buffer(is.rdbuf())
+// ---- checks ----
+
+ReadChecks::ReadChecks(std::streambuf& buffer) : _buffer(&buffer)
 {
-    const std::streamoff here = _buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-    if (here >= 0) {
-        const std::streamoff end = _buffer->pubseekoff(0, std::ios::end, std::ios::in);
-        if (_buffer->pubseekpos(here, std::ios::in) == here) _end = end;
-    }
-    init(0);
+    const std::streamoff here = buffer.pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here < 0) return;
+    const std::streamoff end = buffer.pubseekoff(0, std::ios::end, std::ios::in);
+    if (buffer.pubseekpos(here, std::ios::in) == here) _end = end;
 }
 
-bool BinaryIArchive::fits(std::uint64_t count) const
+ReadChecks::~ReadChecks()
+{
+    for (const auto& drop : _orphans) drop();
+}
+
+bool ReadChecks::fits(std::uint64_t count) const
 {
     if (_end < 0) return true;
     const std::streamoff here = _buffer->pubseekoff(0, std::ios::cur, std::ios::in);
     return here >= 0 && here <= _end && count <= static_cast<std::uint64_t>(_end - here);
 }
 
-void BinaryIArchive::load(std::string& s)
+void ReadChecks::checkFits(std::uint64_t count) const
 {
-    std::size_t length = 0;
-    load(length);
-    if (!fits(length)) damaged();
-    s.resize(length);
-    if (length > 0) load_binary(&s[0], length);
+    if (!fits(count)) damaged();
 }
 
-void BinaryIArchive::load(bool& b)
+bool ReadChecks::takePointee()
 {
-    unsigned char byte = 0;
-    load_binary(&byte, 1);
-    if (byte > 1) damaged();
-    b = byte == 1;
+    const bool pointee = _pointee;
+    _pointee = false;
+    return pointee;
 }
 
-void BinaryIArchive::load_override(boost::serialization::collection_size_type& t)
-{
-    Base::load_override(t);
-    if (!fits(t)) damaged();
-}
+void ReadChecks::orphan(std::function<void()> drop) { _orphans.push_back(std::move(drop)); }
 
 // Only pointers read class ids.
-void BinaryIArchive::load_override(boost::archive::class_id_type& t)
+void ReadChecks::onClassId(int id)
 {
-    Base::load_override(t);
-    const int id = t;
     const char* key = _expected;
     _expected = nullptr;
     _pending = -1;
-    _pointee = false;
     _newClass = -1;
+    _pointee = false;
     if (!key) damaged();
     if (id == -1) return;  // null pointer
     const auto known = _pointerClasses.find(key);
@@ -113,24 +112,14 @@ void BinaryIArchive::load_override(boost::archive::class_id_type& t)
     _newClass = id;  // its tracking flag follows
 }
 
-void BinaryIArchive::load_override(boost::archive::class_id_reference_type& t)
-{
-    load_override(static_cast<boost::archive::class_id_type&>(t));
-}
-
 // Each class reads its tracking flag once, when it is met first; classes are
 // numbered in that order.
-void BinaryIArchive::load_override(boost::archive::tracking_type& t)
+void ReadChecks::onTracking(bool tracked)
 {
-    // One byte in every library version; the library takes any byte as a bool.
-    unsigned char byte = 0;
-    load_binary(&byte, 1);
-    if (byte > 1) damaged();
-    t = boost::archive::tracking_type(byte == 1);
     const int id = int(_tracked.size());
-    _tracked.push_back(bool(t));
+    _tracked.push_back(tracked);
     if (id == _newClass) {
-        if (t)
+        if (tracked)
             _pending = id;
         else
             _pointee = true;
@@ -138,10 +127,8 @@ void BinaryIArchive::load_override(boost::archive::tracking_type& t)
     _newClass = -1;
 }
 
-void BinaryIArchive::load_override(boost::archive::object_id_type& t)
+void ReadChecks::onObjectId(std::size_t oid)
 {
-    Base::load_override(t);
-    const std::size_t oid = t;
     const int cls = _pending;
     _pending = -1;
     if (oid < _objects.size()) {
@@ -153,19 +140,117 @@ void BinaryIArchive::load_override(boost::archive::object_id_type& t)
     if (cls >= 0) _pointee = true;
 }
 
-BinaryIArchive::~BinaryIArchive()
+// ---- binary ----
+
+BinaryIArchive::BinaryIArchive(std::istream& is)
+    : Base(is, boost::archive::no_header), ReadChecks(*is.rdbuf())
 {
-    for (const auto& drop : _orphans) drop();
+    init(0);
 }
 
-bool BinaryIArchive::takePointee()
+void BinaryIArchive::load(std::string& s)
 {
-    const bool pointee = _pointee;
-    _pointee = false;
-    return pointee;
+    std::size_t length = 0;
+    load(length);
+    checkFits(length);
+    s.resize(length);
+    if (length > 0) load_binary(&s[0], length);
 }
 
-void BinaryIArchive::orphan(std::function<void()> drop) { _orphans.push_back(std::move(drop)); }
+void BinaryIArchive::load(bool& b)
+{
+    unsigned char byte = 0;
+    load_binary(&byte, 1);
+    if (byte > 1) damaged();
+    b = byte == 1;
+}
+
+void BinaryIArchive::load_override(boost::serialization::collection_size_type& t)
+{
+    Base::load_override(t);
+    checkFits(t);
+}
+
+void BinaryIArchive::load_override(boost::archive::class_id_type& t)
+{
+    Base::load_override(t);
+    onClassId(t);
+}
+
+void BinaryIArchive::load_override(boost::archive::class_id_reference_type& t)
+{
+    load_override(static_cast<boost::archive::class_id_type&>(t));
+}
+
+void BinaryIArchive::load_override(boost::archive::tracking_type& t)
+{
+    // One byte in every library version; the library takes any byte as a bool.
+    unsigned char byte = 0;
+    load_binary(&byte, 1);
+    if (byte > 1) damaged();
+    t = boost::archive::tracking_type(byte == 1);
+    onTracking(t);
+}
+
+void BinaryIArchive::load_override(boost::archive::object_id_type& t)
+{
+    Base::load_override(t);
+    onObjectId(t);
+}
+
+// ---- XML ----
+
+XmlIArchive::XmlIArchive(std::istream& is)
+    : Base(is, boost::archive::no_header), ReadChecks(*is.rdbuf())
+{
+    init();
+}
+
+void XmlIArchive::finish()
+{
+    if (!gimpl->windup(is)) damaged();
+}
+
+void XmlIArchive::load(boost::serialization::collection_size_type& t)
+{
+    Base::load(t);
+    checkFits(t);
+}
+
+void XmlIArchive::load_override(boost::archive::class_id_type& t)
+{
+    Base::load_override(t);
+    onClassId(t);
+}
+
+void XmlIArchive::load_override(boost::archive::tracking_type& t)
+{
+    Base::load_override(t);
+    onTracking(t);
+}
+
+void XmlIArchive::load_override(boost::archive::object_id_type& t)
+{
+    Base::load_override(t);
+    onObjectId(t);
+}
+
+void XmlIArchive::load_start(const char* name)
+{
+    Base::load_start(name);
+    if (name) ++_depth;
+}
+
+// The library's own check, with the names compared as strings.
+void XmlIArchive::load_end(const char* name)
+{
+    if (!name) return;
+    if (!gimpl->parse_end_tag(is)) damaged();
+    if (--_depth == 0) return;  // the outermost tag is not checked
+    if (gimpl->rv.object_name != name)
+        boost::serialization::throw_exception(boost::archive::xml_archive_exception(
+            boost::archive::xml_archive_exception::xml_archive_tag_mismatch, name));
+}
 
 }  // namespace tilestore
 
@@ -347,7 +432,8 @@ void PiecewiseImgColl::serialize(Archive& archive, const unsigned int /*version*
     template void Class::serialize(boost::archive::xml_iarchive&, const unsigned int);   \
     template void Class::serialize(boost::archive::binary_oarchive&, const unsigned int); \
     template void Class::serialize(boost::archive::binary_iarchive&, const unsigned int); \
-    template void Class::serialize(tilestore::BinaryIArchive&, const unsigned int);
+    template void Class::serialize(tilestore::BinaryIArchive&, const unsigned int);      \
+    template void Class::serialize(tilestore::XmlIArchive&, const unsigned int);
 
 TILESTORE_INSTANTIATE(RoiData)
 TILESTORE_INSTANTIATE(PiecewiseImg)

@@ -6,6 +6,7 @@
 
 #include <boost/archive/binary_iarchive_impl.hpp>
 #include <boost/archive/detail/register_archive.hpp>
+#include <boost/archive/xml_iarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/item_version_type.hpp>
@@ -19,6 +20,7 @@
 #include <map>
 #include <vector>
 #include <string>
+#include <type_traits>
 
 #include "acquisition/tilestore/PiecewiseImg.h"
 #include "acquisition/tilestore/PiecewiseImgColl.h"
@@ -33,14 +35,11 @@ BOOST_CLASS_EXPORT_KEY2(PiecewiseImgColl, "PiecewiseImgColl")
 
 namespace tilestore {
 
-// Reads exactly what the library's binary input archive reads, and refuses
-// damaged input with the archive library's exception (input_stream_error)
-// before it costs more than the file holds or reaches past the library's
-// tables:
-// - a string length or a collection count larger than the bytes left in the
-//   stream is refused before anything is allocated (fits() answers the same
-//   for binary data);
-// - a bool byte other than 0 or 1 is refused;
+// What the bounded input archives check of what they read, and refuse with
+// the archive library's exception (input_stream_error) before it costs more
+// than the file holds or reaches past the library's tables:
+// - a string length, a collection count or binary data larger than the bytes
+//   left in the stream (fits) is refused before anything is allocated;
 // - a pointer is read only after expectPointer names its class: its class id
 //   must be the null tag, that class's id once known, or else the next id
 //   (the library takes the id as an index into its class table, unchecked);
@@ -49,14 +48,13 @@ namespace tilestore {
 //   address of whatever object it names).
 // The classes read through pointers must not also be read as plain objects
 // of the same archive.
-class BinaryIArchive
-    : public boost::archive::binary_iarchive_impl<BinaryIArchive, char, std::char_traits<char>> {
-    using Base = boost::archive::binary_iarchive_impl<BinaryIArchive, char, std::char_traits<char>>;
-
+class ReadChecks {
 public:
-    explicit BinaryIArchive(std::istream& is);
+    explicit ReadChecks(std::streambuf& buffer);
     // Drops the orphans.
-    ~BinaryIArchive();
+    ~ReadChecks();
+    ReadChecks(const ReadChecks&) = delete;
+    ReadChecks& operator=(const ReadChecks&) = delete;
 
     // Whether `count` more bytes can follow (true for a stream that cannot
     // seek).
@@ -70,15 +68,11 @@ public:
     // fails; `drop` deletes it when the archive ends.
     void orphan(std::function<void()> drop);
 
-    using Base::load;
-    using Base::load_override;
-    void load(std::string& s);
-    void load(bool& b);
-    void load_override(boost::serialization::collection_size_type& t);
-    void load_override(boost::archive::class_id_type& t);
-    void load_override(boost::archive::class_id_reference_type& t);
-    void load_override(boost::archive::tracking_type& t);
-    void load_override(boost::archive::object_id_type& t);
+protected:
+    void checkFits(std::uint64_t count) const;
+    void onClassId(int id);
+    void onTracking(bool tracked);
+    void onObjectId(std::size_t oid);
 
 private:
     std::streambuf* _buffer;
@@ -93,55 +87,94 @@ private:
     std::vector<std::function<void()>> _orphans;
 };
 
+// Reads exactly what the library's binary input archive reads, with the
+// checks above; a bool or tracking byte other than 0 or 1 is refused too.
+class BinaryIArchive
+    : public boost::archive::binary_iarchive_impl<BinaryIArchive, char, std::char_traits<char>>,
+      public ReadChecks {
+    using Base = boost::archive::binary_iarchive_impl<BinaryIArchive, char, std::char_traits<char>>;
+
+public:
+    explicit BinaryIArchive(std::istream& is);
+
+    using Base::load;
+    using Base::load_override;
+    void load(std::string& s);
+    void load(bool& b);
+    void load_override(boost::serialization::collection_size_type& t);
+    void load_override(boost::archive::class_id_type& t);
+    void load_override(boost::archive::class_id_reference_type& t);
+    void load_override(boost::archive::tracking_type& t);
+    void load_override(boost::archive::object_id_type& t);
+};
+
+// Reads exactly what the library's XML input archive reads, with the checks
+// above. Also:
+// - an end tag whose name is longer than the item's is refused as a tag
+//   mismatch (the library reads past the item's name to compare them);
+// - the closing tag of the archive is read by finish(), where a damaged one
+//   can be reported; the library's archive reads it in its destructor, where
+//   it can only end the program.
+class XmlIArchive : public boost::archive::xml_iarchive_impl<XmlIArchive>, public ReadChecks {
+    using Base = boost::archive::xml_iarchive_impl<XmlIArchive>;
+
+public:
+    explicit XmlIArchive(std::istream& is);
+    void finish();
+
+    using Base::load;
+    using Base::load_override;
+    void load(boost::serialization::collection_size_type& t);
+    void load_override(boost::archive::class_id_type& t);
+    void load_override(boost::archive::tracking_type& t);
+    void load_override(boost::archive::object_id_type& t);
+    void load_start(const char* name);
+    void load_end(const char* name);
+
+private:
+    unsigned int _depth = 0;  // open named items
+};
+
 // Whether binary data of `count` bytes can follow in the archive; known only
-// to the bounded archive.
+// to the bounded archives.
 template <class Archive>
-bool fitsInput(Archive&, std::uint64_t)
+bool fitsInput(Archive& archive, std::uint64_t count)
 {
-    return true;
-}
-inline bool fitsInput(BinaryIArchive& archive, std::uint64_t count)
-{
-    return archive.fits(count);
+    if constexpr (std::is_base_of<ReadChecks, Archive>::value)
+        return archive.fits(count);
+    else
+        return true;
 }
 
 // Deletes, when the archive ends, an object that the archive library made
 // for a pointer and whose reading failed (the library itself leaks it).
-// Only the bounded archive knows; done() marks the object as read.
+// Only the bounded archives know; done() marks the object as read.
 template <class Archive, class T>
 class PointeeGuard {
 public:
-    PointeeGuard(Archive&, T*) {}
-    void done() const {}
-};
-template <class T>
-class PointeeGuard<BinaryIArchive, T> {
-public:
-    PointeeGuard(BinaryIArchive& archive, T* object)
-        : _archive(archive), _object(object), _pointee(archive.takePointee())
+    PointeeGuard(Archive& archive, T* object) : _archive(archive), _object(object)
     {
+        if constexpr (std::is_base_of<ReadChecks, Archive>::value) _pointee = archive.takePointee();
     }
     PointeeGuard(const PointeeGuard&) = delete;
     PointeeGuard& operator=(const PointeeGuard&) = delete;
     ~PointeeGuard()
     {
-        if (_pointee) _archive.orphan([object = _object] { delete object; });
+        if constexpr (std::is_base_of<ReadChecks, Archive>::value)
+            if (_pointee) _archive.orphan([object = _object] { delete object; });
     }
     void done() { _pointee = false; }
 
 private:
-    BinaryIArchive& _archive;
+    Archive& _archive;
     T* _object;
-    bool _pointee;
+    bool _pointee = false;
 };
 
 template <class Archive>
-void expectPointer(Archive&, const char*)
+void expectPointer(Archive& archive, const char* key)
 {
-}
-inline void expectPointer(BinaryIArchive& archive, const char* key)
-{
-    archive.expectPointer(key);
+    if constexpr (std::is_base_of<ReadChecks, Archive>::value) archive.expectPointer(key);
 }
 
 // A collection of shared pointers in the archive library's collection form,
@@ -170,3 +203,4 @@ void loadPointerCollection(Archive& archive, Container& items, bool nullAllowed)
 
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(tilestore::BinaryIArchive)
 BOOST_SERIALIZATION_USE_ARRAY_OPTIMIZATION(tilestore::BinaryIArchive)
+BOOST_SERIALIZATION_REGISTER_ARCHIVE(tilestore::XmlIArchive)
