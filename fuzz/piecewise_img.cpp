@@ -51,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string twice = folder().file("twice.pwi");
     again.save(twice);
     check(fuzzinput::readBytes(once) == fuzzinput::readBytes(twice));
-    if (img.getRoiColl().size() <= 64) img.rearrange();
+    if (img.getRoiColl().size() <= 64) {
+        try {
+            img.rearrange();
+        } catch (const Error&) {
+            // pieces reaching past column 65535
+        }
+    }
     return 0;
 }

@@ -179,6 +179,8 @@ std::vector<std::shared_ptr<RoiData>> RoiData::rearrange(const RoiData& roi) con
 
     auto middle = std::make_shared<RoiData>();
     const std::uint16_t left = std::min(upper.xOrg(), lower.xOrg());
+    // Pieces reaching past column 65535 (from a file) have no common band.
+    TILESTORE_CHECK(std::max(upperRight, lowerRight) - left <= 0xffff, "band width <= 65535");
     const std::uint16_t width = static_cast<std::uint16_t>(std::max(upperRight, lowerRight) - left);
     // first: the piece whose pixels the band holds where both overlap;
     // second: the one whose columns continue it to the right.

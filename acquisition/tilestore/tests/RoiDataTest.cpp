@@ -250,6 +250,10 @@ TEST(RoiDataTest, RearrangeTwoPieces)
     EXPECT_TRUE(flatPiece(0, 0, 100, 5, 1)->rearrange(*flatPiece(100, 0, 20, 5, 2)).empty());
     EXPECT_TRUE(flatPiece(0, 0, 5, 5, 1)->rearrange(*flatPiece(0, 5, 5, 5, 2)).empty());
 
+    // A band wider than 16 bits cannot be made.
+    EXPECT_TRUE(raises([] { flatPiece(0, 0, 65535, 1, 1)->rearrange(*flatPiece(65000, 0, 1000, 1, 2)); },
+                       "band width <= 65535"));
+
     // Two identical rectangles: the middle band alone, with the lower piece's
     // pixels (on equal rows, the argument's).
     const auto first = flatPiece(4, 4, 10, 6, 1), second = flatPiece(4, 4, 10, 6, 2);
