@@ -254,15 +254,17 @@ void XmlIArchive::load_end(const char* name)
 
 }  // namespace tilestore
 
+namespace tilestore {
+
 namespace {
-
 constexpr std::size_t kGzipBuffer = 4096;
+}
 
-// RFC 1952 gzip data of size bytes, with the filter's default parameters.
-std::vector<char> compress(const unsigned char* data, std::size_t size)
+std::vector<char> gzipCompress(const unsigned char* data, std::size_t size)
 {
     namespace io = boost::iostreams;
     std::vector<char> out;
+    out.reserve(size);
     {
         io::filtering_ostream os;
         os.push(io::gzip_compressor(io::gzip_params(io::gzip::default_compression), kGzipBuffer));
@@ -273,12 +275,11 @@ std::vector<char> compress(const unsigned char* data, std::size_t size)
     return out;
 }
 
-// Exactly `expected` bytes out of gzip data, or Error. The output grows with
-// what the data really gives, whatever size it claims.
-std::unique_ptr<unsigned char[]> decompress(const std::vector<char>& gz, std::size_t expected)
+bool gzipDecompress(const std::vector<char>& gz, std::size_t expected,
+                    std::vector<unsigned char>& out)
 {
     namespace io = boost::iostreams;
-    std::vector<unsigned char> out;
+    out.clear();
     bool more = false;
     try {
         io::filtering_istream in;
@@ -302,9 +303,25 @@ std::unique_ptr<unsigned char[]> decompress(const std::vector<char>& gz, std::si
             more = static_cast<bool>(in.read(&extra, 1)) && in.gcount() == 1;
         }
     } catch (const std::exception&) {
-        tilestore_detail::raise(__LINE__, "compressedBuffer");
+        return false;
     }
-    TILESTORE_CHECK(out.size() == expected && !more, "compressedBuffer");
+    return out.size() == expected && !more;
+}
+
+}  // namespace tilestore
+
+namespace {
+
+std::vector<char> compress(const unsigned char* data, std::size_t size)
+{
+    return tilestore::gzipCompress(data, size);
+}
+
+// Exactly `expected` bytes out of gzip data, or Error.
+std::unique_ptr<unsigned char[]> decompress(const std::vector<char>& gz, std::size_t expected)
+{
+    std::vector<unsigned char> out;
+    TILESTORE_CHECK(tilestore::gzipDecompress(gz, expected, out), "compressedBuffer");
     std::unique_ptr<unsigned char[]> pixels;
     if (expected > 0) {
         pixels.reset(new unsigned char[expected]);

@@ -177,6 +177,14 @@ void expectPointer(Archive& archive, const char* key)
     if constexpr (std::is_base_of<ReadChecks, Archive>::value) archive.expectPointer(key);
 }
 
+// RFC 1952 gzip data of `size` bytes: the archive library's gzip filter with
+// its default parameters and a 4096-byte buffer.
+std::vector<char> gzipCompress(const unsigned char* data, std::size_t size);
+// Whether the gzip data gives exactly `expected` bytes, then in out. out
+// grows with what the data really gives, whatever size is expected.
+bool gzipDecompress(const std::vector<char>& gz, std::size_t expected,
+                    std::vector<unsigned char>& out);
+
 // A collection of shared pointers in the archive library's collection form,
 // read one item at a time (the stored count is not reserved first). A null
 // item is refused when the collection cannot hold one.
