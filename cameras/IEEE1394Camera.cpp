@@ -95,9 +95,15 @@ void IEEE1394Camera::lockImagesBuffer()
     _pImagesBuffer->lockBuffer();
 }
 
-void IEEE1394Camera::unlockImagesBuffer() { _pImagesBuffer->unlockBuffer(); }
+void IEEE1394Camera::unlockImagesBuffer()
+{
+    _pImagesBuffer->unlockBuffer();
+}
 
-unsigned int IEEE1394Camera::getImagesBufferSize() const { return _pImagesBuffer->getBufferSize(); }
+unsigned int IEEE1394Camera::getImagesBufferSize() const
+{
+    return _pImagesBuffer->getBufferSize();
+}
 
 boost::shared_ptr<ImageSample> IEEE1394Camera::getImagesBufferContent(unsigned long pos)
 {
@@ -116,7 +122,10 @@ boost::shared_ptr<ImageSample> IEEE1394Camera::getCapturedImage() const
     return _pImagesBuffer->getCapturedImage();
 }
 
-bool IEEE1394Camera::isImageCaptured() const { return _pImagesBuffer->isImageCaptured(); }
+bool IEEE1394Camera::isImageCaptured() const
+{
+    return _pImagesBuffer->isImageCaptured();
+}
 
 void IEEE1394Camera::releaseImage()
 {
@@ -146,7 +155,10 @@ unsigned long IEEE1394Camera::getFirmwareVersion() const
     return static_cast<unsigned long>(value);
 }
 
-CameraDeviceClass IEEE1394Camera::getDeviceClass() const { return cdc_ieee1394; }
+CameraDeviceClass IEEE1394Camera::getDeviceClass() const
+{
+    return cdc_ieee1394;
+}
 
 bool IEEE1394Camera::isShutterTimeBaseAvailable() const
 {
@@ -167,7 +179,10 @@ float IEEE1394Camera::getShutterTimeBase() const
     return _pSmartFeaturesMgr->getShutterTimeBase();
 }
 
-double IEEE1394Camera::getShutterOffset() const { return 0.0; }
+double IEEE1394Camera::getShutterOffset() const
+{
+    return 0.0;
+}
 
 float IEEE1394Camera::getShutterTimeBaseMin() const
 {
@@ -183,9 +198,15 @@ float IEEE1394Camera::getShutterTimeBaseMax() const
     return _pSmartFeaturesMgr->getShutterTimeBaseMax();
 }
 
-bool IEEE1394Camera::isGainValueIgnored(GainSelector) const { return false; }
+bool IEEE1394Camera::isGainValueIgnored(GainSelector) const
+{
+    return false;
+}
 
-bool IEEE1394Camera::isBrightnessFeatureSupported() const { return false; }
+bool IEEE1394Camera::isBrightnessFeatureSupported() const
+{
+    return false;
+}
 
 void IEEE1394Camera::setBrightness(double)
 {
@@ -225,11 +246,10 @@ bool IEEE1394Camera::enableSmartFeature(SmartFeatureEnum feature, bool enable)
     const bool done = _pSmartFeaturesMgr->enableSmartFeature(feature, enable);
     if (feature == sfShutterTimeBase && enable && done)
         _pSmartFeaturesMgr->readShutterTimeBaseInfo();
-    LOG4CPLUS_INFO(g_CamfeedCfgLogger, "port #" << getPortIdx() << ";GUID #"
-                                                << getUniqueId().to_string() << ";"
-                                                << (enable ? "enable" : "disable")
-                                                << "smart feature " << to_string(feature) << ";"
-                                                << (done ? "success" : "failure"));
+    LOG4CPLUS_INFO(g_CamfeedCfgLogger,
+                   "port #" << getPortIdx() << ";GUID #" << getUniqueId().to_string() << ";"
+                            << (enable ? "enable" : "disable") << "smart feature "
+                            << to_string(feature) << ";" << (done ? "success" : "failure"));
     return done;
 }
 
@@ -238,7 +258,10 @@ bool IEEE1394Camera::isSmartFeatureEnabled(SmartFeatureEnum feature)
     return _pSmartFeaturesMgr->isSmartFeatureEnabled(feature);
 }
 
-bool IEEE1394Camera::isTemperatureAvailable() const { return false; }
+bool IEEE1394Camera::isTemperatureAvailable() const
+{
+    return false;
+}
 
 double IEEE1394Camera::getTemperature() const
 {
@@ -246,7 +269,10 @@ double IEEE1394Camera::getTemperature() const
     return 0.0;
 }
 
-unsigned int IEEE1394Camera::getAvailableUserMemorySpace() { return 0; }
+unsigned int IEEE1394Camera::getAvailableUserMemorySpace()
+{
+    return 0;
+}
 
 void IEEE1394Camera::readUserMemory(unsigned int, unsigned char*, unsigned int)
 {
@@ -258,16 +284,25 @@ void IEEE1394Camera::writeUserMemory(unsigned int, const unsigned char*, unsigne
     CAMFEED_THROW("no user memory available");
 }
 
-unsigned long IEEE1394Camera::getNbStrobeOutputPorts() const { return 0; }
+unsigned long IEEE1394Camera::getNbStrobeOutputPorts() const
+{
+    return 0;
+}
 
 unsigned long IEEE1394Camera::getStrobeOutputPortId(unsigned long) const
 {
     CAMFEED_THROW("invalid strobe output port index");
 }
 
-bool IEEE1394Camera::isStrobeOutputPortIdValid(unsigned long) const { return false; }
+bool IEEE1394Camera::isStrobeOutputPortIdValid(unsigned long) const
+{
+    return false;
+}
 
-bool IEEE1394Camera::isStrobeOutputFeatureSupported(unsigned long) const { return false; }
+bool IEEE1394Camera::isStrobeOutputFeatureSupported(unsigned long) const
+{
+    return false;
+}
 
 bool IEEE1394Camera::isStrobeOutputEnabled(unsigned long) const
 {
@@ -314,22 +349,40 @@ unsigned long IEEE1394Camera::getStrobeOutputDuration(unsigned long) const
     CAMFEED_THROW("strobe output is not supported");
 }
 
-bool IEEE1394Camera::isSoftwareTriggerSupported() { return false; }
+bool IEEE1394Camera::isSoftwareTriggerSupported()
+{
+    return false;
+}
 
-void IEEE1394Camera::softwareTrigger() { CAMFEED_THROW("software trigger is not supported"); }
+void IEEE1394Camera::softwareTrigger()
+{
+    CAMFEED_THROW("software trigger is not supported");
+}
 
 void IEEE1394Camera::softwareTriggerBroadcast()
 {
     CAMFEED_THROW("software trigger broadcast is not supported");
 }
 
-bool IEEE1394Camera::isTriggerReadyFeatureSupported() { return false; }
+bool IEEE1394Camera::isTriggerReadyFeatureSupported()
+{
+    return false;
+}
 
-bool IEEE1394Camera::isTriggerReady() { CAMFEED_THROW("trigger ready feature is not supported"); }
+bool IEEE1394Camera::isTriggerReady()
+{
+    CAMFEED_THROW("trigger ready feature is not supported");
+}
 
-bool IEEE1394Camera::isTrigStatusChangeAllowedDuringAcq() const { return true; }
+bool IEEE1394Camera::isTrigStatusChangeAllowedDuringAcq() const
+{
+    return true;
+}
 
-bool IEEE1394Camera::isFrameRateFeatureAvailable() const { return false; }
+bool IEEE1394Camera::isFrameRateFeatureAvailable() const
+{
+    return false;
+}
 
 void IEEE1394Camera::enableFrameRateFeature(bool)
 {
@@ -341,9 +394,15 @@ bool IEEE1394Camera::isFrameRateFeatureEnabled() const
     CAMFEED_THROW("frame rate feature not supported");
 }
 
-void IEEE1394Camera::setFrameRate(double) { CAMFEED_THROW("frame rate feature not supported"); }
+void IEEE1394Camera::setFrameRate(double)
+{
+    CAMFEED_THROW("frame rate feature not supported");
+}
 
-double IEEE1394Camera::getFrameRate() const { CAMFEED_THROW("frame rate feature not supported"); }
+double IEEE1394Camera::getFrameRate() const
+{
+    CAMFEED_THROW("frame rate feature not supported");
+}
 
 double IEEE1394Camera::getFrameRateMin() const
 {
@@ -370,8 +429,17 @@ bool IEEE1394Camera::isAutoExposureFeatureEnabled() const
     CAMFEED_THROW("auto-exposure feature not supported");
 }
 
-void IEEE1394Camera::startChrono() { videoServer().startChrono(); }
+void IEEE1394Camera::startChrono()
+{
+    videoServer().startChrono();
+}
 
-void IEEE1394Camera::stopChrono() { videoServer().stopChrono(); }
+void IEEE1394Camera::stopChrono()
+{
+    videoServer().stopChrono();
+}
 
-double IEEE1394Camera::getChrono() { return videoServer().getChrono(); }
+double IEEE1394Camera::getChrono()
+{
+    return videoServer().getChrono();
+}

@@ -151,8 +151,7 @@ public:
     virtual double getTemperature() const;
     virtual unsigned int getAvailableUserMemorySpace();
     virtual void readUserMemory(unsigned int offset, unsigned char* data, unsigned int size);
-    virtual void writeUserMemory(unsigned int offset, const unsigned char* data,
-                                 unsigned int size);
+    virtual void writeUserMemory(unsigned int offset, const unsigned char* data, unsigned int size);
 
     virtual unsigned long getNbStrobeOutputPorts() const;
     virtual unsigned long getStrobeOutputPortId(unsigned long index) const;

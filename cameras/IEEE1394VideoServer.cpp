@@ -16,7 +16,10 @@ IEEE1394VideoServer& videoServer()
     return *IEEE1394VideoServer::_pVideoServer;
 }
 
-bool isVideoServerAllocated() { return IEEE1394VideoServer::_pVideoServer != nullptr; }
+bool isVideoServerAllocated()
+{
+    return IEEE1394VideoServer::_pVideoServer != nullptr;
+}
 
 void destroyVideoServer()
 {
@@ -56,7 +59,8 @@ IEEE1394Camera& IEEE1394VideoServer::getCamera(const su::CamGUID& guid)
         CAMFEED_THROW(text);
     }
     IEEE1394Camera& camera = getCamera(found->second);
-    if (camera.getUniqueId() != guid) CAMFEED_THROW("guids collection of videoServer badly updated");
+    if (camera.getUniqueId() != guid)
+        CAMFEED_THROW("guids collection of videoServer badly updated");
     return camera;
 }
 
@@ -76,7 +80,10 @@ void IEEE1394VideoServer::getCamsList(std::set<su::CamGUID>& guids)
     for (const auto& entry : _mapGuidToPort) guids.insert(entry.first);
 }
 
-unsigned int IEEE1394VideoServer::getMaxPacketSz() const { return 4915; }
+unsigned int IEEE1394VideoServer::getMaxPacketSz() const
+{
+    return 4915;
+}
 
 void IEEE1394VideoServer::setCaptureDeviceChangedCB(CaptureDeviceChangedCB* cb, bool own)
 {

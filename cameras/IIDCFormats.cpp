@@ -127,7 +127,10 @@ bool getIdxFromFps(IEEECameraResolution resolution, IEEECameraPixelFormat pixelF
     return true;
 }
 
-bool isVideoFormatValid(unsigned long format) { return format <= 2 || format == 7; }
+bool isVideoFormatValid(unsigned long format)
+{
+    return format <= 2 || format == 7;
+}
 
 bool isVideoModeValid(unsigned long format, unsigned long mode)
 {
@@ -142,8 +145,7 @@ bool isVideoCfgValid(unsigned long format, unsigned long mode, unsigned long rat
 
 bool getImgSz(IEEECameraResolution resolution, int& width, int& height)
 {
-    if (resolution < 0 || resolution >= static_cast<int>(std::size(kResolutionSizes)))
-        return false;
+    if (resolution < 0 || resolution >= static_cast<int>(std::size(kResolutionSizes))) return false;
     width = kResolutionSizes[resolution][0];
     height = kResolutionSizes[resolution][1];
     return true;

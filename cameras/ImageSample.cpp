@@ -19,9 +19,9 @@ void checkStrobeId(unsigned long id)
 ImageSample::ImageSample() = default;
 
 ImageSample::ImageSample(unsigned long idx, double swDate, double hwDate, unsigned char* data,
-                         int bufferSize, int width, int height, ImageValidity validity,
-                         int shutter, int gain, bool copyData, win::HWND notifiedWnd,
-                         unsigned long notifiedMsg, void* param)
+                         int bufferSize, int width, int height, ImageValidity validity, int shutter,
+                         int gain, bool copyData, win::HWND notifiedWnd, unsigned long notifiedMsg,
+                         void* param)
     : _dSWDate(swDate),
       _dHWDate(hwDate),
       _nIdx(static_cast<std::uint32_t>(idx)),

@@ -69,9 +69,9 @@ void ImagesBuffer::addImage(unsigned long idx, double swDate, double hwDate, uns
                             int shutter, int gain, bool copyData, win::HWND notifiedWnd,
                             unsigned long notifiedMsg, void* param)
 {
-    addImage(SamplePtr(new ImageSample(idx, swDate, hwDate, data, bufferSize, width, height,
-                                       validity, shutter, gain, copyData, notifiedWnd,
-                                       notifiedMsg, param)));
+    addImage(
+        SamplePtr(new ImageSample(idx, swDate, hwDate, data, bufferSize, width, height, validity,
+                                  shutter, gain, copyData, notifiedWnd, notifiedMsg, param)));
 }
 
 void ImagesBuffer::updateBuffer()
@@ -160,7 +160,10 @@ boost::shared_ptr<ImageSample> ImagesBuffer::getCapturedImage() const
     return _pCapturedImage;
 }
 
-bool ImagesBuffer::isImageCaptured() const { return static_cast<bool>(_pCapturedImage); }
+bool ImagesBuffer::isImageCaptured() const
+{
+    return static_cast<bool>(_pCapturedImage);
+}
 
 void ImagesBuffer::releaseImage()
 {
@@ -184,11 +187,20 @@ void ImagesBuffer::setBufferMaxSize(unsigned long size)
     _nBufferMaxSize = static_cast<unsigned int>(size);
 }
 
-int ImagesBuffer::getBufferMaxSize() const { return static_cast<int>(_nBufferMaxSize); }
+int ImagesBuffer::getBufferMaxSize() const
+{
+    return static_cast<int>(_nBufferMaxSize);
+}
 
-void ImagesBuffer::setTransitQueueMaxSize(unsigned int size) { _nTransitQueueMaxSize = size; }
+void ImagesBuffer::setTransitQueueMaxSize(unsigned int size)
+{
+    _nTransitQueueMaxSize = size;
+}
 
-unsigned int ImagesBuffer::getTransitQueueMaxSize() const { return _nTransitQueueMaxSize; }
+unsigned int ImagesBuffer::getTransitQueueMaxSize() const
+{
+    return _nTransitQueueMaxSize;
+}
 
 void ImagesBuffer::keepObsoleteParams(bool keep)
 {

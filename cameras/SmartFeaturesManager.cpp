@@ -186,13 +186,16 @@ bool SmartFeaturesManager::setShutterTimeBase(float& value)
     // step that is not positive (limits not read) leaves the value as asked.
     float rounded = value;
     if (_fShutterTimeBaseStep > 0.0f) {
-        const double x = (static_cast<double>(value) - _fShutterTimeBaseMin) / _fShutterTimeBaseStep;
+        const double x =
+            (static_cast<double>(value) - _fShutterTimeBaseMin) / _fShutterTimeBaseStep;
         double k = std::trunc(x);
         if (x - k > 0.5) k += 1.0;
         rounded = static_cast<float>(_fShutterTimeBaseMin + k * _fShutterTimeBaseStep);
     }
-    if (!(rounded >= _fShutterTimeBaseMin)) CAMFEED_THROW("La valeur ShutterTimeBase est trop petite");
-    if (!(rounded <= _fShutterTimeBaseMax)) CAMFEED_THROW("La valeur ShutterTimeBase est trop grande");
+    if (!(rounded >= _fShutterTimeBaseMin))
+        CAMFEED_THROW("La valeur ShutterTimeBase est trop petite");
+    if (!(rounded <= _fShutterTimeBaseMax))
+        CAMFEED_THROW("La valeur ShutterTimeBase est trop grande");
     if (rounded != value) {
         LOG4CPLUS_WARN(g_CamfeedLogger,
                        "Shutter Time Base set to " << rounded << " (" << value << " required)");
@@ -219,7 +222,8 @@ void SmartFeaturesManager::decodeImageInfo(const unsigned char* data, unsigned l
         int found = -1;
         for (int f = 0; f < static_cast<int>(std::size(kBlockTags)) && found < 0; ++f) {
             bool same = true;
-            for (int k = 0; k < 4; ++k) same = same && wordAt(tag + 4 * k) == kBlockTags[f].words[k];
+            for (int k = 0; k < 4; ++k)
+                same = same && wordAt(tag + 4 * k) == kBlockTags[f].words[k];
             if (same) found = f;
         }
         if (found < 0 || kBlockTags[found].length > end) return;
@@ -263,7 +267,8 @@ void SmartFeaturesManager::decodeFeatureBlock(const unsigned char* data, SmartFe
             const std::uint32_t gain = wordAt(block);
             const std::uint32_t shutter = wordAt(block + 8);
             _nDCAMGain = (gain & 0x80000000u) ? static_cast<std::int32_t>(gain & 0xFFF) : -1;
-            _nDCAMShutter = (shutter & 0x80000000u) ? static_cast<std::int32_t>(shutter & 0xFFF) : -1;
+            _nDCAMShutter =
+                (shutter & 0x80000000u) ? static_cast<std::int32_t>(shutter & 0xFFF) : -1;
             break;
         }
         default:

@@ -7,9 +7,14 @@
 // inverting the undistortion by fixed-point iteration.
 
 #include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
 
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
+#include "platform/pixops/IImage.h"
+#include "testing/SpotImages.h"
 #include "vision/sightkit/Distortions.h"
 
 namespace stereohead {
@@ -87,5 +92,56 @@ inline Vector point(double x, double y, double z)
     p[2] = z;
     return p;
 }
+
+// n points (n <= 40) of camera 0's frame, mm, about 1.4 m to 1.6 m in front
+// of the head, 70 mm apart or more.
+inline std::vector<Vector> grid(int n)
+{
+    std::vector<Vector> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(point(-250 + 500.0 * (i % 8) / 7, -180 + 360.0 * (i / 8) / 4,
+                            1400 + 37.0 * (i % 5) + 11.0 * (i / 8)));
+    return out;
+}
+
+// One frame of both cameras: 8-bit w x h images, background 20, one
+// area-integrated Gaussian spot per point at its measured positions.
+struct StereoFrame {
+    int w, h;
+    std::vector<Vector> points;
+    std::vector<double> u[2], v[2];
+    std::unique_ptr<IImage> image[2];
+
+    explicit StereoFrame(const std::vector<Vector>& pts, int width = 1280, int height = 1024)
+        : w(width), h(height), points(pts)
+    {
+        for (const auto& x : points) {
+            double u0, v0, u1, v1;
+            measure(x, u0, v0, u1, v1);
+            u[0].push_back(u0);
+            v[0].push_back(v0);
+            u[1].push_back(u1);
+            v[1].push_back(v1);
+        }
+        for (auto& im : image) im.reset(new IImage(ISize(w, h), IDataType::UChar));
+    }
+
+    // Renders both images; noise is the standard deviation of seeded
+    // Gaussian noise (grey levels).
+    void render(double sigma = 1.6, double peak = 200.0, double noise = 0.0, unsigned seed = 1)
+    {
+        for (int c = 0; c < 2; ++c) {
+            std::vector<double> values(static_cast<std::size_t>(w) * h, 20.0);
+            for (std::size_t i = 0; i < points.size(); ++i)
+                spotimages::addGaussSpot(values, w, h, u[c][i], v[c][i], sigma, peak,
+                                         static_cast<int>(6 * sigma + 2));
+            if (noise > 0) {
+                std::mt19937 engine(seed + 7 * c);
+                spotimages::addNoise(values, noise, engine);
+            }
+            spotimages::fill(*image[c], values);
+        }
+    }
+};
 
 }  // namespace stereohead

@@ -4,13 +4,13 @@
 
 #include "cameras/CamfeedError.h"
 #include "cameras/ImagesBuffer.h"
-#include "cameras/tests/TestCameras.h"
 #include "testing/CamSimTestSupport.h"
+#include "testing/CamfeedTestSupport.h"
 #include "testing/TestSupport.h"
 
-using cameratest::TestCamera;
-using cameratest::TestVideoServer;
 using testsupport::errorMessage;
+using testsupport::TestCamera;
+using testsupport::TestVideoServer;
 
 namespace {
 

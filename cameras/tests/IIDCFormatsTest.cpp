@@ -116,8 +116,8 @@ TEST(IIDCFormats, FixedFormatsMatchTheDocumentedTable)
             const struct {
                 const char* text;
                 double bytesPerPixel;
-            } sizes[] = {{"Y mono", 1}, {"YUV 411", 1.5}, {"YUV 422", 2}, {"YUV 444", 3},
-                         {"RGB 24", 3}};
+            } sizes[] = {
+                {"Y mono", 1}, {"YUV 411", 1.5}, {"YUV 422", 2}, {"YUV 444", 3}, {"RGB 24", 3}};
             int w = 0, h = 0;
             ASSERT_TRUE(getImgSz(res, w, h));
             EXPECT_EQ(row->resolution, std::to_string(w) + "x" + std::to_string(h));
@@ -163,15 +163,20 @@ TEST(IIDCFormats, ValidityTextsAndColourCodes)
         int value;
         const char *res, *pf, *fps;  // "" when there is no text
     } texts[] = {
-        {-1, "none", "none", "none"},  {0, "160x120", "Y mono", "1.875"},
-        {5, "1280x960", "RGB 16 555", "60"}, {6, "1600x1200", "RGB 16 565", "120"},
-        {7, "", "RGB 32", ""},       {8, "", "", ""},
+        {-1, "none", "none", "none"},
+        {0, "160x120", "Y mono", "1.875"},
+        {5, "1280x960", "RGB 16 555", "60"},
+        {6, "1600x1200", "RGB 16 565", "120"},
+        {7, "", "RGB 32", ""},
+        {8, "", "", ""},
         {-2, "", "", ""},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.value);
-        EXPECT_EQ(textOf(getStringFromResolution, static_cast<IEEECameraResolution>(t.value)), t.res);
-        EXPECT_EQ(textOf(getStringFromPixelFormat, static_cast<IEEECameraPixelFormat>(t.value)), t.pf);
+        EXPECT_EQ(textOf(getStringFromResolution, static_cast<IEEECameraResolution>(t.value)),
+                  t.res);
+        EXPECT_EQ(textOf(getStringFromPixelFormat, static_cast<IEEECameraPixelFormat>(t.value)),
+                  t.pf);
         EXPECT_EQ(textOf(getStringFromFrameRate, static_cast<IEEECameraFPS>(t.value)), t.fps);
     }
     std::string kept = "kept";

@@ -14,8 +14,7 @@ namespace {
 
 // The newest sample of a buffer, built from a frame by the full constructor.
 boost::shared_ptr<ImageSample> fromFrame(unsigned char* data, int bytes, int width, int height,
-                                         bool copy, win::HWND wnd = nullptr,
-                                         void* param = nullptr)
+                                         bool copy, win::HWND wnd = nullptr, void* param = nullptr)
 {
     ImagesBuffer buffer;
     buffer.addImage(7, 12.5, 3.25, data, bytes, width, height, iv_valid, 300, 40, copy, wnd,
@@ -49,7 +48,10 @@ TEST(ImageSample, NewSampleKnowsNothing)
     EXPECT_TRUE(s.deleteImgBufferOnDestruction());
     EXPECT_FALSE(s.isTemperatureAvailable());
     EXPECT_EQ(errorMessage([&] { s.getTemperature(); }), "temperature is not available");
-    for (auto call : {+[](ImageSample& x) { bool b; x.getStrobeOutStatus(2, b); },
+    for (auto call : {+[](ImageSample& x) {
+                          bool b;
+                          x.getStrobeOutStatus(2, b);
+                      },
                       +[](ImageSample& x) { x.setStrobeOutStatus(2, true); },
                       +[](ImageSample& x) { x.resetStrobeOutStatus(5); }})
         EXPECT_EQ(errorMessage([&] { call(s); }), "invalid strobe id (must equal 0 or 1)");
@@ -96,10 +98,10 @@ TEST(ImageSample, FrameSizeGivesThePixelType)
         bool ok;
         IDataType type;
     } cases[] = {
-        {500, 10, 50, true, IDataType::UChar},   {1000, 10, 50, true, IDataType::UShort},
-        {1499, 10, 50, true, IDataType::UShort}, {1500, 10, 50, false, IDataType::UChar},
-        {499, 10, 50, false, IDataType::UChar},  {0, 10, 50, false, IDataType::UChar},
-        {500, 0, 50, false, IDataType::UChar},   {500, 10, 0, false, IDataType::UChar},
+        {500, 10, 50, true, IDataType::UChar},    {1000, 10, 50, true, IDataType::UShort},
+        {1499, 10, 50, true, IDataType::UShort},  {1500, 10, 50, false, IDataType::UChar},
+        {499, 10, 50, false, IDataType::UChar},   {0, 10, 50, false, IDataType::UChar},
+        {500, 0, 50, false, IDataType::UChar},    {500, 10, 0, false, IDataType::UChar},
         {500, -10, -50, false, IDataType::UChar}, {-500, 10, 50, false, IDataType::UChar},
     };
     std::vector<unsigned char> frame(1500, 3);

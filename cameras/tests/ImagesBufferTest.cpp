@@ -128,7 +128,10 @@ TEST(ImagesBuffer, AddsDropsWrapsTransitAndCapture)
         {"+1 S", {1}, {}, "you must lock buffer before invoking this method"},
         {"+1 P0", {1}, {}, "you must lock buffer before invoking this method"},
         {"+1 +2 L P2", {1, 2}, {}, "invalid buffer position idx (2 greater than 2"},
-        {"+1 +2 L C2 C2", {}, {1}, "one image has already been captured without having been released"},
+        {"+1 +2 L C2 C2",
+         {},
+         {1},
+         "one image has already been captured without having been released"},
         {"+1 +2 L C3", {1, 2}, {}, "invalid image idx"},
         {"R", {}, {}, "no image captured"},
         {"+1 L C1 R R", {}, {1}, "no image captured"},
@@ -164,7 +167,7 @@ TEST(ImagesBuffer, NewestFirstCaptureAndObsoleteParamProtocol)
     EXPECT_EQ(takeParams(buffer), (std::vector<std::uintptr_t>{8, 9}));
     EXPECT_EQ(errorMessage([&] { buffer.getObsoleteParam(); }), "no obsolete param available");
 
-    run(buffer, "+20");  // drops 10
+    run(buffer, "+20");                // drops 10
     buffer.keepObsoleteParams(false);  // drops the waiting parameter
     EXPECT_FALSE(buffer.areObsoleteParamsKept());
     run(buffer, "+30");

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "platform/timekeep/Clock.h"
+
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -59,4 +61,27 @@ TEST(WinChronoTest, StartResetsTheLapOrigin)
     const double lap = chrono.lap();
     EXPECT_LE(lap, msBetween(t1, Steady::now()));
     EXPECT_GE(lap, 0.5);
+}
+
+// On the manual clock: elapsed counts from start, ignores laps, and freezes at
+// stop until the next start.
+TEST(WinChronoTest, ElapsedRunsFromStartAndFreezesAtStop)
+{
+    timekeep::ManualClock clock(100.0);
+    WinChrono chrono;
+    clock.advance(5.0);
+    EXPECT_DOUBLE_EQ(chrono.elapsed(), 5.0);
+    chrono.start();
+    clock.advance(7.0);
+    EXPECT_DOUBLE_EQ(chrono.lap(), 7.0);
+    clock.advance(3.0);
+    EXPECT_DOUBLE_EQ(chrono.elapsed(), 10.0);
+    chrono.stop();
+    clock.advance(20.0);
+    EXPECT_DOUBLE_EQ(chrono.elapsed(), 10.0);
+    chrono.stop();
+    EXPECT_DOUBLE_EQ(chrono.elapsed(), 10.0);
+    chrono.start();
+    clock.advance(2.0);
+    EXPECT_DOUBLE_EQ(chrono.elapsed(), 2.0);
 }

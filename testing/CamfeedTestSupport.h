@@ -1,8 +1,9 @@
 #pragma once
 
-// A camera and a video server of the interface for tests. The camera's
-// registers are those of a simulated camera (platform/camsim), with values
-// that a test may put in front of them and injected register failures.
+// A camera and a video server of the camera interface for tests; tests that
+// include this link Camfeed and CamSim. The camera's registers are those of a
+// simulated camera (platform/camsim), with values that a test may put in
+// front of them and injected register failures.
 
 #include <map>
 #include <memory>
@@ -14,7 +15,7 @@
 #include "cameras/IEEE1394VideoServer.h"
 #include "platform/camsim/Camera.h"
 
-namespace cameratest {
+namespace testsupport {
 
 class TestCamera : public IEEE1394Camera {
 public:
@@ -104,7 +105,8 @@ public:
             return;
         }
         std::uint32_t v = 0;
-        if (_sim && _sim->readRegister(static_cast<std::uint32_t>(address), v) != camsim::Status::Ok)
+        if (_sim &&
+            _sim->readRegister(static_cast<std::uint32_t>(address), v) != camsim::Status::Ok)
             throwError("read refused");
         value = v;
     }
@@ -112,9 +114,8 @@ public:
     {
         fault("write");
         writes.emplace_back(address, static_cast<std::uint32_t>(value));
-        if (_sim &&
-            _sim->writeRegister(static_cast<std::uint32_t>(address),
-                                static_cast<std::uint32_t>(value)) != camsim::Status::Ok)
+        if (_sim && _sim->writeRegister(static_cast<std::uint32_t>(address),
+                                        static_cast<std::uint32_t>(value)) != camsim::Status::Ok)
             throwError("write refused");
     }
 
@@ -188,4 +189,4 @@ private:
     std::vector<std::unique_ptr<TestCamera>> _owned;
 };
 
-}  // namespace cameratest
+}  // namespace testsupport
