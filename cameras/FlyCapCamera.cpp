@@ -135,6 +135,18 @@ unsigned long getRawFromDuration(unsigned long nDuration)
     return (d - 48000) * 255 / 1000 + 3840;
 }
 
+namespace {
+
+// The 12-bit field of a strobe duration or delay. Codes of durations past
+// 49000 us do not fit: those get the longest code rather than their low bits,
+// which would stand for a far shorter time.
+unsigned long strobeCode(unsigned long us)
+{
+    return std::min(getRawFromDuration(us), 0xFFFul);
+}
+
+}  // namespace
+
 unsigned long getDurationFromRaw(unsigned long nRawData)
 {
     if (nRawData > 0xFFF) raise(__LINE__, "nRawData cannot exceed 0xFFF");
@@ -319,9 +331,17 @@ win::DWORD FlyCapCamera::acquiFunction()
         }
         ++_nImgIdx;
         const int bytes = image.rowIncrement * image.rows;
-        imagesBuffer().addImage(_nImgIdx, getChrono(), 0.0, image.pData, bytes, image.columns,
-                                image.rows, iv_unchecked, -10000, -10000, true, nullptr, 0,
-                                nullptr);
+        try {
+            // Dated on the server's chronometer; a lone camera dates 0.
+            const double date = isVideoServerAllocated() ? getChrono() : 0.0;
+            imagesBuffer().addImage(_nImgIdx, date, 0.0, image.pData, bytes, image.columns,
+                                    image.rows, iv_unchecked, -10000, -10000, true, nullptr, 0,
+                                    nullptr);
+        } catch (const Error& error) {
+            LOG4CPLUS_ERROR(g_CamfeedLogger, "cam guid #0x" << getUniqueId().to_string()
+                                                            << "; image #" << _nImgIdx
+                                                            << " lost: " << error.what());
+        }
         flycaptureUnlock(_fcContext, image.bufferIndex);
         win::PostMessage(_hCamWnd, kNewImageMsg, 0, 0);
     }
@@ -1562,7 +1582,7 @@ void FlyCapCamera::setStrobeOutputDelay(unsigned long gpioId, unsigned long us)
 {
     FC_TRACE("setStrobeOutputDelay(gpioId=" << gpioId << ", us=" << us << ")");
     checkStrobeSupported(gpioId);
-    const unsigned long code = getRawFromDuration(us) & 0xFFF;
+    const unsigned long code = strobeCode(us);
     unsigned long dir = 0;
     readRegister(kGpioDirectionReg, dir);
     writeRegister(kGpioDirectionReg, dir | (0x80000000ul >> gpioId));
@@ -1585,7 +1605,7 @@ void FlyCapCamera::setStrobeOutputDuration(unsigned long gpioId, unsigned long u
 {
     FC_TRACE("setStrobeOutputDuration(gpioId=" << gpioId << ", us=" << us << ")");
     checkStrobeSupported(gpioId);
-    const unsigned long code = getRawFromDuration(us) & 0xFFF;
+    const unsigned long code = strobeCode(us);
     unsigned long dir = 0;
     readRegister(kGpioDirectionReg, dir);
     writeRegister(kGpioDirectionReg, dir | (0x80000000ul >> gpioId));

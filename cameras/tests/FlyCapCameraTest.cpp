@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "cameras/CamfeedError.h"
@@ -29,8 +30,8 @@ constexpr char kNotInit[] = "\"init\" method must be called before";
 // may put in front of the camera's.
 class OpenCamera : public FlyCapCamera {
 public:
-    explicit OpenCamera(const std::string& model = "Flea2 FL2G-50S5M")
-        : FlyCapCamera(0, kSerial, model, "CamSim", 0)
+    explicit OpenCamera(const std::string& model = "Flea2 FL2G-50S5M", unsigned short port = 0)
+        : FlyCapCamera(port, kSerial + port, model, "CamSim", 0)
     {
     }
     using FlyCapCamera::checkPacketSzValidity;
@@ -472,4 +473,333 @@ TEST(FlyCapCameraWindows, ClassOutlivesTheFirstCamera)
     EXPECT_TRUE(win::GetClassInfo(nullptr, "FlyCaptureCameraWndClass", &cls));
     second.reset();
     EXPECT_FALSE(win::GetClassInfo(nullptr, "FlyCaptureCameraWndClass", &cls));
+}
+
+// ---------------------------------------------------------------------------
+// Triggers, strobes and user memory.
+
+TEST(FlyCapStrobeTimeCode, ExamplesAndEveryInput)
+{
+    const std::pair<unsigned long, unsigned long> toRaw[] = {
+        {0, 0}, {500, 512}, {1000, 1024}, {1500, 1280}, {2000, 1536}, {3000, 2048}, {63930, 7902}};
+    for (const auto& c : toRaw) EXPECT_EQ(getRawFromDuration(c.first), c.second) << c.first;
+    const std::pair<unsigned long, unsigned long> toUs[] = {
+        {0, 0},       {1, 1},       {2, 1},        {512, 500},
+        {1280, 1500}, {2049, 4003}, {3841, 48003}, {4095, 49000}};
+    for (const auto& c : toUs) EXPECT_EQ(getDurationFromRaw(c.first), c.second) << c.first;
+    EXPECT_TRUE(raises<CamfeedError>([] { getRawFromDuration(63931); },
+                                     "nDuration cannot exceed 63930 µs"));
+    EXPECT_TRUE(
+        raises<CamfeedError>([] { getDurationFromRaw(4096); }, "nRawData cannot exceed 0xFFF"));
+    // The code of a duration rises with it inside each segment of the table;
+    // from one segment to the next the table steps back (2560 at 4000 us,
+    // 2048 at 4001 us).
+    const std::set<unsigned long> segmentStarts = {1001,  2001,  4001,  6001,  8001,
+                                                   12001, 16001, 24001, 32001, 48001};
+    unsigned long previous = 0;
+    for (unsigned long d = 0; d <= 63930; ++d) {
+        const unsigned long raw = getRawFromDuration(d);
+        if (!segmentStarts.count(d)) {
+            ASSERT_GE(raw, previous) << d;
+        }
+        previous = raw;
+    }
+    EXPECT_EQ(getRawFromDuration(4000), 2560u);
+    EXPECT_EQ(getRawFromDuration(4001), 2048u);
+    EXPECT_EQ(getRawFromDuration(49000), 4095u);
+    EXPECT_EQ(getRawFromDuration(49004), 4096u);  // past 12 bits
+    // Durations rise with their codes over every code.
+    previous = 0;
+    for (unsigned long r = 0; r <= 0xFFF; ++r) {
+        const unsigned long us = getDurationFromRaw(r);
+        ASSERT_GE(us, previous) << r;
+        previous = us;
+    }
+}
+
+TEST_F(FlyCapCameraTest, TriggerCacheModeAndPolarity)
+{
+    auto camera = initialised();
+    EXPECT_FALSE(camera->isTriggerTurnedOn());
+    EXPECT_TRUE(camera->getPolarity() == false);  // the cache keeps what init read first
+    EXPECT_EQ(camera->getTriggerMode(), camtm_exposureTimed);
+    EXPECT_TRUE(camera->isTriggerModeSupported(camtm_triggerWidth));
+    EXPECT_FALSE(camera->isTriggerModeSupported(static_cast<CameraTriggerMode>(2)));
+    EXPECT_TRUE(
+        raises<CamfeedError>([&] { camera->setTriggerMode(static_cast<CameraTriggerMode>(2)); },
+                             "requested trigger mode (2) is not supported by the camera"));
+
+    camera->setTriggerMode(camtm_triggerWidth);
+    EXPECT_EQ((simRegister(*sim, camsim::reg::kTriggerMode) >> 16) & 0xF, 1u);
+    EXPECT_EQ(camera->getTriggerMode(), camtm_triggerWidth);
+
+    // Only bit 24 changes: mode and source stay.
+    camera->overrides[0xF0F00830] = 0x81210000;
+    camera->setPolarity(true);
+    camera->writes.clear();
+    camera->setPolarity(false);
+    ASSERT_EQ(camera->writes.size(), 1u);
+    EXPECT_EQ(camera->writes[0], std::make_pair(0xF0F00830ul, 0x80210000ul));
+    camera->writes.clear();
+    camera->setPolarity(false);  // held: nothing written
+    EXPECT_TRUE(camera->writes.empty());
+
+    camera->overrides[0xF0F00830] = 0x80010000;
+    camera->forceTriggerPolarityOnRisingEdge();
+    const std::vector<std::pair<unsigned long, unsigned long>> forced = {
+        {0xF0F00830, 0x82010000}, {0xF0F00830, 0x83010000}, {0xF0F00830, 0x81010000}};
+    EXPECT_EQ(camera->writes, forced);
+
+    // An unknown mode in the camera: source, on and polarity are kept.
+    camera->overrides[0xF0F00830] = 0x83A30000;
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->updateTriggerInfo(); },
+        "support for default trigger mode of this camera is not implemented yet"));
+    EXPECT_TRUE(camera->isTriggerTurnedOn());
+    EXPECT_TRUE(camera->getPolarity());
+}
+
+TEST_F(FlyCapCameraTest, TriggerOnMakesFramesWaitForTheSoftwareTrigger)
+{
+    auto camera = initialised();
+    camera->turnOnTrigger(true);
+    EXPECT_TRUE(camera->isTriggerTurnedOn());
+    EXPECT_NE(simRegister(*sim, camsim::reg::kTriggerMode) & 0x02000000u, 0u);
+    EXPECT_TRUE(camera->isSoftwareTriggerSupported());
+    EXPECT_TRUE(camera->isTriggerReady());
+    camera->softwareTrigger();
+    camera->softwareTriggerBroadcast();
+    camera->turnOnTrigger(false);
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kTriggerMode) & 0x02000000u, 0u);
+
+    const std::pair<unsigned long, bool> ready[] = {
+        {0x80000001, true}, {0x80000000, false}, {0x00000001, false}};
+    for (const auto& c : ready) {
+        camera->overrides[0xF0F0102C] = c.first;
+        EXPECT_EQ(camera->isTriggerReady(), c.second) << std::hex << c.first;
+    }
+    // Without bit 16 in the inquiry: refused, nothing written.
+    camera->overrides[0xF0F00530] = 0x8E00C000;
+    sim->faults().failNext("flycaptureSetCameraRegister", 1, FLYCAPTURE_FAILED);
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->softwareTrigger(); },
+                                     "software trigger is not supported"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->softwareTriggerBroadcast(); },
+                                     "software trigger broadcast is not supported"));
+    camera->overrides.erase(0xF0F00530);
+    // The pending fault: tried once, the SDK's text alone.
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->softwareTrigger(); },
+                                     flycaptureErrorToString(FLYCAPTURE_FAILED)));
+}
+
+TEST_F(FlyCapCameraTest, SoftwareTriggerBroadcastReachesTheBus)
+{
+    auto other = sims.add(kSerial + 1);
+    auto camera = initialised();
+    OpenCamera second("Flea2 FL2G-50S5M", 1);
+    std::vector<OpenCamera*> cameras = {camera.get(), &second};
+    second.init();
+    for (OpenCamera* c : cameras) {
+        c->turnOnTrigger(true);
+        c->startAcquisition();
+    }
+    // Trigger on: no frame until the trigger.
+    sims.advance(500.0);
+    EXPECT_EQ(sim->framesExposed() + other->framesExposed(), 0u);
+    camera->softwareTriggerBroadcast();
+    EXPECT_EQ(sim->framesExposed(), 1u);
+    EXPECT_EQ(other->framesExposed(), 1u);
+    // Once the exposures are over, the camera's own trigger reaches it alone.
+    sims.advance(500.0);
+    camera->softwareTrigger();
+    EXPECT_EQ(sim->framesExposed(), 2u);
+    std::atomic<bool> stopped{false};
+    std::thread clockDriver([&] {
+        while (!stopped) sims.advance(10.0);
+    });
+    for (OpenCamera* c : cameras) c->stopAcquisition();
+    stopped = true;
+    clockDriver.join();
+    EXPECT_EQ(other->framesExposed(), 1u);
+}
+
+TEST(FlyCapCameraTrigger, AbsentTrigger)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.triggerInquiry = 0;
+    sims.add(d);
+    OpenCamera camera;
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.init(); },
+                                     "trigger feature is not supported by this camera"));
+    camera.updateTriggerInfo();
+    camera.setTriggerMode(camtm_exposureTimed);  // held: no check
+    EXPECT_FALSE(camera.isTriggerTurnedOn());
+}
+
+TEST_F(FlyCapCameraTest, StrobeOutputs)
+{
+    auto camera = initialised();
+    EXPECT_TRUE(camera->isStrobeOutputFeatureSupported(1));
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->isStrobeOutputFeatureSupported(3); }),
+                ::testing::HasSubstr("gpioId #3"));
+
+    const std::uint32_t control2 = camsim::reg::kStrobeBase + 0x200 + 8;
+    camera->enableStrobeOutput(2, true);
+    EXPECT_NE(simRegister(*sim, camsim::reg::kGpioDirection) & 0x20000000u, 0u);
+    EXPECT_NE(simRegister(*sim, control2) & 0x02000000u, 0u);
+    EXPECT_TRUE(camera->isStrobeOutputEnabled(2));
+    camera->enableStrobeOutput(2, false);
+    EXPECT_NE(simRegister(*sim, camsim::reg::kGpioDirection) & 0x20000000u, 0u);
+    EXPECT_EQ(simRegister(*sim, control2) & 0x02000000u, 0u);
+
+    // Pin 1 not an output: the control register is not read.
+    camera->reads.clear();
+    EXPECT_FALSE(camera->isStrobeOutputEnabled(1));
+    EXPECT_EQ(
+        std::count(camera->reads.begin(), camera->reads.end(), camsim::reg::kStrobeBase + 0x204),
+        0);
+
+    camera->setStrobeOutputPolarity(1, true);
+    EXPECT_TRUE(camera->getStrobeOutputPolarity(1));
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kGpioDirection) & 0x40000000u, 0u);
+    camera->setStrobeOutputDelay(1, 1500);
+    camera->setStrobeOutputDuration(1, 500);
+    const std::uint32_t control1 = simRegister(*sim, camsim::reg::kStrobeBase + 0x204);
+    EXPECT_EQ((control1 >> 12) & 0xFFF, 1280u);
+    EXPECT_EQ(control1 & 0xFFF, 512u);
+    EXPECT_NE(control1 & 0x01000000u, 0u);  // the polarity stays
+    EXPECT_EQ(camera->getStrobeOutputDelay(1), 1500u);
+    EXPECT_EQ(camera->getStrobeOutputDuration(1), 500u);
+    camera->setStrobeOutputPolarity(1, false);
+    EXPECT_FALSE(camera->getStrobeOutputPolarity(1));
+    // A duration beyond the longest code is set to the longest, not wrapped
+    // to a short one.
+    camera->setStrobeOutputDuration(1, 60000);
+    EXPECT_EQ(camera->getStrobeOutputDuration(1), 49000u);
+    EXPECT_EQ(camera->getStrobeOutputDelay(1), 1500u);
+}
+
+TEST(FlyCapCameraStrobes, PortWithoutStrobe)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.strobePins = {1, 3};
+    sims.add(d);
+    OpenCamera camera;
+    camera.init();
+    EXPECT_FALSE(camera.isStrobeOutputFeatureSupported(2));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.enableStrobeOutput(2, true); },
+                                     "strobe output not supported by the camera on gpioId #2"));
+}
+
+TEST_F(FlyCapCameraTest, UserMemorySize)
+{
+    auto camera = initialised();
+    EXPECT_EQ(camera->getAvailableUserMemorySpace(), 32768u);
+    const std::pair<unsigned long, unsigned int> cases[] = {
+        {0x80008007, 32768}, {0x00008007, 0}, {0x80000007, 0}, {0x80007000, 0}};
+    for (const auto& c : cases) {
+        camera->overrides[0xF0F01240] = c.first;
+        EXPECT_EQ(camera->getAvailableUserMemorySpace(), c.second) << std::hex << c.first;
+    }
+}
+
+TEST(FlyCapCameraMemory, NoUserMemory)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.userMemorySize = 0;
+    sims.add(d);
+    OpenCamera camera;
+    camera.init();
+    EXPECT_EQ(camera.getAvailableUserMemorySpace(), 0u);
+    unsigned char byte = 0;
+    EXPECT_TRUE(
+        raises<CamfeedError>([&] { camera.readUserMemory(0, &byte, 1); },
+                             "readUserMemory: offset + data size exceeds memory range (0+1 > 0)"));
+}
+
+TEST_F(FlyCapCameraTest, UserMemoryRanges)
+{
+    auto camera = initialised();
+    std::vector<unsigned char> data(8, 0);
+    camera->readUserMemory(32760, data.data(), 8);
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->readUserMemory(32761, data.data(), 8); },
+        "readUserMemory: offset + data size exceeds memory range (32761+8 > 32768)"));
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->writeUserMemory(32761, data.data(), 8); },
+        "writeUserMemory: offset + data size exceeds memory range (32761+8 > 32768)"));
+    // A sum past 32 bits does not wrap into the range.
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->writeUserMemory(0xFFFFFFF8u, data.data(), 16); },
+        "writeUserMemory: offset + data size exceeds memory range (4294967288+16 > 32768)"));
+}
+
+TEST_F(FlyCapCameraTest, UserMemoryAtEveryAlignmentAndLength)
+{
+    auto camera = initialised();
+    std::vector<std::uint8_t> image(64);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(0xA0 + i);
+    // The last quadlets of the memory too: a block never reaches past it.
+    for (unsigned int base : {0u, 32768u - 24u}) {
+        for (unsigned int offset = 0; offset < 8; ++offset) {
+            for (unsigned int length = 0; length <= 16 && base + offset + length <= 32768;
+                 ++length) {
+                sim->setUserMemory(base, std::vector<std::uint8_t>(
+                                             image.begin(), image.begin() + std::min<std::size_t>(
+                                                                                24, image.size())));
+                std::vector<std::uint8_t> expected = sim->userMemory();
+                std::vector<unsigned char> data(length);
+                for (unsigned int i = 0; i < length; ++i)
+                    data[i] = static_cast<unsigned char>(i * 7 + offset);
+                camera->writeUserMemory(base + offset, data.data(), length);
+                std::copy(data.begin(), data.end(), expected.begin() + base + offset);
+                ASSERT_EQ(sim->userMemory(), expected)
+                    << "base " << base << " offset " << offset << " length " << length;
+                std::vector<unsigned char> back(length + 1, 0x55);
+                camera->readUserMemory(base + offset, back.data(), length);
+                ASSERT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+                ASSERT_EQ(back[length], 0x55);
+            }
+        }
+    }
+}
+
+TEST_F(FlyCapCameraTest, UserMemoryTransferFailures)
+{
+    auto camera = initialised();
+    std::vector<unsigned char> data = {1, 2, 3, 4};
+    sim->faults().failNext("flycaptureReadRegisterBlock", 1, FLYCAPTURE_FAILED);
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->readUserMemory(0, data.data(), 4); },
+                                     flycaptureErrorToString(FLYCAPTURE_FAILED)));
+    {
+        LogCapture log("Camfeed");
+        sim->faults().failNext("flycaptureWriteRegisterBlock", 2, FLYCAPTURE_FAILED);
+        camera->writeUserMemory(4, data.data(), 4);
+        EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL).size(), 2u);
+        EXPECT_EQ(sim->userMemory()[5], 2);
+    }
+    testsupport::RecordingWindow serverWindow;
+    testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    const std::vector<std::uint8_t> before = sim->userMemory();
+    sim->faults().failNext("flycaptureReadRegisterBlock", 3, FLYCAPTURE_FAILED);
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->writeUserMemory(9, data.data(), 2); }),
+                ::testing::HasSubstr("; flycaptureReadRegisterBlock(_fcContext, 0xFFFF, "));
+    EXPECT_EQ(sim->userMemory(), before);
+    win::pumpMessages();
+    EXPECT_EQ(serverWindow.count(win::WM_APP + 2), 1u);
+    destroyVideoServer();
+}
+
+TEST_F(FlyCapCameraTest, AutoExposureState)
+{
+    auto camera = initialised();
+    EXPECT_TRUE(camera->isAutoExposureFeatureSupported());
+    EXPECT_FALSE(camera->isAutoExposureFeatureEnabled());
+    camera->enableAutoExposureFeature(true);
+    EXPECT_TRUE(camera->isAutoExposureFeatureEnabled());
+    EXPECT_TRUE(camera->isGainValueIgnored(gs_default));
+    EXPECT_FALSE(camera->isTrigStatusChangeAllowedDuringAcq());
+    EXPECT_TRUE(camera->isTriggerReadyFeatureSupported());
 }
