@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cameras/CamfeedError.h"
+#include "cameras/FlyCapVideoServer.h"
 #include "cameras/IEEE1394Camera.h"
 #include "cameras/IEEE1394VideoServer.h"
 #include "platform/camsim/Camera.h"
@@ -187,6 +188,31 @@ protected:
 
 private:
     std::vector<std::unique_ptr<TestCamera>> _owned;
+};
+
+// A FlyCapture video server whose window is a test's (cameras post their
+// removal there); installed as the global server by create(), which the test
+// ends with destroyVideoServer().
+class TestFlyCapServer : public FlyCapVideoServer {
+public:
+    static TestFlyCapServer& create(win::HWND hWnd)
+    {
+        auto* server = new TestFlyCapServer;
+        server->_hWnd = hWnd;
+        _pVideoServer = server;
+        _bVideoServerCreatedOnce = true;
+        return *server;
+    }
+    void captureDeviceNotification(bool) override {}
+    void reset(bool) override {}
+    int getNbCameras() override { return 0; }
+    void startChrono() override {}
+    void stopChrono() override {}
+    double getChrono() override { return 0.0; }
+    void destroyAllCameras() override {}
+
+protected:
+    ~TestFlyCapServer() override = default;
 };
 
 }  // namespace testsupport
