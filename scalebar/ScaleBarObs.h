@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <string>
 
 #include "library/processing/math/Vector.h"
@@ -109,6 +110,9 @@ public:
     void computeEpipolarResiduals(const Matrix& fund01, const Matrix& fund10);
 
 private:
+    // The record reader stores statuses, points and residuals directly.
+    friend std::istream& operator>>(std::istream& is, ScaleBarObs& obs);
+
     void checkPts2D() const;
     void checkUnDist() const;
     void check3D() const;
