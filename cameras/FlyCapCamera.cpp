@@ -227,7 +227,8 @@ void FlyCapCamera::init()
                                                 &unitH, &unitL, &unitT, &formats);
         },
         "flycaptureQueryCustomImageEx(_fcContext, nMode, &bAvailable, &_xMaxImgSz, &_yMaxImgSz, "
-        "&_xUnitImgSz, &_yUnitImgSz, &_xUnitImgOffset, &_yUnitImgOffset, &_nPixFormats)");
+        "&_xUnitImgSz, &_yUnitImgSz, &_xUnitImgOffset, &_yUnitImgOffset, &_nPixFormats)",
+        1, false);
     if (!bAvailable) FC_RAISE("format 7 not supported by this camera");
     _xMaxImgSz = maxW;
     _yMaxImgSz = maxH;
@@ -386,7 +387,7 @@ void FlyCapCamera::postCameraRemoval() const
 }
 
 void FlyCapCamera::checkedCall(const std::function<FlyCaptureError()>& call, const char* callText,
-                               int attempts) const
+                               int attempts, bool lost) const
 {
     for (int attempt = 1;; ++attempt) {
         const FlyCaptureError e = call();
@@ -398,7 +399,7 @@ void FlyCapCamera::checkedCall(const std::function<FlyCaptureError()>& call, con
             LOG4CPLUS_ERROR(g_CamfeedLogger, message.str());
             continue;
         }
-        postCameraRemoval();
+        if (lost) postCameraRemoval();
         raise(__LINE__, message.str());
     }
 }

@@ -424,6 +424,15 @@ TEST_F(FlyCapCameraTest, LostCameraIsPostedToTheServer)
             EXPECT_EQ(m.wParam, 0u);
             EXPECT_EQ(m.lParam, static_cast<win::LPARAM>(kSerial));
         }
+    // init's format query is tried once and does not count as a lost camera.
+    OpenCamera fresh;
+    serverWindow.clear();
+    sim->faults().failNext("flycaptureQueryCustomImageEx", 1, FLYCAPTURE_FAILED);
+    EXPECT_THAT(testsupport::errorMessage([&] { fresh.init(); }),
+                ::testing::HasSubstr("; flycaptureQueryCustomImageEx(_fcContext, nMode, "));
+    win::pumpMessages();
+    EXPECT_EQ(serverWindow.count(win::WM_APP + 2), 0u);
+    EXPECT_FALSE(fresh.isInitialized());
     destroyVideoServer();
 }
 
