@@ -38,6 +38,7 @@ constexpr win::UINT kCameraRemovedMsg = win::WM_APP + 2;
 constexpr win::UINT kNewImageMsg = win::WM_APP + 3;
 constexpr float kShutterTimeBase = 1e-6f;
 constexpr std::uint32_t kGrabTimeoutMs = 1000;
+constexpr int kNoSampleValue = -10000;  // an image sample's shutter or gain not known
 
 constexpr unsigned long kTemperatureReg = 0xF0F0082C;
 constexpr unsigned long kTriggerInquiryReg = 0xF0F00530;
@@ -226,7 +227,8 @@ void FlyCapCamera::init()
                                                 &unitH, &unitL, &unitT, &formats);
         },
         "flycaptureQueryCustomImageEx(_fcContext, nMode, &bAvailable, &_xMaxImgSz, &_yMaxImgSz, "
-        "&_xUnitImgSz, &_yUnitImgSz, &_xUnitImgOffset, &_yUnitImgOffset, &_nPixFormats)");
+        "&_xUnitImgSz, &_yUnitImgSz, &_xUnitImgOffset, &_yUnitImgOffset, &_nPixFormats)",
+        1, false);
     if (!bAvailable) FC_RAISE("format 7 not supported by this camera");
     _xMaxImgSz = maxW;
     _yMaxImgSz = maxH;
@@ -335,8 +337,8 @@ win::DWORD FlyCapCamera::acquiFunction()
             // Dated on the server's chronometer; a lone camera dates 0.
             const double date = isVideoServerAllocated() ? getChrono() : 0.0;
             imagesBuffer().addImage(_nImgIdx, date, 0.0, image.pData, bytes, image.columns,
-                                    image.rows, iv_unchecked, -10000, -10000, true, nullptr, 0,
-                                    nullptr);
+                                    image.rows, iv_unchecked, kNoSampleValue, kNoSampleValue, true,
+                                    nullptr, 0, nullptr);
         } catch (const Error& error) {
             LOG4CPLUS_ERROR(g_CamfeedLogger, "cam guid #0x" << getUniqueId().to_string()
                                                             << "; image #" << _nImgIdx
@@ -385,7 +387,7 @@ void FlyCapCamera::postCameraRemoval() const
 }
 
 void FlyCapCamera::checkedCall(const std::function<FlyCaptureError()>& call, const char* callText,
-                               int attempts) const
+                               int attempts, bool lost) const
 {
     for (int attempt = 1;; ++attempt) {
         const FlyCaptureError e = call();
@@ -397,7 +399,7 @@ void FlyCapCamera::checkedCall(const std::function<FlyCaptureError()>& call, con
             LOG4CPLUS_ERROR(g_CamfeedLogger, message.str());
             continue;
         }
-        postCameraRemoval();
+        if (lost) postCameraRemoval();
         raise(__LINE__, message.str());
     }
 }

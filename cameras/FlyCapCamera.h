@@ -181,9 +181,10 @@ protected:
 private:
     void checkInitialized() const;
     // The SDK call tried `attempts` times; the last failure posts the removal
-    // of the camera and raises "cam guid #0x...; <callText>: <error text>".
+    // of the camera (when `lost`) and raises "cam guid #0x...; <callText>:
+    // <error text>".
     void checkedCall(const std::function<FlyCaptureError()>& call, const char* callText,
-                     int attempts = 2) const;
+                     int attempts = 2, bool lost = true) const;
     void postCameraRemoval() const;
     void checkStrobeSupported(unsigned long gpioId) const;
     unsigned long strobeControlAddress(unsigned long gpioId) const;

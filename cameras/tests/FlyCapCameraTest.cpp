@@ -12,6 +12,8 @@
 
 #include "cameras/CamfeedError.h"
 #include "platform/camsim/Registers.h"
+#include "platform/win/Faults.h"
+#include "platform/win/LastError.h"
 #include "platform/win/Window.h"
 #include "testing/CamSimTestSupport.h"
 #include "testing/CamfeedTestSupport.h"
@@ -290,9 +292,14 @@ TEST(FlyCapCameraFeatures, MissingProperties)
     d.properties.erase(camsim::PropertyId::Brightness);
     d.properties.erase(camsim::PropertyId::FrameRate);
     d.temperaturePresent = false;
+    const std::uint32_t version[4] = {255, 15, 15, 255};
+    std::copy(version, version + 4, d.version);
     sims.add(d);
     OpenCamera camera;
     camera.init();
+    std::string text;
+    camera.getCameraExtendedVersionInfo(text);
+    EXPECT_EQ(text, "255.15.15.255");  // as the simulated camera's register gives it
     EXPECT_FALSE(camera.isBrightnessFeatureSupported());
     EXPECT_TRUE(raises<CamfeedError>([&] { camera.getBrightness(); },
                                      "brightness property not available for this camera"));
@@ -417,6 +424,15 @@ TEST_F(FlyCapCameraTest, LostCameraIsPostedToTheServer)
             EXPECT_EQ(m.wParam, 0u);
             EXPECT_EQ(m.lParam, static_cast<win::LPARAM>(kSerial));
         }
+    // init's format query is tried once and does not count as a lost camera.
+    OpenCamera fresh;
+    serverWindow.clear();
+    sim->faults().failNext("flycaptureQueryCustomImageEx", 1, FLYCAPTURE_FAILED);
+    EXPECT_THAT(testsupport::errorMessage([&] { fresh.init(); }),
+                ::testing::HasSubstr("; flycaptureQueryCustomImageEx(_fcContext, nMode, "));
+    win::pumpMessages();
+    EXPECT_EQ(serverWindow.count(win::WM_APP + 2), 0u);
+    EXPECT_FALSE(fresh.isInitialized());
     destroyVideoServer();
 }
 
@@ -802,4 +818,32 @@ TEST_F(FlyCapCameraTest, AutoExposureState)
     EXPECT_TRUE(camera->isGainValueIgnored(gs_default));
     EXPECT_FALSE(camera->isTrigStatusChangeAllowedDuringAcq());
     EXPECT_TRUE(camera->isTriggerReadyFeatureSupported());
+}
+
+TEST(FlyCapCameraWindows, CreationFailures)
+{
+    testsupport::SimulatedCameras sims;
+    sims.add(kSerial);
+    // A class lookup failing for another reason than a missing class is fatal,
+    // without logger.
+    win::injectFailure(win::WinCall::GetClassInfo, win::ERROR_NOT_ENOUGH_MEMORY);
+    try {
+        OpenCamera camera;
+        ADD_FAILURE() << "no error";
+    } catch (const FatalError& e) {
+        EXPECT_NE(dynamic_cast<const CamfeedFatalError*>(&e), nullptr);
+        EXPECT_EQ(testsupport::messageOf(e), win::FormatMessage(win::ERROR_NOT_ENOUGH_MEMORY));
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("FlyCapCamera("));
+    }
+    win::injectFailure(win::WinCall::CreateWindowEx, win::ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_TRUE(raises<CamfeedError>([] { OpenCamera camera; },
+                                     win::FormatMessage(win::ERROR_NOT_ENOUGH_MEMORY)));
+    win::injectFailure(win::WinCall::SetWindowLongPtr, win::ERROR_INVALID_INDEX);
+    EXPECT_TRUE(raises<CamfeedError>([] { OpenCamera camera; },
+                                     win::FormatMessage(win::ERROR_INVALID_INDEX)));
+    win::clearInjectedFailures();
+    // The failed cameras left no window behind: the class can go.
+    OpenCamera camera;
+    camera.init();
+    EXPECT_TRUE(camera.testCommunication());
 }
