@@ -151,6 +151,8 @@ void ImageExt::load(Archive& archive, const unsigned int version)
     archive >> make_nvp("imgCompressed", r.imgCompressed);
     r.bPiecewise = false;
     if (version >= 3) archive >> make_nvp("bPiecewise", r.bPiecewise);
+    // The two cameras of a head; the enumeration holds no other value.
+    SHOTKIT_CHECK(cam == su::Camera0 || cam == su::Camera1, "camStatus");
     r.camStatus = static_cast<su::StereoCamId>(cam);
     r.lightMode = static_cast<vis::LightMode>(light);
     if (r.bPiecewise) {

@@ -259,6 +259,8 @@ TEST(ImgCollTest, RecordWithoutImageHasNoArchiveForm)
     return ::testing::AssertionSuccess();
 }
 
+Bytes patched(Bytes bytes, std::size_t at, const Bytes& with) { return bytes.replace(at, with.size(), with); }
+
 TEST(ImgCollTest, DamagedFilesAreRefused)
 {
     const auto image = [](std::uint32_t type, std::uint32_t w, std::uint32_t h, const Bytes& rest) {
@@ -274,6 +276,7 @@ TEST(ImgCollTest, DamagedFilesAreRefused)
         {"shorter than 5 characters", "<?xm", ""},
         {"empty", "", ""},
         {"unknown data type", image(5, 3, 2, pixels), "imageDataType"},
+        {"camera 2", patched(image(2, 3, 2, pixels), 40 + 5 + 8 + 4 + 5 + 4, u32(2)), "camStatus"},
         {"zero width", image(2, 0, 2, pixels), "imgXSz"},
         {"negative height", image(2, 3, std::uint32_t(-2), pixels), "imgYSz"},
         {"huge image", image(2, 65536, 65536, pixels), "imgXSz * imgYSz"},
