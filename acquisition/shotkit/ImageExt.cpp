@@ -2,6 +2,7 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
+#include <boost/archive/iterators/dataflow_exception.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/binary_object.hpp>
@@ -150,6 +151,8 @@ void ImageExt::load(Archive& archive, const unsigned int version)
     archive >> make_nvp("imgCompressed", r.imgCompressed);
     r.bPiecewise = false;
     if (version >= 3) archive >> make_nvp("bPiecewise", r.bPiecewise);
+    // The two cameras of a head; the enumeration holds no other value.
+    SHOTKIT_CHECK(cam == su::Camera0 || cam == su::Camera1, "camStatus");
     r.camStatus = static_cast<su::StereoCamId>(cam);
     r.lightMode = static_cast<vis::LightMode>(light);
     if (r.bPiecewise) {
@@ -227,9 +230,15 @@ void ImgColl::load(const std::string& path)
     std::vector<ImageExt> read;
     if (n == 5 && std::memcmp(start, "<?xml", 5) == 0) {
         std::ifstream is(path);
-        tilestore::XmlIArchive archive(is);
-        archive >> boost::serialization::make_nvp("images", read);
-        archive.finish();
+        try {
+            tilestore::XmlIArchive archive(is);
+            archive >> boost::serialization::make_nvp("images", read);
+            archive.finish();
+        } catch (const boost::archive::iterators::dataflow_exception&) {
+            // text that is not base64 where binary data belongs
+            boost::serialization::throw_exception(boost::archive::archive_exception(
+                boost::archive::archive_exception::input_stream_error));
+        }
     } else {
         std::ifstream is(path, std::ios::binary);
         tilestore::BinaryIArchive archive(is);

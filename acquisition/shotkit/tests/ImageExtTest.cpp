@@ -259,6 +259,8 @@ TEST(ImgCollTest, RecordWithoutImageHasNoArchiveForm)
     return ::testing::AssertionSuccess();
 }
 
+Bytes patched(Bytes bytes, std::size_t at, const Bytes& with) { return bytes.replace(at, with.size(), with); }
+
 TEST(ImgCollTest, DamagedFilesAreRefused)
 {
     const auto image = [](std::uint32_t type, std::uint32_t w, std::uint32_t h, const Bytes& rest) {
@@ -274,6 +276,7 @@ TEST(ImgCollTest, DamagedFilesAreRefused)
         {"shorter than 5 characters", "<?xm", ""},
         {"empty", "", ""},
         {"unknown data type", image(5, 3, 2, pixels), "imageDataType"},
+        {"camera 2", patched(image(2, 3, 2, pixels), 40 + 5 + 8 + 4 + 5 + 4, u32(2)), "camStatus"},
         {"zero width", image(2, 0, 2, pixels), "imgXSz"},
         {"negative height", image(2, 3, std::uint32_t(-2), pixels), "imgYSz"},
         {"huge image", image(2, 65536, 65536, pixels), "imgXSz * imgYSz"},
@@ -281,6 +284,20 @@ TEST(ImgCollTest, DamagedFilesAreRefused)
         {"16-bit pixels missing", image(8, 3, 2, pixels), "imageData"},
         {"huge record count", header() + u8(0) + u32(0) + u64(1ull << 60) + u32(3), ""},
         {"damaged XML", "<?xml version=\"1.0\"?><boost_serialization", ""},
+        {"not base64", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+                       "<!DOCTYPE boost_serialization>\n"
+                       "<boost_serialization signature=\"serialization::archive\" version=\"18\">\n"
+                       "<images class_id=\"0\" tracking_level=\"0\" version=\"0\"><count>1</count>"
+                       "<item_version>3</item_version>"
+                       "<item class_id=\"1\" tracking_level=\"1\" version=\"3\" object_id=\"_0\">"
+                       "<camStatus>0</camStatus><guid_high>0</guid_high><guid_low>0</guid_low>"
+                       "<grabRequestId></grabRequestId><poseId></poseId><lightMode>0</lightMode>"
+                       "<shutter>0</shutter><gain>0</gain><hwChrono>0</hwChrono><swChrono>0</swChrono>"
+                       "<regulationDone>0</regulationDone><xOffset>0</xOffset><yOffset>0</yOffset>"
+                       "<xSz>0</xSz><ySz>0</ySz><temperature>0</temperature>"
+                       "<imgCompressed>0</imgCompressed><bPiecewise>0</bPiecewise>"
+                       "<imageDataType>2</imageDataType><imgXSz>2</imgXSz><imgYSz>1</imgYSz>"
+                       "<imageData>!!!!</imageData></item></images></boost_serialization>\n", ""},
     };
     for (const Case& c : cases) EXPECT_TRUE(refused(c.bytes, c.text)) << c.what;
 
