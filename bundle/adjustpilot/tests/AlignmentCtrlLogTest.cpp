@@ -2,6 +2,7 @@
 #include <log4cplus/loglevel.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <string>
@@ -85,6 +86,23 @@ std::vector<std::string> infos(const LogCapture& log)
     return log.messages(kInfo);
 }
 
+// The summary's own lines: children of the alignment logger pass their table
+// lines up as well.
+std::vector<std::string> ownLines(const LogCapture& summary,
+                                  std::initializer_list<const LogCapture*> tables)
+{
+    std::vector<std::string> own;
+    for (const std::string& line : infos(summary)) {
+        bool table = false;
+        for (const LogCapture* t : tables) {
+            const std::vector<std::string> lines = infos(*t);
+            table = table || std::find(lines.begin(), lines.end(), line) != lines.end();
+        }
+        if (!table) own.push_back(line);
+    }
+    return own;
+}
+
 TEST(AlignmentLog, PLPReportHasItsFixedLayout)
 {
     LogScene s;
@@ -96,17 +114,9 @@ TEST(AlignmentLog, PLPReportHasItsFixedLayout)
     LogCapture poses("AdjustPilot.AlignmentCtrl.Pose");
     ASSERT_TRUE(ctrl.computeAlignment(s.container));
 
-    // Children of the alignment logger pass their lines up as well.
-    std::vector<std::string> own;
-    const std::vector<std::string> all = infos(summary);
+    const std::vector<std::string> own = ownLines(summary, {&points, &poses});
     const std::vector<std::string> pointLines = infos(points);
     const std::vector<std::string> poseLines = infos(poses);
-    for (const std::string& line : all) {
-        const bool table =
-            std::find(pointLines.begin(), pointLines.end(), line) != pointLines.end() ||
-            std::find(poseLines.begin(), poseLines.end(), line) != poseLines.end();
-        if (!table) own.push_back(line);
-    }
     const std::vector<std::string> expectedSummary = {
         "Starting Alignment log...\n",
         "General informations : ",
@@ -178,13 +188,22 @@ TEST(AlignmentLog, FailedBestFitReportsFailureOnly)
     static_cast<bdl::Point3D*>(s.container.getObject3D("Point3D", "D"))->setFlag(0, false);
     LogCapture summary("AdjustPilot.AlignmentCtrl");
     LogCapture points("AdjustPilot.AlignmentCtrl.Point3D");
+    LogCapture poses("AdjustPilot.AlignmentCtrl.Pose");
     ASSERT_FALSE(ctrl.computeAlignment(s.container));
 
-    const std::vector<std::string> all = infos(summary);
-    ASSERT_GE(all.size(), 4u);
-    EXPECT_EQ(all[2], "Alignment status :            Failure");
-    EXPECT_EQ(all[3], "Alignement method :           BestFit");
-    EXPECT_EQ(all[4], "Points 3D Log : ");
+    // No transformation block, no counts: the status, the method and the tables.
+    const std::vector<std::string> expectedSummary = {
+        "Starting Alignment log...\n",
+        "General informations : ",
+        "Alignment status :            Failure",
+        "Alignement method :           BestFit",
+        "Points 3D Log : ",
+        "End of Point 3D Log",
+        "Poses Log : ",
+        "End of Pose Log",
+        "End of alignment log\n",
+    };
+    EXPECT_EQ(ownLines(summary, {&points, &poses}), expectedSummary);
     const std::vector<std::string> expectedPoints = {
         "ClassName;Id;Status      "
         ";XEstim;YEstim;ZEstim;SigmaX;SigmaY;SigmaZ;XError;YError;ZError;NbObs;NbOutliers;"

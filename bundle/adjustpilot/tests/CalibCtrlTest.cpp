@@ -81,7 +81,7 @@ std::string row(const std::string& label, const std::vector<double>& v)
 
 // The last five INFO records: the camera table, checked cell by cell.
 void expectCameraTable(const std::vector<std::string>& t, const bdl::Camera& cam,
-                       const Vector& init, const char* word, int first)
+                       const char* word, int first)
 {
     ASSERT_EQ(t.size(), 5u);
     EXPECT_EQ(t[0], "Parameters for camera " + cam.getIdentity() + " with LightMode " + word);
@@ -89,14 +89,16 @@ void expectCameraTable(const std::vector<std::string>& t, const bdl::Camera& cam
                         "Au             Av             Cu             Cv             "
                         "Af             K1             K2             K3             "
                         "P1             P2             ");
-    std::vector<double> i0, e, s;
+    // The camera of Calib::perturb.
+    EXPECT_EQ(t[2],
+              "Init :         1215           1200           644            509            "
+              "0              0.01           0              0              0              0              ");
+    std::vector<double> e, s;
     const Vector est = cam.getParams(vis::LightMode(first / 10));
     for (int k = 0; k < 10; ++k) {
-        i0.push_back(init[k]);
         e.push_back(est[k]);
         s.push_back(std::sqrt(cam.getCovMatrix()[first + k][first + k]));
     }
-    EXPECT_EQ(t[2], row("Init : ", i0));
     EXPECT_EQ(t[3], row("Estim : ", e));
     EXPECT_EQ(t[4], row("Sigma : ", s));
     EXPECT_EQ(t[2].size(), 165u);
@@ -114,7 +116,6 @@ void runMonoCalib()
 {
     Calib k;
     Calib::perturb(k.cam0);
-    const Vector init = k.cam0->getParams(vis::FirstLightMode);
     Ctrl ctrl;
     ctrl.setDataColl(k.models0, k.frames0, k.cam0);
     EXPECT_EQ(ctrl.getLightMode(), vis::FirstLightMode);
@@ -122,7 +123,7 @@ void runMonoCalib()
     bctrl::g_AdjustPilotLogger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
     ctrl.solve();
     expectTrueCamera(*k.cam0);
-    expectCameraTable(lastInfo(log, 5), *k.cam0, init, "IR", 0);
+    expectCameraTable(lastInfo(log, 5), *k.cam0, "IR", 0);
 }
 
 }  // namespace
@@ -198,7 +199,6 @@ TEST(AutoCalibCtrl, RecoversTheCameraWithAFreePoint)
         moved[0] += 2e-4;  // well below what the filter would take for an outlier
         free->setParams(moved);
         Calib::perturb(k.cam0);
-        const Vector init = k.cam0->getParams(vis::FirstLightMode);
         testsupport::LogCapture log("AdjustPilot");
         bctrl::g_AdjustPilotLogger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
         if (sparse) {
@@ -212,7 +212,7 @@ TEST(AutoCalibCtrl, RecoversTheCameraWithAFreePoint)
         }
         expectTrueCamera(*k.cam0);
         EXPECT_LT((free->getParams() - truePoint).length(), 1e-8);
-        expectCameraTable(lastInfo(log, 5), *k.cam0, init, "IR", 0);
+        expectCameraTable(lastInfo(log, 5), *k.cam0, "IR", 0);
     }
 }
 
@@ -234,8 +234,6 @@ TEST(SparseStereoCalibCtrl, RecoversBothCamerasAndTheRigidTransformation)
     Calib::perturb(k.cam1);
     bdl::RigidTx* rigid = k.c.getRigidTx("1", "0");
     rigid->setParams(bdl::RigidTx::RigidParams, vec({0.01, -0.1, 0.0, -0.19, 0.0, 0.02}));
-    const Vector init0 = k.cam0->getParams(vis::FirstLightMode);
-    const Vector init1 = k.cam1->getParams(vis::FirstLightMode);
     bctrl::SparseStereoCalibCtrl ctrl;
     ctrl.setDataColl(k.models, k.sensors, k.cam0, k.cam1);
     testsupport::LogCapture log("AdjustPilot");
@@ -247,8 +245,8 @@ TEST(SparseStereoCalibCtrl, RecoversBothCamerasAndTheRigidTransformation)
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(r[i], want[i], 1e-7) << i;
     const std::vector<std::string> t = lastInfo(log, 15);
     ASSERT_EQ(t.size(), 15u);
-    expectCameraTable({t.begin(), t.begin() + 5}, *k.cam0, init0, "IR", 0);
-    expectCameraTable({t.begin() + 5, t.begin() + 10}, *k.cam1, init1, "IR", 0);
+    expectCameraTable({t.begin(), t.begin() + 5}, *k.cam0, "IR", 0);
+    expectCameraTable({t.begin() + 5, t.begin() + 10}, *k.cam1, "IR", 0);
     EXPECT_EQ(t[10], "RigidTx parameters : ");
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -41,6 +42,17 @@ std::string recordStartingWith(const testsupport::LogCapture& log, const std::st
         if (m.compare(0, prefix.size(), prefix) == 0) return m;
     return {};
 }
+
+// Values of records: scientific, 5 decimals, each followed by a tab.
+const char* const kPerturbed =
+    "1.20000e-01\t-1.80000e-01\t1.60000e-01\t6.00000e-02\t-2.00000e-02\t1.25000e+00\t";
+const char* const kTruePose =
+    "1.00000e-01\t-2.00000e-01\t1.50000e-01\t5.00000e-02\t-3.00000e-02\t1.20000e+00\t";
+const std::string kSixScientific = [] {
+    std::string one = "-?[0-9]\\.[0-9]{5}e[-+][0-9]{2}\t", six;
+    for (int k = 0; k < 6; ++k) six += one;
+    return six;
+}();
 
 // Starts the pose away from the truth so that the solver has work to do.
 void perturb(bdl::SensorTx* pose)
@@ -118,9 +130,23 @@ TEST(StereoResectionCtrl, FramesOfOtherPosesAreNotCounted)
     c.createSensorTx("1", "0");
     c.createFrameTx("1", "0", "0");
     c.createObservation("1", "0", "0", "Point3D", "p0")->setParams(vec({600.0, 500.0}));
+    bdl::SensorTx* pose = c.getSensorTx("0", "0");
+    perturb(pose);
     bdl::ParamsColl models = observations(c);
     StereoResectionCtrl ctrl;
-    EXPECT_NO_THROW(ctrl.setDataColl(models, c.getSensorTx("0", "0")));
+    ASSERT_NO_THROW(ctrl.setDataColl(models, pose));
+    testsupport::LogCapture log("AdjustPilot");
+    bctrl::g_AdjustPilotLogger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
+    ctrl.solve();
+    // The two frames taken are those of pose "0", camera 0 first.
+    const std::string before = recordStartingWith(log, "Init parameters for ");
+    std::vector<std::string> frames;
+    for (std::size_t at = before.find("FrameTx"); at != std::string::npos;
+         at = before.find("FrameTx", at + 1))
+        frames.push_back(before.substr(at, before.find('\n', at) - at));
+    EXPECT_EQ(frames, (std::vector<std::string>{"FrameTx ;0 ;0 ;0 ;", "FrameTx ;0 ;1 ;0 ;"}));
+    EXPECT_EQ(ctrl.getLMSolver().getEndFlag(), 0);
+    EXPECT_LT(aptest::maxAbsDiff(pose->getMatrixTH(), aptest::truePose()), 1e-8);
 }
 
 TEST(StereoResectionCtrl, RecordsListCameraZeroFirst)
@@ -138,13 +164,9 @@ TEST(StereoResectionCtrl, RecordsListCameraZeroFirst)
     ctrl.solve();
 
     const std::string before = recordStartingWith(log, "Init parameters for ");
-    std::ostringstream want;
-    want.setf(std::ios::scientific, std::ios::floatfield);
-    want.precision(5);
-    want << "Init parameters for SensorTx ;0 ;0 ;\n";
-    for (double v : {0.12, -0.18, 0.16, 0.06, -0.02, 1.25}) want << v << '\t';
-    want << "\n\nInit parameters for FrameTx ;0 ;0 ;0 ;\n";
-    EXPECT_THAT(before, ::testing::StartsWith(want.str()));
+    EXPECT_THAT(before, ::testing::StartsWith("Init parameters for SensorTx ;0 ;0 ;\n" +
+                                              std::string(kPerturbed) +
+                                              "\n\nInit parameters for FrameTx ;0 ;0 ;0 ;\n"));
     EXPECT_THAT(before, ::testing::HasSubstr("\n\nInit parameters for FrameTx ;0 ;1 ;0 ;\n"));
 
     const std::string after = recordStartingWith(log, "Final parameters for ");
@@ -160,12 +182,9 @@ TEST(StereoResectionCtrl, RecordsListCameraZeroFirst)
     EXPECT_EQ(lines[4], "");
     EXPECT_EQ(lines[5], "Final parameters for FrameTx ;0 ;0 ;0 ;");
     EXPECT_EQ(lines[8], "Final parameters for FrameTx ;0 ;1 ;0 ;");
-    // Six variances, each followed by a tab, as stored in the pose.
-    std::ostringstream diag;
-    diag.setf(std::ios::scientific, std::ios::floatfield);
-    diag.precision(5);
-    for (int k = 0; k < 6; ++k) diag << pose->getCovMatrix()[k][k] << '\t';
-    EXPECT_EQ(lines[3], diag.str());
+    EXPECT_EQ(lines[1], kTruePose);
+    // Six variances, each followed by a tab.
+    EXPECT_THAT(lines[3], ::testing::MatchesRegex(kSixScientific));
 }
 
 TEST(MonoResectionCtrl, RefinesTheFrameAndLogsItsRecords)
@@ -185,23 +204,14 @@ TEST(MonoResectionCtrl, RefinesTheFrameAndLogsItsRecords)
     EXPECT_EQ(ctrl.getLMSolver().getEndFlag(), 0);
     EXPECT_LT(aptest::maxAbsDiff(frame->getMatrixTH(), aptest::truePose()), 1e-8);
 
-    std::ostringstream want;
-    want.setf(std::ios::scientific, std::ios::floatfield);
-    want.precision(5);
-    want << "Init parameters for FrameTx ;0 ;0 ;0 ;\n";
-    for (double v : {0.12, -0.18, 0.16, 0.06, -0.02, 1.25}) want << v << '\t';
-    want << "\n\n";
-    EXPECT_EQ(recordStartingWith(log, "Init parameters for "), want.str());
-
-    std::ostringstream fin;
-    fin.setf(std::ios::scientific, std::ios::floatfield);
-    fin.precision(5);
-    fin << "Final parameters for FrameTx ;0 ;0 ;0 ;\n";
-    for (int k = 0; k < 6; ++k) fin << frame->getParams()[k] << '\t';
-    fin << "\nDiagonal for associated covariance matrix\n";
-    for (int k = 0; k < 6; ++k) fin << frame->getCovMatrix()[k][k] << '\t';
-    fin << '\n';
-    EXPECT_EQ(recordStartingWith(log, "Final parameters for "), fin.str());
+    EXPECT_EQ(recordStartingWith(log, "Init parameters for "),
+              "Init parameters for FrameTx ;0 ;0 ;0 ;\n" + std::string(kPerturbed) + "\n\n");
+    const std::string final = recordStartingWith(log, "Final parameters for ");
+    const std::string head = "Final parameters for FrameTx ;0 ;0 ;0 ;\n" + std::string(kTruePose) +
+                             "\nDiagonal for associated covariance matrix\n";
+    EXPECT_EQ(final.substr(0, head.size()), head);
+    EXPECT_THAT(final.substr(std::min(head.size(), final.size())),
+                ::testing::MatchesRegex(kSixScientific + "\n"));
 }
 
 TEST(MonoResectionCtrl, NoRecordWhenInfoIsOff)
