@@ -68,8 +68,6 @@ public:
     double getEpipolarRMSAfter() const;
     double getMetricRMSBefore() const;
     double getMetricRMSAfter() const;
-    const Vector& getEpipolarResidualsAfter() const { return *_epiAfter; }
-    const Vector& getMetricResidualsAfter() const { return *_metricAfter; }
     unsigned int getNbMetricEquations() const;
     unsigned int getNbEpipolarEquations() const;
 
