@@ -7,12 +7,13 @@
 #include <climits>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "bundle/adjustsolve/BlockProducts.h"
 #include "bundle/adjustsolve/DataSet.h"
 #include "bundle/adjustsolve/OptimError.h"
-#include "bundle/adjustsolve/SchurComplement.h"
 #include "bundle/adjustsolve/SparseCFBundle.h"
 #include "bundle/adjustsolve/SparseResiduals.h"
 #include "bundle/adjustsolve/SymmetricInverse.h"
@@ -23,25 +24,31 @@ namespace opt {
 
 namespace {
 
-// t = m^T, in t's buffer when it has the size already.
-void transposeInto(const Matrix& m, Matrix& t)
+// acc (np x NQ, leading dimension ld) += y w for y np x NK, w NK x NQ: each
+// element adds y(a, i) w(i, c) in increasing i, zero elements of y skipped.
+template <unsigned int NK, unsigned int NQ>
+void schurRows(const double* py, const double* pw, unsigned int np, double* acc, unsigned int ld)
 {
-    const unsigned int rows = m.getNbRow(), cols = m.getNbCol();
-    if (t.getNbRow() != cols || t.getNbCol() != rows) t = Matrix(cols, rows, Matrix::NO_INIT);
-    const double* pm = m.data();
-    double* pt = t.data();
-    // In tiles, so that both sides are read and written a cache line at a time.
-    constexpr unsigned int kTile = 16;
-    for (unsigned int i0 = 0; i0 < rows; i0 += kTile)
-        for (unsigned int j0 = 0; j0 < cols; j0 += kTile)
-            for (unsigned int i = i0; i < std::min(rows, i0 + kTile); ++i)
-                for (unsigned int j = j0; j < std::min(cols, j0 + kTile); ++j)
-                    pt[std::size_t(j) * rows + i] = pm[std::size_t(i) * cols + j];
+    static_assert(NQ % 2 == 0, "pairs of columns");
+    using blocks::load;
+    using blocks::Pair;
+    using blocks::store;
+    Pair w[NK][NQ / 2];
+    for (unsigned int i = 0; i < NK; ++i)
+        for (unsigned int c = 0; c < NQ / 2; ++c) w[i][c] = load(pw + i * NQ + 2 * c);
+    for (unsigned int a = 0; a < np; ++a) {
+        double* row = acc + std::size_t(a) * ld;
+        Pair r[NQ / 2];
+        for (unsigned int c = 0; c < NQ / 2; ++c) r[c] = load(row + 2 * c);
+        for (unsigned int i = 0; i < NK; ++i) {
+            const double x = py[a * NK + i];
+            if (x == 0.0) continue;
+            const Pair xx = {x, x};
+            for (unsigned int c = 0; c < NQ / 2; ++c) r[c] += xx * w[i][c];
+        }
+        for (unsigned int c = 0; c < NQ / 2; ++c) store(row + 2 * c, r[c]);
+    }
 }
-
-}  // namespace
-
-namespace {
 
 unsigned int nbEstimableParams(const bdl::VarColl& sets)
 {
@@ -58,7 +65,254 @@ double squaredLength(const Vector& v)
 
 }  // namespace
 
-SparseBundleSolver::SparseBundleSolver() : _pTrial(std::make_unique<SparseResiduals>()) {}
+// The blocks of the major and minor Jacobians as flat lists in walk order,
+// and the products between them laid out once per structure: W block (k, j)
+// for every major set k and minor set j that share a model, Y block (j, k)
+// beside it, and the pairs of Jacobian blocks each product sums, in the order
+// the dense products sum them (increasing model pointer within the row set).
+struct SparseBundleSolver::Reduced {
+    struct BlockRef {
+        const bdl::VariableSet* set;
+        const bdl::Model* model;
+        const Matrix* block;  // its values are read where they are used
+        unsigned int rows, cols;
+        const double* data() const { return block->data(); }
+        bool operator==(const BlockRef& o) const
+        {
+            return set == o.set && model == o.model && rows == o.rows && cols == o.cols;
+        }
+    };
+    struct WBlock {
+        unsigned int j;   // minor set
+        std::size_t val;  // values of W (n_k x n_j) in w, of Y (n_j x n_k) in y
+        std::size_t termBegin, termEnd;
+    };
+    std::vector<BlockRef> major, minor, fresh, freshMinor;
+    std::unordered_map<const bdl::VariableSet*, bool> group;  // true: major
+    bdl::VarColl majorSets, minorSets;                        // in walk order
+    std::vector<unsigned int> majorRes, minorRes;             // residual positions
+    std::vector<unsigned int> majorSetOf, minorSetOf;         // set index of each block
+    std::vector<unsigned int> majorOff, majorN, minorOff, minorN;
+    std::vector<std::size_t> wBegin;  // W blocks of major set k: wBegin[k] .. wBegin[k + 1]
+    std::vector<WBlock> wBlocks;
+    std::vector<std::pair<unsigned int, unsigned int>> wTerms;  // (major block, minor block)
+    std::vector<std::pair<unsigned int, unsigned int>> vTerms;  // (minor block, minor block)
+    std::vector<std::size_t> byMinorBegin;  // W blocks of minor set j, increasing k
+    std::vector<std::pair<unsigned int, unsigned int>> byMinor;  // (k, W block)
+    std::vector<double> w, y, acc, tmp;
+    unsigned int nbMajorValues = 0, nbMinorValues = 0;
+    bool valid = false;
+
+    // The blocks of the working Jacobian's sets of either group, in walk order.
+    void gather(const SparseJacobian& jacobian)
+    {
+        fresh.clear();
+        freshMinor.clear();
+        for (const auto& entry : jacobian._sets) {
+            const auto g = group.find(entry.first);
+            if (g == group.end()) continue;
+            std::vector<BlockRef>& out = g->second ? fresh : freshMinor;
+            for (const auto& b : entry.second)
+                out.push_back(
+                    {entry.first, b.first, &b.second, b.second.getNbRow(), b.second.getNbCol()});
+        }
+    }
+
+    static void number(const std::vector<BlockRef>& blocks, std::vector<unsigned int>& setOf,
+                       std::vector<unsigned int>& off, std::vector<unsigned int>& n,
+                       unsigned int& total)
+    {
+        setOf.resize(blocks.size());
+        off.clear();
+        n.clear();
+        total = 0;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (b == 0 || blocks[b].set != blocks[b - 1].set) {
+                off.push_back(total);
+                n.push_back(blocks[b].cols);
+                total += blocks[b].cols;
+            }
+            setOf[b] = static_cast<unsigned int>(off.size() - 1);
+        }
+    }
+
+    // Brings the lists up to the working Jacobian; lays the products out
+    // again when their structure changed.
+    void update(const SparseJacobian& jacobian, const bdl::VarColl& majorSets,
+                const bdl::VarColl& minorSets)
+    {
+        if (group.size() != majorSets.size() + minorSets.size()) {
+            group.clear();
+            for (const bdl::VariableSet* set : minorSets) group[set] = false;
+            for (const bdl::VariableSet* set : majorSets) group[set] = true;
+            valid = false;
+        }
+        gather(jacobian);
+        const bool same = valid && fresh == major && freshMinor == minor;
+        major.swap(fresh);
+        minor.swap(freshMinor);
+        if (!same) layOut();
+    }
+
+    void listSets(const std::vector<BlockRef>& blocks, bdl::VarColl& sets)
+    {
+        sets.clear();
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+            if (b == 0 || blocks[b].set != blocks[b - 1].set)
+                sets.push_back(const_cast<bdl::VariableSet*>(blocks[b].set));
+    }
+
+    // Position of each block's residual vector among the entries of r (kept
+    // from the last call while it still holds).
+    const double* residualOf(const SparseResiduals& r, std::vector<unsigned int>& index,
+                             const std::vector<BlockRef>& blocks, std::size_t b)
+    {
+        const auto& entries = r._entries;
+        const bdl::Model* model = blocks[b].model;
+        unsigned int& i = index[b];
+        if (i < entries.size() && entries[i].first == model) return entries[i].second.data();
+        const auto it = std::lower_bound(entries.begin(), entries.end(), model,
+                                         [](const auto& e, const bdl::Model* m) {
+                                             return std::less<const bdl::Model*>()(e.first, m);
+                                         });
+        if (it == entries.end() || it->first != model) return r.getVector(model).data();
+        i = static_cast<unsigned int>(it - entries.begin());
+        return it->second.data();
+    }
+
+    // g = -(J^T r) over the blocks of one group: each element sums its
+    // block's products from 0.0 and adds the sums in block order to 0.0.
+    void gradient(const SparseResiduals& r, const std::vector<BlockRef>& blocks,
+                  std::vector<unsigned int>& index, unsigned int values, Vector& g)
+    {
+        index.resize(blocks.size(), UINT_MAX);
+        g = Vector(values, Vector::ZERO);
+        double* po = g.data();
+        unsigned int off = 0;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (b > 0 && blocks[b].set != blocks[b - 1].set) off += blocks[b - 1].cols;
+            const double* pv = residualOf(r, index, blocks, b);
+            const unsigned int k = blocks[b].rows, c = blocks[b].cols;
+            const double* pb = blocks[b].data();
+            for (unsigned int col = 0; col < c; ++col) {
+                double t = 0.0;
+                for (unsigned int i = 0; i < k; ++i) t += pb[i * c + col] * pv[i];
+                po[off + col] += t;
+            }
+        }
+        for (unsigned int i = 0; i < values; ++i) po[i] = -po[i];
+    }
+
+    void layOut()
+    {
+        number(major, majorSetOf, majorOff, majorN, nbMajorValues);
+        number(minor, minorSetOf, minorOff, minorN, nbMinorValues);
+        listSets(major, majorSets);
+        listSets(minor, minorSets);
+        majorRes.clear();
+        minorRes.clear();
+        // The blocks of either group sorted by model (and by position for one
+        // model), merged to find the pairs of blocks of one model.
+        using Keyed = std::pair<const bdl::Model*, unsigned int>;
+        const auto less = [](const Keyed& x, const Keyed& y) {
+            return std::less<const bdl::Model*>()(x.first, y.first) ||
+                   (x.first == y.first && x.second < y.second);
+        };
+        const auto byModel = [&](const std::vector<BlockRef>& blocks) {
+            std::vector<Keyed> out(blocks.size());
+            for (std::size_t b = 0; b < blocks.size(); ++b)
+                out[b] = {blocks[b].model, static_cast<unsigned int>(b)};
+            std::sort(out.begin(), out.end(), less);
+            return out;
+        };
+        const std::vector<Keyed> minorByModel = byModel(minor);
+        const std::vector<Keyed> majorByModel = byModel(major);
+
+        // V: for each minor block, the minor blocks of its model in walk
+        // order, the order in which the dense product met them.
+        vTerms.clear();
+        for (std::size_t g = 0; g < minorByModel.size();) {
+            std::size_t e = g;
+            while (e < minorByModel.size() && minorByModel[e].first == minorByModel[g].first) ++e;
+            for (std::size_t x = g; x < e; ++x)
+                for (std::size_t y = g; y < e; ++y)
+                    vTerms.emplace_back(minorByModel[x].second, minorByModel[y].second);
+            g = e;
+        }
+        std::sort(vTerms.begin(), vTerms.end());
+
+        // W: the pairs (major block, minor block) of one model, ordered by
+        // major set, minor set, then major block (increasing model pointer).
+        struct Term {
+            unsigned int k, j, mb, nb;
+        };
+        std::vector<Term> terms;
+        terms.reserve(major.size());
+        for (std::size_t a = 0, c = 0; a < majorByModel.size() && c < minorByModel.size();) {
+            const bdl::Model* model = majorByModel[a].first;
+            if (std::less<const bdl::Model*>()(model, minorByModel[c].first)) {
+                ++a;
+                continue;
+            }
+            if (model != minorByModel[c].first) {
+                ++c;
+                continue;
+            }
+            std::size_t ae = a, ce = c;
+            while (ae < majorByModel.size() && majorByModel[ae].first == model) ++ae;
+            while (ce < minorByModel.size() && minorByModel[ce].first == model) ++ce;
+            for (std::size_t x = a; x < ae; ++x)
+                for (std::size_t y = c; y < ce; ++y) {
+                    const unsigned int mb = majorByModel[x].second, nb = minorByModel[y].second;
+                    terms.push_back({majorSetOf[mb], minorSetOf[nb], mb, nb});
+                }
+            a = ae;
+            c = ce;
+        }
+        std::sort(terms.begin(), terms.end(), [](const Term& x, const Term& y) {
+            return x.k != y.k ? x.k < y.k : x.j != y.j ? x.j < y.j : x.mb < y.mb;
+        });
+
+        const std::size_t nbMajor = majorOff.size();
+        wBegin.assign(1, 0);
+        wBlocks.clear();
+        wTerms.clear();
+        std::size_t val = 0;
+        std::size_t t = 0;
+        for (std::size_t k = 0; k < nbMajor; ++k) {
+            while (t < terms.size() && terms[t].k == k) {
+                const unsigned int j = terms[t].j;
+                WBlock block{j, val, wTerms.size(), 0};
+                for (; t < terms.size() && terms[t].k == k && terms[t].j == j; ++t)
+                    wTerms.emplace_back(terms[t].mb, terms[t].nb);
+                block.termEnd = wTerms.size();
+                wBlocks.push_back(block);
+                val += std::size_t(majorN[k]) * minorN[j];
+            }
+            wBegin.push_back(wBlocks.size());
+        }
+        w.assign(val, 0.0);
+        y.assign(val, 0.0);
+
+        const std::size_t nbMinor = minorOff.size();
+        byMinorBegin.assign(nbMinor + 1, 0);
+        for (const WBlock& wb : wBlocks) ++byMinorBegin[wb.j + 1];
+        for (std::size_t j = 0; j < nbMinor; ++j) byMinorBegin[j + 1] += byMinorBegin[j];
+        byMinor.assign(wBlocks.size(), {0u, 0u});
+        std::vector<std::size_t> fill(byMinorBegin.begin(), byMinorBegin.end() - 1);
+        for (std::size_t k = 0; k < nbMajor; ++k)
+            for (std::size_t q = wBegin[k]; q < wBegin[k + 1]; ++q)
+                byMinor[fill[wBlocks[q].j]++] = {static_cast<unsigned int>(k),
+                                                 static_cast<unsigned int>(q)};
+        acc.assign(std::size_t(nbMinorValues) * nbMinorValues, 0.0);
+        valid = true;
+    }
+};
+
+SparseBundleSolver::SparseBundleSolver()
+    : _pReduced(std::make_unique<Reduced>()), _pTrial(std::make_unique<SparseResiduals>())
+{
+}
 
 SparseBundleSolver::~SparseBundleSolver() = default;
 
@@ -157,36 +411,141 @@ void SparseBundleSolver::initSolverData()
     }
 
     _dLambda = 0.001;
+    _pReduced = std::make_unique<Reduced>();
     LOG4CPLUS_INFO(g_AdjustSolveLogger, "End of sparse solver initialisation.");
 }
 
 void SparseBundleSolver::computeHessian()
 {
-    _majorJac.computeJtJDiag(_u);
-    multiply(_minorJac, _minorJac, _v);
-    multiply(_majorJac, _minorJac, _w);
+    Reduced& r = *_pReduced;
+    // U: the diagonal blocks of Jmaj^T Jmaj, rewritten where they are when
+    // the sizes match.
+    const std::size_t nbMajor = r.majorOff.size();
+    bool same = _u.getNbBlocs() == nbMajor;
+    for (std::size_t k = 0; same && k < nbMajor; ++k) {
+        const Matrix& d = _u.getBloc(static_cast<unsigned int>(k));
+        same = d.getNbRow() == r.majorN[k] && d.getNbCol() == r.majorN[k];
+    }
+    if (!same) {
+        _u.clear();
+        for (std::size_t k = 0; k < nbMajor; ++k)
+            _u.push_back(Matrix(r.majorN[k], r.majorN[k], Matrix::ZERO));
+    } else {
+        for (std::size_t k = 0; k < nbMajor; ++k) _u.bloc(static_cast<unsigned int>(k)).zeroed();
+    }
+    for (std::size_t b = 0, k = 0; b < r.major.size(); ++b) {
+        if (b > 0 && r.major[b].set != r.major[b - 1].set) ++k;
+        const Reduced::BlockRef& a = r.major[b];
+        blocks::addAtB(a.data(), a.rows, a.cols, a.data(), a.cols,
+                       _u.bloc(static_cast<unsigned int>(k)).data(), a.cols);
+    }
+
+    // V = Jmin^T Jmin: each element sums its row set's blocks in increasing
+    // model pointer into a zero accumulator.
+    const unsigned int m = r.nbMinorValues;
+    if (_v.getNbRow() == m && _v.getNbCol() == m)
+        _v.zeroed();
+    else
+        _v = Matrix(m, m, Matrix::ZERO);
+    double* pv = _v.data();
+    for (const auto& t : r.vTerms) {
+        const Reduced::BlockRef& a = r.minor[t.first];
+        const Reduced::BlockRef& b = r.minor[t.second];
+        blocks::addAtB(a.data(), a.rows, a.cols, b.data(), b.cols,
+                       pv + std::size_t(r.minorOff[r.minorSetOf[t.first]]) * m +
+                           r.minorOff[r.minorSetOf[t.second]],
+                       m);
+    }
+
+    // W = Jmaj^T Jmin, block by block, the same sums.
+    std::fill(r.w.begin(), r.w.end(), 0.0);
+    for (std::size_t k = 0; k + 1 < r.wBegin.size(); ++k)
+        for (std::size_t q = r.wBegin[k]; q < r.wBegin[k + 1]; ++q) {
+            const Reduced::WBlock& wb = r.wBlocks[q];
+            const unsigned int nj = r.minorN[wb.j];
+            double* out = r.w.data() + wb.val;
+            for (std::size_t t = wb.termBegin; t < wb.termEnd; ++t) {
+                const Reduced::BlockRef& a = r.major[r.wTerms[t].first];
+                const Reduced::BlockRef& b = r.minor[r.wTerms[t].second];
+                blocks::addAtB(a.data(), a.rows, a.cols, b.data(), nj, out, nj);
+            }
+        }
 }
 
 void SparseBundleSolver::computeGradient(const SparseResiduals& residuals)
 {
-    _majorGrad = -(_majorJac * residuals);
-    _minorGrad = -(_minorJac * residuals);
+    Reduced& r = *_pReduced;
+    r.gradient(residuals, r.major, r.majorRes, r.nbMajorValues, _majorGrad);
+    r.gradient(residuals, r.minor, r.minorRes, r.nbMinorValues, _minorGrad);
 }
 
 unsigned int SparseBundleSolver::computeMinorCov()
 {
     _uInv = _u.svdInverse();
-    transposeInto(_w, _wTransposed);
-    multiply(_wTransposed, _uInv, _y);
+    Reduced& r = *_pReduced;
+    const unsigned int m = r.nbMinorValues;
 
-    // S = V - Y W. Each element sums its products in increasing index into
-    // a zero accumulator before the subtraction, as a dot product would,
-    // skipping the zero elements of Y. Y W = W^T U^-1 W is symmetric: the
-    // upper triangle is computed and mirrored.
-    const unsigned int m = _v.getNbRow();
-    const unsigned int inner = _y.getNbCol();
-    Matrix s(m, m, Matrix::ZERO);
-    if (m > 0) schurComplement(_v.data(), _y.data(), _w.data(), m, inner, s.data());
+    // Y block (j, k) = W_kj^T U_k^-1, each element summed from 0.0 in
+    // increasing row of U_k^-1.
+    for (std::size_t k = 0; k + 1 < r.wBegin.size(); ++k) {
+        const unsigned int nk = r.majorN[k];
+        const double* pu = _uInv.getBloc(static_cast<unsigned int>(k)).data();
+        for (std::size_t q = r.wBegin[k]; q < r.wBegin[k + 1]; ++q) {
+            const Reduced::WBlock& wb = r.wBlocks[q];
+            const unsigned int nj = r.minorN[wb.j];
+            const double* pw = r.w.data() + wb.val;
+            double* py = r.y.data() + wb.val;
+            for (unsigned int a = 0; a < nj; ++a)
+                for (unsigned int c = 0; c < nk; ++c) {
+                    double t = 0.0;
+                    for (unsigned int i = 0; i < nk; ++i) t += pw[i * nj + a] * pu[i * nk + c];
+                    py[a * nk + c] = t;
+                }
+        }
+    }
+
+    // S = V - Y W. Each element sums its products in increasing major index
+    // into a zero accumulator before the subtraction, skipping the zero
+    // elements of Y; the upper triangle is computed and mirrored.
+    std::fill(r.acc.begin(), r.acc.end(), 0.0);
+    double* acc = r.acc.data();
+    for (std::size_t k = 0; k + 1 < r.wBegin.size(); ++k) {
+        const unsigned int nk = r.majorN[k];
+        for (std::size_t p = r.wBegin[k]; p < r.wBegin[k + 1]; ++p) {
+            const Reduced::WBlock& bp = r.wBlocks[p];
+            const unsigned int np = r.minorN[bp.j], op = r.minorOff[bp.j];
+            const double* py = r.y.data() + bp.val;
+            for (std::size_t q = p; q < r.wBegin[k + 1]; ++q) {
+                const Reduced::WBlock& bq = r.wBlocks[q];
+                const unsigned int nq = r.minorN[bq.j], oq = r.minorOff[bq.j];
+                const double* pw = r.w.data() + bq.val;
+                if (nk == 3 && nq == 6) {  // 3D points and poses
+                    schurRows<3, 6>(py, pw, np, acc + std::size_t(op) * m + oq, m);
+                    continue;
+                }
+                for (unsigned int a = 0; a < np; ++a) {
+                    // Columns from the diagonal on within the diagonal block.
+                    const unsigned int c0 = q == p ? a : 0;
+                    double* row = acc + std::size_t(op + a) * m + oq;
+                    for (unsigned int i = 0; i < nk; ++i) {
+                        const double x = py[a * nk + i];
+                        if (x == 0.0) continue;
+                        const double* wi = pw + i * nq;
+                        for (unsigned int c = c0; c < nq; ++c) row[c] += x * wi[c];
+                    }
+                }
+            }
+        }
+    }
+    if (_schur.getNbRow() != m || _schur.getNbCol() != m) _schur = Matrix(m, m, Matrix::NO_INIT);
+    double* ps = _schur.data();
+    const double* pv = _v.data();
+    for (unsigned int a = 0; a < m; ++a)
+        for (unsigned int i = a; i < m; ++i) {
+            ps[std::size_t(a) * m + i] = pv[std::size_t(a) * m + i] - acc[std::size_t(a) * m + i];
+            ps[std::size_t(i) * m + a] = ps[std::size_t(a) * m + i];
+        }
+    const Matrix& s = _schur;
 
     _minorCov = Matrix(m, m, Matrix::ZERO);
     unsigned int rank = 0;
@@ -211,41 +570,77 @@ unsigned int SparseBundleSolver::computeMinorCov()
     return _uInv.getNbCol() + (m > 0 ? rank : 0);
 }
 
+void SparseBundleSolver::computeSteps()
+{
+    Reduced& r = *_pReduced;
+    const unsigned int m = r.nbMinorValues;
+    const double* g = _majorGrad.data();
+
+    // c = gmin - Y gmaj: each element summed from 0.0 in increasing major index.
+    Vector c(m, Vector::NO_INIT);
+    for (std::size_t j = 0; j + 1 < r.byMinorBegin.size(); ++j) {
+        const unsigned int nj = r.minorN[j], oj = r.minorOff[j];
+        for (unsigned int a = 0; a < nj; ++a) {
+            double t = 0.0;
+            for (std::size_t e = r.byMinorBegin[j]; e < r.byMinorBegin[j + 1]; ++e) {
+                const unsigned int k = r.byMinor[e].first;
+                const unsigned int nk = r.majorN[k], ok = r.majorOff[k];
+                const double* py = r.y.data() + r.wBlocks[r.byMinor[e].second].val + a * nk;
+                for (unsigned int i = 0; i < nk; ++i) t += py[i] * g[ok + i];
+            }
+            c[oj + a] = _minorGrad[oj + a] - t;
+        }
+    }
+    _minorStep = _minorCov * c;
+
+    // gmaj - W dmin, each element summed from 0.0 in increasing minor index.
+    const double* x = _minorStep.data();
+    Vector t(r.nbMajorValues, Vector::NO_INIT);
+    for (std::size_t k = 0; k + 1 < r.wBegin.size(); ++k) {
+        const unsigned int nk = r.majorN[k], ok = r.majorOff[k];
+        for (unsigned int row = 0; row < nk; ++row) {
+            double sum = 0.0;
+            for (std::size_t q = r.wBegin[k]; q < r.wBegin[k + 1]; ++q) {
+                const Reduced::WBlock& wb = r.wBlocks[q];
+                const unsigned int nj = r.minorN[wb.j], oj = r.minorOff[wb.j];
+                const double* pw = r.w.data() + wb.val + row * nj;
+                for (unsigned int col = 0; col < nj; ++col) sum += pw[col] * x[oj + col];
+            }
+            t[ok + row] = g[ok + row] - sum;
+        }
+    }
+    _majorStep = _uInv * t;
+}
+
 void SparseBundleSolver::saveEstimParams(Vector& major, Vector& minor) const
 {
-    bdl::VarColl sets;
-    _majorJac.getVarColl(sets);
-    major = Vector(bdl::getNbEstimParams(sets), Vector::ZERO);
-    bdl::getEstimParams(sets, major);
-    _minorJac.getVarColl(sets);
-    minor = Vector(bdl::getNbEstimParams(sets), Vector::ZERO);
-    bdl::getEstimParams(sets, minor);
+    const Reduced& r = *_pReduced;
+    major = Vector(bdl::getNbEstimParams(r.majorSets), Vector::ZERO);
+    bdl::getEstimParams(r.majorSets, major);
+    minor = Vector(bdl::getNbEstimParams(r.minorSets), Vector::ZERO);
+    bdl::getEstimParams(r.minorSets, minor);
 }
 
 void SparseBundleSolver::restoreEstimParams(const Vector& major, const Vector& minor)
 {
-    bdl::VarColl sets;
-    _majorJac.getVarColl(sets);
-    bdl::setEstimParams(sets, major);
-    _minorJac.getVarColl(sets);
-    bdl::setEstimParams(sets, minor);
+    const Reduced& r = *_pReduced;
+    bdl::setEstimParams(r.majorSets, major);
+    bdl::setEstimParams(r.minorSets, minor);
     bdl::updateParams(_pCostFun->getDataSet().getUpdateVarColl());
 }
 
 void SparseBundleSolver::updateEstimParams(const Vector& majorStep, const Vector& minorStep)
 {
-    bdl::VarColl sets;
-    _majorJac.getVarColl(sets);
-    Vector x(bdl::getNbEstimParams(sets), Vector::ZERO);
-    bdl::getEstimParams(sets, x);
+    const Reduced& r = *_pReduced;
+    Vector x(bdl::getNbEstimParams(r.majorSets), Vector::ZERO);
+    bdl::getEstimParams(r.majorSets, x);
     x += majorStep;
-    bdl::setEstimParams(sets, x);
+    bdl::setEstimParams(r.majorSets, x);
 
-    _minorJac.getVarColl(sets);
-    x = Vector(bdl::getNbEstimParams(sets), Vector::ZERO);
-    bdl::getEstimParams(sets, x);
+    x = Vector(bdl::getNbEstimParams(r.minorSets), Vector::ZERO);
+    bdl::getEstimParams(r.minorSets, x);
     x += minorStep;
-    bdl::setEstimParams(sets, x);
+    bdl::setEstimParams(r.minorSets, x);
 
     bdl::updateParams(_pCostFun->getDataSet().getUpdateVarColl());
 }
@@ -255,8 +650,7 @@ bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
                                           double& gradNorm)
 {
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "Entering current iteration processing...");
-    jacobian.extract(_majorVarColl, _majorJac);
-    jacobian.extract(_minorVarColl, _minorJac);
+    _pReduced->update(jacobian, _majorVarColl, _minorVarColl);
     computeHessian();
     computeGradient(residuals);
 
@@ -275,9 +669,7 @@ bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
         _v.setDiagVector(vDiag * (1.0 + _dLambda));
 
         computeMinorCov();
-        const Vector c = _minorGrad - _y * _majorGrad;
-        _minorStep = _minorCov * c;
-        _majorStep = _uInv * (_majorGrad - _w * _minorStep);
+        computeSteps();
         stepNorm = std::sqrt(squaredLength(_majorStep) + squaredLength(_minorStep));
 
         // A step that is not finite is not tried: it counts as worse.
@@ -306,10 +698,6 @@ bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "End of internal Levenberg-Marquardt Loop");
     gradNorm = std::sqrt(squaredLength(_majorGrad) + squaredLength(_minorGrad));
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "End of iteration processing...");
-    // The group Jacobians share their blocks with the working Jacobian, which
-    // the next evaluation rewrites in place.
-    _majorJac.clear();
-    _minorJac.clear();
     return accepted;
 }
 
@@ -327,8 +715,7 @@ bool SparseBundleSolver::takeIterationResiduals(SparseResiduals& residuals)
 
 unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
 {
-    jacobian.extract(_majorVarColl, _majorJac);
-    jacobian.extract(_minorVarColl, _minorJac);
+    _pReduced->update(jacobian, _majorVarColl, _minorVarColl);
     computeHessian();
     const unsigned int rank = computeMinorCov();
 
@@ -338,54 +725,63 @@ unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
 
     // Major covariance, diagonal blocks only: for the block k of the major
     // sets, C_k = U_k^-1 (I + W_k Cmin Y_k), W_k the rows of W and Y_k the
-    // columns of Y of block k.
-    bdl::VarColl sets;
-    _majorJac.getVarColl(sets);
+    // columns of Y of block k, both over the minor sets block k shares models
+    // with (the other elements are zero).
+    Reduced& r = *_pReduced;
     const unsigned int m = _minorCov.getNbRow();
-    // The rows of W Cmin for every block at once: the same sums as the
-    // product of each block's rows.
-    const Matrix wc = m > 0 ? Matrix(_w * _minorCov) : Matrix();
-    unsigned int off = 0;
+    const double* pc = _minorCov.data();
+    std::vector<double> wc, inner;
     unsigned int k = 0;
-    const double* pwc = wc.data();
-    const double* py = _y.data();
-    const unsigned int ny = _y.getNbCol();
-    std::vector<double> inner;
-    for (bdl::VariableSet* set : sets) {
-        const Matrix& uInv = _uInv.getBloc(k++);
+    for (bdl::VariableSet* set : r.majorSets) {
+        const Matrix& uInv = _uInv.getBloc(k);
         const unsigned int n = uInv.getNbRow();
-        // inner = I + W_k Cmin Y_k, each element summed in increasing index.
+        const std::size_t q0 = r.wBegin[k], q1 = r.wBegin[k + 1];
+        // wc = W_k Cmin, each element summed from 0.0 in increasing minor index.
+        wc.assign(std::size_t(n) * m, 0.0);
+        for (unsigned int row = 0; row < n; ++row) {
+            double* out = wc.data() + std::size_t(row) * m;
+            for (std::size_t q = q0; q < q1; ++q) {
+                const Reduced::WBlock& wb = r.wBlocks[q];
+                const unsigned int nj = r.minorN[wb.j], oj = r.minorOff[wb.j];
+                const double* pw = r.w.data() + wb.val + row * nj;
+                for (unsigned int col = 0; col < nj; ++col) {
+                    const double x = pw[col];
+                    const double* ci = pc + std::size_t(oj + col) * m;
+                    for (unsigned int i = 0; i < m; ++i) out[i] += x * ci[i];
+                }
+            }
+        }
+        // inner = I + wc Y_k, each element summed in increasing minor index.
         inner.assign(std::size_t(n) * n, 0.0);
-        for (unsigned int r = 0; r < n; ++r)
+        for (unsigned int row = 0; row < n; ++row)
             for (unsigned int c = 0; c < n; ++c) {
                 double t = 0.0;
-                if (m > 0) {
-                    const double* a = pwc + std::size_t(off + r) * m;
-                    for (unsigned int i = 0; i < m; ++i)
-                        t += a[i] * py[std::size_t(i) * ny + off + c];
+                const double* a = wc.data() + std::size_t(row) * m;
+                for (std::size_t q = q0; q < q1; ++q) {
+                    const Reduced::WBlock& wb = r.wBlocks[q];
+                    const unsigned int nj = r.minorN[wb.j], oj = r.minorOff[wb.j];
+                    const double* py = r.y.data() + wb.val + c;
+                    for (unsigned int i = 0; i < nj; ++i) t += a[oj + i] * py[i * n];
                 }
-                inner[std::size_t(r) * n + c] = t + (r == c ? 1.0 : 0.0);
+                inner[std::size_t(row) * n + c] = t + (row == c ? 1.0 : 0.0);
             }
         Matrix cov(n, n, Matrix::NO_INIT);
         const double* pu = uInv.data();
-        double* pc = cov.data();
-        for (unsigned int r = 0; r < n; ++r)
+        double* pcov = cov.data();
+        for (unsigned int row = 0; row < n; ++row)
             for (unsigned int c = 0; c < n; ++c) {
                 double t = 0.0;
                 for (unsigned int i = 0; i < n; ++i)
-                    t += pu[r * n + i] * inner[std::size_t(i) * n + c];
-                pc[r * n + c] = t * s2;
+                    t += pu[row * n + i] * inner[std::size_t(i) * n + c];
+                pcov[row * n + c] = t * s2;
             }
         set->setEstimCov(cov);
-        off += n;
+        ++k;
     }
 
-    _minorJac.getVarColl(sets);
     Matrix minor = _minorCov;
     minor *= s2;
-    bdl::setEstimCov(sets, minor);
-    _majorJac.clear();
-    _minorJac.clear();
+    bdl::setEstimCov(r.minorSets, minor);
     return rank;
 }
 

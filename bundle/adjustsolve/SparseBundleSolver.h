@@ -50,6 +50,8 @@ protected:
     // U^-1, Y = W^T U^-1, S = V - Y W and the minor covariance S^+; returns
     // the order of U^-1 plus the rank of S.
     unsigned int computeMinorCov();
+    // The steps for the gradients with the current U^-1, Y and S^+.
+    void computeSteps();
     void updateEstimParams(const Vector& majorStep, const Vector& minorStep);
 
 private:
@@ -60,19 +62,18 @@ private:
 
     bdl::VarColl _majorVarColl;
     bdl::VarColl _minorVarColl;
-    SparseJacobian _majorJac;
-    SparseJacobian _minorJac;
     SparseDiagBloc _u;
     Matrix _v;
-    Matrix _w;
+    // W and Y kept per major set over the minor sets it shares models with.
+    struct Reduced;
+    std::unique_ptr<Reduced> _pReduced;
     Vector _majorGrad;
     Vector _minorGrad;
     Vector _majorStep;
     Vector _minorStep;
     Matrix _minorCov;
     SparseDiagBloc _uInv;
-    Matrix _wTransposed;
-    Matrix _y;
+    Matrix _schur;
     double _dLambda = 0.001;
     // Residuals of the last trial and whether they stand at the parameters
     // the last iteration left.

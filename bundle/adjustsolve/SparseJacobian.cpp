@@ -20,11 +20,7 @@ namespace opt {
 namespace {
 
 using Block = std::pair<bdl::Model*, Matrix>;
-using blocks::addAtB2;
-using blocks::load;
-using blocks::Pair;
 using blocks::prefetchObject;
-using blocks::store;
 
 std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
                                              const bdl::Model* model)
@@ -38,40 +34,9 @@ std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
 
 constexpr std::ptrdiff_t kAhead = 4;
 
-// acc (rows x cols, leading dimension ld) += a^T b, a k x rows, b k x cols;
-// each element's products are summed in increasing row before it is added.
-// b given as its values, k x cols row-major, k the rows of a.
 void addAtB(const Matrix& a, const double* pb, unsigned int cols, double* acc, unsigned int ld)
 {
-    const unsigned int k = a.getNbRow();
-    const unsigned int rows = a.getNbCol();
-    const double* pa = a.data();
-    if (k == 2) {  // image observations: 3D points and poses
-        if (rows == 3 && cols == 3) return addAtB2<3, 3>(pa, pb, acc, ld);
-        if (rows == 3 && cols == 6) return addAtB2<3, 6>(pa, pb, acc, ld);
-        if (rows == 6 && cols == 3) return addAtB2<6, 3>(pa, pb, acc, ld);
-        if (rows == 6 && cols == 6) return addAtB2<6, 6>(pa, pb, acc, ld);
-    }
-    if (k == 2) {
-        const double* pa1 = pa + rows;
-        const double* pb1 = pb + cols;
-        for (unsigned int r = 0; r < rows; ++r) {
-            const double a0 = pa[r], a1 = pa1[r];
-            const Pair x0 = {a0, a0}, x1 = {a1, a1};
-            double* out = acc + std::size_t(r) * ld;
-            unsigned int c = 0;
-            for (; c + 2 <= cols; c += 2)  // two columns at a time, the same operations
-                store(out + c, load(out + c) + (x0 * load(pb + c) + x1 * load(pb1 + c)));
-            for (; c < cols; ++c) out[c] += a0 * pb[c] + a1 * pb1[c];
-        }
-        return;
-    }
-    for (unsigned int r = 0; r < rows; ++r)
-        for (unsigned int c = 0; c < cols; ++c) {
-            double s = 0.0;
-            for (unsigned int i = 0; i < k; ++i) s += pa[i * rows + r] * pb[i * cols + c];
-            acc[std::size_t(r) * ld + c] += s;
-        }
+    blocks::addAtB(a.data(), a.getNbRow(), a.getNbCol(), pb, cols, acc, ld);
 }
 
 void addAtB(const Matrix& a, const Matrix& b, double* acc, unsigned int ld)

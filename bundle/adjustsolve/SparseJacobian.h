@@ -47,6 +47,7 @@ public:
     void computeJtJDiag(SparseDiagBloc& out) const;
 
 private:
+    friend class SparseBundleSolver;
     friend Vector operator*(const SparseJacobian& j, const SparseResiduals& r);
     friend Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2);
     friend void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out);

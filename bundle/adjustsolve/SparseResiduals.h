@@ -35,6 +35,7 @@ public:
     }
 
 private:
+    friend class SparseBundleSolver;
     friend Vector operator*(const SparseJacobian& j, const SparseResiduals& r);
     friend void computeVecResiduals(const bdl::MdlColl& models, bool weighted,
                                     SparseResiduals& out);

@@ -4,11 +4,75 @@
 #include <cmath>
 #include <vector>
 
+#include "bundle/adjustsolve/BlockProducts.h"
 #include "library/processing/math/LinearAlgebra.h"
 #include "library/processing/math/MathError.h"
 #include "library/processing/math/Vector.h"
 
 namespace opt {
+
+namespace {
+
+using blocks::load;
+using blocks::Pair;
+using blocks::store;
+
+// The upper triangle of out (m x m) = zd kt, zd m x r, kt r x m: each element
+// the plain sum over c of zd(i, c) kt(c, j) in increasing c from 0.0. Tiles of
+// 4 rows x 4 columns keep their sums in registers across c.
+void formUpper(const double* zd, const double* kt, unsigned int m, unsigned int r, double* out)
+{
+    unsigned int i0 = 0;
+    for (; i0 + 4 <= m; i0 += 4) {
+        const double* a0 = zd + std::size_t(i0) * r;
+        const double* a1 = a0 + r;
+        const double* a2 = a1 + r;
+        const double* a3 = a2 + r;
+        unsigned int j0 = i0;
+        for (; j0 + 4 <= m; j0 += 4) {
+            Pair l0 = {0.0, 0.0}, h0 = l0, l1 = l0, h1 = l0, l2 = l0, h2 = l0, l3 = l0, h3 = l0;
+            const double* b = kt + j0;
+            for (unsigned int c = 0; c < r; ++c, b += m) {
+                const Pair b0 = load(b), b1 = load(b + 2);
+                const Pair x0 = {a0[c], a0[c]}, x1 = {a1[c], a1[c]};
+                const Pair x2 = {a2[c], a2[c]}, x3 = {a3[c], a3[c]};
+                l0 += x0 * b0;
+                h0 += x0 * b1;
+                l1 += x1 * b0;
+                h1 += x1 * b1;
+                l2 += x2 * b0;
+                h2 += x2 * b1;
+                l3 += x3 * b0;
+                h3 += x3 * b1;
+            }
+            double* o = out + std::size_t(i0) * m + j0;
+            store(o, l0);
+            store(o + 2, h0);
+            store(o + m, l1);
+            store(o + m + 2, h1);
+            store(o + 2 * m, l2);
+            store(o + 2 * m + 2, h2);
+            store(o + 3 * m, l3);
+            store(o + 3 * m + 2, h3);
+        }
+        for (unsigned int i = i0; i < i0 + 4; ++i)
+            for (unsigned int j = j0; j < m; ++j) {
+                double t = 0.0;
+                for (unsigned int c = 0; c < r; ++c)
+                    t += zd[std::size_t(i) * r + c] * kt[std::size_t(c) * m + j];
+                out[std::size_t(i) * m + j] = t;
+            }
+    }
+    for (unsigned int i = i0; i < m; ++i)
+        for (unsigned int j = i; j < m; ++j) {
+            double t = 0.0;
+            for (unsigned int c = 0; c < r; ++c)
+                t += zd[std::size_t(i) * r + c] * kt[std::size_t(c) * m + j];
+            out[std::size_t(i) * m + j] = t;
+        }
+}
+
+}  // namespace
 
 bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, double ratio,
                             unsigned int count)
@@ -41,23 +105,20 @@ bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, do
     for (unsigned int k = 0; k < m; ++k)
         if (sv[k] != 0.0) kept.push_back(order[k]);
     const unsigned int r = static_cast<unsigned int>(kept.size());
-    std::vector<double> zk(std::size_t(m) * r), zd(std::size_t(m) * r);
+    // zd row by row, zk column by column (kt is r x m), so that four
+    // consecutive columns of the result read four consecutive values.
+    std::vector<double> zd(std::size_t(m) * r), kt(std::size_t(r) * m);
     for (unsigned int i = 0; i < m; ++i)
         for (unsigned int c = 0; c < r; ++c) {
             const double v = pz[std::size_t(i) * m + kept[c]];
-            zk[std::size_t(i) * r + c] = v;
+            kt[std::size_t(c) * m + i] = v;
             zd[std::size_t(i) * r + c] = v / w[kept[c]];
         }
     double* pi = inv.data();
+    formUpper(zd.data(), kt.data(), m, r, pi);
     for (unsigned int i = 0; i < m; ++i)
-        for (unsigned int j = i; j < m; ++j) {
-            double t = 0.0;
-            const double* a = zd.data() + std::size_t(i) * r;
-            const double* b = zk.data() + std::size_t(j) * r;
-            for (unsigned int c = 0; c < r; ++c) t += a[c] * b[c];
-            pi[std::size_t(i) * m + j] = t;
-            pi[std::size_t(j) * m + i] = t;
-        }
+        for (unsigned int j = i + 1; j < m; ++j)
+            pi[std::size_t(j) * m + i] = pi[std::size_t(i) * m + j];
     return true;
 }
 

@@ -23,6 +23,13 @@ void IBuffer::own(std::size_t bytes)
     _borrowed = false;
 }
 
+std::size_t IDataSize(const ISize& size, IDataType type)
+{
+    if (size.width < 0 || size.height < 0) throw std::invalid_argument("Negative image size");
+    return dataTypeSize(type) * static_cast<std::size_t>(size.width) *
+           static_cast<std::size_t>(size.height);
+}
+
 IImage::IImage() = default;
 
 IImage::IImage(const ISize& size, IDataType type)
@@ -84,6 +91,28 @@ void IImage::zeroed()
 {
     if (getData() != nullptr)
         std::memset(_buffer._data, 0, static_cast<std::size_t>(_pitch) * _size.height);
+    touch();
+}
+
+void IImage::copy(IImage* source)
+{
+    if (source == nullptr) throw std::invalid_argument("Null source image");
+    if (source == this) return;
+    source->resetCheck();
+    const ISize size = source->getSize();
+    if (_buffer.isBorrowed()) {
+        if (size != _size) throw std::invalid_argument("Image size differs from the source's");
+    } else if (size != _size) {
+        allocate(size, _type);
+    }
+    if (source->getDataType() == _type) {
+        if (getData() != nullptr)
+            std::memcpy(_buffer._data, source->_buffer._data,
+                        static_cast<std::size_t>(_pitch) * _size.height);
+    } else {
+        for (int y = 0; y < _size.height; ++y)
+            for (int x = 0; x < _size.width; ++x) writePixel(x, y, source->readPixel(x, y));
+    }
     touch();
 }
 

@@ -35,6 +35,10 @@ private:
     bool _borrowed = false;
 };
 
+// Bytes of the pixel data of a size x type image; raises
+// std::invalid_argument for a negative size or an unknown type.
+std::size_t IDataSize(const ISize& size, IDataType type);
+
 // An image: width x height pixels of one data type, rows stored one after the
 // other (row y starts getPitch() bytes after row y - 1). Pixel (x, y) is
 // column x, row y, its centre at integer coordinates.
@@ -84,6 +88,11 @@ public:
 
     // Sets every pixel to 0.
     void zeroed();
+    // Takes the size and the pixel values of source, keeping this image's data
+    // type (values convert as setPixel does). An image over a caller's pixels
+    // keeps them and must already have the source's size. Raises
+    // std::invalid_argument for a null source or that size mismatch.
+    void copy(IImage* source);
     // Writes one pixel. Integer types round to the nearest value and saturate
     // (NaN gives 0); Float rounds to single precision. Raises
     // std::out_of_range outside the image.

@@ -8,6 +8,11 @@ namespace vis {
 // (principal point, pixels), b (shear), k1, k2, k3 (radial), p1, p2
 // (decentering). Unit coordinates: x = (u - uc) / fu, y = (v - vc) / fv.
 
+// Values of a camera parameter vector and of a stereo rigid transform (three
+// Euler angles, then the translation).
+constexpr unsigned int CamSize = 10;
+constexpr unsigned int TxSize = 6;
+
 // Pixel to unit coordinates, in place. Refuses fu or fv equal to 0.
 void pixelToUnit(const Vector& camParams, double& u, double& v);
 // out (2 values) receives pt converted to unit coordinates.

@@ -31,13 +31,8 @@ Estimate collect(const opttest::StereoScene& scene)
     return e;
 }
 
-}  // namespace
-
-TEST(SolverAgreement, DenseAndSparseGiveTheSameSolutionAndCovariances)
+void checkAgreement(const opttest::SceneOptions& o)
 {
-    opttest::SceneOptions o;
-    o.nbPoses = 4;
-    o.nbPoints = 25;
     opttest::StereoScene dense(o), sparse(o);
     dense.perturb();
     sparse.perturb();
@@ -80,6 +75,27 @@ TEST(SolverAgreement, DenseAndSparseGiveTheSameSolutionAndCovariances)
     }
     EXPECT_LT(worstValue, 1e-8);
     EXPECT_LT(worstCov, 1e-6);
-    std::cout << "worst value " << worstValue << " worst cov " << worstCov << " iters dense "
-              << lm.getNbIter() << " sparse " << solver.getNbIter() << "\n";
+}
+
+}  // namespace
+
+// Every point seen from every pose, and points each seen from part of the
+// poses (the reduced system's blocks then link a set to some of the other
+// group only), with the points or the poses as the major group.
+TEST(SolverAgreement, DenseAndSparseGiveTheSameSolutionAndCovariances)
+{
+    struct Case {
+        unsigned int poses, points;
+        double visibility;
+    };
+    const Case cases[] = {{4, 25, 1.0}, {6, 30, 0.5}, {12, 12, 0.6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.poses << " poses, " << c.points << " points, "
+                                        << c.visibility << " visibility");
+        opttest::SceneOptions o;
+        o.nbPoses = c.poses;
+        o.nbPoints = c.points;
+        o.visibility = c.visibility;
+        checkAgreement(o);
+    }
 }

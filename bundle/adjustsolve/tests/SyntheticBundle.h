@@ -7,6 +7,7 @@
 // R = Rz(chi) Ry(beta) Rx(alpha), residual = projection - undistorted
 // measurement.
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -95,6 +96,14 @@ struct SceneOptions {
     double anglePerturb = 0.002;  // radians
     double transPerturb = 0.01;   // metres
     bool fixFirstPose = true;     // gauge: pose 0 not estimated, at its true value
+    // Share of the poses that see each point (both cameras of a pose); below 1
+    // every point is still seen from at least two poses.
+    double visibility = 1.0;
+};
+
+// One observation: pose, camera (0, 1) and point indices.
+struct ObsRef {
+    unsigned int pose, cam, point;
 };
 
 class StereoScene {
@@ -135,12 +144,30 @@ public:
             truepoints.emplace_back(p, p + 3);
             points.push_back(point);
         }
+        // seen[i * nbPoses + k]: pose k sees point i.
+        std::vector<char> seen(std::size_t(o.nbPoints) * o.nbPoses, 1);
+        if (o.visibility < 1.0 && o.nbPoses > 0) {
+            std::mt19937 pick(o.seed + 1000003u);
+            std::uniform_real_distribution<double> draw(0.0, 1.0);
+            std::uniform_int_distribution<unsigned int> anyPose(0, o.nbPoses - 1);
+            for (unsigned int i = 0; i < o.nbPoints; ++i) {
+                char* row = &seen[std::size_t(i) * o.nbPoses];
+                unsigned int n = 0;
+                for (unsigned int k = 0; k < o.nbPoses; ++k)
+                    n += (row[k] = draw(pick) < o.visibility);
+                while (n < std::min(2u, o.nbPoses)) {
+                    const unsigned int k = anyPose(pick);
+                    if (!row[k]) row[k] = 1, ++n;
+                }
+            }
+        }
         Matrix cov(2, 2, Matrix::ZERO);
         cov[0][0] = cov[1][1] = o.noise * o.noise;
         for (unsigned int k = 0; k < o.nbPoses; ++k) {
             const Rigid pose = Rigid::fromParams(trueposes[k].data());
             for (int c = 0; c < 2; ++c)
                 for (unsigned int i = 0; i < o.nbPoints; ++i) {
+                    if (!seen[std::size_t(i) * o.nbPoses + k]) continue;
                     auto* obs = static_cast<bdl::ObsPoint3D*>(
                         container.createObservation("P" + std::to_string(k), std::to_string(c), "S",
                                                     "Point3D", "Q" + std::to_string(i)));
@@ -156,6 +183,7 @@ public:
                     obs->setParams(Vector(uv, 2));
                     obs->setCovMatrix(cov);
                     observations.push_back(obs);
+                    obsRefs.push_back({k, static_cast<unsigned int>(c), i});
                 }
         }
         setTrueValues();
@@ -219,6 +247,7 @@ public:
     std::vector<bdl::Point3D*> points;
     std::vector<std::vector<double>> truepoints;
     std::vector<bdl::ObsPoint3D*> observations;
+    std::vector<ObsRef> obsRefs;  // one per observation, in the same order
 };
 
 // One camera without distortion (Au = Av = 1, principal point 0) at the

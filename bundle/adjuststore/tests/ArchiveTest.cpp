@@ -331,9 +331,11 @@ TEST_F(Archive, EveryTruncationAndByteDamageIsHandled)
         c.save(file);
         bytes = read(file);
     }
-    const std::string file = path("damaged.bdl");
     unsigned int restored = 0, refused = 0;
     const auto attempt = [&](const std::string& data) {
+        // A new file each time: rewriting one file in place makes the file
+        // system flush it on every attempt.
+        const std::string file = path("damaged" + std::to_string(restored + refused) + ".bdl");
         write(file, data);
         bdl::Container back;
         try {

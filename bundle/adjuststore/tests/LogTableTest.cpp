@@ -1,5 +1,3 @@
-#include <boost/lexical_cast.hpp>
-
 #include "bundle/adjuststore/Utils.h"
 #include "bundle/adjuststore/tests/TestSupport.h"
 
@@ -132,10 +130,11 @@ TEST(LogTables, ObservationResidualsWith17DigitsOrNotDef)
     EXPECT_EQ(first[0], padded("P1", 20));
     EXPECT_EQ(first[3], padded("Point3D", 20));
     EXPECT_EQ(first[5], padded("IR", 10));
-    const Vector& r = b.obs[0]->getResiduals();
-    EXPECT_EQ(first[12], padded(boost::lexical_cast<std::string>(r[0]), 15));
-    EXPECT_EQ(first[14], padded(boost::lexical_cast<std::string>(r.length()), 15));
-    EXPECT_EQ(boost::lexical_cast<double>(first[12].substr(0, first[12].find(' '))), r[0]);
+    // Residuals of the first observation (1 pixel off in u before distortion)
+    // and their norm, with the 17 digits that give the value back.
+    EXPECT_EQ(first[12], "1.0523821030465115");
+    EXPECT_EQ(first[13], "-0.0010130180321255011");
+    EXPECT_EQ(first[14], "1.0523825906095805");
     EXPECT_EQ(cellsOf(log.messages()[2])[7], padded("NotDef", 10));  // not usable
     EXPECT_EQ(cellsOf(log.messages()[3])[5], padded("Visible", 10));
     EXPECT_EQ(cellsOf(log.messages()[3])[7], padded("1", 10));  // outlier

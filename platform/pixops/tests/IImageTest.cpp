@@ -178,3 +178,50 @@ TEST(IDataType, ShortIsSigned16Bit)
     EXPECT_EQ(image.getPixel(1, 0), 1020.0);
     EXPECT_EQ(image.getPitch(), 4);
 }
+
+TEST(IImage, CopyTakesSizeAndValuesAndKeepsItsType)
+{
+    std::uint8_t pixels[6] = {0, 1, 2, 200, 254, 255};
+    IImage source(pixels, ISize(3, 2), IDataType::UChar);
+
+    IImage asFloat(ISize(1, 1), IDataType::Float);
+    asFloat.copy(&source);
+    EXPECT_EQ(asFloat.getDataType(), IDataType::Float);
+    EXPECT_EQ(asFloat.getSize(), ISize(3, 2));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(asFloat.getPixel(i % 3, i / 3), pixels[i]);
+
+    IImage asWord(ISize(3, 2), IDataType::UShort);
+    asWord.copy(&source);
+    EXPECT_EQ(asWord.getPixel(2, 1), 255.0);
+
+    // Back into the caller's pixels, which stay in place.
+    asFloat.setPixel(0, 0, 17.0);
+    source.copy(&asFloat);
+    EXPECT_EQ(source.getData(), pixels);
+    EXPECT_EQ(pixels[0], 17);
+    IImage small(ISize(2, 2), IDataType::UChar);
+    EXPECT_THROW(source.copy(&small), std::invalid_argument);
+    EXPECT_EQ(pixels[1], 1);
+    EXPECT_THROW(asFloat.copy(nullptr), std::invalid_argument);
+
+    IImage empty;
+    asWord.copy(&empty);
+    EXPECT_EQ(asWord.getSize(), ISize(0, 0));
+    EXPECT_EQ(asWord.getData(), nullptr);
+}
+
+TEST(IImage, DataSizeAndBorrowedPixelsOutliveTheImage)
+{
+    EXPECT_EQ(IDataSize(ISize(10, 50), IDataType::UChar), 500u);
+    EXPECT_EQ(IDataSize(ISize(10, 50), IDataType::UShort), 1000u);
+    EXPECT_EQ(IDataSize(ISize(10, 50), IDataType::Float), 2000u);
+    EXPECT_EQ(IDataSize(ISize(0, 50), IDataType::Float), 0u);
+    EXPECT_THROW(IDataSize(ISize(-1, 2), IDataType::UChar), std::invalid_argument);
+    EXPECT_THROW(IDataSize(ISize(1, 2), IDataType(3)), std::invalid_argument);
+
+    std::vector<std::uint16_t> pixels(4, 7);
+    IObject* image = new IImage(pixels.data(), ISize(2, 2), IDataType::UShort);
+    static_cast<IImage*>(image)->zeroed();
+    delete image;  // through the base: the caller's pixels stay
+    EXPECT_EQ(pixels, std::vector<std::uint16_t>(4, 0));
+}

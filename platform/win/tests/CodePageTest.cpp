@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <string>
 
 using win::CodePage;
 
@@ -31,12 +32,17 @@ TEST(CodePage, TablesAgreeWithTheCLibrary)
         CodePage page;
         const char* charset;
     };
+    std::string missing;
     for (const Case& c :
          {Case{CodePage::Western1252, "CP1252"}, Case{CodePage::Cyrillic1251, "CP1251"}}) {
+        // A page the C library lacks is left out; the others are still compared.
+        if (iconvDecode(c.charset, 'A') == -2) {
+            missing += std::string(" ") + c.charset;
+            continue;
+        }
         int compared = 0;
         for (int b = 0; b < 256; ++b) {
             const long expected = iconvDecode(c.charset, static_cast<unsigned char>(b));
-            if (expected == -2) GTEST_SKIP() << c.charset << " not available";
             const std::wstring got =
                 win::codePageToWide(std::string(1, static_cast<char>(b)), c.page);
             ASSERT_EQ(1u, got.size());
@@ -49,6 +55,7 @@ TEST(CodePage, TablesAgreeWithTheCLibrary)
         }
         EXPECT_GE(compared, 251) << c.charset;
     }
+    if (!missing.empty()) GTEST_SKIP() << "not available:" << missing;
 }
 
 TEST(CodePage, EveryByteRoundTrips)

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -46,25 +50,84 @@ protected:
     std::vector<std::string> _titles, _initials;
 };
 
+// A program of a name no other process has, run as children that wait for
+// their input to close.
+class Probe {
+public:
+    explicit Probe(const systest::TempDir& dir)
+        : _path((dir.path() / ("CntProbe" + std::to_string(::getpid()))).string())
+    {
+        boost::filesystem::copy_file("/bin/cat", _path);
+        boost::filesystem::permissions(_path, boost::filesystem::owner_all);
+    }
+    ~Probe()
+    {
+        while (!_children.empty()) stopOne();
+    }
+    std::string name() const { return boost::filesystem::path(_path).filename().string(); }
+
+    // Returns once the child runs the probe (posix_spawn waits for the exec).
+    bool start()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        char* const argv[] = {const_cast<char*>(_path.c_str()), nullptr};
+        pid_t pid = 0;
+        const int rc = ::posix_spawn(&pid, _path.c_str(), &actions, nullptr, argv, environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[0]);
+        if (rc != 0) {
+            ::close(fds[1]);
+            return false;
+        }
+        _children.push_back({pid, fds[1]});
+        return true;
+    }
+    // Closes the newest child's input and waits until it has gone.
+    void stopOne()
+    {
+        const auto [pid, input] = _children.back();
+        _children.pop_back();
+        ::close(input);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+
+private:
+    std::string _path;
+    std::vector<std::pair<pid_t, int>> _children;
+};
+
+std::string upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
 }  // namespace
 
-TEST(ProcessCountTest, CountsProgramsByNameIgnoringCase)
+TEST(ProcessCountTest, CountsProgramsByNameIgnoringCaseAndExtension)
 {
-    const std::string own = ownProgramName();
-    ASSERT_FALSE(own.empty());
-    std::string upper = own;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    EXPECT_GE(sys::getNbProcByName(own.c_str()), 1);
-    // Other runs of this test program may start or end between two counts
-    // (tests run in parallel): the counts must agree once they hold still.
-    bool agreed = false;
-    for (int attempt = 0; attempt < 50 && !agreed; ++attempt) {
-        const int before = sys::getNbProcByName(own.c_str());
-        const int other = sys::getNbProcByName(upper.c_str());
-        agreed = other == before && sys::getNbProcByName(own.c_str()) == before;
-    }
-    EXPECT_TRUE(agreed);
+    systest::TempDir dir;
+    Probe probe(dir);
+    const std::string name = probe.name();
+    const auto count = [](const std::string& n) { return sys::getNbProcByName(n.c_str()); };
+    EXPECT_EQ(count(name), 0);
+    ASSERT_TRUE(probe.start());
+    ASSERT_TRUE(probe.start());
+    EXPECT_EQ(count(name), 2);
+    EXPECT_EQ(count(upper(name)), 2);
+    EXPECT_EQ(count(name + ".exe"), 2);
+    probe.stopOne();
+    EXPECT_EQ(count(name), 1);
+    probe.stopOne();
+    EXPECT_EQ(count(name), 0);
+
+    EXPECT_GE(sys::getNbProcByName(ownProgramName().c_str()), 1);
     EXPECT_EQ(sys::getNbProcByName("no-such-program-here.exe"), 0);
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "platform/mishap/Error.h"
+
+namespace log4cplus {
+class Logger;
+}
+
+// Loggers of the camera servers: "Camfeed" (errors, buffer traces),
+// "Camfeed.config" (configuration changes), "Camfeed.stream" (per-image
+// traces) and "Camfeed.lostStream" (written by nobody).
+extern log4cplus::Logger g_CamfeedLogger;
+extern log4cplus::Logger g_CamfeedCfgLogger;
+extern log4cplus::Logger g_CamfeedStreamLogger;
+extern log4cplus::Logger g_CamfeedLostStreamLogger;
+
+class CamfeedError : public Error {
+public:
+    CamfeedError(int line, const char* file, const std::string& message, log4cplus::Logger* logger,
+                 int level);
+    CamfeedError(const CamfeedError& other);
+    CamfeedError& operator=(const CamfeedError& other);
+    ~CamfeedError() override;
+};
+
+class CamfeedFatalError : public FatalError {
+public:
+    CamfeedFatalError(int line, const char* file, const std::string& message,
+                      log4cplus::Logger* logger, int level);
+    CamfeedFatalError(const CamfeedFatalError& other);
+    CamfeedFatalError& operator=(const CamfeedFatalError& other);
+    ~CamfeedFatalError() override;
+};
+
+// Raises a CamfeedError on "Camfeed" at error level. The file named is the
+// raising class's: each source defines kCamfeedSource before using it.
+#define CAMFEED_THROW(message) \
+    throw CamfeedError(__LINE__, kCamfeedSource, (message), &g_CamfeedLogger, 40000)

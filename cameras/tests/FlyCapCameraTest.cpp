@@ -1,0 +1,805 @@
+#include "cameras/FlyCapCamera.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <log4cplus/loglevel.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "cameras/CamfeedError.h"
+#include "platform/camsim/Registers.h"
+#include "platform/win/Window.h"
+#include "testing/CamSimTestSupport.h"
+#include "testing/CamfeedTestSupport.h"
+#include "testing/TestSupport.h"
+#include "testing/WinTestSupport.h"
+
+using testsupport::LogCapture;
+using testsupport::raises;
+
+namespace {
+
+constexpr std::uint32_t kSerial = 7340001;
+constexpr char kNotInit[] = "\"init\" method must be called before";
+
+// The camera with its protected operations open, and register values a test
+// may put in front of the camera's.
+class OpenCamera : public FlyCapCamera {
+public:
+    explicit OpenCamera(const std::string& model = "Flea2 FL2G-50S5M", unsigned short port = 0)
+        : FlyCapCamera(port, kSerial + port, model, "CamSim", 0)
+    {
+    }
+    using FlyCapCamera::checkPacketSzValidity;
+    using FlyCapCamera::forceTriggerPolarityOnRisingEdge;
+    using FlyCapCamera::updateFrameInfoFeatures;
+    using FlyCapCamera::updateTriggerInfo;
+
+    void postNewImage() { win::PostMessage(cameraWindow(), win::WM_APP + 3, 0, 0); }
+
+    std::map<unsigned long, unsigned long> overrides;
+    std::vector<std::pair<unsigned long, unsigned long>> writes;
+    mutable std::vector<unsigned long> reads;
+
+    void readRegister(unsigned long address, unsigned long& value) const override
+    {
+        reads.push_back(address);
+        const auto o = overrides.find(address);
+        if (o != overrides.end()) {
+            value = o->second;
+            return;
+        }
+        FlyCapCamera::readRegister(address, value);
+    }
+    void writeRegister(unsigned long address, unsigned long value) override
+    {
+        writes.emplace_back(address, value);
+        FlyCapCamera::writeRegister(address, value);
+    }
+};
+
+struct CountingCB : ImageCB {
+    void imageCB() override { ++calls; }
+    std::atomic<int> calls{0};
+};
+
+class FlyCapCameraTest : public ::testing::Test {
+protected:
+    explicit FlyCapCameraTest(camsim::CameraDescription description =
+                                  camsim::modelDescription("Flea2 FL2G-50S5M", kSerial))
+    {
+        sim = sims.add(description);
+    }
+
+    std::unique_ptr<OpenCamera> initialised()
+    {
+        auto camera = std::make_unique<OpenCamera>(sim->description().model);
+        camera->init();
+        camera->writes.clear();
+        camera->reads.clear();
+        return camera;
+    }
+
+    testsupport::SimulatedCameras sims;
+    std::shared_ptr<camsim::Camera> sim;
+};
+
+std::uint32_t simRegister(camsim::Camera& sim, std::uint32_t address)
+{
+    std::uint32_t v = 0;
+    EXPECT_EQ(sim.readRegister(address, v), camsim::Status::Ok);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(FlyCapCameraTest, IdentityAndStateBeforeInit)
+{
+    OpenCamera camera;
+    EXPECT_FALSE(camera.isInitialized());
+    EXPECT_EQ(camera.getUniqueId(), su::CamGUID(kSerial, 0));
+    EXPECT_EQ(camera.getOwningBusId(), "0");
+    EXPECT_EQ(camera.getVendorName(), "CamSim");
+    EXPECT_EQ(camera.getModel(), 9);
+    EXPECT_FALSE(camera.isAcquisitionStarted());
+    EXPECT_FALSE(camera.isInterPacketDelaySupported());
+    for (auto call : std::vector<std::function<void()>>{
+             [&] { camera.testCommunication(); }, [&] { camera.setPos(0, 0); },
+             [&] { camera.getPixelFormat(); }, [&] { camera.setBrightness(1.0); },
+             [&] { camera.setFrameRate(10.0); }, [&] { camera.getDefaultGain(); }})
+        EXPECT_TRUE(raises<CamfeedError>(call, kNotInit));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.setInterPacketDelay(1); },
+                                     "inter packet delay not supported by the camera"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.stopAcquisition(); }, "camera not acquiring"));
+    // The error names the raising class and is caught as the base errors.
+    int left = 0, top = 0;
+    try {
+        camera.getPos(left, top);
+    } catch (const std::exception& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("FlyCapCamera("));
+        EXPECT_NE(dynamic_cast<const Error*>(&e), nullptr);
+    }
+}
+
+TEST(FlyCapCameraModels, ExactNames)
+{
+    testsupport::SimulatedCameras sims;
+    const std::pair<const char*, int> cases[] = {{"Grasshopper GRAS-50S5M", 6},
+                                                 {"Grasshopper GRAS-20S4M", 5},
+                                                 {"Flea2 FL2G-50S5M", 9},
+                                                 {"grasshopper GRAS-50S5M", 0},
+                                                 {"Other", 0}};
+    for (const auto& c : cases) {
+        sims.bus().reset();
+        sims.add(kSerial, 0, c.first);
+        OpenCamera camera(c.first);
+        EXPECT_EQ(camera.getModel(), c.second) << c.first;
+    }
+}
+
+TEST_F(FlyCapCameraTest, InitConfiguresFormat7)
+{
+    auto camera = initialised();
+    EXPECT_TRUE(camera->isInitialized());
+    EXPECT_TRUE(camera->testCommunication());
+    int w = 0, h = 0;
+    camera->getSize(w, h);
+    EXPECT_EQ(w, 2448);
+    EXPECT_EQ(h, 2048);
+    camera->getMaxSize(w, h);
+    EXPECT_EQ(w, 2448);
+    camera->getPos(w, h);
+    EXPECT_EQ(w + h, 0);
+    EXPECT_EQ(camera->getPixelFormat(), pf_yMono);
+    EXPECT_EQ(camera->getColorCode(), 0u);
+    EXPECT_EQ(camera->getNbBytesPerPacket(), camera->getMaxNbBytesPerPacket());
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kCurrentVideoFormat), 0xE0000000u);
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kFormat7Base + camsim::reg::kF7BytePerPacket) >> 16,
+              static_cast<std::uint32_t>(camera->getMaxNbBytesPerPacket()));
+    // Trigger left at high polarity and off; strobe ports 1 and 2.
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kTriggerMode) & 0x03000000u, 0x01000000u);
+    EXPECT_EQ(camera->getNbStrobeOutputPorts(), 2u);
+    EXPECT_EQ(camera->getStrobeOutputPortId(1), 2u);
+    EXPECT_FALSE(camera->isGainValueIgnored(gs_default));
+    EXPECT_EQ(camera->getGain(gs_default), 0);
+    EXPECT_TRUE(camera->isBrightnessFeatureSupported());
+    EXPECT_TRUE(camera->isFrameRateFeatureAvailable());
+}
+
+TEST_F(FlyCapCameraTest, PixelFormatsAndFrameSizes)
+{
+    auto camera = initialised();
+    EXPECT_TRUE(camera->isPixelFormatSupported(pf_yMono16));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->isPixelFormatSupported(pf_rgb24); },
+                                     "support for this pixel format is not implemented in this "
+                                     "class yet"));
+    EXPECT_FALSE(camera->isColorCodeSupported(2));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setColorCode(2); },
+                                     "requested color code is not supported by the camera"));
+    camera->setRoi(0, 0, 640, 480);
+    unsigned long bytes = 0, second = 7;
+    camera->getNbBytesPerFrame(bytes, second);
+    EXPECT_EQ(bytes, 315392u);
+    EXPECT_EQ(second, 0u);
+    camera->setColorCode(1);
+    EXPECT_EQ(camera->getPixelFormat(), pf_yMono16);
+    camera->getNbBytesPerFrame(bytes, second);
+    EXPECT_EQ(bytes, 622592u);
+}
+
+TEST_F(FlyCapCameraTest, ImagePositionChecks)
+{
+    auto camera = initialised();
+    camera->setRoi(0, 0, 2048, 1024);
+    camera->setPos(400, 1024);  // both edges reach the maximum exactly
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kFormat7Base + camsim::reg::kF7ImagePosition), 1024u);
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->setPos(401, 0); },
+        "invalid image x offset: requested xImgOffset + imgWidth would be greater than max "
+        "allowed img width (401+2048 > 2448)"));
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->setPos(0, 1025); },
+        "invalid image y offset: requested yImgOffset + imgHeight would be greater than max "
+        "allowed img height (1025+1024 > 2048)"));
+    // A negative offset would wrap to a huge unsigned one: refused.
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->setPos(-8, 0); }),
+                ::testing::HasSubstr("negative"));
+    int left = 0, top = 0;
+    camera->getPos(left, top);
+    EXPECT_EQ(left, 400);
+    EXPECT_EQ(top, 1024);
+    // setRoi checks the new size at offset 0 first.
+    camera->setRoi(8, 0, 2440, 2048);
+    camera->getPos(left, top);
+    EXPECT_EQ(left, 8);
+}
+
+TEST(FlyCapCameraPackets, SizeChecks)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.format7.packetUnit = 8;
+    d.format7.packetMax = 4096;
+    sims.add(d);
+    OpenCamera camera;
+    camera.init();
+    camera.setRoi(0, 0, 2048, 2048);
+    ASSERT_EQ(camera.getMinNbBytesPerPacket(), 8);
+    ASSERT_EQ(camera.getMaxNbBytesPerPacket(), 4096);
+    camera.checkPacketSzValidity(8);
+    camera.checkPacketSzValidity(4096);
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.checkPacketSzValidity(4100); },
+                                     "requested packet size is greater than max allowed (4100 > "
+                                     "4096)"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.checkPacketSzValidity(4); },
+                                     "requested packet size is lower than min allowed (4 < 8)"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.checkPacketSzValidity(12); },
+                                     "requested packet size is not a multiple of unit packet size "
+                                     "allowed (12 not a multiple of 8"));
+    camera.setNbBytesPerPacket(1024);
+    EXPECT_EQ(camera.getNbBytesPerPacket(), 1024);
+}
+
+TEST_F(FlyCapCameraTest, BrightnessAndFrameRate)
+{
+    auto camera = initialised();
+    const double min = camera->getBrightnessMin(), max = camera->getBrightnessMax();
+    // The value held returns at once: the pending fault is not reached.
+    sim->faults().failNext("flycaptureSetCameraAbsPropertyEx", 1, FLYCAPTURE_FAILED);
+    camera->setBrightness(camera->getBrightness());
+    camera->setFrameRate(camera->getFrameRate());
+    {
+        // One failure is logged and the second attempt succeeds.
+        LogCapture log("Camfeed");
+        camera->setBrightness(max);
+        EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL).size(), 1u);
+        EXPECT_EQ(camera->getBrightness(), max);
+    }
+    std::ostringstream expected;
+    expected << "brightness value greater than max brightness allowed (" << max + 1.0 << " > "
+             << max << ")";
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setBrightness(max + 1.0); }, expected.str()));
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->setBrightness(min - 1.0); }),
+                ::testing::StartsWith("brightness value lower than min brightness allowed ("));
+
+    const double fpsMax = camera->getFrameRateMax();
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->setFrameRate(fpsMax * 2); }),
+                ::testing::StartsWith("frameRate greater than max frameRate allowed ("));
+    camera->setFrameRate(camera->getFrameRateMin());
+    EXPECT_EQ(camera->getFrameRate(), camera->getFrameRateMin());
+    // The frame rate is tried once and its failure names the code.
+    sim->faults().failNext("flycaptureSetCameraAbsPropertyEx", 1, FLYCAPTURE_FAILED);
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->setFrameRate(fpsMax); }),
+                ::testing::MatchesRegex("error calling FlyCapCamera::setFrameRate\\(.*\\): .* "
+                                        "\\(error code = 1\\)"));
+    EXPECT_EQ(camera->getFrameRate(), camera->getFrameRateMin());
+    camera->enableFrameRateFeature(false);
+    EXPECT_FALSE(camera->isFrameRateFeatureEnabled());
+    EXPECT_TRUE(
+        raises<CamfeedError>([&] { camera->getFrameRate(); }, "frame rate feature not enabled"));
+}
+
+TEST(FlyCapCameraFeatures, MissingProperties)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.properties.erase(camsim::PropertyId::Brightness);
+    d.properties.erase(camsim::PropertyId::FrameRate);
+    d.temperaturePresent = false;
+    sims.add(d);
+    OpenCamera camera;
+    camera.init();
+    EXPECT_FALSE(camera.isBrightnessFeatureSupported());
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.getBrightness(); },
+                                     "brightness property not available for this camera"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.getBrightnessMin(); },
+                                     "frightness property not available for this camera"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.setBrightness(2.0); },
+                                     "brightness property not available for this camera"));
+    EXPECT_FALSE(camera.isFrameRateFeatureAvailable());
+    for (auto call : std::vector<std::function<void()>>{
+             [&] { camera.setFrameRate(1.0); }, [&] { camera.getFrameRateMax(); },
+             [&] { camera.isFrameRateFeatureEnabled(); }})
+        EXPECT_TRUE(raises<CamfeedError>(call, "frame rate feature not supported"));
+    EXPECT_FALSE(camera.isTemperatureAvailable());
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.getTemperature(); },
+                                     "temperature feature is not available"));
+}
+
+TEST_F(FlyCapCameraTest, ShutterTimeBaseAndGainSelector)
+{
+    auto camera = initialised();
+    EXPECT_TRUE(camera->isShutterTimeBaseAvailable());
+    EXPECT_TRUE(camera->setShutterTimeBase(1e-6f));
+    EXPECT_FALSE(camera->setShutterTimeBase(2e-6f));
+    EXPECT_EQ(camera->getShutterTimeBaseMax(), 1e-6f);
+    EXPECT_FALSE(camera->isGainSelectorAvailable(static_cast<GainSelector>(1)));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->getGainMin(static_cast<GainSelector>(1)); },
+                                     "invalid gainSelector"));
+    EXPECT_LE(camera->getShutterMin(), camera->getShutter());
+    EXPECT_LE(camera->getShutter(), camera->getShutterMax());
+}
+
+TEST_F(FlyCapCameraTest, RegisterValuesByHand)
+{
+    auto camera = initialised();
+    sim->setTemperature(25.05);
+    EXPECT_NEAR(camera->getTemperature(), 25.05, 1e-9);
+    sim->setTemperature(-273.15);
+    EXPECT_NEAR(camera->getTemperature(), -273.15, 1e-9);
+    EXPECT_TRUE(camera->isTemperatureAvailable());
+
+    std::string text;
+    camera->overrides[0xF0F01F60] = 0x01020345;
+    EXPECT_TRUE(camera->getCameraExtendedVersionInfo(text));
+    EXPECT_EQ(text, "1.2.0.837");
+    camera->overrides[0xF0F01F60] = 0xFF0FF0FF;
+    camera->getCameraExtendedVersionInfo(text);
+    EXPECT_EQ(text, "255.15.15.255");
+
+    // Frame information: DCAM needs bits 1 and 2.
+    const struct {
+        unsigned long value;
+        bool supported, timeStamp, dcam, counter, gpio;
+    } cases[] = {{0x80000002, true, false, false, false, false},
+                 {0x80000147, true, true, true, true, true},
+                 {0x00000147, false, false, false, false, false}};
+    for (const auto& c : cases) {
+        camera->overrides[0xF0F012F8] = c.value;
+        camera->updateFrameInfoFeatures();
+        EXPECT_EQ(camera->isTimeStampFeatureSupported(), c.supported) << std::hex << c.value;
+        EXPECT_EQ(camera->isGPIOStatusFeatureSupported(), c.supported);
+        EXPECT_EQ(camera->areSmartFeaturesSupported(), c.supported);
+        EXPECT_EQ(camera->isTimeStampFeatureEnabled(), c.timeStamp);
+        EXPECT_EQ(camera->isDCAMInfoFeatureEnabled(), c.dcam);
+        EXPECT_EQ(camera->isFrameCounterFeatureEnabled(), c.counter);
+        EXPECT_EQ(camera->isGPIOStatusEnabled(), c.gpio);
+    }
+    // The simulated camera's own frame-information register.
+    camera->overrides.clear();
+    camera->writeRegister(0xF0F012F8, 0x41);
+    camera->updateFrameInfoFeatures();
+    EXPECT_TRUE(camera->isTimeStampFeatureEnabled());
+    EXPECT_TRUE(camera->isFrameCounterFeatureEnabled());
+    EXPECT_FALSE(camera->isGPIOStatusEnabled());
+}
+
+TEST_F(FlyCapCameraTest, RegisterAccessIsTriedTwice)
+{
+    auto camera = initialised();
+    {
+        LogCapture log("Camfeed");
+        sim->faults().failNext("flycaptureGetCameraRegister", 1, FLYCAPTURE_FAILED);
+        camera->getTemperature();
+        ASSERT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL).size(), 1u);
+        EXPECT_THAT(log.messages(log4cplus::ERROR_LOG_LEVEL)[0],
+                    ::testing::StartsWith("Error in FlyCapCamera::readRegister(0xF0F0082C): "));
+    }
+    sim->faults().failNext("flycaptureGetCameraRegister", 2, FLYCAPTURE_FAILED);
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->getTemperature(); }),
+                ::testing::StartsWith("Error in FlyCapCamera::readRegister(0xF0F0082C): "));
+    sim->faults().failNext("flycaptureSetCameraRegister", 2, FLYCAPTURE_FAILED);
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->writeRegister(0xF0F012F8, 0x41); }),
+                ::testing::StartsWith("Error in FlyCapCamera::writeRegister(0xF0F012F8, 0x41): "));
+    // A failed read of the link test is an answer, not an error.
+    sim->faults().failNext("flycaptureGetCameraRegister", 1, FLYCAPTURE_FAILED);
+    EXPECT_FALSE(camera->testCommunication());
+}
+
+TEST_F(FlyCapCameraTest, LostCameraIsPostedToTheServer)
+{
+    auto camera = initialised();
+    const double before = camera->getBrightness();
+    // Without a FlyCapture server, the error alone.
+    sim->faults().failNext("flycaptureSetCameraAbsPropertyEx", 2, FLYCAPTURE_FAILED);
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->setBrightness(before + 1.0); }),
+                ::testing::StartsWith("cam guid #0x" + su::CamGUID(kSerial, 0).to_string() + "; "));
+
+    testsupport::RecordingWindow serverWindow;
+    testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    sim->faults().failNext("flycaptureSetCameraAbsPropertyEx", 2, FLYCAPTURE_FAILED);
+    const std::string message =
+        testsupport::errorMessage([&] { camera->setBrightness(before + 1.0); });
+    EXPECT_EQ(message,
+              std::string("cam guid #0x") + su::CamGUID(kSerial, 0).to_string() +
+                  "; flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_BRIGHTNESS, false, "
+                  "true, false, static_cast<float>(fValue)): " +
+                  flycaptureErrorToString(FLYCAPTURE_FAILED));
+    EXPECT_EQ(camera->getBrightness(), before);
+    win::pumpMessages();
+    ASSERT_EQ(serverWindow.count(win::WM_APP + 2), 1u);
+    for (const auto& m : serverWindow.messages())
+        if (m.message == win::WM_APP + 2) {
+            EXPECT_EQ(m.wParam, 0u);
+            EXPECT_EQ(m.lParam, static_cast<win::LPARAM>(kSerial));
+        }
+    destroyVideoServer();
+}
+
+TEST_F(FlyCapCameraTest, OperationsAreTraced)
+{
+    auto camera = initialised();
+    camera->setRoi(0, 0, 1024, 1024);
+    LogCapture log("Camfeed");
+    camera->setPos(64, 32);
+    EXPECT_TRUE(log.has(log4cplus::TRACE_LOG_LEVEL,
+                        "Entering FlyCapCamera::setPos(nLeft=64, nTop=32); (portId=0)."));
+    EXPECT_TRUE(log.contains("FlyCapCamera::writeRegister(nAddress=0xF0F08008, nValue=0x20)"));
+    EXPECT_TRUE(log.contains("Leaving FlyCapCamera::setPos(nLeft=64, nTop=32); (portId=0)"));
+    camera->getTemperature();
+    EXPECT_TRUE(log.contains("Entering FlyCapCamera::getTemperature(); (portId=0)."));
+}
+
+TEST_F(FlyCapCameraTest, QueuedNewImagesGiveOneCallback)
+{
+    auto camera = initialised();
+    auto* cb = new CountingCB;
+    camera->setImageCB(cb, true);
+    camera->turnOnTrigger(true);  // no frame unless triggered: only our posts arrive
+    camera->startAcquisition();
+    EXPECT_TRUE(camera->isAcquisitionStarted());
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->turnOnTrigger(false); },
+                                     "cannot be invoked while camera is acquiring"));
+    // Three announcements queued before the thread dispatches give one call.
+    for (int i = 0; i < 3; ++i) camera->postNewImage();
+    win::pumpMessages();
+    EXPECT_EQ(cb->calls, 1);
+
+    std::atomic<bool> stopped{false};
+    std::thread clockDriver([&] {
+        while (!stopped) sims.advance(10.0);
+    });
+    camera->stopAcquisition();
+    stopped = true;
+    clockDriver.join();
+    EXPECT_FALSE(camera->isAcquisitionStarted());
+    for (int i = 0; i < 3; ++i) camera->postNewImage();
+    win::pumpMessages();
+    EXPECT_EQ(cb->calls, 1);
+}
+
+TEST(FlyCapCameraWindows, ClassOutlivesTheFirstCamera)
+{
+    testsupport::SimulatedCameras sims;
+    sims.add(kSerial);
+    auto first = std::make_unique<OpenCamera>();
+    auto second = std::make_unique<OpenCamera>();
+    win::WNDCLASS cls;
+    first.reset();
+    EXPECT_TRUE(win::GetClassInfo(nullptr, "FlyCaptureCameraWndClass", &cls));
+    second.reset();
+    EXPECT_FALSE(win::GetClassInfo(nullptr, "FlyCaptureCameraWndClass", &cls));
+}
+
+// ---------------------------------------------------------------------------
+// Triggers, strobes and user memory.
+
+TEST(FlyCapStrobeTimeCode, ExamplesAndEveryInput)
+{
+    const std::pair<unsigned long, unsigned long> toRaw[] = {
+        {0, 0}, {500, 512}, {1000, 1024}, {1500, 1280}, {2000, 1536}, {3000, 2048}, {63930, 7902}};
+    for (const auto& c : toRaw) EXPECT_EQ(getRawFromDuration(c.first), c.second) << c.first;
+    const std::pair<unsigned long, unsigned long> toUs[] = {
+        {0, 0},       {1, 1},       {2, 1},        {512, 500},
+        {1280, 1500}, {2049, 4003}, {3841, 48003}, {4095, 49000}};
+    for (const auto& c : toUs) EXPECT_EQ(getDurationFromRaw(c.first), c.second) << c.first;
+    EXPECT_TRUE(raises<CamfeedError>([] { getRawFromDuration(63931); },
+                                     "nDuration cannot exceed 63930 µs"));
+    EXPECT_TRUE(
+        raises<CamfeedError>([] { getDurationFromRaw(4096); }, "nRawData cannot exceed 0xFFF"));
+    // The code of a duration rises with it inside each segment of the table;
+    // from one segment to the next the table steps back (2560 at 4000 us,
+    // 2048 at 4001 us).
+    const std::set<unsigned long> segmentStarts = {1001,  2001,  4001,  6001,  8001,
+                                                   12001, 16001, 24001, 32001, 48001};
+    unsigned long previous = 0;
+    for (unsigned long d = 0; d <= 63930; ++d) {
+        const unsigned long raw = getRawFromDuration(d);
+        if (!segmentStarts.count(d)) {
+            ASSERT_GE(raw, previous) << d;
+        }
+        previous = raw;
+    }
+    EXPECT_EQ(getRawFromDuration(4000), 2560u);
+    EXPECT_EQ(getRawFromDuration(4001), 2048u);
+    EXPECT_EQ(getRawFromDuration(49000), 4095u);
+    EXPECT_EQ(getRawFromDuration(49004), 4096u);  // past 12 bits
+    // Durations rise with their codes over every code.
+    previous = 0;
+    for (unsigned long r = 0; r <= 0xFFF; ++r) {
+        const unsigned long us = getDurationFromRaw(r);
+        ASSERT_GE(us, previous) << r;
+        previous = us;
+    }
+}
+
+TEST_F(FlyCapCameraTest, TriggerCacheModeAndPolarity)
+{
+    auto camera = initialised();
+    EXPECT_FALSE(camera->isTriggerTurnedOn());
+    EXPECT_TRUE(camera->getPolarity() == false);  // the cache keeps what init read first
+    EXPECT_EQ(camera->getTriggerMode(), camtm_exposureTimed);
+    EXPECT_TRUE(camera->isTriggerModeSupported(camtm_triggerWidth));
+    EXPECT_FALSE(camera->isTriggerModeSupported(static_cast<CameraTriggerMode>(2)));
+    EXPECT_TRUE(
+        raises<CamfeedError>([&] { camera->setTriggerMode(static_cast<CameraTriggerMode>(2)); },
+                             "requested trigger mode (2) is not supported by the camera"));
+
+    camera->setTriggerMode(camtm_triggerWidth);
+    EXPECT_EQ((simRegister(*sim, camsim::reg::kTriggerMode) >> 16) & 0xF, 1u);
+    EXPECT_EQ(camera->getTriggerMode(), camtm_triggerWidth);
+
+    // Only bit 24 changes: mode and source stay.
+    camera->overrides[0xF0F00830] = 0x81210000;
+    camera->setPolarity(true);
+    camera->writes.clear();
+    camera->setPolarity(false);
+    ASSERT_EQ(camera->writes.size(), 1u);
+    EXPECT_EQ(camera->writes[0], std::make_pair(0xF0F00830ul, 0x80210000ul));
+    camera->writes.clear();
+    camera->setPolarity(false);  // held: nothing written
+    EXPECT_TRUE(camera->writes.empty());
+
+    camera->overrides[0xF0F00830] = 0x80010000;
+    camera->forceTriggerPolarityOnRisingEdge();
+    const std::vector<std::pair<unsigned long, unsigned long>> forced = {
+        {0xF0F00830, 0x82010000}, {0xF0F00830, 0x83010000}, {0xF0F00830, 0x81010000}};
+    EXPECT_EQ(camera->writes, forced);
+
+    // An unknown mode in the camera: source, on and polarity are kept.
+    camera->overrides[0xF0F00830] = 0x83A30000;
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->updateTriggerInfo(); },
+        "support for default trigger mode of this camera is not implemented yet"));
+    EXPECT_TRUE(camera->isTriggerTurnedOn());
+    EXPECT_TRUE(camera->getPolarity());
+}
+
+TEST_F(FlyCapCameraTest, TriggerOnMakesFramesWaitForTheSoftwareTrigger)
+{
+    auto camera = initialised();
+    camera->turnOnTrigger(true);
+    EXPECT_TRUE(camera->isTriggerTurnedOn());
+    EXPECT_NE(simRegister(*sim, camsim::reg::kTriggerMode) & 0x02000000u, 0u);
+    EXPECT_TRUE(camera->isSoftwareTriggerSupported());
+    EXPECT_TRUE(camera->isTriggerReady());
+    camera->softwareTrigger();
+    camera->softwareTriggerBroadcast();
+    camera->turnOnTrigger(false);
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kTriggerMode) & 0x02000000u, 0u);
+
+    const std::pair<unsigned long, bool> ready[] = {
+        {0x80000001, true}, {0x80000000, false}, {0x00000001, false}};
+    for (const auto& c : ready) {
+        camera->overrides[0xF0F0102C] = c.first;
+        EXPECT_EQ(camera->isTriggerReady(), c.second) << std::hex << c.first;
+    }
+    // Without bit 16 in the inquiry: refused, nothing written.
+    camera->overrides[0xF0F00530] = 0x8E00C000;
+    sim->faults().failNext("flycaptureSetCameraRegister", 1, FLYCAPTURE_FAILED);
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->softwareTrigger(); },
+                                     "software trigger is not supported"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->softwareTriggerBroadcast(); },
+                                     "software trigger broadcast is not supported"));
+    camera->overrides.erase(0xF0F00530);
+    // The pending fault: tried once, the SDK's text alone.
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->softwareTrigger(); },
+                                     flycaptureErrorToString(FLYCAPTURE_FAILED)));
+}
+
+TEST_F(FlyCapCameraTest, SoftwareTriggerBroadcastReachesTheBus)
+{
+    auto other = sims.add(kSerial + 1);
+    auto camera = initialised();
+    OpenCamera second("Flea2 FL2G-50S5M", 1);
+    std::vector<OpenCamera*> cameras = {camera.get(), &second};
+    second.init();
+    for (OpenCamera* c : cameras) {
+        c->turnOnTrigger(true);
+        c->startAcquisition();
+    }
+    // Trigger on: no frame until the trigger.
+    sims.advance(500.0);
+    EXPECT_EQ(sim->framesExposed() + other->framesExposed(), 0u);
+    camera->softwareTriggerBroadcast();
+    EXPECT_EQ(sim->framesExposed(), 1u);
+    EXPECT_EQ(other->framesExposed(), 1u);
+    // Once the exposures are over, the camera's own trigger reaches it alone.
+    sims.advance(500.0);
+    camera->softwareTrigger();
+    EXPECT_EQ(sim->framesExposed(), 2u);
+    std::atomic<bool> stopped{false};
+    std::thread clockDriver([&] {
+        while (!stopped) sims.advance(10.0);
+    });
+    for (OpenCamera* c : cameras) c->stopAcquisition();
+    stopped = true;
+    clockDriver.join();
+    EXPECT_EQ(other->framesExposed(), 1u);
+}
+
+TEST(FlyCapCameraTrigger, AbsentTrigger)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.triggerInquiry = 0;
+    sims.add(d);
+    OpenCamera camera;
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.init(); },
+                                     "trigger feature is not supported by this camera"));
+    camera.updateTriggerInfo();
+    camera.setTriggerMode(camtm_exposureTimed);  // held: no check
+    EXPECT_FALSE(camera.isTriggerTurnedOn());
+}
+
+TEST_F(FlyCapCameraTest, StrobeOutputs)
+{
+    auto camera = initialised();
+    EXPECT_TRUE(camera->isStrobeOutputFeatureSupported(1));
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->isStrobeOutputFeatureSupported(3); }),
+                ::testing::HasSubstr("gpioId #3"));
+
+    const std::uint32_t control2 = camsim::reg::kStrobeBase + 0x200 + 8;
+    camera->enableStrobeOutput(2, true);
+    EXPECT_NE(simRegister(*sim, camsim::reg::kGpioDirection) & 0x20000000u, 0u);
+    EXPECT_NE(simRegister(*sim, control2) & 0x02000000u, 0u);
+    EXPECT_TRUE(camera->isStrobeOutputEnabled(2));
+    camera->enableStrobeOutput(2, false);
+    EXPECT_NE(simRegister(*sim, camsim::reg::kGpioDirection) & 0x20000000u, 0u);
+    EXPECT_EQ(simRegister(*sim, control2) & 0x02000000u, 0u);
+
+    // Pin 1 not an output: the control register is not read.
+    camera->reads.clear();
+    EXPECT_FALSE(camera->isStrobeOutputEnabled(1));
+    EXPECT_EQ(
+        std::count(camera->reads.begin(), camera->reads.end(), camsim::reg::kStrobeBase + 0x204),
+        0);
+
+    camera->setStrobeOutputPolarity(1, true);
+    EXPECT_TRUE(camera->getStrobeOutputPolarity(1));
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kGpioDirection) & 0x40000000u, 0u);
+    camera->setStrobeOutputDelay(1, 1500);
+    camera->setStrobeOutputDuration(1, 500);
+    const std::uint32_t control1 = simRegister(*sim, camsim::reg::kStrobeBase + 0x204);
+    EXPECT_EQ((control1 >> 12) & 0xFFF, 1280u);
+    EXPECT_EQ(control1 & 0xFFF, 512u);
+    EXPECT_NE(control1 & 0x01000000u, 0u);  // the polarity stays
+    EXPECT_EQ(camera->getStrobeOutputDelay(1), 1500u);
+    EXPECT_EQ(camera->getStrobeOutputDuration(1), 500u);
+    camera->setStrobeOutputPolarity(1, false);
+    EXPECT_FALSE(camera->getStrobeOutputPolarity(1));
+    // A duration beyond the longest code is set to the longest, not wrapped
+    // to a short one.
+    camera->setStrobeOutputDuration(1, 60000);
+    EXPECT_EQ(camera->getStrobeOutputDuration(1), 49000u);
+    EXPECT_EQ(camera->getStrobeOutputDelay(1), 1500u);
+}
+
+TEST(FlyCapCameraStrobes, PortWithoutStrobe)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.strobePins = {1, 3};
+    sims.add(d);
+    OpenCamera camera;
+    camera.init();
+    EXPECT_FALSE(camera.isStrobeOutputFeatureSupported(2));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.enableStrobeOutput(2, true); },
+                                     "strobe output not supported by the camera on gpioId #2"));
+}
+
+TEST_F(FlyCapCameraTest, UserMemorySize)
+{
+    auto camera = initialised();
+    EXPECT_EQ(camera->getAvailableUserMemorySpace(), 32768u);
+    const std::pair<unsigned long, unsigned int> cases[] = {
+        {0x80008007, 32768}, {0x00008007, 0}, {0x80000007, 0}, {0x80007000, 0}};
+    for (const auto& c : cases) {
+        camera->overrides[0xF0F01240] = c.first;
+        EXPECT_EQ(camera->getAvailableUserMemorySpace(), c.second) << std::hex << c.first;
+    }
+}
+
+TEST(FlyCapCameraMemory, NoUserMemory)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.userMemorySize = 0;
+    sims.add(d);
+    OpenCamera camera;
+    camera.init();
+    EXPECT_EQ(camera.getAvailableUserMemorySpace(), 0u);
+    unsigned char byte = 0;
+    EXPECT_TRUE(
+        raises<CamfeedError>([&] { camera.readUserMemory(0, &byte, 1); },
+                             "readUserMemory: offset + data size exceeds memory range (0+1 > 0)"));
+}
+
+TEST_F(FlyCapCameraTest, UserMemoryRanges)
+{
+    auto camera = initialised();
+    std::vector<unsigned char> data(8, 0);
+    camera->readUserMemory(32760, data.data(), 8);
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->readUserMemory(32761, data.data(), 8); },
+        "readUserMemory: offset + data size exceeds memory range (32761+8 > 32768)"));
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->writeUserMemory(32761, data.data(), 8); },
+        "writeUserMemory: offset + data size exceeds memory range (32761+8 > 32768)"));
+    // A sum past 32 bits does not wrap into the range.
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->writeUserMemory(0xFFFFFFF8u, data.data(), 16); },
+        "writeUserMemory: offset + data size exceeds memory range (4294967288+16 > 32768)"));
+}
+
+TEST_F(FlyCapCameraTest, UserMemoryAtEveryAlignmentAndLength)
+{
+    auto camera = initialised();
+    std::vector<std::uint8_t> image(64);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(0xA0 + i);
+    // The last quadlets of the memory too: a block never reaches past it.
+    for (unsigned int base : {0u, 32768u - 24u}) {
+        for (unsigned int offset = 0; offset < 8; ++offset) {
+            for (unsigned int length = 0; length <= 16 && base + offset + length <= 32768;
+                 ++length) {
+                sim->setUserMemory(base, std::vector<std::uint8_t>(
+                                             image.begin(), image.begin() + std::min<std::size_t>(
+                                                                                24, image.size())));
+                std::vector<std::uint8_t> expected = sim->userMemory();
+                std::vector<unsigned char> data(length);
+                for (unsigned int i = 0; i < length; ++i)
+                    data[i] = static_cast<unsigned char>(i * 7 + offset);
+                camera->writeUserMemory(base + offset, data.data(), length);
+                std::copy(data.begin(), data.end(), expected.begin() + base + offset);
+                ASSERT_EQ(sim->userMemory(), expected)
+                    << "base " << base << " offset " << offset << " length " << length;
+                std::vector<unsigned char> back(length + 1, 0x55);
+                camera->readUserMemory(base + offset, back.data(), length);
+                ASSERT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+                ASSERT_EQ(back[length], 0x55);
+            }
+        }
+    }
+}
+
+TEST_F(FlyCapCameraTest, UserMemoryTransferFailures)
+{
+    auto camera = initialised();
+    std::vector<unsigned char> data = {1, 2, 3, 4};
+    sim->faults().failNext("flycaptureReadRegisterBlock", 1, FLYCAPTURE_FAILED);
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->readUserMemory(0, data.data(), 4); },
+                                     flycaptureErrorToString(FLYCAPTURE_FAILED)));
+    {
+        LogCapture log("Camfeed");
+        sim->faults().failNext("flycaptureWriteRegisterBlock", 2, FLYCAPTURE_FAILED);
+        camera->writeUserMemory(4, data.data(), 4);
+        EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL).size(), 2u);
+        EXPECT_EQ(sim->userMemory()[5], 2);
+    }
+    testsupport::RecordingWindow serverWindow;
+    testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    const std::vector<std::uint8_t> before = sim->userMemory();
+    sim->faults().failNext("flycaptureReadRegisterBlock", 3, FLYCAPTURE_FAILED);
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->writeUserMemory(9, data.data(), 2); }),
+                ::testing::HasSubstr("; flycaptureReadRegisterBlock(_fcContext, 0xFFFF, "));
+    EXPECT_EQ(sim->userMemory(), before);
+    win::pumpMessages();
+    EXPECT_EQ(serverWindow.count(win::WM_APP + 2), 1u);
+    destroyVideoServer();
+}
+
+TEST_F(FlyCapCameraTest, AutoExposureState)
+{
+    auto camera = initialised();
+    EXPECT_TRUE(camera->isAutoExposureFeatureSupported());
+    EXPECT_FALSE(camera->isAutoExposureFeatureEnabled());
+    camera->enableAutoExposureFeature(true);
+    EXPECT_TRUE(camera->isAutoExposureFeatureEnabled());
+    EXPECT_TRUE(camera->isGainValueIgnored(gs_default));
+    EXPECT_FALSE(camera->isTrigStatusChangeAllowedDuringAcq());
+    EXPECT_TRUE(camera->isTriggerReadyFeatureSupported());
+}

@@ -1,0 +1,297 @@
+#include "platform/portlib/sim/BaseUnitSim.h"
+
+#include <fcntl.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <bitset>
+#include <cerrno>
+#include <stdexcept>
+
+#include "platform/portlib/Rs232.h"
+
+namespace basesim {
+
+namespace {
+
+log4cplus::Logger simLogger()
+{
+    return log4cplus::Logger::getInstance("BaseUnitSim");
+}
+
+unsigned baudOf(speed_t s)
+{
+    static const std::pair<speed_t, unsigned> speeds[] = {
+        {B1200, 1200},   {B2400, 2400},   {B4800, 4800},   {B9600, 9600},
+        {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
+    };
+    for (const auto& p : speeds)
+        if (p.first == s) return p.second;
+    return 0;
+}
+
+// Base side operations that get no answer: the carrier and modulation
+// commands.
+bool unanswered(const HostCommand& c)
+{
+    return c.system == 1 && c.layout == 'C' && (c.op == 48 || c.op == 49 || c.op == 50);
+}
+
+}  // namespace
+
+BaseUnitSim::BaseUnitSim(const std::string& comName) : _comName(comName)
+{
+    char name[256] = {};
+    if (::openpty(&_master, &_slave, name, nullptr, nullptr) != 0)
+        throw std::runtime_error("BaseUnitSim: no pseudo-terminal");
+    termios t{};
+    ::tcgetattr(_slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(_slave, TCSANOW, &t);
+    ::fcntl(_master, F_SETFL, ::fcntl(_master, F_GETFL) | O_NONBLOCK);
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        ::close(_master);
+        ::close(_slave);
+        throw std::runtime_error("BaseUnitSim: no pipe");
+    }
+    _wakeRead = fds[0];
+    _wakeWrite = fds[1];
+    _slavePath = name;
+    if (!_comName.empty()) portlib::setPortPath(_comName, _slavePath);
+    _server = std::thread([this] { serve(); });
+}
+
+BaseUnitSim::~BaseUnitSim()
+{
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        _stop = true;
+    }
+    const char one = 1;
+    (void)!::write(_wakeWrite, &one, 1);
+    _server.join();
+    if (!_comName.empty()) portlib::setPortPath(_comName, "");
+    ::close(_wakeRead);
+    ::close(_wakeWrite);
+    ::close(_master);
+    ::close(_slave);
+}
+
+LineSettings BaseUnitSim::lineSettings() const
+{
+    termios t{};
+    ::tcgetattr(_master, &t);  // a pty's master reads the slave's settings
+    LineSettings s;
+    s.baud = baudOf(::cfgetospeed(&t));
+    switch (t.c_cflag & CSIZE) {
+        case CS5:
+            s.dataBits = 5;
+            break;
+        case CS6:
+            s.dataBits = 6;
+            break;
+        case CS7:
+            s.dataBits = 7;
+            break;
+        default:
+            s.dataBits = 8;
+    }
+    s.parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
+    s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
+    return s;
+}
+
+std::vector<HostCommand> BaseUnitSim::frames() const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    return _frames;
+}
+
+void BaseUnitSim::waitForFrames(std::size_t count) const
+{
+    std::unique_lock<std::mutex> lock(_m);
+    _framesChanged.wait(lock, [&] { return _frames.size() >= count; });
+}
+
+std::size_t BaseUnitSim::droppedBytes() const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    return _dropped;
+}
+
+void BaseUnitSim::setAckAnswer(std::uint16_t answer)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _ackAnswer = answer;
+}
+
+void BaseUnitSim::setMemoryReader(
+    std::function<std::uint16_t(std::uint8_t base, std::uint16_t address)> reader)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _memory = std::move(reader);
+}
+
+void BaseUnitSim::dropFrames(unsigned count)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _dropFrames += count;
+}
+
+void BaseUnitSim::badAcks(unsigned count)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _badAcks += count;
+}
+
+void BaseUnitSim::wrongChecksums(unsigned count)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _wrongChecksums += count;
+}
+
+void BaseUnitSim::garbageBeforeNextAnswer(const std::vector<std::uint8_t>& bytes)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _garbage.insert(_garbage.end(), bytes.begin(), bytes.end());
+}
+
+void BaseUnitSim::wrongSideData()
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _wrongSideData = true;
+}
+
+void BaseUnitSim::extraDataBytes(unsigned count)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _extraData += count;
+}
+
+void BaseUnitSim::sendRaw(const std::vector<std::uint8_t>& bytes)
+{
+    writeAll(bytes);
+}
+
+void BaseUnitSim::writeAll(const std::vector<std::uint8_t>& bytes)
+{
+    std::lock_guard<std::mutex> lock(_writeLock);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(_master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{_master, POLLOUT, 0};
+            ::poll(&p, 1, -1);
+        } else {
+            return;  // the line is gone: answers are lost as on a cut cable
+        }
+    }
+}
+
+// Reads the master, cuts frames out of the bytes and answers each.
+void BaseUnitSim::serve()
+{
+    std::vector<std::uint8_t> pending;
+    for (;;) {
+        pollfd p[2] = {{_master, POLLIN, 0}, {_wakeRead, POLLIN, 0}};
+        ::poll(p, 2, -1);
+        {
+            std::lock_guard<std::mutex> lock(_m);
+            if (_stop) return;
+        }
+        std::uint8_t buf[512];
+        const ssize_t n = ::read(_master, buf, sizeof buf);
+        if (n <= 0) {
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                // No slave open (EIO): wait for the wake pipe only.
+                pollfd w{_wakeRead, POLLIN, 0};
+                ::poll(&w, 1, 10);
+            }
+            continue;
+        }
+        pending.insert(pending.end(), buf, buf + n);
+        std::vector<std::uint8_t> out;
+        std::size_t at = 0;
+        while (pending.size() - at >= kFrameSize) {
+            const auto frame = pending[at] == 0x54 ? decodeFrame(&pending[at]) : std::nullopt;
+            if (!frame) {
+                ++at;
+                std::lock_guard<std::mutex> lock(_m);
+                ++_dropped;
+                continue;
+            }
+            at += kFrameSize;
+            handle(classify(*frame), out);
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
+        if (!out.empty()) writeAll(out);
+    }
+}
+
+void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& out)
+{
+    LOG4CPLUS_INFO(simLogger(), "host frame " << command.toString());
+    std::unique_lock<std::mutex> lock(_m);
+    _frames.push_back(command);
+    _framesChanged.notify_all();
+    if (_dropFrames > 0) {
+        --_dropFrames;
+        return;
+    }
+    const std::bitset<8> mask(command.mask);
+    if (mask.count() != 1 || unanswered(command)) return;
+    std::uint8_t base = 0;
+    while (!mask.test(base)) ++base;
+
+    if (command.layout == 'B' && command.read) {
+        const auto memory = _memory;
+        const unsigned extra = _extraData;
+        const bool wrongSide = _wrongSideData;
+        _extraData = 0;
+        _wrongSideData = false;
+        std::vector<std::uint8_t> bytes;
+        lock.unlock();
+        for (unsigned w = 0; w < command.data; ++w) {
+            const auto address = static_cast<std::uint16_t>(command.memoryAddress + 2 * w);
+            const std::uint16_t word = memory ? memory(base, address) : 0;
+            bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+        }
+        for (unsigned i = 0; i < extra; ++i) bytes.push_back(0xEE);
+        lock.lock();
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const std::uint8_t system = (i == 0 && wrongSide)
+                                            ? static_cast<std::uint8_t>(command.system ^ 1)
+                                            : command.system;
+            answer(base, system, replyPacket(base, kData, 0, bytes[i]), out);
+        }
+        return;
+    }
+    const bool bad = _badAcks > 0;
+    if (bad) --_badAcks;
+    answer(base, command.system,
+           replyPacket(base, bad ? kBadAck : kGoodAck, bad ? 0 : _ackAnswer, 0), out);
+}
+
+// Called with _m held.
+void BaseUnitSim::answer(std::uint8_t sender, std::uint8_t system, std::uint32_t packet,
+                         std::vector<std::uint8_t>& out)
+{
+    out.insert(out.end(), _garbage.begin(), _garbage.end());
+    _garbage.clear();
+    Frame f = encodeFrame(static_cast<std::uint8_t>(1u << sender), system, packet);
+    if (_wrongChecksums > 0) {
+        --_wrongChecksums;
+        ++f[9];
+    }
+    out.insert(out.end(), f.begin(), f.end());
+}
+
+}  // namespace basesim
