@@ -156,7 +156,9 @@ OpStatus calibrate_stereotx(bdl::Container& c, const Sensor& sensor,
         throw std::runtime_error("Resection failed");
     for (bdl::Parameter* p : observations) {
         auto* o = static_cast<bdl::Observation*>(p);
-        if (o->getBoolOutlier())
+        // A fit that gives up on a transformation leaves observations
+        // unusable: they took no part and are no outliers.
+        if (o->getBoolUsable() && o->getBoolOutlier())
             pairs.emplace_back(o->getObject3D()->getId(), o->getCamera()->getId());
     }
     const bdl::MdlColl& models = ctrl.getCostFun().getDataSet().getMdlColl();

@@ -34,9 +34,12 @@ boost::tuple<Vector, Vector, bool> temp_comp_intersect(const Vector& uv0, const 
                                                        const Vector& stereoTx, double T,
                                                        double Tref, const Vector& model);
 // The same at the mean of the camera temperatures and of the references.
-boost::tuple<Vector, Vector, bool> temp_comp_intersect(
-    const Vector& uv0, const Vector& uv1, const Vector& camParams0, const Vector& camParams1,
-    const Vector& stereoTx, double T0, double T1, double Tref0, double Tref1, const Vector& model);
+boost::tuple<Vector, Vector, bool> temp_comp_intersect(const Vector& uv0, const Vector& uv1,
+                                                       const Vector& camParams0,
+                                                       const Vector& camParams1,
+                                                       const Vector& stereoTx, double T0,
+                                                       double T1, double Tref0, double Tref1,
+                                                       const Vector& model);
 
 // Distorted full-frame positions of a point in cameras 0 and 1.
 boost::tuple<Vector, Vector> projection(const Vector& point, const Vector& stereoTx,

@@ -11,6 +11,7 @@
 #include "library/processing/math/Random.h"
 #include "testing/StereoHead.h"
 #include "testing/TestSupport.h"
+#include "vision/sightkit/Point3DProj.h"
 
 namespace ttool {
 
@@ -444,4 +445,84 @@ TEST(StereoTCompensation, StereoTransformationStepsRefuseBadData)
         for (const auto& x : d->detections()) EXPECT_NE(x.pose_id, "a31");
         EXPECT_GT(d->detections_count(), 0u);
     }
+}
+
+TEST(StereoTCompensation, TooManyBadPoses)
+{
+    // Twenty poses; the stereo fit of a pose whose images are 0.3 pixel off
+    // at random is bad. Two bad poses (10 %) pass, three (15 %) fail. Pose
+    // a29's camera-1 images are a pixel off: the fit rejects most of them and
+    // leaves some unusable, which neither fails the run nor makes it bad.
+    // Placement a away from a class boundary.
+    Scene s;
+    s.placements[0] = MatrixTH(0.05, -0.03, 0.02, 20, -10, 1215);
+    const std::vector<double> temps = {25, 27, 29, 31, 33, 35, 37, 39, 41, 43};
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"b35", "a41"}, std::vector<std::string>{"b35", "a41", "b39"}}) {
+        SCOPED_TRACE(bad.size());
+        initRandGene(12345);
+        auto d = newDriver();
+        feed(*d, s, temps, 25.0, 0.001, 7);
+        std::mt19937 engine(3);
+        std::normal_distribution<double> n01(0.0, 1.0);
+        auto& byPoseCam = d->impl()->detections.get<ttool::detail::by_pose_cam>();
+        for (const auto& pose : bad) {
+            for (const char* cam : {"C0", "C1"}) {
+                auto r = byPoseCam.equal_range(boost::make_tuple(pose, std::string(cam)));
+                ASSERT_TRUE(r.first != r.second);
+                for (auto it = r.first; it != r.second; ++it)
+                    byPoseCam.modify(it, [&](ttool::Detection& x) {
+                        x.u += 0.3 * n01(engine);
+                        x.v += 0.3 * n01(engine);
+                    });
+            }
+        }
+        {
+            auto r =
+                byPoseCam.equal_range(boost::make_tuple(std::string("a29"), std::string("C1")));
+            for (auto it = r.first; it != r.second; ++it)
+                byPoseCam.modify(it, [&](ttool::Detection& x) {
+                    x.u += n01(engine);
+                    x.v += n01(engine);
+                });
+        }
+        d->ref_temp(25.0);
+        testsupport::LogCapture log("thermoKit");
+        if (bad.size() == 2) {
+            d->run(false);
+            EXPECT_TRUE(d->state(ttool::op_stereotx));
+            for (const auto& x : d->detections())
+                for (const auto& pose : bad) EXPECT_NE(x.pose_id, pose);
+            EXPECT_FALSE(log.contains("Too many bad poses"));
+        } else {
+            EXPECT_EQ(thrown<std::runtime_error>([&] { d->run(false); }), "Too many bad poses");
+            EXPECT_TRUE(log.contains("Too many bad poses, check your data (bad poses = 15%)"));
+            EXPECT_FALSE(d->state(ttool::op_stereotx));
+        }
+    }
+}
+
+TEST(StereoTCompensation, DistanceClassKeysRoundToTens)
+{
+    // Object frames 124.9 and 125.1 mm in front of the central reference,
+    // not rotated: the lengths of their six-value vectors round to 120 and 130.
+    const Vector T = stereohead::stereoTx();
+    MatrixTH central;
+    vis::cam0ToCentralRef(MatrixTH(T[0], T[1], T[2], T[3], T[4], T[5]), central);
+    Scene s;
+    for (auto& w : s.world) w[2] += 1075.0;
+    s.placements.clear();
+    for (double z : {124.9, 125.1})
+        s.placements.push_back(MatrixTH(Matrix(central * MatrixTH(0, 0, 0, 0, 0, z))));
+    initRandGene(12345);
+    auto d = newDriver();
+    feed(*d, s, {25}, 25.0, 0.001, 7);
+    d->ref_temp(25.0);
+    d->run(false);
+    EXPECT_EQ(d->stereotx_poseids(), (std::vector<std::string>{"a25", "b25"}));
+    EXPECT_EQ(d->stereotx_poseid(120), "a25");
+    EXPECT_EQ(d->stereotx_poseid(130), "b25");
+    ASSERT_GT(d->detections_count(), 0u);
+    for (const auto& x : d->detections())
+        EXPECT_EQ(x.worldtx_key, x.pose_id == "a25" ? 120u : 130u);
 }
