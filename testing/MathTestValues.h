@@ -8,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "library/processing/math/CostFun.h"
 #include "library/processing/math/Matrix.h"
@@ -15,20 +16,30 @@
 
 namespace testsupport {
 
-inline Vector vec(std::initializer_list<double> values)
+constexpr double kPi = 3.14159265358979323846;
+
+inline Vector vec(const std::vector<double>& values)
 {
     Vector v(static_cast<int>(values.size()), Vector::NO_INIT);
-    int i = 0;
-    for (double x : values) v[i++] = x;
+    for (std::size_t i = 0; i < values.size(); ++i) v[static_cast<int>(i)] = values[i];
     return v;
 }
 
-// Row-major values; missing ones stay zero.
+inline Vector vec(std::initializer_list<double> values)
+{
+    return vec(std::vector<double>(values));
+}
+
+// Row-major, rows x cols values exactly.
 inline Matrix mat(int rows, int cols, std::initializer_list<double> values)
 {
+    const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    EXPECT_EQ(values.size(), n) << "values of a " << rows << " x " << cols << " matrix";
     Matrix m(rows, cols, Matrix::ZERO);
     double* p = m.data();
-    for (double x : values) *p++ = x;
+    std::size_t i = 0;
+    for (double x : values)
+        if (i < n) p[i++] = x;
     return m;
 }
 

@@ -4,8 +4,10 @@
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/nvp.hpp>
 
 #include "platform/mishap/Error.h"
+#include "support/eyebits/CamGUIDExport.h"
 #include "support/eyebits/EyeBitsLogger.h"
 
 namespace su {

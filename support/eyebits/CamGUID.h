@@ -1,7 +1,5 @@
 #pragma once
 
-#include <boost/serialization/export.hpp>
-#include <boost/serialization/nvp.hpp>
 #include <cstdint>
 #include <string>
 
@@ -40,11 +38,10 @@ struct CamGUID {
     // Reverse of to_string (either case); a refused text leaves the value as it was.
     void from_string(const std::string& text);
 
-    // Items "nLow" then "nHigh"; instantiated for the boost XML and binary archives.
+    // Items "nLow" then "nHigh"; instantiated for the boost XML and binary
+    // archives. The export key is in CamGUIDExport.h.
     template <class Archive>
     void serialize(Archive& archive, const unsigned int version);
 };
 
 }  // namespace su
-
-BOOST_CLASS_EXPORT_KEY2(su::CamGUID, "su::CamGUID")

@@ -11,6 +11,7 @@
 #include "bundle/adjustpilot/AdjustPilotError.h"
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
+#include "testing/MathTestValues.h"
 #include "testing/TestSupport.h"
 
 // Synthetic scenes for the resection tests: a sensor looking down +z at a
@@ -27,13 +28,7 @@ void expectError(F&& f, const std::string& msg)
     testsupport::expectError<bctrl::AdjustPilotError>(std::forward<F>(f), msg);
 }
 
-inline Vector vec(std::initializer_list<double> values)
-{
-    Vector v(static_cast<int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = x;
-    return v;
-}
+using testsupport::vec;
 
 inline Vector apply(const MatrixTH& m, const Vector& p)
 {

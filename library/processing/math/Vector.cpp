@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "library/processing/math/VectorValarray.h"
+
 const char* const Vector::badDim = "Bad vector dimensions";
 
 namespace {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <valarray>
 #include <vector>
 
 #include "library/processing/math/TVector.h"
@@ -69,7 +68,6 @@ protected:
 Vector operator*(double x, const Vector& v);
 Vector operator*(const Vector& v, double x);
 
-Vector toVector(const std::valarray<double>& v);
 Vector toVector(const std::vector<double>& v);
-std::valarray<double> toValarray(const Vector& v);
 std::vector<double> toStlVector(const Vector& v);
+// The std::valarray conversions are in VectorValarray.h.

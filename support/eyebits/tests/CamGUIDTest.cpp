@@ -10,22 +10,10 @@
 #include <sstream>
 
 #include "platform/mishap/Error.h"
+#include "support/eyebits/CamGUIDExport.h"
+#include "testing/TestSupport.h"
 
 using su::CamGUID;
-
-namespace {
-
-std::string errorOf(CamGUID& guid, const std::string& text)
-{
-    try {
-        guid.from_string(text);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return {};
-}
-
-}  // namespace
 
 TEST(CamGUIDTest, DefaultIsNoCamera)
 {
@@ -71,8 +59,8 @@ TEST(CamGUIDTest, FromStringRefusesBadTextAndKeepsValue)
     };
     for (const auto& c : cases) {
         CamGUID guid(7, 9);
-        const std::string what = errorOf(guid, c.text);
-        EXPECT_NE(what.find(c.message), std::string::npos) << c.text << ": " << what;
+        SCOPED_TRACE(c.text);
+        testsupport::expectError([&] { guid.from_string(c.text); }, c.message);
         EXPECT_EQ(guid, CamGUID(7, 9)) << c.text;
     }
 }

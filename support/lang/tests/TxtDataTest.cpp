@@ -18,8 +18,10 @@
 #include <thread>
 
 #include "testing/FileFaults.h"
+#include "testing/TestSupport.h"
 
 namespace fs = boost::filesystem;
+using testsupport::errorMessage;
 
 namespace {
 
@@ -37,24 +39,6 @@ struct DeadReferenceProbe {
         ::_exit(3);
     }
 } g_probe;
-
-std::string messageOf(const Error& e)
-{
-    const std::string text = e.what();
-    const auto begin = text.find("error : \"") + 9;
-    return text.substr(begin, text.rfind('"') - begin);
-}
-
-template <class Call>
-std::string errorMessage(Call call)
-{
-    try {
-        call();
-    } catch (const Error& e) {
-        return messageOf(e);
-    }
-    return "";
-}
 
 class Capture : public log4cplus::Appender {
 public:

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/objstream/ObjStreamError.h"
+#include "testing/TestSupport.h"
 
 namespace {
 
@@ -34,14 +36,10 @@ ost::BaseObject* makeCounted()
     return new Counted;
 }
 
-std::string messageOf(void (*call)())
+template <class F>
+void expectObjStreamError(F&& f, const std::string& msg)
 {
-    try {
-        call();
-    } catch (const ost::ObjStreamError& e) {
-        return e.what();
-    }
-    return "no error";
+    testsupport::expectError<ost::ObjStreamError>(std::forward<F>(f), msg);
 }
 
 bool registered(const std::string& name)
@@ -49,11 +47,6 @@ bool registered(const std::string& name)
     std::vector<std::string> names;
     ost::TypeManager::getRegistredFullyQualifiedNameColl(names);
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 }  // namespace
@@ -85,23 +78,21 @@ TEST(PersistTest, CreateInstanceUsesTheRegisteredFactory)
 TEST(PersistTest, RefusedCallsLeaveTheRegistryAsItWas)
 {
     ost::TypeManager::add("persisttest::Twice", &makeCounted);
-    EXPECT_TRUE(
-        contains(messageOf([] { ost::TypeManager::add("persisttest::Twice", &makeCounted); }),
-                 "\"Already registered className persisttest::Twice\""));
+    expectObjStreamError([] { ost::TypeManager::add("persisttest::Twice", &makeCounted); },
+                         "Already registered className persisttest::Twice");
     std::unique_ptr<ost::BaseObject> made(ost::TypeManager::createInstanceOf("persisttest::Twice"));
     EXPECT_NE(made, nullptr);
     ost::TypeManager::remove("persisttest::Twice");
 
-    EXPECT_TRUE(contains(messageOf([] { ost::TypeManager::add("persisttest::Null", nullptr); }),
-                         "\"Can't register className persisttest::Null, NULL function pointer "
-                         "associated\""));
+    expectObjStreamError([] { ost::TypeManager::add("persisttest::Null", nullptr); },
+                         "Can't register className persisttest::Null, NULL function pointer "
+                         "associated");
     EXPECT_FALSE(registered("persisttest::Null"));
 
-    EXPECT_TRUE(contains(messageOf([] { ost::TypeManager::remove("persisttest::Nobody"); }),
-                         "\"Can't remove registered className persisttest::Nobody, not found\""));
-    EXPECT_TRUE(
-        contains(messageOf([] { ost::TypeManager::createInstanceOf("persisttest::Nobody"); }),
-                 "\"Can't find registered className persisttest::Nobody, can't create object\""));
+    expectObjStreamError([] { ost::TypeManager::remove("persisttest::Nobody"); },
+                         "Can't remove registered className persisttest::Nobody, not found");
+    expectObjStreamError([] { ost::TypeManager::createInstanceOf("persisttest::Nobody"); },
+                         "Can't find registered className persisttest::Nobody, can't create object");
 }
 
 TEST(PersistTest, NamesComeInAscendingOrderAfterExistingOnes)

@@ -12,7 +12,7 @@ using P = Ipp::Point<double>;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using testsupport::kPi;
 
 // Area of the disc (centre c, radius r) inside the pixel square of (i, j), by
 // the midpoint rule over the chord lengths, 4000 columns.

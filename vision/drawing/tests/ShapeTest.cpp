@@ -10,7 +10,7 @@ using P = Ipp::Point<double>;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using testsupport::kPi;
 
 // Area of the shape by midpoint sampling of its bounding box on a g x g grid.
 double sampledArea(const drw::AbstractShape2D& shape, int g)

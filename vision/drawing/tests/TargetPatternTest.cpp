@@ -10,7 +10,7 @@ using drwtest::expectError;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using testsupport::kPi;
 
 double sum(const IKernel& k)
 {

@@ -13,7 +13,7 @@ using vistest::vec;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using testsupport::kPi;
 
 // Distance of p to the polar line (theta, rho).
 double dist(const Vector& line, const Vector& p)

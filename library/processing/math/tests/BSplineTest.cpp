@@ -9,13 +9,11 @@
 
 #include "library/processing/math/BSplineSimple.h"
 #include "library/processing/math/MathError.h"
+#include "testing/MathTestValues.h"
 
 namespace {
 
-Vector vec(std::vector<double> v)
-{
-    return Vector(v.data(), static_cast<int>(v.size()));
-}
+using testsupport::vec;
 Vector pt(double x, double y)
 {
     return vec({x, y});

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "library/processing/math/MathError.h"
+#include "testing/MathTestValues.h"
 #include "testing/TestSupport.h"
 
 namespace {
 
-Vector vec(std::vector<double> v)
-{
-    return Vector(v.data(), static_cast<int>(v.size()));
-}
+using testsupport::vec;
 
 // Axis-aligned box [lo, hi]^3 given by its six planes (normals outward).
 ConvexPolyedron box(double lo, double hi)
@@ -80,9 +78,10 @@ private:
     testsupport::LogCapture _capture{"Math"};
 };
 
-void expectError(const std::function<void()>& call, const std::string& message)
+template <class F>
+void expectError(F&& call, const std::string& message)
 {
-    testsupport::expectError<MathError>(call, message);
+    testsupport::expectError<MathError>(std::forward<F>(call), message);
 }
 
 }  // namespace

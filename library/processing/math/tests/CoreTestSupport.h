@@ -23,15 +23,8 @@ inline ::testing::AssertionResult raises(const std::function<void()>& f, const s
     return testsupport::raises<MathError>(f, msg);
 }
 
+using testsupport::mat;
 using testsupport::vec;
-
-// Row-major rows x cols matrix from its values.
-inline Matrix mat(int rows, int cols, std::initializer_list<double> values)
-{
-    std::vector<double> v(values);
-    EXPECT_EQ(static_cast<std::size_t>(rows) * cols, v.size());
-    return Matrix(v.data(), rows, cols);
-}
 
 inline std::vector<double> values(const TVector<double>& v)
 {

@@ -22,7 +22,7 @@ using coretest::vec;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using testsupport::kPi;
 
 std::vector<Vector> points2(std::initializer_list<std::pair<double, double>> xy)
 {

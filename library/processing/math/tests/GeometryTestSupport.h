@@ -14,7 +14,7 @@
 
 namespace geomtest {
 
-const double kPi = 3.14159265358979323846;
+using testsupport::kPi;
 
 // Passes when f raises a MathError whose message is exactly msg.
 inline ::testing::AssertionResult raisesMathError(const std::function<void()>& f,

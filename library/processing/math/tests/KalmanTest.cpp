@@ -7,17 +7,12 @@
 #include <vector>
 
 #include "library/processing/math/MathError.h"
+#include "testing/MathTestValues.h"
 
 namespace {
 
-Matrix mat(std::vector<double> v, int rows, int cols)
-{
-    return Matrix(v.data(), rows, cols);
-}
-Vector vec(std::vector<double> v)
-{
-    return Vector(v.data(), static_cast<int>(v.size()));
-}
+using testsupport::mat;
+using testsupport::vec;
 
 using Fn = std::function<void(Vector&, Vector&, Vector&)>;
 using JacFn = std::function<void(Vector&, Vector&, Matrix&)>;
@@ -50,10 +45,10 @@ Model randomWalk()
     Model m(1, 1, 1, 1);
     m.f = [](Vector& x, Vector& u, Vector& out) { out[0] = x[0] + u[0]; };
     m.h = [](Vector& x, Vector& z, Vector& out) { out[0] = x[0] - z[0]; };
-    m.jF = [](Vector&, Vector&, Matrix& F) { F = mat({1}, 1, 1); };
-    m.jG = [](Vector&, Vector&, Matrix& G) { G = mat({1}, 1, 1); };
-    m.jH = [](Vector&, Vector&, Matrix& H) { H = mat({1}, 1, 1); };
-    m.jJ = [](Vector&, Vector&, Matrix& J) { J = mat({-1}, 1, 1); };
+    m.jF = [](Vector&, Vector&, Matrix& F) { F = mat(1, 1, {1}); };
+    m.jG = [](Vector&, Vector&, Matrix& G) { G = mat(1, 1, {1}); };
+    m.jH = [](Vector&, Vector&, Matrix& H) { H = mat(1, 1, {1}); };
+    m.jJ = [](Vector&, Vector&, Matrix& J) { J = mat(1, 1, {-1}); };
     return m;
 }
 
@@ -64,18 +59,18 @@ TEST(KalmanTest, ScalarFilterMatchesClosedForm)
     Model m = randomWalk();
     double x = 2.0, P = 4.0;
     m.setParams(vec({x}));
-    m.setParamsCov(mat({P}, 1, 1));
+    m.setParamsCov(mat(1, 1, {P}));
     const double q = 0.5, r = 1.5;
     const std::vector<std::pair<double, double>> cycles = {
         {0.3, 2.9}, {-1.0, 1.2}, {0.0, 1.0}, {2.5, 4.1}};
     for (const auto& [u, z] : cycles) {
-        m.setCtrl(vec({u}), mat({q}, 1, 1));
+        m.setCtrl(vec({u}), mat(1, 1, {q}));
         m.predict();
         const double xPred = x + u, PPred = P + q;
         EXPECT_NEAR(xPred, m.getPredParams()[0], 1e-14);
         EXPECT_NEAR(PPred, m.getPredParamsCov().at(0, 0), 1e-14);
 
-        m.setObs(vec({z}), mat({r}, 1, 1));
+        m.setObs(vec({z}), mat(1, 1, {r}));
         m.update();
         const double K = PPred / (PPred + r);
         x = xPred + K * (z - xPred);
@@ -92,10 +87,10 @@ TEST(KalmanTest, ZeroPreviousIterateConverges)
 {
     Model m = randomWalk();
     m.setParams(vec({0.0}));
-    m.setParamsCov(mat({1.0}, 1, 1));
-    m.setCtrl(vec({0.0}), mat({0.1}, 1, 1));
+    m.setParamsCov(mat(1, 1, {1.0}));
+    m.setCtrl(vec({0.0}), mat(1, 1, {0.1}));
     m.predict();
-    m.setObs(vec({0.0}), mat({1.0}, 1, 1));
+    m.setObs(vec({0.0}), mat(1, 1, {1.0}));
     m.update();
     EXPECT_EQ(Kalman::KL_OK, m.getStatus());
     EXPECT_EQ(2, m.getNbIter());
@@ -105,12 +100,12 @@ TEST(KalmanTest, ZeroPreviousIterateConverges)
     // Moving away from a zero iterate is not convergence.
     Model moving = randomWalk();
     moving.h = [](Vector& x, Vector& z, Vector& out) { out[0] = x[0] * x[0] * x[0] - z[0]; };
-    moving.jH = [](Vector& x, Vector&, Matrix& H) { H = mat({3 * x[0] * x[0]}, 1, 1); };
+    moving.jH = [](Vector& x, Vector&, Matrix& H) { H = mat(1, 1, {3 * x[0] * x[0]}); };
     moving.setParams(vec({0.0}));
-    moving.setParamsCov(mat({1.0}, 1, 1));
-    moving.setCtrl(vec({1.0}), mat({0.0}, 1, 1));
+    moving.setParamsCov(mat(1, 1, {1.0}));
+    moving.setCtrl(vec({1.0}), mat(1, 1, {0.0}));
     moving.predict();
-    moving.setObs(vec({8.0}), mat({1e-6}, 1, 1));
+    moving.setObs(vec({8.0}), mat(1, 1, {1e-6}));
     moving.update();
     EXPECT_GT(moving.getNbIter(), 2);
 }
@@ -120,10 +115,10 @@ TEST(KalmanTest, OnePassIsTheExtendedUpdateWithStatus2)
     Model m = randomWalk();
     m.setNbIterMax(1);
     m.setParams(vec({1.0}));
-    m.setParamsCov(mat({2.0}, 1, 1));
-    m.setCtrl(vec({0.0}), mat({0.0}, 1, 1));
+    m.setParamsCov(mat(1, 1, {2.0}));
+    m.setCtrl(vec({0.0}), mat(1, 1, {0.0}));
     m.predict();
-    m.setObs(vec({4.0}), mat({1.0}, 1, 1));
+    m.setObs(vec({4.0}), mat(1, 1, {1.0}));
     m.update();
     EXPECT_EQ(Kalman::KL_NB_ITERATIONS, m.getStatus());
     EXPECT_STREQ("Number Iterations Error", m.getStatusMessage());
@@ -131,7 +126,7 @@ TEST(KalmanTest, OnePassIsTheExtendedUpdateWithStatus2)
     EXPECT_NEAR(1.0 + 2.0 / 3.0 * 3.0, m.getParams()[0], 1e-14);
 
     // predict does nothing while the status is not OK.
-    m.setCtrl(vec({5.0}), mat({1.0}, 1, 1));
+    m.setCtrl(vec({5.0}), mat(1, 1, {1.0}));
     m.predict();
     EXPECT_EQ(1.0, m.getPredParams()[0]);
     EXPECT_EQ(2.0, m.getPredParamsCov().at(0, 0));
@@ -143,12 +138,12 @@ TEST(KalmanTest, IteratedUpdateReachesTheGaussNewtonPoint)
     // (x - x-)^2 / P- + (x^2 - z)^2 / R.
     Model m = randomWalk();
     m.h = [](Vector& x, Vector& z, Vector& out) { out[0] = x[0] * x[0] - z[0]; };
-    m.jH = [](Vector& x, Vector&, Matrix& H) { H = mat({2 * x[0]}, 1, 1); };
+    m.jH = [](Vector& x, Vector&, Matrix& H) { H = mat(1, 1, {2 * x[0]}); };
     m.setTolerance(1e-24);
     const double xPred = 1.5, PPred = 1.0, z = 4.0, R = 0.01;
     m.setParams(vec({xPred}));
-    m.setParamsCov(mat({PPred}, 1, 1));
-    m.setObs(vec({z}), mat({R}, 1, 1));
+    m.setParamsCov(mat(1, 1, {PPred}));
+    m.setObs(vec({z}), mat(1, 1, {R}));
     m.update();
     EXPECT_EQ(Kalman::KL_OK, m.getStatus());
     EXPECT_GT(m.getNbIter(), 2);
@@ -166,11 +161,11 @@ TEST(KalmanTest, SingularInnovationIsRegularised)
         out[0] = x[0] - z[0];
         out[1] = -z[1];
     };
-    m.jH = [](Vector&, Vector&, Matrix& H) { H = mat({1, 0}, 2, 1); };
-    m.jJ = [](Vector&, Vector&, Matrix& J) { J = mat({-1, 0, 0, -1}, 2, 2); };
+    m.jH = [](Vector&, Vector&, Matrix& H) { H = mat(2, 1, {1, 0}); };
+    m.jJ = [](Vector&, Vector&, Matrix& J) { J = mat(2, 2, {-1, 0, 0, -1}); };
     const double xPred = 1.0, PPred = 0.5, z = 3.0;
     m.setParams(vec({xPred}));
-    m.setParamsCov(mat({PPred}, 1, 1));
+    m.setParamsCov(mat(1, 1, {PPred}));
     m.setObs(vec({z, 0.0}), Matrix(2, 2));
     m.update();
     EXPECT_EQ(Kalman::KL_OK, m.getStatus());
@@ -187,10 +182,10 @@ TEST(KalmanTest, InnovationSingularAfterRegularisationRaises)
         out[1] = -z[1];
     };
     m.jH = [](Vector&, Vector&, Matrix& H) { H = Matrix(2, 1); };
-    m.jJ = [](Vector&, Vector&, Matrix& J) { J = mat({-1, 0, 0, -1}, 2, 2); };
+    m.jJ = [](Vector&, Vector&, Matrix& J) { J = mat(2, 2, {-1, 0, 0, -1}); };
     m.setParams(vec({7.0}));
-    m.setParamsCov(mat({3.0}, 1, 1));
-    m.setObs(vec({1.0, 1.0}), mat({0.0, 0.0, 0.0, -0.001}, 2, 2));  // S + 0.001 I = diag(0.001, 0)
+    m.setParamsCov(mat(1, 1, {3.0}));
+    m.setObs(vec({1.0, 1.0}), mat(2, 2, {0.0, 0.0, 0.0, -0.001}));  // S + 0.001 I = diag(0.001, 0)
     EXPECT_THROW(m.update(), Error);
     EXPECT_EQ(Kalman::KL_MATRIX_INVERSION, m.getStatus());
     EXPECT_STREQ("Matrix Inversion Error", m.getStatusMessage());
@@ -203,8 +198,8 @@ TEST(KalmanTest, EmptyJacobianAndBadDimensions)
     Model m = randomWalk();
     m.jH = [](Vector&, Vector&, Matrix& H) { H = Matrix(); };
     m.setParams(vec({1.0}));
-    m.setParamsCov(mat({2.0}, 1, 1));
-    m.setObs(vec({1.0}), mat({1.0}, 1, 1));
+    m.setParamsCov(mat(1, 1, {2.0}));
+    m.setObs(vec({1.0}), mat(1, 1, {1.0}));
     m.update();
     EXPECT_EQ(Kalman::KL_MEMORY_ALLOCATION, m.getStatus());
     EXPECT_STREQ("Memory Allocation Error", m.getStatusMessage());
@@ -223,9 +218,9 @@ TEST(KalmanTest, EmptyJacobianAndBadDimensions)
 TEST(KalmanTest, CheckObsCovRaisesTheDiagonalOnly)
 {
     Model m = randomWalk();
-    m.setObs(vec({0.0, 0.0}), mat({0.1, 0.3, 0.3, 2.0}, 2, 2));
+    m.setObs(vec({0.0, 0.0}), mat(2, 2, {0.1, 0.3, 0.3, 2.0}));
     m.checkObsCov(0.5);
-    EXPECT_TRUE(m.getObsCov() == mat({0.5, 0.3, 0.3, 2.0}, 2, 2));
+    EXPECT_TRUE(m.getObsCov() == mat(2, 2, {0.5, 0.3, 0.3, 2.0}));
 }
 
 TEST(KalmanTest, DimensionsShapeEveryMember)
@@ -260,9 +255,9 @@ TEST(KalmanTest, CopiesEvolveIndependently)
 {
     Model m = randomWalk();
     m.setParams(vec({1.0}));
-    m.setParamsCov(mat({1.0}, 1, 1));
+    m.setParamsCov(mat(1, 1, {1.0}));
     Model copy(m);
-    copy.setObs(vec({3.0}), mat({1.0}, 1, 1));
+    copy.setObs(vec({3.0}), mat(1, 1, {1.0}));
     copy.update();
     EXPECT_NEAR(2.0, copy.getParams()[0], 1e-14);
     EXPECT_EQ(1.0, m.getParams()[0]);
@@ -325,10 +320,10 @@ TEST(KalmanTest, NumericJacobiansMatchAnalyticOnes)
     m.jacObsFctObs(x, z, J);
     EXPECT_EQ(x0[0], x[0]);  // restored exactly
     EXPECT_EQ(x0[1], x[1]);
-    EXPECT_TRUE(F.equals(mat({1.4, 0, 0, std::cos(-1.3) * 2.0}, 2, 2), 1e-7));
-    EXPECT_TRUE(G.equals(mat({1, std::sin(-1.3)}, 2, 1), 1e-7));
-    EXPECT_TRUE(H.equals(mat({-1.3, 0.7}, 1, 2), 1e-7));
-    EXPECT_TRUE(J.equals(mat({-3 * 0.4 * 0.4}, 1, 1), 1e-7));
+    EXPECT_TRUE(F.equals(mat(2, 2, {1.4, 0, 0, std::cos(-1.3) * 2.0}), 1e-7));
+    EXPECT_TRUE(G.equals(mat(2, 1, {1, std::sin(-1.3)}), 1e-7));
+    EXPECT_TRUE(H.equals(mat(1, 2, {-1.3, 0.7}), 1e-7));
+    EXPECT_TRUE(J.equals(mat(1, 1, {-3 * 0.4 * 0.4}), 1e-7));
 }
 
 TEST(KalmanTest, NumericJacobianStepAtZero)

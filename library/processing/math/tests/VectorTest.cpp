@@ -1,4 +1,5 @@
 #include "library/processing/math/Vector.h"
+#include "library/processing/math/VectorValarray.h"
 
 #include <gtest/gtest.h>
 
