@@ -335,10 +335,12 @@ void CSerialComManager::SendMsgToThread(unsigned int index, unsigned int wParam,
     if (!GetMsgIDs(index, number)) return;
     if (number == 0xFFFFFFFFu) return;
     if (index == GoodAck && !_goodAckPosting) return;
-    if (_targetThread)
-        win::PostThreadMessage(_targetThread, number, wParam, static_cast<win::LPARAM>(lParam));
-    else if (_targetWindow)
-        win::PostMessage(_targetWindow, number, wParam, static_cast<win::LPARAM>(lParam));
+    const unsigned long thread = _targetThread;
+    const win::HWND window = _targetWindow;
+    if (thread)
+        win::PostThreadMessage(thread, number, wParam, static_cast<win::LPARAM>(lParam));
+    else if (window)
+        win::PostMessage(window, number, wParam, static_cast<win::LPARAM>(lParam));
 }
 
 // Sending and acknowledgement.

@@ -172,8 +172,8 @@ private:
     win::CriticalSection _postingLock;
     win::HANDLE _msgNumberLock = nullptr;
     std::unique_ptr<std::vector<std::uint32_t>> _msgNumbers;
-    volatile unsigned long _targetThread = 0;
-    win::HWND _targetWindow = nullptr;
+    std::atomic<unsigned long> _targetThread{0};
+    std::atomic<win::HWND> _targetWindow{nullptr};
     std::unique_ptr<Rs232> _port;
     win::HANDLE _writerEvent = nullptr;
     win::HANDLE _readerEvent = nullptr;
@@ -194,7 +194,7 @@ private:
     std::atomic<unsigned int> _ackTimeOut{200};
     std::uint32_t _longPressDelays[8] = {333, 333, 333, 333, 333, 333, 333, 333};
     win::HANDLE _ackEvent = nullptr;
-    bool _goodAckPosting = true;
+    std::atomic<bool> _goodAckPosting{true};
     win::HANDLE _outLock = nullptr;
     std::unique_ptr<std::deque<SNAPMsg>> _out;
     std::atomic<unsigned int> _repeatCounter{0};

@@ -166,13 +166,62 @@ TEST_F(SerialComManagerTest, MemoryReadCollectsExpectedBytesAndRefusesExtraOnes)
     EXPECT_EQ(manager->msgOutCount(), 0u);
 }
 
+TEST_F(SerialComManagerTest, UnsolicitedPacketsPostTheirResults)
+{
+    start();
+    struct Case {
+        const char* name;
+        std::uint8_t system;
+        std::uint32_t packet;
+        unsigned index;
+        win::WPARAM wParam;
+        win::LPARAM lParam;
+    };
+    const std::uint32_t reset = basesim::replyPacket(2, basesim::kReset, 0x00AB, 0x35);
+    const Case cases[] = {
+        {"release button", 0, basesim::replyPacket(1, basesim::kButton, 0, 0x40),
+         CSerialComManager::ReleaseButton, 0, 1},
+        {"next button", 0, basesim::replyPacket(2, basesim::kButton, 0, 0x80),
+         CSerialComManager::FocusNext, 0, 2},
+        {"previous button", 0, basesim::replyPacket(3, basesim::kButton, 0, 0x10),
+         CSerialComManager::FocusPrev, 0, 3},
+        {"bad button", 0, basesim::replyPacket(4, basesim::kButton, 0, 0x11),
+         CSerialComManager::BadButton, 0, 4},
+        {"hardware reset", 1, reset, CSerialComManager::HardReset, (2u << 16) | 1u,
+         static_cast<win::LPARAM>(reset)},
+        {"wake-up", 0, basesim::replyPacket(5, basesim::kWakeUp, 0, 0),
+         CSerialComManager::ProbeWakeUp, 0, 5},
+        {"shut-down", 0, basesim::replyPacket(6, basesim::kShutDown, 0, 0),
+         CSerialComManager::ProbeShutDown, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.clear();
+        sim.sendRaw(frameBytes(0x01, c.system, c.packet));
+        ASSERT_TRUE(waitFor(c.index));
+        EXPECT_EQ(window.received(), std::vector<win::UINT>{number(c.index)});
+        const auto m = last(c.index);
+        EXPECT_EQ(m.wParam, c.wParam);
+        EXPECT_EQ(m.lParam, c.lParam);
+    }
+    unsigned char major = 0, minor = 0;
+    unsigned short crc = 0;
+    ASSERT_TRUE(manager->GetCodeCRCVersion(major, minor, crc));
+    EXPECT_EQ(major, 3);
+    EXPECT_EQ(minor, 5);
+    EXPECT_EQ(crc, 0xAB);
+    bool probe = true;
+    ASSERT_TRUE(manager->GetProbeState(probe));
+    EXPECT_FALSE(probe);
+}
+
 TEST_F(SerialComManagerTest, NothingIsPostedWithoutMessageNumbers)
 {
     start(false);
     manager->SetProbeShutDownMsgID(number(CSerialComManager::ProbeShutDown));
     ASSERT_TRUE(manager->SendPacket(0x01, ComProtocol::BaseSystem,
                                     baseOp(ComProtocol::CamsPowerOn)));
-    sim.waitForFrames(1);
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return manager->IsAckReceived(); }));
     // A shut-down packet after the acknowledgement: it is posted after any
     // result of the acknowledgement would have been.
     sim.sendRaw(frameBytes(0x01, 0, basesim::replyPacket(0, basesim::kShutDown, 0, 0)));
