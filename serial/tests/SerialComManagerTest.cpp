@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <bitset>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -319,6 +320,41 @@ TEST(SerialComManagerQueueTest, InQueueKeepsTheLastTenFramesNewestFirst)
     EXPECT_NE(text.find("00 00 00 00 00 0a 00 00 00 00"), std::string::npos);
     EXPECT_EQ(text.find("00 00 00 00 00 00 00 00 00 00"), std::string::npos);
     EXPECT_LT(text.find("0a 00"), text.find("09 00"));
+    portlib::setPortPath("COM1", "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SerialComManagerDebugTest, SendingDumpShowsSystemPacketBitsAndFrameBytes)
+{
+    timekeep::ManualClock clock;
+    basesim::BaseUnitSim sim("COM1");
+    CSerialComManager manager;
+    manager.SetDebugMode(true);
+    manager.SetAckTimeOut(0);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(manager.SendPacket(0x01, ComProtocol::BaseSystem, std::bitset<32>(0x00010034)));
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Sending info: \n\tSystem         : 1\n"
+                       "\tPacket         : 00000000000000010000000000110100\n"
+                       "\tSNAPMsg        : 54 00 26 01 01 34 00 01 00 5d \n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(manager.IsAckReceived());
+    EXPECT_EQ(manager.msgOutCount(), 0u);
+}
+
+TEST(SerialComManagerInstanceTest, GetInstanceGivesOneManager)
+{
+    portlib::setPortPath("COM1", "/nonexistent/tty-for-test");
+    CSerialComManager& first = CSerialComManager::getInstance();
+    EXPECT_EQ(&first, &CSerialComManager::getInstance());
+    bool open = true;
+    ASSERT_TRUE(first.GetSerialDevState(open));
+    EXPECT_FALSE(open);
     portlib::setPortPath("COM1", "");
 }
 
