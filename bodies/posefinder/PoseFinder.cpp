@@ -1,0 +1,258 @@
+#include "bodies/posefinder/PoseFinder.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <sstream>
+
+#include "bodies/posefinder/PoseFinderError.h"
+#include "platform/lensmodel/DistoCorrection.h"
+#include "platform/pixops/IImage.h"
+#include "platform/pixops/ISeqLabelImg.h"
+#include "server/tracer/Tracer.h"
+
+namespace rbL {
+
+namespace {
+
+bool traceOn()
+{
+    return g_poseFinderLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+}
+
+}  // namespace
+
+// Scope trace on "PoseFinder"; the text is built only when TRACE is on.
+#define PF_TRACE(streamed)                                                        \
+    std::string pfTraceText_;                                                     \
+    if (traceOn()) {                                                              \
+        std::ostringstream pfTraceOut_;                                           \
+        pfTraceOut_ << "PoseFinder::" << streamed;                                \
+        pfTraceText_ = pfTraceOut_.str();                                         \
+    }                                                                             \
+    Tracer pfTracer_(pfTraceText_, g_poseFinderLogger, log4cplus::TRACE_LOG_LEVEL)
+
+PoseFinder::PoseFinder()
+    : _vImageFilter2D(2),
+      _vStereoParams(6),
+      _ptPairing(0.2)
+{
+    PF_TRACE("PoseFinder()");
+    for (int i = 0; i < 2; ++i) {
+        _vCamParams[i] = Vector(10);
+        _binLabelDetector[i].getBinLabelOp()->setDataType(IDataType::UChar);
+    }
+}
+
+PoseFinder::~PoseFinder()
+{
+    PF_TRACE("~PoseFinder()");
+    freeEstmTargets();
+}
+
+void PoseFinder::freeEstmTargets()
+{
+    for (double* p : _vEstmTargets) delete[] p;
+    _vEstmTargets.clear();
+}
+
+void PoseFinder::resetStatusDetection2D()
+{
+    PF_TRACE("resetStatusDetection2D()");
+    _statusGaussModel[0].reset();
+    _statusGaussModel[1].reset();
+    _statusPairing2D2D.reset(3);
+    _statusTriangulation.reset();
+    _statusIdentification.reset(1).reset(2).reset(3);
+}
+
+void PoseFinder::resetStatusGaussModel()
+{
+    PF_TRACE("resetStatusGaussModel()");
+    _statusPairing2D2D.reset(3);
+    _statusTriangulation.reset();
+    _statusIdentification.reset(1).reset(2).reset(3);
+}
+
+void PoseFinder::resetStatusPairing2D2D()
+{
+    PF_TRACE("resetStatusPairing2D2D()");
+    _statusPairing2D2D.reset(3);
+    _statusTriangulation.reset();
+    _statusIdentification.reset(1).reset(2).reset(3);
+}
+
+void PoseFinder::setImages(IImage* image0, IImage* image1)
+{
+    PF_TRACE("setImages(...)");
+    if (image0 == nullptr || image1 == nullptr) POSEFINDER_THROW("Image is NULL!");
+    IImage* images[2] = {image0, image1};
+    for (int i = 0; i < 2; ++i) {
+        _pImages[i] = images[i];
+        const ISize size = images[i]->getSize();
+        _xLowerRight[i] = size.width;
+        _yLowerRight[i] = size.height;
+        _binLabelDetector[i].setImage(images[i]);
+        _statusBinLabel[i].set(0).reset(1);
+    }
+    resetStatusDetection2D();
+}
+
+void PoseFinder::resetDetection()
+{
+    PF_TRACE("resetDetection()");
+    for (int i = 0; i < 2; ++i) _statusBinLabel[i].reset();
+    resetStatusDetection2D();
+    for (int i = 0; i < 2; ++i) {
+        _vTargets2D[i].clear();
+        _vInvalidTargets2D[i].clear();
+        _vRoughPoint2D[i].clear();
+        _mInd2DRoughToSubPixel[i].clear();
+        _mInd2DSubPixelToRough[i].clear();
+        _mCorresp2DTgtBlob[i].clear();
+        _mCorrespInvalid2DTgtBlob[i].clear();
+        _vTargetCov[i].clear();
+        _vPoint2DAfterDisto[i].clear();
+        _vPoint2DAfterTemp[i].clear();
+        _vPoint2DAfterResidual[i].clear();
+        _vPoint2DAfterBias[i].clear();
+        _nbValidGaussTargets[i] = 0;
+        _vFromSubPixelToCouple[i].clear();
+        _vFromCoupleToSubPixel[i].clear();
+        _vCouple2D[i].clear();
+        _vNominEstmAfterIdentification[i].clear();
+        _vNominEstmAfterValidateOrientation[i].clear();
+    }
+    _vParallax.clear();
+    freeEstmTargets();
+    _isCoupleTriangulated.clear();
+    _vFromCoupleTo3D.clear();
+    _vFrom3DToCouple.clear();
+    _isRbIdentified.clear();
+    _isRbOrientationValid.clear();
+    _vNominEstmCple.clear();
+    _vSolutions.clear();
+}
+
+void PoseFinder::setCameraParams(unsigned char idCamera, const Vector& vCamParam)
+{
+    PF_TRACE("setCameraParams(idCamera=" << static_cast<int>(idCamera)
+                                         << ", vCamParam(size=" << vCamParam.size() << "))");
+    if (idCamera > 1) POSEFINDER_THROW("Id Camera is not valid!");
+    if (vCamParam.size() != 10) POSEFINDER_THROW("Bad Camera Parameters size !");
+    if (_pDistoCorrection != nullptr && _pDistoCorrection->isParamDefined()) {
+        _pDistoCorrection->setCuAndCv(vCamParam[2], vCamParam[3], idCamera);
+        const Vector& own = idCamera == 0 ? _pDistoCorrection->getCam0Params()
+                                          : _pDistoCorrection->getCam1Params();
+        Vector params(10);
+        for (int k = 0; k < 10; ++k) params[k] = own[k];
+        _vCamParams[idCamera] = params;
+    } else {
+        _vCamParams[idCamera] = vCamParam;
+    }
+    _statusPairing2D2D.set(idCamera);
+    resetStatusPairing2D2D();
+}
+
+void PoseFinder::setCamerasRigidTransform(const Vector& vStereoParam)
+{
+    PF_TRACE("setCamerasRigidTransform(vStereoParam(size=" << vStereoParam.size() << "))");
+    if (vStereoParam.size() != 6) POSEFINDER_THROW("Bad Stereo Parameters size!");
+    if (traceOn()) {
+        std::ostringstream out;
+        out << "setCamerasRigidTransform() to ";
+        for (int k = 0; k < 6; ++k) out << (k ? ", " : "") << vStereoParam[k];
+        LOG4CPLUS_TRACE(g_poseFinderLogger, out.str());
+    }
+    _vStereoParams = vStereoParam;
+    _stereoTransform = MatrixTH(vStereoParam[0], vStereoParam[1], vStereoParam[2],
+                                vStereoParam[3], vStereoParam[4], vStereoParam[5]);
+    _statusPairing2D2D.set(2).reset(3);
+    resetStatusPairing2D2D();
+}
+
+void PoseFinder::getCamerasRigidTransform(Vector& vStereoParam)
+{
+    PF_TRACE("getCamerasRigidTransform(...)");
+    vStereoParam = _vStereoParams;
+}
+
+void PoseFinder::rebuildRigidBodyIds()
+{
+    _mRigidBodies.clear();
+    for (unsigned int k = 0; k < _vRigidBodies.size(); ++k)
+        _mRigidBodies[_vRigidBodies[k]->getId()] = k;
+}
+
+void PoseFinder::setRigidBodies(const std::vector<boost::shared_ptr<Rb::Stiffset>>& vRbs,
+                                const std::vector<bool>& vOccultation)
+{
+    PF_TRACE("setRigidBodies(vRbs(size=" << vRbs.size() << "))");
+    if (vRbs.empty()) POSEFINDER_THROW(" RigidBodies vector is empty !");
+    if (!vOccultation.empty() && vOccultation.size() != vRbs.size())
+        throw Error(__LINE__, __FILE__, "vOccultation.empty() || (vOccultation.size() == vRbs.size())",
+                    &g_poseFinderLogger, 40000);
+    _mRigidBodies.clear();
+    for (unsigned int k = 0; k < vRbs.size(); ++k) {
+        const char* fault = nullptr;
+        if (!vRbs[k])
+            fault = " Stiffset NULL!";
+        else if (_mRigidBodies.count(vRbs[k]->getId()) != 0)
+            fault = " Stiffset exist!";
+        else if (vRbs[k]->getNbTargets() < 3)
+            fault = " Less than 3 targets!";
+        if (fault != nullptr) {
+            // Lookups keep addressing the set in force.
+            rebuildRigidBodyIds();
+            POSEFINDER_THROW(fault);
+        }
+        _mRigidBodies[vRbs[k]->getId()] = k;
+    }
+    _vRigidBodies = vRbs;
+    _vOccultation.clear();
+    _vRbEval.clear();
+    for (unsigned int k = 0; k < vRbs.size(); ++k) {
+        _vOccultation.push_back(vOccultation.empty() ? false : bool(vOccultation[k]));
+        _vRbEval.emplace_back();
+    }
+    _statusIdentification.set(0).reset(1).reset(2).reset(3);
+}
+
+void PoseFinder::clearRigidBodies()
+{
+    PF_TRACE("clearRigidBodies()");
+    _mRigidBodies.clear();
+    _vRigidBodies.clear();
+    _vOccultation.clear();
+    _vRbEval.clear();
+    _statusIdentification.set(0).reset(1).reset(2).reset(3);
+}
+
+void PoseFinder::getRigidBodies(std::vector<boost::shared_ptr<Rb::Stiffset>>& vRbs) const
+{
+    PF_TRACE("getRigidBodies(...)");
+    vRbs = _vRigidBodies;
+}
+
+boost::shared_ptr<Rb::Stiffset> PoseFinder::getStiffset(const std::string& id) const
+{
+    PF_TRACE("getStiffset(...)");
+    const auto it = _mRigidBodies.find(id);
+    if (it == _mRigidBodies.end()) return {};
+    return _vRigidBodies[it->second];
+}
+
+Rb::RBEval& PoseFinder::getRbEval(const std::string& id)
+{
+    const auto it = _mRigidBodies.find(id);
+    if (it == _mRigidBodies.end()) POSEFINDER_THROW("Id. rigid body not exists !");
+    return _vRbEval[it->second];
+}
+
+bool PoseFinder::isIdentificationDone() const
+{
+    PF_TRACE("isIdentificationDone()");
+    return _statusIdentification.test(1);
+}
+
+}  // namespace rbL
