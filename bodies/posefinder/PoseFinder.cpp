@@ -256,3 +256,134 @@ bool PoseFinder::isIdentificationDone() const
 }
 
 }  // namespace rbL
+
+namespace rbL {
+
+namespace {
+
+// One dump line at ERROR, built only when ERROR is on.
+#define PF_DUMP(streamed)                                                            \
+    do {                                                                             \
+        if (g_poseFinderLogger.isEnabledFor(log4cplus::ERROR_LOG_LEVEL)) {           \
+            std::ostringstream pfDumpOut_;                                           \
+            pfDumpOut_ << streamed;                                                  \
+            g_poseFinderLogger.forcedLog(log4cplus::ERROR_LOG_LEVEL, pfDumpOut_.str(), \
+                                         __FILE__, __LINE__);                        \
+        }                                                                            \
+    } while (false)
+
+void dumpIndexMap(const char* name, const std::map<unsigned int, unsigned int>& m)
+{
+    PF_DUMP(" " << name << ".size()= " << m.size());
+    for (const auto& e : m) PF_DUMP("   " << e.first << " , " << e.second);
+}
+
+template <class Value>
+void dumpIndexed(const char* name, const std::vector<Value>& v)
+{
+    PF_DUMP(" " << name << ".size()= " << v.size());
+    for (std::size_t k = 0; k < v.size(); ++k)
+        PF_DUMP("   [" << static_cast<long>(k) << "]= " << v[k]);
+}
+
+template <class Map>
+void dumpMaps(const char* name, const std::vector<Map>& v)
+{
+    PF_DUMP(" " << name << ".size()= " << v.size());
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        PF_DUMP("    [" << static_cast<long>(k) << "]");
+        for (const auto& e : v[k]) PF_DUMP("       " << e.first << " , " << e.second);
+    }
+}
+
+}  // namespace
+
+void PoseFinder::LogPoseFinderState() const
+{
+    PF_DUMP(" _bUseReferentialCam0= " << _bUseReferentialCam0);
+    PF_DUMP(" _bPlaneControl= " << _bPlaneControl);
+    PF_DUMP(" _fNearPlane= " << _fNearPlane);
+    PF_DUMP(" _fFarPlane= " << _fFarPlane);
+    PF_DUMP(" _bEccentricityCorrection= " << _bEccentricityCorrection);
+    PF_DUMP(" _bSphereBiasCorrection= " << _bSphereBiasCorrection);
+    PF_DUMP(" _bMaskBiasCorrection= " << _bMaskBiasCorrection);
+    PF_DUMP(" _bUseGaussModel= " << _bUseGaussModel << " _eGaussModelType= " << _eGaussModelType);
+    PF_DUMP(" _nbMaxBlobs= " << _nbMaxBlobs);
+    PF_DUMP(" _fTargetMaskThickness= " << _fTargetMaskThickness);
+    PF_DUMP(" _parallaxThreshold= " << _parallaxThreshold);
+    PF_DUMP(" _blobMaxArea[0]= " << _blobMaxArea[0] << " _blobMaxArea[1]= " << _blobMaxArea[1]);
+    PF_DUMP(" _blobMinArea[0]= " << _blobMinArea[0] << " _blobMinArea[1]= " << _blobMinArea[1]);
+    PF_DUMP(" _binThreshold[0]= " << _binThreshold[0] << " _binThreshold[1]= " << _binThreshold[1]);
+    PF_DUMP(" _distIdentifierThreshold= " << _distIdentifierThreshold);
+    PF_DUMP(" _angleIdentifierThreshold= " << _angleIdentifierThreshold);
+    PF_DUMP(" _pairing2D2DThreshold= " << _pairing2D2DThreshold);
+    PF_DUMP(" _nBinLabelEncodingSize= " << _nBinLabelEncodingSize);
+    PF_DUMP(" _statusBinLabel[0]= " << _statusBinLabel[0] << " _statusBinLabel[1]= "
+                                    << _statusBinLabel[1]);
+    PF_DUMP(" _statusGaussModel[0]= " << _statusGaussModel[0] << " _statusGaussModel[1]= "
+                                      << _statusGaussModel[1]);
+    PF_DUMP(" _statusPairing2D2D= " << _statusPairing2D2D);
+    PF_DUMP(" _statusTriangulation= " << _statusTriangulation);
+    PF_DUMP(" _statusIdentification= " << _statusIdentification);
+    PF_DUMP(" _biSCameraDazzled[0]= " << _biSCameraDazzled[0] << " _biSCameraDazzled[1]= "
+                                      << _biSCameraDazzled[1]);
+    PF_DUMP(" _nbValidGaussTargets[0]= " << _nbValidGaussTargets[0]
+                                         << " _nbValidGaussTargets[1]= " << _nbValidGaussTargets[1]);
+    PF_DUMP(" _nbDetectedBlobs[0]= " << _nbDetectedBlobs[0] << " _nbDetectedBlobs[1]= "
+                                     << _nbDetectedBlobs[1]);
+    PF_DUMP(" _nbTriangTargets= " << _nbTriangTargets);
+    PF_DUMP(" _nbPairs= " << _nbPairs);
+
+    dumpIndexMap("_mInd2DRoughToSubPixel[0]", _mInd2DRoughToSubPixel[0]);
+    dumpIndexMap("_mInd2DRoughToSubPixel[1]", _mInd2DRoughToSubPixel[1]);
+    dumpIndexMap("_mInd2DSubPixelToRough[0]", _mInd2DSubPixelToRough[0]);
+    dumpIndexMap("_mInd2DSubPixelToRough[1]", _mInd2DSubPixelToRough[1]);
+    dumpIndexMap("_mCorresp2DTgtBlob[0]", _mCorresp2DTgtBlob[0]);
+    dumpIndexMap("_mCorresp2DTgtBlob[1]", _mCorresp2DTgtBlob[1]);
+    dumpIndexMap("_mCorrespInvalid2DTgtBlob[0]", _mCorrespInvalid2DTgtBlob[0]);
+    dumpIndexMap("_mCorrespInvalid2DTgtBlob[1]", _mCorrespInvalid2DTgtBlob[1]);
+
+    PF_DUMP(" _vEstmTargets.size()= " << _vEstmTargets.size());
+    for (std::size_t k = 0; k < _vEstmTargets.size(); ++k)
+        PF_DUMP("   [" << static_cast<long>(k) << "] "
+                       << "X= " << _vEstmTargets[k][0] << " Y= " << _vEstmTargets[k][1]
+                       << " Z= " << _vEstmTargets[k][2]);
+    PF_DUMP(" _vIsEstmTargetInPlanes.size()= " << _vIsEstmTargetInPlanes.size());
+    for (bool b : _vIsEstmTargetInPlanes) PF_DUMP("   B= " << b);
+
+    for (int i = 0; i < 2; ++i) {
+        const auto& v = _vFromSubPixelToCouple[i];
+        PF_DUMP(" _vFromSubPixelToCouple[" << i << "].size()= " << v.size());
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            std::ostringstream couples;
+            for (unsigned long c : v[k]) couples << c << " , ";
+            PF_DUMP("     SP " << k << " : " << couples.str());
+        }
+    }
+    dumpIndexed("_vFromCoupleToSubPixel[0]", _vFromCoupleToSubPixel[0]);
+    dumpIndexed("_vFromCoupleToSubPixel[1]", _vFromCoupleToSubPixel[1]);
+    dumpIndexed("_isCoupleTriangulated", _isCoupleTriangulated);
+    dumpIndexed("_vFromCoupleTo3D", _vFromCoupleTo3D);
+    dumpIndexed("_vFrom3DToCouple", _vFrom3DToCouple);
+    for (int i = 0; i < 2; ++i) {
+        const auto& v = _vCouple2D[i];
+        PF_DUMP(" _vCouple2D[" << i << "].size()= " << v.size());
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            std::ostringstream coords;
+            for (unsigned int u = 0; u < v[k].size(); ++u) coords << v[k][u] << " , ";
+            PF_DUMP("   [" << static_cast<long>(k) << "]= " << coords.str());
+        }
+    }
+    dumpIndexed("_isRbIdentified", _isRbIdentified);
+    dumpIndexed("_isRbOrientationValid", _isRbOrientationValid);
+    PF_DUMP(" _mRigidBodies.size()= " << _mRigidBodies.size());
+    for (const auto& e : _mRigidBodies) PF_DUMP("    " << e.first << " , " << e.second);
+    dumpMaps("_vNominEstmAfterIdentification[0]", _vNominEstmAfterIdentification[0]);
+    dumpMaps("_vNominEstmAfterIdentification[1]", _vNominEstmAfterIdentification[1]);
+    dumpMaps("_vNominEstmCple", _vNominEstmCple);
+    dumpMaps("_vNominEstmAfterValidateOrientation[0]", _vNominEstmAfterValidateOrientation[0]);
+    dumpMaps("_vNominEstmAfterValidateOrientation[1]", _vNominEstmAfterValidateOrientation[1]);
+    dumpMaps("_vSolutions", _vSolutions);
+}
+
+}  // namespace rbL

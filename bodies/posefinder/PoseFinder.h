@@ -73,6 +73,9 @@ protected:
     void resetStatusGaussModel();
     void resetStatusPairing2D2D();
 
+    // Writes every setting, flag, counter and table to "PoseFinder" at ERROR.
+    void LogPoseFinderState() const;
+
     // Frees the coordinate triples of the estimated targets.
     void freeEstmTargets();
 
