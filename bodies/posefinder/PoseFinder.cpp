@@ -3,6 +3,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "bodies/posefinder/PoseFinderError.h"
@@ -384,6 +385,392 @@ void PoseFinder::LogPoseFinderState() const
     dumpMaps("_vNominEstmAfterValidateOrientation[0]", _vNominEstmAfterValidateOrientation[0]);
     dumpMaps("_vNominEstmAfterValidateOrientation[1]", _vNominEstmAfterValidateOrientation[1]);
     dumpMaps("_vSolutions", _vSolutions);
+}
+
+}  // namespace rbL
+
+namespace rbL {
+
+namespace {
+
+log4cplus::Logger& detectionStatusLogger()
+{
+    static log4cplus::Logger logger =
+        log4cplus::Logger::getInstance("Ombrel.Processing.Detection.Status");
+    return logger;
+}
+
+}  // namespace
+
+void PoseFinder::setAreaInterest(unsigned char imgId, int xUpperLeft, int yUpperLeft,
+                                 int xLowerRight, int yLowerRight)
+{
+    PF_TRACE("setAreaInterest(imgId=" << static_cast<int>(imgId) << ", xUpperLeft=" << xUpperLeft
+                                      << ", yUpperLeft=" << yUpperLeft << ", xLowerRight="
+                                      << xLowerRight << ", yLowerRight=" << yLowerRight << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    _xUpperLeft[imgId] = xUpperLeft;
+    _yUpperLeft[imgId] = yUpperLeft;
+    _xLowerRight[imgId] = xLowerRight;
+    _yLowerRight[imgId] = yLowerRight;
+    _statusBinLabel[imgId].reset(1);
+    resetStatusDetection2D();
+}
+
+void PoseFinder::getAreaInterest(unsigned char imgId, int& xUpperLeft, int& yUpperLeft,
+                                 int& xLowerRight, int& yLowerRight)
+{
+    PF_TRACE("getAreaInterest(...)");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    xUpperLeft = _xUpperLeft[imgId];
+    yUpperLeft = _yUpperLeft[imgId];
+    xLowerRight = _xLowerRight[imgId];
+    yLowerRight = _yLowerRight[imgId];
+}
+
+void PoseFinder::setBlobMaxArea(unsigned char imgId, unsigned int maxArea)
+{
+    PF_TRACE("setBlobMaxArea(imgId=" << static_cast<int>(imgId) << ", maxArea=" << maxArea << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    if (maxArea < _blobMinArea[imgId]) POSEFINDER_THROW(" Area max < Area min !");
+    _blobMaxArea[imgId] = maxArea;
+    _statusBinLabel[imgId].reset(1);
+    resetStatusDetection2D();
+}
+
+unsigned int PoseFinder::getBlobMaxArea(unsigned char imgId)
+{
+    PF_TRACE("getBlobMaxArea(...)");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    return _blobMaxArea[imgId];
+}
+
+void PoseFinder::setBlobMinArea(unsigned char imgId, unsigned int minArea)
+{
+    PF_TRACE("setBlobMinArea(imgId=" << static_cast<int>(imgId) << ", minArea=" << minArea << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    if (minArea > _blobMaxArea[imgId]) POSEFINDER_THROW(" Area min > Area max !");
+    _blobMinArea[imgId] = minArea;
+    _statusBinLabel[imgId].reset(1);
+    resetStatusDetection2D();
+}
+
+unsigned int PoseFinder::getBlobMinArea(unsigned char imgId)
+{
+    PF_TRACE("getBlobMinArea(imgId=" << static_cast<int>(imgId) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    return _blobMinArea[imgId];
+}
+
+void PoseFinder::setBinLabelEncodingSize(unsigned char imgId, BinLabelEncodingSize nSz)
+{
+    PF_TRACE("setBinLabelEncodingSize(imgId=" << static_cast<int>(imgId)
+                                              << ", nSz=" << static_cast<int>(nSz) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    if (nSz != BinLabelEncoding0 && nSz != BinLabelEncoding1)
+        POSEFINDER_THROW("invalid binLabel encoding size!");
+    _binLabelDetector[imgId].getBinLabelOp()->setDataType(
+        nSz == BinLabelEncoding0 ? static_cast<IDataType>(2) : static_cast<IDataType>(8));
+    _statusBinLabel[imgId].reset(1);
+    resetStatusDetection2D();
+}
+
+BinLabelEncodingSize PoseFinder::getBinLabelEncodingSize(unsigned char imgId) const
+{
+    PF_TRACE("getBinLabelEncodingSize(imgId=" << static_cast<int>(imgId) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    // The label image keeps its data type as set; no labelling is needed to read it.
+    const int type = static_cast<int>(_binLabelDetector[imgId].getBinLabelOp()->getDataType());
+    if (type == 2) return BinLabelEncoding0;
+    if (type == 8) return BinLabelEncoding1;
+    POSEFINDER_THROW("unknown encoding size");
+}
+
+void PoseFinder::setBinThreshold(unsigned char imgId, double threshold)
+{
+    PF_TRACE("setBinThreshold(imgId=" << static_cast<int>(imgId) << ", threshold=" << threshold
+                                      << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    _binThreshold[imgId] = threshold;
+    _statusBinLabel[imgId].reset(1);
+    resetStatusDetection2D();
+}
+
+double PoseFinder::getBinThreshold(unsigned char imgId)
+{
+    PF_TRACE("getBinThreshold(imgId=" << static_cast<int>(imgId) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    return _binThreshold[imgId];
+}
+
+void PoseFinder::setBinLabelBlackWhiteRatio(unsigned char imgId, double bwRatio)
+{
+    PF_TRACE("setBinLabelBlackWhiteRatio(imgId=" << static_cast<int>(imgId)
+                                                 << ", bwRatio=" << bwRatio << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    _binLabelDetector[imgId].setBlackWhiteRatio(bwRatio);
+    _statusBinLabel[imgId].reset(1);
+    resetStatusDetection2D();
+}
+
+double PoseFinder::getBinLabelBlackWhiteRatio(unsigned char imgId) const
+{
+    PF_TRACE("getBinLabelBlackWhiteRatio(imgId=" << static_cast<int>(imgId) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    return _binLabelDetector[imgId].getBlackWhiteRatio();
+}
+
+void PoseFinder::setBinLabelAspectRatio(unsigned char imgId, double aspectRatio)
+{
+    PF_TRACE("setBinLabelAspectRatio(imgId=" << static_cast<int>(imgId)
+                                             << ", aspectRatio=" << aspectRatio << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    _binLabelDetector[imgId].setAspectRatio(aspectRatio);
+    _statusBinLabel[imgId].reset(1);
+    resetStatusDetection2D();
+}
+
+double PoseFinder::getBinLabelAspectRatio(unsigned char imgId)
+{
+    PF_TRACE("getBinLabelAspectRatio(imgId=" << static_cast<int>(imgId) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    return _binLabelDetector[imgId].getAspectRatio();
+}
+
+void PoseFinder::setNbMaxBlobsToDetect(unsigned int nbMax)
+{
+    PF_TRACE("setNbMaxBlobsToDetect(nbMax=" << nbMax << ")");
+    _nbMaxBlobs = nbMax;
+    _statusBinLabel[0].reset(1);
+    _statusBinLabel[1].reset(1);
+    resetStatusDetection2D();
+}
+
+unsigned short PoseFinder::getNbMaxBlobsToDetect()
+{
+    PF_TRACE("getNbMaxBlobsToDetect");
+    return static_cast<unsigned short>(_nbMaxBlobs & 0xFFFFu);
+}
+
+void PoseFinder::setImageFilter2D(unsigned char imgId, boost::shared_ptr<tgt::TargetFilter> filter)
+{
+    PF_TRACE("setImageFilter2D(imgId=" << static_cast<int>(imgId) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    _vImageFilter2D[imgId] = filter;
+}
+
+void PoseFinder::detection2D(unsigned char imgId)
+{
+    PF_TRACE("detection2D(imgId=" << static_cast<int>(imgId) << ")");
+    const unsigned i = imgId;
+    if (!_statusBinLabel[i].test(0)) POSEFINDER_THROW(" setImages is not done !");
+    tgt::BinLabelTargetDetector& detector = _binLabelDetector[i];
+    // Only the part of the area of interest inside the image is labelled.
+    const ISize size = _pImages[i]->getSize();
+    detector.setROI(std::max(_xUpperLeft[i], 0), std::max(_yUpperLeft[i], 0),
+                    std::min(_xLowerRight[i], size.width), std::min(_yLowerRight[i], size.height));
+    detector.setAreaThreshold(_blobMinArea[i], _blobMaxArea[i]);
+    detector.setIntensityThreshold(_binThreshold[i]);
+    _vTargets2D[i].clear();
+    _vInvalidTargets2D[i].clear();
+    _vRoughPoint2D[i].clear();
+    _mCorresp2DTgtBlob[i].clear();
+    _mCorrespInvalid2DTgtBlob[i].clear();
+
+    bool failed = false;
+    try {
+        detector.scan();
+        if (_vImageFilter2D[i]) _vImageFilter2D[i]->filter(detector.getTargets());
+    } catch (const Error& e) {
+        LOG4CPLUS_ERROR(g_poseFinderLogger,
+                        "blob detection of image " << i << " failed: " << e.what());
+        failed = true;
+    }
+    if (failed) {
+        // No blobs from a failed scan; the camera counts as dazzled.
+        _nbDetectedBlobs[i] = 0;
+        _biSCameraDazzled[i] = true;
+    } else {
+        detector.getTargets(_vTargets2D[i]);
+        _vInvalidTargets2D[i] = detector.getInvalidTargets();
+        for (unsigned int k = 0; k < _vTargets2D[i].size(); ++k)
+            _mCorresp2DTgtBlob[i][k] =
+                static_cast<unsigned int>(std::stoul(_vTargets2D[i][k].getIdentity()));
+        for (unsigned int k = 0; k < _vInvalidTargets2D[i].size(); ++k)
+            _mCorrespInvalid2DTgtBlob[i][k] =
+                static_cast<unsigned int>(std::stoul(_vInvalidTargets2D[i][k].getIdentity()));
+        _nbDetectedBlobs[i] = static_cast<unsigned int>(_vTargets2D[i].size());
+
+        log4cplus::Logger& status = detectionStatusLogger();
+        const bool statusTrace = status.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+        if (statusTrace)
+            LOG4CPLUS_TRACE(status, "Detection Grossi\xc3\xa8re " << i
+                                                               << " ***************************");
+        _vRoughPoint2D[i].reserve(_vTargets2D[i].size());
+        for (unsigned int k = 0; k < _vTargets2D[i].size(); ++k) {
+            const auto& c = _vTargets2D[i][k].getMainFeature();
+            Vector p(2);
+            p[0] = c.x;
+            p[1] = c.y;
+            _vRoughPoint2D[i].push_back(p);
+            if (statusTrace) LOG4CPLUS_TRACE(status, "  Blob " << k << " " << c.x << " " << c.y);
+        }
+        if (_nbDetectedBlobs[i] > _nbMaxBlobs) {
+            LOG4CPLUS_INFO(g_poseFinderLogger,
+                           "too many blobs in image " << i << ": " << _nbDetectedBlobs[i]);
+            _nbDetectedBlobs[i] = 0;
+            _vTargets2D[i].clear();
+            _vRoughPoint2D[i].clear();
+            _biSCameraDazzled[i] = true;
+        } else {
+            _biSCameraDazzled[i] = false;
+        }
+    }
+    _statusBinLabel[i].set(1);
+    LOG4CPLUS_INFO(g_poseFinderLogger,
+                   "nb. blobs detectes dans img " << i << ": " << _nbDetectedBlobs[i]);
+}
+
+void PoseFinder::ensureDetection2D(unsigned char imgId)
+{
+    if (!_statusBinLabel[imgId].test(1)) detection2D(imgId);
+}
+
+void PoseFinder::applyDetection2D(unsigned char imgId, unsigned int idBlob)
+{
+    PF_TRACE("applyDetection2D(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob << ")");
+    if (imgId > 1) POSEFINDER_THROW(" Id image is not valid!");
+    ensureDetection2D(imgId);
+    if (idBlob >= _nbDetectedBlobs[imgId]) POSEFINDER_THROW(" Id. Blob not valid!");
+}
+
+unsigned int PoseFinder::checkInvalidBlob(unsigned char imgId, unsigned int idBlob)
+{
+    if (imgId > 1) POSEFINDER_THROW(" Id image is not valid!");
+    ensureDetection2D(imgId);
+    if (idBlob >= _vInvalidTargets2D[imgId].size()) POSEFINDER_THROW(" Id. Blob not valid!");
+    return idBlob;
+}
+
+void PoseFinder::blobBox(unsigned char imgId, unsigned int label, unsigned long& xMin,
+                         unsigned long& xMax, unsigned long& yMin, unsigned long& yMax)
+{
+    const IBlob& blob = _binLabelDetector[imgId].getBinLabelOp()->getBlob(static_cast<int>(label));
+    const long x0 = std::max(_xUpperLeft[imgId], 0), y0 = std::max(_yUpperLeft[imgId], 0);
+    xMin = static_cast<unsigned long>(blob.xmin + x0);
+    xMax = static_cast<unsigned long>(blob.xmax + x0);
+    yMin = static_cast<unsigned long>(blob.ymin + y0);
+    yMax = static_cast<unsigned long>(blob.ymax + y0);
+}
+
+unsigned int PoseFinder::getNbBlobs(unsigned char imgId)
+{
+    PF_TRACE("getNbBlobs(imgId=" << static_cast<int>(imgId) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id. image not valid!");
+    ensureDetection2D(imgId);
+    return _nbDetectedBlobs[imgId];
+}
+
+unsigned int PoseFinder::getNbInvalidBlobs(unsigned char imgId)
+{
+    PF_TRACE("getNbInvalidBlobs(imgId=" << static_cast<int>(imgId) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id. image not valid!");
+    ensureDetection2D(imgId);
+    return static_cast<unsigned int>(_vInvalidTargets2D[imgId].size());
+}
+
+bool PoseFinder::isCameraDazzled(unsigned int idCamera)
+{
+    PF_TRACE("isCameraDazzled(idCamera=" << idCamera << ")");
+    if (idCamera > 1) POSEFINDER_THROW("Id. camera not valid!");
+    ensureDetection2D(static_cast<unsigned char>(idCamera));
+    return _biSCameraDazzled[idCamera];
+}
+
+void PoseFinder::get2DTargetAfterBinDetection(unsigned char imgId, unsigned int idBlob,
+                                              Vector& target)
+{
+    PF_TRACE("get2DTargetAfterBinDetection(imgId=" << static_cast<int>(imgId)
+                                                   << ", idBlob=" << idBlob << ", ...)");
+    applyDetection2D(imgId, idBlob);
+    const auto& c = _binLabelDetector[imgId].getTargets()[idBlob].getMainFeature();
+    target = Vector(2);
+    target[0] = c.x;
+    target[1] = c.y;
+}
+
+void PoseFinder::get2DTargetSize(unsigned char imgId, unsigned int idBlob, Vector& target)
+{
+    PF_TRACE("get2DTargetSize(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
+                                      << ", ...)");
+    applyDetection2D(imgId, idBlob);
+    const tgt::Target& t = _binLabelDetector[imgId].getTargets()[idBlob];
+    target = Vector(2);
+    target[0] = t.width;
+    target[1] = t.height;
+}
+
+void PoseFinder::getMargeBlob(unsigned char imgId, unsigned int idBlob, unsigned long& xMin,
+                              unsigned long& xMax, unsigned long& yMin, unsigned long& yMax)
+{
+    PF_TRACE("getMargeBlob(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
+                                   << ", ...)");
+    applyDetection2D(imgId, idBlob);
+    blobBox(imgId, _mCorresp2DTgtBlob[imgId].at(idBlob), xMin, xMax, yMin, yMax);
+}
+
+double PoseFinder::getBlobMaxGreyLevel(unsigned char imgId, unsigned int idBlob)
+{
+    PF_TRACE("getBlobMaxGreyLevel(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
+                                          << ")");
+    applyDetection2D(imgId, idBlob);
+    return _binLabelDetector[imgId]
+        .getBinLabelOp()
+        ->getBlob(static_cast<int>(_mCorresp2DTgtBlob[imgId].at(idBlob)))
+        .maxGrey;
+}
+
+void PoseFinder::getInvalid2DTargetAfterBinDetection(unsigned char imgId, unsigned int idBlob,
+                                                     Vector& target)
+{
+    PF_TRACE("getInvalid2DTargetAfterBinDetection(imgId=" << static_cast<int>(imgId)
+                                                          << ", idBlob=" << idBlob << ", ...)");
+    checkInvalidBlob(imgId, idBlob);
+    const auto& c = _binLabelDetector[imgId].getInvalidTargets()[idBlob].getMainFeature();
+    target = Vector(2);
+    target[0] = c.x;
+    target[1] = c.y;
+}
+
+void PoseFinder::getInvalid2DTargetSize(unsigned char imgId, unsigned int idBlob, Vector& target)
+{
+    PF_TRACE("getInvalid2DTargetSize(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
+                                             << ", ...)");
+    checkInvalidBlob(imgId, idBlob);
+    const tgt::Target& t = _binLabelDetector[imgId].getInvalidTargets()[idBlob];
+    target = Vector(2);
+    target[0] = t.width;
+    target[1] = t.height;
+}
+
+void PoseFinder::getMargeInvalidBlob(unsigned char imgId, unsigned int idBlob, unsigned long& xMin,
+                                     unsigned long& xMax, unsigned long& yMin, unsigned long& yMax)
+{
+    PF_TRACE("getMargeInvalidBlob(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
+                                          << ", ...)");
+    checkInvalidBlob(imgId, idBlob);
+    blobBox(imgId, _mCorrespInvalid2DTgtBlob[imgId].at(idBlob), xMin, xMax, yMin, yMax);
+}
+
+double PoseFinder::getInvalidBlobMaxGreyLevel(unsigned char imgId, unsigned int idBlob)
+{
+    PF_TRACE("getInvalidBlobMaxGreyLevel(imgId=" << static_cast<int>(imgId)
+                                                 << ", idBlob=" << idBlob << ")");
+    checkInvalidBlob(imgId, idBlob);
+    return _binLabelDetector[imgId]
+        .getBinLabelOp()
+        ->getBlob(static_cast<int>(_mCorrespInvalid2DTgtBlob[imgId].at(idBlob)))
+        .maxGrey;
 }
 
 }  // namespace rbL

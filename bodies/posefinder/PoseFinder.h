@@ -38,6 +38,9 @@ class DistoCorrection;
 
 namespace rbL {
 
+// Data type of a detector's label image: 0 gives type 2, 1 gives type 8.
+enum BinLabelEncodingSize { BinLabelEncoding0 = 0, BinLabelEncoding1 = 1 };
+
 // Per-frame localizer of rigid bodies in the two images of the stereo head.
 // Results are computed when first asked for and kept until a setter clears
 // the done flag of their stage. Images and the distortion model stay the
@@ -68,8 +71,49 @@ public:
 
     bool isIdentificationDone() const;
 
+    // Blob detection: area of interest (lower-right corner exclusive), area
+    // limits, binarisation, shape ratios, dazzle limit and 2D filter per image.
+    void setAreaInterest(unsigned char imgId, int xUpperLeft, int yUpperLeft, int xLowerRight,
+                         int yLowerRight);
+    void getAreaInterest(unsigned char imgId, int& xUpperLeft, int& yUpperLeft, int& xLowerRight,
+                         int& yLowerRight);
+    void setBlobMaxArea(unsigned char imgId, unsigned int maxArea);
+    unsigned int getBlobMaxArea(unsigned char imgId);
+    void setBlobMinArea(unsigned char imgId, unsigned int minArea);
+    unsigned int getBlobMinArea(unsigned char imgId);
+    void setBinLabelEncodingSize(unsigned char imgId, BinLabelEncodingSize nSz);
+    BinLabelEncodingSize getBinLabelEncodingSize(unsigned char imgId) const;
+    void setBinThreshold(unsigned char imgId, double threshold);
+    double getBinThreshold(unsigned char imgId);
+    void setBinLabelBlackWhiteRatio(unsigned char imgId, double bwRatio);
+    double getBinLabelBlackWhiteRatio(unsigned char imgId) const;
+    void setBinLabelAspectRatio(unsigned char imgId, double aspectRatio);
+    double getBinLabelAspectRatio(unsigned char imgId);
+    void setNbMaxBlobsToDetect(unsigned int nbMax);
+    unsigned short getNbMaxBlobsToDetect();
+    void setImageFilter2D(unsigned char imgId, boost::shared_ptr<tgt::TargetFilter> filter);
+
+    unsigned int getNbBlobs(unsigned char imgId);
+    unsigned int getNbInvalidBlobs(unsigned char imgId);
+    bool isCameraDazzled(unsigned int idCamera);
+    void get2DTargetAfterBinDetection(unsigned char imgId, unsigned int idBlob, Vector& target);
+    void get2DTargetSize(unsigned char imgId, unsigned int idBlob, Vector& target);
+    void getMargeBlob(unsigned char imgId, unsigned int idBlob, unsigned long& xMin,
+                      unsigned long& xMax, unsigned long& yMin, unsigned long& yMax);
+    double getBlobMaxGreyLevel(unsigned char imgId, unsigned int idBlob);
+    void getInvalid2DTargetAfterBinDetection(unsigned char imgId, unsigned int idBlob,
+                                             Vector& target);
+    void getInvalid2DTargetSize(unsigned char imgId, unsigned int idBlob, Vector& target);
+    void getMargeInvalidBlob(unsigned char imgId, unsigned int idBlob, unsigned long& xMin,
+                             unsigned long& xMax, unsigned long& yMin, unsigned long& yMax);
+    double getInvalidBlobMaxGreyLevel(unsigned char imgId, unsigned int idBlob);
+
 protected:
     void resetStatusDetection2D();
+    // Blob detection of one image, and the check shared by the valid-blob
+    // getters (id, lazy run, index).
+    void detection2D(unsigned char imgId);
+    void applyDetection2D(unsigned char imgId, unsigned int idBlob);
     void resetStatusGaussModel();
     void resetStatusPairing2D2D();
 
@@ -164,6 +208,11 @@ protected:
 private:
     // Id table rebuilt from the set in force.
     void rebuildRigidBodyIds();
+    // Runs the blob detection of the image when it is not done.
+    void ensureDetection2D(unsigned char imgId);
+    unsigned int checkInvalidBlob(unsigned char imgId, unsigned int idBlob);
+    void blobBox(unsigned char imgId, unsigned int label, unsigned long& xMin,
+                 unsigned long& xMax, unsigned long& yMin, unsigned long& yMax);
 };
 
 }  // namespace rbL
