@@ -11,6 +11,8 @@
 #include "platform/pixops/IImage.h"
 #include "platform/pixops/ISeqLabelImg.h"
 #include "server/tracer/Tracer.h"
+#include "targets/detection/SubPixelCtrl.h"
+#include "library/processing/math/LMSolver.h"
 
 namespace rbL {
 
@@ -771,6 +773,243 @@ double PoseFinder::getInvalidBlobMaxGreyLevel(unsigned char imgId, unsigned int 
         .getBinLabelOp()
         ->getBlob(static_cast<int>(_mCorrespInvalid2DTgtBlob[imgId].at(idBlob)))
         .maxGrey;
+}
+
+}  // namespace rbL
+
+namespace rbL {
+
+void PoseFinder::setStatusGaussModel(bool statusGaussModel)
+{
+    PF_TRACE("setStatusGaussModel(statusGaussModel=" << (statusGaussModel ? "true" : "false")
+                                                     << ")");
+    _bUseGaussModel = statusGaussModel;
+    resetStatusDetection2D();
+}
+
+bool PoseFinder::getStatusGaussModel()
+{
+    PF_TRACE("getStatusGaussModel()");
+    return _bUseGaussModel;
+}
+
+void PoseFinder::setGaussModel(int nGaussModel)
+{
+    PF_TRACE("setGaussModel(nGaussModel=" << nGaussModel << ")");
+    if (nGaussModel < 0 || nGaussModel >= 3) {
+        std::ostringstream out;
+        out << "PoseFinder::setGaussModel( " << nGaussModel << " ) incorrect value";
+        throw Error(__LINE__, __FILE__, out.str(), &g_poseFinderLogger, 40000);
+    }
+    _eGaussModelType = nGaussModel;
+    resetStatusDetection2D();
+}
+
+int PoseFinder::getGaussModel() const
+{
+    return _eGaussModelType;
+}
+
+bool PoseFinder::isStdGaussModel()
+{
+    PF_TRACE("isStdGaussModel()");
+    return _eGaussModelType == 0;
+}
+
+void PoseFinder::setGaussNbMaxIter(unsigned char imgId, unsigned int nbMaxIter)
+{
+    PF_TRACE("setGaussNbMaxIter(imgId=" << static_cast<int>(imgId) << ", nbMaxIter=" << nbMaxIter
+                                        << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    tgt::SubPixelDetector* detectors[3] = {&_gaussSPD[imgId], &_gaussCannySPD[imgId],
+                                           &_tanhDistSPD[imgId]};
+    for (tgt::SubPixelDetector* d : detectors) {
+        d->getSubPixelCtrl()->getSolver()->setNbMaxIter(nbMaxIter);
+        d->getSubPixelCtrl()->enableWarnEnd(true);
+    }
+    _statusGaussModel[imgId].reset();
+    resetStatusGaussModel();
+}
+
+unsigned int PoseFinder::getGaussNbMaxIter(unsigned char imgId)
+{
+    PF_TRACE("getGaussNbMaxIter(imgId=" << static_cast<int>(imgId) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    return _gaussSPD[imgId].getSubPixelCtrl()->getSolver()->getNbMaxIter();
+}
+
+void PoseFinder::setGaussBlurringFactor(unsigned char imgId, double fBlurringFactor)
+{
+    PF_TRACE("setGaussBlurringFactor(imgId=" << static_cast<int>(imgId)
+                                             << "fBlurringFactor=" << fBlurringFactor << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    _gaussSPD[imgId].setBlurringFactor(fBlurringFactor);
+    _statusGaussModel[imgId].reset();
+    resetStatusGaussModel();
+}
+
+double PoseFinder::getGaussBlurringFactor(unsigned char imgId)
+{
+    PF_TRACE("getGaussBlurringFactor(imgId=" << static_cast<int>(imgId) << ")");
+    if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
+    return _gaussSPD[imgId].getBlurringFactor();
+}
+
+void PoseFinder::detectionGaussModelSP(unsigned char imgId)
+{
+    PF_TRACE("detectionGaussModelSP(imgId=" << static_cast<int>(imgId) << ")");
+    if (_eGaussModelType == 1) {
+        detectionGaussModelSP2(imgId);
+        return;
+    }
+    if (_eGaussModelType == 2) {
+        detectionGaussModelSP3(imgId);
+        return;
+    }
+    runSubPixel(imgId, _gaussSPD[imgId], false);
+}
+
+void PoseFinder::detectionGaussModelSP2(unsigned char imgId)
+{
+    PF_TRACE("detectionGaussModelSP2(imgId=" << static_cast<int>(imgId) << ")");
+    runSubPixel(imgId, _gaussCannySPD[imgId], true);
+}
+
+void PoseFinder::detectionGaussModelSP3(unsigned char imgId)
+{
+    PF_TRACE("detectionGaussModelSP3(imgId=" << static_cast<int>(imgId) << ")");
+    runSubPixel(imgId, _tanhDistSPD[imgId], false);
+}
+
+void PoseFinder::runSubPixel(unsigned char imgId, tgt::SubPixelDetector& detector,
+                             bool statusLines)
+{
+    const unsigned i = imgId;
+    ensureDetection2D(imgId);
+    detector.setImage(_pImages[i]);
+    _mInd2DRoughToSubPixel[i].clear();
+    _mInd2DSubPixelToRough[i].clear();
+    _vTargetCov[i].clear();
+    log4cplus::Logger& status = detectionStatusLogger();
+    const bool statusTrace = statusLines && status.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+    if (statusTrace)
+        LOG4CPLUS_TRACE(status, "Detection SubPixellique " << i << " ***************************");
+    const std::vector<tgt::Target>& blobs = _binLabelDetector[i].getTargets();
+    unsigned int n = 0;
+    for (unsigned int k = 0; k < _nbDetectedBlobs[i]; ++k) {
+        const tgt::Target& blob = blobs[k];
+        detector.initCenter(blob.getMainFeature().x, blob.getMainFeature().y);
+        detector.initSize(blob.width, blob.height);
+        if (detector.detect()) {
+            double x = 0.0, y = 0.0;
+            detector.getSubPixelPos(x, y);
+            _vRoughPoint2D[i][k][0] = x;
+            _vRoughPoint2D[i][k][1] = y;
+            _vTargetCov[i].push_back(detector.getCenterCov());
+            _mInd2DRoughToSubPixel[i][k] = n;
+            _mInd2DSubPixelToRough[i][n] = k;
+            ++n;
+            if (statusTrace) LOG4CPLUS_TRACE(status, "  Blob " << k << " " << x << " " << y);
+        } else if (statusTrace) {
+            LOG4CPLUS_TRACE(status, "  Blob " << k << " Failed Failed");
+        }
+    }
+    _nbValidGaussTargets[i] = n;
+    _statusGaussModel[i].set(0);
+    LOG4CPLUS_INFO(g_poseFinderLogger,
+                   "nb. marqueurs valides apres detection SP dans img " << i << ": " << n);
+}
+
+void PoseFinder::ensureGaussModel(unsigned char imgId)
+{
+    if (!_statusGaussModel[imgId].test(0)) detectionGaussModelSP(imgId);
+}
+
+unsigned int PoseFinder::getNbValidTargetsGauss(unsigned char imgId)
+{
+    PF_TRACE("getNbValidTargetsGauss(imgId=" << static_cast<int>(imgId) << ")");
+    if (!_bUseGaussModel) POSEFINDER_THROW("Gauss model not used!");
+    if (imgId > 1) POSEFINDER_THROW(" Id. image not valid!");
+    ensureGaussModel(imgId);
+    return _nbValidGaussTargets[imgId];
+}
+
+bool PoseFinder::isValidTargetAfterGaussModel(unsigned char imgId, unsigned int index)
+{
+    PF_TRACE("isValidTargetAfterGaussModel(imgId=" << static_cast<int>(imgId)
+                                                   << ", index=" << index << ")");
+    if (!_bUseGaussModel) POSEFINDER_THROW("Gauss model not used!");
+    if (imgId > 1) POSEFINDER_THROW(" Id. image not valid!");
+    ensureGaussModel(imgId);
+    if (index >= _nbDetectedBlobs[imgId]) POSEFINDER_THROW("Id. target not valid!");
+    return _mInd2DRoughToSubPixel[imgId].count(index) != 0;
+}
+
+void PoseFinder::applyGaussModel(unsigned char imgId, unsigned int index)
+{
+    PF_TRACE("applyGaussModel(imgId=" << static_cast<int>(imgId) << ", index=" << index << ")");
+    if (!_bUseGaussModel) POSEFINDER_THROW("Gauss model not used!");
+    if (imgId > 1) POSEFINDER_THROW(" Id. image not valid!");
+    ensureGaussModel(imgId);
+    if (index >= _nbDetectedBlobs[imgId]) POSEFINDER_THROW("Id. target not valid!");
+    fromRoughToSubPixel(imgId, index);
+}
+
+void PoseFinder::get2DTargetAfterGaussModelSP(unsigned char imgId, unsigned int index,
+                                              Vector& target)
+{
+    PF_TRACE("get2DTargetAfterGaussModelSP(imgId=" << static_cast<int>(imgId)
+                                                   << ", index=" << index << ")");
+    applyGaussModel(imgId, index);
+    target = Vector(2);
+    target[0] = _vRoughPoint2D[imgId][index][0];
+    target[1] = _vRoughPoint2D[imgId][index][1];
+}
+
+void PoseFinder::getTargetMatrixCov(unsigned char imgId, unsigned int index, Matrix& cov)
+{
+    PF_TRACE("getTargetMatrixCov(imgId=" << static_cast<int>(imgId) << ", index=" << index
+                                         << ")");
+    applyGaussModel(imgId, index);
+    cov = _vTargetCov[imgId][_mInd2DRoughToSubPixel[imgId].at(index)];
+}
+
+unsigned int PoseFinder::fromRoughToSubPixel(unsigned char imgId, unsigned int index)
+{
+    PF_TRACE("fromRoughToSubPixel(imgId=" << static_cast<int>(imgId) << ", index=" << index
+                                          << ")");
+    if (!_bUseGaussModel) return index;
+    try {
+        const auto& m = _mInd2DRoughToSubPixel[imgId & 1];
+        const auto it = m.find(index);
+        if (it == m.end()) POSEFINDER_THROW("invalid 2D rough Target index!");
+        return it->second;
+    } catch (...) {
+        LogPoseFinderState();
+        std::ostringstream out;
+        out << "PoseFinder::fromRoughToSubPixel(imgId= " << static_cast<int>(imgId)
+            << ", index= " << index << ")";
+        throw Error(__LINE__, __FILE__, out.str(), &g_poseFinderLogger, 40000);
+    }
+}
+
+unsigned int PoseFinder::fromSubPixelToRough(unsigned char imgId, unsigned int index)
+{
+    PF_TRACE("fromSubPixelToRough(imgId=" << static_cast<int>(imgId) << ", index=" << index
+                                          << ")");
+    if (!_bUseGaussModel) return index;
+    try {
+        const auto& m = _mInd2DSubPixelToRough[imgId & 1];
+        const auto it = m.find(index);
+        if (it == m.end()) POSEFINDER_THROW("invalid 2D sub-pixel Target index!");
+        return it->second;
+    } catch (...) {
+        LogPoseFinderState();
+        std::ostringstream out;
+        out << "PoseFinder::fromSubPixelToRough(imgId= " << static_cast<int>(imgId)
+            << ", index= " << index << ")";
+        throw Error(__LINE__, __FILE__, out.str(), &g_poseFinderLogger, 40000);
+    }
 }
 
 }  // namespace rbL

@@ -55,6 +55,15 @@ public:
     PoseFinder(const PoseFinder&) = delete;
     PoseFinder& operator=(const PoseFinder&) = delete;
 
+protected:
+    // Sub-pixel stage of one image: model 1 goes to SP2 (adaptive
+    // Gauss-Canny), 2 to SP3 (tanh distance), others run the standard Gauss.
+    virtual void detectionGaussModelSP(unsigned char imgId);
+    virtual void detectionGaussModelSP2(unsigned char imgId);
+    virtual void detectionGaussModelSP3(unsigned char imgId);
+
+public:
+
     void setImages(IImage* image0, IImage* image1);
     void resetDetection();
 
@@ -108,12 +117,34 @@ public:
                              unsigned long& xMax, unsigned long& yMin, unsigned long& yMax);
     double getInvalidBlobMaxGreyLevel(unsigned char imgId, unsigned int idBlob);
 
+    // Sub-pixel model: on/off, model 0 to 2, iteration limit and blurring
+    // factor per image.
+    void setStatusGaussModel(bool statusGaussModel);
+    bool getStatusGaussModel();
+    void setGaussModel(int nGaussModel);
+    int getGaussModel() const;
+    bool isStdGaussModel();
+    void setGaussNbMaxIter(unsigned char imgId, unsigned int nbMaxIter);
+    unsigned int getGaussNbMaxIter(unsigned char imgId);
+    void setGaussBlurringFactor(unsigned char imgId, double fBlurringFactor);
+    double getGaussBlurringFactor(unsigned char imgId);
+
+    // Indices are blob indices.
+    unsigned int getNbValidTargetsGauss(unsigned char imgId);
+    bool isValidTargetAfterGaussModel(unsigned char imgId, unsigned int index);
+    void get2DTargetAfterGaussModelSP(unsigned char imgId, unsigned int index, Vector& target);
+    void getTargetMatrixCov(unsigned char imgId, unsigned int index, Matrix& cov);
+
 protected:
     void resetStatusDetection2D();
     // Blob detection of one image, and the check shared by the valid-blob
     // getters (id, lazy run, index).
     void detection2D(unsigned char imgId);
     void applyDetection2D(unsigned char imgId, unsigned int idBlob);
+    void applyGaussModel(unsigned char imgId, unsigned int index);
+    // Blob index to sub-pixel index and back (identity without the model).
+    unsigned int fromRoughToSubPixel(unsigned char imgId, unsigned int index);
+    unsigned int fromSubPixelToRough(unsigned char imgId, unsigned int index);
     void resetStatusGaussModel();
     void resetStatusPairing2D2D();
 
@@ -210,6 +241,8 @@ private:
     void rebuildRigidBodyIds();
     // Runs the blob detection of the image when it is not done.
     void ensureDetection2D(unsigned char imgId);
+    void runSubPixel(unsigned char imgId, tgt::SubPixelDetector& detector, bool statusLines);
+    void ensureGaussModel(unsigned char imgId);
     unsigned int checkInvalidBlob(unsigned char imgId, unsigned int idBlob);
     void blobBox(unsigned char imgId, unsigned int label, unsigned long& xMin,
                  unsigned long& xMax, unsigned long& yMin, unsigned long& yMax);
