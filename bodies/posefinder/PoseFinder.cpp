@@ -11,12 +11,22 @@
 #include "platform/pixops/IImage.h"
 #include "platform/pixops/ISeqLabelImg.h"
 #include "server/tracer/Tracer.h"
+#include "correction/residual_mesh/ResidualCorrection.h"
+#include "correction/temperature/CorrectTemperatureUV.h"
 #include "targets/detection/SubPixelCtrl.h"
 #include "library/processing/math/LMSolver.h"
 
 namespace rbL {
 
 namespace {
+
+// A copy with storage of its own (Vector copies share theirs).
+Vector copyOf(const Vector& v)
+{
+    Vector out(v.size());
+    for (unsigned int k = 0; k < v.size(); ++k) out[k] = v[k];
+    return out;
+}
 
 bool traceOn()
 {
@@ -151,7 +161,7 @@ void PoseFinder::setCameraParams(unsigned char idCamera, const Vector& vCamParam
         for (int k = 0; k < 10; ++k) params[k] = own[k];
         _vCamParams[idCamera] = params;
     } else {
-        _vCamParams[idCamera] = vCamParam;
+        _vCamParams[idCamera] = copyOf(vCamParam);
     }
     _statusPairing2D2D.set(idCamera);
     resetStatusPairing2D2D();
@@ -167,7 +177,7 @@ void PoseFinder::setCamerasRigidTransform(const Vector& vStereoParam)
         for (int k = 0; k < 6; ++k) out << (k ? ", " : "") << vStereoParam[k];
         LOG4CPLUS_TRACE(g_poseFinderLogger, out.str());
     }
-    _vStereoParams = vStereoParam;
+    _vStereoParams = copyOf(vStereoParam);
     _stereoTransform = MatrixTH(vStereoParam[0], vStereoParam[1], vStereoParam[2],
                                 vStereoParam[3], vStereoParam[4], vStereoParam[5]);
     _statusPairing2D2D.set(2).reset(3);
@@ -177,7 +187,7 @@ void PoseFinder::setCamerasRigidTransform(const Vector& vStereoParam)
 void PoseFinder::getCamerasRigidTransform(Vector& vStereoParam)
 {
     PF_TRACE("getCamerasRigidTransform(...)");
-    vStereoParam = _vStereoParams;
+    vStereoParam = copyOf(_vStereoParams);
 }
 
 void PoseFinder::rebuildRigidBodyIds()
@@ -1009,6 +1019,157 @@ unsigned int PoseFinder::fromSubPixelToRough(unsigned char imgId, unsigned int i
         out << "PoseFinder::fromSubPixelToRough(imgId= " << static_cast<int>(imgId)
             << ", index= " << index << ")";
         throw Error(__LINE__, __FILE__, out.str(), &g_poseFinderLogger, 40000);
+    }
+}
+
+}  // namespace rbL
+
+namespace rbL {
+
+namespace {
+
+// n points (0, 0), each with its own storage (Vector copies share it).
+std::vector<Vector> zeroPoints(std::size_t n)
+{
+    std::vector<Vector> out;
+    out.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) out.emplace_back(2);
+    return out;
+}
+
+}  // namespace
+
+void PoseFinder::setDistoCorrection(const smd::DistoCorrection* pDistoCorrection)
+{
+    PF_TRACE("setDistoCorrection(...)");
+    if (pDistoCorrection == nullptr)
+        POSEFINDER_THROW("invalid disto correction pointer in function 'setDistoCorrection'");
+    _pDistoCorrection = pDistoCorrection;
+}
+
+void PoseFinder::distoCorrection()
+{
+    PF_TRACE("distoCorrection()");
+}
+
+void PoseFinder::setCameraCompensation(
+    unsigned char idCamera, boost::shared_ptr<ttool::CorrectTemperatureUV> pTempCorrectionUV,
+    boost::shared_ptr<rc::ResidualCorrection> pResidualCorrection)
+{
+    PF_TRACE("setCameraCompensation(idCamera=" << static_cast<int>(idCamera) << ", ...)");
+    if (idCamera > 1) POSEFINDER_THROW("Id Camera is not valid!");
+    if (!pTempCorrectionUV) POSEFINDER_THROW("Temperature Compensation Parameters are not Defined!");
+    _pTempCorrectionUV[idCamera] = pTempCorrectionUV;
+    _pResidualCorrection[idCamera] = pResidualCorrection;
+    _statusBinLabel[idCamera].reset(0);
+    resetStatusDetection2D();
+}
+
+void PoseFinder::setEccentricityBiasCompensation(bool onOff)
+{
+    PF_TRACE("setEccentricityBiasCompensation(onOff=" << (onOff ? "true" : "false") << ")");
+    LOG4CPLUS_WARN(g_poseFinderLogger, "Eccentricity Bias compensation put " << onOff);
+    _bEccentricityCorrection = onOff;
+    resetStatusDetection2D();
+}
+
+void PoseFinder::setSphereBiasCompensation(bool onOff)
+{
+    PF_TRACE("setSphereBiasCompensation(onOff=" << (onOff ? "true" : "false") << ")");
+    LOG4CPLUS_WARN(g_poseFinderLogger, "Sphere Bias compensation put " << onOff);
+    _bSphereBiasCorrection = onOff;
+    resetStatusDetection2D();
+}
+
+void PoseFinder::setMaskThickCompensation(bool onOff)
+{
+    PF_TRACE("setMaskThickCompensation(onOff=" << (onOff ? "true" : "false") << ")");
+    LOG4CPLUS_WARN(g_poseFinderLogger, "Mask Thickness Bias compensation put " << onOff);
+    _bMaskBiasCorrection = onOff;
+    resetStatusDetection2D();
+}
+
+void PoseFinder::setTargetMaskThickness(double fTMF)
+{
+    PF_TRACE("setTargetMaskThickness(fTMF=" << fTMF << ")");
+    _fTargetMaskThickness = fTMF;
+}
+
+void PoseFinder::correctPoint(unsigned i, unsigned int k, unsigned int blob, const Vector& start,
+                              bool withGauss)
+{
+    log4cplus::Logger& status = detectionStatusLogger();
+    const bool statusTrace = withGauss && status.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+    Vector& point = _vPoint2DAfterDisto[i][k];
+    point = Vector(2);
+    point[0] = start[0];
+    point[1] = start[1];
+    double u0 = point[0], v0 = point[1];
+    if (statusTrace)
+        LOG4CPLUS_TRACE(status, "Correction temp\xc3\xa9rature (ancien mod\xc3\xa8le) "
+                                    << i << " ***************************");
+    if (_pTempCorrectionUV[i]) _pTempCorrectionUV[i]->correct(point[0], point[1]);
+    _vPoint2DAfterTemp[i][k][0] = point[0] - u0;
+    _vPoint2DAfterTemp[i][k][1] = point[1] - v0;
+    if (statusTrace)
+        LOG4CPLUS_TRACE(status, "  Blob " << blob << " " << u0 << " --> " << point[0] << " " << v0
+                                          << " --> " << point[1]);
+    u0 = point[0];
+    v0 = point[1];
+    const rc::ResidualCorrection* residual = _pResidualCorrection[i].get();
+    if (residual != nullptr && residual->areParamsDefined() && residual->isEnabled()) {
+        if (statusTrace)
+            LOG4CPLUS_TRACE(status, "Correction r\xc3\xa9sidus " << i
+                                                              << " ***************************");
+        if (!residual->correct(point[0], point[1], 1.8) && statusTrace)
+            LOG4CPLUS_TRACE(status, "  Blob " << blob << " residual correction Failed");
+    }
+    _vPoint2DAfterResidual[i][k][0] = point[0] - u0;
+    _vPoint2DAfterResidual[i][k][1] = point[1] - v0;
+    if (statusTrace)
+        LOG4CPLUS_TRACE(status, "  Blob " << blob << " " << u0 << " --> " << point[0] << " " << v0
+                                          << " --> " << point[1]);
+}
+
+void PoseFinder::initvPoint2DWithGauss()
+{
+    PF_TRACE("initvPoint2DWithGauss()");
+    for (unsigned char i = 0; i < 2; ++i) ensureGaussModel(i);
+    for (unsigned i = 0; i < 2; ++i) {
+        _vPoint2DAfterDisto[i] = zeroPoints(_nbValidGaussTargets[i]);
+        _vPoint2DAfterTemp[i] = zeroPoints(_nbValidGaussTargets[i]);
+        _vPoint2DAfterResidual[i] = zeroPoints(_nbValidGaussTargets[i]);
+    }
+    for (unsigned i = 0; i < 2; ++i)
+        for (const auto& e : _mInd2DRoughToSubPixel[i])
+            correctPoint(i, e.second, e.first, _vRoughPoint2D[i][e.first], true);
+}
+
+void PoseFinder::initvPoint2DWithoutGauss()
+{
+    PF_TRACE("initvPoint2DWithoutGauss()");
+    for (unsigned char i = 0; i < 2; ++i) ensureDetection2D(i);
+    for (unsigned i = 0; i < 2; ++i) {
+        const std::size_t n = _vTargets2D[i].size();
+        _vPoint2DAfterDisto[i] = zeroPoints(n);
+        _vPoint2DAfterTemp[i] = zeroPoints(n);
+        _vPoint2DAfterResidual[i] = zeroPoints(n);
+    }
+    for (unsigned i = 0; i < 2; ++i)
+        for (unsigned int b = 0; b < _vTargets2D[i].size(); ++b) {
+            Vector start(2);
+            start[0] = _vTargets2D[i][b].getMainFeature().x;
+            start[1] = _vTargets2D[i][b].getMainFeature().y;
+            correctPoint(i, b, b, start, false);
+        }
+}
+
+void PoseFinder::compensateTargets()
+{
+    PF_TRACE("compensateTargets()");
+    for (unsigned i = 0; i < 2; ++i) {
+        const std::size_t n = _bUseGaussModel ? _nbValidGaussTargets[i] : _vTargets2D[i].size();
+        _vPoint2DAfterBias[i] = zeroPoints(n);
     }
 }
 

@@ -129,6 +129,18 @@ public:
     void setGaussBlurringFactor(unsigned char imgId, double fBlurringFactor);
     double getGaussBlurringFactor(unsigned char imgId);
 
+    // 2D corrections: lens model (kept by the caller), per-camera temperature
+    // and residual corrections, bias compensation switches.
+    void setDistoCorrection(const smd::DistoCorrection* pDistoCorrection);
+    void distoCorrection();
+    void setCameraCompensation(unsigned char idCamera,
+                               boost::shared_ptr<ttool::CorrectTemperatureUV> pTempCorrectionUV,
+                               boost::shared_ptr<rc::ResidualCorrection> pResidualCorrection);
+    void setEccentricityBiasCompensation(bool onOff);
+    void setSphereBiasCompensation(bool onOff);
+    void setMaskThickCompensation(bool onOff);
+    void setTargetMaskThickness(double fTMF);
+
     // Indices are blob indices.
     unsigned int getNbValidTargetsGauss(unsigned char imgId);
     bool isValidTargetAfterGaussModel(unsigned char imgId, unsigned int index);
@@ -142,6 +154,11 @@ protected:
     void detection2D(unsigned char imgId);
     void applyDetection2D(unsigned char imgId, unsigned int idBlob);
     void applyGaussModel(unsigned char imgId, unsigned int index);
+    // Corrected 2D points of both images, from the sub-pixel centres or from
+    // the blob centres; the bias corrections of the frame (zeros).
+    void initvPoint2DWithGauss();
+    void initvPoint2DWithoutGauss();
+    void compensateTargets();
     // Blob index to sub-pixel index and back (identity without the model).
     unsigned int fromRoughToSubPixel(unsigned char imgId, unsigned int index);
     unsigned int fromSubPixelToRough(unsigned char imgId, unsigned int index);
@@ -243,6 +260,8 @@ private:
     void ensureDetection2D(unsigned char imgId);
     void runSubPixel(unsigned char imgId, tgt::SubPixelDetector& detector, bool statusLines);
     void ensureGaussModel(unsigned char imgId);
+    void correctPoint(unsigned i, unsigned int k, unsigned int blob, const Vector& start,
+                      bool withGauss);
     unsigned int checkInvalidBlob(unsigned char imgId, unsigned int idBlob);
     void blobBox(unsigned char imgId, unsigned int label, unsigned long& xMin,
                  unsigned long& xMax, unsigned long& yMin, unsigned long& yMax);

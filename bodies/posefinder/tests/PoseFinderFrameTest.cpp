@@ -227,3 +227,26 @@ TEST(PoseFinderFrame, TraceLines)
 }
 
 }  // namespace
+
+namespace {
+
+// Calibration is copied, not shared with the caller's vectors.
+TEST(PoseFinderFrame, CalibrationIsCopied)
+{
+    Probe pf;
+    Vector cam = values(10, 1.0), stereo = values(6, 0.0);
+    pf.setCameraParams(0, cam);
+    pf.setCamerasRigidTransform(stereo);
+    cam[0] = 99.0;
+    stereo[0] = 99.0;
+    Vector out;
+    pf.getCamerasRigidTransform(out);
+    out[1] = 77.0;
+    EXPECT_EQ(pf._vCamParams[0][0], 1.0);
+    Vector again;
+    pf.getCamerasRigidTransform(again);
+    EXPECT_EQ(again[0], 0.0);
+    EXPECT_EQ(again[1], 1.0);
+}
+
+}  // namespace

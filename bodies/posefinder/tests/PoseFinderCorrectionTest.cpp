@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "bodies/posefinder/PoseFinder.h"
+#include "bodies/posefinder/PoseFinderError.h"
+#include "correction/residual_mesh/ResidualCorrection.h"
+#include "correction/temperature/CorrectTemperatureUV.h"
+#include "platform/lensmodel/DistoCorrection.h"
+#include "platform/pixops/IImage.h"
+#include "testing/MeshTestValues.h"
+#include "testing/TestSupport.h"
+
+namespace {
+
+using testsupport::raises;
+using PFE = rbL::PoseFinderError;
+
+class Probe : public rbL::PoseFinder {
+public:
+    using PoseFinder::compensateTargets;
+    using PoseFinder::initvPoint2DWithGauss;
+    using PoseFinder::initvPoint2DWithoutGauss;
+    using PoseFinder::_statusBinLabel;
+    using PoseFinder::_statusGaussModel;
+    using PoseFinder::_vPoint2DAfterBias;
+    using PoseFinder::_vPoint2DAfterDisto;
+    using PoseFinder::_vPoint2DAfterResidual;
+    using PoseFinder::_vPoint2DAfterTemp;
+};
+
+struct Frame {
+    IImage i0{ISize(100, 60), IDataType::UChar}, i1{ISize(100, 60), IDataType::UChar};
+    Frame()
+    {
+        for (IImage* im : {&i0, &i1})
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 100; ++x) im->setPixel(x, y, 0);
+        rect(i0, 10, 10, 3, 3);
+        rect(i0, 50, 30, 4, 2);
+        rect(i1, 70, 40, 3, 3);
+    }
+    static void rect(IImage& im, int x, int y, int w, int h)
+    {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) im.setPixel(i, j, 200);
+    }
+};
+
+boost::shared_ptr<ttool::CorrectTemperatureUV> temperature()
+{
+    boost::shared_ptr<ttool::CorrectTemperatureUV> t(new ttool::CorrectTemperatureUV);
+    Vector p(10);
+    for (int k = 0; k < 10; ++k) p[k] = 1e-3 * (k + 1);
+    t->setParams(p);
+    t->setTemperature(35.0);
+    t->enable(true);
+    return t;
+}
+
+boost::shared_ptr<rc::ResidualCorrection> residual(bool on)
+{
+    boost::shared_ptr<rc::ResidualCorrection> r(new rc::ResidualCorrection);
+    const testsupport::Field fu = [](double u, double) { return 0.01 * u; };
+    const testsupport::Field fv = [](double, double v) { return -0.02 * v; };
+    auto mu = testsupport::fieldMesh(100, 60, 11, 7, fu, fu);
+    auto mv = testsupport::fieldMesh(100, 60, 11, 7, fv, fv);
+    r->setParams(mu, mv);
+    r->enable(on);
+    EXPECT_TRUE(r->areParamsDefined());
+    return r;
+}
+
+TEST(PoseFinderCorrections, Settings)
+{
+    Probe pf;
+    EXPECT_TRUE(raises<PFE>([&] { pf.setDistoCorrection(nullptr); },
+                            "invalid disto correction pointer in function 'setDistoCorrection'"));
+    EXPECT_TRUE(raises<PFE>([&] { pf.setCameraCompensation(2, {}, {}); }, "Id Camera is not valid!"));
+    EXPECT_TRUE(raises<PFE>([&] { pf.setCameraCompensation(0, {}, residual(true)); },
+                            "Temperature Compensation Parameters are not Defined!"));
+    Frame f;
+    pf.setImages(&f.i0, &f.i1);
+    pf.setCameraCompensation(1, temperature(), {});
+    EXPECT_EQ(pf._statusBinLabel[0].to_string() + pf._statusBinLabel[1].to_string(), "0100");
+    EXPECT_TRUE(raises<PFE>([&] { pf.getNbBlobs(1); }, " setImages is not done !"));
+    EXPECT_EQ(pf.getNbBlobs(0), 2u);
+
+    testsupport::LogCapture log("PoseFinder");
+    pf._statusGaussModel[0].set();
+    pf.setSphereBiasCompensation(true);
+    EXPECT_TRUE(log.has(30000, "Sphere Bias compensation put 1"));
+    EXPECT_TRUE(log.has(0, "Entering PoseFinder::setSphereBiasCompensation(onOff=true)."));
+    EXPECT_EQ(pf._statusGaussModel[0].to_string(), "0");
+    pf._statusGaussModel[0].set();
+    pf.setTargetMaskThickness(0.3);
+    smd::DistoCorrection disto;
+    pf.setDistoCorrection(&disto);
+    EXPECT_EQ(pf._statusGaussModel[0].to_string(), "1");
+}
+
+// The corrected point, the temperature and the residual steps, checked
+// against the correction objects themselves.
+TEST(PoseFinderCorrections, CorrectedPointsWithoutGauss)
+{
+    Frame f;
+    for (bool residualOn : {false, true}) {
+        Probe pf;
+        pf.setStatusGaussModel(false);
+        const auto t = temperature();
+        const auto r = residual(residualOn);
+        pf.setCameraCompensation(0, t, r);
+        pf.setImages(&f.i0, &f.i1);
+        pf.initvPoint2DWithoutGauss();
+        ASSERT_EQ(pf._vPoint2DAfterDisto[0].size(), 2u);
+        ASSERT_EQ(pf._vPoint2DAfterDisto[1].size(), 1u);
+        for (unsigned int b = 0; b < 2; ++b) {
+            Vector c;
+            pf.get2DTargetAfterBinDetection(0, b, c);
+            double u = c[0], v = c[1];
+            t->correct(u, v);
+            const double ut = u, vt = v;
+            if (residualOn) r->correct(u, v, 1.8);
+            EXPECT_DOUBLE_EQ(pf._vPoint2DAfterTemp[0][b][0], ut - c[0]);
+            EXPECT_DOUBLE_EQ(pf._vPoint2DAfterTemp[0][b][1], vt - c[1]);
+            EXPECT_DOUBLE_EQ(pf._vPoint2DAfterResidual[0][b][0], u - ut);
+            EXPECT_DOUBLE_EQ(pf._vPoint2DAfterResidual[0][b][1], v - vt);
+            EXPECT_DOUBLE_EQ(pf._vPoint2DAfterDisto[0][b][0], u);
+            EXPECT_DOUBLE_EQ(pf._vPoint2DAfterDisto[0][b][1], v);
+        }
+        EXPECT_NE(pf._vPoint2DAfterTemp[0][0][0], 0.0);
+        // No correction on camera 1: the blob centre, zero corrections.
+        Vector c;
+        pf.get2DTargetAfterBinDetection(1, 0, c);
+        EXPECT_EQ(pf._vPoint2DAfterDisto[1][0][0], c[0]);
+        EXPECT_EQ(pf._vPoint2DAfterDisto[1][0][1], c[1]);
+        EXPECT_EQ(pf._vPoint2DAfterTemp[1][0][0], 0.0);
+        EXPECT_EQ(pf._vPoint2DAfterResidual[1][0][1], 0.0);
+    }
+}
+
+TEST(PoseFinderCorrections, CorrectedPointsFollowSubPixelIndices)
+{
+    Frame f;
+    Probe pf;
+    pf.setImages(&f.i0, &f.i1);
+    pf.initvPoint2DWithGauss();
+    const unsigned int n0 = pf.getNbValidTargetsGauss(0);
+    ASSERT_EQ(pf._vPoint2DAfterDisto[0].size(), n0);
+    for (unsigned int b = 0; b < pf.getNbBlobs(0); ++b) {
+        if (!pf.isValidTargetAfterGaussModel(0, b)) continue;
+        Vector c;
+        pf.get2DTargetAfterGaussModelSP(0, b, c);
+        bool found = false;
+        for (const Vector& p : pf._vPoint2DAfterDisto[0]) found |= p[0] == c[0] && p[1] == c[1];
+        EXPECT_TRUE(found) << b;
+    }
+    pf.compensateTargets();
+    ASSERT_EQ(pf._vPoint2DAfterBias[0].size(), n0);
+    for (const Vector& p : pf._vPoint2DAfterBias[0]) EXPECT_EQ(p[0] + p[1], 0.0);
+}
+
+}  // namespace
