@@ -11,6 +11,9 @@
 #include "platform/pixops/IImage.h"
 #include "platform/pixops/ISeqLabelImg.h"
 #include "server/tracer/Tracer.h"
+#include "vision/sightkit/Intersection.h"
+#include "vision/sightkit/PixelAndUnit.h"
+#include "vision/sightkit/Point3DProj.h"
 #include "correction/residual_mesh/ResidualCorrection.h"
 #include "correction/temperature/CorrectTemperatureUV.h"
 #include "targets/detection/SubPixelCtrl.h"
@@ -1171,6 +1174,106 @@ void PoseFinder::compensateTargets()
         const std::size_t n = _bUseGaussModel ? _nbValidGaussTargets[i] : _vTargets2D[i].size();
         _vPoint2DAfterBias[i] = zeroPoints(n);
     }
+}
+
+}  // namespace rbL
+
+namespace rbL {
+
+namespace {
+
+// R p + t of a rigid transform.
+Vector applyPose(const MatrixTH& m, const Vector& p)
+{
+    Vector out(3);
+    for (int r = 0; r < 3; ++r)
+        out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + m[r][3];
+    return out;
+}
+
+Vector rotate(const MatrixTH& m, const Vector& p)
+{
+    Vector out(3);
+    for (int r = 0; r < 3; ++r) out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2];
+    return out;
+}
+
+Vector minus(const Vector& a, const Vector& b)
+{
+    Vector out(a.size());
+    for (unsigned int k = 0; k < a.size(); ++k) out[k] = a[k] - b[k];
+    return out;
+}
+
+void appendValues(std::ostringstream& out, const Vector& v, unsigned int n)
+{
+    for (unsigned int k = 0; k < n; ++k) out << ";" << v[k];
+}
+
+}  // namespace
+
+bool PoseFinder::compensateTarget(tgt::TargetBiasType eTyp, unsigned int tId, Vector& vTarget3D,
+                                  const Vector& vNormal, Vector& vObs0, Vector& vObs1,
+                                  const MatrixTH& poseCam0, const MatrixTH& poseCam1,
+                                  double fDiameter, double fThickness)
+{
+    PF_TRACE("compensateTarget(eTyp=" << static_cast<int>(eTyp) << ", tId=" << tId << ", ...)");
+    const Vector P0 = applyPose(poseCam0, vTarget3D), N0 = rotate(poseCam0, vNormal);
+    const Vector P1 = applyPose(poseCam1, vTarget3D), N1 = rotate(poseCam1, vNormal);
+    Vector B0(3), B1(3);
+    const char* label = "";
+    switch (static_cast<int>(eTyp)) {
+        case 0:
+            tgt::computeTargetEccentricity(P0, N0, fDiameter, B0);
+            tgt::computeTargetEccentricity(P1, N1, fDiameter, B1);
+            label = "Ecc";
+            break;
+        case 1:
+            tgt::computeTargetMaskThicknessBiais(P0, N0, fDiameter, fThickness, B0);
+            tgt::computeTargetMaskThicknessBiais(P1, N1, fDiameter, fThickness, B1);
+            label = "Msk";
+            break;
+        case 2:
+            tgt::computeViewAngleRetroTargetBiais(P0, N0, B0);
+            tgt::computeViewAngleRetroTargetBiais(P1, N1, B1);
+            label = "Sph";
+            break;
+        default:
+            break;
+    }
+    const MatrixTH identity;
+    Vector q0(2), q1(2), r0(2), r1(2);
+    vis::euclidianPerspProjPoint3D(P0, identity, _vCamParams[0], q0);
+    vis::euclidianPerspProjPoint3D(P1, identity, _vCamParams[1], q1);
+    vis::euclidianPerspProjPoint3D(minus(P0, B0), identity, _vCamParams[0], r0);
+    vis::euclidianPerspProjPoint3D(minus(P1, B1), identity, _vCamParams[1], r1);
+    Vector o0(2), o1(2);
+    for (int k = 0; k < 2; ++k) {
+        o0[k] = vObs0[k] + (r0[k] - q0[k]);
+        o1[k] = vObs1[k] + (r1[k] - q1[k]);
+    }
+    Vector w0(2), w1(2), X(3);
+    vis::pixelToUnit(o0, _vCamParams[0], w0);
+    vis::pixelToUnit(o1, _vCamParams[1], w1);
+    if (!vis::intersect(X, w0, w1, _vStereoParams, nullptr)) return false;
+    const Vector Y = applyPose(_stereoTransform, X);
+    const MatrixTH toBody(poseCam0.inverse());
+    const Vector Z = applyPose(toBody, X);
+    if (g_poseFinderLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL)) {
+        std::ostringstream out;
+        out << label << " " << tId;
+        appendValues(out, vTarget3D, 3);
+        for (const Vector* v : std::initializer_list<const Vector*>{&q0, &q1, &r0, &r1})
+            appendValues(out, *v, 2);
+        for (const Vector* v :
+             std::initializer_list<const Vector*>{&N0, &N1, &B0, &B1, &P0, &X, &P1, &Y, &Z})
+            appendValues(out, *v, 3);
+        LOG4CPLUS_DEBUG(g_poseFinderLogger, out.str());
+    }
+    vTarget3D = Z;
+    vObs0 = o0;
+    vObs1 = o1;
+    return true;
 }
 
 }  // namespace rbL

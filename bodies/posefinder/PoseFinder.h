@@ -20,6 +20,7 @@
 #include "targets/detection/GaussSPD.h"
 #include "targets/detection/TanhDistSPD.h"
 #include "targets/detection/Target.h"
+#include "targets/detection/TargetBiaisCorrection.h"
 #include "targets/detection/TargetFilter.h"
 #include "vision/sightkit/PtPairing2D2DKeepAll.h"
 
@@ -159,6 +160,13 @@ protected:
     void initvPoint2DWithGauss();
     void initvPoint2DWithoutGauss();
     void compensateTargets();
+    // Bias compensation of one target from a known pose (poses map the body's
+    // frame into each camera's frame). False, changing nothing, when the
+    // compensated rays do not intersect.
+    bool compensateTarget(tgt::TargetBiasType eTyp, unsigned int tId, Vector& vTarget3D,
+                          const Vector& vNormal, Vector& vObs0, Vector& vObs1,
+                          const MatrixTH& poseCam0, const MatrixTH& poseCam1, double fDiameter,
+                          double fThickness);
     // Blob index to sub-pixel index and back (identity without the model).
     unsigned int fromRoughToSubPixel(unsigned char imgId, unsigned int index);
     unsigned int fromSubPixelToRough(unsigned char imgId, unsigned int index);

@@ -159,3 +159,63 @@ TEST(PoseFinderCorrections, CorrectedPointsFollowSubPixelIndices)
 }
 
 }  // namespace
+
+#include "testing/StereoHead.h"
+
+namespace {
+
+class Compensator : public rbL::PoseFinder {
+public:
+    using PoseFinder::compensateTarget;
+};
+
+// Without a bias model the observations stay and the target becomes the
+// intersection of their rays, in the body's frame.
+TEST(PoseFinderCorrections, CompensateTargetWithoutBiasIntersectsTheRays)
+{
+    Compensator pf;
+    pf.setCameraParams(0, stereohead::cameraParams(0));
+    pf.setCameraParams(1, stereohead::cameraParams(1));
+    const Vector stereo = stereohead::stereoTx();
+    pf.setCamerasRigidTransform(stereo);
+    const MatrixTH pose0(0.2, -0.1, 0.3, 40.0, -25.0, 1500.0);
+    const MatrixTH stereoM(stereo[0], stereo[1], stereo[2], stereo[3], stereo[4], stereo[5]);
+    const MatrixTH pose1(stereoM * pose0);
+    const Vector target = stereohead::point(12.0, -7.5, 3.0);
+    Vector p0(3);
+    for (int r = 0; r < 3; ++r)
+        p0[r] = pose0[r][0] * target[0] + pose0[r][1] * target[1] + pose0[r][2] * target[2] +
+                pose0[r][3];
+    Vector obs0(2), obs1(2);
+    stereohead::project(stereohead::cameraParams(0), p0, obs0[0], obs0[1]);
+    stereohead::project(stereohead::cameraParams(1), stereohead::toCam1(stereo, p0), obs1[0],
+                        obs1[1]);
+    const double u0 = obs0[0], v1 = obs1[1];
+
+    testsupport::LogCapture log("PoseFinder");
+    Vector t = stereohead::point(0.0, 0.0, 0.0);
+    ASSERT_TRUE(pf.compensateTarget(static_cast<tgt::TargetBiasType>(5), 4, t,
+                                    stereohead::point(0, 0, 1), obs0, obs1, pose0, pose1, 6.0,
+                                    0.2));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(t[k], target[k], 1e-6) << k;
+    EXPECT_EQ(obs0[0], u0);
+    EXPECT_EQ(obs1[1], v1);
+    EXPECT_TRUE(log.contains(" 4;0;0;0;"));
+
+    // A zero normal is the bias function's error; nothing changes.
+    Vector before = stereohead::point(1.0, 2.0, 3.0);
+    for (int model : {0, 1, 2}) {
+        Vector t2 = stereohead::point(1.0, 2.0, 3.0);
+        EXPECT_TRUE(raises<Error>(
+            [&] {
+                pf.compensateTarget(static_cast<tgt::TargetBiasType>(model), 1, t2,
+                                    stereohead::point(0, 0, 0), obs0, obs1, pose0, pose1, 6.0,
+                                    0.2);
+            },
+            "Normal must not be null"))
+            << model;
+        EXPECT_EQ(t2[2], before[2]);
+    }
+}
+
+}  // namespace
