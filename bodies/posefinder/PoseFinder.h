@@ -1,0 +1,278 @@
+#pragma once
+
+#include <bitset>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "bodies/stiffset/IdentificationRefiner.h"
+#include "bodies/stiffset/Identifier.h"
+#include "bodies/stiffset/OrientationRefiner.h"
+#include "bodies/stiffset/RBEval.h"
+#include "bodies/stiffset/Stiffset.h"
+#include "library/processing/math/Matrix.h"
+#include "library/processing/math/MatrixTH.h"
+#include "library/processing/math/Vector.h"
+#include "targets/detection/BinLabelTargetDetector.h"
+#include "targets/detection/GaussCannyAdaptativeSPD.h"
+#include "targets/detection/GaussSPD.h"
+#include "targets/detection/TanhDistSPD.h"
+#include "targets/detection/Target.h"
+#include "targets/detection/TargetBiaisCorrection.h"
+#include "targets/detection/TargetFilter.h"
+#include "vision/sightkit/PtPairing2D2DKeepAll.h"
+
+class IImage;
+
+namespace ttool {
+class CorrectTemperatureUV;
+class CorrectTemperatureXYZ;
+}  // namespace ttool
+namespace rc {
+class ResidualCorrection;
+}
+namespace smd {
+class DistoCorrection;
+}
+
+namespace rbL {
+
+// Data type of a detector's label image: 0 gives type 2, 1 gives type 8.
+enum BinLabelEncodingSize { BinLabelEncoding0 = 0, BinLabelEncoding1 = 1 };
+
+// Per-frame localizer of rigid bodies in the two images of the stereo head.
+// Results are computed when first asked for and kept until a setter clears
+// the done flag of their stage. Images and the distortion model stay the
+// caller's.
+//
+// Threads: no lock. Only the blob detections of image 0 and image 1 may run
+// at the same time, from two threads; everything else from one thread.
+class PoseFinder {
+public:
+    PoseFinder();
+    virtual ~PoseFinder();
+    PoseFinder(const PoseFinder&) = delete;
+    PoseFinder& operator=(const PoseFinder&) = delete;
+
+protected:
+    // Sub-pixel stage of one image: model 1 goes to SP2 (adaptive
+    // Gauss-Canny), 2 to SP3 (tanh distance), others run the standard Gauss.
+    virtual void detectionGaussModelSP(unsigned char imgId);
+    virtual void detectionGaussModelSP2(unsigned char imgId);
+    virtual void detectionGaussModelSP3(unsigned char imgId);
+
+public:
+
+    void setImages(IImage* image0, IImage* image1);
+    void resetDetection();
+
+    void setCameraParams(unsigned char idCamera, const Vector& vCamParam);
+    void setCamerasRigidTransform(const Vector& vStereoParam);
+    void getCamerasRigidTransform(Vector& vStereoParam);
+
+    void setRigidBodies(const std::vector<boost::shared_ptr<Rb::Stiffset>>& vRbs,
+                        const std::vector<bool>& vOccultation);
+    void clearRigidBodies();
+    void getRigidBodies(std::vector<boost::shared_ptr<Rb::Stiffset>>& vRbs) const;
+    boost::shared_ptr<Rb::Stiffset> getStiffset(const std::string& id) const;
+    Rb::RBEval& getRbEval(const std::string& id);
+
+    bool isIdentificationDone() const;
+
+    // Blob detection: area of interest (lower-right corner exclusive), area
+    // limits, binarisation, shape ratios, dazzle limit and 2D filter per image.
+    void setAreaInterest(unsigned char imgId, int xUpperLeft, int yUpperLeft, int xLowerRight,
+                         int yLowerRight);
+    void getAreaInterest(unsigned char imgId, int& xUpperLeft, int& yUpperLeft, int& xLowerRight,
+                         int& yLowerRight);
+    void setBlobMaxArea(unsigned char imgId, unsigned int maxArea);
+    unsigned int getBlobMaxArea(unsigned char imgId);
+    void setBlobMinArea(unsigned char imgId, unsigned int minArea);
+    unsigned int getBlobMinArea(unsigned char imgId);
+    void setBinLabelEncodingSize(unsigned char imgId, BinLabelEncodingSize nSz);
+    BinLabelEncodingSize getBinLabelEncodingSize(unsigned char imgId) const;
+    void setBinThreshold(unsigned char imgId, double threshold);
+    double getBinThreshold(unsigned char imgId);
+    void setBinLabelBlackWhiteRatio(unsigned char imgId, double bwRatio);
+    double getBinLabelBlackWhiteRatio(unsigned char imgId) const;
+    void setBinLabelAspectRatio(unsigned char imgId, double aspectRatio);
+    double getBinLabelAspectRatio(unsigned char imgId);
+    void setNbMaxBlobsToDetect(unsigned int nbMax);
+    unsigned short getNbMaxBlobsToDetect();
+    void setImageFilter2D(unsigned char imgId, boost::shared_ptr<tgt::TargetFilter> filter);
+
+    unsigned int getNbBlobs(unsigned char imgId);
+    unsigned int getNbInvalidBlobs(unsigned char imgId);
+    bool isCameraDazzled(unsigned int idCamera);
+    void get2DTargetAfterBinDetection(unsigned char imgId, unsigned int idBlob, Vector& target);
+    void get2DTargetSize(unsigned char imgId, unsigned int idBlob, Vector& target);
+    void getMargeBlob(unsigned char imgId, unsigned int idBlob, unsigned long& xMin,
+                      unsigned long& xMax, unsigned long& yMin, unsigned long& yMax);
+    double getBlobMaxGreyLevel(unsigned char imgId, unsigned int idBlob);
+    void getInvalid2DTargetAfterBinDetection(unsigned char imgId, unsigned int idBlob,
+                                             Vector& target);
+    void getInvalid2DTargetSize(unsigned char imgId, unsigned int idBlob, Vector& target);
+    void getMargeInvalidBlob(unsigned char imgId, unsigned int idBlob, unsigned long& xMin,
+                             unsigned long& xMax, unsigned long& yMin, unsigned long& yMax);
+    double getInvalidBlobMaxGreyLevel(unsigned char imgId, unsigned int idBlob);
+
+    // Sub-pixel model: on/off, model 0 to 2, iteration limit and blurring
+    // factor per image.
+    void setStatusGaussModel(bool statusGaussModel);
+    bool getStatusGaussModel();
+    void setGaussModel(int nGaussModel);
+    int getGaussModel() const;
+    bool isStdGaussModel();
+    void setGaussNbMaxIter(unsigned char imgId, unsigned int nbMaxIter);
+    unsigned int getGaussNbMaxIter(unsigned char imgId);
+    void setGaussBlurringFactor(unsigned char imgId, double fBlurringFactor);
+    double getGaussBlurringFactor(unsigned char imgId);
+
+    // 2D corrections: lens model (kept by the caller), per-camera temperature
+    // and residual corrections, bias compensation switches.
+    void setDistoCorrection(const smd::DistoCorrection* pDistoCorrection);
+    void distoCorrection();
+    void setCameraCompensation(unsigned char idCamera,
+                               boost::shared_ptr<ttool::CorrectTemperatureUV> pTempCorrectionUV,
+                               boost::shared_ptr<rc::ResidualCorrection> pResidualCorrection);
+    void setEccentricityBiasCompensation(bool onOff);
+    void setSphereBiasCompensation(bool onOff);
+    void setMaskThickCompensation(bool onOff);
+    void setTargetMaskThickness(double fTMF);
+
+    // Indices are blob indices.
+    unsigned int getNbValidTargetsGauss(unsigned char imgId);
+    bool isValidTargetAfterGaussModel(unsigned char imgId, unsigned int index);
+    void get2DTargetAfterGaussModelSP(unsigned char imgId, unsigned int index, Vector& target);
+    void getTargetMatrixCov(unsigned char imgId, unsigned int index, Matrix& cov);
+
+protected:
+    void resetStatusDetection2D();
+    // Blob detection of one image, and the check shared by the valid-blob
+    // getters (id, lazy run, index).
+    void detection2D(unsigned char imgId);
+    void applyDetection2D(unsigned char imgId, unsigned int idBlob);
+    void applyGaussModel(unsigned char imgId, unsigned int index);
+    // Corrected 2D points of both images, from the sub-pixel centres or from
+    // the blob centres; the bias corrections of the frame (zeros).
+    void initvPoint2DWithGauss();
+    void initvPoint2DWithoutGauss();
+    void compensateTargets();
+    // Bias compensation of one target from a known pose (poses map the body's
+    // frame into each camera's frame). False, changing nothing, when the
+    // compensated rays do not intersect.
+    bool compensateTarget(tgt::TargetBiasType eTyp, unsigned int tId, Vector& vTarget3D,
+                          const Vector& vNormal, Vector& vObs0, Vector& vObs1,
+                          const MatrixTH& poseCam0, const MatrixTH& poseCam1, double fDiameter,
+                          double fThickness);
+    // Blob index to sub-pixel index and back (identity without the model).
+    unsigned int fromRoughToSubPixel(unsigned char imgId, unsigned int index);
+    unsigned int fromSubPixelToRough(unsigned char imgId, unsigned int index);
+    void resetStatusGaussModel();
+    void resetStatusPairing2D2D();
+
+    // Writes every setting, flag, counter and table to "PoseFinder" at ERROR.
+    void LogPoseFinderState() const;
+
+    // Frees the coordinate triples of the estimated targets.
+    void freeEstmTargets();
+
+    bool _bPlaneControl = false;
+    double _fNearPlane = 0.0;
+    double _fFarPlane = 0.0;
+    std::bitset<2> _statusBinLabel[2];
+    std::bitset<1> _statusGaussModel[2];
+    std::bitset<4> _statusPairing2D2D;
+    std::bitset<1> _statusTriangulation;
+    std::bitset<4> _statusIdentification;
+    bool _bEccentricityCorrection = false;
+    bool _bSphereBiasCorrection = false;
+    bool _bMaskBiasCorrection = false;
+    bool _bUseGaussModel = true;
+    int _eGaussModelType = 1;
+    bool _bUseReferentialCam0 = true;
+    bool _biSCameraDazzled[2] = {false, false};
+    unsigned int _nbMaxBlobs = 256;
+    double _fTargetMaskThickness = 0.0;
+    double _parallaxThreshold = 0.5;
+    unsigned int _blobMaxArea[2] = {500, 500};
+    unsigned int _blobMinArea[2] = {2, 2};
+    double _binThreshold[2] = {50.0, 50.0};
+    std::vector<boost::shared_ptr<tgt::TargetFilter>> _vImageFilter2D;
+    double _distIdentifierThreshold = 0.5;
+    double _angleIdentifierThreshold = 0.5;
+    double _pairing2D2DThreshold = 0.2;
+    unsigned int _nbValidGaussTargets[2] = {0, 0};
+    unsigned int _nbDetectedBlobs[2] = {0, 0};
+    unsigned int _nbTriangTargets = 0;
+    unsigned int _nbPairs = 0;
+    int _xUpperLeft[2] = {0, 0};
+    int _yUpperLeft[2] = {0, 0};
+    int _xLowerRight[2] = {0, 0};
+    int _yLowerRight[2] = {0, 0};
+    IImage* _pImages[2] = {nullptr, nullptr};
+    tgt::BinLabelTargetDetector _binLabelDetector[2];
+    std::vector<tgt::Target> _vTargets2D[2];
+    std::vector<tgt::Target> _vInvalidTargets2D[2];
+    std::vector<Vector> _vRoughPoint2D[2];
+    tgt::GaussSPD _gaussSPD[2];
+    tgt::GaussCannyAdaptativeSPD _gaussCannySPD[2];
+    tgt::TanhDistSPD _tanhDistSPD[2];
+    std::map<unsigned int, unsigned int> _mInd2DRoughToSubPixel[2];
+    std::map<unsigned int, unsigned int> _mInd2DSubPixelToRough[2];
+    std::map<unsigned int, unsigned int> _mCorresp2DTgtBlob[2];
+    std::map<unsigned int, unsigned int> _mCorrespInvalid2DTgtBlob[2];
+    std::vector<Matrix> _vTargetCov[2];
+    Vector _vCamParams[2];
+    Vector _vStereoParams;
+    MatrixTH _stereoTransform;
+    boost::shared_ptr<ttool::CorrectTemperatureUV> _pTempCorrectionUV[2];
+    boost::shared_ptr<ttool::CorrectTemperatureXYZ> _pTempCorrectionXYZ;
+    boost::shared_ptr<rc::ResidualCorrection> _pResidualCorrection[2];
+    vis::PtPairing2D2DKeepAll _ptPairing;
+    std::vector<Vector> _vPoint2DAfterDisto[2];
+    std::vector<Vector> _vPoint2DAfterTemp[2];
+    std::vector<Vector> _vPoint2DAfterResidual[2];
+    std::vector<Vector> _vPoint2DAfterBias[2];
+    std::vector<Vector> _vParallax;
+    Rb::Identifier _identifier;
+    Rb::IdentificationRefiner _identificationRefiner;
+    Rb::OrientationRefiner _orientationRefiner;
+    std::vector<boost::shared_ptr<Rb::Stiffset>> _vRigidBodies;
+    std::vector<bool> _vOccultation;
+    std::vector<Rb::RBEval> _vRbEval;
+    std::vector<double*> _vEstmTargets;
+    std::vector<bool> _vIsEstmTargetInPlanes;
+    std::vector<std::vector<unsigned long>> _vFromSubPixelToCouple[2];
+    std::vector<unsigned long> _vFromCoupleToSubPixel[2];
+    std::vector<bool> _isCoupleTriangulated;
+    std::vector<unsigned long> _vFromCoupleTo3D;
+    std::vector<unsigned long> _vFrom3DToCouple;
+    std::vector<Vector> _vCouple2D[2];
+    std::vector<bool> _isRbIdentified;
+    std::vector<bool> _isRbOrientationValid;
+    std::map<std::string, unsigned int> _mRigidBodies;
+    std::vector<std::map<int, int>> _vNominEstmAfterIdentification[2];
+    std::vector<std::map<int, unsigned long>> _vNominEstmCple;
+    std::vector<std::map<int, int>> _vNominEstmAfterValidateOrientation[2];
+    std::vector<std::map<int, int>> _vSolutions;
+    int _nBinLabelEncodingSize = 0;
+    const smd::DistoCorrection* _pDistoCorrection = nullptr;
+
+private:
+    // Id table rebuilt from the set in force.
+    void rebuildRigidBodyIds();
+    // Runs the blob detection of the image when it is not done.
+    void ensureDetection2D(unsigned char imgId);
+    void runSubPixel(unsigned char imgId, tgt::SubPixelDetector& detector, bool statusLines);
+    void ensureGaussModel(unsigned char imgId);
+    void correctPoint(unsigned i, unsigned int k, unsigned int blob, const Vector& start,
+                      bool withGauss);
+    unsigned int checkInvalidBlob(unsigned char imgId, unsigned int idBlob);
+    void blobBox(unsigned char imgId, unsigned int label, unsigned long& xMin,
+                 unsigned long& xMax, unsigned long& yMin, unsigned long& yMax);
+};
+
+}  // namespace rbL

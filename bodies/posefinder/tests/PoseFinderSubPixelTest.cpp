@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "bodies/posefinder/PoseFinder.h"
+#include "bodies/posefinder/PoseFinderError.h"
+#include "platform/pixops/IImage.h"
+#include "testing/SpotImages.h"
+#include "testing/TestSupport.h"
+
+namespace {
+
+using testsupport::raises;
+using PFE = rbL::PoseFinderError;
+
+class Probe : public rbL::PoseFinder {
+public:
+    using PoseFinder::fromRoughToSubPixel;
+    using PoseFinder::fromSubPixelToRough;
+    using PoseFinder::_mInd2DRoughToSubPixel;
+    using PoseFinder::_mInd2DSubPixelToRough;
+    using PoseFinder::_statusGaussModel;
+    using PoseFinder::_statusPairing2D2D;
+};
+
+struct Spots {
+    static constexpr int W = 120, H = 60;
+    IImage image{ISize(W, H), IDataType::UShort};
+    std::vector<double> values = std::vector<double>(W * H, 10.0);
+    void spot(double x, double y, double sigma = 1.6) { spotimages::addGaussSpot(values, W, H, x, y, sigma, 3000.0, 8); }
+    IImage* done()
+    {
+        spotimages::fill(image, values);
+        return &image;
+    }
+};
+
+TEST(PoseFinderSubPixel, ModelsRefineBlobCentres)
+{
+    const double xs[] = {20.3, 60.7, 95.45}, ys[] = {20.2, 30.6, 40.35};
+    for (int model : {0, 1, 2}) {
+        Spots s0, s1;
+        for (int k = 0; k < 3; ++k) s0.spot(xs[k], ys[k]);
+        Probe pf;
+        pf.setImages(s0.done(), s1.done());
+        pf.setGaussModel(model);
+        EXPECT_EQ(pf.isStdGaussModel(), model == 0);
+        ASSERT_EQ(pf.getNbValidTargetsGauss(0), 3u) << model;
+        for (unsigned int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(pf.isValidTargetAfterGaussModel(0, k));
+            Vector c;
+            pf.get2DTargetAfterGaussModelSP(0, k, c);
+            EXPECT_NEAR(c[0], xs[k], 0.05) << model << " " << k;
+            EXPECT_NEAR(c[1], ys[k], 0.05) << model << " " << k;
+            Matrix cov;
+            pf.getTargetMatrixCov(0, k, cov);
+            EXPECT_EQ(cov.getNbRow(), 2);
+            EXPECT_EQ(pf.fromRoughToSubPixel(0, k), k);
+            EXPECT_EQ(pf.fromSubPixelToRough(0, k), k);
+        }
+        EXPECT_TRUE(raises<PFE>([&] { pf.isValidTargetAfterGaussModel(0, 3); },
+                                "Id. target not valid!"));
+    }
+}
+
+TEST(PoseFinderSubPixel, ChecksAndSettings)
+{
+    Probe pf;
+    EXPECT_TRUE(raises<Error>([&] { pf.setGaussModel(3); },
+                              "PoseFinder::setGaussModel( 3 ) incorrect value"));
+    EXPECT_TRUE(raises<Error>([&] { pf.setGaussModel(-1); },
+                              "PoseFinder::setGaussModel( -1 ) incorrect value"));
+    EXPECT_EQ(pf.getGaussModel(), 1);
+    EXPECT_TRUE(raises<PFE>([&] { pf.getNbValidTargetsGauss(2); }, " Id. image not valid!"));
+    EXPECT_TRUE(raises<PFE>([&] { pf.getGaussNbMaxIter(2); }, "Id image is not valid!"));
+    EXPECT_TRUE(raises<PFE>([&] { pf.getNbValidTargetsGauss(0); }, " setImages is not done !"));
+
+    const double initial = pf.getGaussBlurringFactor(1);
+    pf.setGaussBlurringFactor(0, 3.5);
+    EXPECT_EQ(pf.getGaussBlurringFactor(0), 3.5);
+    EXPECT_EQ(pf.getGaussBlurringFactor(1), initial);
+    pf.setGaussNbMaxIter(1, 17);
+    EXPECT_EQ(pf.getGaussNbMaxIter(1), 17u);
+
+    // An iteration setting clears the image's own flag and the later stages.
+    pf._statusGaussModel[0].set();
+    pf._statusGaussModel[1].set();
+    pf._statusPairing2D2D.set();
+    pf.setGaussNbMaxIter(1, 20);
+    EXPECT_EQ(pf._statusGaussModel[0].to_string() + pf._statusGaussModel[1].to_string(), "10");
+    EXPECT_EQ(pf._statusPairing2D2D.to_string(), "0111");
+
+    pf.setStatusGaussModel(false);
+    EXPECT_FALSE(pf.getStatusGaussModel());
+    Vector v;
+    EXPECT_TRUE(raises<PFE>([&] { pf.getNbValidTargetsGauss(0); }, "Gauss model not used!"));
+    EXPECT_TRUE(raises<PFE>([&] { pf.get2DTargetAfterGaussModelSP(5, 0, v); }, "Gauss model not used!"));
+    EXPECT_EQ(pf.fromRoughToSubPixel(0, 7), 7u);
+    EXPECT_EQ(pf.fromSubPixelToRough(1, 9), 9u);
+}
+
+// A blob that the model cannot fit loses its sub-pixel index only.
+TEST(PoseFinderSubPixel, FailedBlobHasNoSubPixelIndex)
+{
+    Spots s0, s1;
+    s0.spot(20.3, 20.2);
+    s0.spot(0.6, 30.5);  // on the image border: no fit
+    s0.spot(95.45, 40.35);
+    Probe pf;
+    pf.setGaussModel(0);
+    pf.setImages(s0.done(), s1.done());
+    const unsigned int blobs = pf.getNbBlobs(0);
+    const unsigned int refined = pf.getNbValidTargetsGauss(0);
+    ASSERT_EQ(blobs, 3u);
+    ASSERT_EQ(refined, 2u);
+    EXPECT_EQ(pf._mInd2DRoughToSubPixel[0], (std::map<unsigned int, unsigned int>{{0, 0}, {2, 1}}));
+    EXPECT_EQ(pf._mInd2DSubPixelToRough[0], (std::map<unsigned int, unsigned int>{{0, 0}, {1, 2}}));
+    EXPECT_FALSE(pf.isValidTargetAfterGaussModel(0, 1));
+    testsupport::LogCapture log("PoseFinder");
+    Vector c;
+    EXPECT_TRUE(raises<Error>([&] { pf.get2DTargetAfterGaussModelSP(0, 1, c); },
+                              "PoseFinder::fromRoughToSubPixel(imgId= 0, index= 1)"));
+    EXPECT_TRUE(log.has(40000, " _nbValidGaussTargets[0]= 2 _nbValidGaussTargets[1]= 0"));
+    EXPECT_TRUE(raises<Error>([&] { pf.fromSubPixelToRough(0, 2); },
+                              "PoseFinder::fromSubPixelToRough(imgId= 0, index= 2)"));
+    pf.get2DTargetAfterGaussModelSP(0, 2, c);
+    EXPECT_NEAR(c[0], 95.45, 0.05);
+}
+
+}  // namespace
