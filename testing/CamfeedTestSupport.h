@@ -5,6 +5,7 @@
 // simulated camera (platform/camsim), with values that a test may put in
 // front of them and injected register failures.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -208,8 +209,10 @@ public:
     int getNbCameras() override { return 0; }
     void startChrono() override {}
     void stopChrono() override {}
-    double getChrono() override { return 0.0; }
     void destroyAllCameras() override {}
+    double getChrono() override { return chrono; }
+
+    std::atomic<double> chrono{0.0};
 
 protected:
     ~TestFlyCapServer() override = default;
