@@ -9,6 +9,8 @@ class FlyCapVideoServer : public IEEE1394VideoServer {
 public:
     // Where cameras post their removal; null while the server has no window.
     win::HWND getHWnd() const { return _hWnd; }
+    // Sum of the packet sizes of the cameras acquiring on one bus.
+    unsigned int getMaxPacketSz() const override { return 9830; }
 
 protected:
     FlyCapVideoServer() = default;

@@ -978,3 +978,63 @@ TEST_F(FlyCapCameraTest, LockFailureEndsTheStreamAndReportsTheCamera)
     EXPECT_FALSE(camera->isAcquisitionStarted());
     destroyVideoServer();
 }
+
+namespace {
+
+// A camera of the server's list as the bus rule sees it.
+class BusPeer : public testsupport::TestCamera {
+public:
+    BusPeer(su::CamGUID guid, std::string bus, int packetSz, bool acquiring)
+        : TestCamera(0, guid), _bus(std::move(bus)), _packetSz(packetSz), _acquiring(acquiring)
+    {
+    }
+    std::string getOwningBusId() const override { return _bus; }
+    int getNbBytesPerPacket() const override { return _packetSz; }
+    bool isAcquisitionStarted() const override { return _acquiring; }
+
+private:
+    std::string _bus;
+    int _packetSz;
+    bool _acquiring;
+};
+
+}  // namespace
+
+TEST_F(FlyCapCameraTest, PacketsOfAcquiringCamerasOnTheBusAreSummed)
+{
+    testsupport::RecordingWindow serverWindow;
+    auto& server = testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    auto camera = initialised();
+    const int own = camera->getNbBytesPerPacket();
+    EXPECT_EQ(camera->getOwningBusId(), "0");
+    struct Case {
+        int peer;
+        std::string bus;
+        bool acquiring;
+        bool raises;
+    };
+    const Case cases[] = {
+        {9830 - own, "0", true, false},   // equal to the maximum
+        {9831 - own, "0", true, true},    // one byte over
+        {9831 - own, "1", true, false},   // another bus
+        {9831 - own, "0", false, false},  // not acquiring
+    };
+    for (const Case& c : cases) {
+        BusPeer peer(su::CamGUID(99, 0), c.bus, c.peer, c.acquiring);
+        // The camera itself in the list does not count twice.
+        BusPeer self(camera->getUniqueId(), "0", own, true);
+        server.list({&peer, &self});
+        if (c.raises) {
+            const char* message =
+                "sum of packet sizes of acquiring cameras on bus exceeds max allowed (9831 > 9830)";
+            EXPECT_TRUE(raises<CamfeedError>([&] { camera->checkMaxPacketSzOnBusNotExceeded(); },
+                                             message));
+            EXPECT_TRUE(raises<CamfeedError>([&] { camera->startAcquisition(); }, message));
+            EXPECT_FALSE(camera->isAcquisitionStarted());
+        } else {
+            EXPECT_NO_THROW(camera->checkMaxPacketSzOnBusNotExceeded()) << c.peer << c.bus;
+        }
+        server.list({});
+    }
+    destroyVideoServer();
+}
