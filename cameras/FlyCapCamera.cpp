@@ -287,14 +287,40 @@ void FlyCapCamera::init()
     forceTriggerPolarityOnRisingEdge();
 
     // Auto exposure and shutter manual at their values, gain manual at 0 dB.
-    bool onePush = false, onOff = false, autoMode = false;
-    std::int32_t a = 0, b = 0;
-    for (int property : {FLYCAPTURE_AUTO_EXPOSURE, FLYCAPTURE_SHUTTER}) {
-        if (flycaptureGetCameraPropertyEx(_fcContext, property, &onePush, &onOff, &autoMode, &a,
-                                          &b) == FLYCAPTURE_OK)
-            flycaptureSetCameraPropertyEx(_fcContext, property, false, onOff, false, a, b);
-    }
-    flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true, false, 0.0f);
+    float fExposure = 0.0f, fShutter = 0.0f, fGain = 0.0f;
+    checkedCall(
+        [&] { return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure); },
+        "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure)", 1,
+        false);
+    checkedCall(
+        [&] {
+            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, false,
+                                                    true, false, fExposure);
+        },
+        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, false, true, "
+        "false, fExposure)",
+        1, false);
+    checkedCall(
+        [&] { return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_SHUTTER, &fShutter); },
+        "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_SHUTTER, &fShutter)", 1, false);
+    checkedCall(
+        [&] {
+            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_SHUTTER, false, true,
+                                                    false, fShutter);
+        },
+        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_SHUTTER, false, true, false, "
+        "fShutter)",
+        1, false);
+    _nShutter = static_cast<std::uint32_t>(static_cast<double>(fShutter) * 1000.0);
+    checkedCall([&] { return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_GAIN, &fGain); },
+                "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_GAIN, &fGain)", 1, false);
+    checkedCall(
+        [&] {
+            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true,
+                                                    false, 0.0f);
+        },
+        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true, false, .0)", 1,
+        false);
     _nGain = 0;
     _bAutoExposureEnabled = false;
     updateShutter();

@@ -1038,3 +1038,28 @@ TEST_F(FlyCapCameraTest, PacketsOfAcquiringCamerasOnTheBusAreSummed)
     }
     destroyVideoServer();
 }
+
+TEST_F(FlyCapCameraTest, InitManualExposureFailuresNameTheCall)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"flycaptureGetCameraAbsProperty",
+         "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure)"},
+        {"flycaptureSetCameraAbsPropertyEx",
+         "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, false, true, "
+         "false, fExposure)"},
+    };
+    for (const auto& c : cases) {
+        OpenCamera camera;
+        sim->faults().failNext(c.first, 1, FLYCAPTURE_FAILED);
+        EXPECT_EQ(testsupport::errorMessage([&] { camera.init(); }),
+                  "cam guid #0x" + su::CamGUID(kSerial, 0).to_string() + "; " + c.second + ": " +
+                      flycaptureErrorToString(FLYCAPTURE_FAILED));
+        sim->faults().clear();
+    }
+    auto camera = initialised();
+    EXPECT_FALSE(camera->isAutoExposureFeatureEnabled());
+    EXPECT_EQ(camera->getGain(gs_default), 0);
+    EXPECT_EQ(camera->getDefaultGain(), 0);
+    EXPECT_GE(camera->getShutter(), camera->getShutterMin());
+    EXPECT_LE(camera->getShutter(), camera->getShutterMax());
+}
