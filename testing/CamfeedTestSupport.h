@@ -204,6 +204,7 @@ public:
         _bVideoServerCreatedOnce = true;
         return *server;
     }
+    TestFlyCapServer() : FlyCapVideoServer(false) {}
     // Lists cameras that the test owns (null for an empty slot).
     void list(std::vector<IEEE1394Camera*> cameras)
     {
