@@ -8,13 +8,17 @@
 #include <cstring>
 #include <iomanip>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "cameras/CamfeedError.h"
 #include "cameras/FlyCapVideoServer.h"
 #include "cameras/ImagesBuffer.h"
+#include "platform/pixops/IImage.h"
 #include "platform/win/LastError.h"
+#include "platform/win/Module.h"
+#include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 #include "platform/win/Window.h"
 #include "server/tracer/Tracer.h"
@@ -38,6 +42,7 @@ constexpr win::UINT kCameraRemovedMsg = win::WM_APP + 2;
 constexpr win::UINT kNewImageMsg = win::WM_APP + 3;
 constexpr float kShutterTimeBase = 1e-6f;
 constexpr std::uint32_t kGrabTimeoutMs = 1000;
+constexpr unsigned int kWow64Buffers = 5;
 constexpr int kNoSampleValue = -10000;  // an image sample's shutter or gain not known
 
 constexpr unsigned long kTemperatureReg = 0xF0F0082C;
@@ -183,7 +188,21 @@ FlyCapCamera::FlyCapCamera(unsigned short nPortIdx, unsigned long serialNumber,
     FlyCaptureError e = flycaptureCreateContext(&_fcContext);
     if (e != FLYCAPTURE_OK)
         FC_RAISE("flycaptureCreateContext(&_fcContext): " << flycaptureErrorToString(e));
-    e = flycaptureInitializePlus(_fcContext, _nPortIdx, 8, nullptr);
+
+    // A sample keeps its SDK buffer locked until the image buffer drops it.
+    imagesBuffer().keepObsoleteParams(true);
+    _nbFlyCapBuffers = static_cast<std::uint32_t>(imagesBuffer().getBufferMaxSize()) +
+                       imagesBuffer().getTransitQueueMaxSize() + 4;
+
+    auto isWow64 = reinterpret_cast<win::IsWow64ProcessFn>(
+        win::GetProcAddress(win::GetModuleHandle("kernel32"), "IsWow64Process"));
+    win::BOOL wow64 = 0;
+    _bWow64 = isWow64 && isWow64(win::GetCurrentProcess(), &wow64) && wow64;
+    LOG4CPLUS_TRACE(g_CamfeedLogger, "FlyCapCamera::FlyCapCamera(...); "
+                                         << (_bWow64 ? "wow64" : "non-wow64") << " environment");
+
+    const unsigned int nbFlyCapBuffers = _bWow64 ? kWow64Buffers : _nbFlyCapBuffers;
+    e = flycaptureInitializePlus(_fcContext, _nPortIdx, nbFlyCapBuffers, nullptr);
     if (e != FLYCAPTURE_OK) {
         const std::string text = flycaptureErrorToString(e);
         flycaptureDestroyContext(_fcContext);
@@ -198,18 +217,25 @@ FlyCapCamera::FlyCapCamera(unsigned short nPortIdx, unsigned long serialNumber,
         flycaptureDestroyContext(_fcContext);
         throw;
     }
+    _hThreadStartedEvent = win::CreateEvent(true, false);
 }
 
 FlyCapCamera::~FlyCapCamera()
 {
+    FC_TRACE("~FlyCapCamera(); (_nPortIdx=" << _nPortIdx << ")");
     if (_bAcquiring != 0) {
         try {
             stopAcquisition();
         } catch (const Error&) {
         }
     }
+    if (_hThreadStartedEvent) win::CloseHandle(_hThreadStartedEvent);
     destroyWindow();
-    flycaptureDestroyContext(_fcContext);
+    const FlyCaptureError e = flycaptureDestroyContext(_fcContext);
+    if (e != FLYCAPTURE_OK)
+        LOG4CPLUS_ERROR(g_CamfeedLogger, "cam guid #0x" << getUniqueId().to_string()
+                                                        << "; flycaptureDestroyContext(_fcContext): "
+                                                        << flycaptureErrorToString(e));
 }
 
 void FlyCapCamera::init()
@@ -261,14 +287,40 @@ void FlyCapCamera::init()
     forceTriggerPolarityOnRisingEdge();
 
     // Auto exposure and shutter manual at their values, gain manual at 0 dB.
-    bool onePush = false, onOff = false, autoMode = false;
-    std::int32_t a = 0, b = 0;
-    for (int property : {FLYCAPTURE_AUTO_EXPOSURE, FLYCAPTURE_SHUTTER}) {
-        if (flycaptureGetCameraPropertyEx(_fcContext, property, &onePush, &onOff, &autoMode, &a,
-                                          &b) == FLYCAPTURE_OK)
-            flycaptureSetCameraPropertyEx(_fcContext, property, false, onOff, false, a, b);
-    }
-    flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true, false, 0.0f);
+    float fExposure = 0.0f, fShutter = 0.0f, fGain = 0.0f;
+    checkedCall(
+        [&] { return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure); },
+        "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure)", 1,
+        false);
+    checkedCall(
+        [&] {
+            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, false,
+                                                    true, false, fExposure);
+        },
+        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, false, true, "
+        "false, fExposure)",
+        1, false);
+    checkedCall(
+        [&] { return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_SHUTTER, &fShutter); },
+        "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_SHUTTER, &fShutter)", 1, false);
+    checkedCall(
+        [&] {
+            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_SHUTTER, false, true,
+                                                    false, fShutter);
+        },
+        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_SHUTTER, false, true, false, "
+        "fShutter)",
+        1, false);
+    _nShutter = static_cast<std::uint32_t>(static_cast<double>(fShutter) * 1000.0);
+    checkedCall([&] { return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_GAIN, &fGain); },
+                "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_GAIN, &fGain)", 1, false);
+    checkedCall(
+        [&] {
+            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true,
+                                                    false, 0.0f);
+        },
+        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true, false, .0)", 1,
+        false);
     _nGain = 0;
     _bAutoExposureEnabled = false;
     updateShutter();
@@ -291,64 +343,165 @@ void FlyCapCamera::init()
     _nStrobeCsrBase = static_cast<std::uint32_t>(0xF0F00000u | (v << 2));
 }
 
+void FlyCapCamera::checkMaxPacketSzOnBusNotExceeded()
+{
+    FC_TRACE("checkMaxPacketSzOnBusNotExceeded()");
+    unsigned long sum = static_cast<unsigned long>(_nPacketSz);
+    if (!isVideoServerAllocated()) return;
+    IEEE1394VideoServer& server = videoServer();
+    const su::CamGUID own = getUniqueId();
+    const std::string bus = getOwningBusId();
+    std::set<su::CamGUID> guids;
+    server.getCamsList(guids);
+    for (const su::CamGUID& guid : guids) {
+        IEEE1394Camera& other = server.getCamera(guid);
+        const su::CamGUID otherGuid = other.getUniqueId();
+        if (otherGuid.nLow == own.nLow && otherGuid.nHigh == own.nHigh) continue;
+        if (other.getOwningBusId() == bus && other.isInitialized() && other.isAcquisitionStarted())
+            sum += static_cast<unsigned long>(other.getNbBytesPerPacket());
+    }
+    const unsigned long maximum = server.getMaxPacketSz();
+    if (sum > maximum)
+        FC_RAISE("sum of packet sizes of acquiring cameras on bus exceeds max allowed ("
+                 << sum << " > " << maximum << ")");
+}
+
 void FlyCapCamera::startAcquisition()
 {
     FC_TRACE("startAcquisition()");
     checkInitialized();
-    if (_bAcquiring != 0) FC_RAISE(kAcquiring);
+    if (_bAcquiring != 0) FC_RAISE("camera acquisition already started");
+    checkedCall([&] { return flycaptureSetGrabTimeoutEx(_fcContext, kGrabTimeoutMs); },
+                "flycaptureSetGrabTimeoutEx(_fcContext, 1000)", 1, false);
     updatePacketInfo();
+    checkPacketSzValidity(_nPacketSz);
+    checkMaxPacketSzOnBusNotExceeded();
     checkedCall(
         [&] {
             return flycaptureStartCustomImagePacket(
                 _fcContext, 0, _xImgOffset, _yImgOffset, _xImgSz, _yImgSz,
                 static_cast<unsigned int>(_nPacketSz), _fcPixFormat);
         },
-        "flycaptureStartCustomImagePacket(_fcContext, 0, _xImgOffset, _yImgOffset, _xImgSz, "
-        "_yImgSz, _nPacketSz, _fcPixFormat)");
-    flycaptureSetGrabTimeoutEx(_fcContext, kGrabTimeoutMs);
+        "flycaptureStartCustomImagePacket(_fcContext, nMode, static_cast<unsigned "
+        "long>(_xImgOffset), static_cast<unsigned long>(_yImgOffset), static_cast<unsigned "
+        "long>(_xImgSz), static_cast<unsigned long>(_yImgSz), static_cast<unsigned "
+        "long>(_nPacketSz), _fcPixFormat)",
+        1, false);
+    if (!_bAutoExposureEnabled) {
+        updateShutter();
+        updateGain();
+    }
     win::InterlockedExchange(&_bAcquiring, 1);
+    win::ResetEvent(_hThreadStartedEvent);
     _hAcquisitionThread = win::CreateThread([this] { return acquiFunction(); });
     if (!_hAcquisitionThread) {
         win::InterlockedExchange(&_bAcquiring, 0);
         flycaptureStop(_fcContext);
         FC_RAISE("cannot start the acquisition thread");
     }
+    win::WaitForSingleObject(_hThreadStartedEvent, win::INFINITE);
 }
 
-// Copies each newest frame into the image buffer and announces it to the
-// camera's window; ends, stopping the stream, once the acquiring flag drops.
+namespace {
+
+void unlockAllAndStop(FlyCaptureContext context)
+{
+    FlyCaptureError e = flycaptureUnlockAll(context);
+    if (e != FLYCAPTURE_OK)
+        LOG4CPLUS_ERROR(g_CamfeedLogger,
+                        "flycaptureUnlockAll() returned an error: " << flycaptureErrorToString(e));
+    e = flycaptureStop(context);
+    if (e != FLYCAPTURE_OK)
+        LOG4CPLUS_ERROR(g_CamfeedLogger,
+                        "flycaptureStop() returned an error: " << flycaptureErrorToString(e));
+}
+
+}  // namespace
+
+// Wraps each newest SDK frame, pixels in place, into a sample of the image
+// buffer; the frame's SDK buffer stays locked until the buffer drops the
+// sample and hands its index back.
 win::DWORD FlyCapCamera::acquiFunction()
 {
-    win::DWORD result = 0;
+    win::SetEvent(_hThreadStartedEvent);
+    bool firstSeen = false, secondSeen = false;
+    std::uint32_t firstIdx = 0;
     while (_bAcquiring != 0) {
-        FlyCaptureImage image;
-        const FlyCaptureError e = flycaptureLockLatest(_fcContext, &image);
-        if (e == FLYCAPTURE_TIMEOUT) continue;
-        if (e != FLYCAPTURE_OK) {
-            LOG4CPLUS_ERROR(g_CamfeedLogger, "cam guid #0x" << getUniqueId().to_string()
-                                                            << "; flycaptureLockLatest: "
-                                                            << flycaptureErrorToString(e));
-            result = 1;
-            break;
-        }
-        ++_nImgIdx;
-        const int bytes = image.rowIncrement * image.rows;
         try {
-            // Dated on the server's chronometer; a lone camera dates 0.
-            const double date = isVideoServerAllocated() ? getChrono() : 0.0;
-            imagesBuffer().addImage(_nImgIdx, date, 0.0, image.pData, bytes, image.columns,
-                                    image.rows, iv_unchecked, kNoSampleValue, kNoSampleValue, true,
-                                    nullptr, 0, nullptr);
-        } catch (const Error& error) {
-            LOG4CPLUS_ERROR(g_CamfeedLogger, "cam guid #0x" << getUniqueId().to_string()
-                                                            << "; image #" << _nImgIdx
-                                                            << " lost: " << error.what());
+            if (imagesBuffer().isObsoleteParamAvailable()) {
+                const auto p = static_cast<std::uint32_t>(
+                    reinterpret_cast<std::uintptr_t>(imagesBuffer().getObsoleteParam()));
+                if (!secondSeen) {
+                    checkedCall([&] { return flycaptureUnlockAll(_fcContext); },
+                                "flycaptureUnlockAll(pCam->_fcContext)");
+                } else {
+                    LOG4CPLUS_TRACE(g_CamfeedLogger, "camera #" << _nPortIdx
+                                                                << "; flycaptureUnlock(nBufferId="
+                                                                << p);
+                    checkedCall([&] { return flycaptureUnlock(_fcContext, p); },
+                                "flycaptureUnlock(pCam->_fcContext, nStartBufId+i)");
+                }
+            }
+            FlyCaptureImage image;
+            const FlyCaptureError e = flycaptureLockLatest(_fcContext, &image);
+            if (e == FLYCAPTURE_TIMEOUT) continue;
+            if (e != FLYCAPTURE_OK) {
+                LOG4CPLUS_ERROR(g_CamfeedLogger, "flycaptureLockLatest(...) returned an error: "
+                                                     << flycaptureErrorToString(e));
+                unlockAllAndStop(_fcContext);
+                postCameraRemoval();
+                return 1;
+            }
+            if (!firstSeen) {
+                firstSeen = true;
+                firstIdx = image.bufferIndex;
+            } else if (!secondSeen) {
+                secondSeen = true;
+                (void)firstIdx;
+            }
+
+            boost::shared_ptr<ImageSample> sample(new ImageSample);
+            sample->setSWDate(isVideoServerAllocated() ? getChrono() : 0.0);
+            sample->setIdx(++_nImgIdx);
+            sample->setParam(reinterpret_cast<void*>(static_cast<std::uintptr_t>(image.bufferIndex)));
+            sample->deleteImgBufferOnDestruction(false);
+            sample->resetShutter();
+            sample->resetGain();
+            sample->resetTriggerStatus();
+            sample->resetStrobeOutStatus(0);
+            sample->resetStrobeOutStatus(1);
+            sample->setValidity(iv_unchecked);
+            IDataType type;
+            if (_fcPixFormat == FLYCAPTURE_MONO8)
+                type = IDataType::UChar;
+            else if (_fcPixFormat == FLYCAPTURE_MONO16)
+                type = IDataType::UShort;
+            else
+                FC_RAISE("invalid pixel format");
+            sample->setImage(new IImage(image.pData, ISize(image.columns, image.rows), type));
+
+            if (g_CamfeedStreamLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL)) {
+                std::ostringstream line;
+                line << "acquiFunction; new image grabbed; portId = " << _nPortIdx
+                     << ";\timgId = " << sample->getIdx() << ";\tframeCounter = "
+                     << sample->getIdx() << ";\tsw date = " << sample->getSWDate();
+                LOG4CPLUS_INFO(g_CamfeedStreamLogger, line.str());
+            }
+            imagesBuffer().addImage(sample);
+
+            if (newImageNotifiedWnd() && win::IsWindow(newImageNotifiedWnd()))
+                win::PostMessage(newImageNotifiedWnd(), kNewImageMsg, newImageNotifiedWParam(), 0);
+            else if (newImageEvent())
+                win::SetEvent(newImageEvent());
+            else if (win::IsWindow(_hCamWnd))
+                win::PostMessage(_hCamWnd, kNewImageMsg, 0, 0);
+        } catch (const CamfeedError&) {
+            unlockAllAndStop(_fcContext);
+            return 1;
         }
-        flycaptureUnlock(_fcContext, image.bufferIndex);
-        win::PostMessage(_hCamWnd, kNewImageMsg, 0, 0);
     }
-    flycaptureStop(_fcContext);
-    return result;
+    unlockAllAndStop(_fcContext);
+    return 0;
 }
 
 void FlyCapCamera::stopAcquisition()

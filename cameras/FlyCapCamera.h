@@ -162,6 +162,9 @@ protected:
     void setPortIdx(unsigned short nPortIdx) override;
     void* getFlyCaptureContext() const;
     void checkPacketSzValidity(int nPacketSz);
+    // Raises when the packets of this camera and of the cameras acquiring on
+    // its bus would exceed the server's maximum.
+    void checkMaxPacketSzOnBusNotExceeded();
 
     void updatePacketInfo();
     void updateBrightness();
@@ -234,6 +237,9 @@ private:
     std::uint32_t _nFormat7CsrBase = 0;
     win::InterlockedLong _bAcquiring{0};
     win::HANDLE _hAcquisitionThread = nullptr;
+    win::HANDLE _hThreadStartedEvent = nullptr;
+    bool _bWow64 = false;
+    std::uint32_t _nbFlyCapBuffers = 0;
 
     bool _bTimeStampSupported = false, _bFrameCounterSupported = false;
     bool _bDCAMInfoSupported = false, _bGPIOStatusSupported = false;

@@ -1,18 +1,62 @@
 #pragma once
 
+#include <memory>
+
 #include "cameras/IEEE1394VideoServer.h"
+#include "platform/flycap/FlyCapture.h"
+#include "platform/win/Sync.h"
 #include "platform/win/WinTypes.h"
 
-// The video server of the FlyCapture cameras: its hidden window hears
-// WM_APP+2 (lParam: the serial number) from a camera that found itself lost.
+class WinChrono;
+class FlyCapVideoServer;
+IEEE1394VideoServer& createFlyCapVideoServer(bool bCapture);
+FlyCapVideoServer& flyCapVideoServer();
+
+// The video server of the FlyCapture cameras: lists them, owns them and dates
+// their images on its chronometer. While notification is on, its hidden
+// window hears WM_APP+1 (a camera arrived) and WM_APP+2 (a camera left, also
+// posted by a camera that found itself lost), lParam the serial number, and
+// runs them on the thread that switched notification on.
 class FlyCapVideoServer : public IEEE1394VideoServer {
 public:
+    explicit FlyCapVideoServer(bool bCapture = true);
+
+    void captureDeviceNotification(bool bCapture) override;
+    void reset(bool bInit) override;
+    int getNbCameras() override;
+    void startChrono() override;
+    void stopChrono() override;
+    double getChrono() override;
+    void destroyAllCameras() override;
+    unsigned int getMaxPacketSz() const override { return 9830; }
+
     // Where cameras post their removal; null while the server has no window.
     win::HWND getHWnd() const { return _hWnd; }
 
 protected:
-    FlyCapVideoServer() = default;
-    ~FlyCapVideoServer() override = default;
+    ~FlyCapVideoServer() override;
 
+    void removeCamera(const su::CamGUID& guid);
+    void createWnd();
+    void destroyWnd();
+    static void busCallback(void* pParam, int nMessage, std::uint32_t nParam);
+    static win::LRESULT WindowProc(win::HWND hWnd, win::UINT message, win::WPARAM wParam,
+                                   win::LPARAM lParam);
+
+    win::CriticalSection _csChrono;
+    std::unique_ptr<WinChrono> _pChrono;
+    double _dChrono = 0.0;
+    FlyCaptureContext _fcContext = nullptr;
     win::HWND _hWnd = nullptr;
+
+private:
+    friend IEEE1394VideoServer& createFlyCapVideoServer(bool bCapture);
+    friend FlyCapVideoServer& flyCapVideoServer();
 };
+
+// The global server over the FlyCapture SDK; raises "video server already
+// created" once one was created.
+IEEE1394VideoServer& createFlyCapVideoServer(bool bCapture);
+// Raises "video server not created" without a server; std::bad_cast when the
+// server is of another back end.
+FlyCapVideoServer& flyCapVideoServer();

@@ -5,6 +5,7 @@
 // simulated camera (platform/camsim), with values that a test may put in
 // front of them and injected register failures.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -203,16 +204,29 @@ public:
         _bVideoServerCreatedOnce = true;
         return *server;
     }
+    TestFlyCapServer() : FlyCapVideoServer(false) {}
+    // Lists cameras that the test owns (null for an empty slot).
+    void list(std::vector<IEEE1394Camera*> cameras)
+    {
+        _pCamsColl.reset(new std::vector<IEEE1394Camera*>(cameras.begin(), cameras.end()));
+        updateMapGuidToPort();
+    }
     void captureDeviceNotification(bool) override {}
     void reset(bool) override {}
-    int getNbCameras() override { return 0; }
+    int getNbCameras() override { return _pCamsColl ? static_cast<int>(_pCamsColl->size()) : 0; }
     void startChrono() override {}
     void stopChrono() override {}
-    double getChrono() override { return 0.0; }
-    void destroyAllCameras() override {}
+    void destroyAllCameras() override
+    {
+        if (_pCamsColl) _pCamsColl->clear();
+        updateMapGuidToPort();
+    }
+    double getChrono() override { return chrono; }
+
+    std::atomic<double> chrono{0.0};
 
 protected:
-    ~TestFlyCapServer() override = default;
+    ~TestFlyCapServer() override { destroyAllCameras(); }
 };
 
 }  // namespace testsupport

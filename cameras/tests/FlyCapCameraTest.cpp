@@ -5,12 +5,16 @@
 #include <log4cplus/loglevel.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <set>
 #include <thread>
 
 #include "cameras/CamfeedError.h"
+#include "cameras/ImageSample.h"
+#include "cameras/ImagesBuffer.h"
+#include "platform/pixops/IImage.h"
 #include "platform/camsim/Registers.h"
 #include "platform/win/Faults.h"
 #include "platform/win/LastError.h"
@@ -36,7 +40,9 @@ public:
         : FlyCapCamera(port, kSerial + port, model, "CamSim", 0)
     {
     }
+    using FlyCapCamera::checkMaxPacketSzOnBusNotExceeded;
     using FlyCapCamera::checkPacketSzValidity;
+    using FlyCapCamera::imagesBuffer;
     using FlyCapCamera::forceTriggerPolarityOnRisingEdge;
     using FlyCapCamera::updateFrameInfoFeatures;
     using FlyCapCamera::updateTriggerInfo;
@@ -846,4 +852,214 @@ TEST(FlyCapCameraWindows, CreationFailures)
     OpenCamera camera;
     camera.init();
     EXPECT_TRUE(camera.testCommunication());
+}
+
+namespace {
+
+// Runs the manual clock in steps on a thread of its own while a test waits on
+// the acquisition thread through events.
+class ClockDriver {
+public:
+    explicit ClockDriver(testsupport::SimulatedCameras& sims)
+        : _thread([this, &sims] {
+              while (!_stopped) sims.advance(5.0);
+          })
+    {
+    }
+    ~ClockDriver()
+    {
+        _stopped = true;
+        _thread.join();
+    }
+
+private:
+    std::atomic<bool> _stopped{false};
+    std::thread _thread;
+};
+
+// Advances the manual clock until the acquisition thread announces an image;
+// false after ten seconds of real time without one.
+bool awaitImage(testsupport::SimulatedCameras& sims, win::HANDLE newImage)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (win::WaitForSingleObject(newImage, 0) != win::WAIT_OBJECT_0) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        sims.advance(5.0);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(FlyCapCameraTest, AcquisitionStartChecks)
+{
+    OpenCamera fresh;
+    EXPECT_TRUE(raises<CamfeedError>([&] { fresh.startAcquisition(); }, kNotInit));
+    auto camera = initialised();
+    camera->turnOnTrigger(true);
+    camera->startAcquisition();
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->startAcquisition(); },
+                                     "camera acquisition already started"));
+    ClockDriver clock(sims);
+    camera->stopAcquisition();
+}
+
+// More frames than SDK buffers, none consumed: every dropped sample gives its
+// buffer back, so the stream keeps going; each sample points at its locked
+// SDK buffer and carries the server's date and a growing index.
+TEST_F(FlyCapCameraTest, StreamedSamplesReferToTheSdkBuffers)
+{
+    testsupport::RecordingWindow serverWindow;
+    auto& server = testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    server.chrono = 1234.5;
+    auto camera = initialised();
+    win::HANDLE newImage = win::CreateEvent(false, false);
+    camera->setNewImageEvent(newImage);
+    ImagesBuffer& buffer = camera->imagesBuffer();
+    const unsigned int sdkBuffers = buffer.getBufferMaxSize() + buffer.getTransitQueueMaxSize() + 4;
+    camera->startAcquisition();
+    for (unsigned int i = 0; i < 4 * sdkBuffers; ++i) ASSERT_TRUE(awaitImage(sims, newImage)) << i;
+    {
+        ClockDriver clock(sims);
+        buffer.lockBuffer();
+        ASSERT_GT(buffer.getBufferSize(), 1u);
+        unsigned long previousIdx = 0;
+        std::set<std::uintptr_t> sdkIndices;
+        for (unsigned long pos = buffer.getBufferSize(); pos-- > 0;) {
+            auto sample = buffer.getBufferContent(pos);
+            if (previousIdx) {
+                EXPECT_GT(sample->getIdx(), previousIdx);
+            }
+            previousIdx = sample->getIdx();
+            EXPECT_EQ(sample->getSWDate(), 1234.5);
+            EXPECT_EQ(sample->getValidity(), iv_unchecked);
+            EXPECT_FALSE(sample->deleteImgBufferOnDestruction());
+            ASSERT_NE(sample->getImage(), nullptr);
+            EXPECT_TRUE(sample->getImage()->getBuffer().isBorrowed());
+            int w = 0, h = 0;
+            camera->getSize(w, h);
+            EXPECT_EQ(sample->getImage()->getSize(), ISize(w, h));
+            const auto idx = reinterpret_cast<std::uintptr_t>(sample->getParam());
+            EXPECT_LT(idx, sdkBuffers);
+            sdkIndices.insert(idx);
+        }
+        EXPECT_GE(previousIdx, 4 * sdkBuffers);
+        EXPECT_EQ(sdkIndices.size(), buffer.getBufferSize());
+        buffer.unlockBuffer();
+        camera->stopAcquisition();
+    }
+    buffer.lockBuffer();
+    EXPECT_EQ(buffer.getBufferSize(), 0u);
+    buffer.unlockBuffer();
+    win::CloseHandle(newImage);
+    destroyVideoServer();
+}
+
+TEST_F(FlyCapCameraTest, LockFailureEndsTheStreamAndReportsTheCamera)
+{
+    testsupport::RecordingWindow serverWindow;
+    testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    auto camera = initialised();
+    LogCapture log("Camfeed");
+    sim->faults().failNext("flycaptureLockLatest", 1, FLYCAPTURE_FAILED);
+    camera->startAcquisition();
+    EXPECT_TRUE(win::pumpMessagesUntil([&] { return serverWindow.count(win::WM_APP + 2) > 0; }));
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
+                        std::string("flycaptureLockLatest(...) returned an error: ") +
+                            flycaptureErrorToString(FLYCAPTURE_FAILED)));
+    for (const auto& m : serverWindow.messages())
+        if (m.message == win::WM_APP + 2) {
+            EXPECT_EQ(m.lParam, static_cast<win::LPARAM>(kSerial));
+        }
+    // The thread has ended; the flag stays until the camera is stopped.
+    EXPECT_TRUE(camera->isAcquisitionStarted());
+    camera->stopAcquisition();
+    EXPECT_FALSE(camera->isAcquisitionStarted());
+    destroyVideoServer();
+}
+
+namespace {
+
+// A camera of the server's list as the bus rule sees it.
+class BusPeer : public testsupport::TestCamera {
+public:
+    BusPeer(su::CamGUID guid, std::string bus, int packetSz, bool acquiring)
+        : TestCamera(0, guid), _bus(std::move(bus)), _packetSz(packetSz), _acquiring(acquiring)
+    {
+    }
+    std::string getOwningBusId() const override { return _bus; }
+    int getNbBytesPerPacket() const override { return _packetSz; }
+    bool isAcquisitionStarted() const override { return _acquiring; }
+
+private:
+    std::string _bus;
+    int _packetSz;
+    bool _acquiring;
+};
+
+}  // namespace
+
+TEST_F(FlyCapCameraTest, PacketsOfAcquiringCamerasOnTheBusAreSummed)
+{
+    testsupport::RecordingWindow serverWindow;
+    auto& server = testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    auto camera = initialised();
+    const int own = camera->getNbBytesPerPacket();
+    EXPECT_EQ(camera->getOwningBusId(), "0");
+    struct Case {
+        int peer;
+        std::string bus;
+        bool acquiring;
+        bool raises;
+    };
+    const Case cases[] = {
+        {9830 - own, "0", true, false},   // equal to the maximum
+        {9831 - own, "0", true, true},    // one byte over
+        {9831 - own, "1", true, false},   // another bus
+        {9831 - own, "0", false, false},  // not acquiring
+    };
+    for (const Case& c : cases) {
+        BusPeer peer(su::CamGUID(99, 0), c.bus, c.peer, c.acquiring);
+        // The camera itself in the list does not count twice.
+        BusPeer self(camera->getUniqueId(), "0", own, true);
+        server.list({&peer, &self});
+        if (c.raises) {
+            const char* message =
+                "sum of packet sizes of acquiring cameras on bus exceeds max allowed (9831 > 9830)";
+            EXPECT_TRUE(raises<CamfeedError>([&] { camera->checkMaxPacketSzOnBusNotExceeded(); },
+                                             message));
+            EXPECT_TRUE(raises<CamfeedError>([&] { camera->startAcquisition(); }, message));
+            EXPECT_FALSE(camera->isAcquisitionStarted());
+        } else {
+            EXPECT_NO_THROW(camera->checkMaxPacketSzOnBusNotExceeded()) << c.peer << c.bus;
+        }
+        server.list({});
+    }
+    destroyVideoServer();
+}
+
+TEST_F(FlyCapCameraTest, InitManualExposureFailuresNameTheCall)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"flycaptureGetCameraAbsProperty",
+         "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure)"},
+        {"flycaptureSetCameraAbsPropertyEx",
+         "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, false, true, "
+         "false, fExposure)"},
+    };
+    for (const auto& c : cases) {
+        OpenCamera camera;
+        sim->faults().failNext(c.first, 1, FLYCAPTURE_FAILED);
+        EXPECT_EQ(testsupport::errorMessage([&] { camera.init(); }),
+                  "cam guid #0x" + su::CamGUID(kSerial, 0).to_string() + "; " + c.second + ": " +
+                      flycaptureErrorToString(FLYCAPTURE_FAILED));
+        sim->faults().clear();
+    }
+    auto camera = initialised();
+    EXPECT_FALSE(camera->isAutoExposureFeatureEnabled());
+    EXPECT_EQ(camera->getGain(gs_default), 0);
+    EXPECT_EQ(camera->getDefaultGain(), 0);
+    EXPECT_GE(camera->getShutter(), camera->getShutterMin());
+    EXPECT_LE(camera->getShutter(), camera->getShutterMax());
 }
