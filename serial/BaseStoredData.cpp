@@ -10,10 +10,16 @@
 #include "serial/LineTalkError.h"
 #include "serial/RawData.h"
 #include "serial/StoredDataCrc.h"
+#include "serial/StoredDataValues.h"
 
 namespace osc {
 
 namespace {
+
+using detail::readBytes;
+using detail::readValues;
+using detail::sumOf;
+using detail::writeValues;
 
 constexpr int kFirstItem = VersionId;
 constexpr int kLastItem = Cam1VisCCDTempCorrection;
@@ -24,26 +30,6 @@ constexpr unsigned int kTxCrcBytes = 70;          // transformation bytes covere
 std::string num(int value)
 {
     return std::to_string(value);
-}
-
-Vector readValues(unsigned char*& cursor, int count)
-{
-    Vector values(count);
-    for (int i = 0; i < count; ++i) fromRawData(cursor, values[i]);
-    return values;
-}
-
-void writeValues(const Vector& values, unsigned char*& cursor)
-{
-    for (int i = 0; i < values.getSize(); ++i) toRawData(values[i], cursor);
-}
-
-// Checksum of the summed items: index order from 0.0, in double precision.
-double sumOf(const Vector& values)
-{
-    double sum = 0.0;
-    for (int i = 0; i < values.getSize(); ++i) sum += values[i];
-    return sum;
 }
 
 // Reads count values and their stored sum; false when the sum differs (a
@@ -60,18 +46,6 @@ void writeSummed(const Vector& values, unsigned char*& cursor)
 {
     writeValues(values, cursor);
     toRawData(sumOf(values), cursor);
-}
-
-// Reads one byte after another through get(); false when the stream ends or
-// fails first (its fail state is then set).
-bool readBytes(std::istream& is, unsigned char* out, unsigned int count)
-{
-    for (unsigned int i = 0; i < count; ++i) {
-        const std::istream::int_type c = is.get();
-        if (c == std::istream::traits_type::eof()) return false;
-        out[i] = static_cast<unsigned char>(c);
-    }
-    return true;
 }
 
 void checkCamera(BaseStoredData::CameraId camera)

@@ -7,10 +7,16 @@
 
 #include "serial/LineTalkError.h"
 #include "serial/RawData.h"
+#include "serial/StoredDataValues.h"
 
 namespace osc {
 
 namespace {
+
+using detail::readBytes;
+using detail::readValues;
+using detail::sumOf;
+using detail::writeValues;
 
 constexpr int kFirstItem = VersionIdOld;
 constexpr int kLastItem = Cam1FilterOld;
@@ -33,25 +39,6 @@ void checkItem(BaseDataTypeOld type)
     if (!validItem(type)) LINETALK_THROW("invalid base data type");
 }
 
-Vector readValues(unsigned char*& cursor, int count)
-{
-    Vector values(count);
-    for (int i = 0; i < count; ++i) fromRawData(cursor, values[i]);
-    return values;
-}
-
-void writeValues(const Vector& values, unsigned char*& cursor)
-{
-    for (int i = 0; i < values.getSize(); ++i) toRawData(values[i], cursor);
-}
-
-double sumOf(const Vector& values)
-{
-    double sum = 0.0;
-    for (int i = 0; i < values.getSize(); ++i) sum += values[i];
-    return sum;
-}
-
 void writeSummed(const Vector& values, unsigned char* data)
 {
     writeValues(values, data);
@@ -61,16 +48,6 @@ void writeSummed(const Vector& values, unsigned char* data)
 void checkSize(const Vector& params, int size)
 {
     if (params.getSize() != size) LINETALK_THROW("invalid vector size");
-}
-
-bool readBytes(std::istream& is, unsigned char* out, unsigned int count)
-{
-    for (unsigned int i = 0; i < count; ++i) {
-        const std::istream::int_type c = is.get();
-        if (c == std::istream::traits_type::eof()) return false;
-        out[i] = static_cast<unsigned char>(c);
-    }
-    return true;
 }
 
 }  // namespace
