@@ -39,4 +39,35 @@ struct LeBytes {
     }
 };
 
+// The layout of boost's binary archives on this machine: each field's bytes
+// as they are in memory, texts after a 64-bit length. A test adds its own
+// fields by deriving: struct Bytes : BasicArchiveBytes<Bytes> { ... }.
+template <class Self>
+struct BasicArchiveBytes {
+    std::string s;
+
+    template <class T>
+    Self& put(T value)
+    {
+        s.append(reinterpret_cast<const char*>(&value), sizeof(value));
+        return self();
+    }
+    Self& text(const std::string& t)
+    {
+        put<std::uint64_t>(t.size());
+        s += t;
+        return self();
+    }
+    // Class information of an object's first occurrence: tracking, version.
+    Self& classInfo(bool tracked, std::uint32_t version)
+    {
+        return put<std::uint8_t>(tracked).template put<std::uint32_t>(version);
+    }
+
+private:
+    Self& self() { return static_cast<Self&>(*this); }
+};
+
+struct ArchiveBytes : BasicArchiveBytes<ArchiveBytes> {};
+
 }  // namespace testsupport

@@ -11,6 +11,7 @@
 #include "correction/residual_mesh/MeshFileCheck.h"
 #include "correction/residual_mesh/RegularMeshArchive.h"
 #include "correction/residual_mesh/WarpMeshError.h"
+#include "testing/LittleEndianBytes.h"
 #include "testing/MathTestValues.h"
 
 using rc::Node;
@@ -22,27 +23,7 @@ using testsupport::writeFile;
 
 namespace {
 
-// Little-endian bytes appended field by field.
-struct Bytes {
-    std::string s;
-    template <class T>
-    Bytes& put(T value)
-    {
-        s.append(reinterpret_cast<const char*>(&value), sizeof(value));
-        return *this;
-    }
-    Bytes& text(const std::string& t)
-    {
-        put<std::uint64_t>(t.size());
-        s += t;
-        return *this;
-    }
-    // Class information of an object's first occurrence: tracking, version.
-    Bytes& classInfo(bool tracked, std::uint32_t version)
-    {
-        return put<std::uint8_t>(tracked).put<std::uint32_t>(version);
-    }
-};
+using Bytes = testsupport::ArchiveBytes;
 
 // The standard header of a boost binary archive (an archive with nothing in it).
 std::string archiveHeader()

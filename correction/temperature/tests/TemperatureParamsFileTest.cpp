@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "correction/temperature/ThermoKitError.h"
+#include "testing/LittleEndianBytes.h"
 #include "testing/MathTestValues.h"
 
 using testsupport::raises;
@@ -20,23 +21,11 @@ using ttool::ThermoKitError;
 
 namespace {
 
-struct Bytes {
-    std::string s;
-    template <class T>
-    Bytes& put(T value)
-    {
-        s.append(reinterpret_cast<const char*>(&value), sizeof(value));
-        return *this;
-    }
-    Bytes& text(const std::string& t)
-    {
-        put<std::uint64_t>(t.size());
-        s += t;
-        return *this;
-    }
+// Boost's binary layout, with Vector's archive form.
+struct Bytes : testsupport::BasicArchiveBytes<Bytes> {
     Bytes& vector(const Vector& v)
     {
-        put<std::uint8_t>(0).put<std::uint32_t>(0);  // class information
+        classInfo(false, 0);
         put<std::uint32_t>(v.size());
         for (unsigned i = 0; i < v.size(); ++i) put<double>(v[i]);
         return *this;
