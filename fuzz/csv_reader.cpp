@@ -2,15 +2,13 @@
 // tags and separator; the rest is the file. Every failure must be a
 // SystemError; a file that opens must give consistent counts, values and
 // iterator walks.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzInputFile.h"
 #include "fuzz/FuzzLogging.h"
 #include "support/system/ICSVFile.h"
 #include "support/system/SystemError.h"
@@ -25,30 +23,9 @@ void check(bool condition)
 }
 
 // The file each input is written to; removed when the program ends.
-class InputFile {
-public:
-    InputFile()
-        : _path((std::filesystem::temp_directory_path() /
-                 ("csv_reader_fuzz_" + std::to_string(static_cast<long>(::getpid())) + ".csv"))
-                    .string())
-    {
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(_path, ignored);
-    }
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
-
 const std::string& inputPath()
 {
-    static const InputFile file;
+    static const fuzzfile::InputFile file("csv_reader_fuzz");
     return file.path();
 }
 
