@@ -442,6 +442,8 @@ void Identifier::displayTreeElt(int elt, std::vector<int>& branch)
 
 void Identifier::displayTreeElt(int curElt, unsigned int range)
 {
+    // Writes at info level only: nothing to build below it (trace is lower).
+    if (!g_bodyPoseLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL)) return;
     BODYPOSE_TRACE("Identifier::displayTreeElt(curElt=" << curElt << ", range=" << range << ")");
     const unsigned int n = static_cast<unsigned int>(_nominalIds.size());
     std::ostringstream text;
@@ -457,8 +459,7 @@ void Identifier::displayTreeElt(int curElt, unsigned int range)
             text << " " << element.id;
         text << "\r\n";
     }
-    if (g_bodyPoseLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL))
-        g_bodyPoseLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, text.str());
+    g_bodyPoseLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, text.str());
 }
 
 }  // namespace RbP
