@@ -23,14 +23,6 @@ namespace rbL {
 
 namespace {
 
-// A copy with storage of its own (Vector copies share theirs).
-Vector copyOf(const Vector& v)
-{
-    Vector out(v.size());
-    for (unsigned int k = 0; k < v.size(); ++k) out[k] = v[k];
-    return out;
-}
-
 bool traceOn()
 {
     return g_poseFinderLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
@@ -164,7 +156,7 @@ void PoseFinder::setCameraParams(unsigned char idCamera, const Vector& vCamParam
         for (int k = 0; k < 10; ++k) params[k] = own[k];
         _vCamParams[idCamera] = params;
     } else {
-        _vCamParams[idCamera] = copyOf(vCamParam);
+        _vCamParams[idCamera] = vCamParam;
     }
     _statusPairing2D2D.set(idCamera);
     resetStatusPairing2D2D();
@@ -180,7 +172,7 @@ void PoseFinder::setCamerasRigidTransform(const Vector& vStereoParam)
         for (int k = 0; k < 6; ++k) out << (k ? ", " : "") << vStereoParam[k];
         LOG4CPLUS_TRACE(g_poseFinderLogger, out.str());
     }
-    _vStereoParams = copyOf(vStereoParam);
+    _vStereoParams = vStereoParam;
     _stereoTransform = MatrixTH(vStereoParam[0], vStereoParam[1], vStereoParam[2],
                                 vStereoParam[3], vStereoParam[4], vStereoParam[5]);
     _statusPairing2D2D.set(2).reset(3);
@@ -190,7 +182,7 @@ void PoseFinder::setCamerasRigidTransform(const Vector& vStereoParam)
 void PoseFinder::getCamerasRigidTransform(Vector& vStereoParam)
 {
     PF_TRACE("getCamerasRigidTransform(...)");
-    vStereoParam = copyOf(_vStereoParams);
+    vStereoParam = _vStereoParams;
 }
 
 void PoseFinder::rebuildRigidBodyIds()
