@@ -21,7 +21,7 @@
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 #include "platform/win/Window.h"
-#include "server/tracer/Tracer.h"
+#include "server/tracer/ScopeTrace.h"
 
 namespace {
 
@@ -55,11 +55,6 @@ constexpr unsigned long kUserMemoryWindowReg = 0xF0F01244;
 constexpr unsigned long kFrameInfoReg = 0xF0F012F8;
 constexpr unsigned long kExtendedVersionReg = 0xF0F01F60;
 
-bool traceOn()
-{
-    return g_CamfeedLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
-}
-
 const char* boolText(bool b)
 {
     return b ? "true" : "false";
@@ -80,14 +75,8 @@ std::string hex(unsigned long v)
 }  // namespace
 
 // The scope trace of an operation; its text is composed only when tracing.
-#define FC_TRACE(args)                                                                  \
-    std::string fcTraceText_;                                                           \
-    if (traceOn()) {                                                                    \
-        std::ostringstream fcTraceStream_;                                              \
-        fcTraceStream_ << "FlyCapCamera::" << args << "; (portId=" << _nPortIdx << ")"; \
-        fcTraceText_ = fcTraceStream_.str();                                            \
-    }                                                                                   \
-    Tracer fcTracer_(fcTraceText_, g_CamfeedLogger, log4cplus::TRACE_LOG_LEVEL)
+#define FC_TRACE(args) \
+    SCOPE_TRACE(fcTracer_, g_CamfeedLogger, "FlyCapCamera::" << args << "; (portId=" << _nPortIdx << ")")
 
 #define FC_RAISE(message)                  \
     do {                                   \

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/mishap/Error.h"
-#include "server/tracer/Tracer.h"
+#include "server/tracer/ScopeTrace.h"
 
 // Logger "BodyPose" of the pose processing library.
 extern log4cplus::Logger g_bodyPoseLogger;
@@ -35,11 +35,4 @@ public:
 
 // Scope trace at trace level on "BodyPose"; the text is composed only when
 // the logger is enabled for that level, otherwise nothing is traced.
-#define BODYPOSE_TRACE(text)                                            \
-    std::optional<Tracer> bodyPoseTrace_;                               \
-    if (::g_bodyPoseLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {  \
-        std::ostringstream bodyPoseText_;                               \
-        bodyPoseText_ << text;                                          \
-        bodyPoseTrace_.emplace(bodyPoseText_.str(), ::g_bodyPoseLogger, \
-                               log4cplus::TRACE_LOG_LEVEL);             \
-    }
+#define BODYPOSE_TRACE(text) SCOPE_TRACE(bodyPoseTrace_, ::g_bodyPoseLogger, text)

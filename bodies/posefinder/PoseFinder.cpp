@@ -10,7 +10,7 @@
 #include "platform/lensmodel/DistoCorrection.h"
 #include "platform/pixops/IImage.h"
 #include "platform/pixops/ISeqLabelImg.h"
-#include "server/tracer/Tracer.h"
+#include "server/tracer/ScopeTrace.h"
 #include "vision/sightkit/Intersection.h"
 #include "vision/sightkit/PixelAndUnit.h"
 #include "vision/sightkit/Point3DProj.h"
@@ -31,14 +31,7 @@ bool traceOn()
 }  // namespace
 
 // Scope trace on "PoseFinder"; the text is built only when TRACE is on.
-#define PF_TRACE(streamed)                                                        \
-    std::string pfTraceText_;                                                     \
-    if (traceOn()) {                                                              \
-        std::ostringstream pfTraceOut_;                                           \
-        pfTraceOut_ << "PoseFinder::" << streamed;                                \
-        pfTraceText_ = pfTraceOut_.str();                                         \
-    }                                                                             \
-    Tracer pfTracer_(pfTraceText_, g_poseFinderLogger, log4cplus::TRACE_LOG_LEVEL)
+#define PF_TRACE(streamed) SCOPE_TRACE(pfTracer_, g_poseFinderLogger, "PoseFinder::" << streamed)
 
 PoseFinder::PoseFinder()
     : _vImageFilter2D(2),

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/mishap/Error.h"
-#include "server/tracer/Tracer.h"
+#include "server/tracer/ScopeTrace.h"
 
 namespace ocip {
 
@@ -33,11 +33,4 @@ extern log4cplus::Logger g_depthSpotLogger;
 
 // Scope trace at trace level on "DepthSpot"; the text is composed only when
 // the logger is enabled for that level.
-#define DEPTHSPOT_TRACE(text)                                                    \
-    std::optional<Tracer> depthSpotTrace_;                                       \
-    if (::ocip::g_depthSpotLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {    \
-        std::ostringstream depthSpotText_;                                       \
-        depthSpotText_ << text;                                                  \
-        depthSpotTrace_.emplace(depthSpotText_.str(), ::ocip::g_depthSpotLogger, \
-                                log4cplus::TRACE_LOG_LEVEL);                     \
-    }
+#define DEPTHSPOT_TRACE(text) SCOPE_TRACE(depthSpotTrace_, ::ocip::g_depthSpotLogger, text)
