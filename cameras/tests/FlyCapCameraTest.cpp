@@ -14,8 +14,8 @@
 #include "cameras/CamfeedError.h"
 #include "cameras/ImageSample.h"
 #include "cameras/ImagesBuffer.h"
-#include "platform/pixops/IImage.h"
 #include "platform/camsim/Registers.h"
+#include "platform/pixops/IImage.h"
 #include "platform/win/Faults.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Window.h"
@@ -42,9 +42,13 @@ public:
     }
     using FlyCapCamera::checkMaxPacketSzOnBusNotExceeded;
     using FlyCapCamera::checkPacketSzValidity;
-    using FlyCapCamera::imagesBuffer;
     using FlyCapCamera::forceTriggerPolarityOnRisingEdge;
+    using FlyCapCamera::imagesBuffer;
+    using FlyCapCamera::readFrameInfo;
     using FlyCapCamera::updateFrameInfoFeatures;
+    using FlyCapCamera::updateGain;
+    using FlyCapCamera::updateMapGainRawToReal;
+    using FlyCapCamera::updateShutter;
     using FlyCapCamera::updateTriggerInfo;
 
     void postNewImage() { win::PostMessage(cameraWindow(), win::WM_APP + 3, 0, 0); }
@@ -1027,8 +1031,8 @@ TEST_F(FlyCapCameraTest, PacketsOfAcquiringCamerasOnTheBusAreSummed)
         if (c.raises) {
             const char* message =
                 "sum of packet sizes of acquiring cameras on bus exceeds max allowed (9831 > 9830)";
-            EXPECT_TRUE(raises<CamfeedError>([&] { camera->checkMaxPacketSzOnBusNotExceeded(); },
-                                             message));
+            EXPECT_TRUE(
+                raises<CamfeedError>([&] { camera->checkMaxPacketSzOnBusNotExceeded(); }, message));
             EXPECT_TRUE(raises<CamfeedError>([&] { camera->startAcquisition(); }, message));
             EXPECT_FALSE(camera->isAcquisitionStarted());
         } else {
@@ -1062,4 +1066,233 @@ TEST_F(FlyCapCameraTest, InitManualExposureFailuresNameTheCall)
     EXPECT_EQ(camera->getDefaultGain(), 0);
     EXPECT_GE(camera->getShutter(), camera->getShutterMin());
     EXPECT_LE(camera->getShutter(), camera->getShutterMax());
+}
+
+// ---------------------------------------------------------------------------
+// Shutter and gain in real units, and the frame information.
+
+namespace {
+
+std::int32_t simRaw(camsim::Camera& sim, camsim::PropertyId id)
+{
+    camsim::PropertyValue v;
+    EXPECT_EQ(sim.getProperty(id, v), camsim::Status::Ok);
+    return v.valueA;
+}
+
+void putWord(std::vector<unsigned char>& pixels, std::size_t at, std::uint32_t word)
+{
+    for (int i = 0; i < 4; ++i) pixels[at + i] = static_cast<unsigned char>(word >> (24 - 8 * i));
+}
+
+// A grabbed image over the given pixels (width x 1, 8-bit), as the
+// acquisition thread prepares it.
+boost::shared_ptr<ImageSample> sampleOver(std::vector<unsigned char>& pixels,
+                                          unsigned long idx = 77)
+{
+    boost::shared_ptr<ImageSample> sample(new ImageSample);
+    sample->deleteImgBufferOnDestruction(false);
+    sample->setIdx(idx);
+    sample->setImage(
+        new IImage(pixels.data(), ISize(static_cast<int>(pixels.size()), 1), IDataType::UChar));
+    return sample;
+}
+
+// The shutter and gain that the frame information of an image with these raw
+// values gives (false when none).
+struct RealValues {
+    bool hasShutter, hasGain;
+    unsigned long shutter;
+    long gain;
+};
+
+RealValues decodeRaw(OpenCamera& camera, std::uint32_t rawGain, std::uint32_t rawShutter)
+{
+    camera.overrides[0xF0F012F8] = 0x80000006;  // gain and shutter only
+    camera.updateFrameInfoFeatures();
+    std::vector<unsigned char> pixels(16, 0);
+    putWord(pixels, 0, 0x82000000u | rawGain);
+    putWord(pixels, 4, 0x82000000u | rawShutter);
+    auto sample = sampleOver(pixels);
+    camera.readFrameInfo(sample);
+    camera.overrides.erase(0xF0F012F8);
+    camera.updateFrameInfoFeatures();
+    RealValues r{};
+    r.hasShutter = sample->getShutter(r.shutter);
+    r.hasGain = sample->getGain(r.gain);
+    return r;
+}
+
+}  // namespace
+
+// The SDK's single-precision ranges become whole units: the minimum is one
+// above the camera's truncated value, the maximum truncated.
+TEST(FlyCapCameraRanges, FromSinglePrecision)
+{
+    struct Case {
+        double shutterStep;  // ms per raw step, raw range 1..rawMax
+        std::int32_t shutterRawMax;
+        double gainOffset, gainStep;  // dB, raw range 0..rawMax
+        std::int32_t gainRawMax;
+        unsigned long shutterMin, shutterMax;
+        long gainMin, gainMax;
+    };
+    const Case cases[] = {
+        {0.5, 66, -2.0, 0.05, 520, 501, 33000, -19, 240},
+        {0.125, 266, -1.0, 0.5, 50, 126, 33250, -9, 240},
+        {0.01, 4095, -3.5, 0.5, 55, 10, 40950, -34, 240},  // 0.01f is below 0.01
+    };
+    for (const Case& c : cases) {
+        testsupport::SimulatedCameras sims;
+        camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+        auto& shutter = d.properties[camsim::PropertyId::Shutter];
+        shutter.rawMin = 1;
+        shutter.rawMax = c.shutterRawMax;
+        shutter.step = c.shutterStep;
+        shutter.rawDefault = 2;
+        auto& gain = d.properties[camsim::PropertyId::Gain];
+        gain.offset = c.gainOffset;
+        gain.step = c.gainStep;
+        gain.rawMax = c.gainRawMax;
+        sims.add(d);
+        OpenCamera camera;
+        camera.init();
+        camera.turnOnTrigger(true);  // the shutter range is the camera's own
+        EXPECT_EQ(camera.getShutterMin(), c.shutterMin) << c.shutterStep;
+        EXPECT_EQ(camera.getShutterMax(), c.shutterMax) << c.shutterStep;
+        EXPECT_EQ(camera.getGainMin(gs_default), c.gainMin) << c.gainStep;
+        EXPECT_EQ(camera.getGainMax(gs_default), c.gainMax) << c.gainStep;
+    }
+}
+
+TEST_F(FlyCapCameraTest, ShutterLimitsAndTheRawTable)
+{
+    auto camera = initialised();
+    camera->turnOnTrigger(true);
+    const unsigned long min = camera->getShutterMin(), max = camera->getShutterMax();
+    std::ostringstream low, high;
+    low << "shutter lower than min shutter allowed (" << min - 1 << " < " << min << ")";
+    high << "shutter greater than max shutter allowed (" << max + 1 << " > " << max << ")";
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setShutter(min - 1); }, low.str()));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setShutter(max + 1); }, high.str()));
+    for (unsigned long limit : {min, max}) {
+        camera->setShutter(limit);
+        EXPECT_EQ(camera->getShutter(), limit);
+        const RealValues r = decodeRaw(*camera, 0, simRaw(*sim, camsim::PropertyId::Shutter));
+        EXPECT_TRUE(r.hasShutter);
+        EXPECT_EQ(r.shutter, limit);
+    }
+    // 40 us a raw step: 5000 and 5010 us share a raw value; the later wins.
+    camera->setShutter(5000);
+    const std::int32_t raw = simRaw(*sim, camsim::PropertyId::Shutter);
+    camera->setShutter(5010);
+    ASSERT_EQ(simRaw(*sim, camsim::PropertyId::Shutter), raw);
+    EXPECT_EQ(decodeRaw(*camera, 0, raw).shutter, 5010u);
+    // A failed write keeps the shutter held; the write is tried once.
+    sim->faults().failNext("flycaptureSetCameraAbsPropertyEx", 1, FLYCAPTURE_FAILED);
+    EXPECT_EQ(testsupport::errorMessage([&] { camera->setShutter(6000); }),
+              std::string("error calling FlyCapCamera::setShutter(6000): ") +
+                  flycaptureErrorToString(FLYCAPTURE_FAILED) + " (error code = 1)");
+    EXPECT_EQ(camera->getShutter(), 5010u);
+    EXPECT_EQ(simRaw(*sim, camsim::PropertyId::Shutter), raw);
+}
+
+// The range check of a held shutter: a smaller image shortens the frame
+// period and with it the longest shutter.
+TEST_F(FlyCapCameraTest, HeldShutterOutsideANewRangeIsRefused)
+{
+    auto camera = initialised();
+    camera->enableFrameRateFeature(false);  // the period is the transfer of a frame
+    const unsigned long fullFrameMax = camera->getShutterMax();
+    camera->setShutter(fullFrameMax);
+    camera->updateShutter();  // at the limit: accepted
+    const std::string message = testsupport::errorMessage([&] { camera->setSize(1024, 1024); });
+    EXPECT_THAT(message, ::testing::StartsWith("shutter value greater than max shutter allowed (" +
+                                               std::to_string(fullFrameMax) + " > "));
+    EXPECT_LT(camera->getShutterMax(), fullFrameMax);
+    int w = 0, h = 0;
+    camera->getSize(w, h);
+    EXPECT_EQ(w, 1024);  // the size was written before the range was read
+}
+
+TEST_F(FlyCapCameraTest, GainLimitsAndTheRawTable)
+{
+    auto camera = initialised();
+    ASSERT_EQ(camera->getGainMin(gs_default), -19);
+    ASSERT_EQ(camera->getGainMax(gs_default), 240);
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setGain(-20, gs_default); },
+                                     "gain value lower than min gain allowed (-20 < -19)"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setGain(241, gs_default); },
+                                     "gain value greater than max gain allowed (241 > 240)"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setGain(50, static_cast<GainSelector>(1)); },
+                                     "invalid gainSelector"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->getGain(static_cast<GainSelector>(1)); },
+                                     "invalid gainSelector"));
+    camera->setGain(50, gs_default);
+    EXPECT_EQ(camera->getGain(gs_default), 50);
+    const std::int32_t raw = simRaw(*sim, camsim::PropertyId::Gain);
+    EXPECT_EQ(raw, 140);  // (5 dB + 2 dB) / 0.05 dB
+    RealValues r = decodeRaw(*camera, static_cast<std::uint32_t>(raw), 0);
+    EXPECT_TRUE(r.hasGain);
+    EXPECT_EQ(r.gain, 50);
+    EXPECT_FALSE(decodeRaw(*camera, 141, 0).hasGain);
+    // The gain held is not written again: the pending fault stays unused.
+    sim->faults().failNext("flycaptureSetCameraAbsPropertyEx", 1, FLYCAPTURE_FAILED);
+    camera->setGain(50, gs_default);
+    EXPECT_EQ(testsupport::errorMessage([&] { camera->setGain(60, gs_default); }),
+              std::string("error calling FlyCapCamera::setGain(60): ") +
+                  flycaptureErrorToString(FLYCAPTURE_FAILED) + " (error code = 1)");
+    EXPECT_EQ(camera->getGain(gs_default), 50);
+}
+
+TEST_F(FlyCapCameraTest, AutoExposureHandsTheGainToTheCamera)
+{
+    auto camera = initialised();
+    camera->setShutter(5000);
+    camera->setGain(50, gs_default);
+    const std::int32_t rawShutter = simRaw(*sim, camsim::PropertyId::Shutter);
+    for (bool on : {true, false}) {
+        camera->enableAutoExposureFeature(on);
+        EXPECT_EQ(camera->isAutoExposureFeatureEnabled(), on);
+        for (auto id : {camsim::PropertyId::AutoExposure, camsim::PropertyId::Gain}) {
+            camsim::PropertyValue v;
+            ASSERT_EQ(sim->getProperty(id, v), camsim::Status::Ok);
+            EXPECT_EQ(v.autoMode, on);
+        }
+        // Neither the shutter control nor the shutter held change.
+        EXPECT_EQ(simRaw(*sim, camsim::PropertyId::Shutter), rawShutter);
+        EXPECT_EQ(camera->getShutter(), 5000u);
+        EXPECT_TRUE(camera->isGainValueIgnored(gs_default));
+        EXPECT_TRUE(
+            raises<CamfeedError>([&] { camera->getGain(gs_default); }, "gain value is ignored!"));
+        // No gain held: the raw gain is read and nothing is learnt.
+        sim->faults().failNext("flycaptureGetCameraProperty", 1, FLYCAPTURE_FAILED);
+        camera->updateMapGainRawToReal();
+        EXPECT_FALSE(decodeRaw(*camera, 99, 0).hasGain);
+    }
+    // With no gain held the range is read but nothing compared, so the
+    // acquisition can start again after automatic exposure.
+    EXPECT_NO_THROW(camera->updateGain());
+    camera->startAcquisition();
+    {
+        ClockDriver clock(sims);
+        camera->stopAcquisition();
+    }
+    // Setting a gain switches automatic exposure off first.
+    camera->enableAutoExposureFeature(true);
+    camera->setGain(50, gs_default);
+    EXPECT_FALSE(camera->isAutoExposureFeatureEnabled());
+    EXPECT_EQ(camera->getGain(gs_default), 50);
+    camsim::PropertyValue gain;
+    sim->getProperty(camsim::PropertyId::Gain, gain);
+    EXPECT_FALSE(gain.autoMode);
+    EXPECT_EQ(gain.valueA, 140);
+    // The auto-exposure calls are tried once and name the camera.
+    sim->faults().failNext("flycaptureGetCameraAbsProperty", 1, FLYCAPTURE_FAILED);
+    EXPECT_EQ(testsupport::errorMessage([&] { camera->enableAutoExposureFeature(true); }),
+              "cam guid #0x" + su::CamGUID(kSerial, 0).to_string() +
+                  "; flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, "
+                  "&fExposure): " +
+                  flycaptureErrorToString(FLYCAPTURE_FAILED));
+    EXPECT_FALSE(camera->isAutoExposureFeatureEnabled());
 }
