@@ -1296,3 +1296,225 @@ TEST_F(FlyCapCameraTest, AutoExposureHandsTheGainToTheCamera)
                   flycaptureErrorToString(FLYCAPTURE_FAILED));
     EXPECT_FALSE(camera->isAutoExposureFeatureEnabled());
 }
+
+TEST_F(FlyCapCameraTest, FrameInformationWordsInTheirPlaces)
+{
+    auto camera = initialised();
+    camera->setShutter(5000);
+    camera->setGain(50, gs_default);
+    const std::uint32_t rawShutter = simRaw(*sim, camsim::PropertyId::Shutter);
+    const std::uint32_t rawGain = simRaw(*sim, camsim::PropertyId::Gain);
+    const std::uint32_t cycleTime = 3u << 25 | 4000u << 12 | 1536u;  // 3500.0625 ms
+    struct Case {
+        unsigned long reg;
+        int timeStamp, gain, counter, gpio;  // byte positions, -1 when off
+    };
+    const Case cases[] = {
+        {0x80000107, 0, 4, -1, 12},  // no frame counter
+        {0x80000040, -1, -1, 0, -1},
+        {0x80000147, 0, 4, 12, 16},
+        {0x80000146, -1, 0, 8, 12},
+    };
+    for (const Case& c : cases) {
+        camera->overrides[0xF0F012F8] = c.reg;
+        camera->updateFrameInfoFeatures();
+        std::vector<unsigned char> pixels(32, 0xEE);
+        if (c.timeStamp >= 0) putWord(pixels, c.timeStamp, cycleTime);
+        if (c.gain >= 0) {
+            putWord(pixels, c.gain, 0x82000000u | rawGain);
+            putWord(pixels, c.gain + 4, 0x82000000u | rawShutter);
+        }
+        if (c.counter >= 0) putWord(pixels, c.counter, 0x01020304);
+        if (c.gpio >= 0) putWord(pixels, c.gpio, 0xA0000000u);
+        auto sample = sampleOver(pixels);
+        camera->readFrameInfo(sample);
+        SCOPED_TRACE(c.reg);
+        double hw = 0.0;
+        EXPECT_EQ(sample->getHWDate(hw), c.timeStamp >= 0);
+        if (c.timeStamp >= 0) {
+            EXPECT_DOUBLE_EQ(hw, 3500.0625);
+        }
+        unsigned long shutter = 0;
+        long gain = 0;
+        EXPECT_EQ(sample->getShutter(shutter), c.gain >= 0);
+        EXPECT_EQ(sample->getGain(gain), c.gain >= 0);
+        if (c.gain >= 0) {
+            EXPECT_EQ(shutter, 5000u);
+            EXPECT_EQ(gain, 50);
+        }
+        EXPECT_EQ(sample->getIdx(), c.counter >= 0 ? 0x01020304u : 77u);
+        bool trigger = false, strobe0 = true, strobe1 = false;
+        EXPECT_EQ(sample->getTriggerStatus(trigger), c.gpio >= 0);
+        EXPECT_EQ(sample->getStrobeOutStatus(0, strobe0), c.gpio >= 0);
+        EXPECT_EQ(sample->getStrobeOutStatus(1, strobe1), c.gpio >= 0);
+        if (c.gpio >= 0) {
+            EXPECT_TRUE(trigger);
+            EXPECT_FALSE(strobe0);
+            EXPECT_TRUE(strobe1);
+        }
+    }
+}
+
+TEST_F(FlyCapCameraTest, UnknownRawValuesAndShortImages)
+{
+    auto camera = initialised();
+    camera->setShutter(5000);
+    const std::int32_t inRegister = simRaw(*sim, camsim::PropertyId::Shutter);
+    camera->overrides[0xF0F012F8] = 0x80000006;
+    camera->updateFrameInfoFeatures();
+    {
+        // An unknown raw shutter: one error line per image; an unknown gain
+        // says nothing.
+        LogCapture log("Camfeed");
+        std::vector<unsigned char> pixels(8, 0);
+        putWord(pixels, 0, 0x82000000u | 333);
+        putWord(pixels, 4, 0x82000000u | 7);
+        for (int i = 0; i < 2; ++i) {
+            auto sample = sampleOver(pixels);
+            camera->readFrameInfo(sample);
+            unsigned long shutter = 0;
+            long gain = 0;
+            EXPECT_FALSE(sample->getShutter(shutter));
+            EXPECT_FALSE(sample->getGain(gain));
+        }
+        const auto errors = log.messages(log4cplus::ERROR_LOG_LEVEL);
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_EQ(errors[0], "port # 0invalid raw shutter: 7 (rawShutter in register: " +
+                                 std::to_string(inRegister) + ")\r\n");
+    }
+    {
+        // An image shorter than its information words: nothing is read.
+        camera->overrides[0xF0F012F8] = 0x80000147;
+        camera->updateFrameInfoFeatures();
+        LogCapture log("Camfeed");
+        std::vector<unsigned char> pixels(19, 0xFF);
+        auto sample = sampleOver(pixels);
+        camera->readFrameInfo(sample);
+        double hw = 0.0;
+        bool on = false;
+        EXPECT_FALSE(sample->getHWDate(hw));
+        EXPECT_FALSE(sample->getTriggerStatus(on));
+        EXPECT_EQ(sample->getIdx(), 77u);
+        EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL).size(), 1u);
+        // Twenty bytes are enough.
+        pixels.assign(20, 0);
+        sample = sampleOver(pixels);
+        camera->readFrameInfo(sample);
+        EXPECT_TRUE(sample->getHWDate(hw));
+    }
+}
+
+TEST(FlyCapCameraFrameInfo, EnablingFollowsTheRegister)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.frameInfoItems = 0x143;  // gain without shutter
+    auto sim = sims.add(d);
+    OpenCamera camera;
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.enableTimeStampFeature(true); }, kNotInit));
+    camera.init();
+    EXPECT_TRUE(camera.enableTimeStampFeature(true));
+    EXPECT_TRUE(camera.enableFrameCounterFeature(true));
+    EXPECT_EQ(simRegister(*sim, 0xF0F012F8), 0x80000041u);
+    EXPECT_FALSE(camera.enableDCAMInfoFeature(true));  // only one of the two bits
+    EXPECT_TRUE(camera.enableGPIOStatusFeature(false) == false);
+    EXPECT_FALSE(camera.enableTimeStampFeature(false));
+    EXPECT_EQ(simRegister(*sim, 0xF0F012F8) & 0x141u, 0x40u);
+    // Through the smart features.
+    EXPECT_TRUE(camera.enableSmartFeature(sfCycleTimeStamp, true));
+    EXPECT_TRUE(camera.isSmartFeatureEnabled(sfCycleTimeStamp));
+    EXPECT_TRUE(camera.enableSmartFeature(sfGPIOStatus, true));
+    EXPECT_TRUE(camera.isSmartFeatureEnabled(sfGPIOStatus));
+    EXPECT_FALSE(camera.enableSmartFeature(sfDCAM, true));
+    EXPECT_TRUE(camera.isSmartFeatureEnabled(sfFrameCounter));
+    EXPECT_TRUE(camera.isSmartFeatureEnabled(sfExtendedDataStream));
+    EXPECT_TRUE(camera.enableSmartFeature(sfExtendedDataStream, true));
+    camera.reads.clear();
+    camera.writes.clear();
+    EXPECT_TRUE(camera.enableSmartFeature(sfShutterTimeBase, false));
+    EXPECT_TRUE(camera.isSmartFeatureEnabled(sfShutterTimeBase));
+    EXPECT_TRUE(camera.enableSmartFeature(sfExtendedDataStream, false));
+    for (int f : {3, 6, 7, 8, 10}) {
+        EXPECT_FALSE(camera.enableSmartFeature(static_cast<SmartFeatureEnum>(f), true)) << f;
+        EXPECT_FALSE(camera.isSmartFeatureEnabled(static_cast<SmartFeatureEnum>(f))) << f;
+    }
+    EXPECT_TRUE(camera.reads.empty());
+    EXPECT_TRUE(camera.writes.empty());
+    // No change of layout while acquiring.
+    camera.turnOnTrigger(true);
+    camera.startAcquisition();
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.enableFrameCounterFeature(false); },
+                                     "cannot be invoked while camera is acquiring"));
+    ClockDriver clock(sims);
+    camera.stopAcquisition();
+    EXPECT_TRUE(camera.isFrameCounterFeatureEnabled());
+}
+
+// Frames exposed by software triggers at known dates of the process clock, on
+// a bus whose cycle-time clock runs 40 s ahead and 30 ppm fast.
+TEST_F(FlyCapCameraTest, StreamedFramesCarryTheirDatesExposureAndCounter)
+{
+    camsim::BusClock busClock;
+    busClock.offsetTicks = 40.0 * 24576000.0;
+    busClock.drift = 30e-6;
+    sims.bus().setClock(0, busClock);
+    testsupport::RecordingWindow serverWindow;
+    auto& server = testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    server.chrono = 4321.25;
+    auto camera = initialised();
+    for (SmartFeatureEnum f : {sfCycleTimeStamp, sfDCAM, sfFrameCounter, sfGPIOStatus})
+        ASSERT_TRUE(camera->enableSmartFeature(f, true));
+    camera->setShutter(5000);
+    camera->setGain(50, gs_default);
+    camera->turnOnTrigger(true);
+    win::HANDLE newImage = win::CreateEvent(false, false);
+    camera->setNewImageEvent(newImage);
+    ImagesBuffer& buffer = camera->imagesBuffer();
+    const unsigned int frames = static_cast<unsigned int>(buffer.getBufferMaxSize());
+    const std::uint64_t firstCounter = sim->framesExposed();
+    LogCapture stream("Camfeed.stream");
+    camera->startAcquisition();
+    std::vector<double> exposedAt;
+    for (unsigned int i = 0; i < frames; ++i) {
+        sims.advance(37.5 + i);
+        exposedAt.push_back(sims.nowMs());
+        camera->softwareTrigger();
+        ASSERT_TRUE(awaitImage(sims, newImage)) << i;
+    }
+    // Triggered only: nothing arrives while the buffer is read.
+    buffer.lockBuffer();
+    ASSERT_EQ(buffer.getBufferSize(), frames);
+    for (unsigned int i = 0; i < frames; ++i) {
+        auto sample = buffer.getBufferContent(frames - 1 - i);  // oldest first
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sample->getIdx(), firstCounter + i);
+        EXPECT_EQ(sample->getSWDate(), 4321.25);
+        const double ticks = std::fmod(
+            busClock.offsetTicks + exposedAt[i] * 24576.0 * (1.0 + busClock.drift), 3145728000.0);
+        double hw = 0.0;
+        ASSERT_TRUE(sample->getHWDate(hw));
+        EXPECT_NEAR(hw, ticks / 24576.0, 1.0 / 24576.0);
+        unsigned long shutter = 0;
+        long gain = 0;
+        ASSERT_TRUE(sample->getShutter(shutter));
+        ASSERT_TRUE(sample->getGain(gain));
+        EXPECT_EQ(shutter, 5000u);
+        EXPECT_EQ(gain, 50);
+        bool on = true;
+        ASSERT_TRUE(sample->getTriggerStatus(on));
+        EXPECT_FALSE(on);  // a software trigger, not the input pin
+        EXPECT_TRUE(sample->getImage()->getBuffer().isBorrowed());
+    }
+    buffer.unlockBuffer();
+    {
+        ClockDriver clock(sims);
+        camera->stopAcquisition();
+    }
+    const auto lines = stream.messages(log4cplus::INFO_LOG_LEVEL);
+    ASSERT_EQ(lines.size(), frames);
+    EXPECT_THAT(lines[0], ::testing::HasSubstr(";\tsw date = 4321.25;\thw date = "));
+    EXPECT_THAT(lines[0], ::testing::HasSubstr(";\t shutter = 5000;\t gain = 50;\t extTrigger: "
+                                               "OFF;\t strobe0: OFF;\t strobe1: OFF"));
+    win::CloseHandle(newImage);
+    destroyVideoServer();
+}
