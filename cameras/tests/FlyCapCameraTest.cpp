@@ -1518,3 +1518,188 @@ TEST_F(FlyCapCameraTest, StreamedFramesCarryTheirDatesExposureAndCounter)
     win::CloseHandle(newImage);
     destroyVideoServer();
 }
+
+// ---------------------------------------------------------------------------
+// Format setters and the trigger switch.
+
+TEST_F(FlyCapCameraTest, ImageSizeChecksInOrder)
+{
+    auto camera = initialised();
+    camera->setSize(2440, 2040);
+    camera->setPos(8, 8);
+    camera->writes.clear();
+    const std::pair<std::pair<int, int>, std::string> refused[] = {
+        {{2448, 2040},
+         "invalid image width: xImgOffset + requested width would be greater than max allowed "
+         "img width (8+2448 > 2448)"},
+        {{2448, 2041},  // both wrong: the width is reported
+         "invalid image width: xImgOffset + requested width would be greater than max allowed "
+         "img width (8+2448 > 2448)"},
+        {{2440, 2042},
+         "invalid image height: yImgOffset + requested height would be greater than max allowed "
+         "img height (8+2042 > 2048)"},
+        {{643, 481},
+         "requested width is not a multiple of unit img width (643 not a multiple of 8)"},
+        {{640, 481},
+         "requested height is not a multiple of unit img height (481 not a multiple of 2)"},
+        {{-8, 480},
+         "invalid image width: xImgOffset + requested width would be greater than max allowed "
+         "img width (8+-8 > 2448)"},
+    };
+    for (const auto& r : refused)
+        EXPECT_TRUE(
+            raises<CamfeedError>([&] { camera->setSize(r.first.first, r.first.second); }, r.second))
+            << r.first.first << "x" << r.first.second;
+    EXPECT_TRUE(camera->writes.empty());
+    int w = 0, h = 0;
+    camera->getSize(w, h);
+    EXPECT_EQ(w, 2440);
+    EXPECT_EQ(h, 2040);
+
+    camera->setPos(0, 0);
+    const int packet = camera->getNbBytesPerPacket();
+    camera->setSize(640, 480);
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kFormat7Base + camsim::reg::kF7ImageSize),
+              640u << 16 | 480u);
+    camera->getSize(w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(static_cast<std::uint32_t>(camera->getMaxNbBytesPerPacket()),
+              sim->maxPacketSize(640, 480, 1));
+    EXPECT_EQ(camera->getNbBytesPerPacket(), packet);
+    // The edges are allowed.
+    camera->setPos(2448 - 640, 2048 - 480);
+    camera->setSize(640, 480);
+}
+
+TEST_F(FlyCapCameraTest, PacketSizeAndPixelFormatSetters)
+{
+    auto camera = initialised();
+    const int unit = camera->getUnitNbBytesPerPacket();
+    camera->setNbBytesPerPacket(unit * 100);
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kFormat7Base + camsim::reg::kF7BytePerPacket) >> 16,
+              static_cast<std::uint32_t>(unit * 100));
+    camera->turnOnTrigger(true);
+    camera->startAcquisition();
+    camera->writes.clear();
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setNbBytesPerPacket(unit * 200); },
+                                     "cannot be invoked while camera is acquiring"));
+    EXPECT_TRUE(camera->writes.empty());
+    EXPECT_EQ(camera->getNbBytesPerPacket(), unit * 100);
+    {
+        ClockDriver clock(sims);
+        camera->stopAcquisition();
+    }
+    EXPECT_TRUE(
+        raises<CamfeedError>([&] { camera->setPixelFormat(pf_rgb24); },
+                             "support for this pixel format is not implemented in this class yet"));
+    EXPECT_EQ(camera->getPixelFormat(), pf_yMono);
+}
+
+TEST(FlyCapCameraFormats, PixelFormatTheModeLacks)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.format7.pixelFormats = 0x1;
+    sims.add(d);
+    OpenCamera camera;
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.setPixelFormat(pf_yMono); }, kNotInit));
+    camera.init();
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.setPixelFormat(pf_yMono16); },
+                                     "requested pixel format is not supported by the camera"));
+    EXPECT_EQ(camera.getPixelFormat(), pf_yMono);
+}
+
+TEST_F(FlyCapCameraTest, FrameRateSwitchKeepsTheShutterInRange)
+{
+    auto camera = initialised();
+    camsim::PropertyValue before;
+    ASSERT_EQ(sim->getProperty(camsim::PropertyId::FrameRate, before), camsim::Status::Ok);
+    camera->enableFrameRateFeature(false);
+    camsim::PropertyValue off;
+    sim->getProperty(camsim::PropertyId::FrameRate, off);
+    EXPECT_FALSE(off.onOff);
+    camera->enableFrameRateFeature(true);
+    camsim::PropertyValue after;
+    sim->getProperty(camsim::PropertyId::FrameRate, after);
+    EXPECT_TRUE(after.onOff);
+    EXPECT_EQ(after.onePush, before.onePush);
+    EXPECT_EQ(after.autoMode, before.autoMode);
+    EXPECT_EQ(after.valueA, before.valueA);
+    EXPECT_EQ(after.valueB, before.valueB);
+
+    // One frame a second allows the longest shutter; without the frame-rate
+    // control the frame period is the transfer of a frame, and the shutter
+    // moves down to the new maximum without an error.
+    camera->setFrameRate(camera->getFrameRateMin());
+    camera->enableFrameRateFeature(true);
+    const unsigned long longest = camera->getShutterMax();
+    camera->setShutter(longest);
+    camera->enableFrameRateFeature(false);
+    const unsigned long max = camera->getShutterMax();
+    ASSERT_LT(max, longest);
+    EXPECT_EQ(camera->getShutter(), max);
+    double ms = 0.0;
+    ASSERT_EQ(sim->getAbsolute(camsim::PropertyId::Shutter, ms), camsim::Status::Ok);
+    EXPECT_NEAR(ms * 1000.0, static_cast<double>(max), 40.0);  // one raw step
+}
+
+TEST(FlyCapCameraFormats, NoFrameRateControl)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.properties.erase(camsim::PropertyId::FrameRate);
+    sims.add(d);
+    OpenCamera camera;
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.enableFrameRateFeature(true); }, kNotInit));
+    camera.init();
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.enableFrameRateFeature(true); },
+                                     "frame rate feature not supported"));
+}
+
+TEST_F(FlyCapCameraTest, TriggerSwitchMovesTheShutterIntoTheNewRange)
+{
+    auto camera = initialised();
+    camera->turnOnTrigger(true);
+    const unsigned long longest = camera->getShutterMax();
+    EXPECT_EQ(longest, 163800u);  // the camera's own maximum: 4095 steps of 40 us
+    camera->setShutter(longest);
+    camera->turnOnTrigger(false);
+    EXPECT_LT(camera->getShutterMax(), longest);
+    EXPECT_EQ(camera->getShutter(), camera->getShutterMax());
+    // The same state again: nothing is read or written.
+    camera->reads.clear();
+    camera->writes.clear();
+    camera->turnOnTrigger(false);
+    EXPECT_TRUE(camera->reads.empty() && camera->writes.empty());
+
+    // A range read failing twice reports the camera lost; the trigger is
+    // switched already.
+    testsupport::RecordingWindow serverWindow;
+    testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    LogCapture log("Camfeed");
+    sim->faults().failNext("flycaptureGetCameraAbsPropertyRange", 2, FLYCAPTURE_FAILED);
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->turnOnTrigger(true); }),
+                ::testing::EndsWith("; flycaptureGetCameraAbsPropertyRange(_fcContext, "
+                                    "FLYCAPTURE_SHUTTER, &bPresent, &fMinShutter, &fMaxShutter, "
+                                    "0, 0): " +
+                                    std::string(flycaptureErrorToString(FLYCAPTURE_FAILED))));
+    EXPECT_TRUE(camera->isTriggerTurnedOn());
+    win::pumpMessages();
+    EXPECT_EQ(serverWindow.count(win::WM_APP + 2), 1u);
+    destroyVideoServer();
+}
+
+TEST(FlyCapCameraTrigger, SwitchWithoutTriggerFeature)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.triggerInquiry = 0;
+    sims.add(d);
+    OpenCamera camera;
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.turnOnTrigger(false); }, kNotInit));
+    EXPECT_ANY_THROW(camera.init());  // configured up to the trigger
+    camera.turnOnTrigger(false);      // already off: no test
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.turnOnTrigger(true); },
+                                     "trigger feature is not supported by this camera"));
+}
