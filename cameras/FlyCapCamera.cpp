@@ -1911,7 +1911,7 @@ unsigned long FlyCapCamera::getStrobeOutputPortId(unsigned long index) const
 {
     FC_TRACE("getStrobeOutputPortId(index=" << index << ")");
     if (index >= _strobeOutputPortIds.size())
-        FC_RAISE("invalid strobe output port index #" << index);
+        FC_RAISE("FlyCapCamera::getStrobeOutputPortId(" << index << "): invalid idx");
     return *std::next(_strobeOutputPortIds.begin(), static_cast<long>(index));
 }
 
@@ -1925,12 +1925,20 @@ bool FlyCapCamera::isStrobeOutputPortIdValid(unsigned long gpioId) const
 bool FlyCapCamera::isStrobeOutputFeatureSupported(unsigned long gpioId) const
 {
     FC_TRACE("isStrobeOutputFeatureSupported(gpioId=" << gpioId << ")");
-    if (!isStrobeOutputPortIdValid(gpioId)) FC_RAISE("invalid strobe output gpioId #" << gpioId);
+    if (!isStrobeOutputPortIdValid(gpioId))
+        FC_RAISE(
+            gpioId << " is an invalid gpioId (does not exist or not configured in output mode");
     std::optional<bool>& support = _mapStrobeSupport[static_cast<std::uint32_t>(gpioId)];
     if (!support) {
+        // The inquiry answers for an output only; the direction is put back.
+        unsigned long dir = 0;
+        readRegister(kGpioDirectionReg, dir);
+        const_cast<FlyCapCamera*>(this)->writeRegister(kGpioDirectionReg,
+                                                       dir | (0x80000000ul >> gpioId));
         unsigned long inq = 0;
-        readRegister(_nStrobeCsrBase, inq);
-        support = (inq & (0x80000000ul >> gpioId)) != 0;
+        readRegister(_nStrobeCsrBase + 0x100 + 4 * gpioId, inq);
+        const_cast<FlyCapCamera*>(this)->writeRegister(kGpioDirectionReg, dir);
+        support = (inq & 0x8C000000u) == 0x8C000000u;
     }
     return *support;
 }
@@ -1962,9 +1970,7 @@ void FlyCapCamera::enableStrobeOutput(unsigned long gpioId, bool bEnable)
 {
     FC_TRACE("enableStrobeOutput(gpioId=" << gpioId << ", bEnable=" << boolText(bEnable) << ")");
     checkStrobeSupported(gpioId);
-    unsigned long dir = 0;
-    readRegister(kGpioDirectionReg, dir);
-    writeRegister(kGpioDirectionReg, dir | (0x80000000ul >> gpioId));
+    makeOutput(gpioId);
     unsigned long v = 0;
     readRegister(strobeControlAddress(gpioId), v);
     writeRegister(strobeControlAddress(gpioId), bEnable ? (v | 0x02000000u) : (v & ~0x02000000ul));
@@ -1976,10 +1982,18 @@ void FlyCapCamera::enableStrobeOutput(unsigned long gpioId, bool bEnable, bool b
     FC_TRACE("enableStrobeOutput(gpioId=" << gpioId << ", bEnable=" << boolText(bEnable)
                                           << ", bHighActive=" << boolText(bHighActive) << ", delay="
                                           << delay << ", duration=" << duration << ")");
-    setStrobeOutputPolarity(gpioId, bHighActive);
-    setStrobeOutputDelay(gpioId, delay);
-    setStrobeOutputDuration(gpioId, duration);
-    enableStrobeOutput(gpioId, bEnable);
+    checkStrobeSupported(gpioId);
+    makeOutput(gpioId);
+    if (!bEnable) {
+        writeRegister(strobeControlAddress(gpioId), 0x80000000u);
+        return;
+    }
+    const unsigned long rawDelay = strobeCode(delay);
+    const unsigned long rawDuration = strobeCode(duration);
+    writeRegister(strobeControlAddress(gpioId),
+                  0x82000000u | (bHighActive ? 0x01000000u : 0u) | rawDelay << 12 | rawDuration);
+    _mapStrobeDuration[static_cast<std::uint32_t>(gpioId)] = duration;
+    _mapStrobeDelay[static_cast<std::uint32_t>(gpioId)] = delay;
 }
 
 void FlyCapCamera::setStrobeOutputPolarity(unsigned long gpioId, bool bHighActive)
@@ -2006,10 +2020,8 @@ void FlyCapCamera::setStrobeOutputDelay(unsigned long gpioId, unsigned long us)
 {
     FC_TRACE("setStrobeOutputDelay(gpioId=" << gpioId << ", us=" << us << ")");
     checkStrobeSupported(gpioId);
+    makeOutput(gpioId);
     const unsigned long code = strobeCode(us);
-    unsigned long dir = 0;
-    readRegister(kGpioDirectionReg, dir);
-    writeRegister(kGpioDirectionReg, dir | (0x80000000ul >> gpioId));
     unsigned long v = 0;
     readRegister(strobeControlAddress(gpioId), v);
     writeRegister(strobeControlAddress(gpioId), (v & ~0x00FFF000ul) | code << 12);
@@ -2020,19 +2032,22 @@ unsigned long FlyCapCamera::getStrobeOutputDelay(unsigned long gpioId) const
 {
     FC_TRACE("getStrobeOutputDelay(gpioId=" << gpioId << ")");
     checkStrobeSupported(gpioId);
-    unsigned long v = 0;
-    readRegister(strobeControlAddress(gpioId), v);
-    return getDurationFromRaw((v >> 12) & 0xFFF);
+    std::optional<unsigned long>& cached = _mapStrobeDelay[static_cast<std::uint32_t>(gpioId)];
+    if (!cached) {
+        const_cast<FlyCapCamera*>(this)->makeOutput(gpioId);
+        unsigned long v = 0;
+        readRegister(strobeControlAddress(gpioId), v);
+        cached = getDurationFromRaw((v >> 12) & 0xFFF);
+    }
+    return *cached;
 }
 
 void FlyCapCamera::setStrobeOutputDuration(unsigned long gpioId, unsigned long us)
 {
     FC_TRACE("setStrobeOutputDuration(gpioId=" << gpioId << ", us=" << us << ")");
     checkStrobeSupported(gpioId);
+    makeOutput(gpioId);
     const unsigned long code = strobeCode(us);
-    unsigned long dir = 0;
-    readRegister(kGpioDirectionReg, dir);
-    writeRegister(kGpioDirectionReg, dir | (0x80000000ul >> gpioId));
     unsigned long v = 0;
     readRegister(strobeControlAddress(gpioId), v);
     writeRegister(strobeControlAddress(gpioId), (v & ~0xFFFul) | code);
@@ -2043,9 +2058,21 @@ unsigned long FlyCapCamera::getStrobeOutputDuration(unsigned long gpioId) const
 {
     FC_TRACE("getStrobeOutputDuration(gpioId=" << gpioId << ")");
     checkStrobeSupported(gpioId);
-    unsigned long v = 0;
-    readRegister(strobeControlAddress(gpioId), v);
-    return getDurationFromRaw(v & 0xFFF);
+    std::optional<unsigned long>& cached = _mapStrobeDuration[static_cast<std::uint32_t>(gpioId)];
+    if (!cached) {
+        const_cast<FlyCapCamera*>(this)->makeOutput(gpioId);
+        unsigned long v = 0;
+        readRegister(strobeControlAddress(gpioId), v);
+        cached = getDurationFromRaw(v & 0xFFF);
+    }
+    return *cached;
+}
+
+void FlyCapCamera::makeOutput(unsigned long gpioId)
+{
+    unsigned long dir = 0;
+    readRegister(kGpioDirectionReg, dir);
+    writeRegister(kGpioDirectionReg, dir | (0x80000000ul >> gpioId));
 }
 
 // ---------------------------------------------------------------------------

@@ -212,6 +212,8 @@ private:
     bool enableFrameInfoItem(unsigned long mask, const bool& enabled, bool bEnable);
     void checkStrobeSupported(unsigned long gpioId) const;
     unsigned long strobeControlAddress(unsigned long gpioId) const;
+    // Sets the pin's bit in the GPIO direction register.
+    void makeOutput(unsigned long gpioId);
     // Byte address and quadlet count of the user-memory block holding a request.
     void userMemoryBlock(unsigned int nOffset, unsigned int nbBytes, std::uint32_t& address,
                          std::uint32_t& quadlets) const;
@@ -279,7 +281,7 @@ private:
 
     std::uint32_t _nStrobeCsrBase = 0;
     std::list<std::uint32_t> _strobeOutputPortIds;
-    std::map<std::uint32_t, std::optional<unsigned long>> _mapStrobeDuration;
-    std::map<std::uint32_t, std::optional<unsigned long>> _mapStrobeDelay;
+    mutable std::map<std::uint32_t, std::optional<unsigned long>> _mapStrobeDuration;
+    mutable std::map<std::uint32_t, std::optional<unsigned long>> _mapStrobeDelay;
     mutable std::map<std::uint32_t, std::optional<bool>> _mapStrobeSupport;
 };

@@ -666,8 +666,9 @@ TEST_F(FlyCapCameraTest, StrobeOutputs)
 {
     auto camera = initialised();
     EXPECT_TRUE(camera->isStrobeOutputFeatureSupported(1));
-    EXPECT_THAT(testsupport::errorMessage([&] { camera->isStrobeOutputFeatureSupported(3); }),
-                ::testing::HasSubstr("gpioId #3"));
+    EXPECT_TRUE(raises<CamfeedError>(
+        [&] { camera->isStrobeOutputFeatureSupported(3); },
+        "3 is an invalid gpioId (does not exist or not configured in output mode"));
 
     const std::uint32_t control2 = camsim::reg::kStrobeBase + 0x200 + 8;
     camera->enableStrobeOutput(2, true);
@@ -699,9 +700,10 @@ TEST_F(FlyCapCameraTest, StrobeOutputs)
     camera->setStrobeOutputPolarity(1, false);
     EXPECT_FALSE(camera->getStrobeOutputPolarity(1));
     // A duration beyond the longest code is set to the longest, not wrapped
-    // to a short one.
+    // to a short one; the duration asked is what reads back.
     camera->setStrobeOutputDuration(1, 60000);
-    EXPECT_EQ(camera->getStrobeOutputDuration(1), 49000u);
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kStrobeBase + 0x204) & 0xFFF, 0xFFFu);
+    EXPECT_EQ(camera->getStrobeOutputDuration(1), 60000u);
     EXPECT_EQ(camera->getStrobeOutputDelay(1), 1500u);
 }
 
@@ -1702,4 +1704,68 @@ TEST(FlyCapCameraTrigger, SwitchWithoutTriggerFeature)
     camera.turnOnTrigger(false);      // already off: no test
     EXPECT_TRUE(raises<CamfeedError>([&] { camera.turnOnTrigger(true); },
                                      "trigger feature is not supported by this camera"));
+}
+
+TEST_F(FlyCapCameraTest, StrobePinsProbedOnceAndCached)
+{
+    {
+        OpenCamera fresh;
+        EXPECT_TRUE(raises<CamfeedError>([&] { fresh.getStrobeOutputPortId(0); },
+                                         "FlyCapCamera::getStrobeOutputPortId(0): invalid idx"));
+    }
+    auto camera = initialised();
+    EXPECT_EQ(camera->getStrobeOutputPortId(0), 1u);
+    EXPECT_EQ(camera->getStrobeOutputPortId(1), 2u);
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->getStrobeOutputPortId(2); },
+                                     "FlyCapCamera::getStrobeOutputPortId(2): invalid idx"));
+    for (unsigned long pin : {0ul, 3ul})
+        EXPECT_TRUE(raises<CamfeedError>(
+            [&] { camera->isStrobeOutputFeatureSupported(pin); },
+            std::to_string(pin) +
+                " is an invalid gpioId (does not exist or not configured in output mode"));
+    // The probe makes the pin an output to read its inquiry, then puts the
+    // direction back; the answer is kept.
+    camera->writeRegister(0xF0F011F8, 0x10000000);  // pin 3 an output
+    camera->writes.clear();
+    EXPECT_TRUE(camera->isStrobeOutputFeatureSupported(2));
+    const std::vector<std::pair<unsigned long, unsigned long>> probe = {{0xF0F011F8, 0x30000000},
+                                                                        {0xF0F011F8, 0x10000000}};
+    EXPECT_EQ(camera->writes, probe);
+    EXPECT_EQ(simRegister(*sim, 0xF0F011F8), 0x10000000u);
+    camera->reads.clear();
+    camera->writes.clear();
+    EXPECT_TRUE(camera->isStrobeOutputFeatureSupported(2));
+    EXPECT_TRUE(camera->reads.empty() && camera->writes.empty());
+
+    const std::uint32_t control2 = camsim::reg::kStrobeBase + 0x208;
+    camera->enableStrobeOutput(2, true, true, 0, 0);
+    EXPECT_EQ(simRegister(*sim, control2), 0x83000000u);
+    EXPECT_NE(simRegister(*sim, 0xF0F011F8) & 0x20000000u, 0u);
+    camera->enableStrobeOutput(2, false, true, 1500, 500);
+    EXPECT_EQ(simRegister(*sim, control2), 0x80000000u);
+    // Written times read back as written, without the camera.
+    camera->enableStrobeOutput(2, true, false, 1501, 63930);
+    EXPECT_EQ(simRegister(*sim, control2), 0x82000000u | getRawFromDuration(1501) << 12 | 0xFFFu);
+    camera->reads.clear();
+    EXPECT_EQ(camera->getStrobeOutputDelay(2), 1501u);
+    EXPECT_EQ(camera->getStrobeOutputDuration(2), 63930u);
+    EXPECT_TRUE(camera->reads.empty());
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setStrobeOutputDelay(2, 63931); },
+                                     "nDuration cannot exceed 63930 µs"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->enableStrobeOutput(2, true, false, 0, 63931); },
+                                     "nDuration cannot exceed 63930 µs"));
+    EXPECT_EQ(camera->getStrobeOutputDuration(2), 63930u);
+    // Delay and duration each keep the rest of the control register.
+    camera->setStrobeOutputDelay(2, 1000);
+    EXPECT_EQ(simRegister(*sim, control2), 0x82000000u | 1024u << 12 | 0xFFFu);
+    camera->setStrobeOutputDuration(2, 500);
+    EXPECT_EQ(simRegister(*sim, control2), 0x82000000u | 1024u << 12 | 512u);
+
+    // A pin never written: its first read makes it an output and asks the
+    // camera.
+    camera->writeRegister(0xF0F011F8, 0);
+    ASSERT_TRUE(camera->isStrobeOutputFeatureSupported(1));
+    camera->writeRegister(0xF0F011F8, 0);
+    EXPECT_EQ(camera->getStrobeOutputDuration(1), 0u);
+    EXPECT_NE(simRegister(*sim, 0xF0F011F8) & 0x40000000u, 0u);
 }
