@@ -400,7 +400,11 @@ void FlyCapCamera::startAcquisition()
     }
     win::InterlockedExchange(&_bAcquiring, 1);
     win::ResetEvent(_hThreadStartedEvent);
-    _hAcquisitionThread = win::CreateThread([this] { return acquiFunction(); });
+    _copyPool.assign(_nbFlyCapBuffers, nullptr);
+    if (_bWow64)
+        _hAcquisitionThread = win::CreateThread([this] { return acquiFunctionWow64(); });
+    else
+        _hAcquisitionThread = win::CreateThread([this] { return acquiFunction(); });
     if (!_hAcquisitionThread) {
         win::InterlockedExchange(&_bAcquiring, 0);
         flycaptureStop(_fcContext);
@@ -496,38 +500,92 @@ win::DWORD FlyCapCamera::acquiFunction()
                 (void)firstIdx;
             }
 
-            boost::shared_ptr<ImageSample> sample(new ImageSample);
-            sample->setSWDate(isVideoServerAllocated() ? getChrono() : 0.0);
-            sample->setIdx(++_nImgIdx);
-            sample->setParam(
-                reinterpret_cast<void*>(static_cast<std::uintptr_t>(image.bufferIndex)));
-            sample->deleteImgBufferOnDestruction(false);
-            sample->resetShutter();
-            sample->resetGain();
-            sample->resetTriggerStatus();
-            sample->resetStrobeOutStatus(0);
-            sample->resetStrobeOutStatus(1);
-            sample->setValidity(iv_unchecked);
-            IDataType type;
-            if (_fcPixFormat == FLYCAPTURE_MONO8)
-                type = IDataType::UChar;
-            else if (_fcPixFormat == FLYCAPTURE_MONO16)
-                type = IDataType::UShort;
-            else
-                FC_RAISE("invalid pixel format");
-            sample->setImage(new IImage(image.pData, ISize(image.columns, image.rows), type));
-            readFrameInfo(sample);
+            handOver(image, image.pData, image.bufferIndex);
+        } catch (const CamfeedError&) {
+            unlockAllAndStop(_fcContext);
+            return 1;
+        }
+    }
+    unlockAllAndStop(_fcContext);
+    return 0;
+}
 
-            if (g_CamfeedStreamLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL))
-                LOG4CPLUS_INFO(g_CamfeedStreamLogger, streamLine(_nPortIdx, *sample));
-            imagesBuffer().addImage(sample);
+void FlyCapCamera::handOver(const FlyCaptureImage& image, unsigned char* pixels,
+                            std::uintptr_t param)
+{
+    boost::shared_ptr<ImageSample> sample(new ImageSample);
+    sample->setSWDate(isVideoServerAllocated() ? getChrono() : 0.0);
+    sample->setIdx(++_nImgIdx);
+    sample->setParam(reinterpret_cast<void*>(param));
+    sample->deleteImgBufferOnDestruction(false);
+    sample->resetShutter();
+    sample->resetGain();
+    sample->resetTriggerStatus();
+    sample->resetStrobeOutStatus(0);
+    sample->resetStrobeOutStatus(1);
+    sample->setValidity(iv_unchecked);
+    IDataType type;
+    if (_fcPixFormat == FLYCAPTURE_MONO8)
+        type = IDataType::UChar;
+    else if (_fcPixFormat == FLYCAPTURE_MONO16)
+        type = IDataType::UShort;
+    else
+        FC_RAISE("invalid pixel format");
+    sample->setImage(new IImage(pixels, ISize(image.columns, image.rows), type));
+    readFrameInfo(sample);
 
-            if (newImageNotifiedWnd() && win::IsWindow(newImageNotifiedWnd()))
-                win::PostMessage(newImageNotifiedWnd(), kNewImageMsg, newImageNotifiedWParam(), 0);
-            else if (newImageEvent())
-                win::SetEvent(newImageEvent());
-            else if (win::IsWindow(_hCamWnd))
-                win::PostMessage(_hCamWnd, kNewImageMsg, 0, 0);
+    if (g_CamfeedStreamLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL))
+        LOG4CPLUS_INFO(g_CamfeedStreamLogger, streamLine(_nPortIdx, *sample));
+    imagesBuffer().addImage(sample);
+
+    if (newImageNotifiedWnd() && win::IsWindow(newImageNotifiedWnd()))
+        win::PostMessage(newImageNotifiedWnd(), kNewImageMsg, newImageNotifiedWParam(), 0);
+    else if (newImageEvent())
+        win::SetEvent(newImageEvent());
+    else if (win::IsWindow(_hCamWnd))
+        win::PostMessage(_hCamWnd, kNewImageMsg, 0, 0);
+}
+
+// Copies each newest SDK frame into a buffer of the pool and gives every SDK
+// buffer back before the next lock; a dropped sample hands its slot back.
+win::DWORD FlyCapCamera::acquiFunctionWow64()
+{
+    win::SetEvent(_hThreadStartedEvent);
+    while (_bAcquiring != 0) {
+        try {
+            checkedCall([&] { return flycaptureUnlockAll(_fcContext); },
+                        "flycaptureUnlockAll(pCam->_fcContext)", 1, false);
+            FlyCaptureImage image;
+            const FlyCaptureError e = flycaptureLockLatest(_fcContext, &image);
+            if (e == FLYCAPTURE_TIMEOUT) continue;
+            if (e != FLYCAPTURE_OK) {
+                LOG4CPLUS_ERROR(g_CamfeedLogger, "flycaptureLockLatest(...) returned an error: "
+                                                     << flycaptureErrorToString(e));
+                unlockAllAndStop(_fcContext);
+                postCameraRemoval();
+                return 1;
+            }
+            const std::size_t frameSize =
+                static_cast<std::size_t>(image.rows) * static_cast<std::size_t>(image.rowIncrement);
+            std::size_t slot = _copyPool.size();
+            if (imagesBuffer().isObsoleteParamAvailable()) {
+                slot = reinterpret_cast<std::uintptr_t>(imagesBuffer().getObsoleteParam());
+            } else {
+                for (std::size_t i = 0; i < _copyPool.size(); ++i)
+                    if (!_copyPool[i]) {
+                        _copyPool[i] = std::make_shared<std::vector<unsigned char>>(frameSize);
+                        slot = i;
+                        break;
+                    }
+            }
+            if (slot >= _copyPool.size() || !_copyPool[slot])
+                FC_RAISE("flyCapAcquiFunctionWow64: no more available buffer!!!");
+            std::vector<unsigned char>& copy = *_copyPool[slot];
+            // The frame size is that of the acquisition: a slot never grows,
+            // but a longer frame must not run past it.
+            if (copy.size() < frameSize) copy.resize(frameSize);
+            std::memcpy(copy.data(), image.pData, frameSize);
+            handOver(image, copy.data(), slot);
         } catch (const CamfeedError&) {
             unlockAllAndStop(_fcContext);
             return 1;

@@ -3,8 +3,10 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -219,6 +221,11 @@ private:
                          std::uint32_t& quadlets) const;
     void checkUserMemoryRange(const char* operation, unsigned int nOffset, unsigned int nbBytes);
     win::DWORD acquiFunction();
+    win::DWORD acquiFunctionWow64();
+    // Wraps a locked frame's pixels (the SDK's or a copy) into a sample with
+    // the SDK buffer or pool slot as parameter, reads its frame information,
+    // adds it to the image buffer and tells the consumer.
+    void handOver(const FlyCaptureImage& image, unsigned char* pixels, std::uintptr_t param);
 
     win::HWND _hCamWnd = nullptr;
     FlyCaptureContext _fcContext = nullptr;
@@ -263,6 +270,9 @@ private:
     win::HANDLE _hThreadStartedEvent = nullptr;
     bool _bWow64 = false;
     std::uint32_t _nbFlyCapBuffers = 0;
+    // The frame copies of the WOW64 loop, one slot per sample that the image
+    // buffer can hold, allocated on first use.
+    std::vector<std::shared_ptr<std::vector<unsigned char>>> _copyPool;
 
     bool _bTimeStampSupported = false, _bFrameCounterSupported = false;
     bool _bDCAMInfoSupported = false, _bGPIOStatusSupported = false;

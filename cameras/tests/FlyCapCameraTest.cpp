@@ -18,6 +18,7 @@
 #include "platform/pixops/IImage.h"
 #include "platform/win/Faults.h"
 #include "platform/win/LastError.h"
+#include "platform/win/Module.h"
 #include "platform/win/Window.h"
 #include "testing/CamSimTestSupport.h"
 #include "testing/CamfeedTestSupport.h"
@@ -1768,4 +1769,132 @@ TEST_F(FlyCapCameraTest, StrobePinsProbedOnceAndCached)
     camera->writeRegister(0xF0F011F8, 0);
     EXPECT_EQ(camera->getStrobeOutputDuration(1), 0u);
     EXPECT_NE(simRegister(*sim, 0xF0F011F8) & 0x40000000u, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The loop that copies frames (32-bit process on a 64-bit system).
+
+namespace {
+
+// The process answers as a 32-bit one on a 64-bit system while it lives.
+struct Wow64Process {
+    Wow64Process() { win::setWow64ForTesting(true); }
+    ~Wow64Process() { win::setWow64ForTesting(false); }
+};
+
+// Pixel (c, r) at (7r + c) mod 256.
+class RampSource : public camsim::FrameSource {
+public:
+    void render(const camsim::FrameContext& frame, std::uint8_t* pixels,
+                std::size_t rowBytes) const override
+    {
+        for (std::uint32_t r = 0; r < frame.height; ++r)
+            for (std::uint32_t c = 0; c < frame.width; ++c)
+                pixels[r * rowBytes + c] = static_cast<std::uint8_t>(7 * r + c);
+    }
+};
+
+// Advances the manual clock until `done` holds; false after ten seconds of
+// real time.
+template <class Pred>
+bool runClockUntil(testsupport::SimulatedCameras& sims, Pred done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        sims.advance(5.0);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(FlyCapCameraTest, CopyLoopRecyclesItsPoolThroughDroppedSamples)
+{
+    Wow64Process wow64;
+    sim->setFrameSource(std::make_shared<RampSource>());
+    auto camera = initialised();
+    camera->setRoi(0, 0, 1280, 480);
+    win::HANDLE newImage = win::CreateEvent(false, false);
+    camera->setNewImageEvent(newImage);
+    ImagesBuffer& buffer = camera->imagesBuffer();
+    const unsigned int slots = buffer.getBufferMaxSize() + buffer.getTransitQueueMaxSize() + 4;
+    camera->startAcquisition();
+    // Nobody consumes: every dropped sample gives its slot back to a later
+    // frame, which reuses its memory.
+    std::set<const void*> memory;
+    std::set<std::uintptr_t> params;
+    for (unsigned int i = 0; i < 3 * slots; ++i) {
+        ASSERT_TRUE(awaitImage(sims, newImage)) << i;
+        buffer.lockBuffer();
+        auto newest = buffer.getBufferContent(0);
+        memory.insert(newest->getImage()->getData());
+        params.insert(reinterpret_cast<std::uintptr_t>(newest->getParam()));
+        buffer.unlockBuffer();
+    }
+    EXPECT_LE(memory.size(), slots);
+    EXPECT_LE(params.size(), slots);
+    EXPECT_LT(*params.rbegin(), slots);
+    {
+        ClockDriver clock(sims);
+        buffer.lockBuffer();
+        auto sample = buffer.getBufferContent(0);
+        ASSERT_EQ(sample->getImage()->getSize(), ISize(1280, 480));
+        EXPECT_FALSE(sample->deleteImgBufferOnDestruction());
+        // All 480 rows of 1280 bytes are there.
+        const auto* pixels = static_cast<const std::uint8_t*>(sample->getImage()->getData());
+        std::size_t wrong = 0;
+        for (std::size_t r = 0; r < 480; ++r)
+            for (std::size_t c = 0; c < 1280; ++c)
+                wrong += pixels[r * 1280 + c] != static_cast<std::uint8_t>(7 * r + c);
+        EXPECT_EQ(wrong, 0u);
+        buffer.unlockBuffer();
+        camera->stopAcquisition();
+    }
+    win::CloseHandle(newImage);
+}
+
+TEST_F(FlyCapCameraTest, CopyLoopEndsWhenThePoolIsExhausted)
+{
+    Wow64Process wow64;
+    testsupport::RecordingWindow serverWindow;
+    testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    auto camera = initialised();
+    camera->setRoi(0, 0, 640, 480);
+    ImagesBuffer& buffer = camera->imagesBuffer();
+    const unsigned int slots = buffer.getBufferMaxSize() + buffer.getTransitQueueMaxSize() + 4;
+    // The pool was sized for the buffer as built: a larger buffer keeps every
+    // slot's sample alive and none comes back.
+    buffer.setBufferMaxSize(2 * slots);
+    win::HANDLE newImage = win::CreateEvent(true, false);
+    camera->setNewImageEvent(newImage);
+    LogCapture log("Camfeed");
+    LogCapture stream("Camfeed.stream");
+    camera->startAcquisition();
+    ASSERT_TRUE(runClockUntil(sims, [&] { return !sim->isStreaming(); }));
+    EXPECT_EQ(stream.messages(log4cplus::INFO_LOG_LEVEL).size(), slots);
+    EXPECT_TRUE(log.contains("flyCapAcquiFunctionWow64: no more available buffer!!!"));
+    win::pumpMessages();
+    EXPECT_EQ(serverWindow.count(win::WM_APP + 2), 0u);
+    EXPECT_TRUE(camera->isAcquisitionStarted());
+    camera->stopAcquisition();
+    win::CloseHandle(newImage);
+    destroyVideoServer();
+}
+
+TEST_F(FlyCapCameraTest, CopyLoopLockFailureReportsTheCameraOnce)
+{
+    Wow64Process wow64;
+    testsupport::RecordingWindow serverWindow;
+    testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    auto camera = initialised();
+    sim->faults().failNext("flycaptureLockLatest", 1, FLYCAPTURE_FAILED);
+    camera->startAcquisition();
+    EXPECT_TRUE(win::pumpMessagesUntil([&] { return serverWindow.count(win::WM_APP + 2) > 0; }));
+    camera->stopAcquisition();
+    win::pumpMessages();
+    EXPECT_EQ(serverWindow.count(win::WM_APP + 2), 1u);
+    EXPECT_FALSE(sim->isStreaming());
+    destroyVideoServer();
 }
