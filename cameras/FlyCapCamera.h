@@ -170,6 +170,7 @@ public:
     bool isAutoExposureFeatureEnabled() const override;
 
 protected:
+    friend class MultiSync;  // reads and programs the cycle-time registers through the SDK
     void setPortIdx(unsigned short nPortIdx) override;
     void* getFlyCaptureContext() const;
     void checkPacketSzValidity(int nPacketSz);
