@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <log4cplus/loglevel.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cameras/CamfeedError.h"
 #include "cameras/FlyCapCamera.h"
 #include "cameras/FlyCapVideoServer.h"
+#include "cameras/ImageSample.h"
 #include "platform/camsim/CycleTime.h"
 #include "platform/camsim/Registers.h"
 #include "platform/flycap/FlyCapture.h"
@@ -199,6 +203,62 @@ TEST_F(MultiSyncTest, SlaveClockFollowsTheMasterAfterFiftyPasses)
         const double gapMs = (static_cast<double>(slaveTicks) - masterTicks) / 24576.0;
         EXPECT_LT(std::fabs(gapMs), 0.01) << later;
     }
+}
+
+// Frames exposed together by the two synchronised cameras carry one date.
+TEST_F(MultiSyncTest, FramesExposedTogetherCarryOneHardwareDate)
+{
+    MultiSync sync;
+    sync.setCameras(su::CamGUID(kMaster, 0), {su::CamGUID(kSlave, 0)});
+    sync.start();
+    for (int pass = 1; pass <= 50; ++pass) tick(100.0);
+    ASSERT_TRUE(sync.isSynchronized());
+    sync.stop();
+    std::vector<FlyCapCamera*> cameras;
+    std::vector<win::HANDLE> events;
+    for (std::uint32_t serial : {kMaster, kSlave}) {
+        auto* camera =
+            dynamic_cast<FlyCapCamera*>(&videoServer().getCamera(su::CamGUID(serial, 0)));
+        ASSERT_NE(camera, nullptr);
+        ASSERT_TRUE(camera->enableTimeStampFeature(true));
+        camera->turnOnTrigger(true);
+        events.push_back(win::CreateEvent(false, false));
+        camera->setNewImageEvent(events.back());
+        camera->startAcquisition();
+        cameras.push_back(camera);
+    }
+    for (double later : {0.0, 2500.0, 31000.0}) {
+        sims.advance(later + 10.0);
+        for (FlyCapCamera* camera : cameras) camera->softwareTrigger();
+        std::vector<double> dates;
+        for (std::size_t c = 0; c < cameras.size(); ++c) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (win::WaitForSingleObject(events[c], 0) != win::WAIT_OBJECT_0) {
+                ASSERT_LT(std::chrono::steady_clock::now(), limit);
+                sims.advance(5.0);
+                std::this_thread::yield();
+            }
+            cameras[c]->lockImagesBuffer();
+            double hw = 0.0;
+            EXPECT_TRUE(cameras[c]->getImagesBufferContent(0)->getHWDate(hw));
+            cameras[c]->unlockImagesBuffer();
+            dates.push_back(hw);
+        }
+        double gap = dates[1] - dates[0];
+        if (gap > 64000.0) gap -= 128000.0;
+        if (gap < -64000.0) gap += 128000.0;
+        EXPECT_LT(std::fabs(gap), 0.01) << later;
+    }
+    for (FlyCapCamera* camera : cameras) {
+        std::atomic<bool> stopped{false};
+        std::thread clock([&] {
+            while (!stopped) sims.advance(10.0);
+        });
+        camera->stopAcquisition();
+        stopped = true;
+        clock.join();
+    }
+    for (win::HANDLE h : events) win::CloseHandle(h);
 }
 
 TEST_F(MultiSyncTest, FailuresAndLongGaps)
