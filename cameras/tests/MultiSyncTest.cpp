@@ -209,33 +209,37 @@ TEST_F(MultiSyncTest, SlaveClockFollowsTheMasterAfterFiftyPasses)
 TEST_F(MultiSyncTest, FramesExposedTogetherCarryOneHardwareDate)
 {
     MultiSync sync;
+    sync.setEvtCB(new RecordingCB(events));
     sync.setCameras(su::CamGUID(kMaster, 0), {su::CamGUID(kSlave, 0)});
     sync.start();
     for (int pass = 1; pass <= 50; ++pass) tick(100.0);
     ASSERT_TRUE(sync.isSynchronized());
-    sync.stop();
     std::vector<FlyCapCamera*> cameras;
-    std::vector<win::HANDLE> events;
+    std::vector<win::HANDLE> newImages;
     for (std::uint32_t serial : {kMaster, kSlave}) {
         auto* camera =
             dynamic_cast<FlyCapCamera*>(&videoServer().getCamera(su::CamGUID(serial, 0)));
         ASSERT_NE(camera, nullptr);
         ASSERT_TRUE(camera->enableTimeStampFeature(true));
         camera->turnOnTrigger(true);
-        events.push_back(win::CreateEvent(false, false));
-        camera->setNewImageEvent(events.back());
+        newImages.push_back(win::CreateEvent(false, false));
+        camera->setNewImageEvent(newImages.back());
         camera->startAcquisition();
         cameras.push_back(camera);
     }
-    for (double later : {0.0, 2500.0, 31000.0}) {
-        sims.advance(later + 10.0);
+    // The synchronisation goes on once a second meanwhile.
+    for (int seconds : {0, 3, 31}) {
+        for (int s = 0; s < seconds; ++s) tick(1000.0);
+        sims.advance(10.0);
         for (FlyCapCamera* camera : cameras) camera->softwareTrigger();
+        // Both frames are delivered within the period; the threads then take
+        // them on their own, with the clock standing.
+        sims.advance(200.0);
         std::vector<double> dates;
         for (std::size_t c = 0; c < cameras.size(); ++c) {
             const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (win::WaitForSingleObject(events[c], 0) != win::WAIT_OBJECT_0) {
+            while (win::WaitForSingleObject(newImages[c], 0) != win::WAIT_OBJECT_0) {
                 ASSERT_LT(std::chrono::steady_clock::now(), limit);
-                sims.advance(5.0);
                 std::this_thread::yield();
             }
             cameras[c]->lockImagesBuffer();
@@ -247,8 +251,11 @@ TEST_F(MultiSyncTest, FramesExposedTogetherCarryOneHardwareDate)
         double gap = dates[1] - dates[0];
         if (gap > 64000.0) gap -= 128000.0;
         if (gap < -64000.0) gap += 128000.0;
-        EXPECT_LT(std::fabs(gap), 0.01) << later;
+        EXPECT_LT(std::fabs(gap), 0.01) << seconds;
     }
+    EXPECT_TRUE(sync.isSynchronized());
+    EXPECT_TRUE(events.failures.empty()) << (events.failures.empty() ? "" : events.failures[0]);
+    sync.stop();
     for (FlyCapCamera* camera : cameras) {
         std::atomic<bool> stopped{false};
         std::thread clock([&] {
@@ -258,7 +265,7 @@ TEST_F(MultiSyncTest, FramesExposedTogetherCarryOneHardwareDate)
         stopped = true;
         clock.join();
     }
-    for (win::HANDLE h : events) win::CloseHandle(h);
+    for (win::HANDLE h : newImages) win::CloseHandle(h);
 }
 
 TEST_F(MultiSyncTest, FailuresAndLongGaps)
