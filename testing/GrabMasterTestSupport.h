@@ -1,16 +1,26 @@
 #pragma once
 
 // A camera of the camera interface that keeps its settings in plain fields
-// and logs every call with its arguments, for the tests of the acquisition
-// library. Tests that include this link Camfeed and CamSim.
+// and logs every call with its arguments, and a fake trigger-signal
+// commander, for the tests of the acquisition library. Tests that include
+// this link Camfeed, CamSim and Win.
 
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cameras/CamfeedError.h"
+#include "cameras/ImagesBuffer.h"
+#include "platform/pixops/IImage.h"
+#include "platform/win/Sync.h"
+#include "platform/hwgate/TrigSigCmder.h"
+#include "platform/win/Window.h"
 #include "testing/CamfeedTestSupport.h"
+#include "testing/WinTestSupport.h"
 
 namespace testsupport {
 
@@ -60,6 +70,14 @@ public:
     bool timeBaseFails = false;
     // The next n shutter or gain writes raise CamfeedError.
     int failingSettings = 0;
+    CameraModel model = cm_unknown;
+    // Smart features that enableSmartFeature switches on (when smartFeatures).
+    std::set<SmartFeatureEnum> availableFeatures = {
+        sfExtendedDataStream, sfFrameCounter, sfCycleTimeStamp, sfGreyLevels, sfDCAM,
+        sfShutterTimeBase, sfCRCChecksum, sfExtendedVersionInfo, sfLookupTable, sfGPIOStatus};
+    bool temperatureAvailable = false;
+    // Called at each isTriggerReady (a test lets time pass there).
+    std::function<void()> onTriggerReadyQuery;
     bool triggerReadySupported = false;
     int triggerReadyAfter = 0;  // isTriggerReady answers true after this many queries
 
@@ -198,7 +216,7 @@ public:
     bool enableSmartFeature(SmartFeatureEnum f, bool enable) override
     {
         log("enableSmartFeature", int(f), enable);
-        if (!smartFeatures) return false;
+        if (!smartFeatures || (enable && !availableFeatures.count(f))) return false;
         if (enable)
             enabledFeatures.insert(f);
         else
@@ -214,14 +232,60 @@ public:
     {
         return log("isTriggerReadyFeatureSupported"), triggerReadySupported;
     }
+    CameraModel getModel() const override { return model; }
+    // The firmware version is its third number.
+    std::string versionText = "camera v1.2.3.4";
+    bool getExtendedVersionInfo(std::string& text) override
+    {
+        text = versionText;
+        return !versionText.empty();
+    }
+    bool isTemperatureAvailable() const override { return temperatureAvailable; }
     bool isTriggerReady() override
     {
         log("isTriggerReady");
+        if (onTriggerReadyQuery) onTriggerReadyQuery();
         return triggerReadyAfter-- <= 0;
     }
     void softwareTriggerBroadcast() override { log("softwareTriggerBroadcast"); }
 
+    // A frame as the acquisition thread would hand it over: an 8-bit image of
+    // `width` x `height` pixels of value `grey`, the dates in ms (a negative
+    // hardware date: none), the camera's current shutter and gain when its
+    // images carry them (DCAM), the trigger and strobe states when GPIO
+    // status is on; then the new-image event.
+    struct Frame {
+        double hwDate = -1.0;
+        double swDate = 0.0;
+        int grey = 0;
+        bool withShutter = true;
+        ImageValidity validity = iv_valid;
+    };
+    void pushImage(const Frame& f)
+    {
+        auto sample = boost::shared_ptr<ImageSample>(new ImageSample);
+        auto* img = new IImage(ISize(width, height), IDataType::UChar);
+        std::memset(img->getData(), f.grey, std::size_t(width) * std::size_t(height));
+        sample->setImage(img);
+        sample->setIdx(++_nextIdx);
+        sample->setHWDate(f.hwDate);
+        sample->setSWDate(f.swDate);
+        sample->setValidity(f.validity);
+        if (enabledFeatures.count(sfDCAM)) {
+            if (f.withShutter) sample->setShutter(shutter);
+            sample->setGain(gain);
+        }
+        if (enabledFeatures.count(sfGPIOStatus)) {
+            sample->setTriggerStatus(triggerOn);
+            sample->setStrobeOutStatus(0, strobes[0].enabled);
+            sample->setStrobeOutStatus(1, strobes[1].enabled);
+        }
+        imagesBuffer().addImage(sample);
+        if (newImageEvent()) win::SetEvent(newImageEvent());
+    }
+
 private:
+    unsigned long _nextIdx = 0;
     template <class... A>
     void log(const char* name, A... args) const
     {
@@ -241,5 +305,112 @@ private:
         }
     }
 };
+
+// A trigger-signal commander that answers each call exactly once, later:
+// each answer is posted to a window of the calling thread and given when
+// that thread serves its messages. While `hold` is set, answers wait for
+// release(). `onTrigger` runs when a one-shot trigger is answered (a test
+// fires the cameras there).
+class FakeTrigSigCmder : public TrigSigCmder {
+public:
+    FakeTrigSigCmder()
+        : _window([this](win::UINT message, win::WPARAM, win::LPARAM) -> win::LRESULT {
+              if (message == kAnswer && !_answers.empty()) {
+                  auto answer = std::move(_answers.front());
+                  _answers.pop_front();
+                  answer();
+              }
+              return 0;
+          })
+    {
+    }
+
+    std::vector<std::string> calls;
+    bool multishot = false;
+    unsigned long width = 100;
+    bool succeed = true;
+    bool hold = false;
+    std::function<void()> onTrigger;
+
+    void release()
+    {
+        hold = false;
+        for (std::size_t i = 0; i < _answers.size(); ++i)
+            win::PostMessage(_window.hwnd(), kAnswer, 0, 0);
+    }
+    std::size_t pendingAnswers() const { return _answers.size(); }
+
+    bool isMultishotTriggering() const override { return multishot; }
+    void oneshot(unsigned long w) override
+    {
+        record("oneshot", w);
+        answer([this, w] {
+            if (succeed && onTrigger) onTrigger();
+            if (_cb) _cb->onOneshot(w, succeed);
+        });
+    }
+    void startMultishot(unsigned long w) override
+    {
+        record("startMultishot", w);
+        answer([this, w] {
+            if (succeed) {
+                multishot = true;
+                if (w != kCurrentPulseWidth) width = w;
+            }
+            if (_cb) _cb->onStartMultishot(w, succeed);
+        });
+    }
+    void stopMultishot(unsigned long w) override
+    {
+        record("stopMultishot", w);
+        answer([this, w] {
+            if (succeed) {
+                multishot = false;
+                if (w != kCurrentPulseWidth) width = w;
+            }
+            if (_cb) _cb->onStopMultishot(w, succeed);
+        });
+    }
+    void setSigPulseWidth(unsigned long w) override
+    {
+        record("setSigPulseWidth", w);
+        answer([this, w] {
+            if (succeed && w != kCurrentPulseWidth) width = w;
+            if (_cb) _cb->onSetSigPulseWidth(w, succeed);
+        });
+    }
+    unsigned long getSigPulseWidth() const override { return width; }
+    void setCB(const boost::shared_ptr<TrigSigCmderCB>& cb) override { _cb = cb; }
+
+private:
+    static constexpr win::UINT kAnswer = win::WM_APP + 50;
+    void record(const char* name, unsigned long w)
+    {
+        calls.push_back(std::string(name) + "(" +
+                        (w == kCurrentPulseWidth ? std::string("-1") : std::to_string(w)) + ")");
+    }
+    void answer(std::function<void()> a)
+    {
+        _answers.push_back(std::move(a));
+        if (!hold) win::PostMessage(_window.hwnd(), kAnswer, 0, 0);
+    }
+
+    RecordingWindow _window;
+    std::deque<std::function<void()>> _answers;
+    boost::shared_ptr<TrigSigCmderCB> _cb;
+};
+
+// Dispatches at most n waiting messages of the calling thread; answers how
+// many it dispatched (for queues that a handler keeps feeding).
+inline int pumpAtMost(int n)
+{
+    int done = 0;
+    win::MSG msg;
+    while (done < n && win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+        win::DispatchMessage(&msg);
+        ++done;
+    }
+    return done;
+}
 
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 namespace log4cplus {
@@ -13,6 +14,8 @@ namespace grabmaster_detail {
 // Raises Error at the error level (40000) on the library's logger; `source`
 // names the raising class.
 [[noreturn]] void raise(int line, const char* source, const std::string& message);
+// The message an Error was built with.
+std::string messageOf(const std::exception& error);
 }  // namespace grabmaster_detail
 
 // Raises `text` when `condition` fails; each source defines kGrabMasterSource.
