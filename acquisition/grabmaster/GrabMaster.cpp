@@ -99,22 +99,22 @@ void GrabMasterImageCB::imageCB()
 
 void TrigCmdMk1CB::onOneshot(unsigned long, bool bSuccess)
 {
-    _pOwner->onTrigSigCmderWorkDone(bSuccess);
+    if (_pOwner) _pOwner->onTrigSigCmderWorkDone(bSuccess);
 }
 
 void TrigCmdMk1CB::onStartMultishot(unsigned long, bool bSuccess)
 {
-    _pOwner->onTrigSigCmderWorkDone(bSuccess);
+    if (_pOwner) _pOwner->onTrigSigCmderWorkDone(bSuccess);
 }
 
 void TrigCmdMk1CB::onStopMultishot(unsigned long, bool bSuccess)
 {
-    _pOwner->onTrigSigCmderWorkDone(bSuccess);
+    if (_pOwner) _pOwner->onTrigSigCmderWorkDone(bSuccess);
 }
 
 void TrigCmdMk1CB::onSetSigPulseWidth(unsigned long, bool bSuccess)
 {
-    _pOwner->onTrigSigCmderWorkDone(bSuccess);
+    if (_pOwner) _pOwner->onTrigSigCmderWorkDone(bSuccess);
 }
 
 // Creation and binding.
@@ -174,6 +174,8 @@ GrabMaster::GrabMaster(const su::CamGUID& cam0, const su::CamGUID& cam1)
 
 GrabMaster::~GrabMaster()
 {
+    // The commander may still hold the callback.
+    if (_pTrigCmdCB) _pTrigCmdCB->detach();
     setUsed(_cam0GUID, false);
     swallowErrors("~GrabMaster", [this] { stopAcquisition(); });
     if (!isMonoscopic()) setUsed(_cam1GUID, false);
@@ -286,6 +288,7 @@ void GrabMaster::setTemperatureGrabber(const boost::shared_ptr<TemperatureGrabbe
 
 void GrabMaster::setTrigSigCmder(const boost::shared_ptr<TrigSigCmder>& cmder)
 {
+    if (_pTrigCmdCB) _pTrigCmdCB->detach();
     _pTrigSigCmder = cmder;
     _pTrigCmdCB = boost::make_shared<TrigCmdMk1CB>(this);
     if (_pTrigSigCmder) _pTrigSigCmder->setCB(_pTrigCmdCB);

@@ -64,6 +64,8 @@ public:
     void onStartMultishot(unsigned long, bool bSuccess) override;
     void onStopMultishot(unsigned long, bool bSuccess) override;
     void onSetSigPulseWidth(unsigned long, bool bSuccess) override;
+    // The control is gone: later answers are dropped.
+    void detach() { _pOwner = nullptr; }
 
 private:
     GrabMaster* _pOwner;
