@@ -283,6 +283,10 @@ TEST(ImgCollTest, DamagedFilesAreRefused)
         {"pixels missing", image(2, 3, 2, pixels.substr(0, 5)), "imageData"},
         {"16-bit pixels missing", image(8, 3, 2, pixels), "imageData"},
         {"huge record count", header() + u8(0) + u32(0) + u64(1ull << 60) + u32(3), ""},
+        {"second record names the first",
+         header() + u8(0) + u32(0) + u64(2) + u32(3) + u8(1) + u32(3) + u32(0) + sampleFields(3) +
+             kImage + u32(0),
+         ""},
         {"damaged XML", "<?xml version=\"1.0\"?><boost_serialization", ""},
         {"not base64", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
                        "<!DOCTYPE boost_serialization>\n"
