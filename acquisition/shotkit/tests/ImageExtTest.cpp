@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <boost/archive/archive_exception.hpp>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,33 @@ TEST(ImgCollTest, RecordWithoutImageHasNoArchiveForm)
     coll.resize(1);
     EXPECT_TRUE(testsupport::raises([&] { coll.save_binary(dir / "x.img"); }, "image"));
     EXPECT_FALSE(boost::filesystem::exists(dir / "x.img"));
+}
+
+// The XML form reads no number that is not finite back; the binary form keeps it.
+TEST(ImgCollTest, XmlFormRefusesNumbersItCannotReadBack)
+{
+    testsupport::TempDir dir;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* field;
+        double ImageExt::*member;
+        double value;
+    } cases[] = {{"hwChrono", &ImageExt::hwChrono, nan},
+                 {"swChrono", &ImageExt::swChrono, inf},
+                 {"temperature", &ImageExt::temperature, -inf}};
+    for (const auto& c : cases) {
+        ImgColl coll;
+        coll.push_back(sampleRecord());
+        coll[0].*c.member = c.value;
+        EXPECT_TRUE(testsupport::raises([&] { coll.save_xml(dir / "x.xml"); }, c.field));
+        EXPECT_FALSE(boost::filesystem::exists(dir / "x.xml"));
+        coll.save_binary(dir / "x.img");
+        ImgColl again;
+        again.load(dir / "x.img");
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(std::isnan(again[0].*c.member), std::isnan(c.value)) << c.field;
+    }
 }
 
 // Loading bytes fails with the archive library's exception ("") or Error
