@@ -28,8 +28,7 @@ namespace probescene {
 inline Vector moved(const MatrixTH& m, const Vector& p)
 {
     Vector out(3);
-    for (int r = 0; r < 3; ++r)
-        out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + m[r][3];
+    for (int r = 0; r < 3; ++r) out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + m[r][3];
     return out;
 }
 
@@ -57,10 +56,10 @@ inline boost::shared_ptr<ttool::CorrectTemperatureXYZ> triangulationModel()
 struct Settings {
     std::string id = "probe";
     int targets = 8;
-    double span = 250.0;     // mm
-    int hidden = 0;          // the last `hidden` targets are not seen
-    int reflections = 0;     // stray spots seen by both cameras
-    int singleSpots = 0;     // stray spots seen by camera 0 only
+    double span = 250.0;  // mm
+    int hidden = 0;       // the last `hidden` targets are not seen
+    int reflections = 0;  // stray spots seen by both cameras
+    int singleSpots = 0;  // stray spots seen by camera 0 only
     unsigned seed = 3;
     // Pose of the body in the central frame: angles about the turned-over
     // attitude (normals towards the head) and position.
@@ -76,9 +75,9 @@ struct Scene {
     MatrixTH pose;                         // its pose: body frame to central frame
     std::vector<boost::shared_ptr<Rb::Stiffset>> bodies;
     std::vector<MatrixTH> poses;
-    std::vector<Vector> points;            // camera-0 positions of what is rendered
-    std::vector<int> truth;                // per point: target id, or -1 for a reflection
-    std::vector<int> owner;                // per point: its body, or -1
+    std::vector<Vector> points;  // camera-0 positions of what is rendered
+    std::vector<int> truth;      // per point: target id, or -1 for a reflection
+    std::vector<int> owner;      // per point: its body, or -1
     std::unique_ptr<stereohead::StereoFrame> frame;
 
     explicit Scene(const Settings& s = Settings()) : Scene(std::vector<Settings>{s}) {}

@@ -157,7 +157,8 @@ MatrixTH centralPose(const cv::Mat& R, const cv::Mat& t)
 MatrixTH solvePnPPose(const Observations& o)
 {
     cv::Mat rvec, tvec, R;
-    cv::solvePnP(o.nominal, o.uv[0], K(0), cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_ITERATIVE);
+    cv::solvePnP(o.nominal, o.uv[0], K(0), cv::noArray(), rvec, tvec, false,
+                 cv::SOLVEPNP_ITERATIVE);
     cv::Rodrigues(rvec, R);
     return centralPose(R, tvec);
 }
@@ -247,12 +248,12 @@ void accuracy()
     s.render(2.0, 1);
     std::printf("\nPose error against the truth, mean over %d noisy frames (%d valid poses):\n",
                 seeds, valid);
-    for (int k = 0; k < N; ++k)
-        std::printf("  %-58s %.5f deg  %.4f mm\n", names[k], deg[k], mm[k]);
+    for (int k = 0; k < N; ++k) std::printf("  %-58s %.5f deg  %.4f mm\n", names[k], deg[k], mm[k]);
     const double better = std::min(mm[PnPSame], mm[UmeSame]);
-    std::printf("Goal: localizer translation error <= the better reference on the same 2D "
-                "points: %.4f vs %.4f mm (%s)\n",
-                mm[Ours], better, mm[Ours] <= better ? "met" : "not met");
+    std::printf(
+        "Goal: localizer translation error <= the better reference on the same 2D "
+        "points: %.4f vs %.4f mm (%s)\n",
+        mm[Ours], better, mm[Ours] <= better ? "met" : "not met");
 }
 
 }  // namespace
@@ -270,7 +271,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Pose/PoseFinder/256x256 areas (goal 1.67 ms)", BM_PoseFinder)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Pose/OpenCV solvePnP", BM_SolvePnP)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Pose/OpenCV solvePnP", BM_SolvePnP)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Pose/OpenCV triangulatePoints+estimateAffine3D", BM_Umeyama)
         ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);

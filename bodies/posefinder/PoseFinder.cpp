@@ -340,7 +340,8 @@ void PoseFinder::LogPoseFinderState() const
 
     PF_DUMP(" _vEstmTargets.size()= " << _vEstmTargets.size());
     for (std::size_t k = 0; k < _vEstmTargets.size(); ++k)
-        PF_DUMP("   [" << static_cast<long>(k) << "] "
+        if (_vEstmTargets[k] != nullptr)
+            PF_DUMP("   [" << static_cast<long>(k) << "] "
                        << "X= " << _vEstmTargets[k][0] << " Y= " << _vEstmTargets[k][1]
                        << " Z= " << _vEstmTargets[k][2]);
     PF_DUMP(" _vIsEstmTargetInPlanes.size()= " << _vIsEstmTargetInPlanes.size());

@@ -25,8 +25,7 @@ namespace {
 Vector movedBy(const MatrixTH& m, const Vector& p)
 {
     Vector out(3);
-    for (int r = 0; r < 3; ++r)
-        out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + m[r][3];
+    for (int r = 0; r < 3; ++r) out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + m[r][3];
     return out;
 }
 
@@ -178,12 +177,13 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
             const double z = _bUseReferentialCam0 ? movedBy(Tc, B[j])[2] : B[j][2];
             const double threshold = occultationThreshold(z);
             if (d > threshold) {
-                LOG4CPLUS_WARN(g_poseFinderLogger, "computePoseAndRms(" << body.getId() << ") target "
-                                                   << idOf[j] << "occulted (distance is " << d
-                                                   << " at " << z << " threshold= " << threshold
-                                                   << ")");
+                LOG4CPLUS_WARN(g_poseFinderLogger, "computePoseAndRms("
+                                                       << body.getId() << ") target " << idOf[j]
+                                                       << "occulted (distance is " << d << " at "
+                                                       << z << " threshold= " << threshold << ")");
                 if (_vOccultation[numRB]) eval.hasOccultation(true);
-                eval.setTgtStatus(static_cast<unsigned int>(idOf[j]), Rb::RBEval::TgtStatusOcculted);
+                eval.setTgtStatus(static_cast<unsigned int>(idOf[j]),
+                                  Rb::RBEval::TgtStatusOcculted);
                 break;
             }
         }
@@ -193,9 +193,8 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     fit.init(A.data(), B.data(), static_cast<int>(n), nullptr, true);
     // The resection works in camera 0's frame.
     MatrixTH P = _bUseReferentialCam0 ? fit : MatrixTH(MatrixTH(Tc.inverse()) * fit);
-    const Vector residuals =
-        vis::collinear_resection(obs0, obs1, _vCamParams[0], _vCamParams[1], _vStereoParams,
-                                 nominal, P);
+    const Vector residuals = vis::collinear_resection(obs0, obs1, _vCamParams[0], _vCamParams[1],
+                                                      _vStereoParams, nominal, P);
     P = MatrixTH(Tc * P);
 
     if (g_poseFinderLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL))
@@ -245,7 +244,7 @@ bool PoseFinder::poseOfBody(unsigned int k, const std::map<int, int>& solution)
     } catch (const std::exception& e) {
         // One body's failure does not cost the others theirs.
         LOG4CPLUS_ERROR(g_poseFinderLogger, "computePoseAndRms(" << _vRigidBodies[k]->getId()
-                                            << ") failed: " << e.what());
+                                                                 << ") failed: " << e.what());
         _vRbEval[k].setPoseValid(false);
         return false;
     }
@@ -335,7 +334,8 @@ void PoseFinder::identificationPass(bool usePlanes)
         std::map<int, int>& m = refined[s];
         if (usePlanes) {
             for (auto& e : m)
-                if (e.second >= 0) e.second = static_cast<int>(targetOf[static_cast<unsigned>(e.second)]);
+                if (e.second >= 0)
+                    e.second = static_cast<int>(targetOf[static_cast<unsigned>(e.second)]);
         } else if (_bPlaneControl) {
             unsigned int inPlanes = 0;
             for (const auto& e : m)
@@ -378,7 +378,8 @@ void PoseFinder::identification()
         bool usePlanes = _bPlaneControl;
         if (usePlanes) {
             unsigned int inPlanes = 0;
-            for (unsigned int e = 0; e < _nbTriangTargets; ++e) inPlanes += _vIsEstmTargetInPlanes[e];
+            for (unsigned int e = 0; e < _nbTriangTargets; ++e)
+                inPlanes += _vIsEstmTargetInPlanes[e];
             if (inPlanes < 3) usePlanes = false;
         }
         identificationPass(usePlanes);
@@ -464,7 +465,8 @@ unsigned int PoseFinder::applyValidateOrientation(const std::string& idRb)
 
 void PoseFinder::checkBodyTarget(unsigned int k, int rbTargetId) const
 {
-    if (!_vRigidBodies[k]->testTargetExistence(rbTargetId)) POSEFINDER_THROW("Id target not valid!");
+    if (!_vRigidBodies[k]->testTargetExistence(rbTargetId))
+        POSEFINDER_THROW("Id target not valid!");
 }
 
 bool PoseFinder::isRbIdentified(const std::string& idRb)
@@ -531,8 +533,8 @@ void PoseFinder::getRbIdentifiedTargetPair(const std::string& idRb, unsigned cha
 void PoseFinder::getRbOrientationValidTargetPair(const std::string& idRb, unsigned char indImg,
                                                  int rbTargetId, unsigned int& blobIdx)
 {
-    PF_TRACE("getRbOrientationValidTargetPair(idRb=" << idRb << ", indImg="
-                                                     << static_cast<int>(indImg)
+    PF_TRACE("getRbOrientationValidTargetPair(idRb=" << idRb
+                                                     << ", indImg=" << static_cast<int>(indImg)
                                                      << ", index=" << rbTargetId << ", ...)");
     if (indImg > 1) POSEFINDER_THROW(" Id. image not valid! ");
     const unsigned int k = applyValidateOrientation(idRb);

@@ -183,8 +183,8 @@ unsigned int PoseFinder::getCorrespBlobIdx(unsigned long nCoupleIdx, unsigned ch
     PF_TRACE("getCorrespBlobIdx(nCoupleIdx=" << nCoupleIdx << ", imgId=" << static_cast<int>(imgId)
                                              << ")");
     checkCouple(imgId, nCoupleIdx, imgId > 1 ? 0 : _vFromCoupleToSubPixel[imgId].size());
-    return fromSubPixelToRough(imgId,
-                               static_cast<unsigned int>(_vFromCoupleToSubPixel[imgId][nCoupleIdx]));
+    return fromSubPixelToRough(
+        imgId, static_cast<unsigned int>(_vFromCoupleToSubPixel[imgId][nCoupleIdx]));
 }
 
 Vector PoseFinder::getPairedTarget2D(unsigned char imgId, unsigned long nCoupleIdx)
@@ -248,8 +248,7 @@ const Vector& PoseFinder::correctedPoint(const std::vector<Vector>* lists, unsig
     return lists[imgId][k];
 }
 
-void PoseFinder::get2DTargetAfterDistorsion(unsigned char imgId, unsigned int index,
-                                            Vector& target)
+void PoseFinder::get2DTargetAfterDistorsion(unsigned char imgId, unsigned int index, Vector& target)
 {
     target = correctedPoint(_vPoint2DAfterDisto, imgId, index, "get2DTargetAfterDistorsion");
 }
@@ -314,8 +313,7 @@ void PoseFinder::setReferentialOnCam0(bool refCam0)
     _statusIdentification.reset(1).reset(2).reset(3);
 }
 
-void PoseFinder::setSensorCompensation(
-    boost::shared_ptr<ttool::CorrectTemperatureXYZ> compensation)
+void PoseFinder::setSensorCompensation(boost::shared_ptr<ttool::CorrectTemperatureXYZ> compensation)
 {
     PF_TRACE("setSensorCompensation(...)");
     if (!compensation) POSEFINDER_THROW("Temperature 3D Compensation Parameters are not Defined!");
@@ -357,61 +355,77 @@ void PoseFinder::triangulation()
         std::ostringstream header;
         header << "  Cple i";
         for (int i = 0; i < 2; ++i)
-            header << " Img " << i << " : " << "U from" << " --> " << "U corr" << " --> "
-                   << "U undist" << " " << "V from" << " --> " << "V corr" << " --> "
+            header << " Img " << i << " : "
+                   << "U from"
+                   << " --> "
+                   << "U corr"
+                   << " --> "
+                   << "U undist"
+                   << " "
+                   << "V from"
+                   << " --> "
+                   << "V corr"
+                   << " --> "
                    << "V undist";
         LOG4CPLUS_TRACE(status, header.str());
     }
 
     unsigned int j = 0;
-    for (unsigned int c = 0; c < n; ++c) {
-        const Vector* input[2];
-        for (int i = 0; i < 2; ++i) {
-            input[i] = &_vPoint2DAfterDisto[i][_vFromCoupleToSubPixel[i][c]];
-            Vector p(2);
-            p[0] = (*input[i])[0];
-            p[1] = (*input[i])[1];
-            _vCouple2D[i][c] = p;
-        }
-        Vector P(3);
-        if (_vParallax[j].size() != 3) _vParallax[j] = Vector(3);
-        const bool met = _pTempCorrectionXYZ->correct(_vCouple2D[0][c], _vCouple2D[1][c], P,
-                                                      _vParallax[j]);
-        // A NaN length fails the comparison and rejects.
-        if (met && _vParallax[j].length() < _parallaxThreshold) {
-            double corr[2][2];
+    try {
+        for (unsigned int c = 0; c < n; ++c) {
+            const Vector* input[2];
             for (int i = 0; i < 2; ++i) {
-                Vector& p = _vCouple2D[i][c];
-                corr[i][0] = p[0];
-                corr[i][1] = p[1];
-                vis::unDisto(_vCamParams[i], p[0], p[1]);
+                input[i] = &_vPoint2DAfterDisto[i][_vFromCoupleToSubPixel[i][c]];
+                Vector p(2);
+                p[0] = (*input[i])[0];
+                p[1] = (*input[i])[1];
+                _vCouple2D[i][c] = p;
             }
-            if (statusTrace) {
-                std::ostringstream line;
-                line << "  Cple " << c;
-                for (int i = 0; i < 2; ++i)
-                    line << " Img " << i << " : " << (*input[i])[0] << " --> " << corr[i][0]
-                         << " --> " << _vCouple2D[i][c][0] << " " << (*input[i])[1] << " --> "
-                         << corr[i][1] << " --> " << _vCouple2D[i][c][1];
-                LOG4CPLUS_TRACE(status, line.str());
+            Vector P(3);
+            if (_vParallax[j].size() != 3) _vParallax[j] = Vector(3);
+            const bool met =
+                _pTempCorrectionXYZ->correct(_vCouple2D[0][c], _vCouple2D[1][c], P, _vParallax[j]);
+            // A NaN length fails the comparison and rejects.
+            if (met && _vParallax[j].length() < _parallaxThreshold) {
+                double corr[2][2];
+                for (int i = 0; i < 2; ++i) {
+                    Vector& p = _vCouple2D[i][c];
+                    corr[i][0] = p[0];
+                    corr[i][1] = p[1];
+                    vis::unDisto(_vCamParams[i], p[0], p[1]);
+                }
+                if (statusTrace) {
+                    std::ostringstream line;
+                    line << "  Cple " << c;
+                    for (int i = 0; i < 2; ++i)
+                        line << " Img " << i << " : " << (*input[i])[0] << " --> " << corr[i][0]
+                             << " --> " << _vCouple2D[i][c][0] << " " << (*input[i])[1] << " --> "
+                             << corr[i][1] << " --> " << _vCouple2D[i][c][1];
+                    LOG4CPLUS_TRACE(status, line.str());
+                }
+                const Vector central = moved(Tc, P);
+                if (_bPlaneControl)
+                    _vIsEstmTargetInPlanes[j] =
+                        central[2] >= _fNearPlane && central[2] <= _fFarPlane;
+                _isCoupleTriangulated[c] = true;
+                const Vector& kept = _bUseReferentialCam0 ? P : central;
+                _vEstmTargets[j] = new double[3]{kept[0], kept[1], kept[2]};
+                if (!_bUseReferentialCam0) _vParallax[j] = rotated(Tc, _vParallax[j]);
+                _vFromCoupleTo3D[c] = j;
+                _vFrom3DToCouple[j] = c;
+                ++j;
+            } else {
+                if (statusTrace)
+                    LOG4CPLUS_TRACE(status, "  Cple " << c << " Img 0 : " << (*input[0])[0] << " "
+                                                      << (*input[0])[1] << " Img 1 : "
+                                                      << (*input[1])[0] << " " << (*input[1])[1]);
+                _isCoupleTriangulated[c] = false;
             }
-            const Vector central = moved(Tc, P);
-            if (_bPlaneControl)
-                _vIsEstmTargetInPlanes[j] = central[2] >= _fNearPlane && central[2] <= _fFarPlane;
-            _isCoupleTriangulated[c] = true;
-            const Vector& kept = _bUseReferentialCam0 ? P : central;
-            _vEstmTargets[j] = new double[3]{kept[0], kept[1], kept[2]};
-            if (!_bUseReferentialCam0) _vParallax[j] = rotated(Tc, _vParallax[j]);
-            _vFromCoupleTo3D[c] = j;
-            _vFrom3DToCouple[j] = c;
-            ++j;
-        } else {
-            if (statusTrace)
-                LOG4CPLUS_TRACE(status, "  Cple " << c << " Img 0 : " << (*input[0])[0] << " "
-                                                  << (*input[0])[1] << " Img 1 : "
-                                                  << (*input[1])[0] << " " << (*input[1])[1]);
-            _isCoupleTriangulated[c] = false;
         }
+    } catch (...) {
+        // No half-made target list: the stage runs again from scratch.
+        freeEstmTargets();
+        throw;
     }
     _nbTriangTargets = j;
     _vParallax.resize(j);

@@ -91,11 +91,12 @@ TEST(PoseFinderBodies, ReflectionsAndHiddenTargetsAreNeverTakenForTargets)
             const int hiddenId = ids[ids.size() - 1 - h];
             EXPECT_FALSE(pf.isRbTargetIdentified("probe", hiddenId));
             unsigned int blob = 0;
-            EXPECT_TRUE(raises<PFE>([&] { pf.getRbIdentifiedTargetPair("probe", 0, hiddenId, blob); },
-                                    " The Target has not been identified "));
-            EXPECT_TRUE(raises<PFE>(
-                [&] { pf.getRbOrientationValidTargetPair("probe", 1, hiddenId, blob); },
-                " The Target has not been validated "));
+            EXPECT_TRUE(
+                raises<PFE>([&] { pf.getRbIdentifiedTargetPair("probe", 0, hiddenId, blob); },
+                            " The Target has not been identified "));
+            EXPECT_TRUE(
+                raises<PFE>([&] { pf.getRbOrientationValidTargetPair("probe", 1, hiddenId, blob); },
+                            " The Target has not been validated "));
         }
     }
 }
@@ -110,9 +111,10 @@ TEST(PoseFinderBodies, EachStageRunsOncePerFrame)
     scene.render();
     Probe pf;
     calibrate(pf, scene);
-    const char* stages[] = {"detection2D(imgId=0)", "detection2D(imgId=1)",
-                            "detectionGaussModelSP(imgId=0)", "pairing2D2D()", "triangulation()",
-                            "identification()", "validateOrientation()", "validateRbPose()"};
+    const char* stages[] = {
+        "detection2D(imgId=0)",  "detection2D(imgId=1)", "detectionGaussModelSP(imgId=0)",
+        "pairing2D2D()",         "triangulation()",      "identification()",
+        "validateOrientation()", "validateRbPose()"};
     auto readAll = [&] {
         MatrixTH pose;
         double rms;
@@ -182,7 +184,8 @@ TEST(PoseFinderBodies, ChecksOfTheBodyGetters)
         bare.setCameraParams(1, stereohead::cameraParams(1));
         bare.setCamerasRigidTransform(stereohead::stereoTx());
         bare.setImages(scene.frame->image[0].get(), scene.frame->image[1].get());
-        EXPECT_TRUE(raises<PFE>([&] { bare.isTargetIdentified(0, 0); }, " setRigidBodies is not done!"));
+        EXPECT_TRUE(
+            raises<PFE>([&] { bare.isTargetIdentified(0, 0); }, " setRigidBodies is not done!"));
         Vector roi(1);
         EXPECT_TRUE(raises<PFE>([&] { Probe().computeStiffsetROI("probe", 0, roi); },
                                 " Id image not defined!"));
@@ -208,12 +211,14 @@ TEST(PoseFinderBodies, ChecksOfTheBodyGetters)
         const char* message;
     } cases[] = {
         {"isRbIdentified", [&] { pf.isRbIdentified("x"); }, "Id. rigid body not exists !"},
-        {"isRbOrientationValid", [&] { pf.isRbOrientationValid("x"); }, "Id. rigid body not exists !"},
+        {"isRbOrientationValid", [&] { pf.isRbOrientationValid("x"); },
+         "Id. rigid body not exists !"},
         {"isRbPoseValid", [&] { pf.isRbPoseValid("x"); }, "Id. rigid body not exists !"},
         {"getRbPose", [&] { pf.getRbPose("x", pose); }, "Id. rigid body not exists !"},
         {"getRbAngleNormalAxis", [&] { pf.getRbAngleNormalAxis("x", 0, 1, angle); },
          "Id. rigid body not exists !"},
-        {"isRbTargetIdentified", [&] { pf.isRbTargetIdentified("probe", 99); }, "Id target not valid!"},
+        {"isRbTargetIdentified", [&] { pf.isRbTargetIdentified("probe", 99); },
+         "Id target not valid!"},
         {"isRbTargetOrientationValid", [&] { pf.isRbTargetOrientationValid("probe", 99); },
          "Id target not valid!"},
         {"pair by id, image", [&] { pf.getRbIdentifiedTargetPair("probe", 2, ids[0], blob); },
@@ -226,7 +231,8 @@ TEST(PoseFinderBodies, ChecksOfTheBodyGetters)
          " Id. image not valid! "},
         {"pair by blob, stray", [&] { pf.getRbIdentifiedTargetPair(0, stray, id, target); },
          "target not identified"},
-        {"valid pair by blob, stray", [&] { pf.getRbOrientationValidTargetPair(0, stray, id, target); },
+        {"valid pair by blob, stray",
+         [&] { pf.getRbOrientationValidTargetPair(0, stray, id, target); },
          "target orientation is not valid"},
         {"isTargetIdentified, index", [&] { pf.isTargetIdentified(0, blobs0); },
          "invalid target index!"},
@@ -234,7 +240,8 @@ TEST(PoseFinderBodies, ChecksOfTheBodyGetters)
          " Id. image not valid! "},
         {"ROI image", [&] { pf.computeStiffsetROI("x", 2, roi); }, " Id image is not valid!"},
         {"ROI body", [&] { pf.computeStiffsetROI("x", 0, roi); }, "Id. rigid body not exists !"},
-        {"grey level image", [&] { pf.getStiffsetMeanGreyLevel("x", 2); }, " Id image is not valid!"},
+        {"grey level image", [&] { pf.getStiffsetMeanGreyLevel("x", 2); },
+         " Id image is not valid!"},
         {"grey level body", [&] { pf.getStiffsetMeanGreyLevel("x", 1); },
          "Id. rigid body not exists !"},
     };
@@ -272,7 +279,8 @@ TEST(PoseFinderBodies, TooFewTargetsIdentifiesNothing)
     MatrixTH pose;
     double rms = 0, angle = 0;
     Vector roi;
-    EXPECT_TRUE(raises<PFE>([&] { pf.getRbPose("probe", pose); }, "The Rigid Body is not identified!"));
+    EXPECT_TRUE(
+        raises<PFE>([&] { pf.getRbPose("probe", pose); }, "The Rigid Body is not identified!"));
     EXPECT_TRUE(raises<PFE>([&] { pf.getRbRms("probe", rms); }, "Rigid Body not identified"));
     EXPECT_TRUE(raises<PFE>([&] { pf.getRbAngleNormalAxis("probe", 0, 1, angle); },
                             "Rigid body not identified !"));
@@ -340,10 +348,12 @@ TEST(PoseFinderBodies, OccultedTargetByDepth)
         testsupport::LogCapture log("PoseFinder");
         ASSERT_TRUE(pf.isRbOrientationValid("probe")) << c.z;
         EXPECT_EQ(pf.isRbPoseValid("probe"), c.valid) << c.z;
-        EXPECT_EQ(pf.getRbEval("probe").getTgtStatus(3) == Rb::RBEval::TgtStatusOcculted, c.occulted)
+        EXPECT_EQ(pf.getRbEval("probe").getTgtStatus(3) == Rb::RBEval::TgtStatusOcculted,
+                  c.occulted)
             << c.z;
         EXPECT_EQ(pf.getRbEval("probe").hasNoOccultation(), !(c.occulted && c.occultationSwitch));
-        EXPECT_EQ(log.contains("computePoseAndRms(probe) target 3occulted (distance is "), c.occulted);
+        EXPECT_EQ(log.contains("computePoseAndRms(probe) target 3occulted (distance is "),
+                  c.occulted);
     }
 }
 

@@ -104,8 +104,8 @@ TEST(PoseFinderPairing, ChecksAndFailures)
                             " setCameraParams for camera 0 is not done!"));
     pf.setCameraParams(0, stereohead::cameraParams(0));
     pf.setCameraParams(1, stereohead::cameraParams(1));
-    EXPECT_TRUE(raises<PFE>([&] { pf.getNb2DTargetsCouples(); },
-                            " setCamerasRigidTransform is not done!"));
+    EXPECT_TRUE(
+        raises<PFE>([&] { pf.getNb2DTargetsCouples(); }, " setCamerasRigidTransform is not done!"));
     pf.setCamerasRigidTransform(stereohead::stereoTx());
 
     // An image without targets: no couple, one empty list per target.
@@ -124,8 +124,10 @@ TEST(PoseFinderPairing, ChecksAndFailures)
         {"getPairedTarget2D image", [&] { pf.getPairedTarget2D(2, 0); }, "invalid image index"},
         {"getEpipolarError", [&] { pf.getEpipolarError(1, 0); }, "invalid couple index"},
         {"getEpLine", [&] { pf.getEpLine(0, 0, a0, b0, c0); }, "invalid couple index"},
-        {"getNbPairedTargets image", [&] { pf.getNbPairedTargets(2, 0); }, " Id. image is not valid!"},
-        {"getNbPairedTargets blob", [&] { pf.getNbPairedTargets(0, 3); }, "Id. taget is not valid!"},
+        {"getNbPairedTargets image", [&] { pf.getNbPairedTargets(2, 0); },
+         " Id. image is not valid!"},
+        {"getNbPairedTargets blob", [&] { pf.getNbPairedTargets(0, 3); },
+         "Id. taget is not valid!"},
         {"getPairedTargets blob",
          [&] {
              std::vector<unsigned int> v;
@@ -280,9 +282,9 @@ TEST_F(ProbeFrame, TrueCouplesTriangulateToTheirPoints)
     for (unsigned int j = 0; j < pf._nbTriangTargets; ++j)
         EXPECT_EQ(pf._vFromCoupleTo3D[pf._vFrom3DToCouple[j]], j);
     const long c0 = coupleOf(0), c1 = coupleOf(1);
-    EXPECT_TRUE(raises<PFE>([&] { pf.getCoupleIdx(pf.getCorrespBlobIdx(c0, 0),
-                                                  pf.getCorrespBlobIdx(c1, 1)); },
-                            "targets are not paired"));
+    EXPECT_TRUE(raises<PFE>(
+        [&] { pf.getCoupleIdx(pf.getCorrespBlobIdx(c0, 0), pf.getCorrespBlobIdx(c1, 1)); },
+        "targets are not paired"));
     Vector l;
     EXPECT_TRUE(raises<PFE>([&] { pf.getRetroProjLine(2, 0, l); }, "invalid image index"));
     EXPECT_TRUE(raises<PFE>([&] { pf.getRetroProjLine(0, 1000, l); }, "invalid couple index"));
@@ -296,8 +298,8 @@ TEST_F(ProbeFrame, ModelIsMandatory)
     fresh.setCameraParams(1, stereohead::cameraParams(1));
     fresh.setCamerasRigidTransform(stereohead::stereoTx());
     fresh.setImages(scene.frame->image[0].get(), scene.frame->image[1].get());
-    EXPECT_TRUE(raises<PFE>([&] { fresh.getNbTargetsTriangulation(); },
-                            "Triangulation model missing !"));
+    EXPECT_TRUE(
+        raises<PFE>([&] { fresh.getNbTargetsTriangulation(); }, "Triangulation model missing !"));
     EXPECT_FALSE(fresh._statusTriangulation.test(0));
     EXPECT_TRUE(raises<PFE>([&] { fresh.setSensorCompensation({}); },
                             "Temperature 3D Compensation Parameters are not Defined!"));
@@ -313,7 +315,8 @@ TEST_F(ProbeFrame, ParallaxThresholdIsStrict)
     const double length = parallax.length();
     pf.setParallaxThreshold(length);
     EXPECT_FALSE(pf.isTargetsCoupleTriangulated(c));
-    EXPECT_TRUE(raises<PFE>([&] { pf.get3DTargetPosition(c, parallax); }, "target not triangulated"));
+    EXPECT_TRUE(
+        raises<PFE>([&] { pf.get3DTargetPosition(c, parallax); }, "target not triangulated"));
     EXPECT_TRUE(raises<PFE>([&] { pf.isTargetsCoupleOutOfPlanes(c); }, "target not triangulated"));
     pf.setParallaxThreshold(std::nextafter(length, 1.0));
     EXPECT_TRUE(pf.isTargetsCoupleTriangulated(c));

@@ -81,9 +81,8 @@ TEST(PoseFinderPose, NoiseFreeFrameGivesTheTruePoseInBothFrames)
             for (unsigned int b = 0; b < pf.getNbBlobs(img); ++b) {
                 const int spot = spotOf(pf, scene, img, b);
                 ASSERT_GE(spot, 0);
-                const int truth = scene.truth.size() > static_cast<std::size_t>(spot)
-                                      ? scene.truth[spot]
-                                      : -1;
+                const int truth =
+                    scene.truth.size() > static_cast<std::size_t>(spot) ? scene.truth[spot] : -1;
                 EXPECT_EQ(pf.isTargetIdentified(img, b), truth != -1) << int(img) << " " << b;
                 if (truth == -1) continue;
                 std::string id;
