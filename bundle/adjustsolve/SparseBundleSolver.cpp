@@ -487,6 +487,16 @@ void SparseBundleSolver::computeGradient(const SparseResiduals& residuals)
 unsigned int SparseBundleSolver::computeMinorCov()
 {
     formReducedSystem();
+    // Where no singular value of S would be cut, S^+ = S^-1 at full rank.
+    const RankDeficiencyPolicy policy = getRankDeficiencyPolicy();
+    const unsigned int m = _pReduced->nbMinorValues;
+    if (m > 0 && (policy == AUTO_RANK || policy == FULL_RANK)) {
+        Matrix inv(m, m, Matrix::NO_INIT);
+        if (_cholesky.invert(_schur, inv, kCholeskyMinRcond)) {
+            _minorCov = inv;
+            return _uInv.getNbCol() + m;
+        }
+    }
     return pseudoInverseOfSchur();
 }
 

@@ -48,8 +48,9 @@ protected:
 
     void computeHessian();
     void computeGradient(const SparseResiduals& residuals);
-    // U^-1, Y = W^T U^-1, S = V - Y W and the minor covariance S^+; returns
-    // the order of U^-1 plus the rank of S.
+    // U^-1, Y = W^T U^-1, S = V - Y W and the minor covariance S^+ (by
+    // Cholesky where S is well conditioned, S^+ = S^-1 there); returns the
+    // order of U^-1 plus the rank of S.
     unsigned int computeMinorCov();
     // The steps for the gradients with the current U^-1, Y and S^+.
     void computeSteps();

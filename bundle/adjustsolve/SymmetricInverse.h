@@ -26,8 +26,14 @@ bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, do
 class CholeskySolver {
 public:
     bool solve(const Matrix& s, const Vector& b, Vector& x, double minRcond);
+    // inv = s^-1 (m x m already) under the same condition; false, with inv
+    // untouched, otherwise.
+    bool invert(const Matrix& s, Matrix& inv, double minRcond);
 
 private:
+    // The factor of s in _factor when the condition holds.
+    bool factor(const Matrix& s, double minRcond);
+
     std::vector<double> _factor, _work;
     std::vector<int> _iwork;
 };

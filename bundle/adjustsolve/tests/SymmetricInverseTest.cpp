@@ -99,9 +99,9 @@ TEST(SymmetricInverse, MatchesTheSvdPseudoInverse)
         "Invalid nbThresholdedValues, value greater than vector s size");
 }
 
-// The Cholesky solve against the pseudo-inverse: taken for definite matrices
-// well inside the condition bound, refused (x left as it was) for indefinite,
-// singular, badly conditioned and non-finite ones.
+// The Cholesky solve and inverse against the pseudo-inverse: taken for
+// definite matrices well inside the condition bound, refused (the output left
+// as it was) for indefinite, singular, badly conditioned and non-finite ones.
 TEST(SymmetricInverse, CholeskySolveOnlyWhereThePseudoInverseCutsNothing)
 {
     struct Case {
@@ -129,8 +129,12 @@ TEST(SymmetricInverse, CholeskySolveOnlyWhereThePseudoInverseCutsNothing)
         Vector x(m, Vector::ZERO);
         x[0] = 42.0;
         ASSERT_EQ(solver.solve(s, b, x, minRcond), c.solves);
+        Matrix chol(m, m, Matrix::ZERO);
+        chol[0][0] = 42.0;
+        ASSERT_EQ(solver.invert(s, chol, minRcond), c.solves);
         if (!c.solves) {
             EXPECT_EQ(x[0], 42.0);
+            EXPECT_EQ(chol[0][0], 42.0);
             continue;
         }
         Matrix inv(m, m, Matrix::ZERO);
@@ -138,12 +142,20 @@ TEST(SymmetricInverse, CholeskySolveOnlyWhereThePseudoInverseCutsNothing)
         ASSERT_TRUE(opt::symmetricPseudoInverse(s, inv, rank, -1.0, 0));
         EXPECT_EQ(rank, m);
         const Vector ref = inv * b;
-        double scale = 0.0;
+        double scale = 0.0, invScale = 0.0;
         for (unsigned int i = 0; i < m; ++i) scale = std::max(scale, std::fabs(ref[i]));
+        for (unsigned int i = 0; i < m * m; ++i)
+            invScale = std::max(invScale, std::fabs(inv.data()[i]));
         const double cond = *std::max_element(c.values.begin(), c.values.end()) /
                             *std::min_element(c.values.begin(), c.values.end());
-        for (unsigned int i = 0; i < m; ++i)
+        for (unsigned int i = 0; i < m; ++i) {
             EXPECT_NEAR(x[i], ref[i], 100 * cond * 2.2e-16 * scale) << i;
+            for (unsigned int j = 0; j < m; ++j) {
+                EXPECT_NEAR(chol[i][j], inv[i][j], 100 * cond * 2.2e-16 * invScale)
+                    << i << ", " << j;
+                EXPECT_EQ(chol[i][j], chol[j][i]);
+            }
+        }
     }
 
     // Non-finite elements, and the empty system.
