@@ -8,12 +8,14 @@
 #include <cstring>
 #include <iomanip>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "cameras/CamfeedError.h"
 #include "cameras/FlyCapVideoServer.h"
+#include "cameras/ImageSample.h"
 #include "cameras/ImagesBuffer.h"
 #include "platform/pixops/IImage.h"
 #include "platform/win/LastError.h"
@@ -53,6 +55,10 @@ constexpr unsigned long kGpioDirectionReg = 0xF0F011F8;
 constexpr unsigned long kUserMemorySizeReg = 0xF0F01240;
 constexpr unsigned long kUserMemoryWindowReg = 0xF0F01244;
 constexpr unsigned long kFrameInfoReg = 0xF0F012F8;
+constexpr unsigned long kInfoTimeStamp = 0x001;
+constexpr unsigned long kInfoGainShutter = 0x006;
+constexpr unsigned long kInfoFrameCounter = 0x040;
+constexpr unsigned long kInfoGpio = 0x100;
 constexpr unsigned long kExtendedVersionReg = 0xF0F01F60;
 
 const char* boolText(bool b)
@@ -75,8 +81,9 @@ std::string hex(unsigned long v)
 }  // namespace
 
 // The scope trace of an operation; its text is composed only when tracing.
-#define FC_TRACE(args) \
-    SCOPE_TRACE(fcTracer_, g_CamfeedLogger, "FlyCapCamera::" << args << "; (portId=" << _nPortIdx << ")")
+#define FC_TRACE(args)                      \
+    SCOPE_TRACE(fcTracer_, g_CamfeedLogger, \
+                "FlyCapCamera::" << args << "; (portId=" << _nPortIdx << ")")
 
 #define FC_RAISE(message)                  \
     do {                                   \
@@ -109,6 +116,13 @@ IEEECameraPixelFormat fromFcPixFormat(std::uint32_t fc)
         default:
             raise(__LINE__, "support for this pixel format is not implemented in this class yet");
     }
+}
+
+// IMAGE_SIZE of the Format_7 block: width in the upper half, height in the
+// lower one.
+unsigned long imageSizeValue(std::uint32_t width, std::uint32_t height)
+{
+    return static_cast<unsigned long>((width & 0xFFFF) << 16 | (height & 0xFFFF));
 }
 
 }  // namespace
@@ -222,9 +236,10 @@ FlyCapCamera::~FlyCapCamera()
     destroyWindow();
     const FlyCaptureError e = flycaptureDestroyContext(_fcContext);
     if (e != FLYCAPTURE_OK)
-        LOG4CPLUS_ERROR(g_CamfeedLogger, "cam guid #0x" << getUniqueId().to_string()
-                                                        << "; flycaptureDestroyContext(_fcContext): "
-                                                        << flycaptureErrorToString(e));
+        LOG4CPLUS_ERROR(g_CamfeedLogger, "cam guid #0x"
+                                             << getUniqueId().to_string()
+                                             << "; flycaptureDestroyContext(_fcContext): "
+                                             << flycaptureErrorToString(e));
 }
 
 void FlyCapCamera::init()
@@ -262,13 +277,14 @@ void FlyCapCamera::init()
     writeRegister(0xF0F00604, v & 0x1FFFFFFFu);
     writeRegister(_nFormat7CsrBase + 0x08, 0);
     _xImgOffset = _yImgOffset = 0;
-    writeRegister(_nFormat7CsrBase + 0x0C, _yMaxImgSz & 0xFFFF);
+    writeRegister(_nFormat7CsrBase + 0x0C, imageSizeValue(_xMaxImgSz, _yMaxImgSz));
     _xImgSz = _xMaxImgSz;
     _yImgSz = _yMaxImgSz;
     _bInitialized = true;
 
     setPixelFormat((_nPixFormats & FLYCAPTURE_MONO8) ? pf_yMono : pf_yMono16);
     updatePacketInfo();
+    readRegister(_nFormat7CsrBase + 0x44, v);
     writeRegister(_nFormat7CsrBase + 0x44, _fcPacketInfo.maxBytesPerPacket << 16);
     _nPacketSz = static_cast<std::int32_t>(_fcPacketInfo.maxBytesPerPacket);
 
@@ -278,7 +294,9 @@ void FlyCapCamera::init()
     // Auto exposure and shutter manual at their values, gain manual at 0 dB.
     float fExposure = 0.0f, fShutter = 0.0f, fGain = 0.0f;
     checkedCall(
-        [&] { return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure); },
+        [&] {
+            return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure);
+        },
         "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure)", 1,
         false);
     checkedCall(
@@ -305,8 +323,8 @@ void FlyCapCamera::init()
                 "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_GAIN, &fGain)", 1, false);
     checkedCall(
         [&] {
-            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true,
-                                                    false, 0.0f);
+            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true, false,
+                                                    0.0f);
         },
         "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true, false, .0)", 1,
         false);
@@ -407,6 +425,35 @@ void unlockAllAndStop(FlyCaptureContext context)
 
 }  // namespace
 
+namespace {
+
+const char* onOff(bool on)
+{
+    return on ? "ON" : "OFF";
+}
+
+// The stream logger's line of one grabbed image, with what it carries.
+std::string streamLine(unsigned short port, const ImageSample& sample)
+{
+    std::ostringstream line;
+    line << "acquiFunction; new image grabbed; portId = " << port
+         << ";\timgId = " << sample.getIdx() << ";\tframeCounter = " << sample.getIdx()
+         << ";\tsw date = " << sample.getSWDate();
+    double hwDate = 0.0;
+    if (sample.getHWDate(hwDate)) line << ";\thw date = " << hwDate;
+    unsigned long shutter = 0;
+    if (sample.getShutter(shutter)) line << ";\t shutter = " << shutter;
+    long gain = 0;
+    if (sample.getGain(gain)) line << ";\t gain = " << gain;
+    bool on = false;
+    if (sample.getTriggerStatus(on)) line << ";\t extTrigger: " << onOff(on);
+    if (sample.getStrobeOutStatus(0, on)) line << ";\t strobe0: " << onOff(on);
+    if (sample.getStrobeOutStatus(1, on)) line << ";\t strobe1: " << onOff(on);
+    return line.str();
+}
+
+}  // namespace
+
 // Wraps each newest SDK frame, pixels in place, into a sample of the image
 // buffer; the frame's SDK buffer stays locked until the buffer drops the
 // sample and hands its index back.
@@ -424,9 +471,9 @@ win::DWORD FlyCapCamera::acquiFunction()
                     checkedCall([&] { return flycaptureUnlockAll(_fcContext); },
                                 "flycaptureUnlockAll(pCam->_fcContext)");
                 } else {
-                    LOG4CPLUS_TRACE(g_CamfeedLogger, "camera #" << _nPortIdx
-                                                                << "; flycaptureUnlock(nBufferId="
-                                                                << p);
+                    LOG4CPLUS_TRACE(g_CamfeedLogger, "camera #"
+                                                         << _nPortIdx
+                                                         << "; flycaptureUnlock(nBufferId=" << p);
                     checkedCall([&] { return flycaptureUnlock(_fcContext, p); },
                                 "flycaptureUnlock(pCam->_fcContext, nStartBufId+i)");
                 }
@@ -452,7 +499,8 @@ win::DWORD FlyCapCamera::acquiFunction()
             boost::shared_ptr<ImageSample> sample(new ImageSample);
             sample->setSWDate(isVideoServerAllocated() ? getChrono() : 0.0);
             sample->setIdx(++_nImgIdx);
-            sample->setParam(reinterpret_cast<void*>(static_cast<std::uintptr_t>(image.bufferIndex)));
+            sample->setParam(
+                reinterpret_cast<void*>(static_cast<std::uintptr_t>(image.bufferIndex)));
             sample->deleteImgBufferOnDestruction(false);
             sample->resetShutter();
             sample->resetGain();
@@ -468,14 +516,10 @@ win::DWORD FlyCapCamera::acquiFunction()
             else
                 FC_RAISE("invalid pixel format");
             sample->setImage(new IImage(image.pData, ISize(image.columns, image.rows), type));
+            readFrameInfo(sample);
 
-            if (g_CamfeedStreamLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL)) {
-                std::ostringstream line;
-                line << "acquiFunction; new image grabbed; portId = " << _nPortIdx
-                     << ";\timgId = " << sample->getIdx() << ";\tframeCounter = "
-                     << sample->getIdx() << ";\tsw date = " << sample->getSWDate();
-                LOG4CPLUS_INFO(g_CamfeedStreamLogger, line.str());
-            }
+            if (g_CamfeedStreamLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL))
+                LOG4CPLUS_INFO(g_CamfeedStreamLogger, streamLine(_nPortIdx, *sample));
             imagesBuffer().addImage(sample);
 
             if (newImageNotifiedWnd() && win::IsWindow(newImageNotifiedWnd()))
@@ -730,15 +774,9 @@ void FlyCapCamera::setPixelFormat(IEEECameraPixelFormat pf)
     FC_TRACE("setPixelFormat(pf=" << pf << ")");
     checkInitialized();
     if (!isPixelFormatSupported(pf))
-        FC_RAISE("support for this pixel format is not implemented in this class yet");
-    const std::uint32_t previous = _fcPixFormat;
+        FC_RAISE("requested pixel format is not supported by the camera");
     _fcPixFormat = toFcPixFormat(pf);
-    try {
-        updatePacketInfo();
-    } catch (...) {
-        _fcPixFormat = previous;
-        throw;
-    }
+    updatePacketInfo();
 }
 
 IEEECameraPixelFormat FlyCapCamera::getPixelFormat() const
@@ -786,33 +824,31 @@ void FlyCapCamera::setSize(int nWidth, int nHeight)
 {
     FC_TRACE("setSize(nWidth=" << nWidth << ", nHeight=" << nHeight << ")");
     checkInitialized();
-    if (nWidth <= 0 || nHeight <= 0 ||
-        static_cast<std::uint32_t>(nWidth) + _xImgOffset > _xMaxImgSz ||
-        static_cast<std::uint32_t>(nHeight) + _yImgOffset > _yMaxImgSz)
-        FC_RAISE("invalid image size (" << nWidth << "x" << nHeight << " at " << _xImgOffset << ","
-                                        << _yImgOffset << ")");
-    FlyCapturePacketInfo info{0, 0};
-    checkedCall(
-        [&] {
-            return flycaptureGetCustomImagePacketInfo(_fcContext, 0, nWidth, nHeight, _fcPixFormat,
-                                                      &info);
-        },
-        "flycaptureGetCustomImagePacketInfo(_fcContext, 0, static_cast<unsigned long>(nWidth), "
-        "static_cast<unsigned long>(nHeight), _fcPixFormat, &_fcPacketInfo)");
-    const FlyCapturePacketInfo previous = _fcPacketInfo;
-    _fcPacketInfo = info;
-    const std::int32_t packet =
-        std::min<std::int32_t>(_nPacketSz, static_cast<std::int32_t>(info.maxBytesPerPacket));
-    try {
-        checkPacketSzValidity(packet);
-    } catch (...) {
-        _fcPacketInfo = previous;
-        throw;
-    }
-    writeRegister(_nFormat7CsrBase + 0x0C, static_cast<unsigned long>(nHeight) & 0xFFFF);
-    _xImgSz = static_cast<std::uint32_t>(nWidth);
-    _yImgSz = static_cast<std::uint32_t>(nHeight);
-    _nPacketSz = packet;
+    // Unsigned, in 64 bits: a negative size is a huge one and fails the limits.
+    const std::uint64_t width = static_cast<std::uint32_t>(nWidth);
+    const std::uint64_t height = static_cast<std::uint32_t>(nHeight);
+    if (_xImgOffset + width > _xMaxImgSz)
+        FC_RAISE(
+            "invalid image width: xImgOffset + requested width would be greater than max "
+            "allowed img width ("
+            << _xImgOffset << "+" << nWidth << " > " << _xMaxImgSz << ")");
+    if (_yImgOffset + height > _yMaxImgSz)
+        FC_RAISE(
+            "invalid image height: yImgOffset + requested height would be greater than max "
+            "allowed img height ("
+            << _yImgOffset << "+" << nHeight << " > " << _yMaxImgSz << ")");
+    if (_xUnitImgSz != 0 && width % _xUnitImgSz != 0)
+        FC_RAISE("requested width is not a multiple of unit img width ("
+                 << nWidth << " not a multiple of " << _xUnitImgSz << ")");
+    if (_yUnitImgSz != 0 && height % _yUnitImgSz != 0)
+        FC_RAISE("requested height is not a multiple of unit img height ("
+                 << nHeight << " not a multiple of " << _yUnitImgSz << ")");
+    writeRegister(_nFormat7CsrBase + 0x0C, imageSizeValue(static_cast<std::uint32_t>(width),
+                                                          static_cast<std::uint32_t>(height)));
+    _xImgSz = static_cast<std::uint32_t>(width);
+    _yImgSz = static_cast<std::uint32_t>(height);
+    updatePacketInfo();
+    updateShutter();
 }
 
 void FlyCapCamera::getSize(int& x, int& y) const
@@ -909,6 +945,7 @@ void FlyCapCamera::setNbBytesPerPacket(int nPacketSz)
 {
     FC_TRACE("setNbBytesPerPacket(nPacketSz=" << nPacketSz << ")");
     checkInitialized();
+    if (_bAcquiring != 0) FC_RAISE(kAcquiring);
     checkPacketSzValidity(nPacketSz);
     writeRegister(_nFormat7CsrBase + 0x44, static_cast<unsigned long>(nPacketSz) << 16);
     _nPacketSz = nPacketSz;
@@ -989,67 +1026,133 @@ void FlyCapCamera::getNbBytesPerFrame(unsigned long& nbBytes, unsigned long& sec
 // ---------------------------------------------------------------------------
 // Shutter and gain.
 
-void FlyCapCamera::updateShutter()
+void FlyCapCamera::readShutterRange()
 {
-    FC_TRACE("updateShutter()");
-    float fMin = 0.0f, fMax = 0.0f, f = 0.0f;
+    float fMinShutter = 0.0f, fMaxShutter = 0.0f;
     bool bPresent = false;
     checkedCall(
         [&] {
             return flycaptureGetCameraAbsPropertyRange(_fcContext, FLYCAPTURE_SHUTTER, &bPresent,
-                                                       &fMin, &fMax, nullptr, nullptr);
+                                                       &fMinShutter, &fMaxShutter, nullptr,
+                                                       nullptr);
         },
-        "flycaptureGetCameraAbsPropertyRange(_fcContext, FLYCAPTURE_SHUTTER, &bPresent, &fMin, "
-        "&fMax, 0, 0)");
+        "flycaptureGetCameraAbsPropertyRange(_fcContext, FLYCAPTURE_SHUTTER, &bPresent, "
+        "&fMinShutter, &fMaxShutter, 0, 0)");
+    // Milliseconds to whole microseconds; the minimum one above the camera's.
     _bShutterPresent = bPresent;
-    if (!bPresent) return;
-    checkedCall([&] { return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_SHUTTER, &f); },
-                "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_SHUTTER, &fShutter)");
-    // Absolute shutter in milliseconds; the cache in microseconds.
-    _nShutterMin = static_cast<std::uint32_t>(fMin * 1000.0 + 0.5);
-    _nShutterMax = static_cast<std::uint32_t>(fMax * 1000.0 + 0.5);
-    _nShutter = static_cast<std::uint32_t>(f * 1000.0 + 0.5);
+    _nShutterMin = static_cast<std::uint32_t>(static_cast<double>(fMinShutter) * 1000.0 + 1.0);
+    _nShutterMax = static_cast<std::uint32_t>(static_cast<double>(fMaxShutter) * 1000.0);
+}
+
+void FlyCapCamera::clampShutter()
+{
+    if (_nShutter < _nShutterMin)
+        _nShutter = _nShutterMin;
+    else if (_nShutter > _nShutterMax)
+        _nShutter = _nShutterMax;
+}
+
+void FlyCapCamera::updateShutter()
+{
+    FC_TRACE("updateShutter()");
+    readShutterRange();
+    if (_nShutter < _nShutterMin)
+        FC_RAISE("shutter value lower than min shutter allowed (" << _nShutter << " < "
+                                                                  << _nShutterMin << ")");
+    if (_nShutter > _nShutterMax)
+        FC_RAISE("shutter value greater than max shutter allowed (" << _nShutter << " > "
+                                                                    << _nShutterMax << ")");
+    updateMapShutterRawToReal();
+}
+
+void FlyCapCamera::updateMapShutterRawToReal()
+{
+    FC_TRACE("updateMapShutterRawToReal()");
+    checkedCall(
+        [&] {
+            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_SHUTTER, false, true,
+                                                    false, static_cast<float>(_nShutter * .001));
+        },
+        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_SHUTTER, false, true, false, "
+        "static_cast<float>(_nShutter*.001))");
+    std::int32_t rawShutter = 0, dummy = 0;
+    bool bAuto = false;
+    checkedCall(
+        [&] {
+            return flycaptureGetCameraProperty(_fcContext, FLYCAPTURE_SHUTTER, &rawShutter, &dummy,
+                                               &bAuto);
+        },
+        "flycaptureGetCameraProperty(_fcContext, FLYCAPTURE_SHUTTER, &rawShutter, &dummy, &bAuto)");
+    checkedCall(
+        [&] {
+            return flycaptureSetCameraProperty(_fcContext, FLYCAPTURE_SHUTTER, rawShutter, dummy,
+                                               bAuto);
+        },
+        "flycaptureSetCameraProperty(_fcContext, FLYCAPTURE_SHUTTER, rawShutter, dummy, bAuto)");
+    std::lock_guard<win::CriticalSection> lock(_csShutterMap);
+    _mapShutterRawToReal[rawShutter] = _nShutter;
+}
+
+void FlyCapCamera::updateMapGainRawToReal()
+{
+    FC_TRACE("updateMapGainRawToReal()");
+    std::int32_t rawGain = 0, dummy = 0;
+    bool bAuto = false;
+    checkedCall(
+        [&] {
+            return flycaptureGetCameraProperty(_fcContext, FLYCAPTURE_GAIN, &rawGain, &dummy,
+                                               &bAuto);
+        },
+        "flycaptureGetCameraProperty(_fcContext, FLYCAPTURE_GAIN, &rawGain, &dummy, &bAuto)");
+    std::lock_guard<win::CriticalSection> lock(_csGainMap);
+    if (_nGain) _mapGainRawToReal[rawGain] = *_nGain;
 }
 
 void FlyCapCamera::updateGain()
 {
     FC_TRACE("updateGain()");
-    float fMin = 0.0f, fMax = 0.0f, f = 0.0f;
+    float fMinGain = 0.0f, fMaxGain = 0.0f;
     bool bPresent = false;
     checkedCall(
         [&] {
             return flycaptureGetCameraAbsPropertyRange(_fcContext, FLYCAPTURE_GAIN, &bPresent,
-                                                       &fMin, &fMax, nullptr, nullptr);
+                                                       &fMinGain, &fMaxGain, nullptr, nullptr);
         },
-        "flycaptureGetCameraAbsPropertyRange(_fcContext, FLYCAPTURE_GAIN, &bPresent, &fMin, "
-        "&fMax, 0, 0)");
+        "flycaptureGetCameraAbsPropertyRange(_fcContext, FLYCAPTURE_GAIN, &bPresent, &fMinGain, "
+        "&fMaxGain, 0, 0)");
+    // Decibels to whole tenths; the minimum one above the camera's.
     _bGainPresent = bPresent;
-    if (!bPresent) return;
-    checkedCall([&] { return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_GAIN, &f); },
-                "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_GAIN, &fGain)");
-    // Absolute gain in dB; the cache in tenths of a decibel.
-    auto tenths = [](float dB) { return static_cast<std::int32_t>(std::lround(dB * 10.0)); };
-    _nGainMin = tenths(fMin);
-    _nGainMax = tenths(fMax);
-    if (_nGain) _nGain = tenths(f);
+    _nGainMin = static_cast<std::int32_t>(static_cast<double>(fMinGain) * 10.0 + 1.0);
+    _nGainMax = static_cast<std::int32_t>(static_cast<double>(fMaxGain) * 10.0);
+    // No gain held: the camera chose it, there is nothing to check.
+    if (!_nGain) return;
+    if (*_nGain < _nGainMin)
+        FC_RAISE("gain value lower than min gain allowed (" << *_nGain << " < " << _nGainMin
+                                                            << ")");
+    if (*_nGain > _nGainMax)
+        FC_RAISE("gain value greater than max gain allowed (" << *_nGain << " > " << _nGainMax
+                                                              << ")");
+    updateMapGainRawToReal();
 }
 
-void FlyCapCamera::setShutter(unsigned long nShutter)
+void FlyCapCamera::setShutter(unsigned long nValue)
 {
-    FC_TRACE("setShutter(nShutter=" << nShutter << ")");
+    FC_TRACE("setShutter(nValue=" << nValue << ")");
     checkInitialized();
     if (!_bShutterPresent) FC_RAISE(kNoShutter);
-    if (nShutter < _nShutterMin || nShutter > _nShutterMax)
-        FC_RAISE("shutter value out of range (" << nShutter << " not in [" << _nShutterMin << ", "
-                                                << _nShutterMax << "])");
-    checkedCall(
-        [&] {
-            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_SHUTTER, false, true,
-                                                    false, static_cast<float>(nShutter / 1000.0));
-        },
-        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_SHUTTER, false, true, false, "
-        "static_cast<float>(nShutter / 1000.0))");
-    _nShutter = static_cast<std::uint32_t>(nShutter);
+    if (nValue < _nShutterMin)
+        FC_RAISE("shutter lower than min shutter allowed (" << nValue << " < " << _nShutterMin
+                                                            << ")");
+    if (nValue > _nShutterMax)
+        FC_RAISE("shutter greater than max shutter allowed (" << nValue << " > " << _nShutterMax
+                                                              << ")");
+    const FlyCaptureError e = flycaptureSetCameraAbsPropertyEx(
+        _fcContext, FLYCAPTURE_SHUTTER, false, true, false, static_cast<float>(nValue * .001));
+    if (e != FLYCAPTURE_OK)
+        FC_RAISE("error calling FlyCapCamera::setShutter("
+                 << nValue << "): " << flycaptureErrorToString(e) << " (error code = " << e << ")");
+    _nShutter = static_cast<std::uint32_t>(nValue);
+    updateMapShutterRawToReal();
 }
 
 unsigned long FlyCapCamera::getShutter() const
@@ -1112,32 +1215,37 @@ bool FlyCapCamera::isGainSelectorAvailable(GainSelector sel) const
     return sel == gs_default;
 }
 
-void FlyCapCamera::setGain(long nGain, GainSelector sel)
+void FlyCapCamera::setGain(long nValue, GainSelector sel)
 {
-    FC_TRACE("setGain(nGain=" << nGain << ", sel=" << sel << ")");
+    FC_TRACE("setGain(nValue=" << nValue << ", ...)");
     checkInitialized();
     if (!_bGainPresent) FC_RAISE(kNoGain);
     if (!isGainSelectorAvailable(sel)) FC_RAISE(kBadGainSelector);
-    if (nGain < _nGainMin || nGain > _nGainMax)
-        FC_RAISE("gain value out of range (" << nGain << " not in [" << _nGainMin << ", "
-                                             << _nGainMax << "])");
-    checkedCall(
-        [&] {
-            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true, false,
-                                                    static_cast<float>(nGain / 10.0));
-        },
-        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true, false, "
-        "static_cast<float>(nGain / 10.0))");
-    _nGain = static_cast<std::int32_t>(nGain);
+    if (isAutoExposureFeatureSupported() && isAutoExposureFeatureEnabled())
+        enableAutoExposureFeature(false);
+    if (_nGain && *_nGain == nValue) return;
+    if (nValue < _nGainMin)
+        FC_RAISE("gain value lower than min gain allowed (" << nValue << " < " << _nGainMin << ")");
+    if (nValue > _nGainMax)
+        FC_RAISE("gain value greater than max gain allowed (" << nValue << " > " << _nGainMax
+                                                              << ")");
+    const FlyCaptureError e = flycaptureSetCameraAbsPropertyEx(
+        _fcContext, FLYCAPTURE_GAIN, false, true, false, static_cast<float>(nValue * .1));
+    if (e != FLYCAPTURE_OK)
+        FC_RAISE("error calling FlyCapCamera::setGain("
+                 << nValue << "): " << flycaptureErrorToString(e) << " (error code = " << e << ")");
+    _nGain = static_cast<std::int32_t>(nValue);
+    updateMapGainRawToReal();
 }
 
 long FlyCapCamera::getGain(GainSelector sel) const
 {
     FC_TRACE("getGain(sel=" << sel << ")");
     checkInitialized();
+    if (isGainValueIgnored(sel)) FC_RAISE("gain value is ignored!");
     if (!_bGainPresent) FC_RAISE(kNoGain);
     if (!isGainSelectorAvailable(sel)) FC_RAISE(kBadGainSelector);
-    return _nGain.value_or(_nDefaultGain);
+    return *_nGain;
 }
 
 bool FlyCapCamera::isGainValueIgnored(GainSelector sel) const
@@ -1239,25 +1347,28 @@ void FlyCapCamera::enableFrameRateFeature(bool bEnable)
 {
     FC_TRACE("enableFrameRateFeature(bEnable=" << boolText(bEnable) << ")");
     checkInitialized();
-    if (!_bFrameRateRegisterImplemented) return;
-    bool onePush = false, onOff = false, autoMode = false;
-    std::int32_t a = 0, b = 0;
+    if (!_bFrameRateRegisterImplemented) FC_RAISE(kNoFrameRate);
+    bool bOnePush = false, bOnOff = false, bAuto = false;
+    std::int32_t nValueA = 0, nValueB = 0;
     checkedCall(
         [&] {
-            return flycaptureGetCameraPropertyEx(_fcContext, FLYCAPTURE_FRAME_RATE, &onePush,
-                                                 &onOff, &autoMode, &a, &b);
+            return flycaptureGetCameraPropertyEx(_fcContext, FLYCAPTURE_FRAME_RATE, &bOnePush,
+                                                 &bOnOff, &bAuto, &nValueA, &nValueB);
         },
         "flycaptureGetCameraPropertyEx(_fcContext, FLYCAPTURE_FRAME_RATE, &bOnePush, &bOnOff, "
         "&bAuto, &nValueA, &nValueB)");
     checkedCall(
         [&] {
-            return flycaptureSetCameraPropertyEx(_fcContext, FLYCAPTURE_FRAME_RATE, onePush,
-                                                 bEnable, autoMode, a, b);
+            return flycaptureSetCameraPropertyEx(_fcContext, FLYCAPTURE_FRAME_RATE, bOnePush,
+                                                 bEnable, bAuto, nValueA, nValueB);
         },
         "flycaptureSetCameraPropertyEx(_fcContext, FLYCAPTURE_FRAME_RATE, bOnePush, bEnable, "
         "bAuto, nValueA, nValueB)");
     _bFrameRateEnabled = bEnable;
-    if (bEnable) updateFrameRate();
+    // The frame period bounds the shutter: keep it within the new range.
+    readShutterRange();
+    clampShutter();
+    updateMapShutterRawToReal();
 }
 
 bool FlyCapCamera::isFrameRateFeatureEnabled() const
@@ -1423,6 +1534,172 @@ FC_FLAG_GETTER(isDCAMInfoFeatureSupported, _bDCAMInfoSupported)
 FC_FLAG_GETTER(isDCAMInfoFeatureEnabled, _bDCAMInfoEnabled)
 #undef FC_FLAG_GETTER
 
+bool FlyCapCamera::enableFrameInfoItem(unsigned long mask, const bool& enabled, bool bEnable)
+{
+    checkInitialized();
+    if (_bAcquiring != 0) FC_RAISE(kAcquiring);
+    unsigned long v = 0;
+    readRegister(kFrameInfoReg, v);
+    writeRegister(kFrameInfoReg, bEnable ? (v | mask) : (v & ~mask));
+    updateFrameInfoFeatures();
+    return enabled;
+}
+
+bool FlyCapCamera::enableTimeStampFeature(bool bEnable)
+{
+    FC_TRACE("enableTimeStampFeature(bEnable=" << boolText(bEnable) << ")");
+    return enableFrameInfoItem(kInfoTimeStamp, _bTimeStampEnabled, bEnable);
+}
+
+bool FlyCapCamera::enableFrameCounterFeature(bool bEnable)
+{
+    FC_TRACE("enableFrameCounterFeature(bEnable=" << boolText(bEnable) << ")");
+    return enableFrameInfoItem(kInfoFrameCounter, _bFrameCounterEnabled, bEnable);
+}
+
+bool FlyCapCamera::enableGPIOStatusFeature(bool bEnable)
+{
+    FC_TRACE("enableGPIOStatusFeature(bEnable=" << boolText(bEnable) << ")");
+    return enableFrameInfoItem(kInfoGpio, _bGPIOStatusEnabled, bEnable);
+}
+
+bool FlyCapCamera::enableDCAMInfoFeature(bool bEnable)
+{
+    FC_TRACE("enableDCAMInfoFeature(bEnable=" << boolText(bEnable) << ")");
+    return enableFrameInfoItem(kInfoGainShutter, _bDCAMInfoEnabled, bEnable);
+}
+
+bool FlyCapCamera::enableSmartFeature(SmartFeatureEnum feature, bool bEnable)
+{
+    FC_TRACE("enableSmartFeature(feature=" << static_cast<int>(feature)
+                                           << ", bEnable=" << boolText(bEnable) << ")");
+    switch (feature) {
+        case sfExtendedDataStream:
+            return bEnable ? areSmartFeaturesSupported() : true;
+        case sfFrameCounter:
+            return enableFrameCounterFeature(bEnable);
+        case sfCycleTimeStamp:
+            return enableTimeStampFeature(bEnable);
+        case sfDCAM:
+            return enableDCAMInfoFeature(bEnable);
+        case sfShutterTimeBase:
+            return true;
+        case sfGPIOStatus:
+            return enableGPIOStatusFeature(bEnable);
+        default:
+            return false;
+    }
+}
+
+bool FlyCapCamera::isSmartFeatureEnabled(SmartFeatureEnum feature)
+{
+    FC_TRACE("isSmartFeatureEnabled(feature=" << static_cast<int>(feature) << ")");
+    switch (feature) {
+        case sfExtendedDataStream:
+            return areSmartFeaturesSupported();
+        case sfFrameCounter:
+            return isFrameCounterFeatureEnabled();
+        case sfCycleTimeStamp:
+            return isTimeStampFeatureEnabled();
+        case sfDCAM:
+            return isDCAMInfoFeatureEnabled();
+        case sfShutterTimeBase:
+            return true;
+        case sfGPIOStatus:
+            return isGPIOStatusEnabled();
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+std::uint32_t bigEndianWord(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+           std::uint32_t(p[3]);
+}
+
+// The 12-bit raw value of a gain or shutter word.
+long rawValueWord(const unsigned char* p)
+{
+    return static_cast<long>((p[2] & 0x0F) * 256 + p[3]);
+}
+
+}  // namespace
+
+void FlyCapCamera::readFrameInfo(const boost::shared_ptr<ImageSample>& sample)
+{
+    FC_TRACE("readFrameInfo(sample=...)");
+    IImage* image = sample->getImage();
+    const unsigned char* p = image ? static_cast<const unsigned char*>(image->getData()) : nullptr;
+    const std::size_t words = (_bTimeStampEnabled ? 1 : 0) + (_bDCAMInfoEnabled ? 2 : 0) +
+                              (_bFrameCounterEnabled ? 1 : 0) + (_bGPIOStatusEnabled ? 1 : 0);
+    if (words == 0) return;
+    const std::size_t size = p ? IDataSize(image->getSize(), image->getDataType()) : 0;
+    // Never read past the pixels of a short image: it carries no information.
+    if (size < 4 * words) {
+        LOG4CPLUS_ERROR(g_CamfeedLogger, "port # " << _nPortIdx << "; image of " << size
+                                                   << " bytes is shorter than its " << 4 * words
+                                                   << " bytes of frame information");
+        return;
+    }
+    const unsigned char* word = p;
+    if (_bTimeStampEnabled) {
+        unsigned int nSeconds = 0, nCount = 0, nOffset = 0;
+        checkedCall(
+            [&] {
+                return flycaptureParseImageTimestamp(_fcContext, word, &nSeconds, &nCount,
+                                                     &nOffset);
+            },
+            "flycaptureParseImageTimestamp(_fcContext, buffer, &nSeconds, &nCount, &nOffset)", 1,
+            false);
+        sample->setHWDate(static_cast<double>(nSeconds) * 1000.0 +
+                          static_cast<double>(nCount) * 0.125 +
+                          static_cast<double>(nOffset) * (0.125 / 3072.0));
+        word += 4;
+    }
+    if (_bDCAMInfoEnabled) {
+        const long rawGain = rawValueWord(word);
+        {
+            std::lock_guard<win::CriticalSection> lock(_csGainMap);
+            const auto found = _mapGainRawToReal.find(rawGain);
+            if (found != _mapGainRawToReal.end()) sample->setGain(found->second);
+        }
+        const long rawImageShutter = rawValueWord(word + 4);
+        {
+            std::lock_guard<win::CriticalSection> lock(_csShutterMap);
+            const auto found = _mapShutterRawToReal.find(rawImageShutter);
+            if (found != _mapShutterRawToReal.end()) {
+                sample->setShutter(found->second);
+            } else {
+                std::int32_t rawShutter = 0, dummy = 0;
+                bool bAuto = false;
+                checkedCall(
+                    [&] {
+                        return flycaptureGetCameraProperty(_fcContext, FLYCAPTURE_SHUTTER,
+                                                           &rawShutter, &dummy, &bAuto);
+                    },
+                    "flycaptureGetCameraProperty(_fcContext, FLYCAPTURE_SHUTTER, &rawShutter, "
+                    "&dummy, &bAuto)");
+                LOG4CPLUS_ERROR(g_CamfeedLogger,
+                                "port # " << _nPortIdx << "invalid raw shutter: " << rawImageShutter
+                                          << " (rawShutter in register: " << rawShutter << ")\r\n");
+            }
+        }
+        word += 8;
+    }
+    if (_bFrameCounterEnabled) {
+        sample->setIdx(bigEndianWord(word));
+        word += 4;
+    }
+    if (_bGPIOStatusEnabled) {
+        sample->setTriggerStatus((word[0] & 0x80) != 0);
+        sample->setStrobeOutStatus(0, (word[0] & 0x40) != 0);
+        sample->setStrobeOutStatus(1, (word[0] & 0x20) != 0);
+    }
+}
+
 bool FlyCapCamera::isTemperatureAvailable() const
 {
     FC_TRACE("isTemperatureAvailable()");
@@ -1489,7 +1766,10 @@ void FlyCapCamera::turnOnTrigger(bool bOn)
     readRegister(kTriggerModeReg, v);
     writeRegister(kTriggerModeReg, bOn ? (v | 0x02000000u) : (v & ~0x02000000ul));
     _bTriggerOn = bOn;
-    updateShutter();
+    // The shutter range follows the trigger: keep the shutter within it.
+    readShutterRange();
+    clampShutter();
+    updateMapShutterRawToReal();
 }
 
 bool FlyCapCamera::isTriggerTurnedOn() const
@@ -1863,24 +2143,32 @@ void FlyCapCamera::enableAutoExposureFeature(bool bEnable)
 {
     FC_TRACE("enableAutoExposureFeature(bEnable=" << boolText(bEnable) << ")");
     checkInitialized();
-    for (int property : {FLYCAPTURE_AUTO_EXPOSURE, FLYCAPTURE_GAIN}) {
-        bool onePush = false, onOff = false, autoMode = false;
-        std::int32_t a = 0, b = 0;
-        checkedCall(
-            [&] {
-                return flycaptureGetCameraPropertyEx(_fcContext, property, &onePush, &onOff,
-                                                     &autoMode, &a, &b);
-            },
-            "flycaptureGetCameraPropertyEx(_fcContext, nProperty, &bOnePush, &bOnOff, &bAuto, "
-            "&nValueA, &nValueB)");
-        checkedCall(
-            [&] {
-                return flycaptureSetCameraPropertyEx(_fcContext, property, false, true, bEnable, a,
-                                                     b);
-            },
-            "flycaptureSetCameraPropertyEx(_fcContext, nProperty, false, true, bEnable, nValueA, "
-            "nValueB)");
-    }
+    float fExposure = 0.0f, fGain = 0.0f;
+    checkedCall(
+        [&] {
+            return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure);
+        },
+        "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, &fExposure)", 1,
+        false);
+    checkedCall(
+        [&] {
+            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, false,
+                                                    true, bEnable, fExposure);
+        },
+        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, false, true, "
+        "bEnable, fExposure)",
+        1, false);
+    checkedCall([&] { return flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_GAIN, &fGain); },
+                "flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_GAIN, &fGain)", 1, false);
+    checkedCall(
+        [&] {
+            return flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true,
+                                                    bEnable, fGain);
+        },
+        "flycaptureSetCameraAbsPropertyEx(_fcContext, FLYCAPTURE_GAIN, false, true, bEnable, "
+        "fGain)",
+        1, false);
+    // The camera chooses the gain now, or keeps the one it chose.
     _nGain.reset();
     _bAutoExposureEnabled = bEnable;
 }

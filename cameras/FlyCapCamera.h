@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <boost/shared_ptr.hpp>
+
 #include "cameras/IEEE1394Camera.h"
 #include "platform/flycap/FlyCapture.h"
 #include "platform/win/Sync.h"
@@ -112,6 +114,13 @@ public:
     bool isGPIOStatusEnabled();
     bool isDCAMInfoFeatureSupported();
     bool isDCAMInfoFeatureEnabled();
+    // Switch one item of the frame information; answer whether it is on now.
+    bool enableTimeStampFeature(bool bEnable);
+    bool enableFrameCounterFeature(bool bEnable);
+    bool enableGPIOStatusFeature(bool bEnable);
+    bool enableDCAMInfoFeature(bool bEnable);
+    bool enableSmartFeature(SmartFeatureEnum feature, bool bEnable) override;
+    bool isSmartFeatureEnabled(SmartFeatureEnum feature) override;
 
     void getNbBytesPerFrame(unsigned long& nbBytes, unsigned long& second) const override;
     void readRegister(unsigned long nAddress, unsigned long& nValue) const override;
@@ -172,6 +181,14 @@ protected:
     void updateFrameInfoFeatures();
     void updateShutter();
     void updateGain();
+    // Writes the shutter held, reads back the raw value that the camera chose
+    // and records the pair; the gain table records the raw value of the gain
+    // held (nothing while the camera chooses the gain).
+    void updateMapShutterRawToReal();
+    void updateMapGainRawToReal();
+    // Hardware date, shutter, gain, index and GPIO states of a grabbed image
+    // from the information words at the start of its pixels.
+    void readFrameInfo(const boost::shared_ptr<ImageSample>& sample);
     void updateTriggerInfo();
     void forceTriggerPolarityOnRisingEdge();
 
@@ -189,6 +206,10 @@ private:
     void checkedCall(const std::function<FlyCaptureError()>& call, const char* callText,
                      int attempts = 2, bool lost = true) const;
     void postCameraRemoval() const;
+    // The absolute shutter range, in whole microseconds.
+    void readShutterRange();
+    void clampShutter();
+    bool enableFrameInfoItem(unsigned long mask, const bool& enabled, bool bEnable);
     void checkStrobeSupported(unsigned long gpioId) const;
     unsigned long strobeControlAddress(unsigned long gpioId) const;
     // Byte address and quadlet count of the user-memory block holding a request.
@@ -247,6 +268,12 @@ private:
     bool _bDCAMInfoEnabled = false, _bGPIOStatusEnabled = false;
     bool _bFrameRateRegisterImplemented = false;
     bool _bAutoExposureEnabled = false;
+    // Raw register values of shutter and gain to microseconds and tenths of
+    // a decibel; read by the acquisition thread.
+    mutable win::CriticalSection _csShutterMap;
+    std::map<long, unsigned long> _mapShutterRawToReal;
+    mutable win::CriticalSection _csGainMap;
+    std::map<long, long> _mapGainRawToReal;
     std::uint32_t _nUserMemorySpace = 0;
     std::string _sModelName, _sVendorName;
 

@@ -3,6 +3,7 @@
 // leave the collection as it was; a collection that loads saves in both
 // forms, and those files load to collections saving the same bytes.
 #include <boost/archive/archive_exception.hpp>
+#include <cmath>
 #include <string>
 
 #include "acquisition/shotkit/ImageExt.h"
@@ -25,6 +26,14 @@ bool savable(const ImgColl& coll)
 {
     for (const ImageExt& r : coll)
         if (r.bPiecewise ? !r.piecewiseImg : !r.image) return false;
+    return true;
+}
+
+bool finite(const ImgColl& coll)
+{
+    for (const ImageExt& r : coll)
+        if (!std::isfinite(r.hwChrono) || !std::isfinite(r.swChrono) || !std::isfinite(r.temperature))
+            return false;
     return true;
 }
 
@@ -52,6 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const bool xml : {false, true}) {
         const std::string once = folder().file(xml ? "once.xml" : "once.img");
         const std::string twice = folder().file(xml ? "twice.xml" : "twice.img");
+        if (xml && !finite(coll)) {
+            // refused by the XML form, which cannot read such numbers back
+            bool refused = false;
+            try {
+                coll.save_xml(once);
+            } catch (const Error&) {
+                refused = true;
+            }
+            check(refused);
+            continue;
+        }
         xml ? coll.save_xml(once) : coll.save_binary(once);
         ImgColl again;
         again.load(once);

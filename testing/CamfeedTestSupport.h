@@ -163,6 +163,14 @@ public:
         updateMapGuidToPort();
     }
     void refreshMap() { updateMapGuidToPort(); }
+    // Takes the camera of that identifier out of the list (as if unplugged);
+    // it lives on until the server goes.
+    void disconnect(const su::CamGUID& guid)
+    {
+        for (IEEE1394Camera*& c : *_pCamsColl)
+            if (c && c->getUniqueId() == guid) c = nullptr;
+        updateMapGuidToPort();
+    }
     CaptureDeviceChangedCB* callback() const { return _pCaptureDeviceChangedCB; }
 
     double chrono = 0.0;

@@ -9,8 +9,10 @@
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <type_traits>
 
 #include "acquisition/shotkit/ShotKitLogger.h"
 #include "acquisition/tilestore/TileStoreArchive.h"
@@ -77,6 +79,12 @@ void ImageExt::save(Archive& archive, const unsigned int /*version*/) const
     using boost::serialization::make_nvp;
     SHOTKIT_CHECK(bPiecewise ? piecewiseImg != nullptr : image != nullptr,
                   bPiecewise ? "piecewiseImg" : "image");
+    if constexpr (std::is_same<Archive, boost::archive::xml_oarchive>::value) {
+        // The XML form cannot read back a number that is not finite.
+        SHOTKIT_CHECK(std::isfinite(hwChrono), "hwChrono");
+        SHOTKIT_CHECK(std::isfinite(swChrono), "swChrono");
+        SHOTKIT_CHECK(std::isfinite(temperature), "temperature");
+    }
     const std::int32_t cam = camStatus;
     archive << make_nvp("camStatus", cam);
     archive << make_nvp("guid_high", guid.nHigh);

@@ -132,8 +132,9 @@ void ReadChecks::onObjectId(std::size_t oid)
     const int cls = _pending;
     _pending = -1;
     if (oid < _objects.size()) {
-        // A reference: only a pointer's own class may be named again.
-        if (cls >= 0 && _objects[oid] != cls) damaged();
+        // A reference: only a pointer's own class may be named again. A plain
+        // object is never written twice, and a reference would leave it unread.
+        if (cls < 0 || _objects[oid] != cls) damaged();
         return;
     }
     _objects.push_back(cls);
@@ -245,11 +246,18 @@ void XmlIArchive::load_start(const char* name)
 void XmlIArchive::load_end(const char* name)
 {
     if (!name) return;
-    if (!gimpl->parse_end_tag(is)) damaged();
-    if (--_depth == 0) return;  // the outermost tag is not checked
-    if (gimpl->rv.object_name != name)
-        boost::serialization::throw_exception(boost::archive::xml_archive_exception(
-            boost::archive::xml_archive_exception::xml_archive_tag_mismatch, name));
+    std::function<void()> unclaimed = std::move(_unclaimed);
+    _unclaimed = nullptr;
+    try {
+        if (!gimpl->parse_end_tag(is)) damaged();
+        if (--_depth == 0) return;  // the outermost tag is not checked
+        if (gimpl->rv.object_name != name)
+            boost::serialization::throw_exception(boost::archive::xml_archive_exception(
+                boost::archive::xml_archive_exception::xml_archive_tag_mismatch, name));
+    } catch (...) {
+        if (unclaimed) orphan(std::move(unclaimed));
+        throw;
+    }
 }
 
 }  // namespace tilestore

@@ -45,7 +45,8 @@ namespace tilestore {
 //   (the library takes the id as an index into its class table, unchecked);
 // - an object id that a pointer reads must be new or name an object that was
 //   read through a pointer of the same class (the library hands back the
-//   address of whatever object it names).
+//   address of whatever object it names); a plain object's id must be new
+//   (the library leaves an object that names an old one unread).
 // The classes read through pointers must not also be read as plain objects
 // of the same archive.
 class ReadChecks {
@@ -130,9 +131,13 @@ public:
     void load_override(boost::archive::object_id_type& t);
     void load_start(const char* name);
     void load_end(const char* name);
+    // An object made for a pointer has been read; the pointer takes it only
+    // after the item's end tag, so `drop` deletes it if that tag is damaged.
+    void pointeeRead(std::function<void()> drop) { _unclaimed = std::move(drop); }
 
 private:
     unsigned int _depth = 0;  // open named items
+    std::function<void()> _unclaimed;
 };
 
 // Whether binary data of `count` bytes can follow in the archive; known only
@@ -163,7 +168,12 @@ public:
         if constexpr (std::is_base_of<ReadChecks, Archive>::value)
             if (_pointee) _archive.orphan([object = _object] { delete object; });
     }
-    void done() { _pointee = false; }
+    void done()
+    {
+        if constexpr (std::is_same<Archive, XmlIArchive>::value)
+            if (_pointee) _archive.pointeeRead([object = _object] { delete object; });
+        _pointee = false;
+    }
 
 private:
     Archive& _archive;

@@ -2,23 +2,30 @@
 // by the calibrated stereo head of testing/StereoHead.h (lens distortion,
 // 300 mm baseline, targets 1.4 - 1.6 m away): Gaussian spots of sigma 1.6 px,
 // amplitude 200 on 20, noise sigma 2. Timed: doIt (sequential and threaded),
-// validate3D, doItFine with Gauss refiners, and an OpenCV pipeline
+// the scan step alone (both cameras one after the other, or on the per-frame
+// workers), validate3D, doItFine with Gauss refiners, and an OpenCV pipeline
 // (threshold, connectedComponentsWithStats, grey moments per component,
 // undistortPoints, triangulatePoints; pairs given by the truth, since OpenCV
-// has no keep-all pairing). Printed: the mean 3D error against the truth of
+// has no keep-all pairing). Printed: a digest of two frames' results
+// (sequential and threaded), the mean 3D error against the truth of
 // our fine points and of triangulatePoints on the same undistorted fine
 // centres (OpenCV's distortion model is not ours, so both start from our
-// undistortion). OpenCV runs on one thread, as ours does.
+// undistortion). OpenCV is timed on one thread, as ours runs, and with its
+// default thread pool. Loggers at WARN, as in the other benchmarks: the
+// detectors' DEBUG and the solvers' INFO texts are then not composed.
 
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
+#include <log4cplus/logger.h>
 
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 #include <vector>
 
 #include "targets/detection/GaussSPD.h"
@@ -105,6 +112,33 @@ void BM_DoIt(benchmark::State& state)
     state.counters["targets"] = static_cast<double>(targets.size());
 }
 
+// The scan step alone: both cameras' binary-label scans, one after the other
+// or on the per-frame workers of threaded mode (started, then joined).
+class ScanOnly : public ocip::Rough3D {
+public:
+    void scanBoth(bool threaded)
+    {
+        if (!threaded) {
+            roughScanForCam(0);
+            roughScanForCam(1);
+            return;
+        }
+        std::thread w0 = launchRoughScan(0);
+        std::thread w1 = launchRoughScan(1);
+        w0.join();
+        w1.join();
+    }
+};
+
+void BM_Scan(benchmark::State& state)
+{
+    Setup s;
+    ScanOnly r;
+    s.configure(r);
+    give(r);
+    for (auto _ : state) r.scanBoth(state.range(0) != 0);
+}
+
 void BM_DoItValidateFine(benchmark::State& state)
 {
     Setup s;
@@ -181,6 +215,8 @@ std::vector<cv::Point2f> cvCentres(const IImage& image, int c)
 
 void BM_OpenCV(benchmark::State& state)
 {
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(static_cast<int>(state.range(0)));
     const CvCamera c0 = cvCamera(0), c1 = cvCamera(1);
     cv::Mat P0, P1;
     projections(P0, P1);
@@ -194,6 +230,50 @@ void BM_OpenCV(benchmark::State& state)
         cv::triangulatePoints(P0, P1, ua, ub, X);
         benchmark::DoNotOptimize(X.data);
     }
+    state.counters["cv_threads"] = cv::getNumThreads();
+    cv::setNumThreads(threads);
+}
+
+// FNV-1a over the bytes of every target's 3D point, validity and fine
+// blob centres: equal digests, equal results.
+void digest(const TargetList& targets, std::uint64_t& h)
+{
+    auto add = [&h](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const auto& t : targets) {
+        const double xyz[3] = {t->x(), t->y(), t->z()};
+        const bool valid = t->isValid();
+        add(xyz, sizeof xyz);
+        add(&valid, sizeof valid);
+        for (int c = 0; c < 2; ++c) {
+            const auto p = t->getBlob(static_cast<CamIdx>(c))->getFineEvaluationCenter();
+            add(&p.x, sizeof p.x);
+            add(&p.y, sizeof p.y);
+        }
+    }
+}
+
+void printDigest()
+{
+    std::uint64_t h[2];
+    for (int threaded = 0; threaded < 2; ++threaded) {
+        Setup s;
+        ocip::Rough3D r(threaded != 0);
+        s.configure(r);
+        TargetList targets;
+        h[threaded] = 14695981039346656037ull;
+        for (int frameNo = 0; frameNo < 2; ++frameNo) {
+            give(r);
+            r.doIt(targets);
+            r.validate3D();
+            r.doItFine(true);
+            digest(targets, h[threaded]);
+        }
+    }
+    std::printf("\nResult digest (two frames): sequential %016llx, threaded %016llx\n",
+                static_cast<unsigned long long>(h[0]), static_cast<unsigned long long>(h[1]));
 }
 
 void accuracy()
@@ -263,11 +343,19 @@ void accuracy()
 int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
+    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
     frame();
+    const int cvThreads = cv::getNumThreads();
     benchmark::RegisterBenchmark("Frame/doIt/sequential", BM_DoIt)
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Frame/doIt/threaded", BM_DoIt)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Frame/scan/sequential", BM_Scan)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Frame/scan/threaded", BM_Scan)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Frame/doIt+validate3D+doItFine/sequential", BM_DoItValidateFine)
@@ -276,10 +364,16 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Frame/doIt+validate3D+doItFine/threaded", BM_DoItValidateFine)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Frame/OpenCV", BM_OpenCV)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Frame/OpenCV/1thread", BM_OpenCV)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Frame/OpenCV/default_threads", BM_OpenCV)
+        ->Arg(cvThreads)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printDigest();
     accuracy();
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "platform/lensmodel/DistoCorrection.h"
 #include "platform/pixops/IImage.h"
 #include "platform/pixops/ISeqLabelImg.h"
-#include "server/tracer/ScopeTrace.h"
+#include "bodies/posefinder/PoseFinderTrace.h"
 #include "vision/sightkit/Intersection.h"
 #include "vision/sightkit/PixelAndUnit.h"
 #include "vision/sightkit/Point3DProj.h"
@@ -21,17 +21,8 @@
 
 namespace rbL {
 
-namespace {
-
-bool traceOn()
-{
-    return g_poseFinderLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
-}
-
-}  // namespace
-
-// Scope trace on "PoseFinder"; the text is built only when TRACE is on.
-#define PF_TRACE(streamed) SCOPE_TRACE(pfTracer_, g_poseFinderLogger, "PoseFinder::" << streamed)
+using detail::detectionStatusLogger;
+using detail::traceOn;
 
 PoseFinder::PoseFinder()
     : _vImageFilter2D(2),
@@ -54,7 +45,10 @@ PoseFinder::~PoseFinder()
 void PoseFinder::freeEstmTargets()
 {
     for (double* p : _vEstmTargets) delete[] p;
+    // Emptied rather than left with null entries, so that no reader (the
+    // state dump among them) meets a freed target.
     _vEstmTargets.clear();
+    _vIsEstmTargetInPlanes.clear();
 }
 
 void PoseFinder::resetStatusDetection2D()
@@ -346,7 +340,8 @@ void PoseFinder::LogPoseFinderState() const
 
     PF_DUMP(" _vEstmTargets.size()= " << _vEstmTargets.size());
     for (std::size_t k = 0; k < _vEstmTargets.size(); ++k)
-        PF_DUMP("   [" << static_cast<long>(k) << "] "
+        if (_vEstmTargets[k] != nullptr)
+            PF_DUMP("   [" << static_cast<long>(k) << "] "
                        << "X= " << _vEstmTargets[k][0] << " Y= " << _vEstmTargets[k][1]
                        << " Z= " << _vEstmTargets[k][2]);
     PF_DUMP(" _vIsEstmTargetInPlanes.size()= " << _vIsEstmTargetInPlanes.size());
@@ -390,17 +385,6 @@ void PoseFinder::LogPoseFinderState() const
 }  // namespace rbL
 
 namespace rbL {
-
-namespace {
-
-log4cplus::Logger& detectionStatusLogger()
-{
-    static log4cplus::Logger logger =
-        log4cplus::Logger::getInstance("Ombrel.Processing.Detection.Status");
-    return logger;
-}
-
-}  // namespace
 
 void PoseFinder::setAreaInterest(unsigned char imgId, int xUpperLeft, int yUpperLeft,
                                  int xLowerRight, int yLowerRight)

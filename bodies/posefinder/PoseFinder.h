@@ -148,6 +148,75 @@ public:
     void get2DTargetAfterGaussModelSP(unsigned char imgId, unsigned int index, Vector& target);
     void getTargetMatrixCov(unsigned char imgId, unsigned int index, Matrix& cov);
 
+    // Epipolar pairing. Indices: blob indices of an image, couple indices.
+    void setPairing2DThreshold(double threhold);
+    double getPairing2DThreshold();
+    unsigned int getNb2DTargetsCouples();
+    unsigned int getNbPairedTargets(unsigned char imgId, unsigned int index);
+    void getPairedTargets(unsigned char imgId, unsigned int index,
+                          std::vector<unsigned int>& vPairedTargets);
+    unsigned int getCorrespBlobIdx(unsigned long nCoupleIdx, unsigned char imgId);
+    Vector getPairedTarget2D(unsigned char imgId, unsigned long nCoupleIdx);
+    // Line a x + b y + c = 0 in the other image of the couple's point.
+    void getEpLine(unsigned char imgId, unsigned long nCoupleIdx, double& a, double& b, double& c);
+    double getEpipolarError(unsigned char imgId, unsigned long nCoupleIdx);
+    // Corrected points of a blob and the size of each correction.
+    void get2DTargetAfterDistorsion(unsigned char imgId, unsigned int index, Vector& target);
+    void get2DTargetTemperatureCorrection(unsigned char imgId, unsigned int index, Vector& target);
+    void get2DTargetResidualCorrection(unsigned char imgId, unsigned int index, Vector& target);
+    void get2DTargetBiasCorrection(unsigned char imgId, unsigned int index, Vector& target);
+
+    // Triangulation: near/far limits (central z), parallax threshold,
+    // frame of the results, the 3D model (mandatory).
+    void setPositionLimits(double fZnear, double fZfar, bool bOnOff);
+    bool getPositionLimits(double& fZnear, double& fZfar) const;
+    void setParallaxThreshold(double threshold);
+    double getParallaxThreshold();
+    void setReferentialOnCam0(bool refCam0);
+    void setSensorCompensation(boost::shared_ptr<ttool::CorrectTemperatureXYZ> compensation);
+    unsigned int getNbTargetsTriangulation();
+    bool isTargetsCoupleTriangulated(unsigned long nCoupleIdx);
+    bool isTargetsCoupleOutOfPlanes(unsigned long nCoupleIdx);
+    void get3DTargetPosition(unsigned long nCoupleIdx, Vector& position);
+    void get3DTargetParallax(unsigned long nCoupleIdx, Vector& parallax);
+    unsigned long getCoupleIdx(unsigned int nTgtImg0Idx, unsigned int nTgtImg1Idx);
+    // Unit direction of the camera's ray through the couple's point.
+    void getRetroProjLine(unsigned char imgId, unsigned long nCoupleIdx, Vector& line);
+
+    // Identification and orientation validation, per body and per blob.
+    void setIdentifierDistThreshold(double distance);
+    double getIdentifierDistThreshold();
+    void setIdentifierAngleThreshold(double angle);
+    double getIdentifierAngleThreshold();
+    void setMaxTargetAngle(unsigned short nDegMaxAngle);
+    void fillAndIdentification(std::vector<double*>&, std::vector<Vector>&, std::vector<Vector>&);
+    bool isRbIdentified(const std::string& idRb);
+    bool isRbOrientationValid(const std::string& idRb);
+    bool isRbTargetIdentified(const std::string& idRb, int rbTargetId);
+    bool isRbTargetOrientationValid(const std::string& idRb, int rbTargetId);
+    void getRbIdentifiedTargetPair(const std::string& idRb, unsigned char indImg, int rbTargetId,
+                                   unsigned int& blobIdx);
+    void getRbOrientationValidTargetPair(const std::string& idRb, unsigned char indImg,
+                                         int rbTargetId, unsigned int& blobIdx);
+    void getRbAngleNormalAxis(const std::string& idRb, unsigned int idAx, int index,
+                              double& angle);
+    bool isTargetIdentified(unsigned char imgId, unsigned int nTgtIndex);
+    bool isTargetOrientationValid(unsigned char imgId, unsigned int nTgtIndex);
+    void getRbIdentifiedTargetPair(unsigned char imgId, unsigned int index, std::string& idRb,
+                                   int& rbTargetId);
+    void getRbOrientationValidTargetPair(unsigned char imgId, unsigned int index,
+                                         std::string& idRb, int& rbTargetId);
+
+    // Pose (body frame to the central frame) and its validation.
+    void getRbPose(const std::string& idRb, MatrixTH& pose);
+    void getRbRms(const std::string& idRb, double& rms);
+    bool isRbPoseValid(const std::string& idRb);
+
+    // Image region (corners inclusive) and mean peak grey level of the blobs
+    // of a body's identified targets.
+    void computeStiffsetROI(const std::string& idRb, unsigned char imgId, Vector& roi);
+    double getStiffsetMeanGreyLevel(const std::string& idRb, unsigned char imgId);
+
 protected:
     void resetStatusDetection2D();
     // Blob detection of one image, and the check shared by the valid-blob
@@ -172,6 +241,19 @@ protected:
     unsigned int fromSubPixelToRough(unsigned char imgId, unsigned int index);
     void resetStatusGaussModel();
     void resetStatusPairing2D2D();
+
+    void pairing2D2D();
+    unsigned int applyPairing2D2D(unsigned char imgId, unsigned int index);
+    void triangulation();
+    void computeRetroProjLines(std::map<int, std::vector<Vector>>& lines);
+    void identification();
+    void validateOrientation();
+    unsigned int applyIdentification(const std::string& idRb);
+    unsigned int applyValidateOrientation(const std::string& idRb);
+    void computePoseAndRms(unsigned int numRB, const std::map<int, int>& couples);
+    void computeRms(unsigned int numRB, std::map<int, int> couples);
+    void validateRbPose();
+    unsigned int applyValidateRbPose(const std::string& idRb);
 
     // Writes every setting, flag, counter and table to "PoseFinder" at ERROR.
     void LogPoseFinderState() const;
@@ -262,6 +344,34 @@ protected:
     const smd::DistoCorrection* _pDistoCorrection = nullptr;
 
 private:
+    void ensurePairing();
+    void ensureTriangulation();
+    void ensureIdentification();
+    void ensureOrientation();
+    // Sub-pixel (or blob) index of a blob for the pairing getters; false for
+    // a blob the sub-pixel model did not refine.
+    bool pairedIndex(unsigned char imgId, unsigned int index, unsigned int& k);
+    void checkCouple(unsigned char imgId, unsigned long nCoupleIdx, std::size_t tableSize) const;
+    const Vector& correctedPoint(const std::vector<Vector>* lists, unsigned char imgId,
+                                 unsigned int index, const char* name);
+    unsigned int rigidBodyIndex(const std::string& idRb) const;
+    // Camera 0 to the central frame, and a central pose in the frame of the
+    // estimated targets (and back).
+    MatrixTH centralTransform() const;
+    MatrixTH toTargetsFrame(const MatrixTH& central) const;
+    MatrixTH toCentralFrame(const MatrixTH& inTargetsFrame) const;
+    void identificationPass(bool usePlanes);
+    // Blob maps of one body's solution; false when it identifies nothing.
+    void fillBlobMaps(unsigned int k, const std::map<int, int>& solution,
+                      std::vector<std::map<int, int>>* maps, bool withCouples);
+    // computePoseAndRms of one body; a failure leaves its pose not valid.
+    bool poseOfBody(unsigned int k, const std::map<int, int>& solution);
+    void checkBodyTarget(unsigned int k, int rbTargetId) const;
+    int blobOfTarget(const std::vector<std::map<int, int>>* maps, unsigned int k,
+                     unsigned char imgId, int rbTargetId) const;
+    bool findBlob(const std::vector<std::map<int, int>>* maps, unsigned char imgId,
+                  unsigned int index, std::string& idRb, int& rbTargetId) const;
+
     // Id table rebuilt from the set in force.
     void rebuildRigidBodyIds();
     // Runs the blob detection of the image when it is not done.

@@ -222,6 +222,9 @@ DataFilter& DataFilter::operator=(const DataFilter&) = default;
 void DataFilter::setDataSet(const DataSet* dataSet)
 {
     _pDataSet = dataSet;
+    _selections.clear();
+    _nbReturns = 0;
+    _bOutliersHeld = false;
     if (!dataSet) {
         _withdrawnModels.clear();
         _withdrawnVars.clear();
@@ -251,11 +254,12 @@ bool DataFilter::filterAllData()
 {
     const DataSet& dataSet = getDataSet();
     const std::vector<bool> before = selectionFlags(dataSet);
+    if (_selections.empty()) _selections.push_back(before);
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "Starting data filter...");
     if (_bDetectOutliers) {
         const double rms = bdl::computeRMS(dataSet.getMdlColl());
         unsigned int n = 0;
-        if (rms < _dRmsOutliersThreshold) {
+        if (rms < _dRmsOutliersThreshold && !_bOutliersHeld) {
             n = detectOutliers();
         } else {
             for (const bdl::Model* model : dataSet.getMdlColl())
@@ -278,7 +282,17 @@ bool DataFilter::filterAllData()
                            << " variables not estimable");
     }
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "End of data filter");
-    return selectionFlags(dataSet) != before;
+    const std::vector<bool> after = selectionFlags(dataSet);
+    if (after == before) return false;
+    if (std::find(_selections.begin(), _selections.end(), after) != _selections.end() &&
+        ++_nbReturns == 2 && !_bOutliersHeld) {
+        _bOutliersHeld = true;
+        LOG4CPLUS_WARN(g_AdjustSolveLogger,
+                       "Outlier flags held for the rest of the solve: the selection came back "
+                       "to an earlier one twice");
+    }
+    _selections.push_back(after);
+    return true;
 }
 
 unsigned int DataFilter::detectOutliers()
@@ -483,6 +497,10 @@ bool DataFilter::isOutlier(const bdl::Model* model)
 unsigned int DataFilter::retestWithdrawn(bool readmit)
 {
     const DataSet& dataSet = getDataSet();
+    // The solve ends here: the next one starts with a fresh record.
+    _selections.clear();
+    _nbReturns = 0;
+    _bOutliersHeld = false;
     if (_withdrawnOutliers.empty()) return 0;
     const std::vector<bdl::VariableSet*>& sets = dataSet.getVarVector();
     const std::vector<bdl::Model*>& models = dataSet.getMdlVector();

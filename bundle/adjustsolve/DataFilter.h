@@ -26,6 +26,14 @@ class DataSet;
 // unusable, or a set the caller made not estimable, stays so. It remembers its
 // own withdrawals for as long as it lives, and which of the withdrawn
 // observations were outliers.
+//
+// Within one solve (up to retestWithdrawn) it also remembers the selections
+// it made: when its outlier detection brings the selection back to an
+// earlier one for the second time, observations near the threshold are
+// flipping in and out as the fit follows them, and the solver would restart
+// on every flip until its evaluation limit. The outlier flags are then held
+// as they stand for the rest of the solve; models and sets are still
+// filtered.
 class DataFilter {
 public:
     DataFilter();
@@ -87,7 +95,10 @@ private:
     std::unordered_set<const bdl::Model*> _withdrawnModels;
     std::unordered_set<const bdl::VariableSet*> _withdrawnVars;
     std::unordered_set<const bdl::Model*> _withdrawnOutliers;  // outliers when withdrawn
-    std::vector<double> _normal;  // working normal matrix of filterVariables
+    std::vector<double> _normal;                 // working normal matrix of filterVariables
+    std::vector<std::vector<bool>> _selections;  // of this solve, in order
+    unsigned int _nbReturns = 0;                 // changes back to an earlier selection
+    bool _bOutliersHeld = false;
 };
 
 }  // namespace opt

@@ -14,8 +14,8 @@
 #include "cameras/CamfeedError.h"
 #include "cameras/ImageSample.h"
 #include "cameras/ImagesBuffer.h"
-#include "platform/pixops/IImage.h"
 #include "platform/camsim/Registers.h"
+#include "platform/pixops/IImage.h"
 #include "platform/win/Faults.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Window.h"
@@ -42,9 +42,13 @@ public:
     }
     using FlyCapCamera::checkMaxPacketSzOnBusNotExceeded;
     using FlyCapCamera::checkPacketSzValidity;
-    using FlyCapCamera::imagesBuffer;
     using FlyCapCamera::forceTriggerPolarityOnRisingEdge;
+    using FlyCapCamera::imagesBuffer;
+    using FlyCapCamera::readFrameInfo;
     using FlyCapCamera::updateFrameInfoFeatures;
+    using FlyCapCamera::updateGain;
+    using FlyCapCamera::updateMapGainRawToReal;
+    using FlyCapCamera::updateShutter;
     using FlyCapCamera::updateTriggerInfo;
 
     void postNewImage() { win::PostMessage(cameraWindow(), win::WM_APP + 3, 0, 0); }
@@ -1027,8 +1031,8 @@ TEST_F(FlyCapCameraTest, PacketsOfAcquiringCamerasOnTheBusAreSummed)
         if (c.raises) {
             const char* message =
                 "sum of packet sizes of acquiring cameras on bus exceeds max allowed (9831 > 9830)";
-            EXPECT_TRUE(raises<CamfeedError>([&] { camera->checkMaxPacketSzOnBusNotExceeded(); },
-                                             message));
+            EXPECT_TRUE(
+                raises<CamfeedError>([&] { camera->checkMaxPacketSzOnBusNotExceeded(); }, message));
             EXPECT_TRUE(raises<CamfeedError>([&] { camera->startAcquisition(); }, message));
             EXPECT_FALSE(camera->isAcquisitionStarted());
         } else {
@@ -1062,4 +1066,640 @@ TEST_F(FlyCapCameraTest, InitManualExposureFailuresNameTheCall)
     EXPECT_EQ(camera->getDefaultGain(), 0);
     EXPECT_GE(camera->getShutter(), camera->getShutterMin());
     EXPECT_LE(camera->getShutter(), camera->getShutterMax());
+}
+
+// ---------------------------------------------------------------------------
+// Shutter and gain in real units, and the frame information.
+
+namespace {
+
+std::int32_t simRaw(camsim::Camera& sim, camsim::PropertyId id)
+{
+    camsim::PropertyValue v;
+    EXPECT_EQ(sim.getProperty(id, v), camsim::Status::Ok);
+    return v.valueA;
+}
+
+void putWord(std::vector<unsigned char>& pixels, std::size_t at, std::uint32_t word)
+{
+    for (int i = 0; i < 4; ++i) pixels[at + i] = static_cast<unsigned char>(word >> (24 - 8 * i));
+}
+
+// A grabbed image over the given pixels (width x 1, 8-bit), as the
+// acquisition thread prepares it.
+boost::shared_ptr<ImageSample> sampleOver(std::vector<unsigned char>& pixels,
+                                          unsigned long idx = 77)
+{
+    boost::shared_ptr<ImageSample> sample(new ImageSample);
+    sample->deleteImgBufferOnDestruction(false);
+    sample->setIdx(idx);
+    sample->setImage(
+        new IImage(pixels.data(), ISize(static_cast<int>(pixels.size()), 1), IDataType::UChar));
+    return sample;
+}
+
+// The shutter and gain that the frame information of an image with these raw
+// values gives (false when none).
+struct RealValues {
+    bool hasShutter, hasGain;
+    unsigned long shutter;
+    long gain;
+};
+
+RealValues decodeRaw(OpenCamera& camera, std::uint32_t rawGain, std::uint32_t rawShutter)
+{
+    camera.overrides[0xF0F012F8] = 0x80000006;  // gain and shutter only
+    camera.updateFrameInfoFeatures();
+    std::vector<unsigned char> pixels(16, 0);
+    putWord(pixels, 0, 0x82000000u | rawGain);
+    putWord(pixels, 4, 0x82000000u | rawShutter);
+    auto sample = sampleOver(pixels);
+    camera.readFrameInfo(sample);
+    camera.overrides.erase(0xF0F012F8);
+    camera.updateFrameInfoFeatures();
+    RealValues r{};
+    r.hasShutter = sample->getShutter(r.shutter);
+    r.hasGain = sample->getGain(r.gain);
+    return r;
+}
+
+}  // namespace
+
+// The SDK's single-precision ranges become whole units: the minimum is one
+// above the camera's truncated value, the maximum truncated.
+TEST(FlyCapCameraRanges, FromSinglePrecision)
+{
+    struct Case {
+        double shutterStep;  // ms per raw step, raw range 1..rawMax
+        std::int32_t shutterRawMax;
+        double gainOffset, gainStep;  // dB, raw range 0..rawMax
+        std::int32_t gainRawMax;
+        unsigned long shutterMin, shutterMax;
+        long gainMin, gainMax;
+    };
+    const Case cases[] = {
+        {0.5, 66, -2.0, 0.05, 520, 501, 33000, -19, 240},
+        {0.125, 266, -1.0, 0.5, 50, 126, 33250, -9, 240},
+        {0.01, 4095, -3.5, 0.5, 55, 10, 40950, -34, 240},  // 0.01f is below 0.01
+    };
+    for (const Case& c : cases) {
+        testsupport::SimulatedCameras sims;
+        camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+        auto& shutter = d.properties[camsim::PropertyId::Shutter];
+        shutter.rawMin = 1;
+        shutter.rawMax = c.shutterRawMax;
+        shutter.step = c.shutterStep;
+        shutter.rawDefault = 2;
+        auto& gain = d.properties[camsim::PropertyId::Gain];
+        gain.offset = c.gainOffset;
+        gain.step = c.gainStep;
+        gain.rawMax = c.gainRawMax;
+        sims.add(d);
+        OpenCamera camera;
+        camera.init();
+        camera.turnOnTrigger(true);  // the shutter range is the camera's own
+        EXPECT_EQ(camera.getShutterMin(), c.shutterMin) << c.shutterStep;
+        EXPECT_EQ(camera.getShutterMax(), c.shutterMax) << c.shutterStep;
+        EXPECT_EQ(camera.getGainMin(gs_default), c.gainMin) << c.gainStep;
+        EXPECT_EQ(camera.getGainMax(gs_default), c.gainMax) << c.gainStep;
+    }
+}
+
+TEST_F(FlyCapCameraTest, ShutterLimitsAndTheRawTable)
+{
+    auto camera = initialised();
+    camera->turnOnTrigger(true);
+    const unsigned long min = camera->getShutterMin(), max = camera->getShutterMax();
+    std::ostringstream low, high;
+    low << "shutter lower than min shutter allowed (" << min - 1 << " < " << min << ")";
+    high << "shutter greater than max shutter allowed (" << max + 1 << " > " << max << ")";
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setShutter(min - 1); }, low.str()));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setShutter(max + 1); }, high.str()));
+    for (unsigned long limit : {min, max}) {
+        camera->setShutter(limit);
+        EXPECT_EQ(camera->getShutter(), limit);
+        const RealValues r = decodeRaw(*camera, 0, simRaw(*sim, camsim::PropertyId::Shutter));
+        EXPECT_TRUE(r.hasShutter);
+        EXPECT_EQ(r.shutter, limit);
+    }
+    // 40 us a raw step: 5000 and 5010 us share a raw value; the later wins.
+    camera->setShutter(5000);
+    const std::int32_t raw = simRaw(*sim, camsim::PropertyId::Shutter);
+    camera->setShutter(5010);
+    ASSERT_EQ(simRaw(*sim, camsim::PropertyId::Shutter), raw);
+    EXPECT_EQ(decodeRaw(*camera, 0, raw).shutter, 5010u);
+    // A failed write keeps the shutter held; the write is tried once.
+    sim->faults().failNext("flycaptureSetCameraAbsPropertyEx", 1, FLYCAPTURE_FAILED);
+    EXPECT_EQ(testsupport::errorMessage([&] { camera->setShutter(6000); }),
+              std::string("error calling FlyCapCamera::setShutter(6000): ") +
+                  flycaptureErrorToString(FLYCAPTURE_FAILED) + " (error code = 1)");
+    EXPECT_EQ(camera->getShutter(), 5010u);
+    EXPECT_EQ(simRaw(*sim, camsim::PropertyId::Shutter), raw);
+}
+
+// The range check of a held shutter: a smaller image shortens the frame
+// period and with it the longest shutter.
+TEST_F(FlyCapCameraTest, HeldShutterOutsideANewRangeIsRefused)
+{
+    auto camera = initialised();
+    camera->enableFrameRateFeature(false);  // the period is the transfer of a frame
+    const unsigned long fullFrameMax = camera->getShutterMax();
+    camera->setShutter(fullFrameMax);
+    camera->updateShutter();  // at the limit: accepted
+    const std::string message = testsupport::errorMessage([&] { camera->setSize(1024, 1024); });
+    EXPECT_THAT(message, ::testing::StartsWith("shutter value greater than max shutter allowed (" +
+                                               std::to_string(fullFrameMax) + " > "));
+    EXPECT_LT(camera->getShutterMax(), fullFrameMax);
+    int w = 0, h = 0;
+    camera->getSize(w, h);
+    EXPECT_EQ(w, 1024);  // the size was written before the range was read
+}
+
+TEST_F(FlyCapCameraTest, GainLimitsAndTheRawTable)
+{
+    auto camera = initialised();
+    ASSERT_EQ(camera->getGainMin(gs_default), -19);
+    ASSERT_EQ(camera->getGainMax(gs_default), 240);
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setGain(-20, gs_default); },
+                                     "gain value lower than min gain allowed (-20 < -19)"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setGain(241, gs_default); },
+                                     "gain value greater than max gain allowed (241 > 240)"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setGain(50, static_cast<GainSelector>(1)); },
+                                     "invalid gainSelector"));
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->getGain(static_cast<GainSelector>(1)); },
+                                     "invalid gainSelector"));
+    camera->setGain(50, gs_default);
+    EXPECT_EQ(camera->getGain(gs_default), 50);
+    const std::int32_t raw = simRaw(*sim, camsim::PropertyId::Gain);
+    EXPECT_EQ(raw, 140);  // (5 dB + 2 dB) / 0.05 dB
+    RealValues r = decodeRaw(*camera, static_cast<std::uint32_t>(raw), 0);
+    EXPECT_TRUE(r.hasGain);
+    EXPECT_EQ(r.gain, 50);
+    EXPECT_FALSE(decodeRaw(*camera, 141, 0).hasGain);
+    // The gain held is not written again: the pending fault stays unused.
+    sim->faults().failNext("flycaptureSetCameraAbsPropertyEx", 1, FLYCAPTURE_FAILED);
+    camera->setGain(50, gs_default);
+    EXPECT_EQ(testsupport::errorMessage([&] { camera->setGain(60, gs_default); }),
+              std::string("error calling FlyCapCamera::setGain(60): ") +
+                  flycaptureErrorToString(FLYCAPTURE_FAILED) + " (error code = 1)");
+    EXPECT_EQ(camera->getGain(gs_default), 50);
+}
+
+TEST_F(FlyCapCameraTest, AutoExposureHandsTheGainToTheCamera)
+{
+    auto camera = initialised();
+    camera->setShutter(5000);
+    camera->setGain(50, gs_default);
+    const std::int32_t rawShutter = simRaw(*sim, camsim::PropertyId::Shutter);
+    for (bool on : {true, false}) {
+        camera->enableAutoExposureFeature(on);
+        EXPECT_EQ(camera->isAutoExposureFeatureEnabled(), on);
+        for (auto id : {camsim::PropertyId::AutoExposure, camsim::PropertyId::Gain}) {
+            camsim::PropertyValue v;
+            ASSERT_EQ(sim->getProperty(id, v), camsim::Status::Ok);
+            EXPECT_EQ(v.autoMode, on);
+        }
+        // Neither the shutter control nor the shutter held change.
+        EXPECT_EQ(simRaw(*sim, camsim::PropertyId::Shutter), rawShutter);
+        EXPECT_EQ(camera->getShutter(), 5000u);
+        EXPECT_TRUE(camera->isGainValueIgnored(gs_default));
+        EXPECT_TRUE(
+            raises<CamfeedError>([&] { camera->getGain(gs_default); }, "gain value is ignored!"));
+        // No gain held: the raw gain is read and nothing is learnt.
+        sim->faults().failNext("flycaptureGetCameraProperty", 1, FLYCAPTURE_FAILED);
+        camera->updateMapGainRawToReal();
+        EXPECT_FALSE(decodeRaw(*camera, 99, 0).hasGain);
+    }
+    // With no gain held the range is read but nothing compared, so the
+    // acquisition can start again after automatic exposure.
+    EXPECT_NO_THROW(camera->updateGain());
+    camera->startAcquisition();
+    {
+        ClockDriver clock(sims);
+        camera->stopAcquisition();
+    }
+    // Setting a gain switches automatic exposure off first.
+    camera->enableAutoExposureFeature(true);
+    camera->setGain(50, gs_default);
+    EXPECT_FALSE(camera->isAutoExposureFeatureEnabled());
+    EXPECT_EQ(camera->getGain(gs_default), 50);
+    camsim::PropertyValue gain;
+    sim->getProperty(camsim::PropertyId::Gain, gain);
+    EXPECT_FALSE(gain.autoMode);
+    EXPECT_EQ(gain.valueA, 140);
+    // The auto-exposure calls are tried once and name the camera.
+    sim->faults().failNext("flycaptureGetCameraAbsProperty", 1, FLYCAPTURE_FAILED);
+    EXPECT_EQ(testsupport::errorMessage([&] { camera->enableAutoExposureFeature(true); }),
+              "cam guid #0x" + su::CamGUID(kSerial, 0).to_string() +
+                  "; flycaptureGetCameraAbsProperty(_fcContext, FLYCAPTURE_AUTO_EXPOSURE, "
+                  "&fExposure): " +
+                  flycaptureErrorToString(FLYCAPTURE_FAILED));
+    EXPECT_FALSE(camera->isAutoExposureFeatureEnabled());
+}
+
+TEST_F(FlyCapCameraTest, FrameInformationWordsInTheirPlaces)
+{
+    auto camera = initialised();
+    camera->setShutter(5000);
+    camera->setGain(50, gs_default);
+    const std::uint32_t rawShutter = simRaw(*sim, camsim::PropertyId::Shutter);
+    const std::uint32_t rawGain = simRaw(*sim, camsim::PropertyId::Gain);
+    const std::uint32_t cycleTime = 3u << 25 | 4000u << 12 | 1536u;  // 3500.0625 ms
+    struct Case {
+        unsigned long reg;
+        int timeStamp, gain, counter, gpio;  // byte positions, -1 when off
+    };
+    const Case cases[] = {
+        {0x80000107, 0, 4, -1, 12},  // no frame counter
+        {0x80000040, -1, -1, 0, -1},
+        {0x80000147, 0, 4, 12, 16},
+        {0x80000146, -1, 0, 8, 12},
+    };
+    for (const Case& c : cases) {
+        camera->overrides[0xF0F012F8] = c.reg;
+        camera->updateFrameInfoFeatures();
+        std::vector<unsigned char> pixels(32, 0xEE);
+        if (c.timeStamp >= 0) putWord(pixels, c.timeStamp, cycleTime);
+        if (c.gain >= 0) {
+            putWord(pixels, c.gain, 0x82000000u | rawGain);
+            putWord(pixels, c.gain + 4, 0x82000000u | rawShutter);
+        }
+        if (c.counter >= 0) putWord(pixels, c.counter, 0x01020304);
+        if (c.gpio >= 0) putWord(pixels, c.gpio, 0xA0000000u);
+        auto sample = sampleOver(pixels);
+        camera->readFrameInfo(sample);
+        SCOPED_TRACE(c.reg);
+        double hw = 0.0;
+        EXPECT_EQ(sample->getHWDate(hw), c.timeStamp >= 0);
+        if (c.timeStamp >= 0) {
+            EXPECT_DOUBLE_EQ(hw, 3500.0625);
+        }
+        unsigned long shutter = 0;
+        long gain = 0;
+        EXPECT_EQ(sample->getShutter(shutter), c.gain >= 0);
+        EXPECT_EQ(sample->getGain(gain), c.gain >= 0);
+        if (c.gain >= 0) {
+            EXPECT_EQ(shutter, 5000u);
+            EXPECT_EQ(gain, 50);
+        }
+        EXPECT_EQ(sample->getIdx(), c.counter >= 0 ? 0x01020304u : 77u);
+        bool trigger = false, strobe0 = true, strobe1 = false;
+        EXPECT_EQ(sample->getTriggerStatus(trigger), c.gpio >= 0);
+        EXPECT_EQ(sample->getStrobeOutStatus(0, strobe0), c.gpio >= 0);
+        EXPECT_EQ(sample->getStrobeOutStatus(1, strobe1), c.gpio >= 0);
+        if (c.gpio >= 0) {
+            EXPECT_TRUE(trigger);
+            EXPECT_FALSE(strobe0);
+            EXPECT_TRUE(strobe1);
+        }
+    }
+}
+
+TEST_F(FlyCapCameraTest, UnknownRawValuesAndShortImages)
+{
+    auto camera = initialised();
+    camera->setShutter(5000);
+    const std::int32_t inRegister = simRaw(*sim, camsim::PropertyId::Shutter);
+    camera->overrides[0xF0F012F8] = 0x80000006;
+    camera->updateFrameInfoFeatures();
+    {
+        // An unknown raw shutter: one error line per image; an unknown gain
+        // says nothing.
+        LogCapture log("Camfeed");
+        std::vector<unsigned char> pixels(8, 0);
+        putWord(pixels, 0, 0x82000000u | 333);
+        putWord(pixels, 4, 0x82000000u | 7);
+        for (int i = 0; i < 2; ++i) {
+            auto sample = sampleOver(pixels);
+            camera->readFrameInfo(sample);
+            unsigned long shutter = 0;
+            long gain = 0;
+            EXPECT_FALSE(sample->getShutter(shutter));
+            EXPECT_FALSE(sample->getGain(gain));
+        }
+        const auto errors = log.messages(log4cplus::ERROR_LOG_LEVEL);
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_EQ(errors[0], "port # 0invalid raw shutter: 7 (rawShutter in register: " +
+                                 std::to_string(inRegister) + ")\r\n");
+    }
+    {
+        // An image shorter than its information words: nothing is read.
+        camera->overrides[0xF0F012F8] = 0x80000147;
+        camera->updateFrameInfoFeatures();
+        LogCapture log("Camfeed");
+        std::vector<unsigned char> pixels(19, 0xFF);
+        auto sample = sampleOver(pixels);
+        camera->readFrameInfo(sample);
+        double hw = 0.0;
+        bool on = false;
+        EXPECT_FALSE(sample->getHWDate(hw));
+        EXPECT_FALSE(sample->getTriggerStatus(on));
+        EXPECT_EQ(sample->getIdx(), 77u);
+        EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL).size(), 1u);
+        // Twenty bytes are enough.
+        pixels.assign(20, 0);
+        sample = sampleOver(pixels);
+        camera->readFrameInfo(sample);
+        EXPECT_TRUE(sample->getHWDate(hw));
+    }
+}
+
+TEST(FlyCapCameraFrameInfo, EnablingFollowsTheRegister)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.frameInfoItems = 0x143;  // gain without shutter
+    auto sim = sims.add(d);
+    OpenCamera camera;
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.enableTimeStampFeature(true); }, kNotInit));
+    camera.init();
+    EXPECT_TRUE(camera.enableTimeStampFeature(true));
+    EXPECT_TRUE(camera.enableFrameCounterFeature(true));
+    EXPECT_EQ(simRegister(*sim, 0xF0F012F8), 0x80000041u);
+    EXPECT_FALSE(camera.enableDCAMInfoFeature(true));  // only one of the two bits
+    EXPECT_TRUE(camera.enableGPIOStatusFeature(false) == false);
+    EXPECT_FALSE(camera.enableTimeStampFeature(false));
+    EXPECT_EQ(simRegister(*sim, 0xF0F012F8) & 0x141u, 0x40u);
+    // Through the smart features.
+    EXPECT_TRUE(camera.enableSmartFeature(sfCycleTimeStamp, true));
+    EXPECT_TRUE(camera.isSmartFeatureEnabled(sfCycleTimeStamp));
+    EXPECT_TRUE(camera.enableSmartFeature(sfGPIOStatus, true));
+    EXPECT_TRUE(camera.isSmartFeatureEnabled(sfGPIOStatus));
+    EXPECT_FALSE(camera.enableSmartFeature(sfDCAM, true));
+    EXPECT_TRUE(camera.isSmartFeatureEnabled(sfFrameCounter));
+    EXPECT_TRUE(camera.isSmartFeatureEnabled(sfExtendedDataStream));
+    EXPECT_TRUE(camera.enableSmartFeature(sfExtendedDataStream, true));
+    camera.reads.clear();
+    camera.writes.clear();
+    EXPECT_TRUE(camera.enableSmartFeature(sfShutterTimeBase, false));
+    EXPECT_TRUE(camera.isSmartFeatureEnabled(sfShutterTimeBase));
+    EXPECT_TRUE(camera.enableSmartFeature(sfExtendedDataStream, false));
+    for (int f : {3, 6, 7, 8, 10}) {
+        EXPECT_FALSE(camera.enableSmartFeature(static_cast<SmartFeatureEnum>(f), true)) << f;
+        EXPECT_FALSE(camera.isSmartFeatureEnabled(static_cast<SmartFeatureEnum>(f))) << f;
+    }
+    EXPECT_TRUE(camera.reads.empty());
+    EXPECT_TRUE(camera.writes.empty());
+    // No change of layout while acquiring.
+    camera.turnOnTrigger(true);
+    camera.startAcquisition();
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.enableFrameCounterFeature(false); },
+                                     "cannot be invoked while camera is acquiring"));
+    ClockDriver clock(sims);
+    camera.stopAcquisition();
+    EXPECT_TRUE(camera.isFrameCounterFeatureEnabled());
+}
+
+// Frames exposed by software triggers at known dates of the process clock, on
+// a bus whose cycle-time clock runs 40 s ahead and 30 ppm fast.
+TEST_F(FlyCapCameraTest, StreamedFramesCarryTheirDatesExposureAndCounter)
+{
+    camsim::BusClock busClock;
+    busClock.offsetTicks = 40.0 * 24576000.0;
+    busClock.drift = 30e-6;
+    sims.bus().setClock(0, busClock);
+    testsupport::RecordingWindow serverWindow;
+    auto& server = testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    server.chrono = 4321.25;
+    auto camera = initialised();
+    for (SmartFeatureEnum f : {sfCycleTimeStamp, sfDCAM, sfFrameCounter, sfGPIOStatus})
+        ASSERT_TRUE(camera->enableSmartFeature(f, true));
+    camera->setShutter(5000);
+    camera->setGain(50, gs_default);
+    camera->turnOnTrigger(true);
+    win::HANDLE newImage = win::CreateEvent(false, false);
+    camera->setNewImageEvent(newImage);
+    ImagesBuffer& buffer = camera->imagesBuffer();
+    const unsigned int frames = static_cast<unsigned int>(buffer.getBufferMaxSize());
+    const std::uint64_t firstCounter = sim->framesExposed();
+    LogCapture stream("Camfeed.stream");
+    camera->startAcquisition();
+    std::vector<double> exposedAt;
+    for (unsigned int i = 0; i < frames; ++i) {
+        sims.advance(37.5 + i);
+        exposedAt.push_back(sims.nowMs());
+        camera->softwareTrigger();
+        ASSERT_TRUE(awaitImage(sims, newImage)) << i;
+    }
+    // Triggered only: nothing arrives while the buffer is read.
+    buffer.lockBuffer();
+    ASSERT_EQ(buffer.getBufferSize(), frames);
+    for (unsigned int i = 0; i < frames; ++i) {
+        auto sample = buffer.getBufferContent(frames - 1 - i);  // oldest first
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sample->getIdx(), firstCounter + i);
+        EXPECT_EQ(sample->getSWDate(), 4321.25);
+        const double ticks = std::fmod(
+            busClock.offsetTicks + exposedAt[i] * 24576.0 * (1.0 + busClock.drift), 3145728000.0);
+        double hw = 0.0;
+        ASSERT_TRUE(sample->getHWDate(hw));
+        EXPECT_NEAR(hw, ticks / 24576.0, 1.0 / 24576.0);
+        unsigned long shutter = 0;
+        long gain = 0;
+        ASSERT_TRUE(sample->getShutter(shutter));
+        ASSERT_TRUE(sample->getGain(gain));
+        EXPECT_EQ(shutter, 5000u);
+        EXPECT_EQ(gain, 50);
+        bool on = true;
+        ASSERT_TRUE(sample->getTriggerStatus(on));
+        EXPECT_FALSE(on);  // a software trigger, not the input pin
+        EXPECT_TRUE(sample->getImage()->getBuffer().isBorrowed());
+    }
+    buffer.unlockBuffer();
+    {
+        ClockDriver clock(sims);
+        camera->stopAcquisition();
+    }
+    const auto lines = stream.messages(log4cplus::INFO_LOG_LEVEL);
+    ASSERT_EQ(lines.size(), frames);
+    EXPECT_THAT(lines[0], ::testing::HasSubstr(";\tsw date = 4321.25;\thw date = "));
+    EXPECT_THAT(lines[0], ::testing::HasSubstr(";\t shutter = 5000;\t gain = 50;\t extTrigger: "
+                                               "OFF;\t strobe0: OFF;\t strobe1: OFF"));
+    win::CloseHandle(newImage);
+    destroyVideoServer();
+}
+
+// ---------------------------------------------------------------------------
+// Format setters and the trigger switch.
+
+TEST_F(FlyCapCameraTest, ImageSizeChecksInOrder)
+{
+    auto camera = initialised();
+    camera->setSize(2440, 2040);
+    camera->setPos(8, 8);
+    camera->writes.clear();
+    const std::pair<std::pair<int, int>, std::string> refused[] = {
+        {{2448, 2040},
+         "invalid image width: xImgOffset + requested width would be greater than max allowed "
+         "img width (8+2448 > 2448)"},
+        {{2448, 2041},  // both wrong: the width is reported
+         "invalid image width: xImgOffset + requested width would be greater than max allowed "
+         "img width (8+2448 > 2448)"},
+        {{2440, 2042},
+         "invalid image height: yImgOffset + requested height would be greater than max allowed "
+         "img height (8+2042 > 2048)"},
+        {{643, 481},
+         "requested width is not a multiple of unit img width (643 not a multiple of 8)"},
+        {{640, 481},
+         "requested height is not a multiple of unit img height (481 not a multiple of 2)"},
+        {{-8, 480},
+         "invalid image width: xImgOffset + requested width would be greater than max allowed "
+         "img width (8+-8 > 2448)"},
+    };
+    for (const auto& r : refused)
+        EXPECT_TRUE(
+            raises<CamfeedError>([&] { camera->setSize(r.first.first, r.first.second); }, r.second))
+            << r.first.first << "x" << r.first.second;
+    EXPECT_TRUE(camera->writes.empty());
+    int w = 0, h = 0;
+    camera->getSize(w, h);
+    EXPECT_EQ(w, 2440);
+    EXPECT_EQ(h, 2040);
+
+    camera->setPos(0, 0);
+    const int packet = camera->getNbBytesPerPacket();
+    camera->setSize(640, 480);
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kFormat7Base + camsim::reg::kF7ImageSize),
+              640u << 16 | 480u);
+    camera->getSize(w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(static_cast<std::uint32_t>(camera->getMaxNbBytesPerPacket()),
+              sim->maxPacketSize(640, 480, 1));
+    EXPECT_EQ(camera->getNbBytesPerPacket(), packet);
+    // The edges are allowed.
+    camera->setPos(2448 - 640, 2048 - 480);
+    camera->setSize(640, 480);
+}
+
+TEST_F(FlyCapCameraTest, PacketSizeAndPixelFormatSetters)
+{
+    auto camera = initialised();
+    const int unit = camera->getUnitNbBytesPerPacket();
+    camera->setNbBytesPerPacket(unit * 100);
+    EXPECT_EQ(simRegister(*sim, camsim::reg::kFormat7Base + camsim::reg::kF7BytePerPacket) >> 16,
+              static_cast<std::uint32_t>(unit * 100));
+    camera->turnOnTrigger(true);
+    camera->startAcquisition();
+    camera->writes.clear();
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera->setNbBytesPerPacket(unit * 200); },
+                                     "cannot be invoked while camera is acquiring"));
+    EXPECT_TRUE(camera->writes.empty());
+    EXPECT_EQ(camera->getNbBytesPerPacket(), unit * 100);
+    {
+        ClockDriver clock(sims);
+        camera->stopAcquisition();
+    }
+    EXPECT_TRUE(
+        raises<CamfeedError>([&] { camera->setPixelFormat(pf_rgb24); },
+                             "support for this pixel format is not implemented in this class yet"));
+    EXPECT_EQ(camera->getPixelFormat(), pf_yMono);
+}
+
+TEST(FlyCapCameraFormats, PixelFormatTheModeLacks)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.format7.pixelFormats = 0x1;
+    sims.add(d);
+    OpenCamera camera;
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.setPixelFormat(pf_yMono); }, kNotInit));
+    camera.init();
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.setPixelFormat(pf_yMono16); },
+                                     "requested pixel format is not supported by the camera"));
+    EXPECT_EQ(camera.getPixelFormat(), pf_yMono);
+}
+
+TEST_F(FlyCapCameraTest, FrameRateSwitchKeepsTheShutterInRange)
+{
+    auto camera = initialised();
+    camsim::PropertyValue before;
+    ASSERT_EQ(sim->getProperty(camsim::PropertyId::FrameRate, before), camsim::Status::Ok);
+    camera->enableFrameRateFeature(false);
+    camsim::PropertyValue off;
+    sim->getProperty(camsim::PropertyId::FrameRate, off);
+    EXPECT_FALSE(off.onOff);
+    camera->enableFrameRateFeature(true);
+    camsim::PropertyValue after;
+    sim->getProperty(camsim::PropertyId::FrameRate, after);
+    EXPECT_TRUE(after.onOff);
+    EXPECT_EQ(after.onePush, before.onePush);
+    EXPECT_EQ(after.autoMode, before.autoMode);
+    EXPECT_EQ(after.valueA, before.valueA);
+    EXPECT_EQ(after.valueB, before.valueB);
+
+    // One frame a second allows the longest shutter; without the frame-rate
+    // control the frame period is the transfer of a frame, and the shutter
+    // moves down to the new maximum without an error.
+    camera->setFrameRate(camera->getFrameRateMin());
+    camera->enableFrameRateFeature(true);
+    const unsigned long longest = camera->getShutterMax();
+    camera->setShutter(longest);
+    camera->enableFrameRateFeature(false);
+    const unsigned long max = camera->getShutterMax();
+    ASSERT_LT(max, longest);
+    EXPECT_EQ(camera->getShutter(), max);
+    double ms = 0.0;
+    ASSERT_EQ(sim->getAbsolute(camsim::PropertyId::Shutter, ms), camsim::Status::Ok);
+    EXPECT_NEAR(ms * 1000.0, static_cast<double>(max), 40.0);  // one raw step
+}
+
+TEST(FlyCapCameraFormats, NoFrameRateControl)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.properties.erase(camsim::PropertyId::FrameRate);
+    sims.add(d);
+    OpenCamera camera;
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.enableFrameRateFeature(true); }, kNotInit));
+    camera.init();
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.enableFrameRateFeature(true); },
+                                     "frame rate feature not supported"));
+}
+
+TEST_F(FlyCapCameraTest, TriggerSwitchMovesTheShutterIntoTheNewRange)
+{
+    auto camera = initialised();
+    camera->turnOnTrigger(true);
+    const unsigned long longest = camera->getShutterMax();
+    EXPECT_EQ(longest, 163800u);  // the camera's own maximum: 4095 steps of 40 us
+    camera->setShutter(longest);
+    camera->turnOnTrigger(false);
+    EXPECT_LT(camera->getShutterMax(), longest);
+    EXPECT_EQ(camera->getShutter(), camera->getShutterMax());
+    // The same state again: nothing is read or written.
+    camera->reads.clear();
+    camera->writes.clear();
+    camera->turnOnTrigger(false);
+    EXPECT_TRUE(camera->reads.empty() && camera->writes.empty());
+
+    // A range read failing twice reports the camera lost; the trigger is
+    // switched already.
+    testsupport::RecordingWindow serverWindow;
+    testsupport::TestFlyCapServer::create(serverWindow.hwnd());
+    LogCapture log("Camfeed");
+    sim->faults().failNext("flycaptureGetCameraAbsPropertyRange", 2, FLYCAPTURE_FAILED);
+    EXPECT_THAT(testsupport::errorMessage([&] { camera->turnOnTrigger(true); }),
+                ::testing::EndsWith("; flycaptureGetCameraAbsPropertyRange(_fcContext, "
+                                    "FLYCAPTURE_SHUTTER, &bPresent, &fMinShutter, &fMaxShutter, "
+                                    "0, 0): " +
+                                    std::string(flycaptureErrorToString(FLYCAPTURE_FAILED))));
+    EXPECT_TRUE(camera->isTriggerTurnedOn());
+    win::pumpMessages();
+    EXPECT_EQ(serverWindow.count(win::WM_APP + 2), 1u);
+    destroyVideoServer();
+}
+
+TEST(FlyCapCameraTrigger, SwitchWithoutTriggerFeature)
+{
+    testsupport::SimulatedCameras sims;
+    camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", kSerial);
+    d.triggerInquiry = 0;
+    sims.add(d);
+    OpenCamera camera;
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.turnOnTrigger(false); }, kNotInit));
+    EXPECT_ANY_THROW(camera.init());  // configured up to the trigger
+    camera.turnOnTrigger(false);      // already off: no test
+    EXPECT_TRUE(raises<CamfeedError>([&] { camera.turnOnTrigger(true); },
+                                     "trigger feature is not supported by this camera"));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cameras/CamfeedError.h"
@@ -163,4 +164,48 @@ TEST_F(FlyCapVideoServerTest, LostCameraIsRemoved)
     ASSERT_TRUE(win::pumpMessagesUntil([&] { return !cb->removed.empty(); }));
     EXPECT_EQ(cb->removed, std::vector<std::string>{guidText(100)});
     EXPECT_EQ(server.getNbCameras(), 0);
+}
+
+// A checked call failing once is logged and tried again; failing twice, it
+// raises and the server drops the camera.
+TEST_F(FlyCapVideoServerTest, CallFailingTwiceRemovesTheCamera)
+{
+    auto sim = sims.add(100);
+    IEEE1394VideoServer& server = createFlyCapVideoServer(true);
+    auto* cb = new RecordingCB;
+    server.setCaptureDeviceChangedCB(cb, true);
+    server.reset(true);
+    ASSERT_EQ(server.getNbCameras(), 1);
+    IEEE1394Camera& camera = server.getCamera(0);
+    sim->faults().failNext("flycaptureGetCameraAbsPropertyRange", 1, FLYCAPTURE_FAILED);
+    camera.setSize(640, 480);
+    win::pumpMessages();
+    EXPECT_TRUE(cb->removed.empty());
+    EXPECT_EQ(server.getNbCameras(), 1);
+    sim->faults().failNext("flycaptureGetCameraAbsPropertyRange", 2, FLYCAPTURE_FAILED);
+    EXPECT_ANY_THROW(camera.setSize(320, 240));
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !cb->removed.empty(); }));
+    EXPECT_EQ(cb->removed, std::vector<std::string>{guidText(100)});
+    EXPECT_EQ(server.getNbCameras(), 0);
+}
+
+// The acquisition thread waits at most one grab time-out for a frame, so a
+// stop returns once the clock has run that long, with no frame at all.
+TEST_F(FlyCapVideoServerTest, StopReturnsWithinOneGrabTimeOut)
+{
+    sims.add(100);
+    IEEE1394VideoServer& server = createFlyCapVideoServer(false);
+    server.reset(true);
+    IEEE1394Camera& camera = server.getCamera(0);
+    camera.turnOnTrigger(true);  // no frame unless triggered
+    const double started = sims.nowMs();
+    camera.startAcquisition();
+    // The thread waits for a frame, then the stop begins and lowers the flag.
+    sims.clock().awaitEvent(timekeep::fromMs(started + 1000.0));
+    std::thread stopper([&] { camera.stopAcquisition(); });
+    while (camera.isAcquisitionStarted()) std::this_thread::yield();
+    sims.advanceToEvent(started + 1000.0);
+    stopper.join();
+    EXPECT_FALSE(camera.isAcquisitionStarted());
+    EXPECT_EQ(sims.nowMs(), started + 1000.0);
 }

@@ -216,12 +216,17 @@ TEST(ImagesBuffer, TwoThreadsHandEveryParameterBackOnce)
     std::vector<std::uintptr_t> returned;
     std::vector<unsigned long> captured;
 
+    // The second half runs while the consumer is known to be at work: until
+    // it has captured, samples go on coming (one added while the buffer is
+    // locked waits in transit for the next), each adding one to the total.
+    std::uintptr_t nSamples = kSamples;
     std::thread acquisition([&] {
-        for (std::uintptr_t i = 1; i <= kSamples; ++i) {
+        for (std::uintptr_t i = 1; i <= nSamples; ++i) {
             buffer.addImage(sample(i, i));
-            // The second half runs while the consumer is known to be at work.
-            if (i == kSamples / 2)
-                while (nCaptured == 0) std::this_thread::yield();
+            if (i >= kSamples / 2 && nCaptured == 0) {
+                ++nSamples;
+                std::this_thread::yield();
+            }
             while (buffer.isObsoleteParamAvailable())
                 returned.push_back(reinterpret_cast<std::uintptr_t>(buffer.getObsoleteParam()));
         }
@@ -247,17 +252,17 @@ TEST(ImagesBuffer, TwoThreadsHandEveryParameterBackOnce)
     // Flush: a last sample moves what waits in transit, capturing it drops
     // every older one.
     buffer.unlockBuffer();
-    buffer.addImage(sample(kSamples + 1, kSamples + 1));
+    buffer.addImage(sample(nSamples + 1, nSamples + 1));
     buffer.lockBuffer();
-    buffer.captureImage(kSamples + 1);
+    buffer.captureImage(nSamples + 1);
     buffer.unlockBuffer();
     buffer.releaseImage();
     for (std::uintptr_t p : takeParams(buffer)) returned.push_back(p);
 
     std::set<std::uintptr_t> unique(returned.begin(), returned.end());
-    EXPECT_EQ(returned.size(), kSamples + 1);
-    EXPECT_EQ(unique.size(), kSamples + 1);
+    EXPECT_EQ(returned.size(), nSamples + 1);
+    EXPECT_EQ(unique.size(), nSamples + 1);
     EXPECT_EQ(*unique.begin(), 1u);
-    EXPECT_EQ(*unique.rbegin(), kSamples + 1);
+    EXPECT_EQ(*unique.rbegin(), nSamples + 1);
     for (std::size_t k = 1; k < captured.size(); ++k) ASSERT_LT(captured[k - 1], captured[k]);
 }

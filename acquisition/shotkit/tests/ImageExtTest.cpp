@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <boost/archive/archive_exception.hpp>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,33 @@ TEST(ImgCollTest, RecordWithoutImageHasNoArchiveForm)
     EXPECT_FALSE(boost::filesystem::exists(dir / "x.img"));
 }
 
+// The XML form reads no number that is not finite back; the binary form keeps it.
+TEST(ImgCollTest, XmlFormRefusesNumbersItCannotReadBack)
+{
+    testsupport::TempDir dir;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* field;
+        double ImageExt::*member;
+        double value;
+    } cases[] = {{"hwChrono", &ImageExt::hwChrono, nan},
+                 {"swChrono", &ImageExt::swChrono, inf},
+                 {"temperature", &ImageExt::temperature, -inf}};
+    for (const auto& c : cases) {
+        ImgColl coll;
+        coll.push_back(sampleRecord());
+        coll[0].*c.member = c.value;
+        EXPECT_TRUE(testsupport::raises([&] { coll.save_xml(dir / "x.xml"); }, c.field));
+        EXPECT_FALSE(boost::filesystem::exists(dir / "x.xml"));
+        coll.save_binary(dir / "x.img");
+        ImgColl again;
+        again.load(dir / "x.img");
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(std::isnan(again[0].*c.member), std::isnan(c.value)) << c.field;
+    }
+}
+
 // Loading bytes fails with the archive library's exception ("") or Error
 // with `text`, and leaves the collection as it was ("nothing": loads).
 ::testing::AssertionResult refused(const Bytes& bytes, const std::string& text)
@@ -283,6 +312,10 @@ TEST(ImgCollTest, DamagedFilesAreRefused)
         {"pixels missing", image(2, 3, 2, pixels.substr(0, 5)), "imageData"},
         {"16-bit pixels missing", image(8, 3, 2, pixels), "imageData"},
         {"huge record count", header() + u8(0) + u32(0) + u64(1ull << 60) + u32(3), ""},
+        {"second record names the first",
+         header() + u8(0) + u32(0) + u64(2) + u32(3) + u8(1) + u32(3) + u32(0) + sampleFields(3) +
+             kImage + u32(0),
+         ""},
         {"damaged XML", "<?xml version=\"1.0\"?><boost_serialization", ""},
         {"not base64", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
                        "<!DOCTYPE boost_serialization>\n"

@@ -49,7 +49,8 @@ boost::shared_ptr<ttool::CorrectTemperatureUV> temperature()
 {
     boost::shared_ptr<ttool::CorrectTemperatureUV> t(new ttool::CorrectTemperatureUV);
     Vector p(10);
-    for (int k = 0; k < 10; ++k) p[k] = 1e-3 * (k + 1);
+    // Shifts of a tenth of a pixel or so: the points stay on the residual meshes.
+    for (int k = 0; k < 10; ++k) p[k] = 1e-5 * (k + 1);
     t->setParams(p);
     t->setTemperature(35.0);
     t->enable(true);
@@ -123,6 +124,10 @@ TEST(PoseFinderCorrections, CorrectedPointsWithoutGauss)
             EXPECT_DOUBLE_EQ(pf._vPoint2DAfterTemp[0][b][1], vt - c[1]);
             EXPECT_DOUBLE_EQ(pf._vPoint2DAfterResidual[0][b][0], u - ut);
             EXPECT_DOUBLE_EQ(pf._vPoint2DAfterResidual[0][b][1], v - vt);
+            // The meshes hold linear fields: the residual step is the field
+            // at the temperature-corrected point.
+            EXPECT_NEAR(pf._vPoint2DAfterResidual[0][b][0], residualOn ? 0.01 * ut : 0.0, 1e-5);
+            EXPECT_NEAR(pf._vPoint2DAfterResidual[0][b][1], residualOn ? -0.02 * vt : 0.0, 1e-5);
             EXPECT_DOUBLE_EQ(pf._vPoint2DAfterDisto[0][b][0], u);
             EXPECT_DOUBLE_EQ(pf._vPoint2DAfterDisto[0][b][1], v);
         }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "bodies/posefinder/PoseFinder.h"
 #include "bodies/posefinder/PoseFinderError.h"
+#include "correction/temperature/CorrectTemperatureXYZ.h"
 #include "platform/lensmodel/DistoCorrection.h"
 #include "platform/pixops/IImage.h"
 #include "testing/TestSupport.h"
@@ -95,6 +98,22 @@ TEST(PoseFinderFrame, SettersClearTheirFlags)
          "11 11 11 1111 1 0001"},
         {"clearRigidBodies", [](Probe& p) { p.clearRigidBodies(); }, "11 11 11 1111 1 0001"},
         {"isIdentificationDone", [](Probe& p) { p.isIdentificationDone(); },
+         "11 11 11 1111 1 1111"},
+        {"setPairing2DThreshold", [](Probe& p) { p.setPairing2DThreshold(0.5); },
+         "11 11 11 0111 0 0001"},
+        {"setParallaxThreshold", [](Probe& p) { p.setParallaxThreshold(0.3); },
+         "11 11 11 1111 0 0001"},
+        {"setReferentialOnCam0", [](Probe& p) { p.setReferentialOnCam0(false); },
+         "11 11 11 1111 0 0001"},
+        {"setIdentifierDistThreshold", [](Probe& p) { p.setIdentifierDistThreshold(0.4); },
+         "11 11 11 1111 1 0001"},
+        {"setIdentifierAngleThreshold", [](Probe& p) { p.setIdentifierAngleThreshold(0.4); },
+         "11 11 11 1111 1 0001"},
+        {"setPositionLimits", [](Probe& p) { p.setPositionLimits(900, 3300, true); },
+         "11 11 11 1111 1 1111"},
+        {"setMaxTargetAngle", [](Probe& p) { p.setMaxTargetAngle(90); }, "11 11 11 1111 1 1111"},
+        {"setSensorCompensation",
+         [](Probe& p) { p.setSensorCompensation(boost::make_shared<ttool::CorrectTemperatureXYZ>()); },
          "11 11 11 1111 1 1111"},
     };
     for (const auto& c : cases) {

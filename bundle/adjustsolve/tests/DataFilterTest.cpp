@@ -12,6 +12,7 @@
 #include "bundle/adjustsolve/tests/SyntheticBundle.h"
 #include "bundle/adjustsolve/tests/TestModels.h"
 #include "bundle/adjustsolve/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace {
 
@@ -89,6 +90,52 @@ TEST(DataFilter, DetectionSkippedAboveTheGlobalRmsAndOutlierTakenBack)
     EXPECT_FALSE(rig.observations[1]->getBoolOutlier());  // below the threshold: used again
     EXPECT_TRUE(rig.observations[1]->getBoolUsedInBundle());
     EXPECT_TRUE(rig.observations[2]->getBoolOutlier());
+}
+
+// An observation that the fit moves across the threshold at every run (here
+// by hand): the selection may come back to an earlier one once; the second
+// time the outlier flags are held as they stand until the solve ends
+// (retestWithdrawn), so that the solver no longer restarts on every flip.
+TEST(DataFilter, FlagsHeldWhenTheSelectionKeepsComingBack)
+{
+    MonoRig rig;
+    for (double r : {1.0, 2.0, 3.0, 40.0}) rig.add("Q" + std::to_string(r), r, r);
+    opt::DataSet data;
+    data.init({}, models(rig.observations));
+    opt::DataFilter filter;
+    filter.setDataSet(&data);
+    filter.setBoolFilterData(false);  // no sets: the models would be withdrawn
+    bdl::ObsPoint3D* d = rig.observations[3];
+    auto place = [d](double r) {
+        const double uv[2] = {r, r};
+        d->setParams(Vector(uv, 2));
+    };
+    testsupport::LogCapture log("AdjustSolve");
+    struct Step {
+        double r;      // residual of d for this run
+        bool changed;  // what filterAllData returns
+        bool outlier;  // d's flag after it
+    };
+    const Step steps[] = {
+        {40, true, true},    // a new selection
+        {2.5, true, false},  // back to the first one, once
+        {40, true, true},    // back again: held from here
+        {2.5, false, true}, {1.0, false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.r);
+        place(s.r);
+        EXPECT_EQ(filter.filterAllData(), s.changed);
+        EXPECT_EQ(d->getBoolOutlier(), s.outlier);
+        EXPECT_EQ(d->getBoolUsedInBundle(), !s.outlier);
+    }
+    EXPECT_EQ(log.count("Outlier flags held for the rest of the solve: the selection came "
+                        "back to an earlier one twice"),
+              1);
+    // The end of the solve forgets it: detection runs again.
+    EXPECT_EQ(filter.retestWithdrawn(true), 0u);
+    EXPECT_TRUE(filter.filterAllData());
+    EXPECT_FALSE(d->getBoolOutlier());
 }
 
 TEST(DataFilter, UnderdeterminedSetIsWithdrawnWithItsModels)

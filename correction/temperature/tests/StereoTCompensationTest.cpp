@@ -355,6 +355,25 @@ TEST_P(StereoTCompensationRecovery, RecoversTheTemperatureLawAndDropsBadDetectio
     }
 }
 
+// With this draw of the noise a detection of one pose lies near the
+// resection's outlier threshold and flips in and out as the fit follows it;
+// the resection used to restart on every flip until its evaluation limit and
+// the stereo step failed with "Resection failed".
+TEST(StereoTCompensation, ABorderlineDetectionDoesNotFailTheResections)
+{
+    const Scene s;
+    auto d = newDriver();
+    initRandGene(12345);
+    feed(*d, s, {25, 29, 33, 37, 41}, 25.0, 0.01, 3);
+    d->ref_temp(25.0);
+    d->temp_model_estimable_flags(std::bitset<9>().set());
+    testsupport::LogCapture log("AdjustSolve");
+    EXPECT_NO_THROW(d->run(true));
+    EXPECT_TRUE(d->state(ttool::op_stereotx));
+    EXPECT_TRUE(d->state(ttool::op_temp_model));
+    EXPECT_TRUE(log.contains("Outlier flags held for the rest of the solve"));
+}
+
 TEST(StereoTCompensation, OptimisationOffStopsAndFlags)
 {
     const Scene s;

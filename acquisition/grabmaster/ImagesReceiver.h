@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+
+#include "platform/win/WinTypes.h"
+
+// Thread that turns the new-image events of the two cameras into messages
+// 0x8003 (wParam: camera index) to the acquisition control's window, one at a
+// time: the next is posted only after the control has set the
+// couple-processed event. An event that arrives meanwhile is remembered (only
+// the last one). Not copyable; destruction stops and joins the thread.
+class ImagesReceiver {
+public:
+    static constexpr win::UINT kNewImageMessage = win::WM_APP + 3;
+
+    ImagesReceiver();
+    ~ImagesReceiver();
+    ImagesReceiver(const ImagesReceiver&) = delete;
+    ImagesReceiver& operator=(const ImagesReceiver&) = delete;
+
+    // Starts the thread that posts to `window`; once only.
+    void run(win::HWND window);
+
+    win::HANDLE getNewImageCam0Evt() const { return _hNewImageCam0Evt; }
+    win::HANDLE getNewImageCam1Evt() const { return _hNewImageCam1Evt; }
+    win::HANDLE getImagesCoupleProcessedEvt() const { return _hCoupleProcessedEvt; }
+
+protected:
+    void notifyNewImageAvailable(unsigned int wParam, long lParam);
+    // What the receiver thread holds: whether a message may be posted, and
+    // the camera remembered meanwhile (-1: none).
+    bool isReady() const { return _bReady; }
+    int getPendingCamera() const { return _nPendingCam; }
+
+private:
+    win::DWORD threadBody();
+
+    win::HANDLE _hNewImageCam0Evt;
+    win::HANDLE _hNewImageCam1Evt;
+    win::HANDLE _hCoupleProcessedEvt;
+    win::HANDLE _hStopEvt;
+    win::HWND _hWnd = nullptr;
+    // Written by the receiver thread; atomic so that observers may read them.
+    std::atomic<bool> _bReady{true};
+    std::atomic<int> _nPendingCam{-1};
+    win::HANDLE _hThread = nullptr;
+};

@@ -1,0 +1,79 @@
+#include "acquisition/grabmaster/ImagesReceiver.h"
+
+#include "platform/win/Sync.h"
+#include "platform/win/Window.h"
+#include "testing/TestSupport.h"
+#include "testing/WinTestSupport.h"
+
+namespace {
+
+class ObservedReceiver : public ImagesReceiver {
+public:
+    using ImagesReceiver::getPendingCamera;
+    using ImagesReceiver::isReady;
+};
+
+std::vector<win::WPARAM> imageMessages(const testsupport::RecordingWindow& window)
+{
+    std::vector<win::WPARAM> cams;
+    for (const auto& m : window.messages())
+        if (m.message == 0x8003) cams.push_back(m.wParam);
+    return cams;
+}
+
+}  // namespace
+
+TEST(ImagesReceiverTest, OneMessageOutstandingAndTheLastPendingCameraRemembered)
+{
+    testsupport::RecordingWindow window;
+    ObservedReceiver receiver;
+    EXPECT_TRUE(receiver.isReady());
+    EXPECT_EQ(receiver.getPendingCamera(), -1);
+    receiver.run(window.hwnd());
+
+    win::SetEvent(receiver.getNewImageCam1Evt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return imageMessages(window).size() == 1; }));
+    EXPECT_EQ(imageMessages(window), (std::vector<win::WPARAM>{1}));
+    EXPECT_FALSE(receiver.isReady());
+
+    win::SetEvent(receiver.getNewImageCam0Evt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return receiver.getPendingCamera() == 0; }));
+    win::SetEvent(receiver.getNewImageCam1Evt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return receiver.getPendingCamera() == 1; }));
+    win::pumpMessages();
+    EXPECT_EQ(imageMessages(window).size(), 1u);
+
+    // The control is done: the remembered camera is posted at once.
+    win::SetEvent(receiver.getImagesCoupleProcessedEvt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] {
+        return imageMessages(window).size() == 2 && receiver.getPendingCamera() == -1;
+    }));
+    EXPECT_EQ(imageMessages(window), (std::vector<win::WPARAM>{1, 1}));
+    EXPECT_FALSE(receiver.isReady());
+
+    // Nothing remembered: ready again, no message.
+    win::SetEvent(receiver.getImagesCoupleProcessedEvt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return receiver.isReady(); }));
+    win::SetEvent(receiver.getNewImageCam0Evt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return imageMessages(window).size() == 3; }));
+    EXPECT_EQ(imageMessages(window).back(), 0u);
+    for (const auto& m : window.messages()) {
+        if (m.message == 0x8003) {
+            EXPECT_EQ(m.lParam, 0);
+        }
+    }
+}
+
+TEST(ImagesReceiverTest, DestructionStopsTheThreadWhileItWaits)
+{
+    testsupport::RecordingWindow window;
+    {
+        ImagesReceiver receiver;
+        receiver.run(window.hwnd());
+    }
+    {
+        ImagesReceiver neverRun;
+    }
+    win::pumpMessages();
+    EXPECT_EQ(window.count(0x8003), 0u);
+}

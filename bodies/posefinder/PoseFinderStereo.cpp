@@ -1,0 +1,532 @@
+// Epipolar pairing of the two images and triangulation of the couples.
+
+#include <log4cplus/loggingmacros.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "bodies/posefinder/PoseFinder.h"
+#include "bodies/posefinder/PoseFinderTrace.h"
+#include "correction/temperature/CorrectTemperatureXYZ.h"
+#include "vision/sightkit/Distortions.h"
+#include "vision/sightkit/EpipolarGeometry.h"
+#include "vision/sightkit/PixelAndUnit.h"
+#include "vision/sightkit/Point3DProj.h"
+
+namespace rbL {
+
+using detail::detectionStatusLogger;
+
+namespace {
+
+const char* const kStars = " ***************************";
+
+bool statusTraceOn()
+{
+    return detectionStatusLogger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+}
+
+Vector rotated(const MatrixTH& m, const Vector& p)
+{
+    Vector out(3);
+    for (int r = 0; r < 3; ++r) out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2];
+    return out;
+}
+
+Vector moved(const MatrixTH& m, const Vector& p)
+{
+    Vector out = rotated(m, p);
+    for (int r = 0; r < 3; ++r) out[r] += m[r][3];
+    return out;
+}
+
+}  // namespace
+
+// ---- Epipolar pairing -------------------------------------------------------
+
+void PoseFinder::setPairing2DThreshold(double threhold)
+{
+    PF_TRACE("setPairing2DThreshold(threhold=" << threhold << ")");
+    _pairing2D2DThreshold = threhold;
+    resetStatusPairing2D2D();
+}
+
+double PoseFinder::getPairing2DThreshold()
+{
+    PF_TRACE("getPairing2DThreshold()");
+    return _pairing2D2DThreshold;
+}
+
+void PoseFinder::ensurePairing()
+{
+    if (!_statusPairing2D2D.test(3)) pairing2D2D();
+}
+
+void PoseFinder::pairing2D2D()
+{
+    PF_TRACE("pairing2D2D()");
+    if (!_statusPairing2D2D.test(0)) POSEFINDER_THROW(" setCameraParams for camera 0 is not done!");
+    if (!_statusPairing2D2D.test(1)) POSEFINDER_THROW(" setCameraParams for camera 1 is not done!");
+    if (!_statusPairing2D2D.test(2)) POSEFINDER_THROW(" setCamerasRigidTransform is not done!");
+    try {
+        if (_bUseGaussModel)
+            initvPoint2DWithGauss();
+        else
+            initvPoint2DWithoutGauss();
+        const bool statusTrace = statusTraceOn();
+        log4cplus::Logger& status = detectionStatusLogger();
+        if (statusTrace) LOG4CPLUS_TRACE(status, "Pairing " << kStars);
+        _ptPairing._points0 = _vPoint2DAfterDisto[0];
+        _ptPairing._points1 = _vPoint2DAfterDisto[1];
+        std::vector<Vector>* lists[2] = {&_ptPairing._points0, &_ptPairing._points1};
+        for (int i = 0; i < 2; ++i) {
+            if (statusTrace) LOG4CPLUS_TRACE(status, "Undisto " << i << kStars);
+            std::vector<Vector>& points = *lists[i];
+            for (std::size_t j = 0; j < points.size(); ++j) {
+                // A private copy: the corrected lists keep the distorted points.
+                Vector p(2);
+                p[0] = points[j][0];
+                p[1] = points[j][1];
+                vis::unDisto(_vCamParams[i], p[0], p[1]);
+                if (statusTrace)
+                    LOG4CPLUS_TRACE(status, "  SubP " << j << " " << points[j][0] << " --> " << p[0]
+                                                      << " " << points[j][1] << " --> " << p[1]);
+                points[j] = p;
+            }
+        }
+        _ptPairing.setThreshold(_pairing2D2DThreshold);
+        _ptPairing.setCaptors(_vCamParams[0], _vCamParams[1], _vStereoParams);
+        _ptPairing.pair();
+
+        const std::vector<std::vector<unsigned int>> candidates = _ptPairing._pairs0;
+        unsigned int nbPairs = 0;
+        for (const auto& list : candidates) nbPairs += static_cast<unsigned int>(list.size());
+        _nbPairs = nbPairs;
+        for (int i = 0; i < 2; ++i) {
+            _vFromCoupleToSubPixel[i].assign(nbPairs, 0);
+            _vFromSubPixelToCouple[i].assign(_vPoint2DAfterDisto[i].size(), {});
+        }
+        unsigned long c = 0;
+        for (std::size_t k0 = 0; k0 < candidates.size(); ++k0)
+            for (unsigned int k1 : candidates[k0]) {
+                _vFromSubPixelToCouple[0][k0].push_back(c);
+                _vFromSubPixelToCouple[1][k1].push_back(c);
+                _vFromCoupleToSubPixel[0][c] = k0;
+                _vFromCoupleToSubPixel[1][c] = k1;
+                ++c;
+            }
+        _statusPairing2D2D.set(3);
+        LOG4CPLUS_INFO(g_poseFinderLogger, "nb. couples issus de l'appariement: " << _nbPairs);
+    } catch (...) {
+        LogPoseFinderState();
+        throw Error(__LINE__, __FILE__, "PoseFinder::pairing2D2D()", &g_poseFinderLogger, 40000);
+    }
+}
+
+unsigned int PoseFinder::getNb2DTargetsCouples()
+{
+    PF_TRACE("getNb2DTargetsCouples()");
+    ensurePairing();
+    return _nbPairs;
+}
+
+bool PoseFinder::pairedIndex(unsigned char imgId, unsigned int index, unsigned int& k)
+{
+    if (!_bUseGaussModel) {
+        k = index;
+        return true;
+    }
+    if (!isValidTargetAfterGaussModel(imgId, index)) return false;
+    k = fromRoughToSubPixel(imgId, index);
+    return true;
+}
+
+unsigned int PoseFinder::getNbPairedTargets(unsigned char imgId, unsigned int index)
+{
+    PF_TRACE("getNbPairedTargets(imgId=" << static_cast<int>(imgId) << ", index=" << index << ")");
+    if (imgId > 1) POSEFINDER_THROW(" Id. image is not valid!");
+    ensurePairing();
+    if (index >= _nbDetectedBlobs[imgId]) POSEFINDER_THROW("Id. taget is not valid!");
+    unsigned int k = 0;
+    if (!pairedIndex(imgId, index, k)) return 0;
+    const auto& lists = imgId == 0 ? _ptPairing._pairs0 : _ptPairing._pairs1;
+    return k < lists.size() ? static_cast<unsigned int>(lists[k].size()) : 0;
+}
+
+void PoseFinder::getPairedTargets(unsigned char imgId, unsigned int index,
+                                  std::vector<unsigned int>& vPairedTargets)
+{
+    PF_TRACE("getPairedTargets(imgId=" << static_cast<int>(imgId) << ", index=" << index
+                                       << ", ...)");
+    if (imgId > 1) POSEFINDER_THROW(" Id. image is not valid!");
+    ensurePairing();
+    if (index >= _nbDetectedBlobs[imgId]) POSEFINDER_THROW("Id. target is not valid!");
+    std::vector<unsigned int>().swap(vPairedTargets);
+    unsigned int k = 0;
+    if (!pairedIndex(imgId, index, k)) return;
+    const auto& lists = imgId == 0 ? _ptPairing._pairs0 : _ptPairing._pairs1;
+    if (k >= lists.size()) return;
+    const unsigned char other = static_cast<unsigned char>(1 - imgId);
+    for (unsigned int j : lists[k]) vPairedTargets.push_back(fromSubPixelToRough(other, j));
+}
+
+void PoseFinder::checkCouple(unsigned char imgId, unsigned long nCoupleIdx,
+                             std::size_t tableSize) const
+{
+    if (imgId > 1) POSEFINDER_THROW("invalid image index");
+    if (nCoupleIdx >= _nbPairs || nCoupleIdx >= tableSize) POSEFINDER_THROW("invalid couple index");
+}
+
+unsigned int PoseFinder::getCorrespBlobIdx(unsigned long nCoupleIdx, unsigned char imgId)
+{
+    PF_TRACE("getCorrespBlobIdx(nCoupleIdx=" << nCoupleIdx << ", imgId=" << static_cast<int>(imgId)
+                                             << ")");
+    checkCouple(imgId, nCoupleIdx, imgId > 1 ? 0 : _vFromCoupleToSubPixel[imgId].size());
+    return fromSubPixelToRough(
+        imgId, static_cast<unsigned int>(_vFromCoupleToSubPixel[imgId][nCoupleIdx]));
+}
+
+Vector PoseFinder::getPairedTarget2D(unsigned char imgId, unsigned long nCoupleIdx)
+{
+    PF_TRACE("getPairedTarget2D(imgId=" << static_cast<int>(imgId) << ", nCoupleIdx=" << nCoupleIdx
+                                        << ")");
+    checkCouple(imgId, nCoupleIdx, imgId > 1 ? 0 : _vCouple2D[imgId].size());
+    return _vCouple2D[imgId][nCoupleIdx];
+}
+
+void PoseFinder::getEpLine(unsigned char imgId, unsigned long nCoupleIdx, double& a, double& b,
+                           double& c)
+{
+    PF_TRACE("getEpLine(imgId=" << static_cast<int>(imgId) << ", nCoupleIdx=" << nCoupleIdx
+                                << ", ...)");
+    checkCouple(imgId, nCoupleIdx, imgId > 1 ? 0 : _vCouple2D[imgId].size());
+    try {
+        Matrix F(3, 3);
+        vis::rigidTxToMatFund(_vCamParams[0], _vCamParams[1], _stereoTransform, F);
+        if (imgId == 1) F.transposeMyself();
+        Vector line(3);
+        vis::getEpipolarLine(F, _vCouple2D[imgId][nCoupleIdx], line);
+        const double eps = std::numeric_limits<double>::epsilon();
+        if (std::fabs(line[0]) < eps && std::fabs(line[1]) < eps)
+            POSEFINDER_THROW(" invalid line parameters!");
+        a = line[0];
+        b = line[1];
+        c = line[2];
+    } catch (...) {
+        LogPoseFinderState();
+        throw Error(__LINE__, __FILE__, "PoseFinder::getEpLine()", &g_poseFinderLogger, 40000);
+    }
+}
+
+double PoseFinder::getEpipolarError(unsigned char imgId, unsigned long nCoupleIdx)
+{
+    PF_TRACE("getEpipolarError(imgId=" << static_cast<int>(imgId) << ", nCoupleIdx=" << nCoupleIdx
+                                       << ")");
+    checkCouple(imgId, nCoupleIdx, imgId > 1 ? 0 : _vCouple2D[imgId].size());
+    double a = 0.0, b = 0.0, c = 0.0;
+    getEpLine(static_cast<unsigned char>(1 - imgId), nCoupleIdx, a, b, c);
+    const Vector& p = _vCouple2D[imgId][nCoupleIdx];
+    return (a * p[0] + b * p[1] + c) / std::sqrt(a * a + b * b);
+}
+
+unsigned int PoseFinder::applyPairing2D2D(unsigned char imgId, unsigned int index)
+{
+    PF_TRACE("applyPairing2D2D(imgId=" << static_cast<int>(imgId) << ", index=" << index << ")");
+    if (imgId > 1) POSEFINDER_THROW(" Id. image is not valid!");
+    ensurePairing();
+    if (index >= _nbDetectedBlobs[imgId]) POSEFINDER_THROW("Id. taget is not valid!");
+    return _bUseGaussModel ? fromRoughToSubPixel(imgId, index) : index;
+}
+
+const Vector& PoseFinder::correctedPoint(const std::vector<Vector>* lists, unsigned char imgId,
+                                         unsigned int index, const char* name)
+{
+    PF_TRACE(name << "(imgId=" << static_cast<int>(imgId) << ", index=" << index << ", ...)");
+    const unsigned int k = applyPairing2D2D(imgId, index);
+    if (k >= lists[imgId].size()) POSEFINDER_THROW("Id. taget is not valid!");
+    return lists[imgId][k];
+}
+
+void PoseFinder::get2DTargetAfterDistorsion(unsigned char imgId, unsigned int index, Vector& target)
+{
+    target = correctedPoint(_vPoint2DAfterDisto, imgId, index, "get2DTargetAfterDistorsion");
+}
+
+void PoseFinder::get2DTargetTemperatureCorrection(unsigned char imgId, unsigned int index,
+                                                  Vector& target)
+{
+    target = correctedPoint(_vPoint2DAfterTemp, imgId, index, "get2DTargetTemperatureCorrection");
+}
+
+void PoseFinder::get2DTargetResidualCorrection(unsigned char imgId, unsigned int index,
+                                               Vector& target)
+{
+    target = correctedPoint(_vPoint2DAfterResidual, imgId, index, "get2DTargetResidualCorrection");
+}
+
+void PoseFinder::get2DTargetBiasCorrection(unsigned char imgId, unsigned int index, Vector& target)
+{
+    PF_TRACE("get2DTargetBiasCorrection(imgId=" << static_cast<int>(imgId) << ", index=" << index
+                                                << ", ...)");
+    const unsigned int k = applyPairing2D2D(imgId, index);
+    if (k < _vPoint2DAfterBias[imgId].size()) target = _vPoint2DAfterBias[imgId][k];
+}
+
+// ---- Triangulation ----------------------------------------------------------
+
+void PoseFinder::setPositionLimits(double fZnear, double fZfar, bool bOnOff)
+{
+    PF_TRACE("setPositionLimits(fZnear=" << fZnear << ", fZfar=" << fZfar
+                                         << ", bOnOff=" << (bOnOff ? "true" : "false") << ")");
+    _fNearPlane = fZnear;
+    _fFarPlane = fZfar;
+    _bPlaneControl = bOnOff;
+}
+
+bool PoseFinder::getPositionLimits(double& fZnear, double& fZfar) const
+{
+    fZnear = _fNearPlane;
+    fZfar = _fFarPlane;
+    return _bPlaneControl;
+}
+
+void PoseFinder::setParallaxThreshold(double threshold)
+{
+    PF_TRACE("setParallaxThreshold(threhold=" << threshold << ")");
+    _parallaxThreshold = threshold;
+    _statusTriangulation.reset();
+    _statusIdentification.reset(1).reset(2).reset(3);
+}
+
+double PoseFinder::getParallaxThreshold()
+{
+    PF_TRACE("getParallaxThreshold()");
+    return _parallaxThreshold;
+}
+
+void PoseFinder::setReferentialOnCam0(bool refCam0)
+{
+    PF_TRACE("setReferentialOnCam0(refCam0=" << (refCam0 ? "true" : "false") << ")");
+    _bUseReferentialCam0 = refCam0;
+    _statusTriangulation.reset();
+    _statusIdentification.reset(1).reset(2).reset(3);
+}
+
+void PoseFinder::setSensorCompensation(boost::shared_ptr<ttool::CorrectTemperatureXYZ> compensation)
+{
+    PF_TRACE("setSensorCompensation(...)");
+    if (!compensation) POSEFINDER_THROW("Temperature 3D Compensation Parameters are not Defined!");
+    _pTempCorrectionXYZ = compensation;
+}
+
+MatrixTH PoseFinder::centralTransform() const
+{
+    MatrixTH central;
+    vis::cam0ToCentralRef(_stereoTransform, central);
+    return central;
+}
+
+void PoseFinder::ensureTriangulation()
+{
+    if (!_statusTriangulation.test(0)) triangulation();
+}
+
+void PoseFinder::triangulation()
+{
+    PF_TRACE("triangulation()");
+    if (!_pTempCorrectionXYZ) POSEFINDER_THROW("Triangulation model missing !");
+    ensurePairing();
+    const unsigned int n = _nbPairs;
+    _vParallax.resize(n);
+    freeEstmTargets();
+    _vEstmTargets.resize(n, nullptr);
+    _vIsEstmTargetInPlanes.resize(n, false);
+    _vFromCoupleTo3D.resize(n, 0);
+    _vFrom3DToCouple.resize(n, 0);
+    for (int i = 0; i < 2; ++i) _vCouple2D[i].resize(n);
+    _isCoupleTriangulated.resize(n, false);
+    const MatrixTH Tc = centralTransform();
+
+    const bool statusTrace = statusTraceOn();
+    log4cplus::Logger& status = detectionStatusLogger();
+    if (statusTrace) {
+        LOG4CPLUS_TRACE(status, "Triangulation " << kStars);
+        std::ostringstream header;
+        header << "  Cple i";
+        for (int i = 0; i < 2; ++i)
+            header << " Img " << i << " : "
+                   << "U from"
+                   << " --> "
+                   << "U corr"
+                   << " --> "
+                   << "U undist"
+                   << " "
+                   << "V from"
+                   << " --> "
+                   << "V corr"
+                   << " --> "
+                   << "V undist";
+        LOG4CPLUS_TRACE(status, header.str());
+    }
+
+    unsigned int j = 0;
+    try {
+        for (unsigned int c = 0; c < n; ++c) {
+            const Vector* input[2];
+            for (int i = 0; i < 2; ++i) {
+                input[i] = &_vPoint2DAfterDisto[i][_vFromCoupleToSubPixel[i][c]];
+                Vector p(2);
+                p[0] = (*input[i])[0];
+                p[1] = (*input[i])[1];
+                _vCouple2D[i][c] = p;
+            }
+            Vector P(3);
+            if (_vParallax[j].size() != 3) _vParallax[j] = Vector(3);
+            const bool met =
+                _pTempCorrectionXYZ->correct(_vCouple2D[0][c], _vCouple2D[1][c], P, _vParallax[j]);
+            // A NaN length fails the comparison and rejects.
+            if (met && _vParallax[j].length() < _parallaxThreshold) {
+                double corr[2][2];
+                for (int i = 0; i < 2; ++i) {
+                    Vector& p = _vCouple2D[i][c];
+                    corr[i][0] = p[0];
+                    corr[i][1] = p[1];
+                    vis::unDisto(_vCamParams[i], p[0], p[1]);
+                }
+                if (statusTrace) {
+                    std::ostringstream line;
+                    line << "  Cple " << c;
+                    for (int i = 0; i < 2; ++i)
+                        line << " Img " << i << " : " << (*input[i])[0] << " --> " << corr[i][0]
+                             << " --> " << _vCouple2D[i][c][0] << " " << (*input[i])[1] << " --> "
+                             << corr[i][1] << " --> " << _vCouple2D[i][c][1];
+                    LOG4CPLUS_TRACE(status, line.str());
+                }
+                const Vector central = moved(Tc, P);
+                if (_bPlaneControl)
+                    _vIsEstmTargetInPlanes[j] =
+                        central[2] >= _fNearPlane && central[2] <= _fFarPlane;
+                _isCoupleTriangulated[c] = true;
+                const Vector& kept = _bUseReferentialCam0 ? P : central;
+                _vEstmTargets[j] = new double[3]{kept[0], kept[1], kept[2]};
+                if (!_bUseReferentialCam0) _vParallax[j] = rotated(Tc, _vParallax[j]);
+                _vFromCoupleTo3D[c] = j;
+                _vFrom3DToCouple[j] = c;
+                ++j;
+            } else {
+                if (statusTrace)
+                    LOG4CPLUS_TRACE(status, "  Cple " << c << " Img 0 : " << (*input[0])[0] << " "
+                                                      << (*input[0])[1] << " Img 1 : "
+                                                      << (*input[1])[0] << " " << (*input[1])[1]);
+                _isCoupleTriangulated[c] = false;
+            }
+        }
+    } catch (...) {
+        // No half-made target list: the stage runs again from scratch.
+        freeEstmTargets();
+        throw;
+    }
+    _nbTriangTargets = j;
+    _vParallax.resize(j);
+    _vEstmTargets.resize(j);
+    _vFrom3DToCouple.resize(j);
+    _statusTriangulation.set(0);
+    LOG4CPLUS_INFO(g_poseFinderLogger, "nb. cibles triangulees: " << j);
+}
+
+unsigned int PoseFinder::getNbTargetsTriangulation()
+{
+    PF_TRACE("getNbTargetsTriangulation()");
+    ensureTriangulation();
+    return _nbTriangTargets;
+}
+
+bool PoseFinder::isTargetsCoupleTriangulated(unsigned long nCoupleIdx)
+{
+    PF_TRACE("isTargetsCoupleTriangulated(nCoupleIdx=" << nCoupleIdx << ")");
+    ensureTriangulation();
+    if (nCoupleIdx >= _nbPairs || nCoupleIdx >= _isCoupleTriangulated.size())
+        POSEFINDER_THROW("invalid couple index");
+    return _isCoupleTriangulated[nCoupleIdx];
+}
+
+bool PoseFinder::isTargetsCoupleOutOfPlanes(unsigned long nCoupleIdx)
+{
+    PF_TRACE("isTargetsCoupleOutOfPlanes(nCoupleIdx=" << nCoupleIdx << ")");
+    ensureTriangulation();
+    if (nCoupleIdx >= _nbPairs || nCoupleIdx >= _isCoupleTriangulated.size())
+        POSEFINDER_THROW("invalid couple index");
+    if (!_isCoupleTriangulated[nCoupleIdx]) POSEFINDER_THROW("target not triangulated");
+    return !_vIsEstmTargetInPlanes[_vFromCoupleTo3D[nCoupleIdx]];
+}
+
+void PoseFinder::get3DTargetPosition(unsigned long nCoupleIdx, Vector& position)
+{
+    PF_TRACE("get3DTargetPosition(nCoupleIdx=" << nCoupleIdx << ", ...)");
+    ensureTriangulation();
+    if (nCoupleIdx >= _nbPairs || nCoupleIdx >= _isCoupleTriangulated.size())
+        POSEFINDER_THROW("invalid couple index");
+    if (!_isCoupleTriangulated[nCoupleIdx]) POSEFINDER_THROW("target not triangulated");
+    const double* p = _vEstmTargets[_vFromCoupleTo3D[nCoupleIdx]];
+    position = Vector(p, 3);
+}
+
+void PoseFinder::get3DTargetParallax(unsigned long nCoupleIdx, Vector& parallax)
+{
+    PF_TRACE("get3DTargetParallax(nCoupleIdx=" << nCoupleIdx << ", ...)");
+    ensureTriangulation();
+    if (nCoupleIdx >= _nbPairs || nCoupleIdx >= _isCoupleTriangulated.size())
+        POSEFINDER_THROW("invalid couple index");
+    if (!_isCoupleTriangulated[nCoupleIdx]) POSEFINDER_THROW("target not triangulated");
+    parallax = _vParallax[_vFromCoupleTo3D[nCoupleIdx]];
+}
+
+unsigned long PoseFinder::getCoupleIdx(unsigned int nTgtImg0Idx, unsigned int nTgtImg1Idx)
+{
+    PF_TRACE("getCoupleIdx(nTgtImg0Idx=" << nTgtImg0Idx << ", nTgtImg1Idx=" << nTgtImg1Idx << ")");
+    ensurePairing();
+    const unsigned int k0 = fromRoughToSubPixel(0, nTgtImg0Idx);
+    const unsigned int k1 = fromRoughToSubPixel(1, nTgtImg1Idx);
+    if (k0 < _vFromSubPixelToCouple[0].size() && k1 < _vFromSubPixelToCouple[1].size()) {
+        const auto& of1 = _vFromSubPixelToCouple[1][k1];
+        for (unsigned long c : _vFromSubPixelToCouple[0][k0])
+            for (unsigned long d : of1)
+                if (c == d) return c;
+    }
+    POSEFINDER_THROW("targets are not paired");
+}
+
+void PoseFinder::getRetroProjLine(unsigned char imgId, unsigned long nCoupleIdx, Vector& line)
+{
+    PF_TRACE("getRetroProjLine(imgId=" << static_cast<int>(imgId) << ", nCoupleIdx=" << nCoupleIdx
+                                       << ")");
+    if (imgId > 1) POSEFINDER_THROW("invalid image index");
+    if (nCoupleIdx >= _nbPairs || nCoupleIdx >= _vCouple2D[imgId].size())
+        POSEFINDER_THROW("invalid couple index");
+    Vector uv(2);
+    vis::pixelToUnit(_vCouple2D[imgId][nCoupleIdx], _vCamParams[imgId], uv);
+    Vector l(3);
+    l[0] = uv[0];
+    l[1] = uv[1];
+    l[2] = 1.0;
+    l /= l.length();
+    if (imgId == 1) l = rotated(MatrixTH(_stereoTransform.inverse()), l);
+    if (!_bUseReferentialCam0) l = rotated(centralTransform(), l);
+    line = l;
+}
+
+void PoseFinder::computeRetroProjLines(std::map<int, std::vector<Vector>>& lines)
+{
+    PF_TRACE("computeRetroProjLines(...)");
+    lines.clear();
+    ensureTriangulation();
+    for (unsigned int t = 0; t < _nbTriangTargets; ++t) {
+        std::vector<Vector> both(2);
+        getRetroProjLine(0, _vFrom3DToCouple[t], both[0]);
+        getRetroProjLine(1, _vFrom3DToCouple[t], both[1]);
+        lines[static_cast<int>(t)] = both;
+    }
+}
+
+}  // namespace rbL
