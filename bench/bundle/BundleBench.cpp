@@ -18,8 +18,9 @@
 // (that size only), --runs=N,
 // --tolerance=T, --ceres-cov (Ceres's covariance of the same blocks, one run;
 // slow), --digest (prints a digest of our final
-// values and covariances, to compare two builds), --ours-only (no Ceres run,
-// for profiling).
+// values and covariances, to compare two builds), --values=FILE (writes them,
+// to compare two builds within a tolerance), --ours-only (no Ceres run, for
+// profiling).
 
 #include <ceres/ceres.h>
 #include <log4cplus/initializer.h>
@@ -72,6 +73,7 @@ struct Options {
     bool ceresCov = false;
     bool digest = false;
     bool oursOnly = false;  // for profiling
+    std::string values;     // file for our final values and covariances
 };
 
 struct Clock {
@@ -194,6 +196,27 @@ std::uint64_t digestOf(const opttest::StereoScene& s)
         for (unsigned int i = 0; i < c.getNbRow() * c.getNbCol(); ++i) mix(h, c.data()[i]);
     }
     return h;
+}
+
+// The final values and covariances, one a line, appended to path.
+void writeValues(const opttest::StereoScene& s, const std::string& path, int points)
+{
+    FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) {
+        std::perror(path.c_str());
+        return;
+    }
+    std::fprintf(f, "# %u poses, %d points\n", s.options.nbPoses, points);
+    std::vector<const bdl::VariableSet*> sets(s.poses.begin() + 1, s.poses.end());
+    sets.insert(sets.end(), s.points.begin(), s.points.end());
+    for (const bdl::VariableSet* set : sets) {
+        const Vector& p = set->getEstimParams();
+        for (unsigned int i = 0; i < p.size(); ++i) std::fprintf(f, "v %.17g\n", p[i]);
+        const Matrix& c = set->getEstimCov();
+        for (unsigned int i = 0; i < c.getNbRow() * c.getNbCol(); ++i)
+            std::fprintf(f, "c %.17g\n", c.data()[i]);
+    }
+    std::fclose(f);
 }
 
 Run runOurs(opttest::StereoScene& s, const Options& opts)
@@ -363,6 +386,8 @@ Options parse(int argc, char** argv)
             o.oursOnly = true;
         else if (a == "--digest")
             o.digest = true;
+        else if (const char* v = value("--values="))
+            o.values = v;
         else
             std::fprintf(stderr, "bench_bundle: unknown option %s (ignored)\n", a.c_str());
     }
@@ -414,6 +439,11 @@ int main(int argc, char** argv)
                 sparse.push_back(runCeres(*scene, ceres::SPARSE_SCHUR, false, opts));
             }
             const Result o = summarise(a), d = summarise(dense), sp = summarise(sparse);
+            if (!opts.values.empty()) {
+                // The scene holds the last run's solution: ours unless Ceres ran after.
+                if (!opts.oursOnly) runOurs(*scene, opts);
+                writeValues(*scene, opts.values, points);
+            }
             if (opts.oursOnly) {
                 std::printf("%6d %7zu | %8.4f %8.4f %5d %7.2f %8.4f\n", points,
                             scene->observations.size(), o.solve, o.setup, o.iterations,

@@ -58,6 +58,11 @@ unsigned int nbEstimableParams(const bdl::VarColl& sets)
     return n;
 }
 
+// Reciprocal condition (1-norm estimate) above which a trial solves the
+// reduced system by Cholesky: a million times DBL_EPSILON's reciprocal short
+// of a cut singular value, whatever the estimate's error.
+constexpr double kCholeskyMinRcond = 1e-9;
+
 double squaredLength(const Vector& v)
 {
     return v.dot(v);
@@ -481,6 +486,22 @@ void SparseBundleSolver::computeGradient(const SparseResiduals& residuals)
 
 unsigned int SparseBundleSolver::computeMinorCov()
 {
+    formReducedSystem();
+    // Where no singular value of S would be cut, S^+ = S^-1 at full rank.
+    const RankDeficiencyPolicy policy = getRankDeficiencyPolicy();
+    const unsigned int m = _pReduced->nbMinorValues;
+    if (m > 0 && (policy == AUTO_RANK || policy == FULL_RANK)) {
+        Matrix inv(m, m, Matrix::NO_INIT);
+        if (_cholesky.invert(_schur, inv, kCholeskyMinRcond)) {
+            _minorCov = inv;
+            return _uInv.getNbCol() + m;
+        }
+    }
+    return pseudoInverseOfSchur();
+}
+
+void SparseBundleSolver::formReducedSystem()
+{
     _uInv = _u.svdInverse();
     Reduced& r = *_pReduced;
     const unsigned int m = r.nbMinorValues;
@@ -545,8 +566,12 @@ unsigned int SparseBundleSolver::computeMinorCov()
             ps[std::size_t(a) * m + i] = pv[std::size_t(a) * m + i] - acc[std::size_t(a) * m + i];
             ps[std::size_t(i) * m + a] = ps[std::size_t(a) * m + i];
         }
-    const Matrix& s = _schur;
+}
 
+unsigned int SparseBundleSolver::pseudoInverseOfSchur()
+{
+    const unsigned int m = _pReduced->nbMinorValues;
+    const Matrix& s = _schur;
     _minorCov = Matrix(m, m, Matrix::ZERO);
     unsigned int rank = 0;
     bool ok = true;
@@ -572,12 +597,20 @@ unsigned int SparseBundleSolver::computeMinorCov()
 
 void SparseBundleSolver::computeSteps()
 {
+    computeMinorRhs();
+    _minorStep = _minorCov * _minorRhs;
+    computeMajorStep();
+}
+
+void SparseBundleSolver::computeMinorRhs()
+{
     Reduced& r = *_pReduced;
     const unsigned int m = r.nbMinorValues;
     const double* g = _majorGrad.data();
 
     // c = gmin - Y gmaj: each element summed from 0.0 in increasing major index.
-    Vector c(m, Vector::NO_INIT);
+    if (_minorRhs.size() != m) _minorRhs = Vector(m, Vector::NO_INIT);
+    Vector& c = _minorRhs;
     for (std::size_t j = 0; j + 1 < r.byMinorBegin.size(); ++j) {
         const unsigned int nj = r.minorN[j], oj = r.minorOff[j];
         for (unsigned int a = 0; a < nj; ++a) {
@@ -591,7 +624,12 @@ void SparseBundleSolver::computeSteps()
             c[oj + a] = _minorGrad[oj + a] - t;
         }
     }
-    _minorStep = _minorCov * c;
+}
+
+void SparseBundleSolver::computeMajorStep()
+{
+    Reduced& r = *_pReduced;
+    const double* g = _majorGrad.data();
 
     // gmaj - W dmin, each element summed from 0.0 in increasing minor index.
     const double* x = _minorStep.data();
@@ -645,6 +683,25 @@ void SparseBundleSolver::updateEstimParams(const Vector& majorStep, const Vector
     bdl::updateParams(_pCostFun->getDataSet().getUpdateVarColl());
 }
 
+void SparseBundleSolver::computeTrialSteps()
+{
+    formReducedSystem();
+    computeMinorRhs();
+    // A trial needs S^+ c only. Where no singular value of S would be cut,
+    // S^+ = S^-1 and the Cholesky solve gives the same step at a fraction of
+    // the eigen-decomposition's cost; a singular or ill-conditioned S, or a
+    // policy that cuts a fixed count, takes the pseudo-inverse.
+    const RankDeficiencyPolicy policy = getRankDeficiencyPolicy();
+    if ((policy == AUTO_RANK || policy == FULL_RANK) &&
+        _cholesky.solve(_schur, _minorRhs, _minorStep, kCholeskyMinRcond)) {
+        computeMajorStep();
+        return;
+    }
+    pseudoInverseOfSchur();
+    _minorStep = _minorCov * _minorRhs;
+    computeMajorStep();
+}
+
 bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
                                           const SparseJacobian& jacobian, double& stepNorm,
                                           double& gradNorm)
@@ -668,8 +725,7 @@ bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
         _u.setDiagVector(uDiag * (1.0 + _dLambda));
         _v.setDiagVector(vDiag * (1.0 + _dLambda));
 
-        computeMinorCov();
-        computeSteps();
+        computeTrialSteps();
         stepNorm = std::sqrt(squaredLength(_majorStep) + squaredLength(_minorStep));
 
         // A step that is not finite is not tried: it counts as worse.

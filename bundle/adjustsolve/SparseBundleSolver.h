@@ -5,6 +5,7 @@
 #include "bundle/adjustsolve/BaseBundleSolver.h"
 #include "bundle/adjustsolve/SparseDiagBloc.h"
 #include "bundle/adjustsolve/SparseJacobian.h"
+#include "bundle/adjustsolve/SymmetricInverse.h"
 #include "bundle/adjuststore/VarColl.h"
 #include "library/processing/math/Matrix.h"
 #include "library/processing/math/Vector.h"
@@ -47,15 +48,28 @@ protected:
 
     void computeHessian();
     void computeGradient(const SparseResiduals& residuals);
-    // U^-1, Y = W^T U^-1, S = V - Y W and the minor covariance S^+; returns
-    // the order of U^-1 plus the rank of S.
+    // U^-1, Y = W^T U^-1, S = V - Y W and the minor covariance S^+ (by
+    // Cholesky where S is well conditioned, S^+ = S^-1 there); returns the
+    // order of U^-1 plus the rank of S.
     unsigned int computeMinorCov();
     // The steps for the gradients with the current U^-1, Y and S^+.
     void computeSteps();
+    // The steps of one trial: U^-1, Y and S, then S^+ c by Cholesky where S
+    // is well conditioned (S^+ = S^-1 there), else through the pseudo-inverse.
+    void computeTrialSteps();
     void updateEstimParams(const Vector& majorStep, const Vector& minorStep);
 
 private:
     void checkCostFunSet() const;
+    // U^-1, Y = W^T U^-1 and S = V - Y W.
+    void formReducedSystem();
+    // The minor covariance S^+ by the rank policy; returns the order of U^-1
+    // plus the rank of S.
+    unsigned int pseudoInverseOfSchur();
+    // c = gmin - Y gmaj into the minor right-hand side.
+    void computeMinorRhs();
+    // dmaj = U^-1 (gmaj - W dmin) for the current minor step.
+    void computeMajorStep();
     // The estimated values of the sets of both Jacobians, as they stand.
     void saveEstimParams(Vector& major, Vector& minor) const;
     void restoreEstimParams(const Vector& major, const Vector& minor);
@@ -74,6 +88,8 @@ private:
     Matrix _minorCov;
     SparseDiagBloc _uInv;
     Matrix _schur;
+    Vector _minorRhs;
+    CholeskySolver _cholesky;
     double _dLambda = 0.001;
     // Residuals of the last trial and whether they stand at the parameters
     // the last iteration left.

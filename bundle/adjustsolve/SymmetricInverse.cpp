@@ -1,5 +1,7 @@
 #include "bundle/adjustsolve/SymmetricInverse.h"
 
+#include <lapack.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -119,6 +121,69 @@ bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, do
     for (unsigned int i = 0; i < m; ++i)
         for (unsigned int j = i + 1; j < m; ++j)
             pi[std::size_t(j) * m + i] = pi[std::size_t(i) * m + j];
+    return true;
+}
+
+bool CholeskySolver::factor(const Matrix& s, double minRcond)
+{
+    const lapack_int n = static_cast<lapack_int>(s.getNbRow());
+    const std::size_t size = std::size_t(n) * n;
+    const double* ps = s.data();
+    // 1-norm: the largest column sum of absolute values (rows, s symmetric).
+    double norm = 0.0;
+    for (lapack_int i = 0; i < n; ++i) {
+        double t = 0.0;
+        for (lapack_int j = 0; j < n; ++j) t += std::fabs(ps[std::size_t(i) * n + j]);
+        if (!(t <= norm)) norm = t;  // NaN spreads
+    }
+    if (!std::isfinite(norm)) return false;
+    _factor.assign(ps, ps + size);
+    lapack_int info = 0;
+    LAPACK_dpotrf("L", &n, _factor.data(), &n, &info);
+    if (info != 0) return false;
+    double rcond = 0.0;
+    _work.resize(3 * std::size_t(n));
+    _iwork.resize(std::size_t(n));
+    static_assert(sizeof(lapack_int) == sizeof(int), "lapack_int is int");
+    LAPACK_dpocon("L", &n, _factor.data(), &n, &norm, &rcond, _work.data(), _iwork.data(), &info);
+    return info == 0 && rcond >= minRcond;
+}
+
+bool CholeskySolver::solve(const Matrix& s, const Vector& b, Vector& x, double minRcond)
+{
+    const lapack_int n = static_cast<lapack_int>(s.getNbRow());
+    if (n == 0) {
+        x = Vector(0, Vector::ZERO);
+        return true;
+    }
+    if (!factor(s, minRcond)) return false;
+    Vector out(static_cast<unsigned int>(n), Vector::NO_INIT);
+    std::copy(b.data(), b.data() + n, out.data());
+    const lapack_int nrhs = 1;
+    lapack_int info = 0;
+    LAPACK_dpotrs("L", &n, &nrhs, _factor.data(), &n, out.data(), &n, &info);
+    if (info != 0) return false;
+    x = out;
+    return true;
+}
+
+bool CholeskySolver::invert(const Matrix& s, Matrix& inv, double minRcond)
+{
+    const lapack_int n = static_cast<lapack_int>(s.getNbRow());
+    if (n == 0) return true;
+    if (!factor(s, minRcond)) return false;
+    lapack_int info = 0;
+    LAPACK_dpotri("L", &n, _factor.data(), &n, &info);
+    if (info != 0) return false;
+    // The inverse is in the lower triangle (column-major), the upper one of
+    // the row-major result: mirror it.
+    double* pi = inv.data();
+    for (lapack_int i = 0; i < n; ++i)
+        for (lapack_int j = i; j < n; ++j) {
+            const double v = _factor[std::size_t(i) * n + j];
+            pi[std::size_t(i) * n + j] = v;
+            pi[std::size_t(j) * n + i] = v;
+        }
     return true;
 }
 

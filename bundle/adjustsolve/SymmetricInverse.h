@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "library/processing/math/Matrix.h"
+#include "library/processing/math/Vector.h"
 
 namespace opt {
 
@@ -14,5 +17,25 @@ namespace opt {
 // for a count above the order.
 bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, double ratio,
                             unsigned int count);
+
+// x = s^-1 b through the Cholesky factor of the symmetric s (both triangles
+// set), when s is positive definite and LAPACK's estimate of its reciprocal
+// condition number (1-norm) is at least minRcond. With minRcond far above
+// DBL_EPSILON no singular value of s is cut by the ratio form, so x is s^+ b
+// up to rounding. False, with x untouched, otherwise (NaN included).
+class CholeskySolver {
+public:
+    bool solve(const Matrix& s, const Vector& b, Vector& x, double minRcond);
+    // inv = s^-1 (m x m already) under the same condition; false, with inv
+    // untouched, otherwise.
+    bool invert(const Matrix& s, Matrix& inv, double minRcond);
+
+private:
+    // The factor of s in _factor when the condition holds.
+    bool factor(const Matrix& s, double minRcond);
+
+    std::vector<double> _factor, _work;
+    std::vector<int> _iwork;
+};
 
 }  // namespace opt

@@ -129,10 +129,12 @@ TEST(StereoResectionCtrl, FramesOfOtherPosesAreNotCounted)
     aptest::fillContainer(c, std::vector<unsigned int>(4, Both), true);
     c.createSensorTx("1", "0");
     c.createFrameTx("1", "0", "0");
-    c.createObservation("1", "0", "0", "Point3D", "p0")->setParams(vec({600.0, 500.0}));
+    bdl::Observation* foreign = c.createObservation("1", "0", "0", "Point3D", "p0");
+    foreign->setParams(vec({600.0, 500.0}));
     bdl::SensorTx* pose = c.getSensorTx("0", "0");
     perturb(pose);
     bdl::ParamsColl models = observations(c);
+    ASSERT_TRUE(foreign->getBoolUsable());
     StereoResectionCtrl ctrl;
     ASSERT_NO_THROW(ctrl.setDataColl(models, pose));
     testsupport::LogCapture log("AdjustPilot");
@@ -147,6 +149,16 @@ TEST(StereoResectionCtrl, FramesOfOtherPosesAreNotCounted)
     EXPECT_EQ(frames, (std::vector<std::string>{"FrameTx ;0 ;0 ;0 ;", "FrameTx ;0 ;1 ;0 ;"}));
     EXPECT_EQ(ctrl.getLMSolver().getEndFlag(), 0);
     EXPECT_LT(aptest::maxAbsDiff(pose->getMatrixTH(), aptest::truePose()), 1e-8);
+    // The frame count leaves pose "1" out, but the models go to the solve as
+    // given: the equations are those of the whole list (eight observations of
+    // pose "0" and the foreign one). The foreign observation is linked to no
+    // unknown, so the filter withdraws it from the solution (not as an
+    // outlier): neither the RMS nor the outlier count sees it.
+    EXPECT_EQ(ctrl.getNbEquations(), 18u);
+    EXPECT_FALSE(foreign->getBoolUsable());
+    EXPECT_EQ(ctrl.getNbOutliers(), 0u);
+    EXPECT_LT(ctrl.getObsPoint3DRmsU(), 1e-9);
+    EXPECT_LT(ctrl.getObsPoint3DRmsV(), 1e-9);
 }
 
 TEST(StereoResectionCtrl, RecordsListCameraZeroFirst)

@@ -301,3 +301,56 @@ TEST(SparseBundleSolver, AnErrorDuringSolveLeavesNoResult)
     EXPECT_NEAR(value.getParams()[0], 10.0, 1e-9);
     EXPECT_EQ(solver.getEndFlag(), BaseBundleSolver::NORMAL_END);
 }
+
+// The gauge free (no pose fixed) leaves six null directions in the reduced
+// system that only the damping holds in the trials; with the policies that
+// keep them the solve ends at the fixed-gauge minimum. RANK_DEFECT_6 cuts
+// six values from every step: the gauge when it is free, real directions
+// when a pose is fixed, which keeps the solve off the minimum.
+TEST(SparseBundleSolver, StepsFollowTheRankPolicy)
+{
+    const auto run = [](BaseBundleSolver::RankDeficiencyPolicy policy, bool fixFirstPose) {
+        opttest::SceneOptions o;
+        o.nbPoses = 6;
+        o.nbPoints = 60;
+        o.seed = 21;
+        o.fixFirstPose = fixFirstPose;
+        opttest::StereoScene scene(o);
+        scene.perturb(4);
+        opt::SparseCFBundle cf;
+        cf.init(scene.varColl(), scene.mdlColl(), scene.updateColl());
+        opt::SparseBundleSolver solver;
+        solver.setCostFun(&cf);
+        solver.setRankDeficiencyPolicy(policy);
+        solver.solve();
+        EXPECT_EQ(solver.getEndFlag(), BaseBundleSolver::NORMAL_END) << solver.getEndReason();
+        return std::make_pair(solver.getRMSAfter(),
+                              int(solver.getNbVariables()) - int(solver.getJacRank()));
+    };
+    const double minimum = run(BaseBundleSolver::AUTO_RANK, true).first;
+    struct Case {
+        BaseBundleSolver::RankDeficiencyPolicy policy;
+        bool fixFirstPose;
+        bool atMinimum;
+        int defect;  // -1: not checked
+    };
+    const Case cases[] = {
+        {BaseBundleSolver::AUTO_RANK, false, true, -1},
+        {BaseBundleSolver::FULL_RANK, true, true, 0},
+        {BaseBundleSolver::RANK_DEFECT_6, false, true, 6},
+        {BaseBundleSolver::RANK_DEFECT_6, true, false, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "policy " << c.policy << ", first pose "
+                                        << (c.fixFirstPose ? "fixed" : "free"));
+        const auto [rms, defect] = run(c.policy, c.fixFirstPose);
+        if (c.atMinimum) {
+            EXPECT_NEAR(rms, minimum, 1e-11 * minimum);
+        } else {
+            EXPECT_GT(rms, 1.5 * minimum);
+        }
+        if (c.defect >= 0) {
+            EXPECT_EQ(defect, c.defect);
+        }
+    }
+}

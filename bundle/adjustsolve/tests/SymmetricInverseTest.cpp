@@ -98,3 +98,75 @@ TEST(SymmetricInverse, MatchesTheSvdPseudoInverse)
         [&] { opt::symmetricPseudoInverse(two, inv, rank, 0.0, 3); },
         "Invalid nbThresholdedValues, value greater than vector s size");
 }
+
+// The Cholesky solve and inverse against the pseudo-inverse: taken for
+// definite matrices well inside the condition bound, refused (the output left
+// as it was) for indefinite, singular, badly conditioned and non-finite ones.
+TEST(SymmetricInverse, CholeskySolveOnlyWhereThePseudoInverseCutsNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        bool solves;
+    };
+    const Case cases[] = {
+        {"definite", {9, 4, 2, 1, 0.5, 0.25}, true},
+        {"definite, condition 1e6", {1, 0.3, 1e-6}, true},
+        {"indefinite", {3, -2, 1, 7}, false},
+        {"semidefinite", {3, 2, 1, 0}, false},
+        {"condition 1e12", {1, 0.5, 1e-12}, false},
+        {"below the ratio cut", {1, 0.5, 1e-17}, false},
+    };
+    const double minRcond = 1e-9;
+    unsigned int seed = 11;
+    opt::CholeskySolver solver;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Matrix s = symmetricWith(c.values, seed++, 0);
+        const unsigned int m = s.getNbRow();
+        Vector b(m, Vector::NO_INIT);
+        for (unsigned int i = 0; i < m; ++i) b[i] = 1.0 + i;
+        Vector x(m, Vector::ZERO);
+        x[0] = 42.0;
+        ASSERT_EQ(solver.solve(s, b, x, minRcond), c.solves);
+        Matrix chol(m, m, Matrix::ZERO);
+        chol[0][0] = 42.0;
+        ASSERT_EQ(solver.invert(s, chol, minRcond), c.solves);
+        if (!c.solves) {
+            EXPECT_EQ(x[0], 42.0);
+            EXPECT_EQ(chol[0][0], 42.0);
+            continue;
+        }
+        Matrix inv(m, m, Matrix::ZERO);
+        unsigned int rank = 0;
+        ASSERT_TRUE(opt::symmetricPseudoInverse(s, inv, rank, -1.0, 0));
+        EXPECT_EQ(rank, m);
+        const Vector ref = inv * b;
+        double scale = 0.0, invScale = 0.0;
+        for (unsigned int i = 0; i < m; ++i) scale = std::max(scale, std::fabs(ref[i]));
+        for (unsigned int i = 0; i < m * m; ++i)
+            invScale = std::max(invScale, std::fabs(inv.data()[i]));
+        const double cond = *std::max_element(c.values.begin(), c.values.end()) /
+                            *std::min_element(c.values.begin(), c.values.end());
+        for (unsigned int i = 0; i < m; ++i) {
+            EXPECT_NEAR(x[i], ref[i], 100 * cond * 2.2e-16 * scale) << i;
+            for (unsigned int j = 0; j < m; ++j) {
+                EXPECT_NEAR(chol[i][j], inv[i][j], 100 * cond * 2.2e-16 * invScale)
+                    << i << ", " << j;
+                EXPECT_EQ(chol[i][j], chol[j][i]);
+            }
+        }
+    }
+
+    // Non-finite elements, and the empty system.
+    Matrix bad = symmetricWith({2, 1}, 3, 0);
+    bad[0][1] = bad[1][0] = std::nan("");
+    Vector x(2, Vector::ZERO), b(2, Vector::ZERO);
+    EXPECT_FALSE(solver.solve(bad, b, x, minRcond));
+    bad[0][1] = bad[1][0] = HUGE_VAL;
+    EXPECT_FALSE(solver.solve(bad, b, x, minRcond));
+    Matrix empty;
+    Vector none, out;
+    EXPECT_TRUE(solver.solve(empty, none, out, minRcond));
+    EXPECT_EQ(out.size(), 0u);
+}
