@@ -1,11 +1,21 @@
 #pragma once
 
+// Header-only so that the sensor data library, which does not link the serial
+// link, shares the same check word.
+
+#include <boost/crc.hpp>
 #include <cstddef>
 
 namespace osc {
 
 // CRC-16 of the stored-data records (polynomial 0x8005 reflected, initial
-// value 0, no final XOR): 0xBB3D for the text "123456789".
-unsigned short storedDataCrc(const unsigned char* data, std::size_t size);
+// value 0, no final XOR): 0xBB3D for the text "123456789". Table-driven; boost
+// builds the table once.
+inline unsigned short storedDataCrc(const unsigned char* data, std::size_t size)
+{
+    boost::crc_optimal<16, 0x8005, 0, 0, true, true> crc;
+    crc.process_bytes(data, size);
+    return crc.checksum();
+}
 
 }  // namespace osc

@@ -110,29 +110,57 @@ void checkString(Reader& in)
     expect(in.skip(length), "truncated text");
 }
 
-void checkMesh(Reader& in)
+// What the meshes before this one in the same archive have told already:
+// boost writes a class's information at its first occurrence only, and
+// numbers tracked objects across the whole archive.
+struct ArchiveState {
+    bool meshSeen = false;
+    std::uint32_t version = 0;  // of the mesh class
+    bool headerSeen = false;
+    std::uint32_t headerVersion = 0;
+    bool nodeListSeen = false;
+    bool nodeSeen = false;        // version 2: the node by value
+    bool nodePointerSeen = false; // versions 0 and 1: shared node pointer and node
+    std::uint32_t nextObjectId = 0;
+};
+
+void checkMesh(Reader& in, ArchiveState& st)
 {
     // Class identifiers in order of first occurrence: mesh 0, its scoped
     // pointer 1, header 2, node vector 3, and in versions 0 and 1 the shared
     // node pointer 4 and the node 5.
-    const std::uint32_t version = classInfo(in, false, 2);
-    classInfo(in, false, 0);
+    if (!st.meshSeen) {
+        st.version = classInfo(in, false, 2);
+        classInfo(in, false, 0);
+        st.meshSeen = true;
+    }
+    const std::uint32_t version = st.version;
     expect(get<std::int16_t>(in, "truncated header") == 2, "unexpected class id");
-    const std::uint32_t headerVersion = classInfo(in, true, 2);
-    expect(get<std::uint32_t>(in, "truncated header") == 0, "unexpected object id");
-    if (headerVersion < 2) expect(in.skip(2), "truncated header");
+    if (!st.headerSeen) {
+        st.headerVersion = classInfo(in, true, 2);
+        st.headerSeen = true;
+    }
+    expect(get<std::uint32_t>(in, "truncated header") == st.nextObjectId++,
+           "unexpected object id");
+    if (st.headerVersion < 2) expect(in.skip(2), "truncated header");
     expect(in.skip(8), "truncated header");
     checkString(in);
     expect(in.skip(4), "truncated header");
 
     if (getBool(in, "truncated mesh")) expect(in.skip(16), "truncated sizes");
     if (!getBool(in, "truncated mesh")) return;
-    classInfo(in, false, 0);
+    if (!st.nodeListSeen) {
+        classInfo(in, false, 0);
+        st.nodeListSeen = true;
+    }
     const auto count = get<std::uint64_t>(in, "truncated node list");
     get<std::uint32_t>(in, "truncated node list");  // item version
     if (version >= 2) {
         if (count == 0) return;
-        classInfo(in, false, 0);
+        if (!st.nodeSeen) {
+            classInfo(in, false, 0);
+            st.nodeSeen = true;
+        }
         expect(count <= in.left() / kNodeBytes, "truncated node list");
         in.skip(count * kNodeBytes);
         return;
@@ -142,10 +170,12 @@ void checkMesh(Reader& in)
     for (std::uint64_t k = 0; k < count; ++k) {
         // The shared pointer of boost's current form (class version 1), and
         // the node it points to, each item a new node.
-        if (k == 0) expect(classInfo(in, false, 1) == 1, "old shared pointer form");
+        if (!st.nodePointerSeen) expect(classInfo(in, false, 1) == 1, "old shared pointer form");
         expect(get<std::int16_t>(in, "truncated node") == 5, "unexpected class id");
-        if (k == 0) classInfo(in, true, 0);
-        expect(get<std::uint32_t>(in, "truncated node") == k + 1, "unexpected object id");
+        if (!st.nodePointerSeen) classInfo(in, true, 0);
+        st.nodePointerSeen = true;
+        expect(get<std::uint32_t>(in, "truncated node") == st.nextObjectId++,
+               "unexpected object id");
         expect(in.skip(kNodeBytes), "truncated node");
     }
 }
@@ -166,10 +196,16 @@ bool hasBinaryArchiveHeader(const std::string& bytes, std::string& reason)
 
 bool isWellFormedMeshArchive(const std::string& bytes, std::string& reason)
 {
+    return isWellFormedMeshSequence(bytes, 1, reason);
+}
+
+bool isWellFormedMeshSequence(const std::string& bytes, unsigned int count, std::string& reason)
+{
     Reader in(bytes);
     try {
         checkHeader(in);
-        checkMesh(in);
+        ArchiveState state;
+        for (unsigned int k = 0; k < count; ++k) checkMesh(in, state);
     } catch (const Failure& f) {
         reason = f.reason;
         return false;

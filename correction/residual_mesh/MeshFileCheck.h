@@ -15,6 +15,10 @@ namespace detail {
 // is wrong.
 bool isWellFormedMeshArchive(const std::string& bytes, std::string& reason);
 
+// The same for an archive of `count` meshes saved one after the other as
+// objects (the residual meshes U and V of one camera's stored data).
+bool isWellFormedMeshSequence(const std::string& bytes, unsigned int count, std::string& reason);
+
 // Whether bytes begin with the standard header of a boost binary archive of
 // this platform (signature, library version, native sizes); reason as above.
 bool hasBinaryArchiveHeader(const std::string& bytes, std::string& reason);

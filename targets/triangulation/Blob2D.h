@@ -7,10 +7,8 @@
 
 #include "library/processing/math/Vector.h"
 #include "platform/pixops/Point.h"
+#include "support/eyebits/CamIdx.h"
 #include "targets/detection/Target.h"
-
-// Camera of the stereo head; per-camera arrays are indexed by it.
-enum CamIdx : unsigned { CamIdx0 = 0, CamIdx1 = 1 };
 
 namespace ocip {
 

@@ -1,0 +1,20 @@
+#include "sensor/SensorDesc.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+const boost::posix_time::ptime SensorDesc::_defaultDate =
+    boost::posix_time::from_iso_string("20000101T000000");
+
+SensorDesc::SensorDesc()
+    : _tempConversion(1.0, 0.0),
+      _factoryTxDate(_defaultDate),
+      _userTxDate(_defaultDate),
+      _lastUserAccess(_defaultDate)
+{
+    _camGuid[0] = GuidPair(0, 0);
+    _camGuid[1] = GuidPair(0, 0);
+    _factoryTx.fill(0.0);
+    _temperature3DModel.fill(0.0);
+    _userTx.fill(0.0);
+    _calibVolume.fill(0.0);
+}
