@@ -89,6 +89,8 @@ public:
     // "LineTalk.Queues".
     void popFrontAtomicCmd();
     bool isEmpty() const { return _qAtomicCmds.empty(); }
+    // The steps not yet settled.
+    std::size_t getAtomicCmdsLeft() const { return _qAtomicCmds.size(); }
     // A copy of the front step; test isEmpty first.
     AtomicBaseCmd getFrontAtomicCmd() const { return _qAtomicCmds.front(); }
 

@@ -15,36 +15,13 @@
 #include "serial/ComProtocolServer.h"
 #include "serial/LineTalkError.h"
 #include "serial/SNAPProtocolServer.h"
+#include "serial/SerialComManagerLocks.h"
 
 namespace {
 
 const char* const kClassName = "SerialComManagerWndClass";
-constexpr win::DWORD kLockMs = 1000;
-
-void console(const std::string& text, unsigned short attribute = 7)
-{
-    writeConsole(stdOutputConsole(), text.c_str(), static_cast<unsigned long>(text.size()),
-                 attribute);
-}
-
-// Holds a mutex of the manager taken through WaitHandle.
-class Held {
-public:
-    Held(CSerialComManager& m, win::HANDLE mutex) : _mutex(mutex), _ok(m.WaitHandle(mutex, kLockMs))
-    {
-    }
-    ~Held()
-    {
-        if (_ok) win::ReleaseMutex(_mutex);
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    explicit operator bool() const { return _ok; }
-
-private:
-    win::HANDLE _mutex;
-    bool _ok;
-};
+using serialcom::Held;
+using serialcom::console;
 
 std::string hex2(unsigned value)
 {
@@ -155,6 +132,8 @@ win::LRESULT CSerialComManager::WindowProc(win::HWND hwnd, win::UINT message, wi
     if (self && message == win::WM_TIMER) {
         LOG4CPLUS_TRACE(g_lineTalkLogger, "WM_TIMER w " << wParam << " l " << lParam);
         self->OnTimerGoOff(wParam, lParam);
+    } else if (self && message >= win::WM_APP && message <= win::WM_APP + 121) {
+        self->dispatchCommand(message - win::WM_APP, wParam, lParam);
     }
     return win::DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -467,45 +446,75 @@ void CSerialComManager::transmissionErrorDump()
 void CSerialComManager::OnTimerGoOff(win::UINT_PTR id, win::LPARAM)
 {
     if (id == 0) return;
-    if (id == _greenLedTimer || id == _redLedTimer) {
-        // LED blinking belongs to the command handlers.
-        return;
-    }
-    if (id == _ackTimer) {
-        if (!_ackReceived) {
-            LOG4CPLUS_TRACE(g_lineTalkLogger,
-                            "CSerialComManager::OnTimerGoOff(); No acquitment message received...!!\n");
-            SNAPMsg msg;
-            if (_repeatCounter < 3 && GetMsgOut(msg)) {
-                ClearReceivedData();
-                SendMsg(msg);
-                IncrementRepeatCounter();
-                if (_debug) transmissionErrorDump();
-                ResetAckTimer();
-                LOG4CPLUS_TRACE(g_lineTalkLogger,
-                                "CSerialComManager::OnTimerGoOff(); Try to re-send message...!!\n");
-                if (_debug) console("Try to re-send message...!!\n");
-                return;
-            }
-            if (_repeatCounter >= 3) {
-                _baseResetPending = false;
-                RemoveMsgOut();
-                ResetRepeatCounter();
-                SendMsgToThread(NoAck, 0, 0);
-                LOG4CPLUS_TRACE(g_lineTalkLogger,
-                                "CSerialComManager::OnTimerGoOff(); Sending noAck...!!\n");
-            }
-        }
+    enum { Other, GreenLed, RedLed, Ack, Button } kind = Other;
+    unsigned slot = 0;
+    win::UINT_PTR current = 0;
+    {
+        // The reception thread re-arms timers: read the ids under their lock.
         Held lock(*this, _timerLock);
-        LOG4CPLUS_TRACE(g_lineTalkLogger, "KillTimer 2 : " << id);
-        win::KillTimer(_hwnd, _ackTimer);
-        _ackTimer = 0;
-        return;
+        if (!lock) return;
+        current = _ackTimer;
+        if (id == _greenLedTimer)
+            kind = GreenLed;
+        else if (id == _redLedTimer)
+            kind = RedLed;
+        else if (id == _ackTimer)
+            kind = Ack;
+        else
+            for (unsigned i = 0; i < 24; ++i)
+                if (id == _buttonTimers[i]) {
+                    kind = Button;
+                    slot = i;
+                    break;
+                }
     }
-    for (win::UINT_PTR b : _buttonTimers)
-        if (id == b) return;  // the button logic belongs to the command handlers
-    LOG4CPLUS_TRACE(g_lineTalkLogger, "CSerialComManager::OnTimerGoOff(); Ignoring pending message "
-                                          << id << " current " << _ackTimer);
+    switch (kind) {
+        case GreenLed:
+        case RedLed:
+            ledTimerGoOff(kind == RedLed, id);
+            return;
+        case Button:
+            buttonTimerGoOff(slot, id);
+            return;
+        case Other:
+            LOG4CPLUS_TRACE(g_lineTalkLogger,
+                            "CSerialComManager::OnTimerGoOff(); Ignoring pending message "
+                                << id << " current " << current);
+            return;
+        case Ack:
+            break;
+    }
+    if (!_ackReceived) {
+        LOG4CPLUS_TRACE(g_lineTalkLogger,
+                        "CSerialComManager::OnTimerGoOff(); No acquitment message received...!!\n");
+        SNAPMsg msg;
+        if (_repeatCounter < 3 && GetMsgOut(msg)) {
+            ClearReceivedData();
+            SendMsg(msg);
+            IncrementRepeatCounter();
+            if (_debug) transmissionErrorDump();
+            ResetAckTimer();
+            LOG4CPLUS_TRACE(g_lineTalkLogger,
+                            "CSerialComManager::OnTimerGoOff(); Try to re-send message...!!\n");
+            if (_debug) console("Try to re-send message...!!\n");
+            return;
+        }
+        if (_repeatCounter >= 3) {
+            _baseResetPending = false;
+            RemoveMsgOut();
+            ResetRepeatCounter();
+            SendMsgToThread(NoAck, 0, 0);
+            LOG4CPLUS_TRACE(g_lineTalkLogger,
+                            "CSerialComManager::OnTimerGoOff(); Sending noAck...!!\n");
+        }
+    }
+    Held lock(*this, _timerLock);
+    if (!lock) return;
+    LOG4CPLUS_TRACE(g_lineTalkLogger, "KillTimer 2 : " << id);
+    // Re-armed meanwhile by the reception thread (a burst): the new timer stays.
+    if (_ackTimer != id) return;
+    win::KillTimer(_hwnd, _ackTimer);
+    _ackTimer = 0;
 }
 
 // Queues and received data.
@@ -755,6 +764,8 @@ void CSerialComManager::handlePacket(unsigned char, ComProtocol::System system,
                 SendMsgToThread(FocusPrev, system, sender);
             else
                 SendMsgToThread(BadButton, system, sender);
+            if (code == 0x40 || code == 0x80 || code == 0x10)
+                SetButtonTimer(code == 0x40 ? 0 : code == 0x80 ? 1 : 2, system, sender);
             if (_debug) console("ButtonPressPacket Received\n");
             break;
         }
@@ -820,11 +831,12 @@ void CSerialComManager::handlePacket(unsigned char, ComProtocol::System system,
             if (_debug) console("ProbeWakeUpPacket Received\n");
             break;
         case ComProtocol::GoodAcknowledge: {
-            const unsigned long answer = (value >> 16) & 0xFFFF;
+            unsigned long answer = (value >> 16) & 0xFFFF;
             RemoveMsgOut();
             ResetRepeatCounter();
             std::lock_guard<win::CriticalSection> lock(_postingLock);
             SetReceivedAck(true);
+            if (_burstInProgress) HandleBurstTemp(answer);
             if (!_burstInProgress) SendMsgToThread(GoodAck, senderWord, answer);
             if (_debug) console("GoodAcknowledgePacket Received\n");
             break;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <iosfwd>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 class Rs232;
 class SNAPProtocolServer;
 class ComProtocolServer;
+class Vector;
 
 // The single owner of the serial port to the base units: writes command
 // frames, awaits and repeats their acknowledgements on a window timer, decodes
@@ -141,6 +143,82 @@ public:
 
     // Reception.
     bool GetPacket(unsigned char& address, ComProtocol::System& system, std::bitset<32>& packet);
+    // Turns repeated press packets of a probe button (0 release, 1 next, 2
+    // previous) into click, long-press and release results; reception thread.
+    bool SetButtonTimer(unsigned short button, ComProtocol::System system,
+                        unsigned char logicalAddress);
+    // One burst reading; the answer becomes the burst's mean when it ends.
+    // Reception thread, under the posting lock.
+    void HandleBurstTemp(unsigned long& answer);
+    // The long-press delay of a logical address: 50 * value + 50 ms.
+    void setLongPressDelay(unsigned char logicalAddress, unsigned int value);
+
+    // Writes to a unit's flash from `memAddress` (advanced by 2 per word),
+    // waiting up to 200 ms for each word's acknowledgement; addresses below 128
+    // are refused. The block forms stop at the first failure.
+    bool InitFLASH(unsigned short word, ComProtocol::System system, unsigned char logicalAddress,
+                   unsigned short& memAddress);
+    // Each element's 64-bit pattern as four words, least significant first.
+    bool InitFLASH(const Vector& values, ComProtocol::System system,
+                   unsigned char logicalAddress, unsigned short& memAddress);
+    // Low word first.
+    bool InitFLASH(unsigned long value, ComProtocol::System system, unsigned char logicalAddress,
+                   unsigned short& memAddress);
+    // Each string in the OEM character set, two characters a word, the first in
+    // the low byte; a string of odd length fails.
+    bool InitFLASH(const std::list<std::string>& texts, ComProtocol::System system,
+                   unsigned char logicalAddress, unsigned short& memAddress);
+
+    // Command handlers, reached as WM_APP + n on the manager's window; the
+    // records lParam points to are those of Primitives.h.
+    bool OnLCDClearScreen(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnLCDFixedPointPosition(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnIsProbeWakeUp(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnLCDClearLineFrom(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnLCDClearLineUpTo(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnLCDStringDpy(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnLCDStringIdxDpy(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnLCDNumValDpy(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnBatteryStatus(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnButtonsOn(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnButtonsOff(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnSetLCDMsg(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnRedLEDOn(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnRedLEDOff(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnGreenLEDOn(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnGreenLEDOff(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnProbeProg(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnBaseProg(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnProbeFreqInit(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnBaseFreqInit(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnResetProbe(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnResetBase(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnInitBaseFlash(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnInitProbeFlash(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnMeasurementState(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnOneMultiShot(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnSoftwareTrigger(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnMasterBase(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnInTState(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnRFProcessorState(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnCarrierTransmission(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnModulationTransmission(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnUpdateMemoryFlash(win::WPARAM wParam, win::LPARAM lParam);  // always throws
+    bool OnLightingPulseWidth(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnLightingPeriod(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnReadTemperature(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnCamsPowerOff(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnCamsPowerOn(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnVolatileLightingPulseWidth(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnEnableRTSLine(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnEnableDTRLine(win::WPARAM wParam, win::LPARAM lParam);
+    bool OnReadBurstTemperature(win::WPARAM wParam, win::LPARAM lParam);
+
+    // State the commands leave.
+    unsigned char GetMasterBaseID() const { return _masterBase; }
+    bool IsBaseResetPending() const { return _baseResetPending; }
+    unsigned short GetProbeResetsPending() const { return _probeResetsPending; }
+    bool IsBurstInProgress() const { return _burstInProgress; }
 
     // Window.
     win::HWND window() const { return _hwnd; }
@@ -158,6 +236,19 @@ private:
     void handlePacket(unsigned char address, ComProtocol::System system,
                       const std::bitset<32>& packet);
     void OnTimerGoOff(win::UINT_PTR id, win::LPARAM lParam);
+    // Runs the handler of WM_APP + n; false when n names none.
+    bool dispatchCommand(unsigned n, win::WPARAM wParam, win::LPARAM lParam);
+    bool sendProbe(ComProtocol::LCDDriverOp op, unsigned char address, unsigned char b,
+                   unsigned char c, std::uint32_t d, unsigned int timeOut);
+    bool sendBase(ComProtocol::BaseOp op, unsigned char mask, unsigned int timeOut);
+    // The one-base rule: 200 ms for a mask of exactly one base, else 0.
+    static unsigned int oneBaseTimeOut(unsigned char mask);
+    bool ledOn(bool red, win::WPARAM wParam, win::LPARAM lParam);
+    void ledTimerGoOff(bool red, win::UINT_PTR id);
+    void buttonTimerGoOff(unsigned slot, win::UINT_PTR id);
+    bool initFlashBlock(ComProtocol::System system, win::WPARAM wParam, win::LPARAM lParam);
+    std::bitset<32> temperaturePacket(unsigned camera) const;
+    bool lineCommand(bool rts, win::WPARAM flag);
     win::UINT_PTR pickTimerId();
     void killAllTimers();
     void createWindow();
@@ -212,6 +303,14 @@ private:
     std::atomic<unsigned short> _probeResetsPending{0};
     win::HANDLE _portHandle = nullptr;
     std::atomic<bool> _burstInProgress{false};
+    // Burst state beside the flag; under the posting lock.
+    unsigned char _burstBase = 0;
+    unsigned short _burstWanted = 0;
+    unsigned short _burstReceived = 0;
+    unsigned short _burstValid = 0;
+    std::uint32_t _burstSum = 0;
+    std::uint32_t _burstStart = 0;
+    unsigned char _burstCamera = 0;
     unsigned char _codeVersion = 0;
     unsigned short _codeCrc = 0;
     win::HANDLE _versionLock = nullptr;

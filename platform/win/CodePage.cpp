@@ -1,6 +1,9 @@
 #include "platform/win/CodePage.h"
 
+#include <iconv.h>
+
 #include <array>
+#include <mutex>
 #include <unordered_map>
 
 namespace win {
@@ -94,6 +97,39 @@ std::wstring codePageToWide(const std::string& text, CodePage codePage)
     out.reserve(text.size());
     for (const char ch : text)
         out += static_cast<wchar_t>(c.decode[static_cast<unsigned char>(ch)]);
+    return out;
+}
+
+}  // namespace win
+
+namespace win {
+
+std::string ansiToOem(const std::string& text)
+{
+    static std::mutex m;
+    static const iconv_t cd = iconv_open("CP850", "CP1252");
+    std::string out;
+    out.reserve(text.size());
+    std::lock_guard<std::mutex> lock(m);
+    for (char ch : text) {
+        if (static_cast<unsigned char>(ch) < 0x80) {
+            out += ch;
+            continue;
+        }
+        char in[1] = {ch};
+        char result[4] = {};
+        char* inPtr = in;
+        char* outPtr = result;
+        std::size_t inLeft = 1, outLeft = sizeof result;
+        if (cd == reinterpret_cast<iconv_t>(-1) ||
+            iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+            outLeft != sizeof result - 1) {
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            out += '?';
+        } else {
+            out += result[0];
+        }
+    }
     return out;
 }
 

@@ -15,3 +15,12 @@ std::string wideToCodePage(const std::wstring& text, CodePage codePage);
 std::wstring codePageToWide(const std::string& text, CodePage codePage);
 
 }  // namespace win
+
+namespace win {
+
+// Western text (code page 1252) in the OEM character set of the console
+// (code page 850), byte for byte as CharToOem does: ASCII stays, a character
+// that has no OEM byte becomes '?'.
+std::string ansiToOem(const std::string& text);
+
+}  // namespace win

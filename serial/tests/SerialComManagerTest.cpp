@@ -15,63 +15,12 @@
 #include "platform/win/Window.h"
 #include "serial/ComProtocolServer.h"
 #include "serial/SerialComManager.h"
+#include "serial/tests/ManagerOnSim.h"
 #include "testing/WinTestSupport.h"
 
 namespace {
 
-constexpr win::UINT kBase = win::WM_APP + 100;
-
-win::UINT number(unsigned index) { return kBase + index; }
-
-std::vector<std::uint8_t> frameBytes(std::uint8_t address, std::uint8_t system,
-                                     std::uint32_t packet)
-{
-    const basesim::Frame f = basesim::encodeFrame(address, system, packet);
-    return {f.begin(), f.end()};
-}
-
-// A manager on "COM1", bound to the simulator, posting every result to a
-// recording window, on the manual clock.
-class SerialComManagerTest : public ::testing::Test {
-protected:
-    void start(bool withNumbers = true)
-    {
-        manager = std::make_unique<CSerialComManager>();
-        manager->SetMainWnd(window.hwnd());
-        if (withNumbers)
-            for (unsigned i = 0; i < CSerialComManager::MsgIdxCount; ++i)
-                manager->SetMsgIDs(i, number(i));
-        manager->CreateReceptionHandler();
-    }
-    void TearDown() override
-    {
-        if (manager) manager->KillReceptionHandler();
-        manager.reset();
-    }
-    std::bitset<32> baseOp(ComProtocol::BaseOp op)
-    {
-        std::bitset<32> packet;
-        codec.makePacket(op, packet);
-        return packet;
-    }
-    bool waitFor(unsigned index, std::size_t count = 1)
-    {
-        return win::pumpMessagesUntil([&] { return window.count(number(index)) >= count; });
-    }
-    testsupport::RecordingWindow::Message last(unsigned index)
-    {
-        testsupport::RecordingWindow::Message found{};
-        for (const auto& m : window.messages())
-            if (m.message == number(index)) found = m;
-        return found;
-    }
-
-    timekeep::ManualClock clock;
-    basesim::BaseUnitSim sim{"COM1"};
-    testsupport::RecordingWindow window;
-    ComProtocolServer codec;
-    std::unique_ptr<CSerialComManager> manager;
-};
+using namespace serialtest;
 
 TEST_F(SerialComManagerTest, UnansweredPacketIsWrittenFourTimesThenNoAck)
 {

@@ -137,10 +137,11 @@ void BaseUnitSim::setMemoryReader(
     _memory = std::move(reader);
 }
 
-void BaseUnitSim::dropFrames(unsigned count)
+void BaseUnitSim::dropFrames(unsigned count, unsigned after)
 {
     std::lock_guard<std::mutex> lock(_m);
     _dropFrames += count;
+    _answerBeforeDrop = after;
 }
 
 void BaseUnitSim::badAcks(unsigned count)
@@ -241,7 +242,9 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
     std::unique_lock<std::mutex> lock(_m);
     _frames.push_back(command);
     _framesChanged.notify_all();
-    if (_dropFrames > 0) {
+    if (_answerBeforeDrop > 0) {
+        --_answerBeforeDrop;
+    } else if (_dropFrames > 0) {
         --_dropFrames;
         return;
     }
@@ -249,6 +252,10 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
     if (mask.count() != 1 || unanswered(command)) return;
     std::uint8_t base = 0;
     while (!mask.test(base)) ++base;
+    const bool probeSide = command.system == 0;
+    // The unit whose memory a memory packet addresses.
+    const std::uint8_t unit = probeSide ? command.address : base;
+    if (probeSide && command.layout == 'A') recordProbeOp(command);
 
     if (command.layout == 'B' && command.read) {
         const auto memory = _memory;
@@ -257,15 +264,22 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
         _extraData = 0;
         _wrongSideData = false;
         std::vector<std::uint8_t> bytes;
-        lock.unlock();
         for (unsigned w = 0; w < command.data; ++w) {
             const auto address = static_cast<std::uint16_t>(command.memoryAddress + 2 * w);
-            const std::uint16_t word = memory ? memory(base, address) : 0;
+            std::uint16_t word = 0;
+            if (memory && !probeSide) {
+                lock.unlock();
+                word = memory(base, address);
+                lock.lock();
+            } else {
+                const auto& words = _words[command.system][unit];
+                const auto it = words.find(static_cast<std::uint16_t>(address & 0x7FE));
+                word = it == words.end() ? 0 : it->second;
+            }
             bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
             bytes.push_back(static_cast<std::uint8_t>(word >> 8));
         }
         for (unsigned i = 0; i < extra; ++i) bytes.push_back(0xEE);
-        lock.lock();
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const std::uint8_t system = (i == 0 && wrongSide)
                                             ? static_cast<std::uint8_t>(command.system ^ 1)
@@ -274,10 +288,126 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
         }
         return;
     }
+    if (command.layout == 'B') _words[command.system][unit][command.memoryAddress] = command.data;
+    const bool resetOp = (command.layout == 'C' || command.layout == 'A') && command.op == 65520;
+    if (resetOp && !probeSide) {
+        answer(base, 1, replyPacket(base, kReset, _resetCrc, _resetVersion), out);
+        return;
+    }
+    if (resetOp && probeSide) {
+        answer(command.address, 0, replyPacket(command.address, kWakeUp, 0, 0), out);
+        return;
+    }
     const bool bad = _badAcks > 0;
     if (bad) --_badAcks;
+    std::uint16_t reply = _ackAnswer;
+    if (!probeSide && command.layout == 'C' && (command.op == 53 || command.op == 54)) {
+        auto& queue = _temperatures[command.op - 53];
+        if (!bad && !queue.empty()) {
+            reply = queue.front();
+            queue.pop_front();
+        }
+    }
     answer(base, command.system,
-           replyPacket(base, bad ? kBadAck : kGoodAck, bad ? 0 : _ackAnswer, 0), out);
+           replyPacket(base, bad ? kBadAck : kGoodAck, bad ? 0 : reply, 0), out);
+}
+
+void BaseUnitSim::recordProbeOp(const HostCommand& command)
+{
+    ProbeOp op;
+    op.probe = command.address;
+    op.op = command.op;
+    op.b = command.b;
+    op.c = command.c;
+    op.d = command.packet & 0x1FFFFF;
+    _probeOps.push_back(op);
+    const std::uint8_t p = command.address & 7;
+    if (command.group != 3) return;
+    switch (command.op) {
+        case 96: _redLed[p] = true; break;
+        case 97: _redLed[p] = false; break;
+        case 98: _greenLed[p] = true; break;
+        case 99: _greenLed[p] = false; break;
+        default: break;
+    }
+}
+
+std::uint16_t BaseUnitSim::memoryWord(std::uint8_t system, std::uint8_t unit,
+                                      std::uint16_t address) const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    const auto& words = _words[system & 1][unit & 7];
+    const auto it = words.find(static_cast<std::uint16_t>(address & 0x7FE));
+    return it == words.end() ? 0 : it->second;
+}
+
+void BaseUnitSim::setMemoryWord(std::uint8_t system, std::uint8_t unit, std::uint16_t address,
+                                std::uint16_t word)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _words[system & 1][unit & 7][static_cast<std::uint16_t>(address & 0x7FE)] = word;
+}
+
+void BaseUnitSim::queueTemperatures(unsigned camera, const std::vector<std::uint16_t>& readings)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    auto& queue = _temperatures[camera & 1];
+    queue.insert(queue.end(), readings.begin(), readings.end());
+}
+
+std::size_t BaseUnitSim::temperaturesLeft(unsigned camera) const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    return _temperatures[camera & 1].size();
+}
+
+void BaseUnitSim::setResetAnswer(std::uint8_t version, std::uint8_t crc)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _resetVersion = version;
+    _resetCrc = crc;
+}
+
+std::vector<ProbeOp> BaseUnitSim::probeOps() const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    return _probeOps;
+}
+
+bool BaseUnitSim::ledOn(std::uint8_t probe, bool red) const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    return red ? _redLed[probe & 7] : _greenLed[probe & 7];
+}
+
+void BaseUnitSim::unsolicited(std::uint8_t sender, std::uint8_t system, std::uint32_t packet)
+{
+    std::vector<std::uint8_t> out;
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        answer(sender, system, packet, out);
+    }
+    writeAll(out);
+}
+
+void BaseUnitSim::pressButton(std::uint8_t probe, std::uint8_t code)
+{
+    unsolicited(probe, 0, replyPacket(probe, kButton, 0, code));
+}
+
+void BaseUnitSim::shutDownProbe(std::uint8_t probe)
+{
+    unsolicited(probe, 0, replyPacket(probe, kShutDown, 0, 0));
+}
+
+void BaseUnitSim::hardwareReset(std::uint8_t base)
+{
+    std::uint32_t packet = 0;
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        packet = replyPacket(base, kReset, _resetCrc, _resetVersion);
+    }
+    unsolicited(base, 1, packet);
 }
 
 // Called with _m held.

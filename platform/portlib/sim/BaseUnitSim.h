@@ -2,7 +2,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,15 +22,37 @@ struct LineSettings {
     unsigned stopBits = 1;
 };
 
+// An operation of the probe side (layout A) as a probe received it.
+struct ProbeOp {
+    std::uint8_t probe = 0;  // bits 31-29
+    std::uint32_t op = 0;    // as HostCommand::op
+    std::uint8_t b = 0, c = 0;
+    std::uint32_t d = 0;  // bits 20-0
+};
+
+// Button codes of a press packet.
+constexpr std::uint8_t kReleaseButtonCode = 0x40;
+constexpr std::uint8_t kNextButtonCode = 0x80;
+constexpr std::uint8_t kPrevButtonCode = 0x10;
+
 // Camera base units at the far end of a pseudo-terminal. The slave is bound to
 // a COM name (portlib::setPortPath) for the host's port to open; the master is
 // served on a thread of the simulator's own, which decodes every host frame
 // (dropping bytes until a frame checks), logs it and answers at once, in
-// order: a good acknowledgement to a command of one addressed base; nothing
-// to several bases, to none, or to base ops 48, 49, 50; 2n data bytes, low
-// byte first, to a read of n words. The simulator keeps no timers: a test
-// sends frames, waits for them to be decoded (waitForFrames) and looks at the
-// answers. Faults apply to the next frames or answers.
+// order: nothing to several bases, to none, or to base ops 48, 49, 50; to a
+// command of one addressed base (probe-side commands are relayed by the base
+// the frame addresses and answered from it with system 0):
+// - a read of n words: 2n data bytes, low byte first, from the unit's word
+//   memory (bases by the frame's mask, probes by the packet's address bits);
+//   a write stores its word and is acknowledged;
+// - a base reset (op 65520): only a reset packet (version, CRC);
+// - a probe reset (op 65520): only a wake-up packet from the probe;
+// - a temperature read (op 53 camera 0, 54 camera 1): a good acknowledgement
+//   whose answer is the camera's next queued reading;
+// - anything else: a good acknowledgement with the set answer.
+// The simulator keeps no timers: a test sends frames, waits for them to be
+// decoded (waitForFrames) and looks at the answers. Faults apply to the next
+// frames or answers.
 class BaseUnitSim {
 public:
     // Binds the slave to `comName` ("" binds nothing). Throws std::runtime_error
@@ -50,11 +74,34 @@ public:
 
     // The answer (bits 31-16) of good acknowledgements; 0 at first.
     void setAckAnswer(std::uint16_t answer);
-    // The memory word of base `base` at a byte address, for reads; 0 at first.
+    // Replaces the word memories of the bases for reads: the word of base
+    // `base` at a byte address.
     void setMemoryReader(std::function<std::uint16_t(std::uint8_t base, std::uint16_t address)> r);
 
+    // Word memories, 0 where never written: system 1 a base unit by index,
+    // system 0 a probe by logical address; byte addresses as on the wire.
+    std::uint16_t memoryWord(std::uint8_t system, std::uint8_t unit, std::uint16_t address) const;
+    void setMemoryWord(std::uint8_t system, std::uint8_t unit, std::uint16_t address,
+                       std::uint16_t word);
+    // Readings served, in order, to the temperature reads of camera 0 or 1;
+    // when none is left the set acknowledgement answer is served.
+    void queueTemperatures(unsigned camera, const std::vector<std::uint16_t>& readings);
+    std::size_t temperaturesLeft(unsigned camera) const;
+    // What a reset packet carries: the version in bits 7-0, the CRC in 23-16.
+    void setResetAnswer(std::uint8_t version, std::uint8_t crc);
+    // The probe-side operations received, oldest first, and whether a
+    // probe's red or green LED is on.
+    std::vector<ProbeOp> probeOps() const;
+    bool ledOn(std::uint8_t probe, bool red) const;
+
+    // Packets of the units' own, on the test's request.
+    void pressButton(std::uint8_t probe, std::uint8_t code);  // type 0, system 0
+    void shutDownProbe(std::uint8_t probe);                   // type 31, system 0
+    void hardwareReset(std::uint8_t base);                    // type 7, system 1
+
     // Faults.
-    void dropFrames(unsigned count);      // the next frames go unanswered
+    // After `after` more frames answered, `count` frames go unanswered.
+    void dropFrames(unsigned count, unsigned after = 0);
     void badAcks(unsigned count);         // acknowledgements of type 8
     void wrongChecksums(unsigned count);  // answer frames with the checksum off by one
     void garbageBeforeNextAnswer(const std::vector<std::uint8_t>& bytes);
@@ -70,6 +117,8 @@ private:
     void answer(std::uint8_t sender, std::uint8_t system, std::uint32_t packet,
                 std::vector<std::uint8_t>& out);
     void writeAll(const std::vector<std::uint8_t>& bytes);
+    void unsolicited(std::uint8_t sender, std::uint8_t system, std::uint32_t packet);
+    void recordProbeOp(const HostCommand& command);
 
     int _master = -1;
     int _slave = -1;  // held open, so that the master never hangs up between opens
@@ -83,7 +132,12 @@ private:
     std::size_t _dropped = 0;
     std::uint16_t _ackAnswer = 0;
     std::function<std::uint16_t(std::uint8_t, std::uint16_t)> _memory;
-    unsigned _dropFrames = 0, _badAcks = 0, _wrongChecksums = 0, _extraData = 0;
+    std::map<std::uint16_t, std::uint16_t> _words[2][8];  // [system][unit]
+    std::deque<std::uint16_t> _temperatures[2];
+    std::uint8_t _resetVersion = 0, _resetCrc = 0;
+    std::vector<ProbeOp> _probeOps;
+    bool _redLed[8] = {}, _greenLed[8] = {};
+    unsigned _dropFrames = 0, _answerBeforeDrop = 0, _badAcks = 0, _wrongChecksums = 0, _extraData = 0;
     bool _wrongSideData = false;
     std::vector<std::uint8_t> _garbage;
     bool _stop = false;

@@ -82,3 +82,23 @@ TEST(CodePage, KnownTextsAndUnmappableCharacters)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodePage, AnsiToOemKeepsAsciiAndMapsWesternLetters)
+{
+    struct Case {
+        std::string ansi;
+        std::string oem;
+    };
+    // Code page 850 bytes by hand: e-acute 0x82, u-umlaut 0x81, A-ring 0x8F, pound 0x9C.
+    const Case cases[] = {
+        {"ABC 012~", "ABC 012~"},
+        {std::string("\0\x7f", 2), std::string("\0\x7f", 2)},
+        {"\xe9\xfc\xc5\xa3", "\x82\x81\x8f\x9c"},
+        {"a\x80z", "a?z"},  // the euro sign has no byte there
+    };
+    for (const Case& c : cases) EXPECT_EQ(win::ansiToOem(c.ansi), c.oem) << c.ansi;
+}
+
+}  // namespace

@@ -211,4 +211,71 @@ TEST_F(BaseUnitSimTest, RawBytesToTheHost)
     EXPECT_EQ(press, receive(10));
 }
 
+TEST_F(BaseUnitSimTest, WordMemoriesOfBasesAndProbes)
+{
+    // Base 2 writes 0xBEEF at 300 (layout B, address 0), probe 5 behind base 1
+    // writes 0x1234 at 300 (address bits 5): separate memories.
+    send({encodeFrame(0x04, 1, 0x012CBEEF), encodeFrame(0x02, 0, 0xA12C1234)});
+    EXPECT_EQ(ack(2, 1), receive(10));
+    EXPECT_EQ(ack(1, 0), receive(10));
+    EXPECT_EQ(0xBEEF, sim.memoryWord(1, 2, 300));
+    EXPECT_EQ(0x1234, sim.memoryWord(0, 5, 300));
+    EXPECT_EQ(0, sim.memoryWord(0, 2, 300));
+    // A read of one word of the probe: two data bytes on the probe side.
+    send({encodeFrame(0x02, 0, 0xB12C0001)});
+    EXPECT_EQ(bytesOf(encodeFrame(0x02, 0, basesim::replyPacket(1, 4, 0, 0x34))), receive(10));
+    EXPECT_EQ(bytesOf(encodeFrame(0x02, 0, basesim::replyPacket(1, 4, 0, 0x12))), receive(10));
+    sim.setMemoryWord(1, 2, 302, 0x5566);
+    send({encodeFrame(0x04, 1, 0x112E0001)});
+    EXPECT_EQ(bytesOf(encodeFrame(0x04, 1, basesim::replyPacket(2, 4, 0, 0x66))), receive(10));
+    EXPECT_EQ(bytesOf(encodeFrame(0x04, 1, basesim::replyPacket(2, 4, 0, 0x55))), receive(10));
+}
+
+TEST_F(BaseUnitSimTest, TemperaturesResetsAndLeds)
+{
+    sim.setAckAnswer(7);
+    sim.queueTemperatures(1, {16380, 2500});
+    // Camera 1 (op 54) twice, then once more from the empty queue; camera 0 (op 53).
+    send({encodeFrame(0x01, 1, 0x0E000036)});
+    EXPECT_EQ(ack(0, 1, 16380), receive(10));
+    send({encodeFrame(0x01, 1, 0x0E000036)});
+    EXPECT_EQ(ack(0, 1, 2500), receive(10));
+    send({encodeFrame(0x01, 1, 0x0E000036), encodeFrame(0x01, 1, 0x0E000035)});
+    EXPECT_EQ(ack(0, 1, 7), receive(10));
+    EXPECT_EQ(ack(0, 1, 7), receive(10));
+    EXPECT_EQ(0u, sim.temperaturesLeft(1));
+
+    // A base reset gets only a reset packet: version in bits 7-0, CRC in 23-16.
+    sim.setResetAnswer(0x35, 0xAB);
+    send({encodeFrame(0x08, 1, 0x0E00FFF0)});
+    EXPECT_EQ(bytesOf(encodeFrame(0x08, 1, 0x00AB6735)), receive(10));
+    // A probe reset (probe 2 behind base 0): only the probe's wake-up.
+    send({encodeFrame(0x01, 0, 0x4E00FFF0)});
+    EXPECT_EQ(bytesOf(encodeFrame(0x04, 0, basesim::replyPacket(2, 15, 0, 0))), receive(10));
+
+    // Red on, green on, red off for probe 3.
+    send({encodeFrame(0x01, 0, 0x6E000060), encodeFrame(0x01, 0, 0x6E000062),
+          encodeFrame(0x01, 0, 0x6E000061)});
+    receive(30);
+    EXPECT_FALSE(sim.ledOn(3, true));
+    EXPECT_TRUE(sim.ledOn(3, false));
+    const auto ops = sim.probeOps();
+    ASSERT_EQ(4u, ops.size());
+    EXPECT_EQ(65520u, ops[0].op);
+    EXPECT_EQ(3, ops[1].probe);
+    EXPECT_EQ(96u, ops[1].op);
+    EXPECT_EQ(97u, ops[3].op);
+}
+
+TEST_F(BaseUnitSimTest, UnitPacketsOnRequest)
+{
+    sim.pressButton(4, basesim::kNextButtonCode);
+    EXPECT_EQ(bytesOf(encodeFrame(0x10, 0, 0x00008080)), receive(10));
+    sim.shutDownProbe(1);
+    EXPECT_EQ(bytesOf(encodeFrame(0x02, 0, 0x00003F00)), receive(10));
+    sim.setResetAnswer(0x12, 0x34);
+    sim.hardwareReset(6);
+    EXPECT_EQ(bytesOf(encodeFrame(0x40, 1, 0x0034C712)), receive(10));
+}
+
 }  // namespace

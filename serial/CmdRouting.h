@@ -1,0 +1,28 @@
+#pragma once
+
+// What each settled outcome calls on the unit commanders. Internal to the
+// serial link: the serializer calls it from its window procedure. Until the
+// commanders of the base units and probes exist it only settles the queue
+// (the data reads' last chunk included); no commander is called.
+
+#include <string>
+
+class BaseCmd;
+class CmdSerializer;
+
+struct CmdRouting {
+    // A final success of the front command, before it leaves the queue.
+    static void onFinalSuccess(CmdSerializer& serializer, BaseCmd& cmd, unsigned int wParam,
+                               long lParam);
+    // A failure, after the command left the queue.
+    static void onFailure(CmdSerializer& serializer, const BaseCmd& cmd);
+    // A soft reset of base `logicalAddress` that settles the front command.
+    static void onSoftReset(CmdSerializer& serializer, const BaseCmd& cmd,
+                            unsigned char logicalAddress, unsigned long value);
+    static void onHardReset(unsigned char logicalAddress, unsigned char version, unsigned char crc);
+    // A timer of a base unit commander: kind t >> 3 of base t & 7.
+    static void onTimer(unsigned int timer);
+    static void onProbeInput(unsigned int message, unsigned char logicalAddress);
+    // A probe's wake-up with no command it settles.
+    static void onProbeWakeUp(unsigned char logicalAddress);
+};
