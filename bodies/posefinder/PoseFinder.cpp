@@ -44,6 +44,7 @@ PoseFinder::~PoseFinder()
 
 void PoseFinder::freeEstmTargets()
 {
+    PF_TRACE("freeEstmTargets()");
     for (double* p : _vEstmTargets) delete[] p;
     // Emptied rather than left with null entries, so that no reader (the
     // state dump among them) meets a freed target.
