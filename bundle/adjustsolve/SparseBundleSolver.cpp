@@ -58,9 +58,9 @@ unsigned int nbEstimableParams(const bdl::VarColl& sets)
     return n;
 }
 
-// Reciprocal condition (1-norm estimate) above which a trial solves the
-// reduced system by Cholesky: a million times DBL_EPSILON's reciprocal short
-// of a cut singular value, whatever the estimate's error.
+// Reciprocal condition (1-norm estimate) from which S is solved and inverted
+// by Cholesky: 4.5e6 times DBL_EPSILON, so that even an estimate that far off
+// leaves every singular value above the ratio cut.
 constexpr double kCholeskyMinRcond = 1e-9;
 
 double squaredLength(const Vector& v)
