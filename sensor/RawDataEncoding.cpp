@@ -57,7 +57,8 @@ bool readArray(unsigned char* data, boost::array<double, N>& value)
 
 void appendDate(const boost::posix_time::ptime& value, Bytes& out)
 {
-    if (value.is_special()) SENSOR_THROW("talvik::toRawData: special time value has no stored form");
+    if (value.is_special())
+        SENSOR_THROW("talvik::toRawData: special time value has no stored form");
     const boost::gregorian::date d = value.date();
     const std::int64_t tod = value.time_of_day().total_microseconds();
     toRawData(static_cast<unsigned short>(d.year()), out);
@@ -212,18 +213,23 @@ void toRawData(boost::shared_ptr<rc::RegularMesh> u, boost::shared_ptr<rc::Regul
         archive << meshV;
     }
     const std::string plain = archiveBytes.str();
+    // What could not be read back is not written.
+    if (plain.size() > kMaxUnpackedMeshBytes)
+        SENSOR_THROW("talvik::toRawData: residual meshes too large");
     namespace io = boost::iostreams;
     std::string compressed;
     {
         io::filtering_ostream zip;
-        zip.push(io::gzip_compressor(io::gzip_params(io::gzip::default_compression,
-                                                     io::gzip::deflated, 15, 8,
-                                                     io::gzip::default_strategy, "", ""),
-                                     kTransferBuffer));
+        zip.push(
+            io::gzip_compressor(io::gzip_params(io::gzip::default_compression, io::gzip::deflated,
+                                                15, 8, io::gzip::default_strategy, "", ""),
+                                kTransferBuffer));
         zip.push(io::back_inserter(compressed));
         zip.write(plain.data(), static_cast<std::streamsize>(plain.size()));
         zip.reset();
     }
+    if (compressed.size() > kMaxPackedMeshBytes)
+        SENSOR_THROW("talvik::toRawData: residual meshes too large");
     out.insert(out.end(), compressed.begin(), compressed.end());
 }
 

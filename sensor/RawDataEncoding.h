@@ -5,12 +5,12 @@
 // true). Compound blocks end with the check word (serial/StoredDataCrc.h)
 // stored little-endian after the bytes it covers.
 
+#include <bitset>
 #include <boost/array.hpp>
 #include <boost/crc.hpp>
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/tuple/tuple.hpp>
-#include <bitset>
 #include <cstdint>
 #include <vector>
 

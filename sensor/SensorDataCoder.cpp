@@ -68,7 +68,8 @@ void SensorDataCoder::setDefaultResiduals(su::CamGUID guid, std::string fileU, s
         data.setResidualMeshV(meshV);
         _defaultResiduals.insert(std::make_pair(guid, data));
     } catch (const std::exception&) {
-        LOG4CPLUS_ERROR(g_sensorLogger, "Error loading Residuals for " << fileU << " and " << fileV);
+        LOG4CPLUS_ERROR(g_sensorLogger,
+                        "Error loading Residuals for " << fileU << " and " << fileV);
     }
 }
 

@@ -21,10 +21,26 @@ constexpr unsigned int kDataStart = 84;  // packets; category 0 counts 2 from he
 constexpr std::uint32_t kFirstReadableVersion = 6;
 
 // Sizes of categories 0 to 19; category 15 is 82 bytes up to version 8.
-constexpr std::uint32_t kFixedSizes[kCategoryCount - 1] = {
-    2, 1, 1, 4, 1, 8, kVideoCamCfgSize, kArray15Size, kPairSize, kArray5Size,
-    kTxRecordSize, kTxRecordSize, kArray10Size, kBitsetSize, kPairSize, kArray11Size,
-    kDateSize, 2, 2, 2};
+constexpr std::uint32_t kFixedSizes[kCategoryCount - 1] = {2,
+                                                           1,
+                                                           1,
+                                                           4,
+                                                           1,
+                                                           8,
+                                                           kVideoCamCfgSize,
+                                                           kArray15Size,
+                                                           kPairSize,
+                                                           kArray5Size,
+                                                           kTxRecordSize,
+                                                           kTxRecordSize,
+                                                           kArray10Size,
+                                                           kBitsetSize,
+                                                           kPairSize,
+                                                           kArray11Size,
+                                                           kDateSize,
+                                                           2,
+                                                           2,
+                                                           2};
 
 // Bytes a read answer did not deliver: the packet cannot be decoded.
 struct ShortAnswer : std::runtime_error {
@@ -161,8 +177,8 @@ void SensorDataV2Coder::read(SensorDataCategory c)
     const unsigned int offset = getPacketOffset(DT_Data, c);
     const unsigned int size = getPacketSz(DT_Data, c);
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV2Coder::read(" << c << ")");
-    LOG4CPLUS_TRACE(g_sensorLogger, "  DataHandler::read(nPacketOffset=" << offset
-                                        << ", nPacketSz=" << size << ")");
+    LOG4CPLUS_TRACE(g_sensorLogger, "  DataHandler::read(nPacketOffset=" << offset << ", nPacketSz="
+                                                                         << size << ")");
     _pDataHandler->read(offset, size);
 }
 
@@ -177,40 +193,81 @@ void SensorDataV2Coder::save(SensorDataCategory c, const SensorDesc& d, const Ca
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV2Coder::save(" << c << ")");
     Bytes out;
     switch (c) {
-        case SDC_VersionId: saveVersionId(out); break;
-        case SDC_ProductVersion: saveProductVersion(d, out); break;
-        case SDC_HdwVersion: saveHdwVersion(d, out); break;
-        case SDC_SensorId: saveSensorId(d, out); break;
-        case SDC_StereoCamId: saveStereoCamId(out); break;
-        case SDC_OtherCamGUID: saveOtherCamGUID(d, out); break;
-        case SDC_CamVideoCfg: saveCamVideoCfg(data, out); break;
-        case SDC_CamIntrinsicFactory: saveCamIntrinsicFactory(data, out); break;
-        case SDC_CamOpticalCenterUser: saveCamOpticalCenterUser(data, out); break;
-        case SDC_CamFilterModel: saveCamFilterModel(data, out); break;
-        case SDC_FactoryTx: saveTx(d, true, out); break;
-        case SDC_UserTx: saveTx(d, false, out); break;
-        case SDC_CalibVolume: saveCalibVolume(d, out); break;
-        case SDC_SensorFlags: saveSensorFlags(d, out); break;
-        case SDC_TempCorFuncParams: saveTempCorFuncParams(d, out); break;
+        case SDC_VersionId:
+            saveVersionId(out);
+            break;
+        case SDC_ProductVersion:
+            saveProductVersion(d, out);
+            break;
+        case SDC_HdwVersion:
+            saveHdwVersion(d, out);
+            break;
+        case SDC_SensorId:
+            saveSensorId(d, out);
+            break;
+        case SDC_StereoCamId:
+            saveStereoCamId(out);
+            break;
+        case SDC_OtherCamGUID:
+            saveOtherCamGUID(d, out);
+            break;
+        case SDC_CamVideoCfg:
+            saveCamVideoCfg(data, out);
+            break;
+        case SDC_CamIntrinsicFactory:
+            saveCamIntrinsicFactory(data, out);
+            break;
+        case SDC_CamOpticalCenterUser:
+            saveCamOpticalCenterUser(data, out);
+            break;
+        case SDC_CamFilterModel:
+            saveCamFilterModel(data, out);
+            break;
+        case SDC_FactoryTx:
+            saveTx(d, true, out);
+            break;
+        case SDC_UserTx:
+            saveTx(d, false, out);
+            break;
+        case SDC_CalibVolume:
+            saveCalibVolume(d, out);
+            break;
+        case SDC_SensorFlags:
+            saveSensorFlags(d, out);
+            break;
+        case SDC_TempCorFuncParams:
+            saveTempCorFuncParams(d, out);
+            break;
         case SDC_TemperatureCompensation:
             if (_nOutputVersion > 8 || _nInputVersion == kUnknownVersion)
                 saveTemperature3DCompensation(d, out);
             else
                 saveTemperatureCompensation(data, out);
             break;
-        case SDC_LastUserAccess: saveLastUserAccess(d, out); break;
-        case SDC_TrajChecksum: saveTrajChecksum(d, out); break;
-        case SDC_CamStrobeDurations: saveCamStrobeDurations(data, out); break;
-        case SDC_WarpMeshChecksum: saveWarpMeshChecksum(data, out); break;
-        case SDC_WarpMeshMaps: saveWarpMeshMaps(data, out); break;
-        default: SENSOR_THROW("invalid data category");
+        case SDC_LastUserAccess:
+            saveLastUserAccess(d, out);
+            break;
+        case SDC_TrajChecksum:
+            saveTrajChecksum(d, out);
+            break;
+        case SDC_CamStrobeDurations:
+            saveCamStrobeDurations(data, out);
+            break;
+        case SDC_WarpMeshChecksum:
+            saveWarpMeshChecksum(data, out);
+            break;
+        case SDC_WarpMeshMaps:
+            saveWarpMeshMaps(data, out);
+            break;
+        default:
+            SENSOR_THROW("invalid data category");
     }
     _packetSizes[c] = static_cast<std::uint32_t>(out.size());
     _sizeKnown.set(c);
     const unsigned int offset = getPacketOffset(DT_Data, c);
     const unsigned int size = static_cast<unsigned int>(out.size());
-    LOG4CPLUS_TRACE(g_sensorLogger, "  DataHandler::save(packetOffset=" << offset
-                                        << ", packetSz=" << size << ")");
+    LOG4CPLUS_TRACE(g_sensorLogger,
+                    "  DataHandler::save(packetOffset=" << offset << ", packetSz=" << size << ")");
     boost::shared_array<unsigned char> bytes(new unsigned char[out.size() ? out.size() : 1]);
     std::copy(out.begin(), out.end(), bytes.get());
     _pDataHandler->save(offset, size, bytes);
@@ -276,14 +333,16 @@ void SensorDataV2Coder::onDataRed(bool ok, unsigned long /*offset*/, unsigned lo
         try {
             readRawData(op, bytes, size);
         } catch (const std::exception&) {
-            LOG4CPLUS_ERROR(g_sensorLogger, "SensorDataV2Coder::onDataRed(): Could not decode stream");
+            LOG4CPLUS_ERROR(g_sensorLogger,
+                            "SensorDataV2Coder::onDataRed(): Could not decode stream");
             _eError = DCE_DecodeFailed;
             success = false;
         }
         if (success && op.second != SDC_VersionId && _nInputVersion != kUnknownVersion &&
             _nInputVersion < kFirstReadableVersion) {
-            LOG4CPLUS_ERROR(g_sensorLogger, "SensorDataV2Coder::onDataRed(): invalid version id (equals to "
-                                                << _nInputVersion << "; >=6 expected)");
+            LOG4CPLUS_ERROR(g_sensorLogger,
+                            "SensorDataV2Coder::onDataRed(): invalid version id (equals to "
+                                << _nInputVersion << "; >=6 expected)");
             _eError = DCE_BadVersion;
             success = false;
         }
@@ -317,7 +376,8 @@ void SensorDataV2Coder::onDataSaved(bool ok, unsigned long /*offset*/, unsigned 
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV2Coder received onDataSaved()");
     if (_operations.empty())
-        SENSOR_THROW("SensorDataV2Coder::onDataSaved called, and yet R/W operations queue is empty!");
+        SENSOR_THROW(
+            "SensorDataV2Coder::onDataSaved called, and yet R/W operations queue is empty!");
     const Operation op = _operations.front();
     const bool isSave = op.first == SER_Save || op.first == SER_SaveDataSize;
     if (ok && isSave) {
@@ -390,33 +450,74 @@ void SensorDataV2Coder::readRawData(const Operation& op, unsigned char* bytes, u
     const unsigned int needed = _packetSizes[c];
     if (size < needed || (needed > 0 && !bytes)) throw ShortAnswer();
     switch (c) {
-        case SDC_VersionId: readVersionId(bytes); break;
-        case SDC_ProductVersion: readProductVersion(bytes); break;
-        case SDC_HdwVersion: readHdwVersion(bytes); break;
-        case SDC_SensorId: readSensorId(bytes); break;
-        case SDC_StereoCamId: readStereoCamId(bytes); break;
-        case SDC_OtherCamGUID: readOtherCamGUID(bytes); break;
-        case SDC_CamVideoCfg: readCamVideoCfg(bytes); break;
-        case SDC_CamIntrinsicFactory: readCamIntrinsicFactory(bytes); break;
-        case SDC_CamOpticalCenterUser: readCamOpticalCenterUser(bytes); break;
-        case SDC_CamFilterModel: readCamFilterModel(bytes); break;
-        case SDC_FactoryTx: readTx(bytes, true); break;
-        case SDC_UserTx: readTx(bytes, false); break;
-        case SDC_CalibVolume: readCalibVolume(bytes); break;
-        case SDC_SensorFlags: readSensorFlags(bytes); break;
-        case SDC_TempCorFuncParams: readTempCorFuncParams(bytes); break;
+        case SDC_VersionId:
+            readVersionId(bytes);
+            break;
+        case SDC_ProductVersion:
+            readProductVersion(bytes);
+            break;
+        case SDC_HdwVersion:
+            readHdwVersion(bytes);
+            break;
+        case SDC_SensorId:
+            readSensorId(bytes);
+            break;
+        case SDC_StereoCamId:
+            readStereoCamId(bytes);
+            break;
+        case SDC_OtherCamGUID:
+            readOtherCamGUID(bytes);
+            break;
+        case SDC_CamVideoCfg:
+            readCamVideoCfg(bytes);
+            break;
+        case SDC_CamIntrinsicFactory:
+            readCamIntrinsicFactory(bytes);
+            break;
+        case SDC_CamOpticalCenterUser:
+            readCamOpticalCenterUser(bytes);
+            break;
+        case SDC_CamFilterModel:
+            readCamFilterModel(bytes);
+            break;
+        case SDC_FactoryTx:
+            readTx(bytes, true);
+            break;
+        case SDC_UserTx:
+            readTx(bytes, false);
+            break;
+        case SDC_CalibVolume:
+            readCalibVolume(bytes);
+            break;
+        case SDC_SensorFlags:
+            readSensorFlags(bytes);
+            break;
+        case SDC_TempCorFuncParams:
+            readTempCorFuncParams(bytes);
+            break;
         case SDC_TemperatureCompensation:
             if (_nInputVersion > 8)  // unknown counts as above
                 readTemperature3DCompensation(bytes);
             else
                 readTemperatureCompensation(bytes);
             break;
-        case SDC_LastUserAccess: readLastUserAccess(bytes); break;
-        case SDC_TrajChecksum: readTrajChecksum(bytes); break;
-        case SDC_CamStrobeDurations: readCamStrobeDurations(bytes); break;
-        case SDC_WarpMeshChecksum: readWarpMeshChecksum(bytes); break;
-        case SDC_WarpMeshMaps: readWarpMeshMaps(bytes, needed); break;
-        default: SENSOR_THROW("invalid data category");
+        case SDC_LastUserAccess:
+            readLastUserAccess(bytes);
+            break;
+        case SDC_TrajChecksum:
+            readTrajChecksum(bytes);
+            break;
+        case SDC_CamStrobeDurations:
+            readCamStrobeDurations(bytes);
+            break;
+        case SDC_WarpMeshChecksum:
+            readWarpMeshChecksum(bytes);
+            break;
+        case SDC_WarpMeshMaps:
+            readWarpMeshMaps(bytes, needed);
+            break;
+        default:
+            SENSOR_THROW("invalid data category");
     }
     _red.set(c);
 }
@@ -444,7 +545,8 @@ void SensorDataV2Coder::readHdwVersion(unsigned char* bytes)
 {
     unsigned char v = 0;
     ::fromRawData(bytes, v);
-    LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV2Coder::readHdwVersion: hdwVersion=" << unsigned(v));
+    LOG4CPLUS_TRACE(g_sensorLogger,
+                    "SensorDataV2Coder::readHdwVersion: hdwVersion=" << unsigned(v));
     _sensorDesc.setHdwVersion(v);
 }
 
@@ -548,8 +650,7 @@ void SensorDataV2Coder::readTempCorFuncParams(unsigned char* bytes)
 {
     boost::tuples::tuple<double, double> v;
     if (!fromRawData(bytes, v))
-        SENSOR_THROW(
-            "SensorDataV2Coder::readTempCorFuncParams; Bad conversion params checksum");
+        SENSOR_THROW("SensorDataV2Coder::readTempCorFuncParams; Bad conversion params checksum");
     _sensorDesc.setTemperatureConversion(v);
 }
 
@@ -557,8 +658,9 @@ void SensorDataV2Coder::readTemperature3DCompensation(unsigned char* bytes)
 {
     boost::array<double, 11> v;
     if (!fromRawData(bytes, v))
-        SENSOR_THROW("SensorDataV2Coder::readTemperature3DCompensation; Bad temperature "
-                     "compensation params checksum");
+        SENSOR_THROW(
+            "SensorDataV2Coder::readTemperature3DCompensation; Bad temperature "
+            "compensation params checksum");
     _sensorDesc.set3DTemperatureCorr(v);
 }
 
@@ -566,16 +668,16 @@ void SensorDataV2Coder::readTemperatureCompensation(unsigned char* bytes)
 {
     boost::array<double, 10> v;
     if (!fromRawData(bytes, v))
-        SENSOR_THROW("SensorDataV2Coder::readTemperatureCompensation; Bad temperature "
-                     "compensation params checksum");
+        SENSOR_THROW(
+            "SensorDataV2Coder::readTemperatureCompensation; Bad temperature "
+            "compensation params checksum");
     _cameraData.setCCDTemperatureCorr(v);
 }
 
 void SensorDataV2Coder::readLastUserAccess(unsigned char* bytes)
 {
     boost::posix_time::ptime v = _sensorDesc.getLastUserAccess();
-    if (!fromRawData(bytes, v))
-        SENSOR_THROW("SensorDataV2Coder::readLastUserAccess; bad checksum");
+    if (!fromRawData(bytes, v)) SENSOR_THROW("SensorDataV2Coder::readLastUserAccess; bad checksum");
     _sensorDesc.setLastUserAccess(v);
     if (!_bUpdateLastAccessOnRead) return;
     const boost::posix_time::ptime now = universalNow();
@@ -681,10 +783,9 @@ void SensorDataV2Coder::saveCamFilterModel(const CamData& c, Bytes& out) const
 void SensorDataV2Coder::saveTx(const SensorDesc& d, bool factory, Bytes& out) const
 {
     if (factory)
-        talvik::toRawData(d.getFactoryTx(), d.getFactoryTxDate(),
-                          d.getFactoryTxCamTemperature(CamIdx0),
-                          d.getFactoryTxCamTemperature(CamIdx1), d.isFactoryTxTempCompensated(),
-                          out);
+        talvik::toRawData(
+            d.getFactoryTx(), d.getFactoryTxDate(), d.getFactoryTxCamTemperature(CamIdx0),
+            d.getFactoryTxCamTemperature(CamIdx1), d.isFactoryTxTempCompensated(), out);
     else
         talvik::toRawData(d.getUserTx(), d.getUserTxDate(), d.getUserTxCamTemperature(CamIdx0),
                           d.getUserTxCamTemperature(CamIdx1), d.isUserTxTempCompensated(), out);
@@ -745,8 +846,7 @@ void SensorDataV2Coder::saveWarpMeshMaps(const CamData& c, Bytes& out) const
 void SensorDataV2Coder::setOutputVersion(unsigned short version)
 {
     if (version > _nClassVersion)
-        SENSOR_THROW("SensorDataV2Coder::setOutputVersion() unhandled version : " +
-                     text(version));
+        SENSOR_THROW("SensorDataV2Coder::setOutputVersion() unhandled version : " + text(version));
     _nOutputVersion = version;
     initStaticPacketSizes();
 }
@@ -860,9 +960,8 @@ void SensorDataV2Coder::takeDescription(const SensorDesc& desc, const char* logP
     p.setFlags(desc.getFlags());
     p.setTemperatureConversion(desc.getTemperatureConversion());
     p.set3DTemperatureCorr(desc.getTemperature3DModel());
-    for (SensorDataCategory c :
-         {SDC_LastUserAccess, SDC_ProductVersion, SDC_HdwVersion, SDC_FactoryTx, SDC_UserTx,
-          SDC_CalibVolume})
+    for (SensorDataCategory c : {SDC_LastUserAccess, SDC_ProductVersion, SDC_HdwVersion,
+                                 SDC_FactoryTx, SDC_UserTx, SDC_CalibVolume})
         queueSave(c);
     queueTrajChecksum(logPrefix, false);
     queueSave(SDC_SensorFlags);
@@ -879,9 +978,9 @@ void SensorDataV2Coder::queueTrajChecksum(const char* logPrefix, bool withChecks
             LOG4CPLUS_DEBUG(g_sensorLogger, logPrefix << " Shall save SDC_TrajChecksum ");
         queueSave(SDC_TrajChecksum);
     } else {
-        LOG4CPLUS_DEBUG(g_sensorLogger, logPrefix
-                                            << " Shall not save SDC_TrajChecksum  Version output is "
-                                            << _nOutputVersion);
+        LOG4CPLUS_DEBUG(
+            g_sensorLogger,
+            logPrefix << " Shall not save SDC_TrajChecksum  Version output is " << _nOutputVersion);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <bitset>
 #include <boost/array.hpp>
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/tuple/tuple.hpp>
-#include <bitset>
 #include <cstdint>
 
 #include "support/eyebits/CamIdx.h"
@@ -40,7 +40,10 @@ public:
     void setCamGuid(CamIdx idx, const GuidPair& guid) { _camGuid[idx] = guid; }
     std::bitset<32> getFlags() const { return _flags; }
     void setFlags(const std::bitset<32>& v) { _flags = v; }
-    boost::tuples::tuple<double, double> getTemperatureConversion() const { return _tempConversion; }
+    boost::tuples::tuple<double, double> getTemperatureConversion() const
+    {
+        return _tempConversion;
+    }
     void setTemperatureConversion(const boost::tuples::tuple<double, double>& v)
     {
         _tempConversion = v;

@@ -10,5 +10,4 @@ class Logger;
 extern log4cplus::Logger g_sensorLogger;
 
 // Raises an Error on "Sensor" at error level.
-#define SENSOR_THROW(message) \
-    throw ::Error(__LINE__, __FILE__, (message), &::g_sensorLogger, 40000)
+#define SENSOR_THROW(message) throw ::Error(__LINE__, __FILE__, (message), &::g_sensorLogger, 40000)

@@ -42,8 +42,7 @@ void StereoSensorDataV2Coder::setDataHandlers(boost::shared_ptr<DataHandler> cam
 
 void StereoSensorDataV2Coder::checkIdle() const
 {
-    if (_nActive >= 0)
-        SENSOR_THROW("StereoSensorDataV2Coder: read/write operation is ongoing ");
+    if (_nActive >= 0) SENSOR_THROW("StereoSensorDataV2Coder: read/write operation is ongoing ");
 }
 
 void StereoSensorDataV2Coder::begin(Step step, int camera)
@@ -114,16 +113,28 @@ void StereoSensorDataV2Coder::startOn(int k)
     _nActive = k;
     SensorDataV2Coder& c = _coder[k];
     switch (_eStep) {
-        case ST_ReadVersion: c.readVersion(); break;
-        case ST_ReadAll: handKnownResiduals(k); c.readAll(); break;
-        case ST_SaveAll: c.save(_desc, _cam[0], _cam[1]); break;
-        case ST_SaveDesc: c.save(_desc); break;
-        case ST_SaveCam: c.save(_camIdx, _cam[_camIdx]); break;
+        case ST_ReadVersion:
+            c.readVersion();
+            break;
+        case ST_ReadAll:
+            handKnownResiduals(k);
+            c.readAll();
+            break;
+        case ST_SaveAll:
+            c.save(_desc, _cam[0], _cam[1]);
+            break;
+        case ST_SaveDesc:
+            c.save(_desc);
+            break;
+        case ST_SaveCam:
+            c.save(_camIdx, _cam[_camIdx]);
+            break;
         case ST_UserTx:
             c.saveUserTx(_tx, _temp[0], _temp[1], _volume, _bCompensated, _userParam[0],
                          _userParam[1], _nTrajChecksum);
             break;
-        case ST_None: break;
+        case ST_None:
+            break;
     }
 }
 
@@ -167,8 +178,8 @@ void StereoSensorDataV2Coder::finish(bool ok, bool read)
         else
             _pCB->onSaved(ok);
     } else {
-        LOG4CPLUS_WARN(g_sensorLogger, read ? "StereoSensorDataV2Coder: onAllRed, no CB defined"
-                                            : "StereoSensorDataV2Coder: onSaved, no CB defined");
+        LOG4CPLUS_WARN(g_sensorLogger, (read ? "StereoSensorDataV2Coder: onAllRed, no CB defined"
+                                             : "StereoSensorDataV2Coder: onSaved, no CB defined"));
     }
 }
 
@@ -186,8 +197,7 @@ void StereoSensorDataV2Coder::readAll()
 
 void StereoSensorDataV2Coder::saveUserTx(boost::array<double, 6> tx, double cam0Temperature,
                                          double cam1Temperature,
-                                         boost::array<double, 10> calibVolume,
-                                         bool tempCompensated,
+                                         boost::array<double, 10> calibVolume, bool tempCompensated,
                                          boost::tuples::tuple<double, double> cam0UserParam,
                                          boost::tuples::tuple<double, double> cam1UserParam,
                                          unsigned short trajChecksum)
@@ -204,8 +214,7 @@ void StereoSensorDataV2Coder::saveUserTx(boost::array<double, 6> tx, double cam0
     begin(ST_UserTx, 0);
 }
 
-void StereoSensorDataV2Coder::save(const SensorDesc& desc, const CamData& cam0,
-                                   const CamData& cam1)
+void StereoSensorDataV2Coder::save(const SensorDesc& desc, const CamData& cam0, const CamData& cam1)
 {
     checkIdle();
     _desc = desc;

@@ -44,7 +44,15 @@ public:
 private:
     class CameraCB;
     friend class CameraCB;
-    enum Step { ST_None, ST_ReadVersion, ST_ReadAll, ST_SaveAll, ST_SaveDesc, ST_SaveCam, ST_UserTx };
+    enum Step {
+        ST_None,
+        ST_ReadVersion,
+        ST_ReadAll,
+        ST_SaveAll,
+        ST_SaveDesc,
+        ST_SaveCam,
+        ST_UserTx
+    };
 
     void checkIdle() const;
     void begin(Step step, int camera);

@@ -80,8 +80,7 @@ void checkHeader(Reader& in)
 {
     expect(get<std::uint64_t>(in, "no signature") == std::strlen(kSignature), "bad signature");
     std::string signature;
-    expect(in.text(signature, std::strlen(kSignature)) && signature == kSignature,
-           "bad signature");
+    expect(in.text(signature, std::strlen(kSignature)) && signature == kSignature, "bad signature");
     const auto version = get<std::uint8_t>(in, "no library version");
     expect(version >= kFirstLibraryVersion &&
                version <= static_cast<unsigned>(boost::archive::BOOST_ARCHIVE_VERSION()),
@@ -119,8 +118,8 @@ struct ArchiveState {
     bool headerSeen = false;
     std::uint32_t headerVersion = 0;
     bool nodeListSeen = false;
-    bool nodeSeen = false;        // version 2: the node by value
-    bool nodePointerSeen = false; // versions 0 and 1: shared node pointer and node
+    bool nodeSeen = false;         // version 2: the node by value
+    bool nodePointerSeen = false;  // versions 0 and 1: shared node pointer and node
     std::uint32_t nextObjectId = 0;
 };
 
@@ -140,8 +139,7 @@ void checkMesh(Reader& in, ArchiveState& st)
         st.headerVersion = classInfo(in, true, 2);
         st.headerSeen = true;
     }
-    expect(get<std::uint32_t>(in, "truncated header") == st.nextObjectId++,
-           "unexpected object id");
+    expect(get<std::uint32_t>(in, "truncated header") == st.nextObjectId++, "unexpected object id");
     if (st.headerVersion < 2) expect(in.skip(2), "truncated header");
     expect(in.skip(8), "truncated header");
     checkString(in);

@@ -28,8 +28,8 @@ WallTime wallNow()
     Fixed& f = fixed();
     std::lock_guard<std::mutex> lock(f.m);
     if (!f.on) return std::chrono::system_clock::now();
-    return f.at + std::chrono::duration_cast<WallTime::duration>(Clock::instance().now() -
-                                                                  f.clockAt);
+    return f.at +
+           std::chrono::duration_cast<WallTime::duration>(Clock::instance().now() - f.clockAt);
 }
 
 FixedWallTime::FixedWallTime(WallTime at)

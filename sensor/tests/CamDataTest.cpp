@@ -56,12 +56,10 @@ TEST(CamData, RoiFormsTranslateByTheRoiOrigin)
     d.setFactoryROICamCorr(p);
     EXPECT_EQ(d.getFactoryROICamCorr(), p);
     const CamData::Params full = d.getFactoryCamCorr();
-    for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(full[i], p[i] + (i == 2 ? 100 : i == 3 ? 50 : 0)) << i;
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(full[i], p[i] + (i == 2 ? 100 : i == 3 ? 50 : 0)) << i;
 
     const CamData::Params user = d.getUserCamCorr();
-    for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(user[i], i == 2 ? 110 : i == 3 ? 70 : full[i]) << i;
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(user[i], i == 2 ? 110 : i == 3 ? 70 : full[i]) << i;
     EXPECT_EQ(d.getUserROICamCorr()[2], 10.0);
     EXPECT_EQ(d.getUserROICamCorr()[3], 20.0);
 

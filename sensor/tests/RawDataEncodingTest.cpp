@@ -85,22 +85,31 @@ TEST(RawDataEncoding, BlocksHaveTheirSizesLayoutsAndCheckWords)
         encode(b);
         cases.push_back({name, b, size, e});
     };
-    add("array5", [&](talvik::Bytes& b) { talvik::toRawData(a5, b); }, 42,
+    add(
+        "array5", [&](talvik::Bytes& b) { talvik::toRawData(a5, b); }, 42,
         LittleEndianBytes().f64s({1, 2, 3, 4, 5}));
-    add("array10", [&](talvik::Bytes& b) { talvik::toRawData(a10, b); }, 82,
+    add(
+        "array10", [&](talvik::Bytes& b) { talvik::toRawData(a10, b); }, 82,
         LittleEndianBytes().f64s(std::vector<double>(a10.begin(), a10.end())));
-    add("array11", [&](talvik::Bytes& b) { talvik::toRawData(a11, b); }, 90,
+    add(
+        "array11", [&](talvik::Bytes& b) { talvik::toRawData(a11, b); }, 90,
         LittleEndianBytes().f64s(std::vector<double>(a11.begin(), a11.end())));
-    add("array15", [&](talvik::Bytes& b) { talvik::toRawData(a15, b); }, 122,
+    add(
+        "array15", [&](talvik::Bytes& b) { talvik::toRawData(a15, b); }, 122,
         LittleEndianBytes().f64s(std::vector<double>(a15.begin(), a15.end())));
-    add("pair", [&](talvik::Bytes& b) {
-        talvik::toRawData(boost::tuples::tuple<double, double>(2.5, -1), b);
-    }, 18, LittleEndianBytes().f64(2.5).f64(-1));
-    add("bits", [&](talvik::Bytes& b) { talvik::toRawData(std::bitset<32>(0x80000005u), b); }, 6,
+    add(
+        "pair",
+        [&](talvik::Bytes& b) {
+            talvik::toRawData(boost::tuples::tuple<double, double>(2.5, -1), b);
+        },
+        18, LittleEndianBytes().f64(2.5).f64(-1));
+    add(
+        "bits", [&](talvik::Bytes& b) { talvik::toRawData(std::bitset<32>(0x80000005u), b); }, 6,
         LittleEndianBytes().u32(0x80000005u));
-    add("date", [&](talvik::Bytes& b) {
-        talvik::toRawData(time_from_string("2009-12-25 14:37:59.5"), b);
-    }, 8, LittleEndianBytes().u16(2009).u8(12).u8(25).u8(14).u8(37));
+    add(
+        "date",
+        [&](talvik::Bytes& b) { talvik::toRawData(time_from_string("2009-12-25 14:37:59.5"), b); },
+        8, LittleEndianBytes().u16(2009).u8(12).u8(25).u8(14).u8(37));
     VideoCamCfg cfg;
     cfg.setVersion(2);
     cfg.setPacketSizeSingle(1000);
@@ -113,14 +122,37 @@ TEST(RawDataEncoding, BlocksHaveTheirSizesLayoutsAndCheckWords)
     cfg.setROIYStart(20);
     cfg.setROIWidth(640);
     cfg.setROIHeight(480);
-    add("video", [&](talvik::Bytes& b) { talvik::toRawData(cfg, b); }, 38,
-        LittleEndianBytes().u32(2).u16(1000).u16(2000).u16(1280).u16(1024).f64(6.7e-3).f64(
-            6.8e-3).u16(10).u16(20).u16(640).u16(480));
+    add(
+        "video", [&](talvik::Bytes& b) { talvik::toRawData(cfg, b); }, 38,
+        LittleEndianBytes()
+            .u32(2)
+            .u16(1000)
+            .u16(2000)
+            .u16(1280)
+            .u16(1024)
+            .f64(6.7e-3)
+            .f64(6.8e-3)
+            .u16(10)
+            .u16(20)
+            .u16(640)
+            .u16(480));
     boost::array<double, 6> tx{{1, 2, 3, 0.1, 0.2, 0.3}};
-    add("tx", [&](talvik::Bytes& b) {
-        talvik::toRawData(tx, time_from_string("2020-02-29 23:59:00"), 21.5, 22.5, true, b);
-    }, 73, LittleEndianBytes().f64s({1, 2, 3, 0.1, 0.2, 0.3}).u16(2020).u8(2).u8(29).u8(23).u8(
-        59).f64(21.5).f64(22.5).u8(1));
+    add(
+        "tx",
+        [&](talvik::Bytes& b) {
+            talvik::toRawData(tx, time_from_string("2020-02-29 23:59:00"), 21.5, 22.5, true, b);
+        },
+        73,
+        LittleEndianBytes()
+            .f64s({1, 2, 3, 0.1, 0.2, 0.3})
+            .u16(2020)
+            .u8(2)
+            .u8(29)
+            .u8(23)
+            .u8(59)
+            .f64(21.5)
+            .f64(22.5)
+            .u8(1));
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.bytes.size(), c.size);
@@ -196,8 +228,8 @@ TEST(RawDataEncoding, DatesKeepMinutesAndRefuseDatesOutsideTheCalendar)
     struct Bad {
         unsigned year, month, day;
     };
-    for (const Bad& d : {Bad{2019, 2, 29}, Bad{2019, 13, 1}, Bad{2019, 4, 31}, Bad{1399, 1, 1},
-                         Bad{2019, 0, 1}}) {
+    for (const Bad& d :
+         {Bad{2019, 2, 29}, Bad{2019, 13, 1}, Bad{2019, 4, 31}, Bad{1399, 1, 1}, Bad{2019, 0, 1}}) {
         LittleEndianBytes raw;
         raw.u16(d.year).u8(d.month).u8(d.day).u8(1).u8(2);
         raw.u16(crc16ArcBitwise(raw.data(), 6));
@@ -217,8 +249,8 @@ TEST(RawDataEncoding, SpecialTimesHaveNoStoredForm)
 {
     talvik::Bytes b;
     EXPECT_THROW(talvik::toRawData(ptime(boost::date_time::not_a_date_time), b), Error);
-    EXPECT_THROW(talvik::toRawData(boost::array<double, 6>{}, ptime(boost::date_time::pos_infin),
-                                   0, 0, false, b),
+    EXPECT_THROW(talvik::toRawData(boost::array<double, 6>{}, ptime(boost::date_time::pos_infin), 0,
+                                   0, false, b),
                  Error);
 }
 
@@ -239,7 +271,7 @@ TEST(RawDataEncoding, TxRecordWithBadDateStillReadsTemperaturesAndFlag)
     EXPECT_EQ(t1, 4.25);
     EXPECT_TRUE(comp);
 
-    b[48 + 2] = 2;  // month 2
+    b[48 + 2] = 2;   // month 2
     b[48 + 3] = 30;  // day 30
     const ptime kept = time_from_string("2000-01-01 00:00:00");
     dateBack = kept;
@@ -298,12 +330,37 @@ TEST(RawDataEncoding, MeshesRoundTripThroughGzip)
     EXPECT_EQ(hexText(b.data() + 1, 4), "1F 8B 08 00");
 
     boost::shared_ptr<rc::RegularMesh> uBack, vBack;
-    EXPECT_TRUE(talvik::fromRawData(b.data() + 1, static_cast<unsigned>(b.size() - 1), uBack,
-                                    vBack));
+    EXPECT_TRUE(
+        talvik::fromRawData(b.data() + 1, static_cast<unsigned>(b.size() - 1), uBack, vBack));
     ASSERT_TRUE(uBack && vBack);
     EXPECT_TRUE(sameMesh(*uBack, *u));
     EXPECT_TRUE(sameMesh(*vBack, *v));
     EXPECT_EQ(vBack->getNbCol(), 7u);
+}
+
+TEST(RawDataEncoding, MeshesOfEveryStateRoundTrip)
+{
+    // Class information that the first mesh does not carry comes with the
+    // second one.
+    const boost::shared_ptr<rc::RegularMesh> empty(new rc::RegularMesh);
+    boost::shared_ptr<rc::RegularMesh> sized(new rc::RegularMesh);
+    sized->setRegularMeshParams(480, 640, 4, 3);
+    struct Case {
+        const char* name;
+        boost::shared_ptr<rc::RegularMesh> u, v;
+    };
+    for (const Case& c : {Case{"empty, full", empty, meshOf(1.0)},
+                          Case{"sized, full", sized, meshOf(2.0)},
+                          Case{"full, empty", meshOf(3.0), empty}}) {
+        SCOPED_TRACE(c.name);
+        talvik::Bytes b;
+        talvik::toRawData(c.u, c.v, b);
+        boost::shared_ptr<rc::RegularMesh> u, v;
+        ASSERT_TRUE(talvik::fromRawData(b, u, v));
+        EXPECT_TRUE(sameMesh(*u, *c.u));
+        EXPECT_TRUE(sameMesh(*v, *c.v));
+        EXPECT_EQ(v->isRegularMeshInitialized(), c.v->isRegularMeshInitialized());
+    }
 }
 
 TEST(RawDataEncoding, MeshArchiveIsAPlainBoostBinaryArchive)

@@ -57,10 +57,11 @@ TEST(SensorDataCoder, SetDataHandlerRefusesWhileBusy)
         const char* message;
     };
     const boost::shared_ptr<DataHandler> h(new testsupport::MemoryDataHandler);
-    for (const Case& c : {Case{&OpenCoder::_nWritesOngoing, "SensorDataCoder::setDataHandler write ongoing"},
-                          Case{&OpenCoder::_nReadsOngoing, "SensorDataCoder::setDataHandler read ongoing"},
-                          Case{&OpenCoder::_nNextReadAction,
-                               "SensorDataCoder::setDataHandler read action programmed"}}) {
+    for (const Case& c :
+         {Case{&OpenCoder::_nWritesOngoing, "SensorDataCoder::setDataHandler write ongoing"},
+          Case{&OpenCoder::_nReadsOngoing, "SensorDataCoder::setDataHandler read ongoing"},
+          Case{&OpenCoder::_nNextReadAction,
+               "SensorDataCoder::setDataHandler read action programmed"}}) {
         OpenCoder coder;
         coder.*c.counter = 1;
         EXPECT_TRUE(raises([&] { coder.setDataHandler(h); }, c.message));
@@ -111,11 +112,13 @@ TEST(SensorDataCoder, DefaultResidualsFromFiles)
     OpenCoder coder;
     LogCapture log("Sensor");
     coder.setDefaultResiduals(su::CamGUID(1, 0), dir / "u.rgm", dir / "missing.rgm");
-    EXPECT_TRUE(log.has(log4cplus::INFO_LOG_LEVEL, "Residuals files do not exist " + (dir / "u.rgm") +
-                                                       " and " + (dir / "missing.rgm")));
+    EXPECT_TRUE(log.has(
+        log4cplus::INFO_LOG_LEVEL,
+        "Residuals files do not exist " + (dir / "u.rgm") + " and " + (dir / "missing.rgm")));
     coder.setDefaultResiduals(su::CamGUID(1, 0), dir / "u.rgm", dir / "bad.rgm");
-    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Error loading Residuals for " + (dir / "u.rgm") +
-                                                        " and " + (dir / "bad.rgm")));
+    EXPECT_TRUE(
+        log.has(log4cplus::ERROR_LOG_LEVEL,
+                "Error loading Residuals for " + (dir / "u.rgm") + " and " + (dir / "bad.rgm")));
     EXPECT_TRUE(coder._defaultResiduals.empty());
     coder.setDefaultResiduals(su::CamGUID(1, 0), dir / "u.rgm", dir / "v.rgm");
     ASSERT_EQ(coder._defaultResiduals.size(), 1u);

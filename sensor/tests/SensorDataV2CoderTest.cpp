@@ -16,10 +16,10 @@
 namespace {
 
 using boost::posix_time::time_from_string;
+using talvik::SensorDataV2Coder;
 using testsupport::LogCapture;
 using testsupport::MemoryDataHandler;
 using testsupport::raises;
-using talvik::SensorDataV2Coder;
 
 struct Results : SensorDataCoderCB {
     std::vector<std::pair<char, bool>> events;  // 'r' read, 's' saved, 'e' error
@@ -55,8 +55,10 @@ struct Rig {
     {
         std::vector<int> out;
         for (const auto& c : handler->calls)
-            if (!c.save) out.push_back(c.offset < 84 && c.offset > 0 ? -100 - int(c.offset / 4)
-                                                                     : v2mem::categoryAt(c.offset, longModel));
+            if (!c.save)
+                out.push_back(c.offset < 84 && c.offset > 0
+                                  ? -100 - int(c.offset / 4)
+                                  : v2mem::categoryAt(c.offset, longModel));
         return out;
     }
 };
@@ -76,8 +78,9 @@ TEST(SensorDataV2Coder, FreshCoderReadsCameraZeroInOrderAndDecodesEveryCategory)
     rig.coder.readAll();
     ASSERT_EQ(rig.results->events, (std::vector<std::pair<char, bool>>{{'r', true}}));
     // -120: the size entry of category 20 (bytes 80 to 83).
-    EXPECT_EQ(rig.readCategories(true), (std::vector<int>{0, 4, 1, 2, 10, 11, 12, 13, 14, 15, 16,
-                                                          17, 3, 5, 8, 6, 18, 7, 9, 19, -120, 20}));
+    EXPECT_EQ(rig.readCategories(true),
+              (std::vector<int>{0,  4, 1, 2, 10, 11, 12, 13, 14, 15,   16,
+                                17, 3, 5, 8, 6,  18, 7,  9,  19, -120, 20}));
     EXPECT_EQ(rig.handler->calls.back().size, v.meshes.size());
     EXPECT_EQ(rig.coder.getError(), SensorDataCoder::DCE_None);
     EXPECT_EQ(rig.coder.getInputVersion(), 9u);
@@ -254,7 +257,8 @@ TEST(SensorDataV2Coder, HandlerFailureOnTheVersionMakesItUnknown)
 TEST(SensorDataV2Coder, NewAccessDateIsWrittenBeforeTheRemainingReads)
 {
     timekeep::ManualClock clock;
-    timekeep::FixedWallTime wall(std::chrono::system_clock::from_time_t(1735732830));  // 2025-01-01 12:00:30
+    timekeep::FixedWallTime wall(
+        std::chrono::system_clock::from_time_t(1735732830));  // 2025-01-01 12:00:30
     Rig rig(v2mem::image(v2mem::Values()));
     rig.coder.doUpdateLastAccessOnRead(true);
     rig.coder.readAll();
@@ -265,7 +269,7 @@ TEST(SensorDataV2Coder, NewAccessDateIsWrittenBeforeTheRemainingReads)
     EXPECT_EQ(calls[i - 1].offset, 663u);  // the read of category 16
     EXPECT_EQ(calls[i].offset, 663u);
     EXPECT_EQ(calls[i].size, 8u);
-    EXPECT_EQ(calls[i + 1].offset, 64u);  // its size entry
+    EXPECT_EQ(calls[i + 1].offset, 64u);   // its size entry
     EXPECT_EQ(calls[i + 2].offset, 671u);  // then the reads go on
     EXPECT_EQ(rig.results->events, (std::vector<std::pair<char, bool>>{{'r', true}}));
     EXPECT_EQ(rig.coder.getSensorDescription().getLastUserAccess(),
@@ -377,12 +381,12 @@ TEST(SensorDataV2Coder, SavedPacketsLieAtTheirOffsetsWithSizeEntries)
         std::vector<unsigned long> data;
     };
     const std::vector<Case> cases = {
-        {9, {663, 86, 87, 321, 394, 467, 671, 549, 555, 573, 88, 93, 261, 0, 92, 101, 673, 139,
-             279, 675, 677}},
-        {8, {655, 86, 87, 321, 394, 467, 663, 549, 555, 88, 93, 261, 0, 92, 101, 665, 139, 279,
-             573, 667, 669}},
-        {6, {655, 86, 87, 321, 394, 467, 549, 555, 88, 93, 261, 0, 92, 101, 139, 279, 573, 667,
-             669}},
+        {9, {663, 86,  87, 321, 394, 467, 671, 549, 555, 573, 88,
+             93,  261, 0,  92,  101, 673, 139, 279, 675, 677}},
+        {8, {655, 86, 87, 321, 394, 467, 663, 549, 555, 88, 93,
+             261, 0,  92, 101, 665, 139, 279, 573, 667, 669}},
+        {6,
+         {655, 86, 87, 321, 394, 467, 549, 555, 88, 93, 261, 0, 92, 101, 139, 279, 573, 667, 669}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -423,7 +427,8 @@ TEST(SensorDataV2Coder, CameraOneMemoryHoldsNoSensorCategories)
 TEST(SensorDataV2Coder, SavesRefuseBeforeAnythingIsQueued)
 {
     SensorDataV2Coder bare;
-    EXPECT_TRUE(raises([&] { bare.readAll(); }, "SensorDataV2Coder::readAll: no DH pointer defined!"));
+    EXPECT_TRUE(
+        raises([&] { bare.readAll(); }, "SensorDataV2Coder::readAll: no DH pointer defined!"));
     EXPECT_TRUE(raises([&] { bare.save(SensorDesc()); },
                        "SensorDataV2Coder::save(SensorDesc): no DH pointer defined!"));
     EXPECT_TRUE(raises([&] { bare.getStereoCamId(); }, "stereo cam id not initialized"));
@@ -609,7 +614,8 @@ TEST(SensorDataV2Coder, SaveUserTxWritesTheUserCalibrationWithTheDateOfNow)
                          CamData::Pair(1100, 900), CamData::Pair(1, 2), 0x1111);
     EXPECT_EQ(rig.results->events.back(), std::make_pair('s', true));
     EXPECT_EQ(savesOf(*rig.handler).data, (std::vector<unsigned long>{663, 394, 467, 671, 261}));
-    EXPECT_TRUE(log.has(log4cplus::DEBUG_LOG_LEVEL, "SensorDataV2Coder Shall save SDC_TrajChecksum 4369"));
+    EXPECT_TRUE(
+        log.has(log4cplus::DEBUG_LOG_LEVEL, "SensorDataV2Coder Shall save SDC_TrajChecksum 4369"));
     const SensorDesc& d = rig.coder.getSensorDescription();
     struct tm local;
     localtime_r(&at, &local);
@@ -631,9 +637,11 @@ TEST(SensorDataV2Coder, WithoutCallbacksEndsAreLogged)
     rig.coder.clearCB();
     LogCapture log("Sensor");
     rig.coder.readAll();
-    EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL, "SensorDataV2Coder::onDataRed(): no CB defined"));
+    EXPECT_TRUE(
+        log.has(log4cplus::WARN_LOG_LEVEL, "SensorDataV2Coder::onDataRed(): no CB defined"));
     rig.coder.save(CamIdx0, CamData());
-    EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL, "SensorDataV2Coder::onDataSaved() no CB defined"));
+    EXPECT_TRUE(
+        log.has(log4cplus::WARN_LOG_LEVEL, "SensorDataV2Coder::onDataSaved() no CB defined"));
     EXPECT_TRUE(raises([&] { rig.coder.onDataRed(true, 0, 0, nullptr); },
                        "SensorDataV2Coder::onDataRed called, and yet R/W operations queue is "
                        "empty!"));

@@ -74,8 +74,8 @@ TEST(VideoCamCfg, StartsAtZero)
     const VideoCamCfg c;
     EXPECT_EQ(VideoCamCfg::_nClassVersion, 2u);
     EXPECT_EQ(c.getVersion() + c.getPacketSizeSingle() + c.getPacketSizeDual() +
-                  c.getXResolution() + c.getYResolution() + c.getROIXStart() +
-                  c.getROIYStart() + c.getROIWidth() + c.getROIHeight(),
+                  c.getXResolution() + c.getYResolution() + c.getROIXStart() + c.getROIYStart() +
+                  c.getROIWidth() + c.getROIHeight(),
               0u);
     EXPECT_EQ(c.getPixelWidth(), 0.0);
     EXPECT_EQ(c.getPixelHeight(), 0.0);

@@ -78,8 +78,17 @@ inline std::map<int, std::vector<unsigned char>> packets(const Values& v)
     p[4] = LittleEndianBytes().u8(v.stereoId).bytes;
     p[5] = LittleEndianBytes().u32(v.guidFirst).u32(v.guidSecond).bytes;
     LittleEndianBytes b;
-    b.u32(2).u16(800).u16(1600).u16(2448).u16(2048).f64(3.45e-3).f64(3.5e-3).u16(8).u16(16).u16(
-        1024).u16(768);
+    b.u32(2)
+        .u16(800)
+        .u16(1600)
+        .u16(2448)
+        .u16(2048)
+        .f64(3.45e-3)
+        .f64(3.5e-3)
+        .u16(8)
+        .u16(16)
+        .u16(1024)
+        .u16(768);
     p[6] = closed(b).bytes;
     b = LittleEndianBytes();
     p[7] = closed(b.f64s(series(15, 1.5))).bytes;
