@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <log4cplus/appender.h>
+#include <log4cplus/logger.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/portlib/Rs232.h"
 #include "platform/portlib/sim/BaseUnitSim.h"
+#include "platform/portlib/sim/SnapCodec.h"
 #include "platform/timekeep/Clock.h"
 #include "platform/win/Window.h"
 #include "serial/BaseCmd.h"
@@ -18,6 +25,51 @@ namespace {
 CmdSerializer& serializer()
 {
     return CmdSerializer::getInstance();
+}
+
+// A fault in the handling of an outcome: the first log line of the "LineTalk"
+// logger that starts with `prefix` throws.
+class ThrowOnLine {
+public:
+    explicit ThrowOnLine(const std::string& prefix)
+        : _logger(log4cplus::Logger::getInstance("LineTalk")),
+          _level(_logger.getLogLevel()),
+          _appender(new Appender(prefix))
+    {
+        _logger.addAppender(_appender);
+        _logger.setLogLevel(log4cplus::TRACE_LOG_LEVEL);
+    }
+    ~ThrowOnLine()
+    {
+        _logger.removeAppender(_appender);
+        _logger.setLogLevel(_level);
+    }
+    bool thrown() const { return static_cast<Appender&>(*_appender).thrown; }
+
+private:
+    struct Appender : log4cplus::Appender {
+        explicit Appender(std::string p) : prefix(std::move(p)) {}
+        ~Appender() override { destructorImpl(); }
+        void close() override {}
+        void append(const log4cplus::spi::InternalLoggingEvent& event) override
+        {
+            if (thrown || event.getMessage().rfind(prefix, 0) != 0) return;
+            thrown = true;
+            throw std::runtime_error("injected");
+        }
+        std::string prefix;
+        bool thrown = false;
+    };
+    log4cplus::Logger _logger;
+    log4cplus::LogLevel _level;
+    log4cplus::SharedAppenderPtr _appender;
+};
+
+std::vector<std::uint8_t> wakeUpFrame(std::uint8_t probe)
+{
+    const basesim::Frame f =
+        basesim::encodeFrame(0x01, 0, basesim::replyPacket(probe, basesim::kWakeUp, 0, 0));
+    return {f.begin(), f.end()};
 }
 
 // The serializer's link on "COM1", bound to the simulator, on the manual
@@ -188,6 +240,53 @@ TEST_F(CmdSerializerTest, QueueLinesFollowEachCommand)
                                        "Pop Success CmdSerializer._qCmds " + done,
                                        "                 New size 0",
                                    }));
+}
+
+TEST_F(CmdSerializerTest, ExceptionWhileASuccessIsHandledDropsTheCommandAndGoesOn)
+{
+    testsupport::LogCapture log("LineTalk");
+    ThrowOnLine fault("onTransmitCmdSuccess; cmd = ");
+    BaseCmd reboot, on;
+    serializer().genCmdRebootCameras(1, reboot);
+    serializer().genCmdSwitchOnCameras(1, on);
+    serializer().addCmd(reboot);
+    serializer().addCmd(on);
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(fault.thrown());
+    EXPECT_TRUE(log.contains("CmdSerializer::onTransmitCmdSuccess "));
+    EXPECT_TRUE(log.contains(" nCmdId -80"));
+    // The reboot's second step never went; the next command did.
+    ASSERT_EQ(sim.frames().size(), 2u);
+    EXPECT_EQ(sim.frames()[0].op, 51u);
+    EXPECT_EQ(sim.frames()[1].op, 52u);
+    EXPECT_FALSE(serializer().isTimerRegistered(CmdSerializer::kRebootTimer));
+}
+
+TEST_F(CmdSerializerTest, ProbeResetCompletesOnTheFirstWakeUp)
+{
+    for (bool withFault : {false, true}) {
+        SCOPED_TRACE(withFault);
+        std::unique_ptr<ThrowOnLine> fault;
+        if (withFault) fault.reset(new ThrowOnLine("receive probe wakeup"));
+        BaseCmd reset, on;
+        serializer().genCmdProbeReset(2, reset);
+        serializer().genCmdSwitchOnCameras(0, on);
+        const std::size_t before = sim.frames().size();
+        testing::internal::CaptureStdout();
+        serializer().addCmd(reset);
+        serializer().addCmd(on);
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return sim.frames().size() > before; }));
+        // The reset's acknowledgement does not settle it: the probe's wake-up does.
+        EXPECT_EQ(serializer().queueSize(), 2u);
+        sim.sendRaw(wakeUpFrame(2));
+        ASSERT_TRUE(idle());
+        std::fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("1wakeUp received\n") != std::string::npos, !withFault) << out;
+        EXPECT_EQ(sim.frames().size(), before + 2);
+        EXPECT_EQ(sim.frames().back().op, 52u);
+        EXPECT_EQ(serializer().getProbeWakeUpCounter(), 0);
+    }
 }
 
 TEST_F(CmdSerializerTest, OutcomesWithoutACommandChangeNothing)
