@@ -310,6 +310,7 @@ boost::shared_ptr<rc::RegularMesh> meshOf(double scale, std::uint32_t cols = 5)
 bool sameMesh(const rc::RegularMesh& a, const rc::RegularMesh& b)
 {
     if (!(a == b)) return false;
+    if (!a.isRegularMeshInitialized()) return !b.isRegularMeshInitialized();
     for (unsigned i = 0; i < a.getNbRow(); ++i)
         for (unsigned j = 0; j < a.getNbCol(); ++j)
             if (a.isNodeResidualSignificant(i, j) != b.isNodeResidualSignificant(i, j) ||

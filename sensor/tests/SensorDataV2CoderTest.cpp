@@ -538,8 +538,12 @@ void expectSameCamera(const CamData& a, const CamData& b, unsigned version)
     EXPECT_EQ(a.getUserCamParam().get<0>(), b.getUserCamParam().get<0>());
     EXPECT_EQ(a.getUserCamParam().get<1>(), b.getUserCamParam().get<1>());
     EXPECT_EQ(a.getFilter(), b.getFilter());
-    if (version <= 8) EXPECT_EQ(a.getCCDTemperatureCorr(), b.getCCDTemperatureCorr());
-    if (version >= 8) EXPECT_EQ(a.getStrobeFlashDuration(), b.getStrobeFlashDuration());
+    if (version <= 8) {
+        EXPECT_EQ(a.getCCDTemperatureCorr(), b.getCCDTemperatureCorr());
+    }
+    if (version >= 8) {
+        EXPECT_EQ(a.getStrobeFlashDuration(), b.getStrobeFlashDuration());
+    }
     EXPECT_EQ(a.getResidualsChecksum(), b.getResidualsChecksum());
     ASSERT_TRUE(b.getResidualMeshU() && b.getResidualMeshV());
     EXPECT_TRUE(*a.getResidualMeshV() == *b.getResidualMeshV());
@@ -595,8 +599,12 @@ TEST(SensorDataV2Coder, DescriptionAndBothCamerasRoundTripInEveryVersion)
             EXPECT_TRUE(d.isUserTxTempCompensated());
             EXPECT_EQ(d.getCalibVolume(), desc.getCalibVolume());
             EXPECT_EQ(d.getLastUserAccess(), desc.getLastUserAccess());
-            if (version > 6) EXPECT_EQ(d.getTrajectoryChecksum(), desc.getTrajectoryChecksum());
-            if (version > 8) EXPECT_EQ(d.getTemperature3DModel(), desc.getTemperature3DModel());
+            if (version > 6) {
+                EXPECT_EQ(d.getTrajectoryChecksum(), desc.getTrajectoryChecksum());
+            }
+            if (version > 8) {
+                EXPECT_EQ(d.getTemperature3DModel(), desc.getTemperature3DModel());
+            }
         }
 }
 

@@ -89,7 +89,9 @@ TEST_F(PDHFileTest, ReadPastTheEndOrOfAMissingFileFails)
     ASSERT_EQ(rec->answers.size(), 5u);
     for (const Answer& a : rec->answers) {
         EXPECT_FALSE(a.ok);
-        if (!a.saved) EXPECT_TRUE(a.bytes.empty());
+        if (!a.saved) {
+            EXPECT_TRUE(a.bytes.empty());
+        }
     }
     EXPECT_EQ(file.getError(), DataHandler::DHE_Failed);
     EXPECT_EQ(missing.getError(), DataHandler::DHE_Failed);
