@@ -10,6 +10,7 @@
 #include "bundle/adjuststore/tests/TestSupport.h"
 #include "library/processing/math/MatrixTH.h"
 #include "support/objstream/Persist.h"
+#include "testing/TestSupport.h"
 
 using bdltest::Bundle;
 using bdltest::expectError;
@@ -19,30 +20,16 @@ namespace {
 
 class PointFile : public ::testing::Test {
 protected:
-    std::string path(const std::string& name)
-    {
-        const std::string p = ::testing::TempDir() + "adjuststore_" +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                              "_" + name;
-        _files.push_back(p);
-        return p;
-    }
-    static std::string read(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    // Each test's files live in a folder of its own, removed with the fixture.
+    std::string path(const std::string& name) { return _dir / name; }
+    static std::string read(const std::string& file) { return testsupport::readFile(file); }
     static void write(const std::string& file, const std::string& text)
     {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-    }
-    ~PointFile() override
-    {
-        for (const auto& f : _files) std::remove(f.c_str());
+        testsupport::writeFile(file, text);
     }
 
 private:
-    std::vector<std::string> _files;
+    testsupport::TempDir _dir{"adjuststore"};
 };
 
 std::string padded(const std::string& text, std::size_t width)
