@@ -66,31 +66,16 @@ std::vector<bool> firstTrue(std::size_t n, std::size_t count)
 
 class Archive : public ::testing::Test {
 protected:
-    std::string path(const std::string& name)
-    {
-        const std::string p = ::testing::TempDir() + "adjuststore_" +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                              "_" + name;
-        _files.push_back(p);
-        return p;
-    }
-    static std::string read(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    // Each test's files live in a folder of its own, removed with the fixture.
+    std::string path(const std::string& name) { return _dir / name; }
+    static std::string read(const std::string& file) { return testsupport::readFile(file); }
     static void write(const std::string& file, const std::string& bytes)
     {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    ~Archive() override
-    {
-        for (const auto& f : _files) std::remove(f.c_str());
+        testsupport::writeFile(file, bytes);
     }
 
 private:
-    std::vector<std::string> _files;
+    testsupport::TempDir _dir{"adjuststore"};
 };
 
 // The one-camera container of the layout test.
