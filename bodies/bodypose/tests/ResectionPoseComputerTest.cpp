@@ -25,17 +25,17 @@ namespace {
 
 // Exposes the protected state the tests look at.
 template <class Base>
-struct Probe : Base {
+struct ResectionProbe : Base {
     std::size_t pairs() const { return this->_pMeasured->size(); }
     int state() const { return this->_nEstimState; }
     void updateTargets() { Base::updateTargets(); }
 };
 
-struct BundleProbe : Probe<BundlePoseComputer> {
+struct BundleProbe : ResectionProbe<BundlePoseComputer> {
     const bctrl::ResectionServer& server() const { return *_pServer; }
 };
 
-struct ResectionProbe : Probe<ResectionPoseComputer> {
+struct ResectionProbe : ResectionProbe<ResectionPoseComputer> {
     std::size_t images() const { return _image0.size(); }
 };
 
