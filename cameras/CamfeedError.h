@@ -35,6 +35,7 @@ public:
 };
 
 // Raises a CamfeedError on "Camfeed" at error level. The file named is the
-// raising class's: each source defines kCamfeedSource before using it.
+// raising class's: each source defines CAMFEED_SOURCE before using it, after
+// an #undef, so that sources compiled in one batch each name their own.
 #define CAMFEED_THROW(message) \
-    throw CamfeedError(__LINE__, kCamfeedSource, (message), &g_CamfeedLogger, 40000)
+    throw CamfeedError(__LINE__, CAMFEED_SOURCE, (message), &g_CamfeedLogger, 40000)

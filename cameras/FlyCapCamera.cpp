@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr char kCamfeedSource[] = "FlyCapCamera";
+#undef CAMFEED_SOURCE
+#define CAMFEED_SOURCE "FlyCapCamera"
 constexpr char kWndClass[] = "FlyCaptureCameraWndClass";
 constexpr char kNotInitialized[] = "\"init\" method must be called before";
 constexpr char kAcquiring[] = "cannot be invoked while camera is acquiring";
@@ -75,7 +76,7 @@ std::string hex(unsigned long v)
 
 [[noreturn]] void raise(int line, const std::string& message)
 {
-    throw CamfeedError(line, kCamfeedSource, message, &g_CamfeedLogger, 40000);
+    throw CamfeedError(line, CAMFEED_SOURCE, message, &g_CamfeedLogger, 40000);
 }
 
 }  // namespace
@@ -691,7 +692,7 @@ void FlyCapCamera::createWindow()
     if (!win::GetClassInfo(nullptr, kWndClass, &cls)) {
         const win::DWORD err = win::GetLastError();
         if (err != win::ERROR_CLASS_DOES_NOT_EXIST)
-            throw CamfeedFatalError(__LINE__, kCamfeedSource, win::FormatMessage(err), nullptr,
+            throw CamfeedFatalError(__LINE__, CAMFEED_SOURCE, win::FormatMessage(err), nullptr,
                                     50000);
         win::WNDCLASS reg;
         reg.style = 0;

@@ -16,12 +16,12 @@
 namespace {
 
 constexpr char kSource[] = "FlyCapVideoServer";
-constexpr char kWndClass[] = "FlyCapVideoServerWndClass";
+constexpr char kFlyCapVideoServerWndClass[] = "FlyCapVideoServerWndClass";
 constexpr win::UINT kCameraAddedMsg = win::WM_APP + 1;
-constexpr win::UINT kCameraRemovedMsg = win::WM_APP + 2;
+constexpr win::UINT kFlyCapVideoServerCameraRemovedMsg = win::WM_APP + 2;
 constexpr unsigned int kRecordsPerCamera = 5;
 
-[[noreturn]] void raise(int line, const std::string& message)
+[[noreturn]] void flyCapVideoServerRaise(int line, const std::string& message)
 {
     throw CamfeedError(line, kSource, message, &g_CamfeedLogger, 40000);
 }
@@ -46,7 +46,8 @@ void deleteCamera(IEEE1394Camera* camera)
 
 IEEE1394VideoServer& createFlyCapVideoServer(bool bCapture)
 {
-    if (FlyCapVideoServer::_bVideoServerCreatedOnce) raise(__LINE__, "video server already created");
+    if (FlyCapVideoServer::_bVideoServerCreatedOnce)
+        flyCapVideoServerRaise(__LINE__, "video server already created");
     auto* server = new FlyCapVideoServer(bCapture);
     FlyCapVideoServer::_pVideoServer = server;
     FlyCapVideoServer::_bVideoServerCreatedOnce = true;
@@ -55,7 +56,8 @@ IEEE1394VideoServer& createFlyCapVideoServer(bool bCapture)
 
 FlyCapVideoServer& flyCapVideoServer()
 {
-    if (!FlyCapVideoServer::_pVideoServer) raise(__LINE__, "video server not created");
+    if (!FlyCapVideoServer::_pVideoServer)
+        flyCapVideoServerRaise(__LINE__, "video server not created");
     return dynamic_cast<FlyCapVideoServer&>(*FlyCapVideoServer::_pVideoServer);
 }
 
@@ -69,8 +71,8 @@ FlyCapVideoServer::FlyCapVideoServer(bool bCapture)
     trace("FlyCapVideoServer::FlyCapVideoServer chrono started");
     const FlyCaptureError e = flycaptureCreateContext(&_fcContext);
     if (e != FLYCAPTURE_OK)
-        raise(__LINE__, std::string("flycaptureCreateContext(&_fcContext): ") +
-                            flycaptureErrorToString(e));
+        flyCapVideoServerRaise(__LINE__, std::string("flycaptureCreateContext(&_fcContext): ") +
+                                             flycaptureErrorToString(e));
     trace("FlyCapVideoServer::FlyCapVideoServer context created");
     try {
         captureDeviceNotification(bCapture);
@@ -104,8 +106,8 @@ void FlyCapVideoServer::reset(bool bInit)
     unsigned int nbCameras = 0;
     FlyCaptureError e = flycaptureBusCameraCount(&nbCameras);
     if (e != FLYCAPTURE_OK)
-        raise(__LINE__,
-              std::string("flycaptureBusCameraCount(&nbCameras): ") + flycaptureErrorToString(e));
+        flyCapVideoServerRaise(__LINE__, std::string("flycaptureBusCameraCount(&nbCameras): ") +
+                                             flycaptureErrorToString(e));
     if (nbCameras != 0) {
         unsigned int bufferSize = kRecordsPerCamera * nbCameras;
         std::vector<FlyCaptureCameraRecord> records(bufferSize);
@@ -135,7 +137,7 @@ void FlyCapVideoServer::reset(bool bInit)
 
 int FlyCapVideoServer::getNbCameras()
 {
-    if (!_pCamsColl) raise(__LINE__, "you must call reset before");
+    if (!_pCamsColl) flyCapVideoServerRaise(__LINE__, "you must call reset before");
     return static_cast<int>(_pCamsColl->size());
 }
 
@@ -180,7 +182,7 @@ void FlyCapVideoServer::removeCamera(const su::CamGUID& guid)
             for (const auto& entry : _mapGuidToPort) message << entry.first.to_string() << ",";
             message << ")";
         }
-        raise(__LINE__, message.str());
+        flyCapVideoServerRaise(__LINE__, message.str());
     }
     const int port = found->second;
     deleteCamera((*_pCamsColl)[static_cast<std::size_t>(port)]);
@@ -202,34 +204,36 @@ void FlyCapVideoServer::captureDeviceNotification(bool bCapture)
     trace("FlyCapVideoServer::captureDeviceNotification will modify callback");
     const FlyCaptureError e = flycaptureModifyCallback(_fcContext, busCallback, this, bCapture);
     if (e != FLYCAPTURE_OK)
-        raise(__LINE__, std::string("flycaptureModifyCallback(_fcContext, busCallback, this, "
-                                    "bCapture): ") +
-                            flycaptureErrorToString(e));
+        flyCapVideoServerRaise(
+            __LINE__, std::string("flycaptureModifyCallback(_fcContext, busCallback, this, "
+                                  "bCapture): ") +
+                          flycaptureErrorToString(e));
 }
 
 void FlyCapVideoServer::createWnd()
 {
     win::WNDCLASS cls;
-    if (!win::GetClassInfo(nullptr, kWndClass, &cls)) {
+    if (!win::GetClassInfo(nullptr, kFlyCapVideoServerWndClass, &cls)) {
         const win::DWORD err = win::GetLastError();
         if (err != win::ERROR_CLASS_DOES_NOT_EXIST)
             throw CamfeedFatalError(__LINE__, kSource, win::FormatMessage(err), nullptr, 50000);
         win::WNDCLASS reg;
         reg.style = 0;
         reg.lpfnWndProc = &FlyCapVideoServer::WindowProc;
-        reg.lpszClassName = kWndClass;
+        reg.lpszClassName = kFlyCapVideoServerWndClass;
         win::RegisterClass(&reg);
     }
-    win::HWND hWnd = win::CreateWindowEx(0, kWndClass, "", win::WS_POPUP | win::WS_DISABLED, 0, 0,
-                                         0, 0, nullptr, nullptr);
-    if (!hWnd) raise(__LINE__, win::FormatMessage(win::GetLastError()));
+    win::HWND hWnd =
+        win::CreateWindowEx(0, kFlyCapVideoServerWndClass, "", win::WS_POPUP | win::WS_DISABLED, 0,
+                            0, 0, 0, nullptr, nullptr);
+    if (!hWnd) flyCapVideoServerRaise(__LINE__, win::FormatMessage(win::GetLastError()));
     _hWnd = hWnd;
     win::SetLastError(0);
     win::SetWindowLongPtr(_hWnd, win::GWL_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
     const win::DWORD err = win::GetLastError();
     if (err != 0) {
         destroyWnd();
-        raise(__LINE__, win::FormatMessage(err));
+        flyCapVideoServerRaise(__LINE__, win::FormatMessage(err));
     }
 }
 
@@ -237,7 +241,7 @@ void FlyCapVideoServer::destroyWnd()
 {
     if (_hWnd) win::DestroyWindow(_hWnd);
     _hWnd = nullptr;
-    win::UnregisterClass(kWndClass, nullptr);
+    win::UnregisterClass(kFlyCapVideoServerWndClass, nullptr);
 }
 
 void FlyCapVideoServer::busCallback(void* pParam, int nMessage, std::uint32_t nParam)
@@ -254,7 +258,8 @@ void FlyCapVideoServer::busCallback(void* pParam, int nMessage, std::uint32_t nP
         break;
     case FLYCAPTURE_MESSAGE_DEVICE_REMOVAL:
         trace("---------device removal----------------\r\n");
-        win::PostMessage(server->_hWnd, kCameraRemovedMsg, 0, static_cast<win::LPARAM>(nParam));
+        win::PostMessage(server->_hWnd, kFlyCapVideoServerCameraRemovedMsg, 0,
+                         static_cast<win::LPARAM>(nParam));
         break;
     default:
         break;
@@ -266,7 +271,7 @@ win::LRESULT FlyCapVideoServer::WindowProc(win::HWND hWnd, win::UINT message, wi
 {
     auto* server =
         reinterpret_cast<FlyCapVideoServer*>(win::GetWindowLongPtr(hWnd, win::GWL_USERDATA));
-    if (server && (message == kCameraAddedMsg || message == kCameraRemovedMsg)) {
+    if (server && (message == kCameraAddedMsg || message == kFlyCapVideoServerCameraRemovedMsg)) {
         const su::CamGUID guid(static_cast<std::uint32_t>(lParam), 0);
         if (message == kCameraAddedMsg) {
             if (server->_pCaptureDeviceChangedCB)

@@ -12,7 +12,8 @@
 #include "cameras/SmartFeaturesManager.h"
 
 namespace {
-constexpr char kCamfeedSource[] = "IEEE1394Camera";
+#undef CAMFEED_SOURCE
+#define CAMFEED_SOURCE "IEEE1394Camera"
 }
 
 std::string to_string(SmartFeatureEnum feature)

@@ -4,7 +4,8 @@
 #include "cameras/IEEE1394Camera.h"
 
 namespace {
-constexpr char kCamfeedSource[] = "IEEE1394VideoServer";
+#undef CAMFEED_SOURCE
+#define CAMFEED_SOURCE "IEEE1394VideoServer"
 }
 
 IEEE1394VideoServer* IEEE1394VideoServer::_pVideoServer = nullptr;

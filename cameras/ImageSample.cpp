@@ -8,7 +8,8 @@
 #include "platform/win/Window.h"
 
 namespace {
-constexpr char kCamfeedSource[] = "ImageSample";
+#undef CAMFEED_SOURCE
+#define CAMFEED_SOURCE "ImageSample"
 
 void checkStrobeId(unsigned long id)
 {

@@ -7,7 +7,8 @@
 #include "cameras/CamfeedError.h"
 
 namespace {
-constexpr char kCamfeedSource[] = "ImagesBuffer";
+#undef CAMFEED_SOURCE
+#define CAMFEED_SOURCE "ImagesBuffer"
 }
 
 ImagesBuffer::ImagesBuffer(bool keepObsoleteParams) : _bKeepObsoleteParams(keepObsoleteParams) {}

@@ -10,7 +10,8 @@
 #include "cameras/IEEE1394Camera.h"
 
 namespace {
-constexpr char kCamfeedSource[] = "SmartFeaturesManager";
+#undef CAMFEED_SOURCE
+#define CAMFEED_SOURCE "SmartFeaturesManager"
 
 constexpr unsigned long kAccessControl = 0xF2F00000;
 constexpr unsigned long kFeatureId = 0xF2F00010;

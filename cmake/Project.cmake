@@ -29,7 +29,15 @@ function(project_tests name)
   endif()
   add_executable(${name}Tests ${tsrcs})
   target_link_libraries(${name}Tests PRIVATE ${name} TestMain ${A_LINKS})
-  target_precompile_headers(${name}Tests PRIVATE ${PROJECT_SOURCE_DIR}/testing/TestPch.h)
+  # Every test file sees testing/TestPch.h first. Batched test files parse it
+  # once per batch already, where a precompiled header per program would cost
+  # more than it saves; so it is only precompiled file by file.
+  if(CMAKE_UNITY_BUILD)
+    target_compile_options(${name}Tests PRIVATE
+      -include ${PROJECT_SOURCE_DIR}/testing/TestPch.h)
+  else()
+    target_precompile_headers(${name}Tests PRIVATE ${PROJECT_SOURCE_DIR}/testing/TestPch.h)
+  endif()
   add_test(NAME ${name} COMMAND ${name}Tests)
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests

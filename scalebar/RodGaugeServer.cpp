@@ -25,7 +25,7 @@ namespace sbc {
 
 namespace {
 
-void info(const std::string& message)
+void rodGaugeServerInfo(const std::string& message)
 {
     LOG4CPLUS_INFO(g_rodGaugeLogger, message);
 }
@@ -45,7 +45,7 @@ IKernel* alsmPattern()
     return kernel.get();
 }
 
-Vector toVector(const Pt2D& p)
+Vector pt2DVector(const Pt2D& p)
 {
     Vector v(2);
     v[0] = p.u;
@@ -57,7 +57,7 @@ Vector toVector(const Pt2D& p)
 int findTarget(const std::vector<Tgt2D>& targets, const Vector& p)
 {
     for (size_t i = 0; i < targets.size(); ++i)
-        if (toVector(targets[i].getUndistoPos()) == p) return static_cast<int>(i);
+        if (pt2DVector(targets[i].getUndistoPos()) == p) return static_cast<int>(i);
     return -1;
 }
 
@@ -149,7 +149,7 @@ void RodGaugeServer::setResidualCorrection(boost::shared_ptr<rc::ResidualCorrect
 
 void RodGaugeServer::init(const Vector& cam0, const Vector& cam1)
 {
-    info("Initializing scaleBar calibration algorithm");
+    rodGaugeServerInfo("Initializing scaleBar calibration algorithm");
     clearAll();
     _spMode = tgt::NoSubPixel;
     _estimRigidTx = Vector(6);
@@ -175,12 +175,12 @@ void RodGaugeServer::init(const Vector& cam0, const Vector& cam1)
     {
         std::ostringstream os;
         os << "Parameters for camera 0 : " << _camParams0 << "\n";
-        info(os.str());
+        rodGaugeServerInfo(os.str());
     }
     {
         std::ostringstream os;
         os << "Parameters for camera 1 : " << _camParams1 << "\n";
-        info(os.str());
+        rodGaugeServerInfo(os.str());
     }
     initComputeData();
     _sbPairing->setCamParams(cam0, cam1);
@@ -199,12 +199,12 @@ void RodGaugeServer::initEval3D(const Vector& stereoParams, double zMin, double 
     {
         std::ostringstream os;
         os << "Parameters for RigidTx : " << _stereoParams << "\n";
-        info(os.str());
+        rodGaugeServerInfo(os.str());
     }
     {
         std::ostringstream os;
         os << "Parameters for 3D limits : from " << zMin << " to " << zMax << "\n";
-        info(os.str());
+        rodGaugeServerInfo(os.str());
     }
     _sbPairing->setCam0ToCam1RigidTx(stereoParams);
 }
@@ -300,8 +300,8 @@ bool RodGaugeServer::findScaleBar(const ScaleBar* scaleBar, const std::string& p
                 refined = false;
             }
         }
-        obs->set2DPoints(toVector(t[0]->getResCorPos()), toVector(t[1]->getResCorPos()),
-                         toVector(t[2]->getResCorPos()), toVector(t[3]->getResCorPos()));
+        obs->set2DPoints(pt2DVector(t[0]->getResCorPos()), pt2DVector(t[1]->getResCorPos()),
+                         pt2DVector(t[2]->getResCorPos()), pt2DVector(t[3]->getResCorPos()));
         obs->computeUnDistPts(_camParams0, _camParams1, _stereoParams, _distoCorrection);
     }
     if (!refined) {

@@ -18,9 +18,9 @@ using detail::readValues;
 using detail::sumOf;
 using detail::writeValues;
 
-constexpr int kFirstItem = VersionIdOld;
-constexpr int kLastItem = Cam1FilterOld;
-constexpr unsigned int kLargestItem = 144;
+constexpr int kBaseStoredDataOldFirstItem = VersionIdOld;
+constexpr int kBaseStoredDataOldLastItem = Cam1FilterOld;
+constexpr unsigned int kBaseStoredDataOldLargestItem = 144;
 constexpr int kItemValues = Cam1FilterOld + 1;
 
 // By item value (index 0 unused).
@@ -39,13 +39,13 @@ void checkItem(BaseDataTypeOld type)
     if (!validItem(type)) LINETALK_THROW("invalid base data type");
 }
 
-void writeSummed(const Vector& values, unsigned char* data)
+void writeSummedOld(const Vector& values, unsigned char* data)
 {
     writeValues(values, data);
     toRawData(sumOf(values), data);
 }
 
-void checkSize(const Vector& params, int size)
+void baseStoredDataOldCheckSize(const Vector& params, int size)
 {
     if (params.getSize() != size) LINETALK_THROW("invalid vector size");
 }
@@ -366,15 +366,15 @@ void BaseStoredDataOld::getItem(BaseDataTypeOld type, unsigned char* data) const
             break;
         case CalibVolumeOld:
             need(FCalibVolume, "calibration volume parameters not initialized");
-            writeSummed(_calibVolume, data);
+            writeSummedOld(_calibVolume, data);
             break;
         case Cam0FilterOld:
             need(FCam0Filter, "Camera 0 filter parameters not initialized");
-            writeSummed(_filterParams[0], data);
+            writeSummedOld(_filterParams[0], data);
             break;
         case Cam1FilterOld:
             need(FCam1Filter, "Camera 1 filter parameters not initialized");
-            writeSummed(_filterParams[1], data);
+            writeSummedOld(_filterParams[1], data);
             break;
     }
 }
@@ -383,7 +383,7 @@ void BaseStoredDataOld::getItem(BaseDataTypeOld type, unsigned char* data) const
 
 void BaseStoredDataOld::setParams(Vector& target, const Vector& params, int size, Flag flag)
 {
-    checkSize(params, size);
+    baseStoredDataOldCheckSize(params, size);
     target = params;
     _flags.set(flag);
 }
@@ -422,7 +422,7 @@ void BaseStoredDataOld::getHdwVersion(unsigned char& productCode, unsigned short
 
 void BaseStoredDataOld::setCam0Params(const Vector& params, uint32_t first, uint32_t second)
 {
-    checkSize(params, 30);
+    baseStoredDataOldCheckSize(params, 30);
     _irParams[0] = params(0, 15);
     _visParams[0] = params(15, 15);
     _nGUIDFirst[0] = first;
@@ -432,7 +432,7 @@ void BaseStoredDataOld::setCam0Params(const Vector& params, uint32_t first, uint
 
 void BaseStoredDataOld::setCam1Params(const Vector& params, uint32_t first, uint32_t second)
 {
-    checkSize(params, 30);
+    baseStoredDataOldCheckSize(params, 30);
     _irParams[1] = params(0, 15);
     _visParams[1] = params(15, 15);
     _nGUIDFirst[1] = first;
@@ -711,10 +711,10 @@ std::ostream& operator<<(std::ostream& os, const BaseStoredDataOld& data)
     unsigned char* cursor = raw;
     toRawData(word, cursor);
     for (unsigned char b : raw) os.put(static_cast<char>(b));
-    for (int t = kFirstItem; t <= kLastItem; ++t) {
+    for (int t = kBaseStoredDataOldFirstItem; t <= kBaseStoredDataOldLastItem; ++t) {
         const auto item = static_cast<BaseDataTypeOld>(t);
         if (item != VersionIdOld && !data._flags.test(R::flagOf(item))) continue;
-        unsigned char packet[kLargestItem] = {};  // reserved bytes go out as zeros
+        unsigned char packet[kBaseStoredDataOldLargestItem] = {};  // reserved bytes go out as zeros
         data.get(item, packet);
         for (unsigned int i = 0; i < kSize[t]; ++i) os.put(static_cast<char>(packet[i]));
     }
@@ -732,10 +732,10 @@ std::istream& operator>>(std::istream& is, BaseStoredDataOld& data)
     uint32_t word = 0;
     fromRawData(cursor, word);
     for (int b = 0; b < R::kStreamBits; ++b) read._flags.set(R::streamFlag(b), (word >> b) & 1u);
-    for (int t = kFirstItem; t <= kLastItem; ++t) {
+    for (int t = kBaseStoredDataOldFirstItem; t <= kBaseStoredDataOldLastItem; ++t) {
         const auto item = static_cast<BaseDataTypeOld>(t);
         if (read._flags.test(R::flagOf(item))) {
-            unsigned char packet[kLargestItem];
+            unsigned char packet[kBaseStoredDataOldLargestItem];
             if (!readBytes(is, packet, kSize[t])) return is;
             read.set(item, packet);
         }

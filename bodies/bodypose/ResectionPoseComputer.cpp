@@ -32,7 +32,7 @@ Vector vec2(double x, double y)
     return v;
 }
 
-Vector vec3(double x, double y, double z)
+Vector resectionPoseComputerVec3(double x, double y, double z)
 {
     Vector v(3);
     v[0] = x;
@@ -67,8 +67,9 @@ std::vector<Usable> usableEntries(const Rb::Stiffset& rb, const Target3DList& ta
         if (!b0 || !b1) continue;
         double x, y, z;
         rb.getTargetPosition(id, x, y, z);
-        out.push_back({i, t.get(), b0.get(), b1.get(), vec3(t->x(), t->y(), t->z()),
-                       vec3(x, y, z)});
+        out.push_back({i, t.get(), b0.get(), b1.get(),
+                       resectionPoseComputerVec3(t->x(), t->y(), t->z()),
+                       resectionPoseComputerVec3(x, y, z)});
     }
     return out;
 }

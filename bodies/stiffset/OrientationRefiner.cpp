@@ -19,19 +19,20 @@ namespace Rb {
 
 namespace {
 
-log4cplus::Logger& logger()
+log4cplus::Logger& orientationRefinerLogger()
 {
     return detail::g_orientationRefinerLogger;
 }
 
-bool debugEnabled()
+bool orientationRefinerDebugEnabled()
 {
-    return logger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
+    return orientationRefinerLogger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
 }
 
-void logDebug(const std::ostringstream& text)
+void orientationRefinerLogDebug(const std::ostringstream& text)
 {
-    logger().forcedLog(log4cplus::DEBUG_LOG_LEVEL, text.str(), __FILE__, __LINE__);
+    orientationRefinerLogger().forcedLog(log4cplus::DEBUG_LOG_LEVEL, text.str(), __FILE__,
+                                         __LINE__);
 }
 
 }  // namespace
@@ -133,11 +134,12 @@ bool OrientationRefiner::refine(std::vector<std::map<int, int>>& solutions,
 bool OrientationRefiner::refine(unsigned int r, std::map<int, int>& out)
 {
     const bool valid = refineSolution(r);
-    if (debugEnabled() && g_stiffsetLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL)) {
+    if (orientationRefinerDebugEnabled() &&
+        g_stiffsetLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL)) {
         std::ostringstream text;
         text << "After validate orientation, Rigid Body " << r << " is "
              << (valid ? "valid" : "invalid") << " ";
-        logDebug(text);
+        orientationRefinerLogDebug(text);
     }
     if (valid) {
         out = (*_vCouples)[r];
@@ -170,7 +172,7 @@ bool OrientationRefiner::refineSolution(unsigned int r)
             double angle = 0.0;
             computeAngle(lines[l], normal, angle);
             targetAngles[static_cast<int>(l)] = angle;
-            if (debugEnabled()) {
+            if (orientationRefinerDebugEnabled()) {
                 std::ostringstream text;
                 text << " Orientation Refiner for Rigid Body: " << r << "\n"
                      << " Proj Line " << l << " coords. are "
@@ -185,7 +187,7 @@ bool OrientationRefiner::refineSolution(unsigned int r)
                 text << std::endl
                      << " Angle with Retro Proj Axis " << l << " for target " << id << " is "
                      << angle << " Angle threshold is : " << targetAngle / 2;
-                logDebug(text);
+                orientationRefinerLogDebug(text);
             }
             if (!validSolution(targetAngle, angle)) {
                 good = false;
@@ -255,12 +257,12 @@ bool OrientationRefiner::validSolution(double targetAngle, double angle)
 
 void OrientationRefiner::displayResultRefiner(unsigned int r)
 {
-    if (!debugEnabled() || r >= _vRbEval.size()) return;
+    if (!orientationRefinerDebugEnabled() || r >= _vRbEval.size()) return;
     std::ostringstream text;
     text << "Orientation Refiner for Rigid Body " << r << std::endl
          << " The solution for Rigid Body is " << (_vRbEval[r].isPoseValid() ? "valid" : "invalid")
          << std::endl;
-    logDebug(text);
+    orientationRefinerLogDebug(text);
 }
 
 double OrientationRefiner::getAngleNormalAxe(unsigned int r, int targetId, unsigned int axis)

@@ -17,7 +17,7 @@ namespace Rb {
 
 namespace {
 
-Vector toVector(const std::array<double, 3>& p)
+Vector stiffsetConsistencyToVector(const std::array<double, 3>& p)
 {
     return Vector(p.data(), 3);
 }
@@ -84,8 +84,9 @@ bool Stiffset::areDistancesEqual(int a, int b, int c, int d, double tolerance) c
 
 bool Stiffset::areTargetsAligned(int a, int b, int c, double threshold) const
 {
-    return computePointLineDistance(toVector(positionOf(a)), toVector(positionOf(b)),
-                                    toVector(positionOf(c))) <= threshold;
+    return computePointLineDistance(stiffsetConsistencyToVector(positionOf(a)),
+                                    stiffsetConsistencyToVector(positionOf(b)),
+                                    stiffsetConsistencyToVector(positionOf(c))) <= threshold;
 }
 
 bool Stiffset::areTrianglesIdentical(int a1, int a2, int a3, const Stiffset& other, int b1, int b2,
@@ -109,18 +110,20 @@ bool Stiffset::areTrianglesIdentical(int a1, int a2, int a3, const Stiffset& oth
         !other.hasNormal(b1) || !other.hasNormal(b2) || !other.hasNormal(b3))
         return true;
 
-    const Vector from[3] = {toVector(positionOf(a1)), toVector(positionOf(a2)),
-                            toVector(positionOf(a3))};
-    const Vector to[3] = {toVector(other.positionOf(b1)), toVector(other.positionOf(b2)),
-                          toVector(other.positionOf(b3))};
+    const Vector from[3] = {stiffsetConsistencyToVector(positionOf(a1)),
+                            stiffsetConsistencyToVector(positionOf(a2)),
+                            stiffsetConsistencyToVector(positionOf(a3))};
+    const Vector to[3] = {stiffsetConsistencyToVector(other.positionOf(b1)),
+                          stiffsetConsistencyToVector(other.positionOf(b2)),
+                          stiffsetConsistencyToVector(other.positionOf(b3))};
     MatrixTH fit;
     fit.init(from, to, 3, nullptr, true);
     const MatrixR rotation = fit.getMatrixRot();
     const int as[3] = {a1, a2, a3};
     const int bs[3] = {b1, b2, b3};
     for (int t = 0; t < 3; ++t) {
-        const Vector turned = rotation * toVector(normalOf(*this, as[t]));
-        if (toVector(normalOf(other, bs[t])).dot(turned) > 0) return true;
+        const Vector turned = rotation * stiffsetConsistencyToVector(normalOf(*this, as[t]));
+        if (stiffsetConsistencyToVector(normalOf(other, bs[t])).dot(turned) > 0) return true;
     }
     return false;
 }

@@ -33,7 +33,7 @@ Vector point(double x, double y, double z)
     return v;
 }
 
-std::string fixed3(double value)
+std::string stiffsetExchangeFixed3(double value)
 {
     std::ostringstream text;
     text.imbue(std::locale::classic());
@@ -164,7 +164,8 @@ bool exportToCsv(const Stiffset& body, std::string fileName)
         for (int id : ids) {
             double x, y, z;
             body.getTargetPosition(id, x, y, z);
-            rows.push_back({fixed3(x), fixed3(y), fixed3(z)});
+            rows.push_back(
+                {stiffsetExchangeFixed3(x), stiffsetExchangeFixed3(y), stiffsetExchangeFixed3(z)});
         }
         std::ofstream out(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
         out << csvTable(rows);

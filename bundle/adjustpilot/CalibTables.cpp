@@ -18,14 +18,14 @@ namespace bctrl {
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kCalibTablesRadToDeg = 57.29577951308232;
 
 std::vector<double> poseRow(const Vector& v, bool sqrtFirst)
 {
     std::vector<double> row(6);
     for (int k = 0; k < 6; ++k) {
         row[k] = sqrtFirst ? std::sqrt(v[k]) : v[k];
-        if (k < 3) row[k] *= kRadToDeg;
+        if (k < 3) row[k] *= kCalibTablesRadToDeg;
     }
     return row;
 }

@@ -32,7 +32,7 @@ std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
     return (it != blocks.end() && it->first == model) ? it : blocks.end();
 }
 
-constexpr std::ptrdiff_t kAhead = 4;
+constexpr std::ptrdiff_t kSparseJacobianAhead = 4;
 
 void addAtB(const Matrix& a, const double* pb, unsigned int cols, double* acc, unsigned int ld)
 {
@@ -81,9 +81,10 @@ void fillJacobian(const std::vector<bdl::VariableSet*>& sets,
         for (const std::size_t* link = range.first; same && link != range.second; ++link) {
             // The models of a 3D point lie far apart: the next ones, and the
             // weights of nearer ones, are asked for ahead.
-            if (range.second - link > 2 * kAhead) {
-                prefetchObject(models[links.modelAt(link[2 * kAhead])]);
-                __builtin_prefetch(models[links.modelAt(link[kAhead])]->getWeightMatrix().data());
+            if (range.second - link > 2 * kSparseJacobianAhead) {
+                prefetchObject(models[links.modelAt(link[2 * kSparseJacobianAhead])]);
+                __builtin_prefetch(
+                    models[links.modelAt(link[kSparseJacobianAhead])]->getWeightMatrix().data());
             }
             bdl::Model* model = blockModel(link);
             if (!model) continue;
@@ -361,8 +362,8 @@ void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out)
         double* rowOut = po + std::size_t(row) * cols;
         for (std::size_t k = 0; k < blocks.size(); ++k) {
             // Table slots lie far apart: the coming ones are asked for ahead.
-            if (k + 2 * kAhead < blocks.size())
-                __builtin_prefetch(&table[homeOf(blocks[k + 2 * kAhead].first)]);
+            if (k + 2 * kSparseJacobianAhead < blocks.size())
+                __builtin_prefetch(&table[homeOf(blocks[k + 2 * kSparseJacobianAhead].first)]);
             const auto& b = blocks[k];
             const Slot& slot = table[slotOf(b.first)];
             if (!slot.key) continue;

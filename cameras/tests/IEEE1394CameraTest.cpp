@@ -26,9 +26,9 @@ struct ServerScope {
     }
 };
 
-struct CountingCB : ImageCB {
-    explicit CountingCB(int* deleted) : _deleted(deleted) {}
-    ~CountingCB() override { ++*_deleted; }
+struct Ieee1394CameraTestCountingCB : ImageCB {
+    explicit Ieee1394CameraTestCountingCB(int* deleted) : _deleted(deleted) {}
+    ~Ieee1394CameraTestCountingCB() override { ++*_deleted; }
     void imageCB() override {}
     int* _deleted;
 };
@@ -167,20 +167,20 @@ TEST(IEEE1394Camera, ImageCallbackOwnership)
     int deleted = 0;
     {
         TestCamera camera;
-        auto* first = new CountingCB(&deleted);
+        auto* first = new Ieee1394CameraTestCountingCB(&deleted);
         camera.setImageCB(first, true);
         EXPECT_EQ(first->getCamera(), &camera);
         camera.setImageCB(first, true);  // already installed: kept
         EXPECT_EQ(deleted, 0);
-        CountingCB borrowed(&deleted);
+        Ieee1394CameraTestCountingCB borrowed(&deleted);
         camera.setImageCB(&borrowed, false);
         EXPECT_EQ(deleted, 1);
         EXPECT_EQ(camera.getImageCB(), &borrowed);
-        camera.setImageCB(new CountingCB(&deleted), true);
+        camera.setImageCB(new Ieee1394CameraTestCountingCB(&deleted), true);
         EXPECT_EQ(deleted, 1);  // a borrowed one is not deleted
         camera.setImageCB(nullptr, true);
         EXPECT_EQ(deleted, 2);
-        camera.setImageCB(new CountingCB(&deleted), true);
+        camera.setImageCB(new Ieee1394CameraTestCountingCB(&deleted), true);
         // ~borrowed counts too when it leaves scope
     }
     EXPECT_EQ(deleted, 4);

@@ -9,7 +9,7 @@ namespace {
 
 const char* const kBadModelSize = "Bad Temperature Compensation Vector size !";
 
-void checkModel(const Vector& model)
+void temperatureUVModelCheckModel(const Vector& model)
 {
     if (model.size() != 10) THERMOKIT_THROW(kBadModelSize);
 }
@@ -17,7 +17,7 @@ void checkModel(const Vector& model)
 // m[2] += sign (L m[4] + Tp m[5]); m[6] += sign (L m[8] + Tp m[9]).
 void shiftOrigin(const vis::ImageROI& roi, Vector& model, double sign)
 {
-    checkModel(model);
+    temperatureUVModelCheckModel(model);
     const double left = static_cast<double>(roi.getLeft());
     const double top = static_cast<double>(roi.getTop());
     model[A_U] = model[A_U] + sign * left * model[C_U] + sign * top * model[D_U];
@@ -38,7 +38,7 @@ std::string toString(TemperatureUVParams param)
 Vector getUVObsCorrection(const double& u, const double& v, const double& temperature,
                           const Vector& model)
 {
-    checkModel(model);
+    temperatureUVModelCheckModel(model);
     const double dT = temperature - model[TMono];
     const double s = model[TMono] + temperature - 2.0 * model[TRef];
     Vector d(2, Vector::NO_INIT);

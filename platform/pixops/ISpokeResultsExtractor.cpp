@@ -8,7 +8,7 @@
 
 namespace {
 
-double vertex(double a, double b, double c)
+double iSpokeResultsExtractorVertex(double a, double b, double c)
 {
     const double d = a - 2.0 * b + c;
     if (d == 0.0) return 0.0;
@@ -64,7 +64,8 @@ void ISpokeResultsExtractor::update()
                     }
                 }
             if (!best) continue;
-            _points.push_back(Ipp::Point<double>(x + vertex(at(x - 1, y), c, at(x + 1, y)),
-                                                 y + vertex(at(x, y - 1), c, at(x, y + 1))));
+            _points.push_back(Ipp::Point<double>(
+                x + iSpokeResultsExtractorVertex(at(x - 1, y), c, at(x + 1, y)),
+                y + iSpokeResultsExtractorVertex(at(x, y - 1), c, at(x, y + 1))));
         }
 }

@@ -6,14 +6,14 @@ namespace win {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_folderPickerMutex;
 FolderPicker g_picker;
 
 }  // namespace
 
 void setFolderPicker(FolderPicker picker)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_folderPickerMutex);
     g_picker = std::move(picker);
 }
 
@@ -21,7 +21,7 @@ std::optional<std::string> pickFolder(const std::string& title, const std::strin
 {
     FolderPicker picker;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_folderPickerMutex);
         picker = g_picker;
     }
     // The dialog is modal: it runs outside the lock.

@@ -33,7 +33,7 @@ std::string row(const std::string& label, const std::string& value)
     return l(15, label) + ";" + l(15, value) + ";";
 }
 
-Vector v2(double u, double v)
+Vector calibReportTestV2(double u, double v)
 {
     Vector r(2);
     r[0] = u;
@@ -59,7 +59,8 @@ void addObs(RodGaugeCtrl& ctrl, int poses, bool collinear)
         auto o = boost::shared_ptr<ScaleBarObs>(new ScaleBarObs);
         o->setScaleBarPairId(sbc::ScaleBarPairId("horiz", "A", "B"));
         o->setPoseId(std::to_string(p));
-        o->set2DPoints(v2(u[0], v[0]), v2(u[1], v[1]), v2(u[2], v[2]), v2(u[3], v[3]));
+        o->set2DPoints(calibReportTestV2(u[0], v[0]), calibReportTestV2(u[1], v[1]),
+                       calibReportTestV2(u[2], v[2]), calibReportTestV2(u[3], v[3]));
         o->setRealDist((b - a).length());
         ctrl.addScaleBarObs(o);
     }

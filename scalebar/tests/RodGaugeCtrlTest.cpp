@@ -17,7 +17,7 @@ using testsupport::raises;
 
 namespace {
 
-Vector v2(double u, double v)
+Vector rodGaugeCtrlTestV2(double u, double v)
 {
     Vector r(2);
     r[0] = u;
@@ -89,7 +89,7 @@ struct Calib {
         double u, v;
         stereohead::project(cam, stereo ? stereohead::toCam1(*stereo, x0) : x0, u, v);
         stereohead::distort(cam, u, v);
-        return v2(u, v);
+        return rodGaugeCtrlTestV2(u, v);
     }
 
     void feed(RodGaugeCtrl& ctrl) const

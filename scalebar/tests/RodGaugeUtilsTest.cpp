@@ -16,7 +16,7 @@ using testsupport::raises;
 
 namespace {
 
-Vector v2(double u, double v)
+Vector rodGaugeUtilsTestV2(double u, double v)
 {
     Vector r(2);
     r[0] = u;
@@ -51,10 +51,11 @@ ScaleBarObs fullObs(const std::string& bar, const std::string& pose, double shif
     obs.setScaleBarPairId(ScaleBarPairId(bar, "T1", "T2"));
     obs.setPoseId(pose);
     obs.setRealDist(1000.0123456789 + shift);
-    obs.set2DPoints(v2(100.125 + shift, 200.5), v2(300.25, 400.75), v2(110.0, 210.0),
-                    v2(310.0, 410.0));
-    obs.setSP2DPoints(v2(100.1234567891, 200.0), v2(300.0, 400.0), v2(111.0, 211.0),
-                      v2(311.0, -411.0));
+    obs.set2DPoints(rodGaugeUtilsTestV2(100.125 + shift, 200.5),
+                    rodGaugeUtilsTestV2(300.25, 400.75), rodGaugeUtilsTestV2(110.0, 210.0),
+                    rodGaugeUtilsTestV2(310.0, 410.0));
+    obs.setSP2DPoints(rodGaugeUtilsTestV2(100.1234567891, 200.0), rodGaugeUtilsTestV2(300.0, 400.0),
+                      rodGaugeUtilsTestV2(111.0, 211.0), rodGaugeUtilsTestV2(311.0, -411.0));
     obs.setFurtherValues({1.234, -2.5, 3.0, 4.0, 5.0, 6.006});
     return obs;
 }

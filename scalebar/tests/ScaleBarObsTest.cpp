@@ -19,7 +19,7 @@ using testsupport::raises;
 
 namespace {
 
-Vector vec(std::initializer_list<double> values)
+Vector scaleBarObsTestVec(std::initializer_list<double> values)
 {
     Vector v(static_cast<int>(values.size()));
     int i = 0;
@@ -30,12 +30,12 @@ Vector vec(std::initializer_list<double> values)
 // A stereo head and two targets seen by it, projected independently of the
 // code under test. The measured 2D points are found by fixed-point iteration
 // so that the camera model's undistortion gives the exact projections.
-struct Head {
-    Vector cam0 = vec({1500, 1490, 640, 480, 1e-4, -0.12, 0.05, 0.0, 4e-4, -3e-4});
-    Vector cam1 = vec({1480, 1475, 650, 470, -2e-4, -0.1, 0.03, 0.0, -2e-4, 5e-4});
-    Vector tx = vec({0.01, -0.25, 0.02, 600.0, 10.0, 80.0});
-    Vector x0 = vec({-120.0, 40.0, 2500.0});
-    Vector x1 = vec({380.0, 55.0, 2600.0});
+struct ScaleBarObsTestHead {
+    Vector cam0 = scaleBarObsTestVec({1500, 1490, 640, 480, 1e-4, -0.12, 0.05, 0.0, 4e-4, -3e-4});
+    Vector cam1 = scaleBarObsTestVec({1480, 1475, 650, 470, -2e-4, -0.1, 0.03, 0.0, -2e-4, 5e-4});
+    Vector tx = scaleBarObsTestVec({0.01, -0.25, 0.02, 600.0, 10.0, 80.0});
+    Vector x0 = scaleBarObsTestVec({-120.0, 40.0, 2500.0});
+    Vector x1 = scaleBarObsTestVec({380.0, 55.0, 2600.0});
 
     Vector inCam1(const Vector& x) const
     {
@@ -44,7 +44,7 @@ struct Head {
     }
     static Vector project(const Vector& x, const Vector& cam)
     {
-        return vec({cam[0] * x[0] / x[2] + cam[2], cam[1] * x[1] / x[2] + cam[3]});
+        return scaleBarObsTestVec({cam[0] * x[0] / x[2] + cam[2], cam[1] * x[1] / x[2] + cam[3]});
     }
     // Measured position m with m + A d(m) = p.
     static Vector distort(const Vector& p, const Vector& cam)
@@ -57,7 +57,7 @@ struct Head {
             const double dx =
                 radial * x + cam[8] * (r2 + 2 * x * x) + 2 * cam[9] * x * y + cam[4] * y;
             const double dy = radial * y + cam[9] * (r2 + 2 * y * y) + 2 * cam[8] * x * y;
-            m = vec({p[0] - cam[0] * dx, p[1] - cam[1] * dy});
+            m = scaleBarObsTestVec({p[0] - cam[0] * dx, p[1] - cam[1] * dy});
         }
         return m;
     }
@@ -121,7 +121,7 @@ TEST(ScaleBarObs, SettersCheckTheirValues)
     EXPECT_FALSE(obs.getBoolInitRealDist());
     obs.setRealDist(0);
     EXPECT_EQ(obs.getRealDist(), 0);
-    const Vector p = vec({1, 2}), bad = vec({1, 2, 3});
+    const Vector p = scaleBarObsTestVec({1, 2}), bad = scaleBarObsTestVec({1, 2, 3});
     for (int i = 0; i < 4; ++i) {
         const Vector& a = i == 0 ? bad : p;
         const Vector& b = i == 1 ? bad : p;
@@ -136,13 +136,13 @@ TEST(ScaleBarObs, SettersCheckTheirValues)
     EXPECT_FALSE(obs.getBoolInitSPPts2D());
     EXPECT_TRUE(raises<sbc::RodGaugeError>([&] { obs.setBoolUnDistPtsComputed(); },
                                            "Init 2D points before use"));
-    obs.setSP2DPoints(p, p, p, vec({7, 8}));
+    obs.setSP2DPoints(p, p, p, scaleBarObsTestVec({7, 8}));
     EXPECT_EQ(obs.getSPPt2D1Img1()[1], 8);
     EXPECT_FALSE(obs.getBoolInitPts2D());
     // Computations refuse in their order: the real distance comes first.
     ScaleBarObs noDist;
     noDist.set2DPoints(p, p, p, p);
-    const Head h;
+    const ScaleBarObsTestHead h;
     EXPECT_TRUE(raises<sbc::RodGaugeError>(
         [&] { noDist.computeMetricResiduals(h.cam0, h.cam1, h.tx); }, "Set real dist before use"));
     EXPECT_TRUE(raises<sbc::RodGaugeError>([&] { noDist.triangul(h.cam0, h.cam1, h.tx); },
@@ -159,17 +159,18 @@ TEST(ScaleBarObs, SettersCheckTheirValues)
 
 TEST(ScaleBarObs, KnownHeadTriangulatesBackWithZeroResiduals)
 {
-    const Head h;
+    const ScaleBarObsTestHead h;
     ScaleBarObs obs = h.observation();
     obs.computeUnDistPts(h.cam0, h.cam1);
-    expectNear(obs.getUnDistPt2D0Img0(), Head::project(h.x0, h.cam0), 1e-9);
-    expectNear(obs.getUnDistPt2D1Img1(), Head::project(h.inCam1(h.x1), h.cam1), 1e-9);
+    expectNear(obs.getUnDistPt2D0Img0(), ScaleBarObsTestHead::project(h.x0, h.cam0), 1e-9);
+    expectNear(obs.getUnDistPt2D1Img1(), ScaleBarObsTestHead::project(h.inCam1(h.x1), h.cam1),
+               1e-9);
     obs.computeMetricResiduals(h.cam0, h.cam1, h.tx);
     ASSERT_EQ(obs.getPt3DStatus(), ScaleBarObs::Done);
     ASSERT_EQ(obs.getMetricStatus(), ScaleBarObs::Done);
     expectNear(obs.getPt3D0(), h.x0, 1e-9);
     expectNear(obs.getPt3D1(), h.x1, 1e-9);
-    expectNear(obs.getParallax0(), vec({0, 0, 0}), 1e-9);
+    expectNear(obs.getParallax0(), scaleBarObsTestVec({0, 0, 0}), 1e-9);
     EXPECT_NEAR(obs.getMetricResiduals(), 0.0, 1e-9);
     const Matrix f = h.fund();
     obs.computeEpipolarResiduals(f, f.transpose());
@@ -182,7 +183,7 @@ TEST(ScaleBarObs, KnownHeadTriangulatesBackWithZeroResiduals)
 
 TEST(ScaleBarObs, SignsOfTheResidualsOnDisplacedPoints)
 {
-    const Head h;
+    const ScaleBarObsTestHead h;
     ScaleBarObs base = h.observation(false);
     // A real distance 5 longer than the triangulated one: residual +5.
     ScaleBarObs obs = base;
@@ -194,9 +195,9 @@ TEST(ScaleBarObs, SignsOfTheResidualsOnDisplacedPoints)
     // Pt0Img1 moved by 0.75 px along the normal of its epipolar line.
     const Matrix f = h.fund();
     const Vector p0 = base.getPt2D0Img0();
-    const Vector l = f * vec({p0[0], p0[1], 1});
+    const Vector l = f * scaleBarObsTestVec({p0[0], p0[1], 1});
     const double n = std::hypot(l[0], l[1]);
-    const Vector moved = base.getPt2D0Img1() + 0.75 * vec({l[0] / n, l[1] / n});
+    const Vector moved = base.getPt2D0Img1() + 0.75 * scaleBarObsTestVec({l[0] / n, l[1] / n});
     obs.set2DPoints(base.getPt2D0Img0(), base.getPt2D1Img0(), moved, base.getPt2D1Img1());
     obs.setBoolUnDistPtsComputed();
     obs.computeEpipolarResiduals(f, f.transpose());
@@ -208,20 +209,21 @@ TEST(ScaleBarObs, SignsOfTheResidualsOnDisplacedPoints)
     const Vector g = obs.getParallax0();
     EXPECT_GT(g.length(), 0.1);
     const Vector onRay0 = obs.getPt3D0() - 0.5 * g;
-    const Vector d0 = vec({(p0[0] - h.cam0[2]) / h.cam0[0], (p0[1] - h.cam0[3]) / h.cam0[1], 1});
+    const Vector d0 =
+        scaleBarObsTestVec({(p0[0] - h.cam0[2]) / h.cam0[0], (p0[1] - h.cam0[3]) / h.cam0[1], 1});
     EXPECT_NEAR(onRay0.cross(d0).length() / onRay0.length(), 0.0, 1e-12);
     // Its end point on ray 1, in camera 1's frame, projects onto the moved point.
     const Vector onRay1 = h.inCam1(obs.getPt3D0() + 0.5 * g);
-    expectNear(Head::project(onRay1, h.cam1), moved, 1e-6);
+    expectNear(ScaleBarObsTestHead::project(onRay1, h.cam1), moved, 1e-6);
 }
 
 TEST(ScaleBarObs, ParallelRaysAndDegenerateLinesFail)
 {
-    Head h;
-    h.tx = vec({0, 0, 0, 100, 0, 0});
+    ScaleBarObsTestHead h;
+    h.tx = scaleBarObsTestVec({0, 0, 0, 100, 0, 0});
     h.cam1 = h.cam0;
     ScaleBarObs obs;
-    const Vector p = vec({700, 500}), q = vec({900, 420});
+    const Vector p = scaleBarObsTestVec({700, 500}), q = scaleBarObsTestVec({900, 420});
     obs.set2DPoints(p, q, p, q);  // same unit rays from both centres
     obs.setRealDist(10);
     obs.setBoolUnDistPtsComputed();
@@ -252,7 +254,7 @@ TEST(ScaleBarObs, ParallelRaysAndDegenerateLinesFail)
 
 TEST(ScaleBarObs, DepthDependentUndistortion)
 {
-    const Head h;
+    const ScaleBarObsTestHead h;
     const ScaleBarObs base = h.observation();
     ScaleBarObs plain = base;
     plain.computeUnDistPts(h.cam0, h.cam1);
@@ -269,7 +271,9 @@ TEST(ScaleBarObs, DepthDependentUndistortion)
     // With a defined model its own cameras are used (no lens distortion
     // here), and each point is corrected at its target's depth in its camera.
     const ScaleBarObs exact = h.observation(false);
-    auto noDisto = [](const Vector& c) { return vec({c[0], c[1], c[2], c[3], 0, 0, 0, 0, 0, 0}); };
+    auto noDisto = [](const Vector& c) {
+        return scaleBarObsTestVec({c[0], c[1], c[2], c[3], 0, 0, 0, 0, 0, 0});
+    };
     smd::DistoCorrection disto;
     disto.setParams(noDisto(h.cam0), noDisto(h.cam1));
     disto.setDepthTerms(0, 0.01, 50);
@@ -298,19 +302,19 @@ TEST(ScaleBarObs, DepthDependentUndistortion)
 
     // A failed triangulation leaves the 2D points, flagged undistorted.
     ScaleBarObs parallel;
-    const Vector p = vec({700, 500});
+    const Vector p = scaleBarObsTestVec({700, 500});
     parallel.set2DPoints(p, p, p, p);
     smd::DistoCorrection same;
     same.setParams(noDisto(h.cam0), noDisto(h.cam0));
     same.setDepthTerms(0, 1, 1);
-    parallel.computeUnDistPts(h.cam0, h.cam1, vec({0, 0, 0, 100, 0, 0}), &same);
+    parallel.computeUnDistPts(h.cam0, h.cam1, scaleBarObsTestVec({0, 0, 0, 100, 0, 0}), &same);
     EXPECT_TRUE(parallel.getBoolUnDistPtsComputed());
     EXPECT_TRUE(parallel.getUnDistPt2D1Img0() == p);
 }
 
 TEST(ScaleBarObs, CopiesCarryEverything)
 {
-    const Head h;
+    const ScaleBarObsTestHead h;
     ScaleBarObs obs = h.observation();
     obs.setScaleBarPairId(ScaleBarPairId("horiz", "T1", "T4"));
     obs.setPoseId("pose 7");

@@ -22,7 +22,7 @@ using testsupport::raises;
 
 namespace {
 
-Vector vec(std::initializer_list<double> values)
+Vector scaleBarPairingTestVec(std::initializer_list<double> values)
 {
     Vector v(static_cast<int>(values.size()));
     int i = 0;
@@ -31,10 +31,10 @@ Vector vec(std::initializer_list<double> values)
 }
 
 // Positions of the four targets along the bar, mm.
-const double kAlong[4] = {0.0, 200.0, 700.0, 1000.0};
+const double kScaleBarPairingTestAlong[4] = {0.0, 200.0, 700.0, 1000.0};
 const char* const kNames[4] = {"T1", "T2", "T3", "T4"};
 
-sbc::ScaleBar bar(const std::string& id)
+sbc::ScaleBar scaleBarPairingTestBar(const std::string& id)
 {
     sbc::ScaleBar b;
     b.initScaleBar(id, {"T1", "T2", "T3", "T4"});
@@ -45,10 +45,10 @@ sbc::ScaleBar bar(const std::string& id)
 }
 
 // A stereo head without lens distortion; images 1280 x 1024.
-struct Head {
-    Vector cam0 = vec({1500, 1500, 640, 512, 0, 0, 0, 0, 0, 0});
-    Vector cam1 = vec({1520, 1510, 630, 500, 0, 0, 0, 0, 0, 0});
-    Vector tx = vec({0.01, -0.06, 0.02, -300.0, 5.0, 20.0});
+struct ScaleBarPairingTestHead {
+    Vector cam0 = scaleBarPairingTestVec({1500, 1500, 640, 512, 0, 0, 0, 0, 0, 0});
+    Vector cam1 = scaleBarPairingTestVec({1520, 1510, 630, 500, 0, 0, 0, 0, 0, 0});
+    Vector tx = scaleBarPairingTestVec({0.01, -0.06, 0.02, -300.0, 5.0, 20.0});
 
     Vector pixel(const Vector& x, int camera) const
     {
@@ -58,7 +58,7 @@ struct Head {
             p = static_cast<const Matrix&>(t.getMatrixRot()) * x + t.getVectorPos();
         }
         const Vector& c = camera == 0 ? cam0 : cam1;
-        return vec({c[0] * p[0] / p[2] + c[2], c[1] * p[1] / p[2] + c[3]});
+        return scaleBarPairingTestVec({c[0] * p[0] / p[2] + c[2], c[1] * p[1] / p[2] + c[3]});
     }
     // A target at that pixel carried through the localizer's chain.
     Tgt2D target(const Vector& p, int camera) const
@@ -80,7 +80,7 @@ struct Head {
     }
 };
 
-bool inImage(const Vector& p)
+bool scaleBarPairingTestInImage(const Vector& p)
 {
     return p[0] >= 0 && p[0] < 1280 && p[1] >= 0 && p[1] < 1024;
 }
@@ -89,7 +89,7 @@ bool inImage(const Vector& p)
 std::vector<Vector> barPoints(const Vector& c, const Vector& dir)
 {
     std::vector<Vector> x;
-    for (double s : kAlong) x.push_back(c + (s - 500.0) * dir);
+    for (double s : kScaleBarPairingTestAlong) x.push_back(c + (s - 500.0) * dir);
     return x;
 }
 
@@ -101,7 +101,8 @@ struct Pose {
 
 // The bar's projections among `distractors` random targets per image, none
 // of them within 30 pixels of the bar's.
-Pose makePose(const Head& head, const std::vector<Vector>& x, int distractors, std::mt19937& rng)
+Pose makePose(const ScaleBarPairingTestHead& head, const std::vector<Vector>& x, int distractors,
+              std::mt19937& rng)
 {
     Pose pose;
     std::uniform_real_distribution<double> u(0.0, 1280.0), v(0.0, 1024.0);
@@ -113,7 +114,7 @@ Pose makePose(const Head& head, const std::vector<Vector>& x, int distractors, s
         }
         // Distractors keep the separation of real targets from the bar's.
         while (static_cast<int>(all.size()) < static_cast<int>(x.size()) + distractors) {
-            const Vector d = vec({u(rng), v(rng)});
+            const Vector d = scaleBarPairingTestVec({u(rng), v(rng)});
             bool apart = true;
             for (const Vector& p : pose.pixels[camera]) apart = apart && (d - p).length() >= 30.0;
             if (apart) all.push_back(d);
@@ -135,7 +136,7 @@ struct OpenPairing : ScaleBarPairing {
     using ScaleBarPairing::make2D3DPairs;
 };
 
-void expectNear(const Vector& a, const Vector& b, double tol)
+void scaleBarPairingTestExpectNear(const Vector& a, const Vector& b, double tol)
 {
     ASSERT_EQ(a.size(), b.size());
     for (unsigned i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], tol) << i;
@@ -155,8 +156,9 @@ TEST(ScaleBarPairing, Defaults)
 
 TEST(ScaleBarPairing, BarIsFoundOverManyPosesAmongDistractors)
 {
-    const Head head;
-    const sbc::ScaleBar horiz = bar("horiz_bar"), diagonal = bar("bar_45deg");
+    const ScaleBarPairingTestHead head;
+    const sbc::ScaleBar horiz = scaleBarPairingTestBar("horiz_bar"),
+                        diagonal = scaleBarPairingTestBar("bar_45deg");
     std::mt19937 rng(20261217);
     std::uniform_real_distribution<double> cx(-250, 250), cy(-200, 200), cz(2200, 3200);
     std::uniform_real_distribution<double> tilt(-0.35, 0.35), flat(-0.5, 0.5), steep(0.55, 1.0);
@@ -164,12 +166,14 @@ TEST(ScaleBarPairing, BarIsFoundOverManyPosesAmongDistractors)
     while (poses < 100) {
         const bool isHoriz = poses % 2 == 0;
         const double phi = isHoriz ? flat(rng) : steep(rng), psi = tilt(rng);
-        const Vector dir =
-            vec({std::cos(psi) * std::cos(phi), std::cos(psi) * std::sin(phi), std::sin(psi)});
-        const std::vector<Vector> x = barPoints(vec({cx(rng), cy(rng), cz(rng)}), dir);
+        const Vector dir = scaleBarPairingTestVec(
+            {std::cos(psi) * std::cos(phi), std::cos(psi) * std::sin(phi), std::sin(psi)});
+        const std::vector<Vector> x =
+            barPoints(scaleBarPairingTestVec({cx(rng), cy(rng), cz(rng)}), dir);
         bool visible = true;
         for (const Vector& p : x)
-            visible = visible && inImage(head.pixel(p, 0)) && inImage(head.pixel(p, 1));
+            visible = visible && scaleBarPairingTestInImage(head.pixel(p, 0)) &&
+                      scaleBarPairingTestInImage(head.pixel(p, 1));
         if (!visible) continue;
         ++poses;
         const Pose pose = makePose(head, x, 20, rng);
@@ -188,22 +192,25 @@ TEST(ScaleBarPairing, BarIsFoundOverManyPosesAmongDistractors)
             EXPECT_EQ(id._ptId0, kNames[ends[k][0]]);
             EXPECT_EQ(id._ptId1, kNames[ends[k][1]]);
             EXPECT_EQ(obs[k]->getRealDist(), k == 0 ? 1000.0 : 500.0);
-            expectNear(obs[k]->getPt2D0Img0(), pose.pixels[0][ends[k][0]], 1e-9);
-            expectNear(obs[k]->getPt2D1Img0(), pose.pixels[0][ends[k][1]], 1e-9);
-            expectNear(obs[k]->getPt2D0Img1(), pose.pixels[1][ends[k][0]], 1e-9);
-            expectNear(obs[k]->getPt2D1Img1(), pose.pixels[1][ends[k][1]], 1e-9);
+            scaleBarPairingTestExpectNear(obs[k]->getPt2D0Img0(), pose.pixels[0][ends[k][0]], 1e-9);
+            scaleBarPairingTestExpectNear(obs[k]->getPt2D1Img0(), pose.pixels[0][ends[k][1]], 1e-9);
+            scaleBarPairingTestExpectNear(obs[k]->getPt2D0Img1(), pose.pixels[1][ends[k][0]], 1e-9);
+            scaleBarPairingTestExpectNear(obs[k]->getPt2D1Img1(), pose.pixels[1][ends[k][1]], 1e-9);
         }
     }
 }
 
 TEST(ScaleBarPairing, TwoBarsOfOneCrossRatioAreAmbiguous)
 {
-    const Head head;
-    const sbc::ScaleBar definition = bar("horiz_bar");
+    const ScaleBarPairingTestHead head;
+    const sbc::ScaleBar definition = scaleBarPairingTestBar("horiz_bar");
     std::mt19937 rng(7);
-    std::vector<Vector> x = barPoints(vec({0, -150, 2600}), vec({1, 0, 0}));
+    std::vector<Vector> x =
+        barPoints(scaleBarPairingTestVec({0, -150, 2600}), scaleBarPairingTestVec({1, 0, 0}));
     const std::vector<Vector> second =
-        barPoints(vec({30, 180, 2500}), vec({0.99, 0.1, 0.1}) / vec({0.99, 0.1, 0.1}).length());
+        barPoints(scaleBarPairingTestVec({30, 180, 2500}),
+                  scaleBarPairingTestVec({0.99, 0.1, 0.1}) /
+                      scaleBarPairingTestVec({0.99, 0.1, 0.1}).length());
     x.insert(x.end(), second.begin(), second.end());
     const Pose pose = makePose(head, x, 0, rng);
     ScaleBarPairing pairing;
@@ -218,11 +225,13 @@ TEST(ScaleBarPairing, TwoBarsOfOneCrossRatioAreAmbiguous)
 
 TEST(ScaleBarPairing, TargetsTooCloseInAnImageAreRefusedButKept)
 {
-    const Head head;
-    const sbc::ScaleBar definition = bar("horiz_bar");
+    const ScaleBarPairingTestHead head;
+    const sbc::ScaleBar definition = scaleBarPairingTestBar("horiz_bar");
     std::mt19937 rng(3);
     // At 12 m, T1 and T2 are 25 pixels apart.
-    const Pose pose = makePose(head, barPoints(vec({0, 0, 12000}), vec({1, 0, 0})), 0, rng);
+    const Pose pose = makePose(
+        head, barPoints(scaleBarPairingTestVec({0, 0, 12000}), scaleBarPairingTestVec({1, 0, 0})),
+        0, rng);
     ScaleBarPairing pairing;
     pairing.setScaleBar(&definition);
     head.setUp(pairing);
@@ -235,22 +244,24 @@ TEST(ScaleBarPairing, TargetsTooCloseInAnImageAreRefusedButKept)
 
 TEST(ScaleBarPairing, DefinitionAndSetupErrorsOnceBothImagesMatch)
 {
-    const Head head;
+    const ScaleBarPairingTestHead head;
     std::mt19937 rng(11);
-    const Pose pose = makePose(head, barPoints(vec({0, 0, 2600}), vec({1, 0, 0})), 0, rng);
+    const Pose pose = makePose(
+        head, barPoints(scaleBarPairingTestVec({0, 0, 2600}), scaleBarPairingTestVec({1, 0, 0})), 0,
+        rng);
     const Pose lonely = makePose(head, {}, 6, rng);  // no line in either image
-    sbc::ScaleBar five = bar("horiz_bar");
+    sbc::ScaleBar five = scaleBarPairingTestBar("horiz_bar");
     five.initScaleBar("horiz_bar", {"T1", "T2", "T3", "T4", "T5"});
     five.addRefDist("T1", "T4", 1000);
     five.addRefDist("T2", "T3", 500);
     five.addCrossRatio("T1", "T2", "T3", "T4", 1000.0 * 500 / (200 * 300));
     five.addCrossRatio("T1", "T2", "T3", "T5", 99);
-    sbc::ScaleBar noType = bar("rod");
+    sbc::ScaleBar noType = scaleBarPairingTestBar("rod");
     sbc::ScaleBar oneDist;
     oneDist.initScaleBar("horiz_bar", {"T1", "T2", "T3", "T4"});
     oneDist.addRefDist("T1", "T4", 1000.0);
     oneDist.addCrossRatio("T1", "T2", "T3", "T4", 1000.0 * 500 / (200 * 300));
-    const sbc::ScaleBar good = bar("horiz_bar");
+    const sbc::ScaleBar good = scaleBarPairingTestBar("horiz_bar");
     struct Case {
         const sbc::ScaleBar* definition;
         Vector cam0, cam1, tx;
@@ -282,9 +293,10 @@ TEST(ScaleBarPairing, DefinitionAndSetupErrorsOnceBothImagesMatch)
 TEST(ScaleBarPairing, CrossRatioToleranceAndDegenerateQuadruples)
 {
     OpenPairing pairing;
-    const sbc::Find2DLines::Line line(vec({0, 0}), {0, 1, 2, 3});
+    const sbc::Find2DLines::Line line(scaleBarPairingTestVec({0, 0}), {0, 1, 2, 3});
     // Equally spaced points: cross ratio 3; the tolerance 0.4 * R is strict.
-    const std::vector<Vector> p = {vec({0, 0}), vec({1, 0}), vec({2, 0}), vec({3, 0})};
+    const std::vector<Vector> p = {scaleBarPairingTestVec({0, 0}), scaleBarPairingTestVec({1, 0}),
+                                   scaleBarPairingTestVec({2, 0}), scaleBarPairingTestVec({3, 0})};
     struct Case {
         double ratio;
         bool match;
@@ -297,16 +309,18 @@ TEST(ScaleBarPairing, CrossRatioToleranceAndDegenerateQuadruples)
     }
     // A quadruple already known, also reversed, is not inserted again.
     ScaleBarPairing::MatchColl matches;
-    const sbc::Find2DLines::Line reversed(vec({0, 0}), {3, 2, 1, 0});
+    const sbc::Find2DLines::Line reversed(scaleBarPairingTestVec({0, 0}), {3, 2, 1, 0});
     EXPECT_TRUE(pairing.findCrossRatioPts(3, p, line, matches));
     EXPECT_TRUE(pairing.findCrossRatioPts(3, p, reversed, matches));
     EXPECT_EQ(matches.size(), 1u);
     // Twin points first: degenerate, logged and skipped; in the middle: ratio
     // 0, no match.
     testsupport::LogCapture log("RodGauge");
-    const std::vector<Vector> twins = {vec({0, 0}), vec({0, 0}), vec({2, 0}), vec({3, 0}),
-                                       vec({3, 0})};
-    const sbc::Find2DLines::Line five(vec({0, 0}), {0, 1, 2, 3, 4});
+    const std::vector<Vector> twins = {
+        scaleBarPairingTestVec({0, 0}), scaleBarPairingTestVec({0, 0}),
+        scaleBarPairingTestVec({2, 0}), scaleBarPairingTestVec({3, 0}),
+        scaleBarPairingTestVec({3, 0})};
+    const sbc::Find2DLines::Line five(scaleBarPairingTestVec({0, 0}), {0, 1, 2, 3, 4});
     ScaleBarPairing::MatchColl none;
     EXPECT_FALSE(pairing.findCrossRatioPts(3, twins, five, none));
     EXPECT_TRUE(none.empty());
@@ -320,12 +334,14 @@ TEST(ScaleBarPairing, CrossRatioToleranceAndDegenerateQuadruples)
 
 TEST(ScaleBarPairing, OrientationRuleFollowsTheBarType)
 {
-    const Head head;
+    const ScaleBarPairingTestHead head;
     std::mt19937 rng(5);
-    const Pose pose = makePose(head, barPoints(vec({0, 0, 2600}), vec({1, 0, 0})), 0, rng);
+    const Pose pose = makePose(
+        head, barPoints(scaleBarPairingTestVec({0, 0, 2600}), scaleBarPairingTestVec({1, 0, 0})), 0,
+        rng);
     auto match = [&](int camera, bool reverse, double theta) {
         ScaleBarPairing::Match m;
-        m._lineParams = vec({theta, 0});
+        m._lineParams = scaleBarPairingTestVec({theta, 0});
         for (int k = 0; k < 4; ++k)
             m._idx.push_back(static_cast<unsigned int>(pose.where[camera][reverse ? 3 - k : k]));
         return m;
@@ -340,7 +356,7 @@ TEST(ScaleBarPairing, OrientationRuleFollowsTheBarType)
         {"horiz_bar", 0.3, -0.3, false, true}, {"bar_45deg", -0.3, -1.2, false, true},
     };
     for (const auto& c : cases) {
-        const sbc::ScaleBar definition = bar(c.id);
+        const sbc::ScaleBar definition = scaleBarPairingTestBar(c.id);
         OpenPairing pairing;
         pairing.setScaleBar(&definition);
         head.setUp(pairing);

@@ -29,7 +29,7 @@ using testsupport::vec;
 
 namespace {
 
-const int kError = 40000;
+const int kBaseStoredDataOldTestError = 40000;
 
 std::vector<unsigned char> encodedOld(const Old& r, BaseDataTypeOld type, unsigned char fill)
 {
@@ -38,7 +38,7 @@ std::vector<unsigned char> encodedOld(const Old& r, BaseDataTypeOld type, unsign
     return buffer;
 }
 
-std::vector<BaseDataType> itemsHeld(const Rec& r)
+std::vector<BaseDataType> baseStoredDataOldTestItemsHeld(const Rec& r)
 {
     std::vector<BaseDataType> items;
     for (int t = osc::VersionId; t < osc::TypeSz; ++t)
@@ -233,7 +233,7 @@ TEST(BaseStoredDataOldTest, VolumeAndFiltersDependOnTheVersion)
             r.getCam1FilterParams(got);
         samples::expectSameValues(got, Vector(n), "zeros");
         if (c.log) {
-            EXPECT_EQ(log.messages(kError), std::vector<std::string>{c.log}) << c.item;
+            EXPECT_EQ(log.messages(kBaseStoredDataOldTestError), std::vector<std::string>{c.log}) << c.item;
         } else {
             EXPECT_TRUE(log.events().empty()) << "buffer was read: " << c.item;
         }
@@ -539,7 +539,7 @@ TEST(BaseStoredDataOldTest, InitFromTemperatureCorrectionOnly)
     std::vector<BaseDataType> expectedItems;
     for (int t = osc::ProductHardwareId; t < osc::TypeSz; ++t)
         if (t != osc::CamGUIDs && t != osc::CamsVideoCfg) expectedItems.push_back(BaseDataType(t));
-    EXPECT_EQ(itemsHeld(r), expectedItems);
+    EXPECT_EQ(baseStoredDataOldTestItemsHeld(r), expectedItems);
 
     unsigned char product = 9;
     unsigned short hardware = 9;
@@ -655,11 +655,11 @@ TEST(BaseStoredDataOldTest, SetFromOldDateThenRigidTransformation)
     Old old = samples::fullOldRecord();
     Rec r;
     r.setFromOld(osc::LastCalibRTDateOld, &old);
-    EXPECT_TRUE(itemsHeld(r).empty());
+    EXPECT_TRUE(baseStoredDataOldTestItemsHeld(r).empty());
     r.setFromOld(osc::TemperatureCorrectionOld, &old);
-    EXPECT_EQ(itemsHeld(r), std::vector<BaseDataType>{osc::TemperatureCorrection});
+    EXPECT_EQ(baseStoredDataOldTestItemsHeld(r), std::vector<BaseDataType>{osc::TemperatureCorrection});
     r.setFromOld(osc::RigidTransfoOld, &old);
-    EXPECT_EQ(itemsHeld(r),
+    EXPECT_EQ(baseStoredDataOldTestItemsHeld(r),
               (std::vector<BaseDataType>{osc::TemperatureCorrection, osc::FactoryRigidTransfoIR,
                                          osc::UserRigidTransfoIR}));
     const osc::Date date = samples::date(25, 12, 2009, 14, 37);
@@ -699,7 +699,7 @@ TEST(BaseStoredDataOldTest, SetFromOldItemByItem)
     for (const auto& c : cases) {
         Rec r;
         r.setFromOld(c.item, &old);
-        EXPECT_EQ(itemsHeld(r), c.items) << c.item;
+        EXPECT_EQ(baseStoredDataOldTestItemsHeld(r), c.items) << c.item;
     }
     Rec r;
     r.setFromOld(osc::Cam1VisOld, &old);

@@ -14,7 +14,7 @@ namespace vis {
 
 namespace {
 
-void normalisedLine(const Matrix& matFund, const Vector& pt, Vector& line)
+void ptPairing2D2DKeepAllNormalisedLine(const Matrix& matFund, const Vector& pt, Vector& line)
 {
     if (line.getSize() != 3) line.initVector(nullptr, 3);
     line.zeroed();
@@ -51,12 +51,12 @@ void PtPairing2D2DKeepAll::setCaptors(const Vector& camParams0, const Vector& ca
 
 void PtPairing2D2DKeepAll::getEpLine(const Vector& pt, Vector& line) const
 {
-    normalisedLine(_matFund, pt, line);
+    ptPairing2D2DKeepAllNormalisedLine(_matFund, pt, line);
 }
 
 void PtPairing2D2DKeepAll::getEpLineSecond(const Vector& pt, Vector& line) const
 {
-    normalisedLine(_matFund.transpose(), pt, line);
+    ptPairing2D2DKeepAllNormalisedLine(_matFund.transpose(), pt, line);
 }
 
 double PtPairing2D2DKeepAll::dist(const Vector& line, const Vector& pt)

@@ -19,7 +19,7 @@ using testsupport::raises;
 
 namespace {
 
-struct Probe : Identifier {
+struct IdentifierTestProbe : Identifier {
     using Identifier::compare;
     using Identifier::findCandidates;
     const std::vector<std::vector<std::pair<int, int>>>& nearCouples() const
@@ -28,7 +28,7 @@ struct Probe : Identifier {
     }
 };
 
-P3 mapPoint(const MatrixTH& m, const P3& p)
+P3 identifierTestMapPoint(const MatrixTH& m, const P3& p)
 {
     P3 out;
     for (int r = 0; r < 3; ++r)
@@ -112,7 +112,7 @@ std::map<int, int> bruteForce(const std::map<int, P3>& body, const std::vector<P
     return out;
 }
 
-const MatrixTH kPose(0.4, -0.3, 0.9, 100.0, -50.0, 1600.0);
+const MatrixTH kIdentifierTestPose(0.4, -0.3, 0.9, 100.0, -50.0, 1600.0);
 
 }  // namespace
 
@@ -141,7 +141,7 @@ TEST(Tree, AddsChildrenInOrderAndReusesItsStorage)
 
 TEST(Identifier, SettingsAndRefusals)
 {
-    Probe id;
+    IdentifierTestProbe id;
     EXPECT_DOUBLE_EQ(id.getDistThreshold(), 1.0);
     EXPECT_TRUE(raises<BodyPoseError>([&] { id.setDistThreshold(-0.5); }, " DistThreshold < 0 !"));
     EXPECT_DOUBLE_EQ(id.getDistThreshold(), 1.0);
@@ -195,12 +195,14 @@ TEST(Identifier, EqualsBruteForceOnSmallRandomBodies)
         std::vector<P3> points;
         for (const auto& t : nominal) {
             if (random() % 6 == 0) continue;
-            P3 p = mapPoint(kPose, t.second);
+            P3 p = identifierTestMapPoint(kIdentifierTestPose, t.second);
             for (double& c : p) c += noise(random);
             points.push_back(p);
         }
         for (int k = extra(random); k > 0; --k) {
-            P3 p = mapPoint(kPose, {40.0 * coord(random), 40.0 * coord(random), 40.0 * coord(random)});
+            P3 p = identifierTestMapPoint(
+                kIdentifierTestPose,
+                {40.0 * coord(random), 40.0 * coord(random), 40.0 * coord(random)});
             points.push_back(p);
         }
         std::shuffle(points.begin(), points.end(), random);
@@ -228,7 +230,8 @@ TEST(Identifier, IdentifiesAmongSpuriousPointsAndToleratesAMissingTarget)
     const std::map<int, P3> nominal = {
         {1, {0, 0, 0}}, {2, {100, 0, 0}}, {3, {0, 160, 0}}, {4, {30, 40, 230}}};
     std::vector<P3> points = {{500, 500, 500}, {-700, 300, 100}};
-    for (const auto& t : nominal) points.push_back(mapPoint(kPose, t.second));
+    for (const auto& t : nominal)
+        points.push_back(identifierTestMapPoint(kIdentifierTestPose, t.second));
     points.push_back({1500, -900, 2000});
 
     Identifier id;
@@ -257,7 +260,8 @@ TEST(Identifier, RefusesAmbiguity)
     const std::map<int, P3> square = {
         {1, {0, 0, 0}}, {2, {100, 0, 0}}, {3, {100, 100, 0}}, {4, {0, 100, 0}}};
     std::vector<P3> points;
-    for (const auto& t : square) points.push_back(mapPoint(kPose, t.second));
+    for (const auto& t : square)
+        points.push_back(identifierTestMapPoint(kIdentifierTestPose, t.second));
     const std::map<int, int> none = {{1, -1}, {2, -1}, {3, -1}, {4, -1}};
     EXPECT_EQ(identify(makeBody(square), points, 1.0), none);
 
@@ -265,7 +269,8 @@ TEST(Identifier, RefusesAmbiguity)
     const std::map<int, P3> body = {
         {1, {0, 0, 0}}, {2, {100, 0, 0}}, {3, {0, 160, 0}}, {4, {30, 40, 230}}};
     points.clear();
-    for (const auto& t : body) points.push_back(mapPoint(kPose, t.second));
+    for (const auto& t : body)
+        points.push_back(identifierTestMapPoint(kIdentifierTestPose, t.second));
     P3 twin = points[1];
     twin[0] += 0.3;
     points.push_back(twin);

@@ -22,7 +22,7 @@ namespace {
 
 // Exposes the number of stored point pairs.
 template <class Base>
-struct Probe : Base {
+struct PoseComputerProbe : Base {
     std::size_t pairs() const { return this->_pMeasured->size(); }
 };
 
@@ -183,7 +183,7 @@ TYPED_TEST(PoseComputerTyped, TooFewPairsFailWithTheirCause)
 // successful computeFromMemory, and a failed one leaves them as they were.
 TYPED_TEST(PoseComputerTyped, MemoryGrowsAndRollsBack)
 {
-    Probe<TypeParam> computer;
+    PoseComputerProbe<TypeParam> computer;
     computer.setRB(makeBody(kEight));
     computer.setMemoryOn(true);
     MatrixTH pose;
@@ -259,7 +259,7 @@ TEST(BestFitPoseComputerTest, RobustPathFlagsAnOutlier)
 TEST(SimplePoseComputerTest, CopiesShareStateAndDurationIsLogged)
 {
     testsupport::LogCapture log("BodyPose");
-    Probe<SimplePoseComputer> computer;
+    PoseComputerProbe<SimplePoseComputer> computer;
     computer.setRB(makeBody(kEight));
     computer.setMemoryOn(true);
     MatrixTH pose;
@@ -268,7 +268,7 @@ TEST(SimplePoseComputerTest, CopiesShareStateAndDurationIsLogged)
     EXPECT_TRUE(log.has(0, "Entering SimplePoseComputer::compute(..., sCause=\"before\")."));
     EXPECT_TRUE(log.has(0, "Entering PoseComputer::setMemoryOn(bMemory=true)."));
     EXPECT_TRUE(log.contains("SimplePoseComputer::compute in "));
-    Probe<SimplePoseComputer> copy(computer);
+    PoseComputerProbe<SimplePoseComputer> copy(computer);
     ASSERT_TRUE(copy.computeFromMemory(pose, cause));
     EXPECT_EQ(computer.pairs(), 8u);
     copy.initPose(MatrixTH());
@@ -279,7 +279,7 @@ TEST(SimplePoseComputerTest, CopiesShareStateAndDurationIsLogged)
 // a crash; a raising compute keeps no pair.
 TYPED_TEST(PoseComputerTyped, NaNCoordinateIsHandled)
 {
-    Probe<TypeParam> computer;
+    PoseComputerProbe<TypeParam> computer;
     computer.setRB(makeBody(kEight));
     computer.setMemoryOn(true);
     auto list = frame(kEight, 8);

@@ -22,12 +22,12 @@ namespace {
 
 using Solutions = std::vector<boost::shared_ptr<RBSolution>>;
 
-struct Probe : RbPositionning {
+struct RbPositionningTestProbe : RbPositionning {
     boost::shared_ptr<RbP::RBSolPoseComputer> rough() const { return _pRoughPoseModifier; }
     boost::shared_ptr<RbP::PoseComputer> accurate() const { return _pAccuratePoseComputer; }
 };
 
-P3 mapPoint(const MatrixTH& m, const P3& p)
+P3 rbPositionningTestMapPoint(const MatrixTH& m, const P3& p)
 {
     P3 out;
     for (int r = 0; r < 3; ++r)
@@ -57,7 +57,7 @@ const std::map<int, P3> kA = {
     {1, {0, 0, 0}}, {2, {100, 0, 0}}, {3, {0, 160, 0}}, {4, {30, 40, 230}}, {5, {-70, 90, 40}}};
 const std::map<int, P3> kB = {
     {11, {0, 0, 0}}, {12, {0, 0, 150}}, {13, {90, 0, 0}}, {14, {40, 120, 20}}};
-const MatrixTH kPose(0.4, -0.3, 0.9, 100.0, -50.0, 1600.0);
+const MatrixTH kRbPositionningTestPose(0.4, -0.3, 0.9, 100.0, -50.0, 1600.0);
 
 RbPositionning configured()
 {
@@ -129,7 +129,9 @@ TEST(RbPositionning, PassesRefuseBeforeAnyChange)
 
     RbPositionning noComputer;
     noComputer.addRb(makeBody(kA));
-    for (const auto& t : kA) noComputer.addEstm3DTarget(target(mapPoint(kPose, t.second), t.first));
+    for (const auto& t : kA)
+        noComputer.addEstm3DTarget(
+            target(rbPositionningTestMapPoint(kRbPositionningTestPose, t.second), t.first));
     noComputer.roughProcess(solutions);
     EXPECT_NE(testsupport::errorMessage([&] { noComputer.accurateProcess(solutions); }).find(
                   "no pose computer defined!"),
@@ -138,14 +140,16 @@ TEST(RbPositionning, PassesRefuseBeforeAnyChange)
 
 TEST(RbPositionning, OneSolutionPerBodyAndMarksWhatItUsed)
 {
-    Probe p;
+    RbPositionningTestProbe p;
     static_cast<RbPositionning&>(p) = configured();
     p.addRb(makeBody(kB));  // not in view
     p.addRb(makeBody(kA));
     std::vector<TargetPtr> targets;
     int k = 0;
     targets.push_back(target({700, 300, 1800}, k++));
-    for (const auto& t : kA) targets.push_back(target(mapPoint(kPose, t.second), k++));
+    for (const auto& t : kA)
+        targets.push_back(
+            target(rbPositionningTestMapPoint(kRbPositionningTestPose, t.second), k++));
     targets.push_back(target({-500, 200, 1500}, k++));
     for (const auto& t : targets) p.addEstm3DTarget(t);
 
@@ -167,7 +171,7 @@ TEST(RbPositionning, OneSolutionPerBodyAndMarksWhatItUsed)
         }
     }
     // The rough pose modifier holds the pass's solutions; a copy shares it.
-    Probe copy(p);
+    RbPositionningTestProbe copy(p);
     EXPECT_EQ(copy.rough(), p.rough());
     EXPECT_EQ(copy.accurate(), p.accurate());
     EXPECT_EQ(copy.rough()->getRBSolutions(), solutions);
@@ -178,7 +182,7 @@ TEST(RbPositionning, OneSolutionPerBodyAndMarksWhatItUsed)
     EXPECT_LT(solutions[1]->getBestFitRMS(), 1e-6);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(solutions[1]->getPose().at(r, c), kPose.at(r, c), 1e-6);
+            EXPECT_NEAR(solutions[1]->getPose().at(r, c), kRbPositionningTestPose.at(r, c), 1e-6);
 
     // A pass run again on the same frame does not fail on its own marks.
     Solutions again;
@@ -209,12 +213,13 @@ TEST(RbPositionning, NoWrongIdentificationOverNoisyFramesWithSpuriousPoints)
         for (const auto* body : {&kA, &kB})
             for (const auto& t : *body) {
                 if (random() % 4 == 0) continue;
-                P3 q = mapPoint(body == &kA ? pose : poseB, t.second);
+                P3 q = rbPositionningTestMapPoint(body == &kA ? pose : poseB, t.second);
                 for (double& c : q) c += noise(random);
                 truth.push_back({t.first, target(q, k++)});
             }
         for (int s = 0; s < 6; ++s) {
-            const P3 q = mapPoint(pose, {spurious(random), spurious(random), spurious(random)});
+            const P3 q = rbPositionningTestMapPoint(
+                pose, {spurious(random), spurious(random), spurious(random)});
             truth.push_back({-1, target(q, k++)});
         }
         std::shuffle(truth.begin(), truth.end(), random);

@@ -25,17 +25,17 @@ namespace {
 
 // Exposes the protected state the tests look at.
 template <class Base>
-struct Probe : Base {
+struct ComputerProbe : Base {
     std::size_t pairs() const { return this->_pMeasured->size(); }
     int state() const { return this->_nEstimState; }
     void updateTargets() { Base::updateTargets(); }
 };
 
-struct BundleProbe : Probe<BundlePoseComputer> {
+struct BundleProbe : ComputerProbe<BundlePoseComputer> {
     const bctrl::ResectionServer& server() const { return *_pServer; }
 };
 
-struct ResectionProbe : Probe<ResectionPoseComputer> {
+struct ResectionProbe : ComputerProbe<ResectionPoseComputer> {
     std::size_t images() const { return _image0.size(); }
 };
 
@@ -51,10 +51,10 @@ Vector vec(std::initializer_list<double> values)
 const Vector kCamera = vec({1200.0, 1210.0, 640.0, 512.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
 const Vector kRigid = vec({0.0, -0.2, 0.01, -300.0, 4.0, 10.0});
 
-const std::map<int, P3> kBody = {
-    {1, {0, 0, 0}},     {2, {120, 0, 10}},   {3, {0, 90, -5}},   {4, {70, 60, 25}},
-    {5, {-50, 40, 15}}, {6, {30, -70, 0}},   {7, {-80, -30, 30}}, {8, {100, 80, -20}},
-    {9, {-20, 110, 5}}, {10, {60, -20, 40}}, {11, {-90, 70, -10}}, {12, {10, 40, -30}},
+const std::map<int, P3> kResectionBody = {
+    {1, {0, 0, 0}},      {2, {120, 0, 10}},   {3, {0, 90, -5}},     {4, {70, 60, 25}},
+    {5, {-50, 40, 15}},  {6, {30, -70, 0}},   {7, {-80, -30, 30}},  {8, {100, 80, -20}},
+    {9, {-20, 110, 5}},  {10, {60, -20, 40}}, {11, {-90, 70, -10}}, {12, {10, 40, -30}},
     {13, {-40, -90, 20}}};
 
 MatrixTH rigid() { return MatrixTH(kRigid[0], kRigid[1], kRigid[2], kRigid[3], kRigid[4], kRigid[5]); }
@@ -67,7 +67,7 @@ MatrixTH central()
 }
 
 // Truth in the central frame, in front of the head.
-const MatrixTH kTruth(0.3, -0.2, 1.1, 140.0, -40.0, 1500.0);
+const MatrixTH kResectionTruth(0.3, -0.2, 1.1, 140.0, -40.0, 1500.0);
 
 P3 mapPoint(const Matrix& m, const P3& p)
 {
@@ -86,7 +86,7 @@ P3 pixel(const P3& pc)
 // cameras (rough and current centre) plus uniform noise; `gross` moves the
 // camera-0 blob of that place by 30 pixels.
 boost::shared_ptr<Target3DList> frame(double noise = 0.0, unsigned seed = 1, int gross = -1,
-                                      const MatrixTH& truth = kTruth)
+                                      const MatrixTH& truth = kResectionTruth)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> u(-noise, noise);
@@ -94,7 +94,7 @@ boost::shared_ptr<Target3DList> frame(double noise = 0.0, unsigned seed = 1, int
     const Matrix toCam1 = rigid() * toCam0;
     boost::shared_ptr<Target3DList> list(new Target3DList);
     int place = 0;
-    for (const auto& t : kBody) {
+    for (const auto& t : kResectionBody) {
         const P3 m = mapPoint(truth, t.second);
         TargetPtr target(new ocip::Target3DHistory);
         target->x() = m[0];
@@ -124,7 +124,7 @@ boost::shared_ptr<Target3DList> frame(double noise = 0.0, unsigned seed = 1, int
 double targetGap(const MatrixTH& a, const MatrixTH& b)
 {
     double gap = 0.0;
-    for (const auto& t : kBody) {
+    for (const auto& t : kResectionBody) {
         const P3 pa = mapPoint(a, t.second), pb = mapPoint(b, t.second);
         gap = std::max(gap, std::hypot(pa[0] - pb[0], pa[1] - pb[1], pa[2] - pb[2]));
     }
@@ -134,7 +134,7 @@ double targetGap(const MatrixTH& a, const MatrixTH& b)
 template <class C>
 void setUp(C& computer)
 {
-    computer.setRB(makeBody(kBody));
+    computer.setRB(makeBody(kResectionBody));
     computer.setCamera0Params(kCamera);
     computer.setCamera1Params(kCamera);
     computer.setRigidTx(kRigid);
@@ -145,8 +145,8 @@ void setUp(C& computer)
 template <class C>
 struct ResectionTyped : ::testing::Test {
 };
-using Computers = ::testing::Types<BundleProbe, ResectionProbe>;
-TYPED_TEST_SUITE(ResectionTyped, Computers);
+using ResectionComputers = ::testing::Types<BundleProbe, ResectionProbe>;
+TYPED_TEST_SUITE(ResectionTyped, ResectionComputers);
 
 }  // namespace
 
@@ -157,7 +157,7 @@ TYPED_TEST(ResectionTyped, RecoversAKnownPoseExactlyAndUnderNoise)
     MatrixTH pose;
     std::string cause;
     ASSERT_TRUE(computer.compute(frame(), pose, cause)) << cause;
-    EXPECT_LT(targetGap(pose, kTruth), 1e-6);
+    EXPECT_LT(targetGap(pose, kResectionTruth), 1e-6);
     EXPECT_LT(computer.getRms3D(), 1e-6);
     EXPECT_EQ(computer.getNbOutliers(), 0u);
     EXPECT_EQ(computer.state(), 5);
@@ -165,8 +165,8 @@ TYPED_TEST(ResectionTyped, RecoversAKnownPoseExactlyAndUnderNoise)
     // 0.2 pixel noise at 1.5 m: about 0.2 mm across, 1 mm in depth at most.
     for (unsigned seed : {1u, 2u, 3u}) {
         ASSERT_TRUE(computer.compute(frame(0.2, seed), pose, cause)) << cause;
-        EXPECT_LT(targetGap(pose, kTruth), 2.0) << seed;
-        EXPECT_GT(targetGap(pose, kTruth), 1e-4) << seed;
+        EXPECT_LT(targetGap(pose, kResectionTruth), 2.0) << seed;
+        EXPECT_GT(targetGap(pose, kResectionTruth), 1e-4) << seed;
     }
 
     // Reused on a new pose, the computer starts from its last result.
@@ -184,7 +184,7 @@ TYPED_TEST(ResectionTyped, RefusesInOrderBeforeAnyChange)
     std::string cause;
     auto compute = [&] { computer.compute(frame(), pose, cause); };
     EXPECT_TRUE(raises<BodyPoseError>(compute, "Rigid Body not initialized!"));
-    computer.setRB(makeBody(kBody));
+    computer.setRB(makeBody(kResectionBody));
     EXPECT_TRUE(raises<BodyPoseError>(compute, "Parameters for cam 0 not initialized!"));
     computer.setCamera0Params(kCamera);
     EXPECT_TRUE(raises<BodyPoseError>(compute, "Parameters for cam 1 not initialized!"));
@@ -209,12 +209,12 @@ TYPED_TEST(ResectionTyped, MemoryEstimatesOverEveryFrameAndRollsBackAFailure)
     std::string cause;
     auto list = frame(0.2, 1);
     ASSERT_TRUE(computer.compute(list, pose, cause)) << cause;
-    EXPECT_EQ(computer.pairs(), kBody.size());
+    EXPECT_EQ(computer.pairs(), kResectionBody.size());
     // The next frame arrives in the shared target list.
     *list = *frame(0.2, 2);
     ASSERT_TRUE(computer.computeFromMemory(pose, cause)) << cause;
-    EXPECT_EQ(computer.pairs(), 2 * kBody.size());
-    EXPECT_LT(targetGap(pose, kTruth), 2.0);
+    EXPECT_EQ(computer.pairs(), 2 * kResectionBody.size());
+    EXPECT_LT(targetGap(pose, kResectionTruth), 2.0);
 }
 
 TEST(BundlePoseComputer, NamesPointsByFrameAndPlaceAndKeepsEveryFrame)
@@ -235,7 +235,7 @@ TEST(BundlePoseComputer, NamesPointsByFrameAndPlaceAndKeepsEveryFrame)
     ASSERT_TRUE(computer.compute(list, pose, cause)) << cause;
     EXPECT_LT(computer.getRms2D(), 0.5);
     ASSERT_TRUE(computer.computeFromMemory(pose, cause)) << cause;
-    EXPECT_EQ(computer.pairs(), 2 * (kBody.size() - 1));
+    EXPECT_EQ(computer.pairs(), 2 * (kResectionBody.size() - 1));
 
     std::set<std::string> names[2];
     bdl::ParamsColl observations;
@@ -247,7 +247,7 @@ TEST(BundlePoseComputer, NamesPointsByFrameAndPlaceAndKeepsEveryFrame)
     }
     std::set<std::string> expected;
     for (int f = 0; f < 2; ++f)
-        for (std::size_t i = 0; i < kBody.size(); ++i)
+        for (std::size_t i = 0; i < kResectionBody.size(); ++i)
             if (i != 4) expected.insert("RBTarget_" + std::to_string(f) + "_" + std::to_string(i));
     EXPECT_EQ(names[0], expected);
     EXPECT_EQ(names[1], expected);
@@ -256,7 +256,7 @@ TEST(BundlePoseComputer, NamesPointsByFrameAndPlaceAndKeepsEveryFrame)
     ASSERT_TRUE(computer.compute(frame(), pose, cause)) << cause;
     observations.clear();
     computer.server().getContainer().getParamsColl("ObsPoint3D", observations);
-    EXPECT_EQ(observations.size(), 2 * kBody.size());
+    EXPECT_EQ(observations.size(), 2 * kResectionBody.size());
 }
 
 TEST(BundlePoseComputer, UpdateTargetsMarksBothBlobsOfAnOutlier)
@@ -267,7 +267,7 @@ TEST(BundlePoseComputer, UpdateTargetsMarksBothBlobsOfAnOutlier)
     std::string cause;
     auto list = frame(0.05, 3, 12);
     ASSERT_TRUE(computer.compute(list, pose, cause)) << cause;
-    EXPECT_LT(targetGap(pose, kTruth), 2.0);
+    EXPECT_LT(targetGap(pose, kResectionTruth), 2.0);
     ASSERT_GE(computer.getNbOutliers(), 1u);
     computer.updateTargets();
     for (std::size_t i = 0; i < list->size(); ++i)
@@ -287,7 +287,7 @@ TEST(ResectionPoseComputer, FailuresAreCausesNotErrors)
     MatrixTH pose;
     std::string cause;
 
-    boost::shared_ptr<Target3DList> none(new Target3DList(kBody.size()));
+    boost::shared_ptr<Target3DList> none(new Target3DList(kResectionBody.size()));
     EXPECT_FALSE(computer.compute(none, pose, cause));
     EXPECT_EQ(cause, "No Blob");
     EXPECT_EQ(computer.state(), 3);
@@ -307,12 +307,12 @@ TEST(ResectionPoseComputer, FailuresAreCausesNotErrors)
     cause.clear();
     EXPECT_FALSE(computer.computeFromMemory(pose, cause));
     EXPECT_EQ(cause, "Robust estimation failed");
-    EXPECT_EQ(computer.pairs(), kBody.size());
-    EXPECT_EQ(computer.images(), kBody.size());
+    EXPECT_EQ(computer.pairs(), kResectionBody.size());
+    EXPECT_EQ(computer.images(), kResectionBody.size());
     computer.setCamera1Params(kCamera);
     ASSERT_TRUE(computer.computeFromMemory(pose, cause)) << cause;
-    EXPECT_EQ(computer.images(), 2 * kBody.size());
-    EXPECT_LT(targetGap(pose, kTruth), 1e-6);
+    EXPECT_EQ(computer.images(), 2 * kResectionBody.size());
+    EXPECT_LT(targetGap(pose, kResectionTruth), 1e-6);
 }
 
 TEST(ResectionPoseComputer, CopiesShareTheParameters)

@@ -14,7 +14,7 @@ namespace {
 using testsupport::raises;
 using PFE = rbL::PoseFinderError;
 
-class Probe : public rbL::PoseFinder {
+class PoseFinderCorrectionTestProbe : public rbL::PoseFinder {
 public:
     using PoseFinder::compensateTargets;
     using PoseFinder::initvPoint2DWithGauss;
@@ -72,7 +72,7 @@ boost::shared_ptr<rc::ResidualCorrection> residual(bool on)
 
 TEST(PoseFinderCorrections, Settings)
 {
-    Probe pf;
+    PoseFinderCorrectionTestProbe pf;
     EXPECT_TRUE(raises<PFE>([&] { pf.setDistoCorrection(nullptr); },
                             "invalid disto correction pointer in function 'setDistoCorrection'"));
     EXPECT_TRUE(raises<PFE>([&] { pf.setCameraCompensation(2, {}, {}); }, "Id Camera is not valid!"));
@@ -104,7 +104,7 @@ TEST(PoseFinderCorrections, CorrectedPointsWithoutGauss)
 {
     Frame f;
     for (bool residualOn : {false, true}) {
-        Probe pf;
+        PoseFinderCorrectionTestProbe pf;
         pf.setStatusGaussModel(false);
         const auto t = temperature();
         const auto r = residual(residualOn);
@@ -145,7 +145,7 @@ TEST(PoseFinderCorrections, CorrectedPointsWithoutGauss)
 TEST(PoseFinderCorrections, CorrectedPointsFollowSubPixelIndices)
 {
     Frame f;
-    Probe pf;
+    PoseFinderCorrectionTestProbe pf;
     pf.setImages(&f.i0, &f.i1);
     pf.initvPoint2DWithGauss();
     const unsigned int n0 = pf.getNbValidTargetsGauss(0);

@@ -15,7 +15,7 @@ using testsupport::raises;
 using Body = boost::shared_ptr<Rb::Stiffset>;
 
 // Opens the stage flags and a few members to the tests.
-class Probe : public rbL::PoseFinder {
+class PoseFinderFrameTestProbe : public rbL::PoseFinder {
 public:
     using PoseFinder::_mRigidBodies;
     using PoseFinder::_pDistoCorrection;
@@ -66,7 +66,7 @@ Vector values(int n, double first)
 
 TEST(PoseFinderFrame, FreshObjectAnswersDefaults)
 {
-    Probe pf;
+    PoseFinderFrameTestProbe pf;
     EXPECT_EQ(pf.flags(), "00 00 00 0000 0 0000");
     EXPECT_FALSE(pf.isIdentificationDone());
     Vector stereo;
@@ -85,19 +85,25 @@ TEST(PoseFinderFrame, SettersClearTheirFlags)
     IImage a(ISize(64, 48), IDataType::UChar), b(ISize(32, 16), IDataType::UChar);
     struct Case {
         const char* name;
-        std::function<void(Probe&)> call;
+        std::function<void(PoseFinderFrameTestProbe&)> call;
         const char* flags;
     } cases[] = {
-        {"setImages", [&](Probe& p) { p.setImages(&a, &b); }, "01 01 00 0111 0 0001"},
-        {"resetDetection", [](Probe& p) { p.resetDetection(); }, "00 00 00 0111 0 0001"},
-        {"setCameraParams", [](Probe& p) { p.setCameraParams(1, values(10, 1.0)); },
+        {"setImages", [&](PoseFinderFrameTestProbe& p) { p.setImages(&a, &b); },
+         "01 01 00 0111 0 0001"},
+        {"resetDetection", [](PoseFinderFrameTestProbe& p) { p.resetDetection(); },
+         "00 00 00 0111 0 0001"},
+        {"setCameraParams",
+         [](PoseFinderFrameTestProbe& p) { p.setCameraParams(1, values(10, 1.0)); },
          "11 11 11 0111 0 0001"},
-        {"setCamerasRigidTransform", [](Probe& p) { p.setCamerasRigidTransform(values(6, 0.0)); },
+        {"setCamerasRigidTransform",
+         [](PoseFinderFrameTestProbe& p) { p.setCamerasRigidTransform(values(6, 0.0)); },
          "11 11 11 0111 0 0001"},
-        {"setRigidBodies", [](Probe& p) { p.setRigidBodies({body("a", 3)}, {}); },
+        {"setRigidBodies",
+         [](PoseFinderFrameTestProbe& p) { p.setRigidBodies({body("a", 3)}, {}); },
          "11 11 11 1111 1 0001"},
-        {"clearRigidBodies", [](Probe& p) { p.clearRigidBodies(); }, "11 11 11 1111 1 0001"},
-        {"isIdentificationDone", [](Probe& p) { p.isIdentificationDone(); },
+        {"clearRigidBodies", [](PoseFinderFrameTestProbe& p) { p.clearRigidBodies(); },
+         "11 11 11 1111 1 0001"},
+        {"isIdentificationDone", [](PoseFinderFrameTestProbe& p) { p.isIdentificationDone(); },
          "11 11 11 1111 1 1111"},
         {"setPairing2DThreshold", [](Probe& p) { p.setPairing2DThreshold(0.5); },
          "11 11 11 0111 0 0001"},
@@ -117,7 +123,7 @@ TEST(PoseFinderFrame, SettersClearTheirFlags)
          "11 11 11 1111 1 1111"},
     };
     for (const auto& c : cases) {
-        Probe p;
+        PoseFinderFrameTestProbe p;
         p.allDone();
         c.call(p);
         EXPECT_EQ(p.flags(), c.flags) << c.name;
@@ -127,7 +133,7 @@ TEST(PoseFinderFrame, SettersClearTheirFlags)
 TEST(PoseFinderFrame, SetImagesTakesSizesAndKeepsTheCorner)
 {
     IImage a(ISize(64, 48), IDataType::UChar), b(ISize(32, 16), IDataType::UChar);
-    Probe pf;
+    PoseFinderFrameTestProbe pf;
     pf._xUpperLeft[0] = 5;
     pf.setImages(&a, &b);
     EXPECT_EQ(pf._xLowerRight[0], 64);
@@ -142,7 +148,7 @@ TEST(PoseFinderFrame, SetImagesTakesSizesAndKeepsTheCorner)
 
 TEST(PoseFinderFrame, CalibrationChecksAndCopies)
 {
-    Probe pf;
+    PoseFinderFrameTestProbe pf;
     EXPECT_TRUE(raises<rbL::PoseFinderError>([&] { pf.setCameraParams(2, values(10, 0.0)); },
                                              "Id Camera is not valid!"));
     EXPECT_TRUE(raises<rbL::PoseFinderError>([&] { pf.setCameraParams(0, values(9, 0.0)); },
@@ -166,7 +172,7 @@ TEST(PoseFinderFrame, CameraParamsGoThroughTheDistortionModel)
 {
     smd::DistoCorrection disto;
     disto.setParams(values(10, 100.0), values(10, 200.0));
-    Probe pf;
+    PoseFinderFrameTestProbe pf;
     pf._pDistoCorrection = &disto;
     Vector cam = values(10, 0.0);
     cam[2] = 640.5;
@@ -182,7 +188,7 @@ TEST(PoseFinderFrame, CameraParamsGoThroughTheDistortionModel)
 
 TEST(PoseFinderFrame, RigidBodySet)
 {
-    Probe pf;
+    PoseFinderFrameTestProbe pf;
     const std::vector<Body> three = {body("a", 3), body("b", 4), body("c", 5)};
     EXPECT_TRUE(raises<rbL::PoseFinderError>([&] { pf.setRigidBodies({}, {}); },
                                              " RigidBodies vector is empty !"));
@@ -231,7 +237,7 @@ TEST(PoseFinderFrame, TraceLines)
 {
     testsupport::LogCapture log("PoseFinder");
     {
-        Probe pf;
+        PoseFinderFrameTestProbe pf;
         pf.setCameraParams(1, values(10, 0.0));
         pf.setCamerasRigidTransform(values(6, 0.5));
         pf.setRigidBodies({body("a", 3)}, {});
@@ -252,7 +258,7 @@ namespace {
 // Calibration is copied, not shared with the caller's vectors.
 TEST(PoseFinderFrame, CalibrationIsCopied)
 {
-    Probe pf;
+    PoseFinderFrameTestProbe pf;
     Vector cam = values(10, 1.0), stereo = values(6, 0.0);
     pf.setCameraParams(0, cam);
     pf.setCamerasRigidTransform(stereo);

@@ -11,7 +11,7 @@ namespace {
 using testsupport::raises;
 using PFE = rbL::PoseFinderError;
 
-class Probe : public rbL::PoseFinder {
+class PoseFinderSubPixelTestProbe : public rbL::PoseFinder {
 public:
     using PoseFinder::fromRoughToSubPixel;
     using PoseFinder::fromSubPixelToRough;
@@ -39,7 +39,7 @@ TEST(PoseFinderSubPixel, ModelsRefineBlobCentres)
     for (int model : {0, 1, 2}) {
         Spots s0, s1;
         for (int k = 0; k < 3; ++k) s0.spot(xs[k], ys[k]);
-        Probe pf;
+        PoseFinderSubPixelTestProbe pf;
         pf.setImages(s0.done(), s1.done());
         pf.setGaussModel(model);
         EXPECT_EQ(pf.isStdGaussModel(), model == 0);
@@ -63,7 +63,7 @@ TEST(PoseFinderSubPixel, ModelsRefineBlobCentres)
 
 TEST(PoseFinderSubPixel, ChecksAndSettings)
 {
-    Probe pf;
+    PoseFinderSubPixelTestProbe pf;
     EXPECT_TRUE(raises<Error>([&] { pf.setGaussModel(3); },
                               "PoseFinder::setGaussModel( 3 ) incorrect value"));
     EXPECT_TRUE(raises<Error>([&] { pf.setGaussModel(-1); },
@@ -104,7 +104,7 @@ TEST(PoseFinderSubPixel, FailedBlobHasNoSubPixelIndex)
     s0.spot(20.3, 20.2);
     s0.spot(0.6, 30.5);  // on the image border: no fit
     s0.spot(95.45, 40.35);
-    Probe pf;
+    PoseFinderSubPixelTestProbe pf;
     pf.setGaussModel(0);
     pf.setImages(s0.done(), s1.done());
     const unsigned int blobs = pf.getNbBlobs(0);

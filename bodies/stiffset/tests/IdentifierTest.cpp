@@ -21,8 +21,10 @@ using Bodies = std::vector<boost::shared_ptr<Stiffset>>;
 using Solutions = std::vector<std::vector<int>>;
 
 // Targets get the ids 10, 20, 30, ... in the order of the points.
-boost::shared_ptr<Stiffset> makeBody(const std::string& id, const std::vector<Point>& points,
-                                     unsigned nbMin = 3, const std::list<int>& toDetect = {})
+boost::shared_ptr<Stiffset> identifierTestMakeBody(const std::string& id,
+                                                   const std::vector<Point>& points,
+                                                   unsigned nbMin = 3,
+                                                   const std::list<int>& toDetect = {})
 {
     boost::shared_ptr<Stiffset> body(new Stiffset(id));
     for (std::size_t k = 0; k < points.size(); ++k)
@@ -32,7 +34,7 @@ boost::shared_ptr<Stiffset> makeBody(const std::string& id, const std::vector<Po
     return body;
 }
 
-std::vector<double*> pointers(std::vector<Point>& points)
+std::vector<double*> identifierTestPointers(std::vector<Point>& points)
 {
     std::vector<double*> p;
     for (auto& point : points) p.push_back(point.data());
@@ -45,7 +47,7 @@ Solutions identify(Bodies bodies, std::vector<Point> points, double threshold = 
     Identifier identifier;
     identifier.setDistThreshold(threshold);
     identifier.initFromNominalTargets(&bodies);
-    identifier.initFromEstmTargets(pointers(points));
+    identifier.initFromEstmTargets(identifierTestPointers(points));
     identifier.doIt();
     Solutions solutions;
     identifier.getIdentifiedTargets(body, solutions);
@@ -106,14 +108,15 @@ const std::vector<Point> kScalene = {{0, 0, 0}, {40, 0, 0}, {10, 22, 0}};
 
 TEST(DistanceIdentifier, ScaleneTriangleHasOneSolutionInAnyOrder)
 {
-    EXPECT_EQ(identify({makeBody("T", kScalene)}, kScalene), (Solutions{{0, 1, 2}}));
-    EXPECT_EQ(identify({makeBody("T", kScalene)}, {kScalene[2], kScalene[0], kScalene[1]}),
-              (Solutions{{1, 2, 0}}));
+    EXPECT_EQ(identify({identifierTestMakeBody("T", kScalene)}, kScalene), (Solutions{{0, 1, 2}}));
+    EXPECT_EQ(
+        identify({identifierTestMakeBody("T", kScalene)}, {kScalene[2], kScalene[0], kScalene[1]}),
+        (Solutions{{1, 2, 0}}));
 
     Identifier identifier;
-    Bodies bodies{makeBody("T", kScalene)};
+    Bodies bodies{identifierTestMakeBody("T", kScalene)};
     std::vector<Point> points = {kScalene[1], kScalene[2], kScalene[0]};
-    identifier.initFromEstmTargets(pointers(points));
+    identifier.initFromEstmTargets(identifierTestPointers(points));
     identifier.initFromNominalTargets(&bodies);
     identifier.doIt();
     std::map<int, int> couples;
@@ -129,23 +132,27 @@ TEST(DistanceIdentifier, ScaleneTriangleHasOneSolutionInAnyOrder)
 TEST(DistanceIdentifier, SymmetricTrianglesGiveEveryPermutationInDepthFirstOrder)
 {
     const std::vector<Point> equilateral = {{0, 0, 0}, {20, 0, 0}, {10, 10 * std::sqrt(3.0), 0}};
-    EXPECT_EQ(identify({makeBody("E", equilateral)}, equilateral),
+    EXPECT_EQ(identify({identifierTestMakeBody("E", equilateral)}, equilateral),
               (Solutions{{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}}));
     const std::vector<Point> isosceles = {{0, 0, 0}, {30, 0, 0}, {15, 40, 0}};
     // Targets 1 and 2 are each 42.72 from target 3: they may swap.
-    EXPECT_EQ(identify({makeBody("I", isosceles)}, isosceles), (Solutions{{0, 1, 2}, {1, 0, 2}}));
+    EXPECT_EQ(identify({identifierTestMakeBody("I", isosceles)}, isosceles),
+              (Solutions{{0, 1, 2}, {1, 0, 2}}));
 }
 
 TEST(DistanceIdentifier, ToleranceBoundsAreIncluded)
 {
     // Sides 3, 4, 5; the estimated 0-1 side is 3 + 0.25 exactly.
     const std::vector<Point> nominal = {{0, 0, 0}, {3, 0, 0}, {0, 4, 0}};
-    EXPECT_EQ(identify({makeBody("R", nominal)}, {{0, 0, 0}, {3.25, 0, 0}, {0, 4, 0}}, 0.25),
+    EXPECT_EQ(identify({identifierTestMakeBody("R", nominal)}, {{0, 0, 0}, {3.25, 0, 0}, {0, 4, 0}},
+                       0.25),
               (Solutions{{0, 1, 2}}));
-    EXPECT_TRUE(identify({makeBody("R", nominal)}, {{0, 0, 0}, {3.2500001, 0, 0}, {0, 4, 0}}, 0.25)
+    EXPECT_TRUE(identify({identifierTestMakeBody("R", nominal)},
+                         {{0, 0, 0}, {3.2500001, 0, 0}, {0, 4, 0}}, 0.25)
                     .empty());
     // Threshold 0: exact distances only.
-    EXPECT_EQ(identify({makeBody("R", nominal)}, nominal, 0.0), (Solutions{{0, 1, 2}}));
+    EXPECT_EQ(identify({identifierTestMakeBody("R", nominal)}, nominal, 0.0),
+              (Solutions{{0, 1, 2}}));
 }
 
 TEST(DistanceIdentifier, HiddenTargetsAndMinimum)
@@ -153,20 +160,22 @@ TEST(DistanceIdentifier, HiddenTargetsAndMinimum)
     const std::vector<Point> body = {{0, 0, 0}, {50, 0, 0}, {10, 38, 0}, {7, 6, 10}};
     // Target 20 hidden, a far point added.
     const std::vector<Point> seen = {body[3], {500, 500, 500}, body[0], body[2]};
-    EXPECT_EQ(identify({makeBody("H", body, 3)}, seen), (Solutions{{2, -1, 3, 0}}));
-    EXPECT_TRUE(identify({makeBody("H", body, 4)}, seen).empty());
+    EXPECT_EQ(identify({identifierTestMakeBody("H", body, 3)}, seen), (Solutions{{2, -1, 3, 0}}));
+    EXPECT_TRUE(identify({identifierTestMakeBody("H", body, 4)}, seen).empty());
     // A hidden target that must be detected: no solution; a seen one: never -1.
-    EXPECT_TRUE(identify({makeBody("H", body, 3, {20})}, seen).empty());
-    EXPECT_EQ(identify({makeBody("H", body, 3, {40})}, seen), (Solutions{{2, -1, 3, 0}}));
+    EXPECT_TRUE(identify({identifierTestMakeBody("H", body, 3, {20})}, seen).empty());
+    EXPECT_EQ(identify({identifierTestMakeBody("H", body, 3, {40})}, seen),
+              (Solutions{{2, -1, 3, 0}}));
     // All four seen: the full solution only.
-    EXPECT_EQ(identify({makeBody("H", body, 3)}, {body[0], body[1], body[2], body[3]}),
-              (Solutions{{0, 1, 2, 3}}));
+    EXPECT_EQ(
+        identify({identifierTestMakeBody("H", body, 3)}, {body[0], body[1], body[2], body[3]}),
+        (Solutions{{0, 1, 2, 3}}));
 
     Identifier identifier;
-    Bodies bodies{makeBody("H", body, 4)};
+    Bodies bodies{identifierTestMakeBody("H", body, 4)};
     std::vector<Point> points = seen;
     identifier.initFromNominalTargets(&bodies);
-    identifier.initFromEstmTargets(pointers(points));
+    identifier.initFromEstmTargets(identifierTestPointers(points));
     identifier.doIt();
     std::vector<std::map<int, int>> maps;
     identifier.getIdentifiedCouples(0, maps);
@@ -206,8 +215,9 @@ TEST(DistanceIdentifier, SolutionsEqualBruteForceEnumeration)
         }
         const double threshold = 1.5;
         const Solutions expected = bruteForce(nominal, estimated, threshold, nbMin, mustDetect);
-        EXPECT_EQ(identify({makeBody("B", nominal, nbMin, toDetect)}, estimated, threshold),
-                  expected);
+        EXPECT_EQ(
+            identify({identifierTestMakeBody("B", nominal, nbMin, toDetect)}, estimated, threshold),
+            expected);
         withSolutions += !expected.empty();
         withSeveral += expected.size() > 1;
     }
@@ -224,7 +234,7 @@ TEST(DistanceIdentifier, SeveralBodiesAreIdentifiedIndependently)
     for (auto& p : seen) p[0] += 300;
     std::vector<Point> points = {seen[2], kScalene[0], seen[0], kScalene[1],
                                  seen[1], kScalene[2], seen[3]};
-    Bodies bodies{makeBody("A", kScalene), makeBody("B", other, 4)};
+    Bodies bodies{identifierTestMakeBody("A", kScalene), identifierTestMakeBody("B", other, 4)};
     EXPECT_EQ(identify(bodies, points, 1.0, 0), (Solutions{{1, 3, 5}}));
     EXPECT_EQ(identify(bodies, points, 1.0, 1), (Solutions{{2, 4, 0, 6}}));
 }
@@ -245,27 +255,30 @@ TEST(DistanceIdentifier, RefusalsAndGetterChecks)
     EXPECT_TRUE(raises<IdentifierError>([&] { identifier.initFromNominalTargets(nullptr); },
                                         " Nominal database empty!"));
     std::vector<Point> two = {{0, 0, 0}, {1, 0, 0}};
-    EXPECT_TRUE(raises<IdentifierError>([&] { identifier.initFromEstmTargets(pointers(two)); },
-                                        " Detected targets database empty!"));
+    EXPECT_TRUE(raises<IdentifierError>(
+        [&] { identifier.initFromEstmTargets(identifierTestPointers(two)); },
+        " Detected targets database empty!"));
     // Refused before anything is allocated: 16-bit node values hold at most 32768.
     std::vector<Point> many(32769, Point{0, 0, 0});
-    EXPECT_TRUE(raises<IdentifierError>([&] { identifier.initFromEstmTargets(pointers(many)); },
-                                        " Too many detected targets (more than 32768)!"));
+    EXPECT_TRUE(raises<IdentifierError>(
+        [&] { identifier.initFromEstmTargets(identifierTestPointers(many)); },
+        " Too many detected targets (more than 32768)!"));
 
-    Bodies good{makeBody("A", kScalene)};
+    Bodies good{identifierTestMakeBody("A", kScalene)};
     identifier.initFromNominalTargets(&good);
     std::vector<Point> points = kScalene;
-    identifier.initFromEstmTargets(pointers(points));
+    identifier.initFromEstmTargets(identifierTestPointers(points));
     identifier.doIt();
     ASSERT_EQ(identifier.getNbSolutions(0), 1u);
 
     // A refused load leaves no body loaded, not the ones before the failing one.
-    Bodies twice{makeBody("A", kScalene), makeBody("A", kScalene)};
+    Bodies twice{identifierTestMakeBody("A", kScalene), identifierTestMakeBody("A", kScalene)};
     EXPECT_TRUE(raises<IdentifierError>([&] { identifier.initFromNominalTargets(&twice); },
                                         "Id Rigid Body is not unique!"));
     EXPECT_TRUE(
         raises<IdentifierError>([&] { identifier.getNbSolutions(0); }, "0 wrong rigid body id.!"));
-    Bodies small{makeBody("A", kScalene), makeBody("B", {{0, 0, 0}, {1, 0, 0}}, 3)};
+    Bodies small{identifierTestMakeBody("A", kScalene),
+                 identifierTestMakeBody("B", {{0, 0, 0}, {1, 0, 0}}, 3)};
     EXPECT_TRUE(raises<IdentifierError>([&] { identifier.initFromNominalTargets(&small); },
                                         " Less than 3 nominal targets!"));
     identifier.doIt();  // nothing loaded: nothing to do
@@ -296,7 +309,7 @@ TEST(DistanceIdentifier, RefusalsAndGetterChecks)
 
     // A point not in the solution names no target.
     std::vector<Point> more = {kScalene[0], kScalene[1], kScalene[2], {900, 0, 0}};
-    identifier.initFromEstmTargets(pointers(more));
+    identifier.initFromEstmTargets(identifierTestPointers(more));
     identifier.doIt();
     EXPECT_EQ(identifier.getCorrespNominTarget(0, 0, 3), -1);
     identifier.getCorrespNominTarget(0, 3, out);
@@ -321,12 +334,12 @@ TEST(DistanceIdentifier, AngleCheckKeepsOnlyAgreeingSolutions)
     const double a[3] = {1, 0, 0}, b[3] = {0, 0, 0}, c[3] = {0, 2, 0};
     EXPECT_NEAR(identifier.computeAngle(a, b, c), 90.0, 1e-12);
     const std::vector<Point> isosceles = {{0, 0, 0}, {30, 0, 0}, {15, 40, 0}};
-    Bodies bodies{makeBody("I", isosceles)};
+    Bodies bodies{identifierTestMakeBody("I", isosceles)};
     std::vector<Point> points = {{0, 0, 0}, {30.9, 0, 0}, {15, 40, 0}};
     identifier.setDistThreshold(1.0);
     identifier.setAngleThreshold(2.0);
     identifier.initFromNominalTargets(&bodies);
-    identifier.initFromEstmTargets(pointers(points));
+    identifier.initFromEstmTargets(identifierTestPointers(points));
     identifier.doIt();
     ASSERT_EQ(identifier.getNbSolutions(0), 2u);
     identifier.checkAngles();

@@ -15,14 +15,14 @@ using Rb::Stiffset;
 using testsupport::raises;
 using testsupport::vec;
 
-std::list<int> idsOf(const Stiffset& body)
+std::list<int> stiffsetTestIdsOf(const Stiffset& body)
 {
     std::list<int> ids;
     body.getTargetsList(ids);
     return ids;
 }
 
-std::list<int> toDetect(const Stiffset& body)
+std::list<int> stiffsetTestToDetect(const Stiffset& body)
 {
     std::list<int> ids;
     body.getListTargetsToDetect(ids);
@@ -30,7 +30,7 @@ std::list<int> toDetect(const Stiffset& body)
 }
 
 // Opens the protected helpers.
-class OpenStiffset : public Stiffset {
+class OpenStiffsetModel : public Stiffset {
 public:
     using Stiffset::computePointLineDistance;
     using Stiffset::pack;
@@ -62,7 +62,7 @@ TEST(StiffsetModel, InsertionKeepsIdsInOrderAndRefusesDuplicates)
     body.insertTarget(5, 1, 2, 3);
     body.insertTarget(2, 4, 5, 6, 0, 0, 1);
     body.insertTarget(9, 7, 8, 9, 0, 1, 0, 120);
-    EXPECT_EQ(idsOf(body), (std::list<int>{2, 5, 9}));
+    EXPECT_EQ(stiffsetTestIdsOf(body), (std::list<int>{2, 5, 9}));
     EXPECT_EQ(body.getNbTargets(), 3);
 
     const auto insertAgain = [&] { body.insertTarget(2, 0, 0, 0); };
@@ -179,18 +179,18 @@ TEST(StiffsetModel, TargetsToDetectRaiseTheMinimumAndRefusalsKeepTheOldList)
             body.setListTargetsToDetect({3, 4, 99});
         },
         "99 wrong target id.!"));
-    EXPECT_EQ(toDetect(body), (std::list<int>{1, 2}));
+    EXPECT_EQ(stiffsetTestToDetect(body), (std::list<int>{1, 2}));
 
     body.setListTargetsToDetect({5, 4, 3, 2, 1});
     EXPECT_EQ(body.getNbMinTargets(), 5u);
-    EXPECT_EQ(toDetect(body), (std::list<int>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(stiffsetTestToDetect(body), (std::list<int>{5, 4, 3, 2, 1}));
     body.setListTargetsToDetect({});
-    EXPECT_TRUE(toDetect(body).empty());
+    EXPECT_TRUE(stiffsetTestToDetect(body).empty());
     EXPECT_EQ(body.getNbMinTargets(), 5u);
 
     body.setListTargetsToDetect({2, 4});
     body.clearTarget(2);
-    EXPECT_EQ(toDetect(body), (std::list<int>{4}));
+    EXPECT_EQ(stiffsetTestToDetect(body), (std::list<int>{4}));
 }
 
 TEST(StiffsetModel, RenameMovesTheTargetAndItsPlaceToDetect)
@@ -202,11 +202,11 @@ TEST(StiffsetModel, RenameMovesTheTargetAndItsPlaceToDetect)
     body.insertTarget(7, 0, 0, 0);
     body.setListTargetsToDetect({4, 7});
     EXPECT_TRUE(raises<StiffsetError>([&] { body.renameTarget(4, 6); }, "6 exist!"));
-    EXPECT_EQ(idsOf(body), (std::list<int>{4, 6, 7}));
+    EXPECT_EQ(stiffsetTestIdsOf(body), (std::list<int>{4, 6, 7}));
 
     body.renameTarget(4, 10);
-    EXPECT_EQ(idsOf(body), (std::list<int>{6, 7, 10}));
-    EXPECT_EQ(toDetect(body), (std::list<int>{7, 10}));
+    EXPECT_EQ(stiffsetTestIdsOf(body), (std::list<int>{6, 7, 10}));
+    EXPECT_EQ(stiffsetTestToDetect(body), (std::list<int>{7, 10}));
     double x, y, z, i, j, k, a;
     body.getTarget(10, x, y, z, i, j, k, a);
     EXPECT_EQ(vec({x, y, z, i, j, k, a}), vec({1, 2, 3, 0, 0, 1, 45}));
@@ -224,8 +224,8 @@ TEST(StiffsetModel, ClearTargetsKeepsIdAndSettingsButResetsSizeAndMinimum)
     body.setTargetsType(Stiffset::TargetTypeUnknown);
     body.clearTargets();
     EXPECT_EQ(body.getNbTargets(), 0);
-    EXPECT_TRUE(idsOf(body).empty());
-    EXPECT_TRUE(toDetect(body).empty());
+    EXPECT_TRUE(stiffsetTestIdsOf(body).empty());
+    EXPECT_TRUE(stiffsetTestToDetect(body).empty());
     EXPECT_EQ(body.getId(), "B");
     EXPECT_EQ(body.getBestFitRmsThreshold(), 0.7);
     EXPECT_EQ(body.getDefaultTargetsSize(), 6.0);
@@ -258,8 +258,8 @@ TEST(StiffsetModel, CopyIsDeepAndComplete)
     original.reset();
     for (Stiffset* body : {&copy, &assigned}) {
         EXPECT_EQ(body->getId(), "C");
-        EXPECT_EQ(idsOf(*body), (std::list<int>{1, 3}));
-        EXPECT_EQ(toDetect(*body), (std::list<int>{3}));
+        EXPECT_EQ(stiffsetTestIdsOf(*body), (std::list<int>{1, 3}));
+        EXPECT_EQ(stiffsetTestToDetect(*body), (std::list<int>{3}));
         EXPECT_EQ(body->getFilename(), "c.rb");
         EXPECT_TRUE(body->isPoseValid());
         EXPECT_EQ(body->getNbMinTargets(), 4u);
@@ -274,7 +274,7 @@ TEST(StiffsetModel, CopyIsDeepAndComplete)
 
 TEST(StiffsetModel, PackCompactsTheSlotsAndKeepsEveryTarget)
 {
-    OpenStiffset body;
+    OpenStiffsetModel body;
     for (int id = 1; id <= 6; ++id) body.insertTarget(id, id, 10 * id, 0, 0, 0, 1, id * 10.0);
     for (int id = 1; id <= 6; ++id) body.setTargetSize(id, id);
     body.clearTarget(2);
@@ -293,7 +293,7 @@ TEST(StiffsetModel, PackCompactsTheSlotsAndKeepsEveryTarget)
 
 TEST(StiffsetModel, PointLineDistanceIsTheClosedForm)
 {
-    const OpenStiffset body;
+    const OpenStiffsetModel body;
     // Line along x through (0, 0, 5): the point (3, 4, 5) lies 4 away.
     EXPECT_DOUBLE_EQ(body.computePointLineDistance(vec({3, 4, 5}), vec({0, 0, 5}), vec({1, 0, 5})),
                      4.0);

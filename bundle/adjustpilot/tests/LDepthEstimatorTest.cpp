@@ -15,14 +15,15 @@ using aptest::expectError;
 
 namespace {
 
-struct Scene {
+struct LDepthEstimatorScene {
     std::vector<Vector> pt2D, pt3D, camPts;
 };
 
 // Points seen by camera 0 (camToView identity) or by the other camera.
-Scene scene(unsigned int n, const MatrixTH& pose, const MatrixTH& camToView = MatrixTH())
+LDepthEstimatorScene scene(unsigned int n, const MatrixTH& pose,
+                           const MatrixTH& camToView = MatrixTH())
 {
-    Scene s;
+    LDepthEstimatorScene s;
     s.pt3D = aptest::objectPoints(n);
     for (const Vector& p : s.pt3D) {
         const Vector pc = apply(pose, p);
@@ -61,7 +62,7 @@ TEST(LDepthEstimator, RecoversDepthsAndPoseFromExactPoints)
 {
     for (unsigned int n : {4u, 6u, 10u}) {
         SCOPED_TRACE(n);
-        const Scene s = scene(n, aptest::truePose());
+        const LDepthEstimatorScene s = scene(n, aptest::truePose());
         LDepthEstimator est;
         est.setDataColl(s.pt2D, s.pt3D, std::vector<bool>(n, false));
         ASSERT_TRUE(est.estim());
@@ -76,7 +77,7 @@ TEST(LDepthEstimator, RecoversDepthsAndPoseFromExactPoints)
 TEST(LDepthEstimator, OtherCameraPointsComeOutInCameraZeroFrame)
 {
     const MatrixTH rigid = aptest::trueRigid();
-    const Scene s = scene(5, aptest::truePose(), rigid);
+    const LDepthEstimatorScene s = scene(5, aptest::truePose(), rigid);
     LDepthEstimator est;
     est.setRigidTx(rigid);
     est.setDataColl(s.pt2D, s.pt3D, std::vector<bool>(5, true));
@@ -95,7 +96,7 @@ TEST(LDepthEstimator, OtherCameraPointsComeOutInCameraZeroFrame)
 
 TEST(LDepthEstimator, FlaggedItemWithoutTransformFailsAtEstimation)
 {
-    const Scene s = scene(4, aptest::truePose());
+    const LDepthEstimatorScene s = scene(4, aptest::truePose());
     LDepthEstimator est;
     est.setDataColl(s.pt2D, s.pt3D, {false, true, false, false});
     expectError([&] { est.estim(); }, "Set rigidTx before use");
@@ -135,7 +136,7 @@ TEST(LDepthEstimator, SetDataCollChecks)
 TEST(LDepthEstimator, RobustDriverFlagsGrossOutlier)
 {
     initRandGene(3);
-    Scene s = scene(10, aptest::truePose());
+    LDepthEstimatorScene s = scene(10, aptest::truePose());
     s.pt2D[4][0] += 0.05;  // about 60 pixels at these focal factors
     LDepthEstimator est;
     est.setDataColl(s.pt2D, s.pt3D, std::vector<bool>(10, false));

@@ -73,7 +73,8 @@ void feed(ResectionServer& server, const std::vector<unsigned int>& seen, double
     }
 }
 
-std::vector<unsigned int> seen(std::initializer_list<std::pair<unsigned int, unsigned int>> runs)
+std::vector<unsigned int> seenRuns(
+    std::initializer_list<std::pair<unsigned int, unsigned int>> runs)
 {
     std::vector<unsigned int> out;
     for (const auto& r : runs) out.insert(out.end(), r.first, r.second);
@@ -103,10 +104,10 @@ TEST(ResectionServer, RecoversExactPose)
         unsigned int nbData;
     };
     const std::vector<Case> cases = {
-        {"mono, six points", false, seen({{6, Cam0}}), 12},
-        {"stereo, three points in both cameras", true, seen({{3, Both}}), 12},
-        {"stereo sensor, camera 1 only", true, seen({{7, Cam1}}), 14},
-        {"stereo, mixed", true, seen({{4, Both}, {5, Cam0}, {3, Cam1}}), 32},
+        {"mono, six points", false, seenRuns({{6, Cam0}}), 12},
+        {"stereo, three points in both cameras", true, seenRuns({{3, Both}}), 12},
+        {"stereo sensor, camera 1 only", true, seenRuns({{7, Cam1}}), 14},
+        {"stereo, mixed", true, seenRuns({{4, Both}, {5, Cam0}, {3, Cam1}}), 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +130,7 @@ TEST(ResectionServer, NoisyPoseLiesWithinItsStandardDeviations)
         initRandGene(stereo ? 4 : 9);
         ResectionServer server;
         setUpSensor(server, stereo);
-        feed(server, seen({{30, stereo ? Both : Cam0}}), sigma);
+        feed(server, seenRuns({{30, stereo ? Both : Cam0}}), sigma);
         ASSERT_TRUE(server.computePose());
         EXPECT_EQ(server.getNbOutliers(), 0u);
         EXPECT_GT(server.getRmsAfter(), 0.7 * sigma);
@@ -160,8 +161,8 @@ TEST(ResectionServer, FlagsExactlyTheGrossOutliers)
         Feed feed;
     };
     const std::vector<Case> cases = {
-        {"mono", false, {seen({{30, Cam0}}), 0.1, {{0, 3}, {0, 17}, {0, 26}}}},
-        {"stereo", true, {seen({{25, Both}}), 0.1, {{0, 2}, {1, 2}, {1, 11}, {0, 20}}}},
+        {"mono", false, {seenRuns({{30, Cam0}}), 0.1, {{0, 3}, {0, 17}, {0, 26}}}},
+        {"stereo", true, {seenRuns({{25, Both}}), 0.1, {{0, 2}, {1, 2}, {1, 11}, {0, 20}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +182,7 @@ TEST(ResectionServer, LogsItsSummary)
     initRandGene(21);
     ResectionServer server;
     setUpSensor(server, false);
-    feed(server, seen({{6, Cam0}}));
+    feed(server, seenRuns({{6, Cam0}}));
     testsupport::LogCapture log("AdjustPilot");
     bctrl::g_AdjustPilotLogger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
     ASSERT_TRUE(server.computePose());
@@ -197,7 +198,7 @@ TEST(ResectionServer, FailedLinearPassIsReportedAndHidesResults)
 {
     ResectionServer server;
     setUpSensor(server, false);
-    feed(server, seen({{3, Cam0}}));
+    feed(server, seenRuns({{3, Cam0}}));
     testsupport::LogCapture log("AdjustPilot");
     bctrl::g_AdjustPilotLogger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
     EXPECT_FALSE(server.computePose());
@@ -216,7 +217,7 @@ TEST(ResectionServer, ResultsOnlyWhileValid)
     };
     for (const auto& g : getters) expectError(g, "Call computePose before use");
     setUpSensor(server, false);
-    feed(server, seen({{6, Cam0}}));
+    feed(server, seenRuns({{6, Cam0}}));
     ASSERT_TRUE(server.computePose());
     for (const auto& g : getters) EXPECT_NO_THROW(g());
     server.addPoint3D("extra", vec({0.0, 0.0, 0.0}));
@@ -256,7 +257,7 @@ TEST(ResectionServer, ClearObsKeepsSensorAndPointsClearAllForgetsThem)
     initRandGene(21);
     ResectionServer server;
     setUpSensor(server, true);
-    feed(server, seen({{6, Both}}));
+    feed(server, seenRuns({{6, Both}}));
     ASSERT_TRUE(server.computePose());
 
     server.clearObs();

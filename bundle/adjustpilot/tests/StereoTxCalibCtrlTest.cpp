@@ -23,12 +23,12 @@ using aptest::expectError;
 
 namespace {
 
-struct Calib {
+struct StereoTxCalib {
     bdl::Container c;
     bdl::ParamsColl models, sensors;
     bdl::RigidTx* rigid = nullptr;
 
-    Calib()
+    StereoTxCalib()
     {
         aptest::fillCalibContainer(c, 4, 12);
         c.getParamsColl("ObsPoint3D", models);
@@ -51,13 +51,13 @@ struct Calib {
 // Dense and sparse controllers behind one face for the shared tests.
 struct Driver {
     virtual ~Driver() = default;
-    virtual void setDataColl(Calib& k) = 0;
+    virtual void setDataColl(StereoTxCalib& k) = 0;
     virtual void solve() = 0;
 };
 template <class Ctrl>
 struct DriverOf : Driver {
     Ctrl ctrl;
-    void setDataColl(Calib& k) override { ctrl.setDataColl(k.models, k.sensors, k.rigid); }
+    void setDataColl(StereoTxCalib& k) override { ctrl.setDataColl(k.models, k.sensors, k.rigid); }
     void solve() override { ctrl.solve(); }
 };
 std::vector<std::unique_ptr<Driver>> drivers()
@@ -73,7 +73,7 @@ std::vector<std::unique_ptr<Driver>> drivers()
 TEST(StereoTxCalibCtrl, RecoversTheRigidTransformation)
 {
     for (auto& d : drivers()) {
-        Calib k;
+        StereoTxCalib k;
         k.perturb();
         d->setDataColl(k);
         d->solve();
@@ -90,7 +90,7 @@ TEST(StereoTxCalibCtrl, RecoversTheRigidTransformation)
 TEST(StereoTxCalibCtrl, RefusesTemperatureFlagsAndForeignSensors)
 {
     for (auto& d : drivers()) {
-        Calib k;
+        StereoTxCalib k;
         k.rigid->setEstimFlag(23, true);
         expectError(
             [&] { d->setDataColl(k); },
@@ -106,7 +106,7 @@ TEST(StereoTxCalibCtrl, LogsTheRigidTable)
 {
     for (bool estimated : {true, false}) {
         SCOPED_TRACE(estimated);
-        Calib k;
+        StereoTxCalib k;
         k.perturb();
         if (!estimated) k.rigid->setEstimFlags(std::vector<bool>(24, false));
         const Vector before = k.rigid->getParams(bdl::RigidTx::RigidParams);

@@ -32,7 +32,7 @@ private:
     testsupport::TempDir _dir{"adjuststore"};
 };
 
-std::string padded(const std::string& text, std::size_t width)
+std::string utilsTestPadded(const std::string& text, std::size_t width)
 {
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
 }
@@ -50,12 +50,12 @@ TEST_F(PointFile, WrittenByteExact)
     const std::string file = path("points.txt");
     bdl::save3DFile(file, points, ';');
     const std::string expected =
-        padded("Point3D", 20) + ";" + padded("P1", 20) + ";" + padded("1.0000000000", 15) + ";" +
-        padded("2.0000000000", 15) + ";" + padded("3.0000000000", 15) + ";" +
-        padded("1.0000000000", 15) + ";\n" + padded("Point3D", 20) + ";" +
-        "a-long-identifier-of-more-than-20;" + padded("-0.5000000000", 15) + ";" +
-        "1234567.1250000000;" + padded("0.3333333333", 15) + ";" + padded("1.0000000000", 15) +
-        ";\n";
+        utilsTestPadded("Point3D", 20) + ";" + utilsTestPadded("P1", 20) + ";" +
+        utilsTestPadded("1.0000000000", 15) + ";" + utilsTestPadded("2.0000000000", 15) + ";" +
+        utilsTestPadded("3.0000000000", 15) + ";" + utilsTestPadded("1.0000000000", 15) + ";\n" +
+        utilsTestPadded("Point3D", 20) + ";" + "a-long-identifier-of-more-than-20;" +
+        utilsTestPadded("-0.5000000000", 15) + ";" + "1234567.1250000000;" +
+        utilsTestPadded("0.3333333333", 15) + ";" + utilsTestPadded("1.0000000000", 15) + ";\n";
     EXPECT_EQ(read(file), expected);
 
     bdl::save3DFile(file, {}, ';');

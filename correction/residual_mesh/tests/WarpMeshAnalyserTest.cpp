@@ -82,7 +82,7 @@ struct Meshes {
     }
 };
 
-std::vector<std::string> lines(const std::string& text)
+std::vector<std::string> warpMeshAnalyserTestLines(const std::string& text)
 {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -133,12 +133,12 @@ TEST(WarpMeshAnalyserTest, CsvObservations)
     EXPECT_NEAR(analyser.getMaxResError(0), e0, 1e-12);
     EXPECT_NEAR(analyser.getMaxResError(1), e1, 1e-12);
     analyser.logResError(m.dir / "set1.rmc", 1);
-    EXPECT_EQ(lines(readFile(m.dir / "set1.rmc")).size(), 3u);
+    EXPECT_EQ(warpMeshAnalyserTestLines(readFile(m.dir / "set1.rmc")).size(), 3u);
 
     // Loading again appends: the same observations twice.
     analyser.loadFileBdl("S", csv);
     analyser.logResError(m.dir / "set0.rmc", 0);
-    EXPECT_EQ(lines(readFile(m.dir / "set0.rmc")).size(), 7u);
+    EXPECT_EQ(warpMeshAnalyserTestLines(readFile(m.dir / "set0.rmc")).size(), 7u);
 
     // A file without a column of the four is the reader's error; an upper-case
     // extension is still CSV.
@@ -175,7 +175,7 @@ TEST(WarpMeshAnalyserTest, CellResultsAndTables)
                                       "indexJBucket out of range!"));
 
     analyser.logMaxResError(m.dir / "cells.rmc", 0);
-    const std::vector<std::string> cells = lines(readFile(m.dir / "cells.rmc"));
+    const std::vector<std::string> cells = warpMeshAnalyserTestLines(readFile(m.dir / "cells.rmc"));
     ASSERT_EQ(cells.size(), 10u);
     EXPECT_EQ(cells[0], "i;j;Nb. Obs;Error Max Bucket;");
     EXPECT_EQ(cells[1].substr(0, 6), "0;0;2;");
@@ -183,7 +183,7 @@ TEST(WarpMeshAnalyserTest, CellResultsAndTables)
     EXPECT_EQ(cells[3], "0;2;0;0;");
     EXPECT_EQ(cells[5].substr(0, 6), "1;1;1;");
     analyser.logResError(m.dir / "obs.rmc", 0);
-    const std::vector<std::string> table = lines(readFile(m.dir / "obs.rmc"));
+    const std::vector<std::string> table = warpMeshAnalyserTestLines(readFile(m.dir / "obs.rmc"));
     ASSERT_EQ(table.size(), 5u);
     EXPECT_EQ(table[0], "u;v;i;j;Residue Error;");
     EXPECT_EQ(table[3], "500;100;0;1;;");
@@ -217,7 +217,7 @@ TEST(WarpMeshAnalyserTest, ObservationOnTheFarBorderEndsTheComputation)
                                           " Index Col is not corrrect!"));
     // The table stops at that observation, keeping the lines before it.
     EXPECT_ANY_THROW(analyser.logResError(m.dir / "obs.rmc", 0));
-    EXPECT_EQ(lines(readFile(m.dir / "obs.rmc")).size(), 3u);
+    EXPECT_EQ(warpMeshAnalyserTestLines(readFile(m.dir / "obs.rmc")).size(), 3u);
 }
 
 // A mesh file that fails to load leaves the set as it was; a new mesh of the
@@ -295,7 +295,7 @@ TEST(WarpMeshAnalyserTest, BundleObservations)
     EXPECT_NEAR(analyser.getMaxResError(0), expected0, 1e-9);
     EXPECT_NEAR(analyser.getMaxResError(1), expected1, 1e-9);
     analyser.logResError(m.dir / "obs.rmc", 0);
-    EXPECT_EQ(lines(readFile(m.dir / "obs.rmc")).size(), 4u);
+    EXPECT_EQ(warpMeshAnalyserTestLines(readFile(m.dir / "obs.rmc")).size(), 4u);
 
     EXPECT_TRUE(raises<WarpMeshError>([&] { analyser.loadFileBdl("Other", file); },
                                       "No camera 0 of sensor Other in the bundle"));

@@ -20,11 +20,13 @@ using RefTable = std::map<std::string, std::pair<double, double>>;
 
 namespace {
 
-const double kLaw[8] = {0.02, 0.001, 1e-5, -2e-5, -0.015, 0.0005, 3e-5, 1e-5};
+const double kTemperatureCalibCtrlTestLaw[8] = {0.02,   0.001,  1e-5, -2e-5,
+                                                -0.015, 0.0005, 3e-5, 1e-5};
 const double kRefT = 20.0;
 
 // Observations of points p<pose>_<k> in `poses` poses at the given
-// temperatures, exactly following kLaw; ref receives their positions at kRefT.
+// temperatures, exactly following kTemperatureCalibCtrlTestLaw; ref receives their positions at
+// kRefT.
 std::vector<ttool::TemperatureData> observations(int poses, int points,
                                                  const std::vector<double>& temps, RefTable& ref,
                                                  double noise = 0.0)
@@ -42,10 +44,14 @@ std::vector<ttool::TemperatureData> observations(int poses, int points,
                 const double dT = T - kRefT;
                 // u = U0 + dT (P0 + P1 dT + P2 u + P3 v), v likewise: a 2 x 2
                 // linear system in (u, v).
-                const double a11 = 1 - dT * kLaw[2], a12 = -dT * kLaw[3];
-                const double a21 = -dT * kLaw[6], a22 = 1 - dT * kLaw[7];
-                const double b1 = U0 + dT * (kLaw[0] + kLaw[1] * dT);
-                const double b2 = V0 + dT * (kLaw[4] + kLaw[5] * dT);
+                const double a11 = 1 - dT * kTemperatureCalibCtrlTestLaw[2],
+                             a12 = -dT * kTemperatureCalibCtrlTestLaw[3];
+                const double a21 = -dT * kTemperatureCalibCtrlTestLaw[6],
+                             a22 = 1 - dT * kTemperatureCalibCtrlTestLaw[7];
+                const double b1 = U0 + dT * (kTemperatureCalibCtrlTestLaw[0] +
+                                             kTemperatureCalibCtrlTestLaw[1] * dT);
+                const double b2 = V0 + dT * (kTemperatureCalibCtrlTestLaw[4] +
+                                             kTemperatureCalibCtrlTestLaw[5] * dT);
                 const double det = a11 * a22 - a12 * a21;
                 ttool::TemperatureData d;
                 d.setId("pose" + std::to_string(p), id);
@@ -82,7 +88,9 @@ TEST(TemperatureCalibCtrl, RecoversTheLawAndFlagsInjectedOutliers)
         EXPECT_EQ(m[0], 0.0);
         EXPECT_EQ(m[1], kRefT);
         for (int i = 0; i < 8; ++i)
-            EXPECT_NEAR(m[2 + i], kLaw[i], 1e-9 + 1e-6 * std::abs(kLaw[i])) << i;
+            EXPECT_NEAR(m[2 + i], kTemperatureCalibCtrlTestLaw[i],
+                        1e-9 + 1e-6 * std::abs(kTemperatureCalibCtrlTestLaw[i]))
+                << i;
         EXPECT_EQ(ctrl.getNbOutliers(), robust ? bad.size() : 0u);
         for (std::size_t i = 0; i < records.size(); ++i) {
             ASSERT_TRUE(records[i].isComputationResultsSet());

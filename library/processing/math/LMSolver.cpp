@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kEps = 2.220446049250313e-16;  // 2^-52
+constexpr double kLmSolverEps = 2.220446049250313e-16;  // 2^-52
 
 const char* endFlagText(LMSolver::EndFlag flag)
 {
@@ -143,7 +143,7 @@ void LMSolver::jacStats()
     if (n > 0 && cov.at(best, best) != 0.0) {
         const double largest = cov.at(best, best);
         for (int i = 0; i < n; ++i)
-            if (cov.at(i, i) / largest > kEps) ++_nJacRank;
+            if (cov.at(i, i) / largest > kLmSolverEps) ++_nJacRank;
     }
     _dJacCond = -1.0;
 }

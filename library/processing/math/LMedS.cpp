@@ -9,7 +9,7 @@
 #include "library/processing/math/MathError.h"
 
 namespace {
-constexpr double kSqrtEps = 1.4901161193847656e-08;  // sqrt(2^-52)
+constexpr double kLMedSSqrtEps = 1.4901161193847656e-08;  // sqrt(2^-52)
 }
 
 LMedS::LMedS()
@@ -72,7 +72,7 @@ bool LMedS::filterData()
 
     const double sigma = 1.4826 * (1.0 + 5.0 / static_cast<double>(n - s)) * std::sqrt(bestMedian);
     _dOutliersThreshold = 6.25 * sigma * sigma;
-    if (_dOutliersThreshold < kSqrtEps) _dOutliersThreshold = kSqrtEps;
+    if (_dOutliersThreshold < kLMedSSqrtEps) _dOutliersThreshold = kLMedSSqrtEps;
     setOutlierFlags(bestSquared);
     return true;
 }

@@ -7,13 +7,13 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kLineEstimatorHalfPi = 1.5707963267948966;
 
 // Into (-pi/2, pi/2].
 double wrapAngle(double t)
 {
     double a = t - std::floor(t / kPi) * kPi;
-    if (a > kHalfPi) a -= kPi;
+    if (a > kLineEstimatorHalfPi) a -= kPi;
     return a;
 }
 
@@ -75,7 +75,7 @@ bool LineEstimator::computeEstimation(const std::vector<Vector>& data)
     if (diff == 0.0 && sxy == 0.0) return false;
     const double theta0 = diff == 0.0 ? kPi / 4.0 : 0.5 * std::atan2(2.0 * sxy / diff, 1.0);
 
-    const double candidates[2] = {wrapAngle(theta0), wrapAngle(theta0 + kHalfPi)};
+    const double candidates[2] = {wrapAngle(theta0), wrapAngle(theta0 + kLineEstimatorHalfPi)};
     double sums[2];
     double rhos[2];
     Vector residuals(static_cast<unsigned int>(data.size()));

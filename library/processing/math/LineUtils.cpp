@@ -16,46 +16,46 @@ const char* const nullDir = "Invalid space direction vector norm, should not be 
 const char* const parallelNormals = "Invalid line 3D params, parallel plan normals";
 const char* const nullCartNormal = "Invalid line 3D cartesian params, null plan normal";
 
-struct V3 {
+struct LineV3 {
     double x, y, z;
 };
 
-V3 v3(const Vector& v, int first = 0)
+LineV3 lineV3Of(const Vector& v, int first = 0)
 {
-    return V3{v[first], v[first + 1], v[first + 2]};
+    return LineV3{v[first], v[first + 1], v[first + 2]};
 }
 
-double dot(const V3& a, const V3& b)
+double lineUtilsDot(const LineV3& a, const LineV3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-double norm(const V3& a)
+double lineUtilsNorm(const LineV3& a)
 {
-    return std::sqrt(dot(a, a));
+    return std::sqrt(lineUtilsDot(a, a));
 }
 
-V3 scaled(const V3& a, double s)
+LineV3 lineUtilsScaled(const LineV3& a, double s)
 {
-    return V3{a.x * s, a.y * s, a.z * s};
+    return LineV3{a.x * s, a.y * s, a.z * s};
 }
 
-V3 plus(const V3& a, const V3& b)
+LineV3 plus(const LineV3& a, const LineV3& b)
 {
-    return V3{a.x + b.x, a.y + b.y, a.z + b.z};
+    return LineV3{a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
-V3 minus(const V3& a, const V3& b)
+LineV3 lineUtilsMinus(const LineV3& a, const LineV3& b)
 {
-    return V3{a.x - b.x, a.y - b.y, a.z - b.z};
+    return LineV3{a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-V3 cross(const V3& a, const V3& b)
+LineV3 lineUtilsCross(const LineV3& a, const LineV3& b)
 {
-    return V3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    return LineV3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-void store(const V3& a, Vector& out, int first = 0)
+void store(const LineV3& a, Vector& out, int first = 0)
 {
     double* p = out.data() + first;
     p[0] = a.x;
@@ -65,23 +65,23 @@ void store(const V3& a, Vector& out, int first = 0)
 
 // The two planes of a two-plane line, normalised: n_i . x + g_i = 0.
 struct Planes {
-    V3 n1, n2;
+    LineV3 n1, n2;
     double g1, g2;
-    V3 axis;  // n1 x n2
+    LineV3 axis;  // n1 x n2
 };
 
 // Raises nullNormal for a zero normal and the parallel-normals error.
 Planes normalisedPlanes(const Vector& l, const char* nullNormal)
 {
-    const V3 N1 = v3(l, 0), N2 = v3(l, 4);
-    const double l1 = norm(N1), l2 = norm(N2);
+    const LineV3 N1 = lineV3Of(l, 0), N2 = lineV3Of(l, 4);
+    const double l1 = lineUtilsNorm(N1), l2 = lineUtilsNorm(N2);
     if (l1 == 0.0 || l2 == 0.0) MATH_THROW(nullNormal);
     Planes p;
-    p.n1 = scaled(N1, 1.0 / l1);
-    p.n2 = scaled(N2, 1.0 / l2);
+    p.n1 = lineUtilsScaled(N1, 1.0 / l1);
+    p.n2 = lineUtilsScaled(N2, 1.0 / l2);
     p.g1 = l[3] / l1;
     p.g2 = l[7] / l2;
-    p.axis = cross(p.n1, p.n2);
+    p.axis = lineUtilsCross(p.n1, p.n2);
     if (p.axis.x == 0.0 && p.axis.y == 0.0 && p.axis.z == 0.0) MATH_THROW(parallelNormals);
     return p;
 }
@@ -92,14 +92,15 @@ void checkCartLine(const Vector& l)
     normalisedPlanes(l, nullCartNormal);
 }
 
-V3 projection(const V3& x, const Planes& p)
+LineV3 projection(const LineV3& x, const Planes& p)
 {
-    const double w = norm(p.axis);
-    const V3 u = scaled(p.axis, 1.0 / w);
-    const double d1 = dot(x, p.n1) + p.g1;
-    const double d2 = dot(x, p.n2) + p.g2;
-    const V3 v = scaled(minus(scaled(p.n1, d2), scaled(p.n2, d1)), 1.0 / w);
-    return plus(x, cross(v, u));
+    const double w = lineUtilsNorm(p.axis);
+    const LineV3 u = lineUtilsScaled(p.axis, 1.0 / w);
+    const double d1 = lineUtilsDot(x, p.n1) + p.g1;
+    const double d2 = lineUtilsDot(x, p.n2) + p.g2;
+    const LineV3 v = lineUtilsScaled(
+        lineUtilsMinus(lineUtilsScaled(p.n1, d2), lineUtilsScaled(p.n2, d1)), 1.0 / w);
+    return plus(x, lineUtilsCross(v, u));
 }
 
 }  // namespace
@@ -148,27 +149,27 @@ void line3DFromPointAndDir(const Vector& p, const Vector& d, Vector& l)
     if (p.getSize() != 3) MATH_THROW("Invalid point 3D vector size");
     if (d.getSize() != 3) MATH_THROW("Invalid line director vector size");
     if (l.getSize() != 8) MATH_THROW(badLineSize);
-    const V3 dir = v3(d);
-    const double len = norm(dir);
+    const LineV3 dir = lineV3Of(d);
+    const double len = lineUtilsNorm(dir);
     if (len == 0.0) MATH_THROW("Invalid director vector norm, should not be null");
-    const V3 u = scaled(dir, 1.0 / len);
+    const LineV3 u = lineUtilsScaled(dir, 1.0 / len);
     // Auxiliary axis: the coordinate axis least aligned with the direction.
     const double ax = std::fabs(u.x), ay = std::fabs(u.y), az = std::fabs(u.z);
-    V3 e{0, 0, 0};
+    LineV3 e{0, 0, 0};
     if (ax > az && ay > az)
         e.z = 1.0;
     else if (ax > ay)
         e.y = 1.0;
     else
         e.x = 1.0;
-    V3 f = cross(u, e);
-    f = scaled(f, 1.0 / norm(f));
-    const V3 g = cross(u, f);
-    const V3 point = v3(p);
+    LineV3 f = lineUtilsCross(u, e);
+    f = lineUtilsScaled(f, 1.0 / lineUtilsNorm(f));
+    const LineV3 g = lineUtilsCross(u, f);
+    const LineV3 point = lineV3Of(p);
     store(f, l, 0);
-    l[3] = -dot(f, point);
+    l[3] = -lineUtilsDot(f, point);
     store(g, l, 4);
-    l[7] = -dot(g, point);
+    l[7] = -lineUtilsDot(g, point);
 }
 
 void projPointOnLine3D(const Vector& x, const Vector& l, Vector& out)
@@ -177,14 +178,14 @@ void projPointOnLine3D(const Vector& x, const Vector& l, Vector& out)
     if (l.getSize() != 8) MATH_THROW(badLineSize);
     if (out.getSize() != 3) MATH_THROW("Invalid proj point 3D vector size");
     const Planes planes = normalisedPlanes(l, "Invalid line 3D params, null plan normal");
-    store(projection(v3(x), planes), out);
+    store(projection(lineV3Of(x), planes), out);
 }
 
 double pointToLine3DDist(const Vector& x, const Vector& l)
 {
     Vector foot(3, Vector::ZERO);
     projPointOnLine3D(x, l, foot);
-    return norm(minus(v3(x), v3(foot)));
+    return lineUtilsNorm(lineUtilsMinus(lineV3Of(x), lineV3Of(foot)));
 }
 
 void cartToPluckerLine3D(const Vector& l, Vector& out)
@@ -192,33 +193,33 @@ void cartToPluckerLine3D(const Vector& l, Vector& out)
     if (l.getSize() != 8) MATH_THROW(badCartLineSize);
     if (out.getSize() != 6) MATH_THROW("Invalid line plucker params vector size");
     const Planes p = normalisedPlanes(l, nullCartNormal);
-    store(minus(scaled(p.n2, p.g1), scaled(p.n1, p.g2)), out, 0);
+    store(lineUtilsMinus(lineUtilsScaled(p.n2, p.g1), lineUtilsScaled(p.n1, p.g2)), out, 0);
     store(p.axis, out, 3);
 }
 
 void spaceDirBasis(const Vector& d, Vector& e1, Vector& e2)
 {
     if (d.getSize() != 3 || e1.getSize() != 3 || e2.getSize() != 3) MATH_THROW(badDirSize);
-    const V3 dir = v3(d);
-    const double len = norm(dir);
+    const LineV3 dir = lineV3Of(d);
+    const double len = lineUtilsNorm(dir);
     if (len == 0.0) MATH_THROW(nullDir);
     // Columns 1 and 2 of the Householder reflection that reference LAPACK
     // builds for the full SVD of the row d / |d| (beta = -sign(d0), with
     // sign(0) = +1). Written out so that the basis, and so the meaning of the
     // spherical line offsets, does not depend on how an optimised LAPACK
     // breaks the tie at d0 = 0.
-    const V3 u = scaled(dir, 1.0 / len);
+    const LineV3 u = lineUtilsScaled(dir, 1.0 / len);
     const double sigma = u.x >= 0.0 ? 1.0 : -1.0;
     const double k = 1.0 + std::fabs(u.x);
-    store(V3{-sigma * u.y, 1.0 - u.y * u.y / k, -u.y * u.z / k}, e1);
-    store(V3{-sigma * u.z, -u.y * u.z / k, 1.0 - u.z * u.z / k}, e2);
+    store(LineV3{-sigma * u.y, 1.0 - u.y * u.y / k, -u.y * u.z / k}, e1);
+    store(LineV3{-sigma * u.z, -u.y * u.z / k, 1.0 - u.z * u.z / k}, e2);
 }
 
 double lineDirOffset(const Vector& l, const Vector& s)
 {
     if (l.getSize() != 8) MATH_THROW(badCartLineSize);
     if (s.getSize() != 3) MATH_THROW(badDirSize);
-    if (norm(v3(s)) == 0.0) MATH_THROW(nullDir);
+    if (lineUtilsNorm(lineV3Of(s)) == 0.0) MATH_THROW(nullDir);
     checkCartLine(l);
     Matrix A(3, 2, Matrix::NO_INIT);
     for (int i = 0; i < 3; ++i) {
@@ -240,9 +241,9 @@ void cartToSphericalLineCoords(const Vector& l, Vector& s)
     if (l.getSize() != 8) MATH_THROW(badCartLineSize);
     if (s.getSize() != 4) MATH_THROW(badSphLineSize);
     checkCartLine(l);
-    const V3 axis = cross(v3(l, 0), v3(l, 4));
+    const LineV3 axis = lineUtilsCross(lineV3Of(l, 0), lineV3Of(l, 4));
     Vector d(3, Vector::NO_INIT);
-    store(scaled(axis, 1.0 / norm(axis)), d);
+    store(lineUtilsScaled(axis, 1.0 / lineUtilsNorm(axis)), d);
     Vector angles(2, Vector::ZERO);
     cartToSph(d, angles);
     Vector e1(3, Vector::ZERO), e2(3, Vector::ZERO);
@@ -264,9 +265,9 @@ void sphericalToCartLineCoords(const Vector& s, Vector& l)
     Vector e1(3, Vector::ZERO), e2(3, Vector::ZERO);
     spaceDirBasis(d, e1, e2);
     const double o1 = s[2], o2 = s[3];
-    store(v3(e1), l, 0);
+    store(lineV3Of(e1), l, 0);
     l[3] = -o1;
-    store(v3(e2), l, 4);
+    store(lineV3Of(e2), l, 4);
     l[7] = -o2;
 }
 
@@ -274,16 +275,17 @@ void pluckerLine3DMatProj(const Matrix& p, Matrix& m)
 {
     if (p.getRow() != 3 || p.getCol() != 4) MATH_THROW("Invalid pt3D projection matrix size");
     if (m.getRow() != 3 || m.getCol() != 6) MATH_THROW("Invalid line3D projection matrix size");
-    V3 A[3];
+    LineV3 A[3];
     double t[3];
     for (int i = 0; i < 3; ++i) {
-        A[i] = V3{p[i][0], p[i][1], p[i][2]};
+        A[i] = LineV3{p[i][0], p[i][1], p[i][2]};
         t[i] = p[i][3];
     }
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3, k = (i + 2) % 3;
-        const V3 c = cross(A[j], A[k]);
-        const V3 moment = minus(scaled(A[k], t[j]), scaled(A[j], t[k]));
+        const LineV3 c = lineUtilsCross(A[j], A[k]);
+        const LineV3 moment =
+            lineUtilsMinus(lineUtilsScaled(A[k], t[j]), lineUtilsScaled(A[j], t[k]));
         double* row = m[i];
         row[0] = c.x;
         row[1] = c.y;

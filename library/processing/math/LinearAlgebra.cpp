@@ -10,7 +10,7 @@ namespace {
 
 const double kEpsilon = 2.220446049250313e-16;  // 2^-52
 
-[[noreturn]] void lapackInvalidParameter()
+[[noreturn]] void linearAlgebraLapackInvalidParameter()
 {
     MATH_THROW("Internal error, Lapack report invalid parameter value");
 }
@@ -81,11 +81,11 @@ lapack_int withWorkspace(Call call)
     lapack_int lwork = -1;
     double query = 0.0;
     call(&query, &lwork, &info);
-    if (info != 0) lapackInvalidParameter();
+    if (info != 0) linearAlgebraLapackInvalidParameter();
     lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
     std::vector<double> work(lwork, 0.0);
     call(work.data(), &lwork, &info);
-    if (info < 0) lapackInvalidParameter();
+    if (info < 0) linearAlgebraLapackInvalidParameter();
     return info;
 }
 
@@ -118,7 +118,7 @@ lapack_int withKnownWorkspace(const WorkspaceKey& key, Call call)
         lapack_int info = 0;
         double query = 0.0;
         call(&query, &lwork, &info);
-        if (info != 0) lapackInvalidParameter();
+        if (info != 0) linearAlgebraLapackInvalidParameter();
         lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
         if (known.size() >= 16) known.erase(known.begin());
         known.push_back(Known{key, lwork});
@@ -126,7 +126,7 @@ lapack_int withKnownWorkspace(const WorkspaceKey& key, Call call)
     std::vector<double> work(lwork, 0.0);
     lapack_int info = 0;
     call(work.data(), &lwork, &info);
-    if (info < 0) lapackInvalidParameter();
+    if (info < 0) linearAlgebraLapackInvalidParameter();
     return info;
 }
 
@@ -358,7 +358,7 @@ void qrSolve(const Matrix& A, const Vector& B, Vector& X)
     if (withWorkspace([&](double* work, const lapack_int* lwork, lapack_int* info) {
             LAPACK_dgels("N", &m, &n, &nrhs, a.data(), &m, b.data(), &m, work, lwork, info);
         }) != 0)
-        lapackInvalidParameter();
+        linearAlgebraLapackInvalidParameter();
     X = Vector(b.data(), n);
 }
 
@@ -373,7 +373,7 @@ void qr(const Matrix& A, Matrix& Q, Matrix& R)
     if (withWorkspace([&](double* work, const lapack_int* lwork, lapack_int* info) {
             LAPACK_dgeqrf(&m, &n, a.data(), &m, tau.data(), work, lwork, info);
         }) != 0)
-        lapackInvalidParameter();
+        linearAlgebraLapackInvalidParameter();
     Matrix r(k, n, Matrix::ZERO);
     double* pr = r.data();
     for (lapack_int i = 0; i < k; ++i)
@@ -382,7 +382,7 @@ void qr(const Matrix& A, Matrix& Q, Matrix& R)
     if (withWorkspace([&](double* work, const lapack_int* lwork, lapack_int* info) {
             LAPACK_dorgqr(&m, &k, &k, a.data(), &m, tau.data(), work, lwork, info);
         }) != 0)
-        lapackInvalidParameter();
+        linearAlgebraLapackInvalidParameter();
     Q = layout::fromColumnMajor(a.data(), m, m, k);
     R = r;
 }
@@ -398,7 +398,7 @@ void lq(const Matrix& A, Matrix& L, Matrix& Q)
     if (withWorkspace([&](double* work, const lapack_int* lwork, lapack_int* info) {
             LAPACK_dgelqf(&m, &n, a.data(), &m, tau.data(), work, lwork, info);
         }) != 0)
-        lapackInvalidParameter();
+        linearAlgebraLapackInvalidParameter();
     Matrix l(m, k, Matrix::ZERO);
     double* pl = l.data();
     for (lapack_int c = 0; c < k; ++c)
@@ -407,7 +407,7 @@ void lq(const Matrix& A, Matrix& L, Matrix& Q)
     if (withWorkspace([&](double* work, const lapack_int* lwork, lapack_int* info) {
             LAPACK_dorglq(&k, &n, &k, a.data(), &m, tau.data(), work, lwork, info);
         }) != 0)
-        lapackInvalidParameter();
+        linearAlgebraLapackInvalidParameter();
     Q = layout::fromColumnMajor(a.data(), m, k, n);
     L = l;
 }
@@ -432,7 +432,7 @@ bool luSolve(const Matrix& A, const Vector& B, Vector& X)
     std::vector<lapack_int> ipiv(n);
     lapack_int info = 0;
     LAPACK_dgetrf(&n, &n, a.data(), &n, ipiv.data(), &info);
-    if (info < 0) lapackInvalidParameter();
+    if (info < 0) linearAlgebraLapackInvalidParameter();
     if (info > 0) {
         X.zeroed();
         return false;
@@ -441,7 +441,7 @@ bool luSolve(const Matrix& A, const Vector& B, Vector& X)
     Vector x(B.data(), n);
     const lapack_int nrhs = 1;
     LAPACK_dgetrs("T", &n, &nrhs, a.data(), &n, ipiv.data(), x.data(), &n, &info);
-    if (info != 0) lapackInvalidParameter();
+    if (info != 0) linearAlgebraLapackInvalidParameter();
     X = x;
     return true;
 }
@@ -468,14 +468,14 @@ bool eigenValuesVectors(const Matrix& A, Vector& eigenValues, Matrix& eigenVecto
     lapack_int iquery = 0;
     LAPACK_dsyevr("V", "A", "L", &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &found, pw, pz, &n,
                   isuppz.data(), &query, &lwork, &iquery, &liwork, &info);
-    if (info != 0) lapackInvalidParameter();
+    if (info != 0) linearAlgebraLapackInvalidParameter();
     lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
     liwork = std::max<lapack_int>(1, iquery);
     std::vector<double> work(lwork, 0.0);
     std::vector<lapack_int> iwork(liwork, 0);
     LAPACK_dsyevr("V", "A", "L", &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &found, pw, pz, &n,
                   isuppz.data(), work.data(), &lwork, iwork.data(), &liwork, &info);
-    if (info < 0) lapackInvalidParameter();
+    if (info < 0) linearAlgebraLapackInvalidParameter();
     if (info > 0) {
         eigenValues.zeroed();
         eigenVectors.zeroed();
@@ -494,7 +494,7 @@ lapack_int cholesky(double* a, lapack_int n)
 {
     lapack_int info = 0;
     LAPACK_dpotrf("L", &n, a, &n, &info);
-    if (info < 0) lapackInvalidParameter();
+    if (info < 0) linearAlgebraLapackInvalidParameter();
     return info;
 }
 
@@ -514,7 +514,7 @@ bool posDefSolve(const Matrix& A, const Vector& B, Vector& X)
     const lapack_int nrhs = 1;
     lapack_int info = 0;
     LAPACK_dpotrs("L", &n, &nrhs, a.data(), &n, X.data(), &n, &info);
-    if (info != 0) lapackInvalidParameter();
+    if (info != 0) linearAlgebraLapackInvalidParameter();
     return true;
 }
 
@@ -550,7 +550,7 @@ bool posDefInverse(const Matrix& A, Matrix& invA)
     }
     lapack_int info = 0;
     LAPACK_dpotri("L", &n, p, &n, &info);
-    if (info != 0) lapackInvalidParameter();
+    if (info != 0) linearAlgebraLapackInvalidParameter();
     // The inverse is in the upper triangle; mirror it.
     for (lapack_int i = 1; i < n; ++i)
         for (lapack_int j = 0; j < i; ++j)

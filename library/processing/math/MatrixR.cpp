@@ -10,23 +10,23 @@
 
 namespace {
 
-const char* const badMatrixDim = "Bad matrix dimesions";
-const char* const badVectorDim = "Bad vector dimension";
-const double kPi = 3.14159265358979323846;
+const char* const matrixRBadMatrixDim = "Bad matrix dimesions";
+const char* const matrixRBadVectorDim = "Bad vector dimension";
+const double kMatrixRPi = 3.14159265358979323846;
 
 void require3x3(const Matrix& m)
 {
-    if (m.getRow() != 3 || m.getCol() != 3) MATH_THROW(badMatrixDim);
+    if (m.getRow() != 3 || m.getCol() != 3) MATH_THROW(matrixRBadMatrixDim);
 }
 
 void requireBlock(const Matrix& m)
 {
-    if (m.getRow() < 3 || m.getCol() < 3) MATH_THROW(badMatrixDim);
+    if (m.getRow() < 3 || m.getCol() < 3) MATH_THROW(matrixRBadMatrixDim);
 }
 
-void requireSize(const Vector& v, int n)
+void matrixRRequireSize(const Vector& v, int n)
 {
-    if (v.getSize() < n) MATH_THROW(badVectorDim);
+    if (v.getSize() < n) MATH_THROW(matrixRBadVectorDim);
 }
 
 // asin of a quotient that rounding may push just outside [-1, 1].
@@ -141,7 +141,7 @@ Matrix MatrixR::inverse() const
 
 void azElRoToMatrix(const Vector& a, Matrix& m)
 {
-    requireSize(a, 3);
+    matrixRRequireSize(a, 3);
     requireBlock(m);
     const double c0 = std::cos(a[0]), s0 = std::sin(a[0]);
     const double c1 = std::cos(a[1]), s1 = std::sin(a[1]);
@@ -163,13 +163,13 @@ void azElRoToMatrix(const Vector& a, Matrix& m)
 void matrixToAzElRo(const Matrix& m, Vector& a)
 {
     requireBlock(m);
-    requireSize(a, 3);
+    matrixRRequireSize(a, 3);
     const double el = clampedAsin(-m[2][2]);
     const double ce = std::cos(el);
     double az = clampedAsin(m[0][2] / ce);
-    if (-m[1][2] / ce < 0.0) az = kPi - az;
+    if (-m[1][2] / ce < 0.0) az = kMatrixRPi - az;
     double ro = clampedAsin(m[2][0] / ce);
-    if (m[2][1] / ce < 0.0) ro = kPi - ro;
+    if (m[2][1] / ce < 0.0) ro = kMatrixRPi - ro;
     double* p = a.data();
     p[0] = az;
     p[1] = el;

@@ -10,18 +10,18 @@
 
 namespace {
 
-const char* const badMatrixDim = "Bad matrix dimesions";
-const char* const badVectorDim = "Bad vector dimension";
+const char* const matrixTHBadMatrixDim = "Bad matrix dimesions";
+const char* const matrixTHBadVectorDim = "Bad vector dimension";
 const char* const eigenFailed = "Eigen Values/Vectors computation failed";
 
 void require4x4(const Matrix& m)
 {
-    if (m.getRow() != 4 || m.getCol() != 4) MATH_THROW(badMatrixDim);
+    if (m.getRow() != 4 || m.getCol() != 4) MATH_THROW(matrixTHBadMatrixDim);
 }
 
 void requirePoint(const Vector& v)
 {
-    if (v.getSize() < 3) MATH_THROW(badVectorDim);
+    if (v.getSize() < 3) MATH_THROW(matrixTHBadVectorDim);
 }
 
 struct Point3 {
@@ -97,7 +97,7 @@ void MatrixTH::checkShape() const
 void MatrixTH::setMatrixRot(const MatrixR& r)
 {
     checkShape();
-    if (r.getRow() != 3 || r.getCol() != 3) MATH_THROW(badMatrixDim);
+    if (r.getRow() != 3 || r.getCol() != 3) MATH_THROW(matrixTHBadMatrixDim);
     double rot[9];
     for (int i = 0; i < 9; ++i) rot[i] = r.data()[i];
     double* p = data();

@@ -9,17 +9,17 @@
 
 namespace {
 
-const char* const badVectorDim = "Bad vector dimension";
-const char* const badMatrixDim = "Bad matrix dimesions";
+const char* const quaternBadVectorDim = "Bad vector dimension";
+const char* const quaternBadMatrixDim = "Bad matrix dimesions";
 
-void requireSize(const Vector& v, int n)
+void quaternRequireSize(const Vector& v, int n)
 {
-    if (v.getSize() < n) MATH_THROW(badVectorDim);
+    if (v.getSize() < n) MATH_THROW(quaternBadVectorDim);
 }
 
-void requireBlock(const Matrix& m)
+void quaternRequireBlock(const Matrix& m)
 {
-    if (m.getRow() < 3 || m.getCol() < 3) MATH_THROW(badMatrixDim);
+    if (m.getRow() < 3 || m.getCol() < 3) MATH_THROW(quaternBadMatrixDim);
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ Quaternion::Quaternion(double q0, double q1, double q2, double q3) : Vector(4, V
 
 Quaternion::Quaternion(const Vector& v) : Vector(v)
 {
-    if (getSize() != 4) MATH_THROW(badVectorDim);
+    if (getSize() != 4) MATH_THROW(quaternBadVectorDim);
 }
 
 Quaternion::Quaternion(const Quaternion& q) = default;
@@ -58,8 +58,8 @@ Quaternion::~Quaternion() = default;
 
 void vectToQuat(double angle, const Vector& axis, Vector& q)
 {
-    requireSize(axis, 3);
-    requireSize(q, 4);
+    quaternRequireSize(axis, 3);
+    quaternRequireSize(q, 4);
     const double c = std::cos(angle / 2.0), s = std::sin(angle / 2.0);
     const double k0 = axis[0], k1 = axis[1], k2 = axis[2];
     double* p = q.data();
@@ -71,8 +71,8 @@ void vectToQuat(double angle, const Vector& axis, Vector& q)
 
 void quatToVect(const Vector& q, double& angle, Vector& axis)
 {
-    requireSize(q, 4);
-    requireSize(axis, 3);
+    quaternRequireSize(q, 4);
+    quaternRequireSize(axis, 3);
     const double q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
     const double y = std::sqrt(q1 * q1 + q2 * q2 + q3 * q3);
     angle = 2.0 * std::atan2(y, q0);
@@ -90,8 +90,8 @@ void quatToVect(const Vector& q, double& angle, Vector& axis)
 
 void quatToMatrix(const Vector& q, Matrix& m)
 {
-    requireSize(q, 4);
-    requireBlock(m);
+    quaternRequireSize(q, 4);
+    quaternRequireBlock(m);
     const double q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
     const double h = q0 * q0 + q1 * q1 + q2 * q2 + q3 * q3;
     const double l = h == 0.0 ? 0.0 : 2.0 / h;
@@ -111,8 +111,8 @@ void quatToMatrix(const Vector& q, Matrix& m)
 
 void matrixToQuat(const Matrix& m, Vector& q)
 {
-    requireBlock(m);
-    requireSize(q, 4);
+    quaternRequireBlock(m);
+    quaternRequireSize(q, 4);
     const double m00 = m[0][0], m01 = m[0][1], m02 = m[0][2];
     const double m10 = m[1][0], m11 = m[1][1], m12 = m[1][2];
     const double m20 = m[2][0], m21 = m[2][1], m22 = m[2][2];

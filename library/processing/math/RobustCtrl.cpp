@@ -6,7 +6,7 @@
 #include "library/processing/math/MathError.h"
 
 namespace {
-constexpr double kEps = 2.220446049250313e-16;  // 2^-52
+constexpr double kRobustCtrlEps = 2.220446049250313e-16;  // 2^-52
 }
 
 RobustCtrl::RobustCtrl() = default;
@@ -48,7 +48,7 @@ unsigned int RobustCtrl::computeNbSamples(double outliersRatio) const
         s >>= 1;
     }
     const double w = 1.0 - clean;  // chance that a sample holds an outlier
-    if (w < kEps || std::fabs(w - 1.0) < kEps) MATH_THROW("Bad outlier ratio");
+    if (w < kRobustCtrlEps || std::fabs(w - 1.0) < kRobustCtrlEps) MATH_THROW("Bad outlier ratio");
     const double samples = std::log(1.0 - _dSuccessRatio) / std::log(w);
     return samples >= static_cast<double>(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(samples);
 }

@@ -8,21 +8,21 @@
 namespace {
 
 const char* const badCartSize = "Invalid cartesian params vector size";
-const char* const badVectorDim = "Bad vector dimension";
-const char* const badMatrixDim = "Bad matrix dimesions";
-const double kPi = 3.14159265358979323846;
-const double kEps = 2.220446049250313e-16;  // 2^-52
+const char* const sphBadVectorDim = "Bad vector dimension";
+const char* const sphBadMatrixDim = "Bad matrix dimesions";
+const double kSphPi = 3.14159265358979323846;
+const double kSphEps = 2.220446049250313e-16;  // 2^-52
 // Stands for the unbounded derivative of the azimuth on its axis.
 const double kAxisSlope = 10000.0;
 
-void requireSize(const Vector& v, int n)
+void sphRequireSize(const Vector& v, int n)
 {
-    if (v.getSize() < n) MATH_THROW(badVectorDim);
+    if (v.getSize() < n) MATH_THROW(sphBadVectorDim);
 }
 
-void requireBlock(const Matrix& m, int rows, int cols)
+void sphRequireBlock(const Matrix& m, int rows, int cols)
 {
-    if (m.getRow() < rows || m.getCol() < cols) MATH_THROW(badMatrixDim);
+    if (m.getRow() < rows || m.getCol() < cols) MATH_THROW(sphBadMatrixDim);
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ void cartToSph(double x, double y, double z, double& rho, double& azimuth, doubl
     if (y != 0.0)
         azimuth = std::atan2(y, x);
     else
-        azimuth = x >= 0.0 ? 0.0 : kPi;
+        azimuth = x >= 0.0 ? 0.0 : kSphPi;
 }
 
 void sphToCart(double rho, double azimuth, double polar, double& x, double& y, double& z)
@@ -67,8 +67,8 @@ Vector sphToCart(const Vector& s)
 
 void cartToSph(const Vector& p, Vector& out)
 {
-    requireSize(p, 3);
-    requireSize(out, 2);
+    sphRequireSize(p, 3);
+    sphRequireSize(out, 2);
     double u[3] = {p[0], p[1], p[2]};
     const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     if (len != 1.0 && len != 0.0)
@@ -79,10 +79,10 @@ void cartToSph(const Vector& p, Vector& out)
         polar = 0.0;
     } else if (u[2] == -1.0) {
         az = 0.0;
-        polar = kPi;
+        polar = kSphPi;
     } else {
         const double b = std::max(-1.0, std::min(1.0, u[0] / std::sqrt(1.0 - u[2] * u[2])));
-        az = u[1] >= 0.0 ? std::acos(b) : 2.0 * kPi - std::acos(b);
+        az = u[1] >= 0.0 ? std::acos(b) : 2.0 * kSphPi - std::acos(b);
         polar = std::acos(u[2]);
     }
     double* o = out.data();
@@ -92,8 +92,8 @@ void cartToSph(const Vector& p, Vector& out)
 
 void sphToCart(const Vector& s, Vector& u)
 {
-    requireSize(s, 2);
-    requireSize(u, 3);
+    sphRequireSize(s, 2);
+    sphRequireSize(u, 3);
     const double s0 = s[0], s1 = s[1];
     double* o = u.data();
     o[0] = std::cos(s0) * std::sin(s1);
@@ -103,31 +103,31 @@ void sphToCart(const Vector& s, Vector& u)
 
 void cartToSphParticular(const Vector& p, Vector& out)
 {
-    requireSize(p, 3);
-    requireSize(out, 2);
+    sphRequireSize(p, 3);
+    sphRequireSize(out, 2);
     const double x = p[0], y = p[1], z = p[2];
     const double rho = std::sqrt(x * x + z * z);
-    if (rho <= kEps) {
+    if (rho <= kSphEps) {
         if (y > 0.0) {
             out[0] = 0.0;
-            out[1] = -kPi / 2.0;
+            out[1] = -kSphPi / 2.0;
         } else if (y < 0.0) {
             out[0] = 0.0;
-            out[1] = kPi / 2.0;
+            out[1] = kSphPi / 2.0;
         }
         return;
     }
     const double az = std::acos(z / rho);
     const double r = std::sqrt(x * x + y * y + z * z);
     double* o = out.data();
-    o[0] = x >= 0.0 ? az : 2.0 * kPi - az;
+    o[0] = x >= 0.0 ? az : 2.0 * kSphPi - az;
     o[1] = -std::asin(y / r);
 }
 
 void sphToCartParticular(const Vector& s, Vector& u)
 {
-    requireSize(s, 2);
-    requireSize(u, 3);
+    sphRequireSize(s, 2);
+    sphRequireSize(u, 3);
     const double s0 = s[0], s1 = s[1];
     double* o = u.data();
     o[0] = std::cos(s1) * std::sin(s0);
@@ -137,12 +137,12 @@ void sphToCartParticular(const Vector& s, Vector& u)
 
 void computeJSph(const Vector& p, Matrix& J)
 {
-    requireSize(p, 3);
-    requireBlock(J, 2, 3);
+    sphRequireSize(p, 3);
+    sphRequireBlock(J, 2, 3);
     const double x = p[0], y = p[1], z = p[2];
     double* j0 = J[0];
     double* j1 = J[1];
-    if (std::fabs(x) <= kEps && std::fabs(y) <= kEps) {
+    if (std::fabs(x) <= kSphEps && std::fabs(y) <= kSphEps) {
         j0[0] = -kAxisSlope, j0[1] = kAxisSlope, j0[2] = 0.0;
         j1[0] = 1.0 / z, j1[1] = 1.0 / z, j1[2] = 0.0;
         return;
@@ -158,8 +158,8 @@ void computeJSph(const Vector& p, Matrix& J)
 
 void computeJCart(const Vector& s, Matrix& J)
 {
-    requireSize(s, 2);
-    requireBlock(J, 3, 2);
+    sphRequireSize(s, 2);
+    sphRequireBlock(J, 3, 2);
     const double c0 = std::cos(s[0]), s0 = std::sin(s[0]);
     const double c1 = std::cos(s[1]), s1 = std::sin(s[1]);
     double* j0 = J[0];
@@ -172,12 +172,12 @@ void computeJCart(const Vector& s, Matrix& J)
 
 void computeJSphParticular(const Vector& p, Matrix& J)
 {
-    requireSize(p, 3);
-    requireBlock(J, 2, 3);
+    sphRequireSize(p, 3);
+    sphRequireBlock(J, 2, 3);
     const double x = p[0], y = p[1], z = p[2];
     double* j0 = J[0];
     double* j1 = J[1];
-    if (std::fabs(x) <= kEps && std::fabs(z) <= kEps) {
+    if (std::fabs(x) <= kSphEps && std::fabs(z) <= kSphEps) {
         j0[0] = kAxisSlope, j0[1] = 0.0, j0[2] = -kAxisSlope;
         j1[0] = 1.0 / y, j1[1] = 0.0, j1[2] = 1.0 / y;
         return;
@@ -193,8 +193,8 @@ void computeJSphParticular(const Vector& p, Matrix& J)
 
 void computeJCartParticular(const Vector& s, Matrix& J)
 {
-    requireSize(s, 2);
-    requireBlock(J, 3, 2);
+    sphRequireSize(s, 2);
+    sphRequireBlock(J, 3, 2);
     const double c0 = std::cos(s[0]), s0 = std::sin(s[0]);
     const double c1 = std::cos(s[1]), s1 = std::sin(s[1]);
     double* j0 = J[0];

@@ -9,25 +9,25 @@
 
 namespace {
 
-const char* const badVectorDim = "Bad vector dimension";
-const char* const badMatrixDim = "Bad matrix dimesions";
+const char* const vectorRBadVectorDim = "Bad vector dimension";
+const char* const vectorRBadMatrixDim = "Bad matrix dimesions";
 
-void requireSize(const Vector& v, int n)
+void vectorRRequireSize(const Vector& v, int n)
 {
-    if (v.getSize() < n) MATH_THROW(badVectorDim);
+    if (v.getSize() < n) MATH_THROW(vectorRBadVectorDim);
 }
 
-void requireBlock(const Matrix& m)
+void vectorRRequireBlock(const Matrix& m)
 {
-    if (m.getRow() < 3 || m.getCol() < 3) MATH_THROW(badMatrixDim);
+    if (m.getRow() < 3 || m.getCol() < 3) MATH_THROW(vectorRBadMatrixDim);
 }
 
-const double kPi = 3.14159265358979323846;
-const double kEps = 2.220446049250313e-16;  // 2^-52
+const double kVectorRPi = 3.14159265358979323846;
+const double kVectorREps = 2.220446049250313e-16;  // 2^-52
 // Below this angle the axis d / (2 sin) is renormalised.
-const double kSmallAngle = kPi / 185.0;
+const double kSmallAngle = kVectorRPi / 185.0;
 // From this angle on the axis is taken from the symmetric part.
-const double kLargeAngle = 3.0 * kPi / 4.0;
+const double kLargeAngle = 3.0 * kVectorRPi / 4.0;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ VectorR::VectorR(double r0, double r1, double r2) : Vector(3, Vector::NO_INIT)
 
 VectorR::VectorR(const Vector& v) : Vector(v)
 {
-    if (getSize() != 3) MATH_THROW(badVectorDim);
+    if (getSize() != 3) MATH_THROW(vectorRBadVectorDim);
 }
 
 VectorR::VectorR(const VectorR& r) = default;
@@ -66,7 +66,7 @@ VectorR::~VectorR() = default;
 
 double VectorR::getModule() const
 {
-    requireSize(*this, 3);
+    vectorRRequireSize(*this, 3);
     const double* p = data();
     return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
 }
@@ -86,8 +86,8 @@ Vector VectorR::getVector() const
 
 void vectToMatrix(const Vector& r, Matrix& m)
 {
-    requireSize(r, 3);
-    requireBlock(m);
+    vectorRRequireSize(r, 3);
+    vectorRRequireBlock(m);
     const double r0 = r[0], r1 = r[1], r2 = r[2];
     const double theta = std::sqrt(r0 * r0 + r1 * r1 + r2 * r2);
     double* m0 = m[0];
@@ -114,8 +114,8 @@ void vectToMatrix(const Vector& r, Matrix& m)
 
 void matrixToVect(const Matrix& m, Vector& r)
 {
-    requireBlock(m);
-    requireSize(r, 3);
+    vectorRRequireBlock(m);
+    vectorRRequireSize(r, 3);
     double a[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) a[i][j] = m[i][j];
@@ -125,7 +125,7 @@ void matrixToVect(const Matrix& m, Vector& r)
     const double theta = std::atan2(y, x);
     double k[3];
     if (theta < kLargeAngle) {
-        if (theta <= kEps) {
+        if (theta <= kVectorREps) {
             k[0] = k[1] = k[2] = 0.0;
         } else {
             for (int i = 0; i < 3; ++i) k[i] = d[i] / (2.0 * y);

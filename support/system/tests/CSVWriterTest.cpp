@@ -22,7 +22,7 @@ std::vector<std::string> messages(const systest::LogCapture& log)
     return lines;
 }
 
-std::string failureOf(const std::function<void()>& call)
+std::string csvWriterTestFailureOf(const std::function<void()>& call)
 {
     try {
         call();
@@ -32,7 +32,7 @@ std::string failureOf(const std::function<void()>& call)
     return "no error";
 }
 
-bool says(const std::string& what, const std::string& message)
+bool csvWriterTestSays(const std::string& what, const std::string& message)
 {
     return what.find("\"" + message + "\"") != std::string::npos;
 }
@@ -136,7 +136,8 @@ TEST(CSVWriterTest, HeaderLineNeedsADataValue)
     file << "a"
          << "b" << sys::endLine;
     EXPECT_EQ(file.getCurRowIdx(), -1);
-    EXPECT_TRUE(says(failureOf([&] { file.close(); }), "Init header before use"));
+    EXPECT_TRUE(
+        csvWriterTestSays(csvWriterTestFailureOf([&] { file.close(); }), "Init header before use"));
     EXPECT_TRUE(file.isOpen());
     EXPECT_TRUE(log.events().empty());
     file << "1";
@@ -160,11 +161,14 @@ TEST(CSVWriterTest, ReuseStartsTheNextHeaderCleanly)
 TEST(CSVWriterTest, StateChecks)
 {
     sys::OCSVFile file;
-    EXPECT_TRUE(says(failureOf([&] { file.open(false); }), "Set Logger name before use"));
+    EXPECT_TRUE(csvWriterTestSays(csvWriterTestFailureOf([&] { file.open(false); }),
+                                  "Set Logger name before use"));
     EXPECT_TRUE(file.isOpen());
-    EXPECT_TRUE(says(failureOf([&] { file.setLoggerName("x"); }), "Close file before use"));
+    EXPECT_TRUE(csvWriterTestSays(csvWriterTestFailureOf([&] { file.setLoggerName("x"); }),
+                                  "Close file before use"));
     file.close();
-    EXPECT_TRUE(says(failureOf([&] { file.getLoggerName(); }), "Set Logger name before use"));
+    EXPECT_TRUE(csvWriterTestSays(csvWriterTestFailureOf([&] { file.getLoggerName(); }),
+                                  "Set Logger name before use"));
 
     // Nothing goes out when the logger does not take info messages.
     systest::LogCapture log("csvtest.quiet");
@@ -174,7 +178,8 @@ TEST(CSVWriterTest, StateChecks)
     file << "v";
     file.close();
     EXPECT_TRUE(log.events().empty());
-    EXPECT_TRUE(says(failureOf([&] { file.getLoggerName(); }), "Set Logger name before use"));
+    EXPECT_TRUE(csvWriterTestSays(csvWriterTestFailureOf([&] { file.getLoggerName(); }),
+                                  "Set Logger name before use"));
 }
 
 TEST(CSVWriterTest, OpenWriterLogsOnDestructionAndWritesNothing)

@@ -17,7 +17,7 @@ using testsupport::raises;
 
 namespace {
 
-const CamIdx kCam2 = static_cast<CamIdx>(2);
+const CamIdx kRough3DTestCam2 = static_cast<CamIdx>(2);
 
 Vector centralOf(const Vector& x0)
 {
@@ -120,15 +120,15 @@ TEST(Rough3D, FreshObjectAndMissingModels)
 
     stereohead::StereoFrame f(stereohead::grid(4));
     f.render();
-    EXPECT_TRUE(raises([&] { r.setData(kCam2, nullptr, {}); }, "Incorrect CamId 2"));
+    EXPECT_TRUE(raises([&] { r.setData(kRough3DTestCam2, nullptr, {}); }, "Incorrect CamId 2"));
     EXPECT_TRUE(raises([&] { r.setData(CamIdx1, nullptr, {}); }, "Null image for camId 1"));
     EXPECT_TRUE(raises([&] { r.setRefiner(CamIdx1, nullptr); }, "Incorrect Refiner for 1"));
-    EXPECT_TRUE(raises([&] { r.setRefiner(kCam2, nullptr); }, "Incorrect CamId 2"));
-    EXPECT_TRUE(raises([&] { r.set2DFilter(kCam2, nullptr); }, "Incorrect CamId 2"));
-    EXPECT_TRUE(raises([&] { r.set2DCorrector(kCam2, nullptr); }, "Incorrect CamId 2"));
-    EXPECT_TRUE(raises([&] { r.getBlobList(kCam2); }, "Incorrect CamId 2"));
-    EXPECT_TRUE(
-        raises([&] { r.setImageOrigin(kCam2, Ipp::Point<int>(1, 1)); }, "Incorrect CamId 2"));
+    EXPECT_TRUE(raises([&] { r.setRefiner(kRough3DTestCam2, nullptr); }, "Incorrect CamId 2"));
+    EXPECT_TRUE(raises([&] { r.set2DFilter(kRough3DTestCam2, nullptr); }, "Incorrect CamId 2"));
+    EXPECT_TRUE(raises([&] { r.set2DCorrector(kRough3DTestCam2, nullptr); }, "Incorrect CamId 2"));
+    EXPECT_TRUE(raises([&] { r.getBlobList(kRough3DTestCam2); }, "Incorrect CamId 2"));
+    EXPECT_TRUE(raises([&] { r.setImageOrigin(kRough3DTestCam2, Ipp::Point<int>(1, 1)); },
+                       "Incorrect CamId 2"));
     // Without a refiner the image only goes to the detector.
     give(r, f);
     EXPECT_TRUE(raises([&] { r.doIt(targets); }, "No pairing model set"));

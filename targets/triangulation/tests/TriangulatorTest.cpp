@@ -45,7 +45,7 @@ ocip::Triangulator headTriangulator()
     return tri;
 }
 
-Vector centralOf(const Vector& x0)
+Vector triangulatorTestCentralOf(const Vector& x0)
 {
     const Vector s = stereohead::stereoTx();
     MatrixTH central;
@@ -119,7 +119,7 @@ TEST(Triangulator, PointsInTheCentralReferenceAndParallelRays)
         ++k;
         ASSERT_TRUE(t->isValid());
         EXPECT_TRUE(t->getTargetStatus()[ocip::Triangulated]);
-        const Vector p = centralOf(x);
+        const Vector p = triangulatorTestCentralOf(x);
         EXPECT_NEAR(t->x(), p[0], 1e-6);
         EXPECT_NEAR(t->y(), p[1], 1e-6);
         EXPECT_NEAR(t->z(), p[2], 1e-6);
@@ -177,7 +177,7 @@ TEST(Triangulator, CompensationReplacesTheIntersectionUntilReset)
     auto viaComp = pairOf(x);
     tri.doTarget(viaComp);
     ASSERT_TRUE(viaComp->isValid());
-    const Vector p = centralOf(x);
+    const Vector p = triangulatorTestCentralOf(x);
     EXPECT_NEAR(viaComp->x(), p[0], 1e-6);
     EXPECT_NEAR(viaComp->z(), p[2], 1e-6);
     double u = 0, v = 0;

@@ -17,9 +17,9 @@ using vistest::vec;
 
 namespace {
 
-const Vector kCam0 = vec({1500, 1510, 640, 512, 0, 0, 0, 0, 0, 0});
-const Vector kCam1 = vec({1450, 1440, 600, 530, 0, 0, 0, 0, 0, 0});
-const MatrixTH kTx(0.03, -0.35, 0.02, 420, -5, 60);
+const Vector kFundamentalEstimatorTestCam0 = vec({1500, 1510, 640, 512, 0, 0, 0, 0, 0, 0});
+const Vector kFundamentalEstimatorTestCam1 = vec({1450, 1440, 600, 530, 0, 0, 0, 0, 0, 0});
+const MatrixTH kFundamentalEstimatorTestTx(0.03, -0.35, 0.02, 420, -5, 60);
 
 // Matched pixels of a non-planar scene, with optional noise.
 struct Scene {
@@ -29,7 +29,8 @@ struct Scene {
         for (int i = 0; i < n; ++i) {
             const Vector x = vec({350 * std::sin(1.1 * i), 280 * std::cos(1.9 * i + 0.3),
                                   1300 + 600 * std::fabs(std::sin(0.37 * i))});
-            const Vector y = kTx.getMatrixRot() * x + kTx.getVectorPos();
+            const Vector y = kFundamentalEstimatorTestTx.getMatrixRot() * x +
+                             kFundamentalEstimatorTestTx.getVectorPos();
             p0.push_back(vec({1500 * x[0] / x[2] + 640 + noise * vaGauss(1.0),
                               1510 * x[1] / x[2] + 512 + noise * vaGauss(1.0)}));
             p1.push_back(vec({1450 * y[0] / y[2] + 600 + noise * vaGauss(1.0),
@@ -52,7 +53,8 @@ Eigen::Matrix3d canonical(const Matrix& m)
 Matrix trueF()
 {
     Matrix f(3, 3);
-    vis::rigidTxToMatFund(kCam0, kCam1, kTx, f);
+    vis::rigidTxToMatFund(kFundamentalEstimatorTestCam0, kFundamentalEstimatorTestCam1,
+                          kFundamentalEstimatorTestTx, f);
     return f;
 }
 
@@ -86,8 +88,8 @@ TEST(LMFundamentalTest, ExactMatchesGiveTheRank2Geometry)
     for (int i = 0; i < 25; ++i) EXPECT_NEAR(0.0, residuals[i], 1e-6);
 
     MatrixTH tx;
-    ASSERT_TRUE(est.getRigidTx(kCam0, kCam1, tx));
-    EXPECT_TRUE(tx.getMatrixRot().equals(kTx.getMatrixRot(), 1e-7));
+    ASSERT_TRUE(est.getRigidTx(kFundamentalEstimatorTestCam0, kFundamentalEstimatorTestCam1, tx));
+    EXPECT_TRUE(tx.getMatrixRot().equals(kFundamentalEstimatorTestTx.getMatrixRot(), 1e-7));
 }
 
 TEST(LMFundamentalTest, RobustEstimateUnderLMedS)
@@ -146,9 +148,10 @@ TEST(NLMFundamentalTest, RefinesTheLinearEstimate)
     EXPECT_LT((canonical(refine.getMatFund()) - canonical(f)).norm(), 1e-12);
 
     MatrixTH tx;
-    ASSERT_TRUE(refine.getRigidTx(kCam0, kCam1, tx));
+    ASSERT_TRUE(
+        refine.getRigidTx(kFundamentalEstimatorTestCam0, kFundamentalEstimatorTestCam1, tx));
     EXPECT_NEAR(1.0, tx.getVectorPos().length(), 1e-12);
-    EXPECT_TRUE(tx.getMatrixRot().equals(kTx.getMatrixRot(), 1e-2));
+    EXPECT_TRUE(tx.getMatrixRot().equals(kFundamentalEstimatorTestTx.getMatrixRot(), 1e-2));
 
     vis::NLMFundamental noStart;
     noStart.setObsColl(s.p0, s.p1);

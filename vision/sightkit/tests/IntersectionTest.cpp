@@ -39,7 +39,7 @@ void closestPoints(const Vector& x0, const Vector& x1, const Vector& tx, Eigen::
     p1 = ec + l[1] * e1;
 }
 
-const Vector kTx = vec({0.03, -0.35, 0.02, 420, -5, 60});
+const Vector kIntersectionTestTx = vec({0.03, -0.35, 0.02, 420, -5, 60});
 
 }  // namespace
 
@@ -49,7 +49,8 @@ TEST(IntersectTest, MeetingRaysGiveThePointAndNoGap)
     for (const auto& p : points) {
         const Vector x = vec({p[0], p[1], p[2]});
         Vector result(3), gap(3);
-        ASSERT_TRUE(vis::intersect(result, unitOf(x), unitOf(inCam1(kTx, x)), kTx, &gap));
+        ASSERT_TRUE(vis::intersect(result, unitOf(x), unitOf(inCam1(kIntersectionTestTx, x)),
+                                   kIntersectionTestTx, &gap));
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], result[i], 1e-9 * p[2]);
         EXPECT_LT(gap.length(), 1e-9 * p[2]);
     }
@@ -64,9 +65,9 @@ TEST(IntersectTest, SkewRaysGiveMidpointAndGap)
     for (const auto& u : units) {
         const Vector x0 = vec({u[0], u[1]}), x1 = vec({u[2], u[3]});
         Eigen::Vector3d p0, p1;
-        closestPoints(x0, x1, kTx, p0, p1);
+        closestPoints(x0, x1, kIntersectionTestTx, p0, p1);
         Vector result, gap;  // empty outputs are sized
-        ASSERT_TRUE(vis::intersect(result, x0, x1, kTx, &gap));
+        ASSERT_TRUE(vis::intersect(result, x0, x1, kIntersectionTestTx, &gap));
         ASSERT_EQ(3, result.getSize());
         const Eigen::Vector3d mid = 0.5 * (p0 + p1), g = p1 - p0;
         for (int i = 0; i < 3; ++i) {
@@ -96,7 +97,8 @@ TEST(IntersectTest, PointBehindTheCameras)
 {
     const Vector x = vec({100, 50, -2000});
     Vector result(3);
-    ASSERT_TRUE(vis::intersect(result, unitOf(x), unitOf(inCam1(kTx, x)), kTx, nullptr));
+    ASSERT_TRUE(vis::intersect(result, unitOf(x), unitOf(inCam1(kIntersectionTestTx, x)),
+                               kIntersectionTestTx, nullptr));
     EXPECT_NEAR(-2000, result[2], 1e-6);
 }
 
@@ -105,12 +107,12 @@ TEST(IntersectTest, SizeErrors)
     Vector result(3);
     expectError(
         [&] {
-            vis::intersect(result, vec({0}), vec({0, 0}), kTx, nullptr);
+            vis::intersect(result, vec({0}), vec({0, 0}), kIntersectionTestTx, nullptr);
         },
         "bad parameter size");
     expectError(
         [&] {
-            vis::intersect(result, vec({0, 0}), vec({0, 0, 1}), kTx, nullptr);
+            vis::intersect(result, vec({0, 0}), vec({0, 0, 1}), kIntersectionTestTx, nullptr);
         },
         "bad parameter size");
     expectError(

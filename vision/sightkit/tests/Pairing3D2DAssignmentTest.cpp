@@ -10,7 +10,7 @@ using vistest::vec;
 
 namespace {
 
-constexpr unsigned kNone = vis::Pairing3D2D::kNoIndex;
+constexpr unsigned kPairing3D2DAssignmentTestNone = vis::Pairing3D2D::kNoIndex;
 
 // fu = fv = 1000, uc = vc = 500, no distortion; with the identity pose the
 // point (u - 500, v - 500, 1000) projects to (u, v).
@@ -61,17 +61,17 @@ TEST(Pairing3D2DAssignment, OutOfGatePairsDoNotSwallowTheInGateCosts)
     pairing.addPoint3D(vec({15, 0, 1000}));
     for (double u : {501.0, 515.0, 535.0}) pairing.addObs2D(vec({u, 500}));
     pairing.computeAssignment();
-    EXPECT_EQ(kNone, pairing.getObsIdx(0));
+    EXPECT_EQ(kPairing3D2DAssignmentTestNone, pairing.getObsIdx(0));
     EXPECT_EQ(1u, pairing.getObsIdx(1));
     EXPECT_EQ(1u, pairing.getPoint3DIdx(1));
-    EXPECT_EQ(kNone, pairing.getPoint3DIdx(0));
-    EXPECT_EQ(kNone, pairing.getPoint3DIdx(2));
+    EXPECT_EQ(kPairing3D2DAssignmentTestNone, pairing.getPoint3DIdx(0));
+    EXPECT_EQ(kPairing3D2DAssignmentTestNone, pairing.getPoint3DIdx(2));
 
     // A gate widened after the assignment does not report a pair that was
     // beyond the gate when the costs were built (point 0 got observation 0
     // or 2, 23 or 11 px away).
     pairing.setGateSize(1000.0);
-    EXPECT_EQ(kNone, pairing.getObsIdx(0));
+    EXPECT_EQ(kPairing3D2DAssignmentTestNone, pairing.getObsIdx(0));
     EXPECT_EQ(1u, pairing.getObsIdx(1));
 }
 
@@ -109,7 +109,7 @@ TEST(Pairing3D2DAssignment, ReportedPairsAreTheBestInGateAssignment)
         double cost = 0.0;
         for (unsigned i = 0; i < n; ++i) {
             const unsigned j = pairing.getObsIdx(i);
-            if (j == kNone) continue;
+            if (j == kPairing3D2DAssignmentTestNone) continue;
             ASSERT_LT(j, m);
             EXPECT_LT(d[i][j], gate) << "scene " << scene;
             EXPECT_EQ(i, pairing.getPoint3DIdx(j)) << "scene " << scene;

@@ -13,9 +13,9 @@ using vistest::vec;
 
 namespace {
 
-const Vector kCam0 = vec({1500, 1510, 640, 512, 3e-4, -0.2, 0.1, 0, 1e-4, 0});
-const Vector kCam1 = vec({1450, 1440, 600, 530, 0, 0, 0, 0, 0, 0});
-const Vector kTx = vec({0.03, -0.35, 0.02, 420, -5, 60});
+const Vector kResectionTestCam0 = vec({1500, 1510, 640, 512, 3e-4, -0.2, 0.1, 0, 1e-4, 0});
+const Vector kResectionTestCam1 = vec({1450, 1440, 600, 530, 0, 0, 0, 0, 0, 0});
+const Vector kResectionTestTx = vec({0.03, -0.35, 0.02, 420, -5, 60});
 
 Vector poseVector(const MatrixTH& m)
 {
@@ -34,7 +34,8 @@ struct Body {
 
     explicit Body(double noise = 0.0)
     {
-        const MatrixTH tx(kTx[0], kTx[1], kTx[2], kTx[3], kTx[4], kTx[5]);
+        const MatrixTH tx(kResectionTestTx[0], kResectionTestTx[1], kResectionTestTx[2],
+                          kResectionTestTx[3], kResectionTestTx[4], kResectionTestTx[5]);
         for (const Vector& p : points) {
             const Vector c0 = pose.getMatrixRot() * p + pose.getVectorPos();
             const Vector c1 = tx.getMatrixRot() * c0 + tx.getVectorPos();
@@ -60,7 +61,8 @@ TEST(ResectionTest, ExactObservationsAtTheStartingPose)
     MatrixTH pose = body.pose;
     const vistest::LogCapture log(vis::g_sightKitLogger);
     const Vector errors =
-        vis::collinear_resection(body.obs0, body.obs1, kCam0, kCam1, kTx, body.points, pose);
+        vis::collinear_resection(body.obs0, body.obs1, kResectionTestCam0, kResectionTestCam1,
+                                 kResectionTestTx, body.points, pose);
     ASSERT_EQ(6, errors.getSize());
 
     // The report: each pose value right-aligned in 11 characters, 5 decimals.
@@ -83,7 +85,8 @@ TEST(ResectionTest, ConvergesFromAnOffsetStart)
     const Body body;
     MatrixTH pose(0.25, -0.05, 0.22, 70, -10, 1500);
     const Vector errors =
-        vis::collinear_resection(body.obs0, body.obs1, kCam0, kCam1, kTx, body.points, pose);
+        vis::collinear_resection(body.obs0, body.obs1, kResectionTestCam0, kResectionTestCam1,
+                                 kResectionTestTx, body.points, pose);
     EXPECT_TRUE(pose.getMatrixRot().equals(body.pose.getMatrixRot(), 1e-9));
     EXPECT_LT((pose.getVectorPos() - body.pose.getVectorPos()).length(), 1e-6);
     for (int i = 0; i < 6; ++i) EXPECT_LT(errors[i], 1e-7);
@@ -98,11 +101,13 @@ TEST(ResectionTest, NoisyObservations)
     const Body body(0.2);
     MatrixTH pose(0.22, -0.12, 0.28, 30, -20, 1650);
     const Vector errors =
-        vis::collinear_resection(body.obs0, body.obs1, kCam0, kCam1, kTx, body.points, pose);
+        vis::collinear_resection(body.obs0, body.obs1, kResectionTestCam0, kResectionTestCam1,
+                                 kResectionTestTx, body.points, pose);
     EXPECT_LT((pose.getVectorPos() - body.pose.getVectorPos()).length(), 5.0);
     EXPECT_LT((poseVector(pose)(0, 3) - poseVector(body.pose)(0, 3)).length(), 5e-3);
 
-    vis::detail::CollinearCostFun cf(6, body.obs0, body.obs1, body.points, kCam0, kCam1, kTx);
+    vis::detail::CollinearCostFun cf(6, body.obs0, body.obs1, body.points, kResectionTestCam0,
+                                     kResectionTestCam1, kResectionTestTx);
     const Vector x = poseVector(pose);
     const double best = cost(cf, x);
     for (int k = 0; k < 6; ++k) {
@@ -125,7 +130,8 @@ TEST(ResectionTest, NoisyObservations)
 TEST(ResectionTest, JacobianMatchesFiniteDifferences)
 {
     const Body body(0.0);
-    vis::detail::CollinearCostFun cf(6, body.obs0, body.obs1, body.points, kCam0, kCam1, kTx);
+    vis::detail::CollinearCostFun cf(6, body.obs0, body.obs1, body.points, kResectionTestCam0,
+                                     kResectionTestCam1, kResectionTestTx);
     const Vector x = vec({0.21, -0.08, 0.31, 45, -25, 1580});
     const Matrix jac = cf.getJacValue(x);
     for (int k = 0; k < 6; ++k) {
@@ -150,15 +156,17 @@ TEST(ResectionTest, InvalidInputLeavesThePose)
     std::vector<Vector> fewer = body.obs1;
     fewer.pop_back();
     try {
-        vis::collinear_resection(body.obs0, fewer, kCam0, kCam1, kTx, body.points, pose);
+        vis::collinear_resection(body.obs0, fewer, kResectionTestCam0, kResectionTestCam1,
+                                 kResectionTestTx, body.points, pose);
         ADD_FAILURE();
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ("Number of 2D points are not compatible w/ number of 3D points", e.what());
     }
-    for (const auto& args : {std::make_pair(Vector(9), kTx), std::make_pair(kCam0, Vector(5))}) {
+    for (const auto& args : {std::make_pair(Vector(9), kResectionTestTx),
+                             std::make_pair(kResectionTestCam0, Vector(5))}) {
         try {
-            vis::collinear_resection(body.obs0, body.obs1, args.first, kCam1, args.second,
-                                     body.points, pose);
+            vis::collinear_resection(body.obs0, body.obs1, args.first, kResectionTestCam1,
+                                     args.second, body.points, pose);
             ADD_FAILURE();
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ("Invalid camera vector", e.what());

@@ -14,7 +14,7 @@
 namespace {
 
 using testsupport::vec;
-Vector pt(double x, double y)
+Vector bSplineTestPt(double x, double y)
 {
     return vec({x, y});
 }
@@ -67,16 +67,16 @@ std::vector<Vector> unitControls(int nB, int j)
 {
     std::vector<Vector> controls;
     for (int i = 0; i < nB; ++i) {
-        controls.push_back(pt(i == j ? 1.0 : 0.0, 0.0));
+        controls.push_back(bSplineTestPt(i == j ? 1.0 : 0.0, 0.0));
     }
     return controls;
 }
 
-std::vector<Vector> someControls(int n)
+std::vector<Vector> bSplineTestSomeControls(int n)
 {
     std::vector<Vector> controls;
     for (int i = 0; i < n; ++i) {
-        controls.push_back(pt(std::cos(1.3 * i) + 0.2 * i, std::sin(0.7 * i * i)));
+        controls.push_back(bSplineTestPt(std::cos(1.3 * i) + 0.2 * i, std::sin(0.7 * i * i)));
     }
     return controls;
 }
@@ -91,7 +91,7 @@ void expectMessage(const Error& e, const std::string& message)
 TEST(BSplineTest, SimpleCurveAttributes)
 {
     Simple open;
-    open.init(4, someControls(7), true);
+    open.init(4, bSplineTestSomeControls(7), true);
     EXPECT_EQ(4, open.getNbSpans());
     EXPECT_EQ(11, open.getNbKnots());
     EXPECT_EQ(7, open.getNbBSplines());
@@ -105,7 +105,7 @@ TEST(BSplineTest, SimpleCurveAttributes)
     EXPECT_EQ(4u, open.getVectorSpanMatrix().size());
 
     Simple closed;
-    closed.init(3, someControls(5), false);
+    closed.init(3, bSplineTestSomeControls(5), false);
     EXPECT_EQ(5, closed.getNbSpans());
     EXPECT_EQ(6, closed.getNbKnots());
     EXPECT_EQ(5, closed.getNbBSplines());
@@ -144,7 +144,7 @@ TEST(BSplineTest, BasisOfEveryKindSumsToOne)
                           {2, 5, false}, {3, 5, false}, {4, 8, false}};
     for (const auto& c : cases) {
         Simple spline;
-        spline.init(c.order, std::vector<Vector>(c.nbControls, pt(1.0, -2.5)), c.open);
+        spline.init(c.order, std::vector<Vector>(c.nbControls, bSplineTestPt(1.0, -2.5)), c.open);
         for (double s = 0.0; s < spline.getMaxS(); s += 0.043) {
             const Vector p = spline.computeCurvePoint(s);
             EXPECT_NEAR(1.0, p[0], 1e-12) << c.order << (c.open ? " open " : " closed ") << s;
@@ -177,8 +177,8 @@ TEST(BSplineTest, ClosedCurveIsPeriodic)
     for (int k = 2; k <= 4; ++k) {
         const int nB = 6;
         Simple spline;
-        spline.init(k, someControls(nB), false);
-        const std::vector<Vector> controls = someControls(nB);
+        spline.init(k, bSplineTestSomeControls(nB), false);
+        const std::vector<Vector> controls = bSplineTestSomeControls(nB);
         for (double s = 0.0; s < 6.0; s += 0.09) {
             double x = 0.0, y = 0.0;
             for (int j = 0; j < nB; ++j) {
@@ -201,7 +201,7 @@ TEST(BSplineTest, ClosedCurveIsPeriodic)
 TEST(BSplineTest, TangentAndNormal)
 {
     Simple spline;
-    spline.init(4, someControls(8), true);
+    spline.init(4, bSplineTestSomeControls(8), true);
     const double h = 1e-6;
     for (double s = 0.1; s < 4.9; s += 0.37) {
         const Vector a = spline.computeCurvePoint(s - h);
@@ -218,15 +218,15 @@ TEST(BSplineTest, TangentAndNormal)
     }
 
     Simple flat;
-    flat.init(3, std::vector<Vector>(5, pt(0.0, 0.0)), true);
-    EXPECT_TRUE(flat.computeTangentToCurve(1.3) == pt(0.0, 0.0));
-    EXPECT_TRUE(flat.computeNormalToCurve(1.3) == pt(0.0, 0.0));
+    flat.init(3, std::vector<Vector>(5, bSplineTestPt(0.0, 0.0)), true);
+    EXPECT_TRUE(flat.computeTangentToCurve(1.3) == bSplineTestPt(0.0, 0.0));
+    EXPECT_TRUE(flat.computeNormalToCurve(1.3) == bSplineTestPt(0.0, 0.0));
 }
 
 TEST(BSplineTest, SpanNumberAtTheBounds)
 {
     Simple spline;
-    spline.init(3, someControls(6), true);  // maxS = 4
+    spline.init(3, bSplineTestSomeControls(6), true);  // maxS = 4
     const double eps = 1e-5;
     EXPECT_EQ(3, spline.spanNumber(4.0));
     EXPECT_EQ(3, spline.spanNumber(4.0 + eps / 2));
@@ -260,7 +260,7 @@ TEST(BSplineTest, SamplingIntoPointLists)
                           {false, 1.7, 3},  {true, 9.0, 2},  {false, 9.0, 1}};
     for (const auto& c : cases) {
         Simple spline;
-        spline.init(3, someControls(c.open ? 7 : 5), c.open);  // maxS = 5
+        spline.init(3, bSplineTestSomeControls(c.open ? 7 : 5), c.open);  // maxS = 5
         ASSERT_EQ(5.0, spline.getMaxS());
         Ipp::ListPoint<double> slow, fast;
         fast.push_back(Ipp::Point<double>(99, 99));  // emptied first
@@ -282,7 +282,7 @@ TEST(BSplineTest, SamplingIntoPointLists)
 TEST(BSplineTest, NonPositiveStepIsRefused)
 {
     Simple spline;
-    spline.init(3, someControls(5), true);
+    spline.init(3, bSplineTestSomeControls(5), true);
     Ipp::ListPoint<double> list;
     for (const double step : {0.0, -0.5, std::nan("")}) {
         EXPECT_THROW(spline.splineToCurve(list, step), MathError);
@@ -296,7 +296,7 @@ TEST(BSplineTest, ControlPointsArePaddedOrCut)
 {
     Spline spline;
     try {
-        spline.setOrChangeControlPoints(someControls(3));
+        spline.setOrChangeControlPoints(bSplineTestSomeControls(3));
         FAIL() << "accepted before init";
     } catch (const MathError& e) {
         expectMessage(e, "Uninitialized  BSpline , use init()");
@@ -304,14 +304,15 @@ TEST(BSplineTest, ControlPointsArePaddedOrCut)
     EXPECT_TRUE(spline.getControlPoints().empty());
 
     spline.init(3, vec({0, 1, 2, 3}), {3, 1, 1, 3}, true);  // 5 functions
-    spline.setOrChangeControlPoints(someControls(3));
+    spline.setOrChangeControlPoints(bSplineTestSomeControls(3));
     ASSERT_EQ(5u, spline.getControlPoints().size());
-    EXPECT_TRUE(spline.getControlPoints()[4] == pt(0, 0));
+    EXPECT_TRUE(spline.getControlPoints()[4] == bSplineTestPt(0, 0));
     EXPECT_TRUE(spline.getXControlPoints() ==
-                vec({someControls(3)[0][0], someControls(3)[1][0], someControls(3)[2][0], 0, 0}));
-    spline.setOrChangeControlPoints(someControls(8));
+                vec({bSplineTestSomeControls(3)[0][0], bSplineTestSomeControls(3)[1][0],
+                     bSplineTestSomeControls(3)[2][0], 0, 0}));
+    spline.setOrChangeControlPoints(bSplineTestSomeControls(8));
     ASSERT_EQ(5u, spline.getControlPoints().size());
-    EXPECT_TRUE(spline.getYControlPoints()[4] == someControls(8)[4][1]);
+    EXPECT_TRUE(spline.getYControlPoints()[4] == bSplineTestSomeControls(8)[4][1]);
 }
 
 TEST(BSplineTest, ScalarSettingsAndMultiplicities)
@@ -337,7 +338,7 @@ TEST(BSplineTest, ScalarSettingsAndMultiplicities)
 TEST(BSplineTest, DerivativePowers)
 {
     Simple spline;
-    spline.init(4, someControls(5), true);
+    spline.init(4, bSplineTestSomeControls(5), true);
     Vector v(4);
     spline.computeDerivParamPowers(0.5, 1, v);
     EXPECT_TRUE(v == vec({0, 1, 2 * 0.5, 3 * 0.25}));
@@ -377,7 +378,7 @@ TEST(BSplineTest, MetricMatricesOverTheSamples)
     // Order 2 (a polyline): sum of G is the sampled length, the rows of the
     // derivative metric sum to zero (the derivatives of a partition of unity).
     Simple spline;
-    spline.init(2, someControls(5), true);  // maxS = 4, samples 0, 0.1, ..., 3.9
+    spline.init(2, bSplineTestSomeControls(5), true);  // maxS = 4, samples 0, 0.1, ..., 3.9
     const Matrix& G = spline.metric();
     const Matrix& G2 = spline.metricBis();
     ASSERT_EQ(5, G.getRow());
@@ -415,10 +416,10 @@ TEST(BSplineTest, MetricMatricesOverTheSamples)
 TEST(BSplineTest, CopiesKeepTheirOwnCurve)
 {
     Simple original;
-    original.init(3, someControls(6), true);
+    original.init(3, bSplineTestSomeControls(6), true);
     Simple copy(original);
     const Vector before = original.computeCurvePoint(1.5);
-    copy.init(3, std::vector<Vector>(6, pt(1, 1)), true);
+    copy.init(3, std::vector<Vector>(6, bSplineTestPt(1, 1)), true);
     EXPECT_TRUE(original.computeCurvePoint(1.5) == before);
-    EXPECT_TRUE(copy.computeCurvePoint(1.5).equals(pt(1, 1), 1e-12));
+    EXPECT_TRUE(copy.computeCurvePoint(1.5).equals(bSplineTestPt(1, 1), 1e-12));
 }
