@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr char kCamfeedSource[] = "CycleTimeEstimation";
+#undef CAMFEED_SOURCE
+#define CAMFEED_SOURCE "CycleTimeEstimation"
 constexpr std::uint32_t kWrap = 3145728000u;      // ticks in 128 s
 constexpr std::uint32_t kHalfWrap = 1572864000u;  // threshold of the unwrapping
 constexpr double kTicksPerSecond = 24576000.0;

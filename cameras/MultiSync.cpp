@@ -17,8 +17,9 @@
 
 namespace {
 
-constexpr char kCamfeedSource[] = "MultiSync";
-constexpr char kWndClass[] = "MultiSyncWndClass";
+#undef CAMFEED_SOURCE
+#define CAMFEED_SOURCE "MultiSync"
+constexpr char kMultiSyncWndClass[] = "MultiSyncWndClass";
 constexpr win::UINT_PTR kFastTimer = 1;  // Timer_FastUpdateSyncReg
 constexpr win::UINT_PTR kSlowTimer = 2;  // Timer_SlowUpdateSyncReg
 constexpr win::UINT kFastPeriodMs = 100;
@@ -77,18 +78,18 @@ void MultiSync::createWnd()
 {
     MS_TRACE("MultiSync::createWnd()");
     win::WNDCLASS cls;
-    if (!win::GetClassInfo(nullptr, kWndClass, &cls)) {
+    if (!win::GetClassInfo(nullptr, kMultiSyncWndClass, &cls)) {
         const win::DWORD err = win::GetLastError();
         if (err != win::ERROR_CLASS_DOES_NOT_EXIST)
-            throw CamfeedFatalError(__LINE__, kCamfeedSource, win::FormatMessage(err), nullptr,
+            throw CamfeedFatalError(__LINE__, CAMFEED_SOURCE, win::FormatMessage(err), nullptr,
                                     50000);
         win::WNDCLASS reg;
         reg.style = 0;
         reg.lpfnWndProc = &MultiSync::WindowProc;
-        reg.lpszClassName = kWndClass;
+        reg.lpszClassName = kMultiSyncWndClass;
         win::RegisterClass(&reg);
     }
-    win::HWND hWnd = win::CreateWindowEx(0, kWndClass, "", win::WS_POPUP | win::WS_DISABLED, 0, 0,
+    win::HWND hWnd = win::CreateWindowEx(0, kMultiSyncWndClass, "", win::WS_POPUP | win::WS_DISABLED, 0, 0,
                                          0, 0, nullptr, nullptr);
     if (!hWnd) CAMFEED_THROW(win::FormatMessage(win::GetLastError()));
     win::SetLastError(0);
@@ -96,7 +97,7 @@ void MultiSync::createWnd()
     const win::DWORD err = win::GetLastError();
     if (err != 0) {
         win::DestroyWindow(hWnd);
-        win::UnregisterClass(kWndClass, nullptr);
+        win::UnregisterClass(kMultiSyncWndClass, nullptr);
         CAMFEED_THROW(win::FormatMessage(err));
     }
     _hWnd = hWnd;
@@ -106,7 +107,7 @@ void MultiSync::destroyWnd()
 {
     MS_TRACE("MultiSync::destroyWnd()");
     win::DestroyWindow(_hWnd);
-    win::UnregisterClass(kWndClass, nullptr);
+    win::UnregisterClass(kMultiSyncWndClass, nullptr);
     _hWnd = nullptr;
 }
 

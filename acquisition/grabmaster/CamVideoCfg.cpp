@@ -19,7 +19,8 @@ namespace grabMaster {
 
 namespace {
 
-constexpr const char* kGrabMasterSource = "CamVideoCfg";
+#undef GRABMASTER_SOURCE
+#define GRABMASTER_SOURCE "CamVideoCfg"
 
 void checkStrobeId(int strobeId)
 {

@@ -18,7 +18,8 @@ namespace grabMaster {
 
 namespace {
 
-constexpr const char* kGrabMasterSource = "CamVideoPrmsRegulator";
+#undef GRABMASTER_SOURCE
+#define GRABMASTER_SOURCE "CamVideoPrmsRegulator"
 constexpr unsigned int kRequiredIter = 5;
 constexpr unsigned int kMaxIter = 5;
 

@@ -6,7 +6,8 @@
 namespace grabMaster {
 
 namespace {
-constexpr const char* kGrabMasterSource = "FrameRateComputer";
+#undef GRABMASTER_SOURCE
+#define GRABMASTER_SOURCE "FrameRateComputer"
 }
 
 FrameRateComputer::FrameRateComputer() : _start(timekeep::Clock::instance().now()) {}

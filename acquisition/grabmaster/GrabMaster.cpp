@@ -25,7 +25,8 @@ namespace grabMaster {
 
 namespace {
 
-constexpr const char* kGrabMasterSource = "GrabMaster";
+#undef GRABMASTER_SOURCE
+#define GRABMASTER_SOURCE "GrabMaster"
 constexpr const char* kWndClass = "GrabMasterWndClass";
 constexpr win::UINT kNewImageMsg = win::WM_APP + 3;
 constexpr win::UINT kProcessQueueMsg = win::WM_APP + 4;

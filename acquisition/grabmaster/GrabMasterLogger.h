@@ -18,9 +18,9 @@ namespace grabmaster_detail {
 std::string messageOf(const std::exception& error);
 }  // namespace grabmaster_detail
 
-// Raises `text` when `condition` fails; each source defines kGrabMasterSource.
+// Raises `text` when `condition` fails; each source defines GRABMASTER_SOURCE.
 #define GRABMASTER_CHECK(condition, text)                                          \
     do {                                                                           \
-        if (!(condition)) ::grabmaster_detail::raise(__LINE__, kGrabMasterSource, text); \
+        if (!(condition)) ::grabmaster_detail::raise(__LINE__, GRABMASTER_SOURCE, text); \
     } while (0)
-#define GRABMASTER_THROW(text) ::grabmaster_detail::raise(__LINE__, kGrabMasterSource, text)
+#define GRABMASTER_THROW(text) ::grabmaster_detail::raise(__LINE__, GRABMASTER_SOURCE, text)

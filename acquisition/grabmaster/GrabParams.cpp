@@ -14,7 +14,8 @@
 namespace grabMaster {
 
 namespace {
-constexpr const char* kGrabMasterSource = "GrabParams";
+#undef GRABMASTER_SOURCE
+#define GRABMASTER_SOURCE "GrabParams"
 }
 
 GrabParams::GrabParams() = default;

@@ -6,7 +6,8 @@
 #include "platform/pixops/IImage.h"
 
 namespace {
-constexpr const char* kGrabMasterSource = "MeanImgCtrl";
+#undef GRABMASTER_SOURCE
+#define GRABMASTER_SOURCE "MeanImgCtrl"
 }
 
 MeanImgCtrl::MeanImgCtrl() = default;

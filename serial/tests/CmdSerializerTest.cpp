@@ -83,6 +83,7 @@ protected:
         EXPECT_EQ(serializer().queueSize(), 0u);
         EXPECT_TRUE(serializer().isReadyToSend());
         CSerialComManager::getInstance().KillReceptionHandler();
+        CSerialComManager::getInstance().ClosePort();
     }
     bool idle()
     {

@@ -102,6 +102,7 @@ protected:
         EXPECT_TRUE(settled());
         EXPECT_FALSE(commander.busy());
         CSerialComManager::getInstance().KillReceptionHandler();
+        CSerialComManager::getInstance().ClosePort();
     }
     // Pumps until the serializer settled everything it was given.
     bool settled()
