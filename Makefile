@@ -18,11 +18,13 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+BENCH_DIR ?= build-bench
+
 bench:
 	bash scripts/install-deps bench
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DTRACKER_BENCHMARKS=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	bash scripts/run-benchmarks $(BUILD_DIR)
+	cmake -S . -B $(BENCH_DIR) $(CMAKE_FLAGS) -DTRACKER_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	bash scripts/run-benchmarks $(BENCH_DIR)
 
 run: build
 	@echo "There is no program to run yet: the libraries are built and tested with 'make test'."
