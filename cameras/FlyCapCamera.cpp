@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cameras/CamfeedError.h"
+#include "cameras/WindowClass.h"
 #include "cameras/FlyCapVideoServer.h"
 #include "cameras/ImageSample.h"
 #include "cameras/ImagesBuffer.h"
@@ -688,18 +689,8 @@ void FlyCapCamera::writeRegister(unsigned long nAddress, unsigned long nValue)
 void FlyCapCamera::createWindow()
 {
     FC_TRACE("createWindow()");
-    win::WNDCLASS cls;
-    if (!win::GetClassInfo(nullptr, kWndClass, &cls)) {
-        const win::DWORD err = win::GetLastError();
-        if (err != win::ERROR_CLASS_DOES_NOT_EXIST)
-            throw CamfeedFatalError(__LINE__, CAMFEED_SOURCE, win::FormatMessage(err), nullptr,
-                                    50000);
-        win::WNDCLASS reg;
-        reg.style = 0;
-        reg.lpfnWndProc = &FlyCapCamera::WindowProc;
-        reg.lpszClassName = kWndClass;
-        win::RegisterClass(&reg);
-    }
+    camfeed_detail::registerWindowClass(kWndClass, &FlyCapCamera::WindowProc,
+                                        CAMFEED_SOURCE, __LINE__);
     win::HWND hWnd = win::CreateWindowEx(0, kWndClass, "", win::WS_POPUP | win::WS_DISABLED, 0, 0,
                                          0, 0, nullptr, nullptr);
     if (!hWnd) FC_RAISE(win::FormatMessage(win::GetLastError()));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cameras/CamfeedError.h"
+#include "cameras/WindowClass.h"
 #include "cameras/FlyCapCamera.h"
 #include "platform/timekeep/WinChrono.h"
 #include "platform/win/LastError.h"
@@ -212,17 +213,8 @@ void FlyCapVideoServer::captureDeviceNotification(bool bCapture)
 
 void FlyCapVideoServer::createWnd()
 {
-    win::WNDCLASS cls;
-    if (!win::GetClassInfo(nullptr, kFlyCapVideoServerWndClass, &cls)) {
-        const win::DWORD err = win::GetLastError();
-        if (err != win::ERROR_CLASS_DOES_NOT_EXIST)
-            throw CamfeedFatalError(__LINE__, kSource, win::FormatMessage(err), nullptr, 50000);
-        win::WNDCLASS reg;
-        reg.style = 0;
-        reg.lpfnWndProc = &FlyCapVideoServer::WindowProc;
-        reg.lpszClassName = kFlyCapVideoServerWndClass;
-        win::RegisterClass(&reg);
-    }
+    camfeed_detail::registerWindowClass(kFlyCapVideoServerWndClass,
+                                        &FlyCapVideoServer::WindowProc, kSource, __LINE__);
     win::HWND hWnd =
         win::CreateWindowEx(0, kFlyCapVideoServerWndClass, "", win::WS_POPUP | win::WS_DISABLED, 0,
                             0, 0, 0, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cameras/CamfeedError.h"
+#include "cameras/WindowClass.h"
 #include "cameras/CycleTimeEstimation.h"
 #include "cameras/FlyCapCamera.h"
 #include "cameras/IEEE1394VideoServer.h"
@@ -77,18 +78,8 @@ MultiSync::~MultiSync()
 void MultiSync::createWnd()
 {
     MS_TRACE("MultiSync::createWnd()");
-    win::WNDCLASS cls;
-    if (!win::GetClassInfo(nullptr, kMultiSyncWndClass, &cls)) {
-        const win::DWORD err = win::GetLastError();
-        if (err != win::ERROR_CLASS_DOES_NOT_EXIST)
-            throw CamfeedFatalError(__LINE__, CAMFEED_SOURCE, win::FormatMessage(err), nullptr,
-                                    50000);
-        win::WNDCLASS reg;
-        reg.style = 0;
-        reg.lpfnWndProc = &MultiSync::WindowProc;
-        reg.lpszClassName = kMultiSyncWndClass;
-        win::RegisterClass(&reg);
-    }
+    camfeed_detail::registerWindowClass(kMultiSyncWndClass, &MultiSync::WindowProc,
+                                        CAMFEED_SOURCE, __LINE__);
     win::HWND hWnd = win::CreateWindowEx(0, kMultiSyncWndClass, "", win::WS_POPUP | win::WS_DISABLED, 0, 0,
                                          0, 0, nullptr, nullptr);
     if (!hWnd) CAMFEED_THROW(win::FormatMessage(win::GetLastError()));
