@@ -144,6 +144,23 @@ TEST_F(BaseRegistryTest, TwoByteRepliesOfAnotherLengthReachTheFailures)
     reply({});
 }
 
+TEST_F(BaseRegistryTest, DefaultsComeIntoForceOnlyWithAReset)
+{
+    BaseCmd cmd;
+    serializer().genCmdGetDefaultFlashPulseWidth(0, cmd);
+    reply({80, 0});
+    CmdRouting::onFinalSuccess(serializer(), cmd, 0, 0);
+    reply({});
+    EXPECT_TRUE(raises<LineTalkError>([&] { base->getDefaultFlashPulseWidth(); },
+                                      "you have to call requestConnection method before"));
+    CmdRouting::onHardReset(0, 26, 0);
+    EXPECT_EQ(base->getDefaultFlashPulseWidth(), 20u);
+    EXPECT_EQ(base->getFlashPulseWidth(), 20u);
+    EXPECT_FALSE(base->isFirmwareVersionSupported());
+    CmdRouting::onHardReset(0, 25, 0);
+    EXPECT_TRUE(base->isFirmwareVersionSupported());
+}
+
 TEST_F(BaseRegistryTest, RoutingReachesTheCommanderOfTheAddress)
 {
     OmbrelEyesBase& six = oeBaseServer().createBase(6);
