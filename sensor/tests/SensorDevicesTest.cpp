@@ -229,6 +229,12 @@ TEST_F(SensorDevicesTest, CamerasFoundInEitherOrderGetTheControl)
     EXPECT_EQ(sensor.getError(), 0);
     EXPECT_EQ(sensor.videoError(), 0);
     EXPECT_TRUE(sensor.getVideoDevice()->isUsingDualBus());
+    {
+        const SdVariant copy(sensor);  // shares every sub-device
+        EXPECT_EQ(copy.getVideoGrabber(), sensor.getVideoGrabber());
+        EXPECT_EQ(copy.getVideoDevice(), sensor.getVideoDevice());
+        EXPECT_EQ(copy.videoType(), FlyCapVS);
+    }
 
     // Both cameras are asked, even when camera 0 does not answer.
     EXPECT_TRUE(sensor.isVideoAvailable());

@@ -118,6 +118,9 @@ TEST_F(VideoDeviceTest, RefusesBadTypesModelsAndMisuse)
     EXPECT_TRUE(raises([&] { fresh.createHandledHdw(); },
                        "VideoDevice::createHandledHdw Unexpected video type 4"));
     EXPECT_FALSE(fresh.isInitialized());
+    fresh.setVideoType(BCAMVS);  // no BCAM back end in this build
+    EXPECT_TRUE(raises([&] { fresh.createHandledHdw(); },
+                       "VideoDevice::createHandledHdw BCAMVS Not available "));
     fresh.setVideoType(FiPkgVS);
     EXPECT_TRUE(raises([&] { fresh.createHandledHdw(); },
                        "VideoDevice::createHandledHdw FiPkgVS Not implemented "));
