@@ -43,6 +43,10 @@ const std::string& cfgChannel(const std::vector<std::string>& frequencies, unsig
 
 void saveAsBcfg(const char* path, OmbrelEyesBase& base)
 {
+    if (!path) {
+        LOG4CPLUS_ERROR(g_lineTalkLogger, "Could not save bcfg file : ");
+        return;
+    }
     try {
         std::ofstream out;
         out.exceptions(std::ios::failbit | std::ios::badbit);

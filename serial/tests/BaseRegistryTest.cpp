@@ -243,6 +243,8 @@ TEST_F(BaseRegistryTest, ConfigurationFileFailuresAreLoggedNotRaised)
     const std::string unopenable = dir / "no-such-folder/base.bcfg";
     saveAsBcfg(unopenable.c_str(), *base);
     EXPECT_EQ(log.count("Could not save bcfg file : " + unopenable), 1);
+    saveAsBcfg(nullptr, *base);
+    EXPECT_EQ(log.count("Could not save bcfg file : "), 1);
 }
 
 }  // namespace
