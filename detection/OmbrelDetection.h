@@ -87,6 +87,13 @@ protected:
     static unsigned detectBlobsInImg0(void* engine);
     static unsigned detectBlobsInImg1(void* engine);
 
+    std::string _sImageLogPath;
+    rbL::PoseFinder _localizer;
+    win::HANDLE _hDetectEvents[2] = {nullptr, nullptr};
+    unsigned int _nMeanGreyLevel = 255;
+    // What each worker's detection raised, raised again by detect.
+    std::exception_ptr _workerError[2];
+
 private:
     // Both 2D detections on the two workers; false when they could not be
     // started (the engine is then single-threaded for good).
@@ -98,12 +105,6 @@ private:
     void regulateExposure(grabMaster::GrabParams& gp, const ImageSample& img0,
                           const ImageSample& img1);
 
-    std::string _sImageLogPath;
-    rbL::PoseFinder _localizer;
-    win::HANDLE _hDetectEvents[2] = {nullptr, nullptr};
-    unsigned int _nMeanGreyLevel = 255;
-    // What each worker's detection raised, raised again by detect.
-    std::exception_ptr _workerError[2];
 };
 
 // Element-wise square root of v (v is left as it is).
