@@ -242,6 +242,16 @@ void BM_StartTwoWorkers(benchmark::State& state)
     win::CloseHandle(events[1]);
 }
 
+// The same with the standard library's threads, for comparison.
+void BM_StartTwoStdThreads(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::thread a([] {}), b([] {});
+        a.join();
+        b.join();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -263,6 +273,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Detection/2D stage alone, one thread", BM_Blobs)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Detection/start and join two workers", BM_StartTwoWorkers)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Detection/start and join two std::threads", BM_StartTwoStdThreads)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);
