@@ -288,7 +288,9 @@ TEST(OmbrelDetectionThreads, WorkerErrorReachesTheCaller)
         } catch (const std::exception& e) {
             // A worker's error as it was raised; on one thread the
             // localizer's pairing stage wraps it.
-            if (multi) EXPECT_STREQ(e.what(), "filter failed");
+            if (multi) {
+                EXPECT_STREQ(e.what(), "filter failed");
+            }
         }
         EXPECT_EQ(head.engine.multiThread(), multi);
         // Once the filter is gone the engine detects again.
