@@ -49,10 +49,9 @@ bool CameraAdaptation::setDefaultExposureTimes(unsigned short maxExposure,
                                           << maxExposure << ", " << defaultExposure << ")");
     const bool reset = defaultExposure > maxExposure;
     if (reset) {
-        LOG4CPLUS_ERROR(g_analyzerLogger, "max exposure " << maxExposure
-                                                          << "should be bigger than default"
-                                                          << defaultExposure
-                                                          << "! default reset to max");
+        LOG4CPLUS_ERROR(g_analyzerLogger, "max exposure "
+                                              << maxExposure << "should be bigger than default"
+                                              << defaultExposure << "! default reset to max");
         defaultExposure = maxExposure;
     }
     _nMaxExposureTime = maxExposure;

@@ -25,8 +25,7 @@
 namespace {
 
 template <std::size_t N>
-Vector dfVector(const boost::array<double, N>& values, std::size_t first = 0,
-                std::size_t count = N)
+Vector dfVector(const boost::array<double, N>& values, std::size_t first = 0, std::size_t count = N)
 {
     Vector v(static_cast<int>(count));
     for (std::size_t i = 0; i < count; ++i) v[static_cast<int>(i)] = values[first + i];
@@ -134,8 +133,8 @@ void DetectionFrame::checkData(const SensorDesc& sensor)
         const SensorDesc::GuidPair guid = sensor.getCamGuid(c);
         if (!_rc[c]->checkCamGuids(guid.get<0>(), guid.get<1>())) {
             _rc[c]->cleanParams();
-            LOG4CPLUS_ERROR(g_analyzerLogger, "Residual Files for Camera "
-                                                  << c << " not consistent with sensor !");
+            LOG4CPLUS_ERROR(g_analyzerLogger,
+                            "Residual Files for Camera " << c << " not consistent with sensor !");
         }
     }
 }
@@ -283,8 +282,8 @@ bool DetectionFrame::checkResiduals() const
     const bool enabled0 = _rc[0]->isEnabled(), enabled1 = _rc[1]->isEnabled();
     LOG4CPLUS_INFO(g_analyzerLogger,
                    "checkResiduals 0 : " << (defined0 ? "Defined" : "Not Defined") << " - "
-                                         << (enabled0 ? "Enabled" : "Not Enabled") << " and 1 : "
-                                         << (defined1 ? "Defined" : "Not Defined") << " - "
-                                         << (enabled1 ? "Enabled" : "Not Enabled"));
+                                         << (enabled0 ? "Enabled" : "Not Enabled")
+                                         << " and 1 : " << (defined1 ? "Defined" : "Not Defined")
+                                         << " - " << (enabled1 ? "Enabled" : "Not Enabled"));
     return (defined0 && defined1) || !(enabled0 && enabled1);
 }

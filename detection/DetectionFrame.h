@@ -39,14 +39,14 @@ class GrabParams;
 
 // Status of one 2D blob in the blob lists of a detector.
 enum BlobStatus {
-    BlobSingle = 0,                // in no epipolar couple
-    BlobPaired = 1,                // in a couple that was not triangulated
-    BlobInVolume = 2,              // triangulated inside the volume and the limits
-    BlobOutOfVolume = 3,           // triangulated outside the measuring volume
-    BlobOutOfPlanes = 4,           // triangulated outside the position limits
-    BlobRbTarget = 5,              // identified target of a rigid body
-    BlobRbTargetOutOfVolume = 6,   // as 5, outside the measuring volume
-    BlobRbTargetOutOfPlanes = 7,   // as 5, outside the position limits
+    BlobSingle = 0,               // in no epipolar couple
+    BlobPaired = 1,               // in a couple that was not triangulated
+    BlobInVolume = 2,             // triangulated inside the volume and the limits
+    BlobOutOfVolume = 3,          // triangulated outside the measuring volume
+    BlobOutOfPlanes = 4,          // triangulated outside the position limits
+    BlobRbTarget = 5,             // identified target of a rigid body
+    BlobRbTargetOutOfVolume = 6,  // as 5, outside the measuring volume
+    BlobRbTargetOutOfPlanes = 7,  // as 5, outside the position limits
 };
 
 // Abstract base of the per-frame detector: the measuring volume and the

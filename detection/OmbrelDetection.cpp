@@ -163,8 +163,7 @@ void OmbrelDetection::setCamData(CamIdx camId, const CamData& data)
         LOG4CPLUS_ERROR(g_analyzerLogger, "Could not set residuals for camera " << camId);
 }
 
-void OmbrelDetection::setResiduals(CamIdx camId, const std::string& fileU,
-                                   const std::string& fileV)
+void OmbrelDetection::setResiduals(CamIdx camId, const std::string& fileU, const std::string& fileV)
 {
     ANALYZER_TRACE("OmbrelDetection::setResiduals(camId= " << camId << ",...)");
     checkCamIdx(camId);
@@ -329,7 +328,8 @@ bool OmbrelDetection::detectBlobsInWorkers()
     }
     std::uintptr_t threads[2] = {0, 0};
     threads[0] = win::_beginthreadex(nullptr, 0, &detectBlobsInImg0, this, 0, nullptr);
-    if (threads[0]) threads[1] = win::_beginthreadex(nullptr, 0, &detectBlobsInImg1, this, 0, nullptr);
+    if (threads[0])
+        threads[1] = win::_beginthreadex(nullptr, 0, &detectBlobsInImg1, this, 0, nullptr);
     if (!threads[0] || !threads[1]) {
         LOG4CPLUS_ERROR(g_analyzerLogger, "OmbrelDetection::detect could not launch 2D thread ");
         if (threads[0]) {

@@ -104,7 +104,6 @@ private:
     // the shutters and gains now in the grab parameters.
     void regulateExposure(grabMaster::GrabParams& gp, const ImageSample& img0,
                           const ImageSample& img1);
-
 };
 
 // Element-wise square root of v (v is left as it is).

@@ -76,11 +76,20 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
                 couples.insert(couple);
             }
             switch (eval.getTgtStatus(static_cast<unsigned int>(id))) {
-            case 2: bits[2] = false; break;
-            case 3: bits[4] = true; break;
-            case 4: bits[5] = true; break;
-            case 5: bits[6] = true; break;
-            default: break;
+                case 2:
+                    bits[2] = false;
+                    break;
+                case 3:
+                    bits[4] = true;
+                    break;
+                case 4:
+                    bits[5] = true;
+                    break;
+                case 5:
+                    bits[6] = true;
+                    break;
+                default:
+                    break;
             }
             targets.push_back(bits);
         }
@@ -174,8 +183,8 @@ void OmbrelDetection::identifyTargets()
                 const MatrixTH m(pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]);
                 Vector p(3);
                 for (int r = 0; r < 3; ++r)
-                    p[r] = m[r][0] * expected[0] + m[r][1] * expected[1] +
-                           m[r][2] * expected[2] + m[r][3];
+                    p[r] = m[r][0] * expected[0] + m[r][1] * expected[1] + m[r][2] * expected[2] +
+                           m[r][3];
                 expected = p;
             }
         }
@@ -290,8 +299,9 @@ void OmbrelDetection::getBlobs(Blobs& blobs0, Blobs& blobs1)
             _localizer.get3DTargetPosition(i, point);
             const bool in = _volumeChecker.checkPtInVolume(point);
             const BlobStatus level = out ? BlobOutOfPlanes : !in ? BlobOutOfVolume : BlobInVolume;
-            identifiedValue =
-                out ? BlobRbTargetOutOfPlanes : !in ? BlobRbTargetOutOfVolume : BlobRbTarget;
+            identifiedValue = out   ? BlobRbTargetOutOfPlanes
+                              : !in ? BlobRbTargetOutOfVolume
+                                    : BlobRbTarget;
             for (BlobStatus* b : s)
                 if (*b < BlobRbTarget && *b < level) *b = level;
         }
@@ -317,17 +327,16 @@ void OmbrelDetection::regulateExposure(grabMaster::GrabParams& gp, const ImageSa
         _bShouldShutterChange = adaptShutter(gp, s0, s1);
         LOG4CPLUS_TRACE(g_analyzerLogger, " adaptShutter " << ok << " shutt0 old " << s0 << " to "
                                                            << cfg0.getShutter() << " gain0 " << g0
-                                                           << " to " << cfg0.getGain()
-                                                           << " shutt1 " << s1 << " to "
-                                                           << cfg1.getShutter() << " gain1 " << g1
-                                                           << " to " << cfg1.getGain());
+                                                           << " to " << cfg0.getGain() << " shutt1 "
+                                                           << s1 << " to " << cfg1.getShutter()
+                                                           << " gain1 " << g1 << " to "
+                                                           << cfg1.getGain());
     } else {
-        LOG4CPLUS_TRACE(g_analyzerLogger, " no adaptShutter "
-                                              << ok << " shutt0 reached "
-                                              << (s0 == cfg0.getShutter()) << " gain0 reached "
-                                              << (g0 == cfg0.getGain()) << " shutt1 reached "
-                                              << (s1 == cfg1.getShutter()) << " gain1 reached "
-                                              << (g1 == cfg1.getGain()));
+        LOG4CPLUS_TRACE(g_analyzerLogger,
+                        " no adaptShutter " << ok << " shutt0 reached " << (s0 == cfg0.getShutter())
+                                            << " gain0 reached " << (g0 == cfg0.getGain())
+                                            << " shutt1 reached " << (s1 == cfg1.getShutter())
+                                            << " gain1 reached " << (g1 == cfg1.getGain()));
     }
 }
 
@@ -347,7 +356,8 @@ bool OmbrelDetection::adaptShutter(grabMaster::GrabParams& gp, unsigned long shu
                 levels[c].push_back(
                     static_cast<unsigned short>(_localizer.getStiffsetMeanGreyLevel(id, c)));
         }
-        grabMaster::CamVideoCfg* cfg[2] = {&gp.camVideoCfg(su::Camera0), &gp.camVideoCfg(su::Camera1)};
+        grabMaster::CamVideoCfg* cfg[2] = {&gp.camVideoCfg(su::Camera0),
+                                           &gp.camVideoCfg(su::Camera1)};
         CameraAdaptation* regulator[2] = {&_camAdaptation0, &_camAdaptation1};
         if (levels[0].empty() || levels[1].empty()) {
             if (cfg[0]->getShutter() == regulator[0]->getShutterDefault() &&

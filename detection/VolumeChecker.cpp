@@ -38,8 +38,8 @@ void VolumeChecker::initVolume(const boost::array<double, 10>& d)
     for (int i = 0; i < 3; ++i) half[i] = 0.5 * d[i];
     _vHalfSizes = half;
     LOG4CPLUS_INFO(g_analyzerLogger, "Sensor Volume Transf Chi,Beta,Alpha("
-                                         << d[6] << "," << d[7] << "," << d[8] << ") X,Y,Z("
-                                         << d[3] << "," << d[4] << "," << d[5] << ")");
+                                         << d[6] << "," << d[7] << "," << d[8] << ") X,Y,Z(" << d[3]
+                                         << "," << d[4] << "," << d[5] << ")");
     LOG4CPLUS_INFO(g_analyzerLogger,
                    "Sensor Volume Size A,B,C(" << d[0] << "," << d[1] << "," << d[2] << ")");
 }
@@ -114,8 +114,8 @@ bool VolumeChecker::checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body,
         if (!inPlanes(p[2])) {
             LOG4CPLUS_WARN(g_analyzerLogger, " Rb " << body.getId() << " target " << id << " ("
                                                     << p[0] << " , " << p[1] << " , " << p[2]
-                                                    << ") out of planes :" << _nNearPlane
-                                                    << " to " << _nFarPlane);
+                                                    << ") out of planes :" << _nNearPlane << " to "
+                                                    << _nFarPlane);
             return false;
         }
     }

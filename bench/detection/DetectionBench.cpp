@@ -111,7 +111,8 @@ void configure(rbL::PoseFinder& pf)
         pf.setBinThreshold(img, d2._binaryThreshold);
         pf.setBlobMaxArea(img, d2._maxBlobArea);
         pf.setBlobMinArea(img, d2._minBlobArea);
-        pf.setBinLabelEncodingSize(img, static_cast<rbL::BinLabelEncodingSize>(d2._binLabelEncoding));
+        pf.setBinLabelEncodingSize(img,
+                                   static_cast<rbL::BinLabelEncodingSize>(d2._binLabelEncoding));
         pf.setBinLabelBlackWhiteRatio(img, d2._BWRatio);
         pf.setBinLabelAspectRatio(img, d2._AspectRatio);
         pf.setCameraParams(img, stereohead::cameraParams(img));
@@ -233,7 +234,8 @@ void BM_StartTwoWorkers(benchmark::State& state)
         for (int i = 0; i < 2; ++i)
             t[i] = win::_beginthreadex(nullptr, 0, &signalOnly, events[i], 0, nullptr);
         win::WaitForMultipleObjects(2, events, 1, win::INFINITE);
-        win::HANDLE h[2] = {reinterpret_cast<win::HANDLE>(t[0]), reinterpret_cast<win::HANDLE>(t[1])};
+        win::HANDLE h[2] = {reinterpret_cast<win::HANDLE>(t[0]),
+                            reinterpret_cast<win::HANDLE>(t[1])};
         win::WaitForMultipleObjects(2, h, 1, win::INFINITE);
         win::CloseHandle(h[0]);
         win::CloseHandle(h[1]);
@@ -287,9 +289,10 @@ int main(int argc, char** argv)
                     g_msEngine[0] / g_msLocalizer);
         const double rest = g_msEngine[0] - g_msBlobs;
         const double twoD = g_msEngine[1] - rest;
-        std::printf("2D stage: one thread %.2f ms, two workers about %.2f ms: %.3f "
-                    "(goal <= 0.6 on two or more cores; %u cores)\n",
-                    g_msBlobs, twoD, twoD / g_msBlobs, std::thread::hardware_concurrency());
+        std::printf(
+            "2D stage: one thread %.2f ms, two workers about %.2f ms: %.3f "
+            "(goal <= 0.6 on two or more cores; %u cores)\n",
+            g_msBlobs, twoD, twoD / g_msBlobs, std::thread::hardware_concurrency());
     }
     return 0;
 }

@@ -36,7 +36,8 @@ TEST(CameraAdaptation, FreshRegulatorLimitsAndDefaults)
     a.setOffset(0.0);
     a.initShutter(125);
     EXPECT_TRUE(a.isShutterReached(125));
-    EXPECT_TRUE(raises([&] { a.initShutter(251); }, "shutter 251 should be smaller than max 250 !"));
+    EXPECT_TRUE(
+        raises([&] { a.initShutter(251); }, "shutter 251 should be smaller than max 250 !"));
     EXPECT_TRUE(a.isShutterReached(125));  // a refused value changes nothing
 }
 
@@ -90,8 +91,8 @@ TEST(CameraAdaptation, DefaultAboveMaximumIsReset)
     EXPECT_EQ(a.getShutterDefault(), 250);
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
                         "max exposure 250should be bigger than default300! default reset to max"));
-    EXPECT_TRUE(log.has(log4cplus::DEBUG_LOG_LEVEL,
-                        "CameraAdaptation::setDefaultExposureTimes(250, 300)"));
+    EXPECT_TRUE(
+        log.has(log4cplus::DEBUG_LOG_LEVEL, "CameraAdaptation::setDefaultExposureTimes(250, 300)"));
     a.initShutter(250);  // the maximum shutter followed
 }
 

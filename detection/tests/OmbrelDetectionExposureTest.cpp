@@ -168,7 +168,8 @@ TEST(OmbrelDetectionStatus, TwoBodiesInOnePass)
     for (const auto& free : head.engine.getDetectedTargets())
         for (const auto& p : points) {
             double d2 = 0;
-            for (int r = 0; r < 3; ++r) d2 += (free.first[r] - p.first[r]) * (free.first[r] - p.first[r]);
+            for (int r = 0; r < 3; ++r)
+                d2 += (free.first[r] - p.first[r]) * (free.first[r] - p.first[r]);
             EXPECT_GT(d2, 1.0);
         }
 }

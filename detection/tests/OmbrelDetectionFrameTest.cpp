@@ -180,7 +180,8 @@ void odfDazzle(IImage& image)
 {
     for (int k = 0; k < 60; ++k)
         for (int dy = 0; dy < 3; ++dy)
-            for (int dx = 0; dx < 3; ++dx) image.setPixel(20 + 8 * (k % 10) + dx, 20 + 8 * (k / 10) + dy, 250);
+            for (int dx = 0; dx < 3; ++dx)
+                image.setPixel(20 + 8 * (k % 10) + dx, 20 + 8 * (k / 10) + dy, 250);
 }
 
 TEST(OmbrelDetectionFrame, DazzledCameraGivesTrueAndEmptyResults)
@@ -235,8 +236,10 @@ TEST(OmbrelDetectionFrame, FrameNumbers)
     const struct {
         double date;
         unsigned long frame;
-    } cases[] = {{123456.75, 123456},      {0.0, 0},
-                 {4294967295.9, 4294967295ul}, {4294967296.0 + 5.5, 5},
+    } cases[] = {{123456.75, 123456},
+                 {0.0, 0},
+                 {4294967295.9, 4294967295ul},
+                 {4294967296.0 + 5.5, 5},
                  {3 * 4294967296.0 + 7.0, 7}};
     for (const auto& c : cases) EXPECT_EQ(OmbrelDetection::frameNumber(c.date), c.frame) << c.date;
 }

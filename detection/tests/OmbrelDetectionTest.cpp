@@ -85,9 +85,12 @@ TEST(OmbrelDetection, ResidualConsistency)
         bool enable0, enable1, result;
         const char* line;
     } cases[] = {
-        {false, false, true, "checkResiduals 0 : Not Defined - Not Enabled and 1 : Not Defined - Not Enabled"},
-        {true, true, false, "checkResiduals 0 : Not Defined - Enabled and 1 : Not Defined - Enabled"},
-        {true, false, true, "checkResiduals 0 : Not Defined - Enabled and 1 : Not Defined - Not Enabled"},
+        {false, false, true,
+         "checkResiduals 0 : Not Defined - Not Enabled and 1 : Not Defined - Not Enabled"},
+        {true, true, false,
+         "checkResiduals 0 : Not Defined - Enabled and 1 : Not Defined - Enabled"},
+        {true, false, true,
+         "checkResiduals 0 : Not Defined - Enabled and 1 : Not Defined - Not Enabled"},
     };
     for (const auto& k : cases) {
         OdConfig c;
@@ -98,8 +101,9 @@ TEST(OmbrelDetection, ResidualConsistency)
     }
     OdConfig c;
     c.engine.setResiduals(CamIdx1, "/nonexistent/u.msh", "/nonexistent/v.msh");
-    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
-                        "Could not load residuals for camera 1 /nonexistent/u.msh /nonexistent/v.msh"));
+    EXPECT_TRUE(
+        log.has(log4cplus::ERROR_LOG_LEVEL,
+                "Could not load residuals for camera 1 /nonexistent/u.msh /nonexistent/v.msh"));
     c.engine.setCamData(CamIdx0, odtest::camData(0));  // a record without meshes
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Could not set residuals for camera 0"));
 }
@@ -109,7 +113,7 @@ TEST(OmbrelDetection, SensorModelReachesTheSensorCorrection)
     OdConfig c;
     SensorDesc s = odtest::sensor();
     s.setUserTxTemperatures(21.0, 22.0);
-    c.engine.setSensor(s);  // a model of zeros is not passed
+    c.engine.setSensor(s);                                   // a model of zeros is not passed
     EXPECT_THROW(c.engine.tcXYZ().getModelParams(), Error);  // still none
     boost::array<double, 11> model;
     for (int i = 0; i < 11; ++i) model[i] = 0.5 * (i + 1);
@@ -199,8 +203,8 @@ TEST(OmbrelDetection, RefusedSettingsKeepWhatWasApplied)
     bad._eGaussModelType = 5;
     bad._pairingThreshold = 0.75;
     bad._bCorrectResiduals = true;
-    EXPECT_TRUE(raises([&] { c.engine.setParams(bad); },
-                       "PoseFinder::setGaussModel( 5 ) incorrect value"));
+    EXPECT_TRUE(
+        raises([&] { c.engine.setParams(bad); }, "PoseFinder::setGaussModel( 5 ) incorrect value"));
     EXPECT_EQ(c.engine.localizer().getPairing2DThreshold(), 0.75);
     EXPECT_FALSE(c.engine.rcEnabled());  // the base's step did not run
 }
@@ -213,14 +217,19 @@ TEST(OmbrelDetection, SearchListsAndBadRigidBodies)
     std::vector<boost::shared_ptr<Rb::Stiffset>> held;
     c.engine.localizer().getRigidBodies(held);
     EXPECT_EQ(held.size(), 1u);
-    EXPECT_TRUE(raises([&] { c.engine.setSearchList({scene.body, nullptr}, {}); }, " Stiffset NULL!"));
+    EXPECT_TRUE(raises(
+        [&] {
+            c.engine.setSearchList({scene.body, nullptr}, {});
+        },
+        " Stiffset NULL!"));
     c.engine.localizer().getRigidBodies(held);
     EXPECT_TRUE(held.empty());  // cleared before the refusal
     c.engine.setSearchList({}, {std::bitset<1>(1)});
     c.engine.localizer().getRigidBodies(held);
     EXPECT_TRUE(held.empty());
     std::set<unsigned long> couples;
-    EXPECT_TRUE(raises([&] { c.engine.getRbStatus("nobody", couples); }, "Id. rigid body not exists !"));
+    EXPECT_TRUE(
+        raises([&] { c.engine.getRbStatus("nobody", couples); }, "Id. rigid body not exists !"));
 }
 
 TEST(OmbrelDetection, DefaultShutters)

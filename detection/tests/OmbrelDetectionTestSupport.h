@@ -30,8 +30,8 @@ namespace odtest {
 // The engine with its protected state in reach.
 class Engine : public OmbrelDetection {
 public:
-    using OmbrelDetection::OmbrelDetection;
     using OmbrelDetection::getRbStatus;
+    using OmbrelDetection::OmbrelDetection;
     rbL::PoseFinder& localizer() { return _localizer; }
     bool multiThread() const { return _bMultiThread; }
     bool eventsOpen() const { return _hDetectEvents[0] && _hDetectEvents[1]; }

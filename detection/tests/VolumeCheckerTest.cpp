@@ -36,8 +36,8 @@ TEST(VolumeChecker, FreshCheckerAndPlanes)
     const struct {
         double z;
         bool in;
-    } cases[] = {{1500.0, false}, {1500.001, true}, {2500.0, true}, {3499.999, true},
-                 {3500.0, false}, {-2000.0, false}};
+    } cases[] = {{1500.0, false},  {1500.001, true}, {2500.0, true},
+                 {3499.999, true}, {3500.0, false},  {-2000.0, false}};
     for (const auto& c : cases) EXPECT_EQ(v.checkPtInPlanes(vcPoint(5, -5, c.z)), c.in) << c.z;
     v.setClippingPlanes(10, 4294967295u);
     EXPECT_TRUE(v.checkPtInPlanes(vcPoint(0, 0, 4294967294.0)));
@@ -52,11 +52,11 @@ TEST(VolumeChecker, AxisAlignedBox)
     const struct {
         double x, y, z;
         bool in;
-    } cases[] = {{49.9, 0, 0, true},  {50, 0, 0, false},  {-50, 0, 0, false},
-                 {0, -99, 149, true}, {0, 100, 0, false}, {0, 0, -150, false},
-                 {0, 0, 149.99, true}};
+    } cases[] = {{49.9, 0, 0, true}, {50, 0, 0, false},   {-50, 0, 0, false},  {0, -99, 149, true},
+                 {0, 100, 0, false}, {0, 0, -150, false}, {0, 0, 149.99, true}};
     for (const auto& c : cases)
-        EXPECT_EQ(v.checkPtInVolume(vcPoint(c.x, c.y, c.z)), c.in) << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(v.checkPtInVolume(vcPoint(c.x, c.y, c.z)), c.in)
+            << c.x << " " << c.y << " " << c.z;
     EXPECT_THROW(v.checkPtInVolume(Vector(2)), Error);
 }
 
@@ -125,8 +125,8 @@ TEST(VolumeChecker, RigidBodyInVolumeAndPlanes)
     VcBody b(-50, 0, 2000);
     const std::map<int, bool> all{{1, true}, {2, true}, {3, true}};
     EXPECT_FALSE(v.checkRbInVolume(b.sensorToBody, b.body, all));
-    EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL,
-                        " Rb rb target 3 (150 , 0 , -500) out of volume :X--"));
+    EXPECT_TRUE(
+        log.has(log4cplus::WARN_LOG_LEVEL, " Rb rb target 3 (150 , 0 , -500) out of volume :X--"));
     EXPECT_TRUE(v.checkRbInVolume(b.sensorToBody, b.body, {{1, true}, {2, true}, {3, false}}));
     EXPECT_TRUE(v.checkRbInPlanes(b.sensorToBody, b.body, all));
 
@@ -162,8 +162,11 @@ TEST(VolumeChecker, RigidBodyErrors)
     EXPECT_TRUE(raises([&] { v.checkRbInVolume(b.sensorToBody, b.body, {}); },
                        "iterIdent != mIdentifiedTargets.end()"));
     v.setClippingZ(true);
-    EXPECT_TRUE(raises([&] { v.checkRbInPlanes(b.sensorToBody, b.body, {{1, true}, {3, true}}); },
-                       "iterIdent != mIdentifiedTargets.end()"));
+    EXPECT_TRUE(raises(
+        [&] {
+            v.checkRbInPlanes(b.sensorToBody, b.body, {{1, true}, {3, true}});
+        },
+        "iterIdent != mIdentifiedTargets.end()"));
 }
 
 TEST(VolumeChecker, CopiesKeepEveryField)
