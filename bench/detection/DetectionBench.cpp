@@ -6,8 +6,10 @@
 // triangulation, identification, pose and the per-target queries of the
 // status). Printed after the timings: engine / localizer (goal <= 1.1) and
 // the 2D stage with two workers / on one thread (goal <= 0.6 on two or more
-// cores), the 2D stage of the engine being its time less the localizer's
-// stages after the blobs.
+// cores), the 2D stage with workers being the one-thread 2D stage plus what
+// the workers add to detect. Also timed: the 2D stage on two standard
+// threads, and starting and joining two workers (platform threads) or two
+// standard threads, which is what the workers cost beside their work.
 
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
@@ -218,6 +220,20 @@ void BM_Blobs(benchmark::State& state)
     g_msBlobs = msPerIteration(state, std::chrono::steady_clock::now() - start);
 }
 
+// The 2D stage on two standard threads, one image each.
+void BM_BlobsTwoThreads(benchmark::State& state)
+{
+    rbL::PoseFinder pf;
+    configure(pf);
+    for (auto _ : state) {
+        pf.resetDetection();
+        pf.setImages(scene().frame->image[0].get(), scene().frame->image[1].get());
+        std::thread a([&] { pf.getNbBlobs(0); }), b([&] { pf.getNbBlobs(1); });
+        a.join();
+        b.join();
+    }
+}
+
 // What two workers cost beside their work: start two platform threads that
 // signal their events, wait for both, release them.
 unsigned signalOnly(void* event)
@@ -274,6 +290,9 @@ int main(int argc, char** argv)
         ->UseRealTime();
     benchmark::RegisterBenchmark("Detection/2D stage alone, one thread", BM_Blobs)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Detection/2D stage alone, two std::threads", BM_BlobsTwoThreads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("Detection/start and join two workers", BM_StartTwoWorkers)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -287,12 +306,14 @@ int main(int argc, char** argv)
     if (g_msLocalizer > 0 && g_msEngine[0] > 0) {
         std::printf("\ndetect on one thread / localizer alone: %.3f (goal <= 1.1)\n",
                     g_msEngine[0] / g_msLocalizer);
-        const double rest = g_msEngine[0] - g_msBlobs;
-        const double twoD = g_msEngine[1] - rest;
+        // The workers run the 2D stage only: what they add or save shows in
+        // the difference of the two detect timings.
+        const double twoD = g_msBlobs + (g_msEngine[1] - g_msEngine[0]);
         std::printf(
-            "2D stage: one thread %.2f ms, two workers about %.2f ms: %.3f "
-            "(goal <= 0.6 on two or more cores; %u cores)\n",
-            g_msBlobs, twoD, twoD / g_msBlobs, std::thread::hardware_concurrency());
+            "2D stage: one thread %.3f ms; with two workers about %.3f ms "
+            "(detect %+.3f ms): %.2f (goal <= 0.6 on two or more cores; %u cores)\n",
+            g_msBlobs, twoD, g_msEngine[1] - g_msEngine[0], twoD / g_msBlobs,
+            std::thread::hardware_concurrency());
     }
     return 0;
 }
