@@ -175,3 +175,50 @@ TEST(OmbrelDetectionStatus, TwoBodiesInOnePass)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OmbrelDetectionExposure, DazzledFrameStillRegulates)
+{
+    Head head;
+    odeRegulate(head);
+    head.cam0.initShutter(125);
+    head.engine.setSearchList({odeScene().body}, {});
+    Samples samples(*odeScene().frame);
+    grabMaster::GrabParams gp;
+    odeTaken(samples, gp, 125, 100);
+    head.d2._maxBlobCount = 5;  // every image has more blobs
+    head.engine.setParams(head.d2);
+    EXPECT_TRUE(samples.detect(head.engine, gp));
+    EXPECT_TRUE(head.engine.shouldShutterChange());  // camera 1 back to its default
+    EXPECT_EQ(gp.camVideoCfg(su::Camera1).getShutter(), 125u);
+}
+
+TEST(OmbrelDetectionTraces, OperationsTraceOnTheLibraryLogger)
+{
+    testsupport::LogCapture log("Analyzer");
+    {
+        Head head(true);
+        head.engine.getTC(CamIdx1);
+        head.engine.setSearchList({odeScene().body}, {});
+        Samples samples(*odeScene().frame);
+        grabMaster::GrabParams gp;
+        samples.detect(head.engine, gp);
+        std::set<unsigned long> couples;
+        head.engine.getRbStatus("probe", couples);
+    }
+    for (const char* line :
+         {"Entering DetectionFrame::DetectionFrame(...,multiThread= 1).",
+          "Entering OmbrelDetection::OmbrelDetection(...,multiThread= 1).",
+          "Entering OmbrelDetection::getTC(1).", "Entering DetectionFrame::getTC(1).",
+          "Entering OmbrelDetection::setCamData(camId= 1,...).",
+          "Entering OmbrelDetection::f2dDefine(0,...).", "Entering OmbrelDetection::detect(...).",
+          "Entering OmbrelDetection::getRbStatus(sId= probe,...).",
+          "Entering OmbrelDetection::setSearchList(vpRbs, vRbProcess).",
+          "Entering OmbrelDetection::~OmbrelDetection().", "OmbrelDetection::dazzled"})
+        EXPECT_TRUE(log.has(log4cplus::TRACE_LOG_LEVEL, line)) << line;
+    EXPECT_TRUE(log.contains("Entering OmbrelDetection::detectBlobsInImg0(0x"));
+    EXPECT_TRUE(log.contains("Entering OmbrelDetection::detectBlobsInImg1(0x"));
+}
+
+}  // namespace
