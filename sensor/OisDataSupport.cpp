@@ -86,7 +86,8 @@ void oisReadBytes(std::istream& in, std::size_t size, std::vector<unsigned char>
 
 void oisWrite(std::ostream& out, const unsigned char* data, std::size_t size)
 {
-    if (size != 0) out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (size != 0)
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 }  // namespace osc

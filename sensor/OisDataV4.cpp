@@ -12,7 +12,8 @@
 #include "sensor/SensorDesc.h"
 #include "sensor/SensorLogger.h"
 
-#define OIS4_THROW(message) throw ::Error(__LINE__, "OisDataV4", (message), &::g_sensorLogger, 40000)
+#define OIS4_THROW(message) \
+    throw ::Error(__LINE__, "OisDataV4", (message), &::g_sensorLogger, 40000)
 
 namespace osc {
 
@@ -96,8 +97,7 @@ bool OisDataV4::isInitialized(BaseDataType type) const
     return true;
 }
 
-void OisDataV4::decodeSummed(const unsigned char* data, Vector& values, int n,
-                             const char* badLine)
+void OisDataV4::decodeSummed(const unsigned char* data, Vector& values, int n, const char* badLine)
 {
     ois4Decode(data, values, n);
     double stored = 0.0;
@@ -145,38 +145,65 @@ void OisDataV4::set(BaseDataType type, const unsigned char* data)
     }
     unsigned char* cursor = const_cast<unsigned char*>(data);
     switch (type) {
-    case VersionId: ::fromRawData(cursor, _nVersionId); break;
-    case Cam0IRParams: ois4Decode(data, _vCam0IRParams, kOis4CamParams); break;
-    case Cam0VisParams: ois4Decode(data, _vCam0VisParams, kOis4CamParams); break;
-    case Cam0GUID: ois4DecodeGuid(data, _cam0GUID); break;
-    case Cam1IRParams: ois4Decode(data, _vCam1IRParams, kOis4CamParams); break;
-    case Cam1VisParams: ois4Decode(data, _vCam1VisParams, kOis4CamParams); break;
-    case Cam1GUID: ois4DecodeGuid(data, _cam1GUID); break;
-    case RigidTransfoParams: ois4Decode(data, _vRigidTransfoParams, 6); break;
-    case LastCalibRTDate: _lastCalibRTDate.fromRawData(cursor); break;
-    case RigidTransfoCorrectionParams: ois4Decode(data, _vRigidTransfoCorrectionParams, 18); break;
-    case TemperatureCorrectionParams: ois4Decode(data, _vTemperatureCorrectionParams, 5); break;
-    case CamsVideoCfg: _videoCfg.fromRawData(cursor); break;
-    case CalibVolumeParams:
-        if (_nVersionId >= 2)
-            decodeSummed(data, _vCalibVolumeParams, 10,
-                         "Bad Calibration Volume retreived, reset to 0");
-        else
-            _vCalibVolumeParams = Vector(10);
-        break;
-    case Cam0FilterParams:
-        if (_nVersionId >= 3)
-            decodeSummed(data, _vCam0FilterParams, 5, "Bad Camera 0 filter retreived, reset to 0");
-        else
-            _vCam0FilterParams = Vector(5);
-        break;
-    case Cam1FilterParams:
-        if (_nVersionId >= 3)
-            decodeSummed(data, _vCam1FilterParams, 5, "Bad Camera 1 filter retreived, reset to 0");
-        else
-            _vCam1FilterParams = Vector(5);
-        break;
-    default: break;
+        case VersionId:
+            ::fromRawData(cursor, _nVersionId);
+            break;
+        case Cam0IRParams:
+            ois4Decode(data, _vCam0IRParams, kOis4CamParams);
+            break;
+        case Cam0VisParams:
+            ois4Decode(data, _vCam0VisParams, kOis4CamParams);
+            break;
+        case Cam0GUID:
+            ois4DecodeGuid(data, _cam0GUID);
+            break;
+        case Cam1IRParams:
+            ois4Decode(data, _vCam1IRParams, kOis4CamParams);
+            break;
+        case Cam1VisParams:
+            ois4Decode(data, _vCam1VisParams, kOis4CamParams);
+            break;
+        case Cam1GUID:
+            ois4DecodeGuid(data, _cam1GUID);
+            break;
+        case RigidTransfoParams:
+            ois4Decode(data, _vRigidTransfoParams, 6);
+            break;
+        case LastCalibRTDate:
+            _lastCalibRTDate.fromRawData(cursor);
+            break;
+        case RigidTransfoCorrectionParams:
+            ois4Decode(data, _vRigidTransfoCorrectionParams, 18);
+            break;
+        case TemperatureCorrectionParams:
+            ois4Decode(data, _vTemperatureCorrectionParams, 5);
+            break;
+        case CamsVideoCfg:
+            _videoCfg.fromRawData(cursor);
+            break;
+        case CalibVolumeParams:
+            if (_nVersionId >= 2)
+                decodeSummed(data, _vCalibVolumeParams, 10,
+                             "Bad Calibration Volume retreived, reset to 0");
+            else
+                _vCalibVolumeParams = Vector(10);
+            break;
+        case Cam0FilterParams:
+            if (_nVersionId >= 3)
+                decodeSummed(data, _vCam0FilterParams, 5,
+                             "Bad Camera 0 filter retreived, reset to 0");
+            else
+                _vCam0FilterParams = Vector(5);
+            break;
+        case Cam1FilterParams:
+            if (_nVersionId >= 3)
+                decodeSummed(data, _vCam1FilterParams, 5,
+                             "Bad Camera 1 filter retreived, reset to 0");
+            else
+                _vCam1FilterParams = Vector(5);
+            break;
+        default:
+            break;
     }
     _bInitialized[type] = true;
 }
@@ -209,25 +236,54 @@ void OisDataV4::get(BaseDataType type, unsigned char* data) const
     if (type != VersionId && !flag(type)) OIS4_THROW(missing[type]);
     unsigned char* cursor = data;
     switch (type) {
-    case VersionId: ::toRawData(static_cast<unsigned short>(3), cursor); break;
-    case Cam0IRParams: ois4Encode(_vCam0IRParams, data); break;
-    case Cam0VisParams: ois4Encode(_vCam0VisParams, data); break;
-    case Cam0GUID: ois4EncodeGuid(_cam0GUID, data); break;
-    case Cam1IRParams: ois4Encode(_vCam1IRParams, data); break;
-    case Cam1VisParams: ois4Encode(_vCam1VisParams, data); break;
-    case Cam1GUID: ois4EncodeGuid(_cam1GUID, data); break;
-    case RigidTransfoParams: ois4Encode(_vRigidTransfoParams, data); break;
-    case LastCalibRTDate: _lastCalibRTDate.toRawData(cursor); break;
-    case RigidTransfoCorrectionParams: ois4Encode(_vRigidTransfoCorrectionParams, data); break;
-    case TemperatureCorrectionParams: ois4Encode(_vTemperatureCorrectionParams, data); break;
-    case CamsVideoCfg:
-        _videoCfg.toRawData(data);
-        data[9] = 0;
-        break;
-    case CalibVolumeParams: encodeSummed(_vCalibVolumeParams, data); break;
-    case Cam0FilterParams: encodeSummed(_vCam0FilterParams, data); break;
-    case Cam1FilterParams: encodeSummed(_vCam1FilterParams, data); break;
-    default: break;
+        case VersionId:
+            ::toRawData(static_cast<unsigned short>(3), cursor);
+            break;
+        case Cam0IRParams:
+            ois4Encode(_vCam0IRParams, data);
+            break;
+        case Cam0VisParams:
+            ois4Encode(_vCam0VisParams, data);
+            break;
+        case Cam0GUID:
+            ois4EncodeGuid(_cam0GUID, data);
+            break;
+        case Cam1IRParams:
+            ois4Encode(_vCam1IRParams, data);
+            break;
+        case Cam1VisParams:
+            ois4Encode(_vCam1VisParams, data);
+            break;
+        case Cam1GUID:
+            ois4EncodeGuid(_cam1GUID, data);
+            break;
+        case RigidTransfoParams:
+            ois4Encode(_vRigidTransfoParams, data);
+            break;
+        case LastCalibRTDate:
+            _lastCalibRTDate.toRawData(cursor);
+            break;
+        case RigidTransfoCorrectionParams:
+            ois4Encode(_vRigidTransfoCorrectionParams, data);
+            break;
+        case TemperatureCorrectionParams:
+            ois4Encode(_vTemperatureCorrectionParams, data);
+            break;
+        case CamsVideoCfg:
+            _videoCfg.toRawData(data);
+            data[9] = 0;
+            break;
+        case CalibVolumeParams:
+            encodeSummed(_vCalibVolumeParams, data);
+            break;
+        case Cam0FilterParams:
+            encodeSummed(_vCam0FilterParams, data);
+            break;
+        case Cam1FilterParams:
+            encodeSummed(_vCam1FilterParams, data);
+            break;
+        default:
+            break;
     }
 }
 
@@ -347,66 +403,74 @@ void OisDataV4::toSensorData(BaseDataType type, SensorDesc& desc, CamData& cam0,
                              CamData& cam1) const
 {
     switch (type) {
-    case All:
-        for (int t = VersionId; t <= Cam1FilterParams; ++t)
-            toSensorData(static_cast<BaseDataType>(t), desc, cam0, cam1);
-        break;
-    case VersionId:
-    case Cam0VisParams:
-    case Cam1VisParams:
-    case RigidTransfoCorrectionParams: break;
-    case Cam0IRParams:
-    case Cam1IRParams:
-        // This layout's intrinsic parameters have no form in the data model.
-        OIS4_THROW("NbIntrinsicParams == CamsParamsSz");
-    case Cam0GUID: desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(_cam0GUID[0], _cam0GUID[1])); break;
-    case Cam1GUID: desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(_cam1GUID[0], _cam1GUID[1])); break;
-    case RigidTransfoParams: {
-        const boost::array<double, 6> tx = oisArrayOf<6>(_vRigidTransfoParams);
-        desc.setFactoryTx(tx);
-        desc.setUserTx(tx);
-        break;
-    }
-    case LastCalibRTDate: {
-        const boost::posix_time::ptime time = oisTimeOf(_lastCalibRTDate);
-        desc.setFactoryTxDate(time);
-        desc.setUserTxDate(time);
-        desc.setLastUserAccess(time);
-        break;
-    }
-    case TemperatureCorrectionParams:
-        desc.setTemperatureConversion(boost::tuples::tuple<double, double>(
-            _vTemperatureCorrectionParams[1], _vTemperatureCorrectionParams[2]));
-        break;
-    case CamsVideoCfg: {
-        VideoCamCfg cfg;
-        cfg.setVersion(1);
-        cfg.setPacketSizeSingle(_videoCfg.packetSize);
-        cfg.setPacketSizeDual(_videoCfg.packetSize);
-        cfg.setXResolution(_videoCfg.xResolution);
-        cfg.setYResolution(_videoCfg.yResolution);
-        cfg.setPixelWidth(0.00675);
-        cfg.setPixelHeight(0.00675);
-        cfg.setROIXStart(0);
-        cfg.setROIYStart(0);
-        cfg.setROIWidth(_videoCfg.xResolution);
-        cfg.setROIHeight(_videoCfg.yResolution);
-        cam0.setVideoCfg(cfg);
-        cam1.setVideoCfg(cfg);
-        break;
-    }
-    case CalibVolumeParams: desc.setCalibVolume(oisArrayOf<10>(_vCalibVolumeParams)); break;
-    case Cam0FilterParams:
-        if (_vCam0FilterParams.size() != 5)
-            OIS4_THROW("NbCamFilterParams == _vCam0FilterParams.size()");
-        cam0.setFilter(oisArrayOf<5>(_vCam0FilterParams));
-        break;
-    case Cam1FilterParams:
-        if (_vCam1FilterParams.size() != 5)
-            OIS4_THROW("NbCamFilterParams == _vCam1FilterParams.size()");
-        cam1.setFilter(oisArrayOf<5>(_vCam1FilterParams));
-        break;
-    default: OIS4_THROW("invalid base data type");
+        case All:
+            for (int t = VersionId; t <= Cam1FilterParams; ++t)
+                toSensorData(static_cast<BaseDataType>(t), desc, cam0, cam1);
+            break;
+        case VersionId:
+        case Cam0VisParams:
+        case Cam1VisParams:
+        case RigidTransfoCorrectionParams:
+            break;
+        case Cam0IRParams:
+        case Cam1IRParams:
+            // This layout's intrinsic parameters have no form in the data model.
+            OIS4_THROW("NbIntrinsicParams == CamsParamsSz");
+        case Cam0GUID:
+            desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(_cam0GUID[0], _cam0GUID[1]));
+            break;
+        case Cam1GUID:
+            desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(_cam1GUID[0], _cam1GUID[1]));
+            break;
+        case RigidTransfoParams: {
+            const boost::array<double, 6> tx = oisArrayOf<6>(_vRigidTransfoParams);
+            desc.setFactoryTx(tx);
+            desc.setUserTx(tx);
+            break;
+        }
+        case LastCalibRTDate: {
+            const boost::posix_time::ptime time = oisTimeOf(_lastCalibRTDate);
+            desc.setFactoryTxDate(time);
+            desc.setUserTxDate(time);
+            desc.setLastUserAccess(time);
+            break;
+        }
+        case TemperatureCorrectionParams:
+            desc.setTemperatureConversion(boost::tuples::tuple<double, double>(
+                _vTemperatureCorrectionParams[1], _vTemperatureCorrectionParams[2]));
+            break;
+        case CamsVideoCfg: {
+            VideoCamCfg cfg;
+            cfg.setVersion(1);
+            cfg.setPacketSizeSingle(_videoCfg.packetSize);
+            cfg.setPacketSizeDual(_videoCfg.packetSize);
+            cfg.setXResolution(_videoCfg.xResolution);
+            cfg.setYResolution(_videoCfg.yResolution);
+            cfg.setPixelWidth(0.00675);
+            cfg.setPixelHeight(0.00675);
+            cfg.setROIXStart(0);
+            cfg.setROIYStart(0);
+            cfg.setROIWidth(_videoCfg.xResolution);
+            cfg.setROIHeight(_videoCfg.yResolution);
+            cam0.setVideoCfg(cfg);
+            cam1.setVideoCfg(cfg);
+            break;
+        }
+        case CalibVolumeParams:
+            desc.setCalibVolume(oisArrayOf<10>(_vCalibVolumeParams));
+            break;
+        case Cam0FilterParams:
+            if (_vCam0FilterParams.size() != 5)
+                OIS4_THROW("NbCamFilterParams == _vCam0FilterParams.size()");
+            cam0.setFilter(oisArrayOf<5>(_vCam0FilterParams));
+            break;
+        case Cam1FilterParams:
+            if (_vCam1FilterParams.size() != 5)
+                OIS4_THROW("NbCamFilterParams == _vCam1FilterParams.size()");
+            cam1.setFilter(oisArrayOf<5>(_vCam1FilterParams));
+            break;
+        default:
+            OIS4_THROW("invalid base data type");
     }
 }
 
@@ -416,45 +480,60 @@ void OisDataV4::fromSensorData(BaseDataType type, const SensorDesc& desc, const 
     if (!ois4Valid(type)) OIS4_THROW("invalid base data type");
     _bInitialized[type] = true;
     switch (type) {
-    case All:
-        for (int t = VersionId; t <= Cam1FilterParams; ++t)
-            fromSensorData(static_cast<BaseDataType>(t), desc, cam0, cam1);
-        break;
-    case VersionId: _nVersionId = 3; break;
-    case Cam0IRParams:
-    case Cam1IRParams: OIS4_THROW("NbIntrinsicParams == CamsParamsSz");
-    case Cam0VisParams:
-    case Cam1VisParams:
-    case RigidTransfoCorrectionParams: break;
-    case Cam0GUID:
-        _cam0GUID[0] = boost::tuples::get<0>(desc.getCamGuid(CamIdx0));
-        _cam0GUID[1] = boost::tuples::get<1>(desc.getCamGuid(CamIdx0));
-        break;
-    case Cam1GUID:
-        _cam1GUID[0] = boost::tuples::get<0>(desc.getCamGuid(CamIdx1));
-        _cam1GUID[1] = boost::tuples::get<1>(desc.getCamGuid(CamIdx1));
-        break;
-    case RigidTransfoParams: _vRigidTransfoParams = oisVectorOf<6>(desc.getFactoryTx()); break;
-    case LastCalibRTDate: _lastCalibRTDate = oisDateOf(desc.getFactoryTxDate(), "OisDataV4"); break;
-    case TemperatureCorrectionParams: {
-        const boost::tuples::tuple<double, double> ab = desc.getTemperatureConversion();
-        Vector v(5);
-        v[0] = _vTemperatureCorrectionParams.size() > 0 ? _vTemperatureCorrectionParams[0] : 0.0;
-        v[1] = v[3] = boost::tuples::get<0>(ab);
-        v[2] = v[4] = boost::tuples::get<1>(ab);
-        _vTemperatureCorrectionParams = v;
-        break;
-    }
-    case CamsVideoCfg: {
-        const VideoCamCfg cfg = cam0.getVideoCfg();
-        _videoCfg.packetSize = cfg.getPacketSizeSingle();
-        _videoCfg.xResolution = cfg.getXResolution();
-        _videoCfg.yResolution = cfg.getYResolution();
-        break;
-    }
-    case CalibVolumeParams: _vCalibVolumeParams = oisVectorOf<10>(desc.getCalibVolume()); break;
-    case Cam0FilterParams: _vCam0FilterParams = oisVectorOf<5>(cam0.getFilter()); break;
-    case Cam1FilterParams: _vCam1FilterParams = oisVectorOf<5>(cam1.getFilter()); break;
+        case All:
+            for (int t = VersionId; t <= Cam1FilterParams; ++t)
+                fromSensorData(static_cast<BaseDataType>(t), desc, cam0, cam1);
+            break;
+        case VersionId:
+            _nVersionId = 3;
+            break;
+        case Cam0IRParams:
+        case Cam1IRParams:
+            OIS4_THROW("NbIntrinsicParams == CamsParamsSz");
+        case Cam0VisParams:
+        case Cam1VisParams:
+        case RigidTransfoCorrectionParams:
+            break;
+        case Cam0GUID:
+            _cam0GUID[0] = boost::tuples::get<0>(desc.getCamGuid(CamIdx0));
+            _cam0GUID[1] = boost::tuples::get<1>(desc.getCamGuid(CamIdx0));
+            break;
+        case Cam1GUID:
+            _cam1GUID[0] = boost::tuples::get<0>(desc.getCamGuid(CamIdx1));
+            _cam1GUID[1] = boost::tuples::get<1>(desc.getCamGuid(CamIdx1));
+            break;
+        case RigidTransfoParams:
+            _vRigidTransfoParams = oisVectorOf<6>(desc.getFactoryTx());
+            break;
+        case LastCalibRTDate:
+            _lastCalibRTDate = oisDateOf(desc.getFactoryTxDate(), "OisDataV4");
+            break;
+        case TemperatureCorrectionParams: {
+            const boost::tuples::tuple<double, double> ab = desc.getTemperatureConversion();
+            Vector v(5);
+            v[0] =
+                _vTemperatureCorrectionParams.size() > 0 ? _vTemperatureCorrectionParams[0] : 0.0;
+            v[1] = v[3] = boost::tuples::get<0>(ab);
+            v[2] = v[4] = boost::tuples::get<1>(ab);
+            _vTemperatureCorrectionParams = v;
+            break;
+        }
+        case CamsVideoCfg: {
+            const VideoCamCfg cfg = cam0.getVideoCfg();
+            _videoCfg.packetSize = cfg.getPacketSizeSingle();
+            _videoCfg.xResolution = cfg.getXResolution();
+            _videoCfg.yResolution = cfg.getYResolution();
+            break;
+        }
+        case CalibVolumeParams:
+            _vCalibVolumeParams = oisVectorOf<10>(desc.getCalibVolume());
+            break;
+        case Cam0FilterParams:
+            _vCam0FilterParams = oisVectorOf<5>(cam0.getFilter());
+            break;
+        case Cam1FilterParams:
+            _vCam1FilterParams = oisVectorOf<5>(cam1.getFilter());
+            break;
     }
 }
 
@@ -504,8 +583,7 @@ std::istream& operator>>(std::istream& in, OisDataV4& data)
             bool* f = read._bInitialized;
             f[OisDataV4::Cam0VisParams] = f[OisDataV4::Cam0GUID] = f[OisDataV4::Cam0IRParams];
             f[OisDataV4::Cam1VisParams] = f[OisDataV4::Cam1GUID] = f[OisDataV4::Cam1IRParams];
-            f[OisDataV4::RigidTransfoCorrectionParams] =
-                f[OisDataV4::TemperatureCorrectionParams];
+            f[OisDataV4::RigidTransfoCorrectionParams] = f[OisDataV4::TemperatureCorrectionParams];
         }
     }
     data = read;

@@ -12,15 +12,16 @@
 #include "sensor/RawDataEncoding.h"
 #include "sensor/SensorLogger.h"
 
-#define OIS5_THROW(message) throw ::Error(__LINE__, "OisDataV5", (message), &::g_sensorLogger, 40000)
+#define OIS5_THROW(message) \
+    throw ::Error(__LINE__, "OisDataV5", (message), &::g_sensorLogger, 40000)
 
 namespace osc {
 
 namespace {
 
-constexpr unsigned int kOis5Sizes[31] = {0,  0,  2,  2,  16, 58, 4,  32, 124, 124, 124,
+constexpr unsigned int kOis5Sizes[31] = {0,   0,  2,  2,  16, 58, 4,  32, 124, 124, 124,
                                          124, 48, 48, 74, 74, 16, 16, 16, 16,  74,  74,
-                                         88, 88, 88, 88, 88, 4,  4,  16, 0};
+                                         88,  88, 88, 88, 88, 4,  4,  16, 0};
 // "Caméra" in the Latin-1 code page of the logs.
 constexpr const char* kOis5Camera = "Cam\xE9ra";
 
@@ -234,9 +235,10 @@ void OisDataV5::decodeFactoryCam(const unsigned char* data, int camera, int mode
     if (ois5Check(data, 120) == ois5StoredCheck(data + 120)) return;
     v = Vector(15);
     _bDataCorrupted = true;
-    LOG4CPLUS_ERROR(g_sensorLogger, "Bad " << "Factory"
-                                           << " " << kOis5Camera << " " << camera
-                                           << " checksum for mode " << mode << " , reset to 0");
+    LOG4CPLUS_ERROR(g_sensorLogger, "Bad "
+                                        << "Factory"
+                                        << " " << kOis5Camera << " " << camera
+                                        << " checksum for mode " << mode << " , reset to 0");
 }
 
 void OisDataV5::decodeTx(const unsigned char* data, bool factory, int mode)
@@ -256,8 +258,7 @@ void OisDataV5::decodeTx(const unsigned char* data, bool factory, int mode)
     setCompensated(factory, mode, false);
     _bDataCorrupted = true;
     LOG4CPLUS_ERROR(g_sensorLogger, "Bad " << (factory ? "Factory" : "User")
-                                           << " Tx checksum for mode " << mode
-                                           << " , reset to 0");
+                                           << " Tx checksum for mode " << mode << " , reset to 0");
 }
 
 void OisDataV5::encodeTx(unsigned char* data, bool factory, int mode) const
@@ -272,8 +273,7 @@ void OisDataV5::encodeTx(unsigned char* data, bool factory, int mode) const
     ::toRawData(static_cast<unsigned short>(0), cursor);
 }
 
-void OisDataV5::decodeSummed(const unsigned char* data, Vector& values, int n,
-                             const char* badLine)
+void OisDataV5::decodeSummed(const unsigned char* data, Vector& values, int n, const char* badLine)
 {
     ois5Decode(data, values, n);
     double stored = 0.0;
@@ -307,81 +307,98 @@ void OisDataV5::set(BaseDataType type, const unsigned char* data)
     int camera = 0, mode = 0;
     mark(type);
     switch (type) {
-    case VersionId: ::fromRawData(cursor, _nVersionId); break;
-    case ProductHardwareId: {
-        unsigned short word = 0;
-        ::fromRawData(cursor, word);
-        _nHdwVersion = static_cast<std::uint8_t>(word & 0xFFu);
-        const unsigned int product = word >> 8;
-        if (product <= 2) _nProduct = static_cast<std::uint8_t>(product);
-        break;
-    }
-    case CamGUIDs:
-        for (auto& guid : _camGUID) {
-            ::fromRawData(cursor, guid[0]);
-            ::fromRawData(cursor, guid[1]);
+        case VersionId:
+            ::fromRawData(cursor, _nVersionId);
+            break;
+        case ProductHardwareId: {
+            unsigned short word = 0;
+            ::fromRawData(cursor, word);
+            _nHdwVersion = static_cast<std::uint8_t>(word & 0xFFu);
+            const unsigned int product = word >> 8;
+            if (product <= 2) _nProduct = static_cast<std::uint8_t>(product);
+            break;
         }
-        break;
-    case CamsVideoCfg: _videoCfg.fromRawData(cursor); break;
-    case Flags: {
-        std::uint32_t word = 0;
-        ::fromRawData(cursor, word);
-        _flags = std::bitset<32>(word);
-        break;
-    }
-    case TemperatureCorrectionParams: ois5Decode(data, _vTemperatureCorrectionParams, 4); break;
-    case FactoryCam0Mode0:
-    case FactoryCam0Mode1:
-    case FactoryCam1Mode0:
-    case FactoryCam1Mode1:
-        ois5CamMode(type, FactoryCam0Mode0, camera, mode);
-        decodeFactoryCam(data, camera, mode);
-        break;
-    case Cam0Filter:
-    case Cam1Filter: {
-        camera = type - Cam0Filter;
-        const std::string line =
-            "Bad Camera " + std::to_string(camera) + " filter retreived, reset to 0";
-        decodeSummed(data, _vCamFilter[camera], 5, line.c_str());
-        break;
-    }
-    case FactoryTxMode0:
-    case FactoryTxMode1: decodeTx(data, true, type - FactoryTxMode0); break;
-    case UserTxMode0:
-    case UserTxMode1: decodeTx(data, false, type - UserTxMode0); break;
-    case UserCam0Mode0:
-    case UserCam0Mode1:
-    case UserCam1Mode0:
-    case UserCam1Mode1:
-        ois5CamMode(type, UserCam0Mode0, camera, mode);
-        ois5Decode(data, _vUserCamParams[camera][mode], 2);
-        break;
-    case CalibVolume:
-        decodeSummed(data, _vCalibVolume, 10, "Bad Calibration Volume retreived, reset to 0");
-        break;
-    case CCDTempCorrCam0Mode0:
-    case CCDTempCorrCam1Mode0:
-    case CCDTempCorrCam0Mode1:
-    case CCDTempCorrCam1Mode1: {
-        ois5CcdCamMode(type, camera, mode);
-        const std::string line = "Bad Camera " + std::to_string(camera) + " Mode " +
-                                 std::to_string(mode) + " temperature correction retreived, reset to 0";
-        decodeSummed(data, _vCCDTempCorr[camera][mode], 10, line.c_str());
-        break;
-    }
-    case LastUserAccess: _lastUserAccess.fromRawData(cursor); break;
-    case TrajChecksum: ::fromRawData(cursor, _nTrajChecksum); break;
-    case ResidualChecksums:
-        ::fromRawData(cursor, _residualChecksum[0]);
-        ::fromRawData(cursor, _residualChecksum[1]);
-        ::fromRawData(cursor, _residualSize[0]);
-        ::fromRawData(cursor, _residualSize[1]);
-        break;
-    case Residuals:
-        _residuals[0].assign(data, data + _residualSize[0]);
-        _residuals[1].assign(data + _residualSize[0], data + _residualSize[0] + _residualSize[1]);
-        break;
-    default: break;
+        case CamGUIDs:
+            for (auto& guid : _camGUID) {
+                ::fromRawData(cursor, guid[0]);
+                ::fromRawData(cursor, guid[1]);
+            }
+            break;
+        case CamsVideoCfg:
+            _videoCfg.fromRawData(cursor);
+            break;
+        case Flags: {
+            std::uint32_t word = 0;
+            ::fromRawData(cursor, word);
+            _flags = std::bitset<32>(word);
+            break;
+        }
+        case TemperatureCorrectionParams:
+            ois5Decode(data, _vTemperatureCorrectionParams, 4);
+            break;
+        case FactoryCam0Mode0:
+        case FactoryCam0Mode1:
+        case FactoryCam1Mode0:
+        case FactoryCam1Mode1:
+            ois5CamMode(type, FactoryCam0Mode0, camera, mode);
+            decodeFactoryCam(data, camera, mode);
+            break;
+        case Cam0Filter:
+        case Cam1Filter: {
+            camera = type - Cam0Filter;
+            const std::string line =
+                "Bad Camera " + std::to_string(camera) + " filter retreived, reset to 0";
+            decodeSummed(data, _vCamFilter[camera], 5, line.c_str());
+            break;
+        }
+        case FactoryTxMode0:
+        case FactoryTxMode1:
+            decodeTx(data, true, type - FactoryTxMode0);
+            break;
+        case UserTxMode0:
+        case UserTxMode1:
+            decodeTx(data, false, type - UserTxMode0);
+            break;
+        case UserCam0Mode0:
+        case UserCam0Mode1:
+        case UserCam1Mode0:
+        case UserCam1Mode1:
+            ois5CamMode(type, UserCam0Mode0, camera, mode);
+            ois5Decode(data, _vUserCamParams[camera][mode], 2);
+            break;
+        case CalibVolume:
+            decodeSummed(data, _vCalibVolume, 10, "Bad Calibration Volume retreived, reset to 0");
+            break;
+        case CCDTempCorrCam0Mode0:
+        case CCDTempCorrCam1Mode0:
+        case CCDTempCorrCam0Mode1:
+        case CCDTempCorrCam1Mode1: {
+            ois5CcdCamMode(type, camera, mode);
+            const std::string line = "Bad Camera " + std::to_string(camera) + " Mode " +
+                                     std::to_string(mode) +
+                                     " temperature correction retreived, reset to 0";
+            decodeSummed(data, _vCCDTempCorr[camera][mode], 10, line.c_str());
+            break;
+        }
+        case LastUserAccess:
+            _lastUserAccess.fromRawData(cursor);
+            break;
+        case TrajChecksum:
+            ::fromRawData(cursor, _nTrajChecksum);
+            break;
+        case ResidualChecksums:
+            ::fromRawData(cursor, _residualChecksum[0]);
+            ::fromRawData(cursor, _residualChecksum[1]);
+            ::fromRawData(cursor, _residualSize[0]);
+            ::fromRawData(cursor, _residualSize[1]);
+            break;
+        case Residuals:
+            _residuals[0].assign(data, data + _residualSize[0]);
+            _residuals[1].assign(data + _residualSize[0],
+                                 data + _residualSize[0] + _residualSize[1]);
+            break;
+        default:
+            break;
     }
 }
 
@@ -398,133 +415,167 @@ void OisDataV5::get(BaseDataType type, unsigned char* data) const
     if (type != VersionId && !flag(type)) {
         std::ostringstream m;
         switch (type) {
-        case ProductHardwareId: m << "productVersion not initialized"; break;
-        case CamGUIDs: m << "camera GUIDs parameter not initialized"; break;
-        case CamsVideoCfg: m << "video cfg not initialized"; break;
-        case Flags: m << "Flags not initialized"; break;
-        case TemperatureCorrectionParams: m << "temperature correction params not initialized"; break;
+            case ProductHardwareId:
+                m << "productVersion not initialized";
+                break;
+            case CamGUIDs:
+                m << "camera GUIDs parameter not initialized";
+                break;
+            case CamsVideoCfg:
+                m << "video cfg not initialized";
+                break;
+            case Flags:
+                m << "Flags not initialized";
+                break;
+            case TemperatureCorrectionParams:
+                m << "temperature correction params not initialized";
+                break;
+            case FactoryCam0Mode0:
+            case FactoryCam0Mode1:
+            case FactoryCam1Mode0:
+            case FactoryCam1Mode1:
+                ois5CamMode(type, FactoryCam0Mode0, camera, mode);
+                m << "camera " << camera << " Mode " << mode << " parameters not initialized";
+                break;
+            case UserCam0Mode0:
+            case UserCam0Mode1:
+            case UserCam1Mode0:
+            case UserCam1Mode1:
+                ois5CamMode(type, UserCam0Mode0, camera, mode);
+                m << "camera " << camera << " Mode " << mode << " parameters not initialized";
+                break;
+            case Cam0Filter:
+            case Cam1Filter:
+                m << "Camera " << (type - Cam0Filter) << " filter parameters not initialized";
+                break;
+            case FactoryTxMode0:
+            case FactoryTxMode1:
+                m << "rigid transformation Mode " << (type - FactoryTxMode0)
+                  << "Factory 1 parameters not initialized";
+                break;
+            case UserTxMode0:
+            case UserTxMode1:
+                m << "rigid transformation Mode " << (type - UserTxMode0)
+                  << "Factory 0 parameters not initialized";
+                break;
+            case CalibVolume:
+                m << "calibration volume parameters not initialized";
+                break;
+            case CCDTempCorrCam0Mode0:
+            case CCDTempCorrCam1Mode0:
+            case CCDTempCorrCam0Mode1:
+            case CCDTempCorrCam1Mode1:
+                ois5CcdCamMode(type, camera, mode);
+                m << "Camera " << camera << " Mode " << mode
+                  << " temperature correction parameters not initialized";
+                break;
+            case LastUserAccess:
+                m << "Last User Access not initialized";
+                break;
+            case TrajChecksum:
+                m << "Traj checksum not initialized";
+                break;
+            case ResidualChecksums:
+                m << "Residual checksums not initialized";
+                break;
+            case Residuals:
+                m << "Residuals not initialized";
+                break;
+            default:
+                break;
+        }
+        OIS5_THROW(m.str());
+    }
+    unsigned char* cursor = data;
+    switch (type) {
+        case VersionId:
+            ::toRawData(static_cast<unsigned short>(6), cursor);
+            break;
+        case ProductHardwareId:
+            ::toRawData(static_cast<unsigned short>(_nProduct * 256 + _nHdwVersion), cursor);
+            break;
+        case CamGUIDs:
+            for (const auto& guid : _camGUID) {
+                ::toRawData(guid[0], cursor);
+                ::toRawData(guid[1], cursor);
+            }
+            break;
+        case CamsVideoCfg:
+            _videoCfg.toRawData(data);
+            for (int i = 41; i < 58; ++i) data[i] = 0;
+            break;
+        case Flags:
+            ::toRawData(static_cast<std::uint32_t>(_flags.to_ulong()), cursor);
+            break;
+        case TemperatureCorrectionParams:
+            ois5Encode(_vTemperatureCorrectionParams, data);
+            break;
         case FactoryCam0Mode0:
         case FactoryCam0Mode1:
         case FactoryCam1Mode0:
         case FactoryCam1Mode1:
             ois5CamMode(type, FactoryCam0Mode0, camera, mode);
-            m << "camera " << camera << " Mode " << mode << " parameters not initialized";
+            cursor = ois5Encode(_vFactoryCamParams[camera][mode], data);
+            ::toRawData(ois5Check(data, 120), cursor);
+            ::toRawData(static_cast<unsigned short>(0), cursor);
+            break;
+        case Cam0Filter:
+        case Cam1Filter:
+        case CalibVolume:
+        case CCDTempCorrCam0Mode0:
+        case CCDTempCorrCam1Mode0:
+        case CCDTempCorrCam0Mode1:
+        case CCDTempCorrCam1Mode1: {
+            const Vector* v = &_vCalibVolume;
+            if (type == Cam0Filter || type == Cam1Filter) v = &_vCamFilter[type - Cam0Filter];
+            if (type >= CCDTempCorrCam0Mode0) {
+                ois5CcdCamMode(type, camera, mode);
+                v = &_vCCDTempCorr[camera][mode];
+            }
+            double sum = 0.0;
+            for (unsigned int i = 0; i < v->size(); ++i) sum += (*v)[i];
+            cursor = ois5Encode(*v, data);
+            ::toRawData(sum, cursor);
+            break;
+        }
+        case FactoryTxMode0:
+        case FactoryTxMode1:
+            encodeTx(data, true, type - FactoryTxMode0);
+            break;
+        case UserTxMode0:
+        case UserTxMode1:
+            encodeTx(data, false, type - UserTxMode0);
             break;
         case UserCam0Mode0:
         case UserCam0Mode1:
         case UserCam1Mode0:
         case UserCam1Mode1:
             ois5CamMode(type, UserCam0Mode0, camera, mode);
-            m << "camera " << camera << " Mode " << mode << " parameters not initialized";
+            ois5Encode(_vUserCamParams[camera][mode], data);
             break;
-        case Cam0Filter:
-        case Cam1Filter:
-            m << "Camera " << (type - Cam0Filter) << " filter parameters not initialized";
+        case LastUserAccess:
+            _lastUserAccess.toRawData(cursor);
             break;
-        case FactoryTxMode0:
-        case FactoryTxMode1:
-            m << "rigid transformation Mode " << (type - FactoryTxMode0)
-              << "Factory 1 parameters not initialized";
+        case TrajChecksum:
+            ::toRawData(_nTrajChecksum, cursor);
+            ::toRawData(static_cast<unsigned short>(0), cursor);
             break;
-        case UserTxMode0:
-        case UserTxMode1:
-            m << "rigid transformation Mode " << (type - UserTxMode0)
-              << "Factory 0 parameters not initialized";
+        case ResidualChecksums:
+            ::toRawData(_residualChecksum[0], cursor);
+            ::toRawData(_residualChecksum[1], cursor);
+            ::toRawData(_residualSize[0], cursor);
+            ::toRawData(_residualSize[1], cursor);
+            ::toRawData(static_cast<std::uint32_t>(0), cursor);
             break;
-        case CalibVolume: m << "calibration volume parameters not initialized"; break;
-        case CCDTempCorrCam0Mode0:
-        case CCDTempCorrCam1Mode0:
-        case CCDTempCorrCam0Mode1:
-        case CCDTempCorrCam1Mode1:
-            ois5CcdCamMode(type, camera, mode);
-            m << "Camera " << camera << " Mode " << mode
-              << " temperature correction parameters not initialized";
+        case Residuals:
+            for (int c = 0; c < 2; ++c) {
+                const std::size_t n = std::min<std::size_t>(_residualSize[c], _residuals[c].size());
+                for (std::size_t i = 0; i < n; ++i) *cursor++ = _residuals[c][i];
+                for (std::size_t i = n; i < _residualSize[c]; ++i) *cursor++ = 0;
+            }
             break;
-        case LastUserAccess: m << "Last User Access not initialized"; break;
-        case TrajChecksum: m << "Traj checksum not initialized"; break;
-        case ResidualChecksums: m << "Residual checksums not initialized"; break;
-        case Residuals: m << "Residuals not initialized"; break;
-        default: break;
-        }
-        OIS5_THROW(m.str());
-    }
-    unsigned char* cursor = data;
-    switch (type) {
-    case VersionId: ::toRawData(static_cast<unsigned short>(6), cursor); break;
-    case ProductHardwareId:
-        ::toRawData(static_cast<unsigned short>(_nProduct * 256 + _nHdwVersion), cursor);
-        break;
-    case CamGUIDs:
-        for (const auto& guid : _camGUID) {
-            ::toRawData(guid[0], cursor);
-            ::toRawData(guid[1], cursor);
-        }
-        break;
-    case CamsVideoCfg:
-        _videoCfg.toRawData(data);
-        for (int i = 41; i < 58; ++i) data[i] = 0;
-        break;
-    case Flags: ::toRawData(static_cast<std::uint32_t>(_flags.to_ulong()), cursor); break;
-    case TemperatureCorrectionParams: ois5Encode(_vTemperatureCorrectionParams, data); break;
-    case FactoryCam0Mode0:
-    case FactoryCam0Mode1:
-    case FactoryCam1Mode0:
-    case FactoryCam1Mode1:
-        ois5CamMode(type, FactoryCam0Mode0, camera, mode);
-        cursor = ois5Encode(_vFactoryCamParams[camera][mode], data);
-        ::toRawData(ois5Check(data, 120), cursor);
-        ::toRawData(static_cast<unsigned short>(0), cursor);
-        break;
-    case Cam0Filter:
-    case Cam1Filter:
-    case CalibVolume:
-    case CCDTempCorrCam0Mode0:
-    case CCDTempCorrCam1Mode0:
-    case CCDTempCorrCam0Mode1:
-    case CCDTempCorrCam1Mode1: {
-        const Vector* v = &_vCalibVolume;
-        if (type == Cam0Filter || type == Cam1Filter) v = &_vCamFilter[type - Cam0Filter];
-        if (type >= CCDTempCorrCam0Mode0) {
-            ois5CcdCamMode(type, camera, mode);
-            v = &_vCCDTempCorr[camera][mode];
-        }
-        double sum = 0.0;
-        for (unsigned int i = 0; i < v->size(); ++i) sum += (*v)[i];
-        cursor = ois5Encode(*v, data);
-        ::toRawData(sum, cursor);
-        break;
-    }
-    case FactoryTxMode0:
-    case FactoryTxMode1: encodeTx(data, true, type - FactoryTxMode0); break;
-    case UserTxMode0:
-    case UserTxMode1: encodeTx(data, false, type - UserTxMode0); break;
-    case UserCam0Mode0:
-    case UserCam0Mode1:
-    case UserCam1Mode0:
-    case UserCam1Mode1:
-        ois5CamMode(type, UserCam0Mode0, camera, mode);
-        ois5Encode(_vUserCamParams[camera][mode], data);
-        break;
-    case LastUserAccess: _lastUserAccess.toRawData(cursor); break;
-    case TrajChecksum:
-        ::toRawData(_nTrajChecksum, cursor);
-        ::toRawData(static_cast<unsigned short>(0), cursor);
-        break;
-    case ResidualChecksums:
-        ::toRawData(_residualChecksum[0], cursor);
-        ::toRawData(_residualChecksum[1], cursor);
-        ::toRawData(_residualSize[0], cursor);
-        ::toRawData(_residualSize[1], cursor);
-        ::toRawData(static_cast<std::uint32_t>(0), cursor);
-        break;
-    case Residuals:
-        for (int c = 0; c < 2; ++c) {
-            const std::size_t n = std::min<std::size_t>(_residualSize[c], _residuals[c].size());
-            for (std::size_t i = 0; i < n; ++i) *cursor++ = _residuals[c][i];
-            for (std::size_t i = n; i < _residualSize[c]; ++i) *cursor++ = 0;
-        }
-        break;
-    default: break;
+        default:
+            break;
     }
 }
 

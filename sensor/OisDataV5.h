@@ -78,8 +78,9 @@ public:
     void setUserCamParams(const Vector& params, CameraId camera, CameraMode mode);
     void setCamFilterParams(const Vector& params, CameraId camera);
     void setCamCCDTempCorrectionParams(const Vector& params, CameraId camera, CameraMode mode);
-    void setFactoryRigidTransfoParams(const Vector& params, const Date& date, double cam0Temperature,
-                                      double cam1Temperature, bool compensated, CameraMode mode);
+    void setFactoryRigidTransfoParams(const Vector& params, const Date& date,
+                                      double cam0Temperature, double cam1Temperature,
+                                      bool compensated, CameraMode mode);
     void setUserRigidTransfoParams(const Vector& params, const Date& date, double cam0Temperature,
                                    double cam1Temperature, bool compensated, CameraMode mode);
     void setUserCalibVolumeParams(const Vector& params);
@@ -124,11 +125,20 @@ private:
     void mark(BaseDataType type) { _initialized[type - 2] = true; }
     int typeCount() const { return _nVersionId > 5 ? 31 : 27; }
     Tx& tx(bool factory, int mode) { return factory ? _factoryTx[mode] : _userTx[mode]; }
-    const Tx& tx(bool factory, int mode) const { return factory ? _factoryTx[mode] : _userTx[mode]; }
-    bool compensated(bool factory, int mode) const { return _compensated[mode * 2 + (factory ? 1 : 0)]; }
-    void setCompensated(bool factory, int mode, bool on) { _compensated[mode * 2 + (factory ? 1 : 0)] = on; }
-    void setTx(bool factory, const Vector& params, const Date& date, double t0, double t1,
-               bool on, CameraMode mode);
+    const Tx& tx(bool factory, int mode) const
+    {
+        return factory ? _factoryTx[mode] : _userTx[mode];
+    }
+    bool compensated(bool factory, int mode) const
+    {
+        return _compensated[mode * 2 + (factory ? 1 : 0)];
+    }
+    void setCompensated(bool factory, int mode, bool on)
+    {
+        _compensated[mode * 2 + (factory ? 1 : 0)] = on;
+    }
+    void setTx(bool factory, const Vector& params, const Date& date, double t0, double t1, bool on,
+               CameraMode mode);
 
     void decodeFactoryCam(const unsigned char* data, int camera, int mode);
     void decodeTx(const unsigned char* data, bool factory, int mode);

@@ -88,85 +88,107 @@ bool OisDataV5::set(unsigned int offset, unsigned int length, const unsigned cha
 void OisDataV5::toSensorData(BaseDataType type, SensorDesc& desc, CamData& cam0, CamData& cam1)
 {
     switch (type) {
-    case All:
-        for (int t = VersionId; t < typeCount(); ++t)
-            if (t != TrajChecksum || _nVersionId > 6)
-                toSensorData(static_cast<BaseDataType>(t), desc, cam0, cam1);
-        break;
-    case VersionId:
-    case FactoryCam0Mode1:
-    case FactoryCam1Mode1:
-    case FactoryTxMode1:
-    case UserCam0Mode1:
-    case UserCam1Mode1:
-    case UserTxMode1:
-    case CCDTempCorrCam0Mode1:
-    case CCDTempCorrCam1Mode1:
-    case ResidualChecksums: break;
-    case ProductHardwareId:
-        desc.setProduct(_nProduct);
-        desc.setHdwVersion(_nHdwVersion);
-        break;
-    case CamGUIDs:
-        desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(_camGUID[0][0], _camGUID[0][1]));
-        desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(_camGUID[1][0], _camGUID[1][1]));
-        break;
-    case CamsVideoCfg:
-        cam0.setVideoCfg(ois5cVideoCfg(_videoCfg, 0));
-        cam1.setVideoCfg(ois5cVideoCfg(_videoCfg, 1));
-        break;
-    case Flags: desc.setFlags(_flags); break;
-    case TemperatureCorrectionParams:
-        desc.setTemperatureConversion(ois5cPair(_vTemperatureCorrectionParams));
-        break;
-    case FactoryCam0Mode0: cam0.setFactoryCamCorr(oisArrayOf<15>(_vFactoryCamParams[0][0])); break;
-    case FactoryCam1Mode0: cam1.setFactoryCamCorr(oisArrayOf<15>(_vFactoryCamParams[1][0])); break;
-    case Cam0Filter:
-        if (_vCamFilter[0].size() != 5)
-            OIS5C_THROW("NbCamFilterParams == _vCamFilter[Cam0].size()");
-        cam0.setFilter(oisArrayOf<5>(_vCamFilter[0]));
-        break;
-    case Cam1Filter:
-        if (_vCamFilter[1].size() != 5)
-            OIS5C_THROW("NbCamFilterParams == _vCamFilter[Cam1].size()");
-        cam1.setFilter(oisArrayOf<5>(_vCamFilter[1]));
-        break;
-    case FactoryTxMode0: {
-        const Tx& t = _factoryTx[0];
-        desc.setFactoryTx(oisArrayOf<6>(t.params));
-        desc.setFactoryTxTempCompensated(compensated(true, 0));
-        desc.setFactoryTxDate(oisTimeOf(t.date));
-        desc.setFactoryTxTemperatures(t.temperature[0], t.temperature[1]);
-        break;
-    }
-    case UserCam0Mode0: cam0.setUserCamParam(ois5cPair(_vUserCamParams[0][0])); break;
-    case UserCam1Mode0: cam1.setUserCamParam(ois5cPair(_vUserCamParams[1][0])); break;
-    case UserTxMode0: {
-        const Tx& t = _userTx[0];
-        desc.setUserTx(oisArrayOf<6>(t.params));
-        desc.setUserTxTempCompensated(compensated(false, 0));
-        const boost::posix_time::ptime time = oisTimeOf(t.date);
-        desc.setUserTxDate(time);
-        if (_nVersionId < 6) desc.setLastUserAccess(time);
-        desc.setUserTxTemperatures(t.temperature[0], t.temperature[1]);
-        break;
-    }
-    case CalibVolume: desc.setCalibVolume(oisArrayOf<10>(_vCalibVolume)); break;
-    case CCDTempCorrCam0Mode0: cam0.setCCDTemperatureCorr(oisArrayOf<10>(_vCCDTempCorr[0][0])); break;
-    case CCDTempCorrCam1Mode0: cam1.setCCDTemperatureCorr(oisArrayOf<10>(_vCCDTempCorr[1][0])); break;
-    case LastUserAccess: desc.setLastUserAccess(oisTimeOf(_lastUserAccess)); break;
-    case TrajChecksum: desc.setTrajectoryCheksum(_nTrajChecksum); break;
-    case Residuals:
-        for (int c = 0; c < 2; ++c) {
-            CamData& cam = ois5cCam(c, cam0, cam1);
-            boost::shared_ptr<rc::RegularMesh> u, v;
-            if (_residualSize[c] != 0) talvik::fromRawData(_residuals[c], u, v);
-            cam.setResidualMeshU(u);
-            cam.setResidualMeshV(v);
-            _residualChecksum[c] = cam.getResidualsChecksum();
+        case All:
+            for (int t = VersionId; t < typeCount(); ++t)
+                if (t != TrajChecksum || _nVersionId > 6)
+                    toSensorData(static_cast<BaseDataType>(t), desc, cam0, cam1);
+            break;
+        case VersionId:
+        case FactoryCam0Mode1:
+        case FactoryCam1Mode1:
+        case FactoryTxMode1:
+        case UserCam0Mode1:
+        case UserCam1Mode1:
+        case UserTxMode1:
+        case CCDTempCorrCam0Mode1:
+        case CCDTempCorrCam1Mode1:
+        case ResidualChecksums:
+            break;
+        case ProductHardwareId:
+            desc.setProduct(_nProduct);
+            desc.setHdwVersion(_nHdwVersion);
+            break;
+        case CamGUIDs:
+            desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(_camGUID[0][0], _camGUID[0][1]));
+            desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(_camGUID[1][0], _camGUID[1][1]));
+            break;
+        case CamsVideoCfg:
+            cam0.setVideoCfg(ois5cVideoCfg(_videoCfg, 0));
+            cam1.setVideoCfg(ois5cVideoCfg(_videoCfg, 1));
+            break;
+        case Flags:
+            desc.setFlags(_flags);
+            break;
+        case TemperatureCorrectionParams:
+            desc.setTemperatureConversion(ois5cPair(_vTemperatureCorrectionParams));
+            break;
+        case FactoryCam0Mode0:
+            cam0.setFactoryCamCorr(oisArrayOf<15>(_vFactoryCamParams[0][0]));
+            break;
+        case FactoryCam1Mode0:
+            cam1.setFactoryCamCorr(oisArrayOf<15>(_vFactoryCamParams[1][0]));
+            break;
+        case Cam0Filter:
+            if (_vCamFilter[0].size() != 5)
+                OIS5C_THROW("NbCamFilterParams == _vCamFilter[Cam0].size()");
+            cam0.setFilter(oisArrayOf<5>(_vCamFilter[0]));
+            break;
+        case Cam1Filter:
+            if (_vCamFilter[1].size() != 5)
+                OIS5C_THROW("NbCamFilterParams == _vCamFilter[Cam1].size()");
+            cam1.setFilter(oisArrayOf<5>(_vCamFilter[1]));
+            break;
+        case FactoryTxMode0: {
+            const Tx& t = _factoryTx[0];
+            desc.setFactoryTx(oisArrayOf<6>(t.params));
+            desc.setFactoryTxTempCompensated(compensated(true, 0));
+            desc.setFactoryTxDate(oisTimeOf(t.date));
+            desc.setFactoryTxTemperatures(t.temperature[0], t.temperature[1]);
+            break;
         }
-        break;
-    default: OIS5C_THROW("invalid base data type");
+        case UserCam0Mode0:
+            cam0.setUserCamParam(ois5cPair(_vUserCamParams[0][0]));
+            break;
+        case UserCam1Mode0:
+            cam1.setUserCamParam(ois5cPair(_vUserCamParams[1][0]));
+            break;
+        case UserTxMode0: {
+            const Tx& t = _userTx[0];
+            desc.setUserTx(oisArrayOf<6>(t.params));
+            desc.setUserTxTempCompensated(compensated(false, 0));
+            const boost::posix_time::ptime time = oisTimeOf(t.date);
+            desc.setUserTxDate(time);
+            if (_nVersionId < 6) desc.setLastUserAccess(time);
+            desc.setUserTxTemperatures(t.temperature[0], t.temperature[1]);
+            break;
+        }
+        case CalibVolume:
+            desc.setCalibVolume(oisArrayOf<10>(_vCalibVolume));
+            break;
+        case CCDTempCorrCam0Mode0:
+            cam0.setCCDTemperatureCorr(oisArrayOf<10>(_vCCDTempCorr[0][0]));
+            break;
+        case CCDTempCorrCam1Mode0:
+            cam1.setCCDTemperatureCorr(oisArrayOf<10>(_vCCDTempCorr[1][0]));
+            break;
+        case LastUserAccess:
+            desc.setLastUserAccess(oisTimeOf(_lastUserAccess));
+            break;
+        case TrajChecksum:
+            desc.setTrajectoryCheksum(_nTrajChecksum);
+            break;
+        case Residuals:
+            for (int c = 0; c < 2; ++c) {
+                CamData& cam = ois5cCam(c, cam0, cam1);
+                boost::shared_ptr<rc::RegularMesh> u, v;
+                if (_residualSize[c] != 0) talvik::fromRawData(_residuals[c], u, v);
+                cam.setResidualMeshU(u);
+                cam.setResidualMeshV(v);
+                _residualChecksum[c] = cam.getResidualsChecksum();
+            }
+            break;
+        default:
+            OIS5C_THROW("invalid base data type");
     }
 }
 
@@ -176,109 +198,135 @@ void OisDataV5::fromSensorData(BaseDataType type, const SensorDesc& desc, const 
     if (type < All || type >= TypeSz) OIS5C_THROW("invalid base data type");
     if (type != All) mark(type);
     switch (type) {
-    case All:
-        for (int t = VersionId; t <= Residuals; ++t)
-            fromSensorData(static_cast<BaseDataType>(t), desc, cam0, cam1);
-        break;
-    case VersionId: _nVersionId = 6; break;
-    case FactoryCam0Mode1:
-    case FactoryCam1Mode1:
-    case FactoryTxMode1:
-    case UserCam0Mode1:
-    case UserCam1Mode1:
-    case UserTxMode1:
-    case CCDTempCorrCam0Mode1:
-    case CCDTempCorrCam1Mode1: break;
-    case ProductHardwareId:
-        _nProduct = desc.getProduct();
-        _nHdwVersion = desc.getHdwVersion();
-        break;
-    case CamGUIDs:
-        for (int c = 0; c < 2; ++c) {
-            const SensorDesc::GuidPair g = desc.getCamGuid(c == 0 ? CamIdx0 : CamIdx1);
-            _camGUID[c][0] = boost::tuples::get<0>(g);
-            _camGUID[c][1] = boost::tuples::get<1>(g);
+        case All:
+            for (int t = VersionId; t <= Residuals; ++t)
+                fromSensorData(static_cast<BaseDataType>(t), desc, cam0, cam1);
+            break;
+        case VersionId:
+            _nVersionId = 6;
+            break;
+        case FactoryCam0Mode1:
+        case FactoryCam1Mode1:
+        case FactoryTxMode1:
+        case UserCam0Mode1:
+        case UserCam1Mode1:
+        case UserTxMode1:
+        case CCDTempCorrCam0Mode1:
+        case CCDTempCorrCam1Mode1:
+            break;
+        case ProductHardwareId:
+            _nProduct = desc.getProduct();
+            _nHdwVersion = desc.getHdwVersion();
+            break;
+        case CamGUIDs:
+            for (int c = 0; c < 2; ++c) {
+                const SensorDesc::GuidPair g = desc.getCamGuid(c == 0 ? CamIdx0 : CamIdx1);
+                _camGUID[c][0] = boost::tuples::get<0>(g);
+                _camGUID[c][1] = boost::tuples::get<1>(g);
+            }
+            break;
+        case CamsVideoCfg: {
+            const VideoCamCfg c0 = cam0.getVideoCfg();
+            const VideoCamCfg c1 = cam1.getVideoCfg();
+            _videoCfg.videoCode0 = 7;
+            _videoCfg.videoCode1 = 0;
+            _videoCfg.videoCode2 = 0;
+            _videoCfg.packetSize = c0.getPacketSizeSingle();
+            _videoCfg.xResolution = c0.getXResolution();
+            _videoCfg.yResolution = c0.getYResolution();
+            _videoCfg.pixelWidth = c0.getPixelWidth();
+            _videoCfg.pixelHeight = c0.getPixelHeight();
+            const VideoCamCfg* cfgs[2] = {&c0, &c1};
+            for (int c = 0; c < 2; ++c) {
+                _videoCfg.roi[c].xStart = cfgs[c]->getROIXStart();
+                _videoCfg.roi[c].yStart = cfgs[c]->getROIYStart();
+                _videoCfg.roi[c].width = cfgs[c]->getROIWidth();
+                _videoCfg.roi[c].height = cfgs[c]->getROIHeight();
+            }
+            break;
         }
-        break;
-    case CamsVideoCfg: {
-        const VideoCamCfg c0 = cam0.getVideoCfg();
-        const VideoCamCfg c1 = cam1.getVideoCfg();
-        _videoCfg.videoCode0 = 7;
-        _videoCfg.videoCode1 = 0;
-        _videoCfg.videoCode2 = 0;
-        _videoCfg.packetSize = c0.getPacketSizeSingle();
-        _videoCfg.xResolution = c0.getXResolution();
-        _videoCfg.yResolution = c0.getYResolution();
-        _videoCfg.pixelWidth = c0.getPixelWidth();
-        _videoCfg.pixelHeight = c0.getPixelHeight();
-        const VideoCamCfg* cfgs[2] = {&c0, &c1};
-        for (int c = 0; c < 2; ++c) {
-            _videoCfg.roi[c].xStart = cfgs[c]->getROIXStart();
-            _videoCfg.roi[c].yStart = cfgs[c]->getROIYStart();
-            _videoCfg.roi[c].width = cfgs[c]->getROIWidth();
-            _videoCfg.roi[c].height = cfgs[c]->getROIHeight();
+        case Flags:
+            _flags = desc.getFlags();
+            break;
+        case TemperatureCorrectionParams: {
+            const boost::tuples::tuple<double, double> ab = desc.getTemperatureConversion();
+            Vector v(4);
+            v[0] = v[2] = boost::tuples::get<0>(ab);
+            v[1] = v[3] = boost::tuples::get<1>(ab);
+            _vTemperatureCorrectionParams = v;
+            break;
         }
-        break;
-    }
-    case Flags: _flags = desc.getFlags(); break;
-    case TemperatureCorrectionParams: {
-        const boost::tuples::tuple<double, double> ab = desc.getTemperatureConversion();
-        Vector v(4);
-        v[0] = v[2] = boost::tuples::get<0>(ab);
-        v[1] = v[3] = boost::tuples::get<1>(ab);
-        _vTemperatureCorrectionParams = v;
-        break;
-    }
-    case FactoryCam0Mode0: _vFactoryCamParams[0][0] = oisVectorOf<15>(cam0.getFactoryCamCorr()); break;
-    case FactoryCam1Mode0: _vFactoryCamParams[1][0] = oisVectorOf<15>(cam1.getFactoryCamCorr()); break;
-    case Cam0Filter: _vCamFilter[0] = oisVectorOf<5>(cam0.getFilter()); break;
-    case Cam1Filter: _vCamFilter[1] = oisVectorOf<5>(cam1.getFilter()); break;
-    case FactoryTxMode0: {
-        Tx& t = _factoryTx[0];
-        t.params = oisVectorOf<6>(desc.getFactoryTx());
-        setCompensated(true, 0, desc.isFactoryTxTempCompensated());
-        t.temperature[0] = desc.getFactoryTxCamTemperature(CamIdx0);
-        t.temperature[1] = desc.getFactoryTxCamTemperature(CamIdx1);
-        t.date = oisDateOf(desc.getFactoryTxDate(), "OisDataV5");
-        break;
-    }
-    case UserCam0Mode0: _vUserCamParams[0][0] = ois5cVector(cam0.getUserCamParam()); break;
-    case UserCam1Mode0: _vUserCamParams[1][0] = ois5cVector(cam1.getUserCamParam()); break;
-    case UserTxMode0: {
-        Tx& t = _userTx[0];
-        t.params = oisVectorOf<6>(desc.getUserTx());
-        setCompensated(false, 0, desc.isUserTxTempCompensated());
-        t.temperature[0] = desc.getUserTxCamTemperature(CamIdx0);
-        t.temperature[1] = desc.getUserTxCamTemperature(CamIdx1);
-        t.date = oisDateOf(desc.getUserTxDate(), "OisDataV5");
-        break;
-    }
-    case CalibVolume: _vCalibVolume = oisVectorOf<10>(desc.getCalibVolume()); break;
-    case CCDTempCorrCam0Mode0: _vCCDTempCorr[0][0] = oisVectorOf<10>(cam0.getCCDTemperatureCorr()); break;
-    case CCDTempCorrCam1Mode0: _vCCDTempCorr[1][0] = oisVectorOf<10>(cam1.getCCDTemperatureCorr()); break;
-    case LastUserAccess: {
-        boost::posix_time::ptime time = desc.getLastUserAccess();
-        if (time.is_not_a_date_time()) time = oisLocalNow();
-        const Date date = oisDateOf(time, "OisDataV5");
-        // The stored date never goes back.
-        if (!oisEarlier(date, _lastUserAccess)) _lastUserAccess = date;
-        break;
-    }
-    case TrajChecksum: _nTrajChecksum = desc.getTrajectoryChecksum(); break;
-    case ResidualChecksums:
-        _residualChecksum[0] = cam0.getResidualsChecksum();
-        _residualChecksum[1] = cam1.getResidualsChecksum();
-        break;
-    case Residuals:
-        for (int c = 0; c < 2; ++c) {
-            const CamData& cam = c == 0 ? cam0 : cam1;
-            std::vector<unsigned char> bytes;
-            talvik::toRawData(cam.getResidualMeshU(), cam.getResidualMeshV(), bytes);
-            _residuals[c] = bytes;
-            _residualSize[c] = static_cast<std::uint32_t>(bytes.size());
+        case FactoryCam0Mode0:
+            _vFactoryCamParams[0][0] = oisVectorOf<15>(cam0.getFactoryCamCorr());
+            break;
+        case FactoryCam1Mode0:
+            _vFactoryCamParams[1][0] = oisVectorOf<15>(cam1.getFactoryCamCorr());
+            break;
+        case Cam0Filter:
+            _vCamFilter[0] = oisVectorOf<5>(cam0.getFilter());
+            break;
+        case Cam1Filter:
+            _vCamFilter[1] = oisVectorOf<5>(cam1.getFilter());
+            break;
+        case FactoryTxMode0: {
+            Tx& t = _factoryTx[0];
+            t.params = oisVectorOf<6>(desc.getFactoryTx());
+            setCompensated(true, 0, desc.isFactoryTxTempCompensated());
+            t.temperature[0] = desc.getFactoryTxCamTemperature(CamIdx0);
+            t.temperature[1] = desc.getFactoryTxCamTemperature(CamIdx1);
+            t.date = oisDateOf(desc.getFactoryTxDate(), "OisDataV5");
+            break;
         }
-        break;
-    default: OIS5C_THROW("invalid base data type");
+        case UserCam0Mode0:
+            _vUserCamParams[0][0] = ois5cVector(cam0.getUserCamParam());
+            break;
+        case UserCam1Mode0:
+            _vUserCamParams[1][0] = ois5cVector(cam1.getUserCamParam());
+            break;
+        case UserTxMode0: {
+            Tx& t = _userTx[0];
+            t.params = oisVectorOf<6>(desc.getUserTx());
+            setCompensated(false, 0, desc.isUserTxTempCompensated());
+            t.temperature[0] = desc.getUserTxCamTemperature(CamIdx0);
+            t.temperature[1] = desc.getUserTxCamTemperature(CamIdx1);
+            t.date = oisDateOf(desc.getUserTxDate(), "OisDataV5");
+            break;
+        }
+        case CalibVolume:
+            _vCalibVolume = oisVectorOf<10>(desc.getCalibVolume());
+            break;
+        case CCDTempCorrCam0Mode0:
+            _vCCDTempCorr[0][0] = oisVectorOf<10>(cam0.getCCDTemperatureCorr());
+            break;
+        case CCDTempCorrCam1Mode0:
+            _vCCDTempCorr[1][0] = oisVectorOf<10>(cam1.getCCDTemperatureCorr());
+            break;
+        case LastUserAccess: {
+            boost::posix_time::ptime time = desc.getLastUserAccess();
+            if (time.is_not_a_date_time()) time = oisLocalNow();
+            const Date date = oisDateOf(time, "OisDataV5");
+            // The stored date never goes back.
+            if (!oisEarlier(date, _lastUserAccess)) _lastUserAccess = date;
+            break;
+        }
+        case TrajChecksum:
+            _nTrajChecksum = desc.getTrajectoryChecksum();
+            break;
+        case ResidualChecksums:
+            _residualChecksum[0] = cam0.getResidualsChecksum();
+            _residualChecksum[1] = cam1.getResidualsChecksum();
+            break;
+        case Residuals:
+            for (int c = 0; c < 2; ++c) {
+                const CamData& cam = c == 0 ? cam0 : cam1;
+                std::vector<unsigned char> bytes;
+                talvik::toRawData(cam.getResidualMeshU(), cam.getResidualMeshV(), bytes);
+                _residuals[c] = bytes;
+                _residualSize[c] = static_cast<std::uint32_t>(bytes.size());
+            }
+            break;
+        default:
+            OIS5C_THROW("invalid base data type");
     }
 }
 
@@ -380,14 +428,12 @@ void OisDataV5::initFrom(const OisDataV4* old)
     setUserCalibVolumeParams(old->isInitialized(OisDataV4::CalibVolumeParams)
                                  ? old->getCalibVolumeParams()
                                  : Vector(10));
-    setCamFilterParams(old->isInitialized(OisDataV4::Cam0FilterParams)
-                           ? old->getCam0FilterParams()
-                           : Vector(5),
-                       Cam0);
-    setCamFilterParams(old->isInitialized(OisDataV4::Cam1FilterParams)
-                           ? old->getCam1FilterParams()
-                           : Vector(5),
-                       Cam1);
+    setCamFilterParams(
+        old->isInitialized(OisDataV4::Cam0FilterParams) ? old->getCam0FilterParams() : Vector(5),
+        Cam0);
+    setCamFilterParams(
+        old->isInitialized(OisDataV4::Cam1FilterParams) ? old->getCam1FilterParams() : Vector(5),
+        Cam1);
 }
 
 }  // namespace osc

@@ -38,8 +38,7 @@ public:
 
     // The file becomes the stream at once as a whole (through a temporary
     // file beside it): a failed save leaves the previous file as it was.
-    bool saveTo(std::string file, const SensorDesc& desc, const CamData& cam0,
-                const CamData& cam1);
+    bool saveTo(std::string file, const SensorDesc& desc, const CamData& cam0, const CamData& cam1);
     // The outputs are set only when the file holds a stream that decodes.
     bool readFrom(std::string file, SensorDesc& desc, CamData& cam0, CamData& cam1);
     bool saveTo(std::string file0, std::string file1, const SensorDesc& desc, const CamData& cam0,

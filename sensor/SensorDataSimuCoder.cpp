@@ -131,8 +131,8 @@ void SensorDataSimuCoder::onDataRed(bool ok, unsigned long /*offset*/, unsigned 
         CamData& cam = _camData[c];
         if (cam.getResidualMeshU() && cam.getResidualMeshV()) continue;
         const SensorDesc::GuidPair g = _sensorDesc.getCamGuid(c == 0 ? CamIdx0 : CamIdx1);
-        const auto entry = _defaultResiduals.find(
-            su::CamGUID(boost::tuples::get<0>(g), boost::tuples::get<1>(g)));
+        const auto entry =
+            _defaultResiduals.find(su::CamGUID(boost::tuples::get<0>(g), boost::tuples::get<1>(g)));
         if (entry == _defaultResiduals.end()) continue;
         cam.setResidualMeshU(entry->second.getResidualMeshU());
         cam.setResidualMeshV(entry->second.getResidualMeshV());
@@ -177,8 +177,8 @@ void SensorDataSimuCoder::save(CamIdx idx, const CamData& data)
 }
 
 void SensorDataSimuCoder::saveUserTx(boost::array<double, 6> tx, double cam0Temperature,
-                                     double cam1Temperature,
-                                     boost::array<double, 10> calibVolume, bool tempCompensated,
+                                     double cam1Temperature, boost::array<double, 10> calibVolume,
+                                     bool tempCompensated,
                                      boost::tuples::tuple<double, double> cam0UserParam,
                                      boost::tuples::tuple<double, double> cam1UserParam,
                                      unsigned short trajChecksum)
@@ -191,7 +191,8 @@ void SensorDataSimuCoder::saveUserTx(boost::array<double, 6> tx, double cam0Temp
     if (_nInputVersion == kUnknownVersion)
         simuThrow("SensorDataSimuCoder::saveUserTx version unknown ");
     if (_nInputVersion != _nOutputVersion)
-        simuThrow("SensorDataSimuCoder::saveUserTx output version changed, saveAll() required first");
+        simuThrow(
+            "SensorDataSimuCoder::saveUserTx output version changed, saveAll() required first");
     SensorDesc desc = _sensorDesc;
     CamData cam0 = _camData[0], cam1 = _camData[1];
     desc.setUserTx(tx);
@@ -209,7 +210,8 @@ void SensorDataSimuCoder::save(const SensorDesc& desc, const CamData& cam0, cons
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataSimuCoder::save(All)");
     if (!_pDataHandler) simuThrow("SensorDataSimuCoder::save(All) no DH pointer defined!");
-    if (_nOutputVersion == kUnknownVersion) simuThrow("SensorDataSimuCoder::save(All) version unknown ");
+    if (_nOutputVersion == kUnknownVersion)
+        simuThrow("SensorDataSimuCoder::save(All) version unknown ");
     if (_nWritesOngoing != 0)
         simuThrow("SensorDataSimuCoder::save(All) write is already ongoing " +
                   std::to_string(_nWritesOngoing));

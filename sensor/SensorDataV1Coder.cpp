@@ -23,10 +23,17 @@ struct V1RecordSpan {
 bool v1RecordSpan(unsigned int version, V1RecordSpan& span)
 {
     switch (version) {
-    case 4: span = {2, 926}; return true;
-    case 5: span = {2, 1504}; return true;
-    case 6: span = {2, 1528}; return true;
-    default: return false;
+        case 4:
+            span = {2, 926};
+            return true;
+        case 5:
+            span = {2, 1504};
+            return true;
+        case 6:
+            span = {2, 1528};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -172,8 +179,8 @@ void SensorDataV1Coder::onDataRed(bool ok, unsigned long offset, unsigned long s
             }
             _sensorDesc = desc;
             for (int c = 0; c < 2; ++c) {
-                const auto entry = _defaultResiduals.find(
-                    v1GuidOf(_sensorDesc, c == 0 ? CamIdx0 : CamIdx1));
+                const auto entry =
+                    _defaultResiduals.find(v1GuidOf(_sensorDesc, c == 0 ? CamIdx0 : CamIdx1));
                 if (entry != _defaultResiduals.end()) {
                     cams[c].setResidualMeshU(entry->second.getResidualMeshU());
                     cams[c].setResidualMeshV(entry->second.getResidualMeshV());
@@ -259,7 +266,8 @@ void SensorDataV1Coder::save(const SensorDesc& desc, const CamData& cam0, const 
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV1Coder::save(All)");
     if (!_pDataHandler) v1Throw("SensorDataV1Coder::save(All) no DH pointer defined!");
-    if (_nOutputVersion == kUnknownVersion) v1Throw("SensorDataV1Coder::save(All) version unknown ");
+    if (_nOutputVersion == kUnknownVersion)
+        v1Throw("SensorDataV1Coder::save(All) version unknown ");
     if (_nWritesOngoing != 0)
         v1Throw("SensorDataV1Coder::save(All) write is already ongoing " +
                 std::to_string(_nWritesOngoing));
@@ -278,7 +286,8 @@ void SensorDataV1Coder::saveUserTx(boost::array<double, 6> tx, double cam0Temper
     if (_nWritesOngoing != 0)
         v1Throw("SensorDataV1Coder::saveUserTx write is already ongoing " +
                 std::to_string(_nWritesOngoing));
-    if (_nInputVersion == kUnknownVersion) v1Throw("SensorDataV1Coder::saveUserTx version unknown ");
+    if (_nInputVersion == kUnknownVersion)
+        v1Throw("SensorDataV1Coder::saveUserTx version unknown ");
     if (_nInputVersion != _nOutputVersion)
         v1Throw("SensorDataV1Coder::saveUserTx output version changed, saveAll() required first");
     SensorDesc desc = _sensorDesc;
@@ -298,10 +307,9 @@ void SensorDataV1Coder::saveUserTx(boost::array<double, 6> tx, double cam0Temper
 void SensorDataV1Coder::writeSave(SaveKind kind, unsigned int version, const SensorDesc& desc,
                                   const CamData& cam0, const CamData& cam1, int camera)
 {
-    static const char* const names[] = {"SensorDataV1Coder::save(SensorDesc)",
-                                        "SensorDataV1Coder::save(CamData)",
-                                        "SensorDataV1Coder::save(All)",
-                                        "SensorDataV1Coder::saveUserTx()"};
+    static const char* const names[] = {
+        "SensorDataV1Coder::save(SensorDesc)", "SensorDataV1Coder::save(CamData)",
+        "SensorDataV1Coder::save(All)", "SensorDataV1Coder::saveUserTx()"};
     const std::string name = names[static_cast<int>(kind)];
     // Every packet is coded before the first is written: a save that cannot
     // be coded writes nothing.
@@ -312,22 +320,28 @@ void SensorDataV1Coder::writeSave(SaveKind kind, unsigned int version, const Sen
             osc::OisDataV4 record;
             std::vector<R::BaseDataType> types;
             switch (kind) {
-            case SaveKind::Desc:
-                types = {R::Cam0GUID, R::Cam1GUID, R::RigidTransfoParams, R::LastCalibRTDate,
-                         R::TemperatureCorrectionParams, R::CalibVolumeParams};
-                break;
-            case SaveKind::Cam:
-                types = {R::CamsVideoCfg};
-                if (camera == 0)
-                    types.insert(types.end(), {R::Cam0IRParams, R::Cam0FilterParams});
-                else
-                    types.insert(types.end(), {R::Cam1IRParams, R::Cam1FilterParams});
-                break;
-            case SaveKind::All: types = {R::All}; break;
-            case SaveKind::UserTx:
-                types = {R::Cam0IRParams, R::Cam1IRParams, R::CalibVolumeParams,
-                         R::LastCalibRTDate, R::RigidTransfoParams};
-                break;
+                case SaveKind::Desc:
+                    types = {R::Cam0GUID,
+                             R::Cam1GUID,
+                             R::RigidTransfoParams,
+                             R::LastCalibRTDate,
+                             R::TemperatureCorrectionParams,
+                             R::CalibVolumeParams};
+                    break;
+                case SaveKind::Cam:
+                    types = {R::CamsVideoCfg};
+                    if (camera == 0)
+                        types.insert(types.end(), {R::Cam0IRParams, R::Cam0FilterParams});
+                    else
+                        types.insert(types.end(), {R::Cam1IRParams, R::Cam1FilterParams});
+                    break;
+                case SaveKind::All:
+                    types = {R::All};
+                    break;
+                case SaveKind::UserTx:
+                    types = {R::Cam0IRParams, R::Cam1IRParams, R::CalibVolumeParams,
+                             R::LastCalibRTDate, R::RigidTransfoParams};
+                    break;
             }
             for (R::BaseDataType t : types) v1Packet(record, t, desc, cam0, cam1, packets);
         } else if (version == 5 || version == 6) {
@@ -336,41 +350,45 @@ void SensorDataV1Coder::writeSave(SaveKind kind, unsigned int version, const Sen
             record.setVersionId(static_cast<unsigned short>(version));
             std::vector<R::BaseDataType> types;
             switch (kind) {
-            case SaveKind::Desc:
-                types = {R::ProductHardwareId, R::CamGUIDs, R::Flags,
-                         R::TemperatureCorrectionParams, R::FactoryTxMode0, R::UserTxMode0,
-                         R::CalibVolume};
-                break;
-            case SaveKind::Cam:
-                types = {R::CamsVideoCfg};
-                if (camera == 0)
-                    types.insert(types.end(), {R::FactoryCam0Mode0, R::Cam0Filter,
-                                               R::UserCam0Mode0, R::CCDTempCorrCam0Mode0});
-                else
-                    types.insert(types.end(), {R::FactoryCam1Mode0, R::Cam1Filter,
-                                               R::UserCam1Mode0, R::CCDTempCorrCam1Mode0});
-                break;
-            case SaveKind::All: {
-                // The block as the base unit of this version holds it: types in
-                // order, without TrajChecksum for version 6 and below, and
-                // without the residual bytes.
-                const unsigned long size = record.getIPacketSize(R::All);
-                boost::shared_array<unsigned char> bytes(new unsigned char[size]());
-                unsigned long at = 0;
-                const int last = version >= 6 ? R::ResidualChecksums : R::CCDTempCorrCam1Mode1;
-                for (int t = R::VersionId; t <= last; ++t) {
-                    const R::BaseDataType type = static_cast<R::BaseDataType>(t);
-                    if (type == R::TrajChecksum && version <= 6) continue;
-                    if (type != R::VersionId) record.fromSensorData(type, desc, cam0, cam1);
-                    record.get(type, bytes.get() + at);
-                    at += R::getPacketSize(type);
+                case SaveKind::Desc:
+                    types = {R::ProductHardwareId,
+                             R::CamGUIDs,
+                             R::Flags,
+                             R::TemperatureCorrectionParams,
+                             R::FactoryTxMode0,
+                             R::UserTxMode0,
+                             R::CalibVolume};
+                    break;
+                case SaveKind::Cam:
+                    types = {R::CamsVideoCfg};
+                    if (camera == 0)
+                        types.insert(types.end(), {R::FactoryCam0Mode0, R::Cam0Filter,
+                                                   R::UserCam0Mode0, R::CCDTempCorrCam0Mode0});
+                    else
+                        types.insert(types.end(), {R::FactoryCam1Mode0, R::Cam1Filter,
+                                                   R::UserCam1Mode0, R::CCDTempCorrCam1Mode0});
+                    break;
+                case SaveKind::All: {
+                    // The block as the base unit of this version holds it: types in
+                    // order, without TrajChecksum for version 6 and below, and
+                    // without the residual bytes.
+                    const unsigned long size = record.getIPacketSize(R::All);
+                    boost::shared_array<unsigned char> bytes(new unsigned char[size]());
+                    unsigned long at = 0;
+                    const int last = version >= 6 ? R::ResidualChecksums : R::CCDTempCorrCam1Mode1;
+                    for (int t = R::VersionId; t <= last; ++t) {
+                        const R::BaseDataType type = static_cast<R::BaseDataType>(t);
+                        if (type == R::TrajChecksum && version <= 6) continue;
+                        if (type != R::VersionId) record.fromSensorData(type, desc, cam0, cam1);
+                        record.get(type, bytes.get() + at);
+                        at += R::getPacketSize(type);
+                    }
+                    packets.push_back({0, size, bytes});
+                    break;
                 }
-                packets.push_back({0, size, bytes});
-                break;
-            }
-            case SaveKind::UserTx:
-                types = {R::UserCam0Mode0, R::UserCam1Mode0, R::CalibVolume, R::UserTxMode0};
-                break;
+                case SaveKind::UserTx:
+                    types = {R::UserCam0Mode0, R::UserCam1Mode0, R::CalibVolume, R::UserTxMode0};
+                    break;
             }
             for (R::BaseDataType t : types) v1Packet(record, t, desc, cam0, cam1, packets);
         } else {

@@ -45,8 +45,8 @@ private:
     void checkPartialSave(const char* name) const;
     // Codes the packets of a save and writes them; a coding failure ends the
     // save with onSaved(false).
-    void writeSave(SaveKind kind, unsigned int version, const SensorDesc& desc,
-                   const CamData& cam0, const CamData& cam1, int camera);
+    void writeSave(SaveKind kind, unsigned int version, const SensorDesc& desc, const CamData& cam0,
+                   const CamData& cam1, int camera);
     void decodeRun(unsigned int version, unsigned long offset, unsigned long size,
                    const unsigned char* bytes, SensorDesc& desc, CamData& cam0, CamData& cam1,
                    const char* refusal) const;

@@ -28,7 +28,8 @@ constexpr unsigned short kHeight = 1224;
 inline boost::shared_ptr<rc::RegularMesh> residualMesh(double scale)
 {
     const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
-        kWidth, kHeight, 4, 3, [scale](double u, double v) { return scale * (u - 0.5 * v) / kWidth; });
+        kWidth, kHeight, 4, 3,
+        [scale](double u, double v) { return scale * (u - 0.5 * v) / kWidth; });
     return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
 }
 
@@ -71,7 +72,8 @@ inline CamData cameraData(int k)
     v.setROIHeight(kHeight);
     c.setVideoCfg(v);
     const double p0[15] = {1500, 1500, 812, 612, 0, -0.08, 0.02, 0, 0.0005, -0.0003, 0, 0, 0, 0, 0};
-    const double p1[15] = {1480, 1482, 820, 605, 0, -0.07, 0.015, 0, -0.0004, 0.0002, 0, 0, 0, 0, 0};
+    const double p1[15] = {1480,    1482,   820, 605, 0, -0.07, 0.015, 0,
+                           -0.0004, 0.0002, 0,   0,   0, 0,     0};
     CamData::Params p;
     for (int i = 0; i < 15; ++i) p[i] = k == 0 ? p0[i] : p1[i];
     c.setFactoryCamCorr(p);

@@ -91,7 +91,8 @@ inline std::vector<unsigned char> baseUnitBlock(const Model& m, unsigned short v
     osc::OisDataV5 r;
     r.fromSensorData(osc::OisDataV5::All, m.desc, m.cam[0], m.cam[1]);
     std::vector<unsigned char> out;
-    const int last = version >= 6 ? osc::OisDataV5::ResidualChecksums : osc::OisDataV5::CCDTempCorrCam1Mode1;
+    const int last =
+        version >= 6 ? osc::OisDataV5::ResidualChecksums : osc::OisDataV5::CCDTempCorrCam1Mode1;
     for (int t = osc::OisDataV5::VersionId; t <= last; ++t) {
         const auto type = static_cast<osc::OisDataV5::BaseDataType>(t);
         if (type == osc::OisDataV5::TrajChecksum) continue;

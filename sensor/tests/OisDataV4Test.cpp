@@ -151,7 +151,8 @@ TEST(OisDataV4, AllNeedsEveryTypeButTheCorrectionAndTheVideoConfiguration)
     EXPECT_FALSE(r.isInitialized(OisDataV4::All));
     for (int t = OisDataV4::VersionId; t <= OisDataV4::Cam1FilterParams; ++t)
         if (t != OisDataV4::RigidTransfoCorrectionParams && t != OisDataV4::CamsVideoCfg)
-            r.set(static_cast<OisDataV4::BaseDataType>(t), bytes.data() + OisDataV4::getOffset(static_cast<OisDataV4::BaseDataType>(t)));
+            r.set(static_cast<OisDataV4::BaseDataType>(t),
+                  bytes.data() + OisDataV4::getOffset(static_cast<OisDataV4::BaseDataType>(t)));
     EXPECT_TRUE(r.isInitialized(OisDataV4::All));
     EXPECT_FALSE(r.isInitialized(OisDataV4::CamsVideoCfg));
     EXPECT_TRUE(raises([&] { r.getCamsVideoCfg(); }, "video cfg not initialized"));
@@ -185,9 +186,9 @@ TEST(OisDataV4, DamagedSumsZeroTheValuesAndAreLogged)
             else
                 r.set(c.type, bytes.data() + OisDataV4::getOffset(c.type));
             EXPECT_TRUE(r.isInitialized(c.type));
-            const Vector& v = c.type == OisDataV4::CalibVolumeParams ? r.getCalibVolumeParams()
+            const Vector& v = c.type == OisDataV4::CalibVolumeParams  ? r.getCalibVolumeParams()
                               : c.type == OisDataV4::Cam0FilterParams ? r.getCam0FilterParams()
-                                                                       : r.getCam1FilterParams();
+                                                                      : r.getCam1FilterParams();
             EXPECT_EQ(values(v), std::vector<double>(v.size(), 0.0));
             EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL), std::vector<std::string>{c.line});
         }
@@ -220,7 +221,8 @@ TEST(OisDataV4, WritersAndGettersRefuseMissingFields)
         {OisDataV4::Cam1VisParams, "camera 1 visible parameters not initialized"},
         {OisDataV4::Cam1GUID, "camera 1 GUID not initialized"},
         {OisDataV4::LastCalibRTDate, "last RT calibration date not initialized"},
-        {OisDataV4::RigidTransfoCorrectionParams, "rigid transfo correction params not initialized"},
+        {OisDataV4::RigidTransfoCorrectionParams,
+         "rigid transfo correction params not initialized"},
         {OisDataV4::CamsVideoCfg, "video cfg not initialized"},
         {OisDataV4::Cam1FilterParams, "Camera 1 filter parameters not initialized"},
         {OisDataV4::All, "camera 0 IR parameters not initialized"}};
@@ -229,7 +231,8 @@ TEST(OisDataV4, WritersAndGettersRefuseMissingFields)
     EXPECT_TRUE(raises([&] { r.getVersionId(); }, "version id not initialized"));
     EXPECT_TRUE(raises([&] { r.getCam1IRParams(); }, "camera 1 IR params not initialized"));
     EXPECT_TRUE(raises([&] { r.getCam0FilterParams(); }, "Camera 0 filter params not initialized"));
-    EXPECT_TRUE(raises([&] { r.getLastCalibRTDate(); }, "last RT calibration date not initialized"));
+    EXPECT_TRUE(
+        raises([&] { r.getLastCalibRTDate(); }, "last RT calibration date not initialized"));
 }
 
 TEST(OisDataV4, RunDecoderConvertsEachPacketAndLogsMismatches)
@@ -259,10 +262,12 @@ TEST(OisDataV4, RunDecoderConvertsEachPacketAndLogsMismatches)
         CamData c0, c1;
         OisDataV4::set(498, 55, bytes.data() + 498, desc, c0, c1);
         EXPECT_EQ(desc.getUserTx()[5], -3.0 + 1.25);
-        EXPECT_EQ(desc.getFactoryTxDate(), boost::posix_time::time_from_string("2024-03-02 10:11:00"));
+        EXPECT_EQ(desc.getFactoryTxDate(),
+                  boost::posix_time::time_from_string("2024-03-02 10:11:00"));
         EXPECT_EQ(desc.getLastUserAccess(), desc.getFactoryTxDate());
-        EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL),
-                  std::vector<std::string>{"OisDataV4::set(...) Incorrect data offset/length 498 / 55"});
+        EXPECT_EQ(
+            log.messages(log4cplus::ERROR_LOG_LEVEL),
+            std::vector<std::string>{"OisDataV4::set(...) Incorrect data offset/length 498 / 55"});
     }
     SensorDesc desc;
     CamData c0, c1;

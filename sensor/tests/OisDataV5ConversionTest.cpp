@@ -11,9 +11,9 @@
 #include "sensor/OisDataV4.h"
 #include "sensor/OisDataV5.h"
 #include "sensor/SensorDesc.h"
+#include "sensor/tests/BaseUnitImages.h"
 #include "testing/ByteTestValues.h"
 #include "testing/MeshTestValues.h"
-#include "sensor/tests/BaseUnitImages.h"
 
 namespace ois5conv {
 
@@ -124,8 +124,9 @@ TEST(OisDataV5Conversion, RunDecoderByVersion)
         EXPECT_EQ(d.getUserTxDate(), m.desc.getUserTxDate());
         EXPECT_EQ(c1.getCCDTemperatureCorr(), m.cam[1].getCCDTemperatureCorr());
         EXPECT_EQ(c0.getResidualMeshU(), kept);  // residual bytes are never read here
-        EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL),
-                  std::vector<std::string>{"OisDataV5::set(...) Incorrect data offset/length 2 / 1528"});
+        EXPECT_EQ(
+            log.messages(log4cplus::ERROR_LOG_LEVEL),
+            std::vector<std::string>{"OisDataV5::set(...) Incorrect data offset/length 2 / 1528"});
     }
     {
         const std::vector<unsigned char> block = baseUnitBlock(m, 5);
@@ -198,16 +199,20 @@ TEST(OisDataV5Conversion, ImpossibleStoredDatesRaiseTheDateLibrarysError)
 {
     OisDataV5 r;
     // 31 April.
-    r.setUserRigidTransfoParams(Vector(6), [] {
-        osc::Date d;
-        d.day = 31;
-        d.month = 4;
-        return d;
-    }(), 0, 0, false, OisDataV5::Mode0);
+    r.setUserRigidTransfoParams(
+        Vector(6),
+        [] {
+            osc::Date d;
+            d.day = 31;
+            d.month = 4;
+            return d;
+        }(),
+        0, 0, false, OisDataV5::Mode0);
     SensorDesc d;
     CamData c0, c1;
     EXPECT_THROW(r.toSensorData(OisDataV5::UserTxMode0, d, c0, c1), std::out_of_range);
-    EXPECT_TRUE(raises([&] { r.toSensorData(OisDataV5::TypeSz, d, c0, c1); }, "invalid base data type"));
+    EXPECT_TRUE(
+        raises([&] { r.toSensorData(OisDataV5::TypeSz, d, c0, c1); }, "invalid base data type"));
 }
 
 // An oldest-layout record with the fields a test names.

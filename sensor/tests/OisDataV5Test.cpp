@@ -113,20 +113,26 @@ TEST(OisDataV5, LayoutTable)
         OisDataV5::BaseDataType type;
         unsigned int offset, size;
     };
-    const Case cases[] = {
-        {OisDataV5::All, 0, 1530},           {OisDataV5::ProductHardwareId, 2, 2},
-        {OisDataV5::CamsVideoCfg, 20, 58},   {OisDataV5::FactoryCam0Mode0, 114, 124},
-        {OisDataV5::Cam1Filter, 658, 48},    {OisDataV5::FactoryTxMode0, 706, 74},
-        {OisDataV5::UserCam1Mode1, 902, 16}, {OisDataV5::CalibVolume, 1066, 88},
-        {OisDataV5::LastUserAccess, 1506, 4}, {OisDataV5::TrajChecksum, 1510, 4},
-        {OisDataV5::ResidualChecksums, 1514, 16}, {OisDataV5::Residuals, 1530, 0}};
+    const Case cases[] = {{OisDataV5::All, 0, 1530},
+                          {OisDataV5::ProductHardwareId, 2, 2},
+                          {OisDataV5::CamsVideoCfg, 20, 58},
+                          {OisDataV5::FactoryCam0Mode0, 114, 124},
+                          {OisDataV5::Cam1Filter, 658, 48},
+                          {OisDataV5::FactoryTxMode0, 706, 74},
+                          {OisDataV5::UserCam1Mode1, 902, 16},
+                          {OisDataV5::CalibVolume, 1066, 88},
+                          {OisDataV5::LastUserAccess, 1506, 4},
+                          {OisDataV5::TrajChecksum, 1510, 4},
+                          {OisDataV5::ResidualChecksums, 1514, 16},
+                          {OisDataV5::Residuals, 1530, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(OisDataV5::getOffset(c.type), c.offset) << c.type;
         EXPECT_EQ(OisDataV5::getPacketSize(c.type), c.size) << c.type;
     }
     const auto typeSz = OisDataV5::TypeSz;
     EXPECT_TRUE(raises([&] { OisDataV5::getOffset(typeSz); }, "invalid getOffset() parameter"));
-    EXPECT_TRUE(raises([&] { OisDataV5::getPacketSize(typeSz); }, "invalid getPacketSize() parameter"));
+    EXPECT_TRUE(
+        raises([&] { OisDataV5::getPacketSize(typeSz); }, "invalid getPacketSize() parameter"));
     OisDataV5 r;
     EXPECT_TRUE(raises([&] { r.getIPacketSize(typeSz); }, "invalid getIPacketSize() parameter"));
     EXPECT_TRUE(raises([&] { r.isInitialized(OisDataV5::None); },
@@ -163,9 +169,8 @@ TEST(OisDataV5, WholeBlockDecodesEveryPacket)
 
 TEST(OisDataV5, ProductByteIsTakenOnlyForKnownProducts)
 {
-    const std::pair<unsigned short, std::string> cases[] = {{0x0305, "61 05"},
-                                                            {0x0205, "02 05"},
-                                                            {0x0007, "00 07"}};
+    const std::pair<unsigned short, std::string> cases[] = {
+        {0x0305, "61 05"}, {0x0205, "02 05"}, {0x0007, "00 07"}};
     for (const auto& c : cases) {
         OisDataV5 r;
         const unsigned char in[2] = {static_cast<unsigned char>(c.first & 0xFF),
@@ -205,7 +210,8 @@ TEST(OisDataV5, DamagedCheckedPacketsAreZeroedFlaggedAndLoggedInLatin1)
     std::vector<unsigned char> out(1535);
     r.get(OisDataV5::All, out.data());
     // Zeroed parameters close with the check word of zeros: 0.
-    EXPECT_EQ(testsupport::hexText(out.data() + 362, 124), testsupport::hexText(std::vector<unsigned char>(124, 0)));
+    EXPECT_EQ(testsupport::hexText(out.data() + 362, 124),
+              testsupport::hexText(std::vector<unsigned char>(124, 0)));
     // The user transformation of mode 1: zeros, 1 January 2000, temperatures 0, not compensated.
     LittleEndianBytes tx;
     tx.fill(48).u32((1u << 26) | (1u << 22) | (2000u << 11)).fill(16).u16(0);
@@ -221,15 +227,22 @@ TEST(OisDataV5, DamagedCheckedPacketsAreZeroedFlaggedAndLoggedInLatin1)
 TEST(OisDataV5, SettersCheckTheirArguments)
 {
     OisDataV5 r;
-    EXPECT_TRUE(raises([&] { r.setTemperatureCorrectionParams(Vector(5)); }, "invalid vector size"));
-    EXPECT_TRUE(raises([&] { r.setFactoryCamParams(Vector(15), OisDataV5::CameraId(2), OisDataV5::Mode0); },
-                       "incorrect CameraId 2"));
-    EXPECT_TRUE(raises([&] { r.setUserCamParams(Vector(3), OisDataV5::Cam0, OisDataV5::CameraMode(3)); },
-                       "incorrect Mode 3"));
-    EXPECT_TRUE(raises([&] { r.setCamFilterParams(Vector(4), OisDataV5::Cam1); }, "invalid vector size"));
-    EXPECT_TRUE(raises([&] {
-        r.setUserRigidTransfoParams(Vector(6), osc::Date(), 0, 0, true, OisDataV5::CameraMode(2));
-    }, "incorrect Mode 2"));
+    EXPECT_TRUE(
+        raises([&] { r.setTemperatureCorrectionParams(Vector(5)); }, "invalid vector size"));
+    EXPECT_TRUE(
+        raises([&] { r.setFactoryCamParams(Vector(15), OisDataV5::CameraId(2), OisDataV5::Mode0); },
+               "incorrect CameraId 2"));
+    EXPECT_TRUE(
+        raises([&] { r.setUserCamParams(Vector(3), OisDataV5::Cam0, OisDataV5::CameraMode(3)); },
+               "incorrect Mode 3"));
+    EXPECT_TRUE(
+        raises([&] { r.setCamFilterParams(Vector(4), OisDataV5::Cam1); }, "invalid vector size"));
+    EXPECT_TRUE(raises(
+        [&] {
+            r.setUserRigidTransfoParams(Vector(6), osc::Date(), 0, 0, true,
+                                        OisDataV5::CameraMode(2));
+        },
+        "incorrect Mode 2"));
     EXPECT_FALSE(r.isInitialized(OisDataV5::UserTxMode0));
     r.setFactoryRigidTransfoParams(Vector(6), osc::Date(), 1.0, 2.0, true, OisDataV5::Mode1);
     EXPECT_TRUE(r.isInitialized(OisDataV5::FactoryTxMode1));
@@ -237,7 +250,8 @@ TEST(OisDataV5, SettersCheckTheirArguments)
     r.get(OisDataV5::FactoryTxMode1, out);
     EXPECT_EQ(out[68], 1);  // compensated
     EXPECT_TRUE(raises([&] { r.set(OisDataV5::Flags, nullptr); }, "Cannot write an empty array !"));
-    EXPECT_TRUE(raises([&] { r.get(OisDataV5::Flags, nullptr); }, "Cannot read from an empty array !"));
+    EXPECT_TRUE(
+        raises([&] { r.get(OisDataV5::Flags, nullptr); }, "Cannot read from an empty array !"));
 }
 
 TEST(OisDataV5, WritersRefuseMissingFields)
@@ -250,9 +264,11 @@ TEST(OisDataV5, WritersRefuseMissingFields)
         {OisDataV5::FactoryCam1Mode0, "camera 1 Mode 0 parameters not initialized"},
         {OisDataV5::UserCam0Mode1, "camera 0 Mode 1 parameters not initialized"},
         {OisDataV5::Cam1Filter, "Camera 1 filter parameters not initialized"},
-        {OisDataV5::FactoryTxMode1, "rigid transformation Mode 1Factory 1 parameters not initialized"},
+        {OisDataV5::FactoryTxMode1,
+         "rigid transformation Mode 1Factory 1 parameters not initialized"},
         {OisDataV5::UserTxMode0, "rigid transformation Mode 0Factory 0 parameters not initialized"},
-        {OisDataV5::CCDTempCorrCam0Mode1, "Camera 0 Mode 1 temperature correction parameters not initialized"},
+        {OisDataV5::CCDTempCorrCam0Mode1,
+         "Camera 0 Mode 1 temperature correction parameters not initialized"},
         {OisDataV5::LastUserAccess, "Last User Access not initialized"},
         {OisDataV5::TrajChecksum, "Traj checksum not initialized"},
         {OisDataV5::Residuals, "Residuals not initialized"},
@@ -273,7 +289,8 @@ TEST(OisDataV5, StreamRoundTripOfVersionSix)
     const std::string s = streamOf(r);
     // Flags, then the packets but TrajChecksum, then the residual bytes.
     ASSERT_EQ(s.size(), 4u + 1526u + 5u);
-    EXPECT_EQ(testsupport::hexText(reinterpret_cast<const unsigned char*>(s.data()), 4), "FF FF FF 1F");
+    EXPECT_EQ(testsupport::hexText(reinterpret_cast<const unsigned char*>(s.data()), 4),
+              "FF FF FF 1F");
     EXPECT_EQ(s.substr(4 + 1510, 16),
               std::string(reinterpret_cast<const char*>(bytes.data()) + 1514, 16));
     EXPECT_EQ(s.substr(s.size() - 5), "\xAA\xBB\xCC\xDD\xEE");
@@ -304,8 +321,8 @@ TEST(OisDataV5, StreamOfVersionFiveStopsBeforeTheLastUserAccess)
     std::istringstream in(s, std::ios::binary);
     in >> back;
     EXPECT_EQ(back.getVersionId(), 5);
-    for (auto t : {OisDataV5::LastUserAccess, OisDataV5::TrajChecksum,
-                   OisDataV5::ResidualChecksums, OisDataV5::Residuals})
+    for (auto t : {OisDataV5::LastUserAccess, OisDataV5::TrajChecksum, OisDataV5::ResidualChecksums,
+                   OisDataV5::Residuals})
         EXPECT_FALSE(back.isInitialized(t)) << t;
     EXPECT_TRUE(back.isInitialized(OisDataV5::CCDTempCorrCam1Mode1));
     EXPECT_EQ(in.tellg(), std::streampos(4 + 1506));
@@ -330,8 +347,16 @@ TEST(OisDataV5, StreamRefusals)
         {LittleEndianBytes().u32(0x3).u16(6).bytes, "truncated stream"},
         {LittleEndianBytes().u16(0).bytes, "truncated stream"},
         // Residual sizes far beyond what the stream still holds.
-        {LittleEndianBytes().u32(1u | (1u << 26) | (1u << 27)).u16(6)
-             .u16(0).u16(0).u32(0x7FFFFFFF).u32(0x7FFFFFFF).fill(4).fill(100).bytes,
+        {LittleEndianBytes()
+             .u32(1u | (1u << 26) | (1u << 27))
+             .u16(6)
+             .u16(0)
+             .u16(0)
+             .u32(0x7FFFFFFF)
+             .u32(0x7FFFFFFF)
+             .fill(4)
+             .fill(100)
+             .bytes,
          "truncated stream"}};
     for (const Case& c : cases) {
         OisDataV5 r(full);

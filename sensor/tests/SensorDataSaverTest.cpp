@@ -137,7 +137,8 @@ TEST(SensorDataSaver, TwoFilesHoldTheCameraMemoryImagesOfTheSecondGeneration)
 
     // Missing files, and files of another layout, give false.
     Outputs none;
-    EXPECT_FALSE(reader.readFrom(dir / "no.ic0", dir / "no.ic1", none.desc, none.cam[0], none.cam[1]));
+    EXPECT_FALSE(
+        reader.readFrom(dir / "no.ic0", dir / "no.ic1", none.desc, none.cam[0], none.cam[1]));
     EXPECT_TRUE(none.untouched());
     ASSERT_TRUE(saver.saveTo(dir / "sensor.bvi", h.desc, h.cam[0], h.cam[1]));
     EXPECT_FALSE(reader.readFrom(dir / "sensor.bvi", dir / "sensor.bvi", none.desc, none.cam[0],
@@ -165,7 +166,8 @@ TEST(SensorDataSaver, SimulatedHeadFilesReadBackEqual)
     testsupport::SimulatedCameras sims;
     const std::string images[2] = {readFile(f.ic0), readFile(f.ic1)};
     for (int k = 0; k < 2; ++k) {
-        camsim::CameraDescription d = camsim::modelDescription("Flea2 FL2G-50S5M", simhead::kSerial[k], 0);
+        camsim::CameraDescription d =
+            camsim::modelDescription("Flea2 FL2G-50S5M", simhead::kSerial[k], 0);
         d.userMemoryImage.assign(images[k].begin(), images[k].end());
         sims.add(d);
     }
@@ -175,8 +177,10 @@ TEST(SensorDataSaver, SimulatedHeadFilesReadBackEqual)
     cam1.init();
     talvik::StereoSensorDataV2Coder coder;
     boost::shared_ptr<testsupport::CameraUserMemoryHandler> handlers[2] = {
-        boost::shared_ptr<testsupport::CameraUserMemoryHandler>(new testsupport::CameraUserMemoryHandler(cam0)),
-        boost::shared_ptr<testsupport::CameraUserMemoryHandler>(new testsupport::CameraUserMemoryHandler(cam1))};
+        boost::shared_ptr<testsupport::CameraUserMemoryHandler>(
+            new testsupport::CameraUserMemoryHandler(cam0)),
+        boost::shared_ptr<testsupport::CameraUserMemoryHandler>(
+            new testsupport::CameraUserMemoryHandler(cam1))};
     for (auto& handler : handlers) handler->setCB(testsupport::nonOwning<DataHandlerCB>(coder));
     coder.setDataHandlers(handlers[0], handlers[1]);
     struct Ends : SensorDataCoderCB {

@@ -128,12 +128,15 @@ TEST(SensorDataSimuCoder, OldestStreamReadsAsVersionOneAndNeedsASaveOfEverything
     EXPECT_FALSE(rig.coder.wereResidualLoaded());
 
     const SensorDesc desc = d;
-    EXPECT_TRUE(raises([&] { rig.coder.save(desc); },
-                       "SensorDataSimuCoder::save(SensorDesc) output version changed, saveAll() required first"));
-    EXPECT_TRUE(raises([&] { rig.coder.save(CamIdx1, CamData()); },
-                       "SensorDataSimuCoder::save(CamData) output version changed, saveAll() required first"));
-    EXPECT_TRUE(raises([&] { rig.coder.saveUserTx({}, 0, 0, {}, false, Pair(0, 0), Pair(0, 0), 0); },
-                       "SensorDataSimuCoder::saveUserTx output version changed, saveAll() required first"));
+    EXPECT_TRUE(raises(
+        [&] { rig.coder.save(desc); },
+        "SensorDataSimuCoder::save(SensorDesc) output version changed, saveAll() required first"));
+    EXPECT_TRUE(raises(
+        [&] { rig.coder.save(CamIdx1, CamData()); },
+        "SensorDataSimuCoder::save(CamData) output version changed, saveAll() required first"));
+    EXPECT_TRUE(
+        raises([&] { rig.coder.saveUserTx({}, 0, 0, {}, false, Pair(0, 0), Pair(0, 0), 0); },
+               "SensorDataSimuCoder::saveUserTx output version changed, saveAll() required first"));
     rig.coder.save(desc, rig.coder.getCameraData(CamIdx0), rig.coder.getCameraData(CamIdx1));
     EXPECT_EQ(rig.coder.getInputVersion(), 2u);
     // The memory now holds a newer stream; the partial saves rewrite it whole.
@@ -143,7 +146,8 @@ TEST(SensorDataSimuCoder, OldestStreamReadsAsVersionOneAndNeedsASaveOfEverything
     EXPECT_EQ(rig.results->events, (Events{{'r', true}, {'s', true}, {'s', true}}));
     ASSERT_EQ(rig.handler->calls.size(), 3u);
     EXPECT_EQ(rig.handler->calls[2].offset, 0u);
-    Rig<MemoryDataHandler> again(memory(std::string(rig.handler->memory.begin(), rig.handler->memory.end())));
+    Rig<MemoryDataHandler> again(
+        memory(std::string(rig.handler->memory.begin(), rig.handler->memory.end())));
     again.coder.readAll();
     EXPECT_EQ(again.coder.getInputVersion(), 2u);
     EXPECT_EQ(again.coder.getCameraData(CamIdx1).getFilter(), cam1.getFilter());
@@ -155,8 +159,8 @@ TEST(SensorDataSimuCoder, UserTransformationSaveRewritesTheStream)
     const Model m;
     Rig<MemoryDataHandler> rig(memory());
     rig.coder.save(m.desc, m.cam[0], m.cam[1]);
-    rig.coder.saveUserTx(baseunit::arrayFrom<6>(4.0), 11.0, 12.0, baseunit::arrayFrom<10>(1.0), true,
-                         Pair(1, 2), Pair(3, 4), 55);
+    rig.coder.saveUserTx(baseunit::arrayFrom<6>(4.0), 11.0, 12.0, baseunit::arrayFrom<10>(1.0),
+                         true, Pair(1, 2), Pair(3, 4), 55);
     EXPECT_EQ(rig.results->events, (Events{{'s', true}, {'s', true}}));
     const SensorDesc& d = rig.coder.getSensorDescription();
     EXPECT_EQ(d.getUserTx(), baseunit::arrayFrom<6>(4.0));
@@ -210,8 +214,10 @@ TEST(SensorDataSimuCoder, FailuresAndRefusals)
         EXPECT_EQ(rig.coder.getError(), SensorDataCoder::DCE_CodeFailed);
     }
     SensorDataSimuCoder lone;
-    EXPECT_TRUE(raises([&] { lone.readVersion(); }, "SensorDataSimuCoder::readVersion No call allowed "));
-    EXPECT_TRUE(raises([&] { lone.readAll(); }, "SensorDataSimuCoder::readAll no DH pointer defined!"));
+    EXPECT_TRUE(
+        raises([&] { lone.readVersion(); }, "SensorDataSimuCoder::readVersion No call allowed "));
+    EXPECT_TRUE(
+        raises([&] { lone.readAll(); }, "SensorDataSimuCoder::readAll no DH pointer defined!"));
     EXPECT_TRUE(raises([&] { lone.setOutputVersion(3); },
                        "SensorDataSimuCoder::setOutputVersion() unhandled version : 3"));
     Rig<MemoryDataHandler> rig(memory());
@@ -228,7 +234,8 @@ TEST(SensorDataSimuCoder, DefaultResidualsFillOnlyACameraWithoutMeshes)
     Rig<MemoryDataHandler> writer(memory());
     writer.coder.save(m.desc, m.cam[0], m.cam[1]);
     const auto u = baseunit::meshOf(3.0), v = baseunit::meshOf(4.0);
-    Rig<MemoryDataHandler> rig(memory(std::string(writer.handler->memory.begin(), writer.handler->memory.end())));
+    Rig<MemoryDataHandler> rig(
+        memory(std::string(writer.handler->memory.begin(), writer.handler->memory.end())));
     rig.coder.setDefaultResiduals(su::CamGUID(0xB1, 0xB2), u, v);
     rig.coder.setDefaultResiduals(su::CamGUID(0xA1, 0xA2), v, u);
     rig.coder.readAll();
@@ -237,7 +244,8 @@ TEST(SensorDataSimuCoder, DefaultResidualsFillOnlyACameraWithoutMeshes)
     EXPECT_EQ(rig.coder.getCameraData(CamIdx1).getResidualMeshU(), u);
     EXPECT_EQ(rig.coder.getCameraData(CamIdx1).getResidualMeshV(), v);
     // Camera 0 had its own.
-    EXPECT_EQ(rig.coder.getCameraData(CamIdx0).getResidualsChecksum(), m.cam[0].getResidualsChecksum());
+    EXPECT_EQ(rig.coder.getCameraData(CamIdx0).getResidualsChecksum(),
+              m.cam[0].getResidualsChecksum());
 }
 
 }  // namespace simucoder

@@ -121,7 +121,8 @@ TEST(SensorDataV1Coder, UnknownDataVersionEndsTheReadAndAFollowingReadIsAccepted
     EXPECT_EQ(rig.handler->calls.size(), 1u);
     EXPECT_EQ(rig.results->events, (Events{{'r', false}}));
     EXPECT_EQ(rig.coder.getError(), SensorDataCoder::DCE_BadVersion);
-    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "SensorDataV1Coder::readAll() bad data version 7"));
+    EXPECT_TRUE(
+        log.has(log4cplus::ERROR_LOG_LEVEL, "SensorDataV1Coder::readAll() bad data version 7"));
     rig.coder.readAll();  // no refusal, no read: the version is known
     EXPECT_EQ(rig.handler->calls.size(), 1u);
     EXPECT_EQ(rig.results->events, (Events{{'r', false}, {'r', false}}));
@@ -165,7 +166,8 @@ TEST(SensorDataV1Coder, DefaultResidualsFollowTheCamerasGuids)
     m.desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(0xC1, 0xC2));
     rig.handler->memory = memoryOf(6, m);
     rig.read();
-    EXPECT_EQ(rig.coder.getSensorDescription().getCamGuid(CamIdx1), SensorDesc::GuidPair(0xC1, 0xC2));
+    EXPECT_EQ(rig.coder.getSensorDescription().getCamGuid(CamIdx1),
+              SensorDesc::GuidPair(0xC1, 0xC2));
     EXPECT_EQ(rig.coder.getCameraData(CamIdx1).getResidualMeshU(), meshU);
 }
 
@@ -183,7 +185,8 @@ TEST(SensorDataV1Coder, ImpossibleStoredDateEndsWithDecodeFailed)
     rig.coder.readAll();
     EXPECT_EQ(rig.results->events, (Events{{'r', false}}));
     EXPECT_EQ(rig.coder.getError(), SensorDataCoder::DCE_DecodeFailed);
-    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "SensorDataV1Coder::onDataRed() Could not decode stream"));
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
+                        "SensorDataV1Coder::onDataRed() Could not decode stream"));
 }
 
 TEST(SensorDataV1Coder, EachSaveWritesItsPacketsInOrderAndReportsOnceAfterTheLast)
@@ -198,8 +201,8 @@ TEST(SensorDataV1Coder, EachSaveWritesItsPacketsInOrderAndReportsOnceAfterTheLas
         int save;  // 0 desc, 1 camera 0, 2 camera 1, 3 user transformation
         const Spans* spans;
     };
-    const Case cases[] = {{5, 0, &descV5}, {6, 0, &descV5}, {5, 1, &cam0V5}, {6, 2, &cam1V5},
-                          {5, 3, &userTxV5}, {4, 0, &descV4}};
+    const Case cases[] = {{5, 0, &descV5}, {6, 0, &descV5},   {5, 1, &cam0V5},
+                          {6, 2, &cam1V5}, {5, 3, &userTxV5}, {4, 0, &descV4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.version << " " << c.save);
         Model m;
@@ -213,12 +216,19 @@ TEST(SensorDataV1Coder, EachSaveWritesItsPacketsInOrderAndReportsOnceAfterTheLas
         m.desc.setCalibVolume(baseunit::arrayFrom<10>(-50.0));
         m.cam[1].setFilter(baseunit::arrayFrom<5>(-8.0));
         switch (c.save) {
-        case 0: rig.coder.save(m.desc); break;
-        case 1: rig.coder.save(CamIdx0, m.cam[0]); break;
-        case 2: rig.coder.save(CamIdx1, m.cam[1]); break;
-        default:
-            rig.coder.saveUserTx(baseunit::arrayFrom<6>(9.0), 1.0, 2.0, baseunit::arrayFrom<10>(-50.0),
-                                 true, Pair(1.5, 2.5), Pair(3.5, 4.5), 99);
+            case 0:
+                rig.coder.save(m.desc);
+                break;
+            case 1:
+                rig.coder.save(CamIdx0, m.cam[0]);
+                break;
+            case 2:
+                rig.coder.save(CamIdx1, m.cam[1]);
+                break;
+            default:
+                rig.coder.saveUserTx(baseunit::arrayFrom<6>(9.0), 1.0, 2.0,
+                                     baseunit::arrayFrom<10>(-50.0), true, Pair(1.5, 2.5),
+                                     Pair(3.5, 4.5), 99);
         }
         EXPECT_EQ(rig.saves(), *c.spans);
         while (rig.handler->pending() > 1) rig.handler->releaseOne();
@@ -261,7 +271,8 @@ TEST(SensorDataV1Coder, UserTransformationIsDatedWithTheWallClock)
     rig.coder.saveUserTx(baseunit::arrayFrom<6>(9.0), 1.0, 2.0, baseunit::arrayFrom<10>(0.0), false,
                          Pair(0, 0), Pair(0, 0), 99);
     EXPECT_EQ(rig.results->events, (Events{{'s', true}}));
-    EXPECT_EQ(rig.coder.getSensorDescription().getUserTxDate(), boost::posix_time::ptime_from_tm(local));
+    EXPECT_EQ(rig.coder.getSensorDescription().getUserTxDate(),
+              boost::posix_time::ptime_from_tm(local));
     EXPECT_EQ(rig.coder.getSensorDescription().getTrajectoryChecksum(), 0);  // no place for it
 }
 
@@ -274,10 +285,12 @@ TEST(SensorDataV1Coder, OldestLayoutCamerasCannotBeCoded)
     EXPECT_TRUE(rig.handler->calls.empty());  // nothing half-written
     EXPECT_EQ(rig.results->events, (Events{{'s', false}}));
     EXPECT_EQ(rig.coder.getError(), SensorDataCoder::DCE_CodeFailed);
-    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "SensorDataV1Coder::save(CamData) Could not code stream"));
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
+                        "SensorDataV1Coder::save(CamData) Could not code stream"));
     rig.coder.save(SensorDesc(), CamData(), CamData());
     EXPECT_TRUE(rig.handler->calls.empty());
-    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "SensorDataV1Coder::save(All) Could not code stream"));
+    EXPECT_TRUE(
+        log.has(log4cplus::ERROR_LOG_LEVEL, "SensorDataV1Coder::save(All) Could not code stream"));
 }
 
 TEST(SensorDataV1Coder, ChangedOutputVersionNeedsASaveOfEverythingFirst)
@@ -290,19 +303,22 @@ TEST(SensorDataV1Coder, ChangedOutputVersionNeedsASaveOfEverythingFirst)
     rig.coder.setOutputVersion(5);
     const auto refused = [&] {
         return raises([&] { rig.coder.save(m.desc); },
-                      "SensorDataV1Coder::save(SensorDesc) output version changed, saveAll() required first") &&
+                      "SensorDataV1Coder::save(SensorDesc) output version changed, saveAll() "
+                      "required first") &&
                raises([&] { rig.coder.save(CamIdx0, m.cam[0]); },
-                      "SensorDataV1Coder::save(CamData) output version changed, saveAll() required first") &&
-               raises([&] {
-                   rig.coder.saveUserTx({}, 0, 0, {}, false, Pair(0, 0), Pair(0, 0), 0);
-               }, "SensorDataV1Coder::saveUserTx output version changed, saveAll() required first");
+                      "SensorDataV1Coder::save(CamData) output version changed, saveAll() required "
+                      "first") &&
+               raises([&] { rig.coder.saveUserTx({}, 0, 0, {}, false, Pair(0, 0), Pair(0, 0), 0); },
+                      "SensorDataV1Coder::saveUserTx output version changed, saveAll() required "
+                      "first");
     };
     EXPECT_TRUE(refused());
     rig.coder.save(m.desc, m.cam[0], m.cam[1]);
     EXPECT_EQ(rig.saves(), (Spans{{0, 1506}}));
     // Not yet confirmed (saveUserTx checks the pending write first).
-    EXPECT_TRUE(raises([&] { rig.coder.save(m.desc); },
-                       "SensorDataV1Coder::save(SensorDesc) output version changed, saveAll() required first"));
+    EXPECT_TRUE(raises(
+        [&] { rig.coder.save(m.desc); },
+        "SensorDataV1Coder::save(SensorDesc) output version changed, saveAll() required first"));
     rig.handler->releaseAll();
     EXPECT_EQ(rig.results->events, (Events{{'s', true}}));
     EXPECT_EQ(rig.coder.getInputVersion(), 5u);
@@ -331,20 +347,25 @@ TEST(SensorDataV1Coder, SaveOfEverythingWritesTheBlockOfItsVersion)
 TEST(SensorDataV1Coder, RefusalsBeforeAnythingStarts)
 {
     SensorDataV1Coder lone;
-    EXPECT_TRUE(raises([&] { lone.readAll(); }, "SensorDataV1Coder::readAll no DH pointer defined!"));
+    EXPECT_TRUE(
+        raises([&] { lone.readAll(); }, "SensorDataV1Coder::readAll no DH pointer defined!"));
     EXPECT_TRUE(raises([&] { lone.save(SensorDesc(), CamData(), CamData()); },
                        "SensorDataV1Coder::save(All) no DH pointer defined!"));
     Rig rig(memoryOf(5), true);
     EXPECT_TRUE(raises([&] { rig.coder.save(SensorDesc()); },
                        "SensorDataV1Coder::save(SensorDesc) version unknown "));
-    EXPECT_TRUE(raises([&] { rig.coder.saveUserTx({}, 0, 0, {}, false, Pair(0, 0), Pair(0, 0), 0); },
-                       "SensorDataV1Coder::saveUserTx version unknown "));
+    EXPECT_TRUE(
+        raises([&] { rig.coder.saveUserTx({}, 0, 0, {}, false, Pair(0, 0), Pair(0, 0), 0); },
+               "SensorDataV1Coder::saveUserTx version unknown "));
     rig.coder.readAll();
-    EXPECT_TRUE(raises([&] { rig.coder.readAll(); }, "SensorDataV1Coder::readAll read is ongoing 1"));
-    EXPECT_TRUE(raises([&] { rig.coder.readVersion(); }, "SensorDataV1Coder::readVersion read is ongoing 1"));
+    EXPECT_TRUE(
+        raises([&] { rig.coder.readAll(); }, "SensorDataV1Coder::readAll read is ongoing 1"));
+    EXPECT_TRUE(raises([&] { rig.coder.readVersion(); },
+                       "SensorDataV1Coder::readVersion read is ongoing 1"));
     rig.handler->releaseAll();
     rig.coder.save(SensorDesc());
-    EXPECT_TRUE(raises([&] { rig.coder.readAll(); }, "SensorDataV1Coder::readAll write is ongoing 7"));
+    EXPECT_TRUE(
+        raises([&] { rig.coder.readAll(); }, "SensorDataV1Coder::readAll write is ongoing 7"));
     rig.handler->releaseAll();
     // An answer with no read in progress.
     EXPECT_TRUE(raises([&] { rig.coder.onDataRed(true, 0, 0, nullptr); },
