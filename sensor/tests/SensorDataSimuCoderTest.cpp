@@ -7,6 +7,7 @@
 
 #include "platform/hwgate/PDHFile.h"
 #include "sensor/OisDataV4.h"
+#include "sensor/OisDataV5.h"
 #include "sensor/tests/BaseUnitImages.h"
 #include "testing/ByteTestValues.h"
 #include "testing/MemoryDataHandler.h"
@@ -212,6 +213,21 @@ TEST(SensorDataSimuCoder, FailuresAndRefusals)
         EXPECT_TRUE(rig.handler->calls.empty());
         EXPECT_EQ(rig.results->events, (Events{{'s', false}}));
         EXPECT_EQ(rig.coder.getError(), SensorDataCoder::DCE_CodeFailed);
+    }
+    {
+        // A stream whose stored date does not exist.
+        osc::OisDataV5 record;
+        record.setVersionId(6);
+        osc::Date april31;
+        april31.day = 31;
+        april31.month = 4;
+        record.setFactoryRigidTransfoParams(Vector(6), april31, 0, 0, false, osc::OisDataV5::Mode0);
+        std::ostringstream os(std::ios::binary);
+        os << record;
+        Rig<MemoryDataHandler> rig(memory(os.str()));
+        rig.coder.readAll();
+        EXPECT_EQ(rig.results->events, (Events{{'r', false}}));
+        EXPECT_EQ(rig.coder.getError(), SensorDataCoder::DCE_DecodeFailed);
     }
     SensorDataSimuCoder lone;
     EXPECT_TRUE(
