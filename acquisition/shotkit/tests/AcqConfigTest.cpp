@@ -1,6 +1,7 @@
 #include "acquisition/shotkit/AcqConfig.h"
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/vector.hpp>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,21 @@ TEST(AcqConfigTest, FilesRoundTripWithTheOrderOfTheRequests)
     testsupport::fromBinary(testsupport::toBinary(acqFilled()), fromBinary);
     expectSameAcq(fromBinary, acqFilled());
     EXPECT_EQ(acqIds(fromBinary), (std::vector<std::string>{"c", "a", "b"}));
+
+    // Several in one archive: the class information of the requests is
+    // written once, with the first.
+    AcqConfig second = acqFilled();
+    second.setGrabRequests({acqRequest("z", vis::FirstLightMode, 9)});
+    const std::vector<AcqConfig> both{acqFilled(), second, AcqConfig()};
+    for (const bool xml : {true, false}) {
+        std::vector<AcqConfig> back;
+        if (xml)
+            testsupport::fromXml(testsupport::toXml(both), back);
+        else
+            testsupport::fromBinary(testsupport::toBinary(both), back);
+        ASSERT_EQ(back.size(), 3u) << xml;
+        for (std::size_t i = 0; i < 3; ++i) expectSameAcq(back[i], both[i]);
+    }
 }
 
 TEST(AcqConfigTest, XmlFileElementsInTheirOrder)
