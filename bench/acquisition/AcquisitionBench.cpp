@@ -80,6 +80,14 @@ double threadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
 }
 
+// The calling thread's CPU time in the kernel (waits, wake-ups, messages), ms.
+double threadSystemMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec * 1e-3;
+}
+
 double processCpuMs()
 {
     rusage u{};
@@ -118,6 +126,7 @@ public:
         if (delaysMs.empty()) {
             firstCounter = counter;
             cpuAtFirst = threadCpuMs();
+            systemAtFirst = threadSystemMs();
             processCpuAtFirst = processCpuMs();
         }
         lastCounter = counter;
@@ -128,6 +137,7 @@ public:
         delaysMs.push_back(timekeep::toMs(now - timekeep::Duration(at)));
         if (delaysMs.size() == _wanted) {
             cpuAtLast = threadCpuMs();
+            systemAtLast = threadSystemMs();
             processCpuAtLast = processCpuMs();
         }
     }
@@ -145,7 +155,7 @@ public:
 
     std::vector<double> delaysMs;
     unsigned long firstCounter = 0, lastCounter = 0;
-    double cpuAtFirst = 0, cpuAtLast = 0, processCpuAtFirst = 0, processCpuAtLast = 0;
+    double cpuAtFirst = 0, cpuAtLast = 0, systemAtFirst = 0, systemAtLast = 0, processCpuAtFirst = 0, processCpuAtLast = 0;
     int corrupt = 0, errors = 0;
 
 private:
@@ -156,7 +166,7 @@ private:
 struct StreamFigures {
     std::size_t pairs = 0, lost = 0;
     double p50 = 0, p90 = 0, p99 = 0, max = 0;
-    double periodMs = 0, threadCpuPerPairMs = 0, processCpuPerPairMs = 0;
+    double periodMs = 0, threadCpuPerPairMs = 0, threadSystemPerPairMs = 0, processCpuPerPairMs = 0;
     int corrupt = 0, errors = 0;
     std::uint64_t simDropped = 0;
 };
@@ -220,6 +230,7 @@ StreamFigures runStream(std::size_t frames)
         f.max = *std::max_element(timer->delaysMs.begin(), timer->delaysMs.end());
         const double n = static_cast<double>(std::max<std::size_t>(1, f.pairs - 1));
         f.threadCpuPerPairMs = (timer->cpuAtLast - timer->cpuAtFirst) / n;
+        f.threadSystemPerPairMs = (timer->systemAtLast - timer->systemAtFirst) / n;
         f.processCpuPerPairMs = (timer->processCpuAtLast - timer->processCpuAtFirst) / n;
     }
     f.corrupt = timer->corrupt;
@@ -245,6 +256,7 @@ void BM_StereoStream(benchmark::State& state)
     state.counters["delay_p99_ms"] = f.p99;
     state.counters["period_ms"] = f.periodMs;
     state.counters["cpu_per_pair_ms"] = f.threadCpuPerPairMs;
+    state.counters["cpu_kernel_per_pair_ms"] = f.threadSystemPerPairMs;
     state.counters["memcpy_ms"] = memcpyMs;
     std::printf("\nstereo stream, %zu pairs wanted, %zu reported (%d corrupt, %d errors)\n", g_frames,
                 f.pairs, f.corrupt, f.errors);
@@ -259,6 +271,8 @@ void BM_StereoStream(benchmark::State& state)
                 f.lost, static_cast<unsigned long long>(f.simDropped));
     std::printf("  CPU per pair, control thread %8.4f ms   %s\n", f.threadCpuPerPairMs,
                 f.threadCpuPerPairMs < memcpyMs ? "(under one memcpy)" : "(above one memcpy)");
+    std::printf("    of which in the kernel       %8.4f ms   (message waits and wake-ups)\n",
+                f.threadSystemPerPairMs);
     std::printf("  CPU per pair, whole process  %8.4f ms   (simulator rendering included)\n",
                 f.processCpuPerPairMs);
     std::printf("  memcpy of one frame          %8.4f ms   (%zu bytes)\n\n", memcpyMs, kFrameBytes);
