@@ -144,13 +144,18 @@ protected:
         for (auto& sim : {sim0, sim1}) sim->setFrameSource(std::make_shared<ExposureDatedFrames>());
         server = &SimHeadServer::create();
         server->reset(true);
-        for (FlyCapCamera* camera : {&camera(0), &camera(1)}) {
-            camera->setSize(kSimWidth, kSimHeight);
-            camera->setNbBytesPerPacket(1024);
-            camera->enableFrameRateFeature(true);
-            camera->setFrameRate(kSimFps);
-        }
+        configureCameras();
         periodMs = 1000.0 / camera(0).getFrameRate();
+    }
+    // Small frames at a steady rate.
+    void configureCameras()
+    {
+        for (FlyCapCamera* c : {&camera(0), &camera(1)}) {
+            c->setSize(kSimWidth, kSimHeight);
+            c->setNbBytesPerPacket(1024);
+            c->enableFrameRateFeature(true);
+            c->setFrameRate(kSimFps);
+        }
     }
     void TearDown() override
     {
@@ -254,12 +259,7 @@ TEST_F(GrabMasterFlyCapTest, CamerasFoundAgainWithoutTimeStampsPairBySoftwareDat
         sims.add(d)->setFrameSource(std::make_shared<ExposureDatedFrames>());
     }
     server->reset(true);
-    for (FlyCapCamera* c : {&camera(0), &camera(1)}) {
-        c->setSize(kSimWidth, kSimHeight);
-        c->setNbBytesPerPacket(1024);
-        c->enableFrameRateFeature(true);
-        c->setFrameRate(kSimFps);
-    }
+    configureCameras();
     control->onVideoDevicesRetrieved();
     EXPECT_FALSE(control->syncImgsOnTimeShutterSubtracted(false));  // pairing by software date
     EXPECT_FALSE(GrabMaster::testCameraSupported(kSimGuid0).bCycleTimeStamp);
