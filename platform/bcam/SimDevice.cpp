@@ -126,6 +126,7 @@ bool fixedGeometry(int format, int mode, long& w, long& h, int& half)
 
 std::string DeviceDescription::devicePath() const
 {
+    if (!path.empty()) return path;
     return "\\\\?\\1394#" + uid + "#{bcam-camera}";
 }
 
@@ -219,6 +220,12 @@ std::uint64_t Device::framesLost() const
 {
     std::lock_guard<std::mutex> lock(_m);
     return _lost;
+}
+
+std::vector<const std::uint8_t*> Device::filledBuffers() const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    return _filled;
 }
 
 std::size_t Device::pendingRequests() const
@@ -680,6 +687,7 @@ void Device::exposeLocked(timekeep::Duration at)
         if (_faults.take("Checksum", spoil)) crc ^= 1u;
         putWord(buf + size - kChecksumBytes, crc);
     }
+    _filled.push_back(buf);
     _completions.push_back({kGrabDone, 0, r.context});
     _completed.notify_all();
 }

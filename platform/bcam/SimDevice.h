@@ -29,6 +29,7 @@ struct Format7Mode {
 // What makes a simulated device.
 struct DeviceDescription {
     std::string uid = "0030530000000001";  // 16 hex digits of the device path
+    std::string path;                      // the device path itself; empty: from uid
     std::string vendor = "CamSim";
     std::string model = "A102f";
     std::string firmware = "A102f v1.0.30.0";  // also the extended version text
@@ -42,7 +43,7 @@ struct DeviceDescription {
     std::vector<int> smartFeatures = {0, 1, 2, 3, 4, 6, 7};
     float timeBaseMin = 1e-6f, timeBaseMax = 1e-3f, timeBaseStep = 1e-6f;
 
-    // The device path: "\\?\1394#<uid>#{...}".
+    // The device path: path, else "\\?\1394#<uid>#{bcam-camera}".
     std::string devicePath() const;
 };
 
@@ -89,6 +90,8 @@ public:
     std::uint64_t framesExposed() const;
     std::uint64_t framesLost() const;
     std::size_t pendingRequests() const;
+    // The buffers of the requests completed with a frame, in order.
+    std::vector<const std::uint8_t*> filledBuffers() const;
     // Completes a request that is not the oldest, or none: a completion of
     // (code, error, context) as if the device had sent it.
     void postCompletion(int functionCode, unsigned long errorCode, std::uint32_t context);
@@ -196,6 +199,7 @@ private:
     std::uint32_t _frameCounter = 0;
     std::uint64_t _exposed = 0, _lost = 0;
     std::vector<std::string> _geometryCalls;
+    std::vector<const std::uint8_t*> _filled;
     std::shared_ptr<const camsim::FrameSource> _source;
 };
 
