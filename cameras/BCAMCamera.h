@@ -113,6 +113,7 @@ protected:
     void setPortIdx(unsigned short port) override { _nPortIdx = port; }
 
     void computeShutterOffset();
+    win::HWND getHiddenWnd() const { return _hWnd; }
     void createWindow();
     void destroyWindow();
     static win::LRESULT WindowProc(win::HWND hWnd, win::UINT message, win::WPARAM wParam,
