@@ -871,11 +871,13 @@ bool BCAMCamera::requeueOldest(unsigned long frameBytes, unsigned char** taken)
 
 win::DWORD BCAMCamera::acquire()
 {
+    // Calls qualified, not through the virtual table: the destructor, which
+    // stops this thread, may have begun already.
     unsigned long frameBytes = 0, other = 0;
-    getNbBytesPerFrame(frameBytes, other);
+    BCAMCamera::getNbBytesPerFrame(frameBytes, other);
     int width = 0, height = 0;
-    getSize(width, height);
-    const unsigned short port = getPortIdx();
+    BCAMCamera::getSize(width, height);
+    const unsigned short port = _nPortIdx;
     // A frame of no pixels has no pixel format either.
     const unsigned long pixels =
         static_cast<unsigned long>(width > 0 ? width : 0) * static_cast<unsigned long>(height > 0 ? height : 0);
@@ -980,10 +982,11 @@ void BCAMCamera::createWindow()
                                               CAMFEED_SOURCE, __LINE__, false);
 }
 
+// The handle stays: the acquisition thread may still test it, and a handle
+// is never given to another window.
 void BCAMCamera::destroyWindow()
 {
     if (_hWnd) win::DestroyWindow(_hWnd);
-    _hWnd = nullptr;
     win::UnregisterClass(kBcamCameraWndClass, nullptr);
 }
 
