@@ -869,6 +869,15 @@ std::shared_ptr<Device> Bus::addDevice(const DeviceDescription& description)
     return device;
 }
 
+void Bus::loadFirstGenerationHead(std::shared_ptr<const camsim::FrameSource> camera0,
+                                  std::shared_ptr<const camsim::FrameSource> camera1)
+{
+    reset();
+    const std::vector<DeviceDescription> head = firstGenerationHead();
+    addDevice(head[0])->setFrameSource(std::move(camera0));
+    addDevice(head[1])->setFrameSource(std::move(camera1));
+}
+
 bool Bus::removeDevice(const std::string& uid)
 {
     std::shared_ptr<Device> gone;

@@ -216,6 +216,10 @@ public:
     std::shared_ptr<Device> addDevice(const DeviceDescription& description);
     // The device leaves; false when there is none of that uid.
     bool removeDevice(const std::string& uid);
+    // The two cameras of a first-generation head, showing the two sources
+    // (null: the test pattern); the bus is emptied first, without messages.
+    void loadFirstGenerationHead(std::shared_ptr<const camsim::FrameSource> camera0,
+                                 std::shared_ptr<const camsim::FrameSource> camera1);
     std::vector<std::shared_ptr<Device>> devices() const;
     std::shared_ptr<Device> device(const std::string& devicePath) const;  // null when absent
 

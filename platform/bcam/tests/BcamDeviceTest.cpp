@@ -295,3 +295,31 @@ TEST(BcamBus, ListsDevicesAndTellsClientsOfArrivalAndRemoval)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BcamBus, FirstGenerationHeadShowsItsSources)
+{
+    SimulatedBcamBus sims;
+    sims.bus().loadFirstGenerationHead(std::make_shared<camsim::FlatFrameSource>(0.5), nullptr);
+    const auto devices = sims.bus().devices();
+    ASSERT_EQ(devices.size(), 2u);
+    for (const auto& d : devices) {
+        EXPECT_EQ(d->description().model, "A102f");
+        EXPECT_NE(d->description().firmware.find(" v"), std::string::npos);
+    }
+    EXPECT_NE(devices[0]->devicePath(), devices[1]->devicePath());
+    std::unique_ptr<Bcam::CBcam> cam(sims.open(devices[0]));
+    cam->FormatSeven[0].ImageSize = Bcam::CSize{64, 48};
+    const unsigned long bytes = cam->FormatSeven[0].BytePerFrame();
+    cam->AllocateResources(1, bytes);
+    std::vector<std::uint8_t> buf(bytes, 0);
+    cam->GrabImageAsync(buf.data(), bytes, 0);
+    cam->ContinuousShot = true;
+    sims.advance(devices[0]->nextFrameMs() - sims.nowMs());
+    ASSERT_EQ(waitGrab(*cam).error, 0u);
+    EXPECT_NEAR(buf[0], 127.5, 1.0);
+    EXPECT_NEAR(buf[64 * 48 - 1], 127.5, 1.0);
+}
+
+}  // namespace
