@@ -258,6 +258,23 @@ TEST_F(BCAMCameraTest, VideoConfigurationsAndFixedFormatSizes)
     EXPECT_EQ(cam.getNbBytesPerPacket(), 256);
 }
 
+TEST_F(BCAMCameraTest, UnknownTriggerModeAndFrameSizeAreRefused)
+{
+    auto d = testsupport::smallBcamDevice();
+    d.triggerModes = {0, 1, 3};
+    d.videoModes = {{0, 7, 2}};  // a mode the IIDC tables do not know
+    OpenBCAMCamera& cam = make(d);
+    device().setTriggerMode(3);
+    EXPECT_TRUE(raises([&] { cam.getTriggerMode(); }, "trigger mode not supported"));
+    cam.setVideoCfg(0, 7, 2);
+    unsigned long bytes = 0, other = 0;
+    EXPECT_TRUE(raises([&] { cam.getNbBytesPerFrame(bytes, other); },
+                       "error calling BCAMCamera::getNbBytesPerFrame"));
+    EXPECT_TRUE(raises([&] { cam.startAcquisition(); },
+                       "error calling BCAMCamera::getNbBytesPerFrame"));
+    EXPECT_FALSE(cam.isAcquisitionStarted());
+}
+
 TEST_F(BCAMCameraTest, PixelFormatsMapToColourCodes)
 {
     BCAMCamera& cam = make();
