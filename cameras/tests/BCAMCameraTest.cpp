@@ -9,6 +9,8 @@
 
 #include "cameras/CamfeedError.h"
 #include "platform/bcam/Bcam.h"
+#include "platform/win/Faults.h"
+#include "platform/win/LastError.h"
 #include "testing/BcamTestSupport.h"
 #include "testing/TestSupport.h"
 
@@ -412,6 +414,39 @@ TEST_F(BCAMCameraTest, DestructionLogsAFailingClose)
     device().faults().failNext("Close", 1, 8);
     cameras.clear();
     EXPECT_TRUE(log.has(40000, "Erreur dans le destructeur de BCAMCamera: Close failed (error 8)"));
+}
+
+TEST_F(BCAMCameraTest, HiddenWindowFailuresRaiseTheSystemTextAndFreeTheApiObject)
+{
+    auto dev = sims.add(testsupport::smallBcamDevice());
+    struct Case {
+        win::WinCall call;
+        bool fatal;
+    };
+    const Case cases[] = {{win::WinCall::CreateWindowEx, false},
+                          {win::WinCall::SetWindowLongPtr, false},
+                          {win::WinCall::GetClassInfo, true}};
+    for (const Case& c : cases) {
+        win::injectFailure(c.call, win::ERROR_NOT_ENOUGH_MEMORY);
+        Bcam::CBcamExtension* bcam = sims.open(dev);
+        bool fatal = false;
+        std::string text;
+        try {
+            BCAMCamera camera(bcam);
+            ADD_FAILURE() << "no error";
+        } catch (const CamfeedFatalError& e) {
+            fatal = true;
+            text = testsupport::messageOf(e);
+        } catch (const CamfeedError& e) {
+            text = testsupport::messageOf(e);
+        }
+        win::clearInjectedFailures();
+        EXPECT_EQ(fatal, c.fatal);
+        EXPECT_EQ(text, win::FormatMessage(win::ERROR_NOT_ENOUGH_MEMORY));
+        delete sims.open(dev);  // the failed camera closed the device
+    }
+    BCAMCamera& cam = make(testsupport::smallBcamDevice("0030530000000002"));  // all well again
+    EXPECT_TRUE(cam.testCommunication());
 }
 
 TEST_F(BCAMCameraTest, ErrorsAreCaughtAsErrorAndStdException)

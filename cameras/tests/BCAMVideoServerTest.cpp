@@ -10,6 +10,8 @@
 #include "cameras/CamfeedError.h"
 #include "cameras/IEEE1394Camera.h"
 #include "platform/bcam/Bcam.h"
+#include "platform/win/Faults.h"
+#include "platform/win/LastError.h"
 #include "platform/win/Window.h"
 #include "testing/BcamTestSupport.h"
 #include "testing/CamfeedTestSupport.h"
@@ -162,6 +164,18 @@ TEST_F(BCAMVideoServerTest, OneGlobalServerAtATime)
     EXPECT_THROW(createBCAMVideoServer(true), Bcam::BcamException);
     EXPECT_FALSE(isVideoServerAllocated());
     createBCAMVideoServer(true);
+}
+
+TEST_F(BCAMVideoServerTest, WindowFailureLeavesNoServer)
+{
+    win::injectFailure(win::WinCall::SetWindowLongPtr, win::ERROR_INVALID_INDEX);
+    EXPECT_TRUE(raises([] { createBCAMVideoServer(true); },
+                       win::FormatMessage(win::ERROR_INVALID_INDEX)));
+    win::clearInjectedFailures();
+    EXPECT_FALSE(isVideoServerAllocated());
+    // The class went with the window: a new server registers it again.
+    IEEE1394VideoServer& server = createBCAMVideoServer(true);
+    EXPECT_TRUE(server.isCapturingDeviceNotification());
 }
 
 TEST_F(BCAMVideoServerTest, ChronometerSumsItsLapsSinceConstruction)
