@@ -117,7 +117,14 @@ TEST(SensorDataSaver, TwoFilesHoldTheCameraMemoryImagesOfTheSecondGeneration)
         m->setCB(testsupport::nonOwning<DataHandlerCB>(stereo));
     }
     stereo.setDataHandlers(mem[0], mem[1]);
+    struct Saved : SensorDataCoderCB {
+        int saves = 0;
+        void onSaved(bool ok) override { saves += ok ? 1 : 100; }
+    };
+    boost::shared_ptr<Saved> saved(new Saved);
+    stereo.setCB(saved);
     stereo.save(h.desc, h.cam[0], h.cam[1]);
+    EXPECT_EQ(saved->saves, 1);
     const std::string files[2] = {readFile(f0), readFile(f1)};
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
