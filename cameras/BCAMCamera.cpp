@@ -45,8 +45,8 @@ auto bcamWrapped(int line, const char* operation, F&& f) -> decltype(f())
     try {
         return f();
     } catch (const Bcam::BcamException& e) {
-        bcamCameraRaise(line, std::string("error calling BCAMCamera::") + operation + ": " +
-                                  e.Description());
+        bcamCameraRaise(
+            line, std::string("error calling BCAMCamera::") + operation + ": " + e.Description());
     }
 }
 
@@ -174,13 +174,15 @@ CameraModel BCAMCamera::getModel() const
 
 bool BCAMCamera::isPixelFormatSupported(IEEECameraPixelFormat format) const
 {
-    if (format != pf_yMono && format != pf_yMono16) bcamCameraRaise(__LINE__, "invalid pixel format");
+    if (format != pf_yMono && format != pf_yMono16)
+        bcamCameraRaise(__LINE__, "invalid pixel format");
     return isColorCodeSupported(format == pf_yMono ? 0 : 5);
 }
 
 void BCAMCamera::setPixelFormat(IEEECameraPixelFormat format)
 {
-    if (format != pf_yMono && format != pf_yMono16) bcamCameraRaise(__LINE__, "invalid pixel format");
+    if (format != pf_yMono && format != pf_yMono16)
+        bcamCameraRaise(__LINE__, "invalid pixel format");
     setColorCode(format == pf_yMono ? 0 : 5);
 }
 
@@ -335,8 +337,9 @@ void BCAMCamera::setColorCode(unsigned long code)
 
 void BCAMCamera::setSize(int width, int height)
 {
-    BCAM_WRAPPED("setSize",
-                 { _pBcam->FormatSeven[format7Mode()].ImageSize = Bcam::CSize{width, height}; });
+    BCAM_WRAPPED("setSize", {
+        _pBcam->FormatSeven[format7Mode()].ImageSize = Bcam::CSize{width, height};
+    });
 }
 
 void BCAMCamera::getSize(int& width, int& height) const
@@ -379,8 +382,9 @@ void BCAMCamera::getMaxSize(int& width, int& height) const
 
 void BCAMCamera::setPos(int left, int top)
 {
-    BCAM_WRAPPED("setPos",
-                 { _pBcam->FormatSeven[format7Mode()].ImagePosition = Bcam::CPoint{left, top}; });
+    BCAM_WRAPPED("setPos", {
+        _pBcam->FormatSeven[format7Mode()].ImagePosition = Bcam::CPoint{left, top};
+    });
 }
 
 void BCAMCamera::getPos(int& left, int& top) const
@@ -437,8 +441,9 @@ void BCAMCamera::setNbBytesPerPacket(int bytes)
 
 int BCAMCamera::getNbBytesPerPacket() const
 {
-    return BCAM_WRAPPED("getNbBytesPerPacket",
-                        { return static_cast<int>(_pBcam->FormatSeven[format7Mode()].BytePerPacket()); });
+    return BCAM_WRAPPED("getNbBytesPerPacket", {
+        return static_cast<int>(_pBcam->FormatSeven[format7Mode()].BytePerPacket());
+    });
 }
 
 int BCAMCamera::getUnitNbBytesPerPacket() const
@@ -580,11 +585,13 @@ void BCAMCamera::setShutter(unsigned long shutter)
         const unsigned long lo = _pBcam->Shutter.Raw.Min();
         const unsigned long hi = _pBcam->Shutter.Raw.Max();
         if (shutter < lo)
-            bcamCameraRaise(__LINE__, "invalid shutter value; equals to " + std::to_string(shutter) +
-                                          " and should be greater than " + std::to_string(lo));
+            bcamCameraRaise(__LINE__, "invalid shutter value; equals to " +
+                                          std::to_string(shutter) + " and should be greater than " +
+                                          std::to_string(lo));
         if (shutter > hi)
-            bcamCameraRaise(__LINE__, "invalid shutter value; equals to " + std::to_string(shutter) +
-                                          " and should be lower than " + std::to_string(hi));
+            bcamCameraRaise(__LINE__, "invalid shutter value; equals to " +
+                                          std::to_string(shutter) + " and should be lower than " +
+                                          std::to_string(hi));
         _pBcam->Shutter.Raw = shutter;
     });
 }
@@ -742,8 +749,8 @@ void BCAMCamera::startAcquisition()
     win::InterlockedExchange(&_bAcquiring, 1);
     _nImgCounter = 0;
     win::DWORD threadId = 0;
-    _hAcqThread = win::CreateThread([this] { return acquiFunction(this); }, &threadId,
-                                    win::CREATE_SUSPENDED);
+    _hAcqThread =
+        win::CreateThread([this] { return acquiFunction(this); }, &threadId, win::CREATE_SUSPENDED);
     if (!_hAcqThread) {
         // No thread to stop later: undo the start.
         const std::string text = win::FormatMessage(win::GetLastError());
@@ -854,9 +861,10 @@ bool BCAMCamera::requeueOldest(unsigned long frameBytes, unsigned char** taken)
     } catch (const Bcam::BcamException& e) {
         delete[] fresh;
         delete[] done;
-        LOG4CPLUS_ERROR(g_CamfeedLogger, "error in BCAMCamera::acquiFunction, while requesting "
-                                         "async image grab: "
-                                             << e.Description());
+        LOG4CPLUS_ERROR(g_CamfeedLogger,
+                        "error in BCAMCamera::acquiFunction, while requesting "
+                        "async image grab: "
+                            << e.Description());
         return false;
     }
     _queuedBufferIds.push_back(_nNextBufferId);
@@ -879,8 +887,8 @@ win::DWORD BCAMCamera::acquire()
     BCAMCamera::getSize(width, height);
     const unsigned short port = _nPortIdx;
     // A frame of no pixels has no pixel format either.
-    const unsigned long pixels =
-        static_cast<unsigned long>(width > 0 ? width : 0) * static_cast<unsigned long>(height > 0 ? height : 0);
+    const unsigned long pixels = static_cast<unsigned long>(width > 0 ? width : 0) *
+                                 static_cast<unsigned long>(height > 0 ? height : 0);
     const unsigned long bytesPerPixel = pixels == 0 ? 0 : frameBytes / pixels;
     IDataType type;
     if (bytesPerPixel == 1)

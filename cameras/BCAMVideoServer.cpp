@@ -174,7 +174,8 @@ win::LRESULT BCAMVideoServer::WindowProc(win::HWND hWnd, win::UINT message, win:
     if (server && message == win::WM_DEVICECHANGE && lParam != 0) {
         const auto* header = reinterpret_cast<const win::DEV_BROADCAST_HDR*>(lParam);
         if (header->dbch_devicetype == win::DBT_DEVTYP_DEVICEINTERFACE) {
-            const auto* record = reinterpret_cast<const win::DEV_BROADCAST_DEVICEINTERFACE*>(lParam);
+            const auto* record =
+                reinterpret_cast<const win::DEV_BROADCAST_DEVICEINTERFACE*>(lParam);
             const std::string name(record->dbcc_name);
             CaptureDeviceChangedCB* cb = server->_pCaptureDeviceChangedCB;
             if (cb && wParam == win::DBT_DEVICEARRIVAL) cb->onCameraAdded(name, 0);

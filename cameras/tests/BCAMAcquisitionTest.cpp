@@ -112,8 +112,9 @@ TEST_F(BCAMAcquisitionTest, SamplesCountFromOneAfterEachStartAndHoldTheGrabbedBu
         EXPECT_FALSE(cam.isAcquisitionStarted());
         EXPECT_EQ(dev->pendingRequests(), 0u);
     }
-    EXPECT_TRUE(stream.has(20000, "acquiFunction; new image grabbed; portId = 0;\timgId = 1;"
-                                  "\tsw date = 0.750000;\thw date = -1.000000;\tvalidity: ?"));
+    EXPECT_TRUE(stream.has(20000,
+                           "acquiFunction; new image grabbed; portId = 0;\timgId = 1;"
+                           "\tsw date = 0.750000;\thw date = -1.000000;\tvalidity: ?"));
     EXPECT_TRUE(raises([&] { cam.stopAcquisition(); }, "camera not acquiring"));
     cam.startAcquisition();
     EXPECT_TRUE(raises([&] { cam.startAcquisition(); }, "camera already acquiring"));
@@ -123,7 +124,8 @@ TEST_F(BCAMAcquisitionTest, SmartFeatureDataDatesCountsAndChecksTheFrames)
 {
     BCAMCamera& cam = make();
     cam.init();
-    for (SmartFeatureEnum f : {sfFrameCounter, sfCycleTimeStamp, sfGreyLevels, sfDCAM, sfCRCChecksum})
+    for (SmartFeatureEnum f :
+         {sfFrameCounter, sfCycleTimeStamp, sfGreyLevels, sfDCAM, sfCRCChecksum})
         ASSERT_TRUE(cam.enableSmartFeature(f, true)) << f;
     cam.setShutter(321);
     cam.setGain(17, gs_default);
@@ -171,8 +173,7 @@ TEST_F(BCAMAcquisitionTest, WaitingNewImageMessagesCollapseIntoOneCallback)
     cam.setImageCB(new BcamCountingCB(&calls), true);
     cam.startAcquisition();
     testsupport::LogCapture log("Camfeed");
-    for (int k = 0; k < 3; ++k)
-        win::PostMessage(cam.getHiddenWnd(), CWM_NEW_IMAGE_AVAILABLE, 0, 0);
+    for (int k = 0; k < 3; ++k) win::PostMessage(cam.getHiddenWnd(), CWM_NEW_IMAGE_AVAILABLE, 0, 0);
     win::pumpMessages();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(log.count("BCAM CWM_NEW_IMAGE_AVAILABLE removed"), 2);
@@ -216,11 +217,13 @@ TEST_F(BCAMAcquisitionTest, CompletionOutOfOrderIsLoggedAndDropped)
     auto sample = takeNewest(cam);
     EXPECT_EQ(sample->getIdx(), 1u);
     EXPECT_EQ(pixelsOf(*sample), dev->filledBuffers().front());
-    EXPECT_TRUE(stream.has(40000, "buffer id not found in allocated buffers queue (2 vs { 0 1 2 3 })"));
+    EXPECT_TRUE(
+        stream.has(40000, "buffer id not found in allocated buffers queue (2 vs { 0 1 2 3 })"));
     dev->postCompletion(21, 0, 99);  // never queued
     grab();
     EXPECT_EQ(takeNewest(cam)->getIdx(), 2u);
-    EXPECT_TRUE(stream.has(40000, "buffer id not found in allocated buffers queue (99 vs { 1 2 3 4 })"));
+    EXPECT_TRUE(
+        stream.has(40000, "buffer id not found in allocated buffers queue (99 vs { 1 2 3 4 })"));
     cam.stopAcquisition();
 }
 
@@ -237,7 +240,8 @@ TEST_F(BCAMAcquisitionTest, FailedGrabRequestIsRetiredAndReplaced)
     grab();
     EXPECT_EQ(takeNewest(cam)->getIdx(), 2u);
     EXPECT_EQ(dev->pendingRequests(), 4u);
-    EXPECT_TRUE(stream.has(40000, "acquiFunction; grab request 0 failed with error code 7; portId = 0"));
+    EXPECT_TRUE(
+        stream.has(40000, "acquiFunction; grab request 0 failed with error code 7; portId = 0"));
     EXPECT_FALSE(stream.contains("buffer id not found"));
     cam.stopAcquisition();
 }
@@ -269,8 +273,9 @@ TEST_F(BCAMAcquisitionTest, StopRunsEveryStepAndRaisesTheFirstFailure)
     cam.startAcquisition();
     dev->faults().failNext("ContinuousShot", 1, 9);
     dev->faults().failNext("FreeResources", 1, 10);
-    EXPECT_TRUE(raises([&] { cam.stopAcquisition(); },
-                       "error in BCAMCamera::stopAcquisition: \"ContinuousShot failed (error 9)\""));
+    EXPECT_TRUE(
+        raises([&] { cam.stopAcquisition(); },
+               "error in BCAMCamera::stopAcquisition: \"ContinuousShot failed (error 9)\""));
     EXPECT_FALSE(cam.isAcquisitionStarted());
     EXPECT_EQ(dev->pendingRequests(), 0u);
     EXPECT_TRUE(raises([&] { cam.stopAcquisition(); }, "camera not acquiring"));
@@ -314,8 +319,9 @@ TEST_F(BCAMAcquisitionTest, RequeueFailureOnTheThreadEndsItWithoutASample)
     dev->faults().failNext("GrabImageAsync", 1, 6);
     sims.advance(0.75);
     cam.stopAcquisition();
-    EXPECT_TRUE(log.has(40000, "error in BCAMCamera::acquiFunction, while requesting async image "
-                               "grab: GrabImageAsync failed (error 6)"));
+    EXPECT_TRUE(log.has(40000,
+                        "error in BCAMCamera::acquiFunction, while requesting async image "
+                        "grab: GrabImageAsync failed (error 6)"));
     cam.lockImagesBuffer();
     EXPECT_EQ(cam.getImagesBufferSize(), 0u);
     cam.unlockImagesBuffer();

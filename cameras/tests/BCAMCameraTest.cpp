@@ -100,7 +100,8 @@ TEST_F(BCAMCameraTest, RegionMovesPositionFirstAlongAnAxisTowardsTheOrigin)
     };
     int n = 0;
     for (const Case& c : cases) {
-        BCAMCamera& cam = make(testsupport::smallBcamDevice("00305300000002" + std::to_string(10 + n++)));
+        BCAMCamera& cam =
+            make(testsupport::smallBcamDevice("00305300000002" + std::to_string(10 + n++)));
         cam.setSize(32, 24);
         cam.setPos(16, 12);
         const std::size_t before = device().geometryCalls().size();
@@ -141,10 +142,10 @@ TEST_F(BCAMCameraTest, ShutterAndGainRefusalsQuoteTheBounds)
                        "invalid gain value; equals to -1 and should be greater than 0"));
     EXPECT_TRUE(raises([&] { cam.setGain(256, gs_default); },
                        "invalid gain value; equals to 256 and should be lower than 255"));
-    EXPECT_TRUE(raises([&] { cam.setGain(1000, static_cast<GainSelector>(1)); },
-                       "invalid gainSelector"));
-    EXPECT_TRUE(raises([&] { cam.getGainMin(static_cast<GainSelector>(1)); },
-                       "invalid gainSelector"));
+    EXPECT_TRUE(
+        raises([&] { cam.setGain(1000, static_cast<GainSelector>(1)); }, "invalid gainSelector"));
+    EXPECT_TRUE(
+        raises([&] { cam.getGainMin(static_cast<GainSelector>(1)); }, "invalid gainSelector"));
     EXPECT_EQ(cam.getShutterMin(), 10u);
     EXPECT_EQ(cam.getShutterMax(), 4000u);
     EXPECT_EQ(cam.getGainMax(gs_default), 255);
@@ -159,7 +160,7 @@ TEST_F(BCAMCameraTest, ShutterOffsetFollowsTheA102fFirmware)
         double offset;  // negative: init refused
     };
     const Case cases[] = {
-        {"A102f", "A102f v1.0.26.0", 3.6e-5}, {"A102f", "A102f v1.0.28.0", -1.0},
+        {"A102f", "A102f v1.0.26.0", 3.6e-5},  {"A102f", "A102f v1.0.28.0", -1.0},
         {"A102f", "A102f v1.0.30.0", 2.04e-5}, {"A102f", "A102f v1.0.31.0", 0.0},
         {"A312f", "A312f v1.0.26.0", 0.0},
     };
@@ -238,10 +239,10 @@ TEST_F(BCAMCameraTest, VideoConfigurationsAndFixedFormatSizes)
     EXPECT_EQ(other, 99u);
     // Format-7 operations need format 7.
     const std::vector<std::function<void()>> guarded = {
-        [&] { cam.getPos(w, h); },          [&] { cam.setSize(8, 8); },
-        [&] { cam.getMaxSize(w, h); },      [&] { cam.getNbBytesPerPacket(); },
-        [&] { cam.getPixelFormat(); },      [&] { cam.isPixelFormatSupported(pf_yMono); },
-        [&] { cam.setRoi(0, 0, 8, 8); },    [&] { cam.getMaxNbBytesPerPacket(); },
+        [&] { cam.getPos(w, h); },       [&] { cam.setSize(8, 8); },
+        [&] { cam.getMaxSize(w, h); },   [&] { cam.getNbBytesPerPacket(); },
+        [&] { cam.getPixelFormat(); },   [&] { cam.isPixelFormatSupported(pf_yMono); },
+        [&] { cam.setRoi(0, 0, 8, 8); }, [&] { cam.getMaxNbBytesPerPacket(); },
     };
     for (const auto& call : guarded) EXPECT_TRUE(raises(call, "camera must be in format7"));
 
@@ -272,8 +273,8 @@ TEST_F(BCAMCameraTest, UnknownTriggerModeAndFrameSizeAreRefused)
     unsigned long bytes = 0, other = 0;
     EXPECT_TRUE(raises([&] { cam.getNbBytesPerFrame(bytes, other); },
                        "error calling BCAMCamera::getNbBytesPerFrame"));
-    EXPECT_TRUE(raises([&] { cam.startAcquisition(); },
-                       "error calling BCAMCamera::getNbBytesPerFrame"));
+    EXPECT_TRUE(
+        raises([&] { cam.startAcquisition(); }, "error calling BCAMCamera::getNbBytesPerFrame"));
     EXPECT_FALSE(cam.isAcquisitionStarted());
 }
 
@@ -351,8 +352,9 @@ TEST_F(BCAMCameraTest, CommunicationTestReportsFailureByAnswer)
     testsupport::LogCapture log("Camfeed");
     device().faults().failNext("ReadRegister", 1, 2);
     EXPECT_FALSE(cam.testCommunication());
-    EXPECT_TRUE(log.has(40000, "Error caught in BCAMCamera::testCommunication: "
-                               "ReadRegister failed (error 2)"));
+    EXPECT_TRUE(log.has(40000,
+                        "Error caught in BCAMCamera::testCommunication: "
+                        "ReadRegister failed (error 2)"));
     EXPECT_TRUE(cam.testCommunication());
 }
 
@@ -361,13 +363,14 @@ TEST_F(BCAMCameraTest, InterPacketDelayIsNeverSupported)
     BCAMCamera& cam = make();
     EXPECT_FALSE(cam.isInterPacketDelaySupported());
     const std::vector<std::function<void()>> calls = {
-        [&] { cam.setInterPacketDelay(1); },     [&] { cam.getInterPacketDelay(); },
+        [&] { cam.setInterPacketDelay(1); },    [&] { cam.getInterPacketDelay(); },
         [&] { cam.getUnitInterPacketDelay(); }, [&] { cam.getMinInterPacketDelay(); },
         [&] { cam.getMaxInterPacketDelay(); },
     };
     for (const auto& call : calls)
-        EXPECT_TRUE(raises(call, "interPacketDelay feature not supported by this driver or by "
-                                 "this camera"));
+        EXPECT_TRUE(raises(call,
+                           "interPacketDelay feature not supported by this driver or by "
+                           "this camera"));
 }
 
 TEST_F(BCAMCameraTest, A102fTimeBaseStandsInForTheMissingFeature)

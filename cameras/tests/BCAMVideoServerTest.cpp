@@ -169,8 +169,8 @@ TEST_F(BCAMVideoServerTest, OneGlobalServerAtATime)
 TEST_F(BCAMVideoServerTest, WindowFailureLeavesNoServer)
 {
     win::injectFailure(win::WinCall::SetWindowLongPtr, win::ERROR_INVALID_INDEX);
-    EXPECT_TRUE(raises([] { createBCAMVideoServer(true); },
-                       win::FormatMessage(win::ERROR_INVALID_INDEX)));
+    EXPECT_TRUE(
+        raises([] { createBCAMVideoServer(true); }, win::FormatMessage(win::ERROR_INVALID_INDEX)));
     win::clearInjectedFailures();
     EXPECT_FALSE(isVideoServerAllocated());
     // The class went with the window: a new server registers it again.

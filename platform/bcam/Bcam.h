@@ -130,8 +130,7 @@ public:
 
     private:
         friend class CBcam;
-        explicit CTrigger(CBcam* owner)
-            : OnOff(owner), Mode(owner), Polarity(owner), _owner(owner)
+        explicit CTrigger(CBcam* owner) : OnOff(owner), Mode(owner), Polarity(owner), _owner(owner)
         {
         }
         CBcam* _owner;

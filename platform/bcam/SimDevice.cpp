@@ -498,8 +498,7 @@ double Device::framePeriodMs() const
     long w = 0, h = 0;
     int half = 2;
     frameGeometry(w, h, half);
-    const unsigned long bytes =
-        static_cast<unsigned long>(w * h * half / 2) + smartFeatureBytes();
+    const unsigned long bytes = static_cast<unsigned long>(w * h * half / 2) + smartFeatureBytes();
     const unsigned long packet = it == _f7.end() ? 1 : std::max(1ul, it->second.bytesPerPacket);
     // One isochronous packet per bus cycle of 125 us.
     return static_cast<double>((bytes + packet - 1) / packet) * 0.125;
@@ -581,7 +580,8 @@ void Device::exposeLocked(timekeep::Duration at)
     int half = 2;
     frameGeometry(w, h, half);
     const std::uint32_t bpp = half >= 4 ? 2 : 1;
-    const std::size_t pixelBytes = static_cast<std::size_t>(w * h) * static_cast<std::size_t>(half) / 2;
+    const std::size_t pixelBytes =
+        static_cast<std::size_t>(w * h) * static_cast<std::size_t>(half) / 2;
     const std::size_t size = r.size;
     std::uint8_t* buf = r.buffer;
     std::memset(buf, 0, size);
@@ -703,8 +703,7 @@ void Device::grabAsync(void* buffer, unsigned long size, std::uint32_t context)
     _requests.push_back({static_cast<std::uint8_t*>(buffer), size, context});
 }
 
-void Device::waitForCompletion(int& functionCode, unsigned long& errorCode,
-                               std::uint32_t& context)
+void Device::waitForCompletion(int& functionCode, unsigned long& errorCode, std::uint32_t& context)
 {
     std::unique_lock<std::mutex> lock(_m);
     _completed.wait(lock, [&] { return !_completions.empty(); });
@@ -927,8 +926,8 @@ void Bus::broadcast(std::uintptr_t event, const std::string& name)
 {
     constexpr std::size_t kKeptRecords = 64;
     for (win::HWND client : _clients) {
-        auto record = std::make_shared<win::DEV_BROADCAST_DEVICEINTERFACE>(
-            win::deviceInterfaceRecord(name));
+        auto record =
+            std::make_shared<win::DEV_BROADCAST_DEVICEINTERFACE>(win::deviceInterfaceRecord(name));
         win::PostMessage(client, win::WM_DEVICECHANGE, event,
                          reinterpret_cast<win::LPARAM>(record.get()));
         _records.push_back(record);

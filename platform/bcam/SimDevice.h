@@ -19,10 +19,10 @@ namespace Bcam::sim {
 // One format-7 mode of a device. Sizes and positions in pixels.
 struct Format7Mode {
     long maxWidth = 1392, maxHeight = 1040;
-    long unitWidth = 4, unitHeight = 2;  // size steps
-    long unitLeft = 4, unitTop = 2;      // position steps
+    long unitWidth = 4, unitHeight = 2;    // size steps
+    long unitLeft = 4, unitTop = 2;        // position steps
     std::vector<int> colorCodes = {0, 5};  // IIDC colour codes: 0 mono 8, 5 mono 16
-    unsigned long packetUnit = 4;        // also the smallest packet, bytes
+    unsigned long packetUnit = 4;          // also the smallest packet, bytes
     unsigned long packetMax = 4092;
 };
 

@@ -170,7 +170,8 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    const bool valid = priority == THREAD_PRIORITY_IDLE || priority == THREAD_PRIORITY_TIME_CRITICAL ||
+    const bool valid = priority == THREAD_PRIORITY_IDLE ||
+                       priority == THREAD_PRIORITY_TIME_CRITICAL ||
                        (priority >= THREAD_PRIORITY_LOWEST && priority <= THREAD_PRIORITY_HIGHEST);
     if (!valid) {
         SetLastError(ERROR_INVALID_PARAMETER);
