@@ -327,6 +327,21 @@ TEST_F(BCAMAcquisitionTest, RequeueFailureOnTheThreadEndsItWithoutASample)
     cam.unlockImagesBuffer();
 }
 
+TEST_F(BCAMAcquisitionTest, StartUpQueryFailureOnTheThreadEndsItWithoutASample)
+{
+    BCAMCamera& cam = make();
+    testsupport::LogCapture log("Camfeed");
+    dev->faults().failNext("ImageSize", 1, 5);  // the thread's getSize, not the start's calls
+    cam.startAcquisition();
+    sims.advance(0.75);
+    EXPECT_TRUE(cam.isAcquisitionStarted());
+    cam.stopAcquisition();
+    EXPECT_TRUE(log.contains("error calling BCAMCamera::getSize: ImageSize failed (error 5)"));
+    cam.lockImagesBuffer();
+    EXPECT_EQ(cam.getImagesBufferSize(), 0u);
+    cam.unlockImagesBuffer();
+}
+
 TEST_F(BCAMAcquisitionTest, DestructionStopsAnAcquiringCamera)
 {
     make();

@@ -28,11 +28,12 @@ CBcam::~CBcam()
     if (_device) _device->close();
 }
 
-sim::Device& CBcam::device(const char* operation) const
+sim::Device& CBcam::device(const char* operation, const char* detail) const
 {
     if (!_device) bcamRaise(1, "the camera is not open", operation);
     if (!_device->isPlugged()) bcamRaise(4, "the device was removed", operation);
     _device->fault(operation);
+    if (detail) _device->fault(detail);
     return *_device;
 }
 
@@ -193,7 +194,7 @@ CSize CBcam::CFormatSeven::CImagePosition::Inc() const
 CSize CBcam::CFormatSeven::CImageSize::operator()() const
 {
     long w = 0, h = 0;
-    _owner->device("FormatSeven").format7Get(_mode, 1, w, h);
+    _owner->device("FormatSeven", "ImageSize").format7Get(_mode, 1, w, h);
     return CSize{w, h};
 }
 

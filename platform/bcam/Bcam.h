@@ -252,8 +252,9 @@ public:
 
 private:
     friend class CInfo;
-    // The open device; raises when closed or gone.
-    sim::Device& device(const char* operation) const;
+    // The open device; raises when closed or gone, or with a failure injected
+    // for the operation (then for its detail, when given).
+    sim::Device& device(const char* operation, const char* detail = nullptr) const;
 
     std::shared_ptr<sim::Device> _device;
     std::string _deviceName;

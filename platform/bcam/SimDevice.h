@@ -66,7 +66,8 @@ std::vector<DeviceDescription> firstGenerationHead();
 // "ModelName", "CameraFirmwareVersion", "Shutter", "Gain", "Trigger",
 // "FormatSeven", "ReadRegister", "WriteRegister", "AllocateResources",
 // "FreeResources", "ContinuousShot", "GrabImageAsync", "WaitForCompletion",
-// "Notify", "Cancel"); "Frame" makes the next n frames complete their request
+// "Notify", "Cancel", and "ImageSize" for reads of a format-7 image size
+// after "FormatSeven"); "Frame" makes the next n frames complete their request
 // with that error code and no data; "Checksum" spoils the next n frames'
 // checksums.
 class Device : public std::enable_shared_from_this<Device> {
