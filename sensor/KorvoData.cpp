@@ -9,12 +9,12 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <vector>
 
 #include "platform/win/SafeSave.h"
 #include "sensor/BundleCipher.h"
 #include "sensor/CamData.h"
+#include "sensor/SensorDataSaver.h"
 #include "sensor/SensorDesc.h"
 #include "sensor/SensorLogger.h"
 #include "sensor/basic_archive.h"
@@ -90,26 +90,7 @@ std::vector<std::string> korvoFiles(const std::string& folder, const std::string
     return admin::getFileNamesWithExtension(folder, extension);
 }
 
-bool korvoDefaultPairReader(const std::string&, const std::string&, SensorDesc&, CamData&, CamData&)
-{
-    LOG4CPLUS_ERROR(g_sensorLogger, "No reader of camera image files");
-    return false;
-}
-
-std::mutex g_korvoReaderMutex;
-ICPairReader& korvoPairReader()
-{
-    static ICPairReader reader = korvoDefaultPairReader;
-    return reader;
-}
-
 }  // namespace
-
-void setICPairReader(ICPairReader reader)
-{
-    std::lock_guard<std::mutex> lock(g_korvoReaderMutex);
-    korvoPairReader() = reader ? std::move(reader) : ICPairReader(korvoDefaultPairReader);
-}
 
 bool saveKorvoData(std::string bundlePath, const std::string& camera0Image,
                    const std::string& camera1Image,
@@ -280,14 +261,9 @@ bool loadICFile(const std::string& path, std::string& sensorId, std::string& cam
         }
         const std::string& file0 = last == '0' ? path : other;
         const std::string& file1 = last == '0' ? other : path;
-        ICPairReader reader;
-        {
-            std::lock_guard<std::mutex> lock(g_korvoReaderMutex);
-            reader = korvoPairReader();
-        }
         SensorDesc desc;
         CamData cam0, cam1;
-        if (!reader(file0, file1, desc, cam0, cam1)) {
+        if (!SensorDataSaver().readFrom(file0, file1, desc, cam0, cam1)) {
             LOG4CPLUS_ERROR(g_sensorLogger, "loadICFile (" << path << ") incorrect files");
             return false;
         }

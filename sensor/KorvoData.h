@@ -1,11 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
-
-class CamData;
-class SensorDesc;
 
 // The calibration data bundle of a sensor: the two camera stored-data images
 // (".ic0", ".ic1"), the parameter file, the stylus data files and the
@@ -40,12 +36,6 @@ bool readKorvoData(std::string bundlePath, std::string destination, std::string&
 // The sensor id (decimal) and both camera identifiers (16 hexadecimal
 // digits) of a pair of camera image files, from the path of either: its last
 // character "0" or "1" names the camera, the other file differs only there.
+// The pair is read with the file saver of the sensor data (SensorDataSaver).
 bool loadICFile(const std::string& path, std::string& sensorId, std::string& camera0Id,
                 std::string& camera1Id);
-
-// What loadICFile reads the pair with: a sensor description and both
-// cameras' data from the camera 0 file and the camera 1 file, true when both
-// were read. An empty reader restores the default.
-using ICPairReader = std::function<bool(const std::string& file0, const std::string& file1,
-                                        SensorDesc& desc, CamData& cam0, CamData& cam1)>;
-void setICPairReader(ICPairReader reader);

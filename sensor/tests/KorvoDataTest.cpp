@@ -12,6 +12,7 @@
 #include "sensor/SensorDesc.h"
 #include "sensor/basic_archive.h"
 #include "testing/FileFaults.h"
+#include "testing/SimulatedHeadData.h"
 #include "testing/TestSupport.h"
 
 namespace {
@@ -393,57 +394,40 @@ TEST_F(KorvoDataTest, UnsafeBundleMembersAreRefused)
     EXPECT_TRUE(tmpIsEmpty());
 }
 
-struct KorvoPairCall {
-    int calls = 0;
-    std::string file0, file1;
-};
-
+// The pair is read from the camera memory images of the simulated head.
 TEST_F(KorvoDataTest, LoadICFile)
 {
-    KorvoPairCall call;
-    bool answer = true;
-    bool raise = false;
-    setICPairReader(
-        [&](const std::string& f0, const std::string& f1, SensorDesc& desc, CamData&, CamData&) {
-            ++call.calls;
-            call.file0 = f0;
-            call.file1 = f1;
-            if (raise) throw std::runtime_error("boom");
-            desc.setId(4021);
-            desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(0x89abcdefu, 0x01234567u));
-            desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(0x2u, 0xffu));
-            return answer;
-        });
-    const std::string p0 = dir / "src/cam.ic0";
-    const std::string p1 = dir / "src/cam.ic1";
+    const simhead::Files files = simhead::writeFiles(dir / "src", "head");
     std::string id = "-", g0 = "-", g1 = "-";
-    ASSERT_TRUE(loadICFile(p1, id, g0, g1));
-    EXPECT_EQ(p0, call.file0);
-    EXPECT_EQ(p1, call.file1);
-    EXPECT_EQ("4021", id);
-    EXPECT_EQ("0123456789abcdef", g0);
-    EXPECT_EQ("000000ff00000002", g1);
+    for (const std::string& path : {files.ic0, files.ic1}) {
+        SCOPED_TRACE(path);
+        id = g0 = g1 = "-";
+        ASSERT_TRUE(loadICFile(path, id, g0, g1));
+        EXPECT_EQ("5001", id);
+        EXPECT_EQ("00000000006fffe1", g0);
+        EXPECT_EQ("00000000006fffe2", g1);
+    }
 
     LogCapture log("Sensor");
-    answer = false;
-    EXPECT_FALSE(loadICFile(p0, id, g0, g1));
-    EXPECT_TRUE(log.has(40000, "loadICFile (" + p0 + ") incorrect files"));
-    raise = true;
-    EXPECT_FALSE(loadICFile(p0, id, g0, g1));
-    EXPECT_TRUE(log.has(40000, "loadICFile (" + p0 + ") unknown exception"));
-
-    const int before = call.calls;
-    writeFile(dir / "lone.ic0", "x");
-    EXPECT_FALSE(loadICFile(dir / "lone.ic0", id, g0, g1));
-    EXPECT_TRUE(log.has(40000, "loadICFile (" + (dir / "lone.ic0") + ") " + (dir / "lone.ic1") +
-                                   " could not be opened"));
+    const std::string bad0 = dir / "bad.ic0";
+    writeFile(bad0, "not a memory image");
+    writeFile(dir / "bad.ic1", "not a memory image");
+    EXPECT_FALSE(loadICFile(bad0, id, g0, g1));
+    EXPECT_TRUE(log.has(40000, "loadICFile (" + bad0 + ") incorrect files"));
+    // Without its twin nothing is read.
+    fs::remove(files.ic1);
+    EXPECT_FALSE(loadICFile(files.ic0, id, g0, g1));
+    EXPECT_TRUE(
+        log.has(40000, "loadICFile (" + files.ic0 + ") " + files.ic1 + " could not be opened"));
     EXPECT_FALSE(loadICFile(dir / "src/Calib.ini", id, g0, g1));
     EXPECT_TRUE(log.has(40000, "loadICFile (" + (dir / "src/Calib.ini") + ") incorrect file Name"));
     EXPECT_FALSE(loadICFile("", id, g0, g1));
     EXPECT_TRUE(log.has(40000, "loadICFile () could not be opened"));
     EXPECT_FALSE(loadICFile(dir / "none.ic0", id, g0, g1));
-    EXPECT_EQ(before, call.calls);
-    setICPairReader(nullptr);
+    EXPECT_TRUE(log.has(40000, "loadICFile (" + (dir / "none.ic0") + ") could not be opened"));
+    EXPECT_FALSE(loadICFile(dir / "bad|name.ic0", id, g0, g1));
+    EXPECT_TRUE(log.has(40000, "loadICFile (" + (dir / "bad|name.ic0") + ") unknown exception"));
+    EXPECT_EQ("5001", id);
 }
 
 }  // namespace
