@@ -67,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         ar.extractall(dest.string());
         check(ar.entries() == listed);
+    } catch (const std::invalid_argument&) {
+        // an empty archive file
     } catch (const std::logic_error&) {
         check(false);  // misuse: never from outside bytes
     } catch (const std::exception&) {

@@ -114,10 +114,13 @@ bool saveKorvoData(std::string bundlePath, const std::string& camera0Image,
         {
             const std::string date = korvoToday();
             std::ofstream out(dateFile);
-            if (!out.is_open()) return false;
             out << date;
             out.close();
-            if (out.fail()) return false;
+            if (out.fail()) {
+                LOG4CPLUS_ERROR(g_sensorLogger,
+                                "saveKorvoData() " << dateFile << " could not be written");
+                return false;
+            }
         }
 
         const std::string archiveFile = temp.file(kKorvoArchive);

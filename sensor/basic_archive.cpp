@@ -566,12 +566,12 @@ void basic_archive<Path>::extractall(const Path& folder)
 {
     if (_eOpening != ReadOM)
         throw std::logic_error("archive must be opened in reading mode for extracting file");
-    if (_bLoaded) {
-        buildChain();
-        _members.clear();
-        _nSize = 0;
-        _bLoaded = false;
-    }
+    // Always from the start: a failed load or extraction may have read part
+    // of the stream.
+    buildChain();
+    _members.clear();
+    _nSize = 0;
+    _bLoaded = false;
     std::uint64_t offset = 0;
     unsigned char block[kArcBlock];
     while (readHeader(block)) {
