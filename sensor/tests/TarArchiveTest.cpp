@@ -147,6 +147,11 @@ TEST(TarArchive, ChecksumTakesSignedBytes)
     EXPECT_EQ(-2, back.userid());
     EXPECT_EQ(-1, back.time());
 
+    // A sum below zero still reads back.
+    info.name() = std::string(99, '\x80');
+    sysens::buildUstarHeader(info, block);
+    EXPECT_EQ(info.name(), sysens::parseUstarHeader(block).name());
+
     block[0] ^= 1;
     EXPECT_EQ("checksum invalid: bad USTAR block",
               tarThrown<std::runtime_error>([&] { sysens::parseUstarHeader(block); }));
@@ -271,6 +276,22 @@ TEST(TarArchive, OpeningFailures)
     EXPECT_EQ("f", upper.entries()[0].name());
 }
 
+// More than 11 octal digits of data cannot be described: refused before
+// anything is written.
+TEST(TarArchive, MembersOf8GiBAreRefused)
+{
+    TempDir dir;
+    const std::string big = dir / "sparse";
+    writeFile(big, "");
+    ASSERT_EQ(0, ::truncate(big.c_str(), off_t(1) << 33));
+    archive ar;
+    ar.open(dir / "big.tar", sysens::WriteOM);
+    EXPECT_EQ("argument filename is too large (>= 8 GB)",
+              tarThrown<std::invalid_argument>([&] { ar.add(fs::path(big)); }));
+    EXPECT_EQ(0u, ar.size());
+    EXPECT_TRUE(ar.entries().empty());
+}
+
 // Other writers end archives with zero blocks, which this format refuses.
 TEST(TarArchive, TrailingZeroBlockIsRefused)
 {
@@ -280,6 +301,10 @@ TEST(TarArchive, TrailingZeroBlockIsRefused)
     ar.open(dir / "z.tar", sysens::ReadOM);
     EXPECT_EQ("failed to convert octal string representation",
               tarThrown<std::runtime_error>([&] { ar.entries(); }));
+    // Extraction after the failed load starts again from the first member.
+    EXPECT_EQ("failed to convert octal string representation",
+              tarThrown<std::runtime_error>([&] { ar.extractall(dir / "z"); }));
+    EXPECT_EQ("abc", readFile(dir / "z/a"));
 
     // Bytes short of a block after the last member, or a member cut short,
     // end the list.
