@@ -79,9 +79,9 @@ struct SparseBundleSolver::Reduced {
     struct BlockRef {
         const bdl::VariableSet* set;
         const bdl::Model* model;
-        const Matrix* block;  // its values are read where they are used
+        const double* values;  // in the working Jacobian
         unsigned int rows, cols;
-        const double* data() const { return block->data(); }
+        const double* data() const { return values; }
         bool operator==(const BlockRef& o) const
         {
             return set == o.set && model == o.model && rows == o.rows && cols == o.cols;
@@ -113,13 +113,19 @@ struct SparseBundleSolver::Reduced {
     {
         fresh.clear();
         freshMinor.clear();
+        std::size_t nbMajor = 0, nbMinor = 0;
+        for (const auto& entry : jacobian._sets) {
+            const auto g = group.find(entry.first);
+            if (g != group.end()) (g->second ? nbMajor : nbMinor) += entry.second.size();
+        }
+        fresh.reserve(nbMajor);
+        freshMinor.reserve(nbMinor);
         for (const auto& entry : jacobian._sets) {
             const auto g = group.find(entry.first);
             if (g == group.end()) continue;
             std::vector<BlockRef>& out = g->second ? fresh : freshMinor;
             for (const auto& b : entry.second)
-                out.push_back(
-                    {entry.first, b.first, &b.second, b.second.getNbRow(), b.second.getNbCol()});
+                out.push_back({entry.first, b.first, jacobian.values(b), b.rows, b.cols});
         }
     }
 
@@ -175,14 +181,14 @@ struct SparseBundleSolver::Reduced {
         const auto& entries = r._entries;
         const bdl::Model* model = blocks[b].model;
         unsigned int& i = index[b];
-        if (i < entries.size() && entries[i].first == model) return entries[i].second.data();
+        if (i < entries.size() && entries[i].first == model) return r.values(entries[i]);
         const auto it = std::lower_bound(entries.begin(), entries.end(), model,
                                          [](const auto& e, const bdl::Model* m) {
                                              return std::less<const bdl::Model*>()(e.first, m);
                                          });
         if (it == entries.end() || it->first != model) return r.getVector(model).data();
         i = static_cast<unsigned int>(it - entries.begin());
-        return it->second.data();
+        return r.values(*it);
     }
 
     // g = -(J^T r) over the blocks of one group: each element sums its
