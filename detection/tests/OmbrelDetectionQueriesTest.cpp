@@ -1,0 +1,269 @@
+// Target matching against a brute-force search, blob statuses of couples
+// built by hand, and the exposure loop of the engine with a camera model.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "detection/CameraAdaptation.h"
+#include "detection/OmbrelDetection.h"
+#include "detection/VolumeChecker.h"
+#include "settings/RBEditSettings.h"
+
+namespace {
+
+// The engine with its free targets in reach and rigid bodies whose status
+// and pose the test decides (others go to the engine).
+class OdqEngine : public OmbrelDetection {
+public:
+    using OmbrelDetection::identifyTargets;
+    using OmbrelDetection::OmbrelDetection;
+
+    struct Body {
+        std::bitset<4> status;
+        boost::array<double, 6> pose;
+    };
+    std::map<std::string, Body> bodies;
+
+    DetectedTargets& detected() { return _detectedTargets; }
+
+    std::bitset<4> getRbDetection(std::string rbId, unsigned int& nbTargets,
+                                  boost::array<double, 6>& pose,
+                                  std::vector<std::bitset<7>>& targets) override
+    {
+        const auto it = bodies.find(rbId);
+        if (it == bodies.end())
+            return OmbrelDetection::getRbDetection(rbId, nbTargets, pose, targets);
+        if (it->second.status[0]) pose = it->second.pose;
+        return it->second.status;
+    }
+};
+
+// R = Rz(a) Ry(b) Rx(c), the numeric library's Euler angles, as a product
+// of the three turns.
+void odqRotation(double a, double b, double c, double r[3][3])
+{
+    const double z[3][3] = {
+        {std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}};
+    const double y[3][3] = {
+        {std::cos(b), 0, std::sin(b)}, {0, 1, 0}, {-std::sin(b), 0, std::cos(b)}};
+    const double x[3][3] = {
+        {1, 0, 0}, {0, std::cos(c), -std::sin(c)}, {0, std::sin(c), std::cos(c)}};
+    double zy[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            zy[i][j] = 0;
+            for (int k = 0; k < 3; ++k) zy[i][j] += z[i][k] * y[k][j];
+        }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = 0;
+            for (int k = 0; k < 3; ++k) r[i][j] += zy[i][k] * x[k][j];
+        }
+}
+
+using Point = boost::array<double, 3>;
+
+double odqDistance(const Point& a, const Point& b)
+{
+    double s = 0;
+    for (int i = 0; i < 3; ++i) s += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(s);
+}
+
+struct OdqHead {
+    VolumeChecker volume;
+    CameraAdaptation cam0, cam1;
+    OdqEngine engine{volume, cam0, cam1, false};
+};
+
+TEST(OmbrelDetectionTargets, MatchingEqualsABruteForceSearch)
+{
+    // Bodies: searched (A, and B outside the volume), beyond the planes (C),
+    // pose not valid (D), and E, which nothing holds.
+    const std::bitset<4> statuses[4] = {0xF, 0xB, 0x7, 0xD};
+    const char* names[5] = {"A", "B", "C", "D", "E"};
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> grid(0, 7);
+    std::uniform_real_distribution<double> angle(-3.0, 3.0), unit(-1.0, 1.0);
+    int ties = 0, atThreshold = 0, shared = 0, confused = 0, movedFound = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        OdqHead head;
+        const double threshold = trial % 3 == 0 ? 1.5 : 2.0;
+        RBEditSettings rbe;
+        rbe._dConfusedTargetsThreshold = threshold;
+        head.engine.setParams(rbe);
+        double rotation[4][3][3];
+        for (int b = 0; b < 4; ++b) {
+            OdqEngine::Body body;
+            body.status = statuses[b];
+            for (int i = 0; i < 3; ++i) body.pose[i] = angle(random);
+            for (int i = 3; i < 6; ++i) body.pose[i] = 100.0 * unit(random);
+            odqRotation(body.pose[0], body.pose[1], body.pose[2], rotation[b]);
+            head.engine.bodies[names[b]] = body;
+        }
+        // Free targets on a half-millimetre grid: equal distances and
+        // distances of exactly the threshold are common.
+        const int nDetected = std::uniform_int_distribution<int>(0, 12)(random);
+        std::vector<std::pair<Point, std::bitset<7>>> detected;
+        for (int k = 0; k < nDetected; ++k) {
+            Point p{{0.5 * grid(random), 0.5 * grid(random), 0.5 * grid(random)}};
+            std::bitset<7> bits;
+            bits[1] = random() % 2;
+            bits[2] = random() % 2;
+            bits[3] = true;
+            detected.emplace_back(p, bits);
+        }
+        head.engine.detected() = detected;
+
+        // Searched targets: free ones on the grid, the others near a free
+        // target or anywhere, given in the frame of their body.
+        const int nSearched = std::uniform_int_distribution<int>(0, 10)(random);
+        DetectionFrame::TargetSearchList list;
+        std::map<std::string, Point> expected;  // in the frame of the points
+        std::map<std::string, int> bodyOf;
+        for (int s = 0; s < nSearched; ++s) {
+            const std::string id = std::string(1, char('a' + random() % 26)) + std::to_string(s);
+            const int b = static_cast<int>(random() % 7) - 2;  // free when < 0
+            Point w;
+            if (b < 0 || b == 4) {
+                w = {{0.5 * grid(random), 0.5 * grid(random), 0.5 * grid(random)}};
+            } else {
+                w = nDetected && random() % 4
+                        ? detected[random() % nDetected].first
+                        : Point{{6 * unit(random), 6 * unit(random), 6 * unit(random)}};
+                for (int i = 0; i < 3; ++i) w[i] += 1.2 * unit(random);
+            }
+            expected[id] = w;
+            Point inBody = w;
+            if (b >= 0 && b < 4) {
+                // inBody = R^T (w - t)
+                const auto& pose = head.engine.bodies[names[b]].pose;
+                for (int i = 0; i < 3; ++i) {
+                    inBody[i] = 0;
+                    for (int k = 0; k < 3; ++k)
+                        inBody[i] += rotation[b][k][i] * (w[k] - pose[3 + k]);
+                }
+            }
+            bodyOf[id] = b;
+            list[id] = {inBody, b < 0 ? std::string() : std::string(names[b])};
+        }
+        head.engine.setSearchList(list);
+        head.engine.identifyTargets();
+
+        // The brute force: every searched target in id order against every
+        // free target; the nearest candidate, lower index first on a tie.
+        std::vector<int> takers(detected.size(), 0);
+        std::map<std::string, std::pair<std::bitset<7>, int>> truth;
+        for (const auto& e : list) {
+            const int b = bodyOf[e.first];
+            std::bitset<7> bits;
+            int best = -1;
+            const bool looked =
+                b < 0 || (b < 4 && statuses[b][0] && statuses[b][1] && statuses[b][3]);
+            if (looked) {
+                Point w = e.second.first;
+                if (b >= 0) {
+                    const auto& pose = head.engine.bodies[names[b]].pose;
+                    for (int i = 0; i < 3; ++i) {
+                        w[i] = pose[3 + i];
+                        for (int k = 0; k < 3; ++k) w[i] += rotation[b][i][k] * e.second.first[k];
+                    }
+                    for (int i = 0; i < 3; ++i) ASSERT_NEAR(w[i], expected[e.first][i], 1e-9);
+                }
+                int count = 0;
+                for (std::size_t k = 0; k < detected.size(); ++k) {
+                    const double d = odqDistance(detected[k].first, w);
+                    if (b >= 0) {
+                        ASSERT_GT(std::fabs(d - threshold), 1e-6);  // no doubt
+                    }
+                    if (d == threshold) ++atThreshold;
+                    if (d >= threshold) continue;
+                    ++count;
+                    if (best >= 0) {
+                        const double bd = odqDistance(detected[best].first, w);
+                        if (d == bd && detected[k].first != detected[best].first) ++ties;
+                        // Moved positions are not exact: only equal points tie.
+                        if (b >= 0 && detected[k].first != detected[best].first) {
+                            ASSERT_GT(std::fabs(d - bd), 1e-6);
+                        }
+                    }
+                    if (best < 0 || d < odqDistance(detected[best].first, w))
+                        best = static_cast<int>(k);
+                }
+                bits[0] = count >= 1;
+                bits[3] = count == 1;
+                confused += count > 1;
+                if (best >= 0) {
+                    bits[1] = detected[best].second[1];
+                    bits[2] = detected[best].second[2];
+                    ++takers[best];
+                    movedFound += b >= 0;
+                }
+            }
+            truth[e.first] = {bits, best};
+        }
+
+        const auto& result = head.engine.getDetectedTargets();
+        ASSERT_EQ(result.size(), detected.size());
+        for (std::size_t k = 0; k < detected.size(); ++k) {
+            std::bitset<7> bits = detected[k].second;
+            bits[0] = takers[k] >= 1;
+            bits[3] = takers[k] <= 1;
+            shared += takers[k] >= 2;
+            EXPECT_EQ(result[k].second, bits) << trial << " " << k;
+            EXPECT_EQ(result[k].first, detected[k].first);
+        }
+        for (const auto& t : truth) {
+            Point position{{-1, -1, -1}};
+            bool isShared = false;
+            const int best = t.second.second;
+            if (best < 0) isShared = true;  // left as it was
+            EXPECT_EQ(head.engine.getTgtDetection(t.first, position, isShared), t.second.first)
+                << trial << " " << t.first;
+            if (best < 0) {
+                EXPECT_EQ(position[0], -1.0);
+                EXPECT_TRUE(isShared);
+            } else {
+                EXPECT_EQ(position, detected[best].first) << trial << " " << t.first;
+                EXPECT_EQ(isShared, takers[best] >= 2) << trial << " " << t.first;
+            }
+        }
+    }
+    // The random sets met every case.
+    EXPECT_GT(ties, 20);
+    EXPECT_GT(atThreshold, 20);
+    EXPECT_GT(shared, 20);
+    EXPECT_GT(confused, 20);
+    EXPECT_GT(movedFound, 20);
+}
+
+TEST(OmbrelDetectionTargets, BodyBeyondThePlanesOrUnknownGivesStatusZero)
+{
+    OdqHead head;
+    head.engine.detected() = {{Point{{10, 20, 30}}, std::bitset<7>(0xE)}};
+    // Identity pose: the expected position is the free target's own.
+    const boost::array<double, 6> at{{0, 0, 0, 0, 0, 0}};
+    head.engine.bodies["planes"] = {std::bitset<4>(0x7), at};
+    head.engine.bodies["volume"] = {std::bitset<4>(0xB), at};
+    head.engine.setSearchList(
+        DetectionFrame::TargetSearchList{{"t1", {Point{{10, 20, 30}}, "planes"}},
+                                         {"t2", {Point{{10, 20, 30}}, "unknown"}},
+                                         {"t3", {Point{{10, 20, 30}}, "volume"}}});
+    head.engine.identifyTargets();
+    Point p{{0, 0, 0}};
+    bool isShared = false;
+    EXPECT_EQ(head.engine.getTgtDetection("t1", p, isShared), std::bitset<7>());
+    EXPECT_EQ(head.engine.getTgtDetection("t2", p, isShared), std::bitset<7>());
+    EXPECT_EQ(p[0], 0.0);
+    // Outside the volume is not required of the body.
+    EXPECT_EQ(head.engine.getTgtDetection("t3", p, isShared), std::bitset<7>(0xF));
+    EXPECT_EQ(p[2], 30.0);
+    EXPECT_FALSE(isShared);
+    EXPECT_EQ(head.engine.getDetectedTargets()[0].second, std::bitset<7>(0xF));
+    // Never searched.
+    EXPECT_EQ(head.engine.getTgtDetection("t4", p, isShared), std::bitset<7>());
+}
+
+}  // namespace
