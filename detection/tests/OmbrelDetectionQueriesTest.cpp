@@ -9,7 +9,9 @@
 #include "detection/CameraAdaptation.h"
 #include "detection/OmbrelDetection.h"
 #include "detection/VolumeChecker.h"
+#include "detection/tests/OmbrelDetectionTestSupport.h"
 #include "settings/RBEditSettings.h"
+#include "testing/RigidBodyScenes.h"
 
 namespace {
 
@@ -264,6 +266,165 @@ TEST(OmbrelDetectionTargets, BodyBeyondThePlanesOrUnknownGivesStatusZero)
     EXPECT_EQ(head.engine.getDetectedTargets()[0].second, std::bitset<7>(0xF));
     // Never searched.
     EXPECT_EQ(head.engine.getTgtDetection("t4", p, isShared), std::bitset<7>());
+}
+
+// The engine with the couples of identified targets chosen by hand.
+class OdqBlobEngine : public odtest::Engine {
+public:
+    using odtest::Engine::Engine;
+    std::set<unsigned long> handCouples;
+
+    std::bitset<4> getRbStatus(std::string rbId, std::set<unsigned long>& couples) override
+    {
+        const std::bitset<4> status = odtest::Engine::getRbStatus(rbId, couples);
+        couples.insert(handCouples.begin(), handCouples.end());
+        return status;
+    }
+};
+
+struct OdqBlobHead {
+    VolumeChecker volume;
+    CameraAdaptation cam0, cam1;
+    OdqBlobEngine engine{volume, cam0, cam1, false};
+
+    OdqBlobHead()
+    {
+        Detector2DSettings d2;
+        d2._bCorrectResiduals = false;
+        d2._pairingThreshold = 1.0;  // px
+        Detector3DSettings d3;
+        d3._parallaxThreshold = 0.3;  // mm
+        d3._nearClippingPlane = 1200;
+        d3._farClippingPlane = 1800;
+        d3._bConstrainToClipPlanes = true;
+        CameraProcessingSettings cps;
+        cps._bAdaptativeShutter = false;
+        engine.setParams(d3);
+        engine.setParams(d2);
+        engine.setParams(cps);
+        engine.setSensor(odtest::sensor());
+        engine.setCamData(CamIdx0, odtest::camData(0));
+        engine.setCamData(CamIdx1, odtest::camData(1));
+        engine.tcEnable(false);
+        // Central frame: 600 mm across, 2 m high and deep about z = 1500.
+        volume.initVolume({{600, 2000, 2000, 0, 0, 1500, 0, 0, 0, 0}});
+    }
+};
+
+TEST(OmbrelDetectionBlobs, StatusesOfCouplesBuiltByHand)
+{
+    // Spots of points of camera 0's frame (mm) at y = r z: points of one r
+    // share an epipolar plane, so A and B (and C and D) also pair crosswise,
+    // in two ghost couples beyond the position limits (z about 5100 and 910).
+    struct Spot {
+        const char* name;
+        double r, x, z;
+        int cams;         // 1 camera 0 only, 2 camera 1 only, 3 both
+        bool identified;  // its couple is an identified target's
+        double shift;     // of its camera-1 spot across the epipolar line (px)
+        int expected;
+    };
+    const Spot spots[] = {
+        {"single 0", -0.30, 0, 1500, 1, false, 0, BlobSingle},
+        {"single 1", -0.26, 0, 1500, 2, false, 0, BlobSingle},
+        {"inside", -0.22, 100, 1500, 3, false, 0, BlobInVolume},
+        {"outside", -0.18, -300, 1500, 3, false, 0, BlobOutOfVolume},
+        {"beyond", -0.14, 100, 2200, 3, false, 0, BlobOutOfPlanes},
+        {"parallax", -0.10, 100, 1500, 3, false, 0.7, BlobPaired},
+        {"identified inside", -0.06, 100, 1500, 3, true, 0, BlobRbTarget},
+        {"identified outside", -0.02, -300, 1500, 3, true, 0, BlobRbTargetOutOfVolume},
+        {"identified beyond", 0.02, 100, 2200, 3, true, 0, BlobRbTargetOutOfPlanes},
+        {"identified parallax", 0.06, 100, 1500, 3, true, 0.7, BlobRbTarget},
+        {"A", 0.10, -100, 1500, 3, false, 0, BlobOutOfPlanes},
+        {"B", 0.10, 100, 1600, 3, false, 0, BlobOutOfPlanes},
+        {"C", 0.14, -100, 1500, 3, true, 0, BlobRbTarget},
+        {"D", 0.14, 100, 1600, 3, false, 0, BlobOutOfPlanes},
+    };
+    std::vector<Vector> points;
+    for (const Spot& s : spots) points.push_back(stereohead::point(s.x, s.r * s.z, s.z));
+    stereohead::StereoFrame frame(points);
+    const std::size_t n = sizeof(spots) / sizeof(spots[0]);
+    for (std::size_t k = 0; k < n; ++k) {
+        for (int c = 0; c < 2; ++c)
+            if (!(spots[k].cams & (1 << c))) frame.u[c][k] = frame.v[c][k] = -100.0;
+        frame.v[1][k] += spots[k].shift;
+    }
+    frame.render(1.6, 200.0);
+
+    OdqBlobHead head;
+    std::mt19937 random(5);
+    head.engine.setSearchList(
+        {testsupport::makeIdentifiableBody(random, "elsewhere", 6, 150.0, 0.5)}, {});
+    odtest::Samples samples(frame);
+    grabMaster::GrabParams gp;
+    ASSERT_FALSE(samples.detect(head.engine, gp));
+    DetectionFrame::Blobs blobs[2];
+    head.engine.getBlobs(blobs[0], blobs[1]);
+
+    // Each spot's blob in each image, by position.
+    std::vector<int> blobOf[2];
+    for (int c = 0; c < 2; ++c) {
+        for (std::size_t k = 0; k < n; ++k) {
+            int found = -1;
+            for (std::size_t b = 0; b < blobs[c].size(); ++b)
+                if (std::hypot(blobs[c][b].first[0] - frame.u[c][k],
+                               blobs[c][b].first[1] - frame.v[c][k]) < 0.5)
+                    found = static_cast<int>(b);
+            EXPECT_EQ(found >= 0, (spots[k].cams & (1 << c)) != 0) << spots[k].name << " " << c;
+            blobOf[c].push_back(found);
+        }
+        EXPECT_EQ(blobs[c].size(), n - 1);
+    }
+    rbL::PoseFinder& localizer = head.engine.localizer();
+    for (unsigned long i = 0; i < localizer.getNb2DTargetsCouples(); ++i)
+        for (std::size_t k = 0; k < n; ++k)
+            if (spots[k].identified && blobOf[0][k] >= 0 &&
+                static_cast<int>(localizer.getCorrespBlobIdx(i, 0)) == blobOf[0][k] &&
+                static_cast<int>(localizer.getCorrespBlobIdx(i, 1)) == blobOf[1][k])
+                head.engine.handCouples.insert(i);
+    EXPECT_EQ(head.engine.handCouples.size(), 5u);
+    // Eleven couples and the four ghosts.
+    EXPECT_EQ(localizer.getNb2DTargetsCouples(), 16u);
+
+    head.engine.getBlobs(blobs[0], blobs[1]);
+    std::set<int> seen;
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t k = 0; k < n; ++k)
+            if (blobOf[c][k] >= 0) {
+                EXPECT_EQ(blobs[c][blobOf[c][k]].second, spots[k].expected)
+                    << spots[k].name << " in image " << c;
+                seen.insert(blobs[c][blobOf[c][k]].second);
+            }
+    EXPECT_EQ(seen.size(), 8u);  // every value
+}
+
+TEST(OmbrelDetectionBlobs, BlobsOfTheIdentifiedProbeListItsPointsOnce)
+{
+    probescene::Scene scene{probescene::Settings()};
+    scene.render(0.5, 5);
+    odtest::Head head;
+    head.engine.setSearchList({scene.body}, {});
+    odtest::Samples samples(*scene.frame);
+    grabMaster::GrabParams gp;
+    ASSERT_FALSE(samples.detect(head.engine, gp));
+    const DetectionFrame::RbDetectedTargets listed = head.engine.getRbDetectedTargets();
+    ASSERT_EQ(listed.size(), 8u);
+    DetectionFrame::Blobs blobs[2];
+    // Called twice: the second call finds the same.
+    for (int call = 0; call < 2; ++call) {
+        blobs[0].assign(3, {});
+        head.engine.getBlobs(blobs[0], blobs[1]);
+        EXPECT_EQ(head.engine.getRbDetectedTargets(), listed);
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(blobs[c].size(), 8u);
+            for (const auto& b : blobs[c]) EXPECT_EQ(b.second, BlobRbTarget);
+        }
+    }
+    unsigned int count = 0;
+    boost::array<double, 6> pose{};
+    std::vector<std::bitset<7>> bits;
+    EXPECT_EQ(head.engine.getRbDetection("probe", count, pose, bits), std::bitset<4>(0xF));
+    EXPECT_EQ(count, 8u);
 }
 
 }  // namespace
