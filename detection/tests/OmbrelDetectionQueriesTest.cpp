@@ -12,6 +12,7 @@
 #include "detection/tests/OmbrelDetectionTestSupport.h"
 #include "settings/RBEditSettings.h"
 #include "testing/RigidBodyScenes.h"
+#include "testing/SpotImages.h"
 
 namespace {
 
@@ -425,6 +426,167 @@ TEST(OmbrelDetectionBlobs, BlobsOfTheIdentifiedProbeListItsPointsOnce)
     std::vector<std::bitset<7>> bits;
     EXPECT_EQ(head.engine.getRbDetection("probe", count, pose, bits), std::bitset<4>(0xF));
     EXPECT_EQ(count, 8u);
+}
+
+// Both cameras over a fixed scene: grey level = intensity x (shutter x time
+// base + offset), clipped at 255; each pair records the shutters it was
+// taken with and gain 0.
+struct OdqCameras {
+    static constexpr int w = 1280, h = 1024;
+    double intensity[2];
+    double timeBase, offset;
+    std::vector<double> radiance[2];  // background 0.1, spots of height 1
+    std::unique_ptr<ImageSample> img[2];
+    double date = 1000.0;
+
+    OdqCameras(const stereohead::StereoFrame* spots, double i0, double i1, double tb, double off)
+        : intensity{i0, i1}, timeBase(tb), offset(off)
+    {
+        for (int c = 0; c < 2; ++c) {
+            radiance[c].assign(static_cast<std::size_t>(w) * h, 0.1);
+            if (!spots) continue;
+            for (std::size_t k = 0; k < spots->u[c].size(); ++k)
+                spotimages::addGaussSpot(radiance[c], w, h, spots->u[c][k], spots->v[c][k], 1.6,
+                                         1.0, 12);
+        }
+    }
+
+    void take(unsigned long s0, unsigned long s1)
+    {
+        const unsigned long shutter[2] = {s0, s1};
+        for (int c = 0; c < 2; ++c) {
+            const double gain = intensity[c] * (shutter[c] * timeBase + offset);
+            std::vector<double> values(radiance[c]);
+            for (double& v : values) v *= gain;
+            IImage image(ISize(w, h), IDataType::UChar);
+            spotimages::fill(image, values);  // rounds and clips at 255
+            img[c] = odtest::sample(image, date);
+            img[c]->setShutter(shutter[c]);
+            img[c]->setGain(0);
+        }
+        date += 40.0;
+    }
+
+    // The pair taken with the shutters in force in gp.
+    void takeWith(grabMaster::GrabParams& gp)
+    {
+        take(gp.camVideoCfg(su::Camera0).getShutter(), gp.camVideoCfg(su::Camera1).getShutter());
+    }
+
+    bool detect(OmbrelDetection& engine, grabMaster::GrabParams& gp)
+    {
+        return engine.detect(gp, *img[0], *img[1]);
+    }
+};
+
+const double odqTimeBase = 10.0, odqOffset = 20.4;
+
+// Time base 10, offset 20.4: shutters 1 to 22, default 10 (exposure 125),
+// aiming at grey level 128.
+void odqRegulators(odtest::Head& head, bool on)
+{
+    for (CameraAdaptation* a : {&head.cam0, &head.cam1}) {
+        a->setShutterTimeBase(static_cast<unsigned short>(odqTimeBase));
+        a->setOffset(odqOffset);
+        unsigned short def = 125;
+        a->setDefaultExposureTimes(250, def);
+        a->setGreyLevel(128);
+        a->initShutter(14);
+    }
+    head.cps._bAdaptativeShutter = on;
+    head.engine.setParams(head.cps);
+}
+
+void odqGrab(grabMaster::GrabParams& gp, unsigned long s0, unsigned long s1)
+{
+    gp.camVideoCfg(su::Camera0).setShutter(s0);
+    gp.camVideoCfg(su::Camera1).setShutter(s1);
+    gp.camVideoCfg(su::Camera0).setGain(0);
+    gp.camVideoCfg(su::Camera1).setGain(0);
+}
+
+unsigned long odqShutter(grabMaster::GrabParams& gp, int c)
+{
+    return gp.camVideoCfg(c == 0 ? su::Camera0 : su::Camera1).getShutter();
+}
+
+TEST(OmbrelDetectionExposure, LoopThroughACameraModel)
+{
+    probescene::Scene scene{probescene::Settings()};
+    odtest::Head head;
+    odqRegulators(head, true);
+    ASSERT_EQ(head.cam0.getShutterDefault(), 10);
+    ASSERT_EQ(head.cam0.getShutterMax(), 22);
+    head.engine.setSearchList({scene.body}, {});
+    OdqCameras cameras(scene.frame.get(), 1.2, 0.6, odqTimeBase, odqOffset);
+    grabMaster::GrabParams gp;
+    odqGrab(gp, 14, 14);
+
+    // Camera 0 too bright, camera 1 too dark.
+    cameras.takeWith(gp);
+    ASSERT_FALSE(cameras.detect(head.engine, gp));
+    EXPECT_TRUE(head.engine.shouldShutterChange());
+    const unsigned long next[2] = {odqShutter(gp, 0), odqShutter(gp, 1)};
+    EXPECT_LT(next[0], 10u);  // the defaults are not the answer
+    EXPECT_GT(next[1], 14u);
+    EXPECT_TRUE(head.cam0.isShutterReached(static_cast<unsigned short>(next[0])));
+
+    // A pair still taken with the old shutters is not regulated.
+    cameras.take(14, 14);
+    ASSERT_FALSE(cameras.detect(head.engine, gp));
+    EXPECT_FALSE(head.engine.shouldShutterChange());
+    EXPECT_EQ(odqShutter(gp, 0), next[0]);
+    EXPECT_EQ(odqShutter(gp, 1), next[1]);
+
+    // Taken with the new shutters: the probe's grey level is the nearest to
+    // the aim that a shutter step allows, and nothing changes any more.
+    cameras.takeWith(gp);
+    ASSERT_FALSE(cameras.detect(head.engine, gp));
+    EXPECT_FALSE(head.engine.shouldShutterChange());
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(odqShutter(gp, c), next[c]);
+        const double g = head.engine.localizer().getStiffsetMeanGreyLevel("probe", c);
+        const double exposure = next[c] * odqTimeBase + odqOffset;
+        for (double step : {-1.0, 1.0}) {
+            const double other = g * (exposure + step * odqTimeBase) / exposure;
+            EXPECT_LE(std::fabs(g - 128.0), std::fabs(other - 128.0) + 1.0) << c << " " << step;
+        }
+        EXPECT_NEAR(g, 128.0, 0.6 * odqTimeBase * g / exposure + 1.0) << c;
+    }
+
+    // The probe gone: both shutters go back to their defaults.
+    OdqCameras empty(nullptr, 1.2, 0.6, odqTimeBase, odqOffset);
+    empty.takeWith(gp);
+    ASSERT_FALSE(empty.detect(head.engine, gp));
+    EXPECT_TRUE(head.engine.shouldShutterChange());
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(odqShutter(gp, c), 10u);
+    EXPECT_TRUE(head.cam0.isShutterReached(10));
+    EXPECT_TRUE(head.cam1.isShutterReached(10));
+    // At the defaults already: no change asked.
+    empty.takeWith(gp);
+    ASSERT_FALSE(empty.detect(head.engine, gp));
+    EXPECT_FALSE(head.engine.shouldShutterChange());
+}
+
+TEST(OmbrelDetectionExposure, RegulationOffNeverChangesTheGrabParameters)
+{
+    probescene::Scene scene{probescene::Settings()};
+    odtest::Head head;
+    odqRegulators(head, false);
+    head.engine.setSearchList({scene.body}, {});
+    OdqCameras cameras(scene.frame.get(), 1.2, 0.6, odqTimeBase, odqOffset);
+    OdqCameras empty(nullptr, 1.2, 0.6, odqTimeBase, odqOffset);
+    grabMaster::GrabParams gp;
+    odqGrab(gp, 14, 14);
+    for (int frame = 0; frame < 4; ++frame) {
+        OdqCameras& c = frame == 2 ? empty : cameras;  // once with nothing identified
+        c.takeWith(gp);
+        ASSERT_FALSE(c.detect(head.engine, gp));
+        EXPECT_FALSE(head.engine.shouldShutterChange());
+        EXPECT_EQ(odqShutter(gp, 0), 14u);
+        EXPECT_EQ(odqShutter(gp, 1), 14u);
+    }
+    EXPECT_TRUE(head.cam0.isShutterReached(14));
 }
 
 }  // namespace
