@@ -589,4 +589,53 @@ TEST(OmbrelDetectionExposure, RegulationOffNeverChangesTheGrabParameters)
     EXPECT_TRUE(head.cam0.isShutterReached(14));
 }
 
+TEST(OmbrelDetectionTargets, TargetFixedToTheProbeFollowsItsPose)
+{
+    probescene::Settings settings;
+    settings.reflections = 2;
+    probescene::Scene scene(settings);
+    scene.render(0.5, 5);
+    // The two reflections in the frame of the points, the first also in the
+    // probe's frame by its true pose.
+    std::vector<Point> reflections;
+    for (std::size_t k = 0; k < scene.points.size(); ++k)
+        if (scene.truth[k] < 0) {
+            const Vector c = probescene::moved(probescene::centralRef(), scene.points[k]);
+            reflections.push_back(Point{{c[0], c[1], c[2]}});
+        }
+    ASSERT_EQ(reflections.size(), 2u);
+    Vector first(3);
+    for (int i = 0; i < 3; ++i) first[i] = reflections[0][i];
+    const Vector inProbe = probescene::moved(MatrixTH(scene.pose.inverse()), first);
+    const DetectionFrame::TargetSearchList list{
+        {"fixed", {Point{{inProbe[0], inProbe[1], inProbe[2]}}, "probe"}},
+        {"free", {reflections[1], ""}},
+        // Where the first reflection is, but taken in the probe's frame.
+        {"misplaced", {reflections[0], "probe"}}};
+    for (bool beyond : {false, true}) {
+        odtest::Head head;
+        if (beyond) head.volume.setClippingPlanes(1000, 1400);  // the probe is at 1500
+        head.engine.setSearchList({scene.body}, {});
+        head.engine.setSearchList(list);
+        odtest::Samples samples(*scene.frame);
+        grabMaster::GrabParams gp;
+        ASSERT_FALSE(samples.detect(head.engine, gp));
+        Point p{{0, 0, 0}};
+        bool isShared = true;
+        const std::bitset<7> fixed = head.engine.getTgtDetection("fixed", p, isShared);
+        if (beyond) {
+            EXPECT_EQ(fixed, std::bitset<7>());
+            EXPECT_EQ(p[2], 0.0);
+        } else {
+            EXPECT_TRUE(fixed[0] && fixed[3]) << fixed;
+            EXPECT_LT(odqDistance(p, reflections[0]), 0.5);
+            EXPECT_FALSE(isShared);
+        }
+        const std::bitset<7> free = head.engine.getTgtDetection("free", p, isShared);
+        EXPECT_TRUE(free[0] && free[3]) << free;
+        EXPECT_LT(odqDistance(p, reflections[1]), 0.5);
+        EXPECT_EQ(head.engine.getTgtDetection("misplaced", p, isShared), std::bitset<7>());
+    }
+}
+
 }  // namespace
