@@ -13,6 +13,7 @@
 #include "sensor/SensorDesc.h"
 #include "sensor/VideoDevice.h"
 #include "testing/CamSimTestSupport.h"
+#include "testing/DeviceEvents.h"
 #include "testing/MeshTestValues.h"
 #include "testing/TestSupport.h"
 
@@ -57,22 +58,7 @@ public:
     bool checkAC(su::CamGUID g0, su::CamGUID g1) const { return checkACGuids(g0, g1); }
 };
 
-struct SdHeard : DeviceHandlerCB {
-    std::vector<std::string> events;
-    void onDeviceFound(bool b) override
-    {
-        events.push_back(std::string("found ") + (b ? "1" : "0"));
-    }
-    void onDeviceReset(bool b) override
-    {
-        events.push_back(std::string("reset ") + (b ? "1" : "0"));
-    }
-    void onDeviceTested(bool b) override
-    {
-        events.push_back(std::string("tested ") + (b ? "1" : "0"));
-    }
-    void onDeviceError() override { events.push_back("error"); }
-};
+using SdHeard = testsupport::DeviceEvents;
 
 SensorDesc sdDescription(std::uint32_t cam0, std::uint32_t cam1)
 {

@@ -14,6 +14,7 @@
 #include "platform/flycap/FlyCapture.h"
 #include "platform/win/Window.h"
 #include "testing/CamSimTestSupport.h"
+#include "testing/DeviceEvents.h"
 #include "testing/TestSupport.h"
 
 namespace {
@@ -25,23 +26,7 @@ constexpr CameraModel kVdFlea2 = static_cast<CameraModel>(9);
 const char kVdFlea2Name[] = "Flea2 FL2G-50S5M";
 const char kVdOtherName[] = "Grasshopper GRAS-20S4M";  // model 5
 
-// What the device told its callback, in order ("found 1", "tested 0", ...).
-struct VdHeard : DeviceHandlerCB {
-    std::vector<std::string> events;
-    void onDeviceFound(bool b) override
-    {
-        events.push_back(std::string("found ") + (b ? "1" : "0"));
-    }
-    void onDeviceReset(bool b) override
-    {
-        events.push_back(std::string("reset ") + (b ? "1" : "0"));
-    }
-    void onDeviceTested(bool b) override
-    {
-        events.push_back(std::string("tested ") + (b ? "1" : "0"));
-    }
-    void onDeviceError() override { events.push_back("error"); }
-};
+using VdHeard = testsupport::DeviceEvents;
 
 // Runs a hook when a logger writes a message that contains a text: a way
 // into the middle of an operation.
