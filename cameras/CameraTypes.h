@@ -30,5 +30,6 @@ enum CameraDeviceClass { cdc_ieee1394 = 1 };
 // Which gain an operation addresses; the cameras have selector 0.
 enum GainSelector { gs_default = 0 };
 
-// Camera models by the values the back ends answer; 0 is unknown.
-enum CameraModel { cm_unknown = 0 };
+// Camera models by the values the back ends answer (0 to 9); 0 is unknown.
+// CamModel_Sz is their count, not a model.
+enum CameraModel { cm_unknown = 0, CamModel_Sz = 10 };

@@ -48,6 +48,7 @@ public:
     // Deletes the current callback when owned.
     void setCaptureDeviceChangedCB(CaptureDeviceChangedCB* cb, bool own);
     bool isCapturingDeviceNotification() const { return _bCapturingDeviceNotification; }
+    CaptureDeviceChangedCB* getCaptureDeviceChangedCB() const { return _pCaptureDeviceChangedCB; }
 
 protected:
     IEEE1394VideoServer();

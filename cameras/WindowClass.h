@@ -24,4 +24,20 @@ inline void registerWindowClass(const char* name, win::WNDPROC proc, const char*
     win::RegisterClass(&reg);
 }
 
+// The same for a class of another library: a failing look-up other than "no
+// such class" calls fail(error), which raises that library's error.
+template <class Fail>
+void registerWindowClassOr(const char* name, win::WNDPROC proc, Fail fail)
+{
+    win::WNDCLASS cls;
+    if (win::GetClassInfo(nullptr, name, &cls)) return;
+    const win::DWORD err = win::GetLastError();
+    if (err != win::ERROR_CLASS_DOES_NOT_EXIST) fail(err);
+    win::WNDCLASS reg;
+    reg.style = 0;
+    reg.lpfnWndProc = proc;
+    reg.lpszClassName = name;
+    win::RegisterClass(&reg);
+}
+
 }  // namespace camfeed_detail

@@ -2,31 +2,51 @@
 
 #include <log4cplus/loggingmacros.h>
 
+#include <utility>
+
 #include "sensor/SensorLogger.h"
 
 namespace talvik {
 
-// Result callbacks of one camera coder, back into the stereo coder.
-class StereoSensorDataV2Coder::CameraCB : public SensorDataCoderCB {
-public:
-    CameraCB(StereoSensorDataV2Coder& owner, int camera) : _owner(owner), _camera(camera) {}
-    ~CameraCB() = default;
-    void onAllRed(bool ok) override { _owner.onCameraDone(_camera, ok, true); }
-    void onSaved(bool ok) override { _owner.onCameraDone(_camera, ok, false); }
-    void onError() override { _owner.onError(); }
+namespace {
 
-private:
-    StereoSensorDataV2Coder& _owner;
-    int _camera;
-};
+constexpr char kStereoCoderSource[] = "StereoSensorDataV2Coder";
+
+[[noreturn]] void stereoCoderRaise(int line, const std::string& message)
+{
+    throw Error(line, kStereoCoderSource, message, &g_sensorLogger, 40000);
+}
+
+CamIdx stereoCoderPlace(int k)
+{
+    return k == 0 ? CamIdx0 : CamIdx1;
+}
+
+}  // namespace
+
+void StereoSensorDataV2CoderCB::onAllRed(bool ok)
+{
+    _owner.onDataRed(ok, _camera);
+}
+
+void StereoSensorDataV2CoderCB::onSaved(bool ok)
+{
+    _owner.onDataSaved(ok, _camera);
+}
+
+void StereoSensorDataV2CoderCB::onError()
+{
+    _owner.onError();
+}
 
 StereoSensorDataV2Coder::StereoSensorDataV2Coder()
 {
-    _nOutputVersion = SensorDataV2Coder::getClassVersion();
+    _nOutputVersion = _nClassVersion;
     for (int k = 0; k < 2; ++k) {
-        _coder[k].setStereoCamId(static_cast<su::StereoCamId>(k));
-        _cameraCB[k].reset(new CameraCB(*this, k));
-        _coder[k].setCB(_cameraCB[k]);
+        _pCoder[k].reset(new SensorDataV2Coder);
+        _pCoderCB[k].reset(new StereoSensorDataV2CoderCB(*this, stereoCoderPlace(k)));
+        _pCoder[k]->setCB(_pCoderCB[k]);
+        _userParam[k] = boost::tuples::make_tuple(0.0, 0.0);
     }
 }
 
@@ -35,69 +55,60 @@ StereoSensorDataV2Coder::~StereoSensorDataV2Coder() = default;
 void StereoSensorDataV2Coder::setDataHandlers(boost::shared_ptr<DataHandler> camera0,
                                               boost::shared_ptr<DataHandler> camera1)
 {
-    checkIdle();
-    _coder[0].setDataHandler(camera0);
-    _coder[1].setDataHandler(camera1);
+    if (_nActive >= 0)
+        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: read/write operation is ongoing ");
+    _pCoder[0]->setDataHandler(camera0);
+    _pCoder[1]->setDataHandler(camera1);
 }
 
-void StereoSensorDataV2Coder::checkIdle() const
+void StereoSensorDataV2Coder::setDataHandler(boost::shared_ptr<DataHandler> /*handler*/)
 {
-    if (_nActive >= 0) SENSOR_THROW("StereoSensorDataV2Coder: read/write operation is ongoing ");
-}
-
-void StereoSensorDataV2Coder::begin(Step step, int camera)
-{
-    // Both memories are needed before the first is touched.
-    const bool both = step != ST_SaveCam;
-    if (!_coder[camera].getDataHandler() || (both && !_coder[1 - camera].getDataHandler()))
-        SENSOR_THROW("StereoSensorDataV2Coder: no DH pointer defined!");
-    _eStep = step;
-    try {
-        startOn(camera);
-    } catch (...) {
-        _nActive = -1;
-        _eStep = ST_None;
-        throw;
-    }
-}
-
-void StereoSensorDataV2Coder::onDataRed(bool ok, unsigned long offset, unsigned long size,
-                                        unsigned char* bytes)
-{
-    if (_nActive < 0)
-        SENSOR_THROW("StereoSensorDataV2Coder::onDataRed called, and yet no operation is ongoing");
-    _coder[_nActive].onDataRed(ok, offset, size, bytes);
-}
-
-void StereoSensorDataV2Coder::onDataSaved(bool ok, unsigned long offset, unsigned long size,
-                                          unsigned char* bytes)
-{
-    if (_nActive < 0)
-        SENSOR_THROW(
-            "StereoSensorDataV2Coder::onDataSaved called, and yet no operation is ongoing");
-    _coder[_nActive].onDataSaved(ok, offset, size, bytes);
+    stereoCoderRaise(__LINE__,
+                     "usage of StereoSensorDataV2Coder::setDataHandler is forbidden; use "
+                     "setDataHandlers instead");
 }
 
 void StereoSensorDataV2Coder::setOutputVersion(unsigned short version)
 {
-    _coder[0].setOutputVersion(version);
-    _coder[1].setOutputVersion(version);
-    _nOutputVersion = version;
+    if (version > _nClassVersion)
+        stereoCoderRaise(__LINE__,
+                         "StereoSensorDataV2Coder::setOutputVersion() unhandled version : " +
+                             std::to_string(version));
+    SensorDataCoder::setOutputVersion(version);
+    for (const auto& coder : _pCoder)
+        if (coder) coder->setOutputVersion(version);
 }
 
 void StereoSensorDataV2Coder::doUpdateLastAccessOnRead(bool on)
 {
     SensorDataCoder::doUpdateLastAccessOnRead(on);
-    _coder[0].doUpdateLastAccessOnRead(on);
-    _coder[1].doUpdateLastAccessOnRead(on);
+    _pCoder[0]->doUpdateLastAccessOnRead(on);
+    _pCoder[1]->doUpdateLastAccessOnRead(on);
+}
+
+const CamData& StereoSensorDataV2Coder::getCameraData(CamIdx idx) const
+{
+    if (idx == CamIdx0) return _pCoder[0]->getCameraData(CamIdx0);
+    return _pCoder[1]->getCameraData(CamIdx1);
+}
+
+void StereoSensorDataV2Coder::readVersion() {}
+
+void StereoSensorDataV2Coder::handleResiduals(su::CamGUID cam0, su::CamGUID cam1)
+{
+    const su::CamGUID guid[2] = {cam0, cam1};
+    for (int k = 0; k < 2; ++k) {
+        const auto entry = _defaultResiduals.find(guid[k]);
+        if (entry != _defaultResiduals.end()) _pCoder[k]->setKnownResiduals(entry->second);
+    }
 }
 
 void StereoSensorDataV2Coder::handKnownResiduals(int k)
 {
-    // A camera's GUID is named by the other camera's memory: known once that
-    // was read, now or before.
-    const CamIdx idx = static_cast<CamIdx>(k);
-    SensorDesc::GuidPair g = _coder[1 - k].getSensorDescription().getCamGuid(idx);
+    // A camera's identifier is named by the other camera's memory: known once
+    // that was read, now or before.
+    const CamIdx idx = stereoCoderPlace(k);
+    SensorDesc::GuidPair g = _pCoder[1 - k]->getSensorDescription().getCamGuid(idx);
     su::CamGUID guid(g.get<0>(), g.get<1>());
     if (!guid) {
         g = _sensorDesc.getCamGuid(idx);
@@ -105,94 +116,178 @@ void StereoSensorDataV2Coder::handKnownResiduals(int k)
     }
     if (!guid) return;
     const auto entry = _defaultResiduals.find(guid);
-    if (entry != _defaultResiduals.end()) _coder[k].setKnownResiduals(entry->second);
+    if (entry != _defaultResiduals.end()) _pCoder[k]->setKnownResiduals(entry->second);
 }
 
-void StereoSensorDataV2Coder::startOn(int k)
+void StereoSensorDataV2Coder::checkCanStart(bool bothHandlers) const
 {
+    if (!_pCB) stereoCoderRaise(__LINE__, "no callback installed");
+    if (_nActive >= 0)
+        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: read/write operation is ongoing ");
+    // Both memories are needed before the first is touched.
+    if (!_pCoder[1]->getDataHandler() || (bothHandlers && !_pCoder[0]->getDataHandler()))
+        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: no DH pointer defined!");
+}
+
+void StereoSensorDataV2Coder::setStereoCamIds()
+{
+    _pCoder[0]->setStereoCamId(su::Camera0);
+    _pCoder[1]->setStereoCamId(su::Camera1);
+}
+
+template <class Start>
+void StereoSensorDataV2Coder::begin(bool read, int k, Start start)
+{
+    _bReading = read;
     _nActive = k;
-    SensorDataV2Coder& c = _coder[k];
-    switch (_eStep) {
-        case ST_ReadVersion:
-            c.readVersion();
-            break;
-        case ST_ReadAll:
-            handKnownResiduals(k);
-            c.readAll();
-            break;
-        case ST_SaveAll:
-            c.save(_desc, _cam[0], _cam[1]);
-            break;
-        case ST_SaveDesc:
-            c.save(_desc);
-            break;
-        case ST_SaveCam:
-            c.save(_camIdx, _cam[_camIdx]);
-            break;
-        case ST_UserTx:
-            c.saveUserTx(_tx, _temp[0], _temp[1], _volume, _bCompensated, _userParam[0],
-                         _userParam[1], _nTrajChecksum);
-            break;
-        case ST_None:
-            break;
+    try {
+        start(*_pCoder[k]);
+    } catch (...) {
+        _nActive = -1;
+        throw;
     }
 }
 
-void StereoSensorDataV2Coder::takeRecords()
+template <class Start>
+void StereoSensorDataV2Coder::goOnWithCamera0(bool read, Start start)
 {
-    // Camera 0's memory holds the sensor; camera 1's names camera 0.
-    _sensorDesc = _coder[0].getSensorDescription();
-    _sensorDesc.setCamGuid(CamIdx0, _coder[1].getSensorDescription().getCamGuid(CamIdx0));
-    _camData[0] = _coder[0].getCameraData(CamIdx0);
-    _camData[1] = _coder[1].getCameraData(CamIdx1);
-    _bResidualsLoaded = _coder[0].wereResidualLoaded() || _coder[1].wereResidualLoaded();
-    _nInputVersion = _coder[0].getInputVersion();
-    _nOutputVersion = _coder[0].getOutputVersion();
-}
-
-void StereoSensorDataV2Coder::onCameraDone(int k, bool ok, bool read)
-{
-    if (!ok) _eError = _coder[k].getError();
-    const bool single = _eStep == ST_SaveCam;
-    if (ok && k == 0 && !single) {
-        try {
-            startOn(1);
-            return;
-        } catch (const Error&) {
-            // Refused by camera 1's coder: the operation cannot go on.
-            _eError = DCE_ChainFailed;
-            ok = false;
-        }
+    _nActive = 0;
+    try {
+        start(*_pCoder[0]);
+    } catch (const Error&) {
+        // Refused by camera 0's coder: the operation cannot go on.
+        _eError = DCE_ChainFailed;
+        finish(false, read);
     }
-    finish(ok, read);
 }
 
 void StereoSensorDataV2Coder::finish(bool ok, bool read)
 {
-    takeRecords();
     _nActive = -1;
-    _eStep = ST_None;
-    if (_pCB) {
-        if (read)
-            _pCB->onAllRed(ok);
-        else
-            _pCB->onSaved(ok);
-    } else {
+    if (!_pCB) {
         LOG4CPLUS_WARN(g_sensorLogger, (read ? "StereoSensorDataV2Coder: onAllRed, no CB defined"
                                              : "StereoSensorDataV2Coder: onSaved, no CB defined"));
+        return;
     }
+    const boost::shared_ptr<SensorDataCoderCB> cb = _pCB;
+    if (read)
+        cb->onAllRed(ok);
+    else
+        cb->onSaved(ok);
 }
 
-void StereoSensorDataV2Coder::readVersion()
+void StereoSensorDataV2Coder::onDataRed(bool ok, unsigned long offset, unsigned long size,
+                                        unsigned char* bytes)
 {
-    checkIdle();
-    begin(ST_ReadVersion, 0);
+    if (_nActive < 0)
+        stereoCoderRaise(
+            __LINE__, "StereoSensorDataV2Coder::onDataRed called, and yet no operation is ongoing");
+    _pCoder[_nActive == 0 ? 0 : 1]->onDataRed(ok, offset, size, bytes);
+}
+
+void StereoSensorDataV2Coder::onDataSaved(bool ok, unsigned long offset, unsigned long size,
+                                          unsigned char* bytes)
+{
+    if (_nActive < 0)
+        stereoCoderRaise(
+            __LINE__,
+            "StereoSensorDataV2Coder::onDataSaved called, and yet no operation is ongoing");
+    _pCoder[_nActive == 0 ? 0 : 1]->onDataSaved(ok, offset, size, bytes);
+}
+
+void StereoSensorDataV2Coder::exchangeIfSwapped()
+{
+    bool swapped = false;
+    try {
+        swapped = _pCoder[0]->getStereoCamId() == su::Camera1 &&
+                  _pCoder[1]->getStereoCamId() == su::Camera0;
+    } catch (const Error&) {
+        swapped = false;
+    }
+    if (!swapped) return;
+    std::swap(_pCoder[0], _pCoder[1]);
+    std::swap(_pCoderCB[0], _pCoderCB[1]);
+    _pCoderCB[0]->setStereoCamId(CamIdx0);
+    _pCoderCB[1]->setStereoCamId(CamIdx1);
+}
+
+void StereoSensorDataV2Coder::onDataRed(bool ok, CamIdx /*camera*/)
+{
+    if (_nActive < 0 || !_bReading) return;
+    if (!ok) {
+        _eError = _pCoder[_nActive == 0 ? 0 : 1]->getError();
+        finish(false, true);
+        return;
+    }
+    if (_nActive == 1) {
+        handKnownResiduals(0);
+        goOnWithCamera0(true, [](SensorDataV2Coder& c) { c.readAll(); });
+        return;
+    }
+    exchangeIfSwapped();
+    // Camera 0's memory holds the sensor and names camera 1; camera 1's
+    // names camera 0.
+    _sensorDesc = _pCoder[0]->getSensorDescription();
+    _sensorDesc.setCamGuid(CamIdx0, _pCoder[1]->getSensorDescription().getCamGuid(CamIdx0));
+    _nInputVersion = _pCoder[0]->getInputVersion();
+    _bResidualsLoaded = _pCoder[0]->wereResidualLoaded() || _pCoder[1]->wereResidualLoaded();
+    finish(true, true);
+}
+
+void StereoSensorDataV2Coder::onDataSaved(bool ok, CamIdx camera)
+{
+    if (_nActive < 0 || _bReading) return;
+    if (!ok) {
+        _eError = _pCoder[camera == CamIdx1 ? 1 : 0]->getError();
+        finish(false, false);
+        return;
+    }
+    switch (_nOperation) {
+        case OP_UserTx:
+            if (_nActive == 1) {
+                const SensorDesc& p = _pendingDesc;
+                const boost::tuples::tuple<double, double> param0 = _userParam[0],
+                                                           param1 = _userParam[1];
+                goOnWithCamera0(false, [&p, param0, param1](SensorDataV2Coder& c) {
+                    c.saveUserTx(p.getUserTx(), p.getUserTxCamTemperature(CamIdx0),
+                                 p.getUserTxCamTemperature(CamIdx1), p.getCalibVolume(),
+                                 p.isUserTxTempCompensated(), param0, param1,
+                                 p.getTrajectoryChecksum());
+                });
+                return;
+            }
+            _pendingDesc.setUserTxDate(_pCoder[0]->getSensorDescription().getUserTxDate());
+            _sensorDesc = _pendingDesc;
+            break;
+        case OP_Desc:
+            if (camera == CamIdx1) {
+                const SensorDesc& p = _pendingDesc;
+                goOnWithCamera0(false, [&p](SensorDataV2Coder& c) { c.save(p); });
+                return;
+            }
+            _sensorDesc = _pendingDesc;
+            break;
+        case OP_CamData:
+            break;
+        case OP_All:
+            if (camera == CamIdx1) {
+                const SensorDesc& p = _pendingDesc;
+                const CamData* cam = _pendingCamData;
+                goOnWithCamera0(false,
+                                [&p, cam](SensorDataV2Coder& c) { c.save(p, cam[0], cam[1]); });
+                return;
+            }
+            _sensorDesc = _pendingDesc;
+            break;
+    }
+    finish(true, false);
 }
 
 void StereoSensorDataV2Coder::readAll()
 {
-    checkIdle();
-    begin(ST_ReadAll, 0);
+    checkCanStart(true);
+    handKnownResiduals(1);
+    begin(true, 1, [](SensorDataV2Coder& c) { c.readAll(); });
 }
 
 void StereoSensorDataV2Coder::saveUserTx(boost::array<double, 6> tx, double cam0Temperature,
@@ -202,40 +297,54 @@ void StereoSensorDataV2Coder::saveUserTx(boost::array<double, 6> tx, double cam0
                                          boost::tuples::tuple<double, double> cam1UserParam,
                                          unsigned short trajChecksum)
 {
-    checkIdle();
-    _tx = tx;
-    _temp[0] = cam0Temperature;
-    _temp[1] = cam1Temperature;
-    _volume = calibVolume;
-    _bCompensated = tempCompensated;
+    checkCanStart(true);
+    setStereoCamIds();
+    _nOperation = OP_UserTx;
+    _pendingDesc = _sensorDesc;
+    _pendingDesc.setUserTx(tx);
+    _pendingDesc.setUserTxTemperatures(cam0Temperature, cam1Temperature);
+    _pendingDesc.setUserTxTempCompensated(tempCompensated);
+    _pendingDesc.setCalibVolume(calibVolume);
+    _pendingDesc.setTrajectoryCheksum(trajChecksum);
     _userParam[0] = cam0UserParam;
     _userParam[1] = cam1UserParam;
-    _nTrajChecksum = trajChecksum;
-    begin(ST_UserTx, 0);
+    begin(false, 1, [&](SensorDataV2Coder& c) {
+        c.saveUserTx(tx, cam0Temperature, cam1Temperature, calibVolume, tempCompensated,
+                     cam0UserParam, cam1UserParam, trajChecksum);
+    });
 }
 
 void StereoSensorDataV2Coder::save(const SensorDesc& desc, const CamData& cam0, const CamData& cam1)
 {
-    checkIdle();
-    _desc = desc;
-    _cam[0] = cam0;
-    _cam[1] = cam1;
-    begin(ST_SaveAll, 0);
+    checkCanStart(true);
+    setStereoCamIds();
+    _nOperation = OP_All;
+    _pendingDesc = desc;
+    _pendingCamData[0] = cam0;
+    _pendingCamData[1] = cam1;
+    begin(false, 1, [&](SensorDataV2Coder& c) { c.save(desc, cam0, cam1); });
 }
 
 void StereoSensorDataV2Coder::save(CamIdx idx, const CamData& data)
 {
-    checkIdle();
-    _camIdx = idx == CamIdx1 ? CamIdx1 : CamIdx0;
-    _cam[_camIdx] = data;
-    begin(ST_SaveCam, _camIdx);
+    const int k = idx == CamIdx0 ? 0 : 1;
+    if (!_pCB) stereoCoderRaise(__LINE__, "no callback installed");
+    if (_nActive >= 0)
+        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: read/write operation is ongoing ");
+    if (!_pCoder[k]->getDataHandler())
+        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: no DH pointer defined!");
+    _pCoder[k]->setStereoCamId(k == 0 ? su::Camera0 : su::Camera1);
+    _nOperation = OP_CamData;
+    begin(false, k, [&](SensorDataV2Coder& c) { c.save(stereoCoderPlace(k), data); });
 }
 
 void StereoSensorDataV2Coder::save(const SensorDesc& desc)
 {
-    checkIdle();
-    _desc = desc;
-    begin(ST_SaveDesc, 0);
+    checkCanStart(true);
+    setStereoCamIds();
+    _nOperation = OP_Desc;
+    _pendingDesc = desc;
+    begin(false, 1, [&](SensorDataV2Coder& c) { c.save(desc); });
 }
 
 }  // namespace talvik

@@ -13,8 +13,9 @@ namespace osc {
 class BaseStoredDataOld;
 
 // Items of the stored data of a camera base unit; each has a fixed size and a
-// fixed byte offset in the unit's record.
-enum BaseDataType {
+// fixed byte offset in the unit's record. Of type int: the base unit's
+// callbacks also carry the values of old-layout reads (27 + the old type).
+enum BaseDataType : int {
     None = 0,
     AllData,
     VersionId,

@@ -1,9 +1,11 @@
 #pragma once
 
 // What each settled outcome calls on the unit commanders. Internal to the
-// serial link: the serializer calls it from its window procedure. Until the
-// commanders of the base units and probes exist it only settles the queue
-// (the data reads' last chunk included); no commander is called.
+// serial link: the serializer calls it from its window procedure. The base
+// unit commanders are reached through oeBaseServer; a base that no commander
+// holds raises "base not created", which the serializer's handler catches.
+// Probe commands only settle the queue here (their data reads' last chunk
+// included).
 
 #include <string>
 
@@ -11,6 +13,8 @@ class BaseCmd;
 class CmdSerializer;
 
 struct CmdRouting {
+    // A step of a multi-step command succeeded and steps remain.
+    static void onIntermediateSuccess(const BaseCmd& cmd);
     // A final success of the front command, before it leaves the queue.
     static void onFinalSuccess(CmdSerializer& serializer, BaseCmd& cmd, unsigned int wParam,
                                long lParam);

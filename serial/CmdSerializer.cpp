@@ -211,6 +211,7 @@ void CmdSerializer::onTransmitCmdSuccess(unsigned int wParam, long lParam)
         front.popFrontAtomicCmd();
         LOG4CPLUS_TRACE(g_lineTalkLogger, "onTransmitCmdSuccess; cmd = " << cmdName(id));
         if (!front.isEmpty()) {
+            CmdRouting::onIntermediateSuccess(front);
             if (isOmbrelEyesMessage(id) && id == kRebootCameras) {
                 win::SetTimer(_hwnd, kRebootTimer, 2000);
                 registerTimer(kRebootTimer);

@@ -57,8 +57,9 @@ protected:
     // The front command succeeded, or failed.
     void checkCurCmdSequenceCompleted();
     void abortCurCmdSequence();
-    int getCurCmdValue() const { return _pCurSequence->frontValue(); }
+    int getCurCmdValue() const { return _pCurSequence->empty() ? 0 : _pCurSequence->frontValue(); }
     bool isCmdInProgress() const { return _bCmdInProgress; }
+    OmbrelBaseCommanderCB* getEventsCB() const { return _pEventsCB.get(); }
 
 private:
     bool isIdle() const { return _qSequences->empty() && _pCurSequence->empty(); }

@@ -17,6 +17,7 @@
 #include "serial/BaseCmd.h"
 #include "serial/CmdSerializer.h"
 #include "serial/LineTalkError.h"
+#include "serial/OEBaseServer.h"
 #include "serial/SerialComManager.h"
 #include "testing/TestSupport.h"
 
@@ -76,10 +77,16 @@ std::vector<std::uint8_t> wakeUpFrame(std::uint8_t probe)
 // clock; every test leaves it idle.
 class CmdSerializerTest : public ::testing::Test {
 protected:
-    void SetUp() override { serializer().reset("COM1"); }
+    // The settled outcomes reach the registry's commanders of the units used.
+    void SetUp() override
+    {
+        serializer().reset("COM1");
+        for (unsigned char a : {0, 1, 2}) oeBaseServer().createBase(a);
+    }
     void TearDown() override
     {
         EXPECT_TRUE(idle());
+        for (unsigned char a : {0, 1, 2}) oeBaseServer().destroyBase(a);
         EXPECT_EQ(serializer().queueSize(), 0u);
         EXPECT_TRUE(serializer().isReadyToSend());
         CSerialComManager::getInstance().KillReceptionHandler();

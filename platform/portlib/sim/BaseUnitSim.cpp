@@ -249,9 +249,16 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
         return;
     }
     const std::bitset<8> mask(command.mask);
+    if (command.system == 1 && command.layout == 'E') {
+        radioPacket(command, out);
+        return;
+    }
     if (mask.count() != 1 || unanswered(command)) return;
-    std::uint8_t base = 0;
-    while (!mask.test(base)) ++base;
+    std::uint8_t address = 0;
+    while (!mask.test(address)) ++address;
+    // The unit at that address; the packets it sends carry the address.
+    const std::uint8_t base = unitAt(address);
+    if (base >= 8) return;
     const bool probeSide = command.system == 0;
     // The unit whose memory a memory packet addresses.
     const std::uint8_t unit = probeSide ? command.address : base;
@@ -284,20 +291,21 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
             const std::uint8_t system = (i == 0 && wrongSide)
                                             ? static_cast<std::uint8_t>(command.system ^ 1)
                                             : command.system;
-            answer(base, system, replyPacket(base, kData, 0, bytes[i]), out);
+            answer(address, system, replyPacket(address, kData, 0, bytes[i]), out);
         }
         return;
     }
     if (command.layout == 'B') _words[command.system][unit][command.memoryAddress] = command.data;
     const bool resetOp = (command.layout == 'C' || command.layout == 'A') && command.op == 65520;
     if (resetOp && !probeSide) {
-        answer(base, 1, replyPacket(base, kReset, _resetCrc, _resetVersion), out);
+        resetUnit(base, out);
         return;
     }
     if (resetOp && probeSide) {
         answer(command.address, 0, replyPacket(command.address, kWakeUp, 0, 0), out);
         return;
     }
+    if (!probeSide && (command.layout == 'C' || command.layout == 'D')) recordBaseOp(base, command);
     const bool bad = _badAcks > 0;
     if (bad) --_badAcks;
     std::uint16_t reply = _ackAnswer;
@@ -308,8 +316,8 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
             queue.pop_front();
         }
     }
-    answer(base, command.system,
-           replyPacket(base, bad ? kBadAck : kGoodAck, bad ? 0 : reply, 0), out);
+    answer(address, command.system,
+           replyPacket(address, bad ? kBadAck : kGoodAck, bad ? 0 : reply, 0), out);
 }
 
 void BaseUnitSim::recordProbeOp(const HostCommand& command)
@@ -364,8 +372,113 @@ std::size_t BaseUnitSim::temperaturesLeft(unsigned camera) const
 void BaseUnitSim::setResetAnswer(std::uint8_t version, std::uint8_t crc)
 {
     std::lock_guard<std::mutex> lock(_m);
-    _resetVersion = version;
-    _resetCrc = crc;
+    for (int u = 0; u < 8; ++u) {
+        _resetVersion[u] = version;
+        _resetCrc[u] = crc;
+    }
+}
+
+void BaseUnitSim::setResetAnswer(std::uint8_t unit, std::uint8_t version, std::uint8_t crc)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _resetVersion[unit & 7] = version;
+    _resetCrc[unit & 7] = crc;
+}
+
+std::uint8_t BaseUnitSim::logicalAddress(std::uint8_t unit) const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    return _logical[unit & 7];
+}
+
+UnitState BaseUnitSim::unitState(std::uint8_t unit) const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    return _units[unit & 7];
+}
+
+void BaseUnitSim::setStoredData(std::uint8_t unit, const std::vector<std::uint8_t>& bytes)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    auto& words = _words[1][unit & 7];
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const std::uint16_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0;
+        words[static_cast<std::uint16_t>((128 + i) & 0x7FE)] =
+            static_cast<std::uint16_t>(bytes[i] | high << 8);
+    }
+}
+
+std::vector<std::uint8_t> BaseUnitSim::storedData(std::uint8_t unit, std::size_t size) const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    const auto& words = _words[1][unit & 7];
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto it = words.find(static_cast<std::uint16_t>((128 + i) & 0x7FE));
+        const std::uint16_t word = it == words.end() ? 0 : it->second;
+        bytes.push_back(static_cast<std::uint8_t>(i % 2 == 0 ? word & 0xFF : word >> 8));
+    }
+    return bytes;
+}
+
+// Called with _m held.
+std::uint8_t BaseUnitSim::unitAt(std::uint8_t address) const
+{
+    for (std::uint8_t u = 0; u < 8; ++u)
+        if (_logical[u] == address) return u;
+    return 8;
+}
+
+// Called with _m held.
+void BaseUnitSim::recordBaseOp(std::uint8_t unit, const HostCommand& command)
+{
+    UnitState& u = _units[unit];
+    if (command.layout == 'D') {
+        if (command.op == 16) u.pulseCount = command.argument;
+        return;
+    }
+    switch (command.op) {
+        case 0: u.measureMode = false; break;
+        case 1: u.measureMode = true; break;
+        case 2: u.oneShot = true; break;
+        case 3: u.oneShot = false; break;
+        case 4: ++u.triggers; break;
+        case 5: u.master = true; break;
+        case 6: u.master = false; break;
+        case 51: u.camerasOn = false; break;
+        case 52: u.camerasOn = true; break;
+        default: break;
+    }
+}
+
+// Called with _m held: the unit restarts, at the logical address its word 4
+// names when that is a single bit.
+void BaseUnitSim::resetUnit(std::uint8_t unit, std::vector<std::uint8_t>& out)
+{
+    const auto& words = _words[1][unit];
+    const auto it = words.find(4);
+    if (it != words.end() && it->second != 0 && (it->second & (it->second - 1)) == 0 &&
+        it->second < 256) {
+        std::uint8_t bit = 0;
+        while (!(it->second & (1u << bit))) ++bit;
+        _logical[unit] = bit;
+    }
+    const std::uint8_t address = _logical[unit];
+    answer(address, 1, replyPacket(address, kReset, _resetCrc[unit], _resetVersion[unit]), out);
+}
+
+// Called with _m held.
+void BaseUnitSim::radioPacket(const HostCommand& command, std::vector<std::uint8_t>& out)
+{
+    for (std::uint8_t u = 0; u < 8; ++u) {
+        const bool addressed = (command.mask >> _logical[u]) & 1;
+        const auto& words = _words[1][u];
+        const auto it = words.find(0);
+        const std::uint16_t physical = it == words.end() ? 0 : it->second;
+        if (!addressed || physical != command.data) continue;
+        _words[1][u][2] = static_cast<std::uint16_t>((command.b & 15) << 4 | (command.c & 15));
+        resetUnit(u, out);
+    }
 }
 
 std::vector<ProbeOp> BaseUnitSim::probeOps() const
@@ -402,12 +515,12 @@ void BaseUnitSim::shutDownProbe(std::uint8_t probe)
 
 void BaseUnitSim::hardwareReset(std::uint8_t base)
 {
-    std::uint32_t packet = 0;
+    std::vector<std::uint8_t> out;
     {
         std::lock_guard<std::mutex> lock(_m);
-        packet = replyPacket(base, kReset, _resetCrc, _resetVersion);
+        resetUnit(base & 7, out);
     }
-    unsolicited(base, 1, packet);
+    writeAll(out);
 }
 
 // Called with _m held.

@@ -30,6 +30,16 @@ struct ProbeOp {
     std::uint32_t d = 0;  // bits 20-0
 };
 
+// What a base unit did with the operations it received, for inspection.
+struct UnitState {
+    bool measureMode = false;  // ops 0 / 1
+    bool oneShot = false;      // op 2 one shot, op 3 multi shot
+    bool camerasOn = false;    // ops 51 / 52
+    bool master = false;       // ops 5 / 6
+    unsigned triggers = 0;     // op 4
+    unsigned pulseCount = 0;   // op 16: the volatile flash pulse width count
+};
+
 // Button codes of a press packet.
 constexpr std::uint8_t kReleaseButtonCode = 0x40;
 constexpr std::uint8_t kNextButtonCode = 0x80;
@@ -50,6 +60,15 @@ constexpr std::uint8_t kPrevButtonCode = 0x10;
 // - a temperature read (op 53 camera 0, 54 camera 1): a good acknowledgement
 //   whose answer is the camera's next queued reading;
 // - anything else: a good acknowledgement with the set answer.
+// Base units keep their configuration in words of their memory: 0 the
+// physical address, 2 the radio frequencies (receive in bits 7-4, transmit
+// in 3-0), 4 the logical-address mask, 6 the status register, 16 the country
+// code, 48 the default flash width and 50 the default flash period; their
+// stored data starts at 128. Unit i answers at logical address i until a
+// reset finds another single bit in its word 4: it then answers there, and
+// its reset packet comes from there. A radio packet (layout E) to every base
+// is taken by the base whose physical address it carries, which stores the
+// frequencies in word 2 and answers with a reset packet.
 // The simulator keeps no timers: a test sends frames, waits for them to be
 // decoded (waitForFrames) and looks at the answers. Faults apply to the next
 // frames or answers.
@@ -87,8 +106,17 @@ public:
     // when none is left the set acknowledgement answer is served.
     void queueTemperatures(unsigned camera, const std::vector<std::uint16_t>& readings);
     std::size_t temperaturesLeft(unsigned camera) const;
-    // What a reset packet carries: the version in bits 7-0, the CRC in 23-16.
+    // What a reset packet carries: the version in bits 7-0, the CRC in 23-16;
+    // of every unit, or of unit `unit`.
     void setResetAnswer(std::uint8_t version, std::uint8_t crc);
+    void setResetAnswer(std::uint8_t unit, std::uint8_t version, std::uint8_t crc);
+    // The logical address unit `unit` answers at now.
+    std::uint8_t logicalAddress(std::uint8_t unit) const;
+    UnitState unitState(std::uint8_t unit) const;
+    // The stored-data image of a unit: bytes from address 128, low byte of
+    // each word first (an odd count ends on a zero high byte).
+    void setStoredData(std::uint8_t unit, const std::vector<std::uint8_t>& bytes);
+    std::vector<std::uint8_t> storedData(std::uint8_t unit, std::size_t size) const;
     // The probe-side operations received, oldest first, and whether a
     // probe's red or green LED is on.
     std::vector<ProbeOp> probeOps() const;
@@ -97,7 +125,7 @@ public:
     // Packets of the units' own, on the test's request.
     void pressButton(std::uint8_t probe, std::uint8_t code);  // type 0, system 0
     void shutDownProbe(std::uint8_t probe);                   // type 31, system 0
-    void hardwareReset(std::uint8_t base);                    // type 7, system 1
+    void hardwareReset(std::uint8_t base);                    // type 7, system 1, unit `base`
 
     // Faults.
     // After `after` more frames answered, `count` frames go unanswered.
@@ -119,6 +147,11 @@ private:
     void writeAll(const std::vector<std::uint8_t>& bytes);
     void unsolicited(std::uint8_t sender, std::uint8_t system, std::uint32_t packet);
     void recordProbeOp(const HostCommand& command);
+    void recordBaseOp(std::uint8_t unit, const HostCommand& command);
+    // The unit answering at logical address `address`; 8 for none.
+    std::uint8_t unitAt(std::uint8_t address) const;
+    void radioPacket(const HostCommand& command, std::vector<std::uint8_t>& out);
+    void resetUnit(std::uint8_t unit, std::vector<std::uint8_t>& out);
 
     int _master = -1;
     int _slave = -1;  // held open, so that the master never hangs up between opens
@@ -134,7 +167,9 @@ private:
     std::function<std::uint16_t(std::uint8_t, std::uint16_t)> _memory;
     std::map<std::uint16_t, std::uint16_t> _words[2][8];  // [system][unit]
     std::deque<std::uint16_t> _temperatures[2];
-    std::uint8_t _resetVersion = 0, _resetCrc = 0;
+    std::uint8_t _resetVersion[8] = {}, _resetCrc[8] = {};
+    std::uint8_t _logical[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    UnitState _units[8];
     std::vector<ProbeOp> _probeOps;
     bool _redLed[8] = {}, _greenLed[8] = {};
     unsigned _dropFrames = 0, _answerBeforeDrop = 0, _badAcks = 0, _wrongChecksums = 0, _extraData = 0;

@@ -278,4 +278,62 @@ TEST_F(BaseUnitSimTest, UnitPacketsOnRequest)
     EXPECT_EQ(bytesOf(encodeFrame(0x40, 1, 0x0034C712)), receive(10));
 }
 
+TEST_F(BaseUnitSimTest, NewLogicalAddressTakesEffectOnTheReset)
+{
+    sim.setResetAnswer(0, 0x19, 0x77);
+    // Word 4 of unit 0 names address 5; the unit still answers at 0.
+    send({encodeFrame(0x01, 1, 0x00040020)});
+    EXPECT_EQ(ack(0, 1), receive(10));
+    EXPECT_EQ(0, sim.logicalAddress(0));
+    // Its reset packet comes from 5, and from then on it answers there only.
+    send({encodeFrame(0x01, 1, 0x0E00FFF0)});
+    EXPECT_EQ(bytesOf(encodeFrame(0x20, 1, 0x0077A719)), receive(10));
+    EXPECT_EQ(5, sim.logicalAddress(0));
+    send({encodeFrame(0x01, 1, 0x0E000034), encodeFrame(0x20, 1, 0x0E000034)});
+    EXPECT_EQ(ack(5, 1), receive(10));
+    EXPECT_TRUE(sim.unitState(0).camerasOn);
+    // A hardware reset of the unit also comes from its address.
+    sim.hardwareReset(0);
+    EXPECT_EQ(bytesOf(encodeFrame(0x20, 1, 0x0077A719)), receive(10));
+}
+
+TEST_F(BaseUnitSimTest, RadioPacketIsTakenByItsPhysicalAddress)
+{
+    send({encodeFrame(0x04, 1, 0x00001234)});  // unit 2: physical address 0x1234
+    EXPECT_EQ(ack(2, 1), receive(10));
+    sim.setResetAnswer(0x16, 0);
+    send({encodeFrame(0xFF, 1, 0x18731234)});  // receive 7, transmit 3
+    EXPECT_EQ(bytesOf(encodeFrame(0x04, 1, basesim::replyPacket(2, 7, 0, 0x16))), receive(10));
+    EXPECT_EQ(0x73, sim.memoryWord(1, 2, 2));
+    EXPECT_EQ(0, sim.memoryWord(1, 0, 2));
+    // No unit of that physical address: nothing comes back.
+    send({encodeFrame(0xFF, 1, 0x18554321), encodeFrame(0x02, 1, 0x0E000004)});
+    EXPECT_EQ(ack(1, 1), receive(10));
+    EXPECT_EQ(1u, sim.unitState(1).triggers);
+}
+
+TEST_F(BaseUnitSimTest, OperationsAndStoredDataAreKeptForInspection)
+{
+    send({encodeFrame(0x08, 1, 0x0E000001), encodeFrame(0x08, 1, 0x0E000002),
+          encodeFrame(0x08, 1, 0x0E000005), encodeFrame(0x08, 1, 0x0E320010)});
+    receive(40);
+    basesim::UnitState u = sim.unitState(3);
+    EXPECT_TRUE(u.measureMode);
+    EXPECT_TRUE(u.oneShot);
+    EXPECT_TRUE(u.master);
+    EXPECT_EQ(50u, u.pulseCount);
+    send({encodeFrame(0x08, 1, 0x0E000000), encodeFrame(0x08, 1, 0x0E000003),
+          encodeFrame(0x08, 1, 0x0E000006)});
+    receive(30);
+    u = sim.unitState(3);
+    EXPECT_FALSE(u.measureMode);
+    EXPECT_FALSE(u.oneShot);
+    EXPECT_FALSE(u.master);
+
+    sim.setStoredData(3, {1, 2, 3});
+    EXPECT_EQ(0x0201, sim.memoryWord(1, 3, 128));
+    EXPECT_EQ(0x0003, sim.memoryWord(1, 3, 130));
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3}), sim.storedData(3, 3));
+}
+
 }  // namespace

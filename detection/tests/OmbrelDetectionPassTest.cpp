@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "detection/tests/OmbrelDetectionTestSupport.h"
 #include "testing/TestSupport.h"
 
@@ -219,6 +221,65 @@ TEST(OmbrelDetectionTraces, OperationsTraceOnTheLibraryLogger)
         EXPECT_TRUE(log.has(log4cplus::TRACE_LOG_LEVEL, line)) << line;
     EXPECT_TRUE(log.contains("Entering OmbrelDetection::detectBlobsInImg0(0x"));
     EXPECT_TRUE(log.contains("Entering OmbrelDetection::detectBlobsInImg1(0x"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OmbrelDetectionTargets, SearchedTargetsAmongTheFreeOnes)
+{
+    probescene::Settings settings;
+    settings.reflections = 2;
+    probescene::Scene scene(settings);
+    scene.render(0.5, 6);
+    // The reflections in the central frame (the scene's points are camera 0's).
+    const MatrixTH central = probescene::centralRef();
+    std::vector<Vector> reflections;
+    for (std::size_t k = 0; k < scene.points.size(); ++k)
+        if (scene.truth[k] < 0) reflections.push_back(probescene::moved(central, scene.points[k]));
+    ASSERT_EQ(reflections.size(), 2u);
+    auto near = [&](const Vector& p, double dx) {
+        return boost::array<double, 3>{{p[0] + dx, p[1], p[2]}};
+    };
+    Head head;
+    head.engine.setSearchList({scene.body}, {});
+    head.engine.setSearchList(DetectionFrame::TargetSearchList{
+        {"a", {near(reflections[0], 0.5), ""}},
+        {"b", {near(reflections[0], -0.5), ""}},
+        {"c", {near(reflections[1], 0.3), ""}},
+        {"far", {near(reflections[1], 50.0), ""}},
+        {"ghost", {{{0, 0, 0}}, "nobody"}},
+    });
+    Samples samples(*scene.frame);
+    grabMaster::GrabParams gp;
+    EXPECT_FALSE(samples.detect(head.engine, gp));
+    ASSERT_EQ(head.engine.getDetectedTargets().size(), 2u);
+
+    boost::array<double, 3> pos{{-1, -1, -1}};
+    bool shared = false;
+    // "a" and "b" share the first reflection, "c" has the second alone.
+    for (const char* id : {"a", "b"}) {
+        EXPECT_EQ(head.engine.getTgtDetection(id, pos, shared), std::bitset<7>("0001111")) << id;
+        EXPECT_TRUE(shared) << id;
+        EXPECT_NEAR(pos[0], reflections[0][0], 0.3);
+    }
+    EXPECT_EQ(head.engine.getTgtDetection("c", pos, shared), std::bitset<7>("0001111"));
+    EXPECT_FALSE(shared);
+    EXPECT_NEAR(pos[2], reflections[1][2], 0.3);
+    pos = {{7, 8, 9}};
+    EXPECT_EQ(head.engine.getTgtDetection("far", pos, shared), std::bitset<7>());
+    EXPECT_EQ(head.engine.getTgtDetection("ghost", pos, shared), std::bitset<7>());
+    EXPECT_EQ(pos[0], 7.0);  // left as it was
+    // The detected targets' own bits: taken, in the volume and the planes,
+    // not taken twice for the first only.
+    std::vector<std::bitset<7>> bits;
+    for (const auto& t : head.engine.getDetectedTargets()) bits.push_back(t.second);
+    std::sort(bits.begin(), bits.end(), [](const std::bitset<7>& x, const std::bitset<7>& y) {
+        return x.to_ulong() < y.to_ulong();
+    });
+    EXPECT_EQ(bits[0], std::bitset<7>("0000111"));
+    EXPECT_EQ(bits[1], std::bitset<7>("0001111"));
 }
 
 }  // namespace
