@@ -93,7 +93,7 @@ TEST(DetectionLogs, MatchTheIndependentFormatterOnRenderedFrames)
         const char* what;
         bool subPixel;
         int bodies;   // 0 nothing searched, 1 the probe, 2 the probe and an absent body
-        int dazzled;  // camera, or -1
+        int dazzled;  // camera, or -1; -2: camera 1 sees nothing
         bool identificationDone;
         const char* verdict;  // the probe's line ends with this
     } cases[] = {
@@ -104,6 +104,8 @@ TEST(DetectionLogs, MatchTheIndependentFormatterOnRenderedFrames)
         {"an absent body too", true, 2, -1, true, " - Identified"},
         // The detailed log's queries run the identification.
         {"camera 1 dazzled", true, 2, 1, true, "Targets not all detected"},
+        // No couple, no point: both means 0.000.
+        {"camera 1 blank", true, 1, -2, true, "Targets not all detected"},
     };
     for (const auto& c : cases) {
         Head head;
@@ -114,6 +116,7 @@ TEST(DetectionLogs, MatchTheIndependentFormatterOnRenderedFrames)
         DltLogs logs;
         Samples samples(*seen.scene.frame, 7000.5, 30.25, 31.5);
         if (c.dazzled >= 0) dltDazzle(*samples.img[c.dazzled]->getImage());
+        if (c.dazzled == -2) samples.img[1]->getImage()->zeroed();
         grabMaster::GrabParams gp;
         EXPECT_EQ(samples.detect(head.engine, gp), c.dazzled >= 0) << c.what;
         EXPECT_EQ(head.engine.localizer().isIdentificationDone(), c.identificationDone) << c.what;
@@ -137,10 +140,18 @@ TEST(DetectionLogs, MatchTheIndependentFormatterOnRenderedFrames)
             return l.rfind("Nb localized targets", 0) == 0;
         });
         EXPECT_EQ(localized, c.subPixel) << c.what;
+        if (c.dazzled == -2) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                "Nb paired targets        0        ( ep : 0.000)"),
+                      lines.end());
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                "Nb triangltd targets     0        ( px : 0.000)"),
+                      lines.end());
+        }
         // A target record per probe target when identified, one summary per body.
         const std::size_t perBody = 8 + 1;
         const std::size_t records = dltTexts(logs.data).size();
-        if (c.dazzled >= 0 || c.bodies == 0)
+        if (c.dazzled != -1 || c.bodies == 0)
             EXPECT_EQ(records, static_cast<std::size_t>(c.bodies)) << c.what;
         else
             EXPECT_EQ(records, perBody + (c.bodies - 1)) << c.what;
