@@ -279,11 +279,20 @@ void OmbrelDetection::getBlobs(Blobs& blobs0, Blobs& blobs1)
     std::set<unsigned long> couples;
     std::vector<boost::shared_ptr<Rb::Stiffset>> bodies;
     _localizer.getRigidBodies(bodies);
-    for (const auto& body : bodies) {
-        const std::string& id = body->getId();
-        const std::bitset<4> status = getRbStatus(id, couples);
-        _rbStatus.emplace(id, status);
+    // Only the couples of the identified targets are wanted here: the target
+    // points of the pass stay listed once.
+    const std::size_t listed = _rbDetectedTargets.size();
+    try {
+        for (const auto& body : bodies) {
+            const std::string& id = body->getId();
+            const std::bitset<4> status = getRbStatus(id, couples);
+            _rbStatus.emplace(id, status);
+        }
+    } catch (...) {
+        _rbDetectedTargets.resize(listed);
+        throw;
     }
+    _rbDetectedTargets.resize(listed);
     const unsigned int nc = _localizer.getNb2DTargetsCouples();
     for (unsigned long i = 0; i < nc; ++i) {
         BlobStatus* s[2];
