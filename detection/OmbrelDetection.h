@@ -8,6 +8,7 @@
 #include "platform/win/WinTypes.h"
 
 class Vector;
+struct ImageExt;
 
 // Per-frame detection engine: configured from the settings, the sensor
 // description and each camera's data, it runs the 2D detection of both images
@@ -82,6 +83,13 @@ protected:
     void buildTargetLists(std::set<unsigned long>& couples);
     void logImages(unsigned long frame, grabMaster::GrabParams& gp, const ImageSample& img0,
                    const ImageSample& img1);
+    // One camera's record of the image log: the regions around its blobs
+    // and the sample's metadata; then both cameras under one name.
+    void genPiecewiseImg(const grabMaster::GrabParams& gp, const ImageSample& sample,
+                         ImageExt& record, unsigned char camera, const std::string& name);
+    void genPiecewiseImg(const grabMaster::GrabParams& gp, const ImageSample& img0,
+                         const ImageSample& img1, const std::string& name, ImageExt& record0,
+                         ImageExt& record1);
 
     // Worker entries: the 2D detection of image 0 or 1, then its event.
     static unsigned detectBlobsInImg0(void* engine);

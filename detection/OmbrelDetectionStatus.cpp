@@ -403,17 +403,6 @@ bool OmbrelDetection::adaptShutter(grabMaster::GrabParams& gp, unsigned long shu
     }
 }
 
-// The detection logs and the image logs of a pass are written by their own
-// units when they exist; the pass calls them in its log step.
-void OmbrelDetection::logDetectionStatus(unsigned long) {}
-
-void OmbrelDetection::logDetailledDetectionInfo(unsigned long) {}
-
-void OmbrelDetection::logImages(unsigned long, grabMaster::GrabParams&, const ImageSample&,
-                                const ImageSample&)
-{
-}
-
 Vector sqrtElements(const Vector& v)
 {
     Vector out(v);
