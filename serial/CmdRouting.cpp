@@ -425,7 +425,9 @@ void CmdRouting::onProbeResetWakeUp(const BaseCmd& cmd)
 
 void CmdRouting::onProbeLogicalAddressWakeUp(const BaseCmd& cmd, unsigned char logicalAddress)
 {
-    oprobeServer().changeLogicalProbe(cmd.getLogicalAddress(), logicalAddress);
-    const ProbeHandle probe = routeProbe(logicalAddress, false);
+    // The commander takes its new address first, so that its initialisation
+    // at the new slot asks there.
+    const ProbeHandle probe = routeProbe(cmd.getLogicalAddress(), false);
     if (probe) probe->onSetLogicalAddressSuccess(logicalAddress);
+    oprobeServer().changeLogicalProbe(cmd.getLogicalAddress(), logicalAddress);
 }

@@ -80,6 +80,9 @@ void OProbeServer::changeLogicalProbe(unsigned char oldAddress, unsigned char ne
     }
     _pProbes[newAddress] = _pProbes[oldAddress];
     _pProbes[oldAddress].reset();
+    // Its initialisation list asks the old address: it is defined anew.
+    if (_pProbes[newAddress]->isListCmds(kProbeInitListId))
+        _pProbes[newAddress]->deleteListCmds(kProbeInitListId);
     checkProbe(newAddress);
 }
 
