@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,70 @@ TEST_F(ProbeRegistryTest, ReceiverFrequenciesGoThroughTheBaseReset)
     EXPECT_EQ(sequences, (std::vector<std::string>{"success -11 0", "success 30 0"}));
     EXPECT_EQ(sim.frames().back().layout, 'A');
     EXPECT_EQ(sim.frames().back().op, 0u) << "the screen was cleared after the failure";
+}
+
+TEST_F(ProbeRegistryTest, TwoByteRepliesOfAnotherLengthReachTheProbeFailures)
+{
+    const auto probe = knownProbe(1, 0x0101);
+    struct Query {
+        void (CmdSerializer::*gen)(unsigned char, BaseCmd&);
+        std::function<unsigned()> read;
+        const char* unset;  // the getter's message once the value is lost
+    };
+    unsigned char f1 = 0, f2 = 0;
+    const std::vector<Query> queries = {
+        {&CmdSerializer::genCmdProbeGetFrequencies,
+         [&] { probe->getProbeFrequencies(f1, f2); return f1 * 16u + f2; },
+         "Frequencies must be initialized"},
+        {&CmdSerializer::genCmdProbeGetTimeToAutonomy, [&] { return probe->getTimeToAutonomy(); },
+         "Time before Autonomy must be initialized"},
+        {&CmdSerializer::genCmdProbeGetLongPress, [&] { return probe->getLongPress(); },
+         "Long Press must be initialized"},
+        {&CmdSerializer::genCmdProbeGetTimeOutA, [&] { return probe->getTimeOutA(); },
+         "Time Out A must be initialized"},
+        {&CmdSerializer::genCmdProbeGetTimeOutB, [&] { return probe->getTimeOutB(); },
+         "Time Out B must be initialized"},
+        {&CmdSerializer::genCmdProbeGetTimeOutC, [&] { return probe->getTimeOutC(); },
+         "Time Out C must be initialized"},
+    };
+    CSerialComManager& manager = CSerialComManager::getInstance();
+    auto reply = [&](const std::vector<unsigned char>& bytes) {
+        manager.ClearReceivedData();
+        for (unsigned char b : bytes) manager.AddReceivedData(b);
+    };
+    for (const Query& q : queries) {
+        BaseCmd cmd;
+        (serializer().*q.gen)(1, cmd);
+        SCOPED_TRACE(cmd.getId());
+        reply({0x5A, 0});
+        CmdRouting::onFinalSuccess(serializer(), cmd, 0, 0);
+        EXPECT_EQ(q.read(), 0x5Au);
+        for (std::size_t length : {1u, 3u}) {
+            reply(std::vector<unsigned char>(length, 0x11));
+            CmdRouting::onFinalSuccess(serializer(), cmd, 0, 0);
+            EXPECT_TRUE(raises<LineTalkError>([&] { q.read(); }, q.unset)) << length;
+        }
+    }
+    // The physical address query: a wrong length makes the probe unknown.
+    BaseCmd cmd;
+    serializer().genCmdProbeGetPhysicalAddress(1, false, cmd);
+    reply({1, 2, 3});
+    CmdRouting::onFinalSuccess(serializer(), cmd, 0, 0);
+    EXPECT_FALSE(probe->isProbeKnown());
+    manager.ClearReceivedData();
+}
+
+TEST_F(ProbeRegistryTest, WakeUpIsRelayedOnlyForAConnectedRecord)
+{
+    const auto probe = knownProbe(2, 0x0202);
+    calls.clear();
+    record->connected = false;
+    probe->onWakeUp();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(probe->isBaseConnected());
+    record->connected = true;
+    probe->onWakeUp();
+    EXPECT_EQ(calls, std::vector<std::string>{"wakeUp 2 1"});
 }
 
 }  // namespace
