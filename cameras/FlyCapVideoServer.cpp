@@ -266,12 +266,12 @@ win::LRESULT FlyCapVideoServer::WindowProc(win::HWND hWnd, win::UINT message, wi
     if (server && (message == kCameraAddedMsg || message == kFlyCapVideoServerCameraRemovedMsg)) {
         const su::CamGUID guid(static_cast<std::uint32_t>(lParam), 0);
         if (message == kCameraAddedMsg) {
-            if (server->_pCaptureDeviceChangedCB)
-                server->_pCaptureDeviceChangedCB->onCameraAdded(guidText(guid), 0);
+            if (CaptureDeviceChangedCB* cb = server->_pCaptureDeviceChangedCB)
+                cb->onCameraAdded(guidText(guid), 0);
         } else if (server->testCameraConnected(guid)) {
             server->removeCamera(guid);
-            if (server->_pCaptureDeviceChangedCB)
-                server->_pCaptureDeviceChangedCB->onCameraRemoved(guidText(guid), 0);
+            if (CaptureDeviceChangedCB* cb = server->_pCaptureDeviceChangedCB)
+                cb->onCameraRemoved(guidText(guid), 0);
         }
     }
     return win::DefWindowProc(hWnd, message, wParam, lParam);

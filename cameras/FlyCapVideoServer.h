@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "cameras/IEEE1394VideoServer.h"
@@ -47,7 +48,8 @@ protected:
     std::unique_ptr<WinChrono> _pChrono;
     double _dChrono = 0.0;
     FlyCaptureContext _fcContext = nullptr;
-    win::HWND _hWnd = nullptr;
+    // Read by the SDK's bus-event thread and the cameras' acquisition threads.
+    std::atomic<win::HWND> _hWnd{nullptr};
 
 private:
     friend IEEE1394VideoServer& createFlyCapVideoServer(bool bCapture);

@@ -35,7 +35,7 @@ IEEE1394VideoServer::IEEE1394VideoServer() = default;
 
 IEEE1394VideoServer::~IEEE1394VideoServer()
 {
-    if (_bOwnCaptureDeviceChangedCB) delete _pCaptureDeviceChangedCB;
+    if (_bOwnCaptureDeviceChangedCB) delete _pCaptureDeviceChangedCB.load();
     _mapGuidToPort.clear();
     _pCamsColl.reset();
 }
@@ -90,7 +90,7 @@ void IEEE1394VideoServer::setCaptureDeviceChangedCB(CaptureDeviceChangedCB* cb, 
 {
     if (_pCaptureDeviceChangedCB != nullptr && _bOwnCaptureDeviceChangedCB &&
         _pCaptureDeviceChangedCB != cb)
-        delete _pCaptureDeviceChangedCB;
+        delete _pCaptureDeviceChangedCB.load();
     _pCaptureDeviceChangedCB = cb;
     _bOwnCaptureDeviceChangedCB = own;
 }

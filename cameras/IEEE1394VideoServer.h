@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -66,7 +67,8 @@ protected:
 
     std::unique_ptr<std::vector<IEEE1394Camera*>> _pCamsColl;
     std::map<su::CamGUID, int> _mapGuidToPort;
-    CaptureDeviceChangedCB* _pCaptureDeviceChangedCB = nullptr;
+    // Read by the SDK's bus-event thread as well.
+    std::atomic<CaptureDeviceChangedCB*> _pCaptureDeviceChangedCB{nullptr};
     bool _bOwnCaptureDeviceChangedCB = true;
     bool _bCapturingDeviceNotification = false;
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "acquisition/grabmaster/GrabMaster.h"
+#include "cameras/BCAMVideoServer.h"
 #include "cameras/FlyCapVideoServer.h"
 #include "cameras/IEEE1394Camera.h"
 #include "cameras/WindowClass.h"
@@ -116,8 +117,8 @@ void VideoDevice::initDevice()
     IEEE1394VideoServer* server = nullptr;
     switch (_eVideoType) {
         case BCAMVS:
-            // No BCAM back end in this build.
-            videoDeviceRaise(__LINE__, "VideoDevice::createHandledHdw BCAMVS Not available ");
+            server = &createBCAMVideoServer(true);
+            break;
         case FlyCapVS:
             videoDeviceTrace("VideoDevice::initDevice will createFlyCapVideoServer");
             server = &createFlyCapVideoServer(true);

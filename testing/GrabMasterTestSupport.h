@@ -254,6 +254,10 @@ public:
     // hardware date: none), the camera's current shutter and gain when its
     // images carry them (DCAM), the trigger and strobe states when GPIO
     // status is on; then the new-image event.
+    // When set, draws each pushed image after its fill with the frame's grey
+    // level, from the camera's shutter and gain (the scene the camera sees).
+    std::function<void(IImage&, unsigned long shutter, long gain)> render;
+
     struct Frame {
         double hwDate = -1.0;
         double swDate = 0.0;
@@ -266,6 +270,7 @@ public:
         auto sample = boost::shared_ptr<ImageSample>(new ImageSample);
         auto* img = new IImage(ISize(width, height), IDataType::UChar);
         std::memset(img->getData(), f.grey, std::size_t(width) * std::size_t(height));
+        if (render) render(*img, shutter, gain);
         sample->setImage(img);
         sample->setIdx(++_nextIdx);
         sample->setHWDate(f.hwDate);

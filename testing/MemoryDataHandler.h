@@ -101,7 +101,11 @@ private:
             if (cb) cb->onDataSaved(!failing, p.offset, p.size, p.bytes.get());
             return;
         }
-        const bool inside = std::uint64_t(p.offset) + p.size <= memory.size();
+        // kWholeSource reads everything from the offset on.
+        const unsigned long size = p.size == kWholeSource && p.offset <= memory.size()
+                                       ? static_cast<unsigned long>(memory.size() - p.offset)
+                                       : p.size;
+        const bool inside = std::uint64_t(p.offset) + size <= memory.size();
         if (failing || !inside) {
             setError(DHE_Failed);
             if (cb) cb->onDataRed(false, p.offset, p.size, nullptr);
@@ -110,8 +114,8 @@ private:
         // A copy, so that a coder reading past its span is seen by the
         // address sanitizer of a fuzz build.
         std::vector<unsigned char> span(memory.begin() + p.offset,
-                                        memory.begin() + p.offset + p.size);
-        if (cb) cb->onDataRed(true, p.offset, p.size, span.empty() ? nullptr : span.data());
+                                        memory.begin() + p.offset + size);
+        if (cb) cb->onDataRed(true, p.offset, size, span.empty() ? nullptr : span.data());
     }
 
     std::deque<Pending> _held;

@@ -461,7 +461,9 @@ void GrabMaster::updateCamVideoCfgOnProcessStart(su::StereoCamId id, CamVideoCfg
         cfg.setGain(camera.getGain(gs_default));
     if (cfg.isTrigStatusIgnored())
         cfg.setTrigStatus(camera.isTriggerTurnedOn() ? CamVideoCfg::TS_Triggered : CamVideoCfg::TS_FreeRun);
-    for (int i = 0; i < CamVideoCfg::NbStrobes; ++i) {
+    // Only the camera's strobe ids have a port (a camera may have fewer than four).
+    const unsigned long nbPorts = camera.getNbStrobeOutputPorts();
+    for (int i = 0; i < CamVideoCfg::NbStrobes && static_cast<unsigned long>(i) < nbPorts; ++i) {
         if (!cfg.isStrobeStatusIgnored(i)) continue;
         const unsigned long port = camera.getStrobeOutputPortId(static_cast<unsigned long>(i));
         if (!camera.isStrobeOutputPortIdValid(port) || !camera.isStrobeOutputFeatureSupported(port))

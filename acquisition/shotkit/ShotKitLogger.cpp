@@ -8,9 +8,9 @@ log4cplus::Logger g_shotKitLogger = log4cplus::Logger::getInstance("ShotKit");
 
 namespace shotkit_detail {
 
-void raise(int line, const std::string& message)
+void raise(int line, const std::string& message, const char* source)
 {
-    throw Error(line, "ImageExt", message, &g_shotKitLogger, 40000);
+    throw Error(line, source, message, &g_shotKitLogger, 40000);
 }
 
 }  // namespace shotkit_detail

@@ -28,8 +28,15 @@
 
 #include "acquisition/tilestore/TileStoreLogger.h"
 
+// The library's own archives keep the serializer maps that the library made
+// for them: a copy made here would be a second map, where the classes of
+// other libraries would register and the library would not look.
 namespace boost {
 namespace archive {
+extern template class detail::archive_serializer_map<binary_iarchive>;
+extern template class detail::archive_serializer_map<binary_oarchive>;
+extern template class detail::archive_serializer_map<xml_iarchive>;
+extern template class detail::archive_serializer_map<xml_oarchive>;
 template class detail::archive_serializer_map<tilestore::BinaryIArchive>;
 template class basic_binary_iprimitive<tilestore::BinaryIArchive, char, std::char_traits<char>>;
 template class basic_binary_iarchive<tilestore::BinaryIArchive>;

@@ -160,8 +160,8 @@ const double* DataSet::getJacBlocValues(std::size_t link, const bdl::VariableSet
     const auto compute = [&]() {
         if (_scratch.getNbRow() != rows || _scratch.getNbCol() != cols)
             _scratch = Matrix(rows, cols, Matrix::ZERO);
-        else
-            _scratch.zeroed();
+        else  // a few values: zeroed where they are, without a library call
+            std::fill_n(_scratch.data(), std::size_t(rows) * cols, 0.0);
         set->getJacBloc(model, _scratch);
     };
     if (_nReuseDepth == 0) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,6 +51,54 @@ void schurRows(const double* py, const double* pw, unsigned int np, double* acc,
     }
 }
 
+typedef double Quad __attribute__((vector_size(32)));
+
+// acc (np x 6, leading dimension ld) += y w for y np x 3 and w 3 x 6: the
+// operations of schurRows<3, 6>, four columns in one 256-bit register and
+// two in a 128-bit one.
+__attribute__((target("avx2"))) void schurRows36Avx2(const double* py, const double* pw,
+                                                     unsigned int np, double* acc, unsigned int ld)
+{
+    using blocks::load;
+    using blocks::Pair;
+    using blocks::store;
+    Quad lo[3];
+    Pair hi[3];
+    for (unsigned int i = 0; i < 3; ++i) {
+        std::memcpy(&lo[i], pw + 6 * i, sizeof(Quad));
+        hi[i] = load(pw + 6 * i + 4);
+    }
+    for (unsigned int a = 0; a < np; ++a) {
+        double* row = acc + std::size_t(a) * ld;
+        Quad r0;
+        std::memcpy(&r0, row, sizeof r0);
+        Pair r1 = load(row + 4);
+        for (unsigned int i = 0; i < 3; ++i) {
+            const double x = py[a * 3 + i];
+            if (x == 0.0) continue;
+            const Quad xq = {x, x, x, x};
+            const Pair xp = {x, x};
+            r0 += xq * lo[i];
+            r1 += xp * hi[i];
+        }
+        std::memcpy(row, &r0, sizeof r0);
+        store(row + 4, r1);
+    }
+}
+
+// py (NJ x NK) = w^T u for w NK x NJ and u NK x NK: each element sums
+// w(i, a) u(i, c) from 0.0 in increasing i.
+template <unsigned int NK, unsigned int NJ>
+void yBlock(const double* pw, const double* pu, double* py)
+{
+    for (unsigned int a = 0; a < NJ; ++a)
+        for (unsigned int c = 0; c < NK; ++c) {
+            double t = 0.0;
+            for (unsigned int i = 0; i < NK; ++i) t += pw[i * NJ + a] * pu[i * NK + c];
+            py[a * NK + c] = t;
+        }
+}
+
 unsigned int nbEstimableParams(const bdl::VarColl& sets)
 {
     unsigned int n = 0;
@@ -79,9 +128,9 @@ struct SparseBundleSolver::Reduced {
     struct BlockRef {
         const bdl::VariableSet* set;
         const bdl::Model* model;
-        const Matrix* block;  // its values are read where they are used
+        const double* values;  // in the working Jacobian
         unsigned int rows, cols;
-        const double* data() const { return block->data(); }
+        const double* data() const { return values; }
         bool operator==(const BlockRef& o) const
         {
             return set == o.set && model == o.model && rows == o.rows && cols == o.cols;
@@ -113,13 +162,19 @@ struct SparseBundleSolver::Reduced {
     {
         fresh.clear();
         freshMinor.clear();
+        std::size_t nbMajor = 0, nbMinor = 0;
+        for (const auto& entry : jacobian._sets) {
+            const auto g = group.find(entry.first);
+            if (g != group.end()) (g->second ? nbMajor : nbMinor) += entry.second.size();
+        }
+        fresh.reserve(nbMajor);
+        freshMinor.reserve(nbMinor);
         for (const auto& entry : jacobian._sets) {
             const auto g = group.find(entry.first);
             if (g == group.end()) continue;
             std::vector<BlockRef>& out = g->second ? fresh : freshMinor;
             for (const auto& b : entry.second)
-                out.push_back(
-                    {entry.first, b.first, &b.second, b.second.getNbRow(), b.second.getNbCol()});
+                out.push_back({entry.first, b.first, jacobian.values(b), b.rows, b.cols});
         }
     }
 
@@ -175,14 +230,27 @@ struct SparseBundleSolver::Reduced {
         const auto& entries = r._entries;
         const bdl::Model* model = blocks[b].model;
         unsigned int& i = index[b];
-        if (i < entries.size() && entries[i].first == model) return entries[i].second.data();
+        if (i < entries.size() && entries[i].first == model) return r.values(entries[i]);
         const auto it = std::lower_bound(entries.begin(), entries.end(), model,
                                          [](const auto& e, const bdl::Model* m) {
                                              return std::less<const bdl::Model*>()(e.first, m);
                                          });
         if (it == entries.end() || it->first != model) return r.getVector(model).data();
         i = static_cast<unsigned int>(it - entries.begin());
-        return it->second.data();
+        return r.values(*it);
+    }
+
+    // out += B^T v for B 2 x C: the sums of the loop of gradient.
+    template <unsigned int C>
+    static void addBtr2(const double* pb, const double* pv, double* out)
+    {
+        const double v0 = pv[0], v1 = pv[1];
+        for (unsigned int col = 0; col < C; ++col) {
+            double t = 0.0;
+            t += pb[col] * v0;
+            t += pb[C + col] * v1;
+            out[col] += t;
+        }
     }
 
     // g = -(J^T r) over the blocks of one group: each element sums its
@@ -199,6 +267,14 @@ struct SparseBundleSolver::Reduced {
             const double* pv = residualOf(r, index, blocks, b);
             const unsigned int k = blocks[b].rows, c = blocks[b].cols;
             const double* pb = blocks[b].data();
+            if (k == 2 && c == 3) {  // image observations: 3D points and poses
+                addBtr2<3>(pb, pv, po + off);
+                continue;
+            }
+            if (k == 2 && c == 6) {
+                addBtr2<6>(pb, pv, po + off);
+                continue;
+            }
             for (unsigned int col = 0; col < c; ++col) {
                 double t = 0.0;
                 for (unsigned int i = 0; i < k; ++i) t += pb[i * c + col] * pv[i];
@@ -516,6 +592,10 @@ void SparseBundleSolver::formReducedSystem()
             const unsigned int nj = r.minorN[wb.j];
             const double* pw = r.w.data() + wb.val;
             double* py = r.y.data() + wb.val;
+            if (nk == 3 && nj == 6) {  // 3D points and poses
+                yBlock<3, 6>(pw, pu, py);
+                continue;
+            }
             for (unsigned int a = 0; a < nj; ++a)
                 for (unsigned int c = 0; c < nk; ++c) {
                     double t = 0.0;
@@ -530,6 +610,7 @@ void SparseBundleSolver::formReducedSystem()
     // elements of Y; the upper triangle is computed and mirrored.
     std::fill(r.acc.begin(), r.acc.end(), 0.0);
     double* acc = r.acc.data();
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     for (std::size_t k = 0; k + 1 < r.wBegin.size(); ++k) {
         const unsigned int nk = r.majorN[k];
         for (std::size_t p = r.wBegin[k]; p < r.wBegin[k + 1]; ++p) {
@@ -541,7 +622,10 @@ void SparseBundleSolver::formReducedSystem()
                 const unsigned int nq = r.minorN[bq.j], oq = r.minorOff[bq.j];
                 const double* pw = r.w.data() + bq.val;
                 if (nk == 3 && nq == 6) {  // 3D points and poses
-                    schurRows<3, 6>(py, pw, np, acc + std::size_t(op) * m + oq, m);
+                    if (avx2)
+                        schurRows36Avx2(py, pw, np, acc + std::size_t(op) * m + oq, m);
+                    else
+                        schurRows<3, 6>(py, pw, np, acc + std::size_t(op) * m + oq, m);
                     continue;
                 }
                 for (unsigned int a = 0; a < np; ++a) {

@@ -19,11 +19,11 @@ namespace opt {
 
 namespace {
 
-using Block = std::pair<bdl::Model*, Matrix>;
 using blocks::prefetchObject;
 
-std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
-                                             const bdl::Model* model)
+template <class Block>
+typename std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
+                                                      const bdl::Model* model)
 {
     const auto it = std::lower_bound(blocks.begin(), blocks.end(), model,
                                      [](const Block& b, const bdl::Model* m) {
@@ -34,96 +34,125 @@ std::vector<Block>::const_iterator findBlock(const std::vector<Block>& blocks,
 
 constexpr std::ptrdiff_t kSparseJacobianAhead = 4;
 
-void addAtB(const Matrix& a, const double* pb, unsigned int cols, double* acc, unsigned int ld)
-{
-    blocks::addAtB(a.data(), a.getNbRow(), a.getNbCol(), pb, cols, acc, ld);
-}
-
-void addAtB(const Matrix& a, const Matrix& b, double* acc, unsigned int ld)
-{
-    addAtB(a, b.data(), b.getNbCol(), acc, ld);
-}
-
-// Fills out from sets and models given as vectors with their link index;
-// weightedBloc(link, set, model, block) writes W B over the whole of block.
-// The blocks of a pair that out already holds are rewritten in place.
-template <class SetMap, class WeightedBloc>
-void fillJacobian(const std::vector<bdl::VariableSet*>& sets,
-                  const std::vector<bdl::Model*>& models, const LinkIndex& links,
-                  const WeightedBloc& weightedBloc, SetMap& out)
-{
-    SetMap old;
-    old.swap(out);
-    for (std::size_t j = 0; j < sets.size(); ++j) {
-        bdl::VariableSet* set = sets[j];
-        if (!set->getBoolEstimable()) continue;
-        const unsigned int n = set->getNbEstimParams();
-        if (n == 0) continue;
-
-        std::vector<Block> previous;
-        const auto prev = old.find(set);
-        if (prev != old.end()) previous.swap(prev->second);
-        std::size_t p = 0;
-        const auto range = links.linksInPointerOrder(j);
-        // The model of a link that gives a block, or null.
-        const auto blockModel = [&](const std::size_t* link) -> bdl::Model* {
-            bdl::Model* model = models[links.modelAt(*link)];
-            // A model listed twice keeps the block of its last position.
-            if (link + 1 != range.second && models[links.modelAt(*(link + 1))] == model)
-                return nullptr;
-            return model->getBoolUsedInBundle() ? model : nullptr;
-        };
-
-        // The same models with the same block sizes as before (the usual case
-        // between iterations): every block is rewritten where it is. On the
-        // first difference the blocks are made as below.
-        bool same = !previous.empty();
-        for (const std::size_t* link = range.first; same && link != range.second; ++link) {
-            // The models of a 3D point lie far apart: the next ones, and the
-            // weights of nearer ones, are asked for ahead.
-            if (range.second - link > 2 * kSparseJacobianAhead) {
-                prefetchObject(models[links.modelAt(link[2 * kSparseJacobianAhead])]);
-                __builtin_prefetch(
-                    models[links.modelAt(link[kSparseJacobianAhead])]->getWeightMatrix().data());
-            }
-            bdl::Model* model = blockModel(link);
-            if (!model) continue;
-            same = p < previous.size() && previous[p].first == model &&
-                   previous[p].second.getNbRow() == model->getNbParams() &&
-                   previous[p].second.getNbCol() == n;
-            if (same) weightedBloc(*link, set, model, previous[p++].second);
-        }
-        if (same && p == previous.size()) {
-            out[set] = std::move(previous);
-            continue;
-        }
-        p = 0;
-
-        std::vector<Block> blocks;
-        blocks.reserve(static_cast<std::size_t>(range.second - range.first));
-        for (const std::size_t* link = range.first; link != range.second; ++link) {
-            bdl::Model* model = models[links.modelAt(*link)];
-            // A model listed twice keeps the block of its last position.
-            if (link + 1 != range.second && models[links.modelAt(*(link + 1))] == model) continue;
-            if (!model->getBoolUsedInBundle()) continue;
-            const unsigned int rows = model->getNbParams();
-            while (p < previous.size() && std::less<const bdl::Model*>()(previous[p].first, model))
-                ++p;
-            const bool reuse = p < previous.size() && previous[p].first == model &&
-                               previous[p].second.getNbRow() == rows &&
-                               previous[p].second.getNbCol() == n;
-            Matrix block = reuse ? previous[p].second : Matrix(rows, n, Matrix::ZERO);
-            // The old entry lets go first, so that the block is rewritten in
-            // its own buffer.
-            if (reuse) previous[p].second = Matrix();
-            weightedBloc(*link, set, model, block);
-            blocks.emplace_back(model, std::move(block));
-        }
-        if (!blocks.empty()) out[set] = std::move(blocks);
-    }
-}
-
 }  // namespace
+
+// Fills a Jacobian from sets and models given as vectors with their link
+// index; weightedBloc(link, set, model, values, rows, cols) writes W B over
+// the whole of the block's values.
+struct JacobianFill {
+    using Block = SparseJacobian::Block;
+
+    template <class WeightedBloc>
+    static void fill(const std::vector<bdl::VariableSet*>& sets,
+                     const std::vector<bdl::Model*>& models, const LinkIndex& links,
+                     const WeightedBloc& weightedBloc, SparseJacobian& out)
+    {
+        out._matrices.clear();
+        try {
+            if (rewrite(sets, models, links, weightedBloc, out)) return;
+        } catch (...) {
+            out.clear();
+            throw;
+        }
+        // The blocks laid out again, one after another in set and model order.
+        SparseJacobian::SetMap fresh;
+        std::vector<double> values;
+        std::size_t count = 0;
+        for (std::size_t j = 0; j < sets.size(); ++j) {
+            const unsigned int n = columnsOf(sets[j]);
+            if (n == 0) continue;
+            const auto range = links.linksInPointerOrder(j);
+            for (const std::size_t* link = range.first; link != range.second; ++link)
+                if (bdl::Model* model = blockModel(models, links, link, range.second))
+                    count += std::size_t(model->getNbParams()) * n;
+        }
+        values.assign(count, 0.0);
+        std::size_t offset = 0;
+        try {
+            for (std::size_t j = 0; j < sets.size(); ++j) {
+                bdl::VariableSet* set = sets[j];
+                const unsigned int n = columnsOf(set);
+                if (n == 0) continue;
+                std::vector<Block> blocks;
+                const auto range = links.linksInPointerOrder(j);
+                blocks.reserve(static_cast<std::size_t>(range.second - range.first));
+                for (const std::size_t* link = range.first; link != range.second; ++link) {
+                    bdl::Model* model = blockModel(models, links, link, range.second);
+                    if (!model) continue;
+                    const unsigned int rows = model->getNbParams();
+                    weightedBloc(*link, set, model, values.data() + offset, rows, n);
+                    blocks.push_back(Block{model, offset, rows, n});
+                    offset += std::size_t(rows) * n;
+                }
+                if (!blocks.empty()) fresh[set] = std::move(blocks);
+            }
+        } catch (...) {
+            out.clear();
+            throw;
+        }
+        out._sets.swap(fresh);
+        out._values.swap(values);
+    }
+
+private:
+    // The estimated values of an estimable set, else 0.
+    static unsigned int columnsOf(const bdl::VariableSet* set)
+    {
+        return set->getBoolEstimable() ? set->getNbEstimParams() : 0u;
+    }
+
+    // The model of a link that gives a block, or null.
+    static bdl::Model* blockModel(const std::vector<bdl::Model*>& models, const LinkIndex& links,
+                                  const std::size_t* link, const std::size_t* end)
+    {
+        bdl::Model* model = models[links.modelAt(*link)];
+        // A model listed twice keeps the block of its last position.
+        if (link + 1 != end && models[links.modelAt(*(link + 1))] == model) return nullptr;
+        return model->getBoolUsedInBundle() ? model : nullptr;
+    }
+
+    // The same sets, models and block sizes as out holds (the usual case
+    // between iterations): every block is rewritten where it is. False on the
+    // first difference.
+    template <class WeightedBloc>
+    static bool rewrite(const std::vector<bdl::VariableSet*>& sets,
+                        const std::vector<bdl::Model*>& models, const LinkIndex& links,
+                        const WeightedBloc& weightedBloc, SparseJacobian& out)
+    {
+        if (out._sets.empty()) return false;
+        std::size_t matched = 0;
+        for (std::size_t j = 0; j < sets.size(); ++j) {
+            bdl::VariableSet* set = sets[j];
+            const unsigned int n = columnsOf(set);
+            if (n == 0) continue;
+            const auto range = links.linksInPointerOrder(j);
+            const auto prev = out._sets.find(set);
+            const std::vector<Block>* previous = prev == out._sets.end() ? nullptr : &prev->second;
+            std::size_t p = 0;
+            for (const std::size_t* link = range.first; link != range.second; ++link) {
+                // The models of a 3D point lie far apart: the next ones, and the
+                // weights of nearer ones, are asked for ahead.
+                if (range.second - link > 2 * kSparseJacobianAhead) {
+                    prefetchObject(models[links.modelAt(link[2 * kSparseJacobianAhead])]);
+                    __builtin_prefetch(models[links.modelAt(link[kSparseJacobianAhead])]
+                                           ->getWeightMatrix()
+                                           .data());
+                }
+                bdl::Model* model = blockModel(models, links, link, range.second);
+                if (!model) continue;
+                if (!previous || p >= previous->size()) return false;
+                const Block& b = (*previous)[p++];
+                if (b.first != model || b.rows != model->getNbParams() || b.cols != n) return false;
+                weightedBloc(*link, set, model, out._values.data() + b.offset, b.rows, n);
+            }
+            if (previous) {
+                if (p != previous->size()) return false;
+                ++matched;
+            }
+        }
+        return matched == out._sets.size();
+    }
+};
 
 void SparseJacobian::insert(bdl::VariableSet* set, bdl::Model* model, const Matrix& block)
 {
@@ -139,7 +168,10 @@ void SparseJacobian::insert(bdl::VariableSet* set, bdl::Model* model, const Matr
     if (it != blocks.end() && it->first == model)
         OPT_THROW("Can't insert pair (" + set->getIdentity() + ", " + model->getIdentity() +
                   ") already inserted");
-    blocks.emplace(it, model, block);
+    _matrices.clear();
+    const std::size_t offset = _values.size();
+    _values.insert(_values.end(), block.data(), block.data() + block.size());
+    blocks.insert(it, Block{model, offset, block.getNbRow(), block.getNbCol()});
 }
 
 bool SparseJacobian::find(const bdl::VariableSet* set, const bdl::Model* model) const
@@ -154,7 +186,10 @@ const Matrix& SparseJacobian::getMatrix(const bdl::VariableSet* set, const bdl::
     if (it == _sets.end()) OPT_THROW("Can't find row " + set->getIdentity());
     const auto b = findBlock(it->second, model);
     if (b == it->second.end()) OPT_THROW("Can't find col " + model->getIdentity());
-    return b->second;
+    Matrix& m = _matrices[{set, model}];
+    if (m.getNbRow() != b->rows || m.getNbCol() != b->cols)
+        m = Matrix(values(*b), b->rows, b->cols);
+    return m;
 }
 
 void SparseJacobian::getVarColl(bdl::VarColl& sets) const
@@ -205,7 +240,15 @@ void SparseJacobian::extract(const bdl::VarColl& sets, SparseJacobian& out) cons
     out.clear();
     for (bdl::VariableSet* set : sets) {
         const auto it = _sets.find(set);
-        if (it != _sets.end()) out._sets[set] = it->second;
+        if (it == _sets.end()) continue;
+        Blocks& blocks = out._sets[set];
+        blocks.clear();  // a set listed twice keeps one copy
+        for (const Block& b : it->second) {
+            const std::size_t offset = out._values.size();
+            const double* v = values(b);
+            out._values.insert(out._values.end(), v, v + std::size_t(b.rows) * b.cols);
+            blocks.push_back(Block{b.first, offset, b.rows, b.cols});
+        }
     }
 }
 
@@ -228,7 +271,8 @@ void SparseJacobian::computeJtJDiag(SparseDiagBloc& out) const
         Matrix& d = same ? out.bloc(k++) : fresh;
         if (same) d.zeroed();
         double* pd = d.data();
-        for (const Block& b : entry.second) addAtB(b.second, b.second, pd, n);
+        for (const Block& b : entry.second)
+            blocks::addAtB(values(b), b.rows, b.cols, values(b), b.cols, pd, n);
         if (!same) out.push_back(d);
     }
 }
@@ -246,7 +290,7 @@ Vector operator*(const SparseJacobian& j, const SparseResiduals& r)
         const bool walk = entry.second.size() * 16 > entries.size();
         std::size_t cursor = 0;
         for (const auto& b : entry.second) {
-            const Vector* found = nullptr;
+            const double* found = nullptr;
             if (walk) {
                 // Galloping search forward from the last position.
                 const auto before = [&](std::size_t k) {
@@ -268,13 +312,17 @@ Vector operator*(const SparseJacobian& j, const SparseResiduals& r)
                 }
                 cursor = lo;
                 if (cursor < entries.size() && entries[cursor].first == b.first)
-                    found = &entries[cursor].second;
+                    found = r.values(entries[cursor]);
             }
-            const Vector& v = found ? *found : r.getVector(b.first);
-            const unsigned int k = b.second.getNbRow();
-            const unsigned int c = b.second.getNbCol();
-            const double* pb = b.second.data();
-            const double* pv = v.data();
+            if (!found) {
+                const auto* e = r.lookup(b.first);
+                if (!e) OPT_THROW("Can't find " + b.first->getIdentity());
+                found = r.values(*e);
+            }
+            const unsigned int k = b.rows;
+            const unsigned int c = b.cols;
+            const double* pb = j.values(b);
+            const double* pv = found;
             for (unsigned int col = 0; col < c; ++col) {
                 double s = 0.0;
                 for (unsigned int i = 0; i < k; ++i) s += pb[i * c + col] * pv[i];
@@ -339,11 +387,11 @@ void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out)
         for (const auto& b : entry.second) {
             Slot& slot = table[slotOf(b.first)];
             if (!slot.key) {
-                slot = Slot{b.first, b.second.data(), off, n, kNone, kNone};
+                slot = Slot{b.first, j2.values(b), off, n, kNone, kNone};
                 continue;
             }
             const std::uint32_t i = static_cast<std::uint32_t>(extra.size());
-            extra.push_back({b.second.data(), off, n, kNone});
+            extra.push_back({j2.values(b), off, n, kNone});
             if (slot.tail == kNone)
                 slot.next = i;
             else
@@ -367,9 +415,11 @@ void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out)
             const auto& b = blocks[k];
             const Slot& slot = table[slotOf(b.first)];
             if (!slot.key) continue;
-            addAtB(b.second, slot.data, slot.cols, rowOut + slot.col, cols);
+            const double* pb = j1.values(b);
+            blocks::addAtB(pb, b.rows, b.cols, slot.data, slot.cols, rowOut + slot.col, cols);
             for (std::uint32_t i = slot.next; i != kNone; i = extra[i].next)
-                addAtB(b.second, extra[i].data, extra[i].cols, rowOut + extra[i].col, cols);
+                blocks::addAtB(pb, b.rows, b.cols, extra[i].data, extra[i].cols,
+                               rowOut + extra[i].col, cols);
         }
         row += entry.first->getNbEstimParams();
     }
@@ -380,25 +430,30 @@ void computeJacobian(const bdl::VarColl& sets, const bdl::MdlColl& models, Spars
     const std::vector<bdl::VariableSet*> setVector(sets.begin(), sets.end());
     const std::vector<bdl::Model*> mdlVector(models.begin(), models.end());
     const LinkIndex links(setVector, mdlVector);
-    const auto weightedBloc = [](std::size_t, const bdl::VariableSet* set, const bdl::Model* model,
-                                 Matrix& block) {
-        block.zeroed();
+    Matrix block;
+    const auto weightedBloc = [&block](std::size_t, const bdl::VariableSet* set,
+                                       const bdl::Model* model, double* values, unsigned int rows,
+                                       unsigned int cols) {
+        if (block.getNbRow() != rows || block.getNbCol() != cols)
+            block = Matrix(rows, cols, Matrix::ZERO);
+        else
+            block.zeroed();
         set->getJacBloc(model, block);
-        weightMatrix(model->getWeightMatrix(), block);
+        weightMatrix(model->getWeightMatrix(), block.data(), values, rows, cols);
     };
-    fillJacobian(setVector, mdlVector, links, weightedBloc, out._sets);
+    JacobianFill::fill(setVector, mdlVector, links, weightedBloc, out);
 }
 
 void computeJacobian(const DataSet& dataSet, SparseJacobian& out)
 {
     const auto weightedBloc = [&dataSet](std::size_t link, const bdl::VariableSet* set,
-                                         const bdl::Model* model, Matrix& block) {
-        const double* values =
-            dataSet.getJacBlocValues(link, set, model, block.getNbRow(), block.getNbCol());
-        weightMatrix(model->getWeightMatrix(), values, block);
+                                         const bdl::Model* model, double* values, unsigned int rows,
+                                         unsigned int cols) {
+        const double* block = dataSet.getJacBlocValues(link, set, model, rows, cols);
+        weightMatrix(model->getWeightMatrix(), block, values, rows, cols);
     };
-    fillJacobian(dataSet.getVarVector(), dataSet.getMdlVector(), dataSet.getLinkIndex(),
-                 weightedBloc, out._sets);
+    JacobianFill::fill(dataSet.getVarVector(), dataSet.getMdlVector(), dataSet.getLinkIndex(),
+                       weightedBloc, out);
 }
 
 }  // namespace opt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <utility>
@@ -29,6 +30,7 @@ public:
     void insert(bdl::VariableSet* set, bdl::Model* model, const Matrix& block);
     bool find(const bdl::VariableSet* set, const bdl::Model* model) const;
     // "Can't find row " + set identity, "Can't find col " + model identity.
+    // The reference stands until the Jacobian changes.
     const Matrix& getMatrix(const bdl::VariableSet* set, const bdl::Model* model) const;
 
     void getVarColl(bdl::VarColl& sets) const;
@@ -41,13 +43,19 @@ public:
 
     // The blocks of the listed sets that are present here.
     void extract(const bdl::VarColl& sets, SparseJacobian& out) const;
-    void clear() { _sets.clear(); }
+    void clear()
+    {
+        _sets.clear();
+        _values.clear();
+        _matrices.clear();
+    }
 
     // Diagonal blocks of J^T J, one per set in walk order.
     void computeJtJDiag(SparseDiagBloc& out) const;
 
 private:
     friend class SparseBundleSolver;
+    friend struct JacobianFill;
     friend Vector operator*(const SparseJacobian& j, const SparseResiduals& r);
     friend Matrix operator*(const SparseJacobian& j1, const SparseJacobian& j2);
     friend void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out);
@@ -55,11 +63,22 @@ private:
                                 SparseJacobian& out);
     friend void computeJacobian(const DataSet& dataSet, SparseJacobian& out);
 
-    using Block = std::pair<bdl::Model*, Matrix>;
+    // A model's block: rows x cols values, row-major, at offset in _values.
+    struct Block {
+        bdl::Model* first;
+        std::size_t offset;
+        unsigned int rows, cols;
+    };
     using Blocks = std::vector<Block>;  // increasing model pointer
     using SetMap = std::map<bdl::VariableSet*, Blocks, std::less<const bdl::VariableSet*>>;
 
+    const double* values(const Block& b) const { return _values.data() + b.offset; }
+
     SetMap _sets;
+    // The values of every block in one buffer.
+    std::vector<double> _values;
+    // The matrices getMatrix handed out; they stand until the Jacobian changes.
+    mutable std::map<std::pair<const bdl::VariableSet*, const bdl::Model*>, Matrix> _matrices;
 };
 
 // J^T r: one segment per set of J; "Can't find " + identity when r lacks a

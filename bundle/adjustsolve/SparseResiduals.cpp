@@ -61,8 +61,11 @@ void SparseResiduals::insert(bdl::Model* model, const Vector& v)
                          [](const Entry& e, const bdl::Model* m) { return modelLess(e.first, m); });
     if (it != _entries.end() && it->first == model)
         OPT_THROW("Can't insert " + model->getIdentity() + " already inserted");
-    _entries.emplace(it, model, v);
+    const std::size_t offset = _values.size();
+    _values.insert(_values.end(), v.data(), v.data() + v.size());
+    _entries.insert(it, Entry{model, offset, v.size()});
     _index.clear();
+    _vectors.clear();
 }
 
 bool SparseResiduals::find(const bdl::Model* model) const
@@ -74,7 +77,10 @@ const Vector& SparseResiduals::getVector(const bdl::Model* model) const
 {
     const Entry* e = lookup(model);
     if (!e) OPT_THROW("Can't find " + model->getIdentity());
-    return e->second;
+    if (_vectors.size() != _entries.size()) _vectors.assign(_entries.size(), Vector());
+    Vector& v = _vectors[static_cast<std::size_t>(e - _entries.data())];
+    if (v.size() != e->size) v.initVector(values(*e), e->size);
+    return v;
 }
 
 void SparseResiduals::getMdlColl(bdl::MdlColl& models) const
@@ -86,14 +92,20 @@ void SparseResiduals::getMdlColl(bdl::MdlColl& models) const
 unsigned int SparseResiduals::getNbValues() const
 {
     unsigned int n = 0;
-    for (const Entry& e : _entries) n += e.second.size();
+    for (const Entry& e : _entries) n += e.size;
     return n;
 }
 
 double SparseResiduals::getLength() const
 {
+    // Each entry's squared norm summed from 0.0, then added in entry order.
     double s = 0.0;
-    for (const Entry& e : _entries) s += e.second.dot(e.second);
+    for (const Entry& e : _entries) {
+        const double* v = values(e);
+        double d = 0.0;
+        for (unsigned int i = 0; i < e.size; ++i) d += v[i] * v[i];
+        s += d;
+    }
     return std::sqrt(s);
 }
 
@@ -104,27 +116,40 @@ void SparseResiduals::fill(const std::vector<bdl::Model*>& models, bool weighted
             clear();
             OPT_THROW("Can't insert " + models[k]->getIdentity() + " already inserted");
         }
+    _vectors.clear();
     bool same = models.size() == _entries.size();
     for (std::size_t k = 0; same && k < models.size(); ++k) same = _entries[k].first == models[k];
-    if (!same) {
+    try {
+        // The same models: each one's values are rewritten where they are,
+        // unless its residual vector changed size.
+        for (std::size_t k = 0; same && k < _entries.size(); ++k) {
+            const Entry& e = _entries[k];
+            const Vector& r = e.first->getResiduals();
+            if (r.size() != e.size) {
+                same = false;
+                break;
+            }
+            double* v = values(e);
+            std::copy(r.data(), r.data() + r.size(), v);
+            if (weighted) weightValues(e.first->getWeightMatrix(), v, e.size);
+        }
+        if (same) return;
         _index.clear();
         _entries.clear();
+        _values.clear();
         _entries.reserve(models.size());
-        for (bdl::Model* model : models) _entries.emplace_back(model, Vector());
-    }
-    try {
-        for (Entry& e : _entries) {
-            // Own values: the model rewrites its own.
-            const Vector& r = e.first->getResiduals();
-            if (r.size() != 0 && r.size() == e.second.size())
-                std::copy(r.data(), r.data() + r.size(), e.second.data());
-            else
-                e.second.initVector(r);
-            if (weighted) weightVector(e.first->getWeightMatrix(), e.second);
+        std::size_t count = 0;
+        for (const bdl::Model* model : models) count += model->getNbParams();
+        _values.reserve(count);
+        for (bdl::Model* model : models) {
+            const Vector& r = model->getResiduals();
+            const std::size_t offset = _values.size();
+            _values.insert(_values.end(), r.data(), r.data() + r.size());
+            _entries.push_back(Entry{model, offset, r.size()});
+            if (weighted) weightValues(model->getWeightMatrix(), values(_entries.back()), r.size());
         }
     } catch (...) {
-        _entries.clear();
-        _index.clear();
+        clear();
         throw;
     }
 }

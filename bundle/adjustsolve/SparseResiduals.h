@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -19,7 +20,8 @@ public:
     // number of values; "Can't insert " + identity + " already inserted".
     void insert(bdl::Model* model, const Vector& v);
     bool find(const bdl::Model* model) const;
-    // "Can't find " + identity for an absent model.
+    // "Can't find " + identity for an absent model. The reference stands
+    // until the residuals change.
     const Vector& getVector(const bdl::Model* model) const;
     // The models in pointer order.
     void getMdlColl(bdl::MdlColl& models) const;
@@ -31,7 +33,9 @@ public:
     void clear()
     {
         _entries.clear();
+        _values.clear();
         _index.clear();
+        _vectors.clear();
     }
 
 private:
@@ -41,17 +45,30 @@ private:
                                     SparseResiduals& out);
     friend void computeVecResiduals(const DataSet& dataSet, bool weighted, SparseResiduals& out);
 
-    using Entry = std::pair<bdl::Model*, Vector>;
+    // A model and where its values lie in _values.
+    struct Entry {
+        bdl::Model* first;
+        std::size_t offset;
+        unsigned int size;
+    };
     // Replaces the entries by the residuals of the given models, already in
-    // pointer order; the vectors of an unchanged selection are rewritten in
+    // pointer order; the values of an unchanged selection are rewritten in
     // place. A model given twice is refused.
     void fill(const std::vector<bdl::Model*>& models, bool weighted);
     const Entry* lookup(const bdl::Model* model) const;
+    const double* values(const Entry& e) const { return _values.data() + e.offset; }
+    double* values(const Entry& e) { return _values.data() + e.offset; }
+    void forgetVectors() { _vectors.clear(); }
 
     std::vector<Entry> _entries;
+    // The values of every entry in one buffer.
+    std::vector<double> _values;
     // Open-addressing table of entry positions + 1 (0 = empty), built at the
     // first lookup after the models changed.
     mutable std::vector<std::uint32_t> _index;
+    // The vectors getVector handed out, one per entry (empty until asked
+    // for); they stand until the residuals change.
+    mutable std::vector<Vector> _vectors;
 };
 
 // Residuals of the models used in the bundle (flag 0), weighted by W when

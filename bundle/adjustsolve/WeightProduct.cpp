@@ -14,7 +14,11 @@ constexpr unsigned int kStackValues = 64;
 
 void weightVector(const Matrix& w, Vector& v)
 {
-    const unsigned int n = v.size();
+    weightValues(w, v.data(), v.size());
+}
+
+void weightValues(const Matrix& w, double* pv, unsigned int n)
+{
     if (w.getNbRow() != n || w.getNbCol() != n) OPT_THROW("Invalid weight matrix size");
     double stack[kStackRows];
     std::vector<double> heap;
@@ -24,7 +28,6 @@ void weightVector(const Matrix& w, Vector& v)
         tmp = heap.data();
     }
     const double* pw = w.data();
-    double* pv = v.data();
     if (n == 2) {  // image observations; the same sums as below
         double s0 = 0.0, s1 = 0.0;
         s0 += pw[0] * pv[0];
@@ -45,12 +48,14 @@ void weightVector(const Matrix& w, Vector& v)
 
 void weightMatrix(const Matrix& w, const double* pj, Matrix& out)
 {
-    const unsigned int n = out.getNbRow();
-    const unsigned int c = out.getNbCol();
+    weightMatrix(w, pj, out.data(), out.getNbRow(), out.getNbCol());
+}
+
+void weightMatrix(const Matrix& w, const double* pj, double* po, unsigned int n, unsigned int c)
+{
     if (w.getNbRow() != n || w.getNbCol() != n) OPT_THROW("Invalid weight matrix size");
     if (c == 0 || n == 0) return;
     const double* pw = w.data();
-    double* po = out.data();
     if (n == 2) {  // image observations; the same sums as below
         const double w00 = pw[0], w01 = pw[1], w10 = pw[2], w11 = pw[3];
         const double* j0 = pj;

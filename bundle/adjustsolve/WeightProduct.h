@@ -9,9 +9,14 @@ namespace opt {
 // element sums run in increasing index like Matrix products, so the numbers
 // are those of W * v and W * J.
 void weightVector(const Matrix& w, Vector& v);
+// The same for the n values at v.
+void weightValues(const Matrix& w, double* v, unsigned int n);
 void weightMatrix(const Matrix& w, Matrix& j);
 // out <- W J for J given as the values of out's shape (row-major); j must not
 // be out's own buffer.
 void weightMatrix(const Matrix& w, const double* j, Matrix& out);
+// The same into the rows x cols values at out.
+void weightMatrix(const Matrix& w, const double* j, double* out, unsigned int rows,
+                  unsigned int cols);
 
 }  // namespace opt

@@ -17,8 +17,9 @@ enum class WinCall {
 };
 
 // Test hook: the next `count` calls of `call`, on any thread, fail as the
-// system's would, leaving `error` as the last error.
-void injectFailure(WinCall call, DWORD error, unsigned count = 1);
+// system's would, leaving `error` as the last error; the first `after` calls
+// pass before them.
+void injectFailure(WinCall call, DWORD error, unsigned count = 1, unsigned after = 0);
 void clearInjectedFailures();
 
 }  // namespace win

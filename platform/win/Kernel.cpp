@@ -87,6 +87,11 @@ bool failsNow(Kernel& k, WinCall call)
 {
     const auto it = k.faults.find(call);
     if (it == k.faults.end()) return false;
+    const auto pass = k.faultsAfter.find(call);
+    if (pass != k.faultsAfter.end()) {
+        if (--pass->second == 0) k.faultsAfter.erase(pass);
+        return false;
+    }
     SetLastError(it->second.first);
     if (--it->second.second == 0) k.faults.erase(it);
     return true;
@@ -277,14 +282,17 @@ std::shared_ptr<WaitableObject> waitableOf(HANDLE handle)
     return it == k.objects.end() ? nullptr : it->second;
 }
 
-void injectFailure(WinCall call, DWORD error, unsigned count)
+void injectFailure(WinCall call, DWORD error, unsigned count, unsigned after)
 {
     detail::Kernel& k = detail::kernel();
     std::lock_guard<std::mutex> lock(k.m);
-    if (count == 0)
+    k.faultsAfter.erase(call);
+    if (count == 0) {
         k.faults.erase(call);
-    else
+    } else {
         k.faults[call] = {error, count};
+        if (after > 0) k.faultsAfter[call] = after;
+    }
 }
 
 void clearInjectedFailures()
@@ -292,6 +300,7 @@ void clearInjectedFailures()
     detail::Kernel& k = detail::kernel();
     std::lock_guard<std::mutex> lock(k.m);
     k.faults.clear();
+    k.faultsAfter.clear();
 }
 
 }  // namespace win

@@ -92,6 +92,7 @@ struct Kernel {
     std::uint64_t lastTimerGeneration = 0;
     std::uint64_t lastDueOrder = 0;
     std::map<WinCall, std::pair<DWORD, unsigned>> faults;  // error, calls left
+    std::map<WinCall, unsigned> faultsAfter;                // calls passing first
 
     std::uintptr_t newHandleValue() { return lastHandle += 4; }
 };

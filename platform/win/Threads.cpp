@@ -29,6 +29,11 @@ public:
     DWORD id() const { return _id; }
     DWORD exitCode() const { return _finished ? _exitCode : STILL_ACTIVE; }
     void start(std::thread thread) { _thread = std::move(thread); }
+
+    // A suspended thread keeps what it will run until it is resumed.
+    std::function<void()> launch;
+    DWORD suspendCount = 0;
+    int priority = THREAD_PRIORITY_NORMAL;
     void finish(DWORD exitCode)
     {
         _exitCode = exitCode;
@@ -56,14 +61,16 @@ std::shared_ptr<ThreadObject> threadOf(Kernel& k, HANDLE handle)
 
 HANDLE CreateThread(std::function<DWORD()> body, DWORD* threadId)
 {
-    Kernel& k = kernel();
-    std::unique_lock<std::mutex> lock(k.m);
-    if (detail::failsNow(k, WinCall::CreateThread) || !body) {
-        if (!body) SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    auto record = detail::newThreadRecord(k);
-    auto object = std::make_shared<ThreadObject>(record->id);
+    return CreateThread(std::move(body), threadId, 0);
+}
+
+namespace {
+
+// Starts the thread of `object`; false when the system has no thread to give.
+// Kernel lock held.
+bool launchThread(std::shared_ptr<ThreadObject> object,
+                  std::shared_ptr<detail::ThreadRecord> record, std::function<DWORD()> body)
+{
     try {
         // The new thread first takes the lock, so it starts after start().
         object->start(std::thread([object, record, body = std::move(body)]() mutable {
@@ -81,6 +88,38 @@ HANDLE CreateThread(std::function<DWORD()> body, DWORD* threadId)
             object.reset();  // may be the last reference: then the thread detaches itself
         }));
     } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+HANDLE CreateThread(std::function<DWORD()> body, DWORD* threadId, DWORD creationFlags)
+{
+    Kernel& k = kernel();
+    std::unique_lock<std::mutex> lock(k.m);
+    if (detail::failsNow(k, WinCall::CreateThread)) return nullptr;
+    if (!body || (creationFlags & ~CREATE_SUSPENDED) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto record = detail::newThreadRecord(k);
+    auto object = std::make_shared<ThreadObject>(record->id);
+    if (creationFlags & CREATE_SUSPENDED) {
+        // The thread holds its object only once it runs, so a thread never
+        // resumed goes with its last handle.
+        std::weak_ptr<ThreadObject> weak = object;
+        object->suspendCount = 1;
+        object->launch = [weak, record, body = std::move(body)]() mutable {
+            if (auto self = weak.lock()) {
+                if (!launchThread(self, record, std::move(body))) {
+                    kernel().threads.erase(record->id);
+                    self->finish(0);
+                }
+            }
+        };
+    } else if (!launchThread(object, record, std::move(body))) {
         k.threads.erase(record->id);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -102,6 +141,56 @@ std::uintptr_t _beginthreadex(void*, unsigned, unsigned (*start)(void*), void* a
     const HANDLE handle = CreateThread([start, arg] { return DWORD(start(arg)); }, &id);
     if (handle && threadId) *threadId = id;
     return reinterpret_cast<std::uintptr_t>(handle);
+}
+
+DWORD ResumeThread(HANDLE thread)
+{
+    Kernel& k = kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    const std::shared_ptr<ThreadObject> object = threadOf(k, thread);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0xFFFFFFFF;
+    }
+    const DWORD before = object->suspendCount;
+    if (before > 0 && --object->suspendCount == 0 && object->launch) {
+        auto launch = std::move(object->launch);
+        object->launch = nullptr;
+        launch();
+    }
+    return before;
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority)
+{
+    Kernel& k = kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    const std::shared_ptr<ThreadObject> object = threadOf(k, thread);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const bool valid = priority == THREAD_PRIORITY_IDLE ||
+                       priority == THREAD_PRIORITY_TIME_CRITICAL ||
+                       (priority >= THREAD_PRIORITY_LOWEST && priority <= THREAD_PRIORITY_HIGHEST);
+    if (!valid) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    object->priority = priority;
+    return 1;
+}
+
+int GetThreadPriority(HANDLE thread)
+{
+    Kernel& k = kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    const std::shared_ptr<ThreadObject> object = threadOf(k, thread);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0x7FFFFFFF;
+    }
+    return object->priority;
 }
 
 DWORD GetCurrentThreadId()

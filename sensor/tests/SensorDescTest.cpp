@@ -24,6 +24,16 @@ TEST(SensorDesc, DefaultsAndDates)
     EXPECT_FALSE(d.isFactoryTxTempCompensated() || d.isUserTxTempCompensated());
 }
 
+TEST(SensorDesc, TemperaturesAndVolumeStartAtZero)
+{
+    const SensorDesc d;
+    for (CamIdx c : {CamIdx0, CamIdx1}) {
+        EXPECT_EQ(d.getFactoryTxCamTemperature(c), 0.0);
+        EXPECT_EQ(d.getUserTxCamTemperature(c), 0.0);
+    }
+    for (double v : d.getCalibVolume()) EXPECT_EQ(v, 0.0);
+}
+
 TEST(SensorDesc, HardwareVersionKeepsFourBitsEach)
 {
     SensorDesc d;

@@ -7,6 +7,7 @@
 #include "correction/residual_mesh/RegularMesh.h"
 #include "platform/hwgate/PDHFile.h"
 #include "testing/CamSimTestSupport.h"
+#include "testing/CameraUserMemoryHandler.h"
 #include "testing/MemoryDataHandler.h"
 #include "testing/MeshTestValues.h"
 #include "testing/TestSupport.h"
@@ -200,37 +201,7 @@ TEST(StereoSensorDataV2Coder, AFailureInOneMemoryEndsThePairOnce)
                                     "StereoSensorDataV2Coder: no DH pointer defined!"));
 }
 
-// The stored memory of a camera through its user memory.
-class UserMemoryHandler : public DataHandler {
-public:
-    explicit UserMemoryHandler(IEEE1394Camera& camera) : _camera(camera) {}
-    bool isSrcAvailable() override { return true; }
-    void read(unsigned long offset, unsigned long size) override
-    {
-        std::vector<unsigned char> bytes(size);
-        bool ok = true;
-        try {
-            _camera.readUserMemory(offset, bytes.data(), size);
-        } catch (const Error&) {
-            ok = false;
-        }
-        if (getCB()) getCB()->onDataRed(ok, offset, size, ok ? bytes.data() : nullptr);
-    }
-    void save(unsigned long offset, unsigned long size,
-              boost::shared_array<unsigned char> bytes) override
-    {
-        bool ok = true;
-        try {
-            _camera.writeUserMemory(offset, bytes.get(), size);
-        } catch (const Error&) {
-            ok = false;
-        }
-        if (getCB()) getCB()->onDataSaved(ok, offset, size, bytes.get());
-    }
-
-private:
-    IEEE1394Camera& _camera;
-};
+using testsupport::CameraUserMemoryHandler;
 
 TEST(StereoSensorDataV2Coder, RoundTripOverSimulatedCameraUserMemory)
 {
@@ -244,17 +215,17 @@ TEST(StereoSensorDataV2Coder, RoundTripOverSimulatedCameraUserMemory)
     const SensorDesc desc = description();
     const CamData data[2] = {cameraData(1.0), cameraData(3.0)};
     {
-        StereoRig<UserMemoryHandler> writer(
-            boost::shared_ptr<UserMemoryHandler>(new UserMemoryHandler(cam0)),
-            boost::shared_ptr<UserMemoryHandler>(new UserMemoryHandler(cam1)));
+        StereoRig<CameraUserMemoryHandler> writer(
+            boost::shared_ptr<CameraUserMemoryHandler>(new CameraUserMemoryHandler(cam0)),
+            boost::shared_ptr<CameraUserMemoryHandler>(new CameraUserMemoryHandler(cam1)));
         writer.coder.save(desc, data[0], data[1]);
         ASSERT_EQ(writer.results->events, (std::vector<std::pair<char, bool>>{{'s', true}}));
     }
     EXPECT_EQ(sim0->userMemory()[0], 9);
     EXPECT_EQ(sim1->userMemory()[92], 1);
-    StereoRig<UserMemoryHandler> reader(
-        boost::shared_ptr<UserMemoryHandler>(new UserMemoryHandler(cam0)),
-        boost::shared_ptr<UserMemoryHandler>(new UserMemoryHandler(cam1)));
+    StereoRig<CameraUserMemoryHandler> reader(
+        boost::shared_ptr<CameraUserMemoryHandler>(new CameraUserMemoryHandler(cam0)),
+        boost::shared_ptr<CameraUserMemoryHandler>(new CameraUserMemoryHandler(cam1)));
     reader.coder.readAll();
     ASSERT_EQ(reader.results->events, (std::vector<std::pair<char, bool>>{{'r', true}}));
     expectReadBack(reader.coder, desc, data);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cameras/BCAMVideoServer.h"
 #include "cameras/FlyCapCamera.h"
 #include "cameras/IEEE1394VideoServer.h"
 #include "platform/flycap/FlyCapture.h"
@@ -118,9 +119,13 @@ TEST_F(VideoDeviceTest, RefusesBadTypesModelsAndMisuse)
     EXPECT_TRUE(raises([&] { fresh.createHandledHdw(); },
                        "VideoDevice::createHandledHdw Unexpected video type 4"));
     EXPECT_FALSE(fresh.isInitialized());
-    fresh.setVideoType(BCAMVS);  // no BCAM back end in this build
-    EXPECT_TRUE(raises([&] { fresh.createHandledHdw(); },
-                       "VideoDevice::createHandledHdw BCAMVS Not available "));
+    fresh.setVideoType(BCAMVS);
+    fresh.createHandledHdw();
+    EXPECT_TRUE(isVideoServerAllocated());
+    EXPECT_TRUE(videoServer().isCapturingDeviceNotification());
+    EXPECT_EQ(dynamic_cast<BCAMVideoServer*>(&videoServer()), &videoServer());
+    fresh.clearHdw();
+    EXPECT_FALSE(isVideoServerAllocated());
     fresh.setVideoType(FiPkgVS);
     EXPECT_TRUE(raises([&] { fresh.createHandledHdw(); },
                        "VideoDevice::createHandledHdw FiPkgVS Not implemented "));

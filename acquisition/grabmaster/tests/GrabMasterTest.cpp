@@ -533,3 +533,12 @@ TEST_F(GrabMasterTest, AnswerAfterTheControlIsGoneIsDropped)
     win::pumpMessages();
     EXPECT_TRUE(cb->events.empty());
 }
+
+TEST_F(GrabMasterTest, CameraWithFewerStrobeOutputsStreams)
+{
+    cam0->strobes.resize(2);
+    makeStereo();
+    pair(10.0);
+    EXPECT_EQ(cb->whats(), (std::vector<std::string>{"images:streaming"}));
+    EXPECT_EQ(std::count(cam0->calls.begin(), cam0->calls.end(), "getStrobeOutputPortId(2)"), 0);
+}

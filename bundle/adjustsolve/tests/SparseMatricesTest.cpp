@@ -359,3 +359,58 @@ TEST(SparseMatricesLarger, EveryLookupPathAndRewrittenProducts)
     EXPECT_TRUE(res.find(out));
     for (const bdl::ObsPoint3D* m : scene.observations) EXPECT_TRUE(res.find(m));
 }
+
+// Jacobian and residuals computed again into the same objects, after the
+// values moved and after an observation left or came back, are those of
+// fresh objects: rewritten in place or laid out again, nothing stale.
+TEST(SparseMatricesLarger, RecomputedInPlaceAsFresh)
+{
+    opttest::SceneOptions o;
+    o.nbPoses = 4;
+    o.nbPoints = 40;
+    opttest::StereoScene scene(o);
+    scene.perturb();
+    opt::SparseCFBundle costFun;
+    costFun.init(scene.varColl(), scene.mdlColl(), scene.updateColl());
+    opt::SparseJacobian kept;
+    opt::SparseResiduals keptRes;
+    costFun.computeJacobian(kept);
+    costFun.computeResiduals(keptRes);
+
+    bdl::ObsPoint3D* leaving = scene.observations[9];
+    const struct {
+        unsigned int seed;
+        bool used;
+    } steps[] = {{7, true}, {8, false}, {9, false}, {10, true}};
+    for (const auto& step : steps) {
+        scene.perturb(step.seed);
+        leaving->setBoolOutlier(!step.used);
+        costFun.computeJacobian(kept);
+        costFun.computeResiduals(keptRes);
+        opt::SparseJacobian fresh;
+        opt::SparseResiduals freshRes;
+        costFun.computeJacobian(fresh);
+        costFun.computeResiduals(freshRes);
+
+        bdl::VarColl sets, keptSets;
+        fresh.getVarColl(sets);
+        kept.getVarColl(keptSets);
+        ASSERT_EQ(keptSets, sets) << step.seed;
+        EXPECT_EQ(kept.getNbRowElements(), fresh.getNbRowElements());
+        for (bdl::VariableSet* s : sets)
+            for (bdl::ObsPoint3D* m : scene.observations) {
+                ASSERT_EQ(kept.find(s, m), fresh.find(s, m)) << step.seed;
+                if (!fresh.find(s, m)) continue;
+                EXPECT_EQ(testsupport::maxAbsDiff(kept.getMatrix(s, m), fresh.getMatrix(s, m)), 0.0)
+                    << step.seed;
+            }
+        ASSERT_EQ(keptRes.getNbElements(), freshRes.getNbElements()) << step.seed;
+        EXPECT_EQ(keptRes.find(leaving), step.used);
+        for (bdl::ObsPoint3D* m : scene.observations)
+            if (freshRes.find(m)) {
+                EXPECT_EQ(keptRes.getVector(m)[0], freshRes.getVector(m)[0]);
+                EXPECT_EQ(keptRes.getVector(m)[1], freshRes.getVector(m)[1]);
+            }
+        EXPECT_EQ(keptRes.getLength(), freshRes.getLength());
+    }
+}

@@ -106,6 +106,16 @@ TEST(Event, HandleAndParameterErrors)
     HANDLE next = CreateEvent(true, true);
     EXPECT_NE(next, nullptr);
     CloseHandle(next);
+
+    // Two calls pass, then one fails, then they pass again.
+    injectFailure(WinCall::CreateEvent, ERROR_NOT_ENOUGH_MEMORY, 1, 2);
+    HANDLE passed[2] = {CreateEvent(false, false), CreateEvent(false, false)};
+    EXPECT_NE(passed[0], nullptr);
+    EXPECT_NE(passed[1], nullptr);
+    EXPECT_EQ(CreateEvent(false, false), nullptr);
+    next = CreateEvent(false, false);
+    EXPECT_NE(next, nullptr);
+    for (HANDLE h : {passed[0], passed[1], next}) CloseHandle(h);
 }
 
 // On the manual clock a timed wait ends only when the clock passes its

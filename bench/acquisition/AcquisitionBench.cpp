@@ -1,0 +1,312 @@
+// The stereo acquisition control on its default streaming request, fed by two
+// simulated 1280 x 1024 8-bit cameras (flat frames) free-running on the real
+// clock through the camera server's FlyCapture camera and video server.
+// Measured: the delay from a frame's arrival in the SDK stand-in (the
+// simulator's delivery date: exposure start + shutter + transfer) to
+// onImages for its pair (percentiles), lost pairs (frame counters of camera 0
+// that no pair carried), the CPU time per pair of the control's thread (all
+// of the intake: pairing, judging, callbacks) and of the whole process
+// (camera threads and simulator rendering included), beside the frame period
+// and a memcpy of one frame measured in the same run.
+//
+// 1280 x 1024 at 60 Hz needs 9856 bytes per 125 us cycle and camera, more
+// than the 9830 a bus carries (the video server's limit), so each camera has
+// a bus of its own, both buses on one clock (no offset, no drift: one time
+// base, pairs by hardware date as on one bus), packets of 9800 bytes: a
+// frame every 16.75 ms (59.7 Hz).
+//
+// Usage: bench_acquisition [--frames=N] (default 1200, about 20 s; the full
+// run is --frames=10000, about 168 s), then Google Benchmark's options.
+
+#include <benchmark/benchmark.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/logger.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "acquisition/grabmaster/GrabMaster.h"
+#include "cameras/FlyCapCamera.h"
+#include "cameras/FlyCapVideoServer.h"
+#include "cameras/ImageSample.h"
+#include "platform/camsim/Bus.h"
+#include "platform/camsim/Camera.h"
+#include "platform/camsim/CameraDescription.h"
+#include "platform/camsim/FrameSource.h"
+#include "platform/timekeep/Clock.h"
+#include "platform/win/Window.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 1024;
+constexpr std::size_t kFrameBytes = std::size_t(kWidth) * kHeight;
+constexpr std::uint32_t kSerials[2] = {0x4001, 0x4002};
+constexpr std::size_t kSlots = 1 << 14;
+
+// Flat frames; each render keeps its frame's delivery date (ns) by frame
+// counter, for the callback to read.
+class DatedFlatFrames : public camsim::FlatFrameSource {
+public:
+    DatedFlatFrames() : camsim::FlatFrameSource(0.5), delivered(2 * kSlots) {}
+    static std::size_t slot(std::uint32_t serial, unsigned long counter)
+    {
+        return (serial == kSerials[1] ? kSlots : 0) + counter % kSlots;
+    }
+    void render(const camsim::FrameContext& frame, std::uint8_t* pixels,
+                std::size_t rowBytes) const override
+    {
+        camsim::FlatFrameSource::render(frame, pixels, rowBytes);
+        const auto at = frame.exposureStart + timekeep::fromMs(frame.shutterMs + transferMs);
+        delivered[slot(frame.serial, frame.frameCounter)].store(at.count(), std::memory_order_relaxed);
+    }
+    double transferMs = 0.0;
+    mutable std::vector<std::atomic<std::int64_t>> delivered;
+};
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+// The calling thread's CPU time in the kernel (waits, wake-ups, messages), ms.
+double threadSystemMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec * 1e-3;
+}
+
+double processCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+}
+
+// Median time of one frame memcpy, ms.
+double frameMemcpyMs()
+{
+    std::vector<unsigned char> from(kFrameBytes, 7), to(kFrameBytes);
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        from[i] = static_cast<unsigned char>(i);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+class PairTimer : public grabMaster::GrabMasterCB {
+public:
+    PairTimer(const DatedFlatFrames& frames, std::size_t wanted) : _frames(frames), _wanted(wanted)
+    {
+        delaysMs.reserve(wanted);
+    }
+    void onImages(const grabMaster::GrabParams&, const ImageSample& s0, const ImageSample& s1) override
+    {
+        const auto now = timekeep::Clock::instance().now();
+        const unsigned long counter = s0.getIdx();
+        if (delaysMs.empty()) {
+            firstCounter = counter;
+            cpuAtFirst = threadCpuMs();
+            systemAtFirst = threadSystemMs();
+            processCpuAtFirst = processCpuMs();
+        }
+        lastCounter = counter;
+        // The pair is complete once its later frame arrived.
+        const std::int64_t at = std::max(
+            _frames.delivered[DatedFlatFrames::slot(kSerials[0], counter)].load(std::memory_order_relaxed),
+            _frames.delivered[DatedFlatFrames::slot(kSerials[1], s1.getIdx())].load(std::memory_order_relaxed));
+        delaysMs.push_back(timekeep::toMs(now - timekeep::Duration(at)));
+        if (delaysMs.size() == _wanted) {
+            cpuAtLast = threadCpuMs();
+            systemAtLast = threadSystemMs();
+            processCpuAtLast = processCpuMs();
+        }
+    }
+    void onCorruptImg(const grabMaster::GrabParams&, const ImageSample&, const ImageSample&) override
+    {
+        ++corrupt;
+    }
+    void onGrabError(const grabMaster::GrabParams&, const ImageSample&, const ImageSample&,
+                     grabMaster::GrabMaster::GrabError, const std::string& text) override
+    {
+        ++errors;
+        std::fprintf(stderr, "grab error: %s\n", text.c_str());
+    }
+    bool done() const { return delaysMs.size() >= _wanted; }
+
+    std::vector<double> delaysMs;
+    unsigned long firstCounter = 0, lastCounter = 0;
+    double cpuAtFirst = 0, cpuAtLast = 0, systemAtFirst = 0, systemAtLast = 0, processCpuAtFirst = 0, processCpuAtLast = 0;
+    int corrupt = 0, errors = 0;
+
+private:
+    const DatedFlatFrames& _frames;
+    std::size_t _wanted;
+};
+
+struct StreamFigures {
+    std::size_t pairs = 0, lost = 0;
+    double p50 = 0, p90 = 0, p99 = 0, max = 0;
+    double periodMs = 0, threadCpuPerPairMs = 0, threadSystemPerPairMs = 0, processCpuPerPairMs = 0;
+    int corrupt = 0, errors = 0;
+    std::uint64_t simDropped = 0;
+};
+
+double percentile(std::vector<double> v, double q)
+{
+    const std::size_t k = std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + k, v.end());
+    return v[k];
+}
+
+StreamFigures runStream(std::size_t frames)
+{
+    StreamFigures f;
+    camsim::Bus& bus = camsim::Bus::instance();
+    bus.reset();
+    auto source = std::make_shared<DatedFlatFrames>();
+    std::shared_ptr<camsim::Camera> sims[2];
+    for (int i = 0; i < 2; ++i) {
+        sims[i] = bus.addCamera(camsim::modelDescription("Grasshopper GRAS-50S5M", kSerials[i], i));
+        sims[i]->setFrameSource(source);
+    }
+    createFlyCapVideoServer(false).reset(true);
+    for (std::uint32_t serial : kSerials) {
+        IEEE1394Camera& camera = videoServer().getCamera(su::CamGUID(serial, 0));
+        camera.setSize(kWidth, kHeight);
+        camera.setNbBytesPerPacket(9800);
+        camera.enableFrameRateFeature(false);  // free run at the transfer rate
+        camera.setShutter(100);                // us
+    }
+    const int packet = videoServer().getCamera(su::CamGUID(kSerials[0], 0)).getNbBytesPerPacket();
+    source->transferMs = static_cast<double>((kFrameBytes + packet - 1) / packet) * 0.125;
+    f.periodMs = source->transferMs;
+
+    auto timer = boost::make_shared<PairTimer>(*source, frames);
+    {
+        auto control = grabMaster::GrabMaster::createStereoGrabMaster(su::CamGUID(kSerials[0], 0),
+                                                                     su::CamGUID(kSerials[1], 0));
+        control->setEventsCB(timer);
+        const auto limit = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(static_cast<long>(frames * f.periodMs * 2 + 10000));
+        win::MSG msg;
+        while (!timer->done() && std::chrono::steady_clock::now() < limit) {
+            if (win::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+            win::DispatchMessage(&msg);
+        }
+        control.reset();
+    }
+    for (auto& sim : sims) f.simDropped += sim->framesDropped();
+    destroyVideoServer();
+    win::pumpMessages();
+    bus.reset();
+
+    f.pairs = timer->delaysMs.size();
+    if (f.pairs > 0) {
+        const std::size_t span = timer->lastCounter - timer->firstCounter + 1;
+        f.lost = span - f.pairs;
+        f.p50 = percentile(timer->delaysMs, 0.50);
+        f.p90 = percentile(timer->delaysMs, 0.90);
+        f.p99 = percentile(timer->delaysMs, 0.99);
+        f.max = *std::max_element(timer->delaysMs.begin(), timer->delaysMs.end());
+        const double n = static_cast<double>(std::max<std::size_t>(1, f.pairs - 1));
+        f.threadCpuPerPairMs = (timer->cpuAtLast - timer->cpuAtFirst) / n;
+        f.threadSystemPerPairMs = (timer->systemAtLast - timer->systemAtFirst) / n;
+        f.processCpuPerPairMs = (timer->processCpuAtLast - timer->processCpuAtFirst) / n;
+    }
+    f.corrupt = timer->corrupt;
+    f.errors = timer->errors;
+    return f;
+}
+
+std::size_t g_frames = 1200;
+
+void BM_StereoStream(benchmark::State& state)
+{
+    StreamFigures f;
+    double memcpyBefore = 0, memcpyAfter = 0;
+    for (auto _ : state) {
+        memcpyBefore = frameMemcpyMs();
+        f = runStream(g_frames);
+        memcpyAfter = frameMemcpyMs();
+    }
+    const double memcpyMs = std::min(memcpyBefore, memcpyAfter);
+    state.counters["pairs"] = static_cast<double>(f.pairs);
+    state.counters["lost_pairs"] = static_cast<double>(f.lost);
+    state.counters["delay_p50_ms"] = f.p50;
+    state.counters["delay_p99_ms"] = f.p99;
+    state.counters["period_ms"] = f.periodMs;
+    state.counters["cpu_per_pair_ms"] = f.threadCpuPerPairMs;
+    state.counters["cpu_kernel_per_pair_ms"] = f.threadSystemPerPairMs;
+    state.counters["memcpy_ms"] = memcpyMs;
+    std::printf("\nstereo stream, %zu pairs wanted, %zu reported (%d corrupt, %d errors)\n", g_frames,
+                f.pairs, f.corrupt, f.errors);
+    std::printf("  frame period                 %8.3f ms   (goal: p99 < period/16 = %.3f ms)\n",
+                f.periodMs, f.periodMs / 16.0);
+    std::printf("  delay SDK -> onImages  p50   %8.3f ms\n", f.p50);
+    std::printf("                         p90   %8.3f ms\n", f.p90);
+    std::printf("                         p99   %8.3f ms   %s\n", f.p99,
+                f.p99 < f.periodMs / 16.0 ? "(goal met)" : "(goal missed)");
+    std::printf("                         max   %8.3f ms\n", f.max);
+    std::printf("  lost pairs                   %8zu      (frames dropped by the SDK ring: %llu)\n",
+                f.lost, static_cast<unsigned long long>(f.simDropped));
+    std::printf("  CPU per pair, control thread %8.4f ms   %s\n", f.threadCpuPerPairMs,
+                f.threadCpuPerPairMs < memcpyMs ? "(under one memcpy)" : "(above one memcpy)");
+    std::printf("    of which in the kernel       %8.4f ms   (message waits and wake-ups)\n",
+                f.threadSystemPerPairMs);
+    std::printf("  CPU per pair, whole process  %8.4f ms   (simulator rendering included)\n",
+                f.processCpuPerPairMs);
+    std::printf("  memcpy of one frame          %8.4f ms   (%zu bytes)\n\n", memcpyMs, kFrameBytes);
+}
+BENCHMARK(BM_StereoStream)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_FrameMemcpy(benchmark::State& state)
+{
+    std::vector<unsigned char> from(kFrameBytes, 7), to(kFrameBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFrameBytes));
+}
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer initializer;
+    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--frames=", 0) == 0)
+            g_frames = std::stoul(a.substr(9));
+        else
+            rest.push_back(argv[i]);
+    }
+    int n = static_cast<int>(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

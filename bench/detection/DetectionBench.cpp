@@ -1,0 +1,319 @@
+// The detection engine on two rendered 1280 x 1024 8-bit frames of a probe of
+// 8 targets over 250 mm, 1.5 m in front of the head of testing/StereoHead.h
+// (spots of sigma 1.6 px, amplitude 200 on 20, noise sigma 2), logs off:
+// `detect` on one thread and with two workers, and the engine's localizer
+// alone on the same stages (blobs, sub-pixel centres, pairing,
+// triangulation, identification, pose and the per-target queries of the
+// status). Printed after the timings: engine / localizer (goal <= 1.1) and
+// the 2D stage with two workers / on one thread (goal <= 0.6 on two or more
+// cores), the 2D stage with workers being the one-thread 2D stage plus what
+// the workers add to detect. Also timed: the 2D stage on two standard
+// threads, and starting and joining two workers (platform threads) or two
+// standard threads, which is what the workers cost beside their work.
+
+#include <benchmark/benchmark.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/nullappender.h>
+
+#include <chrono>
+#include <cstdio>
+#include <list>
+#include <thread>
+
+#include "acquisition/grabmaster/GrabParams.h"
+#include "cameras/ImageSample.h"
+#include "detection/CameraAdaptation.h"
+#include "detection/OmbrelDetection.h"
+#include "detection/VolumeChecker.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Threads.h"
+#include "sensor/CamData.h"
+#include "sensor/SensorDesc.h"
+#include "settings/CameraProcessingSettings.h"
+#include "settings/Detector2DSettings.h"
+#include "settings/Detector3DSettings.h"
+#include "settings/RBEditSettings.h"
+#include "testing/ProbeScenes.h"
+#include "vision/sightkit/Distortions.h"
+
+namespace {
+
+probescene::Scene& scene()
+{
+    static probescene::Scene s = [] {
+        probescene::Settings settings;
+        settings.targets = 8;
+        return probescene::Scene(settings);
+    }();
+    return s;
+}
+
+CamData camData(int cam)
+{
+    const Vector p = stereohead::cameraParams(cam);
+    Vector inv(5);
+    vis::computeInvCamParams(p, inv, 200);
+    CamData d;
+    VideoCamCfg cfg;
+    cfg.setXResolution(1280);
+    cfg.setYResolution(1024);
+    d.setVideoCfg(cfg);
+    CamData::Params corr;
+    for (int i = 0; i < 10; ++i) corr[i] = p[i];
+    for (int i = 0; i < 5; ++i) corr[10 + i] = inv[i];
+    d.setFactoryCamCorr(corr);
+    d.setUserCamParam(CamData::Pair(p[2], p[3]));
+    d.setFilter({{640.0, 512.0, 0.0, 5000.0, 4000.0}});
+    boost::array<double, 10> ccd;
+    ccd.fill(0.0);
+    d.setCCDTemperatureCorr(ccd);
+    return d;
+}
+
+struct Head {
+    VolumeChecker volume;
+    CameraAdaptation cam0, cam1;
+    OmbrelDetection engine;
+    explicit Head(bool multiThread) : engine(volume, cam0, cam1, multiThread)
+    {
+        Detector2DSettings d2;
+        d2._bCorrectResiduals = false;
+        Detector3DSettings d3;
+        CameraProcessingSettings cps;
+        cps._bAdaptativeShutter = false;
+        RBEditSettings rbe;
+        engine.setParams(rbe);
+        engine.setParams(d3);
+        engine.setParams(d2);
+        engine.setParams(cps);
+        SensorDesc s;
+        const Vector tx = stereohead::stereoTx();
+        boost::array<double, 6> a;
+        for (int i = 0; i < 6; ++i) a[i] = tx[i];
+        s.setUserTx(a);
+        engine.setSensor(s);
+        engine.setCamData(CamIdx0, camData(0));
+        engine.setCamData(CamIdx1, camData(1));
+        engine.tcEnable(false);
+        engine.enableLogs(false);
+        volume.initVolume({{4000, 4000, 8000, 0, 0, 0, 0, 0, 0, 0}});
+        volume.setClippingZ(true);
+        volume.setClippingPlanes(1000, 2000);
+        engine.setSearchList({scene().body}, {});
+    }
+};
+
+// The localizer configured as the engine configures its own.
+void configure(rbL::PoseFinder& pf)
+{
+    Detector2DSettings d2;
+    Detector3DSettings d3;
+    for (unsigned char img = 0; img < 2; ++img) {
+        pf.setBinThreshold(img, d2._binaryThreshold);
+        pf.setBlobMaxArea(img, d2._maxBlobArea);
+        pf.setBlobMinArea(img, d2._minBlobArea);
+        pf.setBinLabelEncodingSize(img,
+                                   static_cast<rbL::BinLabelEncodingSize>(d2._binLabelEncoding));
+        pf.setBinLabelBlackWhiteRatio(img, d2._BWRatio);
+        pf.setBinLabelAspectRatio(img, d2._AspectRatio);
+        pf.setCameraParams(img, stereohead::cameraParams(img));
+    }
+    pf.setNbMaxBlobsToDetect(d2._maxBlobCount);
+    pf.setPairing2DThreshold(d2._pairingThreshold);
+    pf.setStatusGaussModel(d2._useGaussModel);
+    pf.setGaussModel(d2._eGaussModelType);
+    pf.setParallaxThreshold(d3._parallaxThreshold);
+    pf.setIdentifierDistThreshold(d3._IdentifyDistanceThreshold);
+    pf.setPositionLimits(d3._nearClippingPlane, d3._farClippingPlane, d3._bConstrainToClipPlanes);
+    pf.setCamerasRigidTransform(stereohead::stereoTx());
+    pf.setSensorCompensation(probescene::triangulationModel());
+    pf.setReferentialOnCam0(false);
+    pf.setRigidBodies({scene().body}, {});
+}
+
+std::unique_ptr<ImageSample> sample(int cam)
+{
+    std::unique_ptr<ImageSample> s(new ImageSample);
+    const IImage& image = *scene().frame->image[cam];
+    IImage* copy = new IImage(image.getSize(), image.getDataType());
+    copy->copy(const_cast<IImage*>(&image));
+    s->setImage(copy);
+    s->setSWDate(1000.0);
+    return s;
+}
+
+double g_msEngine[2] = {0, 0}, g_msLocalizer = 0, g_msBlobs = 0;
+
+double msPerIteration(const benchmark::State& state, std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count() / state.iterations();
+}
+
+void BM_Detect(benchmark::State& state)
+{
+    const bool workers = state.range(0) != 0;
+    Head head(workers);
+    auto img0 = sample(0), img1 = sample(1);
+    grabMaster::GrabParams gp;
+    head.engine.detect(gp, *img0, *img1);
+    unsigned int n = 0;
+    boost::array<double, 6> pose{};
+    std::vector<std::bitset<7>> bits;
+    if (head.engine.getRbDetection("probe", n, pose, bits) != std::bitset<4>(0xF))
+        state.SkipWithError("probe not identified");
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(head.engine.detect(gp, *img0, *img1));
+    g_msEngine[workers] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+}
+
+// The localizer's stages of a pass, and the queries the status makes.
+void localizerPass(rbL::PoseFinder& pf, const std::list<int>& ids)
+{
+    pf.resetDetection();
+    pf.setImages(scene().frame->image[0].get(), scene().frame->image[1].get());
+    pf.getNbTargetsTriangulation();
+    benchmark::DoNotOptimize(pf.isCameraDazzled(0) || pf.isCameraDazzled(1));
+    if (!pf.isRbIdentified("probe") || !pf.isRbPoseValid("probe")) return;
+    for (int id : ids)
+        if (pf.isRbTargetIdentified("probe", id)) {
+            unsigned int b0 = 0, b1 = 0;
+            pf.getRbIdentifiedTargetPair("probe", 0, id, b0);
+            pf.getRbIdentifiedTargetPair("probe", 1, id, b1);
+            Vector p(3);
+            pf.get3DTargetPosition(pf.getCoupleIdx(b0, b1), p);
+        }
+    MatrixTH pose;
+    pf.getRbPose("probe", pose);
+    const unsigned int n = pf.getNb2DTargetsCouples();
+    for (unsigned long i = 0; i < n; ++i)
+        if (pf.isTargetsCoupleTriangulated(i)) {
+            Vector p(3);
+            pf.get3DTargetPosition(i, p);
+        }
+}
+
+void BM_Localizer(benchmark::State& state)
+{
+    rbL::PoseFinder pf;
+    configure(pf);
+    std::list<int> ids;
+    scene().body->getTargetsList(ids);
+    localizerPass(pf, ids);
+    if (!pf.isRbPoseValid("probe")) state.SkipWithError("pose not valid");
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) localizerPass(pf, ids);
+    g_msLocalizer = msPerIteration(state, std::chrono::steady_clock::now() - start);
+}
+
+// The 2D stage alone on one thread: the blobs of both images.
+void BM_Blobs(benchmark::State& state)
+{
+    rbL::PoseFinder pf;
+    configure(pf);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        pf.resetDetection();
+        pf.setImages(scene().frame->image[0].get(), scene().frame->image[1].get());
+        benchmark::DoNotOptimize(pf.getNbBlobs(0) + pf.getNbBlobs(1));
+    }
+    g_msBlobs = msPerIteration(state, std::chrono::steady_clock::now() - start);
+}
+
+// The 2D stage on two standard threads, one image each.
+void BM_BlobsTwoThreads(benchmark::State& state)
+{
+    rbL::PoseFinder pf;
+    configure(pf);
+    for (auto _ : state) {
+        pf.resetDetection();
+        pf.setImages(scene().frame->image[0].get(), scene().frame->image[1].get());
+        std::thread a([&] { pf.getNbBlobs(0); }), b([&] { pf.getNbBlobs(1); });
+        a.join();
+        b.join();
+    }
+}
+
+// What two workers cost beside their work: start two platform threads that
+// signal their events, wait for both, release them.
+unsigned signalOnly(void* event)
+{
+    win::SetEvent(static_cast<win::HANDLE>(event));
+    return 0;
+}
+
+void BM_StartTwoWorkers(benchmark::State& state)
+{
+    win::HANDLE events[2] = {win::CreateEvent(false, false), win::CreateEvent(false, false)};
+    for (auto _ : state) {
+        std::uintptr_t t[2];
+        for (int i = 0; i < 2; ++i)
+            t[i] = win::_beginthreadex(nullptr, 0, &signalOnly, events[i], 0, nullptr);
+        win::WaitForMultipleObjects(2, events, 1, win::INFINITE);
+        win::HANDLE h[2] = {reinterpret_cast<win::HANDLE>(t[0]),
+                            reinterpret_cast<win::HANDLE>(t[1])};
+        win::WaitForMultipleObjects(2, h, 1, win::INFINITE);
+        win::CloseHandle(h[0]);
+        win::CloseHandle(h[1]);
+    }
+    win::CloseHandle(events[0]);
+    win::CloseHandle(events[1]);
+}
+
+// The same with the standard library's threads, for comparison.
+void BM_StartTwoStdThreads(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::thread a([] {}), b([] {});
+        a.join();
+        b.join();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer initializer;
+    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    log4cplus::Logger::getRoot().addAppender(
+        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    scene().render(2.0, 1);
+    benchmark::RegisterBenchmark("Detection/localizer alone (reference)", BM_Localizer)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Detection/detect, one thread", BM_Detect)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Detection/detect, two workers", BM_Detect)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Detection/2D stage alone, one thread", BM_Blobs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Detection/2D stage alone, two std::threads", BM_BlobsTwoThreads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Detection/start and join two workers", BM_StartTwoWorkers)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Detection/start and join two std::threads", BM_StartTwoStdThreads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (g_msLocalizer > 0 && g_msEngine[0] > 0) {
+        std::printf("\ndetect on one thread / localizer alone: %.3f (goal <= 1.1)\n",
+                    g_msEngine[0] / g_msLocalizer);
+        // The workers run the 2D stage only: what they add or save shows in
+        // the difference of the two detect timings.
+        const double twoD = g_msBlobs + (g_msEngine[1] - g_msEngine[0]);
+        std::printf(
+            "2D stage: one thread %.3f ms; with two workers about %.3f ms "
+            "(detect %+.3f ms): %.2f (goal <= 0.6 on two or more cores; %u cores)\n",
+            g_msBlobs, twoD, g_msEngine[1] - g_msEngine[0], twoD / g_msBlobs,
+            std::thread::hardware_concurrency());
+    }
+    return 0;
+}

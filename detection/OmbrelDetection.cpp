@@ -1,0 +1,423 @@
+#include "detection/OmbrelDetection.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <memory>
+
+#include "cameras/ImageSample.h"
+#include "correction/residual_mesh/RegularMesh.h"
+#include "correction/residual_mesh/ResidualCorrection.h"
+#include "correction/temperature/CorrectTemperatureUV.h"
+#include "correction/temperature/CorrectTemperatureXYZ.h"
+#include "detection/AnalyzerLogger.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Threads.h"
+#include "sensor/CamData.h"
+#include "sensor/SensorDesc.h"
+#include "settings/CameraProcessingSettings.h"
+#include "settings/Detector2DSettings.h"
+#include "settings/Detector3DSettings.h"
+#include "settings/RBEditSettings.h"
+#include "support/admin/FileTools.h"
+#include "targets/detection/TargetFilter.h"
+
+namespace {
+
+template <std::size_t N>
+Vector odVector(const boost::array<double, N>& values, std::size_t count = N)
+{
+    Vector v(static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i) v[static_cast<int>(i)] = values[i];
+    return v;
+}
+
+// The mesh of a camera record as the residual correction holds it; the
+// record's pointer keeps the mesh alive.
+std::shared_ptr<rc::RegularMesh> odMesh(const boost::shared_ptr<rc::RegularMesh>& mesh)
+{
+    if (!mesh) return nullptr;
+    return std::shared_ptr<rc::RegularMesh>(mesh.get(), [mesh](rc::RegularMesh*) {});
+}
+
+// The message an Error was built with, out of its what() text.
+std::string odMessage(const Error& e)
+{
+    const std::string text = e.what();
+    const std::string mark = "error : \"";
+    const auto begin = text.find(mark);
+    const auto end = text.rfind('"');
+    if (begin == std::string::npos || end == std::string::npos || end < begin + mark.size())
+        return text;
+    return text.substr(begin + mark.size(), end - begin - mark.size());
+}
+
+}  // namespace
+
+OmbrelDetection::OmbrelDetection(VolumeChecker& volumeChecker, CameraAdaptation& camAdaptation0,
+                                 CameraAdaptation& camAdaptation1, bool multiThread)
+    : DetectionFrame(volumeChecker, camAdaptation0, camAdaptation1, multiThread)
+{
+    ANALYZER_TRACE("OmbrelDetection::OmbrelDetection(...,multiThread= " << multiThread << ")");
+    _localizer.setCameraCompensation(0, _tcUV[0], _rc[0]);
+    _localizer.setCameraCompensation(1, _tcUV[1], _rc[1]);
+    _localizer.setReferentialOnCam0(false);
+    _localizer.setSensorCompensation(_tcXYZ);
+    if (_bMultiThread) {
+        for (auto& event : _hDetectEvents) event = win::CreateEvent(false, false);
+        if (!_hDetectEvents[0] || !_hDetectEvents[1]) {
+            LOG4CPLUS_ERROR(g_analyzerLogger,
+                            "OmbrelDetection::OmbrelDetection could not create the 2D events");
+            closeEvents();
+            _bMultiThread = false;
+        }
+    }
+}
+
+OmbrelDetection::~OmbrelDetection()
+{
+    ANALYZER_TRACE("OmbrelDetection::~OmbrelDetection()");
+    if (_bMultiThread) closeEvents();
+}
+
+void OmbrelDetection::closeEvents()
+{
+    for (auto& event : _hDetectEvents) {
+        if (event) win::CloseHandle(event);
+        event = nullptr;
+    }
+}
+
+void OmbrelDetection::setImageLogPath(std::string path)
+{
+    ANALYZER_TRACE("OmbrelDetection::setImageLogPath(" << path << ")");
+    admin::checkDirectory(path);
+    _sImageLogPath = path;
+}
+
+void OmbrelDetection::setParams(RBEditSettings& settings)
+{
+    ANALYZER_TRACE("OmbrelDetection::setParams(RBEditSettings)");
+    DetectionFrame::setParams(settings);
+}
+
+void OmbrelDetection::setParams(Detector3DSettings& settings)
+{
+    ANALYZER_TRACE("OmbrelDetection::setParams(Detector3DSettings)");
+    _localizer.setParallaxThreshold(settings._parallaxThreshold);
+    _localizer.setIdentifierDistThreshold(settings._IdentifyDistanceThreshold);
+    _localizer.setPositionLimits(static_cast<double>(settings._nearClippingPlane),
+                                 static_cast<double>(settings._farClippingPlane),
+                                 settings._bConstrainToClipPlanes);
+}
+
+void OmbrelDetection::setParams(Detector2DSettings& settings)
+{
+    ANALYZER_TRACE("OmbrelDetection::setParams(Detector2DSettings)");
+    for (unsigned char img = 0; img < 2; ++img) {
+        _localizer.setBinThreshold(img, settings._binaryThreshold);
+        _localizer.setBlobMaxArea(img, settings._maxBlobArea);
+        _localizer.setBlobMinArea(img, settings._minBlobArea);
+        _localizer.setBinLabelEncodingSize(
+            img, static_cast<rbL::BinLabelEncodingSize>(settings._binLabelEncoding));
+        _localizer.setBinLabelBlackWhiteRatio(img, settings._BWRatio);
+        _localizer.setBinLabelAspectRatio(img, settings._AspectRatio);
+    }
+    _localizer.setNbMaxBlobsToDetect(settings._maxBlobCount);
+    _localizer.setPairing2DThreshold(settings._pairingThreshold);
+    _localizer.setStatusGaussModel(settings._useGaussModel);
+    _localizer.setGaussModel(settings._eGaussModelType);
+    DetectionFrame::setParams(settings);
+}
+
+void OmbrelDetection::setParams(CameraProcessingSettings& settings)
+{
+    ANALYZER_TRACE("OmbrelDetection::setParams(CameraProcessingSettings)");
+    _localizer.setEccentricityBiasCompensation(settings._bEccentricityComp);
+    _localizer.setSphereBiasCompensation(settings._bRetroComp);
+    _localizer.setMaskThickCompensation(settings._bMaskThicknessComp);
+    DetectionFrame::setParams(settings);
+    _nMeanGreyLevel = settings._nMeanGreyLevel;
+}
+
+void OmbrelDetection::setMaxTargetAngle(const unsigned short& degrees)
+{
+    ANALYZER_TRACE("OmbrelDetection::setMaxTargetAngle(" << degrees << ")");
+    DetectionFrame::setMaxTargetAngle(degrees);
+    _localizer.setMaxTargetAngle(degrees);
+}
+
+void OmbrelDetection::setCamData(CamIdx camId, const CamData& data)
+{
+    ANALYZER_TRACE("OmbrelDetection::setCamData(camId= " << camId << ",...)");
+    DetectionFrame::setCamData(camId, data);
+    const unsigned char cam = static_cast<unsigned char>(camId);
+    _localizer.setCameraParams(cam, odVector(data.getUserROICamCorr(), 10));
+    const VideoCamCfg cfg = data.getVideoCfg();
+    _localizer.setAreaInterest(cam, 1, 1, cfg.getXResolution() - 1, cfg.getYResolution() - 1);
+    std::shared_ptr<rc::RegularMesh> meshU = odMesh(data.getResidualMeshU());
+    std::shared_ptr<rc::RegularMesh> meshV = odMesh(data.getResidualMeshV());
+    if (!_rc[camId]->setParams(meshU, meshV))
+        LOG4CPLUS_ERROR(g_analyzerLogger, "Could not set residuals for camera " << camId);
+}
+
+void OmbrelDetection::setResiduals(CamIdx camId, const std::string& fileU, const std::string& fileV)
+{
+    ANALYZER_TRACE("OmbrelDetection::setResiduals(camId= " << camId << ",...)");
+    checkCamIdx(camId);
+    if (!_rc[camId]->setParams(fileU, fileV))
+        LOG4CPLUS_ERROR(g_analyzerLogger, "Could not load residuals for camera "
+                                              << camId << " " << fileU << " " << fileV);
+}
+
+bool OmbrelDetection::checkResiduals() const
+{
+    ANALYZER_TRACE("OmbrelDetection::checkResiduals()");
+    return DetectionFrame::checkResiduals();
+}
+
+void OmbrelDetection::setSensor(const SensorDesc& sensor)
+{
+    ANALYZER_TRACE("OmbrelDetection::setSensor(...)");
+    _localizer.setCamerasRigidTransform(odVector(sensor.getUserTx()));
+    DetectionFrame::setSensor(sensor);
+}
+
+void OmbrelDetection::checkData(const SensorDesc& sensor)
+{
+    ANALYZER_TRACE("OmbrelDetection::checkData(...)");
+    DetectionFrame::checkData(sensor);
+}
+
+void OmbrelDetection::tcEnable(bool on)
+{
+    ANALYZER_TRACE("OmbrelDetection::tcEnable(" << on << ")");
+    DetectionFrame::tcEnable(on);
+}
+
+bool OmbrelDetection::tcEnabled() const
+{
+    ANALYZER_TRACE("OmbrelDetection::tcEnabled()");
+    return DetectionFrame::tcEnabled();
+}
+
+void OmbrelDetection::tcDefine(CamIdx camId, boost::array<double, 10> model)
+{
+    ANALYZER_TRACE("OmbrelDetection::tcDefine(camId= " << camId << ",...)");
+    DetectionFrame::tcDefine(camId, model);
+}
+
+void OmbrelDetection::rcEnable(bool on)
+{
+    ANALYZER_TRACE("OmbrelDetection::rcEnable(" << on << ")");
+    DetectionFrame::rcEnable(on);
+}
+
+bool OmbrelDetection::rcEnabled() const
+{
+    ANALYZER_TRACE("OmbrelDetection::rcEnabled()");
+    return DetectionFrame::rcEnabled();
+}
+
+void OmbrelDetection::rcClean()
+{
+    ANALYZER_TRACE("OmbrelDetection::rcClean()");
+    DetectionFrame::rcClean();
+}
+
+void OmbrelDetection::rcDefine(CamIdx camId)
+{
+    ANALYZER_TRACE("OmbrelDetection::rcDefine(" << camId << ")");
+    DetectionFrame::rcDefine(camId);
+}
+
+void OmbrelDetection::initAllIsSet()
+{
+    ANALYZER_TRACE("OmbrelDetection::initAllIsSet()");
+    DetectionFrame::initAllIsSet();
+}
+
+void OmbrelDetection::f2dDefine(CamIdx camId, boost::array<double, 5> e)
+{
+    ANALYZER_TRACE("OmbrelDetection::f2dDefine(" << camId << ",...)");
+    checkCamIdx(camId);
+    DetectionFrame::f2dDefine(camId, e);
+    try {
+        // The filter takes the larger semi-axis as its major one.
+        const double angle = e[3] < e[4] ? e[2] + M_PI / 2 : e[2];
+        _tf[camId] = boost::make_shared<tgt::EllipseTargetFilter>(e[0], e[1], angle, e[3], e[4]);
+    } catch (const std::exception&) {
+        LOG4CPLUS_ERROR(g_analyzerLogger, "Bad ellipse parameters, ignored");
+        _tf[camId].reset();
+    }
+    _localizer.setImageFilter2D(static_cast<unsigned char>(camId), _tf[camId]);
+}
+
+const CameraAdaptation& OmbrelDetection::getCamAdapt(CamIdx camId) const
+{
+    ANALYZER_TRACE("OmbrelDetection::getCamAdapt(" << camId << ")");
+    return DetectionFrame::getCamAdapt(camId);
+}
+
+boost::shared_ptr<ttool::CorrectTemperatureUV> OmbrelDetection::getTC(CamIdx camId) const
+{
+    ANALYZER_TRACE("OmbrelDetection::getTC(" << camId << ")");
+    return DetectionFrame::getTC(camId);
+}
+
+boost::shared_ptr<rc::ResidualCorrection> OmbrelDetection::getRC(CamIdx camId) const
+{
+    ANALYZER_TRACE("OmbrelDetection::getRC(" << camId << ")");
+    return DetectionFrame::getRC(camId);
+}
+
+boost::shared_ptr<tgt::TargetFilter> OmbrelDetection::getTF(CamIdx camId) const
+{
+    ANALYZER_TRACE("OmbrelDetection::getTF(" << camId << ")");
+    return DetectionFrame::getTF(camId);
+}
+
+void OmbrelDetection::setDefaultShutter(grabMaster::GrabParams& gp)
+{
+    ANALYZER_TRACE("OmbrelDetection::setDefaultShutter(...)");
+    DetectionFrame::setDefaultShutter(gp);
+}
+
+unsigned long OmbrelDetection::frameNumber(double swDate)
+{
+    if (!std::isfinite(swDate)) return 0;
+    double n = std::fmod(std::floor(swDate), 4294967296.0);
+    if (n < 0) n += 4294967296.0;
+    return static_cast<unsigned long>(static_cast<std::uint32_t>(n));
+}
+
+unsigned OmbrelDetection::detectBlobsInImg0(void* engine)
+{
+    static_cast<OmbrelDetection*>(engine)->detectBlobsOf(0);
+    return 0;
+}
+
+unsigned OmbrelDetection::detectBlobsInImg1(void* engine)
+{
+    static_cast<OmbrelDetection*>(engine)->detectBlobsOf(1);
+    return 0;
+}
+
+// A worker: the error of its detection is kept for the caller, and its event
+// is signalled in every case, after its trace has closed.
+void OmbrelDetection::detectBlobsOf(unsigned char image)
+{
+    {
+        ANALYZER_TRACE("OmbrelDetection::detectBlobsInImg" << int(image) << "(" << this << ")");
+        try {
+            _localizer.getNbBlobs(image);
+        } catch (...) {
+            _workerError[image] = std::current_exception();
+        }
+    }
+    win::SetEvent(_hDetectEvents[image]);
+}
+
+bool OmbrelDetection::detectBlobsInWorkers()
+{
+    for (int i = 0; i < 2; ++i) {
+        win::ResetEvent(_hDetectEvents[i]);
+        _workerError[i] = nullptr;
+    }
+    std::uintptr_t threads[2] = {0, 0};
+    threads[0] = win::_beginthreadex(nullptr, 0, &detectBlobsInImg0, this, 0, nullptr);
+    if (threads[0])
+        threads[1] = win::_beginthreadex(nullptr, 0, &detectBlobsInImg1, this, 0, nullptr);
+    if (!threads[0] || !threads[1]) {
+        LOG4CPLUS_ERROR(g_analyzerLogger, "OmbrelDetection::detect could not launch 2D thread ");
+        if (threads[0]) {
+            // The first worker runs: let it end before going on alone.
+            const win::HANDLE first = reinterpret_cast<win::HANDLE>(threads[0]);
+            win::WaitForSingleObject(first, win::INFINITE);
+            win::CloseHandle(first);
+        }
+        closeEvents();
+        _bMultiThread = false;
+        return false;
+    }
+    win::WaitForMultipleObjects(2, _hDetectEvents, 1, win::INFINITE);
+    win::HANDLE handles[2] = {reinterpret_cast<win::HANDLE>(threads[0]),
+                              reinterpret_cast<win::HANDLE>(threads[1])};
+    // The threads end right after their events; closing joins them.
+    win::WaitForMultipleObjects(2, handles, 1, win::INFINITE);
+    win::CloseHandle(handles[0]);
+    win::CloseHandle(handles[1]);
+    return true;
+}
+
+bool OmbrelDetection::detect(grabMaster::GrabParams& gp, const ImageSample& img0,
+                             const ImageSample& img1)
+{
+    ANALYZER_TRACE("OmbrelDetection::detect(...)");
+    _bShouldShutterChange = false;
+    _rbStatus.clear();
+    _rbTargetsStatus.clear();
+    _tgtStatus.clear();
+    _tgtIndex.clear();
+    _rbNbIdentifiedTargets.clear();
+    DetectedTargets().swap(_detectedTargets);
+    _rbDetectedTargets.clear();
+
+    // A sample without temperature keeps that camera's last one.
+    if (img0.isTemperatureAvailable()) {
+        _tcUV[0]->setTemperature(img0.getTemperature());
+        _tcXYZ->setTemperature("0", img0.getTemperature());
+    }
+    if (img1.isTemperatureAvailable()) {
+        _tcUV[1]->setTemperature(img1.getTemperature());
+        _tcXYZ->setTemperature("1", img1.getTemperature());
+    }
+
+    _localizer.resetDetection();
+    _localizer.setImages(img0.getImage(), img1.getImage());
+    LOG4CPLUS_TRACE(g_analyzerLogger, "OmbrelDetection::detect");
+
+    if (_bMultiThread) {
+        detectBlobsInWorkers();
+        // Raised once both workers have ended.
+        for (auto& error : _workerError)
+            if (error) {
+                std::exception_ptr raised = error;
+                _workerError[0] = _workerError[1] = nullptr;
+                std::rethrow_exception(raised);
+            }
+    }
+
+    _localizer.getNbTargetsTriangulation();
+
+    LOG4CPLUS_TRACE(g_analyzerLogger, "OmbrelDetection::dazzled");
+    const bool dazzled = _localizer.isCameraDazzled(0) || _localizer.isCameraDazzled(1);
+    if (!dazzled) {
+        std::set<unsigned long> couples;
+        std::vector<boost::shared_ptr<Rb::Stiffset>> bodies;
+        _localizer.getRigidBodies(bodies);
+        for (const auto& body : bodies) {
+            const std::string& id = body->getId();
+            const std::bitset<4> status = getRbStatus(id, couples);
+            _rbStatus.emplace(id, status);
+        }
+        buildTargetLists(couples);
+        identifyTargets();
+    }
+
+    const unsigned long frame = frameNumber(img0.getSWDate());
+    try {
+        logDetectionStatus(frame);
+        if (_bLogsEnabled) {
+            logDetailledDetectionInfo(frame);
+            logImages(frame, gp, img0, img1);
+        }
+    } catch (const Error& e) {
+        LOG4CPLUS_ERROR(g_analyzerLogger, "Detection Log error " << odMessage(e));
+    }
+
+    regulateExposure(gp, img0, img1);
+    return dazzled;
+}
