@@ -114,18 +114,34 @@ void OProbeServer::checkProbe(unsigned char address)
     const boost::shared_ptr<OmbrelProbeBase> probe = getBase(address, false);
     if (!probe) return;  // nothing to initialise: the address is not left pending
     _pendingProbes.set(address);
-    if (!probe->isListCmds(kProbeInitListId)) {
-        probe->beginListCmds(kProbeInitListId);
-        if (probe->isSearching())
-            probe->searchProbePhysicalAddress();
-        else
-            probe->requestProbePhysicalAddress();
-        callback->onDefineInitSequence(address);
-        probe->endListCmds();
+    bool defining = false;
+    try {
+        if (!probe->isListCmds(kProbeInitListId)) {
+            probe->beginListCmds(kProbeInitListId);
+            defining = true;
+            if (probe->isSearching())
+                probe->searchProbePhysicalAddress();
+            else
+                probe->requestProbePhysicalAddress();
+            callback->onDefineInitSequence(address);
+            defining = false;
+            probe->endListCmds();
+        }
+        callback->onInitialize(address);
+        probe->setEventsCB(new ProbeCommanderCBImpl(probe->getUserCB(), address));
+        probe->sendListCmds(kProbeInitListId);
+    } catch (...) {
+        // Nothing is under way: no half-defined list, no address left pending.
+        if (defining && probe->isListCmdsDefining()) {
+            try {
+                probe->endListCmds();
+                probe->deleteListCmds(kProbeInitListId);
+            } catch (const Error&) {
+            }
+        }
+        _pendingProbes.reset(address);
+        throw;
     }
-    callback->onInitialize(address);
-    probe->setEventsCB(new ProbeCommanderCBImpl(probe->getUserCB(), address));
-    probe->sendListCmds(kProbeInitListId);
 }
 
 #define PROBE_BUTTON_RELAY(name)                                                          \

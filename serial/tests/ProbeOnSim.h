@@ -111,7 +111,11 @@ public:
     {
         add("releasePress", a, b);
     }
-    void onDefineInitSequence(unsigned char a) override { add("define", a); }
+    void onDefineInitSequence(unsigned char a) override
+    {
+        add("define", a);
+        if (define) define(a);
+    }
     void onInitialize(unsigned char a) override
     {
         add("initialize", a);
@@ -122,7 +126,7 @@ public:
     void onNoProbeFound() override { _calls.push_back("noProbeFound"); }
 
     std::set<unsigned char> valid;  // addresses isValid answers true for
-    std::function<void(unsigned char)> initialize;
+    std::function<void(unsigned char)> define, initialize;
 
 private:
     void add(const char* what, unsigned a) { _calls.push_back(what + (" " + std::to_string(a))); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,26 @@ TEST_F(ProbeRegistryTest, WakeUpIsRelayedOnlyForAConnectedRecord)
     record->connected = true;
     probe->onWakeUp();
     EXPECT_EQ(calls, std::vector<std::string>{"wakeUp 2 1"});
+}
+
+TEST_F(ProbeRegistryTest, FailedInitialisationLeavesNothingUnderWay)
+{
+    events->define = [](unsigned char) { throw std::runtime_error("user side failed"); };
+    EXPECT_THROW(oprobeServer().createBase(2), std::runtime_error);
+    const auto probe = oprobeServer().getBase(2, false);
+    ASSERT_TRUE(probe);
+    EXPECT_FALSE(probe->isListCmdsDefining());
+    EXPECT_FALSE(probe->isListCmds(10));
+    EXPECT_EQ(serializer().queueSize(), 0u);
+    // The next event initialises it afresh.
+    events->define = nullptr;
+    giveRecords();
+    calls.clear();
+    probe->onReleaseButton();
+    ASSERT_TRUE(settled());
+    std::vector<std::string> expected = initialisation(2, true);
+    expected.insert(expected.begin() + 3, "release 2");
+    EXPECT_EQ(calls, expected);
 }
 
 }  // namespace
