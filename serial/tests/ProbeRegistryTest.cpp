@@ -55,6 +55,12 @@ TEST_F(ProbeRegistryTest, SearchWithoutAProbeTriesEveryAddressOnce)
     onlyProbes({});
     const std::size_t from = sim.frames().size();
     oprobeServer().searchProbe();
+    // While it searches, the search commander stands for every empty slot.
+    const auto search = oprobeServer().getBase(4, true);
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->isSearching());
+    EXPECT_EQ(oprobeServer().getBase(6, false), search);
+    EXPECT_FALSE(oprobeServer().isProbeKnown(4));
     ASSERT_TRUE(silentWrites(from, 32));
     ASSERT_TRUE(settled());
     std::vector<std::string> expected;
@@ -71,6 +77,7 @@ TEST_F(ProbeRegistryTest, SearchWithoutAProbeTriesEveryAddressOnce)
         EXPECT_TRUE(frames[from + i].read);
     }
     EXPECT_FALSE(oprobeServer().getBase(0, false)) << "no search commander left";
+    EXPECT_FALSE(search->isSearching());
     std::list<unsigned char> probes{9};
     oprobeServer().getListBases(probes);
     EXPECT_TRUE(probes.empty());
