@@ -4,13 +4,16 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <exception>
+#include <list>
 #include <vector>
 
 #include "serial/BaseCmd.h"
 #include "serial/CmdSerializer.h"
 #include "serial/LineTalkError.h"
 #include "serial/OEBaseServer.h"
+#include "serial/OProbeServer.h"
 #include "serial/OmbrelEyesBase.h"
+#include "serial/OmbrelProbeBase.h"
 #include "serial/SerialComManager.h"
 
 namespace {
@@ -32,22 +35,177 @@ bool routeTwoBytes(unsigned int& value)
     return true;
 }
 
+using ProbeHandle = boost::shared_ptr<OmbrelProbeBase>;
+
+// The probe commander of an address; held by the caller for the call, as the
+// registry may let it go meanwhile (a search that ends).
+ProbeHandle routeProbe(unsigned char logicalAddress, bool create)
+{
+    return oprobeServer().getBase(logicalAddress, create);
+}
+
 }  // namespace
+
+void CmdRouting::onProbeSuccess(CmdSerializer& serializer, BaseCmd& cmd)
+{
+    const int id = cmd.getId();
+    if (id == kReadProbeData) serializer.copyReceivedData(cmd);
+    const ProbeHandle probe = routeProbe(cmd.getLogicalAddress(), true);
+    if (!probe) return;
+    const std::uint32_t value = cmd.getValue();
+    const auto word = static_cast<unsigned short>(value & 0xFFFF);
+    unsigned int reply = 0;
+    switch (id) {
+        case -50: case -49: case -48: case -47: case -46: case -45: case -44:
+        case -42: case -41: case -40: case -39: case -38: case -37:
+            probe->defaultSuccess();
+            break;
+        case -43: probe->onBatteryStatusSuccess(); break;
+        case -34: probe->onLcdMessageStringSuccess(); break;
+        case -33:
+        case -32:
+            if (routeTwoBytes(reply))
+                probe->onGetPhysicalAddressSuccess(static_cast<unsigned short>(reply), id == -33);
+            else
+                probe->onGetPhysicalAddressFail(id == -33);
+            break;
+        case -31:
+            if (routeTwoBytes(reply))
+                probe->onGetLogicalAddressSuccess(static_cast<unsigned char>(reply & 0xFF));
+            else
+                probe->onGetLogicalAddressFail();
+            break;
+        case -30:
+            if (routeTwoBytes(reply))
+                probe->onGetTimeToAutonomySuccess(static_cast<unsigned short>(reply));
+            else
+                probe->onGetTimeToAutonomyFail();
+            break;
+        case -29:
+            if (routeTwoBytes(reply))
+                probe->onGetLongPressSuccess(static_cast<unsigned short>(reply));
+            else
+                probe->onGetLongPressFail();
+            break;
+        case -28:
+            if (routeTwoBytes(reply))
+                probe->onGetTimeOutASuccess(static_cast<unsigned short>(reply));
+            else
+                probe->onGetTimeOutAFail();
+            break;
+        case -27:
+            if (routeTwoBytes(reply))
+                probe->onGetTimeOutBSuccess(static_cast<unsigned short>(reply));
+            else
+                probe->onGetTimeOutBFail();
+            break;
+        case -26:
+            if (routeTwoBytes(reply))
+                probe->onGetTimeOutCSuccess(static_cast<unsigned short>(reply));
+            else
+                probe->onGetTimeOutCFail();
+            break;
+        case -25:
+            if (routeTwoBytes(reply))
+                probe->onGetFrequenciesSuccess(static_cast<unsigned char>((reply >> 4) & 0x0F),
+                                               static_cast<unsigned char>(reply & 0x0F));
+            else
+                probe->onGetFrequenciesFail();
+            break;
+        case -24: probe->onSetPhysicalAddressSuccess(word); break;
+        case -23: probe->onSetLogicalAddressSuccess(static_cast<unsigned char>(value & 0xFF)); break;
+        case -22:
+            probe->onGetFrequenciesSuccess(static_cast<unsigned char>(value >> 4),
+                                           static_cast<unsigned char>(value & 0x0F));
+            break;
+        case -21: probe->onGetTimeToAutonomySuccess(word); break;
+        case -20: probe->onGetLongPressSuccess(word); break;
+        case -19: probe->onGetTimeOutASuccess(word); break;
+        case -18: probe->onGetTimeOutBSuccess(word); break;
+        case -17: probe->onGetTimeOutCSuccess(word); break;
+        case -16: {
+            unsigned int offset = 0, size = 0;
+            unsigned char* data = cmd.getData(offset, size);
+            probe->onReadProbeDataSuccess(data, size);
+            break;
+        }
+        case -15: {
+            unsigned int offset = 0, size = 0;
+            probe->onWriteProbeDataSuccess(cmd.getData(offset, size));
+            break;
+        }
+        case -14: probe->onProgSuccess(); break;
+        case -13: probe->onResetSuccess(); break;
+        default: break;  // -11 is settled by the base unit's reset
+    }
+}
+
+void CmdRouting::onProbeFailure(CmdSerializer& serializer, const BaseCmd& cmd)
+{
+    const int id = cmd.getId();
+    const ProbeHandle probe = routeProbe(cmd.getLogicalAddress(), false);
+    if (!probe) {
+        if (id == -13) serializer.setProbeWakeUpCounter(0);
+        return;
+    }
+    switch (id) {
+        case -50: case -49: case -48: case -47: case -46: case -45: case -44:
+        case -42: case -41: case -40: case -39: case -38: case -37:
+            probe->defaultFail();
+            break;
+        case -43: probe->onBatteryStatusFail(); break;
+        case -34: probe->onLcdMessageStringFail(); break;
+        case -33: probe->onGetPhysicalAddressFail(true); break;
+        case -32: probe->onGetPhysicalAddressFail(false); break;
+        case -31: probe->onGetLogicalAddressFail(); break;
+        case -30: probe->onGetTimeToAutonomyFail(); break;
+        case -29: probe->onGetLongPressFail(); break;
+        case -28: probe->onGetTimeOutAFail(); break;
+        case -27: probe->onGetTimeOutBFail(); break;
+        case -26: probe->onGetTimeOutCFail(); break;
+        case -25: probe->onGetFrequenciesFail(); break;
+        case -24: probe->onSetPhysicalAddressFail(); break;
+        case -23: probe->onSetLogicalAddressFail(); break;
+        case -22: probe->onSetFrequenciesFail(); break;
+        case -21: probe->onSetTimeToAutonomyFail(); break;
+        case -20: probe->onSetLongPressFail(); break;
+        case -19: probe->onSetTimeOutAFail(); break;
+        case -18: probe->onSetTimeOutBFail(); break;
+        case -17: probe->onSetTimeOutCFail(); break;
+        case -16: probe->onReadProbeDataFail(); break;
+        case -15: probe->onWriteProbeDataFail(); break;
+        case -14: probe->onProgFail(); break;
+        case -13: {
+            // The probe may have woken up without its acknowledgement.
+            const bool wokeUp = serializer.getProbeWakeUpCounter() >= 1;
+            serializer.setProbeWakeUpCounter(0);
+            if (wokeUp)
+                probe->onResetSuccess();
+            else
+                probe->onResetFail();
+            break;
+        }
+        case -11: probe->onSetReceiverFrequenciesFail(); break;
+        default: break;
+    }
+}
 
 void CmdRouting::onIntermediateSuccess(const BaseCmd& cmd)
 {
-    if (CmdSerializer::isOmbrelEyesMessage(cmd.getId())) routeBase(cmd.getLogicalAddress());
+    if (CmdSerializer::isOmbrelEyesMessage(cmd.getId()))
+        routeBase(cmd.getLogicalAddress());
+    else
+        routeProbe(cmd.getLogicalAddress(), true);
 }
 
 void CmdRouting::onFinalSuccess(CmdSerializer& serializer, BaseCmd& cmd, unsigned int,
                                 long lParam)
 {
     const int id = cmd.getId();
-    if (id == kReadProbeData) {
-        serializer.copyReceivedData(cmd);
+    if (!CmdSerializer::isOmbrelEyesMessage(id)) {
+        onProbeSuccess(serializer, cmd);
         return;
     }
-    if (!CmdSerializer::isOmbrelEyesMessage(id)) return;
     if (id == -68) serializer.copyReceivedData(cmd);
     OmbrelEyesBase& base = routeBase(cmd.getLogicalAddress());
     const std::uint32_t value = cmd.getValue();
@@ -126,10 +284,13 @@ void CmdRouting::onFinalSuccess(CmdSerializer& serializer, BaseCmd& cmd, unsigne
     }
 }
 
-void CmdRouting::onFailure(CmdSerializer&, const BaseCmd& cmd)
+void CmdRouting::onFailure(CmdSerializer& serializer, const BaseCmd& cmd)
 {
     const int id = cmd.getId();
-    if (!CmdSerializer::isOmbrelEyesMessage(id)) return;
+    if (!CmdSerializer::isOmbrelEyesMessage(id)) {
+        onProbeFailure(serializer, cmd);
+        return;
+    }
     OmbrelEyesBase& base = routeBase(cmd.getLogicalAddress());
     switch (id) {
         case -91: base.onReadCam0TemperatureFail(); break;
@@ -196,10 +357,13 @@ void CmdRouting::onSoftReset(CmdSerializer&, const BaseCmd& cmd, unsigned char l
         case -51:
             routeBase(cmd.getLogicalAddress()).onSetLogicalAddressSuccess(logicalAddress);
             break;
-        case -11:
+        case -11: {
             routeBase(logicalAddress)
                 .onSetRadioFrequenciesHandleSuccess(value & 0x0F, (value >> 4) & 0x0F);
+            const ProbeHandle probe = routeProbe(0, false);
+            if (probe) probe->onSetReceiverFrequenciesSuccess();
             break;
+        }
         default: break;
     }
 }
@@ -215,6 +379,55 @@ void CmdRouting::onTimer(unsigned int timer)
     routeBase(static_cast<unsigned char>(timer & 7)).onTimer(static_cast<int>(timer >> 3));
 }
 
-void CmdRouting::onProbeInput(unsigned int, unsigned char) {}
+bool CmdRouting::anyBaseConnected()
+{
+    std::list<unsigned char> bases;
+    oeBaseServer().getListConnectedBases(bases);
+    return !bases.empty();
+}
 
-void CmdRouting::onProbeWakeUp(unsigned char) {}
+void CmdRouting::onProbeInput(unsigned int message, unsigned char logicalAddress)
+{
+    if (!anyBaseConnected()) return;
+    const ProbeHandle probe = routeProbe(logicalAddress, true);
+    if (!probe) return;
+    switch (message) {
+        case CmdSerializer::ReleaseButtonMsg: probe->onReleaseButton(); break;
+        case CmdSerializer::FocusPrevMsg: probe->onPrevButton(); break;
+        case CmdSerializer::FocusNextMsg: probe->onNextButton(); break;
+        case CmdSerializer::BadButtonMsg: probe->onUnknownButton(); break;
+        case CmdSerializer::ProbeWakeUpMsg: probe->onWakeUp(); break;
+        case CmdSerializer::ProbeShutDownMsg: probe->onShutdown(); break;
+        case CmdSerializer::ReleaseButtonClickMsg: probe->onButtonEventClick(0); break;
+        case CmdSerializer::ReleaseButtonLongMsg: probe->onButtonEventLongPress(0); break;
+        case CmdSerializer::ReleaseButtonReleaseMsg: probe->onButtonEventReleasePress(0); break;
+        case CmdSerializer::NextButtonClickMsg: probe->onButtonEventClick(1); break;
+        case CmdSerializer::NextButtonLongMsg: probe->onButtonEventLongPress(1); break;
+        case CmdSerializer::NextButtonReleaseMsg: probe->onButtonEventReleasePress(1); break;
+        case CmdSerializer::PrevButtonClickMsg: probe->onButtonEventClick(2); break;
+        case CmdSerializer::PrevButtonLongMsg: probe->onButtonEventLongPress(2); break;
+        case CmdSerializer::PrevButtonReleaseMsg: probe->onButtonEventReleasePress(2); break;
+        default: break;
+    }
+}
+
+void CmdRouting::onProbeWakeUp(unsigned char logicalAddress)
+{
+    const ProbeHandle probe = routeProbe(logicalAddress, true);
+    if (probe) probe->onWakeUp();
+}
+
+void CmdRouting::onProbeResetWakeUp(const BaseCmd& cmd)
+{
+    const ProbeHandle probe = routeProbe(cmd.getLogicalAddress(), true);
+    if (probe) probe->onResetSuccess();
+}
+
+void CmdRouting::onProbeLogicalAddressWakeUp(const BaseCmd& cmd, unsigned char logicalAddress)
+{
+    // The commander takes its new address first, so that its initialisation
+    // at the new slot asks there.
+    const ProbeHandle probe = routeProbe(cmd.getLogicalAddress(), false);
+    if (probe) probe->onSetLogicalAddressSuccess(logicalAddress);
+    oprobeServer().changeLogicalProbe(cmd.getLogicalAddress(), logicalAddress);
+}

@@ -4,8 +4,8 @@
 // serial link: the serializer calls it from its window procedure. The base
 // unit commanders are reached through oeBaseServer; a base that no commander
 // holds raises "base not created", which the serializer's handler catches.
-// Probe commands only settle the queue here (their data reads' last chunk
-// included).
+// Probe commanders are reached through oprobeServer, created where the
+// routing of a success or an input needs one.
 
 #include <string>
 
@@ -29,4 +29,13 @@ struct CmdRouting {
     static void onProbeInput(unsigned int message, unsigned char logicalAddress);
     // A probe's wake-up with no command it settles.
     static void onProbeWakeUp(unsigned char logicalAddress);
+    // The wake-up that completes a probe reset, or a new logical address.
+    static void onProbeResetWakeUp(const BaseCmd& cmd);
+    static void onProbeLogicalAddressWakeUp(const BaseCmd& cmd, unsigned char logicalAddress);
+    // Probe wake-ups and inputs count only while a base unit is connected.
+    static bool anyBaseConnected();
+
+private:
+    static void onProbeSuccess(CmdSerializer& serializer, BaseCmd& cmd);
+    static void onProbeFailure(CmdSerializer& serializer, const BaseCmd& cmd);
 };

@@ -301,6 +301,7 @@ void CmdSerializer::onTransmitProbeWakeUp(unsigned int wParam, long lParam)
 {
     const auto probe = static_cast<unsigned char>(lParam & 0xFF);
     try {
+        if (!CmdRouting::anyBaseConnected()) return;
         const int id = _qCmds->empty() ? BaseCmd::NoBaseCmd : _qCmds->front().getId();
         if (id == kProbeReset) {
             LOG4CPLUS_TRACE(g_lineTalkLogger, "receive probe wakeup");
@@ -311,6 +312,8 @@ void CmdSerializer::onTransmitProbeWakeUp(unsigned int wParam, long lParam)
             if (_nProbeWakeUp == 1) {
                 LOG4CPLUS_TRACE(g_lineTalkLogger, "receive probe wakeup 1st : notify");
                 _nProbeWakeUp = 0;
+                const BaseCmd reset = _qCmds->front();
+                CmdRouting::onProbeResetWakeUp(reset);
                 popFrontCmd("Pop Probe Reset CmdSerializer._qCmds ");
                 _bReadyToSend = true;
                 processCmd();
@@ -318,6 +321,8 @@ void CmdSerializer::onTransmitProbeWakeUp(unsigned int wParam, long lParam)
             return;
         }
         if (id == kProbeSetLogicalAddress) {
+            const BaseCmd change = _qCmds->front();
+            CmdRouting::onProbeLogicalAddressWakeUp(change, probe);
             popFrontCmd("Pop Probe LogicalAddress CmdSerializer._qCmds ");
             _bReadyToSend = true;
             processCmd();

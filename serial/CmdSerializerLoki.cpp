@@ -4,6 +4,7 @@
 
 #include "serial/CmdSerializer.h"
 #include "serial/OEBaseServer.h"
+#include "serial/OProbeServer.h"
 
 CmdSerializer& CmdSerializer::getInstance()
 {
@@ -13,4 +14,9 @@ CmdSerializer& CmdSerializer::getInstance()
 OEBaseServer& OEBaseServer::getInstance()
 {
     return Loki::SingletonHolder<OEBaseServer>::Instance();
+}
+
+OProbeServer& OProbeServer::getInstance()
+{
+    return Loki::SingletonHolder<OProbeServer>::Instance();
 }

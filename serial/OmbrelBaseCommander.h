@@ -60,6 +60,7 @@ protected:
     int getCurCmdValue() const { return _pCurSequence->empty() ? 0 : _pCurSequence->frontValue(); }
     bool isCmdInProgress() const { return _bCmdInProgress; }
     OmbrelBaseCommanderCB* getEventsCB() const { return _pEventsCB.get(); }
+    void setConnected(bool connected) { _bConnected = connected; }
 
 private:
     bool isIdle() const { return _qSequences->empty() && _pCurSequence->empty(); }

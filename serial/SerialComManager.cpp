@@ -4,6 +4,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <iomanip>
+#include <mutex>
 #include <iostream>
 #include <sstream>
 
@@ -356,6 +357,7 @@ bool CSerialComManager::SendPacket(unsigned char address, ComProtocol::System sy
 
 bool CSerialComManager::SendMsg(const SNAPMsg& msg)
 {
+    std::lock_guard<win::CriticalSection> lock(_writeLock);
     try {
         bool pending = false;
         unsigned long count = _port->send(msg.begin(), SNAPMsg::kSize, pending);

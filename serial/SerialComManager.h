@@ -261,6 +261,8 @@ private:
 
     win::HWND _hwnd = nullptr;
     win::CriticalSection _postingLock;
+    // One frame written at a time: the reception thread writes too (bursts).
+    win::CriticalSection _writeLock;
     win::HANDLE _msgNumberLock = nullptr;
     std::unique_ptr<std::vector<std::uint32_t>> _msgNumbers;
     std::atomic<unsigned long> _targetThread{0};

@@ -18,6 +18,8 @@
 #include "serial/CmdSerializer.h"
 #include "serial/LineTalkError.h"
 #include "serial/OEBaseServer.h"
+#include "serial/OProbeServer.h"
+#include "serial/OmbrelEyesBase.h"
 #include "serial/SerialComManager.h"
 #include "testing/TestSupport.h"
 
@@ -272,6 +274,10 @@ TEST_F(CmdSerializerTest, ExceptionWhileASuccessIsHandledDropsTheCommandAndGoesO
 
 TEST_F(CmdSerializerTest, ProbeResetCompletesOnTheFirstWakeUp)
 {
+    // Probe wake-ups count while a base unit is connected.
+    oeBaseServer().reset("COM1");
+    oeBaseServer().getBase(0).switchOnCameras();
+    ASSERT_TRUE(idle());
     for (bool withFault : {false, true}) {
         SCOPED_TRACE(withFault);
         std::unique_ptr<ThrowOnLine> fault;
@@ -295,6 +301,9 @@ TEST_F(CmdSerializerTest, ProbeResetCompletesOnTheFirstWakeUp)
         EXPECT_EQ(sim.frames().back().op, 52u);
         EXPECT_EQ(serializer().getProbeWakeUpCounter(), 0);
     }
+    // The reset's commander was made where the routing needed it.
+    EXPECT_TRUE(oprobeServer().isProbeKnown(2));
+    oprobeServer().destroyBase(2);
 }
 
 TEST_F(CmdSerializerTest, OutcomesWithoutACommandChangeNothing)

@@ -684,4 +684,28 @@ TEST_F(SerialComManagerCommandsTest, BadAckEndsABurstAndASingleReadIsPostedAsIs)
     EXPECT_EQ(last(M::GoodAck).lParam, 16380);
 }
 
+TEST_F(SerialComManagerCommandsTest, FramesOfBothThreadsGoOutWhole)
+{
+    // A burst's requests are written by the reception thread while the main
+    // thread writes commands of its own (to a probe that never answers).
+    startWithMaster();
+    sim.setProbePresent(7, false);
+    const std::vector<std::uint16_t> readings(120, 2500);
+    sim.queueTemperatures(0, readings);
+    BurstData burst(0, static_cast<unsigned short>(readings.size()), 0);
+    command(121, 3, reinterpret_cast<win::LPARAM>(&burst));
+    unsigned commands = 0;
+    while (commands < 2000 && (commands < 20 || manager->IsBurstInProgress())) {
+        command(24, 7, 0);
+        ++commands;
+    }
+    ASSERT_TRUE(waitFor(M::GoodAck));
+    EXPECT_EQ(last(M::GoodAck).lParam, 2500);
+    ASSERT_TRUE(waitForFrames(readings.size() + commands));
+    EXPECT_EQ(sim.droppedBytes(), 0u);
+    std::size_t leds = 0;
+    for (const auto& f : sim.frames()) leds += f.system == 0;
+    EXPECT_EQ(leds, commands);
+}
+
 }  // namespace

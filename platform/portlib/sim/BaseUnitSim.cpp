@@ -41,6 +41,30 @@ bool unanswered(const HostCommand& c)
     return c.system == 1 && c.layout == 'C' && (c.op == 48 || c.op == 49 || c.op == 50);
 }
 
+constexpr std::size_t kLcdWidth = 12;
+
+// Three characters of 7 bits, the first lowest; a zero character ends them.
+std::string lcdCharacters(std::uint32_t packed)
+{
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        const char c = static_cast<char>((packed >> (7 * i)) & 0x7F);
+        if (c == 0) break;
+        text += c;
+    }
+    return text;
+}
+
+// A number with `point` decimals.
+std::string lcdNumber(std::uint32_t value, unsigned point)
+{
+    std::string digits = std::to_string(value);
+    if (point == 0) return digits;
+    if (digits.size() <= point) digits.insert(0, point + 1 - digits.size(), '0');
+    digits.insert(digits.size() - point, 1, '.');
+    return digits;
+}
+
 }  // namespace
 
 BaseUnitSim::BaseUnitSim(const std::string& comName) : _comName(comName)
@@ -58,6 +82,10 @@ BaseUnitSim::BaseUnitSim(const std::string& comName) : _comName(comName)
         ::close(_master);
         ::close(_slave);
         throw std::runtime_error("BaseUnitSim: no pipe");
+    }
+    for (std::uint8_t probe = 0; probe < 8; ++probe) {
+        _words[0][probe][4] = probe;
+        for (auto& line : _lcd[probe]) line.assign(kLcdWidth, ' ');
     }
     _wakeRead = fds[0];
     _wakeWrite = fds[1];
@@ -260,9 +288,14 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
     const std::uint8_t base = unitAt(address);
     if (base >= 8) return;
     const bool probeSide = command.system == 0;
-    // The unit whose memory a memory packet addresses.
-    const std::uint8_t unit = probeSide ? command.address : base;
-    if (probeSide && command.layout == 'A') recordProbeOp(command);
+    // The unit whose memory a memory packet addresses: the base, or the probe
+    // answering at the packet's address (none: the command goes unanswered).
+    std::uint8_t unit = base;
+    if (probeSide) {
+        unit = probeAt(command.address);
+        if (unit >= 8) return;
+    }
+    if (probeSide && command.layout == 'A') recordProbeOp(unit, command);
 
     if (command.layout == 'B' && command.read) {
         const auto memory = _memory;
@@ -302,7 +335,7 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
         return;
     }
     if (resetOp && probeSide) {
-        answer(command.address, 0, replyPacket(command.address, kWakeUp, 0, 0), out);
+        resetProbe(unit, out);
         return;
     }
     if (!probeSide && (command.layout == 'C' || command.layout == 'D')) recordBaseOp(base, command);
@@ -320,7 +353,8 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
            replyPacket(address, bad ? kBadAck : kGoodAck, bad ? 0 : reply, 0), out);
 }
 
-void BaseUnitSim::recordProbeOp(const HostCommand& command)
+// Called with _m held.
+void BaseUnitSim::recordProbeOp(std::uint8_t probe, const HostCommand& command)
 {
     ProbeOp op;
     op.probe = command.address;
@@ -329,15 +363,93 @@ void BaseUnitSim::recordProbeOp(const HostCommand& command)
     op.c = command.c;
     op.d = command.packet & 0x1FFFFF;
     _probeOps.push_back(op);
-    const std::uint8_t p = command.address & 7;
-    if (command.group != 3) return;
-    switch (command.op) {
-        case 96: _redLed[p] = true; break;
-        case 97: _redLed[p] = false; break;
-        case 98: _greenLed[p] = true; break;
-        case 99: _greenLed[p] = false; break;
-        default: break;
+    if (command.group != 3) {
+        showOnDisplay(probe, command);
+        return;
     }
+    switch (command.op) {
+        case 96: _redLed[probe] = true; break;
+        case 97: _redLed[probe] = false; break;
+        case 98: _greenLed[probe] = true; break;
+        case 99: _greenLed[probe] = false; break;
+        default: showOnDisplay(probe, command); break;
+    }
+}
+
+// Called with _m held: the display operations (line in b, tab in c).
+void BaseUnitSim::showOnDisplay(std::uint8_t probe, const HostCommand& command)
+{
+    std::string* lines = _lcd[probe];
+    const std::size_t column = 3u * command.c;
+    const std::uint32_t d = command.packet & 0x1FFFFF;
+    auto put = [&](const std::string& text) {
+        std::string& line = lines[command.b];
+        for (std::size_t i = 0; i < text.size() && column + i < kLcdWidth; ++i)
+            line[column + i] = text[i];
+    };
+    if (command.group == 0) {
+        put(lcdCharacters(d));
+    } else if (command.group == 1) {
+        put(lcdNumber(d, _pointPosition[probe]));
+    } else if (command.group == 3) {
+        // Ops 16 to 18 travel as 0 to 2; the point position as itself plus 3.
+        switch (command.op) {
+            case 0:  // clear screen
+                for (int l = 0; l < 5; ++l) lines[l].assign(kLcdWidth, ' ');
+                break;
+            case 1:  // clear the line from the tab
+                lines[command.b].replace(column, kLcdWidth - column, kLcdWidth - column, ' ');
+                break;
+            case 2:  // clear the line before the tab
+                lines[command.b].replace(0, column, column, ' ');
+                break;
+            case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
+            case 13: case 14: case 15:
+                _pointPosition[probe] = d - 3;
+                break;
+            default: break;
+        }
+    }
+}
+
+// Called with _m held.
+std::uint8_t BaseUnitSim::probeAt(std::uint8_t address) const
+{
+    for (std::uint8_t p = 0; p < 8; ++p)
+        if (_probePresent[p] && _probeLogical[p] == address) return p;
+    return 8;
+}
+
+// Called with _m held: the probe restarts at the address of its word 4 when
+// that is one, and wakes up from there.
+void BaseUnitSim::resetProbe(std::uint8_t probe, std::vector<std::uint8_t>& out)
+{
+    const auto& words = _words[0][probe];
+    const auto it = words.find(4);
+    if (it != words.end() && it->second < 8) {
+        const std::uint8_t taken = probeAt(static_cast<std::uint8_t>(it->second));
+        if (taken >= 8 || taken == probe) _probeLogical[probe] = static_cast<std::uint8_t>(it->second);
+    }
+    const std::uint8_t address = _probeLogical[probe];
+    answer(address, 0, replyPacket(address, kWakeUp, 0, 0), out);
+}
+
+void BaseUnitSim::setProbePresent(std::uint8_t probe, bool present)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _probePresent[probe & 7] = present;
+}
+
+std::uint8_t BaseUnitSim::probeLogicalAddress(std::uint8_t probe) const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    return _probeLogical[probe & 7];
+}
+
+std::string BaseUnitSim::lcdLine(std::uint8_t probe, std::uint8_t line) const
+{
+    std::lock_guard<std::mutex> lock(_m);
+    return line < 5 ? _lcd[probe & 7][line] : std::string();
 }
 
 std::uint16_t BaseUnitSim::memoryWord(std::uint8_t system, std::uint8_t unit,
@@ -505,12 +617,14 @@ void BaseUnitSim::unsolicited(std::uint8_t sender, std::uint8_t system, std::uin
 
 void BaseUnitSim::pressButton(std::uint8_t probe, std::uint8_t code)
 {
-    unsolicited(probe, 0, replyPacket(probe, kButton, 0, code));
+    const std::uint8_t address = probeLogicalAddress(probe);
+    unsolicited(address, 0, replyPacket(address, kButton, 0, code));
 }
 
 void BaseUnitSim::shutDownProbe(std::uint8_t probe)
 {
-    unsolicited(probe, 0, replyPacket(probe, kShutDown, 0, 0));
+    const std::uint8_t address = probeLogicalAddress(probe);
+    unsolicited(address, 0, replyPacket(address, kShutDown, 0, 0));
 }
 
 void BaseUnitSim::hardwareReset(std::uint8_t base)

@@ -69,6 +69,14 @@ constexpr std::uint8_t kPrevButtonCode = 0x10;
 // its reset packet comes from there. A radio packet (layout E) to every base
 // is taken by the base whose physical address it carries, which stores the
 // frequencies in word 2 and answers with a reset packet.
+// Probes stand behind the master base unit: probe i answers at logical
+// address i (word 4 holds it as a plain number) until its reset finds
+// another address below 8 in word 4; its wake-up packet then comes from
+// there. A probe-side command to an address where no probe is present gets
+// no answer at all. Probe words: 0 the physical address, 2 the frequencies,
+// 4 the logical address, 18, 20, 64, 66 and 68 its settings, stored data
+// from 172, display messages from 300. Its display keeps a grid of 5 lines
+// of 12 characters (a tab is a group of three), its LEDs their states.
 // The simulator keeps no timers: a test sends frames, waits for them to be
 // decoded (waitForFrames) and looks at the answers. Faults apply to the next
 // frames or answers.
@@ -98,7 +106,7 @@ public:
     void setMemoryReader(std::function<std::uint16_t(std::uint8_t base, std::uint16_t address)> r);
 
     // Word memories, 0 where never written: system 1 a base unit by index,
-    // system 0 a probe by logical address; byte addresses as on the wire.
+    // system 0 a probe by index; byte addresses as on the wire.
     std::uint16_t memoryWord(std::uint8_t system, std::uint8_t unit, std::uint16_t address) const;
     void setMemoryWord(std::uint8_t system, std::uint8_t unit, std::uint16_t address,
                        std::uint16_t word);
@@ -122,7 +130,16 @@ public:
     std::vector<ProbeOp> probeOps() const;
     bool ledOn(std::uint8_t probe, bool red) const;
 
-    // Packets of the units' own, on the test's request.
+    // Probes by index: present (all at first) or not, the address each
+    // answers at, a line of its display (12 characters, blanks where
+    // nothing is shown) and the decimal point position of its numbers.
+    void setProbePresent(std::uint8_t probe, bool present);
+    std::uint8_t probeLogicalAddress(std::uint8_t probe) const;
+    std::string lcdLine(std::uint8_t probe, std::uint8_t line) const;
+
+    // Packets of the units' own, on the test's request; a probe's come from
+    // the address it answers at. A button held down is a press packet
+    // repeated by the test.
     void pressButton(std::uint8_t probe, std::uint8_t code);  // type 0, system 0
     void shutDownProbe(std::uint8_t probe);                   // type 31, system 0
     void hardwareReset(std::uint8_t base);                    // type 7, system 1, unit `base`
@@ -146,7 +163,11 @@ private:
                 std::vector<std::uint8_t>& out);
     void writeAll(const std::vector<std::uint8_t>& bytes);
     void unsolicited(std::uint8_t sender, std::uint8_t system, std::uint32_t packet);
-    void recordProbeOp(const HostCommand& command);
+    void recordProbeOp(std::uint8_t probe, const HostCommand& command);
+    void showOnDisplay(std::uint8_t probe, const HostCommand& command);
+    // The probe answering at logical address `address`; 8 for none.
+    std::uint8_t probeAt(std::uint8_t address) const;
+    void resetProbe(std::uint8_t probe, std::vector<std::uint8_t>& out);
     void recordBaseOp(std::uint8_t unit, const HostCommand& command);
     // The unit answering at logical address `address`; 8 for none.
     std::uint8_t unitAt(std::uint8_t address) const;
@@ -172,6 +193,10 @@ private:
     UnitState _units[8];
     std::vector<ProbeOp> _probeOps;
     bool _redLed[8] = {}, _greenLed[8] = {};
+    bool _probePresent[8] = {true, true, true, true, true, true, true, true};
+    std::uint8_t _probeLogical[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::string _lcd[8][5];
+    unsigned _pointPosition[8] = {};
     unsigned _dropFrames = 0, _answerBeforeDrop = 0, _badAcks = 0, _wrongChecksums = 0, _extraData = 0;
     bool _wrongSideData = false;
     std::vector<std::uint8_t> _garbage;
