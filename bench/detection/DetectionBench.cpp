@@ -35,6 +35,7 @@
 #include "settings/Detector3DSettings.h"
 #include "settings/RBEditSettings.h"
 #include "testing/ProbeScenes.h"
+#include "testing/StereoHeadSensor.h"
 #include "vision/sightkit/Distortions.h"
 
 namespace {
@@ -49,27 +50,7 @@ probescene::Scene& scene()
     return s;
 }
 
-CamData camData(int cam)
-{
-    const Vector p = stereohead::cameraParams(cam);
-    Vector inv(5);
-    vis::computeInvCamParams(p, inv, 200);
-    CamData d;
-    VideoCamCfg cfg;
-    cfg.setXResolution(1280);
-    cfg.setYResolution(1024);
-    d.setVideoCfg(cfg);
-    CamData::Params corr;
-    for (int i = 0; i < 10; ++i) corr[i] = p[i];
-    for (int i = 0; i < 5; ++i) corr[10 + i] = inv[i];
-    d.setFactoryCamCorr(corr);
-    d.setUserCamParam(CamData::Pair(p[2], p[3]));
-    d.setFilter({{640.0, 512.0, 0.0, 5000.0, 4000.0}});
-    boost::array<double, 10> ccd;
-    ccd.fill(0.0);
-    d.setCCDTemperatureCorr(ccd);
-    return d;
-}
+using stereohead::camData;
 
 struct Head {
     VolumeChecker volume;
@@ -87,12 +68,7 @@ struct Head {
         engine.setParams(d3);
         engine.setParams(d2);
         engine.setParams(cps);
-        SensorDesc s;
-        const Vector tx = stereohead::stereoTx();
-        boost::array<double, 6> a;
-        for (int i = 0; i < 6; ++i) a[i] = tx[i];
-        s.setUserTx(a);
-        engine.setSensor(s);
+        engine.setSensor(stereohead::sensorDesc());
         engine.setCamData(CamIdx0, camData(0));
         engine.setCamData(CamIdx1, camData(1));
         engine.tcEnable(false);

@@ -23,6 +23,7 @@
 #include "settings/RBEditSettings.h"
 #include "testing/ProbeScenes.h"
 #include "testing/StereoHead.h"
+#include "testing/StereoHeadSensor.h"
 #include "vision/sightkit/Distortions.h"
 
 namespace odtest {
@@ -45,39 +46,9 @@ public:
     }
 };
 
-inline CamData camData(int cam)
-{
-    const Vector p = stereohead::cameraParams(cam);
-    Vector inv(5);
-    vis::computeInvCamParams(p, inv, 200);
-    CamData d;
-    VideoCamCfg cfg;
-    cfg.setXResolution(1280);
-    cfg.setYResolution(1024);
-    cfg.setROIWidth(1280);
-    cfg.setROIHeight(1024);
-    d.setVideoCfg(cfg);
-    CamData::Params corr;
-    for (int i = 0; i < 10; ++i) corr[i] = p[i];
-    for (int i = 0; i < 5; ++i) corr[10 + i] = inv[i];
-    d.setFactoryCamCorr(corr);
-    d.setUserCamParam(CamData::Pair(p[2], p[3]));
-    d.setFilter({{640.0, 512.0, 0.0, 5000.0, 4000.0}});  // the whole image
-    boost::array<double, 10> ccd;
-    ccd.fill(0.0);
-    d.setCCDTemperatureCorr(ccd);
-    return d;
-}
+using stereohead::camData;
 
-inline SensorDesc sensor()
-{
-    SensorDesc s;
-    const Vector tx = stereohead::stereoTx();
-    boost::array<double, 6> a;
-    for (int i = 0; i < 6; ++i) a[i] = tx[i];
-    s.setUserTx(a);
-    return s;
-}
+inline SensorDesc sensor() { return stereohead::sensorDesc(); }
 
 // Owner of the engine's volume checker and regulators, as the application
 // core is.
