@@ -121,8 +121,8 @@ double squaredLength(const Vector& v)
 
 // The blocks of the major and minor Jacobians as flat lists in walk order,
 // and the products between them laid out once per structure: W block (k, j)
-// for every major set k and minor set j that share a model, Y block (j, k)
-// beside it, and the pairs of Jacobian blocks each product sums, in the order
+// for every major set k and minor set j that share a model (Y block (j, k) is
+// made when needed, all blocks of one k at a time), and the pairs of Jacobian blocks each product sums, in the order
 // the dense products sum them (increasing model pointer within the row set).
 struct SparseBundleSolver::Reduced {
     struct BlockRef {
@@ -138,7 +138,7 @@ struct SparseBundleSolver::Reduced {
     };
     struct WBlock {
         unsigned int j;   // minor set
-        std::size_t val;  // values of W (n_k x n_j) in w, of Y (n_j x n_k) in y
+        std::size_t val;  // values of W (n_k x n_j) in w
         std::size_t termBegin, termEnd;
     };
     std::vector<BlockRef> major, minor, fresh, freshMinor;
@@ -153,7 +153,7 @@ struct SparseBundleSolver::Reduced {
     std::vector<std::pair<unsigned int, unsigned int>> vTerms;  // (minor block, minor block)
     std::vector<std::size_t> byMinorBegin;  // W blocks of minor set j, increasing k
     std::vector<std::pair<unsigned int, unsigned int>> byMinor;  // (k, W block)
-    std::vector<double> w, y, acc, tmp;
+    std::vector<double> w, y, acc, tmp;  // y: the Y blocks of one major set
     unsigned int nbMajorValues = 0, nbMinorValues = 0;
     bool valid = false;
 
@@ -284,6 +284,51 @@ struct SparseBundleSolver::Reduced {
         for (unsigned int i = 0; i < values; ++i) po[i] = -po[i];
     }
 
+    // The Y blocks of major set k into y, each at its W block's offset from
+    // the set's first: Y block (j, k) = W_kj^T U_k^-1, each element summed
+    // from 0.0 in increasing row of U_k^-1.
+    void yOf(std::size_t k, const double* pu)
+    {
+        const unsigned int nk = majorN[k];
+        if (wBegin[k] == wBegin[k + 1]) return;
+        const std::size_t base = wBlocks[wBegin[k]].val;
+        for (std::size_t q = wBegin[k]; q < wBegin[k + 1]; ++q) {
+            const WBlock& wb = wBlocks[q];
+            const unsigned int nj = minorN[wb.j];
+            const double* pw = w.data() + wb.val;
+            double* py = y.data() + (wb.val - base);
+            if (nk == 3 && nj == 6) {  // 3D points and poses
+                yBlock<3, 6>(pw, pu, py);
+                continue;
+            }
+            for (unsigned int a = 0; a < nj; ++a)
+                for (unsigned int c = 0; c < nk; ++c) {
+                    double t = 0.0;
+                    for (unsigned int i = 0; i < nk; ++i) t += pw[i * nj + a] * pu[i * nk + c];
+                    py[a * nk + c] = t;
+                }
+        }
+    }
+
+    // t += Y_k gmaj_k for the Y blocks of major set k in y: each element of t
+    // adds its products in increasing row of gmaj_k.
+    void addYg(std::size_t k, const double* g, double* t) const
+    {
+        const unsigned int nk = majorN[k], ok = majorOff[k];
+        if (wBegin[k] == wBegin[k + 1]) return;
+        const std::size_t base = wBlocks[wBegin[k]].val;
+        for (std::size_t q = wBegin[k]; q < wBegin[k + 1]; ++q) {
+            const WBlock& wb = wBlocks[q];
+            const unsigned int nj = minorN[wb.j], oj = minorOff[wb.j];
+            const double* py = y.data() + (wb.val - base);
+            for (unsigned int a = 0; a < nj; ++a) {
+                double s = t[oj + a];
+                for (unsigned int i = 0; i < nk; ++i) s += py[a * nk + i] * g[ok + i];
+                t[oj + a] = s;
+            }
+        }
+    }
+
     void layOut()
     {
         number(major, majorSetOf, majorOff, majorN, nbMajorValues);
@@ -373,7 +418,13 @@ struct SparseBundleSolver::Reduced {
             wBegin.push_back(wBlocks.size());
         }
         w.assign(val, 0.0);
-        y.assign(val, 0.0);
+        std::size_t yMax = 0;
+        for (std::size_t k = 0; k < nbMajor; ++k)
+            if (wBegin[k + 1] > wBegin[k])
+                yMax = std::max(yMax, (wBegin[k + 1] < wBlocks.size() ? wBlocks[wBegin[k + 1]].val
+                                                                      : val) -
+                                          wBlocks[wBegin[k]].val);
+        y.assign(yMax, 0.0);
 
         const std::size_t nbMinor = minorOff.size();
         byMinorBegin.assign(nbMinor + 1, 0);
@@ -562,7 +613,7 @@ void SparseBundleSolver::computeGradient(const SparseResiduals& residuals)
 
 unsigned int SparseBundleSolver::computeMinorCov()
 {
-    formReducedSystem();
+    formReducedSystem(false);
     // Where no singular value of S would be cut, S^+ = S^-1 at full rank.
     const RankDeficiencyPolicy policy = getRankDeficiencyPolicy();
     const unsigned int m = _pReduced->nbMinorValues;
@@ -576,34 +627,13 @@ unsigned int SparseBundleSolver::computeMinorCov()
     return pseudoInverseOfSchur();
 }
 
-void SparseBundleSolver::formReducedSystem()
+void SparseBundleSolver::formReducedSystem(bool withRhs)
 {
     _uInv = _u.svdInverse();
     Reduced& r = *_pReduced;
     const unsigned int m = r.nbMinorValues;
-
-    // Y block (j, k) = W_kj^T U_k^-1, each element summed from 0.0 in
-    // increasing row of U_k^-1.
-    for (std::size_t k = 0; k + 1 < r.wBegin.size(); ++k) {
-        const unsigned int nk = r.majorN[k];
-        const double* pu = _uInv.getBloc(static_cast<unsigned int>(k)).data();
-        for (std::size_t q = r.wBegin[k]; q < r.wBegin[k + 1]; ++q) {
-            const Reduced::WBlock& wb = r.wBlocks[q];
-            const unsigned int nj = r.minorN[wb.j];
-            const double* pw = r.w.data() + wb.val;
-            double* py = r.y.data() + wb.val;
-            if (nk == 3 && nj == 6) {  // 3D points and poses
-                yBlock<3, 6>(pw, pu, py);
-                continue;
-            }
-            for (unsigned int a = 0; a < nj; ++a)
-                for (unsigned int c = 0; c < nk; ++c) {
-                    double t = 0.0;
-                    for (unsigned int i = 0; i < nk; ++i) t += pw[i * nj + a] * pu[i * nk + c];
-                    py[a * nk + c] = t;
-                }
-        }
-    }
+    std::vector<double>& sum = r.tmp;
+    if (withRhs) sum.assign(m, 0.0);
 
     // S = V - Y W. Each element sums its products in increasing major index
     // into a zero accumulator before the subtraction, skipping the zero
@@ -611,12 +641,18 @@ void SparseBundleSolver::formReducedSystem()
     std::fill(r.acc.begin(), r.acc.end(), 0.0);
     double* acc = r.acc.data();
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    // Major set by major set: its Y blocks, its terms of S, and with the
+    // right-hand side its terms of Y gmaj (summed in increasing major index).
     for (std::size_t k = 0; k + 1 < r.wBegin.size(); ++k) {
         const unsigned int nk = r.majorN[k];
+        if (r.wBegin[k] == r.wBegin[k + 1]) continue;
+        r.yOf(k, _uInv.getBloc(static_cast<unsigned int>(k)).data());
+        if (withRhs) r.addYg(k, _majorGrad.data(), sum.data());
+        const std::size_t base = r.wBlocks[r.wBegin[k]].val;
         for (std::size_t p = r.wBegin[k]; p < r.wBegin[k + 1]; ++p) {
             const Reduced::WBlock& bp = r.wBlocks[p];
             const unsigned int np = r.minorN[bp.j], op = r.minorOff[bp.j];
-            const double* py = r.y.data() + bp.val;
+            const double* py = r.y.data() + (bp.val - base);
             for (std::size_t q = p; q < r.wBegin[k + 1]; ++q) {
                 const Reduced::WBlock& bq = r.wBlocks[q];
                 const unsigned int nq = r.minorN[bq.j], oq = r.minorOff[bq.j];
@@ -650,6 +686,11 @@ void SparseBundleSolver::formReducedSystem()
             ps[std::size_t(a) * m + i] = pv[std::size_t(a) * m + i] - acc[std::size_t(a) * m + i];
             ps[std::size_t(i) * m + a] = ps[std::size_t(a) * m + i];
         }
+    if (withRhs) {
+        // c = gmin - Y gmaj.
+        if (_minorRhs.size() != m) _minorRhs = Vector(m, Vector::NO_INIT);
+        for (unsigned int a = 0; a < m; ++a) _minorRhs[a] = _minorGrad[a] - sum[a];
+    }
 }
 
 unsigned int SparseBundleSolver::pseudoInverseOfSchur()
@@ -690,24 +731,16 @@ void SparseBundleSolver::computeMinorRhs()
 {
     Reduced& r = *_pReduced;
     const unsigned int m = r.nbMinorValues;
-    const double* g = _majorGrad.data();
 
     // c = gmin - Y gmaj: each element summed from 0.0 in increasing major index.
-    if (_minorRhs.size() != m) _minorRhs = Vector(m, Vector::NO_INIT);
-    Vector& c = _minorRhs;
-    for (std::size_t j = 0; j + 1 < r.byMinorBegin.size(); ++j) {
-        const unsigned int nj = r.minorN[j], oj = r.minorOff[j];
-        for (unsigned int a = 0; a < nj; ++a) {
-            double t = 0.0;
-            for (std::size_t e = r.byMinorBegin[j]; e < r.byMinorBegin[j + 1]; ++e) {
-                const unsigned int k = r.byMinor[e].first;
-                const unsigned int nk = r.majorN[k], ok = r.majorOff[k];
-                const double* py = r.y.data() + r.wBlocks[r.byMinor[e].second].val + a * nk;
-                for (unsigned int i = 0; i < nk; ++i) t += py[i] * g[ok + i];
-            }
-            c[oj + a] = _minorGrad[oj + a] - t;
-        }
+    std::vector<double>& sum = r.tmp;
+    sum.assign(m, 0.0);
+    for (std::size_t k = 0; k + 1 < r.wBegin.size(); ++k) {
+        r.yOf(k, _uInv.getBloc(static_cast<unsigned int>(k)).data());
+        r.addYg(k, _majorGrad.data(), sum.data());
     }
+    if (_minorRhs.size() != m) _minorRhs = Vector(m, Vector::NO_INIT);
+    for (unsigned int a = 0; a < m; ++a) _minorRhs[a] = _minorGrad[a] - sum[a];
 }
 
 void SparseBundleSolver::computeMajorStep()
@@ -769,8 +802,7 @@ void SparseBundleSolver::updateEstimParams(const Vector& majorStep, const Vector
 
 void SparseBundleSolver::computeTrialSteps()
 {
-    formReducedSystem();
-    computeMinorRhs();
+    formReducedSystem(true);
     // A trial needs S^+ c only. Where no singular value of S would be cut,
     // S^+ = S^-1 and the Cholesky solve gives the same step at a fraction of
     // the eigen-decomposition's cost; a singular or ill-conditioned S, or a
@@ -876,6 +908,8 @@ unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
         const Matrix& uInv = _uInv.getBloc(k);
         const unsigned int n = uInv.getNbRow();
         const std::size_t q0 = r.wBegin[k], q1 = r.wBegin[k + 1];
+        r.yOf(k, uInv.data());
+        const std::size_t base = q0 < q1 ? r.wBlocks[q0].val : 0;
         // wc = W_k Cmin, each element summed from 0.0 in increasing minor index.
         wc.assign(std::size_t(n) * m, 0.0);
         for (unsigned int row = 0; row < n; ++row) {
@@ -900,7 +934,7 @@ unsigned int SparseBundleSolver::updateCov(const SparseJacobian& jacobian)
                 for (std::size_t q = q0; q < q1; ++q) {
                     const Reduced::WBlock& wb = r.wBlocks[q];
                     const unsigned int nj = r.minorN[wb.j], oj = r.minorOff[wb.j];
-                    const double* py = r.y.data() + wb.val + c;
+                    const double* py = r.y.data() + (wb.val - base) + c;
                     for (unsigned int i = 0; i < nj; ++i) t += a[oj + i] * py[i * n];
                 }
                 inner[std::size_t(row) * n + c] = t + (row == c ? 1.0 : 0.0);

@@ -61,8 +61,9 @@ protected:
 
 private:
     void checkCostFunSet() const;
-    // U^-1, Y = W^T U^-1 and S = V - Y W.
-    void formReducedSystem();
+    // U^-1 and S = V - Y W (Y = W^T U^-1 made one major set at a time), and
+    // with withRhs the minor right-hand side c = gmin - Y gmaj.
+    void formReducedSystem(bool withRhs);
     // The minor covariance S^+ by the rank policy; returns the order of U^-1
     // plus the rank of S.
     unsigned int pseudoInverseOfSchur();
@@ -78,7 +79,7 @@ private:
     bdl::VarColl _minorVarColl;
     SparseDiagBloc _u;
     Matrix _v;
-    // W and Y kept per major set over the minor sets it shares models with.
+    // W kept per major set over the minor sets it shares models with.
     struct Reduced;
     std::unique_ptr<Reduced> _pReduced;
     Vector _majorGrad;
