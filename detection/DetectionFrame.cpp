@@ -28,7 +28,8 @@ template <std::size_t N>
 Vector dfVector(const boost::array<double, N>& values, std::size_t first = 0, std::size_t count = N)
 {
     Vector v(static_cast<int>(count));
-    for (std::size_t i = 0; i < count; ++i) v[static_cast<int>(i)] = values[first + i];
+    const double* from = values.data() + first;
+    for (std::size_t i = 0; i < count; ++i) v[static_cast<int>(i)] = from[i];
     return v;
 }
 

@@ -30,7 +30,8 @@ template <std::size_t N>
 Vector odVector(const boost::array<double, N>& values, std::size_t count = N)
 {
     Vector v(static_cast<int>(count));
-    for (std::size_t i = 0; i < count; ++i) v[static_cast<int>(i)] = values[i];
+    const double* from = values.data();
+    for (std::size_t i = 0; i < count; ++i) v[static_cast<int>(i)] = from[i];
     return v;
 }
 
