@@ -792,7 +792,7 @@ void GrabMaster::imageCB(const su::CamGUID& guid)
 
 void GrabMaster::notifyReadyForImgReception()
 {
-    win::SetEvent(_pReceiver->getImagesCoupleProcessedEvt());
+    _pReceiver->coupleProcessed();
 }
 
 bool GrabMaster::timeoutApplies() const
