@@ -54,11 +54,9 @@ void ImagesBuffer::keepParam(const SamplePtr& sample)
 
 void ImagesBuffer::addImage(boost::shared_ptr<ImageSample> sample)
 {
+    std::lock_guard<win::CriticalSection> guard(_bufferLock);
     _transitQueue.push_back(sample);
-    {
-        std::lock_guard<win::CriticalSection> guard(_bufferLock);
-        updateBuffer();
-    }
+    updateBuffer();
     while (_transitQueue.size() > _nTransitQueueMaxSize) {
         keepParam(_transitQueue.front());
         _transitQueue.pop_front();
@@ -111,6 +109,9 @@ void ImagesBuffer::unlockBuffer()
 {
     std::lock_guard<win::CriticalSection> guard(_bufferLock);
     _bLocked = false;
+    // What arrived meanwhile is readable now, not only after the next add:
+    // its new-image signal has been given already.
+    updateBuffer();
 }
 
 void ImagesBuffer::checkLocked() const

@@ -11,8 +11,8 @@
 // and takes back the parameters of samples that left the buffer (obsolete
 // parameters); one consumer thread locks the buffer, looks at the samples,
 // captures one and releases it later. While the buffer is locked, new samples
-// wait in a short transit queue and reach the buffer with the first add after
-// the unlock. Samples falling behind the newest index are dropped.
+// wait in a short transit queue and reach the buffer at the unlock. Samples
+// falling behind the newest index are dropped.
 class ImagesBuffer {
 public:
     explicit ImagesBuffer(bool keepObsoleteParams = false);

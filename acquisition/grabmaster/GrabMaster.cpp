@@ -792,7 +792,7 @@ void GrabMaster::imageCB(const su::CamGUID& guid)
 
 void GrabMaster::notifyReadyForImgReception()
 {
-    win::SetEvent(_pReceiver->getImagesCoupleProcessedEvt());
+    _pReceiver->coupleProcessed();
 }
 
 bool GrabMaster::timeoutApplies() const
@@ -869,7 +869,12 @@ void GrabMaster::imageCBStereo(const su::CamGUID& guid)
     ReadyOnExit ready{[this] { notifyReadyForImgReception(); }};
     const bool signalIsCam0 = guid == _cam0GUID;
     const su::CamGUID otherGUID = signalIsCam0 ? _cam1GUID : _cam0GUID;
-    if (!testCameraConnected(guid) || !testCameraConnected(otherGUID) || !_pSyncCriterion) return;
+    if (!_pSyncCriterion || !isVideoServerAllocated()) return;
+    {
+        std::set<su::CamGUID> connected;  // one list for both cameras
+        videoServer().getCamsList(connected);
+        if (!connected.count(guid) || !connected.count(otherGUID)) return;
+    }
     IEEE1394Camera& signalling = videoServer().getCamera(guid);
     IEEE1394Camera& other = videoServer().getCamera(otherGUID);
     boost::shared_ptr<ImageSample> s0, s1;

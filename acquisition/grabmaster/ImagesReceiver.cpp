@@ -41,6 +41,23 @@ void ImagesReceiver::notifyNewImageAvailable(unsigned int wParam, long lParam)
     _nPendingCam = -1;
 }
 
+void ImagesReceiver::onNewImage(int cam)
+{
+    std::lock_guard<std::mutex> lock(_stateMutex);
+    if (_bReady)
+        notifyNewImageAvailable(static_cast<unsigned int>(cam), 0);
+    else
+        _nPendingCam = cam;
+}
+
+void ImagesReceiver::coupleProcessed()
+{
+    std::lock_guard<std::mutex> lock(_stateMutex);
+    _bReady = true;
+    if (_nPendingCam != -1)
+        notifyNewImageAvailable(static_cast<unsigned int>(_nPendingCam.load()), 0);
+}
+
 win::DWORD ImagesReceiver::threadBody()
 {
     const win::HANDLE events[4] = {_hNewImageCam0Evt, _hNewImageCam1Evt, _hCoupleProcessedEvt,
@@ -49,20 +66,12 @@ win::DWORD ImagesReceiver::threadBody()
         const win::DWORD signalled = win::WaitForMultipleObjects(4, events, false, win::INFINITE);
         switch (signalled) {
             case win::WAIT_OBJECT_0:
-            case win::WAIT_OBJECT_0 + 1: {
-                const int cam = static_cast<int>(signalled - win::WAIT_OBJECT_0);
-                if (_bReady)
-                    notifyNewImageAvailable(static_cast<unsigned int>(cam), 0);
-                else
-                    _nPendingCam = cam;
+            case win::WAIT_OBJECT_0 + 1:
+                onNewImage(static_cast<int>(signalled - win::WAIT_OBJECT_0));
                 break;
-            }
             case win::WAIT_OBJECT_0 + 2:
-                _bReady = true;
-                if (_nPendingCam != -1) {
-                    std::this_thread::yield();
-                    notifyNewImageAvailable(static_cast<unsigned int>(_nPendingCam.load()), 0);
-                }
+                if (_nPendingCam != -1) std::this_thread::yield();
+                coupleProcessed();
                 break;
             default:
                 return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/win/WinTypes.h"
 
@@ -25,6 +26,11 @@ public:
     win::HANDLE getNewImageCam1Evt() const { return _hNewImageCam1Evt; }
     win::HANDLE getImagesCoupleProcessedEvt() const { return _hCoupleProcessedEvt; }
 
+    // The couple-processed signal given by the control's own thread: as
+    // setting the event, without waking the receiver thread (the remembered
+    // camera is posted from the calling thread).
+    void coupleProcessed();
+
 protected:
     void notifyNewImageAvailable(unsigned int wParam, long lParam);
     // What the receiver thread holds: whether a message may be posted, and
@@ -34,13 +40,16 @@ protected:
 
 private:
     win::DWORD threadBody();
+    void onNewImage(int cam);
+
+    std::mutex _stateMutex;  // guards the transitions of the two below
 
     win::HANDLE _hNewImageCam0Evt;
     win::HANDLE _hNewImageCam1Evt;
     win::HANDLE _hCoupleProcessedEvt;
     win::HANDLE _hStopEvt;
     win::HWND _hWnd = nullptr;
-    // Written by the receiver thread; atomic so that observers may read them.
+    // Atomic so that observers may read them.
     std::atomic<bool> _bReady{true};
     std::atomic<int> _nPendingCam{-1};
     win::HANDLE _hThread = nullptr;

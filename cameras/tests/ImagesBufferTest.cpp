@@ -112,8 +112,9 @@ TEST(ImagesBuffer, AddsDropsWrapsTransitAndCapture)
         // The index lag is a 32-bit difference: 0 and 1 follow 2^32 - 1.
         {"+4294967295 +0 +1", {0, 1, 4294967295}, {}, ""},
         // Locked: new samples wait in transit (limit 2) and move in at the
-        // first add after the unlock.
-        {"+1 L +5 +6 +7", {1}, {5}, ""},
+        // unlock (here the one after the steps).
+        {"+1 L +5 +6 +7", {6, 7}, {5, 1}, ""},
+        {"+1 L +2 U", {1, 2}, {}, ""},
         {"+1 L +5 +6 +7 U +8", {6, 7, 8}, {5, 1}, ""},
         {"T0 L +5 +6 U +7", {7}, {5, 6}, ""},
         {"B1 +1 +2", {2}, {1}, ""},

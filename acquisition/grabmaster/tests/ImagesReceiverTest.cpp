@@ -64,6 +64,34 @@ TEST(ImagesReceiverTest, OneMessageOutstandingAndTheLastPendingCameraRemembered)
     }
 }
 
+// The control's own thread signals the end of its intake directly: the
+// remembered camera is in its queue on return, else the receiver is ready.
+TEST(ImagesReceiverTest, CoupleProcessedFromTheControlThreadPostsTheRememberedCameraAtOnce)
+{
+    testsupport::RecordingWindow window;
+    ObservedReceiver receiver;
+    receiver.run(window.hwnd());
+    win::SetEvent(receiver.getNewImageCam0Evt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return imageMessages(window).size() == 1; }));
+    win::SetEvent(receiver.getNewImageCam1Evt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return receiver.getPendingCamera() == 1; }));
+
+    receiver.coupleProcessed();
+    EXPECT_FALSE(receiver.isReady());
+    EXPECT_EQ(receiver.getPendingCamera(), -1);
+    win::pumpMessages();
+    EXPECT_EQ(imageMessages(window), (std::vector<win::WPARAM>{0, 1}));
+
+    receiver.coupleProcessed();
+    EXPECT_TRUE(receiver.isReady());
+    win::pumpMessages();
+    EXPECT_EQ(imageMessages(window).size(), 2u);
+    // Ready again through either signal: the next image is posted at once.
+    win::SetEvent(receiver.getNewImageCam1Evt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return imageMessages(window).size() == 3; }));
+    EXPECT_EQ(imageMessages(window).back(), 1u);
+}
+
 TEST(ImagesReceiverTest, DestructionStopsTheThreadWhileItWaits)
 {
     testsupport::RecordingWindow window;
