@@ -48,6 +48,16 @@ GrabParams oneGrab(const std::string& id)
     return p;
 }
 
+// A grab of both cameras triggered by the sensor's own signal.
+GrabParams triggeredGrab(const std::string& id)
+{
+    GrabParams p = oneGrab(id);
+    p.useSensorIntrinsicTrigSignal(true);
+    for (const auto cam : {su::Camera0, su::Camera1})
+        p.camVideoCfg(cam).setTrigStatus(CamVideoCfg::TS_Triggered);
+    return p;
+}
+
 class GrabMasterTest : public ::testing::Test {
 protected:
     GrabMasterTest() : clock(1000.0)
@@ -270,11 +280,8 @@ TEST_F(GrabMasterTest, OneShotThroughTheCommander)
     auto cmder = boost::make_shared<FakeTrigSigCmder>();
     control->setTrigSigCmder(cmder);
     cmder->onTrigger = [&] { pushPair(700.0, 1, 2); };
-    auto p = oneGrab("flash");
+    auto p = triggeredGrab("flash");
     p.setShotMode(GrabParams::SM_Oneshot);
-    p.useSensorIntrinsicTrigSignal(true);
-    for (const auto id : {su::Camera0, su::Camera1})
-        p.camVideoCfg(id).setTrigStatus(CamVideoCfg::TS_Triggered);
     control->grab(p);
     ASSERT_TRUE(win::pumpMessagesUntil([&] { return cb->count("grabbed") == 1; }));
     EXPECT_EQ(cmder->calls, (std::vector<std::string>{"oneshot(-1)"}));
@@ -300,11 +307,8 @@ TEST_F(GrabMasterTest, FailingCommanderFailsTheRequest)
     auto cmder = boost::make_shared<FakeTrigSigCmder>();
     cmder->succeed = false;
     control->setTrigSigCmder(cmder);
-    auto p = oneGrab("flash");
-    p.useSensorIntrinsicTrigSignal(true);
+    auto p = triggeredGrab("flash");
     p.setFlashPulseWidth(300);
-    for (const auto id : {su::Camera0, su::Camera1})
-        p.camVideoCfg(id).setTrigStatus(CamVideoCfg::TS_Triggered);
     control->grab(p);
     ASSERT_TRUE(win::pumpMessagesUntil([&] { return cb->count("error") == 1; }));
     const Event e = cb->of("error")[0];
@@ -371,11 +375,8 @@ TEST_F(GrabMasterTest, CancelWhileTheCommanderWorksTakesEffectOnItsAnswer)
     auto cmder = boost::make_shared<FakeTrigSigCmder>();
     cmder->hold = true;
     control->setTrigSigCmder(cmder);
-    auto p = oneGrab("cancelled");
-    p.useSensorIntrinsicTrigSignal(true);
+    auto p = triggeredGrab("cancelled");
     p.setFlashPulseWidth(300);
-    for (const auto id : {su::Camera0, su::Camera1})
-        p.camVideoCfg(id).setTrigStatus(CamVideoCfg::TS_Triggered);
     control->grab(p);
     testsupport::pumpAtMost(20);
     ASSERT_EQ(cmder->pendingAnswers(), 1u);
@@ -520,11 +521,8 @@ TEST_F(GrabMasterTest, AnswerAfterTheControlIsGoneIsDropped)
     auto cmder = boost::make_shared<FakeTrigSigCmder>();
     cmder->hold = true;
     control->setTrigSigCmder(cmder);
-    auto p = oneGrab("late");
-    p.useSensorIntrinsicTrigSignal(true);
+    auto p = triggeredGrab("late");
     p.setFlashPulseWidth(300);
-    for (const auto id : {su::Camera0, su::Camera1})
-        p.camVideoCfg(id).setTrigStatus(CamVideoCfg::TS_Triggered);
     control->grab(p);
     testsupport::pumpAtMost(20);
     ASSERT_EQ(cmder->pendingAnswers(), 1u);
