@@ -43,18 +43,6 @@ std::shared_ptr<rc::RegularMesh> odMesh(const boost::shared_ptr<rc::RegularMesh>
     return std::shared_ptr<rc::RegularMesh>(mesh.get(), [mesh](rc::RegularMesh*) {});
 }
 
-// The message an Error was built with, out of its what() text.
-std::string odMessage(const Error& e)
-{
-    const std::string text = e.what();
-    const std::string mark = "error : \"";
-    const auto begin = text.find(mark);
-    const auto end = text.rfind('"');
-    if (begin == std::string::npos || end == std::string::npos || end < begin + mark.size())
-        return text;
-    return text.substr(begin + mark.size(), end - begin - mark.size());
-}
-
 }  // namespace
 
 OmbrelDetection::OmbrelDetection(VolumeChecker& volumeChecker, CameraAdaptation& camAdaptation0,
@@ -416,7 +404,7 @@ bool OmbrelDetection::detect(grabMaster::GrabParams& gp, const ImageSample& img0
             logImages(frame, gp, img0, img1);
         }
     } catch (const Error& e) {
-        LOG4CPLUS_ERROR(g_analyzerLogger, "Detection Log error " << odMessage(e));
+        LOG4CPLUS_ERROR(g_analyzerLogger, "Detection Log error " << errorMessage(e));
     }
 
     regulateExposure(gp, img0, img1);

@@ -23,16 +23,7 @@
 namespace testsupport {
 
 // The message an Error was built with, taken back out of its what() text.
-inline std::string messageOf(const Error& e)
-{
-    const std::string text = e.what();
-    const std::string mark = "error : \"";
-    const auto begin = text.find(mark);
-    const auto end = text.rfind('"');
-    if (begin == std::string::npos || end == std::string::npos || end < begin + mark.size())
-        return text;
-    return text.substr(begin + mark.size(), end - begin - mark.size());
-}
+inline std::string messageOf(const Error& e) { return errorMessage(e); }
 
 // Runs `call` and gives the message of the Error it throws ("" when none).
 template <class Call>

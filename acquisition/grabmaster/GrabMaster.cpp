@@ -421,7 +421,7 @@ void GrabMaster::processGrabRequest()
             if (!trigSigCmderWorking(p)) applyCamVideoCfg(p);
             return;
         } catch (const Error& e) {
-            error = grabmaster_detail::messageOf(e);
+            error = errorMessage(e);
             if (error.empty()) error = "Error caught in GrabMaster::processGrabRequest; no description available";
         }
     }
@@ -570,7 +570,7 @@ void GrabMaster::onTrigSigCmderWorkDone(bool bSuccess)
             } catch (const Error& e) {
                 const std::string text =
                     "Error in GrabMaster::onTrigSigCmderWorkDone, when applying cam video cfg: " +
-                    grabmaster_detail::messageOf(e);
+                    errorMessage(e);
                 if (isMonoscopic())
                     onGrabError(none0, GE_ProcessingError, text);
                 else
@@ -857,7 +857,7 @@ void GrabMaster::imageCBMono(const su::CamGUID& guid)
     try {
         done = onMonoImageCaptured(*sample);
     } catch (const Error& e) {
-        onGrabError(*sample, GE_ProcessingError, grabmaster_detail::messageOf(e));
+        onGrabError(*sample, GE_ProcessingError, errorMessage(e));
         done = true;
     }
     restartTimeout();
@@ -914,7 +914,7 @@ void GrabMaster::imageCBStereo(const su::CamGUID& guid)
     try {
         done = onStereoImagesCaptured(*s0, *s1);
     } catch (const Error& e) {
-        onGrabError(*s0, *s1, GE_ProcessingError, grabmaster_detail::messageOf(e));
+        onGrabError(*s0, *s1, GE_ProcessingError, errorMessage(e));
         done = true;
     }
     restartTimeout();

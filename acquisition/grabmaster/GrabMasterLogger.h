@@ -14,8 +14,6 @@ namespace grabmaster_detail {
 // Raises Error at the error level (40000) on the library's logger; `source`
 // names the raising class.
 [[noreturn]] void raise(int line, const char* source, const std::string& message);
-// The message an Error was built with.
-std::string messageOf(const std::exception& error);
 }  // namespace grabmaster_detail
 
 // Raises `text` when `condition` fails; each source defines GRABMASTER_SOURCE.

@@ -95,7 +95,7 @@ RegulationResult LedRegulator::updateVideoPrms(const ImageSample& sample, unsign
     try {
         computeMeanGreyLevel(sample.getImage());
     } catch (const Error& e) {
-        setRegStatusDescription(grabmaster_detail::messageOf(e));
+        setRegStatusDescription(errorMessage(e));
         return grabMaster::RegulationError;
     }
     if (_nbTargets == 0) {

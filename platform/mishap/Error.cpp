@@ -21,6 +21,17 @@ Error::~Error() = default;
 
 const char* Error::what() const noexcept { return _sText.c_str(); }
 
+std::string errorMessage(const std::exception& e)
+{
+    const std::string text = e.what();
+    const std::string mark = "error : \"";
+    const auto begin = text.find(mark);
+    const auto end = text.rfind('"');
+    if (begin == std::string::npos || end == std::string::npos || end < begin + mark.size())
+        return text;
+    return text.substr(begin + mark.size(), end - begin - mark.size());
+}
+
 void Error::msgFormatter(log4cplus::Logger* logger, int level)
 {
     std::ostringstream text;

@@ -38,5 +38,9 @@ public:
     ~FatalError() override;
 };
 
+// The message an Error was built with, taken back out of its what() text;
+// the whole what() text of any other exception.
+std::string errorMessage(const std::exception& e);
+
 // Message of a failed allocation.
 extern const char* const memError;

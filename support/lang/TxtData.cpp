@@ -41,19 +41,6 @@ bool validName(const std::string& name)
     return admin::checkNamePart(name);
 }
 
-// The message an Error was built with, out of its what() text
-// ("<file>(<line>): error : "<message>"").
-std::string messageOf(const Error& e)
-{
-    const std::string text = e.what();
-    const std::string mark = "error : \"";
-    const auto begin = text.find(mark);
-    const auto end = text.rfind('"');
-    if (begin == std::string::npos || end == std::string::npos || end < begin + mark.size())
-        return text;
-    return text.substr(begin + mark.size(), end - begin - mark.size());
-}
-
 // Leading blanks, then a decimal number within 32 bits.
 bool leadingId(const std::string& line, std::uint32_t& id)
 {
@@ -164,7 +151,7 @@ std::string TxtData::lookup(const std::string& domain, unsigned id)
         try {
             loadDomain(domain);
         } catch (const Error& e) {
-            return messageOf(e);
+            return errorMessage(e);
         }
     }
     const DomainTable& table = _domains.at(domain);

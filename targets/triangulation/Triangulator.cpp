@@ -44,13 +44,7 @@ void Triangulator::setCam0to1Transform(Vector stereo)
         vis::cam0ToCentralRef(_mCam0to1, _mCam0ToCentral);
     } catch (const Error& e) {
         _cam0to1 = Vector();
-        std::string text = e.what();
-        const std::string mark = "error : \"";
-        const auto b = text.find(mark);
-        const auto end = text.rfind('"');
-        if (b != std::string::npos && end != std::string::npos && end >= b + mark.size())
-            text = text.substr(b + mark.size(), end - b - mark.size());
-        DEPTHSPOT_THROW("Could not set Triangulator Cam0to1 Transform : " << text);
+        DEPTHSPOT_THROW("Could not set Triangulator Cam0to1 Transform : " << errorMessage(e));
     }
 }
 
