@@ -795,6 +795,11 @@ void GrabMaster::notifyReadyForImgReception()
     _pReceiver->coupleProcessed();
 }
 
+void GrabMaster::notifyReadyForImgReception(const ImagesReceiver::EventCounts& beforeIntake)
+{
+    _pReceiver->coupleProcessed(beforeIntake);
+}
+
 bool GrabMaster::timeoutApplies() const
 {
     return !_bAcqTimeoutIgnored && _currentGrab && !_currentGrab->isAcqTimeoutIgnored();
@@ -813,11 +818,18 @@ void GrabMaster::restartTimeout()
 
 namespace {
 
-// Sets the couple-processed event when the intake of one message ends.
-struct ReadyOnExit {
-    std::function<void()> notify;
-    ~ReadyOnExit() { notify(); }
+// Runs f when the scope ends.
+template <class F>
+struct OnExit {
+    F f;
+    ~OnExit() { f(); }
 };
+
+template <class F>
+OnExit<F> onExit(F f)
+{
+    return OnExit<F>{std::move(f)};
+}
 
 // Releases a captured sample at the end of the intake.
 struct ReleaseOnExit {
@@ -830,12 +842,22 @@ struct ReleaseOnExit {
 
 }  // namespace
 
+// Every intake ends with the couple-processed signal; one that searched the
+// buffers passes the receiver's event counts read before it locked them.
 void GrabMaster::imageCBMono(const su::CamGUID& guid)
 {
-    ReadyOnExit ready{[this] { notifyReadyForImgReception(); }};
+    bool searched = false;
+    ImagesReceiver::EventCounts before{};
+    const auto ready = onExit([&] {
+        if (searched)
+            notifyReadyForImgReception(before);
+        else
+            notifyReadyForImgReception();
+    });
     if (!testCameraConnected(guid)) return;
     IEEE1394Camera& camera = videoServer().getCamera(guid);
     boost::shared_ptr<ImageSample> sample;
+    before = _pReceiver->eventsTaken();
     camera.lockImagesBuffer();
     try {
         for (unsigned long pos = 0; pos < camera.getImagesBufferSize(); ++pos) {
@@ -850,6 +872,7 @@ void GrabMaster::imageCBMono(const su::CamGUID& guid)
         throw;
     }
     camera.unlockImagesBuffer();
+    searched = true;
     if (!sample) return;
     ReleaseOnExit release{&camera};
     killTimeout();
@@ -866,7 +889,14 @@ void GrabMaster::imageCBMono(const su::CamGUID& guid)
 
 void GrabMaster::imageCBStereo(const su::CamGUID& guid)
 {
-    ReadyOnExit ready{[this] { notifyReadyForImgReception(); }};
+    bool searched = false;
+    ImagesReceiver::EventCounts before{};
+    const auto ready = onExit([&] {
+        if (searched)
+            notifyReadyForImgReception(before);
+        else
+            notifyReadyForImgReception();
+    });
     const bool signalIsCam0 = guid == _cam0GUID;
     const su::CamGUID otherGUID = signalIsCam0 ? _cam1GUID : _cam0GUID;
     if (!_pSyncCriterion || !isVideoServerAllocated()) return;
@@ -878,6 +908,7 @@ void GrabMaster::imageCBStereo(const su::CamGUID& guid)
     IEEE1394Camera& signalling = videoServer().getCamera(guid);
     IEEE1394Camera& other = videoServer().getCamera(otherGUID);
     boost::shared_ptr<ImageSample> s0, s1;
+    before = _pReceiver->eventsTaken();
     signalling.lockImagesBuffer();
     other.lockImagesBuffer();
     try {
@@ -906,6 +937,7 @@ void GrabMaster::imageCBStereo(const su::CamGUID& guid)
     }
     other.unlockImagesBuffer();
     signalling.unlockImagesBuffer();
+    searched = true;
     ReleaseOnExit releaseSig{&signalling};
     ReleaseOnExit releaseOther{&other};
     if (!s0 || !s1) return;

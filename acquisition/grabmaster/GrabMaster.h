@@ -12,13 +12,13 @@
 #include "acquisition/grabmaster/FrameRateComputer.h"
 #include "acquisition/grabmaster/GrabMasterCB.h"
 #include "acquisition/grabmaster/GrabParams.h"
+#include "acquisition/grabmaster/ImagesReceiver.h"
 #include "acquisition/grabmaster/MeanImgCtrl.h"
 #include "cameras/IEEE1394Camera.h"
 #include "platform/hwgate/TrigSigCmderCB.h"
 #include "platform/win/Window.h"
 #include "support/eyebits/CamGUID.h"
 
-class ImagesReceiver;
 class TemperatureGrabber;
 class TrigSigCmder;
 
@@ -167,6 +167,7 @@ protected:
     void imageCBMono(const su::CamGUID& guid);
     void imageCBStereo(const su::CamGUID& guid);
     void notifyReadyForImgReception();
+    void notifyReadyForImgReception(const ImagesReceiver::EventCounts& beforeIntake);
     bool onMonoImageCaptured(ImageSample& s);
     bool onStereoImagesCaptured(ImageSample& s0, ImageSample& s1);
     ImgProcResult processImage(su::StereoCamId id, ImageSample& s, GrabError& kind,
