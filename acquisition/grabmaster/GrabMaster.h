@@ -183,8 +183,15 @@ protected:
 private:
     void dispatch(win::UINT message, win::WPARAM wParam);
     bool timeoutApplies() const;
+    // The acquisition time-out (timer 1): armed with its length, or off.
+    void armTimeout(unsigned long ms);
+    void disarmTimeout();
+    // Around the handlers of a taken image: the time-out is held (it does not
+    // fire), then armed again from the end of the handler; setting the timer
+    // again replaces it, so it is not killed first.
     void killTimeout();
     void restartTimeout();
+    void onTimeoutTimer();
     void setTemperature(su::StereoCamId id, ImageSample& s);
     double chrono() const;
     void swallowErrors(const char* where, const std::function<void()>& work);
@@ -212,6 +219,7 @@ private:
     bool _bLastRequestWasOneShotGrab = false;
     std::unique_ptr<ImagesReceiver> _pReceiver;
     bool _bAcqTimeoutIgnored = false;
+    bool _bTimeoutHeld = false;
     std::unique_ptr<MeanImgCtrl> _meanCtrl[2];
 };
 
