@@ -10,6 +10,10 @@
 // beside the frame period and a memcpy of one frame measured in the same run.
 // How late the simulator's clock delivered the frames (arrival minus exposure
 // start + shutter + transfer) is shown apart: it is not part of the delay.
+// The simulator draws a frame's pixels when the camera's acquisition thread
+// locks it, on that thread: the delay counts that drawing; a second figure
+// counts it as part of the transfer (each frame's arrival moved by the time
+// its drawing took).
 //
 // Beside it, the floor of this machine for the same hand-offs: a timer
 // thread wakes two threads (the cameras' acquisition threads), each wakes a
@@ -67,11 +71,15 @@ constexpr std::size_t kFrameBytes = std::size_t(kWidth) * kHeight;
 constexpr std::uint32_t kSerials[2] = {0x4001, 0x4002};
 constexpr std::size_t kSlots = 1 << 14;
 
-// Flat frames; each render keeps its frame's arrival date in the ring and its
-// nominal delivery date (ns) by frame counter, for the callback to read.
+// Flat frames; each render keeps its frame's arrival date in the ring, its
+// nominal delivery date and the time the drawing took (ns) by frame counter,
+// for the callback to read.
 class DatedFlatFrames : public camsim::FlatFrameSource {
 public:
-    DatedFlatFrames() : camsim::FlatFrameSource(0.5), delivered(2 * kSlots), nominal(2 * kSlots) {}
+    DatedFlatFrames()
+        : camsim::FlatFrameSource(0.5), delivered(2 * kSlots), nominal(2 * kSlots), drawing(2 * kSlots)
+    {
+    }
     static std::size_t slot(std::uint32_t serial, unsigned long counter)
     {
         return (serial == kSerials[1] ? kSlots : 0) + counter % kSlots;
@@ -79,14 +87,17 @@ public:
     void render(const camsim::FrameContext& frame, std::uint8_t* pixels,
                 std::size_t rowBytes) const override
     {
+        timekeep::Clock& clock = timekeep::Clock::instance();
+        const auto drawn = clock.now();
         camsim::FlatFrameSource::render(frame, pixels, rowBytes);
-        const auto at = frame.exposureStart + timekeep::fromMs(frame.shutterMs + transferMs);
         const std::size_t k = slot(frame.serial, frame.frameCounter);
+        drawing[k].store((clock.now() - drawn).count(), std::memory_order_relaxed);
+        const auto at = frame.exposureStart + timekeep::fromMs(frame.shutterMs + transferMs);
         nominal[k].store(at.count(), std::memory_order_relaxed);
         delivered[k].store(frame.deliveredAt.count(), std::memory_order_relaxed);
     }
     double transferMs = 0.0;
-    mutable std::vector<std::atomic<std::int64_t>> delivered, nominal;
+    mutable std::vector<std::atomic<std::int64_t>> delivered, nominal, drawing;
 };
 
 double threadCpuMs()
@@ -163,6 +174,12 @@ public:
         delaysMs.push_back(timekeep::toMs(now - timekeep::Duration(at)));
         const std::int64_t nominalAt = std::max(_frames.nominal[k0].load(std::memory_order_relaxed),
                                                 _frames.nominal[k1].load(std::memory_order_relaxed));
+        const auto drawnAt = [&](std::size_t k) {
+            return _frames.delivered[k].load(std::memory_order_relaxed) +
+                   _frames.drawing[k].load(std::memory_order_relaxed);
+        };
+        withoutDrawingMs.push_back(
+            timekeep::toMs(now - timekeep::Duration(std::max(drawnAt(k0), drawnAt(k1)))));
         fromNominalMs.push_back(timekeep::toMs(now - timekeep::Duration(nominalAt)));
         for (std::size_t k : {k0, k1})
             latenessMs.push_back(timekeep::toMs(
@@ -187,7 +204,7 @@ public:
     }
     bool done() const { return delaysMs.size() >= _wanted; }
 
-    std::vector<double> delaysMs, latenessMs, fromNominalMs;
+    std::vector<double> delaysMs, latenessMs, fromNominalMs, withoutDrawingMs;
     unsigned long firstCounter = 0, lastCounter = 0;
     double cpuAtFirst = 0, cpuAtLast = 0, systemAtFirst = 0, systemAtLast = 0, processCpuAtFirst = 0, processCpuAtLast = 0;
     long switchesAtFirst = 0, switchesAtLast = 0;
@@ -203,6 +220,7 @@ struct StreamFigures {
     double p50 = 0, p90 = 0, p99 = 0, max = 0;
     double periodMs = 0, threadCpuPerPairMs = 0, threadSystemPerPairMs = 0, processCpuPerPairMs = 0;
     double switchesPerPair = 0, lateP50 = 0, lateP99 = 0, nominalP99 = 0;
+    double undrawnP50 = 0, undrawnP99 = 0;
     double waitCpuPerPairMs = 0, handleCpuPerPairMs = 0, messagesPerPair = 0;
     int corrupt = 0, errors = 0;
     std::uint64_t simDropped = 0;
@@ -288,6 +306,8 @@ StreamFigures runStream(std::size_t frames)
         f.lateP50 = percentile(timer->latenessMs, 0.50);
         f.lateP99 = percentile(timer->latenessMs, 0.99);
         f.nominalP99 = percentile(timer->fromNominalMs, 0.99);
+        f.undrawnP50 = percentile(timer->withoutDrawingMs, 0.50);
+        f.undrawnP99 = percentile(timer->withoutDrawingMs, 0.99);
     }
     f.corrupt = timer->corrupt;
     f.errors = timer->errors;
@@ -310,6 +330,7 @@ void BM_StereoStream(benchmark::State& state)
     state.counters["lost_pairs"] = static_cast<double>(f.lost);
     state.counters["delay_p50_ms"] = f.p50;
     state.counters["delay_p99_ms"] = f.p99;
+    state.counters["undrawn_p99_ms"] = f.undrawnP99;
     state.counters["period_ms"] = f.periodMs;
     state.counters["cpu_per_pair_ms"] = f.threadCpuPerPairMs;
     state.counters["cpu_kernel_per_pair_ms"] = f.threadSystemPerPairMs;
@@ -324,6 +345,8 @@ void BM_StereoStream(benchmark::State& state)
     std::printf("                         p99   %8.3f ms   %s\n", f.p99,
                 f.p99 < f.periodMs / 16.0 ? "(goal met)" : "(goal missed)");
     std::printf("                         max   %8.3f ms\n", f.max);
+    std::printf("    with the simulator's drawing counted as transfer: p50 %.3f ms, p99 %.3f ms\n",
+                f.undrawnP50, f.undrawnP99);
     std::printf("  lost pairs                   %8zu      (frames dropped by the SDK ring: %llu)\n",
                 f.lost, static_cast<unsigned long long>(f.simDropped));
     std::printf("  CPU per pair, control thread %8.4f ms   %s\n", f.threadCpuPerPairMs,
