@@ -53,7 +53,8 @@ private:
     void onNewImage(int cam);
     void post(int cam);
 
-    std::mutex _stateMutex;  // guards the transitions of the three below
+    // Guards the transitions of ready, the pending camera and the counts.
+    std::mutex _stateMutex;
 
     win::HANDLE _hNewImageCam0Evt;
     win::HANDLE _hNewImageCam1Evt;

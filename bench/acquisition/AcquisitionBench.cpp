@@ -4,7 +4,8 @@
 // Measured: the delay from a frame's arrival in the SDK stand-in (the instant
 // the simulator put it into the host's ring) to onImages for its pair
 // (percentiles), lost pairs (frame counters of camera 0 that no pair
-// carried), the CPU time and context switches per pair of the control's
+// carried; those with a frame that the camera's acquisition thread never
+// locked, a newer one having replaced it in the SDK's ring, counted apart), the CPU time and context switches per pair of the control's
 // thread (all of the intake: pairing, judging, callbacks) and the CPU time of
 // the whole process (camera threads and simulator rendering included),
 // beside the frame period and a memcpy of one frame measured in the same run.
@@ -77,7 +78,11 @@ constexpr std::size_t kSlots = 1 << 14;
 class DatedFlatFrames : public camsim::FlatFrameSource {
 public:
     DatedFlatFrames()
-        : camsim::FlatFrameSource(0.5), delivered(2 * kSlots), nominal(2 * kSlots), drawing(2 * kSlots)
+        : camsim::FlatFrameSource(0.5),
+          delivered(2 * kSlots),
+          nominal(2 * kSlots),
+          drawing(2 * kSlots),
+          locked(2 * kSlots)
     {
     }
     static std::size_t slot(std::uint32_t serial, unsigned long counter)
@@ -92,12 +97,20 @@ public:
         camsim::FlatFrameSource::render(frame, pixels, rowBytes);
         const std::size_t k = slot(frame.serial, frame.frameCounter);
         drawing[k].store((clock.now() - drawn).count(), std::memory_order_relaxed);
+        locked[k].store(frame.frameCounter + 1ull, std::memory_order_relaxed);
         const auto at = frame.exposureStart + timekeep::fromMs(frame.shutterMs + transferMs);
         nominal[k].store(at.count(), std::memory_order_relaxed);
         delivered[k].store(frame.deliveredAt.count(), std::memory_order_relaxed);
     }
     double transferMs = 0.0;
     mutable std::vector<std::atomic<std::int64_t>> delivered, nominal, drawing;
+    // Counter + 1 of the frame last drawn in the slot: drawn means locked by
+    // the camera's acquisition thread.
+    mutable std::vector<std::atomic<std::uint64_t>> locked;
+    bool wasLocked(std::uint32_t serial, unsigned long counter) const
+    {
+        return locked[slot(serial, counter)].load(std::memory_order_relaxed) == counter + 1ull;
+    }
 };
 
 double threadCpuMs()
@@ -166,6 +179,7 @@ public:
             processCpuAtFirst = processCpuMs();
         }
         lastCounter = counter;
+        carried.push_back(counter);
         // The pair is complete once its later frame arrived.
         const std::size_t k0 = DatedFlatFrames::slot(kSerials[0], counter);
         const std::size_t k1 = DatedFlatFrames::slot(kSerials[1], s1.getIdx());
@@ -206,6 +220,7 @@ public:
 
     std::vector<double> delaysMs, latenessMs, fromNominalMs, withoutDrawingMs;
     unsigned long firstCounter = 0, lastCounter = 0;
+    std::vector<unsigned long> carried;
     double cpuAtFirst = 0, cpuAtLast = 0, systemAtFirst = 0, systemAtLast = 0, processCpuAtFirst = 0, processCpuAtLast = 0;
     long switchesAtFirst = 0, switchesAtLast = 0;
     int corrupt = 0, errors = 0;
@@ -216,7 +231,7 @@ private:
 };
 
 struct StreamFigures {
-    std::size_t pairs = 0, lost = 0;
+    std::size_t pairs = 0, lost = 0, lostBeforeIntake = 0;
     double p50 = 0, p90 = 0, p99 = 0, max = 0;
     double periodMs = 0, threadCpuPerPairMs = 0, threadSystemPerPairMs = 0, processCpuPerPairMs = 0;
     double switchesPerPair = 0, lateP50 = 0, lateP99 = 0, nominalP99 = 0;
@@ -294,6 +309,13 @@ StreamFigures runStream(std::size_t frames)
     if (f.pairs > 0) {
         const std::size_t span = timer->lastCounter - timer->firstCounter + 1;
         f.lost = span - f.pairs;
+        std::vector<bool> seen(span, false);
+        for (unsigned long c : timer->carried) seen[c - timer->firstCounter] = true;
+        for (std::size_t i = 0; i < span; ++i) {
+            const unsigned long c = timer->firstCounter + i;
+            if (!seen[i] && (!source->wasLocked(kSerials[0], c) || !source->wasLocked(kSerials[1], c)))
+                ++f.lostBeforeIntake;
+        }
         f.p50 = percentile(timer->delaysMs, 0.50);
         f.p90 = percentile(timer->delaysMs, 0.90);
         f.p99 = percentile(timer->delaysMs, 0.99);
@@ -328,6 +350,7 @@ void BM_StereoStream(benchmark::State& state)
     const double memcpyMs = std::min(memcpyBefore, memcpyAfter);
     state.counters["pairs"] = static_cast<double>(f.pairs);
     state.counters["lost_pairs"] = static_cast<double>(f.lost);
+    state.counters["lost_unlocked"] = static_cast<double>(f.lostBeforeIntake);
     state.counters["delay_p50_ms"] = f.p50;
     state.counters["delay_p99_ms"] = f.p99;
     state.counters["undrawn_p99_ms"] = f.undrawnP99;
@@ -349,6 +372,8 @@ void BM_StereoStream(benchmark::State& state)
                 f.undrawnP50, f.undrawnP99);
     std::printf("  lost pairs                   %8zu      (frames dropped by the SDK ring: %llu)\n",
                 f.lost, static_cast<unsigned long long>(f.simDropped));
+    std::printf("    of which a frame was never locked by its camera's thread: %zu\n",
+                f.lostBeforeIntake);
     std::printf("  CPU per pair, control thread %8.4f ms   %s\n", f.threadCpuPerPairMs,
                 f.threadCpuPerPairMs < memcpyMs ? "(under one memcpy)" : "(above one memcpy)");
     std::printf("    of which in the kernel       %8.4f ms   (message waits and wake-ups)\n",
