@@ -236,10 +236,7 @@ const IEEE1394Camera& GrabMaster::cam(su::StereoCamId id) const
 
 bool GrabMaster::testCameraConnected(const su::CamGUID& guid)
 {
-    if (!isVideoServerAllocated()) return false;
-    std::set<su::CamGUID> list;
-    videoServer().getCamsList(list);
-    return list.count(guid) != 0;
+    return isVideoServerAllocated() && videoServer().testCameraConnected(guid);
 }
 
 bool GrabMaster::testCameraConnected(su::StereoCamId id) const
@@ -309,9 +306,9 @@ void GrabMaster::ignoreAcqTimeout(bool ignore)
     _bAcqTimeoutIgnored = ignore;
     if (!_currentGrab || _currentGrab->isAcqTimeoutIgnored()) return;
     if (ignore)
-        win::KillTimer(_hWnd, kTimeoutTimer);
+        disarmTimeout();
     else
-        win::SetTimer(_hWnd, kTimeoutTimer, static_cast<win::UINT>(_currentGrab->getAcqTimeout()));
+        armTimeout(_currentGrab->getAcqTimeout());
 }
 
 bool GrabMaster::setImgSyncCriterionMaxDateInterval(double ms)
@@ -401,9 +398,9 @@ void GrabMaster::processGrabRequest()
     } else {
         try {
             if (_bAcqTimeoutIgnored || p.isAcqTimeoutIgnored())
-                win::KillTimer(_hWnd, kTimeoutTimer);
+                disarmTimeout();
             else
-                win::SetTimer(_hWnd, kTimeoutTimer, static_cast<win::UINT>(p.getAcqTimeout()));
+                armTimeout(p.getAcqTimeout());
             p.setElapsedTime(chrono());
             updateGrabRequestOnProcessStart(p);
             checkGrabParamsIntegrity(p);
@@ -632,7 +629,7 @@ void GrabMaster::onGrabError(const ImageSample& s0, const ImageSample& s1, GrabE
     if (!_currentGrab) return;
     GrabParams copy = *_currentGrab;
     _currentGrab.reset();
-    if (!copy.isAcqTimeoutIgnored()) win::KillTimer(_hWnd, kTimeoutTimer);
+    if (!copy.isAcqTimeoutIgnored()) disarmTimeout();
     // A request that failed before it started took no time.
     const double now = chrono();
     copy.setElapsedTime(copy.isElapsedTimeAvailable() ? now - copy.getElapsedTime() : 0.0);
@@ -731,7 +728,7 @@ void GrabMaster::dispatch(win::UINT message, win::WPARAM wParam)
                 if (_frameRateComputer.computeFrameRate(rate) && _pEventsCB)
                     _pEventsCB->onFrameRate(rate);
             } else if (wParam == kTimeoutTimer) {
-                if (!_bAcqTimeoutIgnored) onAcqTimeout();
+                if (!_bAcqTimeoutIgnored) onTimeoutTimer();
             } else if (wParam == kRetryTimer) {
                 win::KillTimer(_hWnd, kRetryTimer);
                 if (!_currentGrab) processGrabQueue();
@@ -795,29 +792,61 @@ void GrabMaster::notifyReadyForImgReception()
     _pReceiver->coupleProcessed();
 }
 
+void GrabMaster::notifyReadyForImgReception(const ImagesReceiver::EventCounts& beforeIntake)
+{
+    _pReceiver->coupleProcessed(beforeIntake);
+}
+
 bool GrabMaster::timeoutApplies() const
 {
     return !_bAcqTimeoutIgnored && _currentGrab && !_currentGrab->isAcqTimeoutIgnored();
 }
 
+void GrabMaster::armTimeout(unsigned long ms)
+{
+    _bTimeoutHeld = false;
+    win::SetTimer(_hWnd, kTimeoutTimer, static_cast<win::UINT>(ms));
+}
+
+void GrabMaster::disarmTimeout()
+{
+    _bTimeoutHeld = false;
+    win::KillTimer(_hWnd, kTimeoutTimer);
+}
+
 void GrabMaster::killTimeout()
 {
-    if (timeoutApplies()) win::KillTimer(_hWnd, kTimeoutTimer);
+    if (timeoutApplies()) _bTimeoutHeld = true;
 }
 
 void GrabMaster::restartTimeout()
 {
-    if (timeoutApplies())
-        win::SetTimer(_hWnd, kTimeoutTimer, static_cast<win::UINT>(_currentGrab->getAcqTimeout()));
+    _bTimeoutHeld = false;
+    if (timeoutApplies()) armTimeout(_currentGrab->getAcqTimeout());
+}
+
+void GrabMaster::onTimeoutTimer()
+{
+    // Held while a handler runs (and pumps messages): it counts again from
+    // the handler's end.
+    if (_bTimeoutHeld) return;
+    onAcqTimeout();
 }
 
 namespace {
 
-// Sets the couple-processed event when the intake of one message ends.
-struct ReadyOnExit {
-    std::function<void()> notify;
-    ~ReadyOnExit() { notify(); }
+// Runs f when the scope ends.
+template <class F>
+struct OnExit {
+    F f;
+    ~OnExit() { f(); }
 };
+
+template <class F>
+OnExit<F> onExit(F f)
+{
+    return OnExit<F>{std::move(f)};
+}
 
 // Releases a captured sample at the end of the intake.
 struct ReleaseOnExit {
@@ -830,12 +859,22 @@ struct ReleaseOnExit {
 
 }  // namespace
 
+// Every intake ends with the couple-processed signal; one that searched the
+// buffers passes the receiver's event counts read before it locked them.
 void GrabMaster::imageCBMono(const su::CamGUID& guid)
 {
-    ReadyOnExit ready{[this] { notifyReadyForImgReception(); }};
+    bool searched = false;
+    ImagesReceiver::EventCounts before{};
+    const auto ready = onExit([&] {
+        if (searched)
+            notifyReadyForImgReception(before);
+        else
+            notifyReadyForImgReception();
+    });
     if (!testCameraConnected(guid)) return;
     IEEE1394Camera& camera = videoServer().getCamera(guid);
     boost::shared_ptr<ImageSample> sample;
+    before = _pReceiver->eventsTaken();
     camera.lockImagesBuffer();
     try {
         for (unsigned long pos = 0; pos < camera.getImagesBufferSize(); ++pos) {
@@ -850,6 +889,7 @@ void GrabMaster::imageCBMono(const su::CamGUID& guid)
         throw;
     }
     camera.unlockImagesBuffer();
+    searched = true;
     if (!sample) return;
     ReleaseOnExit release{&camera};
     killTimeout();
@@ -866,18 +906,23 @@ void GrabMaster::imageCBMono(const su::CamGUID& guid)
 
 void GrabMaster::imageCBStereo(const su::CamGUID& guid)
 {
-    ReadyOnExit ready{[this] { notifyReadyForImgReception(); }};
+    bool searched = false;
+    ImagesReceiver::EventCounts before{};
+    const auto ready = onExit([&] {
+        if (searched)
+            notifyReadyForImgReception(before);
+        else
+            notifyReadyForImgReception();
+    });
     const bool signalIsCam0 = guid == _cam0GUID;
     const su::CamGUID otherGUID = signalIsCam0 ? _cam1GUID : _cam0GUID;
     if (!_pSyncCriterion || !isVideoServerAllocated()) return;
-    {
-        std::set<su::CamGUID> connected;  // one list for both cameras
-        videoServer().getCamsList(connected);
-        if (!connected.count(guid) || !connected.count(otherGUID)) return;
-    }
-    IEEE1394Camera& signalling = videoServer().getCamera(guid);
-    IEEE1394Camera& other = videoServer().getCamera(otherGUID);
+    IEEE1394VideoServer& server = videoServer();
+    if (!server.testCameraConnected(guid) || !server.testCameraConnected(otherGUID)) return;
+    IEEE1394Camera& signalling = server.getCamera(guid);
+    IEEE1394Camera& other = server.getCamera(otherGUID);
     boost::shared_ptr<ImageSample> s0, s1;
+    before = _pReceiver->eventsTaken();
     signalling.lockImagesBuffer();
     other.lockImagesBuffer();
     try {
@@ -906,6 +951,7 @@ void GrabMaster::imageCBStereo(const su::CamGUID& guid)
     }
     other.unlockImagesBuffer();
     signalling.unlockImagesBuffer();
+    searched = true;
     ReleaseOnExit releaseSig{&signalling};
     ReleaseOnExit releaseOther{&other};
     if (!s0 || !s1) return;
@@ -1069,7 +1115,7 @@ bool GrabMaster::onGrabbed(ImageSample& s)
         replaceByMean(s, _meanCtrl[0]->getMeanImage());
     }
     _currentGrab.reset();
-    if (!copy.isAcqTimeoutIgnored()) win::KillTimer(_hWnd, kTimeoutTimer);
+    if (!copy.isAcqTimeoutIgnored()) disarmTimeout();
     copy.setElapsedTime(chrono() - copy.getElapsedTime());
     if (_pEventsCB) _pEventsCB->onGrabbed(copy, s);
     return true;
@@ -1089,7 +1135,7 @@ bool GrabMaster::onGrabbed(ImageSample& s0, ImageSample& s1)
         replaceByMean(s1, _meanCtrl[1]->getMeanImage());
     }
     _currentGrab.reset();
-    if (!copy.isAcqTimeoutIgnored()) win::KillTimer(_hWnd, kTimeoutTimer);
+    if (!copy.isAcqTimeoutIgnored()) disarmTimeout();
     copy.setElapsedTime(chrono() - copy.getElapsedTime());
     if (_pEventsCB) _pEventsCB->onGrabbed(copy, s0, s1);
     return true;

@@ -12,13 +12,13 @@
 #include "acquisition/grabmaster/FrameRateComputer.h"
 #include "acquisition/grabmaster/GrabMasterCB.h"
 #include "acquisition/grabmaster/GrabParams.h"
+#include "acquisition/grabmaster/ImagesReceiver.h"
 #include "acquisition/grabmaster/MeanImgCtrl.h"
 #include "cameras/IEEE1394Camera.h"
 #include "platform/hwgate/TrigSigCmderCB.h"
 #include "platform/win/Window.h"
 #include "support/eyebits/CamGUID.h"
 
-class ImagesReceiver;
 class TemperatureGrabber;
 class TrigSigCmder;
 
@@ -167,6 +167,7 @@ protected:
     void imageCBMono(const su::CamGUID& guid);
     void imageCBStereo(const su::CamGUID& guid);
     void notifyReadyForImgReception();
+    void notifyReadyForImgReception(const ImagesReceiver::EventCounts& beforeIntake);
     bool onMonoImageCaptured(ImageSample& s);
     bool onStereoImagesCaptured(ImageSample& s0, ImageSample& s1);
     ImgProcResult processImage(su::StereoCamId id, ImageSample& s, GrabError& kind,
@@ -182,8 +183,15 @@ protected:
 private:
     void dispatch(win::UINT message, win::WPARAM wParam);
     bool timeoutApplies() const;
+    // The acquisition time-out (timer 1): armed with its length, or off.
+    void armTimeout(unsigned long ms);
+    void disarmTimeout();
+    // Around the handlers of a taken image: the time-out is held (it does not
+    // fire), then armed again from the end of the handler; setting the timer
+    // again replaces it, so it is not killed first.
     void killTimeout();
     void restartTimeout();
+    void onTimeoutTimer();
     void setTemperature(su::StereoCamId id, ImageSample& s);
     double chrono() const;
     void swallowErrors(const char* where, const std::function<void()>& work);
@@ -211,6 +219,7 @@ private:
     bool _bLastRequestWasOneShotGrab = false;
     std::unique_ptr<ImagesReceiver> _pReceiver;
     bool _bAcqTimeoutIgnored = false;
+    bool _bTimeoutHeld = false;
     std::unique_ptr<MeanImgCtrl> _meanCtrl[2];
 };
 

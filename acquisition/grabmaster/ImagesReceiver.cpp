@@ -41,21 +41,61 @@ void ImagesReceiver::notifyNewImageAvailable(unsigned int wParam, long lParam)
     _nPendingCam = -1;
 }
 
+// The transitions are made under the state lock, the message posted after
+// it: while ready is false no other message goes out, so the post needs no
+// lock, and the control's thread does not wait for the receiver's post.
+void ImagesReceiver::post(int cam)
+{
+    win::PostMessage(_hWnd, kNewImageMessage, static_cast<win::WPARAM>(cam), 0);
+}
+
 void ImagesReceiver::onNewImage(int cam)
 {
-    std::lock_guard<std::mutex> lock(_stateMutex);
-    if (_bReady)
-        notifyNewImageAvailable(static_cast<unsigned int>(cam), 0);
-    else
-        _nPendingCam = cam;
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        // Released after the camera's image went into its buffer (its event
+        // was set after that), acquired by eventsTaken.
+        _eventsTaken[cam].fetch_add(1, std::memory_order_release);
+        if (!_bReady) {
+            _nPendingCam = cam;
+            return;
+        }
+        _bReady = false;
+        _nPendingCam = -1;
+    }
+    post(cam);
+}
+
+ImagesReceiver::EventCounts ImagesReceiver::eventsTaken() const
+{
+    return {_eventsTaken[0].load(std::memory_order_acquire),
+            _eventsTaken[1].load(std::memory_order_acquire)};
 }
 
 void ImagesReceiver::coupleProcessed()
 {
-    std::lock_guard<std::mutex> lock(_stateMutex);
-    _bReady = true;
-    if (_nPendingCam != -1)
-        notifyNewImageAvailable(static_cast<unsigned int>(_nPendingCam.load()), 0);
+    int cam;
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        cam = _nPendingCam.exchange(-1);
+        _bReady = cam == -1;
+    }
+    if (cam != -1) post(cam);
+}
+
+void ImagesReceiver::coupleProcessed(const EventCounts& beforeIntake)
+{
+    int cam;
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        cam = _nPendingCam.exchange(-1);
+        // The counts change under this lock only.
+        if (_eventsTaken[0].load(std::memory_order_relaxed) == beforeIntake[0] &&
+            _eventsTaken[1].load(std::memory_order_relaxed) == beforeIntake[1])
+            cam = -1;
+        _bReady = cam == -1;
+    }
+    if (cam != -1) post(cam);
 }
 
 win::DWORD ImagesReceiver::threadBody()

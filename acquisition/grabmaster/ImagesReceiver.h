@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <mutex>
 
@@ -26,10 +27,19 @@ public:
     win::HANDLE getNewImageCam1Evt() const { return _hNewImageCam1Evt; }
     win::HANDLE getImagesCoupleProcessedEvt() const { return _hCoupleProcessedEvt; }
 
+    // The new-image events taken so far, by camera.
+    using EventCounts = std::array<unsigned long, 2>;
+    EventCounts eventsTaken() const;
+
     // The couple-processed signal given by the control's own thread: as
     // setting the event, without waking the receiver thread (the remembered
     // camera is posted from the calling thread).
     void coupleProcessed();
+    // The same after an intake that searched the buffers of both cameras,
+    // with eventsTaken() read before it locked them: when no event was taken
+    // since, every image announced so far was in the buffers it searched, and
+    // the remembered camera is forgotten instead of posted.
+    void coupleProcessed(const EventCounts& beforeIntake);
 
 protected:
     void notifyNewImageAvailable(unsigned int wParam, long lParam);
@@ -41,8 +51,10 @@ protected:
 private:
     win::DWORD threadBody();
     void onNewImage(int cam);
+    void post(int cam);
 
-    std::mutex _stateMutex;  // guards the transitions of the two below
+    // Guards the transitions of ready, the pending camera and the counts.
+    std::mutex _stateMutex;
 
     win::HANDLE _hNewImageCam0Evt;
     win::HANDLE _hNewImageCam1Evt;
@@ -52,5 +64,6 @@ private:
     // Atomic so that observers may read them.
     std::atomic<bool> _bReady{true};
     std::atomic<int> _nPendingCam{-1};
+    std::atomic<unsigned long> _eventsTaken[2] = {{0}, {0}};
     win::HANDLE _hThread = nullptr;
 };

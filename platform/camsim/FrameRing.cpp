@@ -29,8 +29,11 @@ Status FrameRing::deliver(Frame frame)
             return Status::Busy;
         }
         Slot& slot = _slots[chosen];
-        if (!slot.pixels) slot.pixels.reset(new std::uint8_t[std::size_t(_rowBytes) * _rows]);
+        // Zeroed, so that its pages are in memory before the host sees the
+        // frame, as a driver's buffers are.
+        if (!slot.pixels) slot.pixels.reset(new std::uint8_t[std::size_t(_rowBytes) * _rows]());
         slot.frame = std::move(frame);
+        slot.frame.context.deliveredAt = timekeep::Clock::instance().now();
         slot.state = SlotState::Filled;
         slot.sequence = ++_sequence;
         _next = (chosen + 1) % n;

@@ -72,7 +72,7 @@ private:
         SlotState state = SlotState::Free;
         std::uint64_t sequence = 0;
         Frame frame;
-        std::unique_ptr<std::uint8_t[]> pixels;  // allocated on first use, left uninitialised
+        std::unique_ptr<std::uint8_t[]> pixels;  // allocated (and zeroed) on first use
     };
 
     mutable std::mutex _m;

@@ -19,6 +19,8 @@ struct FrameContext {
     // pixel (left + c, top + r).
     std::uint32_t left = 0, top = 0, width = 0, height = 0;
     std::uint32_t bytesPerPixel = 1;  // 1: 8-bit grey; 2: 16-bit grey, host byte order
+    // When the frame reached the host's ring (process clock); set by the ring.
+    timekeep::Duration deliveredAt{0};
 };
 
 // Renders the pixels of a frame. Called from any thread, possibly at once from

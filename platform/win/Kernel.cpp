@@ -21,7 +21,40 @@ struct ThreadHolder {
 
 thread_local ThreadHolder t_thread;
 
+// The waiters woken within the calling thread's WakeAfterUnlock scopes.
+struct DeferredWakes {
+    int depth = 0;
+    std::vector<std::shared_ptr<Waiter>> waiters;
+};
+
+thread_local DeferredWakes t_deferred;
+
 }  // namespace
+
+void Waiter::wake()
+{
+    notified = true;
+    if (t_deferred.depth > 0)
+        t_deferred.waiters.push_back(shared_from_this());
+    else
+        cv.notify_all();
+}
+
+WakeAfterUnlock::WakeAfterUnlock()
+{
+    ++t_deferred.depth;
+}
+
+WakeAfterUnlock::~WakeAfterUnlock()
+{
+    if (--t_deferred.depth == 0) flush();
+}
+
+void WakeAfterUnlock::flush()
+{
+    for (const auto& w : t_deferred.waiters) w->cv.notify_all();
+    t_deferred.waiters.clear();
+}
 
 Kernel& kernel()
 {
@@ -184,7 +217,9 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
     for (const auto& o : objects)
         if (std::find(distinct.begin(), distinct.end(), o.get()) == distinct.end())
             distinct.push_back(o.get());
-    Waiter w;
+    WakeAfterUnlock::flush();
+    const auto waiter = std::make_shared<Waiter>();
+    Waiter& w = *waiter;
     for (WaitableObject* o : distinct) {
         if (o->_waiters.empty()) o->firstWaiterArrived();
         o->_waiters.push_back(&w);
@@ -220,7 +255,9 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
 void WaitCore::waitForNewInput(std::unique_lock<std::mutex>& lock)
 {
     ThreadRecord& self = currentThread(kernel());
-    Waiter w;
+    WakeAfterUnlock::flush();
+    const auto waiter = std::make_shared<Waiter>();
+    Waiter& w = *waiter;
     Waiter* const outerInputWaiter = self.inputWaiter;
     self.inputWaiter = &w;
     w.cv.wait(lock, [&] { return w.notified; });
@@ -232,7 +269,9 @@ void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
 {
     Kernel& k = kernel();
     ThreadRecord& self = currentThread(k);
-    Waiter w;
+    WakeAfterUnlock::flush();
+    const auto waiter = std::make_shared<Waiter>();
+    Waiter& w = *waiter;
     Waiter* const outerInputWaiter = self.inputWaiter;
     self.inputWaiter = &w;
     w.cv.wait_until(lock, realDeadline, [&] { return w.notified || hasInput(k, self, false); });

@@ -22,14 +22,28 @@ namespace win {
 namespace detail {
 
 // One waiting thread: whatever may end its wait wakes it, and it looks again.
-struct Waiter {
+// Made by make_shared, so that a notification given after the core's lock is
+// released still finds it when the wait has ended meanwhile.
+struct Waiter : std::enable_shared_from_this<Waiter> {
     std::condition_variable cv;
     bool notified = false;
-    void wake()
-    {
-        notified = true;
-        cv.notify_all();
-    }
+    // Core lock held. Within a WakeAfterUnlock scope of the calling thread the
+    // notification is given at the end of the scope.
+    void wake();
+};
+
+// Declared before the core's lock is taken: the waiters woken under the lock
+// are notified when the scope ends, the lock released by then, so that the
+// woken threads do not run into it while it is still held. Nests.
+class WakeAfterUnlock {
+public:
+    WakeAfterUnlock();
+    ~WakeAfterUnlock();
+    WakeAfterUnlock(const WakeAfterUnlock&) = delete;
+    WakeAfterUnlock& operator=(const WakeAfterUnlock&) = delete;
+    // Notifies at once what the calling thread has collected: before it waits
+    // itself.
+    static void flush();
 };
 
 struct Timer {

@@ -109,6 +109,7 @@ BOOL SetEvent(HANDLE event)
 {
     Kernel& k = kernel();
     std::shared_ptr<EventObject> object;
+    detail::WakeAfterUnlock wakes;
     std::lock_guard<std::mutex> lock(k.m);
     object = typedObjectOf<EventObject>(k, event);
     if (!object) {
@@ -149,6 +150,7 @@ BOOL ReleaseMutex(HANDLE mutex)
 {
     Kernel& k = kernel();
     std::shared_ptr<detail::MutexObject> object;
+    detail::WakeAfterUnlock wakes;
     std::lock_guard<std::mutex> lock(k.m);
     object = typedObjectOf<detail::MutexObject>(k, mutex);
     if (!object) {

@@ -95,6 +95,7 @@ void onTimerDue(std::uintptr_t hwndValue, UINT_PTR id, std::uint64_t generation,
                 timekeep::Duration due)
 {
     Kernel& k = kernel();
+    detail::WakeAfterUnlock wakes;
     std::lock_guard<std::mutex> lock(k.m);
     const auto w = k.windows.find(hwndValue);
     if (w == k.windows.end()) return;
@@ -336,6 +337,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Kernel& k = kernel();
+    detail::WakeAfterUnlock wakes;
     std::lock_guard<std::mutex> lock(k.m);
     if (detail::failsNow(k, WinCall::PostMessage)) return 0;
     ThreadRecord* target = nullptr;
@@ -358,6 +360,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Kernel& k = kernel();
+    detail::WakeAfterUnlock wakes;
     std::lock_guard<std::mutex> lock(k.m);
     if (detail::failsNow(k, WinCall::PostMessage)) return 0;
     const auto it = k.threads.find(threadId);

@@ -2,6 +2,7 @@
 
 // A callback of the acquisition control that keeps what it was told.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
     std::vector<Event> events;
     std::vector<double> rates;
     int preprocessed = 0;
+    // Runs inside onImages, after the event is recorded.
+    std::function<void()> duringImages;
 
     std::vector<Event> of(const std::string& what) const
     {
@@ -99,6 +102,7 @@ public:
     void onImages(const GrabParams& p, const ImageSample& a, const ImageSample& b) override
     {
         add("images", p, {&a, &b});
+        if (duringImages) duringImages();
     }
     void onFrameRate(double rate) override { rates.push_back(rate); }
 

@@ -369,6 +369,24 @@ TEST_F(GrabMasterTest, SilentCameraTimesOut)
     EXPECT_EQ(cb->count("error"), 1u);
 }
 
+// A handler that serves the window for longer than the time-out does not
+// time its own request out: the wait counts from the handler's end.
+TEST_F(GrabMasterTest, TimeOutHeldWhileAHandlerServesTheWindow)
+{
+    makeStereo();
+    cb->duringImages = [&] {
+        cb->duringImages = nullptr;
+        advance(3500.0);
+    };
+    pair(5.0);
+    EXPECT_EQ(cb->count("error"), 0u);
+    advance(2999.0);
+    EXPECT_EQ(cb->count("error"), 0u);
+    advance(1.0);
+    ASSERT_EQ(cb->count("error"), 1u);
+    EXPECT_EQ(cb->of("error")[0].text, "no acquisition since 3000 ms");
+}
+
 TEST_F(GrabMasterTest, CancelWhileTheCommanderWorksTakesEffectOnItsAnswer)
 {
     makeStereo();

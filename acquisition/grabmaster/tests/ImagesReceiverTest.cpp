@@ -92,6 +92,45 @@ TEST(ImagesReceiverTest, CoupleProcessedFromTheControlThreadPostsTheRememberedCa
     EXPECT_EQ(imageMessages(window).back(), 1u);
 }
 
+// After an intake that searched both buffers, the remembered camera is
+// posted only when an event was taken since the intake read the counts.
+TEST(ImagesReceiverTest, CoupleProcessedAfterASearchForgetsWhatTheSearchHasSeen)
+{
+    testsupport::RecordingWindow window;
+    ObservedReceiver receiver;
+    receiver.run(window.hwnd());
+    EXPECT_EQ(receiver.eventsTaken(), (ImagesReceiver::EventCounts{0, 0}));
+    win::SetEvent(receiver.getNewImageCam0Evt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return imageMessages(window).size() == 1; }));
+    win::SetEvent(receiver.getNewImageCam1Evt());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return receiver.getPendingCamera() == 1; }));
+
+    // The camera 1 image came before the search: nothing to post.
+    const ImagesReceiver::EventCounts seen = receiver.eventsTaken();
+    EXPECT_EQ(seen, (ImagesReceiver::EventCounts{1, 1}));
+    receiver.coupleProcessed(seen);
+    EXPECT_TRUE(receiver.isReady());
+    EXPECT_EQ(receiver.getPendingCamera(), -1);
+    win::pumpMessages();
+    EXPECT_EQ(imageMessages(window), (std::vector<win::WPARAM>{0}));
+
+    // An image of either camera after the search is posted.
+    for (const int late : {0, 1}) {
+        win::SetEvent(receiver.getNewImageCam1Evt());
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return !receiver.isReady(); }));
+        const ImagesReceiver::EventCounts before = receiver.eventsTaken();
+        win::SetEvent(late == 0 ? receiver.getNewImageCam0Evt() : receiver.getNewImageCam1Evt());
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return receiver.getPendingCamera() == late; }));
+        receiver.coupleProcessed(before);
+        EXPECT_FALSE(receiver.isReady());
+        EXPECT_EQ(receiver.getPendingCamera(), -1);
+        receiver.coupleProcessed();
+        ASSERT_TRUE(receiver.isReady());
+    }
+    win::pumpMessages();
+    EXPECT_EQ(imageMessages(window), (std::vector<win::WPARAM>{0, 1, 0, 1, 1}));
+}
+
 TEST(ImagesReceiverTest, DestructionStopsTheThreadWhileItWaits)
 {
     testsupport::RecordingWindow window;
