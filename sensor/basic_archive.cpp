@@ -497,20 +497,31 @@ template <class Path>
 void basic_archive<Path>::load()
 {
     if (_bLoaded) throw std::logic_error("archive must not be loaded");
-    // From the start, whatever an earlier failed extraction has read.
+    readMembers(nullptr);
+}
+
+// Lists the members from the start, whatever an earlier failed load or
+// extraction has read; with a folder, writes each one there as it passes.
+template <class Path>
+void basic_archive<Path>::readMembers(const Path* folder)
+{
     buildChain();
     _members.clear();
     _nSize = 0;
-    std::uint64_t offset = 0;
+    _bLoaded = false;
     unsigned char block[kArcBlock];
     while (readHeader(block)) {
         tarinfo info = parseUstarHeader(block);
-        info.offset() = offset + kArcBlock;
+        info.offset() = _nSize + kArcBlock;
         _members.push_back(info);
         const std::uint64_t stored = arcRoundUp(info.size());
-        offset += kArcBlock + stored;
         _nSize += kArcBlock + stored;
-        if (!skip(stored, "Reading failed from source stream")) break;
+        std::uint64_t past = stored;
+        if (folder) {
+            copyMember(info, *folder);
+            past -= info.size();
+        }
+        if (!skip(past, "Reading failed from source stream")) break;
     }
     if (!_pChain->in.eof() || _pChain->in.bad())
         throw std::runtime_error("USTAR block reading failed from archive stream");
@@ -566,27 +577,7 @@ void basic_archive<Path>::extractall(const Path& folder)
 {
     if (_eOpening != ReadOM)
         throw std::logic_error("archive must be opened in reading mode for extracting file");
-    // Always from the start: a failed load or extraction may have read part
-    // of the stream.
-    buildChain();
-    _members.clear();
-    _nSize = 0;
-    _bLoaded = false;
-    std::uint64_t offset = 0;
-    unsigned char block[kArcBlock];
-    while (readHeader(block)) {
-        tarinfo info = parseUstarHeader(block);
-        info.offset() = offset + kArcBlock;
-        _members.push_back(info);
-        const std::uint64_t stored = arcRoundUp(info.size());
-        offset += kArcBlock + stored;
-        _nSize += kArcBlock + stored;
-        copyMember(info, folder);
-        if (!skip(stored - info.size(), "Reading failed from source stream")) break;
-    }
-    if (!_pChain->in.eof() || _pChain->in.bad())
-        throw std::runtime_error("USTAR block reading failed from archive stream");
-    _bLoaded = true;
+    readMembers(&folder);
 }
 
 template class basic_archive<boost::filesystem::path>;

@@ -111,6 +111,7 @@ private:
     void buildChain();
     void resetChain();
     void load();
+    void readMembers(const Path* folder);
     bool readHeader(unsigned char block[512]);
     // Reads and drops `count` bytes; false when the stream ends first.
     bool skip(std::uint64_t count, const char* failure);
