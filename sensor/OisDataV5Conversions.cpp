@@ -407,21 +407,7 @@ void OisDataV5::initFrom(const OisDataV4* old)
     }
 
     if (old->isInitialized(OisDataV4::CamsVideoCfg)) {
-        const VideoCfgOld& cfg = old->getCamsVideoCfg();
-        _videoCfg.videoCode0 = cfg.videoCode0;
-        _videoCfg.videoCode1 = cfg.videoCode1;
-        _videoCfg.videoCode2 = cfg.videoCode2;
-        _videoCfg.xResolution = cfg.xResolution;
-        _videoCfg.yResolution = cfg.yResolution;
-        _videoCfg.packetSize = cfg.packetSize;
-        _videoCfg.pixelWidth = 0.0;
-        _videoCfg.pixelHeight = 0.0;
-        for (auto& roi : _videoCfg.roi) {
-            roi.xStart = 0;
-            roi.yStart = 0;
-            roi.width = cfg.xResolution;
-            roi.height = cfg.yResolution;
-        }
+        _videoCfg = old->getCamsVideoCfg().toVideoCfg();
         mark(CamsVideoCfg);
     }
 

@@ -934,22 +934,7 @@ void BaseStoredData::setFromOldVideoCfg(BaseStoredDataOld& old)
 {
     VideoCfgOld from;
     old.getCamsVideoCfg(from);
-    VideoCfg cfg;
-    cfg.videoCode0 = from.videoCode0;
-    cfg.videoCode1 = from.videoCode1;
-    cfg.videoCode2 = from.videoCode2;
-    cfg.xResolution = from.xResolution;
-    cfg.yResolution = from.yResolution;
-    cfg.packetSize = from.packetSize;
-    cfg.pixelWidth = 0.0;
-    cfg.pixelHeight = 0.0;
-    for (VideoCfg::ROI& r : cfg.roi) {
-        r.xStart = 0;
-        r.yStart = 0;
-        r.width = from.xResolution;
-        r.height = from.yResolution;
-    }
-    setCamsVideoCfg(cfg);
+    setCamsVideoCfg(from.toVideoCfg());
 }
 
 void BaseStoredData::initFrom(BaseStoredDataOld* old)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial/RawData.h"
+#include "serial/VideoCfg.h"
 
 namespace osc {
 
@@ -17,6 +18,23 @@ struct VideoCfgOld {
     unsigned short xResolution = 0;
     unsigned short yResolution = 0;
     unsigned short packetSize = 0;
+
+    // The newer form: no pixel sizes, each camera's region the whole image.
+    VideoCfg toVideoCfg() const
+    {
+        VideoCfg cfg;
+        cfg.videoCode0 = videoCode0;
+        cfg.videoCode1 = videoCode1;
+        cfg.videoCode2 = videoCode2;
+        cfg.xResolution = xResolution;
+        cfg.yResolution = yResolution;
+        cfg.packetSize = packetSize;
+        for (VideoCfg::ROI& r : cfg.roi) {
+            r.width = xResolution;
+            r.height = yResolution;
+        }
+        return cfg;
+    }
 
     void fromRawData(unsigned char* data)
     {
