@@ -787,12 +787,7 @@ void GrabMaster::imageCB(const su::CamGUID& guid)
         imageCBStereo(guid);
 }
 
-void GrabMaster::notifyReadyForImgReception()
-{
-    _pReceiver->coupleProcessed();
-}
-
-void GrabMaster::notifyReadyForImgReception(const ImagesReceiver::EventCounts& beforeIntake)
+void GrabMaster::notifyReadyForImgReception(const ImagesReceiver::EventCounts* beforeIntake)
 {
     _pReceiver->coupleProcessed(beforeIntake);
 }
@@ -863,14 +858,9 @@ struct ReleaseOnExit {
 // buffers passes the receiver's event counts read before it locked them.
 void GrabMaster::imageCBMono(const su::CamGUID& guid)
 {
-    bool searched = false;
     ImagesReceiver::EventCounts before{};
-    const auto ready = onExit([&] {
-        if (searched)
-            notifyReadyForImgReception(before);
-        else
-            notifyReadyForImgReception();
-    });
+    const ImagesReceiver::EventCounts* searched = nullptr;
+    const auto ready = onExit([&] { notifyReadyForImgReception(searched); });
     if (!testCameraConnected(guid)) return;
     IEEE1394Camera& camera = videoServer().getCamera(guid);
     boost::shared_ptr<ImageSample> sample;
@@ -889,7 +879,7 @@ void GrabMaster::imageCBMono(const su::CamGUID& guid)
         throw;
     }
     camera.unlockImagesBuffer();
-    searched = true;
+    searched = &before;
     if (!sample) return;
     ReleaseOnExit release{&camera};
     killTimeout();
@@ -906,14 +896,9 @@ void GrabMaster::imageCBMono(const su::CamGUID& guid)
 
 void GrabMaster::imageCBStereo(const su::CamGUID& guid)
 {
-    bool searched = false;
     ImagesReceiver::EventCounts before{};
-    const auto ready = onExit([&] {
-        if (searched)
-            notifyReadyForImgReception(before);
-        else
-            notifyReadyForImgReception();
-    });
+    const ImagesReceiver::EventCounts* searched = nullptr;
+    const auto ready = onExit([&] { notifyReadyForImgReception(searched); });
     const bool signalIsCam0 = guid == _cam0GUID;
     const su::CamGUID otherGUID = signalIsCam0 ? _cam1GUID : _cam0GUID;
     if (!_pSyncCriterion || !isVideoServerAllocated()) return;
@@ -951,7 +936,7 @@ void GrabMaster::imageCBStereo(const su::CamGUID& guid)
     }
     other.unlockImagesBuffer();
     signalling.unlockImagesBuffer();
-    searched = true;
+    searched = &before;
     ReleaseOnExit releaseSig{&signalling};
     ReleaseOnExit releaseOther{&other};
     if (!s0 || !s1) return;

@@ -166,8 +166,9 @@ protected:
     // Image intake.
     void imageCBMono(const su::CamGUID& guid);
     void imageCBStereo(const su::CamGUID& guid);
-    void notifyReadyForImgReception();
-    void notifyReadyForImgReception(const ImagesReceiver::EventCounts& beforeIntake);
+    // After an intake that searched the buffers, with the receiver's event
+    // counts read before it locked them.
+    void notifyReadyForImgReception(const ImagesReceiver::EventCounts* beforeIntake = nullptr);
     bool onMonoImageCaptured(ImageSample& s);
     bool onStereoImagesCaptured(ImageSample& s0, ImageSample& s1);
     ImgProcResult processImage(su::StereoCamId id, ImageSample& s, GrabError& kind,

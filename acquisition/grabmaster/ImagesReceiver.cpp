@@ -72,26 +72,15 @@ ImagesReceiver::EventCounts ImagesReceiver::eventsTaken() const
             _eventsTaken[1].load(std::memory_order_acquire)};
 }
 
-void ImagesReceiver::coupleProcessed()
-{
-    int cam;
-    {
-        std::lock_guard<std::mutex> lock(_stateMutex);
-        cam = _nPendingCam.exchange(-1);
-        _bReady = cam == -1;
-    }
-    if (cam != -1) post(cam);
-}
-
-void ImagesReceiver::coupleProcessed(const EventCounts& beforeIntake)
+void ImagesReceiver::coupleProcessed(const EventCounts* beforeIntake)
 {
     int cam;
     {
         std::lock_guard<std::mutex> lock(_stateMutex);
         cam = _nPendingCam.exchange(-1);
         // The counts change under this lock only.
-        if (_eventsTaken[0].load(std::memory_order_relaxed) == beforeIntake[0] &&
-            _eventsTaken[1].load(std::memory_order_relaxed) == beforeIntake[1])
+        if (beforeIntake && _eventsTaken[0].load(std::memory_order_relaxed) == (*beforeIntake)[0] &&
+            _eventsTaken[1].load(std::memory_order_relaxed) == (*beforeIntake)[1])
             cam = -1;
         _bReady = cam == -1;
     }

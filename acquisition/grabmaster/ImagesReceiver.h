@@ -33,13 +33,12 @@ public:
 
     // The couple-processed signal given by the control's own thread: as
     // setting the event, without waking the receiver thread (the remembered
-    // camera is posted from the calling thread).
-    void coupleProcessed();
-    // The same after an intake that searched the buffers of both cameras,
-    // with eventsTaken() read before it locked them: when no event was taken
-    // since, every image announced so far was in the buffers it searched, and
-    // the remembered camera is forgotten instead of posted.
-    void coupleProcessed(const EventCounts& beforeIntake);
+    // camera is posted from the calling thread). After an intake that
+    // searched the buffers of both cameras, with eventsTaken() read before it
+    // locked them: when no event was taken since, every image announced so
+    // far was in the buffers it searched, and the remembered camera is
+    // forgotten instead of posted.
+    void coupleProcessed(const EventCounts* beforeIntake = nullptr);
 
 protected:
     void notifyNewImageAvailable(unsigned int wParam, long lParam);

@@ -108,7 +108,7 @@ TEST(ImagesReceiverTest, CoupleProcessedAfterASearchForgetsWhatTheSearchHasSeen)
     // The camera 1 image came before the search: nothing to post.
     const ImagesReceiver::EventCounts seen = receiver.eventsTaken();
     EXPECT_EQ(seen, (ImagesReceiver::EventCounts{1, 1}));
-    receiver.coupleProcessed(seen);
+    receiver.coupleProcessed(&seen);
     EXPECT_TRUE(receiver.isReady());
     EXPECT_EQ(receiver.getPendingCamera(), -1);
     win::pumpMessages();
@@ -121,7 +121,7 @@ TEST(ImagesReceiverTest, CoupleProcessedAfterASearchForgetsWhatTheSearchHasSeen)
         const ImagesReceiver::EventCounts before = receiver.eventsTaken();
         win::SetEvent(late == 0 ? receiver.getNewImageCam0Evt() : receiver.getNewImageCam1Evt());
         ASSERT_TRUE(win::pumpMessagesUntil([&] { return receiver.getPendingCamera() == late; }));
-        receiver.coupleProcessed(before);
+        receiver.coupleProcessed(&before);
         EXPECT_FALSE(receiver.isReady());
         EXPECT_EQ(receiver.getPendingCamera(), -1);
         receiver.coupleProcessed();
