@@ -40,33 +40,9 @@ OSBMeasure::OSBMeasure()
 }
 
 // The observations are shared, the 3D points copied.
-OSBMeasure::OSBMeasure(const OSBMeasure& other)
-    : _vObs(other._vObs),
-      _nSBIdx(other._nSBIdx),
-      _dTemperature0(other._dTemperature0),
-      _dTemperature1(other._dTemperature1),
-      _vPts3D(other._vPts3D),
-      _bInitialized(other._bInitialized)
-{
-}
-
-OSBMeasure& OSBMeasure::operator=(const OSBMeasure& other)
-{
-    if (this == &other) return *this;
-    _vObs = other._vObs;
-    _nSBIdx = other._nSBIdx;
-    _dTemperature0 = other._dTemperature0;
-    _dTemperature1 = other._dTemperature1;
-    _vPts3D = other._vPts3D;
-    _bInitialized = other._bInitialized;
-    return *this;
-}
-
-OSBMeasure::~OSBMeasure()
-{
-    _vPts3D.clear();
-    _vObs.clear();
-}
+OSBMeasure::OSBMeasure(const OSBMeasure& other) = default;
+OSBMeasure& OSBMeasure::operator=(const OSBMeasure& other) = default;
+OSBMeasure::~OSBMeasure() = default;
 
 sbc::ScaleBarObs& OSBMeasure::observation(unsigned int obs) const
 {
