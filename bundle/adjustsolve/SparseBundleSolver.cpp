@@ -720,29 +720,6 @@ unsigned int SparseBundleSolver::pseudoInverseOfSchur()
     return _uInv.getNbCol() + (m > 0 ? rank : 0);
 }
 
-void SparseBundleSolver::computeSteps()
-{
-    computeMinorRhs();
-    _minorStep = _minorCov * _minorRhs;
-    computeMajorStep();
-}
-
-void SparseBundleSolver::computeMinorRhs()
-{
-    Reduced& r = *_pReduced;
-    const unsigned int m = r.nbMinorValues;
-
-    // c = gmin - Y gmaj: each element summed from 0.0 in increasing major index.
-    std::vector<double>& sum = r.tmp;
-    sum.assign(m, 0.0);
-    for (std::size_t k = 0; k + 1 < r.wBegin.size(); ++k) {
-        r.yOf(k, _uInv.getBloc(static_cast<unsigned int>(k)).data());
-        r.addYg(k, _majorGrad.data(), sum.data());
-    }
-    if (_minorRhs.size() != m) _minorRhs = Vector(m, Vector::NO_INIT);
-    for (unsigned int a = 0; a < m; ++a) _minorRhs[a] = _minorGrad[a] - sum[a];
-}
-
 void SparseBundleSolver::computeMajorStep()
 {
     Reduced& r = *_pReduced;

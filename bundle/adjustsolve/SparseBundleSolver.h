@@ -52,8 +52,6 @@ protected:
     // Cholesky where S is well conditioned, S^+ = S^-1 there); returns the
     // order of U^-1 plus the rank of S.
     unsigned int computeMinorCov();
-    // The steps for the gradients with the current U^-1, Y and S^+.
-    void computeSteps();
     // The steps of one trial: U^-1, Y and S, then S^+ c by Cholesky where S
     // is well conditioned (S^+ = S^-1 there), else through the pseudo-inverse.
     void computeTrialSteps();
@@ -67,8 +65,6 @@ private:
     // The minor covariance S^+ by the rank policy; returns the order of U^-1
     // plus the rank of S.
     unsigned int pseudoInverseOfSchur();
-    // c = gmin - Y gmaj into the minor right-hand side.
-    void computeMinorRhs();
     // dmaj = U^-1 (gmaj - W dmin) for the current minor step.
     void computeMajorStep();
     // The estimated values of the sets of both Jacobians, as they stand.

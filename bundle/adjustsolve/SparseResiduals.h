@@ -58,7 +58,6 @@ private:
     const Entry* lookup(const bdl::Model* model) const;
     const double* values(const Entry& e) const { return _values.data() + e.offset; }
     double* values(const Entry& e) { return _values.data() + e.offset; }
-    void forgetVectors() { _vectors.clear(); }
 
     std::vector<Entry> _entries;
     // The values of every entry in one buffer.
