@@ -36,9 +36,12 @@ void ImagesReceiver::run(win::HWND window)
 
 void ImagesReceiver::notifyNewImageAvailable(unsigned int wParam, long lParam)
 {
-    _bReady = false;
+    {
+        std::lock_guard<std::mutex> lock(_stateMutex);
+        _bReady = false;
+        _nPendingCam = -1;
+    }
     win::PostMessage(_hWnd, kNewImageMessage, wParam, lParam);
-    _nPendingCam = -1;
 }
 
 // The transitions are made under the state lock, the message posted after
