@@ -120,8 +120,7 @@ void OmbrelDetection::logDetailledDetectionInfo(unsigned long frame)
     _localizer.getRigidBodies(bodies);
     for (const auto& body : bodies) {
         const std::string& name = body->getId();
-        const auto found = _rbStatus.find(name);
-        const std::bitset<4> status = found == _rbStatus.end() ? std::bitset<4>() : found->second;
+        const std::bitset<4> status = rbStatusOf(name);
         const bool orientation = _localizer.isRbOrientationValid(name);
 
         DdlSummary sum;

@@ -57,6 +57,12 @@ void DetectionFrame::checkCamIdx(CamIdx camId)
     if (camId != CamIdx0 && camId != CamIdx1) ANALYZER_THROW("Bad CamIdx");
 }
 
+std::bitset<4> DetectionFrame::rbStatusOf(const std::string& rbId) const
+{
+    const auto found = _rbStatus.find(rbId);
+    return found == _rbStatus.end() ? std::bitset<4>() : found->second;
+}
+
 CameraAdaptation& DetectionFrame::getCameraParamsAdjust(CamIdx camId) const
 {
     ANALYZER_TRACE("DetectionFrame::getCameraParamsAdjust(" << camId << ")");

@@ -136,6 +136,8 @@ protected:
 
     // Throws "Bad CamIdx" unless camId is 0 or 1.
     static void checkCamIdx(CamIdx camId);
+    // The body's status; none set for a body not looked for.
+    std::bitset<4> rbStatusOf(const std::string& rbId) const;
 
     bool _bLogsEnabled = true;
     VolumeChecker& _volumeChecker;

@@ -218,8 +218,7 @@ void OmbrelDetection::logDetectionStatus(unsigned long frame)
     _localizer.getRigidBodies(bodies);
     for (const auto& body : bodies) {
         const std::string& name = body->getId();
-        const auto found = _rbStatus.find(name);
-        const std::bitset<4> status = found == _rbStatus.end() ? std::bitset<4>() : found->second;
+        const std::bitset<4> status = rbStatusOf(name);
         DslLine line;
         line.put("Ref   Id ").right(15, name);
         if (!status[0]) {

@@ -224,8 +224,7 @@ std::bitset<4> OmbrelDetection::getRbDetection(std::string rbId, unsigned int& n
                                                std::vector<std::bitset<7>>& targets)
 {
     ANALYZER_TRACE("OmbrelDetection::getRbDetection(sId= " << rbId << "...)");
-    const auto it = _rbStatus.find(rbId);
-    const std::bitset<4> status = it == _rbStatus.end() ? std::bitset<4>() : it->second;
+    const std::bitset<4> status = rbStatusOf(rbId);
     if (status[0]) {
         MatrixTH m;
         _localizer.getRbPose(rbId, m);
