@@ -181,8 +181,7 @@ void OmbrelDetection::logDetailledDetectionInfo(unsigned long frame)
                 _localizer.get3DTargetPosition(k, point);
                 _localizer.get3DTargetParallax(k, parallaxVector);
                 const double p3[3] = {point[0], point[1], point[2]};
-                const double pv[3] = {parallaxVector[0], parallaxVector[1], parallaxVector[2]};
-                const double parallax = ddlLength(pv);
+                const double parallax = parallaxVector.length();
 
                 // Measured point minus the nominal one placed by the pose.
                 double nominal[3];

@@ -50,13 +50,6 @@ void dslWrite(log4cplus::Logger& logger, log4cplus::LogLevel level, const DslLin
     logger.forcedLog(level, line.os.str());
 }
 
-double dslLength(const Vector& v)
-{
-    double s = 0.0;
-    for (int i = 0; i < v.getSize(); ++i) s += v[i] * v[i];
-    return std::sqrt(s);
-}
-
 const char* const dslBlobLabels[] = {"U",          "V",          "greyLevel", "size U", "size V",
                                      "U Aft Dist", "V Aft Dist", "U SP",      "V SP",   "U TC",
                                      "V TC",       "U RC",       "V RC",      "U BC",   "V BC"};
@@ -192,7 +185,7 @@ void OmbrelDetection::logDetectionStatus(unsigned long frame)
             Vector x(3), parallax(3);
             _localizer.get3DTargetPosition(k, x);
             _localizer.get3DTargetParallax(k, parallax);
-            const double g = dslLength(parallax);
+            const double g = parallax.length();
             if (debug)
                 dslWrite(logger, DEBUG,
                          DslLine()
@@ -248,7 +241,7 @@ void OmbrelDetection::logDetectionStatus(unsigned long frame)
                 Vector parallax(3);
                 _localizer.get3DTargetParallax(k, parallax);
                 sumEp += std::fabs(_localizer.getEpipolarError(0, k));
-                sumParallax += dslLength(parallax);
+                sumParallax += parallax.length();
                 ++count;
             }
             const double ep = count ? sumEp / count : 0.0;
