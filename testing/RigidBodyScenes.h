@@ -28,6 +28,29 @@ inline double distance3(const Point3& a, const Point3& b)
                      (a[2] - b[2]) * (a[2] - b[2]));
 }
 
+// R = Rz(a) Ry(b) Rx(c), the numeric library's Euler angles, as a product
+// of the three turns written out.
+inline void eulerRotation(double a, double b, double c, double r[3][3])
+{
+    const double z[3][3] = {
+        {std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}};
+    const double y[3][3] = {
+        {std::cos(b), 0, std::sin(b)}, {0, 1, 0}, {-std::sin(b), 0, std::cos(b)}};
+    const double x[3][3] = {
+        {1, 0, 0}, {0, std::cos(c), -std::sin(c)}, {0, std::sin(c), std::cos(c)}};
+    double zy[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            zy[i][j] = 0;
+            for (int k = 0; k < 3; ++k) zy[i][j] += z[i][k] * y[k][j];
+        }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = 0;
+            for (int k = 0; k < 3; ++k) r[i][j] += zy[i][k] * x[k][j];
+        }
+}
+
 // Targets 1..n spread over a plate `span` wide with a relief of span / 6,
 // normals within 20 degrees of +z (none when `normals` is false), angles of
 // 160 degrees; drawn again until the body passes the strict identification

@@ -43,29 +43,6 @@ public:
     }
 };
 
-// R = Rz(a) Ry(b) Rx(c), the numeric library's Euler angles, as a product
-// of the three turns.
-void odqRotation(double a, double b, double c, double r[3][3])
-{
-    const double z[3][3] = {
-        {std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}};
-    const double y[3][3] = {
-        {std::cos(b), 0, std::sin(b)}, {0, 1, 0}, {-std::sin(b), 0, std::cos(b)}};
-    const double x[3][3] = {
-        {1, 0, 0}, {0, std::cos(c), -std::sin(c)}, {0, std::sin(c), std::cos(c)}};
-    double zy[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            zy[i][j] = 0;
-            for (int k = 0; k < 3; ++k) zy[i][j] += z[i][k] * y[k][j];
-        }
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            r[i][j] = 0;
-            for (int k = 0; k < 3; ++k) r[i][j] += zy[i][k] * x[k][j];
-        }
-}
-
 using Point = boost::array<double, 3>;
 
 double odqDistance(const Point& a, const Point& b)
@@ -103,7 +80,7 @@ TEST(OmbrelDetectionTargets, MatchingEqualsABruteForceSearch)
             body.status = statuses[b];
             for (int i = 0; i < 3; ++i) body.pose[i] = angle(random);
             for (int i = 3; i < 6; ++i) body.pose[i] = 100.0 * unit(random);
-            odqRotation(body.pose[0], body.pose[1], body.pose[2], rotation[b]);
+            testsupport::eulerRotation(body.pose[0], body.pose[1], body.pose[2], rotation[b]);
             head.engine.bodies[names[b]] = body;
         }
         // Free targets on a half-millimetre grid: equal distances and

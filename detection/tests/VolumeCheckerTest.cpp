@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "testing/RigidBodyScenes.h"
 #include "testing/TestSupport.h"
 
 namespace {
@@ -83,20 +84,9 @@ TEST(VolumeChecker, RotatedBoxAgainstPointsPlacedByHand)
     v.initVolume(vcVolume(2 * half[0], 2 * half[1], 2 * half[2], centre[0], centre[1], centre[2],
                           chi, beta, alpha));
     // Box frame to sensor frame: p = R q + c, with R = Rz(chi) Ry(beta)
-    // Rx(alpha), the numeric library's convention, written out here.
-    double rz[3][3] = {
-        {std::cos(chi), -std::sin(chi), 0}, {std::sin(chi), std::cos(chi), 0}, {0, 0, 1}};
-    double ry[3][3] = {
-        {std::cos(beta), 0, std::sin(beta)}, {0, 1, 0}, {-std::sin(beta), 0, std::cos(beta)}};
-    double rx[3][3] = {
-        {1, 0, 0}, {0, std::cos(alpha), -std::sin(alpha)}, {0, std::sin(alpha), std::cos(alpha)}};
-    double rzy[3][3] = {}, rot[3][3] = {};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) rzy[i][j] += rz[i][k] * ry[k][j];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) rot[i][j] += rzy[i][k] * rx[k][j];
+    // Rx(alpha).
+    double rot[3][3];
+    testsupport::eulerRotation(chi, beta, alpha, rot);
     auto place = [&](double qx, double qy, double qz) {
         const double q[3] = {qx, qy, qz};
         Vector p(3);
