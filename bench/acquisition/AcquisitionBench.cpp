@@ -63,6 +63,7 @@
 #include "platform/camsim/CameraDescription.h"
 #include "platform/camsim/FrameSource.h"
 #include "platform/timekeep/Clock.h"
+#include "platform/timekeep/ThreadTimes.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -120,14 +121,6 @@ double threadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
 }
 
-// The calling thread's CPU time in the kernel (waits, wake-ups, messages), ms.
-double threadSystemMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec * 1e-3;
-}
-
 // Voluntary and involuntary context switches of the calling thread.
 long threadSwitches()
 {
@@ -174,7 +167,7 @@ public:
         if (delaysMs.empty()) {
             firstCounter = counter;
             cpuAtFirst = threadCpuMs();
-            systemAtFirst = threadSystemMs();
+            systemAtFirst = getThreadTimes().kernelMs;
             switchesAtFirst = threadSwitches();
             processCpuAtFirst = processCpuMs();
         }
@@ -201,7 +194,7 @@ public:
                                    _frames.nominal[k].load(std::memory_order_relaxed))));
         if (delaysMs.size() == _wanted) {
             cpuAtLast = threadCpuMs();
-            systemAtLast = threadSystemMs();
+            systemAtLast = getThreadTimes().kernelMs;
             switchesAtLast = threadSwitches();
             processCpuAtLast = processCpuMs();
         }
