@@ -94,9 +94,7 @@ BCAMCamera::~BCAMCamera()
         LOG4CPLUS_ERROR(g_CamfeedLogger,
                         "Erreur dans le destructeur de BCAMCamera: " << e.Description());
     }
-    for (auto& entry : _buffers) delete[] entry.second;
-    _buffers.clear();
-    _queuedBufferIds.clear();
+    freeBuffers();
     delete _pBcam;
 }
 
@@ -740,7 +738,7 @@ void BCAMCamera::startAcquisition()
     unsigned long frameBytes = 0, other = 0;
     getNbBytesPerFrame(frameBytes, other);
     try {
-        _pBcam->AllocateResources(_nNbBuffers, frameBytes, 0);
+        _pBcam->AllocateResources(kNbBuffers, frameBytes, 0);
     } catch (const Bcam::BcamException& e) {
         bcamCameraRaise(__LINE__,
                         "Error in BCAMCamera::startAcquisition, while allocating resources: " +
@@ -748,9 +746,8 @@ void BCAMCamera::startAcquisition()
     }
     win::InterlockedExchange(&_bAcquiring, 1);
     _nImgCounter = 0;
-    win::DWORD threadId = 0;
     _hAcqThread =
-        win::CreateThread([this] { return acquiFunction(this); }, &threadId, win::CREATE_SUSPENDED);
+        win::CreateThread([this] { return acquiFunction(this); }, nullptr, win::CREATE_SUSPENDED);
     if (!_hAcqThread) {
         // No thread to stop later: undo the start.
         const std::string text = win::FormatMessage(win::GetLastError());
@@ -761,7 +758,6 @@ void BCAMCamera::startAcquisition()
         }
         bcamCameraRaise(__LINE__, text);
     }
-    _nAcqThreadId = threadId;
     _bAcqThreadResumed = false;
     try {
         _pBcam->ContinuousShot = true;
@@ -772,7 +768,7 @@ void BCAMCamera::startAcquisition()
                             e.Description());
     }
     win::SetThreadPriority(_hAcqThread, win::THREAD_PRIORITY_TIME_CRITICAL);
-    for (std::uint32_t i = 0; i < _nNbBuffers; ++i) {
+    for (std::uint32_t i = 0; i < kNbBuffers; ++i) {
         unsigned char* buffer = new unsigned char[frameBytes];
         try {
             _pBcam->GrabImageAsync(buffer, frameBytes, _nNextBufferId, 0);
@@ -783,8 +779,7 @@ void BCAMCamera::startAcquisition()
                             "grab: " +
                                 e.Description());
         }
-        _queuedBufferIds.push_back(_nNextBufferId);
-        _buffers[_nNextBufferId] = buffer;
+        _queuedBuffers.emplace_back(_nNextBufferId, buffer);
         ++_nNextBufferId;
     }
     win::ResumeThread(_hAcqThread);
@@ -831,9 +826,7 @@ void BCAMCamera::stopAcquisition()
     } catch (const Bcam::BcamException& e) {
         keep(e);
     }
-    _queuedBufferIds.clear();
-    for (auto& entry : _buffers) delete[] entry.second;
-    _buffers.clear();
+    freeBuffers();
     if (!firstFailure.empty()) bcamCameraRaise(__LINE__, firstFailure);
 }
 
@@ -851,10 +844,8 @@ win::DWORD BCAMCamera::acquiFunction(BCAMCamera* camera)
 
 bool BCAMCamera::requeueOldest(unsigned long frameBytes, unsigned char** taken)
 {
-    const std::uint32_t id = _queuedBufferIds.front();
-    _queuedBufferIds.pop_front();
-    unsigned char* done = _buffers[id];
-    _buffers.erase(id);
+    unsigned char* done = _queuedBuffers.front().second;
+    _queuedBuffers.pop_front();
     unsigned char* fresh = new unsigned char[frameBytes];
     try {
         _pBcam->GrabImageAsync(fresh, frameBytes, _nNextBufferId, 0);
@@ -867,14 +858,19 @@ bool BCAMCamera::requeueOldest(unsigned long frameBytes, unsigned char** taken)
                             << e.Description());
         return false;
     }
-    _queuedBufferIds.push_back(_nNextBufferId);
-    _buffers[_nNextBufferId] = fresh;
+    _queuedBuffers.emplace_back(_nNextBufferId, fresh);
     ++_nNextBufferId;
     if (taken)
         *taken = done;
     else
         delete[] done;
     return true;
+}
+
+void BCAMCamera::freeBuffers()
+{
+    for (auto& entry : _queuedBuffers) delete[] entry.second;
+    _queuedBuffers.clear();
 }
 
 win::DWORD BCAMCamera::acquire()
@@ -909,11 +905,11 @@ win::DWORD BCAMCamera::acquire()
         }
         if (code == kBcamStopCode) return 0;
         if (code != kBcamGrabDone) continue;
-        if (_queuedBufferIds.empty() || _queuedBufferIds.front() != id) {
+        if (_queuedBuffers.empty() || _queuedBuffers.front().first != id) {
             if (g_CamfeedStreamLogger.isEnabledFor(log4cplus::ERROR_LOG_LEVEL)) {
                 std::ostringstream text;
                 text << "buffer id not found in allocated buffers queue (" << id << " vs { ";
-                for (std::uint32_t queued : _queuedBufferIds) text << queued << " ";
+                for (const auto& queued : _queuedBuffers) text << queued.first << " ";
                 text << "})";
                 LOG4CPLUS_ERROR(g_CamfeedStreamLogger, text.str());
             }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <string>
+#include <utility>
 
 #include "cameras/IEEE1394Camera.h"
 #include "platform/win/Sync.h"
@@ -141,19 +141,20 @@ private:
     // Retires the oldest request (its buffer freed unless taken) and queues a
     // fresh one; false, with the failure logged, when the API refuses.
     bool requeueOldest(unsigned long frameBytes, unsigned char** taken);
+    void freeBuffers();
     void notifyNewImage();
+
+    static constexpr std::uint32_t kNbBuffers = 4;
 
     Bcam::CBcamExtension* _pBcam;
     win::HANDLE _hAcqThread = nullptr;
     win::InterlockedLong _bAcquiring{0};
-    std::uint32_t _nAcqThreadId = 0;
     std::uint32_t _nImgCounter = 0;
     win::HWND _hWnd = nullptr;
     std::int32_t _nDefaultGain = 0;
     bool _bInitialized = false;
-    std::uint32_t _nNbBuffers = 4;
-    std::deque<std::uint32_t> _queuedBufferIds;
-    std::map<std::uint32_t, unsigned char*> _buffers;  // new[] arrays
+    // Requested grabs, oldest first: id and new[] array.
+    std::deque<std::pair<std::uint32_t, unsigned char*>> _queuedBuffers;
     std::uint32_t _nNextBufferId = 0;
     double _shutterOffset = 0.0;
     bool _bShutterTimeBaseOn = false;

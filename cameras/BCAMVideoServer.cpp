@@ -1,6 +1,7 @@
 #include "cameras/BCAMVideoServer.h"
 
 #include <list>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -9,7 +10,6 @@
 #include "cameras/CamfeedError.h"
 #include "cameras/WindowClass.h"
 #include "platform/bcam/Bcam.h"
-#include "platform/timekeep/WinChrono.h"
 #include "platform/win/DeviceChange.h"
 #include "platform/win/Window.h"
 
@@ -42,9 +42,8 @@ BCAMVideoServer& bCAMVideoServer()
     return dynamic_cast<BCAMVideoServer&>(*BCAMVideoServer::_pVideoServer);
 }
 
-BCAMVideoServer::BCAMVideoServer(bool capture) : _pChrono(new WinChrono)
+BCAMVideoServer::BCAMVideoServer(bool capture)
 {
-    _chronoTotal = 0.0;
     startChrono();
     captureDeviceNotification(capture);
 }
@@ -79,8 +78,6 @@ void BCAMVideoServer::captureDeviceNotification(bool enable)
         Bcam::CBcam::UnregisterClient(_hWnd);
         destroyCaptureDeviceNotificationWnd();
         _bCapturingDeviceNotification = false;
-    } else {
-        _bCapturingDeviceNotification = enable;
     }
 }
 
@@ -124,22 +121,18 @@ int BCAMVideoServer::getNbCameras()
 
 void BCAMVideoServer::startChrono()
 {
-    std::lock_guard<win::CriticalSection> guard(_csChrono);
-    _pChrono->start();
+    _chrono.start();
 }
 
 void BCAMVideoServer::stopChrono()
 {
-    std::lock_guard<win::CriticalSection> guard(_csChrono);
-    _pChrono->stop();
+    _chrono.stop();
 }
 
 // The sum of the laps is the time since construction.
 double BCAMVideoServer::getChrono()
 {
-    std::lock_guard<win::CriticalSection> guard(_csChrono);
-    _chronoTotal += static_cast<float>(_pChrono->lap());
-    return _chronoTotal;
+    return _chrono.read();
 }
 
 void BCAMVideoServer::destroyAllCameras()

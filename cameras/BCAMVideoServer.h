@@ -1,12 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "cameras/IEEE1394VideoServer.h"
-#include "platform/win/Sync.h"
+#include "cameras/ServerChrono.h"
 #include "platform/win/WinTypes.h"
 
-class WinChrono;
 class BCAMVideoServer;
 
 // The global server over the BCAM API; raises "video server already created"
@@ -44,10 +41,8 @@ protected:
     static win::LRESULT WindowProc(win::HWND hWnd, win::UINT message, win::WPARAM wParam,
                                    win::LPARAM lParam);
 
-    win::CriticalSection _csChrono;
-    std::unique_ptr<WinChrono> _pChrono;
+    ServerChrono _chrono;
     win::HWND _hWnd = nullptr;
-    double _chronoTotal = 0.0;
 
 private:
     friend IEEE1394VideoServer& createBCAMVideoServer(bool captureDeviceNotification);

@@ -3,6 +3,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <memory>
 #include <sstream>
 #include <typeinfo>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "cameras/CamfeedError.h"
 #include "cameras/WindowClass.h"
 #include "cameras/FlyCapCamera.h"
-#include "platform/timekeep/WinChrono.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Window.h"
 
@@ -64,8 +64,6 @@ FlyCapVideoServer& flyCapVideoServer()
 
 FlyCapVideoServer::FlyCapVideoServer(bool bCapture)
 {
-    _pChrono.reset(new WinChrono);
-    _dChrono = 0.0;
     trace(std::string("FlyCapVideoServer::FlyCapVideoServer ") + (bCapture ? "1" : "0"));
     trace("FlyCapVideoServer::FlyCapVideoServer critical section initialized");
     startChrono();
@@ -152,21 +150,17 @@ void FlyCapVideoServer::destroyAllCameras()
 
 void FlyCapVideoServer::startChrono()
 {
-    std::lock_guard<win::CriticalSection> guard(_csChrono);
-    _pChrono->start();
+    _chrono.start();
 }
 
 void FlyCapVideoServer::stopChrono()
 {
-    std::lock_guard<win::CriticalSection> guard(_csChrono);
-    _pChrono->stop();
+    _chrono.stop();
 }
 
 double FlyCapVideoServer::getChrono()
 {
-    std::lock_guard<win::CriticalSection> guard(_csChrono);
-    _dChrono += static_cast<float>(_pChrono->lap());
-    return _dChrono;
+    return _chrono.read();
 }
 
 void FlyCapVideoServer::removeCamera(const su::CamGUID& guid)

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "cameras/IEEE1394VideoServer.h"
+#include "cameras/ServerChrono.h"
 #include "platform/flycap/FlyCapture.h"
-#include "platform/win/Sync.h"
 #include "platform/win/WinTypes.h"
 
-class WinChrono;
 class FlyCapVideoServer;
 IEEE1394VideoServer& createFlyCapVideoServer(bool bCapture);
 FlyCapVideoServer& flyCapVideoServer();
@@ -44,9 +42,7 @@ protected:
     static win::LRESULT WindowProc(win::HWND hWnd, win::UINT message, win::WPARAM wParam,
                                    win::LPARAM lParam);
 
-    win::CriticalSection _csChrono;
-    std::unique_ptr<WinChrono> _pChrono;
-    double _dChrono = 0.0;
+    ServerChrono _chrono;
     FlyCaptureContext _fcContext = nullptr;
     // Read by the SDK's bus-event thread and the cameras' acquisition threads.
     std::atomic<win::HWND> _hWnd{nullptr};

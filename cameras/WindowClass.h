@@ -8,24 +8,7 @@
 namespace camfeed_detail {
 
 // Registers `name` with `proc` unless it is registered already. A failing
-// look-up other than "no such class" raises CamfeedFatalError for `source`
-// and `line`.
-inline void registerWindowClass(const char* name, win::WNDPROC proc, const char* source, int line)
-{
-    win::WNDCLASS cls;
-    if (win::GetClassInfo(nullptr, name, &cls)) return;
-    const win::DWORD err = win::GetLastError();
-    if (err != win::ERROR_CLASS_DOES_NOT_EXIST)
-        throw CamfeedFatalError(line, source, win::FormatMessage(err), nullptr, 50000);
-    win::WNDCLASS reg;
-    reg.style = 0;
-    reg.lpfnWndProc = proc;
-    reg.lpszClassName = name;
-    win::RegisterClass(&reg);
-}
-
-// The same for a class of another library: a failing look-up other than "no
-// such class" calls fail(error), which raises that library's error.
+// look-up other than "no such class" calls fail(error), which raises.
 template <class Fail>
 void registerWindowClassOr(const char* name, win::WNDPROC proc, Fail fail)
 {
@@ -38,6 +21,15 @@ void registerWindowClassOr(const char* name, win::WNDPROC proc, Fail fail)
     reg.lpfnWndProc = proc;
     reg.lpszClassName = name;
     win::RegisterClass(&reg);
+}
+
+// The same, a failing look-up raising CamfeedFatalError for `source` and
+// `line`.
+inline void registerWindowClass(const char* name, win::WNDPROC proc, const char* source, int line)
+{
+    registerWindowClassOr(name, proc, [source, line](win::DWORD err) {
+        throw CamfeedFatalError(line, source, win::FormatMessage(err), nullptr, 50000);
+    });
 }
 
 // A hidden window of class `name` (registered first with `proc` when

@@ -19,6 +19,19 @@
 
 namespace testsupport {
 
+// Records the cameras announced to it, each as "<guid text>/<n>".
+struct RecordingDeviceCB : CaptureDeviceChangedCB {
+    void onCameraAdded(const std::string& guid, unsigned int n) override
+    {
+        added.push_back(guid + "/" + std::to_string(n));
+    }
+    void onCameraRemoved(const std::string& guid, unsigned int n) override
+    {
+        removed.push_back(guid + "/" + std::to_string(n));
+    }
+    std::vector<std::string> added, removed;
+};
+
 class TestCamera : public IEEE1394Camera {
 public:
     explicit TestCamera(unsigned short port = 0, su::CamGUID guid = su::CamGUID(1234, 0),

@@ -21,18 +21,6 @@ using testsupport::raises;
 
 namespace {
 
-struct BcamRecordingCB : CaptureDeviceChangedCB {
-    void onCameraAdded(const std::string& name, unsigned int n) override
-    {
-        added.push_back(name + "/" + std::to_string(n));
-    }
-    void onCameraRemoved(const std::string& name, unsigned int n) override
-    {
-        removed.push_back(name + "/" + std::to_string(n));
-    }
-    std::vector<std::string> added, removed;
-};
-
 std::string uidOf(int n)
 {
     return "00305300000000" + std::to_string(10 + n);
@@ -120,7 +108,7 @@ TEST_F(BCAMVideoServerTest, ArrivalAndRemovalReachTheCallback)
     IEEE1394VideoServer& server = createBCAMVideoServer(true);
     add(1);  // no callback yet: nothing happens
     win::pumpMessages();
-    auto* cb = new BcamRecordingCB;
+    auto* cb = new testsupport::RecordingDeviceCB;
     server.setCaptureDeviceChangedCB(cb, true);
     add(2);
     sims.bus().removeDevice(uidOf(1));

@@ -11,23 +11,12 @@
 #include "cameras/FlyCapCamera.h"
 #include "platform/win/Window.h"
 #include "testing/CamSimTestSupport.h"
+#include "testing/CamfeedTestSupport.h"
 #include "testing/TestSupport.h"
 
 using testsupport::raises;
 
 namespace {
-
-struct RecordingCB : CaptureDeviceChangedCB {
-    void onCameraAdded(const std::string& guid, unsigned int n) override
-    {
-        added.push_back(guid + "/" + std::to_string(n));
-    }
-    void onCameraRemoved(const std::string& guid, unsigned int n) override
-    {
-        removed.push_back(guid + "/" + std::to_string(n));
-    }
-    std::vector<std::string> added, removed;
-};
 
 // The server's protected operations, reached without a server of this type.
 struct OpenServer : FlyCapVideoServer {
@@ -122,7 +111,7 @@ TEST_F(FlyCapVideoServerTest, ArrivalAndRemovalReachTheCallback)
     win::pumpMessages();
     EXPECT_EQ(server.getNbCameras(), 2);
 
-    auto* cb = new RecordingCB;
+    auto* cb = new testsupport::RecordingDeviceCB;
     server.setCaptureDeviceChangedCB(cb, true);
     auto has = [](const std::vector<std::string>& v, const std::string& s) {
         return std::find(v.begin(), v.end(), s) != v.end();
@@ -155,7 +144,7 @@ TEST_F(FlyCapVideoServerTest, LostCameraIsRemoved)
 {
     auto sim = sims.add(100);
     IEEE1394VideoServer& server = createFlyCapVideoServer(true);
-    auto* cb = new RecordingCB;
+    auto* cb = new testsupport::RecordingDeviceCB;
     server.setCaptureDeviceChangedCB(cb, true);
     server.reset(true);
     ASSERT_EQ(server.getNbCameras(), 1);
@@ -172,7 +161,7 @@ TEST_F(FlyCapVideoServerTest, CallFailingTwiceRemovesTheCamera)
 {
     auto sim = sims.add(100);
     IEEE1394VideoServer& server = createFlyCapVideoServer(true);
-    auto* cb = new RecordingCB;
+    auto* cb = new testsupport::RecordingDeviceCB;
     server.setCaptureDeviceChangedCB(cb, true);
     server.reset(true);
     ASSERT_EQ(server.getNbCameras(), 1);
