@@ -901,10 +901,8 @@ void OmbrelEyesBase::timerStartBurstTemperature(std::uint8_t camera)
     LOG4CPLUS_DEBUG(g_lineTalkLogger, "timerStartBurstTemperature " << unsigned(camera)
                                           << " burstOn " << (_burstOn.test(camera) ? 1 : 0));
     if (_burstOn.test(camera)) return;
-    _nBurstNbValuesCur[camera] = _nBurstNbValues[camera];
-    _nBurstMaxDurationCur[camera] = _nBurstMaxDuration[camera];
-    const auto readings = static_cast<unsigned short>(_nBurstNbValuesCur[camera]);
-    const auto limit = static_cast<unsigned short>(_nBurstMaxDurationCur[camera]);
+    const auto readings = static_cast<unsigned short>(_nBurstNbValues[camera]);
+    const auto limit = static_cast<unsigned short>(_nBurstMaxDuration[camera]);
     BaseCmd cmd;
     if (camera == 0)
         eyesSerializer().genCmdReadCam0BurstTemperature(_nLogAd, readings, limit, cmd);

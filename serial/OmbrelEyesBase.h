@@ -221,8 +221,6 @@ private:
     // Bursts.
     std::uint32_t _nBurstNbValues[_nbCam] = {1, 1};
     std::uint32_t _nBurstMaxDuration[_nbCam] = {0, 0};
-    std::uint32_t _nBurstNbValuesCur[_nbCam] = {1, 1};
-    std::uint32_t _nBurstMaxDurationCur[_nbCam] = {0, 0};
     std::bitset<16> _burstOn;
     double _fBurstTemperature[_nbCam] = {0.0, 0.0};
     std::uint32_t _nBurstTimerId[_nbCam] = {0, 0};
