@@ -230,7 +230,7 @@ void OmbrelEyesBase::setDefaultFlashPeriod(std::uint32_t period)
 void OmbrelEyesBase::setFrequencies(bool receive, std::uint8_t index)
 {
     checkPort();
-    if (!_bPhysicalAddressInit || !(receive ? _bTxFrequencyInit : _bRxFrequencyInit))
+    if (!_bPhysicalAddressInit || !_bFrequenciesInit)
         eyesFail(__LINE__, kNotConnected);
     const bool listing = isListCmdsDefining();
     std::uint8_t rx = listing ? _nListRxFrequency : _nRxFrequency;
@@ -448,13 +448,13 @@ std::uint16_t OmbrelEyesBase::getPhysicalAddress() const
 
 std::uint8_t OmbrelEyesBase::getRxRadioFrequency() const
 {
-    if (!_bRxFrequencyInit) eyesFail(__LINE__, kNotConnected);
+    if (!_bFrequenciesInit) eyesFail(__LINE__, kNotConnected);
     return _nRxFrequency;
 }
 
 std::uint8_t OmbrelEyesBase::getTxRadioFrequency() const
 {
-    if (!_bTxFrequencyInit) eyesFail(__LINE__, kNotConnected);
+    if (!_bFrequenciesInit) eyesFail(__LINE__, kNotConnected);
     return _nTxFrequency;
 }
 
@@ -586,7 +586,7 @@ void OmbrelEyesBase::onGetRadioFrequenciesSuccess(unsigned int receive, unsigned
 {
     _nRxFrequency = static_cast<std::uint8_t>(receive);
     _nTxFrequency = static_cast<std::uint8_t>(transmit);
-    _bRxFrequencyInit = _bTxFrequencyInit = true;
+    _bFrequenciesInit = true;
     checkCurCmdSequenceCompleted();
 }
 
@@ -641,7 +641,7 @@ void OmbrelEyesBase::onSetRadioFrequenciesSuccess(unsigned int receive, unsigned
 {
     _nRxFrequency = static_cast<std::uint8_t>(receive);
     _nTxFrequency = static_cast<std::uint8_t>(transmit);
-    _bRxFrequencyInit = _bTxFrequencyInit = true;
+    _bFrequenciesInit = true;
     onBaseReset();
     checkCurCmdSequenceCompleted();
 }
@@ -650,7 +650,7 @@ void OmbrelEyesBase::onSetRadioFrequenciesHandleSuccess(unsigned int receive, un
 {
     _nRxFrequency = static_cast<std::uint8_t>(receive);
     _nTxFrequency = static_cast<std::uint8_t>(transmit);
-    _bRxFrequencyInit = _bTxFrequencyInit = true;
+    _bFrequenciesInit = true;
     onBaseReset();
 }
 

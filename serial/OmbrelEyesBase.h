@@ -245,8 +245,9 @@ private:
     bool _bMeasureModeActive = false;
     std::uint32_t _nCountryCode = 0xFFFFFFFFu;
     std::uint32_t _nFlashPulseWidth = 0;
-    bool _bPhysicalAddressInit = false, _bRxFrequencyInit = false, _bTxFrequencyInit = false,
-         _bStatusInit = false, _bCountryCodeInit = false, _bDefaultFlashPulseWidthInit = false,
+    // The receive and transmit frequencies are always learnt together.
+    bool _bPhysicalAddressInit = false, _bFrequenciesInit = false, _bStatusInit = false,
+         _bCountryCodeInit = false, _bDefaultFlashPulseWidthInit = false,
          _bDefaultFlashPeriodInit = false;
     bool _bTemperatureCam0Read = false, _bTemperatureCam1Read = false;
     bool _bShotModeInit = false, _bMeasureModeInit = false, _bBaseMasterInit = false,
