@@ -871,6 +871,11 @@ void OmbrelEyesBase::stopReadingCamBurstTemperature(std::uint8_t camera)
 {
     checkPort();
     if (camera >= _nbCam) eyesFail(__LINE__, "incorrect camId !");
+    clearBurst(camera);
+}
+
+void OmbrelEyesBase::clearBurst(unsigned camera)
+{
     stopTimer(_nBurstTimerId[camera]);
     _nBurstNbValues[camera] = 1;
     _nBurstMaxDuration[camera] = 0;
@@ -951,12 +956,7 @@ void OmbrelEyesBase::onBurstFail(unsigned camera)
     _burstOn.reset(camera);
     // The timers go whatever the port's state, so that the sequence is
     // always aborted.
-    for (unsigned c : {camera, 1u - camera}) {
-        stopTimer(_nBurstTimerId[c]);
-        _nBurstNbValues[c] = 1;
-        _nBurstMaxDuration[c] = 0;
-        _nBurstTimerId[c] = 0;
-    }
+    for (unsigned c : {camera, 1u - camera}) clearBurst(c);
     abortCurCmdSequence();
 }
 

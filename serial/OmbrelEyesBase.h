@@ -217,6 +217,8 @@ private:
     void stopTimer(unsigned int id);
     void onBurstSuccess(unsigned camera, int value);
     void onBurstFail(unsigned camera);
+    // Stops the camera's burst timer and restores its burst settings.
+    void clearBurst(unsigned camera);
 
     // Bursts.
     std::uint32_t _nBurstNbValues[_nbCam] = {1, 1};
