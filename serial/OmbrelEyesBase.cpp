@@ -639,10 +639,7 @@ void OmbrelEyesBase::onSetPhysicalAddressSuccess(std::uint16_t address)
 
 void OmbrelEyesBase::onSetRadioFrequenciesSuccess(unsigned int receive, unsigned int transmit)
 {
-    _nRxFrequency = static_cast<std::uint8_t>(receive);
-    _nTxFrequency = static_cast<std::uint8_t>(transmit);
-    _bFrequenciesInit = true;
-    onBaseReset();
+    onSetRadioFrequenciesHandleSuccess(receive, transmit);
     checkCurCmdSequenceCompleted();
 }
 
