@@ -116,6 +116,17 @@ void OEBaseServer::getListConnectedBases(std::list<unsigned char>& addresses) co
     addresses.sort();
 }
 
+bool OEBaseServer::anyBaseConnected() const
+{
+    return std::any_of(_qBases->begin(), _qBases->end(), [](const OmbrelEyesBase* base) {
+        try {
+            return base->isBaseConnected();
+        } catch (const Error&) {
+            return false;
+        }
+    });
+}
+
 OEBaseServer& oeBaseServer()
 {
     return OEBaseServer::getInstance();

@@ -34,6 +34,8 @@ public:
     // The addresses held (connected), ascending.
     void getListBases(std::list<unsigned char>& addresses) const;
     void getListConnectedBases(std::list<unsigned char>& addresses) const;
+    // Whether getListConnectedBases would list any base.
+    bool anyBaseConnected() const;
 
 private:
     OmbrelEyesBase* find(unsigned char address) const;
