@@ -38,6 +38,8 @@ public:
     bool anyBaseConnected() const;
 
 private:
+    // The base at `address`, or the end of _qBases.
+    std::deque<OmbrelEyesBase*>::iterator position(unsigned char address) const;
     OmbrelEyesBase* find(unsigned char address) const;
 
     std::unique_ptr<std::deque<OmbrelEyesBase*>> _qBases;
