@@ -4,7 +4,6 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <exception>
-#include <list>
 #include <vector>
 
 #include "serial/BaseCmd.h"
@@ -381,9 +380,7 @@ void CmdRouting::onTimer(unsigned int timer)
 
 bool CmdRouting::anyBaseConnected()
 {
-    std::list<unsigned char> bases;
-    oeBaseServer().getListConnectedBases(bases);
-    return !bases.empty();
+    return oeBaseServer().anyBaseConnected();
 }
 
 void CmdRouting::onProbeInput(unsigned int message, unsigned char logicalAddress)

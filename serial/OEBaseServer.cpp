@@ -49,11 +49,17 @@ void OEBaseServer::getSerialComPort(std::string& port) const
     port = *_sSerialPort;
 }
 
+std::deque<OmbrelEyesBase*>::iterator OEBaseServer::position(unsigned char address) const
+{
+    return std::find_if(_qBases->begin(), _qBases->end(), [address](const OmbrelEyesBase* base) {
+        return base->getLogicalAddress() == address;
+    });
+}
+
 OmbrelEyesBase* OEBaseServer::find(unsigned char address) const
 {
-    for (OmbrelEyesBase* base : *_qBases)
-        if (base->getLogicalAddress() == address) return base;
-    return nullptr;
+    const auto it = position(address);
+    return it == _qBases->end() ? nullptr : *it;
 }
 
 bool OEBaseServer::baseExists(unsigned char address) const
@@ -88,9 +94,7 @@ OmbrelEyesBase& OEBaseServer::createBase(unsigned char address)
 void OEBaseServer::destroyBase(unsigned char address)
 {
     checkBaseAddress(address);
-    const auto it = std::find_if(_qBases->begin(), _qBases->end(), [&](OmbrelEyesBase* b) {
-        return b->getLogicalAddress() == address;
-    });
+    const auto it = position(address);
     if (it == _qBases->end()) LINETALK_THROW("base not created");
     OmbrelEyesBase* base = *it;
     _qBases->erase(it);
@@ -114,6 +118,17 @@ void OEBaseServer::getListConnectedBases(std::list<unsigned char>& addresses) co
         }
     }
     addresses.sort();
+}
+
+bool OEBaseServer::anyBaseConnected() const
+{
+    return std::any_of(_qBases->begin(), _qBases->end(), [](const OmbrelEyesBase* base) {
+        try {
+            return base->isBaseConnected();
+        } catch (const Error&) {
+            return false;
+        }
+    });
 }
 
 OEBaseServer& oeBaseServer()

@@ -34,8 +34,12 @@ public:
     // The addresses held (connected), ascending.
     void getListBases(std::list<unsigned char>& addresses) const;
     void getListConnectedBases(std::list<unsigned char>& addresses) const;
+    // Whether getListConnectedBases would list any base.
+    bool anyBaseConnected() const;
 
 private:
+    // The base at `address`, or the end of _qBases.
+    std::deque<OmbrelEyesBase*>::iterator position(unsigned char address) const;
     OmbrelEyesBase* find(unsigned char address) const;
 
     std::unique_ptr<std::deque<OmbrelEyesBase*>> _qBases;

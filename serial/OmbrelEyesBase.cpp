@@ -230,7 +230,7 @@ void OmbrelEyesBase::setDefaultFlashPeriod(std::uint32_t period)
 void OmbrelEyesBase::setFrequencies(bool receive, std::uint8_t index)
 {
     checkPort();
-    if (!_bPhysicalAddressInit || !(receive ? _bTxFrequencyInit : _bRxFrequencyInit))
+    if (!_bPhysicalAddressInit || !_bFrequenciesInit)
         eyesFail(__LINE__, kNotConnected);
     const bool listing = isListCmdsDefining();
     std::uint8_t rx = listing ? _nListRxFrequency : _nRxFrequency;
@@ -448,13 +448,13 @@ std::uint16_t OmbrelEyesBase::getPhysicalAddress() const
 
 std::uint8_t OmbrelEyesBase::getRxRadioFrequency() const
 {
-    if (!_bRxFrequencyInit) eyesFail(__LINE__, kNotConnected);
+    if (!_bFrequenciesInit) eyesFail(__LINE__, kNotConnected);
     return _nRxFrequency;
 }
 
 std::uint8_t OmbrelEyesBase::getTxRadioFrequency() const
 {
-    if (!_bTxFrequencyInit) eyesFail(__LINE__, kNotConnected);
+    if (!_bFrequenciesInit) eyesFail(__LINE__, kNotConnected);
     return _nTxFrequency;
 }
 
@@ -586,7 +586,7 @@ void OmbrelEyesBase::onGetRadioFrequenciesSuccess(unsigned int receive, unsigned
 {
     _nRxFrequency = static_cast<std::uint8_t>(receive);
     _nTxFrequency = static_cast<std::uint8_t>(transmit);
-    _bRxFrequencyInit = _bTxFrequencyInit = true;
+    _bFrequenciesInit = true;
     checkCurCmdSequenceCompleted();
 }
 
@@ -639,10 +639,7 @@ void OmbrelEyesBase::onSetPhysicalAddressSuccess(std::uint16_t address)
 
 void OmbrelEyesBase::onSetRadioFrequenciesSuccess(unsigned int receive, unsigned int transmit)
 {
-    _nRxFrequency = static_cast<std::uint8_t>(receive);
-    _nTxFrequency = static_cast<std::uint8_t>(transmit);
-    _bRxFrequencyInit = _bTxFrequencyInit = true;
-    onBaseReset();
+    onSetRadioFrequenciesHandleSuccess(receive, transmit);
     checkCurCmdSequenceCompleted();
 }
 
@@ -650,7 +647,7 @@ void OmbrelEyesBase::onSetRadioFrequenciesHandleSuccess(unsigned int receive, un
 {
     _nRxFrequency = static_cast<std::uint8_t>(receive);
     _nTxFrequency = static_cast<std::uint8_t>(transmit);
-    _bRxFrequencyInit = _bTxFrequencyInit = true;
+    _bFrequenciesInit = true;
     onBaseReset();
 }
 
@@ -871,6 +868,11 @@ void OmbrelEyesBase::stopReadingCamBurstTemperature(std::uint8_t camera)
 {
     checkPort();
     if (camera >= _nbCam) eyesFail(__LINE__, "incorrect camId !");
+    clearBurst(camera);
+}
+
+void OmbrelEyesBase::clearBurst(unsigned camera)
+{
     stopTimer(_nBurstTimerId[camera]);
     _nBurstNbValues[camera] = 1;
     _nBurstMaxDuration[camera] = 0;
@@ -901,10 +903,8 @@ void OmbrelEyesBase::timerStartBurstTemperature(std::uint8_t camera)
     LOG4CPLUS_DEBUG(g_lineTalkLogger, "timerStartBurstTemperature " << unsigned(camera)
                                           << " burstOn " << (_burstOn.test(camera) ? 1 : 0));
     if (_burstOn.test(camera)) return;
-    _nBurstNbValuesCur[camera] = _nBurstNbValues[camera];
-    _nBurstMaxDurationCur[camera] = _nBurstMaxDuration[camera];
-    const auto readings = static_cast<unsigned short>(_nBurstNbValuesCur[camera]);
-    const auto limit = static_cast<unsigned short>(_nBurstMaxDurationCur[camera]);
+    const auto readings = static_cast<unsigned short>(_nBurstNbValues[camera]);
+    const auto limit = static_cast<unsigned short>(_nBurstMaxDuration[camera]);
     BaseCmd cmd;
     if (camera == 0)
         eyesSerializer().genCmdReadCam0BurstTemperature(_nLogAd, readings, limit, cmd);
@@ -953,12 +953,7 @@ void OmbrelEyesBase::onBurstFail(unsigned camera)
     _burstOn.reset(camera);
     // The timers go whatever the port's state, so that the sequence is
     // always aborted.
-    for (unsigned c : {camera, 1u - camera}) {
-        stopTimer(_nBurstTimerId[c]);
-        _nBurstNbValues[c] = 1;
-        _nBurstMaxDuration[c] = 0;
-        _nBurstTimerId[c] = 0;
-    }
+    for (unsigned c : {camera, 1u - camera}) clearBurst(c);
     abortCurCmdSequence();
 }
 

@@ -217,12 +217,12 @@ private:
     void stopTimer(unsigned int id);
     void onBurstSuccess(unsigned camera, int value);
     void onBurstFail(unsigned camera);
+    // Stops the camera's burst timer and restores its burst settings.
+    void clearBurst(unsigned camera);
 
     // Bursts.
     std::uint32_t _nBurstNbValues[_nbCam] = {1, 1};
     std::uint32_t _nBurstMaxDuration[_nbCam] = {0, 0};
-    std::uint32_t _nBurstNbValuesCur[_nbCam] = {1, 1};
-    std::uint32_t _nBurstMaxDurationCur[_nbCam] = {0, 0};
     std::bitset<16> _burstOn;
     double _fBurstTemperature[_nbCam] = {0.0, 0.0};
     std::uint32_t _nBurstTimerId[_nbCam] = {0, 0};
@@ -247,8 +247,9 @@ private:
     bool _bMeasureModeActive = false;
     std::uint32_t _nCountryCode = 0xFFFFFFFFu;
     std::uint32_t _nFlashPulseWidth = 0;
-    bool _bPhysicalAddressInit = false, _bRxFrequencyInit = false, _bTxFrequencyInit = false,
-         _bStatusInit = false, _bCountryCodeInit = false, _bDefaultFlashPulseWidthInit = false,
+    // The receive and transmit frequencies are always learnt together.
+    bool _bPhysicalAddressInit = false, _bFrequenciesInit = false, _bStatusInit = false,
+         _bCountryCodeInit = false, _bDefaultFlashPulseWidthInit = false,
          _bDefaultFlashPeriodInit = false;
     bool _bTemperatureCam0Read = false, _bTemperatureCam1Read = false;
     bool _bShotModeInit = false, _bMeasureModeInit = false, _bBaseMasterInit = false,

@@ -21,14 +21,12 @@
 #include "serial/OProbeServer.h"
 #include "serial/OmbrelEyesBase.h"
 #include "serial/SerialComManager.h"
+#include "serial/tests/SerializerOnSim.h"
 #include "testing/TestSupport.h"
 
 namespace {
 
-CmdSerializer& serializer()
-{
-    return CmdSerializer::getInstance();
-}
+using serializertest::serializer;
 
 // A fault in the handling of an outcome: the first log line of the "LineTalk"
 // logger that starts with `prefix` throws.
@@ -91,14 +89,9 @@ protected:
         for (unsigned char a : {0, 1, 2}) oeBaseServer().destroyBase(a);
         EXPECT_EQ(serializer().queueSize(), 0u);
         EXPECT_TRUE(serializer().isReadyToSend());
-        CSerialComManager::getInstance().KillReceptionHandler();
-        CSerialComManager::getInstance().ClosePort();
+        serializertest::closeLink();
     }
-    bool idle()
-    {
-        return win::pumpMessagesUntil(
-            [] { return serializer().queueSize() == 0 && serializer().isReadyToSend(); });
-    }
+    bool idle() { return serializertest::settled(); }
     bool waitForFrames(std::size_t count)
     {
         return win::pumpMessagesUntil([&] { return sim.frames().size() >= count; });

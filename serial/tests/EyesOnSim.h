@@ -6,34 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <list>
-#include <ostream>
-#include <string>
 #include <vector>
 
 #include "platform/portlib/sim/BaseUnitSim.h"
 #include "platform/timekeep/Clock.h"
-#include "platform/win/Window.h"
 #include "serial/CmdSerializer.h"
 #include "serial/OEBaseServer.h"
 #include "serial/OmbrelEyesBase.h"
 #include "serial/SerialComManager.h"
+#include "serial/tests/SerializerOnSim.h"
 
 namespace eyestest {
 
-struct Report {
-    std::string what;
-    int id;
-    int value;
-    bool operator==(const Report& o) const
-    {
-        return what == o.what && id == o.id && value == o.value;
-    }
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Report& r)
-{
-    return os << r.what << "(" << r.id << ", " << r.value << ")";
-}
+using serializertest::Report;
+using serializertest::serializer;
 
 class Recorder : public OmbrelEyesBaseCB {
 public:
@@ -54,11 +40,6 @@ private:
     std::vector<Report>& _reports;
 };
 
-inline CmdSerializer& serializer()
-{
-    return CmdSerializer::getInstance();
-}
-
 // Status register words as a unit stores them.
 constexpr std::uint16_t kAlways = 0x8000, kNotOneShot = 1 << 1, kMaster = 1 << 3,
                         kMeasure = 1 << 6, kRadio = 1 << 10, kInterruption = 1 << 11;
@@ -77,15 +58,9 @@ protected:
         std::list<unsigned char> all;
         oeBaseServer().getListBases(all);
         for (unsigned char a : all) oeBaseServer().destroyBase(a);
-        CSerialComManager::getInstance().KillReceptionHandler();
-        CSerialComManager::getInstance().ClosePort();
+        serializertest::closeLink();
     }
-    // Pumps until the serializer settled everything it was given.
-    static bool settled()
-    {
-        return win::pumpMessagesUntil(
-            [] { return serializer().queueSize() == 0 && serializer().isReadyToSend(); });
-    }
+    static bool settled() { return serializertest::settled(); }
     // A unit's configuration words.
     void configure(std::uint8_t unit, std::uint16_t physical, std::uint8_t rx, std::uint8_t tx,
                    std::uint16_t status, std::uint16_t country, std::uint16_t widthWord,

@@ -13,14 +13,13 @@
 #include "serial/OEBaseServer.h"
 #include "serial/OmbrelBaseCommander.h"
 #include "serial/SerialComManager.h"
+#include "serial/tests/SerializerOnSim.h"
 #include "testing/TestSupport.h"
 
 namespace {
 
-CmdSerializer& serializer()
-{
-    return CmdSerializer::getInstance();
-}
+using serializertest::Report;
+using serializertest::serializer;
 
 // A commander of base unit 0 whose handlers the test calls: the routing of
 // results to real commanders belongs to the base unit and probe commanders.
@@ -45,21 +44,6 @@ public:
     void fail() { abortCurCmdSequence(); }
     bool busy() const { return isCmdInProgress(); }
 };
-
-struct Report {
-    std::string what;
-    int id;
-    int value;
-    bool operator==(const Report& o) const
-    {
-        return what == o.what && id == o.id && value == o.value;
-    }
-};
-
-std::ostream& operator<<(std::ostream& os, const Report& r)
-{
-    return os << r.what << "(" << r.id << ", " << r.value << ")";
-}
 
 // Records the reports; optional actions run inside them.
 class Recorder : public OmbrelBaseCommanderCB {
@@ -101,15 +85,9 @@ protected:
     {
         EXPECT_TRUE(settled());
         EXPECT_FALSE(commander.busy());
-        CSerialComManager::getInstance().KillReceptionHandler();
-        CSerialComManager::getInstance().ClosePort();
+        serializertest::closeLink();
     }
-    // Pumps until the serializer settled everything it was given.
-    bool settled()
-    {
-        return win::pumpMessagesUntil(
-            [] { return serializer().queueSize() == 0 && serializer().isReadyToSend(); });
-    }
+    bool settled() { return serializertest::settled(); }
     // Lets the command at the serializer settle, then reports it done.
     void complete()
     {

@@ -26,6 +26,7 @@
 #include "serial/OmbrelProbeBase.h"
 #include "serial/ProbeStoredData.h"
 #include "serial/SerialComManager.h"
+#include "serial/tests/SerializerOnSim.h"
 
 namespace probetest {
 
@@ -154,10 +155,7 @@ private:
     std::vector<std::string>& _calls;
 };
 
-inline CmdSerializer& serializer()
-{
-    return CmdSerializer::getInstance();
-}
+using serializertest::serializer;
 
 // Base 0 on "COM1" is the connected master; no probe is registered at first.
 class ProbeOnSimTest : public ::testing::Test {
@@ -180,14 +178,9 @@ protected:
         oprobeServer().getListBases(probes);
         for (unsigned char a : probes) oprobeServer().destroyBase(a);
         oeBaseServer().destroyBase(0);
-        CSerialComManager::getInstance().KillReceptionHandler();
-        CSerialComManager::getInstance().ClosePort();
+        serializertest::closeLink();
     }
-    static bool settled()
-    {
-        return win::pumpMessagesUntil(
-            [] { return serializer().queueSize() == 0 && serializer().isReadyToSend(); });
-    }
+    static bool settled() { return serializertest::settled(); }
     // Lets `count` host frames in a row go unanswered, each after its wait.
     bool silence(unsigned count)
     {
