@@ -25,7 +25,8 @@ Date oisDateOf(const boost::posix_time::ptime& time, const char* source);
 // Whether a is earlier than b, field by field.
 bool oisEarlier(const Date& a, const Date& b);
 
-// Wall time of the platform clock, whole seconds.
+// Wall time of the platform clock, whole seconds; the second-generation
+// coder takes its dates from here too.
 boost::posix_time::ptime oisLocalNow();
 boost::posix_time::ptime oisUniversalNow();
 
