@@ -42,7 +42,4 @@ protected:
     // held records unchanged, the input version unknown) when it is neither
     // record's stream or does not convert.
     bool decodeStream(std::string stream);
-
-private:
-    void checkPartialSave(const char* name) const;
 };
