@@ -50,6 +50,12 @@ void SensorDataCoder::checkPartialSave(const std::string& name) const
         SENSOR_THROW(name + " write is already ongoing " + std::to_string(_nWritesOngoing));
 }
 
+const CamData* SensorDataCoder::defaultResidualsFor(const su::CamGUID& guid) const
+{
+    const auto entry = _defaultResiduals.find(guid);
+    return entry == _defaultResiduals.end() ? nullptr : &entry->second;
+}
+
 void SensorDataCoder::setOutputVersion(unsigned short version)
 {
     _nOutputVersion = version;

@@ -96,6 +96,8 @@ protected:
     // Refusals of a partial save, likewise: no handler, input version
     // unknown, output version changed, a write ongoing.
     void checkPartialSave(const std::string& name) const;
+    // The default residuals set for the camera, null when none.
+    const CamData* defaultResidualsFor(const su::CamGUID& guid) const;
 
     std::uint32_t _nInputVersion = kUnknownVersion;
     std::uint32_t _nOutputVersion = kUnknownVersion;

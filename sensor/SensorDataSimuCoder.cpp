@@ -116,12 +116,11 @@ void SensorDataSimuCoder::onDataRed(bool ok, unsigned long /*offset*/, unsigned 
     for (int c = 0; c < 2; ++c) {
         CamData& cam = _camData[c];
         if (cam.getResidualMeshU() && cam.getResidualMeshV()) continue;
-        const SensorDesc::GuidPair g = _sensorDesc.getCamGuid(c == 0 ? CamIdx0 : CamIdx1);
-        const auto entry =
-            _defaultResiduals.find(su::CamGUID(boost::tuples::get<0>(g), boost::tuples::get<1>(g)));
-        if (entry == _defaultResiduals.end()) continue;
-        cam.setResidualMeshU(entry->second.getResidualMeshU());
-        cam.setResidualMeshV(entry->second.getResidualMeshV());
+        const CamData* known =
+            defaultResidualsFor(camGuidOf(_sensorDesc, c == 0 ? CamIdx0 : CamIdx1));
+        if (!known) continue;
+        cam.setResidualMeshU(known->getResidualMeshU());
+        cam.setResidualMeshV(known->getResidualMeshV());
     }
     if (_pCB) _pCB->onAllRed(true);
 }

@@ -43,12 +43,6 @@ struct V1Packet {
     boost::shared_array<unsigned char> bytes;
 };
 
-su::CamGUID v1GuidOf(const SensorDesc& desc, CamIdx idx)
-{
-    const SensorDesc::GuidPair g = desc.getCamGuid(idx);
-    return su::CamGUID(boost::tuples::get<0>(g), boost::tuples::get<1>(g));
-}
-
 template <class Record, class Type>
 void v1Packet(Record& record, Type type, const SensorDesc& desc, const CamData& cam0,
               const CamData& cam1, std::vector<V1Packet>& out)
@@ -165,11 +159,11 @@ void SensorDataV1Coder::onDataRed(bool ok, unsigned long offset, unsigned long s
             }
             _sensorDesc = desc;
             for (int c = 0; c < 2; ++c) {
-                const auto entry =
-                    _defaultResiduals.find(v1GuidOf(_sensorDesc, c == 0 ? CamIdx0 : CamIdx1));
-                if (entry != _defaultResiduals.end()) {
-                    cams[c].setResidualMeshU(entry->second.getResidualMeshU());
-                    cams[c].setResidualMeshV(entry->second.getResidualMeshV());
+                const CamData* known =
+                    defaultResidualsFor(camGuidOf(_sensorDesc, c == 0 ? CamIdx0 : CamIdx1));
+                if (known) {
+                    cams[c].setResidualMeshU(known->getResidualMeshU());
+                    cams[c].setResidualMeshV(known->getResidualMeshV());
                 }
                 _camData[c] = cams[c];
             }

@@ -98,8 +98,8 @@ void StereoSensorDataV2Coder::handleResiduals(su::CamGUID cam0, su::CamGUID cam1
 {
     const su::CamGUID guid[2] = {cam0, cam1};
     for (int k = 0; k < 2; ++k) {
-        const auto entry = _defaultResiduals.find(guid[k]);
-        if (entry != _defaultResiduals.end()) _pCoder[k]->setKnownResiduals(entry->second);
+        if (const CamData* known = defaultResidualsFor(guid[k]))
+            _pCoder[k]->setKnownResiduals(*known);
     }
 }
 
@@ -108,15 +108,10 @@ void StereoSensorDataV2Coder::handKnownResiduals(int k)
     // A camera's identifier is named by the other camera's memory: known once
     // that was read, now or before.
     const CamIdx idx = stereoCoderPlace(k);
-    SensorDesc::GuidPair g = _pCoder[1 - k]->getSensorDescription().getCamGuid(idx);
-    su::CamGUID guid(g.get<0>(), g.get<1>());
-    if (!guid) {
-        g = _sensorDesc.getCamGuid(idx);
-        guid = su::CamGUID(g.get<0>(), g.get<1>());
-    }
+    su::CamGUID guid = camGuidOf(_pCoder[1 - k]->getSensorDescription(), idx);
+    if (!guid) guid = camGuidOf(_sensorDesc, idx);
     if (!guid) return;
-    const auto entry = _defaultResiduals.find(guid);
-    if (entry != _defaultResiduals.end()) _pCoder[k]->setKnownResiduals(entry->second);
+    if (const CamData* known = defaultResidualsFor(guid)) _pCoder[k]->setKnownResiduals(*known);
 }
 
 void StereoSensorDataV2Coder::checkCanStart(bool bothHandlers) const
