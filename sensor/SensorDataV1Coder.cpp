@@ -132,8 +132,6 @@ void SensorDataV1Coder::onDataRed(bool ok, unsigned long offset, unsigned long s
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV1Coder received onDataRed()");
     bool success = ok;
     if (ok) {
-        SensorDesc desc = _sensorDesc;
-        CamData cams[2] = {_camData[0], _camData[1]};
         if (_nCurrentReadAction == RA_Version) {
             if (bytes && size >= 2) {
                 const unsigned int version = bytes[0] | (bytes[1] << 8);
@@ -146,10 +144,11 @@ void SensorDataV1Coder::onDataRed(bool ok, unsigned long offset, unsigned long s
                 success = false;
             }
         } else if (_nCurrentReadAction == RA_All) {
+            // Straight into the held records: what a failed run decoded stays.
             try {
                 if (!bytes && size != 0) SENSOR_THROW("SensorDataV1Coder::onDataRed() no bytes");
-                decodeRun(_nInputVersion, offset, size, bytes, desc, cams[0], cams[1],
-                          "SensorDataV1Coder::onDataRed() incorrect version ");
+                decodeRun(_nInputVersion, offset, size, bytes, _sensorDesc, _camData[0],
+                          _camData[1], "SensorDataV1Coder::onDataRed() incorrect version ");
             } catch (const std::exception&) {
                 // Errors, and the date library's refusal of an impossible date.
                 LOG4CPLUS_ERROR(g_sensorLogger,
@@ -157,15 +156,13 @@ void SensorDataV1Coder::onDataRed(bool ok, unsigned long offset, unsigned long s
                 _eError = DCE_DecodeFailed;
                 success = false;
             }
-            _sensorDesc = desc;
             for (int c = 0; c < 2; ++c) {
                 const CamData* known =
                     defaultResidualsFor(camGuidOf(_sensorDesc, c == 0 ? CamIdx0 : CamIdx1));
                 if (known) {
-                    cams[c].setResidualMeshU(known->getResidualMeshU());
-                    cams[c].setResidualMeshV(known->getResidualMeshV());
+                    _camData[c].setResidualMeshU(known->getResidualMeshU());
+                    _camData[c].setResidualMeshV(known->getResidualMeshV());
                 }
-                _camData[c] = cams[c];
             }
         } else {
             SENSOR_THROW("SensorDataV1Coder::onDataRed() incorrect current action " +
@@ -385,13 +382,10 @@ void SensorDataV1Coder::onDataSaved(bool ok, unsigned long offset, unsigned long
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV1Coder received onDataSaved()");
     bool success = ok;
     if (ok) {
-        SensorDesc desc = _sensorDesc;
-        CamData cam0 = _camData[0];
-        CamData cam1 = _camData[1];
         if (_nOutputVersion != _nInputVersion) _nInputVersion = _nOutputVersion;
         try {
             if (!bytes && size != 0) SENSOR_THROW("SensorDataV1Coder::onDataSaved() no bytes");
-            decodeRun(_nInputVersion, offset, size, bytes, desc, cam0, cam1,
+            decodeRun(_nInputVersion, offset, size, bytes, _sensorDesc, _camData[0], _camData[1],
                       "SensorDataV1Coder::onDataSaved() incorrect version ");
         } catch (const std::exception&) {
             LOG4CPLUS_ERROR(g_sensorLogger,
@@ -399,9 +393,6 @@ void SensorDataV1Coder::onDataSaved(bool ok, unsigned long offset, unsigned long
             _eError = DCE_DecodeFailed;
             success = false;
         }
-        _sensorDesc = desc;
-        _camData[0] = cam0;
-        _camData[1] = cam1;
     } else {
         _eError = DCE_HandlerFailed;
     }
