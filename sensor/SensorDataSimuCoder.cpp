@@ -47,7 +47,7 @@ bool SensorDataSimuCoder::codeStream(const SensorDesc& desc, const CamData& cam0
     }
 }
 
-bool SensorDataSimuCoder::decodeStream(std::string stream)
+bool SensorDataSimuCoder::decodeStream(const std::string& stream)
 {
     osc::OisDataV5 record;
     try {
@@ -129,8 +129,7 @@ void SensorDataSimuCoder::save(const SensorDesc& desc)
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataSimuCoder::save(SensorDesc)");
     checkPartialSave("SensorDataSimuCoder::save(SensorDesc)");
-    const CamData cam0 = _camData[0], cam1 = _camData[1];
-    save(desc, cam0, cam1);
+    save(desc, _camData[0], _camData[1]);
 }
 
 void SensorDataSimuCoder::save(CamIdx idx, const CamData& data)
@@ -140,14 +139,10 @@ void SensorDataSimuCoder::save(CamIdx idx, const CamData& data)
     if (idx != CamIdx0 && idx != CamIdx1)
         SENSOR_THROW("SensorDataSimuCoder::save(cam) Incorrect cam idx " +
                      std::to_string(static_cast<unsigned>(idx)));
-    const SensorDesc desc = _sensorDesc;
-    if (idx == CamIdx0) {
-        const CamData other = _camData[1];
-        save(desc, data, other);
-    } else {
-        const CamData other = _camData[0];
-        save(desc, other, data);
-    }
+    if (idx == CamIdx0)
+        save(_sensorDesc, data, _camData[1]);
+    else
+        save(_sensorDesc, _camData[0], data);
 }
 
 void SensorDataSimuCoder::saveUserTx(boost::array<double, 6> tx, double cam0Temperature,
