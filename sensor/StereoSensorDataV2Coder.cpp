@@ -114,14 +114,15 @@ void StereoSensorDataV2Coder::handKnownResiduals(int k)
     if (const CamData* known = defaultResidualsFor(guid)) _pCoder[k]->setKnownResiduals(*known);
 }
 
-void StereoSensorDataV2Coder::checkCanStart(bool bothHandlers) const
+void StereoSensorDataV2Coder::checkCanStart(int k) const
 {
     if (!_pCB) stereoCoderRaise(__LINE__, "no callback installed");
     if (_nActive >= 0)
         stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: read/write operation is ongoing ");
     // Both memories are needed before the first is touched.
-    if (!_pCoder[1]->getDataHandler() || (bothHandlers && !_pCoder[0]->getDataHandler()))
-        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: no DH pointer defined!");
+    const bool missing = k == kBoth ? !_pCoder[1]->getDataHandler() || !_pCoder[0]->getDataHandler()
+                                    : !_pCoder[k]->getDataHandler();
+    if (missing) stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: no DH pointer defined!");
 }
 
 void StereoSensorDataV2Coder::setStereoCamIds()
@@ -280,7 +281,7 @@ void StereoSensorDataV2Coder::onDataSaved(bool ok, CamIdx camera)
 
 void StereoSensorDataV2Coder::readAll()
 {
-    checkCanStart(true);
+    checkCanStart(kBoth);
     handKnownResiduals(1);
     begin(true, 1, [](SensorDataV2Coder& c) { c.readAll(); });
 }
@@ -292,7 +293,7 @@ void StereoSensorDataV2Coder::saveUserTx(boost::array<double, 6> tx, double cam0
                                          boost::tuples::tuple<double, double> cam1UserParam,
                                          unsigned short trajChecksum)
 {
-    checkCanStart(true);
+    checkCanStart(kBoth);
     setStereoCamIds();
     _nOperation = OP_UserTx;
     _pendingDesc = _sensorDesc;
@@ -311,7 +312,7 @@ void StereoSensorDataV2Coder::saveUserTx(boost::array<double, 6> tx, double cam0
 
 void StereoSensorDataV2Coder::save(const SensorDesc& desc, const CamData& cam0, const CamData& cam1)
 {
-    checkCanStart(true);
+    checkCanStart(kBoth);
     setStereoCamIds();
     _nOperation = OP_All;
     _pendingDesc = desc;
@@ -323,11 +324,7 @@ void StereoSensorDataV2Coder::save(const SensorDesc& desc, const CamData& cam0, 
 void StereoSensorDataV2Coder::save(CamIdx idx, const CamData& data)
 {
     const int k = idx == CamIdx0 ? 0 : 1;
-    if (!_pCB) stereoCoderRaise(__LINE__, "no callback installed");
-    if (_nActive >= 0)
-        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: read/write operation is ongoing ");
-    if (!_pCoder[k]->getDataHandler())
-        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: no DH pointer defined!");
+    checkCanStart(k);
     _pCoder[k]->setStereoCamId(k == 0 ? su::Camera0 : su::Camera1);
     _nOperation = OP_CamData;
     begin(false, k, [&](SensorDataV2Coder& c) { c.save(stereoCoderPlace(k), data); });
@@ -335,7 +332,7 @@ void StereoSensorDataV2Coder::save(CamIdx idx, const CamData& data)
 
 void StereoSensorDataV2Coder::save(const SensorDesc& desc)
 {
-    checkCanStart(true);
+    checkCanStart(kBoth);
     setStereoCamIds();
     _nOperation = OP_Desc;
     _pendingDesc = desc;
