@@ -7,6 +7,7 @@
 #include <boost/array.hpp>
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <vector>
 
@@ -37,6 +38,10 @@ void oisReadExact(std::istream& in, unsigned char* out, std::size_t size, const 
 void oisReadBytes(std::istream& in, std::size_t size, std::vector<unsigned char>& out,
                   const char* source);
 void oisWrite(std::ostream& out, const unsigned char* data, std::size_t size);
+// The flags word that opens the stream forms: 4 bytes, little-endian. A short
+// read raises as above.
+void oisWriteWord(std::ostream& out, std::uint32_t word);
+std::uint32_t oisReadWord(std::istream& in, const char* source);
 
 template <std::size_t N>
 boost::array<double, N> oisArrayOf(const Vector& v)

@@ -517,10 +517,7 @@ std::ostream& operator<<(std::ostream& out, const OisDataV4& data)
     std::uint32_t word = 1u;
     for (int t = OisDataV4::Cam0IRParams; t <= OisDataV4::Cam1FilterParams; ++t)
         if (data._bInitialized[t]) word |= 1u << kOis4StreamBit[t];
-    unsigned char head[4];
-    unsigned char* cursor = head;
-    ::toRawData(word, cursor);
-    oisWrite(out, head, 4);
+    oisWriteWord(out, word);
     unsigned char packet[928];
     for (int t = OisDataV4::VersionId; t <= OisDataV4::Cam1FilterParams; ++t) {
         if (!data._bInitialized[t]) continue;
@@ -534,11 +531,7 @@ std::ostream& operator<<(std::ostream& out, const OisDataV4& data)
 std::istream& operator>>(std::istream& in, OisDataV4& data)
 {
     OisDataV4 read(data);
-    unsigned char head[4];
-    oisReadExact(in, head, 4, "OisDataV4");
-    unsigned char* cursor = head;
-    std::uint32_t word = 0;
-    ::fromRawData(cursor, word);
+    const std::uint32_t word = oisReadWord(in, "OisDataV4");
     for (int t = OisDataV4::VersionId; t <= OisDataV4::Cam1FilterParams; ++t)
         read._bInitialized[t] = (word >> kOis4StreamBit[t]) & 1u;
     unsigned char packet[928];

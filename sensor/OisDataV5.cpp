@@ -553,8 +553,6 @@ std::ostream& operator<<(std::ostream& out, const OisDataV5& data)
     const unsigned short version = data.getVersionId();
     // get of VersionId writes 6, and a reader of version 6 drops TrajChecksum.
     if (version > 6) OIS5_THROW("stream form holds versions up to 6");
-    unsigned char head[4];
-    unsigned char* cursor = head;
     // The reader of version 6 takes the flag of ResidualChecksums from the bit
     // of TrajChecksum and that of Residuals from the bit of
     // ResidualChecksums: the word is written so that it reads back as held.
@@ -563,8 +561,7 @@ std::ostream& operator<<(std::ostream& out, const OisDataV5& data)
         bits[OisDataV5::TrajChecksum - 2] = data.flag(OisDataV5::ResidualChecksums);
         bits[OisDataV5::ResidualChecksums - 2] = data.flag(OisDataV5::Residuals);
     }
-    ::toRawData(static_cast<std::uint32_t>(bits.to_ulong()), cursor);
-    oisWrite(out, head, 4);
+    oisWriteWord(out, static_cast<std::uint32_t>(bits.to_ulong()));
     std::vector<unsigned char> packet;
     for (int t = OisDataV5::VersionId; t < data.typeCount(); ++t) {
         const OisDataV5::BaseDataType type = static_cast<OisDataV5::BaseDataType>(t);
@@ -581,11 +578,7 @@ std::ostream& operator<<(std::ostream& out, const OisDataV5& data)
 std::istream& operator>>(std::istream& in, OisDataV5& data)
 {
     OisDataV5 read(data);
-    unsigned char head[4];
-    oisReadExact(in, head, 4, "OisDataV5");
-    unsigned char* cursor = head;
-    std::uint32_t word = 0;
-    ::fromRawData(cursor, word);
+    const std::uint32_t word = oisReadWord(in, "OisDataV5");
     read._initialized = std::bitset<OisDataV5::kBits>(word & ((1u << OisDataV5::kBits) - 1));
     unsigned char packet[128];
     for (int t = OisDataV5::VersionId; t <= OisDataV5::Residuals; ++t) {
