@@ -31,7 +31,7 @@ boost::shared_ptr<rc::RegularMesh> meshOf(double scale, std::uint32_t cols = 5)
 {
     const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
         2448, 2048, cols, 4, [scale](double u, double v) { return scale * (u - v) / 2448; });
-    return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
+    return testsupport::boostMesh(m);
 }
 
 // A coder wired to a handler over a memory, with result callbacks.

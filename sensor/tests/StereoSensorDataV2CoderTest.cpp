@@ -25,7 +25,7 @@ boost::shared_ptr<rc::RegularMesh> meshOf(double scale, std::uint32_t cols = 5)
 {
     const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
         1280, 960, cols, 4, [scale](double u, double v) { return scale * (u + 2 * v) / 1280; });
-    return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
+    return testsupport::boostMesh(m);
 }
 
 CamData cameraData(double scale)
