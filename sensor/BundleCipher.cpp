@@ -45,6 +45,18 @@ void cipherSchedule(const BundleKey& key, blowfish_ctx& ctx)
     if (!blowfish128_set_key(&ctx, key.data())) throw std::invalid_argument("weak bundle key");
 }
 
+// Runs the cipher's encryption or decryption over the blocks, in place.
+void cipherBlocks(const BundleKey& key, unsigned char* data, std::size_t size,
+                  decltype(&blowfish_encrypt) run)
+{
+    if (size % 8 != 0) throw std::invalid_argument("bundle blocks of 8 bytes");
+    blowfish_ctx ctx;
+    cipherSchedule(key, ctx);
+    cipherSwapHalves(data, size);
+    run(&ctx, size, data, data);
+    cipherSwapHalves(data, size);
+}
+
 }  // namespace
 
 bool parseBundleKey(const std::string& text, BundleKey& key)
@@ -111,22 +123,12 @@ bool readBundleKey(BundleKey& key)
 
 void encipherBlocks(const BundleKey& key, unsigned char* data, std::size_t size)
 {
-    if (size % 8 != 0) throw std::invalid_argument("bundle blocks of 8 bytes");
-    blowfish_ctx ctx;
-    cipherSchedule(key, ctx);
-    cipherSwapHalves(data, size);
-    blowfish_encrypt(&ctx, size, data, data);
-    cipherSwapHalves(data, size);
+    cipherBlocks(key, data, size, &blowfish_encrypt);
 }
 
 void decipherBlocks(const BundleKey& key, unsigned char* data, std::size_t size)
 {
-    if (size % 8 != 0) throw std::invalid_argument("bundle blocks of 8 bytes");
-    blowfish_ctx ctx;
-    cipherSchedule(key, ctx);
-    cipherSwapHalves(data, size);
-    blowfish_decrypt(&ctx, size, data, data);
-    cipherSwapHalves(data, size);
+    cipherBlocks(key, data, size, &blowfish_decrypt);
 }
 
 std::string encipherBundle(const std::string& archive, const BundleKey& key)

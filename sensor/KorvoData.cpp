@@ -271,10 +271,8 @@ bool loadICFile(const std::string& path, std::string& sensorId, std::string& cam
             return false;
         }
         sensorId = std::to_string(desc.getId());
-        const SensorDesc::GuidPair guid0 = desc.getCamGuid(CamIdx0);
-        const SensorDesc::GuidPair guid1 = desc.getCamGuid(CamIdx1);
-        camera0Id = su::CamGUID(boost::get<0>(guid0), boost::get<1>(guid0)).to_string();
-        camera1Id = su::CamGUID(boost::get<0>(guid1), boost::get<1>(guid1)).to_string();
+        camera0Id = camGuidOf(desc, CamIdx0).to_string();
+        camera1Id = camGuidOf(desc, CamIdx1).to_string();
         return true;
     } catch (...) {
         LOG4CPLUS_ERROR(g_sensorLogger, "loadICFile (" << path << ") unknown exception");

@@ -9,6 +9,7 @@
 
 #include "platform/timekeep/WallClock.h"
 #include "sensor/SensorLogger.h"
+#include "serial/RawData.h"
 
 namespace osc {
 
@@ -88,6 +89,24 @@ void oisWrite(std::ostream& out, const unsigned char* data, std::size_t size)
 {
     if (size != 0)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void oisWriteWord(std::ostream& out, std::uint32_t word)
+{
+    unsigned char head[4];
+    unsigned char* cursor = head;
+    ::toRawData(word, cursor);
+    oisWrite(out, head, 4);
+}
+
+std::uint32_t oisReadWord(std::istream& in, const char* source)
+{
+    unsigned char head[4];
+    oisReadExact(in, head, 4, source);
+    unsigned char* cursor = head;
+    std::uint32_t word = 0;
+    ::fromRawData(cursor, word);
+    return word;
 }
 
 }  // namespace osc

@@ -7,6 +7,7 @@
 #include <boost/array.hpp>
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <vector>
 
@@ -25,7 +26,8 @@ Date oisDateOf(const boost::posix_time::ptime& time, const char* source);
 // Whether a is earlier than b, field by field.
 bool oisEarlier(const Date& a, const Date& b);
 
-// Wall time of the platform clock, whole seconds.
+// Wall time of the platform clock, whole seconds; the second-generation
+// coder takes its dates from here too.
 boost::posix_time::ptime oisLocalNow();
 boost::posix_time::ptime oisUniversalNow();
 
@@ -36,6 +38,10 @@ void oisReadExact(std::istream& in, unsigned char* out, std::size_t size, const 
 void oisReadBytes(std::istream& in, std::size_t size, std::vector<unsigned char>& out,
                   const char* source);
 void oisWrite(std::ostream& out, const unsigned char* data, std::size_t size);
+// The flags word that opens the stream forms: 4 bytes, little-endian. A short
+// read raises as above.
+void oisWriteWord(std::ostream& out, std::uint32_t word);
+std::uint32_t oisReadWord(std::istream& in, const char* source);
 
 template <std::size_t N>
 boost::array<double, N> oisArrayOf(const Vector& v)

@@ -11,6 +11,7 @@
 #include "sensor/OisDataSupport.h"
 #include "sensor/SensorDesc.h"
 #include "sensor/SensorLogger.h"
+#include "serial/StoredDataValues.h"
 
 #define OIS4_THROW(message) \
     throw ::Error(__LINE__, "OisDataV4", (message), &::g_sensorLogger, 40000)
@@ -31,19 +32,6 @@ constexpr int kOis4StreamBit[] = {-1, -1, 0, 1, 9, 10, 2, 11, 12, 3, 5, 8, 4, 6,
 bool ois4Valid(int type)
 {
     return type >= OisDataV4::All && type <= OisDataV4::Cam1FilterParams;
-}
-
-void ois4Decode(const unsigned char* data, Vector& values, int n)
-{
-    unsigned char* cursor = const_cast<unsigned char*>(data);
-    Vector v(n);
-    for (int i = 0; i < n; ++i) ::fromRawData(cursor, v[i]);
-    values = v;
-}
-
-void ois4Encode(const Vector& values, unsigned char* data)
-{
-    for (unsigned int i = 0; i < values.size(); ++i) ::toRawData(values[i], data);
 }
 
 void ois4DecodeGuid(const unsigned char* data, std::uint32_t guid[2])
@@ -99,26 +87,11 @@ bool OisDataV4::isInitialized(BaseDataType type) const
 
 void OisDataV4::decodeSummed(const unsigned char* data, Vector& values, int n, const char* badLine)
 {
-    ois4Decode(data, values, n);
-    double stored = 0.0;
-    unsigned char* cursor = const_cast<unsigned char*>(data) + 8 * n;
-    ::fromRawData(cursor, stored);
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) sum += values[i];
-    if (sum != stored) {
+    unsigned char* cursor = const_cast<unsigned char*>(data);
+    if (!detail::readSummed(cursor, n, values)) {
         values = Vector(n);
         LOG4CPLUS_ERROR(g_sensorLogger, badLine);
     }
-}
-
-void OisDataV4::encodeSummed(const Vector& values, unsigned char* data) const
-{
-    double sum = 0.0;
-    for (unsigned int i = 0; i < values.size(); ++i) {
-        ::toRawData(values[i], data);
-        sum += values[i];
-    }
-    ::toRawData(sum, data);
 }
 
 void OisDataV4::set(BaseDataType type, const unsigned char* data)
@@ -149,34 +122,34 @@ void OisDataV4::set(BaseDataType type, const unsigned char* data)
             ::fromRawData(cursor, _nVersionId);
             break;
         case Cam0IRParams:
-            ois4Decode(data, _vCam0IRParams, kOis4CamParams);
+            _vCam0IRParams = detail::readValues(cursor, kOis4CamParams);
             break;
         case Cam0VisParams:
-            ois4Decode(data, _vCam0VisParams, kOis4CamParams);
+            _vCam0VisParams = detail::readValues(cursor, kOis4CamParams);
             break;
         case Cam0GUID:
             ois4DecodeGuid(data, _cam0GUID);
             break;
         case Cam1IRParams:
-            ois4Decode(data, _vCam1IRParams, kOis4CamParams);
+            _vCam1IRParams = detail::readValues(cursor, kOis4CamParams);
             break;
         case Cam1VisParams:
-            ois4Decode(data, _vCam1VisParams, kOis4CamParams);
+            _vCam1VisParams = detail::readValues(cursor, kOis4CamParams);
             break;
         case Cam1GUID:
             ois4DecodeGuid(data, _cam1GUID);
             break;
         case RigidTransfoParams:
-            ois4Decode(data, _vRigidTransfoParams, 6);
+            _vRigidTransfoParams = detail::readValues(cursor, 6);
             break;
         case LastCalibRTDate:
             _lastCalibRTDate.fromRawData(cursor);
             break;
         case RigidTransfoCorrectionParams:
-            ois4Decode(data, _vRigidTransfoCorrectionParams, 18);
+            _vRigidTransfoCorrectionParams = detail::readValues(cursor, 18);
             break;
         case TemperatureCorrectionParams:
-            ois4Decode(data, _vTemperatureCorrectionParams, 5);
+            _vTemperatureCorrectionParams = detail::readValues(cursor, 5);
             break;
         case CamsVideoCfg:
             _videoCfg.fromRawData(cursor);
@@ -240,47 +213,47 @@ void OisDataV4::get(BaseDataType type, unsigned char* data) const
             ::toRawData(static_cast<unsigned short>(3), cursor);
             break;
         case Cam0IRParams:
-            ois4Encode(_vCam0IRParams, data);
+            detail::writeValues(_vCam0IRParams, cursor);
             break;
         case Cam0VisParams:
-            ois4Encode(_vCam0VisParams, data);
+            detail::writeValues(_vCam0VisParams, cursor);
             break;
         case Cam0GUID:
             ois4EncodeGuid(_cam0GUID, data);
             break;
         case Cam1IRParams:
-            ois4Encode(_vCam1IRParams, data);
+            detail::writeValues(_vCam1IRParams, cursor);
             break;
         case Cam1VisParams:
-            ois4Encode(_vCam1VisParams, data);
+            detail::writeValues(_vCam1VisParams, cursor);
             break;
         case Cam1GUID:
             ois4EncodeGuid(_cam1GUID, data);
             break;
         case RigidTransfoParams:
-            ois4Encode(_vRigidTransfoParams, data);
+            detail::writeValues(_vRigidTransfoParams, cursor);
             break;
         case LastCalibRTDate:
             _lastCalibRTDate.toRawData(cursor);
             break;
         case RigidTransfoCorrectionParams:
-            ois4Encode(_vRigidTransfoCorrectionParams, data);
+            detail::writeValues(_vRigidTransfoCorrectionParams, cursor);
             break;
         case TemperatureCorrectionParams:
-            ois4Encode(_vTemperatureCorrectionParams, data);
+            detail::writeValues(_vTemperatureCorrectionParams, cursor);
             break;
         case CamsVideoCfg:
             _videoCfg.toRawData(data);
             data[9] = 0;
             break;
         case CalibVolumeParams:
-            encodeSummed(_vCalibVolumeParams, data);
+            detail::writeSummed(_vCalibVolumeParams, cursor);
             break;
         case Cam0FilterParams:
-            encodeSummed(_vCam0FilterParams, data);
+            detail::writeSummed(_vCam0FilterParams, cursor);
             break;
         case Cam1FilterParams:
-            encodeSummed(_vCam1FilterParams, data);
+            detail::writeSummed(_vCam1FilterParams, cursor);
             break;
         default:
             break;
@@ -544,10 +517,7 @@ std::ostream& operator<<(std::ostream& out, const OisDataV4& data)
     std::uint32_t word = 1u;
     for (int t = OisDataV4::Cam0IRParams; t <= OisDataV4::Cam1FilterParams; ++t)
         if (data._bInitialized[t]) word |= 1u << kOis4StreamBit[t];
-    unsigned char head[4];
-    unsigned char* cursor = head;
-    ::toRawData(word, cursor);
-    oisWrite(out, head, 4);
+    oisWriteWord(out, word);
     unsigned char packet[928];
     for (int t = OisDataV4::VersionId; t <= OisDataV4::Cam1FilterParams; ++t) {
         if (!data._bInitialized[t]) continue;
@@ -561,11 +531,7 @@ std::ostream& operator<<(std::ostream& out, const OisDataV4& data)
 std::istream& operator>>(std::istream& in, OisDataV4& data)
 {
     OisDataV4 read(data);
-    unsigned char head[4];
-    oisReadExact(in, head, 4, "OisDataV4");
-    unsigned char* cursor = head;
-    std::uint32_t word = 0;
-    ::fromRawData(cursor, word);
+    const std::uint32_t word = oisReadWord(in, "OisDataV4");
     for (int t = OisDataV4::VersionId; t <= OisDataV4::Cam1FilterParams; ++t)
         read._bInitialized[t] = (word >> kOis4StreamBit[t]) & 1u;
     unsigned char packet[928];

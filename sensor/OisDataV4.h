@@ -82,7 +82,6 @@ private:
 
     bool flag(BaseDataType type) const { return _bInitialized[type]; }
     void decodeSummed(const unsigned char* data, Vector& values, int n, const char* badLine);
-    void encodeSummed(const Vector& values, unsigned char* data) const;
 
     std::uint16_t _nVersionId = 3;
     std::uint8_t _nProduct = 97;

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "sensor/OisDataSupport.h"
-#include "sensor/RawDataEncoding.h"
 #include "sensor/SensorLogger.h"
+#include "serial/StoredDataCrc.h"
+#include "serial/StoredDataValues.h"
 
 #define OIS5_THROW(message) \
     throw ::Error(__LINE__, "OisDataV5", (message), &::g_sensorLogger, 40000)
@@ -35,32 +36,6 @@ unsigned int ois5Offset(int type)
 bool ois5Single(int type)
 {
     return type > OisDataV5::All && type < OisDataV5::TypeSz;
-}
-
-void ois5Decode(const unsigned char* data, Vector& values, int n)
-{
-    unsigned char* cursor = const_cast<unsigned char*>(data);
-    Vector v(n);
-    for (int i = 0; i < n; ++i) ::fromRawData(cursor, v[i]);
-    values = v;
-}
-
-unsigned char* ois5Encode(const Vector& values, unsigned char* data)
-{
-    for (unsigned int i = 0; i < values.size(); ++i) ::toRawData(values[i], data);
-    return data;
-}
-
-unsigned short ois5Check(const unsigned char* data, std::size_t size)
-{
-    talvik::CheckWord word;
-    word.add(data, size);
-    return word.value();
-}
-
-unsigned short ois5StoredCheck(const unsigned char* data)
-{
-    return static_cast<unsigned short>(data[0] | (data[1] << 8));
 }
 
 // Camera and mode of the per-camera, per-mode types.
@@ -231,8 +206,9 @@ void OisDataV5::setUserCalibVolumeParams(const Vector& params)
 void OisDataV5::decodeFactoryCam(const unsigned char* data, int camera, int mode)
 {
     Vector& v = _vFactoryCamParams[camera][mode];
-    ois5Decode(data, v, 15);
-    if (ois5Check(data, 120) == ois5StoredCheck(data + 120)) return;
+    unsigned char* cursor = const_cast<unsigned char*>(data);
+    v = detail::readValues(cursor, 15);
+    if (storedDataCrcMatches(data, 120)) return;
     v = Vector(15);
     _bDataCorrupted = true;
     LOG4CPLUS_ERROR(g_sensorLogger, "Bad "
@@ -244,15 +220,15 @@ void OisDataV5::decodeFactoryCam(const unsigned char* data, int camera, int mode
 void OisDataV5::decodeTx(const unsigned char* data, bool factory, int mode)
 {
     Tx& t = tx(factory, mode);
-    ois5Decode(data, t.params, 6);
-    unsigned char* cursor = const_cast<unsigned char*>(data) + 48;
+    unsigned char* cursor = const_cast<unsigned char*>(data);
+    t.params = detail::readValues(cursor, 6);
     t.date.fromRawData(cursor);
     ::fromRawData(cursor, t.temperature[0]);
     ::fromRawData(cursor, t.temperature[1]);
     unsigned short on = 0;
     ::fromRawData(cursor, on);
     setCompensated(factory, mode, (on & 1u) != 0);
-    if (ois5Check(data, 70) == ois5StoredCheck(data + 70)) return;
+    if (storedDataCrcMatches(data, 70)) return;
     t = Tx();
     t.params = Vector(6);
     setCompensated(factory, mode, false);
@@ -264,24 +240,20 @@ void OisDataV5::decodeTx(const unsigned char* data, bool factory, int mode)
 void OisDataV5::encodeTx(unsigned char* data, bool factory, int mode) const
 {
     const Tx& t = tx(factory, mode);
-    unsigned char* cursor = ois5Encode(t.params, data);
+    unsigned char* cursor = data;
+    detail::writeValues(t.params, cursor);
     t.date.toRawData(cursor);
     ::toRawData(t.temperature[0], cursor);
     ::toRawData(t.temperature[1], cursor);
     ::toRawData(static_cast<unsigned short>(compensated(factory, mode) ? 1 : 0), cursor);
-    ::toRawData(ois5Check(data, 70), cursor);
+    ::toRawData(storedDataCrc(data, 70), cursor);
     ::toRawData(static_cast<unsigned short>(0), cursor);
 }
 
 void OisDataV5::decodeSummed(const unsigned char* data, Vector& values, int n, const char* badLine)
 {
-    ois5Decode(data, values, n);
-    double stored = 0.0;
-    unsigned char* cursor = const_cast<unsigned char*>(data) + 8 * n;
-    ::fromRawData(cursor, stored);
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) sum += values[i];
-    if (sum == stored) return;
+    unsigned char* cursor = const_cast<unsigned char*>(data);
+    if (detail::readSummed(cursor, n, values)) return;
     values = Vector(n);
     _bDataCorrupted = true;
     LOG4CPLUS_ERROR(g_sensorLogger, badLine);
@@ -334,7 +306,7 @@ void OisDataV5::set(BaseDataType type, const unsigned char* data)
             break;
         }
         case TemperatureCorrectionParams:
-            ois5Decode(data, _vTemperatureCorrectionParams, 4);
+            _vTemperatureCorrectionParams = detail::readValues(cursor, 4);
             break;
         case FactoryCam0Mode0:
         case FactoryCam0Mode1:
@@ -364,7 +336,7 @@ void OisDataV5::set(BaseDataType type, const unsigned char* data)
         case UserCam1Mode0:
         case UserCam1Mode1:
             ois5CamMode(type, UserCam0Mode0, camera, mode);
-            ois5Decode(data, _vUserCamParams[camera][mode], 2);
+            _vUserCamParams[camera][mode] = detail::readValues(cursor, 2);
             break;
         case CalibVolume:
             decodeSummed(data, _vCalibVolume, 10, "Bad Calibration Volume retreived, reset to 0");
@@ -508,15 +480,15 @@ void OisDataV5::get(BaseDataType type, unsigned char* data) const
             ::toRawData(static_cast<std::uint32_t>(_flags.to_ulong()), cursor);
             break;
         case TemperatureCorrectionParams:
-            ois5Encode(_vTemperatureCorrectionParams, data);
+            detail::writeValues(_vTemperatureCorrectionParams, cursor);
             break;
         case FactoryCam0Mode0:
         case FactoryCam0Mode1:
         case FactoryCam1Mode0:
         case FactoryCam1Mode1:
             ois5CamMode(type, FactoryCam0Mode0, camera, mode);
-            cursor = ois5Encode(_vFactoryCamParams[camera][mode], data);
-            ::toRawData(ois5Check(data, 120), cursor);
+            detail::writeValues(_vFactoryCamParams[camera][mode], cursor);
+            ::toRawData(storedDataCrc(data, 120), cursor);
             ::toRawData(static_cast<unsigned short>(0), cursor);
             break;
         case Cam0Filter:
@@ -532,10 +504,7 @@ void OisDataV5::get(BaseDataType type, unsigned char* data) const
                 ois5CcdCamMode(type, camera, mode);
                 v = &_vCCDTempCorr[camera][mode];
             }
-            double sum = 0.0;
-            for (unsigned int i = 0; i < v->size(); ++i) sum += (*v)[i];
-            cursor = ois5Encode(*v, data);
-            ::toRawData(sum, cursor);
+            detail::writeSummed(*v, cursor);
             break;
         }
         case FactoryTxMode0:
@@ -551,7 +520,7 @@ void OisDataV5::get(BaseDataType type, unsigned char* data) const
         case UserCam1Mode0:
         case UserCam1Mode1:
             ois5CamMode(type, UserCam0Mode0, camera, mode);
-            ois5Encode(_vUserCamParams[camera][mode], data);
+            detail::writeValues(_vUserCamParams[camera][mode], cursor);
             break;
         case LastUserAccess:
             _lastUserAccess.toRawData(cursor);
@@ -584,8 +553,6 @@ std::ostream& operator<<(std::ostream& out, const OisDataV5& data)
     const unsigned short version = data.getVersionId();
     // get of VersionId writes 6, and a reader of version 6 drops TrajChecksum.
     if (version > 6) OIS5_THROW("stream form holds versions up to 6");
-    unsigned char head[4];
-    unsigned char* cursor = head;
     // The reader of version 6 takes the flag of ResidualChecksums from the bit
     // of TrajChecksum and that of Residuals from the bit of
     // ResidualChecksums: the word is written so that it reads back as held.
@@ -594,8 +561,7 @@ std::ostream& operator<<(std::ostream& out, const OisDataV5& data)
         bits[OisDataV5::TrajChecksum - 2] = data.flag(OisDataV5::ResidualChecksums);
         bits[OisDataV5::ResidualChecksums - 2] = data.flag(OisDataV5::Residuals);
     }
-    ::toRawData(static_cast<std::uint32_t>(bits.to_ulong()), cursor);
-    oisWrite(out, head, 4);
+    oisWriteWord(out, static_cast<std::uint32_t>(bits.to_ulong()));
     std::vector<unsigned char> packet;
     for (int t = OisDataV5::VersionId; t < data.typeCount(); ++t) {
         const OisDataV5::BaseDataType type = static_cast<OisDataV5::BaseDataType>(t);
@@ -612,11 +578,7 @@ std::ostream& operator<<(std::ostream& out, const OisDataV5& data)
 std::istream& operator>>(std::istream& in, OisDataV5& data)
 {
     OisDataV5 read(data);
-    unsigned char head[4];
-    oisReadExact(in, head, 4, "OisDataV5");
-    unsigned char* cursor = head;
-    std::uint32_t word = 0;
-    ::fromRawData(cursor, word);
+    const std::uint32_t word = oisReadWord(in, "OisDataV5");
     read._initialized = std::bitset<OisDataV5::kBits>(word & ((1u << OisDataV5::kBits) - 1));
     unsigned char packet[128];
     for (int t = OisDataV5::VersionId; t <= OisDataV5::Residuals; ++t) {

@@ -30,16 +30,6 @@ void appendCheckWord(Bytes& out)
     out.push_back(static_cast<unsigned char>(crc >> 8));
 }
 
-// Whether the word stored right after the first n bytes of data is their
-// check word.
-bool checkWordMatches(unsigned char* data, std::size_t n)
-{
-    unsigned char* cursor = data + n;
-    unsigned short stored = 0;
-    ::fromRawData(cursor, stored);
-    return stored == osc::storedDataCrc(data, n);
-}
-
 template <std::size_t N>
 void appendArray(const boost::array<double, N>& value, Bytes& out)
 {
@@ -52,7 +42,7 @@ bool readArray(unsigned char* data, boost::array<double, N>& value)
 {
     unsigned char* cursor = data;
     for (double& d : value) ::fromRawData(cursor, d);
-    return checkWordMatches(data, N * 8);
+    return osc::storedDataCrcMatches(data, N * 8);
 }
 
 void appendDate(const boost::posix_time::ptime& value, Bytes& out)
@@ -265,7 +255,7 @@ bool fromRawData(unsigned char* data, boost::tuples::tuple<double, double>& valu
     ::fromRawData(cursor, a);
     ::fromRawData(cursor, b);
     value = boost::tuples::tuple<double, double>(a, b);
-    return checkWordMatches(data, 16);
+    return osc::storedDataCrcMatches(data, 16);
 }
 
 bool fromRawData(unsigned char* data, std::bitset<32>& value)
@@ -274,7 +264,7 @@ bool fromRawData(unsigned char* data, std::bitset<32>& value)
     std::uint32_t word = 0;
     ::fromRawData(cursor, word);
     value = std::bitset<32>(word);
-    return checkWordMatches(data, 4);
+    return osc::storedDataCrcMatches(data, 4);
 }
 
 bool fromRawData(unsigned char* data, VideoCamCfg& value)
@@ -305,14 +295,14 @@ bool fromRawData(unsigned char* data, VideoCamCfg& value)
     value.setROIWidth(u);
     ::fromRawData(cursor, u);
     value.setROIHeight(u);
-    return checkWordMatches(data, kVideoCamCfgSize - 2);
+    return osc::storedDataCrcMatches(data, kVideoCamCfgSize - 2);
 }
 
 bool fromRawData(unsigned char* data, boost::posix_time::ptime& value)
 {
     unsigned char* cursor = data;
     if (!readDate(cursor, value)) return false;
-    return checkWordMatches(data, kDateSize - 2);
+    return osc::storedDataCrcMatches(data, kDateSize - 2);
 }
 
 bool fromRawData(unsigned char* data, boost::array<double, 6>& tx, boost::posix_time::ptime& date,
@@ -324,7 +314,7 @@ bool fromRawData(unsigned char* data, boost::array<double, 6>& tx, boost::posix_
     ::fromRawData(cursor, t0);
     ::fromRawData(cursor, t1);
     ::fromRawData(cursor, compensated);
-    return dateOk && checkWordMatches(data, kTxRecordSize - 2);
+    return dateOk && osc::storedDataCrcMatches(data, kTxRecordSize - 2);
 }
 
 bool fromRawData(unsigned char*& cursor, unsigned int count, Bytes& out)

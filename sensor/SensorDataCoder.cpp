@@ -31,6 +31,31 @@ void SensorDataCoder::setDataHandler(boost::shared_ptr<DataHandler> handler)
     _pDataHandler = handler;
 }
 
+void SensorDataCoder::checkCanRead(const std::string& name) const
+{
+    if (!_pDataHandler) SENSOR_THROW(name + " no DH pointer defined!");
+    if (_nWritesOngoing != 0)
+        SENSOR_THROW(name + " write is ongoing " + std::to_string(_nWritesOngoing));
+    if (_nReadsOngoing != 0)
+        SENSOR_THROW(name + " read is ongoing " + std::to_string(_nReadsOngoing));
+}
+
+void SensorDataCoder::checkPartialSave(const std::string& name) const
+{
+    if (!_pDataHandler) SENSOR_THROW(name + " no DH pointer defined!");
+    if (_nInputVersion == kUnknownVersion) SENSOR_THROW(name + " version unknown ");
+    if (_nInputVersion != _nOutputVersion)
+        SENSOR_THROW(name + " output version changed, saveAll() required first");
+    if (_nWritesOngoing != 0)
+        SENSOR_THROW(name + " write is already ongoing " + std::to_string(_nWritesOngoing));
+}
+
+const CamData* SensorDataCoder::defaultResidualsFor(const su::CamGUID& guid) const
+{
+    const auto entry = _defaultResiduals.find(guid);
+    return entry == _defaultResiduals.end() ? nullptr : &entry->second;
+}
+
 void SensorDataCoder::setOutputVersion(unsigned short version)
 {
     _nOutputVersion = version;

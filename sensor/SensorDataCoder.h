@@ -90,6 +90,15 @@ public:
     bool wereResidualLoaded() const { return _bResidualsLoaded; }
 
 protected:
+    // Refusals of a read, name first in each message, in this order: no
+    // handler, a write ongoing, a read ongoing.
+    void checkCanRead(const std::string& name) const;
+    // Refusals of a partial save, likewise: no handler, input version
+    // unknown, output version changed, a write ongoing.
+    void checkPartialSave(const std::string& name) const;
+    // The default residuals set for the camera, null when none.
+    const CamData* defaultResidualsFor(const su::CamGUID& guid) const;
+
     std::uint32_t _nInputVersion = kUnknownVersion;
     std::uint32_t _nOutputVersion = kUnknownVersion;
     SensorDesc _sensorDesc;

@@ -34,42 +34,37 @@ SensorDataSaver::~SensorDataSaver() = default;
 
 void SensorDataSaver::onError()
 {
-    _bDone = true;
     _bOk = false;
 }
 
 void SensorDataSaver::onAllRed(bool ok)
 {
-    _bDone = true;
     _bOk = ok;
 }
 
 void SensorDataSaver::onSaved(bool ok)
 {
-    _bDone = true;
     _bOk = ok;
 }
 
 bool SensorDataSaver::saveTo(std::string file, const SensorDesc& desc, const CamData& cam0,
                              const CamData& cam1)
 {
-    _bDone = _bOk = false;
+    _bOk = false;
     // A name that is not a valid file name raises the support library's Error.
     admin::exist(file);
     std::string stream;
     if (codeStream(desc, cam0, cam1, stream))
         _bOk = win::safeSave(file, stream) == win::SaveStatus::Ok;
-    _bDone = true;
     return _bOk;
 }
 
 bool SensorDataSaver::readFrom(std::string file, SensorDesc& desc, CamData& cam0, CamData& cam1)
 {
-    _bDone = _bOk = false;
+    _bOk = false;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         LOG4CPLUS_ERROR(g_sensorLogger, "SensorDataSaver::readFrom() Could not open file " << file);
-        _bDone = true;
         return false;
     }
     std::uint64_t size = 0;
@@ -78,7 +73,6 @@ bool SensorDataSaver::readFrom(std::string file, SensorDesc& desc, CamData& cam0
     } catch (...) {
         LOG4CPLUS_ERROR(g_sensorLogger,
                         "SensorDataSaver::readFrom() Could not find file size " << file);
-        _bDone = true;
         return false;
     }
     std::string bytes(static_cast<std::size_t>(size), '\0');
@@ -92,7 +86,6 @@ bool SensorDataSaver::readFrom(std::string file, SensorDesc& desc, CamData& cam0
         cam1 = _camData[1];
         _bOk = true;
     }
-    _bDone = true;
     return _bOk;
 }
 
@@ -116,19 +109,19 @@ void SensorDataSaver::makeStereoCoder(const std::string& file0, const std::strin
 bool SensorDataSaver::saveTo(std::string file0, std::string file1, const SensorDesc& desc,
                              const CamData& cam0, const CamData& cam1)
 {
-    _bDone = _bOk = false;
+    _bOk = false;
     makeStereoCoder(file0, file1);
     _pStereoCoder->save(desc, cam0, cam1);
-    return _bDone && _bOk;
+    return _bOk;
 }
 
 bool SensorDataSaver::readFrom(std::string file0, std::string file1, SensorDesc& desc,
                                CamData& cam0, CamData& cam1)
 {
-    _bDone = _bOk = false;
+    _bOk = false;
     makeStereoCoder(file0, file1);
     _pStereoCoder->readAll();
-    if (!(_bDone && _bOk)) return false;
+    if (!_bOk) return false;
     desc = _pStereoCoder->getSensorDescription();
     cam0 = _pStereoCoder->getCameraData(CamIdx0);
     cam1 = _pStereoCoder->getCameraData(CamIdx1);

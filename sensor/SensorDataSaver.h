@@ -54,7 +54,6 @@ private:
     // A stereo coder over two file handlers, its results on this saver.
     void makeStereoCoder(const std::string& file0, const std::string& file1);
 
-    bool _bDone = false;
     bool _bOk = false;
     boost::shared_ptr<talvik::StereoSensorDataV2Coder> _pStereoCoder;
 };

@@ -12,15 +12,6 @@
 #include "sensor/OisDataV5.h"
 #include "sensor/SensorLogger.h"
 
-namespace {
-
-void simuThrow(const std::string& message)
-{
-    SENSOR_THROW(message);
-}
-
-}  // namespace
-
 SensorDataSimuCoder::SensorDataSimuCoder()
 {
     _nOutputVersion = 2;
@@ -29,14 +20,14 @@ SensorDataSimuCoder::SensorDataSimuCoder()
 void SensorDataSimuCoder::setOutputVersion(unsigned short version)
 {
     if (version > 2)
-        simuThrow("SensorDataSimuCoder::setOutputVersion() unhandled version : " +
-                  std::to_string(version));
+        SENSOR_THROW("SensorDataSimuCoder::setOutputVersion() unhandled version : " +
+                     std::to_string(version));
     _nOutputVersion = version;
 }
 
 void SensorDataSimuCoder::readVersion()
 {
-    simuThrow("SensorDataSimuCoder::readVersion No call allowed ");
+    SENSOR_THROW("SensorDataSimuCoder::readVersion No call allowed ");
 }
 
 bool SensorDataSimuCoder::codeStream(const SensorDesc& desc, const CamData& cam0,
@@ -56,7 +47,7 @@ bool SensorDataSimuCoder::codeStream(const SensorDesc& desc, const CamData& cam0
     }
 }
 
-bool SensorDataSimuCoder::decodeStream(std::string stream)
+bool SensorDataSimuCoder::decodeStream(const std::string& stream)
 {
     osc::OisDataV5 record;
     try {
@@ -97,12 +88,7 @@ bool SensorDataSimuCoder::decodeStream(std::string stream)
 void SensorDataSimuCoder::readAll()
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataSimuCoder::readAll");
-    if (!_pDataHandler) simuThrow("SensorDataSimuCoder::readAll no DH pointer defined!");
-    if (_nWritesOngoing != 0)
-        simuThrow("SensorDataSimuCoder::readAll write is ongoing " +
-                  std::to_string(_nWritesOngoing));
-    if (_nReadsOngoing != 0)
-        simuThrow("SensorDataSimuCoder::readAll read is ongoing " + std::to_string(_nReadsOngoing));
+    checkCanRead("SensorDataSimuCoder::readAll");
     if (_pDataHandler->isSrcAvailable()) {
         _pDataHandler->read(0, DataHandler::kWholeSource);
         return;
@@ -130,33 +116,20 @@ void SensorDataSimuCoder::onDataRed(bool ok, unsigned long /*offset*/, unsigned 
     for (int c = 0; c < 2; ++c) {
         CamData& cam = _camData[c];
         if (cam.getResidualMeshU() && cam.getResidualMeshV()) continue;
-        const SensorDesc::GuidPair g = _sensorDesc.getCamGuid(c == 0 ? CamIdx0 : CamIdx1);
-        const auto entry =
-            _defaultResiduals.find(su::CamGUID(boost::tuples::get<0>(g), boost::tuples::get<1>(g)));
-        if (entry == _defaultResiduals.end()) continue;
-        cam.setResidualMeshU(entry->second.getResidualMeshU());
-        cam.setResidualMeshV(entry->second.getResidualMeshV());
+        const CamData* known =
+            defaultResidualsFor(camGuidOf(_sensorDesc, c == 0 ? CamIdx0 : CamIdx1));
+        if (!known) continue;
+        cam.setResidualMeshU(known->getResidualMeshU());
+        cam.setResidualMeshV(known->getResidualMeshV());
     }
     if (_pCB) _pCB->onAllRed(true);
-}
-
-void SensorDataSimuCoder::checkPartialSave(const char* name) const
-{
-    const std::string n(name);
-    if (!_pDataHandler) simuThrow(n + " no DH pointer defined!");
-    if (_nInputVersion == kUnknownVersion) simuThrow(n + " version unknown ");
-    if (_nInputVersion != _nOutputVersion)
-        simuThrow(n + " output version changed, saveAll() required first");
-    if (_nWritesOngoing != 0)
-        simuThrow(n + " write is already ongoing " + std::to_string(_nWritesOngoing));
 }
 
 void SensorDataSimuCoder::save(const SensorDesc& desc)
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataSimuCoder::save(SensorDesc)");
     checkPartialSave("SensorDataSimuCoder::save(SensorDesc)");
-    const CamData cam0 = _camData[0], cam1 = _camData[1];
-    save(desc, cam0, cam1);
+    save(desc, _camData[0], _camData[1]);
 }
 
 void SensorDataSimuCoder::save(CamIdx idx, const CamData& data)
@@ -164,16 +137,12 @@ void SensorDataSimuCoder::save(CamIdx idx, const CamData& data)
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataSimuCoder::save(CamData)");
     checkPartialSave("SensorDataSimuCoder::save(CamData)");
     if (idx != CamIdx0 && idx != CamIdx1)
-        simuThrow("SensorDataSimuCoder::save(cam) Incorrect cam idx " +
-                  std::to_string(static_cast<unsigned>(idx)));
-    const SensorDesc desc = _sensorDesc;
-    if (idx == CamIdx0) {
-        const CamData other = _camData[1];
-        save(desc, data, other);
-    } else {
-        const CamData other = _camData[0];
-        save(desc, other, data);
-    }
+        SENSOR_THROW("SensorDataSimuCoder::save(cam) Incorrect cam idx " +
+                     std::to_string(static_cast<unsigned>(idx)));
+    if (idx == CamIdx0)
+        save(_sensorDesc, data, _camData[1]);
+    else
+        save(_sensorDesc, _camData[0], data);
 }
 
 void SensorDataSimuCoder::saveUserTx(boost::array<double, 6> tx, double cam0Temperature,
@@ -184,14 +153,14 @@ void SensorDataSimuCoder::saveUserTx(boost::array<double, 6> tx, double cam0Temp
                                      unsigned short trajChecksum)
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataSimuCoder::saveUserTx");
-    if (!_pDataHandler) simuThrow("SensorDataSimuCoder::saveUserTx no DH pointer defined!");
+    if (!_pDataHandler) SENSOR_THROW("SensorDataSimuCoder::saveUserTx no DH pointer defined!");
     if (_nWritesOngoing != 0)
-        simuThrow("SensorDataSimuCoder::saveUserTx write is already ongoing " +
-                  std::to_string(_nWritesOngoing));
+        SENSOR_THROW("SensorDataSimuCoder::saveUserTx write is already ongoing " +
+                     std::to_string(_nWritesOngoing));
     if (_nInputVersion == kUnknownVersion)
-        simuThrow("SensorDataSimuCoder::saveUserTx version unknown ");
+        SENSOR_THROW("SensorDataSimuCoder::saveUserTx version unknown ");
     if (_nInputVersion != _nOutputVersion)
-        simuThrow(
+        SENSOR_THROW(
             "SensorDataSimuCoder::saveUserTx output version changed, saveAll() required first");
     SensorDesc desc = _sensorDesc;
     CamData cam0 = _camData[0], cam1 = _camData[1];
@@ -209,12 +178,12 @@ void SensorDataSimuCoder::saveUserTx(boost::array<double, 6> tx, double cam0Temp
 void SensorDataSimuCoder::save(const SensorDesc& desc, const CamData& cam0, const CamData& cam1)
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataSimuCoder::save(All)");
-    if (!_pDataHandler) simuThrow("SensorDataSimuCoder::save(All) no DH pointer defined!");
+    if (!_pDataHandler) SENSOR_THROW("SensorDataSimuCoder::save(All) no DH pointer defined!");
     if (_nOutputVersion == kUnknownVersion)
-        simuThrow("SensorDataSimuCoder::save(All) version unknown ");
+        SENSOR_THROW("SensorDataSimuCoder::save(All) version unknown ");
     if (_nWritesOngoing != 0)
-        simuThrow("SensorDataSimuCoder::save(All) write is already ongoing " +
-                  std::to_string(_nWritesOngoing));
+        SENSOR_THROW("SensorDataSimuCoder::save(All) write is already ongoing " +
+                     std::to_string(_nWritesOngoing));
     std::string stream;
     if (!codeStream(desc, cam0, cam1, stream)) {
         _eError = DCE_CodeFailed;

@@ -41,8 +41,5 @@ protected:
     // Replaces the held records with those of the stream; false (logged, the
     // held records unchanged, the input version unknown) when it is neither
     // record's stream or does not convert.
-    bool decodeStream(std::string stream);
-
-private:
-    void checkPartialSave(const char* name) const;
+    bool decodeStream(const std::string& stream);
 };

@@ -43,17 +43,6 @@ struct V1Packet {
     boost::shared_array<unsigned char> bytes;
 };
 
-void v1Throw(const std::string& message)
-{
-    SENSOR_THROW(message);
-}
-
-su::CamGUID v1GuidOf(const SensorDesc& desc, CamIdx idx)
-{
-    const SensorDesc::GuidPair g = desc.getCamGuid(idx);
-    return su::CamGUID(boost::tuples::get<0>(g), boost::tuples::get<1>(g));
-}
-
 template <class Record, class Type>
 void v1Packet(Record& record, Type type, const SensorDesc& desc, const CamData& cam0,
               const CamData& cam1, std::vector<V1Packet>& out)
@@ -75,20 +64,15 @@ SensorDataV1Coder::SensorDataV1Coder()
 void SensorDataV1Coder::setOutputVersion(unsigned short version)
 {
     if (version != 4 && version != 5)
-        v1Throw("SensorDataV1Coder::setOutputVersion() unhandled version : " +
-                std::to_string(version));
+        SENSOR_THROW("SensorDataV1Coder::setOutputVersion() unhandled version : " +
+                     std::to_string(version));
     _nOutputVersion = version;
 }
 
 void SensorDataV1Coder::readVersion()
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV1Coder::readVersion");
-    if (!_pDataHandler) v1Throw("SensorDataV1Coder::readVersion no DH pointer defined!");
-    if (_nWritesOngoing != 0)
-        v1Throw("SensorDataV1Coder::readVersion write is ongoing " +
-                std::to_string(_nWritesOngoing));
-    if (_nReadsOngoing != 0)
-        v1Throw("SensorDataV1Coder::readVersion read is ongoing " + std::to_string(_nReadsOngoing));
+    checkCanRead("SensorDataV1Coder::readVersion");
     _nCurrentReadAction = RA_Version;
     _nReadsOngoing = 1;
     _pDataHandler->read(0, 2);
@@ -102,11 +86,7 @@ void SensorDataV1Coder::readAll()
 bool SensorDataV1Coder::startReadAll(bool chained)
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV1Coder::readAll");
-    if (!_pDataHandler) v1Throw("SensorDataV1Coder::readAll no DH pointer defined!");
-    if (_nWritesOngoing != 0)
-        v1Throw("SensorDataV1Coder::readAll write is ongoing " + std::to_string(_nWritesOngoing));
-    if (_nReadsOngoing != 0)
-        v1Throw("SensorDataV1Coder::readAll read is ongoing " + std::to_string(_nReadsOngoing));
+    checkCanRead("SensorDataV1Coder::readAll");
     if (_nInputVersion == kUnknownVersion) {
         _nNextReadAction = RA_All;
         readVersion();
@@ -142,7 +122,7 @@ void SensorDataV1Coder::decodeRun(unsigned int version, unsigned long offset, un
         osc::OisDataV5::set(offset, size, bytes, desc, cam0, cam1,
                             static_cast<unsigned short>(version));
     } else {
-        v1Throw(std::string(refusal) + std::to_string(version));
+        SENSOR_THROW(std::string(refusal) + std::to_string(version));
     }
 }
 
@@ -152,8 +132,6 @@ void SensorDataV1Coder::onDataRed(bool ok, unsigned long offset, unsigned long s
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV1Coder received onDataRed()");
     bool success = ok;
     if (ok) {
-        SensorDesc desc = _sensorDesc;
-        CamData cams[2] = {_camData[0], _camData[1]};
         if (_nCurrentReadAction == RA_Version) {
             if (bytes && size >= 2) {
                 const unsigned int version = bytes[0] | (bytes[1] << 8);
@@ -166,10 +144,11 @@ void SensorDataV1Coder::onDataRed(bool ok, unsigned long offset, unsigned long s
                 success = false;
             }
         } else if (_nCurrentReadAction == RA_All) {
+            // Straight into the held records: what a failed run decoded stays.
             try {
-                if (!bytes && size != 0) v1Throw("SensorDataV1Coder::onDataRed() no bytes");
-                decodeRun(_nInputVersion, offset, size, bytes, desc, cams[0], cams[1],
-                          "SensorDataV1Coder::onDataRed() incorrect version ");
+                if (!bytes && size != 0) SENSOR_THROW("SensorDataV1Coder::onDataRed() no bytes");
+                decodeRun(_nInputVersion, offset, size, bytes, _sensorDesc, _camData[0],
+                          _camData[1], "SensorDataV1Coder::onDataRed() incorrect version ");
             } catch (const std::exception&) {
                 // Errors, and the date library's refusal of an impossible date.
                 LOG4CPLUS_ERROR(g_sensorLogger,
@@ -177,19 +156,17 @@ void SensorDataV1Coder::onDataRed(bool ok, unsigned long offset, unsigned long s
                 _eError = DCE_DecodeFailed;
                 success = false;
             }
-            _sensorDesc = desc;
             for (int c = 0; c < 2; ++c) {
-                const auto entry =
-                    _defaultResiduals.find(v1GuidOf(_sensorDesc, c == 0 ? CamIdx0 : CamIdx1));
-                if (entry != _defaultResiduals.end()) {
-                    cams[c].setResidualMeshU(entry->second.getResidualMeshU());
-                    cams[c].setResidualMeshV(entry->second.getResidualMeshV());
+                const CamData* known =
+                    defaultResidualsFor(camGuidOf(_sensorDesc, c == 0 ? CamIdx0 : CamIdx1));
+                if (known) {
+                    _camData[c].setResidualMeshU(known->getResidualMeshU());
+                    _camData[c].setResidualMeshV(known->getResidualMeshV());
                 }
-                _camData[c] = cams[c];
             }
         } else {
-            v1Throw("SensorDataV1Coder::onDataRed() incorrect current action " +
-                    std::to_string(_nCurrentReadAction));
+            SENSOR_THROW("SensorDataV1Coder::onDataRed() incorrect current action " +
+                         std::to_string(_nCurrentReadAction));
         }
     } else {
         _eError = DCE_HandlerFailed;
@@ -212,8 +189,8 @@ void SensorDataV1Coder::onDataRed(bool ok, unsigned long offset, unsigned long s
                 readVersion();
                 chainStarted = true;
             } else
-                v1Throw("SensorDataV1Coder::onDataRed() incorrect next action " +
-                        std::to_string(next));
+                SENSOR_THROW("SensorDataV1Coder::onDataRed() incorrect next action " +
+                             std::to_string(next));
             if (!chainStarted) success = false;
         } catch (const std::exception&) {
             _nNextReadAction = RA_None;
@@ -230,17 +207,6 @@ void SensorDataV1Coder::onDataRed(bool ok, unsigned long offset, unsigned long s
         _pCB->onAllRed(success);
     else
         LOG4CPLUS_WARN(g_sensorLogger, "SensorDataV1Coder::onDataRed() no CB defined");
-}
-
-void SensorDataV1Coder::checkPartialSave(const char* name) const
-{
-    const std::string n(name);
-    if (!_pDataHandler) v1Throw(n + " no DH pointer defined!");
-    if (_nInputVersion == kUnknownVersion) v1Throw(n + " version unknown ");
-    if (_nInputVersion != _nOutputVersion)
-        v1Throw(n + " output version changed, saveAll() required first");
-    if (_nWritesOngoing != 0)
-        v1Throw(n + " write is already ongoing " + std::to_string(_nWritesOngoing));
 }
 
 void SensorDataV1Coder::save(const SensorDesc& desc)
@@ -265,12 +231,12 @@ void SensorDataV1Coder::save(CamIdx idx, const CamData& data)
 void SensorDataV1Coder::save(const SensorDesc& desc, const CamData& cam0, const CamData& cam1)
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV1Coder::save(All)");
-    if (!_pDataHandler) v1Throw("SensorDataV1Coder::save(All) no DH pointer defined!");
+    if (!_pDataHandler) SENSOR_THROW("SensorDataV1Coder::save(All) no DH pointer defined!");
     if (_nOutputVersion == kUnknownVersion)
-        v1Throw("SensorDataV1Coder::save(All) version unknown ");
+        SENSOR_THROW("SensorDataV1Coder::save(All) version unknown ");
     if (_nWritesOngoing != 0)
-        v1Throw("SensorDataV1Coder::save(All) write is already ongoing " +
-                std::to_string(_nWritesOngoing));
+        SENSOR_THROW("SensorDataV1Coder::save(All) write is already ongoing " +
+                     std::to_string(_nWritesOngoing));
     writeSave(SaveKind::All, _nOutputVersion, desc, cam0, cam1, 0);
 }
 
@@ -282,14 +248,15 @@ void SensorDataV1Coder::saveUserTx(boost::array<double, 6> tx, double cam0Temper
                                    unsigned short trajChecksum)
 {
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV1Coder::saveUserTx");
-    if (!_pDataHandler) v1Throw("SensorDataV1Coder::saveUserTx no DH pointer defined!");
+    if (!_pDataHandler) SENSOR_THROW("SensorDataV1Coder::saveUserTx no DH pointer defined!");
     if (_nWritesOngoing != 0)
-        v1Throw("SensorDataV1Coder::saveUserTx write is already ongoing " +
-                std::to_string(_nWritesOngoing));
+        SENSOR_THROW("SensorDataV1Coder::saveUserTx write is already ongoing " +
+                     std::to_string(_nWritesOngoing));
     if (_nInputVersion == kUnknownVersion)
-        v1Throw("SensorDataV1Coder::saveUserTx version unknown ");
+        SENSOR_THROW("SensorDataV1Coder::saveUserTx version unknown ");
     if (_nInputVersion != _nOutputVersion)
-        v1Throw("SensorDataV1Coder::saveUserTx output version changed, saveAll() required first");
+        SENSOR_THROW(
+            "SensorDataV1Coder::saveUserTx output version changed, saveAll() required first");
     SensorDesc desc = _sensorDesc;
     CamData cam0 = _camData[0];
     CamData cam1 = _camData[1];
@@ -392,7 +359,7 @@ void SensorDataV1Coder::writeSave(SaveKind kind, unsigned int version, const Sen
             }
             for (R::BaseDataType t : types) v1Packet(record, t, desc, cam0, cam1, packets);
         } else {
-            v1Throw(name + " incorrect version " + std::to_string(version));
+            SENSOR_THROW(name + " incorrect version " + std::to_string(version));
         }
     } catch (const std::exception&) {
         LOG4CPLUS_ERROR(g_sensorLogger, name << " Could not code stream");
@@ -415,13 +382,10 @@ void SensorDataV1Coder::onDataSaved(bool ok, unsigned long offset, unsigned long
     LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV1Coder received onDataSaved()");
     bool success = ok;
     if (ok) {
-        SensorDesc desc = _sensorDesc;
-        CamData cam0 = _camData[0];
-        CamData cam1 = _camData[1];
         if (_nOutputVersion != _nInputVersion) _nInputVersion = _nOutputVersion;
         try {
-            if (!bytes && size != 0) v1Throw("SensorDataV1Coder::onDataSaved() no bytes");
-            decodeRun(_nInputVersion, offset, size, bytes, desc, cam0, cam1,
+            if (!bytes && size != 0) SENSOR_THROW("SensorDataV1Coder::onDataSaved() no bytes");
+            decodeRun(_nInputVersion, offset, size, bytes, _sensorDesc, _camData[0], _camData[1],
                       "SensorDataV1Coder::onDataSaved() incorrect version ");
         } catch (const std::exception&) {
             LOG4CPLUS_ERROR(g_sensorLogger,
@@ -429,9 +393,6 @@ void SensorDataV1Coder::onDataSaved(bool ok, unsigned long offset, unsigned long
             _eError = DCE_DecodeFailed;
             success = false;
         }
-        _sensorDesc = desc;
-        _camData[0] = cam0;
-        _camData[1] = cam1;
     } else {
         _eError = DCE_HandlerFailed;
     }

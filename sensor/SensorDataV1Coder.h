@@ -42,7 +42,6 @@ private:
     // version this coder does not read), which is reported at once unless
     // chained.
     bool startReadAll(bool chained);
-    void checkPartialSave(const char* name) const;
     // Codes the packets of a save and writes them; a coding failure ends the
     // save with onSaved(false).
     void writeSave(SaveKind kind, unsigned int version, const SensorDesc& desc, const CamData& cam0,

@@ -1,7 +1,6 @@
 #include "sensor/SensorDataV2Coder.h"
 
 #include <log4cplus/loggingmacros.h>
-#include <time.h>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/shared_array.hpp>
@@ -9,7 +8,7 @@
 #include <stdexcept>
 
 #include "correction/residual_mesh/RegularMesh.h"
-#include "platform/timekeep/WallClock.h"
+#include "sensor/OisDataSupport.h"
 #include "sensor/RawDataEncoding.h"
 #include "sensor/SensorLogger.h"
 
@@ -50,25 +49,6 @@ struct ShortAnswer : std::runtime_error {
 std::string text(unsigned long v)
 {
     return std::to_string(v);
-}
-
-// Wall time of the platform clock, whole seconds, universal or local.
-std::time_t nowSeconds()
-{
-    return std::chrono::system_clock::to_time_t(timekeep::wallNow());
-}
-
-boost::posix_time::ptime universalNow()
-{
-    return boost::posix_time::from_time_t(nowSeconds());
-}
-
-boost::posix_time::ptime localNow()
-{
-    const std::time_t t = nowSeconds();
-    struct tm local;
-    localtime_r(&t, &local);
-    return boost::posix_time::ptime_from_tm(local);
 }
 
 SensorDesc::GuidPair guidFrom(std::uint32_t first, std::uint32_t second)
@@ -680,7 +660,7 @@ void SensorDataV2Coder::readLastUserAccess(unsigned char* bytes)
     if (!fromRawData(bytes, v)) SENSOR_THROW("SensorDataV2Coder::readLastUserAccess; bad checksum");
     _sensorDesc.setLastUserAccess(v);
     if (!_bUpdateLastAccessOnRead) return;
-    const boost::posix_time::ptime now = universalNow();
+    const boost::posix_time::ptime now = osc::oisUniversalNow();
     if (v < now) {
         // The new access date is written before the remaining reads; the
         // description held keeps the date read.
@@ -952,7 +932,7 @@ void SensorDataV2Coder::takeDescription(const SensorDesc& desc, const char* logP
     p.setUserTxDate(desc.getUserTxDate());
     p.setTrajectoryCheksum(desc.getTrajectoryChecksum());
     p.setLastUserAccess(desc.getLastUserAccess() == SensorDesc::_defaultDate
-                            ? universalNow()
+                            ? osc::oisUniversalNow()
                             : desc.getLastUserAccess());
     p.setUserTxTempCompensated(desc.isUserTxTempCompensated());
     p.setUserTxTemperatures(desc.getUserTxCamTemperature(CamIdx0),
@@ -1125,8 +1105,8 @@ void SensorDataV2Coder::saveUserTx(boost::array<double, 6> tx, double cam0Temper
             _pendingDesc.setCalibVolume(calibVolume);
             _pendingDesc.setTrajectoryCheksum(trajChecksum);
             _pendingDesc.setUserTxTempCompensated(tempCompensated);
-            _pendingDesc.setUserTxDate(localNow());
-            const boost::posix_time::ptime now = universalNow();
+            _pendingDesc.setUserTxDate(osc::oisLocalNow());
+            const boost::posix_time::ptime now = osc::oisUniversalNow();
             const boost::posix_time::ptime last = _pendingDesc.getLastUserAccess();
             if (_bUpdateLastAccessOnRead && (last == SensorDesc::_defaultDate || last < now)) {
                 _pendingDesc.setLastUserAccess(now);

@@ -6,6 +6,7 @@
 #include <boost/tuple/tuple.hpp>
 #include <cstdint>
 
+#include "support/eyebits/CamGUID.h"
 #include "support/eyebits/CamIdx.h"
 
 // Description of one stereo sensor as stored: identity, versions, camera
@@ -109,3 +110,10 @@ private:
     boost::posix_time::ptime _lastUserAccess;
     std::uint32_t _nTempCompensation = 0;  // bit 0 factory, bit 1 user
 };
+
+// The identifier of camera idx as the description holds it.
+inline su::CamGUID camGuidOf(const SensorDesc& desc, CamIdx idx)
+{
+    const SensorDesc::GuidPair g = desc.getCamGuid(idx);
+    return su::CamGUID(boost::tuples::get<0>(g), boost::tuples::get<1>(g));
+}

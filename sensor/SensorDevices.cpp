@@ -143,8 +143,7 @@ void SensorDevices::createHandledHdw()
 su::CamGUID SensorDevices::describedGuid(unsigned int camera) const
 {
     if (!_pSensorDesc) return su::CamGUID();
-    const SensorDesc::GuidPair g = _pSensorDesc->getCamGuid(camera == 0 ? CamIdx0 : CamIdx1);
-    return su::CamGUID(g.get<0>(), g.get<1>());
+    return camGuidOf(*_pSensorDesc, camera == 0 ? CamIdx0 : CamIdx1);
 }
 
 void SensorDevices::createGrabMaster(const SensorDesc& desc, const CamData& cam0,
@@ -296,9 +295,8 @@ void SensorDevices::saveResiduals() const
             __LINE__, "SensorDevices::saveResiduals Cannot save when SensorDataCoder not defined");
     try {
         const SensorDesc& desc = _pSensorDataCoder->getSensorDescription();
-        const SensorDesc::GuidPair p0 = desc.getCamGuid(CamIdx0), p1 = desc.getCamGuid(CamIdx1);
-        const std::string t0 = su::CamGUID(p0.get<0>(), p0.get<1>()).to_string();
-        const std::string t1 = su::CamGUID(p1.get<0>(), p1.get<1>()).to_string();
+        const std::string t0 = camGuidOf(desc, CamIdx0).to_string();
+        const std::string t1 = camGuidOf(desc, CamIdx1).to_string();
         const CamData& cam0 = _pSensorDataCoder->getCameraData(CamIdx0);
         const CamData& cam1 = _pSensorDataCoder->getCameraData(CamIdx1);
         sensorDevicesSaveMesh(cam0.getResidualMeshU(), buildResidualName(t0, "U"));

@@ -98,8 +98,8 @@ void StereoSensorDataV2Coder::handleResiduals(su::CamGUID cam0, su::CamGUID cam1
 {
     const su::CamGUID guid[2] = {cam0, cam1};
     for (int k = 0; k < 2; ++k) {
-        const auto entry = _defaultResiduals.find(guid[k]);
-        if (entry != _defaultResiduals.end()) _pCoder[k]->setKnownResiduals(entry->second);
+        if (const CamData* known = defaultResidualsFor(guid[k]))
+            _pCoder[k]->setKnownResiduals(*known);
     }
 }
 
@@ -108,25 +108,21 @@ void StereoSensorDataV2Coder::handKnownResiduals(int k)
     // A camera's identifier is named by the other camera's memory: known once
     // that was read, now or before.
     const CamIdx idx = stereoCoderPlace(k);
-    SensorDesc::GuidPair g = _pCoder[1 - k]->getSensorDescription().getCamGuid(idx);
-    su::CamGUID guid(g.get<0>(), g.get<1>());
-    if (!guid) {
-        g = _sensorDesc.getCamGuid(idx);
-        guid = su::CamGUID(g.get<0>(), g.get<1>());
-    }
+    su::CamGUID guid = camGuidOf(_pCoder[1 - k]->getSensorDescription(), idx);
+    if (!guid) guid = camGuidOf(_sensorDesc, idx);
     if (!guid) return;
-    const auto entry = _defaultResiduals.find(guid);
-    if (entry != _defaultResiduals.end()) _pCoder[k]->setKnownResiduals(entry->second);
+    if (const CamData* known = defaultResidualsFor(guid)) _pCoder[k]->setKnownResiduals(*known);
 }
 
-void StereoSensorDataV2Coder::checkCanStart(bool bothHandlers) const
+void StereoSensorDataV2Coder::checkCanStart(int k) const
 {
     if (!_pCB) stereoCoderRaise(__LINE__, "no callback installed");
     if (_nActive >= 0)
         stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: read/write operation is ongoing ");
     // Both memories are needed before the first is touched.
-    if (!_pCoder[1]->getDataHandler() || (bothHandlers && !_pCoder[0]->getDataHandler()))
-        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: no DH pointer defined!");
+    const bool missing = k == kBoth ? !_pCoder[1]->getDataHandler() || !_pCoder[0]->getDataHandler()
+                                    : !_pCoder[k]->getDataHandler();
+    if (missing) stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: no DH pointer defined!");
 }
 
 void StereoSensorDataV2Coder::setStereoCamIds()
@@ -285,7 +281,7 @@ void StereoSensorDataV2Coder::onDataSaved(bool ok, CamIdx camera)
 
 void StereoSensorDataV2Coder::readAll()
 {
-    checkCanStart(true);
+    checkCanStart(kBoth);
     handKnownResiduals(1);
     begin(true, 1, [](SensorDataV2Coder& c) { c.readAll(); });
 }
@@ -297,7 +293,7 @@ void StereoSensorDataV2Coder::saveUserTx(boost::array<double, 6> tx, double cam0
                                          boost::tuples::tuple<double, double> cam1UserParam,
                                          unsigned short trajChecksum)
 {
-    checkCanStart(true);
+    checkCanStart(kBoth);
     setStereoCamIds();
     _nOperation = OP_UserTx;
     _pendingDesc = _sensorDesc;
@@ -316,7 +312,7 @@ void StereoSensorDataV2Coder::saveUserTx(boost::array<double, 6> tx, double cam0
 
 void StereoSensorDataV2Coder::save(const SensorDesc& desc, const CamData& cam0, const CamData& cam1)
 {
-    checkCanStart(true);
+    checkCanStart(kBoth);
     setStereoCamIds();
     _nOperation = OP_All;
     _pendingDesc = desc;
@@ -328,11 +324,7 @@ void StereoSensorDataV2Coder::save(const SensorDesc& desc, const CamData& cam0, 
 void StereoSensorDataV2Coder::save(CamIdx idx, const CamData& data)
 {
     const int k = idx == CamIdx0 ? 0 : 1;
-    if (!_pCB) stereoCoderRaise(__LINE__, "no callback installed");
-    if (_nActive >= 0)
-        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: read/write operation is ongoing ");
-    if (!_pCoder[k]->getDataHandler())
-        stereoCoderRaise(__LINE__, "StereoSensorDataV2Coder: no DH pointer defined!");
+    checkCanStart(k);
     _pCoder[k]->setStereoCamId(k == 0 ? su::Camera0 : su::Camera1);
     _nOperation = OP_CamData;
     begin(false, k, [&](SensorDataV2Coder& c) { c.save(stereoCoderPlace(k), data); });
@@ -340,7 +332,7 @@ void StereoSensorDataV2Coder::save(CamIdx idx, const CamData& data)
 
 void StereoSensorDataV2Coder::save(const SensorDesc& desc)
 {
-    checkCanStart(true);
+    checkCanStart(kBoth);
     setStereoCamIds();
     _nOperation = OP_Desc;
     _pendingDesc = desc;

@@ -84,7 +84,10 @@ private:
     // Saves in progress.
     enum Operation { OP_UserTx = 0, OP_Desc = 1, OP_CamData = 2, OP_All = 3 };
 
-    void checkCanStart(bool bothHandlers) const;
+    static constexpr int kBoth = -1;
+
+    // Refusals before an operation on the memory of camera k, or of both.
+    void checkCanStart(int k) const;
     void handKnownResiduals(int k);
     void setStereoCamIds();
     // Starts the first step on camera k; a refusal leaves the coder idle.

@@ -17,8 +17,10 @@ namespace osc {
 namespace {
 
 using detail::readBytes;
+using detail::readSummed;
 using detail::readValues;
 using detail::sumOf;
+using detail::writeSummed;
 using detail::writeValues;
 
 constexpr int kFirstItem = VersionId;
@@ -30,22 +32,6 @@ constexpr unsigned int kTxCrcBytes = 70;          // transformation bytes covere
 std::string num(int value)
 {
     return std::to_string(value);
-}
-
-// Reads count values and their stored sum; false when the sum differs (a
-// stored NaN never matches).
-bool readSummed(unsigned char*& cursor, int count, Vector& values)
-{
-    values = readValues(cursor, count);
-    double stored = 0.0;
-    fromRawData(cursor, stored);
-    return sumOf(values) == stored;
-}
-
-void writeSummed(const Vector& values, unsigned char*& cursor)
-{
-    writeValues(values, cursor);
-    toRawData(sumOf(values), cursor);
 }
 
 void checkCamera(BaseStoredData::CameraId camera)

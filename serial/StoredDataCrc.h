@@ -18,4 +18,12 @@ inline unsigned short storedDataCrc(const unsigned char* data, std::size_t size)
     return crc.checksum();
 }
 
+// Whether the word stored little-endian right after the first size bytes of
+// data is their check word.
+inline bool storedDataCrcMatches(const unsigned char* data, std::size_t size)
+{
+    const unsigned short stored = static_cast<unsigned short>(data[size] | (data[size + 1] << 8));
+    return stored == storedDataCrc(data, size);
+}
+
 }  // namespace osc

@@ -29,6 +29,22 @@ inline double sumOf(const Vector& values)
     return sum;
 }
 
+// Reads count values and their stored sum; false when the sum differs (a
+// stored NaN never matches).
+inline bool readSummed(unsigned char*& cursor, int count, Vector& values)
+{
+    values = readValues(cursor, count);
+    double stored = 0.0;
+    fromRawData(cursor, stored);
+    return sumOf(values) == stored;
+}
+
+inline void writeSummed(const Vector& values, unsigned char*& cursor)
+{
+    writeValues(values, cursor);
+    toRawData(sumOf(values), cursor);
+}
+
 // Reads one byte after another through get(); false when the stream ends or
 // fails first (its fail state is then set).
 inline bool readBytes(std::istream& is, unsigned char* out, unsigned int count)

@@ -43,6 +43,22 @@ inline Matrix mat(int rows, int cols, std::initializer_list<double> values)
     return m;
 }
 
+// The elements of v in order.
+inline std::vector<double> values(const Vector& v)
+{
+    std::vector<double> out;
+    for (unsigned int i = 0; i < v.size(); ++i) out.push_back(v[i]);
+    return out;
+}
+
+// Sum in index order, from 0.0.
+inline double sumOf(const std::vector<double>& v)
+{
+    double s = 0.0;
+    for (double x : v) s += x;
+    return s;
+}
+
 inline double maxAbsDiff(const Vector& a, const Vector& b)
 {
     EXPECT_EQ(a.getSize(), b.getSize());

@@ -3,6 +3,7 @@
 // Residual meshes made from closed-form fields, for tests of code that
 // corrects image positions with meshes.
 
+#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,12 @@ inline std::shared_ptr<rc::RegularMesh> fieldMesh(std::uint32_t w, std::uint32_t
     header._nCamHighGUID = camHigh;
     mesh->setHeaderSerializer(header);
     return mesh;
+}
+
+// The same mesh behind a boost pointer, which keeps the std one alive.
+inline boost::shared_ptr<rc::RegularMesh> boostMesh(const std::shared_ptr<rc::RegularMesh>& m)
+{
+    return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
 }
 
 }  // namespace testsupport

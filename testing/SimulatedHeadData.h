@@ -30,7 +30,7 @@ inline boost::shared_ptr<rc::RegularMesh> residualMesh(double scale)
     const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
         kWidth, kHeight, 4, 3,
         [scale](double u, double v) { return scale * (u - 0.5 * v) / kWidth; });
-    return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
+    return testsupport::boostMesh(m);
 }
 
 // Camera 1 300 mm to the right of camera 0, turned 0.1 rad toward it.

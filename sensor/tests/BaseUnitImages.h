@@ -22,7 +22,7 @@ inline boost::shared_ptr<rc::RegularMesh> meshOf(double scale)
 {
     const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
         64, 48, 3, 4, [scale](double u, double v) { return scale * (u - v); });
-    return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
+    return testsupport::boostMesh(m);
 }
 
 template <std::size_t N>

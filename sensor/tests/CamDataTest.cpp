@@ -10,7 +10,7 @@ boost::shared_ptr<rc::RegularMesh> meshOf(double scale)
 {
     const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
         320, 240, 4, 3, [scale](double u, double v) { return scale * (u + v) / 100; });
-    return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
+    return testsupport::boostMesh(m);
 }
 
 // Significant residuals, row by row, as little-endian binary64 bytes.

@@ -9,6 +9,7 @@
 #include "sensor/CamData.h"
 #include "sensor/SensorDesc.h"
 #include "testing/ByteTestValues.h"
+#include "testing/MathTestValues.h"
 
 namespace ois4test {
 
@@ -16,19 +17,14 @@ using osc::OisDataV4;
 using testsupport::LittleEndianBytes;
 using testsupport::LogCapture;
 using testsupport::raises;
+using testsupport::sumOf;
+using testsupport::values;
 
 std::vector<double> ramp(int n, double start)
 {
     std::vector<double> v;
     for (int i = 0; i < n; ++i) v.push_back(start + 0.25 * i);
     return v;
-}
-
-double sumOf(const std::vector<double>& v)
-{
-    double s = 0.0;
-    for (double x : v) s += x;
-    return s;
 }
 
 // The 928-byte block written out by hand at the offsets of the layout.
@@ -55,13 +51,6 @@ struct Block {
         return b.bytes;
     }
 };
-
-std::vector<double> values(const Vector& v)
-{
-    std::vector<double> out;
-    for (unsigned int i = 0; i < v.size(); ++i) out.push_back(v[i]);
-    return out;
-}
 
 std::string streamOf(const OisDataV4& r)
 {

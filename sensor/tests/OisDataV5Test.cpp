@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "testing/ByteTestValues.h"
+#include "testing/MathTestValues.h"
 
 namespace ois5test {
 
@@ -13,26 +14,14 @@ using testsupport::crc16ArcBitwise;
 using testsupport::LittleEndianBytes;
 using testsupport::LogCapture;
 using testsupport::raises;
+using testsupport::sumOf;
+using testsupport::values;
 
 std::vector<double> ramp(int n, double start)
 {
     std::vector<double> v;
     for (int i = 0; i < n; ++i) v.push_back(start + 0.5 * i);
     return v;
-}
-
-double sumOf(const std::vector<double>& v)
-{
-    double s = 0.0;
-    for (double x : v) s += x;
-    return s;
-}
-
-std::vector<double> values(const Vector& v)
-{
-    std::vector<double> out;
-    for (unsigned int i = 0; i < v.size(); ++i) out.push_back(v[i]);
-    return out;
 }
 
 // Appends a check word over the packet's bytes from `from`.

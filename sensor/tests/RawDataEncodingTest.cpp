@@ -303,8 +303,7 @@ boost::shared_ptr<rc::RegularMesh> meshOf(double scale, std::uint32_t cols = 5)
 {
     const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
         640, 480, cols, 4, [scale](double u, double v) { return scale * (u - 0.5 * v) / 640; });
-    // Keep the std pointer alive inside the boost one.
-    return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
+    return testsupport::boostMesh(m);
 }
 
 bool sameMesh(const rc::RegularMesh& a, const rc::RegularMesh& b)

@@ -35,7 +35,7 @@ boost::shared_ptr<rc::RegularMesh> meshOf(double scale)
 {
     const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
         100, 80, 3, 3, [scale](double u, double v) { return scale * (u + v); });
-    return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
+    return testsupport::boostMesh(m);
 }
 
 TEST(SensorDataCoder, FreshState)

@@ -10,6 +10,7 @@
 #include "sensor/OisDataV5.h"
 #include "sensor/tests/BaseUnitImages.h"
 #include "testing/ByteTestValues.h"
+#include "testing/CoderResults.h"
 #include "testing/MemoryDataHandler.h"
 
 namespace simucoder {
@@ -21,11 +22,7 @@ using testsupport::LogCapture;
 using testsupport::MemoryDataHandler;
 using testsupport::raises;
 
-struct Results : SensorDataCoderCB {
-    std::vector<std::pair<char, bool>> events;
-    void onAllRed(bool ok) override { events.emplace_back('r', ok); }
-    void onSaved(bool ok) override { events.emplace_back('s', ok); }
-};
+using Results = testsupport::CoderResults;
 
 using Events = std::vector<std::pair<char, bool>>;
 

@@ -8,6 +8,7 @@
 #include "platform/timekeep/WallClock.h"
 #include "sensor/tests/BaseUnitImages.h"
 #include "testing/ByteTestValues.h"
+#include "testing/CoderResults.h"
 #include "testing/MemoryDataHandler.h"
 
 namespace v1coder {
@@ -19,11 +20,7 @@ using testsupport::LogCapture;
 using testsupport::MemoryDataHandler;
 using testsupport::raises;
 
-struct Results : SensorDataCoderCB {
-    std::vector<std::pair<char, bool>> events;  // 'r' read, 's' saved
-    void onAllRed(bool ok) override { events.emplace_back('r', ok); }
-    void onSaved(bool ok) override { events.emplace_back('s', ok); }
-};
+using Results = testsupport::CoderResults;
 
 using Events = std::vector<std::pair<char, bool>>;
 

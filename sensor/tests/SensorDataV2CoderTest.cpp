@@ -10,6 +10,7 @@
 #include "platform/timekeep/WallClock.h"
 #include "sensor/RawDataEncoding.h"
 #include "sensor/tests/V2MemoryImages.h"
+#include "testing/CoderResults.h"
 #include "testing/MemoryDataHandler.h"
 #include "testing/MeshTestValues.h"
 
@@ -21,10 +22,8 @@ using testsupport::LogCapture;
 using testsupport::MemoryDataHandler;
 using testsupport::raises;
 
-struct Results : SensorDataCoderCB {
-    std::vector<std::pair<char, bool>> events;  // 'r' read, 's' saved, 'e' error
-    void onAllRed(bool ok) override { events.emplace_back('r', ok); }
-    void onSaved(bool ok) override { events.emplace_back('s', ok); }
+// Errors recorded too, as 'e'.
+struct Results : testsupport::CoderResults {
     void onError() override { events.emplace_back('e', true); }
 };
 
@@ -32,7 +31,7 @@ boost::shared_ptr<rc::RegularMesh> meshOf(double scale, std::uint32_t cols = 5)
 {
     const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
         2448, 2048, cols, 4, [scale](double u, double v) { return scale * (u - v) / 2448; });
-    return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
+    return testsupport::boostMesh(m);
 }
 
 // A coder wired to a handler over a memory, with result callbacks.

@@ -327,7 +327,7 @@ TEST_F(SensorDevicesTest, ResidualsAreSavedByCameraIdentifier)
     auto mesh = [](double scale, std::uint32_t cols) {
         const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
             640, 480, cols, 4, [scale](double u, double v) { return scale * (u - v) / 640; });
-        return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
+        return testsupport::boostMesh(m);
     };
     CamData cam[2];
     cam[0].setResidualMeshU(mesh(1.0, 5));

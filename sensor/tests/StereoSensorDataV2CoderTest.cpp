@@ -8,6 +8,7 @@
 #include "platform/hwgate/PDHFile.h"
 #include "testing/CamSimTestSupport.h"
 #include "testing/CameraUserMemoryHandler.h"
+#include "testing/CoderResults.h"
 #include "testing/MemoryDataHandler.h"
 #include "testing/MeshTestValues.h"
 #include "testing/TestSupport.h"
@@ -18,17 +19,13 @@ using boost::posix_time::time_from_string;
 using talvik::StereoSensorDataV2Coder;
 using testsupport::MemoryDataHandler;
 
-struct Results : SensorDataCoderCB {
-    std::vector<std::pair<char, bool>> events;
-    void onAllRed(bool ok) override { events.emplace_back('r', ok); }
-    void onSaved(bool ok) override { events.emplace_back('s', ok); }
-};
+using Results = testsupport::CoderResults;
 
 boost::shared_ptr<rc::RegularMesh> meshOf(double scale, std::uint32_t cols = 5)
 {
     const std::shared_ptr<rc::RegularMesh> m = testsupport::fieldMesh(
         1280, 960, cols, 4, [scale](double u, double v) { return scale * (u + 2 * v) / 1280; });
-    return boost::shared_ptr<rc::RegularMesh>(m.get(), [m](rc::RegularMesh*) {});
+    return testsupport::boostMesh(m);
 }
 
 CamData cameraData(double scale)
