@@ -60,6 +60,20 @@ struct ProbeImageSpec {
 constexpr std::size_t kImageBody = 8, kImageDir = 396, kImageMask = 404, kImageCheck = 406,
                       kImageSize = 428;
 
+// The optional normal and angle of a target record, added to the sum.
+inline void imageNormalAndAngle(ImageCursor& body, const ImageTarget& t, std::uint32_t& sum)
+{
+    if (t.normal)
+        for (const int n : *t.normal) {
+            body.i16(n);
+            sum += static_cast<std::uint32_t>(n);
+        }
+    if (t.angle) {
+        body.i16(*t.angle);
+        sum += static_cast<std::uint32_t>(*t.angle);
+    }
+}
+
 // A tagged image whose body has the current layout (16-bit count, 32-bit
 // coordinates), its sum the low 16 bits of every size, coordinate, normal
 // and angle; `bodySum` replaces the sum when given.
@@ -76,15 +90,7 @@ inline std::vector<unsigned char> probeImage(const ProbeImageSpec& s,
         body.i16(t.size).i32(t.x).i32(t.y).i32(t.z);
         sum += static_cast<std::uint32_t>(t.size) + static_cast<std::uint32_t>(t.x) +
                static_cast<std::uint32_t>(t.y) + static_cast<std::uint32_t>(t.z);
-        if (t.normal)
-            for (const int n : *t.normal) {
-                body.i16(n);
-                sum += static_cast<std::uint32_t>(n);
-            }
-        if (t.angle) {
-            body.i16(*t.angle);
-            sum += static_cast<std::uint32_t>(*t.angle);
-        }
+        imageNormalAndAngle(body, t, sum);
     }
     body.u16(bodySum ? *bodySum : sum & 0xFFFF);
     ImageCursor dir{b, kImageDir};
@@ -120,15 +126,7 @@ inline std::vector<unsigned char> oldProbeImage(const ProbeImageSpec& s, const s
         body.u8(t.normal ? '1' : '0').u8(t.angle ? '1' : '0');
         body.i16(t.size).i16(t.x).i16(t.y).i16(t.z);
         sum += static_cast<std::uint32_t>(t.size + t.x + t.y + t.z);
-        if (t.normal)
-            for (const int n : *t.normal) {
-                body.i16(n);
-                sum += static_cast<std::uint32_t>(n);
-            }
-        if (t.angle) {
-            body.i16(*t.angle);
-            sum += static_cast<std::uint32_t>(*t.angle);
-        }
+        imageNormalAndAngle(body, t, sum);
     }
     body.i16(s.dir[0]).i16(s.dir[1]).i16(s.dir[2]);
     sum += static_cast<std::uint32_t>(s.dir[0] + s.dir[1] + s.dir[2]);

@@ -106,11 +106,7 @@ void PDSimuCoder::onDataSaved(bool ok, unsigned long, unsigned long length, unsi
 
 void PDSimuCoder::onError()
 {
-    if (handlerFailed()) _eError = PDCHandlerError;
-    if (_pCB)
-        _pCB->onError();
-    else
-        LOG4CPLUS_WARN(g_probeLogger, "PDSimuCoder::onError() no CB defined");
+    takeHandlerError("PDSimuCoder::onError() no CB defined");
 }
 
 bool PDSimuCoder::codeStream(const ProbeData& data, std::string& out) const

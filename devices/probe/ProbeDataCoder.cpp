@@ -1,5 +1,10 @@
 #include "devices/probe/ProbeDataCoder.h"
 
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "devices/probe/ProbeLogger.h"
+
 ProbeDataCoder::ProbeDataCoder(boost::shared_ptr<DataHandler> handler)
     : _pDataHandler(std::move(handler))
 {
@@ -14,7 +19,12 @@ void ProbeDataCoder::setOutputVersion(unsigned short version)
     _nOutputVersion = version;
 }
 
-bool ProbeDataCoder::handlerFailed() const
+void ProbeDataCoder::takeHandlerError(const char* noCallbackWarning)
 {
-    return _pDataHandler && _pDataHandler->getError() == DataHandler::DHE_Failed;
+    if (_pDataHandler && _pDataHandler->getError() == DataHandler::DHE_Failed)
+        _eError = PDCHandlerError;
+    if (_pCB)
+        _pCB->onError();
+    else
+        LOG4CPLUS_WARN(g_probeLogger, noCallbackWarning);
 }

@@ -76,8 +76,10 @@ public:
     const ProbeData& getProbeData() const { return _probeData; }
 
 protected:
-    // The handler reports the code of a failed access (DHE_Failed).
-    bool handlerFailed() const;
+    // The handler's own error: PDCHandlerError when it reports a failed
+    // access (DHE_Failed), then the receiver's onError, or the warning given
+    // without one.
+    void takeHandlerError(const char* noCallbackWarning);
 
     std::uint32_t _nInputVersion = NoVersionDefined;
     std::uint32_t _nOutputVersion = NoVersionDefined;

@@ -771,9 +771,5 @@ void ProbeDataV1Coder::onDataSaved(bool ok, unsigned long offset, unsigned long 
 
 void ProbeDataV1Coder::onError()
 {
-    if (handlerFailed()) _eError = PDCHandlerError;
-    if (_pCB)
-        _pCB->onError();
-    else
-        LOG4CPLUS_WARN(g_probeLogger, "ProbeDataV1Coder::onError() no CB defined");
+    takeHandlerError("ProbeDataV1Coder::onError() no CB defined");
 }
