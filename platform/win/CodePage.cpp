@@ -85,12 +85,18 @@ char16_t capitalOf(char16_t c)
     if (c >= 0x0430 && c <= 0x044F) return static_cast<char16_t>(c - 0x20);
     if (c >= 0x0450 && c <= 0x045F) return static_cast<char16_t>(c - 0x50);
     switch (c) {
-        case 0x00FF: return 0x0178;
-        case 0x0153: return 0x0152;
-        case 0x0161: return 0x0160;
-        case 0x017E: return 0x017D;
-        case 0x0491: return 0x0490;
-        default: return c;
+        case 0x00FF:
+            return 0x0178;
+        case 0x0153:
+            return 0x0152;
+        case 0x0161:
+            return 0x0160;
+        case 0x017E:
+            return 0x017D;
+        case 0x0491:
+            return 0x0490;
+        default:
+            return c;
     }
 }
 
