@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "frame/BackboneLogger.h"
+#include "frame/LocalTime.h"
 #include "platform/timekeep/WallClock.h"
 #include "settings/OmbrelMonitorSettings.h"
 
@@ -20,14 +21,7 @@ boost::posix_time::ptime localNow()
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(since - seconds).count();
-    const std::time_t t = static_cast<std::time_t>(seconds.count());
-    std::tm local{};
-    ::localtime_r(&t, &local);
-    return boost::posix_time::ptime(
-               boost::gregorian::date(static_cast<unsigned short>(local.tm_year + 1900),
-                                      static_cast<unsigned short>(local.tm_mon + 1),
-                                      static_cast<unsigned short>(local.tm_mday)),
-               boost::posix_time::time_duration(local.tm_hour, local.tm_min, local.tm_sec)) +
+    return localDateTime(static_cast<std::time_t>(seconds.count())) +
            boost::posix_time::microseconds(micros);
 }
 

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "frame/BackboneLogger.h"
+#include "frame/LocalTime.h"
 #include "platform/win/CodePage.h"
 
 #define TIPDB_THROW(message) BACKBONE_THROW("TipDB", message)
@@ -17,14 +18,7 @@ ProbeTipCalib::ProbeTipCalib(const double* coord, const double* direction)
         _coord[k] = coord[k];
         _direction[k] = direction[k];
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    _date = boost::posix_time::ptime(
-        boost::gregorian::date(static_cast<unsigned short>(local.tm_year + 1900),
-                               static_cast<unsigned short>(local.tm_mon + 1),
-                               static_cast<unsigned short>(local.tm_mday)),
-        boost::posix_time::time_duration(local.tm_hour, local.tm_min, local.tm_sec));
+    _date = localDateTime(std::time(nullptr));
 }
 
 void ProbeTipCalib::coord(double& x, double& y, double& z) const
