@@ -5,6 +5,9 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <iomanip>
+#include <sstream>
+
 #include "server/conductor/LocalTime.h"
 
 namespace {
@@ -34,4 +37,11 @@ void HistoryUseLog::StopLog()
 void HistoryUseLog::Info(std::string entry)
 {
     conductor::logInfoAtWallTime(g_historyUseLogger, entry, "HistoryUseLog");
+}
+
+std::string conductor::useHistoryEntry(const std::string& event, const std::string& version)
+{
+    std::ostringstream os;
+    os << std::left << std::setw(15) << "Brevd" << std::setw(15) << event << version;
+    return os.str();
 }

@@ -20,3 +20,11 @@ public:
     void StopLog();
     void Info(std::string entry);
 };
+
+namespace conductor {
+
+// The server's start and stop entries: "Brevd" and the event (";Start;",
+// ";Stop;") each left-aligned in 15 characters, then the version.
+std::string useHistoryEntry(const std::string& event, const std::string& version = "");
+
+}  // namespace conductor
