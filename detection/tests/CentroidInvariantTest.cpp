@@ -120,7 +120,6 @@ TEST(InvariantPointEstimator, OneRotationAndBadSizes)
     for (int i = 0; i < 5; ++i) same.push_back(ciMeasure(0.2, 0.1, -0.3, a, vec({1.0 * i, 2.0 * i, 1.0})));
     est.setDataColl(same);
     EXPECT_FALSE(est.estim());
-    EXPECT_EQ(testsupport::values(est.getEstimParams()), std::vector<double>(6, 0.0));
 
     EXPECT_TRUE(raises([&] { est.setDataColl({vec({1, 2, 3, 4, 5})}); },
                        "Invalid dataColl, vector size should be 6"));

@@ -108,7 +108,9 @@ TEST(ComputeRobustCentroid, TableOfCases)
                 EXPECT_TRUE(flags.empty()) << c.name;
                 EXPECT_EQ(rms, -5.0) << c.name;
                 EXPECT_EQ(nbOutliers, -5) << c.name;
-                if (c.points.size() == 1) EXPECT_EQ(centroid, c.points[0]);
+                if (c.points.size() == 1) {
+                    EXPECT_EQ(centroid, c.points[0]);
+                }
                 if (c.points.size() == 3) {
                     EXPECT_LT(testsupport::maxAbsDiff(centroid, vec({1, 1, 2})), 1e-15);
                     EXPECT_TRUE(log.has(log4cplus::DEBUG_LOG_LEVEL,
