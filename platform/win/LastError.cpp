@@ -49,6 +49,8 @@ std::string FormatMessage(DWORD code)
             return "Invalid index.";
         case ERROR_INVALID_THREAD_ID:
             return "Invalid thread identifier.";
+        case ERROR_TIMEOUT:
+            return "This operation returned because the timeout period expired.";
         default:
             return "Unknown error " + std::to_string(code);
     }

@@ -27,6 +27,15 @@ using HWND = HWND__*;
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HICON__;
+using HICON = HICON__*;
+using HCURSOR = HICON;
+// GDI objects (pens, brushes, fonts, bitmaps, regions) share one handle space.
+struct HGDIOBJ__;
+using HGDIOBJ = HGDIOBJ__*;
+using HBRUSH = HGDIOBJ;
 
 // Error codes (GetLastError).
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -43,6 +52,7 @@ constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
 constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
+constexpr DWORD ERROR_TIMEOUT = 1460;
 
 // Waits.
 constexpr DWORD INFINITE = 0xFFFFFFFF;
@@ -68,11 +78,24 @@ constexpr UINT WM_APP = 0x8000;
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 
-// Window styles and the user-data slot.
+// Window styles and the slots of GetWindowLongPtr.
 constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_HINSTANCE = -6;
+constexpr int GWLP_HWNDPARENT = -8;
+constexpr int GWLP_ID = -12;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
 constexpr int GWLP_USERDATA = -21;
+constexpr int GWL_WNDPROC = GWLP_WNDPROC;
+constexpr int GWL_ID = GWLP_ID;
 constexpr int GWL_USERDATA = GWLP_USERDATA;
+
+// The parent that makes a message-only window.
+inline const HWND HWND_MESSAGE = reinterpret_cast<HWND>(-3);
 
 // A message as it leaves a queue. `time` is the tick count (GetTickCount) of
 // its posting.
