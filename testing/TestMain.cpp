@@ -8,6 +8,11 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/spi/loggingevent.h>
 
+#ifdef TRACKER_GUI_TEST_MAIN
+#include <QApplication>
+#include <cstdlib>
+#endif
+
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -65,6 +70,11 @@ private:
 int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
+#ifdef TRACKER_GUI_TEST_MAIN
+    // GUI tests run offscreen unless told otherwise (the Xvfb-labelled ones).
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+#endif
     ::testing::InitGoogleMock(&argc, argv);
 
     log4cplus::SharedAppenderPtr appender(new BufferAppender);

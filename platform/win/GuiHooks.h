@@ -7,8 +7,9 @@
 // The seam between the message core and the GUI layer (platform/mfc), which
 // installs itself once a QApplication exists. Internal to the two.
 //
-// The thread that installs the hooks is the GUI thread. Its windows made by
-// the full CreateWindowEx (not under HWND_MESSAGE) are GUI windows: the core
+// The GUI thread is the one the hooks say (the thread of the QApplication).
+// Its windows made by the full CreateWindowEx (not under HWND_MESSAGE, not
+// children of a hidden window) are GUI windows: the core
 // keeps their handle, procedure, slots and queue, the GUI layer everything
 // else. Waits for input on the GUI thread let Qt process its events instead
 // of blocking the thread.
@@ -18,6 +19,9 @@ namespace detail {
 class GuiHooks {
 public:
     virtual ~GuiHooks() = default;
+
+    // Under the core's lock: whether the calling thread is the GUI thread.
+    virtual bool guiThread() = 0;
 
     // Any thread, maybe under the core's lock (so it takes no lock that is
     // held around a call into the core): input arrived for the GUI thread.
@@ -43,8 +47,7 @@ public:
     virtual LRESULT defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
-// Installs (or, with null, removes) the hooks; the calling thread becomes the
-// GUI thread.
+// Installs (or, with null, removes) the hooks.
 void setGuiHooks(GuiHooks* hooks);
 // Whether the window is a GUI window; whether the calling thread is the GUI thread.
 bool isGuiWindow(HWND hwnd);

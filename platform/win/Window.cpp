@@ -293,8 +293,10 @@ HWND createWindow(DWORD exStyle, const char* className, const char* windowName, 
             return nullptr;
         }
         ThreadRecord& self = detail::currentThread(k);
-        gui = full && !messageOnly && self.gui && k.hooks.load() &&
-              (!parentState || parentState->gui);
+        detail::GuiHooks* const hooks = k.hooks.load();
+        gui = full && !messageOnly && hooks && (!parentState || parentState->gui) &&
+              hooks->guiThread();
+        if (gui) self.gui = true;
         auto w = std::make_shared<WindowState>();
         const std::uintptr_t value = k.newHandleValue();
         hwnd = reinterpret_cast<HWND>(value);
@@ -323,9 +325,16 @@ HWND createWindow(DWORD exStyle, const char* className, const char* windowName, 
     cs.lpszName = windowName;
     cs.lpszClass = className;
     detail::GuiHooks* hooks = gui ? k.hooks.load() : nullptr;
-    if (hooks && !hooks->beforeCreate(hwnd, cs)) {
-        DestroyWindow(hwnd);
-        return nullptr;
+    if (hooks) {
+        if (!hooks->beforeCreate(hwnd, cs)) {
+            DestroyWindow(hwnd);
+            return nullptr;
+        }
+        // Subclassed during creation (an MFC wrapper attaching itself).
+        std::lock_guard<std::mutex> lock(k.m);
+        const auto w = detail::windowOf(k, hwnd);
+        if (!w) return nullptr;
+        proc = w->proc;
     }
     if (proc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);
@@ -753,10 +762,7 @@ namespace detail {
 
 void setGuiHooks(GuiHooks* hooks)
 {
-    Kernel& k = kernel();
-    std::lock_guard<std::mutex> lock(k.m);
-    currentThread(k).gui = hooks != nullptr;
-    k.hooks.store(hooks);
+    kernel().hooks.store(hooks);
 }
 
 bool isGuiWindow(HWND hwnd)
