@@ -1043,7 +1043,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
             const DWORD flag = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
             const bool shown = (apiStyleOf(hwnd) & flag) != 0;
             if (!needed && shown && !(info->fMask & SIF_DISABLENOSCROLL)) hide = true;
-            if (needed && !shown) show = true;
+            if (needed && !shown && !(info->fMask & SIF_DISABLENOSCROLL)) show = true;
         }
         w->ncDirty = true;
     }
