@@ -17,6 +17,17 @@
 #include <mutex>
 #include <sstream>
 
+#ifdef TRACKER_GUI_TEST_MAIN
+// Under ThreadSanitizer: Qt and the image libraries are not instrumented and
+// Qt's painting thread pool hands work over through futexes, which the
+// sanitizer cannot see; memory calls made from inside those libraries are
+// left out of its reports, races in our own code are still reported.
+extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
+
 namespace {
 
 class BufferAppender : public log4cplus::Appender {
