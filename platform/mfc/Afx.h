@@ -716,7 +716,7 @@ struct DialogItemTemplate {
 };
 struct DialogTemplate {
     std::string caption;
-    RECT rect;  // position and size of the whole dialog window
+    RECT rect;  // position and size of the client area (the frame goes around it)
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     DWORD exStyle = 0;
     std::vector<DialogItemTemplate> items;

@@ -76,8 +76,10 @@ BOOL CDialog::createFromTemplate(HWND owner)
         }
         t = it->second;
     }
+    // The template gives the client area; the frame goes around it.
     RECT r = t.rect;
     MapDialogRect(nullptr, &r);
+    AdjustWindowRectEx(&r, t.style, FALSE, t.exStyle);
     const DWORD visible = t.style & WS_VISIBLE;
     if (!CWnd::CreateEx(t.exStyle, dialogClass(), t.caption.c_str(), t.style & ~WS_VISIBLE, r.left, r.top,
                         r.right - r.left, r.bottom - r.top, owner, nullptr, nullptr))

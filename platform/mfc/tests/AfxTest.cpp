@@ -175,8 +175,14 @@ TEST(AfxDialog, ModelessFromTemplateCreatesItsControlsWithTheirIds)
     EXPECT_EQ(r.left - origin.x, 12);   // 8 dialog units * 6 / 4
     EXPECT_EQ(r.right - r.left, 150);  // 100 units
     EXPECT_EQ(r.top - origin.y, 13);   // 8 units * 13 / 8
+    RECT client;
+    GetClientRect(dialog.m_hWnd, &client);
+    EXPECT_EQ(client.right, 240);  // 160 units: the template gives the client area
+    EXPECT_EQ(client.bottom, 130);
     EXPECT_TRUE(GetDlgItem(dialog.m_hWnd, IDOK));
     EXPECT_TRUE(GetDlgItem(dialog.m_hWnd, IDCANCEL));
+    dialog.ShowWindow(SW_SHOW);
+    testsupport::saveScreenshot(testsupport::grabWindow(dialog.m_hWnd));
 
     TestDialog unknown;
     EXPECT_FALSE(unknown.Create(999));

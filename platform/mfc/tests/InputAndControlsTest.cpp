@@ -238,6 +238,7 @@ TEST(GuiControls, ScrollBarsClampAndReportLimits)
     SetScrollRange(bar, SB_CTL, 10, 20, TRUE);
     EXPECT_EQ(SetScrollPos(bar, SB_CTL, 99, TRUE), 10);
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 20);
+    testsupport::saveScreenshot(testsupport::grabWindow(w.hwnd()));
     w.clear();
     testsupport::InputDriver input;
     input.click(bar, POINT{95, 5});  // the right arrow
