@@ -3,6 +3,8 @@
 // subclasser sees every message; menus and message boxes.
 #include <log4cplus/loggingmacros.h>
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -963,23 +965,16 @@ LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            RECT r;
-            GetClientRect(hwnd, &r);
-            FillRect(dc, &r, GetSysColorBrush(COLOR_SCROLLBAR));
-            SCROLLINFO si;
-            si.fMask = SIF_ALL;
-            GetScrollInfo(hwnd, SB_CTL, &si);
-            const int length = (vertical ? r.bottom : r.right) - 2 * 17;
-            const int range = si.nMax - si.nMin + 1;
-            if (length > 0 && range > 0) {
-                const int thumb = std::max(8, si.nPage ? static_cast<int>(static_cast<long long>(length) * si.nPage / range) : 17);
-                const int limit = si.nMax - std::max<int>(static_cast<int>(si.nPage) - 1, 0);
-                const int offset = limit > si.nMin ? (length - thumb) * (si.nPos - si.nMin) / (limit - si.nMin) : 0;
-                RECT t = vertical ? RECT{0, 17 + offset, r.right, 17 + offset + thumb} : RECT{17 + offset, 0, 17 + offset + thumb, r.bottom};
-                FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
-            }
+            BeginPaint(hwnd, &ps);
             EndPaint(hwnd, &ps);
+            {
+                Lock lock(guiMutex());
+                GuiWindow* w = guiWindow(hwnd);
+                if (!w || w->surface.isNull()) return 0;
+                QPainter p(&w->surface);
+                paintBar(p, w->client, vertical, w->bars[SB_CTL].info);
+            }
+            surfaceChanged(hwnd);
             return 0;
         }
         case WM_LBUTTONDOWN: {

@@ -225,6 +225,8 @@ QRect thumbOf(const QRect& bar, bool vertical, const SCROLLINFO& si)
     return QRect(bar.left() + kScrollSize + offset, bar.top(), thumb, bar.height());
 }
 
+}  // namespace
+
 void paintBar(QPainter& p, const QRect& bar, bool vertical, const SCROLLINFO& si)
 {
     if (bar.isEmpty()) return;
@@ -252,8 +254,6 @@ void paintBar(QPainter& p, const QRect& bar, bool vertical, const SCROLLINFO& si
     const QRect thumb = thumbOf(bar, vertical, si);
     if (!thumb.isEmpty()) p.fillRect(thumb.adjusted(vertical ? 2 : 0, vertical ? 0 : 2, vertical ? -2 : 0, vertical ? 0 : -2), face);
 }
-
-}  // namespace
 
 void paintNonClient(HWND hwnd)
 {

@@ -16,6 +16,8 @@
 
 #include "platform/mfc/WinGdi.h"
 
+class QPainter;
+
 namespace mfc {
 namespace detail {
 
@@ -94,6 +96,9 @@ void surfaceChanged(HWND hwnd);
 
 // Frame painting of the default procedure.
 void paintNonClient(HWND hwnd);
+// A scroll bar (arrows, track, thumb) in `bar`: the window's bars and the
+// SCROLLBAR control.
+void paintBar(QPainter& p, const QRect& bar, bool vertical, const SCROLLINFO& si);
 LRESULT defaultHitTest(HWND hwnd, POINT screen);
 void defaultCalcSize(HWND hwnd, RECT* windowRect);
 
