@@ -978,15 +978,15 @@ LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case WM_LBUTTONDOWN: {
-            RECT r;
-            GetClientRect(hwnd, &r);
-            const int along = vertical ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-            const int length = vertical ? r.bottom : r.right;
-            const int pos = GetScrollPos(hwnd, SB_CTL);
             int code;
-            if (along < 17) code = SB_LINEUP;
-            else if (along >= length - 17) code = SB_LINEDOWN;
-            else code = along < 17 + (length - 34) * (pos + 1) / std::max(1, getScrollLimit(hwnd, SB_CTL) + 1) ? SB_PAGEUP : SB_PAGEDOWN;
+            {
+                Lock lock(guiMutex());
+                const GuiWindow* w = guiWindow(hwnd);
+                if (!w) return 0;
+                code = scrollBarHit(QRect(QPoint(0, 0), w->client.size()), vertical, w->bars[SB_CTL].info,
+                                    QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+            }
+            if (code < 0) return 0;
             HWND parent = GetParent(hwnd);
             const UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
             if (parent) {

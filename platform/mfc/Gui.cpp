@@ -227,6 +227,21 @@ QRect thumbOf(const QRect& bar, bool vertical, const SCROLLINFO& si)
 
 }  // namespace
 
+int scrollBarHit(const QRect& bar, bool vertical, const SCROLLINFO& si, QPoint pt)
+{
+    const int along = vertical ? pt.y() - bar.top() : pt.x() - bar.left();
+    const int length = vertical ? bar.height() : bar.width();
+    if (along < kScrollSize) return SB_LINEUP;
+    if (along >= length - kScrollSize) return SB_LINEDOWN;
+    const QRect thumb = thumbOf(bar, vertical, si);
+    if (thumb.isEmpty()) return -1;
+    const int t0 = vertical ? thumb.top() - bar.top() : thumb.left() - bar.left();
+    const int t1 = t0 + (vertical ? thumb.height() : thumb.width());
+    if (along < t0) return SB_PAGEUP;
+    if (along >= t1) return SB_PAGEDOWN;
+    return -1;
+}
+
 void paintBar(QPainter& p, const QRect& bar, bool vertical, const SCROLLINFO& si)
 {
     if (bar.isEmpty()) return;
@@ -655,22 +670,8 @@ void scrollBarClick(HWND hwnd, LRESULT hit, POINT screen)
         const NonClient nc = nonClientOf(*w, guiStyleOf(hwnd), exStyleOf(hwnd));
         const QRect bar = vertical ? nc.vbar : nc.hbar;
         const QPoint pt = QPoint(screen.x, screen.y) - screenOrigin(*w);
-        const int along = vertical ? pt.y() - bar.top() : pt.x() - bar.left();
-        const int length = vertical ? bar.height() : bar.width();
-        const QRect thumb = thumbOf(bar, vertical, w->bars[vertical ? SB_VERT : SB_HORZ].info);
-        if (along < kScrollSize) {
-            code = SB_LINEUP;
-        } else if (along >= length - kScrollSize) {
-            code = SB_LINEDOWN;
-        } else if (thumb.isEmpty()) {
-            return;
-        } else {
-            const int t0 = vertical ? thumb.top() - bar.top() : thumb.left() - bar.left();
-            const int t1 = t0 + (vertical ? thumb.height() : thumb.width());
-            if (along < t0) code = SB_PAGEUP;
-            else if (along >= t1) code = SB_PAGEDOWN;
-            else return;
-        }
+        code = scrollBarHit(bar, vertical, w->bars[vertical ? SB_VERT : SB_HORZ].info, pt);
+        if (code < 0) return;
     }
     const UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
     SendMessage(hwnd, message, MAKEWPARAM(static_cast<WORD>(code), 0), 0);

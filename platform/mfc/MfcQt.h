@@ -99,6 +99,9 @@ void paintNonClient(HWND hwnd);
 // A scroll bar (arrows, track, thumb) in `bar`: the window's bars and the
 // SCROLLBAR control.
 void paintBar(QPainter& p, const QRect& bar, bool vertical, const SCROLLINFO& si);
+// The SB_* code of a click at `pt` in a bar (line at the arrows, page beside
+// the thumb), or -1 (on the thumb, or nothing to scroll).
+int scrollBarHit(const QRect& bar, bool vertical, const SCROLLINFO& si, QPoint pt);
 LRESULT defaultHitTest(HWND hwnd, POINT screen);
 void defaultCalcSize(HWND hwnd, RECT* windowRect);
 
