@@ -68,21 +68,6 @@ bool hasCaption(DWORD style)
     return (style & WS_CAPTION) == WS_CAPTION;
 }
 
-QRect toQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-RECT toRect(const QRect& r)
-{
-    RECT out;
-    out.left = r.left();
-    out.top = r.top();
-    out.right = r.left() + r.width();
-    out.bottom = r.top() + r.height();
-    return out;
-}
-
 // Screen position of a window's top-left corner (lock held).
 QPoint screenOrigin(const GuiWindow& w)
 {

@@ -75,6 +75,21 @@ std::vector<HWND> allWindows();
 // Lets a Qt event loop of the GUI thread pump its paint messages.
 void wakePaint();
 
+// Win32 rectangles (right and bottom excluded) and QRects.
+inline QRect toQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+inline RECT toRect(const QRect& r)
+{
+    RECT out;
+    out.left = r.left();
+    out.top = r.top();
+    out.right = r.left() + r.width();
+    out.bottom = r.top() + r.height();
+    return out;
+}
+
 // The lock of the GUI layer's state; never held while a window procedure runs.
 std::recursive_mutex& guiMutex();
 // Lock held.

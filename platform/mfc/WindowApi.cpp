@@ -18,26 +18,13 @@
 namespace win {
 
 using mfc::detail::guiMutex;
+using mfc::detail::toQRect;
+using mfc::detail::toRect;
 using mfc::detail::guiWindow;
 using mfc::detail::GuiWindow;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
-
-QRect qrect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-RECT wrect(const QRect& r)
-{
-    RECT out;
-    out.left = r.left();
-    out.top = r.top();
-    out.right = r.left() + r.width();
-    out.bottom = r.top() + r.height();
-    return out;
-}
 
 DWORD apiStyleOf(HWND hwnd)
 {
@@ -90,7 +77,7 @@ BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT fl
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     NCCALCSIZE_PARAMS params;
-    params.rgrc[0] = wrect(QRect(pos.x, pos.y, std::max(pos.cx, 0), std::max(pos.cy, 0)));
+    params.rgrc[0] = toRect(QRect(pos.x, pos.y, std::max(pos.cx, 0), std::max(pos.cy, 0)));
     params.lppos = &pos;
     const bool sizeOrFrame = !(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED);
     if (sizeOrFrame) SendMessage(hwnd, WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&params));
@@ -102,7 +89,7 @@ BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT fl
         const QRect oldClient = w->client;
         w->rect = QRect(pos.x, pos.y, std::max(pos.cx, 0), std::max(pos.cy, 0));
         if (sizeOrFrame)
-            w->client = qrect(params.rgrc[0]).translated(-w->rect.topLeft())
+            w->client = toQRect(params.rgrc[0]).translated(-w->rect.topLeft())
                             .intersected(QRect(QPoint(0, 0), w->rect.size()));
         if (w->rect.size() != old.size()) {
             QImage grown(w->rect.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -281,7 +268,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect)
     Lock lock(guiMutex());
     const GuiWindow* w = windowOrFail(hwnd);
     if (!w || !rect) return 0;
-    *rect = wrect(QRect(screenOf(*w), w->rect.size()));
+    *rect = toRect(QRect(screenOf(*w), w->rect.size()));
     return 1;
 }
 
@@ -290,7 +277,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
     Lock lock(guiMutex());
     const GuiWindow* w = windowOrFail(hwnd);
     if (!w || !rect) return 0;
-    *rect = wrect(QRect(QPoint(0, 0), w->client.size()));
+    *rect = toRect(QRect(QPoint(0, 0), w->client.size()));
     return 1;
 }
 
@@ -373,7 +360,7 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
     placement->showCmd = (apiStyleOf(hwnd) & WS_VISIBLE) ? SW_SHOWNORMAL : SW_HIDE;
     placement->ptMinPosition = POINT{-1, -1};
     placement->ptMaxPosition = POINT{-1, -1};
-    placement->rcNormalPosition = wrect(w->child ? w->rect : QRect(screenOf(*w), w->rect.size()));
+    placement->rcNormalPosition = toRect(w->child ? w->rect : QRect(screenOf(*w), w->rect.size()));
     return 1;
 }
 
@@ -849,7 +836,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     paint->hdc = dc;
     paint->fErase = 1;
     if (erase) paint->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? 0 : 1;
-    paint->rcPaint = wrect(region.boundingRect());
+    paint->rcPaint = toRect(region.boundingRect());
     return dc;
 }
 
@@ -865,7 +852,7 @@ namespace {
 void invalidate(GuiWindow& w, const RECT* rect, bool erase)
 {
     const QRect all(QPoint(0, 0), w.client.size());
-    w.update += rect ? qrect(*rect).intersected(all) : all;
+    w.update += rect ? toQRect(*rect).intersected(all) : all;
     w.erase = w.erase || erase;
     w.paintOffered = false;
 }
@@ -910,7 +897,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect)
     Lock lock(guiMutex());
     GuiWindow* w = windowOrFail(hwnd);
     if (!w) return 0;
-    if (rect) w->update -= qrect(*rect);
+    if (rect) w->update -= toQRect(*rect);
     else w->update = QRegion();
     if (w->update.isEmpty()) w->erase = false;
     return 1;
@@ -962,7 +949,7 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL)
     Lock lock(guiMutex());
     GuiWindow* w = windowOrFail(hwnd);
     if (!w) return 0;
-    if (rect) *rect = wrect(w->update.boundingRect());
+    if (rect) *rect = toRect(w->update.boundingRect());
     return w->update.isEmpty() ? 0 : 1;
 }
 
@@ -974,8 +961,8 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT*
         GuiWindow* w = windowOrFail(hwnd);
         if (!w) return 0;
         const QRect all(QPoint(0, 0), w->client.size());
-        QRect area = scrollRect ? qrect(*scrollRect).intersected(all) : all;
-        const QRect clip = clipRect ? qrect(*clipRect).intersected(all) : all;
+        QRect area = scrollRect ? toQRect(*scrollRect).intersected(all) : all;
+        const QRect clip = clipRect ? toQRect(*clipRect).intersected(all) : all;
         const QRect moved = area.translated(dx, dy).intersected(clip).intersected(area.united(clip));
         {
             const QImage copy = w->surface.copy(area.translated(w->client.topLeft()));
@@ -998,7 +985,7 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT*
             Lock lock(guiMutex());
             const GuiWindow* cw = guiWindow(c);
             if (!cw) continue;
-            r = wrect(cw->rect);
+            r = toRect(cw->rect);
         }
         SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
