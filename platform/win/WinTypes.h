@@ -12,6 +12,7 @@ namespace win {
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
+using ULONG = std::uint32_t;  // reference counts
 using BOOL = int;  // 0 false, anything else true
 using UINT = unsigned int;
 using LONG = std::int32_t;
