@@ -35,6 +35,7 @@ bool createFramebuffer(Framebuffer& fb, int width, int height, bool alpha)
     width = std::max(width, 1);
     height = std::max(height, 1);
     fb.alpha = alpha;
+    const bool topDown = fb.topDown;
     glGenFramebuffers(1, &fb.fbo);
     glGenRenderbuffers(1, &fb.color);
     glGenRenderbuffers(1, &fb.depthStencil);
@@ -53,6 +54,7 @@ bool createFramebuffer(Framebuffer& fb, int width, int height, bool alpha)
         LOG4CPLUS_WARN(g_winGlLogger, "framebuffer of " << width << " x " << height << " refused");
         deleteFramebuffer(fb);
     }
+    fb.topDown = topDown;
     return ok;
 }
 
@@ -119,7 +121,7 @@ void storeFramebuffer(const Framebuffer& fb, win::HWND hwnd)
     // OpenGL's rows run bottom-up.
     std::vector<std::uint8_t> row(rowBytes);
     std::uint8_t* data = frame->rgba.data();
-    for (int top = 0, bottom = fb.height - 1; top < bottom; ++top, --bottom) {
+    for (int top = 0, bottom = fb.height - 1; !fb.topDown && top < bottom; ++top, --bottom) {
         std::uint8_t* a = data + static_cast<std::size_t>(top) * rowBytes;
         std::uint8_t* b = data + static_cast<std::size_t>(bottom) * rowBytes;
         std::memcpy(row.data(), a, rowBytes);

@@ -28,6 +28,9 @@ struct Framebuffer {
     int width = 0;
     int height = 0;
     bool alpha = true;
+    // Row 0 is the frame's top row (the drawing is upside down in OpenGL's
+    // terms) instead of its bottom row.
+    bool topDown = false;
 };
 // On the current context; sizes below 1 count as 1. False when OpenGL
 // refuses the framebuffer (nothing is left behind).

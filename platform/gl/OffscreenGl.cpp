@@ -25,6 +25,7 @@ std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, bool alp
     impl->egl = detail::createContext(impl->dpy);
     if (impl->egl == EGL_NO_CONTEXT) return nullptr;
     const detail::EglBinding previous = detail::EglBinding::current();
+    impl->fb.topDown = true;
     bool ok = eglMakeCurrent(impl->dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, impl->egl) &&
               detail::createFramebuffer(impl->fb, width, height, alpha);
     if (ok) {

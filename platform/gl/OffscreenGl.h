@@ -7,6 +7,9 @@
 // An OpenGL context (desktop, compatibility profile) with one framebuffer
 // object of its own size that belongs to no window: what a drawing interface
 // other than WGL renders into (the Direct3D-like device of platform/d3d).
+// Its rows run top-down: OpenGL's row 0 (window y from 0 to 1) is the frame's
+// top row, so the other interface draws upside down in OpenGL's terms (y of
+// its clip space negated) and the frame is copied without turning it.
 // The context is current only inside a Scope, which puts back the thread's
 // previous context when it ends, so a WGL context current on the thread stays
 // current across the other interface's calls.
