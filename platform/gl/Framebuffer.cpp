@@ -28,6 +28,34 @@ bool allocate(Framebuffer& fb, int width, int height)
     return true;
 }
 
+// Whether glReadPixels can hand out rows from the top (GL_MESA_pack_invert),
+// asked of the current context.
+bool packInverts()
+{
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (name && std::strcmp(name, "GL_MESA_pack_invert") == 0) return true;
+    }
+    return false;
+}
+
+// Rows swapped top for bottom, where no blit could do it.
+void turnOver(Frame& frame)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 4;
+    std::vector<std::uint8_t> row(rowBytes);
+    std::uint8_t* data = frame.rgba.data();
+    for (int top = 0, bottom = frame.height - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t* a = data + static_cast<std::size_t>(top) * rowBytes;
+        std::uint8_t* b = data + static_cast<std::size_t>(bottom) * rowBytes;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+}
+
 }  // namespace
 
 bool createFramebuffer(Framebuffer& fb, int width, int height, bool alpha)
@@ -79,13 +107,13 @@ void deleteFramebuffer(Framebuffer& fb)
     fb = Framebuffer{};
 }
 
-void storeFramebuffer(const Framebuffer& fb, win::HWND hwnd)
+void storeFramebuffer(Framebuffer& fb, win::HWND hwnd)
 {
     std::shared_ptr<Frame> frame = spareFrame(hwnd);
     frame->width = fb.width;
     frame->height = fb.height;
-    const std::size_t rowBytes = static_cast<std::size_t>(fb.width) * 4;
-    frame->rgba.resize(rowBytes * static_cast<std::size_t>(fb.height));
+    frame->rgba.resize(static_cast<std::size_t>(fb.width) * 4 *
+                       static_cast<std::size_t>(fb.height));
 
     // The application's pixel-store and pixel-transfer settings (alignment,
     // row length, scales, colour maps, pack buffer) must not shape the copy.
@@ -111,23 +139,19 @@ void storeFramebuffer(const Framebuffer& fb, win::HWND hwnd)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fb.fbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
 
+    // OpenGL's rows run bottom-up; Mesa reads them out from the top at no
+    // cost, else they are swapped after.
+    if (fb.inverts < 0) fb.inverts = packInverts() ? 1 : 0;
+    const bool invert = !fb.topDown && fb.inverts == 1;
+    if (invert) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
     glReadPixels(0, 0, fb.width, fb.height, GL_RGBA, GL_UNSIGNED_BYTE, frame->rgba.data());
+    if (invert) glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+    if (!fb.topDown && !invert) turnOver(*frame);
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
     glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
     glPopAttrib();
     glPopClientAttrib();
-
-    // OpenGL's rows run bottom-up.
-    std::vector<std::uint8_t> row(rowBytes);
-    std::uint8_t* data = frame->rgba.data();
-    for (int top = 0, bottom = fb.height - 1; !fb.topDown && top < bottom; ++top, --bottom) {
-        std::uint8_t* a = data + static_cast<std::size_t>(top) * rowBytes;
-        std::uint8_t* b = data + static_cast<std::size_t>(bottom) * rowBytes;
-        std::memcpy(row.data(), a, rowBytes);
-        std::memcpy(a, b, rowBytes);
-        std::memcpy(b, row.data(), rowBytes);
-    }
     storeFrame(hwnd, std::move(frame));
 }
 

@@ -31,6 +31,8 @@ struct Framebuffer {
     // Row 0 is the frame's top row (the drawing is upside down in OpenGL's
     // terms) instead of its bottom row.
     bool topDown = false;
+    // Whether the context reads rows out from the top (-1: not asked yet).
+    int inverts = -1;
 };
 // On the current context; sizes below 1 count as 1. False when OpenGL
 // refuses the framebuffer (nothing is left behind).
@@ -40,7 +42,7 @@ void deleteFramebuffer(Framebuffer& fb);
 // Reads the framebuffer (current context) into a new frame of the window,
 // pixel-store and pixel-transfer state reset for the read and put back
 // after; then tells the window host.
-void storeFramebuffer(const Framebuffer& fb, win::HWND hwnd);
+void storeFramebuffer(Framebuffer& fb, win::HWND hwnd);
 
 // The thread's current EGL context and surfaces, put back by restore().
 struct EglBinding {
