@@ -41,7 +41,7 @@ bool packInverts()
     return false;
 }
 
-// Rows swapped top for bottom, where no blit could do it.
+// Rows swapped top for bottom, where OpenGL cannot read them out from the top.
 void turnOver(Frame& frame)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 4;
@@ -143,9 +143,8 @@ void storeFramebuffer(Framebuffer& fb, win::HWND hwnd)
     // cost, else they are swapped after.
     if (fb.inverts < 0) fb.inverts = packInverts() ? 1 : 0;
     const bool invert = !fb.topDown && fb.inverts == 1;
-    if (invert) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    if (fb.inverts == 1) glPixelStorei(GL_PACK_INVERT_MESA, invert ? GL_TRUE : GL_FALSE);
     glReadPixels(0, 0, fb.width, fb.height, GL_RGBA, GL_UNSIGNED_BYTE, frame->rgba.data());
-    if (invert) glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
     if (!fb.topDown && !invert) turnOver(*frame);
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));

@@ -225,16 +225,24 @@ TEST_F(RenderTest, SwapBuffersIgnoresAndKeepsThePixelStoreState)
     glPixelStorei(GL_PACK_ROW_LENGTH, 100);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 3);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
     glPixelTransferf(GL_RED_SCALE, 0.5f);
     glClearColor(200 / 255.0f, 100 / 255.0f, 50 / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    // The bottom three rows another colour, so that a frame upside down shows.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, width, 3);
+    glClearColor(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     ASSERT_TRUE(win::SwapBuffers(w.dc));
 
     auto frame = wingl::windowFrame(w.hwnd);
     ASSERT_EQ(frame->rgba.size(), std::size_t(width * height * 4));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            ASSERT_EQ(frame->pixel(x, y), rgba(200, 100, 50)) << x << "," << y;
+            ASSERT_EQ(frame->pixel(x, y), y < height - 3 ? rgba(200, 100, 50) : rgba(10, 20, 30))
+                << x << "," << y;
 
     GLint value = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &value);
@@ -245,6 +253,8 @@ TEST_F(RenderTest, SwapBuffersIgnoresAndKeepsThePixelStoreState)
     EXPECT_EQ(value, 3);
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &value);
     EXPECT_EQ(value, 1);
+    glGetIntegerv(GL_PACK_INVERT_MESA, &value);
+    EXPECT_EQ(value, GL_TRUE);
     GLfloat scale = 0;
     glGetFloatv(GL_RED_SCALE, &scale);
     EXPECT_EQ(scale, 0.5f);
