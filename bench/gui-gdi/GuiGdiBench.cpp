@@ -3,14 +3,10 @@
 // reference: QPainter drawing the same indexed image, scaled to the same
 // rectangle with fast transformation.
 #include <benchmark/benchmark.h>
-#include <log4cplus/initializer.h>
-#include <log4cplus/logger.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/mfc/Gui.h"
@@ -102,16 +98,3 @@ void BM_ReferenceQPainterIndexed8(benchmark::State& state)
 
 BENCHMARK(BM_StretchDIBitsThenBitBlt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceQPainterIndexed8)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    log4cplus::Initializer initializer;
-    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

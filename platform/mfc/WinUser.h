@@ -22,11 +22,8 @@ namespace win {
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
-using WORD = std::uint16_t;
-using BYTE = std::uint8_t;
 using SHORT = std::int16_t;
 using USHORT = std::uint16_t;
-using ULONG = std::uint32_t;
 using INT = int;
 using WCHAR = wchar_t;
 using CHAR = char;
@@ -42,9 +39,6 @@ using LPCVOID = const void*;
 using DWORD_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
 
-struct RECT {
-    LONG left = 0, top = 0, right = 0, bottom = 0;
-};
 struct POINT {
     LONG x = 0, y = 0;
 };
@@ -414,8 +408,6 @@ constexpr UINT ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, 
 constexpr UINT ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4;
 constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8;
 constexpr UINT ODS_FOCUS = 0x10, ODS_DEFAULT = 0x20;
-struct HDC__;
-using HDC = HDC__*;
 struct DRAWITEMSTRUCT {
     UINT CtlType = 0;
     UINT CtlID = 0;

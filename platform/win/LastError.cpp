@@ -29,12 +29,16 @@ std::string FormatMessage(DWORD code)
             return "The handle is invalid.";
         case ERROR_NOT_ENOUGH_MEMORY:
             return "Not enough memory resources are available to process this command.";
+        case ERROR_NOT_SUPPORTED:
+            return "The request is not supported.";
         case ERROR_INVALID_PARAMETER:
             return "The parameter is incorrect.";
         case ERROR_MOD_NOT_FOUND:
             return "The specified module could not be found.";
         case ERROR_PROC_NOT_FOUND:
             return "The specified procedure could not be found.";
+        case ERROR_BUSY:
+            return "The requested resource is in use.";
         case ERROR_NOT_OWNER:
             return "Attempt to release mutex not owned by caller.";
         case ERROR_INVALID_WINDOW_HANDLE:
@@ -51,6 +55,8 @@ std::string FormatMessage(DWORD code)
             return "Invalid thread identifier.";
         case ERROR_TIMEOUT:
             return "This operation returned because the timeout period expired.";
+        case ERROR_INVALID_PIXEL_FORMAT:
+            return "The pixel format is invalid.";
         default:
             return "Unknown error " + std::to_string(code);
     }

@@ -3,12 +3,16 @@
 #include <cstdint>
 
 // The scalar types, handles and constants of the Windows API that the message
-// core offers (Window.h, Sync.h, Threads.h, Module.h, LastError.h). Widths are
+// core offers (Window.h, Sync.h, Threads.h, Module.h, LastError.h), and those
+// that the GUI and 3D stand-ins share (HDC, RECT, HRESULT). Widths are
 // those of the Windows API: DWORD and LONG are 32 bits, the *_PTR types and
 // the message parameters are pointer-sized.
 namespace win {
 
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
+using ULONG = std::uint32_t;  // reference counts
 using BOOL = int;  // 0 false, anything else true
 using UINT = unsigned int;
 using LONG = std::int32_t;
@@ -36,15 +40,41 @@ using HCURSOR = HICON;
 struct HGDIOBJ__;
 using HGDIOBJ = HGDIOBJ__*;
 using HBRUSH = HGDIOBJ;
+// A device context: issued by the window layer (GetDC, BeginPaint).
+struct HDC__;
+using HDC = HDC__*;
+
+// A rectangle in pixels; right and bottom are outside it.
+struct RECT {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+};
+
+// COM-style result codes: negative is a failure.
+using HRESULT = std::int32_t;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 // Error codes (GetLastError).
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+constexpr DWORD ERROR_BUSY = 170;
 constexpr DWORD ERROR_NOT_OWNER = 288;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
@@ -53,6 +83,7 @@ constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_TIMEOUT = 1460;
+constexpr DWORD ERROR_INVALID_PIXEL_FORMAT = 2000;
 
 // Waits.
 constexpr DWORD INFINITE = 0xFFFFFFFF;
