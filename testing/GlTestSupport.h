@@ -23,14 +23,14 @@
 
 namespace testsupport {
 
-// Installs itself as the window host for its lifetime. Its windows belong to
-// the thread that adds them.
+// Installs itself as the window host for its lifetime (the previous one is
+// put back after). Its windows belong to the thread that adds them.
 class GlWindowHost : public wingl::WindowHost {
 public:
-    GlWindowHost() { wingl::setWindowHost(this); }
+    GlWindowHost() : _previous(wingl::windowHost()) { wingl::setWindowHost(this); }
     ~GlWindowHost() override
     {
-        wingl::setWindowHost(nullptr);
+        wingl::setWindowHost(_previous);
         std::lock_guard<std::mutex> lock(_m);
         _windows.clear();
     }
@@ -120,6 +120,7 @@ private:
         int height = 0;
         int frames = 0;
     };
+    wingl::WindowHost* _previous = nullptr;  // put back when this one goes
     mutable std::mutex _m;
     std::map<win::HWND, std::unique_ptr<Entry>> _windows;
     std::uintptr_t _lastDc = 0x1000;

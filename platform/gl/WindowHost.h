@@ -26,6 +26,13 @@ public:
 void setWindowHost(WindowHost* host);
 WindowHost* windowHost();
 
+// The host of the GUI layer's windows (platform/mfc), installed when this
+// library is loaded: `windowFromDC` knows every DC of a window (GetDC,
+// GetDCEx, BeginPaint), client sizes are the window layer's, and a stored
+// frame is painted into the window's client area (GDI drawn after it lands on
+// top). The window layer calls clientSizeChanged before each WM_SIZE.
+WindowHost* guiWindowHost();
+
 // The window layer calls this on the window's thread when the client area of
 // a window changed size, before it sends WM_SIZE: the framebuffer of the
 // context current on the calling thread follows at once, others when they

@@ -152,7 +152,12 @@ void surfaceChanged(HWND hwnd)
 {
     std::lock_guard<std::recursive_mutex> lock(guiMutex());
     GuiWindow* w = guiWindow(hwnd);
-    if (w && w->widget && QThread::currentThread() == w->widget->thread()) w->widget->update();
+    if (!w || !w->widget) return;
+    QWidget* widget = w->widget.get();
+    if (QThread::currentThread() == widget->thread())
+        widget->update();
+    else  // dropped if the widget goes first
+        QMetaObject::invokeMethod(widget, [widget] { widget->update(); }, Qt::QueuedConnection);
 }
 
 void defaultCalcSize(HWND hwnd, RECT* r)
@@ -336,6 +341,12 @@ LRESULT defaultHitTest(HWND hwnd, POINT screen)
 
 namespace {
 
+std::atomic<mfc::ClientSizeHook>& clientSizeHook()
+{
+    static std::atomic<mfc::ClientSizeHook> hook{nullptr};
+    return hook;
+}
+
 // The size and origin messages a change of the client area calls for.
 void sendSizeAndMove(HWND hwnd)
 {
@@ -353,8 +364,10 @@ void sendSizeAndMove(HWND hwnd)
         w->sentSize = size;
         w->sentPos = pos;
     }
-    if (sizeChanged)
+    if (sizeChanged) {
+        if (mfc::ClientSizeHook hook = clientSizeHook()) hook(hwnd);
         SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.width(), size.height()));
+    }
     if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(pos.x(), pos.y()));
 }
 
@@ -1074,7 +1087,7 @@ bool setExternalFrame(win::HWND hwnd, const unsigned char* rgba, int width, int 
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }
-        const QImage frame(rgba, width, height, bytesPerLine, QImage::Format_RGBA8888);
+        const QImage frame(rgba, width, height, bytesPerLine, QImage::Format_RGBX8888);
         QPainter p(&w->surface);
         p.setClipRect(w->client);
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -1082,6 +1095,11 @@ bool setExternalFrame(win::HWND hwnd, const unsigned char* rgba, int width, int 
     }
     detail::surfaceChanged(hwnd);
     return true;
+}
+
+void setClientSizeHook(ClientSizeHook hook)
+{
+    detail::clientSizeHook() = hook;
 }
 
 bool clientSize(win::HWND hwnd, int* width, int* height)

@@ -52,14 +52,23 @@ using PopupMenuResponder = std::function<win::UINT(const PopupMenuRequest&)>;
 void setPopupMenuResponder(PopupMenuResponder responder);
 
 // The frame of a renderer (an OpenGL or Direct3D stand-in): RGBA bytes, top
-// row first, `bytesPerLine` apart. The frame is copied into the window's
+// row first, `bytesPerLine` apart; the window shows the colour only (alpha is
+// ignored, as QImage::Format_RGBX8888). The frame is copied into the window's
 // client area at its top-left corner (clipped to it), over what was drawn
-// there; GDI drawing after it lands on top, as an overlay does. False with
+// there; GDI drawing after it lands on top, as an overlay does. Any thread may
+// call it; the widget repaints on the GUI thread. False with
 // ERROR_INVALID_WINDOW_HANDLE for a window of no widget, ERROR_INVALID_PARAMETER
 // for a bad size or null pixels.
 bool setExternalFrame(win::HWND hwnd, const unsigned char* rgba, int width, int height,
                       int bytesPerLine);
 // The client size a renderer sizes its framebuffer to; false for no window.
 bool clientSize(win::HWND hwnd, int* width, int* height);
+
+// Called on the window's thread when the client area of a window changed
+// size, before WM_SIZE is sent (a renderer resizes its framebuffer there, so
+// the WM_SIZE handler draws at the new size). One hook for the process; null
+// removes it.
+using ClientSizeHook = void (*)(win::HWND hwnd);
+void setClientSizeHook(ClientSizeHook hook);
 
 }  // namespace mfc
