@@ -85,6 +85,24 @@ bool tooEarly(const Table<double>& raw, uint32_t time, unsigned long timeDelay, 
     return dTime < 0.8 * static_cast<double>(timeDelay);
 }
 
+bool acceptReading(unsigned char camId, double& temperature, bool invalid[2],
+                   const Table<double> raw[2], Status status[3])
+{
+    if (temperature != TemperatureHandlerR::NotATemperature) {
+        invalid[camId] = false;
+        return true;
+    }
+    invalid[camId] = true;
+    const int other = 1 - camId;
+    if (invalid[other]) {
+        for (int i = 0; i < 3; ++i) status[i] = TemperatureHandlerR::OutOfOrder;
+        return false;
+    }
+    if (raw[other].empty()) return false;
+    temperature = lastValue(raw[other]);
+    return true;
+}
+
 bool appendSlidingMean(const Table<double>& raw, unsigned int window, Table<double>& slide,
                        double& mean)
 {

@@ -77,6 +77,13 @@ bool tooSoon(bool analysed, const Table<double>& raw, uint32_t time, double minS
 // receives that time difference.
 bool tooEarly(const Table<double>& raw, uint32_t time, unsigned long timeDelay, uint32_t& dTime);
 
+// A reading of camera camId in the public intake: a valid one clears the
+// camera's invalid flag. NotATemperature sets it and takes the other camera's
+// last raw reading instead; false when there is none, or when both cameras
+// are invalid (every status then OutOfOrder).
+bool acceptReading(unsigned char camId, double& temperature, bool invalid[2],
+                   const Table<double> raw[2], Status status[3]);
+
 // With `window` raw samples or more: appends (time of the newest, mean of the
 // last `window`) to slide, writes the mean and returns true.
 bool appendSlidingMean(const Table<double>& raw, unsigned int window, Table<double>& slide,

@@ -61,19 +61,8 @@ TemperatureHandlerR::TempStatus TemperatureHandlerR::addTemperatureData(unsigned
     }
     if (_nFirstTime == NotATime) _nFirstTime = elapsed;
 
-    if (temperature == NotATemperature) {
-        _bInvalid[camId] = true;
-        const int other = 1 - camId;
-        if (_bInvalid[other]) {
-            for (TempStatus& s : _status) s = OutOfOrder;
-            return _status[camId];
-        }
-        if (_camRawData[other].empty()) return _status[camId];
-        temperature = lastValue(_camRawData[other]);
-    } else {
-        _bInvalid[camId] = false;
-    }
-
+    if (!thcommon::acceptReading(camId, temperature, _bInvalid, _camRawData, _status))
+        return _status[camId];
     updateTables(camId, elapsed, temperature);
     updateMeanTemperature(camId);
     logTemperature(camId);
