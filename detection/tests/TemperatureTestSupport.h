@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "detection/TemperatureHandler.h"
 #include "detection/TemperatureHandlerR.h"
 #include "platform/timekeep/Clock.h"
 #include "platform/timekeep/WallClock.h"
@@ -54,6 +55,36 @@ struct Handler : TemperatureHandlerR {
     using TemperatureHandlerR::_nTableSize;
     using TemperatureHandlerR::_nWarmingTime;
     using TemperatureHandlerR::_status;
+};
+
+// The earlier handler, opened the same way.
+struct EarlierHandler : TemperatureHandler {
+    using TemperatureHandler::addTemperatureData;
+    using TemperatureHandler::checkTemperatureStable;
+    using TemperatureHandler::computeTau;
+    using TemperatureHandler::computeWarmingTime;
+    using TemperatureHandler::getD2T;
+    using TemperatureHandler::getD2TInst;
+    using TemperatureHandler::getDT;
+    using TemperatureHandler::getDTMinute;
+    using TemperatureHandler::logTemperature;
+    using TemperatureHandler::processEndAnalysis;
+    using TemperatureHandler::robustDt2;
+    using TemperatureHandler::updateMeanTemperature;
+
+    using TemperatureHandler::_bAnalysed;
+    using TemperatureHandler::_camDt;
+    using TemperatureHandler::_camDtSmooth;
+    using TemperatureHandler::_camRawData;
+    using TemperatureHandler::_camSlideData;
+    using TemperatureHandler::_dDtMax;
+    using TemperatureHandler::_dDtRef;
+    using TemperatureHandler::_dTau;
+    using TemperatureHandler::_nFirstTime;
+    using TemperatureHandler::_nPosDtMax;
+    using TemperatureHandler::_nWarmingTime;
+    using TemperatureHandler::_nWarmStart;
+    using TemperatureHandler::_status;
 };
 
 template <class Table>
