@@ -14,17 +14,18 @@
 namespace {
 
 using trtest::Handler;
-using namespace trreplay;
-using Replay = trreplay::Replay<Handler>;
+using CurrentReplay = trreplay::Replay<Handler>;
 
 TEST(TemperatureReplay, ColdStartToIdle)
 {
-    Replay r;
-    usualSettings(r, 300);
-    const auto readings =
-        sequence(11, 400, 10.0, bootCurve(22.0, 1.6), bootCurve(21.5, 1.7), 0.1, 0.02);
+    CurrentReplay r;
+    trreplay::usualSettings(r, 300);
+    const auto readings = trreplay::sequence(11, 400, 10.0, trreplay::bootCurve(22.0, 1.6),
+                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
-    EXPECT_EQ(r.statuses(2), (std::vector<int>{oAnalysing, oWarming, oIdle})) << r.trace();
+    EXPECT_EQ(r.statuses(2),
+              (std::vector<int>{trreplay::oAnalysing, trreplay::oWarming, trreplay::oIdle}))
+        << r.trace();
     EXPECT_GT(r.estimates, 100);
 }
 
@@ -32,70 +33,77 @@ TEST(TemperatureReplay, ColdStartWithoutAnalysisDelay)
 {
     // The analysis ends at the first reading and is retried until a warming
     // time can be given.
-    Replay r;
-    usualSettings(r, 0);
-    const auto readings =
-        sequence(13, 400, 10.0, bootCurve(22.0, 1.6), bootCurve(21.5, 1.7), 0.1, 0.02);
+    CurrentReplay r;
+    trreplay::usualSettings(r, 0);
+    const auto readings = trreplay::sequence(13, 400, 10.0, trreplay::bootCurve(22.0, 1.6),
+                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
-    EXPECT_EQ(r.statuses(2), (std::vector<int>{oAnalysing, oWarming, oIdle})) << r.trace();
+    EXPECT_EQ(r.statuses(2),
+              (std::vector<int>{trreplay::oAnalysing, trreplay::oWarming, trreplay::oIdle}))
+        << r.trace();
     EXPECT_GT(r.path[2][1].first, 60u);
 }
 
 TEST(TemperatureReplay, DeclaredWarm)
 {
-    Replay r;
-    usualSettings(r, 300);
+    CurrentReplay r;
+    trreplay::usualSettings(r, 300);
     r.itWarm(35.8, 36.3, 0);
-    const auto readings = sequence(
+    const auto readings = trreplay::sequence(
         21, 200, 10.0, [](double s) { return 35.8 + 0.0002 * s; },
         [](double s) { return 36.3 - 0.0001 * s; }, 0.1, 0.03);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
     // Idle at the second sliding mean of each camera.
     for (int who = 0; who < 3; ++who) {
-        EXPECT_EQ(r.statuses(who), (std::vector<int>{oAnalysing, oIdle})) << r.trace();
+        EXPECT_EQ(r.statuses(who), (std::vector<int>{trreplay::oAnalysing, trreplay::oIdle}))
+            << r.trace();
         EXPECT_EQ(r.path[who][1].first, 1u);
     }
 }
 
 TEST(TemperatureReplay, ConstantWarm)
 {
-    Replay r;
-    usualSettings(r, 300);
+    CurrentReplay r;
+    trreplay::usualSettings(r, 300);
     r.warmDelay(600);
     r.constantWarm();
-    const auto readings =
-        sequence(31, 300, 10.0, bootCurve(22.0, 1.6), bootCurve(21.5, 1.7), 0.1, 0.02);
+    const auto readings = trreplay::sequence(31, 300, 10.0, trreplay::bootCurve(22.0, 1.6),
+                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
     // Warm after the delay, whatever the gradient; the check, still on, then
     // sees the warm-up go on until it settles.
-    EXPECT_EQ(r.statuses(2), (std::vector<int>{oWarming, oWarmingAgain, oIdle})) << r.trace();
+    EXPECT_EQ(r.statuses(2),
+              (std::vector<int>{trreplay::oWarming, trreplay::oWarmingAgain, trreplay::oIdle}))
+        << r.trace();
     EXPECT_EQ(r.path[0][1].first, 60u);
     EXPECT_GT(r.estimates, 50);
 }
 
 TEST(TemperatureReplay, CheckDisabled)
 {
-    Replay r;
-    usualSettings(r, 300);
+    CurrentReplay r;
+    trreplay::usualSettings(r, 300);
     r.warmDelay(600);
     r.checkOff();
-    const auto readings =
-        sequence(41, 120, 10.0, bootCurve(22.0, 1.6), bootCurve(21.5, 1.7), 0.1, 0.02);
+    const auto readings = trreplay::sequence(41, 120, 10.0, trreplay::bootCurve(22.0, 1.6),
+                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
-    EXPECT_EQ(r.statuses(2), (std::vector<int>{oWarming, oIdle})) << r.trace();
+    EXPECT_EQ(r.statuses(2), (std::vector<int>{trreplay::oWarming, trreplay::oIdle})) << r.trace();
     EXPECT_EQ(r.path[2][1].first, 60u);
     EXPECT_GT(r.estimates, 50);
 }
 
 TEST(TemperatureReplay, WarmingAgainAfterAStep)
 {
-    Replay r;
-    usualSettings(r, 300);
+    CurrentReplay r;
+    trreplay::usualSettings(r, 300);
     r.itWarm(35.8, 36.3, 0);
-    const auto readings = sequence(51, 600, 10.0, stepCurve(35.8, 1500, 3.0, 600),
-                                   stepCurve(36.3, 0, 0, 1), 0.1, 0.02);
+    const auto readings =
+        trreplay::sequence(51, 600, 10.0, trreplay::stepCurve(35.8, 1500, 3.0, 600),
+                           trreplay::stepCurve(36.3, 0, 0, 1), 0.1, 0.02);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
-    EXPECT_EQ(r.statuses(0), (std::vector<int>{oAnalysing, oIdle, oWarmingAgain, oIdle}))
+    EXPECT_EQ(r.statuses(0), (std::vector<int>{trreplay::oAnalysing, trreplay::oIdle,
+                                               trreplay::oWarmingAgain, trreplay::oIdle}))
         << r.trace();
     EXPECT_EQ(r.statuses(2), r.statuses(0));
     EXPECT_GT(r.path[0][2].first, 150u);  // after the step began
@@ -103,32 +111,35 @@ TEST(TemperatureReplay, WarmingAgainAfterAStep)
 
 TEST(TemperatureReplay, CameraGoingOutOfRange)
 {
-    Replay r;
+    CurrentReplay r;
     r.resolution(0.1);
     r.validRange(0.0, 40.0);
     r.thresholds(7.92, 3.96);
     r.analysisDelay(300);
     r.references(36.0, 36.5);
     r.itWarm(35.8, 36.3, 0);
-    const auto readings = sequence(61, 600, 10.0, stepCurve(35.8, 0, 0, 1),
-                                   stepCurve(36.3, 1000, 6.2, 1500), 0.1, 0.02);
+    const auto readings = trreplay::sequence(61, 600, 10.0, trreplay::stepCurve(35.8, 0, 0, 1),
+                                             trreplay::stepCurve(36.3, 1000, 6.2, 1500), 0.1, 0.02);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
-    EXPECT_EQ(r.statuses(1), (std::vector<int>{oAnalysing, oIdle, oWarmingAgain, oAboveValid}))
+    EXPECT_EQ(r.statuses(1), (std::vector<int>{trreplay::oAnalysing, trreplay::oIdle,
+                                               trreplay::oWarmingAgain, trreplay::oAboveValid}))
         << r.trace();
     EXPECT_EQ(r.statuses(2), r.statuses(1));
-    EXPECT_EQ(r.statuses(0), (std::vector<int>{oAnalysing, oIdle}));
+    EXPECT_EQ(r.statuses(0), (std::vector<int>{trreplay::oAnalysing, trreplay::oIdle}));
 }
 
 TEST(TemperatureReplay, InvalidCamera)
 {
-    Replay r;
-    usualSettings(r, 300);
-    auto readings = sequence(71, 140, 10.0, bootCurve(22.0, 1.6), bootCurve(21.5, 1.7), 0.1, 0.02);
-    for (std::size_t i = 40; i < 60; ++i) readings[i].t1 = oNaT;
-    readings[80].t0 = readings[80].t1 = oNaT;
+    CurrentReplay r;
+    trreplay::usualSettings(r, 300);
+    auto readings = trreplay::sequence(71, 140, 10.0, trreplay::bootCurve(22.0, 1.6),
+                                       trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
+    for (std::size_t i = 40; i < 60; ++i) readings[i].t1 = trreplay::oNaT;
+    readings[80].t0 = readings[80].t1 = trreplay::oNaT;
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
     for (int who = 0; who < 3; ++who) {
-        EXPECT_EQ(r.statuses(who), (std::vector<int>{oAnalysing, oWarming, oOutOfOrder}))
+        EXPECT_EQ(r.statuses(who), (std::vector<int>{trreplay::oAnalysing, trreplay::oWarming,
+                                                     trreplay::oOutOfOrder}))
             << r.trace();
         EXPECT_EQ(r.path[who][2].first, 80u);
     }
@@ -157,13 +168,13 @@ TEST(TemperatureReplay, InvalidCamera)
 
 TEST(TemperatureReplay, CopyWhileWarmingGoesOnAlike)
 {
-    Replay r;
-    usualSettings(r, 300);
-    const auto readings =
-        sequence(12, 700, 10.0, bootCurve(22.0, 1.6), bootCurve(21.5, 1.7), 0.1, 0.02);
+    CurrentReplay r;
+    trreplay::usualSettings(r, 300);
+    const auto readings = trreplay::sequence(12, 700, 10.0, trreplay::bootCurve(22.0, 1.6),
+                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
     std::unique_ptr<Handler> copy;
     std::size_t from = 0;
-    ASSERT_TRUE(r.play(readings, 10.0, [&](Replay& rr, std::size_t i) {
+    ASSERT_TRUE(r.play(readings, 10.0, [&](CurrentReplay& rr, std::size_t i) {
         if (!copy) {
             if (rr.h.getTemperatureStatus() == TemperatureHandlerR::Warming) {
                 copy.reset(new Handler(rr.h));
