@@ -27,18 +27,41 @@
         }                                                                               \
     } while (0)
 
+// The same record at a given site (file and line of the operation).
+#define TEMPERATURE_LOG_AT(site, logger, level, streamed)                                     \
+    do {                                                                                      \
+        if ((logger).isEnabledFor(level)) {                                                   \
+            std::ostringstream temperatureLogText_;                                           \
+            temperatureLogText_.imbue(std::locale::classic());                                \
+            temperatureLogText_ << streamed;                                                  \
+            (logger).forcedLog((level), temperatureLogText_.str(), (site).file, (site).line); \
+        }                                                                                     \
+    } while (0)
+
+// The file and line of the calling operation.
+#define TEMPERATURE_SITE (::thcommon::Site{__FILE__, __LINE__})
+
 // "Incorrect camId " for a camera other than 0 and 1, at the caller's line.
 #define TEMPERATURE_CHECK_CAM(camId) ::thcommon::checkCamId((camId), __LINE__, __FILE__)
 
+class TemperatureHandler;
+
 namespace thcommon {
+
+// Where an operation was called from: its errors and records carry it.
+struct Site {
+    const char* file;  // a literal: Error keeps the pointer
+    int line;
+};
 
 using Status = TemperatureHandlerR::TempStatus;
 template <class V>
 using Table = std::deque<std::pair<uint32_t, V>>;
 
-// The detail logger "Analyzer.Temperature.Local" of TemperatureHandlerR,
+// The detail logger "Analyzer.Temperature.Local" of each handler's source,
 // obtained when the library is loaded.
-extern log4cplus::Logger detailLoggerR;
+log4cplus::Logger& detailLogger(const TemperatureHandlerR&);
+log4cplus::Logger& detailLogger(const TemperatureHandler&);
 // The summary logger, looked up by name at each write.
 log4cplus::Logger summaryLogger();
 // Its header line.

@@ -131,10 +131,12 @@ protected:
     Table<double> _camDtSmooth[2];
 
 private:
+    template <class H>
+    friend struct thcommon::Alike;  // what both temperature handlers do alike
+
     static constexpr int _nbCam = 2;
     static constexpr unsigned int _nbTempForCheck = 15;
 
-    void reevaluate();
     // t inside [_dTMin, _dTMax], else "reference Temperature out of limits ".
     void checkReference(double t) const;
 };

@@ -2,12 +2,15 @@
 
 #include <log4cplus/loglevel.h>
 
-#include <cmath>
-
 #include "detection/AnalyzerLogger.h"
+#include "detection/TemperatureAlike.h"
 #include "detection/TemperatureCommon.h"
 
-using thcommon::detailLoggerR;
+namespace {
+
+using HandlerRAlike = thcommon::Alike<TemperatureHandlerR>;
+
+}  // namespace
 
 TemperatureHandlerR::TemperatureHandlerR()
 {
@@ -20,22 +23,9 @@ TemperatureHandlerR::TemperatureHandlerR(const TemperatureHandlerR& other) = def
 TemperatureHandlerR& TemperatureHandlerR::operator=(const TemperatureHandlerR& other) = default;
 TemperatureHandlerR::~TemperatureHandlerR() = default;
 
-void TemperatureHandlerR::reevaluate()
-{
-    updateMeanTemperature(0);
-    updateMeanTemperature(1);
-}
-
 void TemperatureHandlerR::resetTemperatureData(unsigned char camId)
 {
-    TEMPERATURE_CHECK_CAM(camId);
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::INFO_LOG_LEVEL,
-                    "resetTemperatureData;" << static_cast<int>(camId));
-    _camRawData[camId].clear();
-    _camSlideData[camId].clear();
-    _status[camId] = Analysing;
-    _bAnalysed[camId] = false;
-    if (!_bConstantWarm && _bCheckEnabled) _nFirstTime = NotATime;
+    HandlerRAlike::reset(*this, camId, TEMPERATURE_SITE);
 }
 
 void TemperatureHandlerR::setResolution(double resolution)
@@ -58,56 +48,32 @@ void TemperatureHandlerR::setItWarm(double t0, double t1, unsigned int status)
 
 void TemperatureHandlerR::setSlidingWindow(unsigned short n)
 {
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::INFO_LOG_LEVEL, "SlidingWindow;" << n);
-    if (n == 0) n = 1;
-    _nSlidingWindow = n;
-    _nTableSize = _nbTempForCheck * n + 1;
-    if (_nTableSize < _nSmoothSize) _nTableSize = _nSmoothSize;
-    reevaluate();
+    HandlerRAlike::slidingWindow(*this, n, TEMPERATURE_SITE);
 }
 
 void TemperatureHandlerR::setAnalysisDelay(unsigned int seconds)
 {
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::INFO_LOG_LEVEL, "AnalysisDelay;" << seconds);
-    _nAnalysisDelay = seconds;
-    reevaluate();
+    HandlerRAlike::analysisDelay(*this, seconds, TEMPERATURE_SITE);
 }
 
 void TemperatureHandlerR::setWarmDelay(unsigned int seconds)
 {
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::INFO_LOG_LEVEL, "WarmDelay;" << seconds);
-    _nWarmDelay = seconds;
-    if ((_bConstantWarm || !_bCheckEnabled) && _status[2] >= Warming)
-        for (unsigned int& w : _nWarmingTime) w = seconds;
-    reevaluate();
+    HandlerRAlike::warmDelay(*this, seconds, TEMPERATURE_SITE);
 }
 
 void TemperatureHandlerR::setWorkingTemperatureRange(double range)
 {
-    thcommon::checkWorkingRange(range, __LINE__, __FILE__);
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::INFO_LOG_LEVEL, "WorkingTemperatureRange;" << range);
-    _dWorkingRange = range;
-    reevaluate();
+    HandlerRAlike::workingRange(*this, range, TEMPERATURE_SITE);
 }
 
 void TemperatureHandlerR::setValidTemperatureRange(double tMin, double tMax)
 {
-    thcommon::checkValidRange(tMin, tMax, __LINE__, __FILE__);
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::INFO_LOG_LEVEL,
-                    "ValidTemperatureRange;" << tMin << ";" << tMax);
-    _dTMin = tMin;
-    _dTMax = tMax;
-    reevaluate();
+    HandlerRAlike::validRange(*this, tMin, tMax, TEMPERATURE_SITE);
 }
 
 void TemperatureHandlerR::setTempGradientThresholds(double high, double low)
 {
-    thcommon::checkGradientThresholds(high, low, __LINE__, __FILE__);
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::INFO_LOG_LEVEL,
-                    "GradientThresholds;" << low << ";" << high);
-    _dHighGradientThreshold = high / 3600;
-    _dLowGradientThreshold = low / 3600;
-    reevaluate();
+    HandlerRAlike::thresholds(*this, high, low, TEMPERATURE_SITE);
 }
 
 double TemperatureHandlerR::clampReference(double t, unsigned char camId) const
@@ -131,42 +97,23 @@ double TemperatureHandlerR::clampReference(double t, unsigned char camId) const
 
 void TemperatureHandlerR::setReferenceTemperature(double t)
 {
-    _dRefTemperature[2] = clampReference(t, 2);
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::INFO_LOG_LEVEL,
-                    "ReferenceTemperatureGlobal;" << _dRefTemperature[2]);
-    updateMeanTemperature();
+    HandlerRAlike::reference(*this, 2, clampReference(t, 2), TEMPERATURE_SITE);
 }
 
 void TemperatureHandlerR::setReferenceTemperature(unsigned char camId, double t)
 {
     TEMPERATURE_CHECK_CAM(camId);
-    _dRefTemperature[camId] = clampReference(t, camId);
-    TEMPERATURE_LOG(
-        detailLoggerR, log4cplus::INFO_LOG_LEVEL,
-        "ReferenceTemperature;" << static_cast<int>(camId) << ";" << _dRefTemperature[camId]);
-    updateMeanTemperature(camId);
+    HandlerRAlike::reference(*this, camId, clampReference(t, camId), TEMPERATURE_SITE);
 }
 
 void TemperatureHandlerR::useConstantWarm(bool on)
 {
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::INFO_LOG_LEVEL, "ConstantWarm;" << on);
-    _bConstantWarm = on;
-    if (!on || _status[2] < Warming) return;
-    if (_nFirstTime == NotATime) {
-        _startTime = thcommon::now();
-        _nFirstTime = 0;
-    }
-    for (TempStatus& s : _status) s = Warming;
-    for (int cam = 0; cam < _nbCam; ++cam)
-        _nWarmingTime[cam] = thcommon::constantWarmLeft(_nWarmDelay, _nFirstTime, _camRawData[cam]);
-    computeWarmingTime();
+    HandlerRAlike::constantWarm(*this, on, TEMPERATURE_SITE);
 }
 
 void TemperatureHandlerR::temperatureCheckEnabled(bool on)
 {
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::INFO_LOG_LEVEL, "CheckEnabled;" << on);
-    _bCheckEnabled = on;
-    if (!on && _status[2] >= Warming) useConstantWarm(true);
+    HandlerRAlike::checkEnabled(*this, on, TEMPERATURE_SITE);
 }
 
 TemperatureHandlerR::TempStatus TemperatureHandlerR::getTemperatureStatus() const
@@ -176,8 +123,7 @@ TemperatureHandlerR::TempStatus TemperatureHandlerR::getTemperatureStatus() cons
 
 TemperatureHandlerR::TempStatus TemperatureHandlerR::getTemperatureStatus(unsigned char camId) const
 {
-    TEMPERATURE_CHECK_CAM(camId);
-    return _status[camId];
+    return HandlerRAlike::status(*this, camId, TEMPERATURE_SITE);
 }
 
 double TemperatureHandlerR::getTemperature() const
@@ -187,14 +133,12 @@ double TemperatureHandlerR::getTemperature() const
 
 double TemperatureHandlerR::getTemperature(unsigned char camId) const
 {
-    TEMPERATURE_CHECK_CAM(camId);
-    return _dTemperature[camId];
+    return HandlerRAlike::temperature(*this, camId, TEMPERATURE_SITE);
 }
 
 double TemperatureHandlerR::getCurrentTemperature(unsigned char camId) const
 {
-    TEMPERATURE_CHECK_CAM(camId);
-    return _camRawData[camId].empty() ? NotATemperature : thcommon::lastValue(_camRawData[camId]);
+    return HandlerRAlike::currentTemperature(*this, camId, TEMPERATURE_SITE);
 }
 
 double TemperatureHandlerR::getCurrentTemperature() const
@@ -204,15 +148,12 @@ double TemperatureHandlerR::getCurrentTemperature() const
 
 double TemperatureHandlerR::getReferenceTemperature(unsigned char camId) const
 {
-    TEMPERATURE_CHECK_CAM(camId);
-    return _dRefTemperature[camId];
+    return HandlerRAlike::referenceTemperature(*this, camId, TEMPERATURE_SITE);
 }
 
 double TemperatureHandlerR::getMaxDiffToRef() const
 {
-    const double d0 = std::fabs(getTemperature(0) - _dRefTemperature[0]);
-    const double d1 = std::fabs(getTemperature(1) - _dRefTemperature[1]);
-    return d1 > d0 ? d1 : d0;
+    return HandlerRAlike::maxDiffToRef(*this);
 }
 
 bool TemperatureHandlerR::isTemperatureCheckEnabled() const
@@ -222,19 +163,10 @@ bool TemperatureHandlerR::isTemperatureCheckEnabled() const
 
 long TemperatureHandlerR::getTimeFromFirstTemperature() const
 {
-    if (_startTime.is_not_a_date_time()) return -1;
-    return static_cast<long>(thcommon::elapsedMs(_startTime, thcommon::now()));
+    return HandlerRAlike::timeFromFirst(*this);
 }
 
 long TemperatureHandlerR::getTimeToIdle()
 {
-    if (_status[2] == Analysing || _status[2] == WarmingAgain) ANALYZER_THROW("Analysis onGoing ");
-    if (_bConstantWarm || !_bCheckEnabled)
-        thcommon::countDown(
-            _nWarmDelay,
-            thcommon::since(thcommon::elapsedMs(_startTime, thcommon::now()), _nFirstTime) / 1000,
-            _status, _nWarmingTime);
-    if (_status[2] == Warming)
-        return _nWarmingTime[2] == UnknownUI ? -1 : static_cast<long>(_nWarmingTime[2]);
-    return 0;
+    return HandlerRAlike::timeToIdle(*this, TEMPERATURE_SITE);
 }

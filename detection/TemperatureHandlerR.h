@@ -5,6 +5,11 @@
 #include <deque>
 #include <utility>
 
+namespace thcommon {
+template <class H>
+struct Alike;
+}
+
 // Warm-up state of the two cameras of the stereo head and of the sensor as a
 // whole, followed from power-up through every camera temperature reading.
 //
@@ -147,11 +152,12 @@ protected:
     Table<double> _camD2tMax[2];
 
 private:
+    template <class H>
+    friend struct thcommon::Alike;  // what both temperature handlers do alike
+
     static constexpr int _nbCam = 2;
     static constexpr unsigned int _nbTempForCheck = 15;
 
-    // Per-camera evaluation of both cameras, each with the sensor combination.
-    void reevaluate();
     // t clamped into [_dTMin, _dTMax], with an error log; camId 2: the sensor's.
     double clampReference(double t, unsigned char camId) const;
 };

@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "detection/AnalyzerLogger.h"
+#include "detection/TemperatureAlike.h"
 #include "detection/TemperatureCommon.h"
 #include "detection/TemperatureHandlerR.h"
 
-using thcommon::detailLoggerR;
 using thcommon::lastValue;
 
 namespace {
@@ -45,76 +45,32 @@ int intakeStepCount(double d, double resolution)
 TemperatureHandlerR::TempStatus TemperatureHandlerR::addTemperatureData(unsigned char camId,
                                                                         double temperature)
 {
-    TEMPERATURE_CHECK_CAM(camId);
-    const boost::posix_time::ptime at = thcommon::now();
-    if (_nFirstTime == NotATime) _startTime = at;
-    _lastTime = at;
-    const uint32_t elapsed = thcommon::elapsedMs(_startTime, _lastTime);
-
-    if (thcommon::tooSoon(_bAnalysed[camId], _camRawData[camId], elapsed, _dStepTime)) {
-        if (_bCheckEnabled) {
-            log4cplus::Logger summary = thcommon::summaryLogger();
-            TEMPERATURE_LOG(summary, log4cplus::INFO_LOG_LEVEL,
-                            static_cast<int>(camId) << ";" << elapsed << ";" << temperature << ";");
-        }
-        return _status[camId];
-    }
-    if (_nFirstTime == NotATime) _nFirstTime = elapsed;
-
-    if (!thcommon::acceptReading(camId, temperature, _bInvalid, _camRawData, _status))
-        return _status[camId];
-    updateTables(camId, elapsed, temperature);
-    updateMeanTemperature(camId);
-    logTemperature(camId);
-    return _status[camId];
+    return thcommon::Alike<TemperatureHandlerR>::publicReading(*this, camId, temperature,
+                                                               _dStepTime, TEMPERATURE_SITE);
 }
 
 TemperatureHandlerR::TempStatus TemperatureHandlerR::addTemperatureData(unsigned char camId,
                                                                         double temperature,
                                                                         uint32_t time)
 {
-    TEMPERATURE_CHECK_CAM(camId);
-    const boost::posix_time::ptime at = thcommon::now();
-    if (_nFirstTime == NotATime) _startTime = at;
-    if (thcommon::tooSoon(_bAnalysed[camId], _camRawData[camId], time, _dStepTime))
-        return _status[camId];
-    _lastTime = at;
-    uint32_t dTime = 0;
-    if (thcommon::tooEarly(_camRawData[camId], time, _nTimeDelay, dTime)) {
-        TEMPERATURE_LOG(g_analyzerLogger, log4cplus::WARN_LOG_LEVEL,
-                        "Temperature ignored for cam " << static_cast<int>(camId) << " "
-                                                       << temperature << " because dTime " << dTime
-                                                       << " < " << 0.8 * _nTimeDelay);
-        return _status[camId];
-    }
-    if (_nFirstTime == NotATime) _nFirstTime = time;
-    updateTables(camId, time, temperature);
-    updateMeanTemperature(camId);
-    logTemperature(camId);
-    return _status[camId];
+    return thcommon::Alike<TemperatureHandlerR>::givenReading(*this, camId, temperature, time,
+                                                              _dStepTime, TEMPERATURE_SITE);
 }
 
 void TemperatureHandlerR::updateTables(unsigned char camId, uint32_t time, double temperature)
 {
-    TEMPERATURE_LOG(detailLoggerR, log4cplus::DEBUG_LOG_LEVEL,
-                    "RoughTemperature;" << static_cast<int>(camId) << ";" << temperature << ";"
-                                        << time << ";" << static_cast<int>(_status[camId]) << ";"
-                                        << static_cast<int>(_status[2]));
-    TEMPERATURE_LOG(
-        g_analyzerLogger, log4cplus::DEBUG_LOG_LEVEL,
-        "Push Temp " << static_cast<int>(camId) << " time " << time << " temp " << temperature);
+    thcommon::Alike<TemperatureHandlerR>::takeRaw(*this, camId, time, temperature,
+                                                  TEMPERATURE_SITE);
     Table<double>& raw = _camRawData[camId];
     Table<int>& steps = _camSteps[camId];
     Table<double>& dtMin = _camDtMin[camId];
     Table<double>& dtMax = _camDtMax[camId];
 
-    raw.emplace_back(time, temperature);
     if (raw.size() >= 2) {
         const auto& previous = raw[raw.size() - 2];
         steps.emplace_back(previous.first,
                            intakeStepCount(temperature - previous.second, _dResolution));
     }
-    thcommon::appendSlidingMean(raw, _nSlidingWindow, _camSlideData[camId], _dTemperature[camId]);
 
     // The true gradient lies within (sum -+ 1) steps over the age of the
     // oldest step inside the window.

@@ -9,8 +9,17 @@
 #include "detection/TemperatureCommon.h"
 #include "detection/TemperatureHandlerR.h"
 
-log4cplus::Logger thcommon::detailLoggerR =
+namespace {
+
+log4cplus::Logger handlerRDetailLogger =
     log4cplus::Logger::getInstance("Analyzer.Temperature.Local");
+
+}  // namespace
+
+log4cplus::Logger& thcommon::detailLogger(const TemperatureHandlerR&)
+{
+    return handlerRDetailLogger;
+}
 
 void TemperatureHandlerR::logTemperature(unsigned char camId)
 {
