@@ -3,13 +3,12 @@
 #include <log4cplus/loglevel.h>
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "detection/tests/DetectionLogTestSupport.h"
 #include "detection/tests/TemperatureReplaySupport.h"
 #include "detection/tests/TemperatureTestSupport.h"
 #include "testing/TestSupport.h"
@@ -23,16 +22,6 @@ using EarlierReplay = trreplay::Replay<EarlierHandler>;
 
 const int thEarlierInfo = log4cplus::INFO_LOG_LEVEL;
 const int thEarlierDebug = log4cplus::DEBUG_LOG_LEVEL;
-
-std::string thEarlierFormat(const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 std::vector<std::string> thEarlierRecords(const LogCapture& log, const std::string& key)
 {
@@ -194,9 +183,8 @@ TEST(TemperatureHandler, WarmingTimeFromTheExponentialDecay)
                   "CWTRes;0;" + std::to_string(w) + ";computed");
         EXPECT_EQ(thEarlierRecords(detail, "CWTData;").size(), 11u);
         EXPECT_EQ(thEarlierRecords(detail, "CWTData;").front(),
-                  thEarlierFormat("CWTData;0;600;%g", std::log(g)));
-        EXPECT_EQ(thEarlierRecords(detail, "CWTTau;").back(),
-                  thEarlierFormat("CWTTau;0;%g", h._dTau[0]));
+                  dltest::f("CWTData;0;600;%g", std::log(g)));
+        EXPECT_EQ(thEarlierRecords(detail, "CWTTau;").back(), dltest::f("CWTTau;0;%g", h._dTau[0]));
         EXPECT_TRUE(main.contains("LineEstimator theta="));
     }
     {
@@ -248,7 +236,7 @@ TEST(TemperatureHandler, TimeConstantFromTheKeptTablesOnly)
     EXPECT_NEAR(tau, -600.0, 1e-6);
     const auto data = thEarlierRecords(detail, "CWTData;");
     ASSERT_EQ(data.size(), 9u);
-    EXPECT_EQ(data.back(), thEarlierFormat("CWTData;0;120;%g", std::log(0.02 * std::exp(-0.2))));
+    EXPECT_EQ(data.back(), dltest::f("CWTData;0;120;%g", std::log(0.02 * std::exp(-0.2))));
 
     // Sliding means that went the other way than the largest gradient.
     h._dDtMax[0] = -0.02;
@@ -267,7 +255,7 @@ TEST(TemperatureHandler, SummaryAndDecisionRecords)
     ASSERT_EQ(summary.messages(thEarlierInfo).size(), 4u);
     EXPECT_EQ(summary.messages(thEarlierInfo)[0], "1;0;20;0;0;0;1800;6;65535;6");
     EXPECT_EQ(summary.messages(thEarlierInfo)[3],
-              thEarlierFormat("1;90000;21.5;%g;%g;0;1800;6;65535;6", h.getDT(1), h.getD2TInst(1)));
+              dltest::f("1;90000;21.5;%g;%g;0;1800;6;65535;6", h.getDT(1), h.getD2TInst(1)));
     EXPECT_EQ(thEarlierRecords(detail, "RoughTemperature;").back(),
               "RoughTemperature;1;21.5;90000;6;6");
 
@@ -291,8 +279,7 @@ TEST(TemperatureHandlerReplay, ColdStart)
 {
     EarlierReplay r;
     trreplay::usualSettings(r, 300);
-    const auto readings = trreplay::sequence(11, 400, 10.0, trreplay::bootCurve(22.0, 1.6),
-                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
+    const auto readings = trreplay::coldStart(11, 400, 10.0);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
     // With the check on, only the check of a camera past its warm-up moves
     // it: a warming camera stays warming, its time re-estimated.
@@ -306,8 +293,7 @@ TEST(TemperatureHandlerReplay, WithoutAnalysisDelay)
 {
     EarlierReplay r;
     trreplay::usualSettings(r, 0);
-    const auto readings = trreplay::sequence(13, 400, 10.0, trreplay::bootCurve(22.0, 1.6),
-                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
+    const auto readings = trreplay::coldStart(13, 400, 10.0);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
     // The analysis ends when the warm-up is over: flat, Idle.
     EXPECT_EQ(r.statuses(2), (std::vector<int>{trreplay::oAnalysing, trreplay::oIdle}))
@@ -336,8 +322,7 @@ TEST(TemperatureHandlerReplay, ConstantWarm)
     trreplay::usualSettings(r, 300);
     r.warmDelay(600);
     r.constantWarm();
-    const auto readings = trreplay::sequence(31, 300, 10.0, trreplay::bootCurve(22.0, 1.6),
-                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
+    const auto readings = trreplay::coldStart(31, 300, 10.0);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
     EXPECT_EQ(r.path[2].front().second, trreplay::oWarming);
     EXPECT_TRUE(r.saw(2, trreplay::oWarmingAgain)) << r.trace();
@@ -365,17 +350,9 @@ TEST(TemperatureHandlerReplay, InvalidCamera)
 {
     EarlierReplay r;
     trreplay::usualSettings(r, 300);
-    auto readings = trreplay::sequence(71, 140, 30.0, trreplay::bootCurve(22.0, 1.6),
-                                       trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
-    for (std::size_t i = 40; i < 60; ++i) readings[i].t1 = trreplay::oNaT;
-    readings[80].t0 = readings[80].t1 = trreplay::oNaT;
+    const auto readings = trreplay::invalidReadings(30.0);
     ASSERT_TRUE(r.play(readings, 30.0)) << r.trace();
-    for (int who = 0; who < 3; ++who) {
-        EXPECT_EQ(r.statuses(who), (std::vector<int>{trreplay::oAnalysing, trreplay::oWarming,
-                                                     trreplay::oOutOfOrder}))
-            << r.trace();
-        EXPECT_EQ(r.path[who][2].first, 80u);
-    }
+    trreplay::expectOutOfOrderAtReading80(r);
     EXPECT_GT(r.fits, 50);
 }
 

@@ -1,12 +1,11 @@
 #include <log4cplus/loglevel.h>
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "detection/TemperatureHandlerR.h"
+#include "detection/tests/DetectionLogTestSupport.h"
 #include "detection/tests/TemperatureTestSupport.h"
 #include "testing/TestSupport.h"
 
@@ -17,17 +16,6 @@ using trtest::Handler;
 
 const int tlInfo = log4cplus::INFO_LOG_LEVEL;
 const int tlDebug = log4cplus::DEBUG_LOG_LEVEL;
-
-// Values as the stream defaults write them: %g, 6 significant digits.
-std::string tlFormat(const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 TEST(TemperatureLogs, SummaryLineAndModelLine)
 {
@@ -44,9 +32,9 @@ TEST(TemperatureLogs, SummaryLineAndModelLine)
     const auto& slide = h._camSlideData[1];
     ASSERT_EQ(slide.back().first, 9000u);
     const std::string line =
-        tlFormat("1;9000;%g;%g;%g;%g;%g;%g;%g;321;6;65535;6;%g;%g;", slide.back().second,
-                 h.getDT(1), h._camDtMin[1].back().second, h._camDtMax[1].back().second,
-                 h.getD2TInst(1), 20.0, 3.0, h.getDT(1), 3.0 / (1 + 9.0));
+        dltest::f("1;9000;%g;%g;%g;%g;%g;%g;%g;321;6;65535;6;%g;%g;", slide.back().second,
+                  h.getDT(1), h._camDtMin[1].back().second, h._camDtMax[1].back().second,
+                  h.getD2TInst(1), 20.0, 3.0, h.getDT(1), 3.0 / (1 + 9.0));
     EXPECT_EQ(summary.messages(tlInfo), (std::vector<std::string>{line, "T1;9000;26.9078;0.3;"}));
 
     // Without a positive model the curve reads 0; without sliding means the
@@ -57,8 +45,8 @@ TEST(TemperatureLogs, SummaryLineAndModelLine)
     h.logTemperature(1);
     ASSERT_EQ(summary.messages(tlInfo).size(), 4u);
     EXPECT_EQ(summary.messages(tlInfo)[2],
-              tlFormat("1;0;0;0;%g;%g;0;-1;3;321;6;65535;6;%g;3;", h._camDtMin[1].back().second,
-                       h._camDtMax[1].back().second, h.getDT(1)));
+              dltest::f("1;0;0;0;%g;%g;0;-1;3;321;6;65535;6;%g;3;", h._camDtMin[1].back().second,
+                        h._camDtMax[1].back().second, h.getDT(1)));
     EXPECT_EQ(summary.messages(tlInfo)[3], "T1;0;0;0;");
 }
 

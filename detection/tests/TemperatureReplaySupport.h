@@ -655,6 +655,22 @@ inline Curve stepCurve(double from, double start, double rise, double length)
     };
 }
 
+// Both cameras warming up from cold, 0.1 degree readings with 0.02 of noise.
+inline std::vector<Reading> coldStart(unsigned seed, int count, double period)
+{
+    return sequence(seed, count, period, bootCurve(22.0, 1.6), bootCurve(21.5, 1.7), 0.1, 0.02);
+}
+
+// A cold start whose camera 1 gives invalid readings 40 to 59, both cameras
+// at reading 80.
+inline std::vector<Reading> invalidReadings(double period)
+{
+    auto readings = coldStart(71, 140, period);
+    for (std::size_t i = 40; i < 60; ++i) readings[i].t1 = oNaT;
+    readings[80].t0 = readings[80].t1 = oNaT;
+    return readings;
+}
+
 // ---- the replay ----------------------------------------------------------
 
 // Quiet detail and main loggers for long replays (their records are tested
@@ -848,6 +864,18 @@ void usualSettings(Replay<H>& r, unsigned analysisDelay)
     r.thresholds(7.92, 3.96);
     r.analysisDelay(analysisDelay);
     r.references(36.0, 36.5);
+}
+
+// After invalidReadings: the sensor and both cameras warm up, then go out of
+// order at the invalid reading of both.
+template <class H>
+void expectOutOfOrderAtReading80(const Replay<H>& r)
+{
+    for (int who = 0; who < 3; ++who) {
+        EXPECT_EQ(r.statuses(who), (std::vector<int>{oAnalysing, oWarming, oOutOfOrder}))
+            << r.trace();
+        EXPECT_EQ(r.path[who][2].first, 80u);
+    }
 }
 
 }  // namespace trreplay

@@ -20,8 +20,7 @@ TEST(TemperatureReplay, ColdStartToIdle)
 {
     CurrentReplay r;
     trreplay::usualSettings(r, 300);
-    const auto readings = trreplay::sequence(11, 400, 10.0, trreplay::bootCurve(22.0, 1.6),
-                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
+    const auto readings = trreplay::coldStart(11, 400, 10.0);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
     EXPECT_EQ(r.statuses(2),
               (std::vector<int>{trreplay::oAnalysing, trreplay::oWarming, trreplay::oIdle}))
@@ -35,8 +34,7 @@ TEST(TemperatureReplay, ColdStartWithoutAnalysisDelay)
     // time can be given.
     CurrentReplay r;
     trreplay::usualSettings(r, 0);
-    const auto readings = trreplay::sequence(13, 400, 10.0, trreplay::bootCurve(22.0, 1.6),
-                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
+    const auto readings = trreplay::coldStart(13, 400, 10.0);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
     EXPECT_EQ(r.statuses(2),
               (std::vector<int>{trreplay::oAnalysing, trreplay::oWarming, trreplay::oIdle}))
@@ -67,8 +65,7 @@ TEST(TemperatureReplay, ConstantWarm)
     trreplay::usualSettings(r, 300);
     r.warmDelay(600);
     r.constantWarm();
-    const auto readings = trreplay::sequence(31, 300, 10.0, trreplay::bootCurve(22.0, 1.6),
-                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
+    const auto readings = trreplay::coldStart(31, 300, 10.0);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
     // Warm after the delay, whatever the gradient; the check, still on, then
     // sees the warm-up go on until it settles.
@@ -85,8 +82,7 @@ TEST(TemperatureReplay, CheckDisabled)
     trreplay::usualSettings(r, 300);
     r.warmDelay(600);
     r.checkOff();
-    const auto readings = trreplay::sequence(41, 120, 10.0, trreplay::bootCurve(22.0, 1.6),
-                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
+    const auto readings = trreplay::coldStart(41, 120, 10.0);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
     EXPECT_EQ(r.statuses(2), (std::vector<int>{trreplay::oWarming, trreplay::oIdle})) << r.trace();
     EXPECT_EQ(r.path[2][1].first, 60u);
@@ -132,17 +128,9 @@ TEST(TemperatureReplay, InvalidCamera)
 {
     CurrentReplay r;
     trreplay::usualSettings(r, 300);
-    auto readings = trreplay::sequence(71, 140, 10.0, trreplay::bootCurve(22.0, 1.6),
-                                       trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
-    for (std::size_t i = 40; i < 60; ++i) readings[i].t1 = trreplay::oNaT;
-    readings[80].t0 = readings[80].t1 = trreplay::oNaT;
+    const auto readings = trreplay::invalidReadings(10.0);
     ASSERT_TRUE(r.play(readings, 10.0)) << r.trace();
-    for (int who = 0; who < 3; ++who) {
-        EXPECT_EQ(r.statuses(who), (std::vector<int>{trreplay::oAnalysing, trreplay::oWarming,
-                                                     trreplay::oOutOfOrder}))
-            << r.trace();
-        EXPECT_EQ(r.path[who][2].first, 80u);
-    }
+    trreplay::expectOutOfOrderAtReading80(r);
 }
 
 // The state a copy must carry on with.
@@ -170,8 +158,7 @@ TEST(TemperatureReplay, CopyWhileWarmingGoesOnAlike)
 {
     CurrentReplay r;
     trreplay::usualSettings(r, 300);
-    const auto readings = trreplay::sequence(12, 700, 10.0, trreplay::bootCurve(22.0, 1.6),
-                                             trreplay::bootCurve(21.5, 1.7), 0.1, 0.02);
+    const auto readings = trreplay::coldStart(12, 700, 10.0);
     std::unique_ptr<Handler> copy;
     std::size_t from = 0;
     ASSERT_TRUE(r.play(readings, 10.0, [&](CurrentReplay& rr, std::size_t i) {
