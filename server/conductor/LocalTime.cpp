@@ -1,7 +1,5 @@
 #include "server/conductor/LocalTime.h"
 
-#include <time.h>
-
 #include <chrono>
 
 #include <log4cplus/logger.h>
@@ -9,16 +7,14 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "frame/LocalTime.h"
 #include "platform/timekeep/WallClock.h"
 
 namespace conductor {
 
 boost::posix_time::ptime localNow()
 {
-    const std::time_t t = std::chrono::system_clock::to_time_t(timekeep::wallNow());
-    std::tm tm{};
-    ::localtime_r(&t, &tm);
-    return boost::posix_time::ptime_from_tm(tm);
+    return localDateTime(std::chrono::system_clock::to_time_t(timekeep::wallNow()));
 }
 
 std::string isoBasic(const boost::posix_time::ptime& time)

@@ -193,3 +193,14 @@ TEST_F(SurveyTest, TargetPositionsOnTheDesktopAndSimpleLogs)
     EXPECT_EQ(levelOf("Ombrel.rbTargetPosition"), log4cplus::OFF_LOG_LEVEL);
     EXPECT_TRUE(fs::exists(root.path / kSession / "temperature.csv"));
 }
+
+// The stereo calibration folder is made one level deep: without its session
+// the file-system error reaches the caller and nothing is created.
+TEST_F(SurveyTest, StereoCalibrationFolderWithoutSessionRaises)
+{
+    TestSurvey& survey = start();
+    fs::remove_all(root.path / kSession);
+    EXPECT_THROW(survey.getStereoCalibFilePath(), fs::filesystem_error);
+    EXPECT_THROW(survey.getStereoCalibCamFilePath(1), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(root.path / kSession));
+}

@@ -210,3 +210,19 @@ TEST(SurveySingletonTest, OneInstance)
 {
     EXPECT_EQ(&OmbrelSurvey::getInstance(), &OmbrelSurvey::getInstance());
 }
+
+// A continued session without warm-up file: no warm-up values and no log line.
+TEST_F(SurveyTest, MissingWarmFileIsQuiet)
+{
+    addSession(kNowName, referenceTime() - minutes(1));
+    TestSurvey& survey = start();
+    ASSERT_EQ(survey.getSessionPath(), (root.path / kNowName).string());
+    ASSERT_FALSE(fs::exists(root.path / kNowName / "dataWarm.log"));
+    LogCapture log("Conductor");
+    double t0 = 7, t1 = 7;
+    unsigned status = 7;
+    EXPECT_FALSE(survey.readWarmData(t0, t1, status));
+    EXPECT_TRUE(log.events().empty());
+    EXPECT_FALSE(survey.isSensorWarm(t0, t1, status));
+    EXPECT_EQ(t0, 7);
+}
