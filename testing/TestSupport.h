@@ -11,8 +11,11 @@
 #include <stdlib.h>
 
 #include <boost/filesystem.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -23,7 +26,10 @@
 namespace testsupport {
 
 // The message an Error was built with, taken back out of its what() text.
-inline std::string messageOf(const Error& e) { return errorMessage(e); }
+inline std::string messageOf(const Error& e)
+{
+    return errorMessage(e);
+}
 
 // Runs `call` and gives the message of the Error it throws ("" when none).
 template <class Call>
@@ -68,9 +74,12 @@ template <class E = Error>
     return ::testing::AssertionFailure() << "raised nothing";
 }
 
-// Records what reaches one logger, every level, for one scope.
+// Records what reaches one logger, every level, for one scope. Lines may come
+// from any thread; a test waits for them with waitUntil.
 class LogCapture {
 public:
+    using Event = std::pair<int, std::string>;
+
     explicit LogCapture(const char* loggerName)
         : _logger(log4cplus::Logger::getInstance(loggerName)), _level(_logger.getLogLevel())
     {
@@ -86,7 +95,11 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<std::pair<int, std::string>>& events() const { return _appender->events; }
+    std::vector<Event> events() const
+    {
+        std::lock_guard<std::mutex> lock(_appender->m);
+        return _appender->events;
+    }
     std::vector<std::string> messages(int level) const
     {
         std::vector<std::string> out;
@@ -112,18 +125,44 @@ public:
         for (const auto& e : events()) n += e.second == message;
         return n;
     }
+    // Waits until done(events) holds, looking again at each new line; false
+    // when it still fails after `realTimeLimit`.
+    bool waitUntil(const std::function<bool(const std::vector<Event>&)>& done,
+                   std::chrono::milliseconds realTimeLimit = std::chrono::seconds(10)) const
+    {
+        std::unique_lock<std::mutex> lock(_appender->m);
+        return _appender->cv.wait_for(lock, realTimeLimit, [&] { return done(_appender->events); });
+    }
+    // Waits until `message` was logged `n` times.
+    bool waitForCount(const std::string& message, int n,
+                      std::chrono::milliseconds realTimeLimit = std::chrono::seconds(10)) const
+    {
+        return waitUntil(
+            [&](const std::vector<Event>& events) {
+                int seen = 0;
+                for (const auto& e : events) seen += e.second == message;
+                return seen >= n;
+            },
+            realTimeLimit);
+    }
 
 private:
     class Appender : public log4cplus::Appender {
     public:
         ~Appender() override { destructorImpl(); }
         void close() override {}
-        std::vector<std::pair<int, std::string>> events;
+        std::mutex m;
+        std::condition_variable cv;
+        std::vector<Event> events;
 
     protected:
         void append(const log4cplus::spi::InternalLoggingEvent& e) override
         {
-            events.emplace_back(e.getLogLevel(), e.getMessage());
+            {
+                std::lock_guard<std::mutex> lock(m);
+                events.emplace_back(e.getLogLevel(), e.getMessage());
+            }
+            cv.notify_all();
         }
     };
 
