@@ -86,7 +86,8 @@ void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::
             line << "        pushing message " << packet.getMsgId();
             g_netLinkLogger.forcedLog(_levels.pushing, line.str());
         }
-        out.push_back(packet);
+        out.emplace_back();
+        out.back() = packet;  // moves the arguments
     }
     _buffer.erase(0, front);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/win/Winsock.h"
+
 namespace ows {
 
 namespace {
@@ -90,6 +92,11 @@ std::string socketErrorText(int errorCode)
                                      [](const ErrorText& e, int code) { return e.code < code; });
     if (it != end && it->code == errorCode) return it->text;
     return " UNKNOWN Socket error.\n";
+}
+
+std::string lastSocketErrorText()
+{
+    return socketErrorText(win::WSAGetLastError());
 }
 
 }  // namespace ows

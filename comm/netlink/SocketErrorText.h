@@ -11,4 +11,7 @@ namespace ows {
 // know.
 std::string socketErrorText(int errorCode);
 
+// The description of the calling thread's last Windows Sockets error.
+std::string lastSocketErrorText();
+
 }  // namespace ows

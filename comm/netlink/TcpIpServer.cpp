@@ -35,11 +35,6 @@ const unsigned int kIdLimit = 0xffff;
 
 using ServerLock = std::lock_guard<boost::recursive_mutex>;
 
-std::string lastErrorText()
-{
-    return socketErrorText(win::WSAGetLastError());
-}
-
 }  // namespace
 
 struct TcpIpServer::Impl {
@@ -116,7 +111,7 @@ struct TcpIpServer::Impl {
                 continue;
             }
             if (win::WSAGetLastError() == win::WSAEWOULDBLOCK) break;
-            LOG4CPLUS_ERROR(g_netLinkLogger, "send() error : " << lastErrorText());
+            LOG4CPLUS_ERROR(g_netLinkLogger, "send() error : " << lastSocketErrorText());
             c.backlog.clear();
             c.backlogSent = 0;
             return false;
@@ -201,7 +196,7 @@ void TcpIpServer::listen()
         NETLINK_THROW("listen() failed :listening socket already exists");
     const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
     if (s == win::INVALID_SOCKET)
-        NETLINK_THROW("failed to allocate socket handle :" + lastErrorText());
+        NETLINK_THROW("failed to allocate socket handle :" + lastSocketErrorText());
     auto failWith = [&](const std::string& head, int error) {
         win::closesocket(s);
         NETLINK_THROW(head + socketErrorText(error));
@@ -238,13 +233,13 @@ void TcpIpServer::disconnect()
         for (const auto& c : _impl->clients) {
             if (win::closesocket(c->socket) != 0)
                 LOG4CPLUS_ERROR(g_netLinkLogger,
-                                "closing socket(" << c->socket << ") :" << lastErrorText());
+                                "closing socket(" << c->socket << ") :" << lastSocketErrorText());
             _impl->released[c->id] = timekeep::Clock::instance().now();
         }
         _impl->clients.clear();
         if (_impl->listenSocket != win::INVALID_SOCKET &&
             win::closesocket(_impl->listenSocket) != 0)
-            LOG4CPLUS_ERROR(g_netLinkLogger, "closing listening socket :" << lastErrorText());
+            LOG4CPLUS_ERROR(g_netLinkLogger, "closing listening socket :" << lastSocketErrorText());
         _impl->listenSocket = win::INVALID_SOCKET;
     }
     LOG4CPLUS_TRACE(g_netLinkLogger, "server disconnected\n");
@@ -269,7 +264,7 @@ void TcpIpServer::closeSocket(unsigned int& socket)
         Impl::Connection* c = _impl->bySocket(socket);
         if (!c) LOG4CPLUS_ERROR(g_netLinkLogger, "closing unidentified socket anyway : " << socket);
         if (win::closesocket(socket) != 0)
-            LOG4CPLUS_ERROR(g_netLinkLogger, "close socket error :" << lastErrorText());
+            LOG4CPLUS_ERROR(g_netLinkLogger, "close socket error :" << lastSocketErrorText());
         if (c) {
             found = true;
             id = c->id;
@@ -291,7 +286,7 @@ bool TcpIpServer::send(const std::string& data, std::string& residue, unsigned i
         if (n < 0 && win::WSAGetLastError() == win::WSAEWOULDBLOCK) {
             residue = data;
         } else if (n < 0) {
-            LOG4CPLUS_ERROR(g_netLinkLogger, "send() error : " << lastErrorText());
+            LOG4CPLUS_ERROR(g_netLinkLogger, "send() error : " << lastSocketErrorText());
             result = false;
         } else if (static_cast<std::size_t>(n) < data.size()) {
             residue = data.substr(static_cast<std::size_t>(n));
@@ -371,6 +366,11 @@ void TcpIpServer::acceptClient()
             win::closesocket(s);
             return;
         }
+        // Packets go out as they are written, not held for the peer's
+        // acknowledgement.
+        const int noDelay = 1;
+        win::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+                        sizeof noDelay);
         auto c = std::make_unique<Impl::Connection>();
         c->id = id = _impl->newId();
         c->socket = static_cast<unsigned int>(s);
@@ -394,7 +394,7 @@ void TcpIpServer::handleWSAReadNotification(unsigned int& socket, unsigned int s
             LOG4CPLUS_ERROR(g_netLinkLogger,
                             "recv() error : remote side has shut down the connection gracefully");
         } else if (win::WSAGetLastError() != win::WSAEWOULDBLOCK) {
-            LOG4CPLUS_ERROR(g_netLinkLogger, "recv() error : " << lastErrorText());
+            LOG4CPLUS_ERROR(g_netLinkLogger, "recv() error : " << lastSocketErrorText());
         }
     }
     readPackets(sockId);

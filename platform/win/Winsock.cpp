@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -472,9 +473,16 @@ int recv(SOCKET s, char* buffer, int length, int flags)
     SocketLayer& l = layer();
     std::lock_guard<std::mutex> lock(l.m);
     if (error == ECONNRESET) e->closeError = WSAECONNRESET;
-    if (e->open && e->hwnd && e->connected && !e->readArmed) {
-        e->readArmed = true;
-        l.wakePoller();
+    if (e->open && e->hwnd && e->connected && !e->readArmed && !e->closePosted) {
+        // Data left: the next FD_READ at once, as the system posts it from
+        // recv; otherwise the poll thread watches again.
+        int left = 0;
+        if (n > 0 && ::ioctl(e->fd, FIONREAD, &left) == 0 && left > 0 && (e->mask & FD_READ)) {
+            PostMessage(e->hwnd, e->message, s, WSAMAKESELECTREPLY(FD_READ, 0));
+        } else {
+            e->readArmed = true;
+            l.wakePoller();
+        }
     }
     if (n < 0) return fail(wsaErrorFromErrno(error));
     return static_cast<int>(n);

@@ -3,9 +3,9 @@
 // The part of Windows Sockets 2 that the transport calls, over POSIX sockets,
 // with window-message notification (WSAAsyncSelect). The address structures,
 // the address and protocol constants (AF_INET, SOCK_STREAM, SOL_SOCKET,
-// SO_REUSEADDR, SO_RCVTIMEO, INADDR_ANY, INADDR_NONE), htons and inet_addr are
-// the system's; SO_RCVTIMEO takes a DWORD of milliseconds, as on Windows
-// (0: no limit).
+// SO_REUSEADDR, SO_RCVTIMEO, IPPROTO_TCP, TCP_NODELAY, INADDR_ANY,
+// INADDR_NONE), htons and inet_addr are the system's; SO_RCVTIMEO takes a
+// DWORD of milliseconds, as on Windows (0: no limit).
 //
 // A SOCKET is a handle of this layer, never reused, so a notification still
 // queued for a closed socket never reaches a newer one. Failing calls answer
@@ -21,6 +21,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cstdint>
