@@ -7,11 +7,14 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 #include <mutex>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/netlink/OwadServer.h"
 #include "comm/netlink/StreamConverter.h"
+#include "comm/oadi/CommClient.h"
 #include "comm/oadi/StPacket.h"
 #include "platform/win/Window.h"
 #include "testing/OadiTestSupport.h"
@@ -96,6 +99,51 @@ struct LoopbackServer {
     boost::shared_ptr<RecordingCoder> coder;
     unsigned short port = 0;
 };
+
+// The connection events a client door raised, with the threads they came on.
+class RecordingReceiver : public oadi::CommClientCB {
+public:
+    struct Event {
+        char kind;  // 'c' onConnection, 'a' onConnectionAborted, 'n' onNotInitialized
+        bool connected;
+        oadi::CommDoor::ErrorCodes code;
+        std::thread::id thread;
+        bool operator==(const Event& o) const
+        {
+            return kind == o.kind && connected == o.connected && code == o.code;
+        }
+    };
+    void onNotInitialized() override { add({'n', false, oadi::CommDoor::NoError, {}}); }
+    void onConnection(bool connected, oadi::CommDoor::ErrorCodes code) override
+    {
+        add({'c', connected, code, {}});
+    }
+    void onConnectionAborted(oadi::CommDoor::ErrorCodes code) override
+    {
+        add({'a', false, code, {}});
+    }
+    std::vector<Event> events() const
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        return _events;
+    }
+    std::size_t count() const { return events().size(); }
+
+private:
+    void add(Event e)
+    {
+        e.thread = std::this_thread::get_id();
+        std::lock_guard<std::mutex> lock(_m);
+        _events.push_back(e);
+    }
+    mutable std::mutex _m;
+    std::vector<Event> _events;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const RecordingReceiver::Event& e)
+{
+    return os << e.kind << " " << e.connected << " " << e.code;
+}
 
 // The wire bytes of a packet.
 inline std::string wireOf(const oadi::StPacket& packet)
