@@ -26,10 +26,7 @@
 namespace testsupport {
 
 // The message an Error was built with, taken back out of its what() text.
-inline std::string messageOf(const Error& e)
-{
-    return errorMessage(e);
-}
+inline std::string messageOf(const Error& e) { return errorMessage(e); }
 
 // Runs `call` and gives the message of the Error it throws ("" when none).
 template <class Call>
@@ -95,7 +92,9 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    std::vector<Event> events() const
+    // The lines so far, while no other thread logs; snapshot() otherwise.
+    const std::vector<Event>& events() const { return _appender->events; }
+    std::vector<Event> snapshot() const
     {
         std::lock_guard<std::mutex> lock(_appender->m);
         return _appender->events;
@@ -103,26 +102,26 @@ public:
     std::vector<std::string> messages(int level) const
     {
         std::vector<std::string> out;
-        for (const auto& e : events())
+        for (const auto& e : snapshot())
             if (e.first == level) out.push_back(e.second);
         return out;
     }
     bool has(int level, const std::string& message) const
     {
-        for (const auto& e : events())
+        for (const auto& e : snapshot())
             if (e.first == level && e.second == message) return true;
         return false;
     }
     bool contains(const std::string& piece) const
     {
-        for (const auto& e : events())
+        for (const auto& e : snapshot())
             if (e.second.find(piece) != std::string::npos) return true;
         return false;
     }
     int count(const std::string& message) const
     {
         int n = 0;
-        for (const auto& e : events()) n += e.second == message;
+        for (const auto& e : snapshot()) n += e.second == message;
         return n;
     }
     // Waits until done(events) holds, looking again at each new line; false
