@@ -314,7 +314,9 @@ void GearHub::resetVideoAcq()
     device->createGrabMaster(desc, _pSensorDataCoder->getCameraData(CamIdx0),
                              _pSensorDataCoder->getCameraData(CamIdx1));
     _pGrabMaster = device->getVideoGrabber();
-    if (!isVideoOk() || !_pGrabMaster) {
+    // In stand-by the device keeps no control; otherwise one is needed for
+    // the parameters.
+    if (!isVideoOk() || (!_bStandBy && !_pGrabMaster)) {
         if (_pCB) _pCB->onVideoFailed();
         return;
     }

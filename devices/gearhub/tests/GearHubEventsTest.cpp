@@ -30,9 +30,10 @@ public:
     boost::shared_ptr<FakeGrabber> grabber{new FakeGrabber(journal)};
 
     explicit EventHub(SensorDeviceTypes sensor = SDTTalvik, ProbeDeviceTypes probe = PDTTalvik,
-                      bool withReceiver = true)
+                      bool withReceiver = true, bool realVideo = false)
         : _sensor(sensor), _probe(probe)
     {
+        factory->realVideo = realVideo;
         hub.setSensorDataType(sensor);
         hub.setSensorTempType(sensor);
         hub.setSensorTrigType(sensor);
