@@ -722,6 +722,18 @@ int GetClassName(HWND hwnd, char* buffer, int size)
 
 // ---- text ----
 
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message == WM_SETTEXT || message == EM_REPLACESEL) && lParam) {
+        const auto* wide = reinterpret_cast<const wchar_t*>(lParam);
+        const int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        std::string narrow(static_cast<std::size_t>(std::max(size, 1)), '\0');
+        if (size > 0) WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow.data(), size, nullptr, nullptr);
+        return SendMessage(hwnd, message, wParam, reinterpret_cast<LPARAM>(narrow.c_str()));
+    }
+    return SendMessage(hwnd, message, wParam, lParam);
+}
+
 BOOL SetWindowText(HWND hwnd, const char* text)
 {
     if (!IsWindow(hwnd)) {
