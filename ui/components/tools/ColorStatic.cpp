@@ -143,6 +143,8 @@ void ColorStatic::Redraw()
     GetClientRect(m_hWnd, &r);
     MapWindowPoints(m_hWnd, parent, reinterpret_cast<POINT*>(&r), 2);
     InvalidateRect(parent, &r, TRUE);
+    // The parent's repaint does not reach the control itself.
+    InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void ColorStatic::paint()

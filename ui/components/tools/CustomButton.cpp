@@ -61,6 +61,8 @@ void redrawInParent(HWND hwnd)
     GetClientRect(hwnd, &r);
     MapWindowPoints(hwnd, parent, reinterpret_cast<POINT*>(&r), 2);
     InvalidateRect(parent, &r, TRUE);
+    // The parent's repaint does not reach the control itself.
+    InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void paintButton(HWND hwnd, const std::string& caption, const LOGFONT& lf, int state, int alignment,
