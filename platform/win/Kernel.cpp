@@ -154,6 +154,7 @@ bool hasInput(Kernel& k, const ThreadRecord& thread, bool withQuit)
 
 void wakeInput(ThreadRecord& thread)
 {
+    ++thread.inputSerial;
     if (thread.inputWaiter) thread.inputWaiter->wake();
     if (thread.gui)
         if (GuiHooks* hooks = kernel().hooks.load()) hooks->wake();

@@ -101,6 +101,7 @@ struct ThreadRecord {
     bool quit = false;
     int quitCode = 0;
     Waiter* inputWaiter = nullptr;  // the thread's wait that also ends on a message
+    std::uint64_t inputSerial = 0;  // counts wakeInput calls: input that came while unlocked
     std::deque<std::shared_ptr<SentMessage>> sent;
     bool gui = false;
     int guiWaitDepth = 0;

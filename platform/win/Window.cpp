@@ -645,6 +645,9 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
             if (msg) *msg = taken;
             return taken.message == WM_QUIT ? 0 : 1;
         }
+        // Input posted while the lock is released for the paint check finds no
+        // waiter yet: look at the queue again rather than wait for it.
+        const std::uint64_t serial = detail::currentThread(k).inputSerial;
         lock.unlock();
         const bool painted = takePaint(&taken, hwnd, filterMin, filterMax, true);
         lock.lock();
@@ -652,6 +655,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
             if (msg) *msg = taken;
             return 1;
         }
+        if (detail::currentThread(k).inputSerial != serial) continue;
         detail::WaitCore::waitForNewInput(lock);
     }
 }
