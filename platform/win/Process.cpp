@@ -23,10 +23,16 @@ std::string normalized(std::string name)
     return name;
 }
 
+// The text of a /proc file, or "" when its process ended meanwhile (the
+// read then fails with ESRCH, which the stream buffer throws).
 std::string readText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return "";
+    }
 }
 
 std::vector<std::string> processNames(const std::string& dir)
