@@ -16,7 +16,7 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
 
-enum class Kind { Pen, Brush, Font, Bitmap, Region };
+enum class Kind { Pen, Brush, Font, Bitmap, Region, Palette };
 
 struct GdiObject {
     Kind kind = Kind::Pen;
@@ -30,6 +30,7 @@ struct GdiObject {
     bool marlett = false;
     QImage image;
     QRegion region;
+    std::vector<PALETTEENTRY> entries;  // palettes
 };
 
 struct DcState {
@@ -37,6 +38,7 @@ struct DcState {
     HGDIOBJ brush = nullptr;
     HGDIOBJ font = nullptr;
     HGDIOBJ bitmap = nullptr;
+    HGDIOBJ palette = nullptr;
     COLORREF text = RGB(0, 0, 0);
     COLORREF bk = RGB(255, 255, 255);
     int bkMode = OPAQUE;
@@ -767,6 +769,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
             dc->st.hasClip = true;
             dc->st.clip = o->region;
             return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(o->region.rectCount() > 1 ? COMPLEXREGION : SIMPLEREGION));
+        case Kind::Palette:
+            return nullptr;  // through SelectPalette only
     }
     return nullptr;
 }
@@ -781,6 +785,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
         case OBJ_BRUSH: return dc->st.brush;
         case OBJ_FONT: return dc->st.font;
         case OBJ_BITMAP: return dc->st.bitmap;
+        case OBJ_PAL: return dc->st.palette;
         default: return nullptr;
     }
 }
@@ -1255,9 +1260,11 @@ BOOL blit(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int s
 // A view of a DIB's rows as they lie in memory (bottom-up DIBs: bottom row
 // first); null when the header or the buffer does not hold up.
 QImage dibView(const BITMAPINFO* info, const void* bits, UINT usage, std::size_t bitsSize,
-               int rows)
+               int rows, const std::vector<PALETTEENTRY>* palette = nullptr)
 {
-    if (!info || !bits || usage != DIB_RGB_COLORS) return QImage();
+    if (!info || !bits) return QImage();
+    if (usage != DIB_RGB_COLORS && !(usage == DIB_PAL_COLORS && palette && info->bmiHeader.biBitCount == 8))
+        return QImage();
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || h.biWidth <= 0 ||
         h.biHeight == 0 || rows <= 0)
@@ -1270,8 +1277,19 @@ QImage dibView(const BITMAPINFO* info, const void* bits, UINT usage, std::size_t
             QImage view(data, h.biWidth, rows, static_cast<qsizetype>(stride), QImage::Format_Indexed8);
             const int colours = h.biClrUsed ? static_cast<int>(std::min<DWORD>(h.biClrUsed, 256)) : 256;
             QList<QRgb> table(256, qRgb(0, 0, 0));
-            for (int i = 0; i < colours; ++i)
-                table[i] = qRgb(info->bmiColors[i].rgbRed, info->bmiColors[i].rgbGreen, info->bmiColors[i].rgbBlue);
+            if (usage == DIB_PAL_COLORS) {
+                // The colour table holds 16-bit indices into the palette.
+                WORD indices[256];
+                std::memcpy(indices, info->bmiColors, sizeof(indices));
+                for (int i = 0; i < colours; ++i) {
+                    if (indices[i] >= palette->size()) continue;
+                    const PALETTEENTRY& e = (*palette)[indices[i]];
+                    table[i] = qRgb(e.peRed, e.peGreen, e.peBlue);
+                }
+            } else {
+                for (int i = 0; i < colours; ++i)
+                    table[i] = qRgb(info->bmiColors[i].rgbRed, info->bmiColors[i].rgbGreen, info->bmiColors[i].rgbBlue);
+            }
             view.setColorTable(table);
             return view;
         }
@@ -1348,13 +1366,22 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX
     return ok ? static_cast<int>(scanLines) : 0;
 }
 
-int SetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits,
+int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits,
               const BITMAPINFO* info, UINT usage, std::size_t bitsSize)
 {
     if (!info || scanLines == 0) return 0;
-    const QImage view = dibView(info, bits, usage, bitsSize, static_cast<int>(scanLines));
-    if (view.isNull()) return 0;
     Lock lock(guiMutex());
+    // Palette indices resolve through the palette selected into `hdc`, now:
+    // the bitmap keeps colours, not indices.
+    const std::vector<PALETTEENTRY>* palette = nullptr;
+    if (usage == DIB_PAL_COLORS) {
+        const Dc* dc = dcOf(hdc);
+        const GdiObject* pal = dc ? objectOf(dc->st.palette) : nullptr;
+        if (!pal || pal->kind != Kind::Palette) return 0;
+        palette = &pal->entries;
+    }
+    const QImage view = dibView(info, bits, usage, bitsSize, static_cast<int>(scanLines), palette);
+    if (view.isNull()) return 0;
     GdiObject* o = objectOf(bitmap);
     if (!o || o->kind != Kind::Bitmap) return 0;
     const bool bottomUp = info->bmiHeader.biHeight > 0;
@@ -1365,6 +1392,64 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* b
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPoint(0, top), upright);
     return static_cast<int>(scanLines);
+}
+
+// ---- palettes ----
+
+HPALETTE CreatePalette(const LOGPALETTE* palette)
+{
+    if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0 ||
+        palette->palNumEntries > 256) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Lock lock(guiMutex());
+    GdiObject o;
+    o.kind = Kind::Palette;
+    o.entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    return addObject(gdi(), std::move(o));
+}
+
+BOOL AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries)
+{
+    Lock lock(guiMutex());
+    GdiObject* o = objectOf(palette);
+    if (!o || o->kind != Kind::Palette || !entries) return 0;
+    // Only PC_RESERVED entries change, as on a palette device.
+    for (UINT i = 0; i < count && start + i < o->entries.size(); ++i) {
+        PALETTEENTRY& e = o->entries[start + i];
+        if (e.peFlags & PC_RESERVED) e = entries[i];
+    }
+    return 1;
+}
+
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    Lock lock(guiMutex());
+    const GdiObject* o = objectOf(palette);
+    if (!o || o->kind != Kind::Palette) return 0;
+    if (!entries) return static_cast<UINT>(o->entries.size());
+    UINT n = 0;
+    for (; n < count && start + n < o->entries.size(); ++n) entries[n] = o->entries[start + n];
+    return n;
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL)
+{
+    Lock lock(guiMutex());
+    Dc* dc = dcOf(hdc);
+    const GdiObject* o = objectOf(palette);
+    if (!dc || (palette && (!o || o->kind != Kind::Palette))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return std::exchange(dc->st.palette, palette);
+}
+
+UINT RealizePalette(HDC hdc)
+{
+    Lock lock(guiMutex());
+    return dcOf(hdc) ? 0 : GDI_ERROR;
 }
 
 // ---- regions and clipping ----
