@@ -1242,6 +1242,23 @@ BOOL blit(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int s
         return PatBlt(dst, x, y, width, height, rop);
     if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return 1;
     Lock lock(guiMutex());
+    // From another image and inside it: drawn straight from the source.
+    Dc* srcDc = dcOf(src);
+    Dc* dstDc = dcOf(dst);
+    Target st, dt;
+    if (srcDc && dstDc && targetOf(*srcDc, &st) && targetOf(*dstDc, &dt) && st.image != dt.image &&
+        (width < 0) == (srcWidth < 0) && (height < 0) == (srcHeight < 0)) {
+        const QRect from = normalized(srcX, srcY, srcX + srcWidth, srcY + srcHeight)
+                               .translated(st.origin + srcDc->st.viewport);
+        if (st.image->rect().contains(from)) {
+            const QImage* source = st.image;
+            return draw(dst, [&](QPainter& p, Dc& dc) {
+                p.setCompositionMode(modeOf(rop));
+                p.setRenderHint(QPainter::SmoothPixmapTransform, dc.st.stretchMode == HALFTONE);
+                p.drawImage(normalized(x, y, x + width, y + height), *source, from);
+            }) ? 1 : 0;
+        }
+    }
     QImage pixels;
     if (!sourcePixels(src, normalized(srcX, srcY, srcX + srcWidth, srcY + srcHeight), &pixels)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -1388,6 +1405,18 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const voi
     const int fullRows = std::abs(static_cast<int>(info->bmiHeader.biHeight));
     const QImage upright = bottomUp ? view.mirrored(false, true) : view;
     const int top = bottomUp ? fullRows - static_cast<int>(startScan + scanLines) : static_cast<int>(startScan);
+    if (upright.format() == QImage::Format_Indexed8 && o->image.format() == QImage::Format_RGB32 && top >= 0) {
+        // Indexed rows straight through the colour table (camera frames).
+        const QList<QRgb> table = upright.colorTable();
+        const int cols = std::min(upright.width(), o->image.width());
+        const int rows = std::min(upright.height(), o->image.height() - top);
+        for (int r = 0; r < rows; ++r) {
+            const uchar* in = upright.constScanLine(r);
+            auto* out = reinterpret_cast<QRgb*>(o->image.scanLine(top + r));
+            for (int c = 0; c < cols; ++c) out[c] = table[in[c]] | 0xFF000000u;
+        }
+        return static_cast<int>(scanLines);
+    }
     QPainter p(&o->image);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPoint(0, top), upright);
