@@ -205,3 +205,40 @@ TEST(PictureScopeDisplay, EllipseAndOverlayEntitiesAreDrawn)
     const int EX = static_cast<int>(f.viewer->fromImgToVP_X(20)), EY = static_cast<int>(f.viewer->fromImgToVP_Y(18));
     EXPECT_EQ(testsupport::pixelAt(s, EX - 8, EY), RGB(255, 125, 0));
 }
+
+// What the operator sees: a camera-like image with saturated blobs in red,
+// detected blobs circled, the central cross and the parameter overlay.
+TEST(PictureScopeDisplay, OperatorViewScreenshot)
+{
+    ViewerFixture f(320, 256);
+    std::vector<unsigned char> px(640 * 512);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 640; ++x) {
+            double v = 40 + 60.0 * x / 640;
+            for (int b = 0; b < 5; ++b) {
+                const double dx = x - (80 + 120 * b), dy = y - (100 + 70 * b);
+                v += 230 * std::exp(-(dx * dx + dy * dy) / 200.0);
+            }
+            px[static_cast<std::size_t>(y) * 640 + x] = static_cast<unsigned char>(std::min(v, 255.0));
+        }
+    f.viewer->setTitle("Camera 0");
+    f.viewer->setImg(px.data(), 640, 512);
+    f.viewer->fitImgToWnd(true);
+    f.viewer->setBinarisationThreshold(250);
+    for (unsigned int b = 0; b < 5; ++b) {
+        auto* c = new imgv::Circle2D(b);
+        c->setPos(80 + 120 * b, 100 + 70 * b);
+        c->setRadius(24);
+        c->setColor(imgv::Entity2D::GREEN);
+        f.viewer->addEntity(TCountedPtr<imgv::Entity2D>(c));
+    }
+    f.viewer->drawCentralCross(true);
+    f.viewer->setAdditionalInfo("5 blobs");
+    f.viewer->displayPaletteParams();
+    const QImage shot = f.shot();
+    testsupport::saveScreenshot(shot);
+    const int X = static_cast<int>(f.viewer->fromImgToVP_X(200)), Y = static_cast<int>(f.viewer->fromImgToVP_Y(170));
+    EXPECT_EQ(testsupport::pixelAt(shot, X, Y), RGB(255, 0, 0));  // saturated centre
+    EXPECT_EQ(testsupport::pixelAt(shot, X - 12, Y), RGB(0, 255, 0));  // radius 24 at zoom 0.5
+    f.viewer->drawCentralCross(false);
+}
