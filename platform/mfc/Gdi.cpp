@@ -16,7 +16,7 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
 
-enum class Kind { Pen, Brush, Font, Bitmap, Region };
+enum class Kind { Pen, Brush, Font, Bitmap, Region, Palette };
 
 struct GdiObject {
     Kind kind = Kind::Pen;
@@ -30,6 +30,7 @@ struct GdiObject {
     bool marlett = false;
     QImage image;
     QRegion region;
+    std::vector<PALETTEENTRY> entries;  // palettes
 };
 
 struct DcState {
@@ -37,6 +38,7 @@ struct DcState {
     HGDIOBJ brush = nullptr;
     HGDIOBJ font = nullptr;
     HGDIOBJ bitmap = nullptr;
+    HGDIOBJ palette = nullptr;
     COLORREF text = RGB(0, 0, 0);
     COLORREF bk = RGB(255, 255, 255);
     int bkMode = OPAQUE;
@@ -778,6 +780,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
             dc->st.hasClip = true;
             dc->st.clip = o->region;
             return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(o->region.rectCount() > 1 ? COMPLEXREGION : SIMPLEREGION));
+        case Kind::Palette:
+            return nullptr;  // through SelectPalette only
     }
     return nullptr;
 }
@@ -792,6 +796,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
         case OBJ_BRUSH: return dc->st.brush;
         case OBJ_FONT: return dc->st.font;
         case OBJ_BITMAP: return dc->st.bitmap;
+        case OBJ_PAL: return dc->st.palette;
         default: return nullptr;
     }
 }
@@ -1248,6 +1253,23 @@ BOOL blit(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int s
         return PatBlt(dst, x, y, width, height, rop);
     if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return 1;
     Lock lock(guiMutex());
+    // From another image and inside it: drawn straight from the source.
+    Dc* srcDc = dcOf(src);
+    Dc* dstDc = dcOf(dst);
+    Target st, dt;
+    if (srcDc && dstDc && targetOf(*srcDc, &st) && targetOf(*dstDc, &dt) && st.image != dt.image &&
+        (width < 0) == (srcWidth < 0) && (height < 0) == (srcHeight < 0)) {
+        const QRect from = normalized(srcX, srcY, srcX + srcWidth, srcY + srcHeight)
+                               .translated(st.origin + srcDc->st.viewport);
+        if (st.image->rect().contains(from)) {
+            const QImage* source = st.image;
+            return draw(dst, [&](QPainter& p, Dc& dc) {
+                p.setCompositionMode(modeOf(rop));
+                p.setRenderHint(QPainter::SmoothPixmapTransform, dc.st.stretchMode == HALFTONE);
+                p.drawImage(normalized(x, y, x + width, y + height), *source, from);
+            }) ? 1 : 0;
+        }
+    }
     QImage pixels;
     if (!sourcePixels(src, normalized(srcX, srcY, srcX + srcWidth, srcY + srcHeight), &pixels)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -1266,9 +1288,11 @@ BOOL blit(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int s
 // A view of a DIB's rows as they lie in memory (bottom-up DIBs: bottom row
 // first); null when the header or the buffer does not hold up.
 QImage dibView(const BITMAPINFO* info, const void* bits, UINT usage, std::size_t bitsSize,
-               int rows)
+               int rows, const std::vector<PALETTEENTRY>* palette = nullptr)
 {
-    if (!info || !bits || usage != DIB_RGB_COLORS) return QImage();
+    if (!info || !bits) return QImage();
+    if (usage != DIB_RGB_COLORS && !(usage == DIB_PAL_COLORS && palette && info->bmiHeader.biBitCount == 8))
+        return QImage();
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || h.biWidth <= 0 ||
         h.biHeight == 0 || rows <= 0)
@@ -1281,8 +1305,19 @@ QImage dibView(const BITMAPINFO* info, const void* bits, UINT usage, std::size_t
             QImage view(data, h.biWidth, rows, static_cast<qsizetype>(stride), QImage::Format_Indexed8);
             const int colours = h.biClrUsed ? static_cast<int>(std::min<DWORD>(h.biClrUsed, 256)) : 256;
             QList<QRgb> table(256, qRgb(0, 0, 0));
-            for (int i = 0; i < colours; ++i)
-                table[i] = qRgb(info->bmiColors[i].rgbRed, info->bmiColors[i].rgbGreen, info->bmiColors[i].rgbBlue);
+            if (usage == DIB_PAL_COLORS) {
+                // The colour table holds 16-bit indices into the palette.
+                WORD indices[256];
+                std::memcpy(indices, info->bmiColors, sizeof(indices));
+                for (int i = 0; i < colours; ++i) {
+                    if (indices[i] >= palette->size()) continue;
+                    const PALETTEENTRY& e = (*palette)[indices[i]];
+                    table[i] = qRgb(e.peRed, e.peGreen, e.peBlue);
+                }
+            } else {
+                for (int i = 0; i < colours; ++i)
+                    table[i] = qRgb(info->bmiColors[i].rgbRed, info->bmiColors[i].rgbGreen, info->bmiColors[i].rgbBlue);
+            }
             view.setColorTable(table);
             return view;
         }
@@ -1359,23 +1394,102 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX
     return ok ? static_cast<int>(scanLines) : 0;
 }
 
-int SetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits,
+int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits,
               const BITMAPINFO* info, UINT usage, std::size_t bitsSize)
 {
     if (!info || scanLines == 0) return 0;
-    const QImage view = dibView(info, bits, usage, bitsSize, static_cast<int>(scanLines));
-    if (view.isNull()) return 0;
     Lock lock(guiMutex());
+    // Palette indices resolve through the palette selected into `hdc`, now:
+    // the bitmap keeps colours, not indices.
+    const std::vector<PALETTEENTRY>* palette = nullptr;
+    if (usage == DIB_PAL_COLORS) {
+        const Dc* dc = dcOf(hdc);
+        const GdiObject* pal = dc ? objectOf(dc->st.palette) : nullptr;
+        if (!pal || pal->kind != Kind::Palette) return 0;
+        palette = &pal->entries;
+    }
+    const QImage view = dibView(info, bits, usage, bitsSize, static_cast<int>(scanLines), palette);
+    if (view.isNull()) return 0;
     GdiObject* o = objectOf(bitmap);
     if (!o || o->kind != Kind::Bitmap) return 0;
     const bool bottomUp = info->bmiHeader.biHeight > 0;
     const int fullRows = std::abs(static_cast<int>(info->bmiHeader.biHeight));
     const QImage upright = bottomUp ? view.mirrored(false, true) : view;
     const int top = bottomUp ? fullRows - static_cast<int>(startScan + scanLines) : static_cast<int>(startScan);
+    if (upright.format() == QImage::Format_Indexed8 && o->image.format() == QImage::Format_RGB32 && top >= 0) {
+        // Indexed rows straight through the colour table (camera frames).
+        const QList<QRgb> table = upright.colorTable();
+        const int cols = std::min(upright.width(), o->image.width());
+        const int rows = std::min(upright.height(), o->image.height() - top);
+        for (int r = 0; r < rows; ++r) {
+            const uchar* in = upright.constScanLine(r);
+            auto* out = reinterpret_cast<QRgb*>(o->image.scanLine(top + r));
+            for (int c = 0; c < cols; ++c) out[c] = table[in[c]] | 0xFF000000u;
+        }
+        return static_cast<int>(scanLines);
+    }
     QPainter p(&o->image);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPoint(0, top), upright);
     return static_cast<int>(scanLines);
+}
+
+// ---- palettes ----
+
+HPALETTE CreatePalette(const LOGPALETTE* palette)
+{
+    if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0 ||
+        palette->palNumEntries > 256) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Lock lock(guiMutex());
+    GdiObject o;
+    o.kind = Kind::Palette;
+    o.entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    return addObject(gdi(), std::move(o));
+}
+
+BOOL AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries)
+{
+    Lock lock(guiMutex());
+    GdiObject* o = objectOf(palette);
+    if (!o || o->kind != Kind::Palette || !entries) return 0;
+    // Only PC_RESERVED entries change, as on a palette device.
+    for (UINT i = 0; i < count && start + i < o->entries.size(); ++i) {
+        PALETTEENTRY& e = o->entries[start + i];
+        if (e.peFlags & PC_RESERVED) e = entries[i];
+    }
+    return 1;
+}
+
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    Lock lock(guiMutex());
+    const GdiObject* o = objectOf(palette);
+    if (!o || o->kind != Kind::Palette) return 0;
+    if (!entries) return static_cast<UINT>(o->entries.size());
+    UINT n = 0;
+    for (; n < count && start + n < o->entries.size(); ++n) entries[n] = o->entries[start + n];
+    return n;
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL)
+{
+    Lock lock(guiMutex());
+    Dc* dc = dcOf(hdc);
+    const GdiObject* o = objectOf(palette);
+    if (!dc || (palette && (!o || o->kind != Kind::Palette))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return std::exchange(dc->st.palette, palette);
+}
+
+UINT RealizePalette(HDC hdc)
+{
+    Lock lock(guiMutex());
+    return dcOf(hdc) ? 0 : GDI_ERROR;
 }
 
 // ---- regions and clipping ----

@@ -231,6 +231,28 @@ inline std::size_t dibStride(int width, int bitCount)
     return ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32) * 4;
 }
 
+// Logical palettes. The display is 32-bit: a palette's colours are taken
+// when DIB_PAL_COLORS bits are set (SetDIBits through the palette selected
+// into the DC; the colour table holds 16-bit indices into it), and a later
+// AnimatePalette changes only later transfers. AnimatePalette changes the
+// PC_RESERVED entries only. RealizePalette maps nothing (answers 0).
+constexpr BYTE PC_RESERVED = 0x1, PC_EXPLICIT = 0x2, PC_NOCOLLAPSE = 0x4;
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+struct PALETTEENTRY {
+    BYTE peRed = 0, peGreen = 0, peBlue = 0, peFlags = 0;
+};
+// Allocate with room for the entries (palPalEntry has 256 entries here).
+struct LOGPALETTE {
+    WORD palVersion = 0x300;
+    WORD palNumEntries = 0;
+    PALETTEENTRY palPalEntry[256];
+};
+HPALETTE CreatePalette(const LOGPALETTE* palette);  // version 0x300, 1 to 256 entries
+BOOL AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
+UINT RealizePalette(HDC dc);
+
 // Clipping (rectangular regions).
 constexpr int ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3;
 constexpr int RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5;

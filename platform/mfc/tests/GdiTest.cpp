@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/mfc/tests/GuiWindowFixture.h"
@@ -275,4 +276,56 @@ TEST(Gdi, ExternalFrameUnderGdiOverlay)
     EXPECT_EQ(testsupport::pixelAt(shot, 5, 5), RGB(200, 100, 50));   // frame
     EXPECT_FALSE(mfc::setExternalFrame(w.hwnd(), nullptr, cw, ch, cw * 4));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// 8-bit bits set with DIB_PAL_COLORS take their colours from the palette
+// selected into the DC at that moment; AnimatePalette changes reserved
+// entries only and shows at the next transfer.
+TEST(Gdi, PaletteIndexBitsResolveThroughSelectedPalette)
+{
+    LOGPALETTE lp;
+    lp.palNumEntries = 256;
+    for (int i = 0; i < 256; ++i)
+        lp.palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(i), 0, static_cast<BYTE>(255 - i),
+                                         static_cast<BYTE>(i == 7 ? 0 : PC_RESERVED)};
+    HPALETTE pal = CreatePalette(&lp);
+    ASSERT_NE(pal, nullptr);
+    LOGPALETTE bad = lp;
+    bad.palVersion = 0x200;
+    EXPECT_EQ(CreatePalette(&bad), nullptr);
+
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = -1;
+    info.bmiHeader.biBitCount = 8;
+    WORD indices[256];
+    for (int i = 0; i < 256; ++i) indices[i] = static_cast<WORD>(i);
+    std::memcpy(info.bmiColors, indices, sizeof indices);
+    const unsigned char bits[4] = {5, 7, 200, 0};
+
+    MemoryCanvas c;
+    // Without a selected palette the transfer is refused.
+    EXPECT_EQ(SetDIBits(c.dc, c.bitmap, 0, 1, bits, &info, DIB_PAL_COLORS, sizeof bits), 0);
+    EXPECT_EQ(SelectPalette(c.dc, pal, FALSE), nullptr);
+    EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PAL), pal);
+    EXPECT_EQ(RealizePalette(c.dc), 0u);
+    EXPECT_EQ(SetDIBits(c.dc, c.bitmap, 0, 1, bits, &info, DIB_PAL_COLORS, sizeof bits), 1);
+    EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(5, 0, 250));
+    EXPECT_EQ(GetPixel(c.dc, 2, 0), RGB(200, 0, 55));
+
+    PALETTEENTRY green[256];
+    for (auto& e : green) e = PALETTEENTRY{0, 255, 0, PC_RESERVED};
+    EXPECT_TRUE(AnimatePalette(pal, 0, 256, green));
+    EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(5, 0, 250));  // the bitmap keeps its colours
+    EXPECT_EQ(SetDIBits(c.dc, c.bitmap, 0, 1, bits, &info, DIB_PAL_COLORS, sizeof bits), 1);
+    EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(c.dc, 1, 0), RGB(7, 0, 248));  // not reserved: unchanged
+    PALETTEENTRY e;
+    EXPECT_EQ(GetPaletteEntries(pal, 200, 1, &e), 1u);
+    EXPECT_EQ(e.peGreen, 255);
+
+    EXPECT_EQ(SelectPalette(c.dc, nullptr, FALSE), pal);
+    EXPECT_TRUE(DeleteObject(pal));
+    EXPECT_FALSE(AnimatePalette(pal, 0, 1, green));
+    EXPECT_EQ(GetStockObject(HOLLOW_BRUSH), GetStockObject(NULL_BRUSH));
 }
