@@ -182,12 +182,7 @@ void GLCylinder::getDir(double& x, double& y, double& z) const
 void GLCylinder::create()
 {
     if (isGLIdValid()) return;
-    if (!_pQuadric) {
-        _pQuadric = gluNewQuadric();
-        gluQuadricNormals(_pQuadric, GLU_SMOOTH);
-        gluQuadricDrawStyle(_pQuadric, GLU_FILL);
-        gluQuadricOrientation(_pQuadric, GLU_OUTSIDE);
-    }
+    quadricOf(_pQuadric);
     newDisplayList();
     glNewList(static_cast<GLuint>(_nGLId), GL_COMPILE);
     gluCylinder(_pQuadric, _fBaseRadius, _fTopRadius, _fHeight, _nSlices, _nStacks);
@@ -204,7 +199,8 @@ void GLCylinder::draw()
     glPushMatrix();
     placeAlong(_pos, _dir);
     const bool blend = beginColour(_red, _green, _blue, _alpha);
-    glCallList(static_cast<GLuint>(_nGLId));
+    if (selecting()) gluCylinder(quadricOf(_pQuadric), _fBaseRadius, _fTopRadius, _fHeight, _nSlices, _nStacks);
+    else glCallList(static_cast<GLuint>(_nGLId));
     if (blend) glDisable(GL_BLEND);
     glPopMatrix();
     baseDisk()->draw();

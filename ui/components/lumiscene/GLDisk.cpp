@@ -74,12 +74,7 @@ void GLDisk::getNormal(double& x, double& y, double& z) const
 void GLDisk::create()
 {
     if (isGLIdValid()) return;
-    if (!_pQuadric) {
-        _pQuadric = gluNewQuadric();
-        gluQuadricNormals(_pQuadric, GLU_SMOOTH);
-        gluQuadricDrawStyle(_pQuadric, GLU_FILL);
-        gluQuadricOrientation(_pQuadric, GLU_OUTSIDE);
-    }
+    quadricOf(_pQuadric);
     newDisplayList();
     glNewList(static_cast<GLuint>(_nGLId), GL_COMPILE);
     gluDisk(_pQuadric, 0, _fRadius, _nSlices, 1);
@@ -94,7 +89,8 @@ void GLDisk::draw()
     glPushMatrix();
     placeAlong(_pos, _normal);
     const bool blend = beginColour(_red, _green, _blue, _alpha);
-    glCallList(static_cast<GLuint>(_nGLId));
+    if (selecting()) gluDisk(quadricOf(_pQuadric), 0, _fRadius, _nSlices, 1);
+    else glCallList(static_cast<GLuint>(_nGLId));
     if (blend) glDisable(GL_BLEND);
     glPopMatrix();
 }

@@ -71,12 +71,7 @@ void GLSphere::getPos(double& x, double& y, double& z) const
 void GLSphere::create()
 {
     if (isGLIdValid()) return;
-    if (!_pQuadric) {
-        _pQuadric = gluNewQuadric();
-        gluQuadricNormals(_pQuadric, GLU_SMOOTH);
-        gluQuadricDrawStyle(_pQuadric, GLU_FILL);
-        gluQuadricOrientation(_pQuadric, GLU_OUTSIDE);
-    }
+    quadricOf(_pQuadric);
     newDisplayList();
     glNewList(static_cast<GLuint>(_nGLId), GL_COMPILE);
     gluSphere(_pQuadric, _fRadius, _nSlices, _nStacks);
@@ -94,7 +89,8 @@ void GLSphere::draw()
     glPushMatrix();
     glTranslated(_pos[0], _pos[1], _pos[2]);
     const bool blend = beginColour(_red, _green, _blue, _alpha);
-    glCallList(static_cast<GLuint>(_nGLId));
+    if (selecting()) gluSphere(quadricOf(_pQuadric), _fRadius, _nSlices, _nStacks);
+    else glCallList(static_cast<GLuint>(_nGLId));
     if (blend) glDisable(GL_BLEND);
     glPopMatrix();
     // Later entities are not drawn in wireframe.

@@ -3,6 +3,7 @@
 // Internal helpers of the shape units.
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cmath>
 
@@ -34,6 +35,27 @@ inline void placeAlong(const double pos[3], const double n[3])
     constexpr double kDeg = 180.0 / 3.14159265358979323846;
     glRotated(std::atan2(n[1], n[0]) * kDeg, 0, 0, 1);
     if (len > 0) glRotated(std::acos(n[2] / len) * kDeg, 0, 1, 0);
+}
+
+// Mesa's selection mode (22.x, llvmpipe and softpipe) crashes when it calls
+// display lists of quadrics, so pick passes draw the geometry itself.
+inline bool selecting()
+{
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    return mode == GL_SELECT;
+}
+
+// The shapes' quadric, made on first use.
+inline GLUquadric* quadricOf(GLUquadric*& q)
+{
+    if (!q) {
+        q = gluNewQuadric();
+        gluQuadricNormals(q, GLU_SMOOTH);
+        gluQuadricDrawStyle(q, GLU_FILL);
+        gluQuadricOrientation(q, GLU_OUTSIDE);
+    }
+    return q;
 }
 
 // Blending for translucent colours; answers whether it was enabled.

@@ -123,12 +123,17 @@ TEST_F(SceneViewTest, SpheresAppearWhereTheCameraProjectsThem)
     EXPECT_NEAR(qRed(c), qGreen(c) * 0.5, 15);
 }
 
-// Disabled: Mesa crashes in glCallList under GL_SELECT here; under investigation.
-TEST_F(SceneViewTest, DISABLED_ClicksPickOneSelectableEntity)
+TEST_F(SceneViewTest, ClicksPickOneSelectableEntity)
 {
     addSphere(7, 0, 0, 100, 5);
     addSphere(8, 20, 0, 100, 5);
     addSphere(9, 20, 0, 120, 5);  // behind 8
+    // A cylinder and its disks are picked through their own geometry too.
+    GLEntityPtr cyl(&GLCylinder::classGLCylinder);
+    cyl->setName(11);
+    static_cast<GLCylinder*>(cyl.entity())->setPos(-5, 25, 100);
+    static_cast<GLCylinder*>(cyl.entity())->setDir(1, 0, 0);
+    view->entities().insert(cyl);
     GLSphere* locked = addSphere(10, -20, 0, 100, 5);
     locked->allowSelection(false);
     shot();
@@ -143,10 +148,13 @@ TEST_F(SceneViewTest, DISABLED_ClicksPickOneSelectableEntity)
     input.click(view->getHWnd(), at(20, 0, 100));   // two overlapping: nothing
     input.click(view->getHWnd(), at(-20, 0, 100));  // not selectable
     input.click(view->getHWnd(), win::POINT{3, 3}); // empty
+    input.click(view->getHWnd(), at(5, 25, 100));
     input.drag(view->getHWnd(), at(0, 0, 100), at(0, 0, 100));
     input.doubleClick(view->getHWnd(), at(0, 0, 100));
     testsupport::settleGui();
-    const std::vector<std::pair<unsigned, int>> expected = {{0x8001, 7}, {0x8001, 7}, {0x8002, 7}};
+    // A double click is down, up, double click, up: both ups are clicks.
+    const std::vector<std::pair<unsigned, int>> expected = {
+        {0x8001, 7}, {0x8001, 11}, {0x8001, 7}, {0x8002, 7}, {0x8001, 7}};
     EXPECT_EQ(posted, expected);
 }
 
