@@ -71,3 +71,70 @@ inline bool beginColour(unsigned char r, unsigned char g, unsigned char b, unsig
 }
 
 }  // namespace lumiscene
+
+namespace lumiscene {
+
+// The corner a·hx·u + b·hy·v + c·hz·w of a box.
+inline void boxVertex(const double u[3], const double v[3], const double w[3], const double h[3],
+                      int a, int b, int c)
+{
+    glVertex3d(a * h[0] * u[0] + b * h[1] * v[0] + c * h[2] * w[0],
+               a * h[0] * u[1] + b * h[1] * v[1] + c * h[2] * w[1],
+               a * h[0] * u[2] + b * h[1] * v[2] + c * h[2] * w[2]);
+}
+
+// Faces (filled) or edges of a box of half edges h along u, v and u × v.
+inline void drawBoxGeometry(const double u[3], const double v[3], const double h[3], bool filled)
+{
+    double w[3];
+    crossVec(u, v, w);
+    auto normal = [&](int a, int b, int c) {
+        glNormal3d(a * u[0] + b * v[0] + c * w[0], a * u[1] + b * v[1] + c * w[1],
+                   a * u[2] + b * v[2] + c * w[2]);
+    };
+    auto corner = [&](int a, int b, int c) { boxVertex(u, v, w, h, a, b, c); };
+    if (filled) {
+        static const int faces[6][5][3] = {
+            {{0, 0, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}},
+            {{0, 0, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}},
+            {{-1, 0, 0}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}},
+            {{1, 0, 0}, {1, 1, 1}, {1, -1, 1}, {1, -1, -1}, {1, 1, -1}},
+            {{0, -1, 0}, {1, -1, 1}, {-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}},
+            {{0, 1, 0}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}, {-1, 1, 1}}};
+        glBegin(GL_QUADS);
+        for (const auto& f : faces) {
+            normal(f[0][0], f[0][1], f[0][2]);
+            for (int i = 1; i < 5; ++i) corner(f[i][0], f[i][1], f[i][2]);
+        }
+        glEnd();
+        return;
+    }
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    auto vertex = [&](int a, int b, int c) {
+        normal(a, b, c);
+        corner(a, b, c);
+    };
+    glBegin(GL_LINE_LOOP);
+    vertex(-1, 1, -1), vertex(1, 1, -1), vertex(1, -1, -1), vertex(-1, -1, -1);
+    glEnd();
+    glBegin(GL_LINE_LOOP);
+    vertex(-1, 1, 1), vertex(-1, -1, 1), vertex(1, -1, 1), vertex(1, 1, 1);
+    glEnd();
+    glBegin(GL_LINES);
+    vertex(-1, 1, -1), vertex(-1, 1, 1), vertex(1, 1, -1), vertex(1, 1, 1);
+    vertex(1, -1, -1), vertex(1, -1, 1), vertex(-1, -1, -1), vertex(-1, -1, 1);
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+}
+
+// v becomes its part perpendicular to u, (u × v) × u.
+inline void perpendicularPart(const double u[3], double v[3])
+{
+    double t[3];
+    crossVec(u, v, t);
+    crossVec(t, u, v);
+}
+
+}  // namespace lumiscene
