@@ -1,0 +1,192 @@
+// The scene view on a window of the GUI layer: background gradient, spheres
+// where the camera projects them, picking by clicks; entity counting.
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "platform/mfc/Windows.h"
+#include "testing/GuiTestSupport.h"
+#include "testing/InputDriver.h"
+#include "ui/components/lumiscene/CustomGLWnd.h"
+#include "ui/components/lumiscene/GLCylinder.h"
+#include "ui/components/lumiscene/GLSphere.h"
+#include "ui/components/lumiscene/LumisceneError.h"
+
+namespace {
+
+constexpr int kViewW = 200;
+constexpr int kViewH = 150;
+
+class SceneViewTest : public ::testing::Test {
+protected:
+    SceneViewTest() : parent(kViewW, kViewH)
+    {
+        testsupport::settleGui();
+        win::RECT rect{0, 0, kViewW, kViewH};
+        view = new CustomGLWnd(parent.hwnd(), win::WS_CHILD | win::WS_VISIBLE, rect, false);
+        view->init();
+        view->setMsgReceiver(parent.hwnd());
+        parent.setHandler([this](win::HWND, win::UINT message, win::WPARAM, win::LPARAM lParam) {
+            if (message == 0x8001 || message == 0x8002) {
+                posted.push_back({message, static_cast<int>(lParam)});
+                return true;
+            }
+            return false;
+        });
+    }
+    ~SceneViewTest() override
+    {
+        if (view && win::IsWindow(view->getHWnd())) win::DestroyWindow(view->getHWnd());
+        EXPECT_EQ(GLEntity::entityInstanceCount(), 0u);
+        EXPECT_EQ(GLEntity::displayListCount(), 0u);
+    }
+    GLSphere* addSphere(int name, double x, double y, double z, double r)
+    {
+        GLEntityPtr p(&GLSphere::classGLSphere);
+        auto* s = static_cast<GLSphere*>(p.entity());
+        s->setName(name);
+        s->setPos(x, y, z);
+        s->setRadius(r);
+        view->entities().insert(p);
+        return s;
+    }
+    QImage shot()
+    {
+        view->invalidate();
+        return testsupport::grabWindow(view->getHWnd());
+    }
+    // Window pixel of a world point under the view's camera, computed apart.
+    static void project(const double eye[3], const double target[3], const double up[3], double x,
+                        double y, double z, double& px, double& py)
+    {
+        double f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+        const double fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+        for (double& c : f) c /= fl;
+        double s[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2], f[0] * up[1] - f[1] * up[0]};
+        const double sl = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+        for (double& c : s) c /= sl;
+        const double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
+        const double d[3] = {x - eye[0], y - eye[1], z - eye[2]};
+        const double ex = s[0] * d[0] + s[1] * d[1] + s[2] * d[2];
+        const double ey = u[0] * d[0] + u[1] * d[1] + u[2] * d[2];
+        const double ez = f[0] * d[0] + f[1] * d[1] + f[2] * d[2];
+        const double t = std::tan(45.0 / 2 * M_PI / 180);
+        const double aspect = double(kViewW) / kViewH;
+        const double nx = ex / (ez * t * aspect), ny = ey / (ez * t);
+        px = (nx + 1) / 2 * kViewW;
+        py = (1 - ny) / 2 * kViewH;
+    }
+
+    testsupport::HandlerWindow parent;
+    CustomGLWnd* view = nullptr;
+    std::vector<std::pair<unsigned, int>> posted;
+};
+
+TEST_F(SceneViewTest, BackgroundIsTheGradientOfTheFarQuad)
+{
+    const QImage image = shot();
+    testsupport::saveScreenshot(image, "background");
+    ASSERT_EQ(image.size(), QSize(kViewW, kViewH));
+    // The quad at z = -9999 spans y = ±10000; the visible band is ±9999·tan 22.5°.
+    const double half = 9999 * std::tan(22.5 * M_PI / 180);
+    for (int row : {0, kViewH / 2, kViewH - 1}) {
+        const double yEye = half * (1 - (row + 0.5) * 2.0 / kViewH);
+        const double s = (yEye + 10000) / 20000;  // 0 bottom, 1 top
+        const double r = 144 + (16 - 144) * s, g = 192 + (32 - 192) * s;
+        const QRgb c = image.pixel(kViewW / 2, row);
+        EXPECT_NEAR(qRed(c), r, 1.5) << row;
+        EXPECT_NEAR(qGreen(c), g, 1.5) << row;
+        EXPECT_NEAR(qBlue(c), g, 1.5) << row;
+    }
+}
+
+TEST_F(SceneViewTest, SpheresAppearWhereTheCameraProjectsThem)
+{
+    const double eye[3] = {0, 0, 0}, target[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+    addSphere(1, 0, 0, 100, 5)->setColor(255, 0, 0);
+    addSphere(2, 20, -15, 150, 6)->setColor(0, 0, 255);
+    const QImage image = shot();
+    testsupport::saveScreenshot(image);
+    double px, py;
+    project(eye, target, up, 0, 0, 100, px, py);
+    QRgb c = image.pixel(int(px), int(py));
+    EXPECT_GT(qRed(c), 150);
+    EXPECT_LT(qBlue(c), 60);
+    project(eye, target, up, 20, -15, 150, px, py);
+    c = image.pixel(int(px), int(py));
+    EXPECT_GT(qBlue(c), 150);
+    EXPECT_LT(qRed(c), 60);
+    // Next to them, the background.
+    c = image.pixel(5, 5);
+    EXPECT_NEAR(qRed(c), qGreen(c) * 0.5, 15);
+}
+
+TEST_F(SceneViewTest, ClicksPickOneSelectableEntity)
+{
+    addSphere(7, 0, 0, 100, 5);
+    addSphere(8, 20, 0, 100, 5);
+    addSphere(9, 20, 0, 120, 5);  // behind 8
+    // A cylinder and its disks are picked through their own geometry too.
+    GLEntityPtr cyl(&GLCylinder::classGLCylinder);
+    cyl->setName(11);
+    static_cast<GLCylinder*>(cyl.entity())->setPos(-5, 25, 100);
+    static_cast<GLCylinder*>(cyl.entity())->setDir(1, 0, 0);
+    view->entities().insert(cyl);
+    GLSphere* locked = addSphere(10, -20, 0, 100, 5);
+    locked->allowSelection(false);
+    shot();
+    double px, py;
+    const double eye[3] = {0, 0, 0}, target[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+    testsupport::InputDriver input;
+    auto at = [&](double x, double y, double z) {
+        project(eye, target, up, x, y, z, px, py);
+        return win::POINT{int(px), int(py)};
+    };
+    input.click(view->getHWnd(), at(0, 0, 100));
+    input.click(view->getHWnd(), at(20, 0, 100));   // two overlapping: nothing
+    input.click(view->getHWnd(), at(-20, 0, 100));  // not selectable
+    input.click(view->getHWnd(), win::POINT{3, 3}); // empty
+    input.click(view->getHWnd(), at(5, 25, 100));
+    input.drag(view->getHWnd(), at(0, 0, 100), at(0, 0, 100));
+    input.doubleClick(view->getHWnd(), at(0, 0, 100));
+    testsupport::settleGui();
+    // A double click is down, up, double click, up: both ups are clicks.
+    const std::vector<std::pair<unsigned, int>> expected = {
+        {0x8001, 7}, {0x8001, 11}, {0x8001, 7}, {0x8002, 7}, {0x8001, 7}};
+    EXPECT_EQ(posted, expected);
+}
+
+TEST_F(SceneViewTest, HandlesCountAndCopiesShareLists)
+{
+    GLSphere* raw = nullptr;
+    {
+        GLEntityPtr a(&GLSphere::classGLSphere);
+        {
+            GLEntityPtr b(a);
+            EXPECT_EQ(GLEntity::refCount(a.entity()), 2);
+        }
+        EXPECT_EQ(GLEntity::refCount(a.entity()), 1);
+        raw = static_cast<GLSphere*>(a.entity());
+        raw->setName(3);
+        raw->create();
+        EXPECT_TRUE(view->entities().insert(a));
+        EXPECT_FALSE(view->entities().insert(a));
+        EXPECT_FALSE(view->entities().insert(GLEntityPtr(static_cast<const GLEntityRuntimeClass*>(nullptr))));
+    }
+    EXPECT_EQ(view->entities().getEntity(3), raw);
+    EXPECT_EQ(raw->getClassName(), "GLSphere");
+
+    GLEntityPtr copy(*raw);
+    EXPECT_EQ(copy->getGLId(), raw->getGLId());
+    EXPECT_EQ(GLEntity::displayListCount(), 1u);
+    static_cast<GLSphere*>(copy.entity())->setRadius(9);
+    copy->create();
+    EXPECT_NE(copy->getGLId(), raw->getGLId());
+    EXPECT_EQ(GLEntity::displayListCount(), 2u);
+    EXPECT_TRUE(view->entities().remove(3));
+    EXPECT_EQ(GLEntity::entityInstanceCount(), 1u);
+}
+
+}  // namespace
