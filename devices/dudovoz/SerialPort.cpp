@@ -1,9 +1,16 @@
 #include "devices/dudovoz/SerialPort.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "devices/dudovoz/LinkCodes.h"
 #include "platform/mishap/Error.h"
 #include "platform/portlib/CommState.h"
 #include "platform/portlib/Rs232.h"
+#include "platform/timekeep/Clock.h"
 #include "platform/win/Sync.h"
 
 namespace dudovoz {
@@ -25,6 +32,7 @@ SerialPort::~SerialPort()
 {
     close();
     if (_closing) win::CloseHandle(_closing);
+    if (_wake >= 0) ::close(_wake);
 }
 
 int SerialPort::open(const std::string& path, std::uint32_t baudRate,
@@ -73,15 +81,33 @@ int SerialPort::open(const std::string& path, std::uint32_t baudRate,
         return kPortOpenFailed;
     }
     p->_closing = win::CreateEvent(true, false);
-    if (!p->_closing) return kPortOpenFailed;
+    p->_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (!p->_closing || p->_wake < 0) return kPortOpenFailed;
     port = std::move(p);
     return kLinkOk;
+}
+
+int SerialPort::awaitLine()
+{
+    if (timekeep::Clock::instance().isManual()) {
+        // The time-out on the process clock: through the port's reader event.
+        const win::HANDLE waits[2] = {_closing, _readerEvent};
+        const win::DWORD r = win::WaitForMultipleObjects(2, waits, 0, kReadTimeoutMs);
+        if (r == win::WAIT_TIMEOUT) return 0;
+        return r == win::WAIT_OBJECT_0 + 1 ? 1 : -1;
+    }
+    // On the real clock its own milliseconds: the line polled here, without
+    // the event's watcher in between.
+    pollfd p[2] = {{_wake, POLLIN, 0}, {_rs->descriptor(), POLLIN, 0}};
+    const int n = ::poll(p, 2, int(kReadTimeoutMs));
+    if (n < 0) return errno == EINTR ? 0 : -1;
+    if (p[0].revents) return -1;
+    return n == 0 ? 0 : 1;
 }
 
 int SerialPort::read(std::uint8_t* buffer, std::size_t size, std::size_t& count)
 {
     std::lock_guard<std::mutex> lock(_readLock);
-    const win::HANDLE waits[2] = {_closing, _readerEvent};
     for (;;) {
         if (win::WaitForSingleObject(_closing, 0) == win::WAIT_OBJECT_0) return kPortReadFailed;
         try {
@@ -92,9 +118,9 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t size, std::size_t& count)
                 return kLinkOk;
             }
             if (_rs->hasHungUp()) return kPortReadFailed;
-            const win::DWORD r = win::WaitForMultipleObjects(2, waits, 0, kReadTimeoutMs);
-            if (r == win::WAIT_OBJECT_0 || r == win::WAIT_FAILED) return kPortReadFailed;
-            if (r == win::WAIT_TIMEOUT) continue;  // nothing in time: read again
+            const int ready = awaitLine();
+            if (ready < 0) return kPortReadFailed;
+            if (ready == 0) continue;  // nothing in time: read again
             _rs->isOverlappedReadingOpGood(n);
             if (n > 0) {
                 count = n;
@@ -133,6 +159,10 @@ void SerialPort::close()
     if (_closed) return;
     _closed = true;
     if (_closing) win::SetEvent(_closing);
+    if (_wake >= 0) {
+        const std::uint64_t one = 1;
+        (void)!::write(_wake, &one, sizeof one);
+    }
     std::lock_guard<std::mutex> reading(_readLock);
     std::lock_guard<std::mutex> writing(_writeLock);
     _rs->closePort();

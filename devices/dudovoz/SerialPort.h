@@ -41,11 +41,15 @@ public:
 
 private:
     SerialPort();
+    // Waits for the line to be readable: 1 readable (or hung up), 0 time-out,
+    // -1 closing.
+    int awaitLine();
 
     std::unique_ptr<Rs232> _rs;
     win::HANDLE _readerEvent = nullptr;
     win::HANDLE _writerEvent = nullptr;
     win::HANDLE _closing = nullptr;  // manual-reset, set by close
+    int _wake = -1;                  // eventfd, written by close: ends a poll of the line
     std::mutex _readLock;
     std::mutex _writeLock;
     std::mutex _closeLock;
