@@ -62,12 +62,12 @@ void ProbeLink::clearState()
     _wired = false;
 }
 
+// The values stay: a reader that comes late finds them closed (handles are
+// never reused) and fails at once.
 void ProbeLink::closeHandles()
 {
-    for (win::HANDLE* h : {&_answer, &_slotFree, &_slotFull, &_eventReader, &_stop, &_receiver}) {
-        if (*h) win::CloseHandle(*h);
-        *h = nullptr;
-    }
+    for (win::HANDLE h : {_answer, _slotFree, _slotFull, _eventReader, _stop, _receiver})
+        if (h) win::CloseHandle(h);
 }
 
 int ProbeLink::open(const std::string& path, bool& wired, std::uint32_t& id)
@@ -99,6 +99,7 @@ int ProbeLink::open(const std::string& path, bool& wired, std::uint32_t& id)
         _nodes.add(my, kDongleKind);
     }
 
+    _receiver = nullptr;
     _answer = win::CreateSemaphore(0, 1);
     _slotFree = win::CreateSemaphore(1, 1);
     _slotFull = win::CreateSemaphore(0, 1);
@@ -308,7 +309,10 @@ void ProbeLink::postEvent(const LinkEvent& event)
 
 int ProbeLink::nextEvent(LinkEvent& event)
 {
-    if (!_open || win::WaitForSingleObject(_eventReader, win::INFINITE) != win::WAIT_OBJECT_0)
+    // The stop too: a reader that arrives while the link closes must not wait
+    // for a semaphore that the closing has taken.
+    const win::HANDLE enter[2] = {_stop, _eventReader};
+    if (!_open || win::WaitForMultipleObjects(2, enter, 0, win::INFINITE) != win::WAIT_OBJECT_0 + 1)
         return kEventsStopped;
     const win::HANDLE waits[2] = {_stop, _slotFull};
     int result = kEventsStopped;

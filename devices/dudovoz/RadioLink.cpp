@@ -299,7 +299,8 @@ int RadioLink::discover(DiscoveredModule* records, std::uint32_t room, std::uint
 
 int RadioLink::getPacket(ReceivedPacket& packet)
 {
-    if (win::WaitForSingleObject(_dataReader, win::INFINITE) != win::WAIT_OBJECT_0)
+    const win::HANDLE enter[2] = {_stop, _dataReader};
+    if (win::WaitForMultipleObjects(2, enter, 0, win::INFINITE) != win::WAIT_OBJECT_0 + 1)
         return kRadioStopping;
     const win::HANDLE waits[2] = {_stop, _data.full};
     if (win::WaitForMultipleObjects(2, waits, 0, win::INFINITE) != win::WAIT_OBJECT_0 + 1) {

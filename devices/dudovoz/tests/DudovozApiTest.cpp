@@ -246,6 +246,7 @@ TEST_F(ApiTest, UsePortNames)
     EXPECT_EQ(DE_PortNotOpened, usePort(nullptr));
     EXPECT_EQ(DE_PortNotOpened, usePort(portName("")));
     ASSERT_EQ(DE_Success, usePort(portName("COM5")));
+    EXPECT_EQ(DE_NotAvailable, isDonglePlugged());
     EXPECT_EQ(DE_PortNotOpened, usePort(portName("COM5xxxx")));
     ASSERT_EQ(DE_Success, getUsedPort(name));
     EXPECT_STREQ("COM5", reinterpret_cast<char*>(name));
@@ -304,6 +305,14 @@ TEST_F(ApiTest, ReadAndWriteMemory)
     sim->setProbe(probe, p);
     openWireless();
     char buffer[30] = {};
+    auto sent = [&] {
+        std::vector<std::string> b;
+        for (const auto& m : received()) b.push_back(m.letters() + " " + m.body());
+        return b;
+    };
+    // The capabilities first, then nothing: the address is the memory size.
+    EXPECT_EQ(DE_AddressOutOfMemory, readMemory(kApiProbe, 428, 1, buffer));
+    EXPECT_EQ((std::vector<std::string>{"GC ", "GD "}), sent());
     ASSERT_EQ(DE_Success, readMemory(kApiProbe, 100, 30, buffer));
     EXPECT_EQ(donglesim::Bytes(p.memory.begin() + 100, p.memory.begin() + 130),
               donglesim::Bytes(buffer, buffer + 30));
@@ -314,10 +323,9 @@ TEST_F(ApiTest, ReadAndWriteMemory)
             b.push_back(m[i].letters() + " " + m[i].body());
         return b;
     };
-    EXPECT_EQ((std::vector<std::string>{"GC ", "GD ", "GF 64,c", "GF 70,c", "GF 7c,6"}), bodies(0));
+    EXPECT_EQ((std::vector<std::string>{"GF 64,c", "GF 70,c", "GF 7c,6"}), bodies(2));
 
     std::size_t before = received().size();
-    EXPECT_EQ(DE_AddressOutOfMemory, readMemory(kApiProbe, 428, 1, buffer));
     EXPECT_EQ(DE_RangeOutOfMemory, readMemory(kApiProbe, 420, 9, buffer));
     EXPECT_EQ(DE_RangeOutOfMemory, readMemory(kApiProbe, 10, 0xFFFFFFFFu, buffer)) << "no wrap";
     EXPECT_EQ(DE_Success, readMemory(kApiProbe, 427, 0, buffer));
@@ -372,6 +380,7 @@ TEST_F(ApiTest, ParameterExchanges)
 {
     BuzzPrms b = {0x320, 0x32, 0xC8};
     EXPECT_EQ(DE_BadThreshold, setLowBatteryBuzzPrms(kApiProbe, 101, &b, 60)) << "no port";
+    timekeep::ManualClock clock(0.0);
     openWireless();
     struct Case {
         const char* name;
@@ -422,10 +431,10 @@ TEST_F(ApiTest, ParameterExchanges)
     // The outputs stay as they were when an exchange fails.
     sim->dropAnswers(1);
     threshold = 99;
-    timekeep::ManualClock clock(0.0);
+    const std::size_t asked = received().size() + 1;
     linktest::Async<ErrorCode> failing(
         [&] { return getLowBatteryBuzzPrms(kApiProbe, &threshold, &got, &period); });
-    ASSERT_TRUE(sim->waitForMessages(probe, received().size() + 1));
+    ASSERT_TRUE(sim->waitForMessages(probe, asked));
     linktest::awaitDeadline(2000.0);
     clock.advance(2000.0);
     EXPECT_EQ(DE_NoAnswer, failing.get());
@@ -484,8 +493,12 @@ TEST_F(ApiTest, EventsReachTheCallbacks)
     bool available = true;
     EXPECT_EQ(DE_Success, isNodeAvailable(kApiProbe, &available));
     EXPECT_FALSE(available);
+    // A callback turned off is skipped.
+    setCB_onProbeWakeUp(nullptr);
     sim->sendEvent(probe, "WU", {0});
+    sim->sendEvent(probe, "S1");
     ASSERT_TRUE(callbacks(8));
+    EXPECT_EQ("onProbeNotificationToShutDown", Recorder::instance().calls()[7].name);
     EXPECT_EQ(DE_Success, getNodeType(kApiProbe, &type));
     EXPECT_EQ(NT_Probe, type);
     EXPECT_EQ(DE_Success, getNodeType(kApiDongle, &type));

@@ -397,6 +397,7 @@ TEST(LinkWiredTest, SilentRadioAndCabledProbeGiveWiredMode)
         return r;
     });
     linktest::awaitDeadline(300.0);
+    ASSERT_TRUE(cable.waitForFrames(1)) << "heard at 57600 before the line changes";
     clock.advance(300.0);
     ASSERT_EQ(0, opening.get());
     EXPECT_EQ(9600u, cable.line().baud);
