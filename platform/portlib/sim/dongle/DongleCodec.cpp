@@ -130,7 +130,7 @@ std::optional<std::vector<long>> parseNumbers(const std::string& body)
             negative = true;
             field.erase(0, 1);
         }
-        if (field.empty()) return std::nullopt;
+        if (field.empty() || field.size() > 8) return std::nullopt;  // 32-bit numbers
         long v = 0;
         for (char c : field) {
             const int d = hexValue(c);

@@ -62,8 +62,8 @@ private:
     bool _inMessage = false;
 };
 
-// Comma-separated hexadecimal numbers, each optionally negative; nullopt when
-// one is not a number.
+// Comma-separated hexadecimal numbers of at most 8 digits, each optionally
+// negative; nullopt when one is not such a number.
 std::optional<std::vector<long>> parseNumbers(const std::string& body);
 std::string lowerHex(long value);
 

@@ -57,6 +57,7 @@ TEST(DongleCodecTest, FramesAndMessagesByHand)
     EXPECT_EQ(0x3C, messages[2].sequence());
     EXPECT_EQ((std::vector<long>{-0x1a, 3}), *donglesim::parseNumbers("-1a,3"));
     EXPECT_FALSE(donglesim::parseNumbers("0,,,"));
+    EXPECT_FALSE(donglesim::parseNumbers("0102030405060708")) << "wider than 32 bits";
 }
 
 // At 57600 baud the radio module answers its commands and relays a probe's
