@@ -150,9 +150,11 @@ int RadioLink::awaitFrame(Mailbox& box, win::DWORD ms)
     // The stop ends the wait too: once the reader has ended nothing can come.
     const win::HANDLE waits[2] = {box.full, _stop};
     const win::DWORD r = win::WaitForMultipleObjects(2, waits, 0, ms);
-    if (r == win::WAIT_OBJECT_0) return 1;
-    if (r == win::WAIT_TIMEOUT) return 0;
-    return -1;
+    if (r == win::WAIT_OBJECT_0) return kLinkOk;
+    if (r != win::WAIT_TIMEOUT) return kRadioStopping;
+    std::lock_guard<std::mutex> lock(_countersLock);
+    ++_counters.timeOuts;
+    return kNoRadioResponse;
 }
 
 void RadioLink::release(Mailbox& box)
@@ -186,15 +188,7 @@ int RadioLink::command(const char* letters, unsigned valueBytes, std::uint32_t& 
     _port.write(frame.data(), frame.size());
     int result = kLinkOk;
     for (;;) {
-        const int got = awaitFrame(_response, kCommandTimeoutMs);
-        if (got <= 0) {
-            if (got == 0) {
-                std::lock_guard<std::mutex> lock(_countersLock);
-                ++_counters.timeOuts;
-            }
-            result = got == 0 ? kNoRadioResponse : kRadioStopping;
-            break;
-        }
+        if ((result = awaitFrame(_response, kCommandTimeoutMs)) != kLinkOk) break;
         const std::uint8_t* f = _response.frame;
         const std::size_t n = _response.length;
         const bool ours = n >= 5 && f[1] == id && f[2] == data[2] && f[3] == data[3];
@@ -223,15 +217,7 @@ int RadioLink::transmit(std::uint16_t address, const std::uint8_t* payload, std:
     _port.write(frame.data(), frame.size());
     int result = kLinkOk;
     for (;;) {
-        const int got = awaitFrame(_status, kTransmitTimeoutMs);
-        if (got <= 0) {
-            if (got == 0) {
-                std::lock_guard<std::mutex> lock(_countersLock);
-                ++_counters.timeOuts;
-            }
-            result = got == 0 ? kNoRadioResponse : kRadioStopping;
-            break;
-        }
+        if ((result = awaitFrame(_status, kTransmitTimeoutMs)) != kLinkOk) break;
         const bool ours = _status.length >= 3 && _status.frame[1] == id;
         const std::uint8_t status = ours ? _status.frame[2] : 0;
         release(_status);
@@ -261,12 +247,8 @@ int RadioLink::discover(DiscoveredModule* records, std::uint32_t room, std::uint
     int result = kLinkOk;
     for (;;) {
         const int got = awaitFrame(_response, kDiscoveryTimeoutMs);
-        if (got <= 0) {
-            if (got == 0) {
-                std::lock_guard<std::mutex> lock(_countersLock);
-                ++_counters.timeOuts;
-            }
-            result = got == 0 ? kNoRadioResponse : kRadioStopping;
+        if (got != kLinkOk) {
+            result = got;
             break;
         }
         const std::uint8_t* f = _response.frame;

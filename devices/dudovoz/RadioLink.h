@@ -121,8 +121,8 @@ private:
     };
 
     void readLoop();
-    // The next frame in `box` within `ms`: 1 taken (release it), 0 time-out,
-    // -1 stopping.
+    // The next frame in `box` within `ms`: kLinkOk taken (release it),
+    // kNoRadioResponse (counted) or kRadioStopping.
     int awaitFrame(Mailbox& box, win::DWORD ms);
     void release(Mailbox& box);
     std::uint8_t nextFrameId();
