@@ -1,22 +1,17 @@
 #pragma once
 
-// The C API over simulated dongles: a recorder of every callback, and a pump
-// that moves the manual clock through the pauses of port opening.
+// The C API over simulated dongles: a recorder of every callback.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devices/dudovoz/dudovoz.h"
-#include "platform/timekeep/Clock.h"
 #include "platform/win/Threads.h"
 
 namespace apitest {
@@ -144,40 +139,5 @@ inline void registerCallbacks()
         Recorder::instance().add(c);
     });
 }
-
-// On a manual clock, advances it by `stepMs` each time a wait that ends
-// exactly `stepMs` from now has begun (the pauses between port opening
-// attempts), until stopped.
-class ClockPump {
-public:
-    explicit ClockPump(double stepMs) : _step(stepMs)
-    {
-        _thread = std::thread([this] {
-            timekeep::Clock& clock = timekeep::Clock::instance();
-            for (;;) {
-                clock.awaitEvent(clock.now() + timekeep::fromMs(_step));
-                if (_done) break;
-                clock.advanceMs(_step);
-            }
-            _ended.set_value();
-        });
-    }
-    ~ClockPump()
-    {
-        _done = true;
-        // Wakes its wait, wherever the clock stands when it begins.
-        timekeep::Clock& clock = timekeep::Clock::instance();
-        auto ended = _ended.get_future();
-        do clock.schedule(clock.now() + timekeep::fromMs(_step), [] {});
-        while (ended.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
-        _thread.join();
-    }
-
-private:
-    double _step;
-    std::atomic<bool> _done{false};
-    std::promise<void> _ended;
-    std::thread _thread;
-};
 
 }  // namespace apitest

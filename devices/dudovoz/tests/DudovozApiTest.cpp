@@ -204,7 +204,7 @@ TEST_F(ApiTest, ScanPortsFindsOneDongle)
 {
     timekeep::ManualClock clock(0.0);
     {
-        apitest::ClockPump pump(50.0);
+        testsupport::ClockPump pump(50.0);
         EXPECT_EQ(DE_Success, scanPorts());
     }
     unsigned char name[64] = {};
@@ -217,7 +217,7 @@ TEST_F(ApiTest, ScanPortsFindsOneDongle)
 
     DongleSim second("COM17");
     {
-        apitest::ClockPump pump(50.0);
+        testsupport::ClockPump pump(50.0);
         EXPECT_EQ(DE_SeveralPortsFound, scanPorts());
     }
     bool used = true;
@@ -230,7 +230,7 @@ TEST_F(ApiTest, ScanPortsWithoutDongle)
     sim.reset();
     bindMissingPorts();
     timekeep::ManualClock clock(0.0);
-    apitest::ClockPump pump(50.0);
+    testsupport::ClockPump pump(50.0);
     EXPECT_EQ(DE_NoPortFound, scanPorts());
 }
 
@@ -267,8 +267,8 @@ TEST_F(ApiTest, WiredConnection)
 {
     DongleSim cable("COM6", DongleSim::Mode::Cable);
     timekeep::ManualClock clock(0.0);
-    linktest::Async<ErrorCode> opening([] { return usePort(portName("COM6")); });
-    linktest::awaitDeadline(300.0);
+    testsupport::Async<ErrorCode> opening([] { return usePort(portName("COM6")); });
+    testsupport::awaitClockDeadline(300.0);
     clock.advance(300.0);
     ASSERT_EQ(DE_Success, opening.get());
     bool wireless = true;
@@ -432,10 +432,10 @@ TEST_F(ApiTest, ParameterExchanges)
     sim->dropAnswers(1);
     threshold = 99;
     const std::size_t asked = received().size() + 1;
-    linktest::Async<ErrorCode> failing(
+    testsupport::Async<ErrorCode> failing(
         [&] { return getLowBatteryBuzzPrms(kApiProbe, &threshold, &got, &period); });
     ASSERT_TRUE(sim->waitForMessages(probe, asked));
-    linktest::awaitDeadline(2000.0);
+    testsupport::awaitClockDeadline(2000.0);
     clock.advance(2000.0);
     EXPECT_EQ(DE_NoAnswer, failing.get());
     EXPECT_EQ(99, threshold);
@@ -581,7 +581,7 @@ TEST_F(ApiTest, ConnectionRequests)
     EXPECT_EQ(DE_Success, getProbeConnectionRequestTimeout(&seconds));
     EXPECT_EQ(2u, seconds);
     ASSERT_EQ(DE_Success, startRequestProbeConnection(&other));
-    linktest::awaitDeadline(2000.0);
+    testsupport::awaitClockDeadline(2000.0);
     clock.advance(1999.0);
     EXPECT_FALSE(Recorder::instance().waitFor(3, 50));
     clock.advance(1.0);

@@ -4,47 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <future>
 #include <string>
 
 #include "devices/dudovoz/ProbeLink.h"
 #include "platform/portlib/sim/dongle/DongleSim.h"
-#include "platform/timekeep/Clock.h"
+#include "testing/AsyncTestSupport.h"
 
 namespace linktest {
+
+using testsupport::Async;
 
 constexpr const char* kComName = "COM7";
 constexpr const char* kDevicePath = "\\\\.\\COM7";
 constexpr std::uint16_t kDongle = 0x0001;
 constexpr std::uint16_t kProbe = 0x1234;
-
-// Runs `call` on a thread of its own; `done` waits for its result at most
-// five seconds (real time).
-template <class T>
-struct Async {
-    explicit Async(std::function<T()> call)
-        : result(std::async(std::launch::async, std::move(call)))
-    {
-    }
-    bool finished(int ms = 5000) const
-    {
-        return result.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
-    }
-    T get()
-    {
-        EXPECT_TRUE(finished()) << "no result within 5 s";
-        return result.get();
-    }
-    std::future<T> result;
-};
-
-// Waits until a wait of another thread ends at `ms` on the manual clock.
-inline void awaitDeadline(double ms)
-{
-    timekeep::Clock::instance().awaitEvent(timekeep::fromMs(ms));
-}
 
 class LinkTest : public ::testing::Test {
 protected:

@@ -14,11 +14,11 @@
 
 using namespace dudovoz;
 using donglesim::Bytes;
-using linktest::Async;
 using linktest::kDevicePath;
 using linktest::kDongle;
 using linktest::kProbe;
 using linktest::LinkTest;
+using testsupport::Async;
 
 namespace {
 
@@ -274,7 +274,7 @@ TEST_F(LinkTest, UnexpectedAnswersTimeOutAndOneCommandAtATime)
     sim.sendEvent(other, "S2");  // parsed behind it
     EXPECT_EQ(kShutDown, nextEvent().kind);
     EXPECT_FALSE(wrongSequence.finished(0));
-    linktest::awaitDeadline(3000.0);
+    testsupport::awaitClockDeadline(3000.0);
     clock.advance(1999.0);
     EXPECT_FALSE(wrongSequence.finished(50));
     clock.advance(1.0);
@@ -396,7 +396,7 @@ TEST(LinkWiredTest, SilentRadioAndCabledProbeGiveWiredMode)
         EXPECT_EQ(0x2Au, id);
         return r;
     });
-    linktest::awaitDeadline(300.0);
+    testsupport::awaitClockDeadline(300.0);
     ASSERT_TRUE(cable.waitForFrames(1)) << "heard at 57600 before the line changes";
     clock.advance(300.0);
     ASSERT_EQ(0, opening.get());
