@@ -28,6 +28,9 @@ function(project_tests name)
     return()
   endif()
   add_executable(${name}Tests ${tsrcs})
+  # Test code is compiled without optimisation (about a third less compile
+  # time); the libraries under test keep the build type's flags.
+  target_compile_options(${name}Tests PRIVATE -O0)
   target_link_libraries(${name}Tests PRIVATE ${name} TestMain ${A_LINKS})
   # Every test file sees testing/TestPch.h first. Batched test files parse it
   # once per batch already, where a precompiled header per program would cost

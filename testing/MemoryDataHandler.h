@@ -1,7 +1,7 @@
 #pragma once
 
-// A data handler over a memory image in the test, for the sensor data
-// coders: it answers at once, or holds its answers until the test releases
+// A data handler over a memory image in the test, for the sensor and probe
+// data coders: it answers at once, or holds its answers until the test releases
 // them, records every call, and fails the calls a test names.
 
 #include <boost/shared_array.hpp>

@@ -16,6 +16,8 @@
 #include <log4cplus/logger.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -153,13 +155,15 @@ std::vector<Point> runOurs(tgt::TargetLocalizer& l, Frame& f)
 
 // --- OpenCV -----------------------------------------------------------------
 
-cv::Ptr<cv::SimpleBlobDetector> blobDetector()
+// Accuracy-matched: 16 thresholds from 40 to 190. Speed-matched: the one
+// threshold of the binarisation every other method uses.
+cv::Ptr<cv::SimpleBlobDetector> blobDetector(bool speedMatched = false)
 {
     cv::SimpleBlobDetector::Params p;
-    p.minThreshold = 40;
-    p.maxThreshold = 200;
+    p.minThreshold = speedMatched ? static_cast<float>(kThreshold) : 40;
+    p.maxThreshold = speedMatched ? static_cast<float>(kThreshold) + 1 : 200;
     p.thresholdStep = 10;
-    p.minRepeatability = 2;
+    p.minRepeatability = speedMatched ? 1 : 2;
     p.minDistBetweenBlobs = 5;
     p.filterByColor = true;
     p.blobColor = 255;
@@ -188,7 +192,7 @@ void runComponents(const cv::Mat& image, const cv::Mat& binary, std::vector<Poin
                    std::vector<Point>& greyCentres)
 {
     cv::Mat labels, stats, centroids;
-    const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
+    const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_16U);
     binaryCentres.clear();
     greyCentres.clear();
     for (int i = 1; i < n; ++i) {
@@ -197,7 +201,7 @@ void runComponents(const cv::Mat& image, const cv::Mat& binary, std::vector<Poin
         const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
         cv::Mat grey;
-        image(box).copyTo(grey, labels(box) == i);
+        image(box).copyTo(grey, labels(box) == static_cast<std::uint16_t>(i));
         const cv::Moments m = cv::moments(grey, false);
         greyCentres.push_back({box.x + m.m10 / m.m00, box.y + m.m01 / m.m00});
     }
@@ -248,6 +252,314 @@ void accuracyTables()
                             std::sqrt(2.0) * noise * std::sqrt(2.0 / M_PI) / kAmplitude);
         }
     }
+}
+
+// --- disc grid --------------------------------------------------------------
+// Discs of one radius per frame, blur 0 or 0.7 px, noise 0 to 5; each cell
+// prints, per method, RMS, bias, detection rate, false detections and the
+// median time per image (one thread), then a digest of the results.
+
+const double kBlurs[] = {0.0, 0.7};
+const double kRadii[] = {1.5, 2.0, 3.0, 5.0, 8.0};
+constexpr int kGridFrames = 5;
+
+// Radial profile of the disc of radius r blurred by a Gaussian of sigma
+// blur: P(rho) = int_0^r t / s^2 exp(-(rho^2 + t^2) / (2 s^2)) I0(rho t / s^2) dt,
+// tabulated every 0.005 px (Simpson, 1000 intervals).
+struct BlurredProfile {
+    double r, blur, step = 0.005;
+    std::vector<double> table;
+    BlurredProfile(double radius, double sigma) : r(radius), blur(sigma)
+    {
+        const int n = static_cast<int>(std::ceil((r + 6.0 * blur + 2.0) / step)) + 2;
+        table.resize(static_cast<std::size_t>(n));
+        const double s2 = blur * blur;
+        const int m = 1000;
+        for (int i = 0; i < n; ++i) {
+            const double rho = i * step;
+            auto f = [&](double t) {
+                return t / s2 * std::exp(-(rho * rho + t * t) / (2 * s2)) * std::cyl_bessel_i(0.0, rho * t / s2);
+            };
+            double sum = f(0.0) + f(r);
+            for (int j = 1; j < m; ++j) sum += (j % 2 ? 4.0 : 2.0) * f(r * j / m);
+            table[static_cast<std::size_t>(i)] = sum * r / m / 3.0;
+        }
+    }
+    double operator()(double rho) const
+    {
+        const double u = rho / step;
+        const auto i = static_cast<std::size_t>(u);
+        if (i + 1 >= table.size()) return 0.0;
+        const double w = u - static_cast<double>(i);
+        return table[i] * (1.0 - w) + table[i + 1] * w;
+    }
+};
+
+// Adds the disc, blurred or not, averaged over each pixel: exact areas
+// without blur; with blur, s x s point samples of the profile per pixel, s
+// doubling from 4 until the rendered area is within 1e-4 of pi r^2 (at most
+// 64). Returns the relative area error.
+double addBlurredDisc(std::vector<double>& values, double cx, double cy, const BlurredProfile* profile,
+                      double r)
+{
+    if (profile == nullptr) {
+        spotimages::addDisc(values, kWidth, kHeight, cx, cy, r, kAmplitude);
+        return 0.0;
+    }
+    const int half = static_cast<int>(std::ceil(r + 6.0 * profile->blur)) + 1;
+    const int x0 = static_cast<int>(std::floor(cx)) - half, y0 = static_cast<int>(std::floor(cy)) - half;
+    const int n = 2 * half + 1;
+    std::vector<double> pix(static_cast<std::size_t>(n) * n);
+    double error = 1.0;
+    for (int s = 4; s <= 64 && error > 1e-4; s *= 2) {
+        double area = 0.0;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                double a = 0.0;
+                for (int v = 0; v < s; ++v)
+                    for (int u = 0; u < s; ++u) {
+                        const double x = x0 + i - 0.5 + (u + 0.5) / s, y = y0 + j - 0.5 + (v + 0.5) / s;
+                        a += (*profile)(std::hypot(x - cx, y - cy));
+                    }
+                pix[static_cast<std::size_t>(j) * n + i] = a / (s * s);
+                area += a / (s * s);
+            }
+        error = std::abs(area - M_PI * r * r) / (M_PI * r * r);
+    }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int x = x0 + i, y = y0 + j;
+            if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
+                values[static_cast<std::size_t>(y) * kWidth + x] += kAmplitude * pix[static_cast<std::size_t>(j) * n + i];
+        }
+    return error;
+}
+
+struct CleanFrame {
+    std::vector<double> values;
+    std::vector<Truth> truth;
+};
+
+CleanFrame makeCleanDiscFrame(double radius, const BlurredProfile* profile, unsigned seed, double& areaError)
+{
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<double> u(-45.0, 45.0);
+    CleanFrame c;
+    c.values.assign(static_cast<std::size_t>(kWidth) * kHeight, kBackground);
+    const double cw = kWidth / 8.0, ch = kHeight / 5.0;
+    for (int i = 0; i < kTargets; ++i) {
+        const double x = (i % 8 + 0.5) * cw + u(engine), y = (i / 8 + 0.5) * ch + u(engine);
+        areaError = std::max(areaError, addBlurredDisc(c.values, x, y, profile, radius));
+        c.truth.push_back({x, y, radius});
+    }
+    return c;
+}
+
+Frame withNoise(const CleanFrame& c, double noise, unsigned seed)
+{
+    std::mt19937 engine(seed);
+    std::vector<double> values = c.values;
+    spotimages::addNoise(values, noise, engine);
+    Frame f;
+    f.truth = c.truth;
+    f.pixels.resize(values.size());
+    f.binary.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        f.pixels[i] = static_cast<std::uint8_t>(std::clamp(std::nearbyint(values[i]), 0.0, 255.0));
+        f.binary[i] = f.pixels[i] > kThreshold ? 255 : 0;
+    }
+    return f;
+}
+
+// Components (CV_16U labels) of the binarised frame, each with cv::moments
+// of its grey levels and the median-background centroid: the grey levels of
+// its box grown by 2 px minus the median of the one-pixel ring around that
+// box, negatives dropped.
+void runReferences(const cv::Mat& image, const cv::Mat& binary, std::vector<Point>& moments,
+                   std::vector<Point>& medianBackground)
+{
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_16U);
+    moments.clear();
+    medianBackground.clear();
+    const cv::Rect frame(0, 0, image.cols, image.rows);
+    std::vector<std::uint8_t> ring;
+    for (int i = 1; i < n; ++i) {
+        if (stats.at<int>(i, cv::CC_STAT_AREA) < 3) continue;
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        cv::Mat grey;
+        image(box).copyTo(grey, labels(box) == i);
+        const cv::Moments m = cv::moments(grey, false);
+        moments.push_back({box.x + m.m10 / m.m00, box.y + m.m01 / m.m00});
+
+        const cv::Rect grown = cv::Rect(box.x - 2, box.y - 2, box.width + 4, box.height + 4) & frame;
+        const cv::Rect outer = cv::Rect(grown.x - 1, grown.y - 1, grown.width + 2, grown.height + 2) & frame;
+        ring.clear();
+        for (int y = outer.y; y < outer.y + outer.height; ++y)
+            for (int x = outer.x; x < outer.x + outer.width; ++x)
+                if (!grown.contains(cv::Point(x, y))) ring.push_back(image.at<std::uint8_t>(y, x));
+        double background = 0.0;
+        if (!ring.empty()) {
+            std::nth_element(ring.begin(), ring.begin() + ring.size() / 2, ring.end());
+            background = ring[ring.size() / 2];
+        }
+        cv::Mat f;
+        image(grown).convertTo(f, CV_32F, 1.0, -background);
+        cv::threshold(f, f, 0.0, 0.0, cv::THRESH_TOZERO);
+        const cv::Moments mb = cv::moments(f, false);
+        medianBackground.push_back({grown.x + mb.m10 / mb.m00, grown.y + mb.m01 / mb.m00});
+    }
+}
+
+struct Cell {
+    Score score;
+    int falseDetections = 0;
+    std::vector<double> ms;
+    void add(const std::vector<Truth>& truth, const std::vector<Point>& points, double t)
+    {
+        const int before = score.found;
+        score.add(truth, points);
+        falseDetections += static_cast<int>(points.size()) - (score.found - before);
+        ms.push_back(t);
+    }
+    double rate() const { return score.total ? static_cast<double>(score.found) / score.total : NAN; }
+    double medianMs() const
+    {
+        std::vector<double> v = ms;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v.empty() ? NAN : v[v.size() / 2];
+    }
+};
+
+template <class F>
+double timed(F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// FNV-1a over the centres, rounded to 1e-9 px.
+void digestPoints(std::uint64_t& h, const std::vector<Point>& points)
+{
+    for (const Point& p : points)
+        for (double v : {p.x, p.y}) {
+            const auto q = static_cast<std::int64_t>(std::llround(v * 1e9));
+            for (int b = 0; b < 8; ++b) {
+                h ^= static_cast<std::uint64_t>(q >> (8 * b)) & 0xffu;
+                h *= 1099511628211ull;
+            }
+        }
+}
+
+const std::vector<Ours> kGridOurs = {
+    {"GaussCanny (adaptive)", tgt::GaussCannySubPixel, 1.0},
+    {"Gauss (alpha 1.2)", tgt::GaussSubPixel, 1.2},
+    {"Gauss (alpha 6)", tgt::GaussSubPixel, 6.0},
+    {"TanhDist (sigma 0.01)", tgt::TanhDistSubPixel, 0.01},
+    {"TanhDist (sigma 0.5)", tgt::TanhDistSubPixel, 0.5},
+};
+
+void discGrid()
+{
+    std::printf("\nDisc grid: 40 discs of one radius per frame, %d frames per cell, background %.0f, "
+                "step %.0f, threshold %.0f; SimpleBlobDetector accuracy-matched = 16 thresholds 40..190, "
+                "speed-matched = one threshold at %.0f; components with CV_16U labels\n",
+                kGridFrames, kBackground, kAmplitude, kThreshold, kThreshold);
+    const std::size_t nOurs = kGridOurs.size();
+    const std::vector<std::string> refNames = {"SimpleBlobDetector (16 thresholds)",
+                                               "SimpleBlobDetector (1 threshold)", "components + cv::moments",
+                                               "median-background centroid"};
+    std::vector<std::unique_ptr<tgt::TargetLocalizer>> localizers;
+    for (const Ours& o : kGridOurs) localizers.push_back(localizer(o));
+    // The same models with the RMS and standard-deviation checks opened, to
+    // tell which check drops a fit.
+    std::vector<std::unique_ptr<tgt::TargetLocalizer>> open;
+    for (const Ours& o : kGridOurs) {
+        open.push_back(localizer(o));
+        open.back()->setRMSThreshold(1e9);
+        open.back()->setStdThreshold(1e9);
+    }
+    auto sbdAcc = blobDetector(false), sbdSpeed = blobDetector(true);
+    std::uint64_t digest = 1469598103934665603ull;
+    int goalFails = 0, rateFails = 0, falseFails = 0;
+    double worstRatio = 0.0, worstSmallRatio = 0.0, worstNoiseFree = 0.0, worstRate = 1.0, worstArea = 0.0;
+    for (double blur : kBlurs)
+        for (double radius : kRadii) {
+            std::unique_ptr<BlurredProfile> profile;
+            if (blur > 0.0) profile = std::make_unique<BlurredProfile>(radius, blur);
+            std::vector<CleanFrame> clean;
+            for (int k = 0; k < kGridFrames; ++k)
+                clean.push_back(makeCleanDiscFrame(radius, profile.get(),
+                                                   1000u + 100u * static_cast<unsigned>(radius * 2) +
+                                                       10u * static_cast<unsigned>(blur * 10) + static_cast<unsigned>(k),
+                                                   worstArea));
+            for (double noise : kNoises) {
+                std::vector<Cell> ours(nOurs), opened(nOurs), refs(refNames.size());
+                for (int k = 0; k < kGridFrames; ++k) {
+                    Frame f = withNoise(clean[static_cast<std::size_t>(k)], noise,
+                                        77u + 10u * static_cast<unsigned>(noise) + static_cast<unsigned>(k));
+                    for (std::size_t m = 0; m < nOurs; ++m) {
+                        std::vector<Point> p;
+                        const double t = timed([&] { p = runOurs(*localizers[m], f); });
+                        ours[m].add(f.truth, p, t);
+                        if (m == 0) digestPoints(digest, p);
+                        opened[m].add(f.truth, runOurs(*open[m], f), 0.0);
+                    }
+                    const cv::Mat image(kHeight, kWidth, CV_8U, f.pixels.data());
+                    std::vector<Point> p, q;
+                    double t = timed([&] { p = runBlobDetector(*sbdAcc, f); });
+                    refs[0].add(f.truth, p, t);
+                    t = timed([&] { p = runBlobDetector(*sbdSpeed, f); });
+                    refs[1].add(f.truth, p, t);
+                    cv::Mat binary;
+                    t = timed([&] {
+                        cv::threshold(image, binary, kThreshold, 255, cv::THRESH_BINARY);
+                        runReferences(image, binary, p, q);
+                    });
+                    refs[2].add(f.truth, p, t);
+                    refs[3].add(f.truth, q, t);
+                }
+                std::printf(" blur %.1f radius %.1f noise %.0f\n", blur, radius, noise);
+                auto row = [](const std::string& name, const Cell& c) {
+                    const Score& s = c.score;
+                    std::printf("  %-36s RMS %.4f  bias (%+.4f, %+.4f)  rate %.3f  false %d  %.2f ms\n",
+                                name.c_str(), s.rms(), s.found ? s.sumX / s.found : NAN,
+                                s.found ? s.sumY / s.found : NAN, c.rate(), c.falseDetections, c.medianMs());
+                };
+                for (std::size_t m = 0; m < nOurs; ++m) {
+                    row(kGridOurs[m].name, ours[m]);
+                    if (opened[m].rate() > ours[m].rate())
+                        std::printf("    (checks opened: rate %.3f, RMS %.4f)\n", opened[m].rate(),
+                                    opened[m].score.rms());
+                    if (ours[m].rate() < 0.99) ++rateFails;
+                    worstRate = std::min(worstRate, ours[m].rate());
+                }
+                for (std::size_t r = 0; r < refs.size(); ++r) row(refNames[r], refs[r]);
+                const double ratio = ours[0].score.rms() / refs[3].score.rms();
+                const bool small = noise >= 2.0 && radius <= 3.0;
+                bool fail = !(ratio <= 1.0) || (small && !(ratio <= 0.5));
+                if (noise == 0.0 && radius >= 2.0) {
+                    worstNoiseFree = std::max(worstNoiseFree, ours[0].score.rms());
+                    if (!(ours[0].score.rms() <= 0.003)) fail = true;
+                }
+                if (ours[0].falseDetections > 0) ++falseFails;
+                worstRatio = std::max(worstRatio, ratio);
+                if (small) worstSmallRatio = std::max(worstSmallRatio, ratio);
+                goalFails += fail;
+                std::printf("  -> GaussCanny RMS / median-background centroid RMS = %.3f (goal <= %s)%s\n", ratio,
+                            small ? "0.5" : "1.0", fail ? "  NOT MET" : "");
+            }
+        }
+    std::printf("\nDigest: GaussCanny cells not meeting the RMS goals %d of %zu; worst RMS ratio to the "
+                "median-background centroid %.3f (goal 1.0), worst where noise >= 2 and radius <= 3 %.3f "
+                "(goal 0.5); worst noise-free RMS at radius >= 2 %.4f px (goal 0.003); cells with false "
+                "detections %d; model cells with detection rate < 0.99: %d (worst %.3f); largest relative "
+                "area error of the renderer %.2g; centres digest %016llx\n",
+                goalFails, std::size(kBlurs) * std::size(kRadii) * std::size(kNoises), worstRatio, worstSmallRatio,
+                worstNoiseFree, falseFails, rateFails, worstRate, worstArea,
+                static_cast<unsigned long long>(digest));
 }
 
 // --- timed ------------------------------------------------------------------
@@ -387,6 +699,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (tables) accuracyTables();
+    if (tables) {
+        accuracyTables();
+        discGrid();
+    }
     return 0;
 }

@@ -4,6 +4,29 @@
 // application-control service (integers on the wire).
 class OAData {
 public:
+    // The workflows that the central controller runs. 10 to 12 are further
+    // actions that the user side may request; the server records them as the
+    // current action without starting a module.
+    enum Actions : int {
+        NoAction = 0,
+        StereoCalib = 1,
+        TipPosCalib = 2,
+        TipDirCalib = 3,
+        RFDetector = 4,
+        RFExtend = 5,
+        RBEdit = 6,
+        Measure = 7,
+        Error = 8,  // an action may always be replaced by it
+        ImagePreview = 9,
+        FurtherAction10 = 10,
+        FurtherAction11 = 11,
+        FurtherAction12 = 12,
+    };
+
+    // Code of an advice or a requirement to the operator, agreed between the
+    // server and the user side.
+    enum OAMessages : int {};
+
     // Log level of a module, as the programs apply it to its logger; any
     // other value is treated as logging off.
     enum LogLevels {

@@ -20,7 +20,7 @@
 #include <stdint.h>
 
 #include "devices/dudovoz/BuzzPrms.h"
-#include "platform/hwgate/ProbeButtons.h"
+#include "platform/hwgate/ButtonRecords.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,11 +6,14 @@
 #include "platform/hwgate/DataHandlerCB.h"
 
 // Access to the stored memory of a device. Each read or save is answered
-// exactly once on the receiver set last, either from within the call or
-// later (on another thread for a device). Offsets and sizes are bytes.
+// exactly once on the receiver set last (none after clearCB), either from
+// within the call or later (on another thread for a device). Offsets and
+// sizes are bytes.
 class DataHandler {
 public:
-    enum DHError { DHE_None = 0, DHE_Failed = 1 };
+    // DHE_Failed: opening, reading or writing failed; DHE_SeekFailed: the
+    // position could not be reached or the data ended before the size asked.
+    enum DHError { DHE_None = 0, DHE_Failed = 1, DHE_SeekFailed = 2 };
 
     // Size of a read that takes everything the source holds from the offset.
     static constexpr unsigned long kWholeSource = 0xFFFFFFFFul;
@@ -26,6 +29,7 @@ public:
                       boost::shared_array<unsigned char> bytes) = 0;
 
     void setCB(boost::shared_ptr<DataHandlerCB> cb) { _pCB = cb; }
+    void clearCB() { _pCB.reset(); }
     boost::shared_ptr<DataHandlerCB> getCB() const { return _pCB; }
     DHError getError() const { return _eError; }
 

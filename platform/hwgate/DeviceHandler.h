@@ -8,10 +8,19 @@
 // resetDevice or testDevice when it starts that action, which marks it
 // ongoing; it clears the mark itself (endFind, endReset, endTest) when the
 // action ends, then answers through the callback. The error value is the
-// device's own code (0 none). Not thread-safe: one thread drives a device.
-// Never deleted through this base.
+// device status (DeviceStatus, or a code of the device's own above them; 0
+// none). Not thread-safe: one thread drives a device. Never deleted through
+// this base.
 class DeviceHandler {
 public:
+    enum DeviceStatus {
+        DS_None = 0,
+        DS_Initialising = 1,
+        DS_Failed = 2,
+        DS_OtherHardware = 4,  // found, but not the hardware found before
+        DS_Error = 5,
+    };
+
     DeviceHandler();
     DeviceHandler(const DeviceHandler& other);
     DeviceHandler& operator=(const DeviceHandler& other);
@@ -31,6 +40,8 @@ public:
 
     void setCB(boost::shared_ptr<DeviceHandlerCB> cb) { _pCB = cb; }
     boost::shared_ptr<DeviceHandlerCB> getCB() const { return _pCB; }
+    // The last search found other hardware than the one before.
+    bool hasDeviceChanged() const { return _nError == DS_OtherHardware; }
     int getError() const { return _nError; }
 
 protected:

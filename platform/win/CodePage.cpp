@@ -76,6 +76,42 @@ const Converter& converter(CodePage codePage)
     return codePage == CodePage::Cyrillic1251 ? cyrillic : western;
 }
 
+// The capital of the small letters the two code pages hold; c itself for
+// every other character.
+char16_t capitalOf(char16_t c)
+{
+    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
+    if (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) return static_cast<char16_t>(c - 0x20);
+    if (c >= 0x0430 && c <= 0x044F) return static_cast<char16_t>(c - 0x20);
+    if (c >= 0x0450 && c <= 0x045F) return static_cast<char16_t>(c - 0x50);
+    switch (c) {
+        case 0x00FF:
+            return 0x0178;
+        case 0x0153:
+            return 0x0152;
+        case 0x0161:
+            return 0x0160;
+        case 0x017E:
+            return 0x017D;
+        case 0x0491:
+            return 0x0490;
+        default:
+            return c;
+    }
+}
+
+// Byte to upper-case byte.
+std::array<unsigned char, 256> makeUpperTable(CodePage codePage)
+{
+    const Converter& c = converter(codePage);
+    std::array<unsigned char, 256> upper{};
+    for (int b = 0; b < 0x100; ++b) {
+        const auto capital = c.encode.find(static_cast<wchar_t>(capitalOf(c.decode[b])));
+        upper[b] = static_cast<unsigned char>(capital == c.encode.end() ? b : capital->second);
+    }
+    return upper;
+}
+
 }  // namespace
 
 std::string wideToCodePage(const std::wstring& text, CodePage codePage)
@@ -97,6 +133,16 @@ std::wstring codePageToWide(const std::string& text, CodePage codePage)
     out.reserve(text.size());
     for (const char ch : text)
         out += static_cast<wchar_t>(c.decode[static_cast<unsigned char>(ch)]);
+    return out;
+}
+
+std::string upperCase(const std::string& text, CodePage codePage)
+{
+    static const std::array<unsigned char, 256> western = makeUpperTable(CodePage::Western1252);
+    static const std::array<unsigned char, 256> cyrillic = makeUpperTable(CodePage::Cyrillic1251);
+    const auto& upper = codePage == CodePage::Cyrillic1251 ? cyrillic : western;
+    std::string out(text);
+    for (char& ch : out) ch = static_cast<char>(upper[static_cast<unsigned char>(ch)]);
     return out;
 }
 

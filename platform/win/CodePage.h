@@ -14,6 +14,11 @@ enum class CodePage : int { Western1252 = 1252, Cyrillic1251 = 1251 };
 std::string wideToCodePage(const std::wstring& text, CodePage codePage);
 std::wstring codePageToWide(const std::string& text, CodePage codePage);
 
+// Upper case of the letters of the code page, byte for byte, as the system
+// converts narrow text: a letter whose capital the code page cannot encode
+// (the micro sign, sharp s) stays as it is, as does every other byte.
+std::string upperCase(const std::string& text, CodePage codePage = CodePage::Western1252);
+
 }  // namespace win
 
 namespace win {

@@ -31,6 +31,8 @@ std::string FormatMessage(DWORD code)
             return "Not enough memory resources are available to process this command.";
         case ERROR_INVALID_PARAMETER:
             return "The parameter is incorrect.";
+        case ERROR_INSUFFICIENT_BUFFER:
+            return "The data area passed to a system call is too small.";
         case ERROR_MOD_NOT_FOUND:
             return "The specified module could not be found.";
         case ERROR_PROC_NOT_FOUND:
@@ -51,6 +53,8 @@ std::string FormatMessage(DWORD code)
             return "Invalid index.";
         case ERROR_INVALID_THREAD_ID:
             return "Invalid thread identifier.";
+        case ERROR_RESOURCE_TYPE_NOT_FOUND:
+            return "The specified resource type cannot be found in the image file.";
         default:
             return "Unknown error " + std::to_string(code);
     }

@@ -27,6 +27,9 @@ const su::CamGUID kGuid1(0x1002, 0);
 
 class FixedTemperatures : public TemperatureGrabber {
 public:
+    void startGrab(unsigned long) override {}
+    void stopGrab() override {}
+    bool isGrabbing() const override { return false; }
     bool isTemperatureAvailable(unsigned int camIdx) const override { return camIdx == 0; }
     double getTemperature(unsigned int camIdx) const override { return 20.0 + camIdx; }
 };

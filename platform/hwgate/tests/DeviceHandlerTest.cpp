@@ -67,3 +67,18 @@ TEST(DeviceHandler, CopyTakesFlagsErrorAndSharedCallback)
     assigned.getCB()->onDeviceFound(true);
     EXPECT_EQ(cb->found, 1);
 }
+
+TEST(DeviceHandler, OnlyTheOtherHardwareStatusMeansChanged)
+{
+    StepDevice d;
+    EXPECT_FALSE(d.hasDeviceChanged());
+    for (const int status :
+         std::initializer_list<int>{DeviceHandler::DS_None, DeviceHandler::DS_Initialising,
+                                    DeviceHandler::DS_Failed, DeviceHandler::DS_Error, 6}) {
+        d.setError(status);
+        EXPECT_FALSE(d.hasDeviceChanged()) << status;
+    }
+    d.setError(DeviceHandler::DS_OtherHardware);
+    EXPECT_TRUE(d.hasDeviceChanged());
+    EXPECT_EQ(d.getError(), 4);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <cstring>
 #include <string>
@@ -102,3 +104,24 @@ TEST(CodePage, AnsiToOemKeepsAsciiAndMapsWesternLetters)
 }
 
 }  // namespace
+
+TEST(CodePage, UpperCaseFollowsTheUnicodeCapitals)
+{
+    // The C library's capitals in a Unicode locale, kept where the code page
+    // can encode them.
+    const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (unicode == static_cast<locale_t>(0)) GTEST_SKIP() << "no C.UTF-8 locale";
+    for (CodePage page : {CodePage::Western1252, CodePage::Cyrillic1251}) {
+        for (int b = 0; b < 0x100; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            const wchar_t ch = win::codePageToWide(byte, page)[0];
+            const std::wstring capital(1, static_cast<wchar_t>(::towupper_l(ch, unicode)));
+            std::string expected = win::wideToCodePage(capital, page);
+            if (expected == "?" && capital != L"?") expected = byte;
+            EXPECT_EQ(expected, win::upperCase(byte, page)) << int(page) << " byte " << b;
+        }
+    }
+    ::freelocale(unicode);
+    EXPECT_EQ("CAF\xC9 \xC0 L'\x8A\x9F", win::upperCase("caf\xE9 \xE0 l'\x9A\xFF"));
+    EXPECT_EQ("\xB5\xDF", win::upperCase("\xB5\xDF"));  // no capital in the code page
+}

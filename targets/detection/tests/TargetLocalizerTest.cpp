@@ -162,3 +162,34 @@ TEST(TargetLocalizer, RefusalsAndCopies)
     other.scan();
     EXPECT_EQ(other.getTargets().size(), 5u);
 }
+
+TEST(TargetLocalizer, GaussCannyCentresOfNoiseFreeDiscsWithinThreeThousandthsOfAPixel)
+{
+    // Nine discs per radius at spread sub-pixel phases; the default model of
+    // the detection, behind the labelling's own rough centre and box.
+    for (double radius : {2.0, 3.0, 5.0, 8.0}) {
+        Scene scene(240, 240);
+        std::vector<std::pair<double, double>> centres;
+        for (int i = 0; i < 9; ++i) {
+            const double fx = 0.11 * i, fy = std::fmod(0.37 * i + 0.05, 1.0);
+            centres.emplace_back(40.0 + 80.0 * (i % 3) + fx, 40.0 + 80.0 * (i / 3) + fy);
+            scene.disc(centres.back().first, centres.back().second, radius);
+        }
+        scene.render();
+        tgt::TargetLocalizer localizer;
+        localizer.setIntensityThreshold(60.0);
+        localizer.setSubPixelMode(tgt::GaussCannySubPixel);
+        localizer.setBlurringFactor(1.0);
+        localizer.setImage(&scene.image);
+        localizer.scan();
+        ASSERT_EQ(localizer.getTargets().size(), centres.size()) << radius;
+        double sum2 = 0.0;
+        for (const tgt::Target& t : localizer.getTargets()) {
+            double best = 1.0;
+            for (auto [x, y] : centres)
+                best = std::min(best, std::hypot(t.getMainFeature().x - x, t.getMainFeature().y - y));
+            sum2 += best * best;
+        }
+        EXPECT_LE(std::sqrt(sum2 / centres.size()), 0.003) << radius;
+    }
+}
