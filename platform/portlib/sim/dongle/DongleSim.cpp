@@ -1,10 +1,8 @@
 #include "platform/portlib/sim/dongle/DongleSim.h"
 
-#include <fcntl.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,17 +29,6 @@ constexpr unsigned kRadioBaud = 57600;
 constexpr unsigned kCableBaud = 9600;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::size_t kMaxPayload = 50;
-
-unsigned baudOfSpeed(speed_t s)
-{
-    static const std::pair<speed_t, unsigned> speeds[] = {
-        {B1200, 1200},   {B2400, 2400},   {B4800, 4800},   {B9600, 9600},
-        {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
-    };
-    for (const auto& p : speeds)
-        if (p.first == s) return p.second;
-    return 0;
-}
 
 std::string upperHexBytes(const Bytes& bytes, std::size_t from, std::size_t count)
 {
@@ -73,23 +60,12 @@ int hexOf(char c)
 
 DongleSim::DongleSim(const std::string& comName, Mode mode) : _mode(mode), _comName(comName)
 {
-    char name[256] = {};
-    if (::openpty(&_master, &_slave, name, nullptr, nullptr) != 0)
-        throw std::runtime_error("DongleSim: no pseudo-terminal");
-    termios t{};
-    ::tcgetattr(_slave, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(_slave, TCSANOW, &t);
-    ::fcntl(_master, F_SETFL, ::fcntl(_master, F_GETFL) | O_NONBLOCK);
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        ::close(_master);
-        ::close(_slave);
-        throw std::runtime_error("DongleSim: no pipe");
-    }
-    _wakeRead = fds[0];
-    _wakeWrite = fds[1];
-    _slavePath = name;
+    const simpty::Ends ends = simpty::openEnds("DongleSim");
+    _master = ends.master;
+    _slave = ends.slave;
+    _wakeRead = ends.wakeRead;
+    _wakeWrite = ends.wakeWrite;
+    _slavePath = ends.slavePath;
     if (_mode == Mode::Cable) {
         ProbeState cabled;
         cabled.parameters[9] = 0x2A;
@@ -107,8 +83,7 @@ DongleSim::~DongleSim()
         std::lock_guard<std::mutex> lock(_m);
         _stop = true;
     }
-    const char one = 1;
-    (void)!::write(_wakeWrite, &one, 1);
+    simpty::wake(_wakeWrite);
     _server.join();
     if (!_comName.empty()) portlib::setPortPath(_comName, "");
     ::close(_wakeRead);
@@ -120,14 +95,7 @@ DongleSim::~DongleSim()
 Line DongleSim::line() const
 {
     std::lock_guard<std::mutex> lock(_m);
-    Line l;
-    termios t{};
-    if (_master < 0 || ::tcgetattr(_master, &t) != 0) return l;
-    l.baud = baudOfSpeed(::cfgetospeed(&t));
-    l.dataBits = (t.c_cflag & CSIZE) == CS8 ? 8 : (t.c_cflag & CSIZE) == CS7 ? 7 : 6;
-    l.parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
-    l.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
-    return l;
+    return simpty::lineOf(_master);
 }
 
 void DongleSim::setModule(std::uint16_t address, std::uint16_t firmware, std::uint16_t hardware)
@@ -298,8 +266,7 @@ void DongleSim::hangUp()
         std::lock_guard<std::mutex> lock(_m);
         _hangUp = true;
     }
-    const char one = 1;
-    (void)!::write(_wakeWrite, &one, 1);
+    simpty::wake(_wakeWrite);
     std::unique_lock<std::mutex> lock(_m);
     _changed.wait_for(lock, std::chrono::seconds(5), [&] { return _master < 0; });
 }
@@ -399,7 +366,7 @@ void DongleSim::serve()
         }
         termios t{};
         ::tcgetattr(master, &t);  // the slave's settings, as the bytes came
-        const unsigned baud = baudOfSpeed(::cfgetospeed(&t));
+        const unsigned baud = simpty::baudOf(::cfgetospeed(&t));
         Bytes out;
         {
             std::lock_guard<std::mutex> lock(_m);

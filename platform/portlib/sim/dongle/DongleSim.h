@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/portlib/sim/PseudoTerminal.h"
 #include "platform/portlib/sim/dongle/DongleCodec.h"
 
 namespace donglesim {
@@ -35,12 +36,7 @@ struct ProbeState {
 };
 
 // The line settings the host applied, read on the master.
-struct Line {
-    unsigned baud = 0;
-    unsigned dataBits = 0;
-    char parity = 'N';
-    unsigned stopBits = 1;
-};
+using Line = simpty::LineSettings;
 
 // A radio dongle and its probes at the far end of a pseudo-terminal, or one
 // probe on a cable. Bytes are read as the host's line is set when they
