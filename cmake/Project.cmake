@@ -1,9 +1,11 @@
 # project_library(<Target> [LINKS <targets...>] [PRIVATE_LINKS <targets...>]
-#                 [OPTIONS <compile options...>] [TEST_LINKS <targets...>])
+#                 [OPTIONS <compile options...>] [TEST_LINKS <targets...> [GUI]])
 #
 # A shared library of every *.cpp in the calling directory. Includes are
 # written from the project root. When the directory has a tests/ folder, its
 # *.cpp form <Target>Tests, registered with CTest under the label <Target>.
+# GUI among the test links: the tests run on the GUI test main (a
+# QApplication, offscreen).
 function(project_library name)
   cmake_parse_arguments(A "" "" "LINKS;PRIVATE_LINKS;OPTIONS;TEST_LINKS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -27,11 +29,16 @@ function(project_tests name)
   if(NOT tsrcs)
     return()
   endif()
+  set(main TestMain)
+  if("GUI" IN_LIST A_LINKS)
+    list(REMOVE_ITEM A_LINKS GUI)
+    set(main GuiTestMain)
+  endif()
   add_executable(${name}Tests ${tsrcs})
   # Test code is compiled without optimisation (about a third less compile
   # time); the libraries under test keep the build type's flags.
   target_compile_options(${name}Tests PRIVATE -O0)
-  target_link_libraries(${name}Tests PRIVATE ${name} TestMain ${A_LINKS})
+  target_link_libraries(${name}Tests PRIVATE ${name} ${main} ${A_LINKS})
   # Every test file sees testing/TestPch.h first. Batched test files parse it
   # once per batch already, where a precompiled header per program would cost
   # more than it saves; so it is only precompiled file by file.
@@ -45,4 +52,7 @@ function(project_tests name)
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
     LABELS ${name} TIMEOUT 600)
+  if(main STREQUAL "GuiTestMain")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

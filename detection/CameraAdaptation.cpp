@@ -133,9 +133,10 @@ double CameraAdaptation::computeNewShutter(double greyLevel) const
 bool CameraAdaptation::checkShutter(double greyLevel, unsigned short& shutter) const
 {
     LOG4CPLUS_TRACE(g_analyzerLogger, "Check shutter f " << _nShutter << " to nvg " << greyLevel);
-    if (greyLevel <= 0) return false;
+    // NaN (the mean of no pixel) is no level either.
+    if (!(greyLevel > 0)) return false;
     double s = computeNewShutter(greyLevel);
-    if (s < 0) s = 0;
+    if (!(s >= 0)) s = 0;  // also the NaN of an infinite level
     const double low = std::floor(s);
     double n = low;
     const double intensity = computeIntensity(greyLevel, _nShutter);

@@ -8,9 +8,25 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/spi/loggingevent.h>
 
+#ifdef TRACKER_GUI_TEST_MAIN
+#include <QApplication>
+#include <cstdlib>
+#endif
+
 #include <iostream>
 #include <mutex>
 #include <sstream>
+
+#ifdef TRACKER_GUI_TEST_MAIN
+// Under ThreadSanitizer: Qt and the image libraries are not instrumented and
+// Qt's painting thread pool hands work over through futexes, which the
+// sanitizer cannot see; memory calls made from inside those libraries are
+// left out of its reports, races in our own code are still reported.
+extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
 
 namespace {
 
@@ -65,6 +81,11 @@ private:
 int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
+#ifdef TRACKER_GUI_TEST_MAIN
+    // GUI tests run offscreen unless told otherwise (the Xvfb-labelled ones).
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+#endif
     ::testing::InitGoogleMock(&argc, argv);
 
     log4cplus::SharedAppenderPtr appender(new BufferAppender);

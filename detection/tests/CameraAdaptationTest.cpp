@@ -113,7 +113,12 @@ TEST(CameraAdaptation, ClosedFormProposals)
     s = 77;
     EXPECT_FALSE(a.checkShutter(0.0, s));
     EXPECT_FALSE(a.checkShutter(-3.0, s));
+    // The mean of no pixel: not a level.
+    EXPECT_FALSE(a.checkShutter(std::numeric_limits<double>::quiet_NaN(), s));
     EXPECT_EQ(s, 77);  // nothing proposed
+    // Infinitely bright: the minimum, not a shutter of NaN.
+    EXPECT_TRUE(a.checkShutter(std::numeric_limits<double>::infinity(), s));
+    EXPECT_EQ(s, 1);
 
     // Far too dark: clamped to the maximum, which changeShutter keeps.
     EXPECT_TRUE(a.changeShutter(1.0, s));

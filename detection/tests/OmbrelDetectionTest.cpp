@@ -3,6 +3,7 @@
 #include "correction/residual_mesh/ResidualCorrection.h"
 #include "detection/tests/OmbrelDetectionTestSupport.h"
 #include "targets/detection/TargetFilter.h"
+#include "testing/MeshTestValues.h"
 #include "testing/TestSupport.h"
 
 namespace {
@@ -106,6 +107,50 @@ TEST(OmbrelDetection, ResidualConsistency)
                 "Could not load residuals for camera 1 /nonexistent/u.msh /nonexistent/v.msh"));
     c.engine.setCamData(CamIdx0, odtest::camData(0));  // a record without meshes
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Could not set residuals for camera 0"));
+}
+
+// Meshes made for another camera are discarded against the sensor's GUIDs;
+// a camera without meshes is not asked (its check would throw).
+TEST(OmbrelDetection, ResidualMeshesOfAnotherCameraAreDiscarded)
+{
+    const auto zero = [](double, double) { return 0.0; };
+    const struct {
+        bool meshes0, meshes1;
+        std::uint32_t low0, high0, low1, high1;  // the meshes' camera words
+        bool kept0, kept1;
+    } cases[] = {
+        {false, false, 0, 0, 0, 0, false, false},
+        {true, true, 7, 9, 11, 13, true, true},
+        {true, true, 7, 9, 7, 9, true, false},    // camera 0's meshes on camera 1
+        {true, false, 9, 7, 0, 0, false, false},  // the two words swapped
+        {false, true, 0, 0, 11, 12, false, false},
+    };
+    for (const auto& k : cases) {
+        testsupport::LogCapture log("Analyzer");
+        OdConfig c;
+        SensorDesc s = odtest::sensor();
+        s.setCamGuid(CamIdx0, SensorDesc::GuidPair(7, 9));
+        s.setCamGuid(CamIdx1, SensorDesc::GuidPair(11, 13));
+        const bool meshes[2] = {k.meshes0, k.meshes1};
+        const std::uint32_t words[2][2] = {{k.low0, k.high0}, {k.low1, k.high1}};
+        for (CamIdx cam : {CamIdx0, CamIdx1}) {
+            if (!meshes[cam]) continue;
+            auto u = testsupport::fieldMesh(640, 480, 3, 3, zero, {}, rc::UMeshDirection,
+                                            words[cam][0], words[cam][1]);
+            auto v = testsupport::fieldMesh(640, 480, 3, 3, zero, {}, rc::VMeshDirection,
+                                            words[cam][0], words[cam][1]);
+            ASSERT_TRUE(c.engine.getRC(cam)->setParams(u, v));
+        }
+        EXPECT_NO_THROW(c.engine.checkData(s));
+        const bool kept[2] = {k.kept0, k.kept1};
+        for (CamIdx cam : {CamIdx0, CamIdx1}) {
+            EXPECT_EQ(c.engine.getRC(cam)->areParamsDefined(), kept[cam]);
+            const std::string line = "Residual Files for Camera " + std::to_string(cam) +
+                                     " not consistent with sensor !";
+            EXPECT_EQ(log.has(log4cplus::ERROR_LOG_LEVEL, line), meshes[cam] && !kept[cam])
+                << line;
+        }
+    }
 }
 
 TEST(OmbrelDetection, SensorModelReachesTheSensorCorrection)

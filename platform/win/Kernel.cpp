@@ -34,6 +34,10 @@ thread_local DeferredWakes t_deferred;
 void Waiter::wake()
 {
     notified = true;
+    if (gui) {
+        if (GuiHooks* hooks = kernel().hooks.load()) hooks->wake();
+        return;
+    }
     if (t_deferred.depth > 0)
         t_deferred.waiters.push_back(shared_from_this());
     else
@@ -104,6 +108,7 @@ void retireCurrentThread()
             windows.push_back(std::move(it->second));
             it = k.windows.erase(it);
         }
+        abandonSentMessages(*record);
         for (const auto& weak : record->ownedMutexes) {
             auto mutex = weak.lock();
             if (mutex && mutex->owner == record->id) {
@@ -150,7 +155,86 @@ bool hasInput(Kernel& k, const ThreadRecord& thread, bool withQuit)
 void wakeInput(ThreadRecord& thread)
 {
     if (thread.inputWaiter) thread.inputWaiter->wake();
+    if (thread.gui)
+        if (GuiHooks* hooks = kernel().hooks.load()) hooks->wake();
 }
+
+int serveSentMessages(std::unique_lock<std::mutex>& lock)
+{
+    Kernel& k = kernel();
+    ThreadRecord& self = currentThread(k);
+    int served = 0;
+    while (!self.sent.empty()) {
+        const std::shared_ptr<SentMessage> sent = self.sent.front();
+        self.sent.pop_front();
+        const auto w = windowOf(k, sent->hwnd);
+        if (w && w->ownerThread == self.id) {
+            const WNDPROC proc = w->proc;
+            lock.unlock();
+            const LRESULT result = proc(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+            lock.lock();
+            sent->result = result;
+            sent->served = true;
+        }
+        sent->done = true;
+        if (sent->sender) sent->sender->wake();
+        ++served;
+    }
+    return served;
+}
+
+void abandonSentMessages(ThreadRecord& thread, HWND onlyWindow)
+{
+    auto& sent = thread.sent;
+    for (auto it = sent.begin(); it != sent.end();) {
+        if (onlyWindow && (*it)->hwnd != onlyWindow) {
+            ++it;
+            continue;
+        }
+        (*it)->done = true;
+        if ((*it)->sender) (*it)->sender->wake();
+        it = sent.erase(it);
+    }
+}
+
+namespace {
+
+// The GUI thread's wait: Qt processes its events until one of them, or a
+// wake of the core, ends it; messages sent to the thread are served on the
+// way. `check` answers whether the wait is over.
+template <class Check>
+void guiWait(std::unique_lock<std::mutex>& lock, ThreadRecord& self, Waiter& w,
+             timekeep::Duration deadline, Check check)
+{
+    GuiHooks* hooks = kernel().hooks.load();
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    timekeep::Clock::EventId deadlineEvent = 0;
+    if (deadline != timekeep::Duration::max()) {
+        lock.unlock();
+        deadlineEvent = clock.schedule(deadline, [] {
+            if (GuiHooks* h = kernel().hooks.load()) h->wake();
+        });
+        lock.lock();
+    }
+    ++self.guiWaitDepth;
+    for (;;) {
+        w.notified = false;
+        lock.unlock();
+        hooks->waitForEvents(std::chrono::steady_clock::time_point::max());
+        lock.lock();
+        serveSentMessages(lock);
+        if (check()) break;
+        if (deadline != timekeep::Duration::max() && clock.now() >= deadline) break;
+    }
+    --self.guiWaitDepth;
+    if (deadlineEvent) {
+        lock.unlock();
+        clock.cancel(deadlineEvent);
+        lock.lock();
+    }
+}
+
+}  // namespace
 
 bool MutexObject::acquire(DWORD threadId)
 {
@@ -233,7 +317,12 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
     timekeep::Clock& clock = timekeep::Clock::instance();
     const timekeep::Duration deadline =
         ms == INFINITE ? timekeep::Duration::max() : clock.now() + timekeep::fromMs(ms);
-    for (;;) {
+    const bool gui = forInput && self.gui && k.hooks.load();
+    w.gui = gui;
+    if (gui) {
+        guiWait(lock, self, w, deadline, [&] { return (result = attempt()) != WAIT_TIMEOUT; });
+    }
+    for (; !gui;) {
         w.notified = false;
         if (ms == INFINITE) {
             w.cv.wait(lock, [&] { return w.notified; });
@@ -257,13 +346,20 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
 
 void WaitCore::waitForNewInput(std::unique_lock<std::mutex>& lock)
 {
-    ThreadRecord& self = currentThread(kernel());
+    Kernel& k = kernel();
+    ThreadRecord& self = currentThread(k);
     WakeAfterUnlock::flush();
     const auto waiter = std::make_shared<Waiter>();
     Waiter& w = *waiter;
     Waiter* const outerInputWaiter = self.inputWaiter;
     self.inputWaiter = &w;
-    w.cv.wait(lock, [&] { return w.notified; });
+    if (self.gui && k.hooks.load()) {
+        w.gui = true;
+        // One round of Qt's events: the caller looks at its queue again.
+        guiWait(lock, self, w, timekeep::Duration::max(), [] { return true; });
+    } else {
+        w.cv.wait(lock, [&] { return w.notified; });
+    }
     self.inputWaiter = outerInputWaiter;
 }
 
@@ -277,7 +373,17 @@ void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
     Waiter& w = *waiter;
     Waiter* const outerInputWaiter = self.inputWaiter;
     self.inputWaiter = &w;
-    w.cv.wait_until(lock, realDeadline, [&] { return w.notified || hasInput(k, self, false); });
+    if (GuiHooks* hooks = k.hooks.load(); hooks && self.gui) {
+        w.gui = true;
+        ++self.guiWaitDepth;
+        lock.unlock();
+        hooks->waitForEvents(realDeadline);
+        lock.lock();
+        --self.guiWaitDepth;
+    } else {
+        w.cv.wait_until(lock, realDeadline,
+                        [&] { return w.notified || hasInput(k, self, false); });
+    }
     self.inputWaiter = outerInputWaiter;
 }
 

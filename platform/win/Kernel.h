@@ -3,6 +3,7 @@
 // State of the message core shared by its units (Sync, Threads, Window);
 // internal to platform/win. Everything here is guarded by Kernel::m.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,7 @@
 
 #include "platform/timekeep/Clock.h"
 #include "platform/win/Faults.h"
+#include "platform/win/GuiHooks.h"
 #include "platform/win/Waitable.h"
 #include "platform/win/Window.h"
 
@@ -27,6 +29,7 @@ namespace detail {
 struct Waiter : std::enable_shared_from_this<Waiter> {
     std::condition_variable cv;
     bool notified = false;
+    bool gui = false;  // the GUI thread waiting in Qt's event loop: woken through the hooks
     // Core lock held. Within a WakeAfterUnlock scope of the calling thread the
     // notification is given at the end of the scope.
     void wake();
@@ -54,20 +57,40 @@ struct Timer {
     std::uint64_t dueOrder = 0;    // order in which pending timers fell due
 };
 
+using ClassKey = std::pair<std::string, HINSTANCE>;  // lower-case name, instance
+
 struct WindowState {
     HWND hwnd = nullptr;
     DWORD ownerThread = 0;
-    std::string classKey;
+    ClassKey classKey;
     WNDPROC proc = nullptr;
     LONG_PTR userData = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR id = 0;
+    HINSTANCE instance = nullptr;
+    HWND parent = nullptr;
+    bool gui = false;
     bool destroying = false;
     std::map<UINT_PTR, Timer> timers;
 };
 
 struct WindowClass {
     std::string name;  // as registered
-    WNDCLASS cls;
+    WNDCLASSEX cls;
     int windows = 0;
+};
+
+// A message sent from another thread, waiting for the owner of its window.
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    bool served = false;  // false when the window went first
+    std::shared_ptr<Waiter> sender;
 };
 
 class MutexObject;
@@ -78,6 +101,9 @@ struct ThreadRecord {
     bool quit = false;
     int quitCode = 0;
     Waiter* inputWaiter = nullptr;  // the thread's wait that also ends on a message
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    bool gui = false;
+    int guiWaitDepth = 0;
     std::vector<std::weak_ptr<MutexObject>> ownedMutexes;
 };
 
@@ -99,7 +125,9 @@ struct Kernel {
     std::uintptr_t lastHandle = 0;  // handle values: multiples of 4, never reused
     std::unordered_map<std::uintptr_t, std::shared_ptr<WaitableObject>> objects;
     std::unordered_map<std::uintptr_t, std::shared_ptr<WindowState>> windows;
-    std::map<std::string, WindowClass> classes;  // by lower-case name
+    std::map<ClassKey, WindowClass> classes;
+    std::map<std::string, UINT> registeredMessages;  // by lower-case name
+    std::atomic<GuiHooks*> hooks{nullptr};
     std::unordered_map<DWORD, std::shared_ptr<ThreadRecord>> threads;
     DWORD lastThreadId = 0;
     std::uint32_t registeredClasses = 0;
@@ -133,6 +161,11 @@ std::shared_ptr<WindowState> windowOf(Kernel& k, HWND hwnd);
 // when `withQuit`.
 bool hasInput(Kernel& k, const ThreadRecord& thread, bool withQuit = true);
 void wakeInput(ThreadRecord& thread);
+// Serves the messages sent to the calling thread from other threads; takes
+// and releases the lock around each procedure call. Answers how many.
+int serveSentMessages(std::unique_lock<std::mutex>& lock);
+// Completes the sends still waiting for a thread or window (lock held).
+void abandonSentMessages(ThreadRecord& thread, HWND onlyWindow = nullptr);
 
 // The one wait of the core, with the lock held: objects (any or all), and the
 // calling thread's queue when `forInput`. Answers WAIT_OBJECT_0 + i,

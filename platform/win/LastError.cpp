@@ -29,6 +29,8 @@ std::string FormatMessage(DWORD code)
             return "The handle is invalid.";
         case ERROR_NOT_ENOUGH_MEMORY:
             return "Not enough memory resources are available to process this command.";
+        case ERROR_NOT_SUPPORTED:
+            return "The request is not supported.";
         case ERROR_INVALID_PARAMETER:
             return "The parameter is incorrect.";
         case ERROR_INSUFFICIENT_BUFFER:
@@ -37,6 +39,8 @@ std::string FormatMessage(DWORD code)
             return "The specified module could not be found.";
         case ERROR_PROC_NOT_FOUND:
             return "The specified procedure could not be found.";
+        case ERROR_BUSY:
+            return "The requested resource is in use.";
         case ERROR_TOO_MANY_POSTS:
             return "Too many posts were made to a semaphore.";
         case ERROR_NOT_OWNER:
@@ -55,6 +59,10 @@ std::string FormatMessage(DWORD code)
             return "Invalid thread identifier.";
         case ERROR_RESOURCE_TYPE_NOT_FOUND:
             return "The specified resource type cannot be found in the image file.";
+        case ERROR_TIMEOUT:
+            return "This operation returned because the timeout period expired.";
+        case ERROR_INVALID_PIXEL_FORMAT:
+            return "The pixel format is invalid.";
         default:
             return "Unknown error " + std::to_string(code);
     }

@@ -1,5 +1,7 @@
 #include "platform/win/Module.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -31,8 +33,22 @@ std::string lower(const char* text)
 
 HMODULE GetModuleHandle(const char* moduleName)
 {
-    const std::string name = moduleName ? lower(moduleName) : "";
+    // Null: the program itself.
+    if (!moduleName) return reinterpret_cast<HMODULE>(::dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD));
+    const std::string name = lower(moduleName);
     if (name == "kernel32" || name == "kernel32.dll") return kernel32();
+    // "Name.dll" (or "Name") is the loaded libName.so; never loads one.
+    std::string base(moduleName);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0)
+        base.resize(base.size() - 4);
+    if (!base.empty() && base.find('/') == std::string::npos) {
+        const std::string file = "lib" + base + ".so";
+        if (void* handle = ::dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+            // The library stays loaded by whoever loaded it; the handle stays valid.
+            ::dlclose(handle);
+            return reinterpret_cast<HMODULE>(handle);
+        }
+    }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
 }

@@ -2,15 +2,17 @@
 
 #include "platform/win/WinTypes.h"
 
-// Functions of the system looked up by name, as a program does for those that
-// older systems lack. Only the system library "kernel32" (any case, ".dll"
-// optional) is known, with the one function "IsWow64Process".
+// Modules and the functions of the system looked up by name, as a program
+// does for those that older systems lack. The system library "kernel32" (any
+// case, ".dll" optional) is known, with the one function "IsWow64Process";
+// any other "Name.dll" is the shared library libName.so when it is loaded.
 namespace win {
 
 using FARPROC = void (*)();
 using IsWow64ProcessFn = BOOL (*)(HANDLE process, BOOL* wow64);
 
-// Null with ERROR_MOD_NOT_FOUND for another library.
+// The loaded module of that name (null name: the program); null with
+// ERROR_MOD_NOT_FOUND for a library that is not loaded.
 HMODULE GetModuleHandle(const char* moduleName);
 // Null with ERROR_PROC_NOT_FOUND for another name (ERROR_INVALID_HANDLE for
 // another module); cast the answer to the function's type (IsWow64ProcessFn).

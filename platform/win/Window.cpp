@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/GuiHooks.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/LastError.h"
 
@@ -22,11 +23,51 @@ using detail::WindowState;
 constexpr UINT kMinTimerMs = 10;
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(-1);
 
-std::string classKey(const char* name)
+std::string lowerName(const char* name)
 {
     std::string key(name);
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return key;
+}
+
+// The class a lookup with `instance` finds: its own, else one registered
+// without instance, else a global one; without instance the first of the name.
+std::map<detail::ClassKey, detail::WindowClass>::iterator findClass(Kernel& k, const char* name,
+                                                                    HINSTANCE instance)
+{
+    if (!name) return k.classes.end();
+    const std::string key = lowerName(name);
+    auto it = k.classes.find({key, instance});
+    if (it != k.classes.end()) return it;
+    const auto first = k.classes.lower_bound({key, nullptr});
+    if (first == k.classes.end() || first->first.first != key) return k.classes.end();
+    if (!instance || first->first.second == nullptr) return first;
+    for (it = first; it != k.classes.end() && it->first.first == key; ++it)
+        if (it->second.cls.style & CS_GLOBALCLASS) return it;
+    return k.classes.end();
+}
+
+ATOM registerClass(const WNDCLASSEX& windowClass, WinCall call)
+{
+    Kernel& k = kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    if (detail::failsNow(k, call)) return 0;
+    if (!windowClass.lpszClassName || !*windowClass.lpszClassName || !windowClass.lpfnWndProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const detail::ClassKey key{lowerName(windowClass.lpszClassName), windowClass.hInstance};
+    if (k.classes.count(key)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    detail::WindowClass& entry = k.classes[key];
+    entry.name = windowClass.lpszClassName;
+    entry.cls = windowClass;
+    entry.cls.lpszClassName = entry.name.c_str();
+    entry.cls.lpszMenuName = nullptr;
+    // Atoms of registered classes lie in 0xC000-0xFFFF.
+    return static_cast<ATOM>(0xC000 + k.registeredClasses++ % 0x4000);
 }
 
 bool passes(HWND hwnd, UINT message, HWND filter, UINT filterMin, UINT filterMax)
@@ -141,28 +182,26 @@ void cancelEvents(const std::vector<timekeep::Clock::EventId>& events)
 
 ATOM RegisterClass(const WNDCLASS* windowClass)
 {
-    Kernel& k = kernel();
-    std::lock_guard<std::mutex> lock(k.m);
-    if (detail::failsNow(k, WinCall::RegisterClass)) return 0;
-    if (!windowClass || !windowClass->lpszClassName || !*windowClass->lpszClassName ||
-        !windowClass->lpfnWndProc) {
+    WNDCLASSEX ex;
+    if (windowClass) {
+        ex.style = windowClass->style;
+        ex.lpfnWndProc = windowClass->lpfnWndProc;
+        ex.hInstance = windowClass->hInstance;
+        ex.lpszClassName = windowClass->lpszClassName;
+    }
+    return registerClass(ex, WinCall::RegisterClass);
+}
+
+ATOM RegisterClassEx(const WNDCLASSEX* windowClass)
+{
+    if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEX)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::string key = classKey(windowClass->lpszClassName);
-    if (k.classes.count(key)) {
-        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-        return 0;
-    }
-    detail::WindowClass& entry = k.classes[key];
-    entry.name = windowClass->lpszClassName;
-    entry.cls = *windowClass;
-    entry.cls.lpszClassName = entry.name.c_str();
-    // Atoms of registered classes lie in 0xC000-0xFFFF.
-    return static_cast<ATOM>(0xC000 + k.registeredClasses++ % 0x4000);
+    return registerClass(*windowClass, WinCall::RegisterClass);
 }
 
-BOOL GetClassInfo(HINSTANCE, const char* className, WNDCLASS* windowClass)
+BOOL GetClassInfoEx(HINSTANCE instance, const char* className, WNDCLASSEX* windowClass)
 {
     Kernel& k = kernel();
     std::lock_guard<std::mutex> lock(k.m);
@@ -171,7 +210,7 @@ BOOL GetClassInfo(HINSTANCE, const char* className, WNDCLASS* windowClass)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const auto it = k.classes.find(classKey(className));
+    const auto it = findClass(k, className, instance);
     if (it == k.classes.end()) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return 0;
@@ -181,12 +220,27 @@ BOOL GetClassInfo(HINSTANCE, const char* className, WNDCLASS* windowClass)
     return 1;
 }
 
-BOOL UnregisterClass(const char* className, HINSTANCE)
+BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* windowClass)
+{
+    WNDCLASSEX ex;
+    if (!windowClass) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!GetClassInfoEx(instance, className, &ex)) return 0;
+    windowClass->style = ex.style;
+    windowClass->lpfnWndProc = ex.lpfnWndProc;
+    windowClass->hInstance = ex.hInstance;
+    windowClass->lpszClassName = className;
+    return 1;
+}
+
+BOOL UnregisterClass(const char* className, HINSTANCE instance)
 {
     Kernel& k = kernel();
     std::lock_guard<std::mutex> lock(k.m);
-    const auto it = className ? k.classes.find(classKey(className)) : k.classes.end();
-    if (it == k.classes.end()) {
+    const auto it = findClass(k, className, instance);
+    if (it == k.classes.end() || (instance && it->first.second != instance)) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return 0;
     }
@@ -198,31 +252,64 @@ BOOL UnregisterClass(const char* className, HINSTANCE)
     return 1;
 }
 
-HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
-                    int x, int y, int width, int height, HWND parent, void* createParam)
+UINT RegisterWindowMessage(const char* name)
+{
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Kernel& k = kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    const auto it = k.registeredMessages.find(lowerName(name));
+    if (it != k.registeredMessages.end()) return it->second;
+    const UINT id = 0xC000 + static_cast<UINT>(k.registeredMessages.size());
+    k.registeredMessages.emplace(lowerName(name), id);
+    return id;
+}
+
+namespace {
+
+HWND createWindow(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                  int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                  void* createParam, bool full)
 {
     Kernel& k = kernel();
     HWND hwnd;
     WNDPROC proc;
+    bool gui;
+    const bool messageOnly = parent == HWND_MESSAGE;
+    if (messageOnly) parent = nullptr;
     {
         std::lock_guard<std::mutex> lock(k.m);
         if (detail::failsNow(k, WinCall::CreateWindowEx)) return nullptr;
-        const auto cls = className ? k.classes.find(classKey(className)) : k.classes.end();
+        const auto cls = findClass(k, className, instance);
         if (cls == k.classes.end()) {
             SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
             return nullptr;
         }
-        if (parent && !detail::windowOf(k, parent)) {
+        const auto parentState = parent ? detail::windowOf(k, parent) : nullptr;
+        if (parent && !parentState) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
+        ThreadRecord& self = detail::currentThread(k);
+        detail::GuiHooks* const hooks = k.hooks.load();
+        gui = full && !messageOnly && hooks && (!parentState || parentState->gui) &&
+              hooks->guiThread();
+        if (gui) self.gui = true;
         auto w = std::make_shared<WindowState>();
         const std::uintptr_t value = k.newHandleValue();
         hwnd = reinterpret_cast<HWND>(value);
         w->hwnd = hwnd;
-        w->ownerThread = detail::currentThread(k).id;
+        w->ownerThread = self.id;
         w->classKey = cls->first;
         w->proc = proc = cls->second.cls.lpfnWndProc;
+        w->style = style;
+        w->exStyle = exStyle;
+        w->instance = instance;
+        w->parent = parent;
+        w->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
+        w->gui = gui;
         ++cls->second.windows;
         k.windows.emplace(value, std::move(w));
     }
@@ -237,17 +324,48 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     cs.dwExStyle = exStyle;
     cs.lpszName = windowName;
     cs.lpszClass = className;
+    detail::GuiHooks* hooks = gui ? k.hooks.load() : nullptr;
+    if (hooks) {
+        if (!hooks->beforeCreate(hwnd, cs)) {
+            DestroyWindow(hwnd);
+            return nullptr;
+        }
+        // Subclassed during creation (an MFC wrapper attaching itself).
+        std::lock_guard<std::mutex> lock(k.m);
+        const auto w = detail::windowOf(k, hwnd);
+        if (!w) return nullptr;
+        proc = w->proc;
+    }
     if (proc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
     }
+    if (hooks && IsWindow(hwnd)) hooks->afterCreate(hwnd);
     return hwnd;
+}
+
+}  // namespace
+
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                    int x, int y, int width, int height, HWND parent, void* createParam)
+{
+    return createWindow(exStyle, className, windowName, style, x, y, width, height, parent,
+                        nullptr, nullptr, createParam, false);
+}
+
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                    int x, int y, int width, int height, HWND parent, HMENU menu,
+                    HINSTANCE instance, void* createParam)
+{
+    return createWindow(exStyle, className, windowName, style, x, y, width, height, parent, menu,
+                        instance, createParam, true);
 }
 
 BOOL DestroyWindow(HWND hwnd)
 {
     Kernel& k = kernel();
     WNDPROC proc;
+    detail::GuiHooks* hooks = nullptr;
     {
         std::lock_guard<std::mutex> lock(k.m);
         const auto w = detail::windowOf(k, hwnd);
@@ -262,16 +380,30 @@ BOOL DestroyWindow(HWND hwnd)
         if (w->destroying) return 1;  // from its own WM_DESTROY
         w->destroying = true;
         proc = w->proc;
+        if (w->gui) hooks = k.hooks.load();
     }
-    proc(hwnd, WM_DESTROY, 0, 0);
-    proc(hwnd, WM_NCDESTROY, 0, 0);
+    // The procedure may have been replaced meanwhile: the current one hears
+    // the last messages.
+    auto currentProc = [&] {
+        std::lock_guard<std::mutex> lock(k.m);
+        const auto w = detail::windowOf(k, hwnd);
+        return w ? w->proc : proc;
+    };
+    currentProc()(hwnd, WM_DESTROY, 0, 0);
+    if (hooks) hooks->beforeDestroy(hwnd);  // the children go between the two
+    currentProc()(hwnd, WM_NCDESTROY, 0, 0);
     std::vector<timekeep::Clock::EventId> events;
     {
         std::lock_guard<std::mutex> lock(k.m);
         const auto w = detail::windowOf(k, hwnd);
-        if (w) events = removeWindow(k, *w);
+        if (w) {
+            const auto owner = k.threads.find(w->ownerThread);
+            if (owner != k.threads.end()) detail::abandonSentMessages(*owner->second, hwnd);
+            events = removeWindow(k, *w);
+        }
     }
     cancelEvents(events);
+    if (hooks) hooks->destroyed(hwnd);
     return 1;
 }
 
@@ -305,11 +437,24 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (index != GWLP_USERDATA) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
+    switch (index) {
+        case GWLP_USERDATA:
+            return std::exchange(w->userData, value);
+        case GWLP_WNDPROC:
+            if (!value) break;
+            return reinterpret_cast<LONG_PTR>(
+                std::exchange(w->proc, reinterpret_cast<WNDPROC>(value)));
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(std::exchange(w->style, static_cast<DWORD>(value)));
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(std::exchange(w->exStyle, static_cast<DWORD>(value)));
+        case GWLP_ID:
+            return std::exchange(w->id, value);
+        default:
+            break;
     }
-    return std::exchange(w->userData, value);
+    SetLastError(index == GWLP_WNDPROC ? ERROR_INVALID_PARAMETER : ERROR_INVALID_INDEX);
+    return 0;
 }
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
@@ -321,15 +466,37 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (index != GWLP_USERDATA) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
+    switch (index) {
+        case GWLP_USERDATA:
+            return w->userData;
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(w->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(w->exStyle);
+        case GWLP_ID:
+            return w->id;
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWLP_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(w->parent);
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
     }
-    return w->userData;
 }
 
-LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (detail::isGuiWindow(hwnd))
+        if (detail::GuiHooks* hooks = kernel().hooks.load())
+            return hooks->defWindowProc(hwnd, message, wParam, lParam);
     if (message == WM_CLOSE) DestroyWindow(hwnd);
     return 0;
 }
@@ -386,34 +553,80 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Kernel& k = kernel();
     WNDPROC proc;
-    {
-        std::lock_guard<std::mutex> lock(k.m);
-        const auto w = detail::windowOf(k, hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        if (w->ownerThread != detail::currentThread(k).id) {
+    std::unique_lock<std::mutex> lock(k.m);
+    const auto w = detail::windowOf(k, hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    ThreadRecord& self = detail::currentThread(k);
+    if (w->ownerThread != self.id) {
+        const auto owner = k.threads.find(w->ownerThread);
+        if (!w->gui || owner == k.threads.end()) {
             SetLastError(ERROR_ACCESS_DENIED);
             return 0;
         }
-        proc = w->proc;
+        // Queued for the owner; meanwhile this thread serves what is sent to it.
+        auto sent = std::make_shared<detail::SentMessage>();
+        sent->hwnd = hwnd;
+        sent->message = message;
+        sent->wParam = wParam;
+        sent->lParam = lParam;
+        sent->sender = std::make_shared<detail::Waiter>();
+        sent->sender->gui = self.gui && k.hooks.load();
+        owner->second->sent.push_back(sent);
+        detail::wakeInput(*owner->second);
+        detail::Waiter* const outerInputWaiter = self.inputWaiter;
+        self.inputWaiter = sent->sender.get();
+        ++self.guiWaitDepth;
+        while (!sent->done) {
+            if (detail::serveSentMessages(lock) > 0) continue;
+            sent->sender->notified = false;
+            if (sent->sender->gui) {
+                lock.unlock();
+                k.hooks.load()->waitForEvents(std::chrono::steady_clock::time_point::max());
+                lock.lock();
+            } else {
+                sent->sender->cv.wait(lock, [&] { return sent->sender->notified; });
+            }
+        }
+        --self.guiWaitDepth;
+        self.inputWaiter = outerInputWaiter;
+        if (!sent->served) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return sent->result;
     }
+    proc = w->proc;
+    lock.unlock();
     return proc(hwnd, message, wParam, lParam);
 }
+
+namespace {
+
+// After the queue: the WM_PAINT that the GUI layer has for the thread.
+bool takePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove)
+{
+    detail::GuiHooks* hooks = kernel().hooks.load();
+    return hooks && detail::onGuiThread() &&
+           hooks->paintMessage(msg, filter, filterMin, filterMax, remove);
+}
+
+}  // namespace
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove)
 {
     Kernel& k = kernel();
-    std::lock_guard<std::mutex> lock(k.m);
-    if (!isValidFilter(k, hwnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+    {
+        std::unique_lock<std::mutex> lock(k.m);
+        detail::serveSentMessages(lock);
+        if (!isValidFilter(k, hwnd)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        if (takeMessage(k, detail::currentThread(k), msg, hwnd, filterMin, filterMax,
+                        (remove & PM_REMOVE) != 0, true))
+            return 1;
     }
-    return takeMessage(k, detail::currentThread(k), msg, hwnd, filterMin, filterMax,
-                       (remove & PM_REMOVE) != 0, true)
-               ? 1
-               : 0;
+    return takePaint(msg, hwnd, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? 1 : 0;
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
@@ -421,6 +634,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
     Kernel& k = kernel();
     std::unique_lock<std::mutex> lock(k.m);
     for (;;) {
+        detail::serveSentMessages(lock);
         if (!isValidFilter(k, hwnd)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return -1;
@@ -430,6 +644,13 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
                         true)) {
             if (msg) *msg = taken;
             return taken.message == WM_QUIT ? 0 : 1;
+        }
+        lock.unlock();
+        const bool painted = takePaint(&taken, hwnd, filterMin, filterMax, true);
+        lock.lock();
+        if (painted) {
+            if (msg) *msg = taken;
+            return 1;
         }
         detail::WaitCore::waitForNewInput(lock);
     }
@@ -510,9 +731,12 @@ int pumpMessages()
     for (;;) {
         MSG msg;
         {
-            std::lock_guard<std::mutex> lock(k.m);
-            if (!takeMessage(k, detail::currentThread(k), &msg, nullptr, 0, 0, true, false))
-                return dispatched;
+            std::unique_lock<std::mutex> lock(k.m);
+            dispatched += detail::serveSentMessages(lock);
+            if (!takeMessage(k, detail::currentThread(k), &msg, nullptr, 0, 0, true, false)) {
+                lock.unlock();
+                if (!takePaint(&msg, nullptr, 0, 0, true)) return dispatched;
+            }
         }
         DispatchMessage(&msg);
         ++dispatched;
@@ -533,5 +757,43 @@ bool pumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseco
         detail::WaitCore::waitForInputReal(lock, std::min(deadline, now + kRecheck));
     }
 }
+
+namespace detail {
+
+void setGuiHooks(GuiHooks* hooks)
+{
+    kernel().hooks.store(hooks);
+}
+
+bool isGuiWindow(HWND hwnd)
+{
+    Kernel& k = kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    const auto w = windowOf(k, hwnd);
+    return w && w->gui;
+}
+
+bool onGuiThread()
+{
+    Kernel& k = kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    return currentThread(k).gui;
+}
+
+void setStyleBits(HWND hwnd, DWORD mask, DWORD bits)
+{
+    Kernel& k = kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    if (const auto w = windowOf(k, hwnd)) w->style = (w->style & ~mask) | (bits & mask);
+}
+
+int guiWaitDepth()
+{
+    Kernel& k = kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    return currentThread(k).guiWaitDepth;
+}
+
+}  // namespace detail
 
 }  // namespace win

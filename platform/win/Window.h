@@ -23,14 +23,38 @@ namespace win {
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
-// A window class. Names compare case-insensitively; classes are the
-// process's, whatever the instance.
+// A window class. Names compare case-insensitively. A class belongs to the
+// instance that registered it: lookups with an instance find its own class
+// first, then one registered without instance, then a CS_GLOBALCLASS one (the
+// standard controls); a lookup without instance takes the first of the name.
 struct WNDCLASS {
     UINT style = 0;
     WNDPROC lpfnWndProc = nullptr;
     HINSTANCE hInstance = nullptr;
     const char* lpszClassName = nullptr;
 };
+
+// The full form of a class, for windows that the GUI layer shows.
+struct WNDCLASSEX {
+    UINT cbSize = sizeof(WNDCLASSEX);
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    HINSTANCE hInstance = nullptr;
+    HICON hIcon = nullptr;
+    HCURSOR hCursor = nullptr;
+    HBRUSH hbrBackground = nullptr;
+    const char* lpszMenuName = nullptr;
+    const char* lpszClassName = nullptr;
+    HICON hIconSm = nullptr;
+};
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+constexpr UINT CS_OWNDC = 0x0020;
+constexpr UINT CS_BYTEALIGNWINDOW = 0x2000;
+constexpr UINT CS_GLOBALCLASS = 0x4000;
 
 // What WM_CREATE carries in lParam.
 struct CREATESTRUCT {
@@ -51,6 +75,12 @@ struct CREATESTRUCT {
 ATOM RegisterClass(const WNDCLASS* windowClass);
 BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* windowClass);
 BOOL UnregisterClass(const char* className, HINSTANCE instance);
+ATOM RegisterClassEx(const WNDCLASSEX* windowClass);
+BOOL GetClassInfoEx(HINSTANCE instance, const char* className, WNDCLASSEX* windowClass);
+
+// One message id in 0xC000-0xFFFF per name (case-insensitive) for the life of
+// the process; 0 with ERROR_INVALID_PARAMETER for a null or empty name.
+UINT RegisterWindowMessage(const char* name);
 
 // Creates a window of a registered class on the calling thread and sends it
 // WM_CREATE; null (ERROR_CLASS_DOES_NOT_EXIST for an unknown class) on
@@ -59,6 +89,14 @@ BOOL UnregisterClass(const char* className, HINSTANCE instance);
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
                     int x, int y, int width, int height, HWND parent = nullptr,
                     void* createParam = nullptr);
+// The system's full form. Made on the GUI thread (platform/mfc, while a
+// QApplication exists) and not under HWND_MESSAGE, the window is a real one:
+// the GUI layer gives it a widget, its geometry, its non-client messages and
+// WM_SIZE/WM_MOVE after WM_CREATE. Elsewhere it is a hidden message window
+// as above. For a child (WS_CHILD) `menu` is its id.
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                    int x, int y, int width, int height, HWND parent, HMENU menu,
+                    HINSTANCE instance, void* createParam);
 // Sends WM_DESTROY then WM_NCDESTROY and removes the window with its queued
 // messages and timers. Only the owning thread may (ERROR_ACCESS_DENIED).
 BOOL DestroyWindow(HWND hwnd);
@@ -66,14 +104,26 @@ BOOL IsWindow(HWND hwnd);
 // The thread that owns the window; 0 for a handle that is not a window.
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId = nullptr);
 
-// The user-data slot (GWLP_USERDATA only: others fail with
-// ERROR_INVALID_INDEX). The setter answers the previous value; 0 with the last
-// error set on failure (and, as the system's, leaves the last error alone on
-// success).
+// The slots: GWLP_USERDATA, GWLP_WNDPROC (the procedure: the setter answers
+// the previous one, so a subclasser chains to it with CallWindowProc),
+// GWL_STYLE, GWL_EXSTYLE, GWLP_ID, and, for reading only, GWLP_HINSTANCE and
+// GWLP_HWNDPARENT; another index fails with ERROR_INVALID_INDEX. The setter
+// answers the previous value; 0 with the last error set on failure (and, as
+// the system's, leaves the last error alone on success). A new style takes
+// effect on the frame with SetWindowPos(SWP_FRAMECHANGED), as the system's.
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
+inline LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value)
+{
+    return SetWindowLongPtr(hwnd, index, value);
+}
+inline LONG_PTR GetWindowLong(HWND hwnd, int index) { return GetWindowLongPtr(hwnd, index); }
+// Calls `proc` (a procedure answered by GWLP_WNDPROC) with the message.
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The default procedure: WM_CLOSE destroys the window; every message answers 0.
+// A window of the GUI layer gets its default handling there (non-client
+// area, painting, text, sizing).
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Appends to the queue of the window's thread; a null window posts to the
@@ -86,8 +136,13 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 // posted messages before it are taken.
 void PostQuitMessage(int exitCode);
 // Calls the procedure of a window of the calling thread and answers its
-// result. Sending to another thread's window is not supported: 0 with
-// ERROR_ACCESS_DENIED (also for a window that is gone:
+// result. Sending to a window of the GUI thread from another thread is a
+// blocking call that the GUI thread serves when it next looks at its queue
+// (GetMessage, PeekMessage, a wait for input, pumpMessages, or Qt's event
+// loop); while it waits, the sender serves the messages sent to its own
+// thread, so two threads sending to each other do not lock up. Sending to
+// another thread's hidden window is not supported: 0 with ERROR_ACCESS_DENIED
+// (for a window that is gone, or goes before it is served:
 // ERROR_INVALID_WINDOW_HANDLE).
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -116,7 +171,8 @@ DWORD GetTickCount();
 
 // Dispatches every message waiting for the calling thread, and those that its
 // procedures post meanwhile, until none waits (WM_QUIT stays queued); answers
-// how many it dispatched.
+// how many it dispatched. On the GUI thread that includes messages sent from
+// other threads and the WM_PAINT of windows with an update region.
 int pumpMessages();
 // Test helper: pumps until done() holds, waiting for messages in between;
 // false when done() still fails after `realTimeLimit` of real time (whatever

@@ -1,0 +1,126 @@
+#pragma once
+
+// Inside the Direct3D-like stand-in only.
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d/D3dx9.h"
+#include "platform/gl/OffscreenGl.h"
+
+namespace d3d {
+
+// The bytes of a vertex of the format; 0 for a format the device cannot draw
+// (a position of three floats is required; a normal and a diffuse colour may
+// follow).
+win::UINT vertexSize(win::DWORD fvf);
+
+class VertexBuffer : public IDirect3DVertexBuffer9 {
+public:
+    // `defaultPool` counts the live D3DPOOL_DEFAULT buffers of the device.
+    VertexBuffer(win::UINT length, D3DPOOL pool, std::shared_ptr<std::atomic<int>> defaultPool);
+
+    win::ULONG AddRef() override;
+    win::ULONG Release() override;
+    win::HRESULT Lock(win::UINT offset, win::UINT size, void** data, win::DWORD flags) override;
+    win::HRESULT Unlock() override;
+
+    const std::vector<std::uint8_t>& bytes() const { return _bytes; }
+    bool locked() const { return _locked; }
+
+private:
+    ~VertexBuffer() override;
+
+    std::atomic<win::ULONG> _refs{1};
+    std::vector<std::uint8_t> _bytes;
+    D3DPOOL _pool;
+    std::shared_ptr<std::atomic<int>> _defaultPool;
+    bool _locked = false;
+};
+
+class Device : public IDirect3DDevice9 {
+public:
+    Device(IDirect3D9* direct3D, win::HWND window, const D3DPRESENT_PARAMETERS& parameters,
+           std::unique_ptr<wingl::OffscreenGl> gl);
+
+    win::ULONG AddRef() override;
+    win::ULONG Release() override;
+    win::HRESULT GetDirect3D(IDirect3D9** direct3D) override;
+    win::HRESULT TestCooperativeLevel() override;
+    win::HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+    win::HRESULT Present(const win::RECT* source, const win::RECT* dest, win::HWND destWindow,
+                         const win::RGNDATA* dirty) override;
+    win::HRESULT Clear(win::DWORD count, const D3DRECT* rects, win::DWORD flags, D3DCOLOR color,
+                       float z, win::DWORD stencil) override;
+    win::HRESULT BeginScene() override;
+    win::HRESULT EndScene() override;
+    win::HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    win::HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    win::HRESULT SetRenderState(D3DRENDERSTATETYPE state, win::DWORD value) override;
+    win::HRESULT GetRenderState(D3DRENDERSTATETYPE state, win::DWORD* value) override;
+    win::HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+    win::HRESULT SetLight(win::DWORD index, const D3DLIGHT9* light) override;
+    win::HRESULT LightEnable(win::DWORD index, win::BOOL enable) override;
+    win::HRESULT SetFVF(win::DWORD fvf) override;
+    win::HRESULT CreateVertexBuffer(win::UINT length, win::DWORD usage, win::DWORD fvf,
+                                    D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                                    win::HANDLE* sharedHandle) override;
+    win::HRESULT SetStreamSource(win::UINT stream, IDirect3DVertexBuffer9* buffer, win::UINT offset,
+                                 win::UINT stride) override;
+    win::HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, win::UINT startVertex,
+                               win::UINT primitiveCount) override;
+    win::HRESULT SetTexture(win::DWORD stage, IDirect3DBaseTexture9* texture) override;
+
+    // The fault switch.
+    void setCooperativeState(win::HRESULT state) { _state = state; }
+
+private:
+    ~Device() override;
+
+    struct Light {
+        D3DLIGHT9 light;
+        bool enabled = false;
+    };
+    struct Stream {
+        VertexBuffer* buffer = nullptr;  // referenced
+        win::UINT offset = 0;
+        win::UINT stride = 0;
+    };
+
+    // D3D_OK, or what a drawing call answers on a lost device.
+    win::HRESULT lostAnswer() const;
+    void resetState();
+    // The device's state into OpenGL, before a draw (inside a Scope).
+    void applyState();
+    void applyLights();
+
+    std::atomic<win::ULONG> _refs{1};
+    std::atomic<win::HRESULT> _state{D3D_OK};
+    IDirect3D9* _direct3D;  // referenced
+    win::HWND _window;
+    D3DPRESENT_PARAMETERS _parameters;
+    std::unique_ptr<wingl::OffscreenGl> _gl;
+    std::shared_ptr<std::atomic<int>> _defaultPool = std::make_shared<std::atomic<int>>(0);
+
+    std::array<win::DWORD, 172> _renderStates{};
+    D3DXMATRIX _world, _view, _projection;
+    D3DMATERIAL9 _material{};
+    std::map<win::DWORD, Light> _lights;
+    win::DWORD _fvf = 0;
+    Stream _stream;
+    bool _inScene = false;
+};
+
+// Answers D3D_OK with the back buffer's size and formats written into the
+// parameters (sizes 0 taken from the window's client area), or
+// D3DERR_INVALIDCALL for parameters the device does not support.
+win::HRESULT choosePresentation(win::HWND window, D3DPRESENT_PARAMETERS& parameters);
+
+// Devices alive, for the fault switch.
+void registerDevice(Device* device);
+void unregisterDevice(Device* device);
+
+}  // namespace d3d

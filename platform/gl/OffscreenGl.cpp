@@ -1,0 +1,92 @@
+#include "platform/gl/OffscreenGl.h"
+
+#include <mutex>
+#include <thread>
+
+#include "platform/gl/GlPrivate.h"
+
+namespace wingl {
+
+struct OffscreenGl::Impl {
+    EGLDisplay dpy = EGL_NO_DISPLAY;
+    EGLContext egl = EGL_NO_CONTEXT;
+    detail::Framebuffer fb;
+};
+
+struct OffscreenGl::Scope::Saved {
+    detail::EglBinding previous;
+    bool switched = false;
+};
+
+std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, bool alpha)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->dpy = detail::display();
+    impl->egl = detail::createContext(impl->dpy);
+    if (impl->egl == EGL_NO_CONTEXT) return nullptr;
+    const detail::EglBinding previous = detail::EglBinding::current();
+    impl->fb.topDown = true;
+    bool ok = eglMakeCurrent(impl->dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, impl->egl) &&
+              detail::createFramebuffer(impl->fb, width, height, alpha);
+    if (ok) {
+        glBindFramebuffer(GL_FRAMEBUFFER, impl->fb.fbo);
+        glViewport(0, 0, impl->fb.width, impl->fb.height);
+    }
+    previous.restore();
+    if (!ok) {
+        eglDestroyContext(impl->dpy, impl->egl);
+        return nullptr;
+    }
+    return std::unique_ptr<OffscreenGl>(new OffscreenGl(std::move(impl)));
+}
+
+OffscreenGl::OffscreenGl(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+OffscreenGl::~OffscreenGl()
+{
+    // The framebuffer goes with the context; a context still current on this
+    // thread is released by EGL when the last binding ends.
+    if (eglGetCurrentContext() == _impl->egl)
+        eglMakeCurrent(_impl->dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(_impl->dpy, _impl->egl);
+}
+
+int OffscreenGl::width() const
+{
+    return _impl->fb.width;
+}
+
+int OffscreenGl::height() const
+{
+    return _impl->fb.height;
+}
+
+OffscreenGl::Scope::Scope(OffscreenGl& gl) : _saved(std::make_unique<Saved>())
+{
+    if (eglGetCurrentContext() == gl._impl->egl) {
+        _ok = true;
+        return;
+    }
+    _saved->previous = detail::EglBinding::current();
+    _ok = eglMakeCurrent(gl._impl->dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, gl._impl->egl);
+    _saved->switched = _ok;
+}
+
+OffscreenGl::Scope::~Scope()
+{
+    if (_saved->switched) _saved->previous.restore();
+}
+
+bool OffscreenGl::resize(int width, int height)
+{
+    if (!detail::resizeFramebuffer(_impl->fb, width, height)) return false;
+    glViewport(0, 0, _impl->fb.width, _impl->fb.height);
+    return true;
+}
+
+void OffscreenGl::storeFrame(win::HWND hwnd)
+{
+    detail::storeFramebuffer(_impl->fb, hwnd);
+}
+
+}  // namespace wingl

@@ -1,0 +1,355 @@
+#include <cctype>
+#include <cstring>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/mfc/Afx.h"
+#include "platform/mfc/MfcQt.h"
+#include "platform/win/Registry.h"
+
+namespace afx {
+
+namespace {
+
+std::mutex& templateMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::map<UINT, DialogTemplate>& dialogTemplates()
+{
+    static auto* m = new std::map<UINT, DialogTemplate>;
+    return *m;
+}
+
+LRESULT dialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefDlgProc(hwnd, message, wParam, lParam);
+}
+
+const char* dialogClass()
+{
+    static const char* name = [] {
+        WNDCLASSEX cls;
+        cls.style = CS_DBLCLKS;
+        cls.lpfnWndProc = &dialogClassProc;
+        cls.hbrBackground = colorBrush(COLOR_BTNFACE);
+        cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        cls.lpszClassName = "AfxDialog";
+        RegisterClassEx(&cls);
+        return "AfxDialog";
+    }();
+    return name;
+}
+
+CWinApp*& theApp()
+{
+    static CWinApp* app = nullptr;
+    return app;
+}
+
+}  // namespace
+
+void registerDialogTemplate(UINT id, const DialogTemplate& dialogTemplate)
+{
+    std::lock_guard<std::mutex> lock(templateMutex());
+    dialogTemplates()[id] = dialogTemplate;
+}
+
+bool hasDialogTemplate(UINT id)
+{
+    std::lock_guard<std::mutex> lock(templateMutex());
+    return dialogTemplates().count(id) != 0;
+}
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+
+BOOL CDialog::createFromTemplate(HWND owner)
+{
+    DialogTemplate t;
+    {
+        std::lock_guard<std::mutex> lock(templateMutex());
+        const auto it = dialogTemplates().find(m_nIDTemplate);
+        if (it == dialogTemplates().end()) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return FALSE;
+        }
+        t = it->second;
+    }
+    // The template gives the client area; the frame goes around it.
+    RECT r = t.rect;
+    MapDialogRect(nullptr, &r);
+    AdjustWindowRectEx(&r, t.style, FALSE, t.exStyle);
+    const DWORD visible = t.style & WS_VISIBLE;
+    if (!CWnd::CreateEx(t.exStyle, dialogClass(), t.caption.c_str(), t.style & ~WS_VISIBLE, r.left, r.top,
+                        r.right - r.left, r.bottom - r.top, owner, nullptr, nullptr))
+        return FALSE;
+    for (const DialogItemTemplate& item : t.items) {
+        RECT ir = item.rect;
+        MapDialogRect(m_hWnd, &ir);
+        const HWND control = ::win::CreateWindowEx(item.exStyle, item.className.c_str(), item.text.c_str(),
+                                                   item.style | WS_CHILD, ir.left, ir.top, ir.right - ir.left,
+                                                   ir.bottom - ir.top, m_hWnd, idToMenu(static_cast<UINT>(item.id)),
+                                                   AfxGetInstanceHandle(), nullptr);
+        if (!control) {
+            const DWORD error = GetLastError();
+            ::win::DestroyWindow(m_hWnd);
+            SetLastError(error);
+            return FALSE;
+        }
+    }
+    resetDialogEnd(m_hWnd);
+    SendMessage(WM_INITDIALOG, 0, 0);
+    if (visible && ::win::IsWindow(m_hWnd)) ShowWindow(SW_SHOW);
+    return m_hWnd != nullptr;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    m_nIDTemplate = templateId;
+    m_pParentWnd = parent;
+    _modal = false;
+    return createFromTemplate(parent->GetSafeHwnd());
+}
+
+INT_PTR CDialog::DoModal()
+{
+    HWND owner = nullptr;
+    GetSafeOwner(m_pParentWnd, &owner);
+    const bool ownerEnabled = owner && ::win::IsWindowEnabled(owner);
+    if (ownerEnabled) ::win::EnableWindow(owner, FALSE);
+    _modal = true;
+    INT_PTR result = -1;
+    if (createFromTemplate(owner)) {
+        const HWND dialog = m_hWnd;
+        ShowWindow(SW_SHOW);
+        MSG msg;
+        while (!dialogEnded(dialog, &result)) {
+            if (!::win::IsWindow(dialog)) {
+                result = -1;
+                break;
+            }
+            const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+            if (got <= 0) {
+                if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+                result = -1;
+                break;
+            }
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        }
+        if (::win::IsWindow(dialog)) ::win::DestroyWindow(dialog);
+    }
+    _modal = false;
+    if (ownerEnabled && ::win::IsWindow(owner)) {
+        ::win::EnableWindow(owner, TRUE);
+        ::win::SetActiveWindow(owner);
+    }
+    return result;
+}
+
+void CDialog::EndDialog(int result)
+{
+    if (_modal) ::win::EndDialog(m_hWnd, result);
+    else DestroyWindow();
+}
+
+BOOL CDialog::OnInitDialog() { return TRUE; }
+void CDialog::OnOK() { EndDialog(IDOK); }
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::PreTranslateMessage(MSG* msg)
+{
+    return m_hWnd && IsDialogMessage(m_hWnd, msg);
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (CWnd::OnCommand(wParam, lParam)) return TRUE;
+    const WORD code = HIWORD(wParam);
+    if (code != BN_CLICKED && lParam != 0) return FALSE;
+    if (LOWORD(wParam) == IDOK) {
+        OnOK();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDCANCEL) {
+        OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_INITDIALOG) {
+        if (result) *result = OnInitDialog();
+        return TRUE;
+    }
+    if (message == WM_CLOSE) {
+        OnCancel();
+        if (result) *result = 0;
+        return TRUE;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+}
+
+// ---- application ----
+
+CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "")
+{
+    m_pszProfileName = m_pszAppName;
+    if (!theApp()) theApp() = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (theApp() == this) theApp() = nullptr;
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* msg) { return AfxPreTranslateMessage(msg); }
+
+BOOL CWinApp::PumpMessage()
+{
+    MSG msg;
+    if (GetMessage(&msg, nullptr, 0, 0) <= 0) return FALSE;
+    if (!PreTranslateMessage(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return TRUE;
+}
+
+int CWinApp::Run()
+{
+    MSG msg;
+    for (;;) {
+        const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+        if (got == 0) break;
+        if (got < 0) continue;
+        if (!PreTranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    ExitInstance();
+    return static_cast<int>(msg.wParam);
+}
+
+void CWinApp::SetRegistryKey(const char* company) { m_pszRegistryKey = company ? company : ""; }
+
+namespace {
+
+// Opens (creating when `write`) HKCU\Software\<key>\<profile>\<section>.
+bool profileSection(const CWinApp& app, const char* section, bool write, RegKey& out)
+{
+    std::vector<std::string> path{"Software"};
+    if (!app.m_pszRegistryKey.IsEmpty()) path.push_back(app.m_pszRegistryKey.str());
+    if (app.m_pszProfileName.IsEmpty() || !section || !*section) return false;
+    path.push_back(app.m_pszProfileName.str());
+    path.push_back(section);
+    RegKey key = RegKey::root(RegRoot::CurrentUser);
+    for (const std::string& level : path) {
+        const RegStatus s = write ? regCreateKey(key, level, RegAccess::ReadWrite, key)
+                                  : regOpenKey(key, level, RegAccess::Read, key);
+        if (s != RegStatus::Ok) return false;
+    }
+    out = key;
+    return true;
+}
+
+}  // namespace
+
+UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue)
+{
+    RegKey key;
+    RegValue value;
+    if (!entry || !profileSection(*this, section, false, key) ||
+        regQueryValue(key, entry, value) != RegStatus::Ok)
+        return static_cast<UINT>(defaultValue);
+    if (value.type == RegValueType::Dword && value.data.size() == 4)
+        return static_cast<UINT>(value.data[0]) | static_cast<UINT>(value.data[1]) << 8 |
+               static_cast<UINT>(value.data[2]) << 16 | static_cast<UINT>(value.data[3]) << 24;
+    return static_cast<UINT>(defaultValue);
+}
+
+BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value)
+{
+    RegKey key;
+    if (!entry || !profileSection(*this, section, true, key)) return FALSE;
+    return regSetDword(key, entry, static_cast<std::uint32_t>(value)) == RegStatus::Ok;
+}
+
+CString CWinApp::GetProfileString(const char* section, const char* entry, const char* defaultValue)
+{
+    RegKey key;
+    RegValue value;
+    if (!entry || !profileSection(*this, section, false, key) ||
+        regQueryValue(key, entry, value) != RegStatus::Ok || value.type != RegValueType::String)
+        return CString(defaultValue);
+    std::string text(value.data.begin(), value.data.end());
+    const auto nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    return CString(text);
+}
+
+BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const char* value)
+{
+    RegKey key;
+    if (!entry || !profileSection(*this, section, true, key)) return FALSE;
+    return regSetString(key, entry, value ? value : "") == RegStatus::Ok;
+}
+
+CWinApp* AfxGetApp() { return theApp(); }
+CWnd* AfxGetMainWnd() { return theApp() ? theApp()->m_pMainWnd : nullptr; }
+HINSTANCE AfxGetInstanceHandle() { return GetModuleHandle(nullptr); }
+
+const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon)
+{
+    static std::mutex m;
+    static auto* names = new std::map<std::string, std::string>;
+    char name[128];
+    std::snprintf(name, sizeof name, "Afx:%p:%x:%p:%p:%p", static_cast<void*>(AfxGetInstanceHandle()),
+                  classStyle, static_cast<void*>(cursor), static_cast<void*>(background), static_cast<void*>(icon));
+    std::lock_guard<std::mutex> lock(m);
+    auto it = names->find(name);
+    if (it == names->end()) {
+        WNDCLASSEX cls;
+        cls.style = classStyle;
+        cls.lpfnWndProc = &::win::DefWindowProc;
+        cls.hInstance = AfxGetInstanceHandle();
+        cls.hCursor = cursor;
+        cls.hbrBackground = background;
+        cls.hIcon = icon;
+        cls.lpszClassName = name;
+        RegisterClassEx(&cls);
+        it = names->emplace(name, name).first;
+    }
+    return it->second.c_str();
+}
+
+int AfxMessageBox(const char* text, UINT type, UINT)
+{
+    HWND owner = nullptr;
+    CWnd::GetSafeOwner(nullptr, &owner);
+    const CWinApp* app = AfxGetApp();
+    return MessageBox(owner, text, app ? app->m_pszAppName.GetString() : "", type);
+}
+
+BOOL AfxExtractSubString(CString& out, const char* full, int index, char separator)
+{
+    out.Empty();
+    if (!full || index < 0) return FALSE;
+    const char* p = full;
+    for (; index > 0; --index) {
+        p = std::strchr(p, separator);
+        if (!p) return FALSE;
+        ++p;
+    }
+    const char* end = std::strchr(p, separator);
+    out = end ? CString(p, static_cast<int>(end - p)) : CString(p);
+    return TRUE;
+}
+
+}  // namespace afx

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/WinGdi.h"
+
+// Our own calls around the GUI layer (no Win32 counterpart): starting it,
+// the responders of message boxes and popup menus, and the hook through
+// which a renderer shows its frames in a window.
+namespace mfc {
+
+// The GUI layer installs itself on the message core at load; windows get
+// widgets once a QApplication exists and they are made on its thread.
+// Whether the calling thread is the GUI thread (a QApplication exists and is
+// this thread's).
+bool isGuiThread();
+
+// Lets Qt and the message core handle every pending event and message of the
+// GUI thread (Qt input becomes window messages, WM_PAINT runs), until
+// nothing is left; answers how many messages were dispatched.
+int processGuiEvents();
+
+// Message boxes and popup menus ask the responder installed here; without
+// one a message box logs its text and answers its default button, a popup
+// menu answers 0. A responder is called on the thread of the call.
+struct MessageBoxRequest {
+    win::HWND owner = nullptr;
+    std::string text;
+    std::string caption;
+    win::UINT type = 0;
+};
+using MessageBoxResponder = std::function<int(const MessageBoxRequest&)>;
+void setMessageBoxResponder(MessageBoxResponder responder);
+// The default button's answer for a type (MB_YESNO | MB_DEFBUTTON2: IDNO).
+int defaultMessageBoxAnswer(win::UINT type);
+
+struct MenuItem {
+    win::UINT flags = 0;
+    win::UINT_PTR id = 0;  // a submenu's handle for MF_POPUP
+    std::string text;
+};
+struct PopupMenuRequest {
+    win::HWND owner = nullptr;
+    int x = 0, y = 0;
+    win::UINT flags = 0;
+    std::vector<MenuItem> items;
+};
+// Answers the id chosen, 0 for none.
+using PopupMenuResponder = std::function<win::UINT(const PopupMenuRequest&)>;
+void setPopupMenuResponder(PopupMenuResponder responder);
+
+// The frame of a renderer (an OpenGL or Direct3D stand-in): RGBA bytes, top
+// row first, `bytesPerLine` apart; the window shows the colour only (alpha is
+// ignored, as QImage::Format_RGBX8888). The frame is copied into the window's
+// client area at its top-left corner (clipped to it), over what was drawn
+// there; GDI drawing after it lands on top, as an overlay does. Any thread may
+// call it; the widget repaints on the GUI thread. False with
+// ERROR_INVALID_WINDOW_HANDLE for a window of no widget, ERROR_INVALID_PARAMETER
+// for a bad size or null pixels.
+bool setExternalFrame(win::HWND hwnd, const unsigned char* rgba, int width, int height,
+                      int bytesPerLine);
+// The client size a renderer sizes its framebuffer to; false for no window.
+bool clientSize(win::HWND hwnd, int* width, int* height);
+
+// Called on the window's thread when the client area of a window changed
+// size, before WM_SIZE is sent (a renderer resizes its framebuffer there, so
+// the WM_SIZE handler draws at the new size). One hook for the process; null
+// removes it.
+using ClientSizeHook = void (*)(win::HWND hwnd);
+void setClientSizeHook(ClientSizeHook hook);
+
+}  // namespace mfc

@@ -1,0 +1,143 @@
+#pragma once
+
+// Internal to platform/mfc (and its tests and test helpers): the state of the
+// GUI layer behind the handles, with its Qt types.
+
+#include <QFont>
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/WinGdi.h"
+
+class QPainter;
+
+namespace mfc {
+namespace detail {
+
+using namespace win;
+
+class WindowWidget;
+
+struct ScrollBarState {
+    SCROLLINFO info;
+    UINT disabledArrows = 0;  // ESB_* of EnableScrollBar
+};
+
+// One window of the GUI layer. Rectangles are QRects (left, top, width,
+// height): `rect` in the parent's client coordinates (a top-level window's in
+// screen coordinates), `client` within the window.
+struct GuiWindow {
+    HWND hwnd = nullptr;
+    HWND parent = nullptr;  // the parent of a child, the owner of a top-level window
+    bool child = false;
+    std::vector<HWND> children;  // top of the z-order first
+    QRect rect;
+    QRect client;
+    QSize sentSize{-1, -1};  // client size of the last WM_SIZE
+    QPoint sentPos{-100000, -100000};
+    std::string text;
+    std::string className;
+    UINT classStyle = 0;
+    HBRUSH classBrush = nullptr;
+    HCURSOR classCursor = nullptr;
+    QImage surface;  // the window's pixels, non-client area included
+    QRegion update;  // client coordinates
+    bool erase = false;
+    bool ncDirty = true;
+    bool paintOffered = false;
+    bool redraw = true;
+    ScrollBarState bars[3];  // SB_HORZ, SB_VERT, SB_CTL
+    std::unique_ptr<WindowWidget> widget;
+};
+
+// Focus, capture, activation, cursor, caret and the key table (lock held).
+struct InputState {
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    HWND active = nullptr;
+    HCURSOR cursor = nullptr;
+    QPoint cursorPos;
+    POINT caret;
+    HWND caretOwner = nullptr;
+    bool keys[256] = {};
+    bool toggled[256] = {};
+};
+InputState& input();
+// Every GUI window, in creation order (lock held).
+std::vector<HWND> allWindows();
+// Lets a Qt event loop of the GUI thread pump its paint messages.
+void wakePaint();
+
+// Win32 rectangles (right and bottom excluded) and QRects.
+inline QRect toQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+inline RECT toRect(const QRect& r)
+{
+    RECT out;
+    out.left = r.left();
+    out.top = r.top();
+    out.right = r.left() + r.width();
+    out.bottom = r.top() + r.height();
+    return out;
+}
+
+// The lock of the GUI layer's state; never held while a window procedure runs.
+std::recursive_mutex& guiMutex();
+// Lock held.
+GuiWindow* guiWindow(HWND hwnd);
+// The window's widget (GUI thread).
+QWidget* widgetOf(HWND hwnd);
+// The window whose widget this is, or null.
+HWND hwndOfWidget(const QWidget* widget);
+
+// The font behind a handle, substituted; the default GUI font for null.
+QFont qtFont(HFONT font);
+bool isMarlett(HFONT font);
+QColor qtColor(COLORREF color);
+QString fromAnsi(const char* text, int length);
+std::string toAnsi(const QString& text);
+
+// Marks the window's pixels changed (GUI thread: schedules a Qt repaint).
+void surfaceChanged(HWND hwnd);
+
+// Frame painting of the default procedure.
+void paintNonClient(HWND hwnd);
+// A scroll bar (arrows, track, thumb) in `bar`: the window's bars and the
+// SCROLLBAR control.
+void paintBar(QPainter& p, const QRect& bar, bool vertical, const SCROLLINFO& si);
+// The SB_* code of a click at `pt` in a bar (line at the arrows, page beside
+// the thumb), or -1 (on the thumb, or nothing to scroll).
+int scrollBarHit(const QRect& bar, bool vertical, const SCROLLINFO& si, QPoint pt);
+LRESULT defaultHitTest(HWND hwnd, POINT screen);
+void defaultCalcSize(HWND hwnd, RECT* windowRect);
+
+// The standard control classes.
+void registerControlClasses();
+
+// Called for every GUI window before its WM_NCCREATE (the MFC wrapper that
+// creates it attaches itself there).
+using CreateHook = void (*)(HWND);
+void setCreateHook(CreateHook hook);
+// Makes a top-level window the active one (WM_NCACTIVATE, WM_ACTIVATE).
+void activateWindow(HWND hwnd, WORD how);
+// The GDI side of a window: its paint DC state is kept in Gdi.cpp.
+HDC paintDc(HWND hwnd, const QRegion& clipInClient);
+
+}  // namespace detail
+}  // namespace mfc
+
+namespace win {
+// Whether EndDialog ended the dialog, with its result; resetDialogEnd starts a
+// new modal run.
+bool dialogEnded(HWND dialog, INT_PTR* result);
+void resetDialogEnd(HWND dialog);
+}  // namespace win

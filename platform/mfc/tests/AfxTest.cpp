@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "platform/mfc/Afx.h"
+#include "platform/win/Registry.h"
+#include "testing/GuiTestSupport.h"
+#include "testing/TestSupport.h"
+
+namespace {
+
+TEST(AfxExtractSubString, SplitsAsTheSystemDoes)
+{
+    struct Case {
+        const char* full;
+        int index;
+        char sep;
+        BOOL found;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"a\nb\nc", 0, '\n', TRUE, "a"},   {"a\nb\nc", 2, '\n', TRUE, "c"},
+        {"a\nb\nc", 3, '\n', FALSE, ""},   {"a;;c", 1, ';', TRUE, ""},
+        {"", 0, ';', TRUE, ""},            {"", 1, ';', FALSE, ""},
+        {"x;", 1, ';', TRUE, ""},          {"a;b", -1, ';', FALSE, ""},
+    };
+    for (const Case& c : cases) {
+        CString out("junk");
+        EXPECT_EQ(AfxExtractSubString(out, c.full, c.index, c.sep), c.found) << c.full << " " << c.index;
+        EXPECT_STREQ(out, c.out) << c.full << " " << c.index;
+    }
+}
+
+TEST(AfxProfile, IntsAndStringsRoundTripThroughTheRegistryStore)
+{
+    testsupport::TempDir dir;
+    win::setRegistryStoreRoot(dir.path.string());
+    {
+        CWinApp app("AfxTestApp");
+        app.SetRegistryKey("TestCompany");
+        EXPECT_EQ(app.GetProfileInt("Bars", "Width", 42), 42u);
+        EXPECT_TRUE(app.WriteProfileInt("Bars", "Width", -7));
+        EXPECT_TRUE(app.WriteProfileString("Bars", "Name", "left"));
+        EXPECT_EQ(static_cast<int>(app.GetProfileInt("Bars", "Width", 0)), -7);
+        EXPECT_EQ(app.GetProfileInt("Bars", "width", 0), static_cast<UINT>(-7));  // names ignore case
+        EXPECT_EQ(app.GetProfileInt("Other", "Width", 5), 5u);
+    }
+    CWinApp again("AfxTestApp");  // a later run reads the file back
+    again.SetRegistryKey("TestCompany");
+    EXPECT_EQ(static_cast<int>(again.GetProfileInt("Bars", "Width", 0)), -7);
+    EXPECT_STREQ(again.GetProfileString("Bars", "Name", "none"), "left");
+    win::RegKey key;
+    EXPECT_EQ(win::regOpenKey(win::RegKey::root(win::RegRoot::CurrentUser), "Software", win::RegAccess::Read, key),
+              win::RegStatus::Ok);
+    win::setRegistryStoreRoot("");
+}
+
+// Records every message its window gets through the object.
+class RecordingWnd : public CWnd {
+public:
+    std::vector<UINT> seen;
+    int reflectedCommands = 0;
+    bool presubclassed = false;
+    void PreSubclassWindow() override { presubclassed = true; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        seen.push_back(message);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        if (message == WM_REFLECT_BASE + WM_COMMAND) {
+            ++reflectedCommands;
+            *result = 0;
+            return TRUE;
+        }
+        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+};
+
+class ParentWnd : public CWnd {
+public:
+    int commands = 0;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (CWnd::OnCommand(wParam, lParam)) return TRUE;
+        ++commands;
+        return TRUE;
+    }
+};
+
+TEST(AfxWindows, SubclassingSeesEveryMessageAndReflectsNotificationsToTheChild)
+{
+    ParentWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0, nullptr, colorBrush(COLOR_WINDOW)), "Parent",
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr));
+    EXPECT_EQ(CWnd::FromHandle(parent.m_hWnd), &parent);
+    const HWND button = CreateWindowEx(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE, 5, 5, 80, 24, parent.m_hWnd,
+                                       idToMenu(77), nullptr, nullptr);
+    ASSERT_TRUE(button);
+    CWnd* temp = CWnd::FromHandle(button);
+    EXPECT_EQ(CWnd::FromHandlePermanent(button), nullptr);
+    EXPECT_EQ(temp->m_hWnd, button);
+
+    RecordingWnd child;
+    ASSERT_TRUE(child.SubclassDlgItem(77, &parent));
+    EXPECT_TRUE(child.presubclassed);
+    EXPECT_EQ(CWnd::FromHandle(button), &child);
+    SendMessage(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Again"));
+    SendMessage(button, WM_USER + 5, 0, 0);
+    PostMessage(button, WM_USER + 6, 0, 0);
+    testsupport::settleGui();
+    ASSERT_GE(child.seen.size(), 3u);
+    EXPECT_NE(std::find(child.seen.begin(), child.seen.end(), WM_SETTEXT), child.seen.end());
+    EXPECT_NE(std::find(child.seen.begin(), child.seen.end(), WM_USER + 5), child.seen.end());
+    EXPECT_NE(std::find(child.seen.begin(), child.seen.end(), WM_USER + 6), child.seen.end());
+    CString text;
+    child.GetWindowText(text);
+    EXPECT_STREQ(text, "Again");  // the button's own procedure still runs
+
+    SendMessage(button, BM_CLICK, 0, 0);
+    testsupport::settleGui();
+    EXPECT_EQ(child.reflectedCommands, 1);
+    EXPECT_EQ(parent.commands, 0);  // taken by the child
+
+    EXPECT_EQ(child.UnsubclassWindow(), button);
+    SendMessage(button, BM_CLICK, 0, 0);
+    testsupport::settleGui();
+    EXPECT_EQ(child.reflectedCommands, 1);
+    EXPECT_EQ(parent.commands, 1);  // no object: the parent handles it
+    EXPECT_EQ(CWnd::GetSafeOwner(CWnd::FromHandle(button)), &parent);
+    CWnd* none = nullptr;
+    EXPECT_EQ(CWnd::safeHwnd(none), nullptr);
+}
+
+constexpr UINT kTestDialog = 4100;
+
+class TestDialog : public CDialog {
+public:
+    TestDialog() : CDialog(kTestDialog) {}
+    bool initialised = false;
+    bool clickOk = false;
+    BOOL OnInitDialog() override
+    {
+        initialised = true;
+        if (clickOk) ::PostMessage(::GetDlgItem(m_hWnd, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    }
+};
+
+void registerTestDialog()
+{
+    DialogTemplate t;
+    t.caption = "Settings";
+    t.rect = RECT{0, 0, 160, 80};
+    t.items.push_back({"EDIT", 1001, RECT{8, 8, 108, 22}, WS_CHILD | WS_VISIBLE | WS_BORDER, "text"});
+    t.items.push_back({"BUTTON", IDOK, RECT{8, 50, 58, 64}, WS_CHILD | WS_VISIBLE, "OK"});
+    t.items.push_back({"BUTTON", IDCANCEL, RECT{68, 50, 118, 64}, WS_CHILD | WS_VISIBLE, "Cancel"});
+    registerDialogTemplate(kTestDialog, t);
+}
+
+TEST(AfxDialog, ModelessFromTemplateCreatesItsControlsWithTheirIds)
+{
+    registerTestDialog();
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.Create(kTestDialog));
+    EXPECT_TRUE(dialog.initialised);
+    const HWND edit = GetDlgItem(dialog.m_hWnd, 1001);
+    ASSERT_TRUE(edit);
+    char buffer[16] = {};
+    GetWindowText(edit, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "text");
+    RECT r;
+    GetWindowRect(edit, &r);
+    POINT origin{0, 0};
+    ClientToScreen(dialog.m_hWnd, &origin);
+    EXPECT_EQ(r.left - origin.x, 12);   // 8 dialog units * 6 / 4
+    EXPECT_EQ(r.right - r.left, 150);  // 100 units
+    EXPECT_EQ(r.top - origin.y, 13);   // 8 units * 13 / 8
+    RECT client;
+    GetClientRect(dialog.m_hWnd, &client);
+    EXPECT_EQ(client.right, 240);  // 160 units: the template gives the client area
+    EXPECT_EQ(client.bottom, 130);
+    EXPECT_TRUE(GetDlgItem(dialog.m_hWnd, IDOK));
+    EXPECT_TRUE(GetDlgItem(dialog.m_hWnd, IDCANCEL));
+    dialog.ShowWindow(SW_SHOW);
+    testsupport::saveScreenshot(testsupport::grabWindow(dialog.m_hWnd));
+
+    TestDialog unknown;
+    EXPECT_FALSE(unknown.Create(999));
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+TEST(AfxDialog, DoModalEndsThroughItsOkButton)
+{
+    registerTestDialog();
+    TestDialog dialog;
+    dialog.clickOk = true;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(dialog.m_hWnd);  // destroyed and detached
+}
+
+class OwnerDrawButton : public CButton {
+public:
+    int draws = 0;
+    void DrawItem(DRAWITEMSTRUCT* item) override
+    {
+        ++draws;
+        CDC* dc = CDC::FromHandle(item->hDC);
+        dc->FillSolidRect(&item->rcItem, RGB(200, 0, 0));
+    }
+};
+
+TEST(AfxButton, OwnerDrawnButtonDrawsItselfThroughReflection)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0, nullptr, colorBrush(COLOR_WINDOW)), "Owner",
+                                WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr));
+    OwnerDrawButton button;
+    ASSERT_TRUE(button.Create("B", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 60, 40), &parent, 5));
+    const QImage image = testsupport::grabWindow(parent.m_hWnd);
+    testsupport::saveScreenshot(image);
+    EXPECT_GE(button.draws, 1);
+    EXPECT_EQ(testsupport::pixelAt(image, 30, 20), RGB(200, 0, 0));
+}
+
+}  // namespace

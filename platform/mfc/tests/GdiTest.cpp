@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <vector>
+
+#include "platform/mfc/tests/GuiWindowFixture.h"
+
+namespace {
+
+// A memory DC with a white 40 x 30 bitmap.
+struct MemoryCanvas {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, 40, 30);
+    MemoryCanvas()
+    {
+        SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, 40, 30, WHITENESS);
+    }
+    ~MemoryCanvas()
+    {
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    // The pixels that are not white.
+    std::vector<POINT> marked() const
+    {
+        std::vector<POINT> pts;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (GetPixel(dc, x, y) != RGB(255, 255, 255)) pts.push_back(POINT{x, y});
+        return pts;
+    }
+};
+
+QImage canvasImage(const MemoryCanvas& c, int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF p = GetPixel(c.dc, x, y);
+            img.setPixel(x, y, qRgb(GetRValue(p), GetGValue(p), GetBValue(p)));
+        }
+    return img;
+}
+
+}  // namespace
+
+// Rectangles exclude their right and bottom edges; a line excludes its end
+// pixel; PatBlt and BitBlt hit exactly the pixels of the rectangle.
+TEST(Gdi, ShapesHitTheWin32Pixels)
+{
+    MemoryCanvas c;
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT r{2, 3, 6, 5};
+    FillRect(c.dc, &r, red);
+    std::vector<POINT> pts = c.marked();
+    ASSERT_EQ(pts.size(), 8u);
+    EXPECT_EQ(pts.front().x, 2);
+    EXPECT_EQ(pts.front().y, 3);
+    EXPECT_EQ(pts.back().x, 5);
+    EXPECT_EQ(pts.back().y, 4);
+
+    PatBlt(c.dc, 0, 0, 40, 30, WHITENESS);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    SelectObject(c.dc, pen);
+    SelectObject(c.dc, red);
+    Rectangle(c.dc, 10, 10, 15, 14);
+    EXPECT_EQ(GetPixel(c.dc, 10, 10), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(c.dc, 14, 13), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(c.dc, 15, 13), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(c.dc, 14, 14), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(c.dc, 11, 11), RGB(255, 0, 0));
+    EXPECT_EQ(c.marked().size(), 20u);
+
+    PatBlt(c.dc, 0, 0, 40, 30, WHITENESS);
+    MoveToEx(c.dc, 1, 1, nullptr);
+    LineTo(c.dc, 6, 1);
+    LineTo(c.dc, 6, 4);
+    pts = c.marked();
+    ASSERT_EQ(pts.size(), 8u);  // (1..5, 1) and (6, 1..3): neither end pixel
+    EXPECT_EQ(GetPixel(c.dc, 6, 4), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(c.dc, 6, 1), RGB(0, 0, 255));
+
+    // PatBlt with the selected brush, then a blit into a second canvas.
+    PatBlt(c.dc, 0, 0, 40, 30, WHITENESS);
+    PatBlt(c.dc, 20, 20, 3, 2, PATCOPY);
+    MemoryCanvas d;
+    BitBlt(d.dc, 5, 6, 10, 10, c.dc, 18, 18, SRCCOPY);
+    pts = d.marked();
+    ASSERT_EQ(pts.size(), 6u);
+    EXPECT_EQ(pts.front().x, 7);
+    EXPECT_EQ(pts.front().y, 8);
+    EXPECT_EQ(GetPixel(d.dc, 9, 9), RGB(255, 0, 0));
+
+    // A viewport origin moves everything; clipping cuts it.
+    PatBlt(d.dc, 0, 0, 40, 30, WHITENESS);
+    SetViewportOrgEx(d.dc, 10, 10, nullptr);
+    IntersectClipRect(d.dc, 0, 0, 2, 2);
+    RECT big{-5, -5, 20, 20};
+    FillRect(d.dc, &big, red);
+    SetViewportOrgEx(d.dc, 0, 0, nullptr);
+    RECT clip;
+    EXPECT_EQ(GetClipBox(d.dc, &clip), SIMPLEREGION);
+    EXPECT_EQ(clip.left, 10);
+    EXPECT_EQ(clip.right, 12);
+    EXPECT_EQ(GetPixel(d.dc, 13, 13), CLR_INVALID);  // outside the clip
+    SelectClipRgn(d.dc, nullptr);
+    EXPECT_EQ(d.marked().size(), 4u);
+    EXPECT_EQ(GetPixel(d.dc, 10, 10), RGB(255, 0, 0));
+
+    DeleteObject(pen);
+    DeleteObject(red);
+}
+
+// Ellipse and DrawText equal QPainter drawing the same shape with the
+// substituted font; text extents equal QFontMetrics.
+TEST(Gdi, EllipseAndTextEqualQPainter)
+{
+    MemoryCanvas c;
+    HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+    SelectObject(c.dc, green);
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    Ellipse(c.dc, 3, 4, 30, 22);
+    QImage oracle(40, 30, QImage::Format_RGB32);
+    oracle.fill(Qt::white);
+    {
+        QPainter p(&oracle);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(0, 160, 0));
+        p.drawEllipse(QRect(3, 4, 26, 17));
+    }
+    EXPECT_EQ(canvasImage(c, 40, 30), oracle);
+
+    LOGFONT lf;
+    lf.lfHeight = -13;
+    lf.lfWeight = FW_BOLD;
+    std::strcpy(lf.lfFaceName, "Verdana");
+    HFONT font = CreateFontIndirect(&lf);
+    SelectObject(c.dc, font);
+    QFont dejavu("DejaVu Sans");
+    dejavu.setPixelSize(13);
+    dejavu.setWeight(QFont::Bold);
+    dejavu.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics fm(dejavu);
+    SIZE size;
+    ASSERT_TRUE(GetTextExtentPoint32(c.dc, "Hello", 5, &size));
+    EXPECT_EQ(size.cx, fm.horizontalAdvance("Hello"));
+    EXPECT_EQ(size.cy, fm.height());
+    ASSERT_TRUE(GetTextExtentPoint32(c.dc, "", 0, &size));
+    EXPECT_EQ(size.cx, 0);
+
+    PatBlt(c.dc, 0, 0, 40, 30, WHITENESS);
+    SetBkMode(c.dc, TRANSPARENT);
+    SetTextColor(c.dc, RGB(0, 0, 0));
+    RECT box{0, 0, 40, 30};
+    const int h = DrawText(c.dc, "Ab", -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    EXPECT_GT(h, 0);
+    oracle.fill(Qt::white);
+    {
+        QPainter p(&oracle);
+        p.setFont(dejavu);
+        p.setPen(Qt::black);
+        const int w = fm.horizontalAdvance("Ab");
+        p.drawText(QPoint((40 - w) / 2, (30 - fm.height()) / 2 + fm.ascent()), "Ab");
+    }
+    EXPECT_EQ(canvasImage(c, 40, 30), oracle);
+    RECT calc{0, 0, 0, 0};
+    DrawText(c.dc, "Ab", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(calc.right, fm.horizontalAdvance("Ab"));
+    EXPECT_EQ(calc.bottom, fm.height());
+    DeleteObject(font);
+    DeleteObject(green);
+}
+
+// An 8-bit DIB with a palette maps every index to its entry, top-down and
+// bottom-up; a negative source height flips the picture. Headers that need
+// more bytes than given are refused.
+TEST(Gdi, StretchDIBitsMapsThePaletteAndOrientation)
+{
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = 2;  // bottom-up
+    info.bmiHeader.biBitCount = 8;
+    for (int i = 0; i < 256; ++i) {
+        info.bmiColors[i].rgbRed = static_cast<BYTE>(i);
+        info.bmiColors[i].rgbGreen = static_cast<BYTE>(255 - i);
+        info.bmiColors[i].rgbBlue = static_cast<BYTE>(i / 2);
+    }
+    // Row 0 in memory is the bottom row of a bottom-up DIB.
+    const unsigned char bits[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    auto colour = [&](int index) { return RGB(index, 255 - index, index / 2); };
+    struct Case {
+        LONG height;
+        int srcHeight;
+        unsigned char topLeftIndex;
+    };
+    const Case cases[] = {{2, 2, 50}, {-2, 2, 10}, {2, -2, 10}, {-2, -2, 50}};
+    for (const Case& k : cases) {
+        MemoryCanvas c;
+        info.bmiHeader.biHeight = k.height;
+        const int srcY = k.srcHeight < 0 ? 2 : 0;
+        EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 8, 4, 0, srcY, 4, k.srcHeight, bits, &info, DIB_RGB_COLORS,
+                                SRCCOPY, sizeof bits),
+                  2);
+        SCOPED_TRACE(k.height * 10 + k.srcHeight);
+        EXPECT_EQ(GetPixel(c.dc, 0, 0), colour(k.topLeftIndex));
+        EXPECT_EQ(GetPixel(c.dc, 1, 1), colour(k.topLeftIndex));      // scaled by 2
+        EXPECT_EQ(GetPixel(c.dc, 7, 3), colour(k.topLeftIndex == 50 ? 40 : 80));
+    }
+    MemoryCanvas c;
+    info.bmiHeader.biHeight = 3;  // needs 12 bytes
+    EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 8, 4, 0, 0, 4, 3, bits, &info, DIB_RGB_COLORS, SRCCOPY, sizeof bits), 0);
+    info.bmiHeader.biHeight = 0;
+    EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 8, 4, 0, 0, 4, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_TRUE(c.marked().empty());
+    // 24 bits, top-down, stored blue-green-red.
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = -1;
+    const unsigned char bgr[4] = {1, 2, 3, 0};
+    EXPECT_EQ(SetDIBitsToDevice(c.dc, 5, 5, 1, 1, 0, 0, 0, 1, bgr, &info, DIB_RGB_COLORS, sizeof bgr), 1);
+    EXPECT_EQ(GetPixel(c.dc, 5, 5), RGB(3, 2, 1));
+}
+
+// GDI calls on null or released DCs and missing objects fail without drawing.
+TEST(Gdi, DeadHandlesDrawNothing)
+{
+    GuiTestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 30, 20, 0, GetSysColorBrush(COLOR_WINDOW));
+    testsupport::settleGui();
+    HDC dc = GetDC(w.hwnd());
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(ReleaseDC(w.hwnd(), dc), 1);
+    RECT r{0, 0, 30, 20};
+    EXPECT_EQ(FillRect(dc, &r, GetStockObject(BLACK_BRUSH)), 0);
+    EXPECT_FALSE(Rectangle(nullptr, 0, 0, 5, 5));
+    EXPECT_FALSE(LineTo(dc, 3, 3));
+    EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_PEN)), nullptr);
+    EXPECT_EQ(testsupport::pixelAt(testsupport::grabWindow(w.hwnd()), 5, 5), RGB(255, 255, 255));
+    // A window DC draws into the window's pixels at its client origin.
+    HDC live = GetDC(w.hwnd());
+    RECT cell{3, 4, 5, 6};
+    FillRect(live, &cell, GetStockObject(BLACK_BRUSH));
+    ReleaseDC(w.hwnd(), live);
+    const QImage shot = testsupport::grabWindow(w.hwnd());
+    EXPECT_EQ(testsupport::pixelAt(shot, 3, 4), RGB(0, 0, 0));
+    EXPECT_EQ(testsupport::pixelAt(shot, 5, 4), RGB(255, 255, 255));
+}
+
+// The hook of the renderers: a frame copied into the client area, GDI on top.
+TEST(Gdi, ExternalFrameUnderGdiOverlay)
+{
+    GuiTestWindow w(WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 22, 12, 0, nullptr);
+    testsupport::settleGui();
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(mfc::clientSize(w.hwnd(), &cw, &ch));
+    EXPECT_EQ(cw, 20);
+    EXPECT_EQ(ch, 10);
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(cw * ch * 4));
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = 200;
+        rgba[i + 1] = 100;
+        rgba[i + 2] = 50;
+        rgba[i + 3] = 255;
+    }
+    ASSERT_TRUE(mfc::setExternalFrame(w.hwnd(), rgba.data(), cw, ch, cw * 4));
+    HDC dc = GetDC(w.hwnd());
+    RECT overlay{0, 0, 2, 2};
+    FillRect(dc, &overlay, GetStockObject(BLACK_BRUSH));
+    ReleaseDC(w.hwnd(), dc);
+    const QImage shot = testsupport::grabWindow(w.hwnd());
+    EXPECT_EQ(testsupport::pixelAt(shot, 1, 1), RGB(0, 0, 0));        // overlay
+    EXPECT_EQ(testsupport::pixelAt(shot, 5, 5), RGB(200, 100, 50));   // frame
+    EXPECT_FALSE(mfc::setExternalFrame(w.hwnd(), nullptr, cw, ch, cw * 4));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "platform/mfc/tests/GuiWindowFixture.h"
+#include "testing/InputDriver.h"
+
+namespace {
+
+std::vector<MSG> only(const GuiTestWindow& w, UINT from, UINT to)
+{
+    std::vector<MSG> out;
+    for (const MSG& m : w.messages)
+        if (m.message >= from && m.message <= to) out.push_back(m);
+    return out;
+}
+
+}  // namespace
+
+// Clicks, double clicks (with and without CS_DBLCLKS), drags with Shift and
+// Ctrl, wheel notches and keys arrive with the flags, coordinates and
+// virtual keys computed here; GetKeyState agrees.
+TEST(GuiInput, MouseAndKeysBecomeWindowMessages)
+{
+    testsupport::InputDriver input;
+    GuiTestWindow plain(WS_POPUP | WS_BORDER | WS_VISIBLE, 50, 40, 120, 90, 0);
+    GuiTestWindow dbl(WS_POPUP | WS_VISIBLE, 300, 40, 120, 90, CS_DBLCLKS);
+    testsupport::settleGui();
+    plain.clear();
+    input.click(plain.hwnd(), POINT{10, 20});
+    auto m = only(plain, WM_MOUSEFIRST, WM_MOUSELAST);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(GET_X_LPARAM(m[0].lParam), 10);
+    EXPECT_EQ(GET_Y_LPARAM(m[0].lParam), 20);
+    EXPECT_EQ(m[0].wParam, MK_LBUTTON);
+    EXPECT_EQ(m[1].message, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(m[1].wParam, 0u);
+
+    plain.clear();
+    dbl.clear();
+    input.doubleClick(plain.hwnd(), POINT{5, 5});
+    input.doubleClick(dbl.hwnd(), POINT{5, 5});
+    EXPECT_EQ(plain.count(WM_LBUTTONDOWN), 2u);
+    EXPECT_EQ(plain.count(WM_LBUTTONDBLCLK), 0u);
+    EXPECT_EQ(dbl.count(WM_LBUTTONDOWN), 1u);
+    EXPECT_EQ(dbl.count(WM_LBUTTONDBLCLK), 1u);
+
+    plain.clear();
+    bool shiftSeen = false;
+    plain.setHandler([&](HWND, UINT msg, WPARAM, LPARAM, LRESULT*) {
+        if (msg == WM_MOUSEMOVE) shiftSeen = GetKeyState(VK_SHIFT) < 0;
+        return false;
+    });
+    input.drag(plain.hwnd(), POINT{10, 10}, POINT{30, 50}, Qt::LeftButton,
+               Qt::ShiftModifier | Qt::ControlModifier);
+    m = only(plain, WM_MOUSEMOVE, WM_MOUSEMOVE);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[1].wParam, MK_LBUTTON | MK_SHIFT | MK_CONTROL);
+    EXPECT_EQ(GET_X_LPARAM(m[1].lParam), 30);
+    EXPECT_EQ(GET_Y_LPARAM(m[1].lParam), 50);
+    EXPECT_TRUE(shiftSeen);
+
+    plain.clear();
+    SetFocus(plain.hwnd());
+    input.wheel(plain.hwnd(), POINT{7, 8}, -2, Qt::ControlModifier);
+    m = only(plain, WM_MOUSEWHEEL, WM_MOUSEWHEEL);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(m[0].wParam), -240);
+    EXPECT_EQ(GET_KEYSTATE_WPARAM(m[0].wParam), MK_CONTROL);
+    POINT screen{7, 8};
+    ClientToScreen(plain.hwnd(), &screen);
+    EXPECT_EQ(GET_X_LPARAM(m[0].lParam), screen.x);
+    EXPECT_EQ(GET_Y_LPARAM(m[0].lParam), screen.y);
+
+    plain.clear();
+    input.key(Qt::Key_A, Qt::NoModifier, "a");
+    input.key(Qt::Key_Plus, Qt::KeypadModifier, "+");
+    input.keyDown(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    input.keyUp(Qt::Key_Control);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    m = only(plain, WM_KEYDOWN, WM_CHAR);
+    ASSERT_GE(m.size(), 5u);
+    EXPECT_EQ(m[0].message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(m[0].wParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ(m[1].message, static_cast<UINT>(WM_CHAR));
+    EXPECT_EQ(m[1].wParam, static_cast<WPARAM>('a'));
+    EXPECT_EQ(m[2].message, static_cast<UINT>(WM_KEYUP));
+    EXPECT_EQ(m[3].wParam, static_cast<WPARAM>(VK_ADD));
+}
+
+namespace {
+
+struct EditCase {
+    const char* name;
+    std::function<void(HWND)> act;
+    const char* text;
+    DWORD selStart, selEnd;
+    int changes;  // EN_CHANGE notifications
+};
+
+}  // namespace
+
+// The EDIT control's selection, replacement, scrolling and notifications.
+TEST(GuiControls, EditFollowsItsMessages)
+{
+    GuiTestWindow parent(WS_POPUP | WS_VISIBLE, 0, 0, 200, 120);
+    const EditCase cases[] = {
+        {"replace all", [](HWND e) { SendMessage(e, EM_SETSEL, 0, -1); SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("xy")); }, "xy", 2, 2, 1},
+        {"insert at end", [](HWND e) { SendMessage(e, EM_SETSEL, 5, 5); SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("!")); }, "Hello!", 6, 6, 1},
+        {"clear a selection", [](HWND e) { SendMessage(e, EM_SETSEL, 1, 3); SendMessage(e, WM_CLEAR, 0, 0); }, "Hlo", 1, 1, 1},
+        {"clear nothing", [](HWND e) { SendMessage(e, EM_SETSEL, 2, 2); SendMessage(e, WM_CLEAR, 0, 0); }, "Hello", 2, 2, 0},
+        {"selection reversed", [](HWND e) { SendMessage(e, EM_SETSEL, 4, 1); }, "Hello", 1, 4, 0},
+        {"limit", [](HWND e) { SendMessage(e, EM_SETLIMITTEXT, 7, 0); SendMessage(e, EM_SETSEL, 5, 5); SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(" world")); }, "Hello w", 7, 7, 1},
+        {"read-only", [](HWND e) { SendMessage(e, EM_SETREADONLY, 1, 0); SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("no")); }, "Hello", 0, 0, 0},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND edit = CreateWindowEx(0, "EDIT", "Hello", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 150, 24,
+                                   parent.hwnd(), idToMenu(7), nullptr, nullptr);
+        ASSERT_NE(edit, nullptr);
+        parent.clear();
+        c.act(edit);
+        char text[64];
+        GetWindowText(edit, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+        DWORD a = 0, b = 0;
+        SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        EXPECT_EQ(a, c.selStart);
+        EXPECT_EQ(b, c.selEnd);
+        int changes = 0, updates = 0;
+        for (const MSG& m : parent.messages)
+            if (m.message == WM_COMMAND && LOWORD(m.wParam) == 7 && reinterpret_cast<HWND>(m.lParam) == edit) {
+                changes += HIWORD(m.wParam) == EN_CHANGE;
+                updates += HIWORD(m.wParam) == EN_UPDATE;
+            }
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(updates, c.changes);
+        DestroyWindow(edit);
+    }
+
+    // Multi-line: lines, scrolling, the first visible line and char positions.
+    HWND multi = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                                0, 0, 150, 60, parent.hwnd(), idToMenu(8), nullptr, nullptr);
+    std::string all;
+    for (int i = 0; i < 20; ++i) all += "line " + std::to_string(i) + "\r\n";
+    SetWindowText(multi, all.c_str());
+    EXPECT_EQ(SendMessage(multi, EM_GETLINECOUNT, 0, 0), 21);
+    EXPECT_EQ(SendMessage(multi, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    SendMessage(multi, EM_LINESCROLL, 0, 5);
+    EXPECT_EQ(SendMessage(multi, EM_GETFIRSTVISIBLELINE, 0, 0), 5);
+    SendMessage(multi, EM_SETSEL, static_cast<WPARAM>(all.size()), static_cast<LPARAM>(all.size()));
+    SendMessage(multi, EM_SCROLLCARET, 0, 0);
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(multi, SB_VERT, &si);
+    EXPECT_EQ(si.nMax, 20);
+    EXPECT_GE(si.nPos, static_cast<int>(si.nMax - si.nPage + 1));  // the last line in view
+    const LRESULT hit = SendMessage(multi, EM_CHARFROMPOS, 0, MAKELPARAM(1, 1));
+    EXPECT_EQ(HIWORD(hit), SendMessage(multi, EM_GETFIRSTVISIBLELINE, 0, 0));
+    EXPECT_EQ(LOWORD(hit), SendMessage(multi, EM_LINEINDEX, HIWORD(hit), 0));
+    SendMessage(multi, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(4, 6));
+    EXPECT_EQ(SendMessage(multi, EM_GETMARGINS, 0, 0), MAKELONG(4, 6));
+    RECT fr;
+    SendMessage(multi, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fr));
+    EXPECT_EQ(fr.left, 4);
+    EXPECT_EQ(fr.right, 150 - 6);
+    testsupport::saveScreenshot(testsupport::grabWindow(parent.hwnd()), "edit");
+
+    // Typing through the input driver.
+    HWND single = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 0, 70, 150, 24,
+                                 parent.hwnd(), idToMenu(9), nullptr, nullptr);
+    testsupport::InputDriver input;
+    input.click(single, POINT{3, 3});
+    EXPECT_EQ(GetFocus(), single);
+    input.type("Ab1");
+    input.key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+    char typed[16];
+    GetWindowText(single, typed, sizeof typed);
+    EXPECT_STREQ(typed, "Ab");
+}
+
+// The list box sorts with LBS_SORT and notifies selection changes.
+TEST(GuiControls, ListBoxSortsAndNotifies)
+{
+    GuiTestWindow parent(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    HWND list = CreateWindowEx(0, "listbox", "", WS_CHILD | WS_VISIBLE | LBS_SORT | LBS_NOTIFY, 0, 0, 100, 150,
+                               parent.hwnd(), idToMenu(1), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    for (const char* s : {"C12", "a3", "B7"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    char text[16];
+    const char* expected[] = {"a3", "B7", "C12"};
+    for (int i = 0; i < 3; ++i) {
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, expected[i]);
+    }
+    EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, 3, reinterpret_cast<LPARAM>("A0")), 3);  // not sorted
+    EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, 9, reinterpret_cast<LPARAM>("x")), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    parent.clear();
+    testsupport::InputDriver input;
+    const int h = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    input.click(list, POINT{5, 2 * h + 1});
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
+    int selChanges = 0;
+    for (const MSG& m : parent.messages)
+        selChanges += m.message == WM_COMMAND && HIWORD(m.wParam) == LBN_SELCHANGE;
+    EXPECT_EQ(selChanges, 1);
+    EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 7, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 4);
+}
+
+// Scroll bars clamp their positions and report their limits.
+TEST(GuiControls, ScrollBarsClampAndReportLimits)
+{
+    GuiTestWindow w(WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 100, 100);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = 99;
+    si.nPage = 10;
+    si.nPos = 500;
+    EXPECT_EQ(SetScrollInfo(w.hwnd(), SB_VERT, &si, TRUE), 90);
+    EXPECT_EQ(getScrollLimit(w.hwnd(), SB_VERT), 90);
+    EXPECT_EQ(SetScrollPos(w.hwnd(), SB_VERT, -4, TRUE), 90);
+    EXPECT_EQ(GetScrollPos(w.hwnd(), SB_VERT), 0);
+    // An unneeded bar goes, and with it 17 pixels of frame.
+    si.fMask = SIF_PAGE;
+    si.nPage = 200;
+    SetScrollInfo(w.hwnd(), SB_VERT, &si, TRUE);
+    EXPECT_FALSE(GetWindowLongPtr(w.hwnd(), GWL_STYLE) & WS_VSCROLL);
+    RECT cr;
+    GetClientRect(w.hwnd(), &cr);
+    EXPECT_EQ(cr.right, 100);
+
+    HWND bar = CreateWindowEx(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 80, 100, 17, w.hwnd(),
+                              idToMenu(3), nullptr, nullptr);
+    SetScrollRange(bar, SB_CTL, 10, 20, TRUE);
+    EXPECT_EQ(SetScrollPos(bar, SB_CTL, 99, TRUE), 10);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 20);
+    testsupport::saveScreenshot(testsupport::grabWindow(w.hwnd()));
+    w.clear();
+    testsupport::InputDriver input;
+    input.click(bar, POINT{95, 5});  // the right arrow
+    int lineRight = 0;
+    for (const MSG& m : w.messages)
+        lineRight += m.message == WM_HSCROLL && LOWORD(m.wParam) == SB_LINERIGHT && reinterpret_cast<HWND>(m.lParam) == bar;
+    EXPECT_EQ(lineRight, 1);
+}
+
+// Message boxes and popup menus ask the responder, else answer their default.
+TEST(GuiControls, ResponderlessBoxesAndMenusNeverBlock)
+{
+    EXPECT_EQ(MessageBox(nullptr, "Text", "Caption", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Text", "Caption", MB_OK), IDOK);
+    mfc::setMessageBoxResponder([](const mfc::MessageBoxRequest& r) { return r.text == "Go?" ? IDYES : IDCANCEL; });
+    EXPECT_EQ(MessageBox(nullptr, "Go?", "", MB_YESNOCANCEL), IDYES);
+    mfc::setMessageBoxResponder({});
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 11, "Eleven");
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, MF_STRING | MF_CHECKED, 12, "Twelve");
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr), 0);
+    mfc::setPopupMenuResponder([](const mfc::PopupMenuRequest& r) {
+        return r.items.size() == 3 && (r.items[2].flags & MF_CHECKED) ? static_cast<UINT>(r.items[2].id) : 0u;
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr), 12);
+    mfc::setPopupMenuResponder({});
+    EXPECT_TRUE(DestroyMenu(menu));
+    EXPECT_FALSE(DestroyMenu(menu));
+}
