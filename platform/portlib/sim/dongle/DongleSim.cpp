@@ -186,8 +186,12 @@ void DongleSim::sendText(std::size_t index, const std::string& text)
 
 void DongleSim::sendPacket(std::uint16_t from, const Bytes& payload)
 {
-    Bytes data = {0x81, std::uint8_t(from >> 8), std::uint8_t(from), 40, 0};
-    data.insert(data.end(), payload.begin(), payload.end());
+    Bytes data(5 + payload.size());
+    data[0] = 0x81;
+    data[1] = std::uint8_t(from >> 8);
+    data[2] = std::uint8_t(from);
+    data[3] = 40;  // signal strength; options 0
+    std::copy(payload.begin(), payload.end(), data.begin() + 5);
     writeAll(encodeFrame(data));
 }
 
