@@ -190,6 +190,13 @@ std::vector<std::string> StereoCalibSettings::handleSbList(std::vector<std::stri
     return result;
 }
 
+std::vector<std::string> StereoCalibSettings::handleSbList(std::vector<std::string>& files,
+                                                           std::string /*folder*/,
+                                                           std::vector<std::string>& /*list*/)
+{
+    return handleSbList(files);
+}
+
 std::vector<std::string> StereoCalibSettings::handleTjList(std::vector<std::string>& files)
 {
     std::vector<std::string> result;

@@ -35,6 +35,11 @@ public:
     std::string buildTrajectoryName(int size) const;
     // Scale bars whose two files are both in `files`; empties `files`.
     static std::vector<std::string> handleSbList(std::vector<std::string>& files);
+    // The settings store's form: the listed folder and its caller's list are
+    // taken as they are and left unchanged.
+    static std::vector<std::string> handleSbList(std::vector<std::string>& files,
+                                                 std::string folder,
+                                                 std::vector<std::string>& list);
     // Stems of `files` that occur an odd number of times, then one empty name.
     static std::vector<std::string> handleTjList(std::vector<std::string>& files);
 

@@ -34,6 +34,13 @@ TEST(StereoCalibSettings, ScaleBarListKeepsCompletePairs)
         std::vector<std::string> files = c.files;
         EXPECT_EQ(StereoCalibSettings::handleSbList(files), c.bars);
         EXPECT_TRUE(files.empty());
+        // The store's form answers the same and leaves its list alone.
+        files = c.files;
+        std::vector<std::string> list{"kept"};
+        EXPECT_EQ(StereoCalibSettings::handleSbList(files, "/data/calibration sticks", list),
+                  c.bars);
+        EXPECT_TRUE(files.empty());
+        EXPECT_EQ(list, std::vector<std::string>{"kept"});
     }
 }
 

@@ -1,0 +1,161 @@
+#include "server/conductor/OmbrelSurvey.h"
+
+#include <log4cplus/consoleappender.h>
+#include <log4cplus/fileappender.h>
+#include <log4cplus/layout.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/filesystem.hpp>
+
+#include "server/conductor/ConductorLog.h"
+#include "server/conductor/LocalTime.h"
+
+#undef CONDUCTOR_SOURCE
+#define CONDUCTOR_SOURCE "OmbrelSurvey"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+const std::size_t kMainLogSize = 10485760;
+
+}  // namespace
+
+OmbrelSurvey::OmbrelSurvey()
+    : _pLayout(std::make_unique<log4cplus::TTCCLayout>(false))
+{
+    _nItemLevels.fill(OAData::LOG_INFO);
+    _fileEnabled[DATA].fill(false);
+    _fileEnabled[STATUS].fill(true);
+    _consoleEnabled[DATA].fill(false);
+    _consoleEnabled[STATUS].fill(true);
+}
+
+OmbrelSurvey::~OmbrelSurvey()
+{
+    if (!_sSessionPath.empty()) writeLastDate();
+}
+
+bool OmbrelSurvey::init(const std::string& rootPath, const SurveySettings& settings)
+{
+    _sRootPath = path(rootPath).string();
+    try {
+        if (!fs::is_directory(_sRootPath)) return false;
+    } catch (const fs::filesystem_error&) {
+        return false;
+    }
+    defSession(settings);
+
+    const path logFile = path(_sSessionPath) / (buildCurrentDateName("brevon_") + ".log");
+    _sLogFilePath = logFile.string();
+    log4cplus::SharedAppenderPtr mainLog(
+        new log4cplus::RollingFileAppender(_sLogFilePath, kMainLogSize, 1, true));
+    mainLog->setName(_sLogFilePath);
+    mainLog->setLayout(std::move(_pLayout));
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    root.addAppender(mainLog);
+
+    root.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    for (log4cplus::Logger& logger : log4cplus::Logger::getCurrentLoggers())
+        logger.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    root.setLogLevel(log4cplus::TRACE_LOG_LEVEL);
+
+    log4cplus::SharedAppenderPtr console(new log4cplus::ConsoleAppender(false, true));
+    console->setName("Console");
+    console->setLayout(std::make_unique<log4cplus::SimpleLayout>());
+    console->setThreshold(log4cplus::WARN_LOG_LEVEL);
+    root.addAppender(console);
+
+    log4cplus::Logger target = log4cplus::Logger::getInstance(getLoggerName(RB_TARGET_POSITION));
+    target.setAdditivity(false);
+    target.setLogLevel(log4cplus::OFF_LOG_LEVEL);
+
+    // Every logger is at WARN now: the opening line is written whatever the
+    // level, so that each session log starts with it.
+    conductorLogger().forcedLog(log4cplus::INFO_LOG_LEVEL, "Start OmbrelApp Session",
+                                CONDUCTOR_SOURCE, __LINE__);
+    return true;
+}
+
+bool OmbrelSurvey::createSession()
+{
+    const path session(_sSessionPath);
+    for (const path& folder :
+         {session, session / "stylii", session / "sensor", session / "config"}) {
+        if (fs::exists(folder)) return false;
+        fs::create_directories(folder);
+    }
+    return true;
+}
+
+OmbrelSurvey::path OmbrelSurvey::createItemLogPath(const std::string& name) const
+{
+    const path folder = path(_sSessionPath) / name;
+    if (!fs::exists(folder) && !fs::create_directory(folder))
+        CONDUCTOR_THROW("Cannot create log path " + folder.string());
+    return folder;
+}
+
+std::string OmbrelSurvey::buildCurrentDateName(const std::string& prefix) const
+{
+    return prefix + conductor::isoBasic(conductor::localNow());
+}
+
+OmbrelSurvey::path OmbrelSurvey::getSensorBaseFilePath(unsigned short camera)
+{
+    return path(_sSessionPath) / "sensor" /
+           (buildCurrentDateName("base_") + (camera == 0 ? ".ic0" : ".ic1"));
+}
+
+OmbrelSurvey::path OmbrelSurvey::getSensorCfgFilePath()
+{
+    return path(_sSessionPath) / "sensor" / (buildCurrentDateName("base_") + ".bcfg");
+}
+
+OmbrelSurvey::path OmbrelSurvey::getCfgFilePath()
+{
+    return path(_sSessionPath) / "config" / (buildCurrentDateName("cfg_") + ".ini");
+}
+
+std::string OmbrelSurvey::getDetectionDirPath()
+{
+    return createItemLogPath("rbLocalization").string();
+}
+
+std::string OmbrelSurvey::getStereoCalibFilePath()
+{
+    if (_sItemDirs[STEREO_CALIBRATION].empty())
+        _sItemDirs[STEREO_CALIBRATION] = buildCurrentDateName("rigidTxCalibration_");
+    return (createItemLogPath(_sItemDirs[STEREO_CALIBRATION]) / "ComputedTx.rig").string();
+}
+
+std::string OmbrelSurvey::getStereoCalibCamFilePath(unsigned char camera)
+{
+    if (_sItemDirs[STEREO_CALIBRATION].empty())
+        _sItemDirs[STEREO_CALIBRATION] = buildCurrentDateName("rigidTxCalibration_");
+    return (createItemLogPath(_sItemDirs[STEREO_CALIBRATION]) /
+            ("ComputedCam" + std::to_string(static_cast<unsigned>(camera)) + ".cam"))
+        .string();
+}
+
+std::string OmbrelSurvey::getTipDBFileName()
+{
+    const std::string date = conductor::isoBasic(conductor::localNow());
+    const path folder = path(_sSessionPath) / "stylii";
+    path candidate = folder / ("tipDB_" + date + ".db");
+    for (unsigned long n = 1; fs::exists(candidate); ++n)
+        candidate = folder / ("tipDB_" + date + "_" + std::to_string(n) + ".db");
+    return candidate.string();
+}
+
+bool OmbrelSurvey::isSensorWarm(double& temperature0, double& temperature1,
+                                unsigned int& status) const
+{
+    if (!(_fWarmTemperature0 > 0)) return false;
+    temperature0 = _fWarmTemperature0;
+    temperature1 = _fWarmTemperature1;
+    status = _nWarmStatus;
+    return true;
+}
