@@ -34,6 +34,12 @@ public:
     win::HANDLE openPort(const std::string& name, bool overlapped);
     void closePort();
     bool isOpen() const { return _fd >= 0; }
+    // True once a receive found the line hung up (the other end closed), until
+    // the port is closed: the pending read then never completes.
+    bool hasHungUp() const { return _hungUp; }
+    // The line's descriptor (-1 when closed), for a reader that polls it
+    // itself.
+    int descriptor() const { return _fd; }
     win::HANDLE getHandle() const { return _handle; }
 
     // Raw line at `baudRate` with 5 to 8 data bits, parity code 0 none, 1 odd,

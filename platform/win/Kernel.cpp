@@ -244,10 +244,13 @@ bool MutexObject::acquire(DWORD threadId)
         const auto it = k.threads.find(threadId);
         if (it != k.threads.end()) {
             auto& owned = it->second->ownedMutexes;
-            owned.erase(
-                std::remove_if(owned.begin(), owned.end(),
-                               [](const std::weak_ptr<MutexObject>& m) { return m.expired(); }),
-                owned.end());
+            // Taken again and again, a mutex stays listed once.
+            owned.erase(std::remove_if(owned.begin(), owned.end(),
+                                       [this](const std::weak_ptr<MutexObject>& m) {
+                                           const auto held = m.lock();
+                                           return !held || held.get() == this;
+                                       }),
+                        owned.end());
             owned.push_back(shared_from_this());
         }
     }

@@ -41,6 +41,8 @@ std::string FormatMessage(DWORD code)
             return "The specified procedure could not be found.";
         case ERROR_BUSY:
             return "The requested resource is in use.";
+        case ERROR_TOO_MANY_POSTS:
+            return "Too many posts were made to a semaphore.";
         case ERROR_NOT_OWNER:
             return "Attempt to release mutex not owned by caller.";
         case ERROR_INVALID_WINDOW_HANDLE:

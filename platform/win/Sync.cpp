@@ -1,6 +1,7 @@
 #include "platform/win/Sync.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,33 @@ protected:
 private:
     const bool _manualReset;
     bool _signaled;
+};
+
+class SemaphoreObject : public WaitableObject {
+public:
+    SemaphoreObject(LONG count, LONG maximum) : _count(count), _maximum(maximum) {}
+
+    // False when the count would pass the maximum.
+    bool release(LONG count, LONG* previous)
+    {
+        if (count <= 0 || count > _maximum - _count) return false;
+        if (previous) *previous = _count;
+        _count += count;
+        notifyWaiters();
+        return true;
+    }
+
+protected:
+    bool isSignaled(DWORD) const override { return _count > 0; }
+    bool acquire(DWORD) override
+    {
+        --_count;
+        return false;
+    }
+
+private:
+    LONG _count;
+    const LONG _maximum;
 };
 
 std::shared_ptr<WaitableObject> objectOf(Kernel& k, HANDLE handle)
@@ -132,6 +160,48 @@ BOOL ResetEvent(HANDLE event)
     }
     object->reset();
     return 1;
+}
+
+HANDLE CreateSemaphore(LONG initialCount, LONG maximumCount)
+{
+    if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return registerWaitable(std::make_shared<SemaphoreObject>(initialCount, maximumCount));
+}
+
+BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount)
+{
+    Kernel& k = kernel();
+    std::shared_ptr<SemaphoreObject> object;
+    detail::WakeAfterUnlock wakes;
+    std::lock_guard<std::mutex> lock(k.m);
+    object = typedObjectOf<SemaphoreObject>(k, semaphore);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (releaseCount <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!object->release(releaseCount, previousCount)) {
+        SetLastError(ERROR_TOO_MANY_POSTS);
+        return 0;
+    }
+    return 1;
+}
+
+void Sleep(DWORD ms)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    std::unique_lock<std::mutex> lock(m);
+    if (ms == INFINITE)
+        cv.wait(lock, [] { return false; });
+    else
+        timekeep::Clock::instance().waitFor(lock, cv, timekeep::fromMs(ms), [] { return false; });
 }
 
 HANDLE CreateMutex(bool initialOwner)

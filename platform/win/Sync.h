@@ -24,6 +24,18 @@ HANDLE CreateMutex(bool initialOwner);
 // False with ERROR_NOT_OWNER when the calling thread does not own it.
 BOOL ReleaseMutex(HANDLE mutex);
 
+// Counting semaphores: a wait takes one count, and waits while there is
+// none. Null with ERROR_INVALID_PARAMETER unless 0 <= initial <= maximum and
+// maximum > 0.
+HANDLE CreateSemaphore(LONG initialCount, LONG maximumCount);
+// Adds `releaseCount` (> 0) and answers the count before in `previousCount`
+// (when given). False with ERROR_TOO_MANY_POSTS, the count unchanged, when it
+// would pass the maximum.
+BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount = nullptr);
+
+// Suspends the calling thread for `ms` milliseconds of the process clock.
+void Sleep(DWORD ms);
+
 // Closes the handle; the object lives on while other handles or running waits
 // hold it. False with ERROR_INVALID_HANDLE for a handle not open.
 BOOL CloseHandle(HANDLE handle);

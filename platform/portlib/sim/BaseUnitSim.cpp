@@ -1,11 +1,8 @@
 #include "platform/portlib/sim/BaseUnitSim.h"
 
-#include <fcntl.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <bitset>
@@ -21,17 +18,6 @@ namespace {
 log4cplus::Logger simLogger()
 {
     return log4cplus::Logger::getInstance("BaseUnitSim");
-}
-
-unsigned baudOf(speed_t s)
-{
-    static const std::pair<speed_t, unsigned> speeds[] = {
-        {B1200, 1200},   {B2400, 2400},   {B4800, 4800},   {B9600, 9600},
-        {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
-    };
-    for (const auto& p : speeds)
-        if (p.first == s) return p.second;
-    return 0;
 }
 
 // Base side operations that get no answer: the carrier and modulation
@@ -69,27 +55,16 @@ std::string lcdNumber(std::uint32_t value, unsigned point)
 
 BaseUnitSim::BaseUnitSim(const std::string& comName) : _comName(comName)
 {
-    char name[256] = {};
-    if (::openpty(&_master, &_slave, name, nullptr, nullptr) != 0)
-        throw std::runtime_error("BaseUnitSim: no pseudo-terminal");
-    termios t{};
-    ::tcgetattr(_slave, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(_slave, TCSANOW, &t);
-    ::fcntl(_master, F_SETFL, ::fcntl(_master, F_GETFL) | O_NONBLOCK);
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        ::close(_master);
-        ::close(_slave);
-        throw std::runtime_error("BaseUnitSim: no pipe");
-    }
+    const simpty::Ends ends = simpty::openEnds("BaseUnitSim");
+    _master = ends.master;
+    _slave = ends.slave;
+    _wakeRead = ends.wakeRead;
+    _wakeWrite = ends.wakeWrite;
+    _slavePath = ends.slavePath;
     for (std::uint8_t probe = 0; probe < 8; ++probe) {
         _words[0][probe][4] = probe;
         for (auto& line : _lcd[probe]) line.assign(kLcdWidth, ' ');
     }
-    _wakeRead = fds[0];
-    _wakeWrite = fds[1];
-    _slavePath = name;
     if (!_comName.empty()) portlib::setPortPath(_comName, _slavePath);
     _server = std::thread([this] { serve(); });
 }
@@ -100,8 +75,7 @@ BaseUnitSim::~BaseUnitSim()
         std::lock_guard<std::mutex> lock(_m);
         _stop = true;
     }
-    const char one = 1;
-    (void)!::write(_wakeWrite, &one, 1);
+    simpty::wake(_wakeWrite);
     _server.join();
     if (!_comName.empty()) portlib::setPortPath(_comName, "");
     ::close(_wakeRead);
@@ -112,26 +86,7 @@ BaseUnitSim::~BaseUnitSim()
 
 LineSettings BaseUnitSim::lineSettings() const
 {
-    termios t{};
-    ::tcgetattr(_master, &t);  // a pty's master reads the slave's settings
-    LineSettings s;
-    s.baud = baudOf(::cfgetospeed(&t));
-    switch (t.c_cflag & CSIZE) {
-        case CS5:
-            s.dataBits = 5;
-            break;
-        case CS6:
-            s.dataBits = 6;
-            break;
-        case CS7:
-            s.dataBits = 7;
-            break;
-        default:
-            s.dataBits = 8;
-    }
-    s.parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
-    s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
-    return s;
+    return simpty::lineOf(_master);
 }
 
 std::vector<HostCommand> BaseUnitSim::frames() const

@@ -10,17 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/portlib/sim/PseudoTerminal.h"
 #include "platform/portlib/sim/SnapCodec.h"
 
 namespace basesim {
 
 // The applied line settings, read on the master.
-struct LineSettings {
-    unsigned baud = 0;
-    unsigned dataBits = 0;
-    char parity = 'N';  // 'N', 'E', 'O'
-    unsigned stopBits = 1;
-};
+using LineSettings = simpty::LineSettings;
 
 // An operation of the probe side (layout A) as a probe received it.
 struct ProbeOp {

@@ -434,3 +434,58 @@ TEST(Module, IsWow64ProcessByName)
     EXPECT_EQ(FormatMessage(ERROR_PROC_NOT_FOUND), "The specified procedure could not be found.");
     EXPECT_EQ(FormatMessage(99999), "Unknown error 99999");
 }
+
+// A semaphore lets as many waits through as it has counts, refuses releases
+// past its maximum without changing, and wakes a waiter on the manual clock.
+TEST(Semaphore, CountsMaximumAndWaits)
+{
+    Handles h;
+    EXPECT_EQ(CreateSemaphore(2, 1), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(CreateSemaphore(0, 0), nullptr);
+    EXPECT_EQ(CreateSemaphore(-1, 3), nullptr);
+
+    HANDLE s = h.add(CreateSemaphore(1, 3));
+    ASSERT_NE(s, nullptr);
+    LONG previous = -1;
+    EXPECT_TRUE(ReleaseSemaphore(s, 2, &previous));
+    EXPECT_EQ(previous, 1);
+    EXPECT_FALSE(ReleaseSemaphore(s, 1));
+    EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_POSTS);
+    EXPECT_FALSE(ReleaseSemaphore(s, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0) << i;
+    EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
+    HANDLE event = h.add(CreateEvent(false, false));
+    EXPECT_FALSE(ReleaseSemaphore(event, 1));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+    // One release of 30000 lets every one of several waiters through.
+    HANDLE stop = h.add(CreateSemaphore(0, 32000));
+    ManualClock clock(0.0);
+    std::vector<HANDLE> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.push_back(h.add(CreateThread([&] {
+            const HANDLE both[2] = {s, stop};
+            return WaitForMultipleObjects(2, both, 0, 2000);
+        })));
+    EXPECT_TRUE(ReleaseSemaphore(stop, 30000, &previous));
+    EXPECT_EQ(previous, 0);
+    for (HANDLE t : waiters) {
+        EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeThread(t, &code);
+        EXPECT_EQ(code, WAIT_OBJECT_0 + 1);
+    }
+    EXPECT_FALSE(ReleaseSemaphore(stop, 2004));  // 29997 left
+
+    // Sleep ends when the clock passes its time.
+    HANDLE sleeper = h.add(CreateThread([] {
+        Sleep(50);
+        return DWORD(7);
+    }));
+    Clock::instance().awaitEvent(timekeep::fromMs(50.0));
+    EXPECT_EQ(WaitForSingleObject(sleeper, 0), WAIT_TIMEOUT);
+    clock.advance(50.0);
+    EXPECT_EQ(WaitForSingleObject(sleeper, INFINITE), WAIT_OBJECT_0);
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/win/WinTypes.h"
+
+namespace dudovoz {
+
+class SerialPort;
+
+constexpr std::uint8_t kFrameDelimiter = 0x7E;
+constexpr std::uint8_t kApiCommand = 0x08;
+constexpr std::uint8_t kApiTransmit16 = 0x01;
+constexpr std::uint8_t kApiCommandResponse = 0x88;
+constexpr std::uint8_t kApiTransmitStatus = 0x89;
+constexpr std::uint8_t kApiReceive16 = 0x81;
+constexpr std::uint8_t kApiReceive64 = 0x80;
+
+// 0x7E, big-endian length, the frame data, 0xFF - (sum of the data & 0xFF).
+std::vector<std::uint8_t> composeFrame(const std::uint8_t* data, std::size_t length);
+
+// Cuts the bytes of a port into radio frames.
+class FrameReader {
+public:
+    static constexpr std::size_t kMaxFrame = 78;  // frame data bytes kept
+    static constexpr std::size_t kInputSize = 256;
+
+    explicit FrameReader(SerialPort& port) : _port(port) {}
+    // The data of the next frame whose checksum holds (frames that fail it
+    // are dropped): kLinkOk, kTruncated when bytes beyond 78 were dropped, or
+    // the port's error.
+    int read(std::uint8_t* frame, std::size_t& length);
+
+private:
+    int next(std::uint8_t& byte);
+
+    SerialPort& _port;
+    std::uint8_t _input[kInputSize] = {};
+    std::size_t _fill = 0;
+    std::size_t _position = 0;
+};
+
+// One node found by the discovery: a 32-byte record.
+struct DiscoveredModule {
+    std::uint64_t serialNumber;
+    char identifier[20];  // up to 19 characters and a zero
+    std::uint16_t address;
+    std::uint8_t signalStrength;
+    std::uint8_t unused;
+};
+static_assert(sizeof(DiscoveredModule) == 32, "discovery records are 32 bytes");
+
+// A received data packet.
+struct ReceivedPacket {
+    static constexpr std::size_t kMaxPayload = 50;
+    bool wideSource = false;  // 64-bit source address (0x80)
+    std::uint16_t source16 = 0;
+    std::uint64_t source64 = 0;
+    bool broadcast = false;
+    std::uint8_t payload[kMaxPayload] = {};
+    std::size_t length = 0;
+};
+
+// Statistics of the radio link, read and reset together.
+struct RadioCounters {
+    std::uint32_t receivedPackets = 0;
+    std::uint32_t receivedBytes = 0;
+    std::uint32_t acknowledged = 0;
+    std::uint32_t bytesTransmitted = 0;
+    std::uint32_t failed = 0;
+    std::uint32_t timeOuts = 0;
+};
+
+// The radio module of the dongle in API mode: its reader thread sorts
+// incoming frames into three mailboxes (transmit status, received data,
+// command response); commands, transmissions and the discovery each hold the
+// transaction lock until their response.
+class RadioLink {
+public:
+    static constexpr std::size_t kMaxPayload = 50;
+    static constexpr std::size_t kMailboxSize = 80;
+    static constexpr win::DWORD kCommandTimeoutMs = 300;
+    static constexpr win::DWORD kTransmitTimeoutMs = 3500;
+    static constexpr win::DWORD kDiscoveryTimeoutMs = 3500;
+    static constexpr win::LONG kStopMaximum = 32000;
+    static constexpr win::LONG kStopRelease = 30000;
+
+    explicit RadioLink(SerialPort& port);
+    ~RadioLink();
+    RadioLink(const RadioLink&) = delete;
+    RadioLink& operator=(const RadioLink&) = delete;
+
+    // Semaphores, lock and reader thread; kPortOpenFailed when one fails.
+    int start();
+    // Closes the port, stops the reader thread and waits for it and for a
+    // packet reader. Idempotent.
+    void close();
+
+    // A command without parameters; `value` gets `valueBytes` value bytes of
+    // the response, big-endian.
+    int command(const char* letters, unsigned valueBytes, std::uint32_t& value);
+    int transmit(std::uint16_t address, const std::uint8_t* payload, std::size_t length);
+    // Fills at most `room` records; `filled` tells how many.
+    int discover(DiscoveredModule* records, std::uint32_t room, std::uint32_t& filled);
+    // The next received data packet (the receive thread's call); on kTruncated
+    // the packet holds its source and the first 50 bytes.
+    int getPacket(ReceivedPacket& packet);
+
+    RadioCounters takeCounters();
+
+private:
+    struct Mailbox {
+        std::uint8_t frame[kMailboxSize] = {};
+        std::size_t length = 0;
+        win::HANDLE free = nullptr;  // initial 1, maximum 1
+        win::HANDLE full = nullptr;  // initial 0, maximum 1
+    };
+
+    void readLoop();
+    // The next frame in `box` within `ms`: kLinkOk taken (release it),
+    // kNoRadioResponse (counted) or kRadioStopping.
+    int awaitFrame(Mailbox& box, win::DWORD ms);
+    void release(Mailbox& box);
+    std::uint8_t nextFrameId();
+    bool lockTransaction();
+    void unlockTransaction();
+
+    SerialPort& _port;
+    win::HANDLE _reader = nullptr;
+    win::HANDLE _stop = nullptr;
+    win::HANDLE _dataReader = nullptr;
+    win::HANDLE _transaction = nullptr;
+    Mailbox _status, _data, _response;
+    std::uint8_t _frameId = 0;
+    std::mutex _countersLock;
+    RadioCounters _counters;
+    bool _started = false;
+    bool _closed = false;
+};
+
+}  // namespace dudovoz

@@ -1,0 +1,35 @@
+// dongle-sim [COMn]: a simulated radio dongle (address 0x0001) with one probe
+// (address 0x1234) on a pseudo-terminal. Prints the slave's path, which a
+// serial port opens, and serves it until standard input closes.
+#include <log4cplus/configurator.h>
+#include <log4cplus/initializer.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "platform/portlib/sim/dongle/DongleSim.h"
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer initializer;
+    log4cplus::BasicConfigurator::doConfigure();
+    if (argc > 2 || (argc == 2 && std::string(argv[1]).rfind("COM", 0) != 0)) {
+        std::fprintf(stderr, "usage: %s [COMn]\n", argv[0]);
+        return 2;
+    }
+    try {
+        donglesim::DongleSim sim(argc == 2 ? argv[1] : "");
+        sim.addProbe(0x1234);
+        std::printf("%s\n", sim.slavePath().c_str());
+        std::fflush(stdout);
+        char buf[256];
+        while (::read(STDIN_FILENO, buf, sizeof buf) > 0) {
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// Calls on threads of their own with a deadline on their result, and the
+// manual process clock moved by another thread. Tests that include this link
+// Timekeep.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "platform/timekeep/Clock.h"
+
+namespace testsupport {
+
+// Runs `call` on a thread of its own; `get` waits for its result at most five
+// seconds (real time). Destroying it waits for the call to end.
+template <class T>
+struct Async {
+    explicit Async(std::function<T()> call)
+        : result(std::async(std::launch::async, std::move(call)))
+    {
+    }
+    bool finished(int ms = 5000) const
+    {
+        return result.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
+    }
+    T get()
+    {
+        EXPECT_TRUE(finished()) << "no result within 5 s";
+        return result.get();
+    }
+    std::future<T> result;
+};
+
+// Waits until a wait of another thread ends at `ms` on the manual clock.
+inline void awaitClockDeadline(double ms)
+{
+    timekeep::Clock::instance().awaitEvent(timekeep::fromMs(ms));
+}
+
+// On a manual clock, advances it by `stepMs` each time a wait that ends
+// exactly `stepMs` from now has begun (pauses between retries, say), until
+// destroyed. Waits of other lengths are left to the test.
+class ClockPump {
+public:
+    explicit ClockPump(double stepMs) : _step(stepMs)
+    {
+        _thread = std::thread([this] {
+            timekeep::Clock& clock = timekeep::Clock::instance();
+            for (;;) {
+                clock.awaitEvent(clock.now() + timekeep::fromMs(_step));
+                if (_done) break;
+                clock.advanceMs(_step);
+            }
+            _ended.set_value();
+        });
+    }
+    ~ClockPump()
+    {
+        _done = true;
+        // Wakes its wait, wherever the clock stands when it begins.
+        timekeep::Clock& clock = timekeep::Clock::instance();
+        auto ended = _ended.get_future();
+        do clock.schedule(clock.now() + timekeep::fromMs(_step), [] {});
+        while (ended.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
+        _thread.join();
+    }
+    ClockPump(const ClockPump&) = delete;
+    ClockPump& operator=(const ClockPump&) = delete;
+
+private:
+    double _step;
+    std::atomic<bool> _done{false};
+    std::promise<void> _ended;
+    std::thread _thread;
+};
+
+}  // namespace testsupport
