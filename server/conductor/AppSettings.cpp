@@ -5,6 +5,8 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <boost/filesystem.hpp>
+
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "settings/SettingsInterface.h"
@@ -213,6 +215,8 @@ bool AppSettings::saveSettings()
     for (int type = 0; type < OAData::SETTINGS_COUNT; ++type)
         if (_pModifiedSettings[type])
             groupAccess(type).set(*_oSettingsInterface, *_pModifiedSettings[type]);
+    // A fresh installation has only its "default" folder.
+    boost::filesystem::create_directories(getConfigPath() + "/custom");
     _oSettingsInterface->save(getConfigPath(), _sHdwId, SettingsInterface::BINARY_FORMAT);
     return true;
 }

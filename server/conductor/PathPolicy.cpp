@@ -20,9 +20,13 @@ bool hasControlByte(const std::string& text)
     return false;
 }
 
+// Control bytes of the path are shown as "?" in the message.
 [[noreturn]] void refuse(const std::string& reason, const std::string& path)
 {
-    CONDUCTOR_THROW("Path refused : " + reason + " : " + path);
+    std::string shown = path;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    CONDUCTOR_THROW("Path refused : " + reason + " : " + shown);
 }
 
 // Whether p lies in root (both resolved, lexically normal).

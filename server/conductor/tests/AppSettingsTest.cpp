@@ -7,7 +7,10 @@
 
 #include <boost/filesystem.hpp>
 
+#include "platform/timekeep/Clock.h"
+#include "platform/timekeep/WallClock.h"
 #include "platform/win/Registry.h"
+#include "server/conductor/OmbrelSurvey.h"
 #include "settings/SettingsInterface.h"
 #include "testing/TestSupport.h"
 
@@ -39,6 +42,7 @@ protected:
     // Writes the interface's files into "custom", then moves them to sub.
     void writeConfig(SettingsInterface& files, const std::string& hdw, const std::string& sub)
     {
+        fs::create_directories(root.path / "config" / "custom");
         files.save(config(), hdw, SettingsInterface::BINARY_FORMAT);
         if (sub != "custom") {
             fs::remove_all(root.path / "config" / sub);
@@ -233,6 +237,40 @@ TEST_F(AppSettingsTest, ScaleBarAndTrajectoryLists)
     testsupport::writeFile((tjs / "t1.sbtj").string(), "x");
     const std::vector<std::string> names = s->getTrajectoryList();
     EXPECT_NE(std::find(names.begin(), names.end(), "t1"), names.end());
+}
+
+// Every setSettings records the current groups in the session's dated copy,
+// which the settings model reads back.
+TEST_F(AppSettingsTest, SettingsCopyOfTheSession)
+{
+    timekeep::ManualClock processClock;
+    timekeep::FixedWallTime wall(std::chrono::system_clock::from_time_t(1265635805));
+    testsupport::TempDir surveyRoot("appsettings-survey");
+    OmbrelSurvey& survey = OmbrelSurvey::getInstance();
+    ASSERT_TRUE(survey.init(surveyRoot.path.string(), SurveySettings()));
+    auto s = store();
+    SurveySettings changed;
+    changed._daysLimitToKeepSessions = 3;
+    s->setSettings(OAData::SETTINGS_SURVEY, &changed);
+    const std::string file = survey.getCfgFilePath().string();
+    EXPECT_EQ(fs::path(file).filename().string().rfind("cfg_2010", 0), 0u) << file;
+    SettingsInterface copy;
+    copy.load(file, SettingsInterface::BINARY_FORMAT);
+    EXPECT_EQ(copy.GetSurveySettings()._daysLimitToKeepSessions, 3u);
+    EXPECT_FALSE(copy.GetProbeDetectorSettings() !=
+                 group<ProbeDetectorSettings>(*s, OAData::SETTINGS_PROBE_DETECTOR));
+
+    // A copy that cannot be written is logged; the store goes on.
+    fs::remove_all(fs::path(file).parent_path());
+    LogCapture log("Conductor");
+    changed._daysLimitToKeepSessions = 4;
+    s->setSettings(OAData::SETTINGS_SURVEY, &changed);
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Logging settings in file : " + file));
+    EXPECT_EQ(group<SurveySettings>(*s, OAData::SETTINGS_SURVEY)._daysLimitToKeepSessions, 4u);
+
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    root.removeAppender(survey.getLogFilePath());
+    root.removeAppender("Console");
 }
 
 }  // namespace appsettingstest

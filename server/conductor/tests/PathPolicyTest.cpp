@@ -26,6 +26,7 @@ TEST(PathPolicyTest, ClientPathsInsideAndOutsideTheRoots)
         std::string path;
         PathUse use;
         std::string reason;  // empty: accepted
+        std::string shown = "";  // the path in the message, when not the path
     };
     const std::vector<Case> cases{
         {root / "sub/a.txt", PathUse::Read, ""},
@@ -39,18 +40,20 @@ TEST(PathPolicyTest, ClientPathsInsideAndOutsideTheRoots)
         {root / "sub/missing.txt", PathUse::Read, "not a regular file"},
         {root / "sub/.hidden", PathUse::Write, "hidden file name"},
         {root / "sub/a.exe", PathUse::Write, "extension not allowed"},
-        {std::string(root / "a") + std::string(1, '\0') + "b", PathUse::Read, "control character"},
+        {std::string(root / "a") + std::string(1, '\0') + "b", PathUse::Read, "control character",
+         root / "a?b"},
         {"", PathUse::Read, "empty path"},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.path);
+        if (c.shown.empty()) c.shown = c.path;
         if (c.reason.empty()) {
             const std::string got = conductor::checkClientPath(c.path, roots, c.use, {".txt", ".csv"});
             EXPECT_EQ(got.compare(0, r.size(), r), 0) << got;
         } else {
             EXPECT_TRUE(testsupport::raises(
                 [&] { conductor::checkClientPath(c.path, roots, c.use, {".txt", ".csv"}); },
-                "Path refused : " + c.reason + " : " + c.path));
+                "Path refused : " + c.reason + " : " + c.shown));
         }
     }
     // Writing over a folder is refused.
@@ -62,7 +65,8 @@ TEST(PathPolicyTest, ClientPathsInsideAndOutsideTheRoots)
 
 TEST(PathPolicyTest, PlainFileNames)
 {
-    for (const std::string& name : {"body1", "a.rb", "..x"}) EXPECT_TRUE(conductor::isPlainFileName(name)) << name;
+    for (const char* name : {"body1", "a.rb", "..x"})
+        EXPECT_TRUE(conductor::isPlainFileName(name)) << name;
     for (const std::string& name : {std::string(), std::string("."), std::string(".."),
                                     std::string("a/b"), std::string("a\\b"), std::string("a\tb"),
                                     std::string("a\0b", 3), std::string(256, 'x')})
