@@ -2,7 +2,10 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstdlib>
+
 #include "server/conductor/ConductorLog.h"
+#include "settings/DirectorySettings.h"
 
 #undef CONDUCTOR_SOURCE
 #define CONDUCTOR_SOURCE "PathPolicy"
@@ -84,6 +87,14 @@ std::string checkClientPath(const std::string& path, const std::vector<std::stri
         }
     }
     return resolved.string();
+}
+
+std::vector<std::string> clientPathRoots(const DirectorySettings& tree)
+{
+    std::vector<std::string> roots{tree.getRootPath(), tree.getSurveyPath()};
+    if (const char* home = std::getenv("HOME"))
+        if (*home) roots.push_back(home);
+    return roots;
 }
 
 bool isPlainFileName(const std::string& name)

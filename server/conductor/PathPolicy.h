@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class DirectorySettings;
+
 namespace conductor {
 
 enum class PathUse { Read, Write };
@@ -15,6 +17,10 @@ enum class PathUse { Read, Write };
 // Error "Path refused : <reason> : <path>"; answers the resolved path.
 std::string checkClientPath(const std::string& path, const std::vector<std::string>& allowedRoots,
                             PathUse use, const std::vector<std::string>& extensions = {});
+
+// The roots a client's path may lie under: the data tree root, the survey
+// root and $HOME of the server's user (when set).
+std::vector<std::string> clientPathRoots(const DirectorySettings& tree);
 
 // A name that can become one file name: no separator, not "." or "..", no
 // NUL or control byte, at most 255 bytes.

@@ -11,6 +11,7 @@
 #include "platform/timekeep/WallClock.h"
 #include "platform/win/Registry.h"
 #include "server/conductor/OmbrelSurvey.h"
+#include "server/conductor/PathPolicy.h"
 #include "settings/SettingsInterface.h"
 #include "testing/TestSupport.h"
 
@@ -204,6 +205,10 @@ TEST_F(AppSettingsTest, DataPaths)
         EXPECT_TRUE(raises([&] { s->buildSbTrajectoryPath(name); }, "Bad file name : " + name));
         EXPECT_TRUE(raises([&] { s->buildFullScaleBarPath(name); }, "Bad file name : " + name));
     }
+    const std::vector<std::string> roots = conductor::clientPathRoots(*s);
+    ASSERT_GE(roots.size(), 2u);
+    EXPECT_EQ(roots[0], s->getRootPath());
+    EXPECT_EQ(roots[1], s->getSurveyPath());
     std::string u, v, smd = "old";
     s->getResidualNames("S42", 0, u, v);
     EXPECT_EQ(u, data() + "/sensor/S42Cam0U.rmc");
