@@ -11,8 +11,11 @@
 #include <stdlib.h>
 
 #include <boost/filesystem.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -68,9 +71,12 @@ template <class E = Error>
     return ::testing::AssertionFailure() << "raised nothing";
 }
 
-// Records what reaches one logger, every level, for one scope.
+// Records what reaches one logger, every level, for one scope. Lines may come
+// from any thread; a test waits for them with waitUntil.
 class LogCapture {
 public:
+    using Event = std::pair<int, std::string>;
+
     explicit LogCapture(const char* loggerName)
         : _logger(log4cplus::Logger::getInstance(loggerName)), _level(_logger.getLogLevel())
     {
@@ -86,31 +92,57 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<std::pair<int, std::string>>& events() const { return _appender->events; }
+    // The lines so far, while no other thread logs; snapshot() otherwise.
+    const std::vector<Event>& events() const { return _appender->events; }
+    std::vector<Event> snapshot() const
+    {
+        std::lock_guard<std::mutex> lock(_appender->m);
+        return _appender->events;
+    }
     std::vector<std::string> messages(int level) const
     {
         std::vector<std::string> out;
-        for (const auto& e : events())
+        for (const auto& e : snapshot())
             if (e.first == level) out.push_back(e.second);
         return out;
     }
     bool has(int level, const std::string& message) const
     {
-        for (const auto& e : events())
+        for (const auto& e : snapshot())
             if (e.first == level && e.second == message) return true;
         return false;
     }
     bool contains(const std::string& piece) const
     {
-        for (const auto& e : events())
+        for (const auto& e : snapshot())
             if (e.second.find(piece) != std::string::npos) return true;
         return false;
     }
     int count(const std::string& message) const
     {
         int n = 0;
-        for (const auto& e : events()) n += e.second == message;
+        for (const auto& e : snapshot()) n += e.second == message;
         return n;
+    }
+    // Waits until done(events) holds, looking again at each new line; false
+    // when it still fails after `realTimeLimit`.
+    bool waitUntil(const std::function<bool(const std::vector<Event>&)>& done,
+                   std::chrono::milliseconds realTimeLimit = std::chrono::seconds(10)) const
+    {
+        std::unique_lock<std::mutex> lock(_appender->m);
+        return _appender->cv.wait_for(lock, realTimeLimit, [&] { return done(_appender->events); });
+    }
+    // Waits until `message` was logged `n` times.
+    bool waitForCount(const std::string& message, int n,
+                      std::chrono::milliseconds realTimeLimit = std::chrono::seconds(10)) const
+    {
+        return waitUntil(
+            [&](const std::vector<Event>& events) {
+                int seen = 0;
+                for (const auto& e : events) seen += e.second == message;
+                return seen >= n;
+            },
+            realTimeLimit);
     }
 
 private:
@@ -118,12 +150,18 @@ private:
     public:
         ~Appender() override { destructorImpl(); }
         void close() override {}
-        std::vector<std::pair<int, std::string>> events;
+        std::mutex m;
+        std::condition_variable cv;
+        std::vector<Event> events;
 
     protected:
         void append(const log4cplus::spi::InternalLoggingEvent& e) override
         {
-            events.emplace_back(e.getLogLevel(), e.getMessage());
+            {
+                std::lock_guard<std::mutex> lock(m);
+                events.emplace_back(e.getLogLevel(), e.getMessage());
+            }
+            cv.notify_all();
         }
     };
 

@@ -477,6 +477,17 @@ std::vector<QString> splitLines(const TextMetricsOf& f, const QString& text, UIN
 
 }  // namespace
 
+bool isHollowBrush(HBRUSH brush)
+{
+    if (!brush) return true;
+    const auto v = reinterpret_cast<std::uintptr_t>(brush);
+    if (v >= 1 && v <= 31) return false;  // a system colour
+    Lock lock(guiMutex());
+    if (brush == gdi().stock[DC_BRUSH]) return false;
+    const GdiObject* o = objectOf(brush);
+    return !o || o->kind != Kind::Brush || o->brushStyle == BS_NULL;
+}
+
 QColor qtColor(COLORREF c)
 {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));

@@ -131,6 +131,8 @@ void setCreateHook(CreateHook hook);
 void activateWindow(HWND hwnd, WORD how);
 // The GDI side of a window: its paint DC state is kept in Gdi.cpp.
 HDC paintDc(HWND hwnd, const QRegion& clipInClient);
+// A missing brush or one that paints nothing (NULL_BRUSH, BS_NULL).
+bool isHollowBrush(HBRUSH brush);
 
 }  // namespace detail
 }  // namespace mfc

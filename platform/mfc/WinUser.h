@@ -507,9 +507,11 @@ BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The narrow and wide forms of the message calls are the same here.
+// The narrow and wide forms of the message calls are the same here, but for
+// the wide text of WM_SETTEXT and EM_REPLACESEL (lParam a wide string), which
+// SendMessageW hands to the window in the code page of CP_ACP.
 inline LRESULT SendMessageA(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessage(h, m, w, l); }
-inline LRESULT SendMessageW(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessage(h, m, w, l); }
+LRESULT SendMessageW(HWND h, UINT m, WPARAM w, LPARAM l);
 inline BOOL PostMessageA(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessage(h, m, w, l); }
 inline LRESULT DefWindowProcA(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 inline HWND CreateWindow(const char* cls, const char* name, DWORD style, int x, int y, int w, int h,

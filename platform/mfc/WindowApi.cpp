@@ -722,6 +722,18 @@ int GetClassName(HWND hwnd, char* buffer, int size)
 
 // ---- text ----
 
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message == WM_SETTEXT || message == EM_REPLACESEL) && lParam) {
+        const auto* wide = reinterpret_cast<const wchar_t*>(lParam);
+        const int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        std::string narrow(static_cast<std::size_t>(std::max(size, 1)), '\0');
+        if (size > 0) WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow.data(), size, nullptr, nullptr);
+        return SendMessage(hwnd, message, wParam, reinterpret_cast<LPARAM>(narrow.c_str()));
+    }
+    return SendMessage(hwnd, message, wParam, lParam);
+}
+
 BOOL SetWindowText(HWND hwnd, const char* text)
 {
     if (!IsWindow(hwnd)) {
@@ -815,9 +827,48 @@ void sendMessageToDescendants(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 // ---- painting ----
 
+namespace {
+
+// A visible child of a class without background whose parent still has to
+// paint the area under it: the parent, whose pending update covers it.
+HWND parentToPaintFirst(const GuiWindow& w)
+{
+    if (!w.child || !mfc::detail::isHollowBrush(w.classBrush)) return nullptr;
+    const GuiWindow* p = guiWindow(w.parent);
+    if (!p || !p->redraw || !p->update.intersects(w.rect)) return nullptr;
+    return w.parent;
+}
+
+// A child of a class without background shows its parent's pixels under what
+// it paints, as on screen where the parent painted that area before it.
+void showParentUnder(GuiWindow& w, const QRegion& region)
+{
+    if (!w.child || region.isEmpty() || !mfc::detail::isHollowBrush(w.classBrush)) return;
+    const GuiWindow* p = guiWindow(w.parent);
+    if (!p || p->surface.isNull() || w.surface.isNull()) return;
+    // Child client coordinates to the parent's surface.
+    const QPoint offset = p->client.topLeft() + w.rect.topLeft() + w.client.topLeft();
+    const QRegion reach =
+        region & QRect(QPoint(0, 0), p->client.size()).translated(-w.rect.topLeft() - w.client.topLeft());
+    if (reach.isEmpty()) return;
+    QPainter painter(&w.surface);
+    painter.setClipRegion(reach.translated(w.client.topLeft()));
+    painter.drawImage(w.client.topLeft(), p->surface.copy(QRect(offset, w.client.size())));
+}
+
+}  // namespace
+
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
 {
     if (!paint) return nullptr;
+    HWND parentFirst;
+    {
+        Lock lock(guiMutex());
+        GuiWindow* w = windowOrFail(hwnd);
+        if (!w) return nullptr;
+        parentFirst = w->erase ? parentToPaintFirst(*w) : nullptr;
+    }
+    if (parentFirst && IsWindowVisible(parentFirst)) UpdateWindow(parentFirst);
     bool nc, erase;
     QRegion region;
     {
@@ -830,6 +881,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
         w->update = QRegion();
         w->erase = false;
         w->paintOffered = false;
+        if (erase) showParentUnder(*w, region);
     }
     if (nc) SendMessage(hwnd, WM_NCPAINT, 1, 0);
     HDC dc = mfc::detail::paintDc(hwnd, region);

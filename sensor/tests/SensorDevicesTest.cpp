@@ -15,6 +15,7 @@
 #include "testing/CamSimTestSupport.h"
 #include "testing/DeviceEvents.h"
 #include "testing/MeshTestValues.h"
+#include "testing/ScriptedSensorCoder.h"
 #include "testing/TestSupport.h"
 
 namespace {
@@ -22,29 +23,7 @@ namespace {
 using testsupport::LogCapture;
 using testsupport::raises;
 
-// A coder whose records the test sets; it counts the reads asked for.
-class SdCoder : public SensorDataCoder {
-public:
-    int reads = 0;
-    void setRecords(const SensorDesc& d, const CamData& c0, const CamData& c1)
-    {
-        _sensorDesc = d;
-        _camData[0] = c0;
-        _camData[1] = c1;
-    }
-    void onDataRed(bool, unsigned long, unsigned long, unsigned char*) override {}
-    void onDataSaved(bool, unsigned long, unsigned long, unsigned char*) override {}
-    void readVersion() override {}
-    void readAll() override { ++reads; }
-    void saveUserTx(boost::array<double, 6>, double, double, boost::array<double, 10>, bool,
-                    boost::tuples::tuple<double, double>, boost::tuples::tuple<double, double>,
-                    unsigned short) override
-    {
-    }
-    void save(const SensorDesc&, const CamData&, const CamData&) override {}
-    void save(CamIdx, const CamData&) override {}
-    void save(const SensorDesc&) override {}
-};
+using SdCoder = testsupport::ScriptedSensorCoder;
 
 // The sensor variant of the tests: the base's protected parts in reach.
 class SdVariant final : public SensorDevices {

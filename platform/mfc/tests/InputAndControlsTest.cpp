@@ -112,6 +112,7 @@ TEST(GuiControls, EditFollowsItsMessages)
         {"selection reversed", [](HWND e) { SendMessage(e, EM_SETSEL, 4, 1); }, "Hello", 1, 4, 0},
         {"limit", [](HWND e) { SendMessage(e, EM_SETLIMITTEXT, 7, 0); SendMessage(e, EM_SETSEL, 5, 5); SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(" world")); }, "Hello w", 7, 7, 1},
         {"read-only", [](HWND e) { SendMessage(e, EM_SETREADONLY, 1, 0); SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("no")); }, "Hello", 0, 0, 0},
+        {"wide text in the code page", [](HWND e) { SendMessage(e, EM_SETSEL, 5, 5); SendMessageW(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(L" d\u00e9j\u00e0")); }, "Hello d\xe9j\xe0", 10, 10, 1},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);

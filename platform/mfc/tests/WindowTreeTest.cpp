@@ -262,3 +262,58 @@ TEST(GuiWindow, BadInputFailsWithLastErrors)
     // The message windows of the core stay hidden windows without a widget.
     EXPECT_EQ(RegisterWindowMessage("GuiLayerTest"), RegisterWindowMessage("guilayertest"));
 }
+
+// A child of a class without background shows its parent's current pixels
+// under what it paints when it is erased, the parent's pending paint first;
+// a child with a brush keeps its own background.
+TEST(GuiWindow, HollowChildShowsItsParentUnderItsPainting)
+{
+    COLORREF parentColour = RGB(10, 200, 30);
+    GuiTestWindow parent(WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, 0, nullptr, 0, nullptr,
+                         [&](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT* result) {
+                             if (message != WM_PAINT) return false;
+                             PAINTSTRUCT ps;
+                             HDC dc = BeginPaint(hwnd, &ps);
+                             HBRUSH brush = CreateSolidBrush(parentColour);
+                             RECT all{0, 0, 100, 60};
+                             FillRect(dc, &all, brush);
+                             DeleteObject(brush);
+                             EndPaint(hwnd, &ps);
+                             *result = 0;
+                             return true;
+                         });
+    auto square = [](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT* result) {
+        if (message != WM_PAINT) return false;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r{0, 0, 4, 4};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        EndPaint(hwnd, &ps);
+        *result = 0;
+        return true;
+    };
+    GuiTestWindow hollow(WS_CHILD | WS_VISIBLE, 20, 10, 40, 30, 0, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)),
+                         0, parent.hwnd(), square);
+    GuiTestWindow solid(WS_CHILD | WS_VISIBLE, 65, 10, 30, 30, 0, CreateSolidBrush(RGB(0, 0, 200)), 0,
+                        parent.hwnd(), square);
+    testsupport::settleGui();
+    QImage shot = testsupport::grabWindow(parent.hwnd());
+    EXPECT_EQ(testsupport::pixelAt(shot, 21, 11), RGB(0, 0, 0));
+    EXPECT_EQ(testsupport::pixelAt(shot, 40, 25), RGB(10, 200, 30));
+    EXPECT_EQ(testsupport::pixelAt(shot, 66, 11), RGB(0, 0, 0));
+    EXPECT_EQ(testsupport::pixelAt(shot, 80, 25), RGB(0, 0, 200));
+
+    // The parent's new pixels show even when the child paints first.
+    parentColour = RGB(220, 120, 0);
+    InvalidateRect(hollow.hwnd(), nullptr, TRUE);
+    InvalidateRect(parent.hwnd(), nullptr, TRUE);
+    parent.clear();
+    UpdateWindow(hollow.hwnd());
+    EXPECT_EQ(parent.count(WM_PAINT), 1u);
+    shot = testsupport::grabWindow(parent.hwnd());
+    testsupport::saveScreenshot(shot);
+    EXPECT_EQ(testsupport::pixelAt(shot, 21, 11), RGB(0, 0, 0));
+    EXPECT_EQ(testsupport::pixelAt(shot, 40, 25), RGB(220, 120, 0));
+    EXPECT_EQ(testsupport::pixelAt(shot, 5, 5), RGB(220, 120, 0));
+    EXPECT_EQ(testsupport::pixelAt(shot, 80, 25), RGB(0, 0, 200));
+}

@@ -1,0 +1,453 @@
+// The message transport on 127.0.0.1 in one process, against a plain socket
+// echo on the same loopback.
+//
+// Transport: an OwadServer on a server thread that pumps its window, an
+// OwadClient on the benchmark thread that pumps the client's window.
+// - Round trip: a 2-argument request (like message 8) to the server, whose
+//   coder answers at once with a 2-argument packet (like message 17), door to
+//   door: from the client coder's send to the client coder's decoding.
+// - Streaming: measured points (id 36279, six doubles with 5 decimals and the
+//   probe mode, as the measurement service writes them) sent as fast as the
+//   client delivers them: the client asks for 64 more each time it has
+//   delivered 64, with 128 on the way, so its queue of 128 never overflows.
+// - Paced: 1000 points per second for 3 s, no flow control: how many the
+//   client's coder did not get.
+// Reference (best settings: TCP_NODELAY on both ends, no logging): a server
+// thread with a blocking socket that writes back what it reads; the client
+// writes a line of the request's length and reads it back (round trip), or
+// reads the same measured-point lines streamed by the server thread (lines
+// per second).
+// The transport's loggers are at WARN, the deployed level, into a null
+// appender. The program prints the medians, the rates and both ratios.
+
+#include <benchmark/benchmark.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/nullappender.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/make_shared.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/netlink/OwadClient.h"
+#include "comm/netlink/OwadServer.h"
+#include "comm/netlink/StreamConverter.h"
+#include "comm/oadi/Coder.h"
+#include "comm/oadi/StPacket.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Threads.h"
+#include "platform/win/Window.h"
+#include "testing/SocketTestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testsupport::RawSocket;
+
+const int kRequestId = 8;
+const int kAnswerId = 17;
+const int kMoreId = 2;
+const int kPacedId = 3;
+const int kPointId = 36279;
+const int kWindow = 64;
+
+oadi::StPacket request()
+{
+    oadi::StPacket p(kRequestId);
+    p.addArg(std::string("BenchClient"));
+    p.addArg(std::string("1.0.0"));
+    return p;
+}
+
+oadi::StPacket answer()
+{
+    oadi::StPacket p(kAnswerId);
+    p.addArg(0);
+    p.addArg(std::string("BenchServer"));
+    return p;
+}
+
+oadi::StPacket point(int i)
+{
+    oadi::StPacket p(kPointId);
+    const double x = 100.0 + i * 0.001;
+    for (const double v : {x, -250.5 + x * 0.5, 1500.25 - x, 0.57735, -0.57735, 0.57735})
+        p.addArg(v, 5);
+    p.addArg(i % 3);
+    return p;
+}
+
+std::string wire(const oadi::StPacket& p)
+{
+    std::string text;
+    ows::packetToStream(p, text);
+    return text;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+struct Results {
+    double echoRoundTripUs = 0;
+    double doorRoundTripUs = 0;
+    double echoLinesPerS = 0;
+    double doorPacketsPerS = 0;
+    long pacedSent = 0;
+    long pacedDelivered = 0;
+} g_results;
+
+// --- the transport ---------------------------------------------------------
+
+// The server's coder: answers requests at once, streams points on demand.
+class ServerCoder : public oadi::Coder {
+public:
+    explicit ServerCoder(ows::OwadServer& server) : _server(server)
+    {
+        handle(kRequestId);
+        handle(kMoreId);
+        handle(kPacedId);
+    }
+    void receivePacket(const oadi::StPacket& packet, unsigned int sockId) override
+    {
+        switch (packet.getMsgId()) {
+            case kRequestId:
+                _server.markIdentified(sockId, "bench", "1");
+                sendPacket(_answer, sockId);
+                break;
+            case kMoreId:
+                for (int i = 0; i < kWindow; ++i)
+                    sendPacket(_points[_next++ % _points.size()], sockId);
+                break;
+            case kPacedId:
+                _pacedTo = sockId;
+                _pacedCount = std::stoi(packet.getListArgs()->front());
+                _pacedStart = Clock::now();
+                _pacedSent = 0;
+                break;
+        }
+    }
+    // The paced points due by now.
+    void sendDue()
+    {
+        if (_pacedSent >= _pacedCount) return;
+        const auto due =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - _pacedStart)
+                .count() +
+            1;
+        while (_pacedSent < _pacedCount && _pacedSent < due)
+            sendPacket(_points[_pacedSent++ % _points.size()], _pacedTo);
+    }
+    bool pacing() const { return _pacedSent < _pacedCount; }
+
+private:
+    ows::OwadServer& _server;
+    const oadi::StPacket _answer = answer();
+    std::vector<oadi::StPacket> _points = [] {
+        std::vector<oadi::StPacket> v;
+        for (int i = 0; i < 1000; ++i) v.push_back(point(i));
+        return v;
+    }();
+    std::size_t _next = 0;
+    unsigned int _pacedTo = 0;
+    long _pacedCount = 0;
+    long _pacedSent = 0;
+    Clock::time_point _pacedStart;
+};
+
+// The client's coder: counts what it decodes.
+class ClientCoder : public oadi::Coder {
+public:
+    ClientCoder()
+    {
+        handle(kAnswerId);
+        handle(kPointId);
+    }
+    void receivePacket(const oadi::StPacket& packet, unsigned int) override
+    {
+        if (packet.getMsgId() == kAnswerId)
+            ++answers;
+        else
+            ++points;
+    }
+    long answers = 0;
+    long points = 0;
+};
+
+class TransportRig {
+public:
+    TransportRig()
+    {
+        _thread = std::thread([this] { serve(); });
+        win::WaitForSingleObject(_ready, win::INFINITE);
+        _client->addCoder(_coder, _client, -1);
+        _client->start("127.0.0.1", _port);
+        oadi::StPacket hello = request();
+        _coder->sendPacket(hello, oadi::Coder::kNoDestination);
+        pumpUntil([&] { return _coder->answers > 0; });
+    }
+    ~TransportRig()
+    {
+        _client->removeAllCoders();
+        _client.reset();
+        win::PostThreadMessage(_serverThread, win::WM_QUIT, 0, 0);
+        _stop = true;
+        _thread.join();
+        win::CloseHandle(_ready);
+    }
+
+    ClientCoder& coder() { return *_coder; }
+    void send(const oadi::StPacket& p) { _coder->sendPacket(p, oadi::Coder::kNoDestination); }
+
+    // Dispatches the client window's messages until done() holds.
+    template <class Done>
+    bool pumpUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        const auto deadline = Clock::now() + limit;
+        win::MSG msg;
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            if (win::MsgWaitForMultipleObjects(0, nullptr, 0, 100, win::QS_ALLINPUT) ==
+                win::WAIT_TIMEOUT)
+                continue;
+            while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE))
+                win::DispatchMessage(&msg);
+        }
+        return true;
+    }
+
+private:
+    void serve()
+    {
+        _serverThread = win::GetCurrentThreadId();
+        auto server = boost::make_shared<ows::OwadServer>();
+        auto coder = boost::make_shared<ServerCoder>(*server);
+        server->addCoder(coder, server, -1);
+        server->setListenAddress("127.0.0.1");
+        server->start(0);
+        _port = server->getLocalPort();
+        win::SetEvent(_ready);
+        win::MSG msg;
+        for (bool running = true; running && !_stop;) {
+            win::MsgWaitForMultipleObjects(0, nullptr, 0, coder->pacing() ? 1 : 100,
+                                           win::QS_ALLINPUT);
+            while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+                if (msg.message == win::WM_QUIT) running = false;
+                win::DispatchMessage(&msg);
+            }
+            coder->sendDue();
+        }
+        server->stop();
+        server->removeAllCoders();
+    }
+
+    win::HANDLE _ready = win::CreateEvent(true, false);
+    std::atomic<bool> _stop{false};
+    std::atomic<win::DWORD> _serverThread{0};
+    unsigned short _port = 0;
+    std::thread _thread;
+    boost::shared_ptr<ows::OwadClient> _client = boost::make_shared<ows::OwadClient>();
+    boost::shared_ptr<ClientCoder> _coder = boost::make_shared<ClientCoder>();
+};
+
+// Made by the first benchmark that needs it, ended before main returns.
+std::unique_ptr<TransportRig> g_transport;
+
+TransportRig& transport()
+{
+    if (!g_transport) g_transport = std::make_unique<TransportRig>();
+    return *g_transport;
+}
+
+void BM_DoorRoundTrip(benchmark::State& state)
+{
+    TransportRig& rig = transport();
+    const oadi::StPacket req = request();
+    std::vector<double> us;
+    for (auto _ : state) {
+        const long before = rig.coder().answers;
+        const auto start = Clock::now();
+        rig.send(req);
+        if (!rig.pumpUntil([&] { return rig.coder().answers > before; })) {
+            state.SkipWithError("no answer");
+            break;
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    g_results.doorRoundTripUs = median(us);
+    state.counters["median_us"] = g_results.doorRoundTripUs;
+    state.counters["request_bytes"] = static_cast<double>(wire(req).size());
+    state.counters["answer_bytes"] = static_cast<double>(wire(answer()).size());
+}
+
+void BM_DoorStreaming(benchmark::State& state)
+{
+    TransportRig& rig = transport();
+    const oadi::StPacket more(kMoreId);
+    long asked = rig.coder().points + 2 * kWindow;
+    rig.send(more);
+    rig.send(more);
+    const long first = rig.coder().points;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        const long target = rig.coder().points + kWindow;
+        // One window more asked for each window delivered.
+        if (!rig.pumpUntil([&] {
+                while (rig.coder().points + 2 * kWindow >= asked + kWindow) {
+                    rig.send(more);
+                    asked += kWindow;
+                }
+                return rig.coder().points >= target;
+            })) {
+            state.SkipWithError("stream stopped");
+            break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const long delivered = rig.coder().points - first;
+    rig.pumpUntil([&] { return rig.coder().points >= asked; });  // drain what is on its way
+    g_results.doorPacketsPerS = delivered / seconds;
+    state.SetItemsProcessed(delivered);
+    state.counters["packets_per_s"] = g_results.doorPacketsPerS;
+    state.counters["packet_bytes"] = static_cast<double>(wire(point(1)).size());
+}
+
+void BM_DoorPaced1000PerSecond(benchmark::State& state)
+{
+    TransportRig& rig = transport();
+    const long count = 3000;
+    for (auto _ : state) {
+        const long before = rig.coder().points;
+        oadi::StPacket start(kPacedId);
+        start.addArg(static_cast<int>(count));
+        rig.send(start);
+        rig.pumpUntil([&] { return rig.coder().points - before >= count; },
+                      std::chrono::milliseconds(count + 3000));
+        g_results.pacedSent += count;
+        g_results.pacedDelivered += rig.coder().points - before;
+    }
+    state.counters["dropped"] = static_cast<double>(g_results.pacedSent - g_results.pacedDelivered);
+}
+
+// --- the reference -----------------------------------------------------------
+
+// Writes a line of the request's length to a blocking echo and reads it back.
+void BM_EchoRoundTrip(benchmark::State& state)
+{
+    const std::string line = wire(request());
+    RawSocket listener = RawSocket::listenOn();
+    std::thread echo([&listener] {
+        RawSocket peer = listener.accept();
+        peer.setNoDelay();
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(peer.fd(), buffer, sizeof buffer, 0);
+            if (n <= 0 || ::send(peer.fd(), buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n)
+                break;
+        }
+    });
+    RawSocket client = RawSocket::connectTo(listener.port());
+    client.setNoDelay();
+    std::vector<double> us;
+    char buffer[4096];
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        ::send(client.fd(), line.data(), line.size(), MSG_NOSIGNAL);
+        for (std::size_t got = 0; got < line.size();) {
+            const ssize_t n = ::recv(client.fd(), buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    client.close();
+    echo.join();
+    g_results.echoRoundTripUs = median(us);
+    state.counters["median_us"] = g_results.echoRoundTripUs;
+}
+
+// Reads measured-point lines streamed by a blocking writer; counts lines.
+void BM_EchoStreaming(benchmark::State& state)
+{
+    const std::string line = wire(point(1));
+    RawSocket listener = RawSocket::listenOn();
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        RawSocket peer = listener.accept();
+        peer.setNoDelay();
+        std::string block;
+        for (int i = 0; block.size() < 65536; ++i) block += wire(point(i));
+        while (!stop && ::send(peer.fd(), block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+        }
+    });
+    RawSocket client = RawSocket::connectTo(listener.port());
+    client.setNoDelay();
+    char buffer[65536];
+    long lines = 0;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        const long target = lines + kWindow;
+        while (lines < target) {
+            const ssize_t n = ::recv(client.fd(), buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            for (const char* p = buffer;
+                 (p = static_cast<const char*>(std::memchr(p, '\n', buffer + n - p))) != nullptr;
+                 ++p)
+                ++lines;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    stop = true;
+    client.close();
+    writer.join();
+    g_results.echoLinesPerS = lines / seconds;
+    state.SetItemsProcessed(lines);
+    state.counters["lines_per_s"] = g_results.echoLinesPerS;
+}
+
+}  // namespace
+
+BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoorRoundTrip)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EchoStreaming)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoorStreaming)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoorPaced1000PerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer initializer;
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    root.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    root.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_transport.reset();
+
+    const Results& r = g_results;
+    std::printf(
+        "\nround trip, median: transport %.1f us, plain socket echo %.1f us: ratio %.2f "
+        "(goal at most 2)\n",
+        r.doorRoundTripUs, r.echoRoundTripUs,
+        r.echoRoundTripUs > 0 ? r.doorRoundTripUs / r.echoRoundTripUs : 0.0);
+    std::printf(
+        "streaming: transport %.0f packets/s, plain socket %.0f lines/s: ratio %.2g "
+        "(goal at least 0.5)\n",
+        r.doorPacketsPerS, r.echoLinesPerS,
+        r.echoLinesPerS > 0 ? r.doorPacketsPerS / r.echoLinesPerS : 0.0);
+    std::printf("paced at 1000 points/s: %ld sent, %ld delivered, %ld dropped\n", r.pacedSent,
+                r.pacedDelivered, r.pacedSent - r.pacedDelivered);
+    return 0;
+}

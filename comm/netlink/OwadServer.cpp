@@ -1,0 +1,84 @@
+#include "comm/netlink/OwadServer.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "comm/netlink/NetLinkError.h"
+#include "comm/oadi/StPacket.h"
+
+namespace ows {
+
+OwadServer::OwadServer() = default;
+
+OwadServer::~OwadServer()
+{
+    disconnect();
+}
+
+void OwadServer::sendPacket(const oadi::StPacket& packet, int sockId)
+{
+    TcpIpServer::sendPacket(packet, sockId);
+}
+
+bool OwadServer::sendPacketAndWait(const oadi::StPacket&, int, int, int)
+{
+    LOG4CPLUS_ERROR(g_netLinkLogger, "sendPacketAndWait Not implemented ");
+    return false;
+}
+
+void OwadServer::start(unsigned short port)
+{
+    setLocalPort(port);
+    listen();
+}
+
+void OwadServer::stop()
+{
+    disconnect();
+}
+
+void OwadServer::markIdentified(unsigned int sockId, const std::string& name,
+                                const std::string& version)
+{
+    markConnectionIdentified(sockId, name, version);
+}
+
+bool OwadServer::isIdentified(unsigned int sockId) const
+{
+    return connectionIdentified(sockId);
+}
+
+bool OwadServer::identification(unsigned int sockId, std::string& name, std::string& version) const
+{
+    return connectionIdentification(sockId, name, version);
+}
+
+void OwadServer::onMessage(unsigned int msg, unsigned int, long)
+{
+    LOG4CPLUS_INFO(g_netLinkLogger, "Receive message " << msg);
+}
+
+void OwadServer::processPacket(const oadi::StPacket& packet, unsigned int sockId)
+{
+    if (packet.getMsgId() != kIdentificationMsgId && !isIdentified(sockId)) {
+        LOG4CPLUS_WARN(g_netLinkLogger, "request before identification dropped : "
+                                            << packet.getMsgId() << " from " << sockId);
+        return;
+    }
+    LOG4CPLUS_INFO(g_netLinkLogger, "Message Received from client " << sockId);
+    receivePacket(packet, static_cast<int>(sockId));
+}
+
+void OwadServer::onDisconnected(unsigned int sockId)
+{
+    LOG4CPLUS_INFO(g_netLinkLogger, "Client Disconnection " << sockId);
+    _dispatcher.removeClient(sockId);
+}
+
+void OwadServer::onConnected(unsigned int sockId)
+{
+    LOG4CPLUS_INFO(g_netLinkLogger, "New connected client " << sockId);
+    _dispatcher.addClient(sockId);
+}
+
+}  // namespace ows

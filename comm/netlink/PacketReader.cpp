@@ -1,0 +1,95 @@
+#include "comm/netlink/PacketReader.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "comm/netlink/NetLinkError.h"
+#include "comm/netlink/StreamConverter.h"
+#include "comm/oadi/StPacket.h"
+
+namespace ows {
+
+namespace {
+
+// Lines quote at most this much of the buffer, so that a long packet
+// arriving in many reads does not fill the log with copies of itself.
+constexpr std::size_t kLoggedBytes = 1024;
+
+// The line is built only when the level is on.
+void logAt(int level, const char* head, const char* text, std::size_t size)
+{
+    if (!g_netLinkLogger.isEnabledFor(level)) return;
+    std::string line(head);
+    line.append(text, std::min(size, kLoggedBytes));
+    if (size > kLoggedBytes) line += "... (" + std::to_string(size) + " bytes)";
+    g_netLinkLogger.forcedLog(level, line);
+}
+
+}  // namespace
+
+PacketReader::PacketReader(LogLevels levels) : _levels(levels) {}
+
+void PacketReader::clear()
+{
+    _buffer.clear();
+    _scanFrom = 1;
+    _bEndPending = false;
+}
+
+void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out)
+{
+    _buffer.append(bytes, size);
+    std::size_t front = 0;  // bytes of _buffer already read
+    while (front < _buffer.size()) {
+        const char* data = _buffer.data() + front;
+        const std::size_t left = _buffer.size() - front;
+        logAt(_levels.converting, "        converting string ", data, left);
+        if (data[0] == '<') {
+            const std::size_t decision =
+                detail::findPacketDecision(data, std::max<std::size_t>(_scanFrom, 1), left);
+            if (decision >= kMaxPendingBytes) {
+                // Too long, finished or not: dropped up to the next "<".
+                std::size_t next = decision;
+                if (next < left && data[next] != '<') {
+                    const void* begin = std::memchr(data + next, '<', left - next);
+                    next = begin ? static_cast<const char*>(begin) - data : left;
+                }
+                LOG4CPLUS_ERROR(g_netLinkLogger,
+                                "discarding unfinished packet of " << next << " bytes");
+                front += next;
+                _scanFrom = 1;
+                continue;
+            }
+            if (decision == left) {
+                logAt(log4cplus::WARN_LOG_LEVEL, "        EndOfPacketNotFound ", data, left);
+                _bEndPending = true;
+                // A ">" in the last two bytes may still begin an end marker.
+                _scanFrom = left > 2 ? left - 2 : 1;
+                break;
+            }
+        }
+        oadi::StPacket packet;
+        std::size_t consumed = 0;
+        const StreamConverterError result = detail::cutPacket(data, left, packet, consumed);
+        front += consumed;
+        _scanFrom = 1;
+        if (result != PacketRead) continue;
+        if (_bEndPending) {
+            LOG4CPLUS_WARN(g_netLinkLogger, "        pushing message " << packet.getMsgId());
+            _bEndPending = false;
+        } else if (g_netLinkLogger.isEnabledFor(_levels.pushing)) {
+            std::ostringstream line;
+            line << "        pushing message " << packet.getMsgId();
+            g_netLinkLogger.forcedLog(_levels.pushing, line.str());
+        }
+        out.emplace_back();
+        out.back() = packet;  // moves the arguments
+    }
+    _buffer.erase(0, front);
+}
+
+}  // namespace ows

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+namespace oadi {
+class StPacket;
+}
+
+namespace ows {
+
+// The receive buffer of one connection and the cutting of its bytes into
+// packets. Every received byte is kept (a NUL is an ordinary byte), and a
+// packet is cut the same way however the bytes were split. A packet longer
+// than kMaxPendingBytes, markers included, is discarded ("discarding
+// unfinished packet of N bytes", error level) and reading goes on at the next
+// "<" after it. Lines go to "NetLink". One thread at a time.
+class PacketReader {
+public:
+    static constexpr std::size_t kMaxPendingBytes = std::size_t(1) << 20;
+
+    // The levels (log4cplus values) of the side that reads: "        converting
+    // string " before each packet is cut, and "        pushing message " for
+    // a packet that did not follow an unfinished read (OFF_LOG_LEVEL, 60000,
+    // for none). "        EndOfPacketNotFound " and the "pushing" line after
+    // an unfinished read are warnings on both sides. The lines quote the
+    // first 1024 bytes of the buffer and then its size.
+    struct LogLevels {
+        int converting;
+        int pushing;
+    };
+
+    explicit PacketReader(LogLevels levels);
+
+    // Appends the bytes and moves every packet completed by them to `out`, in
+    // order.
+    void append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out);
+
+    // Bytes kept of an unfinished packet.
+    const std::string& pending() const { return _buffer; }
+    // The last read stopped at an unfinished packet.
+    bool endPending() const { return _bEndPending; }
+    void clear();
+
+private:
+    LogLevels _levels;
+    std::string _buffer;
+    // Where the search for the end of the packet at the front goes on: the
+    // bytes before it decide nothing.
+    std::size_t _scanFrom = 1;
+    bool _bEndPending = false;
+};
+
+}  // namespace ows

@@ -1,0 +1,192 @@
+#include "comm/netlink/StreamConverter.h"
+
+#include <climits>
+#include <cstring>
+#include <list>
+
+#include "comm/oadi/StPacket.h"
+
+namespace ows {
+
+namespace {
+
+const char kBeginMarker = '<';
+const char kSeparator = ',';
+const char kEndMarker[] = ">\r\n";
+constexpr std::size_t kEndMarkerSize = 3;
+
+// The escaped bytes and their codes, in one table for both directions.
+struct Escape {
+    char byte;
+    char code[2];
+};
+constexpr Escape kEscapes[] = {{'%', {'2', '5'}}, {',', {'2', 'C'}},  {'<', {'3', 'C'}},
+                               {'>', {'3', 'E'}}, {'\r', {'0', 'D'}}, {'\n', {'0', 'A'}}};
+
+const Escape* escapeOf(char c)
+{
+    switch (c) {
+        case '%':
+        case ',':
+        case '<':
+        case '>':
+        case '\r':
+        case '\n':
+            for (const auto& e : kEscapes)
+                if (e.byte == c) return &e;
+            break;
+        default:
+            break;
+    }
+    return nullptr;
+}
+
+void appendEscaped(std::string& out, const std::string& text)
+{
+    for (const char c : text) {
+        const Escape* escape = escapeOf(c);
+        if (!escape) {
+            out += c;
+            continue;
+        }
+        out += '%';
+        out.append(escape->code, 2);
+    }
+}
+
+std::string unescaped(const char* data, std::size_t size)
+{
+    if (!std::memchr(data, '%', size)) return std::string(data, size);
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '%' && size - i >= 3) {
+            const Escape* escape = nullptr;
+            for (const auto& e : kEscapes)
+                if (data[i + 1] == e.code[0] && data[i + 2] == e.code[1]) escape = &e;
+            if (escape) {
+                text += escape->byte;
+                i += 2;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// atoi of the id text: leading blanks, an optional sign, the digits up to
+// the first other byte. 0 (a bad id) without digits or out of int's range.
+int parseId(const char* text, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size && isBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    bool digits = false;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
+        digits = true;
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) return 0;
+    }
+    if (!digits) return 0;
+    if (negative) value = -value;
+    if (value > INT_MAX || value < INT_MIN) return 0;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+void packetToStream(const oadi::StPacket& packet, std::string& out)
+{
+    std::string text(1, kBeginMarker);
+    text += std::to_string(packet.getMsgId());
+    for (const std::string& arg : *packet.getListArgs()) {
+        text += kSeparator;
+        appendEscaped(text, arg);
+    }
+    text.append(kEndMarker, kEndMarkerSize);
+    out.swap(text);
+}
+
+StreamConverterError streamToPacket(const std::string& in, oadi::StPacket& packet,
+                                    std::string& residue)
+{
+    std::size_t consumed = 0;
+    const StreamConverterError result = detail::cutPacket(in.data(), in.size(), packet, consumed);
+    residue.assign(in, consumed, std::string::npos);
+    return result;
+}
+
+namespace detail {
+
+std::size_t findPacketDecision(const char* data, std::size_t from, std::size_t size)
+{
+    if (from >= size) return size;
+    const void* begin = std::memchr(data + from, kBeginMarker, size - from);
+    const std::size_t limit = begin ? static_cast<const char*>(begin) - data : size;
+    // An end marker before that "<" decides first.
+    for (std::size_t p = from; p < limit;) {
+        const void* gt = std::memchr(data + p, kEndMarker[0], limit - p);
+        if (!gt) break;
+        const std::size_t at = static_cast<const char*>(gt) - data;
+        if (at + kEndMarkerSize <= size && data[at + 1] == kEndMarker[1] &&
+            data[at + 2] == kEndMarker[2])
+            return at + kEndMarkerSize - 1;
+        p = at + 1;
+    }
+    return limit;
+}
+
+StreamConverterError cutPacket(const char* data, std::size_t size, oadi::StPacket& packet,
+                               std::size_t& consumed)
+{
+    const void* first = size ? std::memchr(data, kBeginMarker, size) : nullptr;
+    if (!first) {
+        consumed = size;
+        return NoPacketAtFront;
+    }
+    if (first != data) {
+        consumed = static_cast<const char*>(first) - data;
+        return NoPacketAtFront;
+    }
+    const std::size_t decision = findPacketDecision(data, 1, size);
+    if (decision == size) {
+        consumed = 0;
+        return EndOfPacketNotFound;
+    }
+    if (data[decision] == kBeginMarker) {
+        // A "<" is never text inside a packet: the broken one ends there.
+        consumed = decision;
+        return MalformedPacket;
+    }
+    const std::size_t end = decision + 1 - kEndMarkerSize;  // position of ">"
+    consumed = decision + 1;
+    const char* body = data + 1;
+    const std::size_t bodySize = end - 1;
+    const void* comma = std::memchr(body, kSeparator, bodySize);
+    const std::size_t idSize = comma ? static_cast<const char*>(comma) - body : bodySize;
+    const int id = parseId(body, idSize);
+    if (id == 0) return MalformedPacket;
+    packet.setMsgId(id);
+    if (!comma) return PacketRead;
+    for (std::size_t start = idSize + 1;;) {
+        const void* next = std::memchr(body + start, kSeparator, bodySize - start);
+        const std::size_t stop = next ? static_cast<const char*>(next) - body : bodySize;
+        packet.addArg(unescaped(body + start, stop - start));
+        if (!next) break;
+        start = stop + 1;
+    }
+    return PacketRead;
+}
+
+}  // namespace detail
+
+}  // namespace ows

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace oadi {
+class StPacket;
+}
+
+// The wire form of a packet: "<", the id in decimal, "," and each argument,
+// ">\r\n". Inside an argument the bytes "%", ",", "<", ">", CR and LF travel
+// as "%25", "%2C", "%3C", "%3E", "%0D" and "%0A", so any text round-trips and
+// a "<" on the wire always begins a packet; other texts are sent unchanged.
+namespace ows {
+
+// What reading the front of a text gave (an integer value).
+enum StreamConverterError {
+    PacketRead = 0,           // residue: the text after its end marker
+    NoPacketAtFront = 1,      // residue: the text from the first "<" on, or empty
+    EndOfPacketNotFound = 2,  // residue: the whole text
+    MalformedPacket = 3,      // bad id, or a "<" before the end: residue from that
+                              // "<" on, or after the bad packet's end marker
+};
+
+// Replaces `out` with the wire form of the packet.
+void packetToStream(const oadi::StPacket& packet, std::string& out);
+
+// Reads at most one packet from the front of `in` into `packet` (a fresh
+// one) and sets `residue` to what remains to be read. Never throws; every
+// result but 2 leaves a residue shorter than `in`.
+StreamConverterError streamToPacket(const std::string& in, oadi::StPacket& packet,
+                                    std::string& residue);
+
+namespace detail {
+// streamToPacket on `size` bytes: `consumed` is how many of them the residue
+// leaves out.
+StreamConverterError cutPacket(const char* data, std::size_t size, oadi::StPacket& packet,
+                               std::size_t& consumed);
+// The first position from `from` on (from >= 1) that decides the packet that
+// `data` begins: a "<" or the last byte of an end marker; `size` when none
+// has arrived.
+std::size_t findPacketDecision(const char* data, std::size_t from, std::size_t size);
+}  // namespace detail
+
+}  // namespace ows

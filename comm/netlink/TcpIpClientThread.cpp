@@ -1,0 +1,350 @@
+#include "comm/netlink/TcpIpClientThread.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+#include "comm/netlink/HiddenWindow.h"
+#include "comm/netlink/NetLinkError.h"
+#include "comm/netlink/SocketErrorText.h"
+#include "comm/netlink/StreamConverter.h"
+#include "comm/netlink/TcpIpClient.h"
+#include "comm/netlink/TcpIpServer.h"
+#include "platform/mishap/Console.h"
+#include "platform/win/LastError.h"
+#include "platform/win/Threads.h"
+#include "platform/win/Window.h"
+#include "platform/win/Winsock.h"
+
+namespace ows {
+
+namespace {
+
+const char kThreadWndClass[] = "TcpIpClientThread_WndClass";
+const PacketReader::LogLevels kClientReading{log4cplus::DEBUG_LOG_LEVEL, log4cplus::INFO_LOG_LEVEL};
+const int kWaitForThreadMs = 5000;
+
+using ThreadLock = std::lock_guard<win::CriticalSection>;
+
+}  // namespace
+
+TcpIpClientThread::TcpIpClientThread(TcpIpClient* client, win::HWND clientWindow)
+    : _client(client),
+      _clientWnd(clientWindow),
+      _socket(win::INVALID_SOCKET),
+      _reader(kClientReading)
+{
+    LOG4CPLUS_TRACE(g_netLinkLogger, "client thread created\n");
+    const std::uintptr_t handle =
+        win::_beginthreadex(nullptr, 0, &TcpIpClientThread::threadStart, this, 0, &_threadId);
+    _hThread = reinterpret_cast<win::HANDLE>(handle);
+    if (!_hThread) win::PostMessage(_clientWnd, CWM_CLIENTTHREAD_QUIT, 0, 0);
+}
+
+TcpIpClientThread::~TcpIpClientThread()
+{
+    win::HWND threadWindow;
+    {
+        ThreadLock lock(_lock);
+        _bQuit = true;
+        closeSocket();
+        threadWindow = _hThreadWnd;
+    }
+    if (!_hThread) return;
+    if (threadWindow) win::PostMessage(threadWindow, CWM_CLIENTTHREAD_QUIT, 0, 0);
+    const win::DWORD result = win::WaitForSingleObject(_hThread, kWaitForThreadMs);
+    if (result != win::WAIT_OBJECT_0) {
+        LOG4CPLUS_ERROR(g_netLinkLogger,
+                        "Could not finish TcpIpClientThread _hThread : " << result);
+        // Nothing of the thread's can block: it ends as soon as it runs.
+        if (win::WaitForSingleObject(_hThread, win::INFINITE) != win::WAIT_OBJECT_0)
+            LOG4CPLUS_ERROR(g_netLinkLogger, "Can't killed TcpIpClientThread thread\n");
+    }
+    win::CloseHandle(_hThread);
+}
+
+unsigned TcpIpClientThread::threadStart(void* self)
+{
+    return static_cast<TcpIpClientThread*>(self)->run();
+}
+
+unsigned TcpIpClientThread::run()
+{
+    {
+        ThreadLock lock(_lock);
+        if (_bQuit) return 0;
+        win::DWORD error = 0;
+        detail::WindowClassResult made;
+        {
+            auto classes = detail::lockWindowClasses();
+            made =
+                detail::ensureWindowClass(kThreadWndClass, &TcpIpClientThread::WindowProc, error);
+            if (made == detail::WindowClassResult::RegistrationFailed)
+                LOG4CPLUS_ERROR(g_netLinkLogger, "Cannot register class");
+            if (made == detail::WindowClassResult::Ready)
+                _hThreadWnd = detail::createHiddenWindow(kThreadWndClass, this, error);
+        }
+        if (!_hThreadWnd) {
+            if (made == detail::WindowClassResult::Ready) {
+                auto classes = detail::lockWindowClasses();
+                win::UnregisterClass(kThreadWndClass, nullptr);
+            }
+            win::PostMessage(_clientWnd, CWM_CLIENTTHREAD_QUIT, 0, 0);
+            return 0;
+        }
+        win::WSADATA data;
+        const int started = win::WSAStartup(win::MAKEWORD(2, 0), &data);
+        if (started != 0) {
+            LOG4CPLUS_ERROR(g_netLinkLogger,
+                            "WinSock initialization failed" << socketErrorText(started));
+            win::PostMessage(_clientWnd, CWM_CLIENTTHREAD_QUIT, 0, 0);
+            endThread();
+            return 0;
+        }
+        _bWinsockStarted = true;
+        _bWindowReady = true;
+        if (_bConnectPending) {
+            _bConnectPending = false;
+            try {
+                connect();
+            } catch (const Error& e) {
+                LOG4CPLUS_ERROR(g_netLinkLogger, errorMessage(e));
+                win::PostMessage(_clientWnd, CWM_CLIENTTHREAD_QUIT, 0, 0);
+                endThread();
+                return 0;
+            }
+        }
+        win::PostMessage(_clientWnd, CWM_CLIENTTHREAD_WNDCREATED, 0, 0);
+    }
+    LOG4CPLUS_TRACE(g_netLinkLogger, "client thread entering message loop\n");
+    win::MSG msg;
+    while (win::GetMessage(&msg, _hThreadWnd, 0, 0) > 0 && msg.message != CWM_CLIENTTHREAD_QUIT)
+        win::DispatchMessage(&msg);
+    LOG4CPLUS_TRACE(g_netLinkLogger, "client thread leaving message loop\n");
+    ThreadLock lock(_lock);
+    endThread();
+    return 0;
+}
+
+// Lock held.
+void TcpIpClientThread::endThread()
+{
+    closeSocket();
+    if (_bWinsockStarted) win::WSACleanup();
+    _bWinsockStarted = false;
+    _bWindowReady = false;
+    auto classes = detail::lockWindowClasses();
+    if (_hThreadWnd) win::DestroyWindow(_hThreadWnd);
+    _hThreadWnd = nullptr;
+    win::UnregisterClass(kThreadWndClass, nullptr);
+}
+
+void TcpIpClientThread::closeSocket()
+{
+    if (_socket != win::INVALID_SOCKET) win::closesocket(_socket);
+    _socket = win::INVALID_SOCKET;
+    forgetConnection();
+}
+
+void TcpIpClientThread::forgetConnection()
+{
+    _reader.clear();
+    _backlog.clear();
+    _backlogSent = 0;
+}
+
+void TcpIpClientThread::connect()
+{
+    if (!_bWindowReady) {
+        _bConnectPending = true;
+        return;
+    }
+    std::ostringstream target;
+    target << "TcpIpClientThread::connect to " << _host << " port " << _port << " \r\n";
+    const std::string line = target.str();
+    writeConsole(stdOutputConsole(), line.c_str(), static_cast<unsigned long>(line.size()), 7);
+
+    win::SOCKADDR_IN address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(_port);
+    address.sin_addr.s_addr = inet_addr(_host.c_str());
+    LOG4CPLUS_TRACE(g_netLinkLogger, "client thread connection attempt\n");
+    if (address.sin_addr.s_addr == INADDR_NONE && _host != "255.255.255.255") {
+        const win::HOSTENT* host = win::gethostbyname(_host.c_str());
+        if (!host || !host->h_addr_list[0])
+            NETLINK_THROW("Invalid host name or IP address (gethostbyname) : " +
+                          socketErrorText(host ? win::WSAHOST_NOT_FOUND : win::WSAGetLastError()));
+        std::memcpy(&address.sin_addr, host->h_addr_list[0], sizeof address.sin_addr);
+    }
+    closeSocket();
+    const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
+    if (s == win::INVALID_SOCKET)
+        NETLINK_THROW("failed to allocate socket handle :" + lastSocketErrorText());
+    if (win::WSAAsyncSelect(s, _hThreadWnd, CWM_SOCKET_EVENT,
+                            win::FD_READ | win::FD_WRITE | win::FD_CONNECT | win::FD_CLOSE) != 0) {
+        const std::string text = lastSocketErrorText();
+        win::closesocket(s);
+        NETLINK_THROW("WSAAsyncSelect() failed :" + text);
+    }
+    _socket = s;
+    const int noDelay = 1;
+    win::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+                    sizeof noDelay);
+    if (win::connect(s, reinterpret_cast<const win::SOCKADDR*>(&address), sizeof address) == 0) {
+        LOG4CPLUS_TRACE(g_netLinkLogger, "client direct connection ???\n");
+    } else if (win::WSAGetLastError() == win::WSAEWOULDBLOCK) {
+        LOG4CPLUS_TRACE(g_netLinkLogger, "client background connection\n");
+    } else {
+        const std::string text = lastSocketErrorText();
+        closeSocket();
+        NETLINK_THROW("connect() failed :" + text);
+    }
+}
+
+void TcpIpClientThread::disconnect()
+{
+    if (win::shutdown(_socket, win::SD_BOTH) == 0)
+        LOG4CPLUS_TRACE(g_netLinkLogger, "client thread disconnected\n");
+    else
+        LOG4CPLUS_ERROR(g_netLinkLogger, "client thread disconnection :" << lastSocketErrorText());
+}
+
+void TcpIpClientThread::sendPacket(const oadi::StPacket& packet)
+{
+    LOG4CPLUS_TRACE(g_netLinkLogger, "client thread sending message\n");
+    std::string text;
+    packetToStream(packet, text);
+    const std::size_t unsent = _backlog.size() - _backlogSent;
+    if (unsent + text.size() > kMaxSendBacklog) {
+        LOG4CPLUS_ERROR(g_netLinkLogger,
+                        "client thread send failed :" << socketErrorText(win::WSAENOBUFS));
+        return;
+    }
+    if (unsent == 0) {
+        _backlog.swap(text);
+        _backlogSent = 0;
+    } else {
+        _backlog += text;
+    }
+    if (flush()) LOG4CPLUS_TRACE(g_netLinkLogger, "client thread message sent\n");
+}
+
+// Sends the unsent bytes while the socket takes them; false on an error (they
+// are dropped).
+bool TcpIpClientThread::flush()
+{
+    while (_backlogSent < _backlog.size()) {
+        const std::size_t left = _backlog.size() - _backlogSent;
+        const int n = win::send(_socket, _backlog.data() + _backlogSent,
+                                static_cast<int>(std::min<std::size_t>(left, 1 << 30)), 0);
+        if (n > 0) {
+            _backlogSent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (win::WSAGetLastError() == win::WSAEWOULDBLOCK) break;
+        LOG4CPLUS_ERROR(g_netLinkLogger, "client thread send failed :" << lastSocketErrorText());
+        _backlog.clear();
+        _backlogSent = 0;
+        return false;
+    }
+    if (_backlogSent == _backlog.size()) {
+        _backlog.clear();
+        _backlogSent = 0;
+    } else if (_backlogSent > _backlog.size() / 2) {
+        _backlog.erase(0, _backlogSent);
+        _backlogSent = 0;
+    }
+    return true;
+}
+
+void TcpIpClientThread::readOnce()
+{
+    char buffer[512];
+    const int n = win::recv(_socket, buffer, 511, 0);
+    if (n == 0) return;
+    if (n < 0) {
+        LOG4CPLUS_ERROR(g_netLinkLogger, "client thread receive error :" << lastSocketErrorText());
+        return;
+    }
+    LOG4CPLUS_TRACE(g_netLinkLogger,
+                    "received: " << std::string(buffer, static_cast<std::size_t>(n)));
+    _reader.append(buffer, static_cast<std::size_t>(n), _queue);
+    while (_queue.size() > static_cast<std::size_t>(kQueueLimit)) {
+        LOG4CPLUS_WARN(g_netLinkLogger, "        ignoring overbound ("
+                                            << kQueueLimit << ") " << _queue.front().getMsgId());
+        _queue.pop_front();
+    }
+}
+
+bool TcpIpClientThread::doReceive(int timeoutMs)
+{
+    const win::DWORD limit = static_cast<win::DWORD>(std::max(timeoutMs, 0));
+    if (win::setsockopt(_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit),
+                        sizeof limit) != 0) {
+        LOG4CPLUS_TRACE(g_netLinkLogger, "   Could not set socket time out on Receive");
+        closeSocket();
+        return false;
+    }
+    readOnce();
+    const bool queued = !_queue.empty();
+    const win::DWORD none = 0;
+    if (win::setsockopt(_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&none),
+                        sizeof none) != 0) {
+        LOG4CPLUS_TRACE(g_netLinkLogger, "   Could not set socket time out on Receive");
+        closeSocket();
+        return false;
+    }
+    return queued;
+}
+
+void TcpIpClientThread::onSocketEvent(unsigned int socket, unsigned event, unsigned error)
+{
+    ThreadLock lock(_lock);
+    // Events of a socket closed meanwhile (an earlier attempt's) mean nothing.
+    if (socket != _socket) return;
+    switch (event) {
+        case win::FD_CONNECT:
+            LOG4CPLUS_TRACE(g_netLinkLogger, "client thread received FD_CONNECT\n");
+            if (error == 0) {
+                LOG4CPLUS_TRACE(g_netLinkLogger, "   connectSuccess\n");
+                win::PostMessage(_clientWnd, CWM_CONNECT_SUCCESS, 0, 0);
+            } else {
+                LOG4CPLUS_ERROR(g_netLinkLogger, "client FD_CONNECT :" << socketErrorText(error));
+                disconnect();
+                win::PostMessage(_clientWnd, CWM_CONNECT_FAILURE, error, 0);
+            }
+            break;
+        case win::FD_CLOSE:
+            LOG4CPLUS_TRACE(g_netLinkLogger, "client thread received FD_CLOSE\n");
+            closeSocket();
+            win::PostMessage(_clientWnd, CWM_DISCONNECTED, error, 0);
+            break;
+        case win::FD_WRITE:
+            flush();
+            break;
+        case win::FD_READ:
+            LOG4CPLUS_TRACE(g_netLinkLogger, "client thread received FD_READ\n");
+            readOnce();
+            if (!_queue.empty()) win::PostMessage(_clientWnd, CWM_PACKETS_RECEIVED, 0, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+win::LRESULT TcpIpClientThread::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                           win::LPARAM lParam)
+{
+    auto* self =
+        reinterpret_cast<TcpIpClientThread*>(win::GetWindowLongPtr(hwnd, win::GWL_USERDATA));
+    if (self && msg == CWM_SOCKET_EVENT)
+        self->onSocketEvent(static_cast<unsigned int>(wParam), win::WSAGETSELECTEVENT(lParam),
+                            win::WSAGETSELECTERROR(lParam));
+    return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace ows

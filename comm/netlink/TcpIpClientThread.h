@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "comm/netlink/PacketReader.h"
+#include "comm/oadi/StPacket.h"
+#include "platform/win/Sync.h"
+#include "platform/win/WinTypes.h"
+
+namespace ows {
+
+class TcpIpClient;
+
+// The receive thread of a TCP client: it owns the socket, gets its events as
+// messages to a hidden window of its own, cuts the bytes into packets and
+// queues at most kQueueLimit of them (the oldest dropped), and posts its
+// results to the client's window. The lock serialises the receive thread and
+// the client's thread: the operations below are called with it held.
+class TcpIpClientThread {
+public:
+    static const int kQueueLimit = 128;
+    // Unsent bytes kept while the socket takes no more.
+    static const std::size_t kMaxSendBacklog = std::size_t(1) << 20;
+
+    // Starts the thread.
+    TcpIpClientThread(TcpIpClient* client, win::HWND clientWindow);
+    // Closes the socket, ends the thread's loop and waits for it.
+    ~TcpIpClientThread();
+    TcpIpClientThread(const TcpIpClientThread&) = delete;
+    TcpIpClientThread& operator=(const TcpIpClientThread&) = delete;
+
+    win::CriticalSection& lock() { return _lock; }
+    // Lock held from here on.
+    void setIPAddress(const std::string& host) { _host = host; }
+    void setLocalPort(unsigned short port) { _port = port; }
+    // Connects in the background (once the thread is ready); Error for a bad
+    // host or a socket that cannot be set up.
+    void connect();
+    // Shuts the connection down; FD_CLOSE follows.
+    void disconnect();
+    // What the socket does not take now is sent first once it takes more; a
+    // packet that would leave more than kMaxSendBacklog unsent is dropped
+    // whole.
+    void sendPacket(const oadi::StPacket& packet);
+    // One receive without posting; whether packets wait in the queue.
+    bool doReceive(int timeoutMs);
+    std::deque<oadi::StPacket>& queue() { return _queue; }
+    // The thread's window; null until the thread is ready.
+    win::HWND getHWnd() const { return _hThreadWnd; }
+
+protected:
+    TcpIpClient* getInterface() const { return _client; }
+
+private:
+    static unsigned threadStart(void* self);
+    unsigned run();
+    static win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                   win::LPARAM lParam);
+    void onSocketEvent(unsigned int socket, unsigned event, unsigned error);
+    // One receive of at most 511 bytes into the queue.
+    void readOnce();
+    bool flush();
+    void forgetConnection();
+    void closeSocket();
+    void endThread();
+
+    win::HWND _hThreadWnd = nullptr;
+    TcpIpClient* const _client;
+    const win::HWND _clientWnd;
+    std::uintptr_t _socket;
+    unsigned short _port = 8001;
+    std::string _host = "127.0.0.1";
+    PacketReader _reader;
+    std::deque<oadi::StPacket> _queue;
+    std::string _backlog;  // unsent bytes from _backlogSent on
+    std::size_t _backlogSent = 0;
+    win::HANDLE _hThread = nullptr;
+    unsigned int _threadId = 0;
+    bool _bWindowReady = false;
+    bool _bConnectPending = false;
+    bool _bQuit = false;  // the owner is going: the thread leaves at once
+    bool _bWinsockStarted = false;
+    win::CriticalSection _lock;
+};
+
+}  // namespace ows

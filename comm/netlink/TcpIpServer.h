@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/win/WinTypes.h"
+
+namespace oadi {
+class StPacket;
+}
+
+namespace ows {
+
+// The socket events of the server's and the client thread's windows.
+constexpr unsigned int CWM_SOCKET_EVENT = 0x8001;  // WM_APP + 1
+
+// A TCP server without a thread of its own: it listens on one port and gets
+// every socket event as a message to a hidden window, so accepting, reading,
+// cutting packets and delivering them run on the thread that created it and
+// dispatches that window's messages. At most three clients; each connection
+// gets an id of its own for its life (the lowest one not open and not closed
+// in the last minute of the process clock), its own receive buffer and its
+// own send backlog. Sends may come from any thread: the connection list, the
+// backlogs and the identification records change under one lock.
+class TcpIpServer {
+public:
+    TcpIpServer();
+    virtual ~TcpIpServer();
+    TcpIpServer(const TcpIpServer&) = delete;
+    TcpIpServer& operator=(const TcpIpServer&) = delete;
+
+    // 8001 until set.
+    void setLocalPort(unsigned short port);
+    // Before listen: a dotted address or a name ("127.0.0.1" until set,
+    // "0.0.0.0" for every interface).
+    void setListenAddress(const std::string& address);
+    // The port the listening socket is bound to; 0 when not listening.
+    unsigned short getLocalPort() const;
+
+    // Opens the listening socket; Error on failure (nothing left open).
+    void listen();
+    // Closes every connection and the listening socket.
+    void disconnect();
+    // Closes one connection's socket (any socket, if not a connection's).
+    void closeSocket(unsigned int& socket);
+    // One send call of `data`: what the socket did not take is left in
+    // `residue`; false on an error other than a full socket.
+    bool send(const std::string& data, std::string& residue, unsigned int& socket);
+    // To connection `sockId`, or with -1 to every connection. What a socket
+    // does not take now is kept and sent first when it can take more; a
+    // connection whose unsent bytes pass kMaxSendBacklog is closed.
+    void sendPacket(const oadi::StPacket& packet, int sockId);
+    win::HWND getHWnd() const;
+
+    static const unsigned int _MaxClientNb = 3;
+    static const std::size_t kMaxSendBacklog = std::size_t(4) << 20;
+
+protected:
+    virtual void onMessage(unsigned int msg, unsigned int wParam, long lParam);
+    virtual void processPacket(const oadi::StPacket& packet, unsigned int sockId);
+    virtual void onDisconnected(unsigned int sockId);
+    virtual void onConnected(unsigned int sockId);
+
+    // One receive of at most 511 bytes from a connection's socket, cut into
+    // its packets, then readPackets.
+    void handleWSAReadNotification(unsigned int& socket, unsigned int sockId);
+    // Delivers the connection's cut packets in order while it stays open.
+    void readPackets(unsigned int sockId);
+
+    // Identification records: one per connection, gone with it. False for a
+    // connection that is not open.
+    bool markConnectionIdentified(unsigned int sockId, const std::string& name,
+                                  const std::string& version);
+    bool connectionIdentified(unsigned int sockId) const;
+    bool connectionIdentification(unsigned int sockId, std::string& name,
+                                  std::string& version) const;
+
+    static win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                   win::LPARAM lParam);
+
+private:
+    struct Impl;
+    void acceptClient();
+    void onWritable(unsigned int socket);
+    void closeAll();
+
+    win::HWND _hWnd = nullptr;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace ows

@@ -1,0 +1,322 @@
+#include "comm/netlink/OwadClient.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <log4cplus/loglevel.h>
+#include <algorithm>
+
+#include <boost/make_shared.hpp>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/netlink/SocketErrorText.h"
+#include "platform/win/Faults.h"
+#include "testing/NetLinkTestSupport.h"
+#include "testing/OadiTestSupport.h"
+#include "testing/SocketTestSupport.h"
+#include "testing/TestSupport.h"
+
+using oadi::CommDoor;
+using testsupport::LogCapture;
+using testsupport::LoopbackServer;
+using testsupport::makePacket;
+using testsupport::PacketValue;
+using testsupport::RawSocket;
+using testsupport::RecordingCoder;
+using testsupport::RecordingReceiver;
+using testsupport::wireOf;
+using Event = RecordingReceiver::Event;
+
+namespace {
+
+// Ids of this process's threads; a thread ended by another test may still be
+// leaving, so tests compare sets rather than counts.
+std::set<std::string> threadIds()
+{
+    std::set<std::string> ids;
+    if (DIR* d = ::opendir("/proc/self/task")) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') ids.insert(e->d_name);
+        ::closedir(d);
+    }
+    return ids;
+}
+
+bool onlyThreadsOf(const std::set<std::string>& allowed)
+{
+    const std::set<std::string> now = threadIds();
+    return std::includes(allowed.begin(), allowed.end(), now.begin(), now.end());
+}
+
+// A client door on the test thread with a receiver and one recording coder.
+struct ClientEnd {
+    explicit ClientEnd(std::initializer_list<int> ids)
+        : coder(boost::make_shared<RecordingCoder>(ids))
+    {
+        client->setCallback(receiver);
+        client->addCoder(coder, client, -1);
+    }
+    ~ClientEnd()
+    {
+        client->removeAllCoders();
+        client->clearCB();
+    }
+    bool awaitEvents(std::size_t n)
+    {
+        return win::pumpMessagesUntil([&] { return receiver->count() >= n; });
+    }
+    bool awaitPackets(std::size_t n)
+    {
+        return win::pumpMessagesUntil([&] { return coder->count() >= n; });
+    }
+    Event last() const { return receiver->events().back(); }
+
+    boost::shared_ptr<ows::OwadClient> client = boost::make_shared<ows::OwadClient>();
+    boost::shared_ptr<RecordingReceiver> receiver = boost::make_shared<RecordingReceiver>();
+    boost::shared_ptr<RecordingCoder> coder;
+};
+
+// A raw server's end of a client's connection.
+RawSocket connectRaw(ClientEnd& end, const RawSocket& listener)
+{
+    end.client->start("127.0.0.1", listener.port());
+    RawSocket peer = listener.accept();
+    EXPECT_TRUE(end.awaitEvents(1));
+    return peer;
+}
+
+bool waitLogged(const LogCapture& log, const std::string& head, int n)
+{
+    return log.waitUntil([&](const std::vector<LogCapture::Event>& events) {
+        int seen = 0;
+        for (const auto& e : events) seen += e.second.compare(0, head.size(), head) == 0;
+        return seen >= n;
+    });
+}
+
+}  // namespace
+
+// Started right after construction, the client connects once its thread is
+// ready; both ends talk, on the test thread only; the server's orderly close
+// reaches the receiver.
+TEST(OwadClient, ConnectsTalksAndHearsTheClose)
+{
+    LoopbackServer server({8});
+    server.coder->setHandler([&](const oadi::StPacket&, unsigned int sockId) {
+        server.server->markIdentified(sockId, "test", "1");
+        server.server->sendPacket(makePacket(17, {"0", "ok"}), static_cast<int>(sockId));
+    });
+    ClientEnd end({17});
+    end.client->start("127.0.0.1", server.port);
+    ASSERT_TRUE(end.awaitEvents(1));
+    EXPECT_EQ(end.last(), (Event{'c', true, CommDoor::NoError, {}}));
+    EXPECT_EQ(end.last().thread, std::this_thread::get_id());
+
+    oadi::StPacket hello = makePacket(8, {"test", "1.0"});
+    end.client->sendPacket(hello, -1);
+    ASSERT_TRUE(end.awaitPackets(1));
+    EXPECT_EQ(server.coder->packets(), std::vector<PacketValue>{(PacketValue{8, {"test", "1.0"}})});
+    EXPECT_EQ(end.coder->received()[0].packet, (PacketValue{17, {"0", "ok"}}));
+    EXPECT_EQ(end.coder->received()[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(end.coder->received()[0].sockId, 0u);
+
+    server.server->stop();
+    ASSERT_TRUE(end.awaitEvents(2));
+    EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
+}
+
+TEST(OwadClient, RefusedAndBrokenConnections)
+{
+    ClientEnd end({7});
+    end.client->start("127.0.0.1", RawSocket::unusedPort());
+    ASSERT_TRUE(end.awaitEvents(1));
+    EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::ConnectionRefused, {}}));
+
+    RawSocket listener = RawSocket::listenOn();
+    end.client->setLocalPort(listener.port());
+    end.client->restart();
+    RawSocket peer = listener.accept();
+    ASSERT_TRUE(end.awaitEvents(2));
+    EXPECT_EQ(end.last(), (Event{'c', true, CommDoor::NoError, {}}));
+    peer.reset();
+    ASSERT_TRUE(end.awaitEvents(3));
+    EXPECT_EQ(end.last(), (Event{'a', false, CommDoor::ConnectionBroken, {}}));
+
+    // The client's own stop closes in order.
+    end.client->restart();
+    peer = listener.accept();
+    ASSERT_TRUE(end.awaitEvents(4));
+    end.client->stop();
+    EXPECT_TRUE(peer.waitClosed());
+    peer.close();
+    ASSERT_TRUE(end.awaitEvents(5));
+    EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
+}
+
+TEST(OwadClient, HostNamesAreResolved)
+{
+    LogCapture log("NetLink");
+    ClientEnd end({7});
+    ASSERT_TRUE(win::pumpMessagesUntil([&] {
+        return log.has(log4cplus::TRACE_LOG_LEVEL, "client : CWM_CLIENTTHREAD_WNDCREATED\n");
+    }));
+    EXPECT_TRUE(testsupport::raises(
+        [&] { end.client->start("no-such-host.invalid", 8001); },
+        "Invalid host name or IP address (gethostbyname) : " + ows::socketErrorText(11001)));
+    RawSocket listener = RawSocket::listenOn();
+    end.client->start("localhost", listener.port());
+    RawSocket peer = listener.accept();
+    ASSERT_TRUE(end.awaitEvents(1));
+    EXPECT_EQ(end.last(), (Event{'c', true, CommDoor::NoError, {}}));
+}
+
+// The receive thread cannot make its window: the door reports it and stays
+// harmless.
+TEST(OwadClient, ThreadThatCannotStartIsReported)
+{
+    // The client's window passes, the thread's fails.
+    win::injectFailure(win::WinCall::CreateWindowEx, win::ERROR_NOT_ENOUGH_MEMORY, 1, 1);
+    ClientEnd end({7});
+    ASSERT_TRUE(end.awaitEvents(1));
+    win::clearInjectedFailures();
+    EXPECT_EQ(end.last(), (Event{'n', false, CommDoor::NoError, {}}));
+    end.client->start("127.0.0.1", 8001);
+    end.client->sendPacket(makePacket(7), -1);
+    EXPECT_EQ(end.receiver->count(), 1u);
+}
+
+// 200 packets read before the creating thread delivers: the 72 oldest go.
+TEST(OwadClient, QueueKeepsTheNewest128)
+{
+    LogCapture log("NetLink");
+    RawSocket listener = RawSocket::listenOn();
+    ClientEnd end({7});
+    RawSocket peer = connectRaw(end, listener);
+    std::string burst;
+    for (int i = 0; i < 200; ++i) burst += wireOf(makePacket(7, {std::to_string(i)}));
+    ASSERT_TRUE(peer.sendAll(burst));
+    ASSERT_TRUE(waitLogged(log, "        ignoring overbound (128) ", 72));
+    ASSERT_TRUE(end.awaitPackets(128));
+    const auto packets = end.coder->packets();
+    ASSERT_EQ(packets.size(), 128u);
+    EXPECT_EQ(packets.front(), (PacketValue{7, {"72"}}));
+    EXPECT_EQ(packets.back(), (PacketValue{7, {"199"}}));
+    EXPECT_EQ(log.count("        ignoring overbound (128) 7"), 72);
+}
+
+TEST(OwadClient, NewMeasureMessagesAreCoalesced)
+{
+    LogCapture log("NetLink");
+    RawSocket listener = RawSocket::listenOn();
+    ClientEnd end({42, 7});
+    RawSocket peer = connectRaw(end, listener);
+    ASSERT_TRUE(peer.sendAll("<42,a>\r\n<42,b>\r\n<7,c>\r\n"));
+    ASSERT_TRUE(waitLogged(log, "        pushing message 7", 1));
+    ASSERT_TRUE(end.awaitPackets(1));
+    ASSERT_TRUE(peer.sendAll("<42,d>\r\n"));
+    ASSERT_TRUE(end.awaitPackets(2));
+    EXPECT_EQ(end.coder->packets(), (std::vector<PacketValue>{{7, {"c"}}, {42, {"d"}}}));
+}
+
+// A split packet is delivered once, after its second part; a broken one
+// between two good ones costs only itself.
+TEST(OwadClient, SplitAndBrokenPackets)
+{
+    LogCapture log("NetLink");
+    RawSocket listener = RawSocket::listenOn();
+    ClientEnd end({7});
+    RawSocket peer = connectRaw(end, listener);
+    ASSERT_TRUE(peer.sendAll("<7,sp"));
+    ASSERT_TRUE(waitLogged(log, "        EndOfPacketNotFound <7,sp", 1));
+    ASSERT_TRUE(peer.sendAll("lit>\r\n<7,one>\r\n<7,bro<abc>\r\n<7,two>\r\n"));
+    ASSERT_TRUE(end.awaitPackets(3));
+    ASSERT_TRUE(peer.sendAll("<7,last>\r\n"));
+    ASSERT_TRUE(end.awaitPackets(4));
+    EXPECT_EQ(
+        end.coder->packets(),
+        (std::vector<PacketValue>{{7, {"split"}}, {7, {"one"}}, {7, {"two"}}, {7, {"last"}}}));
+}
+
+// What the socket cannot take at once is sent when it can; a request that
+// would leave more than 1 MiB unsent is dropped whole.
+TEST(OwadClient, LargeRequestsArriveWhole)
+{
+    LogCapture log("NetLink");
+    RawSocket listener = RawSocket::listenOn(4096);
+    ClientEnd end({7});
+    RawSocket peer = connectRaw(end, listener);
+    const oadi::StPacket large = makePacket(7, {std::string(900 * 1024, 'L')});
+    const oadi::StPacket tooLarge = makePacket(7, {std::string(1100 * 1024, 'T')});
+    const oadi::StPacket after = makePacket(7, {"after"});
+    end.client->sendPacket(large, -1);
+    end.client->sendPacket(tooLarge, -1);
+    end.client->sendPacket(after, -1);
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
+                        "client thread send failed :" + ows::socketErrorText(10055)));
+    const std::string expected = wireOf(large) + wireOf(after);
+    std::string got;
+    while (got.size() < expected.size()) {
+        const std::string piece =
+            peer.receive(std::min<std::size_t>(4096, expected.size() - got.size()));
+        if (piece.empty()) break;
+        got += piece;
+    }
+    EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size();
+}
+
+TEST(OwadClient, SendAndWaitEndsAtItsTimeLimit)
+{
+    RawSocket listener = RawSocket::listenOn();
+    ClientEnd end({17});
+    RawSocket peer = connectRaw(end, listener);
+    EXPECT_FALSE(end.client->sendPacketAndWait(makePacket(8, {"a"}), -1, 17, 0));
+    EXPECT_FALSE(end.client->sendPacketAndWait(makePacket(8, {"b"}), -1, 17, 50));
+    EXPECT_EQ(peer.receive(14), "<8,a>\r\n<8,b>\r\n");
+}
+
+TEST(OwadClient, DestructionEndsTheThread)
+{
+    LoopbackServer server({8});
+    const std::set<std::string> before = threadIds();
+    {
+        ClientEnd end({7});
+        end.client->start("127.0.0.1", server.port);
+        ASSERT_TRUE(end.awaitEvents(1));
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return server.server->connected().size() == 1; }));
+        EXPECT_FALSE(onlyThreadsOf(before));
+    }
+    // The ended thread may take a moment to leave the system.
+    EXPECT_TRUE(win::pumpMessagesUntil([&] { return onlyThreadsOf(before); }));
+    ASSERT_TRUE(server.awaitDisconnections(1));
+    // Destroyed before its thread was ready.
+    const std::set<std::string> beforeQuick = threadIds();
+    {
+        ows::OwadClient quick;
+    }
+    EXPECT_TRUE(win::pumpMessagesUntil([&] { return onlyThreadsOf(beforeQuick); }));
+}
+
+TEST(OwadClient, SocketErrorsAsConnectionReasons)
+{
+    const struct {
+        int wsa;
+        CommDoor::ErrorCodes code;
+    } cases[] = {{0, CommDoor::NoError},
+                 {10024, CommDoor::TooManySockets},
+                 {10048, CommDoor::AddressInUse},
+                 {10049, CommDoor::AddressNotAvailable},
+                 {10050, CommDoor::NetworkUnreachable},
+                 {10051, CommDoor::NetworkUnreachable},
+                 {10053, CommDoor::ConnectionBroken},
+                 {10054, CommDoor::ConnectionBroken},
+                 {10061, CommDoor::ConnectionRefused},
+                 {10060, CommDoor::HostUnreachable},
+                 {10064, CommDoor::HostUnreachable},
+                 {10065, CommDoor::HostUnreachable},
+                 {11001, CommDoor::HostNotFound},
+                 {10035, CommDoor::OtherError},
+                 {10062, CommDoor::OtherError}};
+    for (const auto& c : cases) EXPECT_EQ(ows::OwadClient::errorCodeOf(c.wsa), c.code) << c.wsa;
+}

@@ -1,0 +1,320 @@
+#include "comm/netlink/OwadServer.h"
+
+#include <gtest/gtest.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/loglevel.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/netlink/SocketErrorText.h"
+#include "platform/timekeep/Clock.h"
+#include "testing/NetLinkTestSupport.h"
+#include "testing/OadiTestSupport.h"
+#include "testing/SocketTestSupport.h"
+#include "testing/TestSupport.h"
+
+using testsupport::LogCapture;
+using testsupport::LoopbackServer;
+using testsupport::makePacket;
+using testsupport::PacketValue;
+using testsupport::RawSocket;
+using testsupport::wireOf;
+
+namespace {
+
+const int kWarn = log4cplus::WARN_LOG_LEVEL;
+const int kError = log4cplus::ERROR_LOG_LEVEL;
+
+bool pumpUntilLogged(const LogCapture& log, int level, const std::string& line)
+{
+    return win::pumpMessagesUntil([&] { return log.has(level, line); });
+}
+
+}  // namespace
+
+// Until a connection has identified itself, only message 8 passes; a request
+// right behind it is judged once 8 was handled.
+TEST(OwadServer, RequestsPassOnlyAfterIdentification)
+{
+    LoopbackServer s({2, 8});
+    LogCapture log("NetLink");
+    unsigned int id = 99;
+    RawSocket client = s.connect(&id);
+    ASSERT_EQ(id, 0u);
+    ASSERT_TRUE(client.sendAll("<2,1>\r\n"));
+    ASSERT_TRUE(pumpUntilLogged(log, kWarn, "request before identification dropped : 2 from 0"));
+    ASSERT_TRUE(client.sendAll("<8,c,1.0.0>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(1));
+    EXPECT_EQ(s.coder->received()[0].packet, (PacketValue{8, {"c", "1.0.0"}}));
+    EXPECT_EQ(s.coder->received()[0].sockId, 0u);
+    EXPECT_FALSE(s.server->isIdentified(0));
+
+    s.server->markIdentified(0, "c", "1.0.0");
+    ASSERT_TRUE(client.sendAll("<2,1>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(2));
+    EXPECT_EQ(s.coder->packets()[1], (PacketValue{2, {"1"}}));
+    std::string name, version;
+    EXPECT_TRUE(s.server->identification(0, name, version));
+    EXPECT_EQ(name + " " + version, "c 1.0.0");
+
+    // The identification handler marks the connection; the request sent
+    // right behind it in the same write is delivered.
+    s.coder->setHandler([&](const oadi::StPacket& p, unsigned int sockId) {
+        if (p.getMsgId() == 8) s.server->markIdentified(sockId, "ui", "2");
+    });
+    unsigned int second = 0;
+    RawSocket other = s.connect(&second);
+    ASSERT_EQ(second, 1u);
+    ASSERT_TRUE(other.sendAll("<8,ui,2>\r\n<2,after>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(4));
+    EXPECT_EQ(s.coder->received()[3].packet, (PacketValue{2, {"after"}}));
+    EXPECT_EQ(s.coder->received()[3].sockId, 1u);
+
+    // The record ends with its connection.
+    other.close();
+    ASSERT_TRUE(s.awaitDisconnections(1));
+    EXPECT_FALSE(s.server->isIdentified(1));
+    EXPECT_FALSE(s.server->identification(1, name, version));
+    EXPECT_EQ(log.count("request before identification dropped : 2 from 0"), 1);
+}
+
+// Each connection cuts its own bytes: halves of two clients' packets,
+// interleaved byte by byte, arrive whole with their own sender's id.
+TEST(OwadServer, InterleavedClientsKeepTheirOwnPackets)
+{
+    LoopbackServer s({2});
+    LogCapture log("NetLink");
+    unsigned int idA = 0, idB = 0;
+    RawSocket a = s.connect(&idA);
+    RawSocket b = s.connect(&idB);
+    s.server->markIdentified(idA, "a", "1");
+    s.server->markIdentified(idB, "b", "1");
+    const std::string fromA = "<2,from-a>\r\n", fromB = "<2,from-b>\r\n";
+    for (std::size_t i = 0; i + 1 < fromA.size(); ++i) {
+        ASSERT_TRUE(a.sendAll(fromA.substr(i, 1)));
+        ASSERT_TRUE(
+            pumpUntilLogged(log, kWarn, "        EndOfPacketNotFound " + fromA.substr(0, i + 1)));
+        ASSERT_TRUE(b.sendAll(fromB.substr(i, 1)));
+        ASSERT_TRUE(
+            pumpUntilLogged(log, kWarn, "        EndOfPacketNotFound " + fromB.substr(0, i + 1)));
+    }
+    ASSERT_TRUE(a.sendAll("\n"));
+    ASSERT_TRUE(s.awaitPackets(1));
+    ASSERT_TRUE(b.sendAll("\n"));
+    ASSERT_TRUE(s.awaitPackets(2));
+    const auto r = s.coder->received();
+    EXPECT_EQ(r[0].packet, (PacketValue{2, {"from-a"}}));
+    EXPECT_EQ(r[0].sockId, idA);
+    EXPECT_EQ(r[1].packet, (PacketValue{2, {"from-b"}}));
+    EXPECT_EQ(r[1].sockId, idB);
+    EXPECT_EQ(log.count("        pushing message 2"), 2);
+}
+
+// Packets two per read, split over reads, and broken ones of one connection:
+// the good ones arrive in order, and another connection is not affected.
+TEST(OwadServer, PacketsOfOneConnectionInOrder)
+{
+    LoopbackServer s({2});
+    LogCapture log("NetLink");
+    unsigned int id = 0, otherId = 0;
+    RawSocket client = s.connect(&id);
+    RawSocket other = s.connect(&otherId);
+    s.server->markIdentified(id, "c", "1");
+    s.server->markIdentified(otherId, "o", "1");
+    ASSERT_TRUE(client.sendAll("<2,a>\r\n<2,b>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(2));
+    ASSERT_TRUE(client.sendAll("<2,sp"));
+    ASSERT_TRUE(pumpUntilLogged(log, kWarn, "        EndOfPacketNotFound <2,sp"));
+    ASSERT_TRUE(client.sendAll("lit>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(3));
+    EXPECT_TRUE(log.has(kWarn, "        pushing message 2"));
+    ASSERT_TRUE(client.sendAll(std::string("junk<abc>\r\n<2,x<2,c>\r\n\0<0>\r\n", 29)));
+    ASSERT_TRUE(other.sendAll("<2,other>\r\n"));
+    ASSERT_TRUE(client.sendAll("<2,d>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(6));
+    std::vector<std::string> mine;
+    for (const auto& r : s.coder->received())
+        if (r.sockId == id) mine.push_back(r.packet.args.at(0));
+    EXPECT_EQ(mine, (std::vector<std::string>{"a", "b", "split", "c", "d"}));
+    EXPECT_EQ(s.coder->count(), 6u);
+}
+
+// A handler's failure other than Error is caught at the read; the packet
+// behind it is still delivered.
+TEST(OwadServer, HandlerFailureCostsOnlyItsPacket)
+{
+    LoopbackServer s({2});
+    LogCapture log("NetLink");
+    unsigned int id = 0;
+    RawSocket client = s.connect(&id);
+    s.server->markIdentified(id, "c", "1");
+    s.coder->setHandler([](const oadi::StPacket& p, unsigned int) {
+        if (p.getListArgs()->front() == "boom") throw std::runtime_error("boom");
+    });
+    ASSERT_TRUE(client.sendAll("<2,boom>\r\n<2,next>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(2));
+    EXPECT_EQ(s.coder->packets()[1], (PacketValue{2, {"next"}}));
+    EXPECT_TRUE(log.has(kError, "TCPIP Server caught error while reading ! boom"));
+}
+
+// Three clients at most; ids are the connection's own for its life and rest
+// a minute after it closed.
+TEST(OwadServer, ConnectionIdsAndTheLimitOfThree)
+{
+    timekeep::ManualClock clock(1000.0);
+    LoopbackServer s({2});
+    LogCapture log("NetLink");
+    std::vector<RawSocket> clients;
+    for (unsigned int expected = 0; expected < 3; ++expected) {
+        unsigned int id = 99;
+        clients.push_back(s.connect(&id));
+        ASSERT_EQ(id, expected);
+        s.server->markIdentified(id, "c", "1");
+    }
+    RawSocket fourth = RawSocket::connectTo(s.port);
+    std::string rest;
+    bool closed = false;
+    ASSERT_TRUE(win::pumpMessagesUntil([&] {
+        closed = fourth.waitClosed(std::chrono::milliseconds(0), &rest);
+        return closed;
+    }));
+    EXPECT_EQ(s.server->connected().size(), 3u);
+
+    // Client 0 leaves: what was reserved for it reaches no one, the others
+    // keep their ids.
+    clients[0].close();
+    ASSERT_TRUE(s.awaitDisconnections(1));
+    EXPECT_EQ(s.server->disconnected(), std::vector<unsigned int>{0});
+    s.server->sendPacket(makePacket(5), 0);
+    EXPECT_TRUE(log.has(kError, "could not send packet to unidentified sockId 0"));
+    ASSERT_TRUE(clients[2].sendAll("<2,two>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(1));
+    EXPECT_EQ(s.coder->received()[0].sockId, 2u);
+    s.server->sendPacket(makePacket(5, {"to one"}), 1);
+    EXPECT_EQ(clients[1].receive(wireOf(makePacket(5, {"to one"})).size()), "<5,to one>\r\n");
+
+    // A newcomer never takes the id of a connection that left a moment ago.
+    unsigned int id = 99;
+    RawSocket newcomer = s.connect(&id);
+    EXPECT_EQ(id, 3u);
+    newcomer.close();
+    ASSERT_TRUE(s.awaitDisconnections(2));
+    clock.advance(60000.0);
+    RawSocket later = s.connect(&id);
+    EXPECT_EQ(id, 0u);
+}
+
+TEST(OwadServer, StopAndStartAcceptsClientsAgain)
+{
+    LoopbackServer s({2});
+    LogCapture log("NetLink");
+    std::vector<RawSocket> clients;
+    for (int i = 0; i < 3; ++i) clients.push_back(s.connect());
+    s.server->stop();
+    for (auto& c : clients) EXPECT_TRUE(c.waitClosed());
+    clients.clear();
+    s.server->sendPacket(makePacket(5), -1);  // nobody: nothing sent, nothing logged
+    EXPECT_FALSE(log.contains("could not send"));
+    s.server->start(0);
+    s.port = s.server->getLocalPort();
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(s.connect());
+        EXPECT_EQ(s.server->connected().size(), 4u + i);
+    }
+    s.server->sendPacket(makePacket(6, {"all"}), -1);
+    for (auto& c : clients) EXPECT_EQ(c.receive(9), "<6,all>\r\n");
+}
+
+TEST(OwadServer, ListeningFailures)
+{
+    LoopbackServer s({2});
+    EXPECT_TRUE(testsupport::raises([&] { s.server->start(s.port); },
+                                    "listen() failed :listening socket already exists"));
+    ows::OwadServer second;
+    second.setListenAddress("127.0.0.1");
+    EXPECT_TRUE(testsupport::raises([&] { second.start(s.port); },
+                                    "bind() failed : " + ows::socketErrorText(10048)));
+    EXPECT_EQ(second.getLocalPort(), 0);
+    second.setListenAddress("no-such-host.invalid");
+    EXPECT_TRUE(testsupport::raises([&] { second.start(0); }, "bind() failed :  Host not found\n"));
+    EXPECT_FALSE(second.sendPacketAndWait(makePacket(1), 0, 2, 10));
+    second.setListenAddress("0.0.0.0");
+    second.start(0);
+    EXPECT_NE(second.getLocalPort(), 0);
+}
+
+// A client that stops reading is closed once its backlog passes 4 MiB; the
+// other one receives every packet of the broadcast, byte for byte.
+TEST(OwadServer, SlowClientIsClosedAndTheOtherGetsEverything)
+{
+    LoopbackServer s({2});
+    LogCapture log("NetLink");
+    log4cplus::Logger::getInstance("NetLink").setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    unsigned int slowId = 0, fastId = 0;
+    RawSocket slow = s.connect(&slowId, 4096);
+    RawSocket fast = s.connect(&fastId);
+
+    std::string expected;
+    std::vector<oadi::StPacket> packets;
+    for (int i = 0; expected.size() < 10u * 1000 * 1000; ++i) {
+        packets.push_back(makePacket(36279, {std::to_string(i), std::string(1000, 'p')}));
+        expected += wireOf(packets.back());
+    }
+    std::atomic<std::size_t> received{0};
+    std::string got;
+    std::thread reader([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (got.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+            const std::string piece =
+                fast.receive(expected.size() - got.size(), std::chrono::milliseconds(200));
+            got += piece;
+            received = got.size();
+        }
+    });
+    std::size_t sent = 0;
+    for (const auto& p : packets) {
+        s.server->sendPacket(p, -1);
+        sent += wireOf(p).size();
+        // Keep the reading client well within its own bound.
+        if (sent > received + (2u << 20)) {
+            ASSERT_TRUE(win::pumpMessagesUntil([&] { return received + (1u << 20) > sent; }));
+        }
+    }
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return received == expected.size(); },
+                                       std::chrono::seconds(30)));
+    reader.join();
+    EXPECT_TRUE(got == expected);
+    EXPECT_TRUE(log.has(kError, "closing slow client " + std::to_string(slowId)));
+    EXPECT_EQ(s.server->disconnected(), std::vector<unsigned int>{slowId});
+    EXPECT_TRUE(slow.waitClosed());
+}
+
+TEST(SocketErrorText, TextsOfTheCodes)
+{
+    EXPECT_EQ(ows::socketErrorText(0), "No error or Error Lost.\n");
+    EXPECT_EQ(
+        ows::socketErrorText(10054),
+        " Connection reset by peer.\nAn existing connection was forcibly closed by the remote "
+        "host\n");
+    EXPECT_EQ(ows::socketErrorText(10061),
+              " Connection refused.\nThis usually results from trying to connect to a service that "
+              "is inactive on the foreign host\x97"
+              "that is, one with no server application running.\n");
+    for (const int unknown : {10062, 10059, 10063, 10066, -1, 1})
+        EXPECT_EQ(ows::socketErrorText(unknown), " UNKNOWN Socket error.\n") << unknown;
+    EXPECT_EQ(ows::socketErrorText(11001), " Host not found\n");
+    // Every known code: a leading blank (but 0), a final line feed.
+    int known = 0;
+    for (int code = 0; code < 12000; ++code) {
+        const std::string text = ows::socketErrorText(code);
+        if (text == " UNKNOWN Socket error.\n") continue;
+        ++known;
+        EXPECT_EQ(text.front() == ' ', code != 0) << code;
+        EXPECT_EQ(text.back(), '\n') << code;
+    }
+    EXPECT_EQ(known, 51);
+}

@@ -1,0 +1,109 @@
+#include "comm/netlink/PacketReader.h"
+
+#include <gtest/gtest.h>
+#include <log4cplus/loglevel.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "comm/oadi/StPacket.h"
+#include "testing/OadiTestSupport.h"
+#include "testing/TestSupport.h"
+
+using ows::PacketReader;
+using testsupport::PacketValue;
+using testsupport::valueOf;
+
+namespace {
+
+struct FedReader {
+    PacketReader reader{
+        PacketReader::LogLevels{log4cplus::DEBUG_LOG_LEVEL, log4cplus::INFO_LOG_LEVEL}};
+    std::deque<oadi::StPacket> out;
+
+    void feed(const std::string& bytes, std::size_t piece = std::string::npos)
+    {
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            const std::string part = bytes.substr(at, piece);
+            reader.append(part.data(), part.size(), out);
+        }
+    }
+    std::vector<int> ids() const
+    {
+        std::vector<int> v;
+        for (const auto& p : out) v.push_back(p.getMsgId());
+        return v;
+    }
+};
+
+constexpr std::size_t kMax = PacketReader::kMaxPendingBytes;
+
+}  // namespace
+
+// The bound holds whatever the pieces: a packet of 1 MiB with its markers
+// passes, one byte more is dropped up to the next "<", and the connection
+// reads on.
+TEST(PacketReader, PacketsLongerThanTheBoundAreDiscarded)
+{
+    const std::string longest = "<5," + std::string(kMax - 6, 'x') + ">\r\n";
+    const std::string tooLong = "<5," + std::string(kMax - 5, 'x') + ">\r\n";
+    ASSERT_EQ(longest.size(), kMax);
+    for (const std::size_t piece : {std::size_t(511), std::size_t(65536), std::string::npos}) {
+        SCOPED_TRACE(piece);
+        FedReader fed;
+        testsupport::LogCapture log("NetLink");
+        fed.feed(longest + tooLong + "tail<7>\r\n", piece);
+        EXPECT_EQ(fed.ids(), (std::vector<int>{5, 7}));
+        EXPECT_EQ(fed.out.front().getListArgs()->front().size(), kMax - 6);
+        EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL).size(), 1u);
+        EXPECT_EQ(fed.reader.pending(), "");
+    }
+}
+
+TEST(PacketReader, UnfinishedPacketPastTheBoundIsDiscarded)
+{
+    FedReader fed;
+    testsupport::LogCapture log("NetLink");
+    fed.feed("<9," + std::string(kMax - 2, 'y'), 511);
+    EXPECT_TRUE(fed.out.empty());
+    EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL),
+              std::vector<std::string>{"discarding unfinished packet of 1048577 bytes"});
+    EXPECT_EQ(fed.reader.pending(), "");
+    // The warnings of the many unfinished reads quote only the buffer's head.
+    const auto warnings = log.messages(log4cplus::WARN_LOG_LEVEL);
+    EXPECT_GT(warnings.size(), 2000u);
+    EXPECT_EQ(warnings.back(),
+              "        EndOfPacketNotFound <9," + std::string(1021, 'y') + "... (1048572 bytes)");
+    fed.feed("yyy>\r\n<7,ok>\r\n");
+    ASSERT_EQ(fed.ids(), std::vector<int>{7});
+    EXPECT_EQ(valueOf(fed.out.front()), (PacketValue{7, {"ok"}}));
+}
+
+// Every byte of a read is kept, NUL bytes too, and the packets after one.
+TEST(PacketReader, NulBytesAreOrdinaryBytes)
+{
+    FedReader fed;
+    fed.feed(std::string("<5,a\0b>\r\n\0<6>\r\n", 15));
+    ASSERT_EQ(fed.ids(), (std::vector<int>{5, 6}));
+    EXPECT_EQ(fed.out.front().getListArgs()->front(), std::string("a\0b", 3));
+}
+
+TEST(PacketReader, LogLinesOfASplitPacket)
+{
+    FedReader fed;
+    testsupport::LogCapture log("NetLink");
+    fed.feed("<5,ab");
+    fed.feed("c>\r\n<6>\r\n");
+    EXPECT_EQ(fed.ids(), (std::vector<int>{5, 6}));
+    EXPECT_EQ(log.messages(log4cplus::WARN_LOG_LEVEL),
+              (std::vector<std::string>{"        EndOfPacketNotFound <5,ab",
+                                        "        pushing message 5"}));
+    EXPECT_EQ(log.messages(log4cplus::INFO_LOG_LEVEL),
+              std::vector<std::string>{"        pushing message 6"});
+    EXPECT_EQ(log.messages(log4cplus::DEBUG_LOG_LEVEL),
+              (std::vector<std::string>{"        converting string <5,ab",
+                                        "        converting string <5,abc>\r\n<6>\r\n",
+                                        "        converting string <6>\r\n"}));
+    EXPECT_FALSE(fed.reader.endPending());
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <set>
+
+namespace oadi {
+
+class CommDoor;
+class StPacket;
+
+// The base of every service coder: the ids it decodes, the door it sends
+// through and the connection its replies go to by default.
+//
+// The id set is filled in the constructor and only read afterwards, so the
+// dispatcher may read it on the delivering thread. The door and the
+// reservation are set by the thread that owns the connection.
+class Coder {
+public:
+    // No reservation: replies go to every connection.
+    static constexpr unsigned int kNoDestination = 0xffff;
+
+    Coder();
+    Coder(const Coder& other);
+    Coder& operator=(const Coder& other);
+    virtual ~Coder();
+
+    // Decodes one packet from connection `sockId` (0 on the user side).
+    virtual void receivePacket(const StPacket& packet, unsigned int sockId) = 0;
+
+    void handle(int msgId);
+    bool handled(int msgId) const;
+
+    // Called by the door's addCoder and removeCoder.
+    void addComm(boost::shared_ptr<CommDoor> door);
+    void delComm();
+
+    void reserveDestSockId(unsigned int sockId);
+    void releaseDestSocket();
+    unsigned int reservedSockId() const;
+
+    // Sends through the door; kNoDestination reaches it as -1 (every
+    // connection). Error "_pCommDoor.get() != NULL" when detached.
+    void sendPacket(const StPacket& packet, unsigned int destSockId);
+    // Sends and waits at most timeoutMs for message ackMsgId; whether it came.
+    bool sendPacketAndWait(const StPacket& packet, int ackMsgId, int timeoutMs,
+                           unsigned int destSockId);
+
+protected:
+    std::set<int> _handledIds;
+    boost::shared_ptr<CommDoor> _pCommDoor;
+    unsigned int _nReservedSockId;
+};
+
+}  // namespace oadi

@@ -1,0 +1,105 @@
+#include "comm/oadi/StPacket.h"
+
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace oadi {
+
+namespace {
+
+std::ostringstream classicStream()
+{
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    return os;
+}
+
+// "1.500000e+03" -> "1.500000e+003": the exponent gets at least three digits.
+std::string widenExponent(std::string text)
+{
+    const auto e = text.find('e');
+    if (e == std::string::npos || e + 2 > text.size()) return text;
+    const std::size_t digits = text.size() - (e + 2);
+    if (digits < 3) text.insert(e + 2, 3 - digits, '0');
+    return text;
+}
+
+}  // namespace
+
+StPacket::StPacket() : _nMsgId(0), _pListArgs(new std::list<std::string>) {}
+
+StPacket::StPacket(int msgId) : _nMsgId(msgId), _pListArgs(new std::list<std::string>) {}
+
+StPacket::StPacket(const StPacket& other)
+    : _nMsgId(other._nMsgId), _pListArgs(new std::list<std::string>(*other._pListArgs))
+{
+}
+
+StPacket& StPacket::operator=(StPacket& other)
+{
+    if (this == &other) return *this;
+    auto* empty = new std::list<std::string>;
+    delete _pListArgs;
+    _nMsgId = other._nMsgId;
+    _pListArgs = other._pListArgs;
+    other._pListArgs = empty;
+    return *this;
+}
+
+StPacket::~StPacket()
+{
+    delete _pListArgs;
+}
+
+void StPacket::getListArgs(std::list<std::string>& out) const
+{
+    if (&out != _pListArgs) out = *_pListArgs;
+}
+
+void StPacket::addArg(const std::string& text)
+{
+    _pListArgs->push_back(text);
+}
+
+void StPacket::addArg(bool value)
+{
+    _pListArgs->push_back(value ? "true" : "false");
+}
+
+void StPacket::addArg(int value)
+{
+    auto os = classicStream();
+    os << value;
+    _pListArgs->push_back(os.str());
+}
+
+void StPacket::addArg(unsigned long value)
+{
+    auto os = classicStream();
+    os << value;
+    _pListArgs->push_back(os.str());
+}
+
+void StPacket::addArg(double value, int decimals)
+{
+    if (std::isnan(value)) {
+        _pListArgs->push_back("nan");
+        return;
+    }
+    if (std::isinf(value)) {
+        _pListArgs->push_back(value < 0 ? "-inf" : "inf");
+        return;
+    }
+    auto os = classicStream();
+    if (decimals >= 0) {
+        os << std::fixed << std::setprecision(decimals) << value;
+        _pListArgs->push_back(os.str());
+    } else {
+        os << std::scientific << std::setprecision(6) << value;
+        _pListArgs->push_back(widenExponent(os.str()));
+    }
+}
+
+}  // namespace oadi

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <list>
+#include <string>
+
+namespace oadi {
+
+// One message: an id and its text arguments in order. The addArg overloads
+// give numbers and booleans the text forms of the whole wire protocol.
+class StPacket {
+public:
+    StPacket();
+    explicit StPacket(int msgId);
+    StPacket(const StPacket& other);
+    // Moves: takes the source's id and arguments, leaving it without arguments.
+    StPacket& operator=(StPacket& other);
+    ~StPacket();
+
+    int getMsgId() const { return _nMsgId; }
+    void setMsgId(int msgId) { _nMsgId = msgId; }
+
+    // The packet's own list; decoders read it and leave it unchanged.
+    std::list<std::string>* getListArgs() const { return _pListArgs; }
+    // Makes `out` a copy of the arguments.
+    void getListArgs(std::list<std::string>& out) const;
+
+    void addArg(const std::string& text);
+    // A literal is text, not a boolean.
+    void addArg(const char* text) { addArg(std::string(text)); }
+    // "true" or "false".
+    void addArg(bool value);
+    void addArg(int value);
+    void addArg(unsigned long value);
+    // decimals >= 0: fixed point with that many decimals ("3" for 2.6 and 0);
+    // decimals < 0: one digit, six decimals, a three-digit exponent
+    // ("1.500000e+003"). NaN and infinities give "nan", "inf" and "-inf".
+    // Always the classic locale.
+    void addArg(double value, int decimals);
+
+private:
+    int _nMsgId;
+    std::list<std::string>* _pListArgs;
+};
+
+}  // namespace oadi

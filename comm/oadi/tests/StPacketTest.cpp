@@ -1,0 +1,96 @@
+#include "comm/oadi/StPacket.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <locale>
+#include <string>
+#include <vector>
+
+#include "testing/OadiTestSupport.h"
+
+using oadi::StPacket;
+using testsupport::PacketValue;
+using testsupport::valueOf;
+
+namespace {
+
+// A German-like locale: decimal comma, grouping of three with ".".
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+std::vector<std::string> numberForms()
+{
+    StPacket p(1);
+    p.addArg(1.5, 5);
+    p.addArg(-0.25, 3);
+    p.addArg(2.6, 0);
+    p.addArg(1500.0, -1);
+    p.addArg(-0.000125, -1);
+    p.addArg(0.0, 2);
+    p.addArg(4000000000ul);
+    p.addArg(-42);
+    p.addArg(1234567);
+    p.addArg(true);
+    p.addArg(false);
+    p.addArg(std::numeric_limits<double>::quiet_NaN(), 3);
+    p.addArg(-std::numeric_limits<double>::quiet_NaN(), -1);
+    p.addArg(std::numeric_limits<double>::infinity(), 2);
+    p.addArg(-std::numeric_limits<double>::infinity(), -1);
+    p.addArg(1e300, -1);
+    return valueOf(p).args;
+}
+
+const std::vector<std::string> kNumberForms = {
+    "1.50000",    "-0.250", "3",       "1.500000e+003", "-1.250000e-004", "0.00",
+    "4000000000", "-42",    "1234567", "true",          "false",          "nan",
+    "nan",        "inf",    "-inf",    "1.000000e+300"};
+
+}  // namespace
+
+TEST(StPacket, NumberFormsInEveryGlobalLocale)
+{
+    EXPECT_EQ(numberForms(), kNumberForms);
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    const auto underComma = numberForms();
+    std::locale::global(previous);
+    EXPECT_EQ(underComma, kNumberForms);
+}
+
+TEST(StPacket, TextArgumentsKeepEveryByte)
+{
+    StPacket p(3);
+    p.addArg("literal");  // text, not a boolean
+    p.addArg(std::string("a,b>\r\n", 6));
+    p.addArg(std::string("\0x", 2));
+    p.addArg("");
+    EXPECT_EQ(valueOf(p), (PacketValue{3, {"literal", "a,b>\r\n", std::string("\0x", 2), ""}}));
+    EXPECT_EQ(StPacket().getMsgId(), 0);
+    EXPECT_TRUE(StPacket().getListArgs()->empty());
+}
+
+TEST(StPacket, CopyOwnsItsArgumentsAndAssignmentMoves)
+{
+    auto* source = new StPacket(7);
+    source->addArg("x");
+    const StPacket copy(*source);
+    delete source;
+    EXPECT_EQ(valueOf(copy), (PacketValue{7, {"x"}}));
+
+    StPacket from(copy);
+    StPacket to(9);
+    to.addArg("old");
+    to = from;
+    EXPECT_EQ(valueOf(to), (PacketValue{7, {"x"}}));
+    EXPECT_TRUE(from.getListArgs()->empty());
+
+    std::list<std::string> out{"stale"};
+    to.getListArgs(out);
+    EXPECT_EQ(out, std::list<std::string>{"x"});
+    to.getListArgs(*to.getListArgs());
+    EXPECT_EQ(to.getListArgs()->size(), 1u);
+}

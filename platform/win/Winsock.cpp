@@ -1,0 +1,623 @@
+#include "platform/win/Winsock.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/LastError.h"
+#include "platform/win/Window.h"
+
+namespace win {
+
+namespace {
+
+// One socket. The descriptor is closed when the last holder lets the entry
+// go: the table, a call running on it, or the poll thread's current round.
+struct SocketEntry {
+    explicit SocketEntry(int descriptor) : fd(descriptor) {}
+    ~SocketEntry() { ::close(fd); }
+    SocketEntry(const SocketEntry&) = delete;
+    SocketEntry& operator=(const SocketEntry&) = delete;
+
+    const int fd;
+    bool open = true;  // still in the table
+    bool listening = false;
+    bool connected = false;
+    bool connectPending = false;
+    // Selection.
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    long mask = 0;
+    // The enabled notifications.
+    bool readArmed = false;
+    bool acceptArmed = false;
+    bool writeArmed = false;
+    bool closePosted = false;
+    int closeError = 0;  // a reset seen by recv
+};
+
+using EntryPtr = std::shared_ptr<SocketEntry>;
+
+class SocketLayer {
+public:
+    std::mutex m;  // before the message core's lock, never after it
+
+    int startup()
+    {
+        std::lock_guard<std::mutex> life(_lifecycle);
+        std::lock_guard<std::mutex> lock(m);
+        if (_started++ == 0) {
+            _wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+            _stop = false;
+            if (_wake < 0) {
+                --_started;
+                return WSASYSCALLFAILURE;
+            }
+            _poller = std::thread([this] { poll(); });
+        }
+        return 0;
+    }
+
+    int cleanup()
+    {
+        std::lock_guard<std::mutex> life(_lifecycle);
+        std::thread poller;
+        std::unordered_map<SOCKET, EntryPtr> closed;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            if (_started == 0) return WSANOTINITIALISED;
+            if (--_started > 0) return 0;
+            _stop = true;
+            wakePoller();
+            closed.swap(_sockets);
+            for (auto& s : closed) s.second->open = false;
+            poller = std::move(_poller);
+        }
+        poller.join();
+        ::close(_wake);
+        _wake = -1;
+        return 0;
+    }
+
+    bool started() const { return _started > 0; }  // m held
+
+    // m held.
+    SOCKET add(EntryPtr entry)
+    {
+        _lastHandle += 4;
+        _sockets.emplace(_lastHandle, std::move(entry));
+        return _lastHandle;
+    }
+    EntryPtr find(SOCKET s) const
+    {
+        const auto it = _sockets.find(s);
+        return it == _sockets.end() ? nullptr : it->second;
+    }
+    EntryPtr remove(SOCKET s)
+    {
+        const auto it = _sockets.find(s);
+        if (it == _sockets.end()) return nullptr;
+        EntryPtr entry = std::move(it->second);
+        _sockets.erase(it);
+        entry->open = false;
+        wakePoller();
+        return entry;
+    }
+
+    void wakePoller() const
+    {
+        const std::uint64_t one = 1;
+        if (_wake >= 0) (void)!::write(_wake, &one, sizeof one);
+    }
+
+private:
+    static void post(const SocketEntry& e, SOCKET s, unsigned event, int error)
+    {
+        if (e.mask & static_cast<long>(event))
+            PostMessage(e.hwnd, e.message, s,
+                        WSAMAKESELECTREPLY(event, static_cast<unsigned>(error)));
+    }
+
+    // The poll events a selected socket waits for now; 0 for none.
+    static short interest(const SocketEntry& e)
+    {
+        if (!e.hwnd || e.closePosted) return 0;
+        if (e.listening) return e.acceptArmed ? POLLIN : 0;
+        if (e.connectPending) return POLLOUT;
+        if (!e.connected) return 0;
+        short events = 0;
+        if (e.readArmed) events |= POLLIN;
+        if (e.writeArmed) events |= POLLOUT;
+        return events;
+    }
+
+    // m held.
+    void serve(SOCKET s, SocketEntry& e, short revents)
+    {
+        if (!e.open || !e.hwnd) return;
+        if (e.listening) {
+            if (e.acceptArmed && (revents & (POLLIN | POLLERR | POLLHUP))) {
+                e.acceptArmed = false;
+                post(e, s, FD_ACCEPT, 0);
+            }
+            return;
+        }
+        if (e.connectPending) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (::getsockopt(e.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+            if (error == 0 && !(revents & POLLOUT)) return;  // not yet
+            e.connectPending = false;
+            e.connected = error == 0;
+            e.readArmed = e.writeArmed = e.connected;
+            post(e, s, FD_CONNECT, error ? wsaErrorFromErrno(error) : 0);
+            return;
+        }
+        if (!e.connected) return;
+        if (e.readArmed && (revents & (POLLIN | POLLERR | POLLHUP))) {
+            char byte;
+            const ssize_t n = ::recv(e.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            const int error = n < 0 ? errno : 0;
+            if (n > 0) {
+                e.readArmed = false;
+                post(e, s, FD_READ, 0);
+            } else if (n == 0 || (error != EAGAIN && error != EWOULDBLOCK && error != EINTR)) {
+                e.closePosted = true;
+                post(e, s, FD_CLOSE, n == 0 ? e.closeError : wsaErrorFromErrno(error));
+                return;
+            }
+        }
+        if (e.writeArmed && (revents & (POLLOUT | POLLERR | POLLHUP))) {
+            e.writeArmed = false;
+            post(e, s, FD_WRITE, 0);
+        }
+    }
+
+    void poll()
+    {
+        std::vector<pollfd> fds;
+        std::vector<std::pair<SOCKET, EntryPtr>> watched;
+        std::unique_lock<std::mutex> lock(m);
+        while (!_stop) {
+            fds.assign(1, pollfd{_wake, POLLIN, 0});
+            watched.clear();
+            for (const auto& s : _sockets) {
+                const short events = interest(*s.second);
+                if (!events) continue;
+                fds.push_back(pollfd{s.second->fd, events, 0});
+                watched.emplace_back(s.first, s.second);
+            }
+            lock.unlock();
+            const int ready = ::poll(fds.data(), fds.size(), -1);
+            lock.lock();
+            std::uint64_t count;
+            while (::read(_wake, &count, sizeof count) > 0) {
+            }
+            if (ready <= 0) continue;
+            for (std::size_t i = 1; i < fds.size(); ++i)
+                if (fds[i].revents)
+                    serve(watched[i - 1].first, *watched[i - 1].second, fds[i].revents);
+        }
+        lock.unlock();
+        watched.clear();  // descriptors of closed sockets go without the lock
+    }
+
+    std::mutex _lifecycle;  // startup and cleanup, around the poll thread
+    int _started = 0;
+    SOCKET _lastHandle = 0x100;
+    std::unordered_map<SOCKET, EntryPtr> _sockets;
+    int _wake = -1;
+    bool _stop = false;
+    std::thread _poller;
+};
+
+// Never destroyed: sockets of threads ending late still find it.
+SocketLayer& layer()
+{
+    static SocketLayer* instance = new SocketLayer;
+    return *instance;
+}
+
+int fail(int wsaError)
+{
+    SetLastError(static_cast<DWORD>(wsaError));
+    return SOCKET_ERROR;
+}
+
+int failErrno()
+{
+    return fail(wsaErrorFromErrno(errno));
+}
+
+// The entry of a socket for a call: null with the last error set when the
+// layer is not started or the socket unknown.
+EntryPtr entryFor(SOCKET s)
+{
+    SocketLayer& l = layer();
+    std::lock_guard<std::mutex> lock(l.m);
+    if (!l.started()) {
+        fail(WSANOTINITIALISED);
+        return nullptr;
+    }
+    EntryPtr entry = l.find(s);
+    if (!entry) fail(WSAENOTSOCK);
+    return entry;
+}
+
+}  // namespace
+
+int wsaErrorFromErrno(int posixError)
+{
+    switch (posixError) {
+        case 0:
+            return 0;
+        case EINTR:
+            return WSAEINTR;
+        case EACCES:
+        case EPERM:
+            return WSAEACCES;
+        case EFAULT:
+            return WSAEFAULT;
+        case EINVAL:
+            return WSAEINVAL;
+        case EMFILE:
+        case ENFILE:
+            return WSAEMFILE;
+        case EWOULDBLOCK:
+            return WSAEWOULDBLOCK;
+        case EINPROGRESS:
+            return WSAEINPROGRESS;
+        case EALREADY:
+            return WSAEALREADY;
+        case ENOTSOCK:
+        case EBADF:
+            return WSAENOTSOCK;
+        case EDESTADDRREQ:
+            return WSAEDESTADDRREQ;
+        case EMSGSIZE:
+            return WSAEMSGSIZE;
+        case EPROTOTYPE:
+            return WSAEPROTOTYPE;
+        case ENOPROTOOPT:
+            return WSAENOPROTOOPT;
+        case EPROTONOSUPPORT:
+            return WSAEPROTONOSUPPORT;
+        case ESOCKTNOSUPPORT:
+            return WSAESOCKTNOSUPPORT;
+        case EOPNOTSUPP:
+            return WSAEOPNOTSUPP;
+        case EPFNOSUPPORT:
+            return WSAEPFNOSUPPORT;
+        case EAFNOSUPPORT:
+            return WSAEAFNOSUPPORT;
+        case EADDRINUSE:
+            return WSAEADDRINUSE;
+        case EADDRNOTAVAIL:
+            return WSAEADDRNOTAVAIL;
+        case ENETDOWN:
+            return WSAENETDOWN;
+        case ENETUNREACH:
+            return WSAENETUNREACH;
+        case ENETRESET:
+            return WSAENETRESET;
+        case ECONNABORTED:
+            return WSAECONNABORTED;
+        case ECONNRESET:
+        case EPIPE:
+            return WSAECONNRESET;
+        case ENOBUFS:
+        case ENOMEM:
+            return WSAENOBUFS;
+        case EISCONN:
+            return WSAEISCONN;
+        case ENOTCONN:
+            return WSAENOTCONN;
+        case ESHUTDOWN:
+            return WSAESHUTDOWN;
+        case ETIMEDOUT:
+            return WSAETIMEDOUT;
+        case ECONNREFUSED:
+            return WSAECONNREFUSED;
+        case EHOSTDOWN:
+            return WSAEHOSTDOWN;
+        case EHOSTUNREACH:
+            return WSAEHOSTUNREACH;
+        default:
+            return WSASYSCALLFAILURE;
+    }
+}
+
+int WSAStartup(WORD versionRequested, WSADATA* data)
+{
+    const unsigned major = versionRequested & 0xff;
+    const unsigned minor = versionRequested >> 8;
+    if (major < 2) return WSAVERNOTSUPPORTED;
+    const int error = layer().startup();
+    if (error) return error;
+    if (data) {
+        *data = WSADATA();
+        data->wVersion = major > 2 || minor > 2 ? MAKEWORD(2, 2) : versionRequested;
+        data->wHighVersion = MAKEWORD(2, 2);
+        std::strcpy(data->szDescription, "WinSock 2.0");
+        std::strcpy(data->szSystemStatus, "Running");
+    }
+    return 0;
+}
+
+int WSACleanup()
+{
+    const int error = layer().cleanup();
+    return error ? fail(error) : 0;
+}
+
+int WSAGetLastError()
+{
+    return static_cast<int>(GetLastError());
+}
+
+SOCKET socket(int family, int type, int protocol)
+{
+    SocketLayer& l = layer();
+    {
+        std::lock_guard<std::mutex> lock(l.m);
+        if (!l.started()) {
+            fail(WSANOTINITIALISED);
+            return INVALID_SOCKET;
+        }
+    }
+    const int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (fd < 0) {
+        failErrno();
+        return INVALID_SOCKET;
+    }
+    auto entry = std::make_shared<SocketEntry>(fd);
+    std::lock_guard<std::mutex> lock(l.m);
+    return l.add(std::move(entry));
+}
+
+int bind(SOCKET s, const SOCKADDR* address, int length)
+{
+    const EntryPtr e = entryFor(s);
+    if (!e) return SOCKET_ERROR;
+    if (::bind(e->fd, address, static_cast<socklen_t>(length)) != 0) return failErrno();
+    return 0;
+}
+
+int listen(SOCKET s, int backlog)
+{
+    const EntryPtr e = entryFor(s);
+    if (!e) return SOCKET_ERROR;
+    if (::listen(e->fd, backlog) != 0) return failErrno();
+    SocketLayer& l = layer();
+    std::lock_guard<std::mutex> lock(l.m);
+    e->listening = true;
+    e->acceptArmed = true;
+    l.wakePoller();
+    return 0;
+}
+
+SOCKET accept(SOCKET s, SOCKADDR* address, int* length)
+{
+    const EntryPtr e = entryFor(s);
+    if (!e) return INVALID_SOCKET;
+    socklen_t size = length ? static_cast<socklen_t>(*length) : 0;
+    const int fd = ::accept4(e->fd, address, length ? &size : nullptr, SOCK_CLOEXEC);
+    const int error = errno;
+    SocketLayer& l = layer();
+    std::lock_guard<std::mutex> lock(l.m);
+    if (e->open && e->hwnd) {
+        e->acceptArmed = true;
+        l.wakePoller();
+    }
+    if (fd < 0) {
+        fail(wsaErrorFromErrno(error));
+        return INVALID_SOCKET;
+    }
+    if (length) *length = static_cast<int>(size);
+    auto accepted = std::make_shared<SocketEntry>(fd);
+    accepted->connected = true;
+    if (e->hwnd) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        accepted->hwnd = e->hwnd;
+        accepted->message = e->message;
+        accepted->mask = e->mask;
+        accepted->readArmed = accepted->writeArmed = true;
+    }
+    return l.add(std::move(accepted));
+}
+
+int connect(SOCKET s, const SOCKADDR* address, int length)
+{
+    const EntryPtr e = entryFor(s);
+    if (!e) return SOCKET_ERROR;
+    const int result = ::connect(e->fd, address, static_cast<socklen_t>(length));
+    const int error = result == 0 ? 0 : errno;
+    SocketLayer& l = layer();
+    std::lock_guard<std::mutex> lock(l.m);
+    if (!e->hwnd) {
+        if (result != 0) return fail(wsaErrorFromErrno(error));
+        e->connected = true;
+        return 0;
+    }
+    if (error == EALREADY || error == EISCONN) return fail(wsaErrorFromErrno(error));
+    // Selected: the outcome comes as FD_CONNECT, also when it is known now.
+    if (error == 0 || error == EINPROGRESS) {
+        e->connectPending = true;
+        l.wakePoller();
+    } else {
+        PostMessage(
+            e->hwnd, e->message, s,
+            WSAMAKESELECTREPLY(FD_CONNECT, static_cast<unsigned>(wsaErrorFromErrno(error))));
+    }
+    return fail(WSAEWOULDBLOCK);
+}
+
+int recv(SOCKET s, char* buffer, int length, int flags)
+{
+    const EntryPtr e = entryFor(s);
+    if (!e) return SOCKET_ERROR;
+    const ssize_t n = ::recv(e->fd, buffer, static_cast<std::size_t>(std::max(length, 0)), flags);
+    const int error = n < 0 ? errno : 0;
+    SocketLayer& l = layer();
+    std::lock_guard<std::mutex> lock(l.m);
+    if (error == ECONNRESET) e->closeError = WSAECONNRESET;
+    if (e->open && e->hwnd && e->connected && !e->readArmed && !e->closePosted) {
+        // Data left: the next FD_READ at once, as the system posts it from
+        // recv; otherwise the poll thread watches again.
+        int left = 0;
+        if (n > 0 && ::ioctl(e->fd, FIONREAD, &left) == 0 && left > 0 && (e->mask & FD_READ)) {
+            PostMessage(e->hwnd, e->message, s, WSAMAKESELECTREPLY(FD_READ, 0));
+        } else {
+            e->readArmed = true;
+            l.wakePoller();
+        }
+    }
+    if (n < 0) return fail(wsaErrorFromErrno(error));
+    return static_cast<int>(n);
+}
+
+int send(SOCKET s, const char* buffer, int length, int flags)
+{
+    const EntryPtr e = entryFor(s);
+    if (!e) return SOCKET_ERROR;
+    const ssize_t n =
+        ::send(e->fd, buffer, static_cast<std::size_t>(std::max(length, 0)), flags | MSG_NOSIGNAL);
+    if (n >= 0) return static_cast<int>(n);
+    const int error = errno;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+        SocketLayer& l = layer();
+        std::lock_guard<std::mutex> lock(l.m);
+        if (e->open && e->hwnd && !e->writeArmed) {
+            e->writeArmed = true;
+            l.wakePoller();
+        }
+    }
+    return fail(wsaErrorFromErrno(error));
+}
+
+int shutdown(SOCKET s, int how)
+{
+    const EntryPtr e = entryFor(s);
+    if (!e) return SOCKET_ERROR;
+    if (::shutdown(e->fd, how) != 0) return failErrno();
+    return 0;
+}
+
+int closesocket(SOCKET s)
+{
+    SocketLayer& l = layer();
+    EntryPtr entry;  // its descriptor closes once the lock is released
+    std::lock_guard<std::mutex> lock(l.m);
+    if (!l.started()) return fail(WSANOTINITIALISED);
+    entry = l.remove(s);
+    if (!entry) return fail(WSAENOTSOCK);
+    return 0;
+}
+
+int setsockopt(SOCKET s, int level, int option, const char* value, int length)
+{
+    const EntryPtr e = entryFor(s);
+    if (!e) return SOCKET_ERROR;
+    if (level == SOL_SOCKET && (option == SO_RCVTIMEO || option == SO_SNDTIMEO)) {
+        if (!value || length < static_cast<int>(sizeof(DWORD))) return fail(WSAEFAULT);
+        DWORD ms;
+        std::memcpy(&ms, value, sizeof ms);
+        timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000) * 1000};
+        if (::setsockopt(e->fd, level, option, &tv, sizeof tv) != 0) return failErrno();
+        return 0;
+    }
+    if (::setsockopt(e->fd, level, option, value, static_cast<socklen_t>(length)) != 0)
+        return failErrno();
+    return 0;
+}
+
+int getsockname(SOCKET s, SOCKADDR* address, int* length)
+{
+    const EntryPtr e = entryFor(s);
+    if (!e) return SOCKET_ERROR;
+    if (!length) return fail(WSAEFAULT);
+    socklen_t size = static_cast<socklen_t>(*length);
+    if (::getsockname(e->fd, address, &size) != 0) return failErrno();
+    *length = static_cast<int>(size);
+    return 0;
+}
+
+HOSTENT* gethostbyname(const char* name)
+{
+    struct Answer {
+        HOSTENT host{};
+        std::string name;
+        std::vector<in_addr> addresses;
+        std::vector<char*> list;
+        char* noAliases[1] = {nullptr};
+    };
+    thread_local Answer answer;
+    {
+        SocketLayer& l = layer();
+        std::lock_guard<std::mutex> lock(l.m);
+        if (!l.started()) {
+            fail(WSANOTINITIALISED);
+            return nullptr;
+        }
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (!name || ::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
+        if (found) ::freeaddrinfo(found);
+        fail(WSAHOST_NOT_FOUND);
+        return nullptr;
+    }
+    answer.name = found->ai_canonname ? found->ai_canonname : name;
+    answer.addresses.clear();
+    for (const addrinfo* a = found; a; a = a->ai_next)
+        if (a->ai_family == AF_INET)
+            answer.addresses.push_back(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr);
+    ::freeaddrinfo(found);
+    answer.list.clear();
+    for (auto& a : answer.addresses) answer.list.push_back(reinterpret_cast<char*>(&a));
+    answer.list.push_back(nullptr);
+    answer.host.h_name = &answer.name[0];
+    answer.host.h_aliases = answer.noAliases;
+    answer.host.h_addrtype = AF_INET;
+    answer.host.h_length = sizeof(in_addr);
+    answer.host.h_addr_list = answer.list.data();
+    return &answer.host;
+}
+
+int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long mask)
+{
+    const EntryPtr e = entryFor(s);
+    if (!e) return SOCKET_ERROR;
+    if (mask != 0 && !IsWindow(window)) return fail(WSAEINVAL);
+    if (::fcntl(e->fd, F_SETFL, ::fcntl(e->fd, F_GETFL) | O_NONBLOCK) != 0) return failErrno();
+    SocketLayer& l = layer();
+    std::lock_guard<std::mutex> lock(l.m);
+    if (mask == 0) {
+        e->hwnd = nullptr;
+        e->mask = 0;
+    } else {
+        e->hwnd = window;
+        e->message = message;
+        e->mask = mask;
+        e->acceptArmed = e->listening;
+        e->readArmed = e->writeArmed = e->connected;
+    }
+    l.wakePoller();
+    return 0;
+}
+
+}  // namespace win

@@ -1,0 +1,267 @@
+#include "platform/win/Winsock.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/win/Window.h"
+#include "testing/SocketTestSupport.h"
+#include "testing/WinTestSupport.h"
+
+using testsupport::RawSocket;
+using testsupport::RecordingWindow;
+
+namespace {
+
+constexpr win::UINT kSocketMessage = win::WM_APP + 1;
+
+struct SocketEvent {
+    unsigned event;
+    unsigned error;
+    bool operator==(const SocketEvent& o) const { return event == o.event && error == o.error; }
+};
+
+std::ostream& operator<<(std::ostream& os, const SocketEvent& e)
+{
+    return os << "event " << e.event << " error " << e.error;
+}
+
+// The socket events the window received for one socket, in order.
+std::vector<SocketEvent> eventsOf(const RecordingWindow& w, win::SOCKET s)
+{
+    std::vector<SocketEvent> out;
+    for (const auto& m : w.messages())
+        if (m.message == kSocketMessage && m.wParam == s)
+            out.push_back({win::WSAGETSELECTEVENT(m.lParam), win::WSAGETSELECTERROR(m.lParam)});
+    return out;
+}
+
+std::size_t countOf(const RecordingWindow& w, win::SOCKET s, unsigned event)
+{
+    std::size_t n = 0;
+    for (const auto& e : eventsOf(w, s)) n += e.event == event;
+    return n;
+}
+
+struct WinsockFixture : ::testing::Test {
+    WinsockFixture() { EXPECT_EQ(win::WSAStartup(win::MAKEWORD(2, 0), &data), 0); }
+    ~WinsockFixture() override { win::WSACleanup(); }
+
+    // A selected listening socket on 127.0.0.1; its port in `port`.
+    win::SOCKET listener(long mask)
+    {
+        const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, mask), 0);
+        win::SOCKADDR_IN a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = inet_addr("127.0.0.1");
+        EXPECT_EQ(win::bind(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a), 0);
+        EXPECT_EQ(win::listen(s, 4), 0);
+        int n = sizeof a;
+        win::getsockname(s, reinterpret_cast<win::SOCKADDR*>(&a), &n);
+        port = ntohs(a.sin_port);
+        return s;
+    }
+    // A connection accepted from `listening` once FD_ACCEPT number `n` came.
+    win::SOCKET acceptNth(win::SOCKET listening, std::size_t n)
+    {
+        EXPECT_TRUE(win::pumpMessagesUntil(
+            [&] { return countOf(window, listening, win::FD_ACCEPT) >= n; }));
+        return win::accept(listening, nullptr, nullptr);
+    }
+    bool pumpUntil(win::SOCKET s, unsigned event, std::size_t n)
+    {
+        return win::pumpMessagesUntil([&] { return countOf(window, s, event) >= n; });
+    }
+
+    win::WSADATA data;
+    RecordingWindow window;
+    unsigned short port = 0;
+};
+
+const long kAll = win::FD_READ | win::FD_WRITE | win::FD_ACCEPT | win::FD_CONNECT | win::FD_CLOSE;
+
+}  // namespace
+
+using Winsock = WinsockFixture;
+
+// One FD_READ per recv while data remains; the close after the data comes
+// once it was read, and accepted sockets share the listener's selection.
+TEST_F(Winsock, ReadIsPostedOncePerReceiveAndCloseAfterTheData)
+{
+    const win::SOCKET listening = listener(kAll);
+    RawSocket peer = RawSocket::connectTo(port);
+    const win::SOCKET s = acceptNth(listening, 1);
+    ASSERT_NE(s, win::INVALID_SOCKET);
+    ASSERT_TRUE(peer.sendAll(std::string(1000, 'r')));
+    peer.close();
+    std::string read;
+    for (std::size_t k = 1; k <= 10; ++k) {
+        ASSERT_TRUE(pumpUntil(s, win::FD_READ, k));
+        EXPECT_EQ(countOf(window, s, win::FD_CLOSE), 0u) << "before read " << k;
+        char buffer[100];
+        const int n = win::recv(s, buffer, sizeof buffer, 0);
+        ASSERT_EQ(n, 100);
+        read.append(buffer, 100);
+    }
+    ASSERT_TRUE(pumpUntil(s, win::FD_CLOSE, 1));
+    EXPECT_EQ(read, std::string(1000, 'r'));
+    EXPECT_EQ(countOf(window, s, win::FD_WRITE), 1u);
+    EXPECT_EQ(eventsOf(window, s).back(), (SocketEvent{win::FD_CLOSE, 0}));
+    EXPECT_EQ(countOf(window, s, win::FD_READ), 10u);
+    char byte;
+    EXPECT_EQ(win::recv(s, &byte, 1, 0), 0);
+    EXPECT_EQ(win::closesocket(s), 0);
+    EXPECT_EQ(win::closesocket(s), win::SOCKET_ERROR);
+    EXPECT_EQ(win::WSAGetLastError(), win::WSAENOTSOCK);
+    win::closesocket(listening);
+}
+
+TEST_F(Winsock, ResetClosesWithItsError)
+{
+    const win::SOCKET listening = listener(kAll);
+    RawSocket peer = RawSocket::connectTo(port);
+    const win::SOCKET s = acceptNth(listening, 1);
+    peer.reset();
+    ASSERT_TRUE(pumpUntil(s, win::FD_CLOSE, 1));
+    EXPECT_EQ(eventsOf(window, s).back(), (SocketEvent{win::FD_CLOSE, 10054}));
+    win::closesocket(s);
+    win::closesocket(listening);
+}
+
+// FD_ACCEPT comes again after each accept while connections wait.
+TEST_F(Winsock, AcceptIsPostedOncePerAccept)
+{
+    const win::SOCKET listening = listener(win::FD_ACCEPT | win::FD_READ);
+    RawSocket first = RawSocket::connectTo(port);
+    RawSocket second = RawSocket::connectTo(port);
+    const win::SOCKET a = acceptNth(listening, 1);
+    const win::SOCKET b = acceptNth(listening, 2);
+    ASSERT_NE(a, win::INVALID_SOCKET);
+    ASSERT_NE(b, win::INVALID_SOCKET);
+    // A fence: the third connection's FD_ACCEPT follows the one of the
+    // second accept, so no other FD_ACCEPT can still be on its way.
+    RawSocket third = RawSocket::connectTo(port);
+    const win::SOCKET c = acceptNth(listening, 3);
+    ASSERT_NE(c, win::INVALID_SOCKET);
+    ASSERT_TRUE(second.sendAll("x"));
+    ASSERT_TRUE(pumpUntil(b, win::FD_READ, 1));
+    EXPECT_EQ(countOf(window, listening, win::FD_ACCEPT), 3u);
+    EXPECT_EQ(win::accept(listening, nullptr, nullptr), win::INVALID_SOCKET);
+    EXPECT_EQ(win::WSAGetLastError(), win::WSAEWOULDBLOCK);
+    for (win::SOCKET s : {a, b, c, listening}) win::closesocket(s);
+}
+
+TEST_F(Winsock, ConnectReportsItsOutcomeOnce)
+{
+    RawSocket server = RawSocket::listenOn();
+    const unsigned short nowhere = RawSocket::unusedPort();
+    struct Case {
+        unsigned short port;
+        unsigned error;
+    } cases[] = {{server.port(), 0}, {nowhere, 10061}};
+    for (const Case& c : cases) {
+        const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
+        win::SOCKADDR_IN a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(c.port);
+        a.sin_addr.s_addr = inet_addr("127.0.0.1");
+        EXPECT_EQ(win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a),
+                  win::SOCKET_ERROR);
+        EXPECT_EQ(win::WSAGetLastError(), win::WSAEWOULDBLOCK);
+        ASSERT_TRUE(pumpUntil(s, win::FD_CONNECT, 1));
+        if (c.error == 0) {
+            ASSERT_TRUE(pumpUntil(s, win::FD_WRITE, 1));
+            const std::vector<SocketEvent> expected = {{win::FD_CONNECT, 0}, {win::FD_WRITE, 0}};
+            EXPECT_EQ(eventsOf(window, s), expected);
+        } else {
+            EXPECT_EQ(eventsOf(window, s), (std::vector<SocketEvent>{{win::FD_CONNECT, c.error}}));
+        }
+        win::closesocket(s);
+    }
+}
+
+// FD_WRITE comes back once a send that found the socket full can go on.
+TEST_F(Winsock, WriteIsPostedAgainAfterAFullSocket)
+{
+    RawSocket server = RawSocket::listenOn(4096);
+    const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
+    win::SOCKADDR_IN a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(server.port());
+    a.sin_addr.s_addr = inet_addr("127.0.0.1");
+    win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
+    RawSocket peer = server.accept();
+    ASSERT_TRUE(pumpUntil(s, win::FD_WRITE, 1));
+    const std::string chunk(65536, 'w');
+    std::size_t sent = 0;
+    for (;;) {
+        const int n = win::send(s, chunk.data(), static_cast<int>(chunk.size()), 0);
+        if (n < 0) break;
+        sent += static_cast<std::size_t>(n);
+        ASSERT_LT(sent, std::size_t(1) << 30);
+    }
+    EXPECT_EQ(win::WSAGetLastError(), win::WSAEWOULDBLOCK);
+    EXPECT_EQ(countOf(window, s, win::FD_WRITE), 1u);
+    EXPECT_EQ(peer.receive(sent).size(), sent);
+    ASSERT_TRUE(pumpUntil(s, win::FD_WRITE, 2));
+    win::closesocket(s);
+}
+
+TEST(WinsockLayer, StartupNamesAndErrors)
+{
+    win::WSADATA data;
+    EXPECT_EQ(win::WSAStartup(win::MAKEWORD(1, 1), &data), win::WSAVERNOTSUPPORTED);
+    EXPECT_EQ(win::WSACleanup(), win::SOCKET_ERROR);
+    EXPECT_EQ(win::WSAGetLastError(), win::WSANOTINITIALISED);
+    EXPECT_EQ(win::socket(AF_INET, SOCK_STREAM, 0), win::INVALID_SOCKET);
+    EXPECT_EQ(win::WSAGetLastError(), 10093);
+
+    ASSERT_EQ(win::WSAStartup(win::MAKEWORD(2, 0), &data), 0);
+    EXPECT_EQ(data.wVersion, win::MAKEWORD(2, 0));
+    ASSERT_EQ(win::WSAStartup(win::MAKEWORD(2, 2), &data), 0);
+    const win::HOSTENT* host = win::gethostbyname("localhost");
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->h_addr_list[0], nullptr);
+    in_addr address;
+    std::memcpy(&address, host->h_addr_list[0], sizeof address);
+    EXPECT_EQ(address.s_addr, inet_addr("127.0.0.1"));
+    EXPECT_EQ(win::gethostbyname("no-such-host.invalid"), nullptr);
+    EXPECT_EQ(win::WSAGetLastError(), 11001);
+
+    // The last release closes what is left open.
+    const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(s, win::INVALID_SOCKET);
+    EXPECT_EQ(win::WSACleanup(), 0);
+    EXPECT_EQ(win::WSACleanup(), 0);
+    ASSERT_EQ(win::WSAStartup(win::MAKEWORD(2, 0), &data), 0);
+    EXPECT_EQ(win::closesocket(s), win::SOCKET_ERROR);
+    EXPECT_EQ(win::WSAGetLastError(), win::WSAENOTSOCK);
+    EXPECT_EQ(win::WSACleanup(), 0);
+
+    const struct {
+        int posix;
+        int wsa;
+    } errors[] = {{ECONNREFUSED, 10061},
+                  {ECONNRESET, 10054},
+                  {EWOULDBLOCK, 10035},
+                  {EADDRINUSE, 10048},
+                  {ETIMEDOUT, 10060},
+                  {EHOSTUNREACH, 10065},
+                  {ENETUNREACH, 10051},
+                  {EMFILE, 10024},
+                  {ECONNABORTED, 10053},
+                  {ENETDOWN, 10050},
+                  {EADDRNOTAVAIL, 10049},
+                  {EHOSTDOWN, 10064},
+                  {ENOBUFS, 10055},
+                  {ENOTCONN, 10057},
+                  {EINPROGRESS, 10036},
+                  {EINVAL, 10022},
+                  {0, 0}};
+    for (const auto& e : errors) EXPECT_EQ(win::wsaErrorFromErrno(e.posix), e.wsa) << e.posix;
+}

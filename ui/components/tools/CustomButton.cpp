@@ -1,0 +1,461 @@
+#include "ui/components/tools/CustomButton.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "platform/mfc/Windows.h"
+#include "ui/components/tools/ToolsLibrary.h"
+
+namespace {
+
+struct ButtonColours {
+    COLORREF shadow, disabled, focused, enabled;
+};
+
+void registerButtonClass(const char* className, WNDPROC proc)
+{
+    HINSTANCE instance = uitools::moduleInstance();
+    WNDCLASSEX cls;
+    if (GetClassInfoEx(instance, className, &cls)) return;
+    WNDCLASSEX wc;
+    wc.style = 0;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    wc.lpszClassName = className;
+    if (!RegisterClassEx(&wc)) uitools::lastErrorText();
+}
+
+void fillButtonFont(HWND hwnd, double points, bool bold, LOGFONT& font)
+{
+    font = LOGFONT{};
+    HDC dc = GetDC(hwnd);
+    font.lfHeight = static_cast<LONG>(-GetDeviceCaps(dc, LOGPIXELSY) * points * (1.0 / 72.0));
+    ReleaseDC(hwnd, dc);
+    std::strcpy(font.lfFaceName, "Verdana");
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfWeight = bold ? 700 : 400;
+}
+
+// The window size for a caption: its size in the pressed state's font plus
+// room for the shadow.
+SIZE captionSize(HWND hwnd, const std::string& caption, double points)
+{
+    LOGFONT font;
+    fillButtonFont(hwnd, points, true, font);
+    int width = 0, height = 0;
+    computeTextSize(hwnd, caption, &font, width, height);
+    return SIZE{width + 6, height + 12};
+}
+
+void redrawInParent(HWND hwnd)
+{
+    if (!hwnd || !IsWindow(hwnd)) return;
+    HWND parent = GetParent(hwnd);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    MapWindowPoints(hwnd, parent, reinterpret_cast<POINT*>(&r), 2);
+    InvalidateRect(parent, &r, TRUE);
+    // The parent's repaint does not reach the control itself.
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void paintButton(HWND hwnd, const std::string& caption, const LOGFONT& lf, int state, int alignment,
+                 bool drawEmpty, ButtonColours colours)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (caption.empty() && !drawEmpty) {
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    SetBkMode(dc, TRANSPARENT);
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    const UINT format = alignment == 0 ? DT_LEFT : alignment == 2 ? DT_RIGHT : DT_CENTER;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    InflateRect(&r, -3, -3);
+    RECT measured = r;
+    DrawText(dc, caption.c_str(), -1, &measured, format | DT_CALCRECT);
+    const int h = measured.bottom - measured.top;
+    r.top = (r.bottom - r.top) / 2 - h / 2;
+    r.bottom = r.top + h;
+    SetTextColor(dc, colours.shadow);
+    COLORREF front = colours.enabled;
+    if (state == 2) {
+        front = colours.focused;
+    } else {
+        DrawText(dc, caption.c_str(), -1, &r, format);
+        front = state == 1 ? colours.focused : state == 3 ? colours.disabled : colours.enabled;
+        OffsetRect(&r, -3, -3);
+    }
+    SetTextColor(dc, front);
+    DrawText(dc, caption.c_str(), -1, &r, format);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    EndPaint(hwnd, &ps);
+}
+
+void notifyParent(HWND hwnd, UINT id, int code)
+{
+    PostMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(LOWORD(id), code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+constexpr UINT_PTR kHoldTimer = 1;
+constexpr UINT kHoldMs = 500;
+
+}  // namespace
+
+void computeTextSize(HWND hWnd, const std::string& text, const LOGFONT* pLogFont, int& nWidth, int& nHeight)
+{
+    if (g_uiToolsLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL))
+        LOG4CPLUS_TRACE(g_uiToolsLogger, "computeTextSize begin (hWnd = " << hWnd << " / text = " << text
+                                             << " / pLogFont = " << pLogFont << " / nWidth = " << nWidth
+                                             << " / nHeight = " << nHeight << ")");
+    HDC dc = GetDC(hWnd);
+    HFONT font = CreateFontIndirect(pLogFont);
+    HGDIOBJ old = SelectObject(dc, font);
+    int width = 0, height = 0;
+    std::size_t from = 0;
+    while (from < text.size() || (from == text.size() && from > 0 && text[from - 1] == '\n')) {
+        std::size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        std::string line = text.substr(from, to - from);
+        if (line.empty()) line = " ";
+        SIZE size{};
+        GetTextExtentPoint(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        width = std::max<int>(width, size.cx);
+        height += size.cy;
+        from = to + 1;
+    }
+    nWidth = width;
+    nHeight = height;
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(hWnd, dc);
+    LOG4CPLUS_TRACE(g_uiToolsLogger, "computeTextSize end");
+}
+
+namespace {
+constexpr const char* kCustomButtonClass = "CustomButtonClass";
+constexpr const char* kCustomPushButtonClass = "CustomPushButtonClass";
+}  // namespace
+
+COLORREF CustomButton::_shadowColor = RGB(224, 224, 224);
+COLORREF CustomButton::_disabledColor = RGB(180, 204, 244);
+COLORREF CustomButton::_focusedColor = RGB(255, 153, 0);
+COLORREF CustomButton::_enabledColor = RGB(138, 157, 163);
+
+CustomButton::CustomButton(HWND parent, int x, int y, int width, int height, UINT id, std::string caption)
+    : m_caption(std::move(caption)), m_id(id)
+{
+    create(parent, x, y, width, height);
+}
+
+CustomButton::CustomButton(HWND parent, int centreX, int centreY, UINT id, std::string caption)
+    : m_caption(std::move(caption)), m_id(id)
+{
+    create(parent, 0, 0, 100, 100);
+    if (!m_hWnd) return;
+    const SIZE size = captionSize(m_hWnd, m_caption, m_fontHeight);
+    SetWindowPos(m_hWnd, nullptr, centreX - size.cx / 2, centreY - size.cy / 2, size.cx, size.cy, SWP_NOZORDER);
+}
+
+void CustomButton::create(HWND parent, int x, int y, int width, int height)
+{
+    BuidClass(kCustomButtonClass);
+    HINSTANCE instance = uitools::moduleInstance();
+    m_hWnd = CreateWindowEx(0, kCustomButtonClass, "", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
+                            instance, nullptr);
+    if (!m_hWnd) {
+        uitools::lastErrorText();
+        return;
+    }
+    SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+void CustomButton::BuidClass(const char* className)
+{
+    registerButtonClass(className, &CustomButton::WindowProc);
+}
+
+CustomButton::~CustomButton()
+{
+    // A window that outlives its object no longer reaches it.
+    if (m_hWnd && IsWindow(m_hWnd) && reinterpret_cast<CustomButton*>(GetWindowLongPtr(m_hWnd, GWLP_USERDATA)) == this)
+        SetWindowLongPtr(m_hWnd, GWLP_USERDATA, 0);
+    UnregisterClass(kCustomButtonClass, uitools::moduleInstance());
+}
+
+void CustomButton::SetText(std::string caption)
+{
+    m_caption = std::move(caption);
+    Redraw();
+}
+
+void CustomButton::Enable(bool enable)
+{
+    if (!enable && m_state != disabled) {
+        m_state = disabled;
+        if (m_hWnd) EnableWindow(m_hWnd, FALSE);
+        Redraw();
+    } else if (enable && m_state == disabled) {
+        m_state = normal;
+        if (m_hWnd) EnableWindow(m_hWnd, TRUE);
+        Redraw();
+    }
+}
+
+bool CustomButton::IsVisible() const
+{
+    return m_hWnd && IsWindowVisible(m_hWnd) == 1;
+}
+
+void CustomButton::Show(bool show)
+{
+    if (m_hWnd) ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
+}
+
+void CustomButton::SetFocus()
+{
+    if (m_hWnd) ::SetFocus(m_hWnd);
+}
+
+void CustomButton::Redraw()
+{
+    redrawInParent(m_hWnd);
+}
+
+void CustomButton::FillFont(LOGFONT& font, State state) const
+{
+    fillButtonFont(m_hWnd, m_fontHeight, state == focused || state == pressed, font);
+}
+
+void CustomButton::paint()
+{
+    LOGFONT font;
+    FillFont(font, m_state);
+    paintButton(m_hWnd, m_caption, font, static_cast<int>(m_state), static_cast<int>(m_alignment), false,
+                {_shadowColor, _disabledColor, _focusedColor, _enabledColor});
+}
+
+void CustomButton::AutoAdapt()
+{
+    if (!m_hWnd) return;
+    const SIZE size = captionSize(m_hWnd, m_caption, m_fontHeight);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER);
+}
+
+LRESULT CustomButton::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CustomButton*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    if (message == WM_DESTROY) return 0;
+    if (self) {
+        switch (message) {
+            case WM_SETFOCUS:
+                if (self->m_state == normal) {
+                    self->m_state = focused;
+                    self->Redraw();
+                }
+                break;
+            case WM_KILLFOCUS:
+                if (self->m_state == focused) {
+                    self->m_state = normal;
+                    self->Redraw();
+                }
+                break;
+            case WM_PAINT:
+                self->paint();
+                return 0;
+            case WM_KEYDOWN:
+                if (wParam == VK_RETURN) notifyParent(hwnd, self->m_id, 0);
+                break;
+            case WM_MOUSEMOVE:
+                ::SetFocus(hwnd);
+                break;
+            case WM_LBUTTONDOWN:
+                SetCapture(hwnd);
+                self->m_state = pressed;
+                self->Redraw();
+                break;
+            case WM_LBUTTONUP:
+                ReleaseCapture();
+                if (self->m_state == pressed) {
+                    notifyParent(hwnd, self->m_id, 0);
+                    self->m_state = focused;
+                    self->Redraw();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+COLORREF CustomPushButton::_shadowColor = RGB(224, 224, 224);
+COLORREF CustomPushButton::_disabledColor = RGB(180, 204, 244);
+COLORREF CustomPushButton::_focusedColor = RGB(255, 153, 0);
+COLORREF CustomPushButton::_enabledColor = RGB(138, 157, 163);
+
+CustomPushButton::CustomPushButton(HWND parent, int x, int y, int width, int height, UINT id, std::string caption)
+    : m_caption(std::move(caption)), m_id(id)
+{
+    create(parent, x, y, width, height);
+}
+
+CustomPushButton::CustomPushButton(HWND parent, int centreX, int centreY, UINT id, std::string caption)
+    : m_caption(std::move(caption)), m_id(id)
+{
+    create(parent, 0, 0, 100, 100);
+    if (!m_hWnd) return;
+    const SIZE size = captionSize(m_hWnd, m_caption, m_fontHeight);
+    SetWindowPos(m_hWnd, nullptr, centreX - size.cx / 2, centreY - size.cy / 2, size.cx, size.cy, SWP_NOZORDER);
+}
+
+void CustomPushButton::create(HWND parent, int x, int y, int width, int height)
+{
+    BuidClass(kCustomPushButtonClass);
+    HINSTANCE instance = uitools::moduleInstance();
+    m_hWnd = CreateWindowEx(0, kCustomPushButtonClass, "", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
+                            instance, nullptr);
+    if (!m_hWnd) {
+        uitools::lastErrorText();
+        return;
+    }
+    SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+void CustomPushButton::BuidClass(const char* className)
+{
+    registerButtonClass(className, &CustomPushButton::WindowProc);
+}
+
+CustomPushButton::~CustomPushButton()
+{
+    // A window that outlives its object no longer reaches it.
+    if (m_hWnd && IsWindow(m_hWnd) && reinterpret_cast<CustomPushButton*>(GetWindowLongPtr(m_hWnd, GWLP_USERDATA)) == this)
+        SetWindowLongPtr(m_hWnd, GWLP_USERDATA, 0);
+    UnregisterClass(kCustomPushButtonClass, uitools::moduleInstance());
+}
+
+void CustomPushButton::SetText(std::string caption)
+{
+    m_caption = std::move(caption);
+    Redraw();
+}
+
+void CustomPushButton::Enable(bool enable)
+{
+    if (!enable && m_state != disabled) {
+        m_state = disabled;
+        if (m_hWnd) EnableWindow(m_hWnd, FALSE);
+        Redraw();
+    } else if (enable && m_state == disabled) {
+        m_state = normal;
+        if (m_hWnd) EnableWindow(m_hWnd, TRUE);
+        Redraw();
+    }
+}
+
+bool CustomPushButton::IsVisible() const
+{
+    return m_hWnd && IsWindowVisible(m_hWnd) == 1;
+}
+
+void CustomPushButton::Show(bool show)
+{
+    if (m_hWnd) ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
+}
+
+void CustomPushButton::SetFocus()
+{
+    if (m_hWnd) ::SetFocus(m_hWnd);
+}
+
+void CustomPushButton::Redraw()
+{
+    redrawInParent(m_hWnd);
+}
+
+void CustomPushButton::FillFont(LOGFONT& font, State state) const
+{
+    fillButtonFont(m_hWnd, m_fontHeight, state == focused || state == pressed, font);
+}
+
+void CustomPushButton::paint()
+{
+    LOGFONT font;
+    FillFont(font, m_state);
+    paintButton(m_hWnd, m_caption, font, static_cast<int>(m_state), static_cast<int>(m_alignment), true,
+                {_shadowColor, _disabledColor, _focusedColor, _enabledColor});
+}
+
+LRESULT CustomPushButton::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CustomPushButton*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    if (message == WM_DESTROY) return 0;
+    if (self) {
+        switch (message) {
+            case WM_SETFOCUS:
+                if (self->m_state == normal) {
+                    self->m_state = focused;
+                    self->Redraw();
+                }
+                break;
+            case WM_KILLFOCUS:
+                if (self->m_state == focused) {
+                    self->m_state = normal;
+                    self->Redraw();
+                }
+                break;
+            case WM_PAINT:
+                self->paint();
+                return 0;
+            case WM_KEYDOWN:
+                if (wParam == VK_RETURN) notifyParent(hwnd, self->m_id, 0);
+                break;
+            case WM_MOUSEMOVE:
+                ::SetFocus(hwnd);
+                break;
+            case WM_LBUTTONDOWN:
+                SetCapture(hwnd);
+                self->m_state = pressed;
+                KillTimer(hwnd, kHoldTimer);
+                self->m_armed = true;
+                SetTimer(hwnd, kHoldTimer, kHoldMs);
+                self->Redraw();
+                break;
+            case WM_TIMER:
+                if (wParam == kHoldTimer && self->m_armed) {
+                    self->m_armed = false;
+                    KillTimer(hwnd, kHoldTimer);
+                    notifyParent(hwnd, self->m_id, 2);
+                }
+                break;
+            case WM_LBUTTONUP:
+                ReleaseCapture();
+                if (self->m_state == pressed) {
+                    if (self->m_armed) {
+                        self->m_armed = false;
+                        KillTimer(hwnd, kHoldTimer);
+                        notifyParent(hwnd, self->m_id, 0);
+                    } else {
+                        notifyParent(hwnd, self->m_id, 3);
+                    }
+                    self->m_state = focused;
+                    self->Redraw();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
