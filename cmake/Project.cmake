@@ -56,3 +56,18 @@ function(project_tests name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
+
+# project_version_exports(<Target>)
+#
+# Compiles one copy of the version functions (support/version/VersionExports.h)
+# into the target and exports them; a program exports its symbols for them.
+# Every deliverable applies it but those that carry no version functions.
+function(project_version_exports name)
+  set(src ${PROJECT_SOURCE_DIR}/support/version/VersionExports.cpp)
+  target_sources(${name} PRIVATE ${src})
+  set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+endfunction()

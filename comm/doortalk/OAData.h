@@ -54,4 +54,26 @@ public:
         MOD_SPOTKIT = 10,
         MOD_CAMFEED = 11,
     };
+
+    // The settings groups of the server, in the order of its settings store.
+    enum SettingTypes : int {
+        SETTINGS_CAMERA_PROCESSING = 0,
+        SETTINGS_DETECTOR_2D = 1,
+        SETTINGS_DETECTOR_3D = 2,
+        SETTINGS_PROBE_DETECTOR = 3,
+        SETTINGS_STEREO_CALIB = 4,
+        SETTINGS_TIP_CALIB = 5,
+        SETTINGS_RF_DETECTOR = 6,
+        SETTINGS_RB_EDIT = 7,
+        SETTINGS_AUTO_MEASURE = 8,  // OmbrelControlSettings
+        SETTINGS_LOG = 9,
+        SETTINGS_LOG_WORK = 10,
+        SETTINGS_SURVEY = 11,
+        SETTINGS_OMBREL_MONITOR = 12,
+        SETTINGS_FONCTIONALITY = 13,
+        SETTINGS_TARGETS_TRACKING = 14,
+        SETTINGS_IMAGE_PREVIEW = 15,
+        SETTINGS_OIS = 16,
+        SETTINGS_COUNT = 17,
+    };
 };

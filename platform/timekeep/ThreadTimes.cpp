@@ -18,6 +18,7 @@ ThreadTimes getThreadTimes()
     if (::getrusage(RUSAGE_THREAD, &usage) == 0) {
         times.kernelMs = toMs(usage.ru_stime);
         times.userMs = toMs(usage.ru_utime);
+        times.valid = true;
     }
     return times;
 }

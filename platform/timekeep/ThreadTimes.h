@@ -5,6 +5,7 @@
 struct ThreadTimes {
     double kernelMs = 0.0;
     double userMs = 0.0;
+    bool valid = false;  // the system told them
 };
 
 // Zeros when the system cannot tell.

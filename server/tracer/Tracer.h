@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-
-#include "platform/timekeep/ThreadTimes.h"
 
 namespace log4cplus {
 class Logger;
@@ -15,8 +14,9 @@ class Logger;
 // exception." and goes out at the error level at least. At the trace level
 // the closing line also gives the tick counts at entry and exit, their
 // difference and the thread's kernel and user times spent in the scope, all
-// in milliseconds. The logger must outlive the tracer. One tracer belongs to
-// the thread that made it.
+// in milliseconds, unsigned 32-bit (differences modulo 2^32); without a
+// reading of the thread times there is no timing part. The tracer keeps a
+// copy of the logger. One tracer belongs to the thread that made it.
 class Tracer {
 public:
     Tracer(const std::string& text, const log4cplus::Logger& logger, int level);
@@ -25,11 +25,12 @@ public:
     Tracer& operator=(const Tracer&) = delete;
 
 private:
-    const log4cplus::Logger* _pLogger;
-    int _nLevel;
-    int _nUncaught;
     std::string _sText;
+    int _nLevel;
+    std::unique_ptr<log4cplus::Logger> _pLogger;
+    std::uint32_t _nEnteredMs = 0;
+    std::uint32_t _nKernelAtEntryMs = 0;
+    std::uint32_t _nUserAtEntryMs = 0;
     bool _bTimed = false;
-    std::uint64_t _nEnteredMs = 0;
-    ThreadTimes _enteredTimes;
+    int _nUncaught;
 };

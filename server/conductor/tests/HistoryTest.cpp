@@ -33,6 +33,7 @@ TEST(HistoryUseLogTest, RunsAppendAndStopSilencesEveryLogger)
     useParisTime();
     EXPECT_EXIT(
         {
+            timekeep::ManualClock processClock;
             timekeep::FixedWallTime at(referenceTime());
             log4cplus::Logger other = log4cplus::Logger::getInstance("HistoryOther");
             HistoryUseLog& history = HistoryUseLog::getInstance();

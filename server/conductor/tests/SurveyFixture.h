@@ -17,6 +17,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem.hpp>
 
+#include "platform/timekeep/Clock.h"
 #include "platform/timekeep/WallClock.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "settings/SurveySettings.h"
@@ -160,6 +161,9 @@ protected:
 
     testsupport::TempDir root{"survey"};
     timekeep::WallTime now;
+    // The fixed wall time moves on with the process clock: a manual one keeps
+    // it at `now` until setTime.
+    timekeep::ManualClock processClock;
     std::optional<timekeep::FixedWallTime> clock;
     std::vector<std::unique_ptr<TestSurvey>> surveys;
     std::vector<std::string> logFiles;

@@ -49,15 +49,17 @@ TEST(TracerTest, TraceLevelGivesTimings)
     EXPECT_EQ(log.events()[1].first, log4cplus::TRACE_LOG_LEVEL);
     const std::regex form(
         "Leaving Foo::baz\\(\\) entered at = ([0-9]+) ms; left at = ([0-9]+) ms; "
-        "absolute duration = ([0-9]+) ms; kernel mode duration = ([-0-9.e]+) ms; "
-        "user mode duration = ([-0-9.e]+) ms");
+        "absolute duration = ([0-9]+) ms; kernel mode duration = ([0-9]+) ms; "
+        "user mode duration = ([0-9]+) ms");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, form)) << line;
     const unsigned long long entered = std::stoull(m[1]), left = std::stoull(m[2]);
-    EXPECT_LE(entered, left);
-    EXPECT_EQ(std::stoull(m[3]), left - entered);
-    EXPECT_GE(std::stod(m[4]), 0.0);
-    EXPECT_GE(std::stod(m[5]), 0.0);
+    EXPECT_LT(entered, 1ull << 32);
+    EXPECT_LT(left, 1ull << 32);
+    EXPECT_EQ(std::stoull(m[3]), (left - entered) & 0xFFFFFFFFull);
+    // Thread times of a short scope: small, not wrapped around.
+    EXPECT_LT(std::stoull(m[4]), 60000ull);
+    EXPECT_LT(std::stoull(m[5]), 60000ull);
 }
 
 // An exception leaving the scope is named on the closing line, which goes out
@@ -122,4 +124,14 @@ TEST(TracerTest, DisabledLevelIsSilent)
         Tracer t("Foo::bar()", l, log4cplus::TRACE_LOG_LEVEL);
     }
     EXPECT_TRUE(log.events().empty());
+}
+
+// The tracer keeps its own copy of the logger: a temporary one will do.
+TEST(TracerTest, KeepsACopyOfTheLogger)
+{
+    LogCapture log(kLogger);
+    {
+        Tracer t("Foo::tmp()", log4cplus::Logger::getInstance(kLogger), log4cplus::DEBUG_LOG_LEVEL);
+    }
+    EXPECT_TRUE(log.has(log4cplus::DEBUG_LOG_LEVEL, "Leaving Foo::tmp()"));
 }
