@@ -23,9 +23,79 @@ public:
         FurtherAction12 = 12,
     };
 
+    // The answer to an action request.
+    enum Accept : int {
+        Accepted = 0,
+        RefusedOngoing = 1,   // another action is ongoing
+        RefusedNotReady = 2,  // probe, tip, sensor or warm-up state
+        Ended = 4,            // the user side closes the action's views
+    };
+
+    // The measuring mode; the controller refuses any other value.
+    enum OmbrelMode : int {
+        ProbeMeasure = 0,
+        ReflectorMeasure = 1,
+    };
+
+    // Mode of the stereo-head calibration: 0 without a scale-bar trajectory,
+    // 1 to 3 with the one the calibration settings name.
+    enum SensorCalibMode : int {
+        NoTrajectory = 0,
+        Trajectory1 = 1,
+        Trajectory2 = 2,
+        Trajectory3 = 3,
+    };
+
+    // The server's settings groups, in the order of the settings store.
+    enum SettingTypes : int {
+        CameraProcessingSettings = 0,
+        Detector2DSettings = 1,
+        Detector3DSettings = 2,
+        ProbeDetectorSettings = 3,
+        StereoCalibSettings = 4,
+        TipCalibSettings = 5,
+        RFDetectorSettings = 6,
+        RBEditSettings = 7,
+        OmbrelControlSettings = 8,
+        LogSettings = 9,
+        LogWorkSettings = 10,
+        SurveySettings = 11,
+        OmbrelMonitorSettings = 12,
+        FonctionalitySettings = 13,
+        TargetsTrackingSettings = 14,
+        ImagePreviewSettings = 15,
+        OisSettings = 16,
+    };
+
     // Code of an advice or a requirement to the operator, agreed between the
     // server and the user side.
     enum OAMessages : int {};
+
+    // Shot mode of a measurement: 1 one shot, any other value several.
+    enum ProbeMode : int {
+        OneShot = 1,
+    };
+
+    // Result of a rigid-body database operation: the database's own results
+    // (0 and 5 success, 1 missing, 2 exists already, 3, 4, 7, 8, 9 other
+    // failures) and the controller's 10.
+    enum DBResult : int {
+        DBSuccess = 0,
+        DBNotFound = 1,
+        DBAlreadyExists = 2,
+        DBFailure3 = 3,
+        DBFailure4 = 4,
+        DBSuccessToo = 5,
+        DBFailure7 = 7,
+        DBFailure8 = 8,
+        DBFailure9 = 9,
+        DBIsReferenceFrame = 10,  // the current reference frame is not deleted
+    };
+
+    // Result of defining the object to detect, computed by the controller.
+    enum SetDetectResult : int {
+        DetectSet = 0,
+    };
 
     // Log level of a module, as the programs apply it to its logger; any
     // other value is treated as logging off.

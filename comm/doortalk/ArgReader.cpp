@@ -1,0 +1,123 @@
+#include "comm/doortalk/ArgReader.h"
+
+#include <locale.h>
+
+#include <cstdlib>
+
+#include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/oadi/StPacket.h"
+
+namespace oisa {
+
+namespace {
+
+locale_t classicLocale()
+{
+    static const locale_t loc = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return loc;
+}
+
+}  // namespace
+
+int argToInt(const std::string& text)
+{
+    // atoi without its undefined overflow: the long value, cut to int.
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(static_cast<unsigned long>(value));
+}
+
+double argToDouble(const std::string& text)
+{
+    // The wire writes doubles in the classic locale; read them the same way
+    // whatever the program's locale.
+    return ::strtod_l(text.c_str(), nullptr, classicLocale());
+}
+
+ArgReader::ArgReader(const oadi::StPacket& packet, const char* file, int line)
+    : _args(*packet.getListArgs()), _it(_args.begin()), _file(file), _line(line)
+{
+}
+
+void ArgReader::fail(const std::string& message) const
+{
+    throw ::Error(_line, _file, message, &g_doorTalkLogger, 40000);
+}
+
+void ArgReader::requireExactly(std::size_t n)
+{
+    _countError = "pLArgs->size() == " + std::to_string(n);
+    if (_args.size() != n) fail(_countError);
+}
+
+void ArgReader::requireAtLeast(std::size_t n)
+{
+    _countError = "pLArgs->size() >= " + std::to_string(n);
+    if (_args.size() < n) fail(_countError);
+}
+
+unsigned short ArgReader::readCount(std::size_t fixedArgs, std::size_t fieldsPerElement,
+                                    const std::string& countText)
+{
+    const int raw = readInt();
+    _countError = countText;
+    if (raw < 0) fail(_countError);
+    const unsigned short count = static_cast<unsigned short>(raw);
+    if (_args.size() != fixedArgs + std::size_t(count) * fieldsPerElement) fail(_countError);
+    return count;
+}
+
+const std::string& ArgReader::next()
+{
+    if (_pos >= _args.size())
+        fail(_countError.empty() ? "pLArgs->size() >= " + std::to_string(_pos + 1) : _countError);
+    ++_pos;
+    return *_it++;
+}
+
+int ArgReader::readInt()
+{
+    return argToInt(next());
+}
+
+unsigned short ArgReader::readUShort()
+{
+    return static_cast<unsigned short>(readInt());
+}
+
+double ArgReader::readDouble()
+{
+    return argToDouble(next());
+}
+
+bool ArgReader::readBool()
+{
+    const std::string& text = next();
+    if (text == "true") return true;
+    if (text == "false") return false;
+    fail("Bad boolean argument " + text);
+}
+
+std::string ArgReader::readText()
+{
+    return next();
+}
+
+void addCount(oadi::StPacket& packet, std::size_t size)
+{
+    if (size > 0xffff) DOORTALK_THROW("too many values : " + std::to_string(size));
+    packet.addArg(static_cast<int>(size));
+}
+
+void requireHandler(bool present, int msgId)
+{
+    if (!present) DOORTALK_THROW("No handler for Message Id " + std::to_string(msgId));
+}
+
+void badMessageId(const char* coderName, int msgId, const char* file, int line)
+{
+    throw ::Error(line, file,
+                  std::string("Bad ") + coderName + "::Packet Message Id  " + std::to_string(msgId),
+                  &g_doorTalkLogger, 40000);
+}
+
+}  // namespace oisa
