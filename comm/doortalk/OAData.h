@@ -46,27 +46,6 @@ public:
         Trajectory3 = 3,
     };
 
-    // The server's settings groups, in the order of the settings store.
-    enum SettingTypes : int {
-        CameraProcessingSettings = 0,
-        Detector2DSettings = 1,
-        Detector3DSettings = 2,
-        ProbeDetectorSettings = 3,
-        StereoCalibSettings = 4,
-        TipCalibSettings = 5,
-        RFDetectorSettings = 6,
-        RBEditSettings = 7,
-        OmbrelControlSettings = 8,
-        LogSettings = 9,
-        LogWorkSettings = 10,
-        SurveySettings = 11,
-        OmbrelMonitorSettings = 12,
-        FonctionalitySettings = 13,
-        TargetsTrackingSettings = 14,
-        ImagePreviewSettings = 15,
-        OisSettings = 16,
-    };
-
     // Code of an advice or a requirement to the operator, agreed between the
     // server and the user side.
     enum OAMessages : int {};
