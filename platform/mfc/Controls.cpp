@@ -1013,6 +1013,8 @@ struct ComboBox {
     HFONT font = nullptr;
 };
 
+constexpr int comboFieldHeight = 21;
+
 std::map<HWND, ComboBox>& comboBoxes()
 {
     static auto* m = new std::map<HWND, ComboBox>;
@@ -1060,6 +1062,15 @@ LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_NCCREATE) {
         Lock lock(guiMutex());
         comboBoxes()[hwnd] = ComboBox{};
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    if (message == WM_CREATE) {
+        // The template's height includes the list; the window is the field.
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        if ((controlStyleOf(hwnd) & 0x3) != CBS_SIMPLE && r.bottom - r.top > comboFieldHeight)
+            SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, comboFieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowScrollBar(hwnd, SB_VERT, FALSE);  // the list's, not the field's
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
