@@ -24,6 +24,7 @@ using namespace win;
 
 class CWnd;
 class CDC;
+class CDataExchange;
 class CScrollBar;
 
 // ---- geometry ----
@@ -621,6 +622,20 @@ public:
     void ShowScrollBar(UINT bar, BOOL show = TRUE) { ::win::ShowScrollBar(m_hWnd, static_cast<int>(bar), show); }
     BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH) { return ::win::EnableScrollBar(m_hWnd, bar, arrows); }
     int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
+    void DragAcceptFiles(BOOL accept = TRUE) { ::win::DragAcceptFiles(m_hWnd, accept); }
+    BOOL SetForegroundWindow() { return ::win::SetForegroundWindow(m_hWnd); }
+    HICON SetIcon(HICON icon, BOOL big)
+    {
+        return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? 1 : 0, reinterpret_cast<LPARAM>(icon)));
+    }
+
+    // Dialog data exchange: DoDataExchange with the controls pulled into the
+    // members (true) or the members pushed into the controls (false). False
+    // when a control's text does not fit its member (the operator was told in
+    // a message box and the control has the focus); members exchanged before
+    // it keep their new values.
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange* dx);
 
 protected:
     WNDPROC m_pfnSuper = nullptr;  // the procedure before this object subclassed the window
@@ -701,6 +716,57 @@ public:
     void ShowScrollBar(BOOL show = TRUE) { CWnd::ShowScrollBar(SB_CTL, show); }
     BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH) { return CWnd::EnableScrollBar(SB_CTL, arrows); }
 };
+
+class CComboBox : public CWnd {
+public:
+    int AddString(const char* text) { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+    int InsertString(int index, const char* text)
+    {
+        return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+    }
+    int DeleteString(UINT index) { return static_cast<int>(SendMessage(CB_DELETESTRING, index)); }
+    void ResetContent() { SendMessage(CB_RESETCONTENT); }
+    int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
+    int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
+    int SetCurSel(int index) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index))); }
+    // From the item after `startAfter` (-1: from the first); CB_ERR for none.
+    int FindStringExact(int startAfter, const char* text) const
+    {
+        return static_cast<int>(SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
+    }
+    DWORD_PTR GetItemData(int index) const { return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index))); }
+    int SetItemData(int index, DWORD_PTR data)
+    {
+        return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+    }
+    void GetLBText(int index, CString& text) const;
+};
+
+// ---- dialog data exchange ----
+
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    CWnd* m_pDlgWnd;
+    BOOL m_bSaveAndValidate;
+    // The control of an id (null for none); the one a failure gives the focus.
+    HWND PrepareCtrl(int id);
+    // Ends the exchange: UpdateData answers false.
+    [[noreturn]] void Fail();
+
+private:
+    HWND _last = nullptr;
+};
+
+// The window text of an edit (or any control).
+void DDX_Text(CDataExchange* dx, int id, CString& value);
+// Decimal; pulling text that is not a 32-bit unsigned number tells the
+// operator "Please enter a positive integer." and fails.
+void DDX_Text(CDataExchange* dx, int id, UINT& value);
+// A check box's state (BST_UNCHECKED, BST_CHECKED).
+void DDX_Check(CDataExchange* dx, int id, int& value);
+// Subclasses the control into `control` at the first exchange.
+void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 
 // ---- dialogs ----
 

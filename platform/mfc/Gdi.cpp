@@ -833,7 +833,7 @@ HWND WindowFromDC(HDC hdc)
 int GetDeviceCaps(HDC, int index)
 {
     switch (index) {
-        case LOGPIXELSX: case LOGPIXELSY: return 96;
+        case LOGPIXELSX: case LOGPIXELSY: return mfc::screenDpi();
         case BITSPIXEL: return 32;
         case PLANES: return 1;
         case HORZRES: return GetSystemMetrics(SM_CXSCREEN);

@@ -71,4 +71,17 @@ bool clientSize(win::HWND hwnd, int* width, int* height);
 using ClientSizeHook = void (*)(win::HWND hwnd);
 void setClientSizeHook(ClientSizeHook hook);
 
+// The screen's pixels per logical inch (GetDeviceCaps LOGPIXELSX and
+// LOGPIXELSY of every DC): 96 unless a test sets another (120 for large
+// fonts); 0 or less sets 96 back.
+void setScreenDpi(int dpi);
+int screenDpi();
+
+// Drops files on a window as the shell does: the window at `hwnd` or its
+// nearest ancestor that accepts files (DragAcceptFiles) gets WM_DROPFILES
+// posted with a drop handle of the paths and the point (in its client
+// coordinates, from `point` in those of `hwnd`). False, with nothing posted,
+// when none accepts files.
+bool dropFiles(win::HWND hwnd, const std::vector<std::string>& paths, win::POINT point = {});
+
 }  // namespace mfc

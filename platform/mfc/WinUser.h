@@ -95,6 +95,7 @@ constexpr DWORD WS_CHILDWINDOW = WS_CHILD;
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
@@ -136,7 +137,7 @@ constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_GETICON = 0x007F;
-constexpr UINT WM_SETICON = 0x0080;
+constexpr UINT WM_SETICON = 0x0080, WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCCALCSIZE = 0x0083;
 constexpr UINT WM_NCHITTEST = 0x0084;
@@ -363,8 +364,20 @@ constexpr LRESULT BST_PUSHED = 0x4, BST_FOCUS = 0x8;
 constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_BLACKRECT = 0x4;
 constexpr DWORD SS_GRAYRECT = 0x5, SS_WHITERECT = 0x6, SS_OWNERDRAW = 0xD, SS_TYPEMASK = 0x1F;
 constexpr DWORD SS_NOPREFIX = 0x80, SS_NOTIFY = 0x100, SS_CENTERIMAGE = 0x200;
-constexpr DWORD SS_SUNKEN = 0x1000;
+constexpr DWORD SS_SUNKEN = 0x1000, SS_ETCHEDHORZ = 0x10;
 constexpr WORD STN_CLICKED = 0, STN_DBLCLK = 1;
+
+// Combo box: a field with its sorted or unsorted list (the list is not
+// dropped on screen; its items are kept and answered).
+constexpr DWORD CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3;
+constexpr DWORD CBS_AUTOHSCROLL = 0x40, CBS_SORT = 0x100, CBS_HASSTRINGS = 0x200;
+constexpr LRESULT CB_OKAY = 0, CB_ERR = -1;
+constexpr UINT CB_GETEDITSEL = 0x0140, CB_LIMITTEXT = 0x0141, CB_ADDSTRING = 0x0143;
+constexpr UINT CB_DELETESTRING = 0x0144, CB_GETCOUNT = 0x0146, CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETLBTEXT = 0x0148, CB_GETLBTEXTLEN = 0x0149, CB_INSERTSTRING = 0x014A;
+constexpr UINT CB_RESETCONTENT = 0x014B, CB_SETCURSEL = 0x014E, CB_GETITEMDATA = 0x0150;
+constexpr UINT CB_SETITEMDATA = 0x0151, CB_FINDSTRINGEXACT = 0x0158;
+constexpr WORD CBN_SELCHANGE = 1, CBN_EDITCHANGE = 5;
 
 // List box.
 constexpr DWORD LBS_NOTIFY = 0x0001, LBS_SORT = 0x0002, LBS_NOREDRAW = 0x0004;
@@ -580,6 +593,8 @@ constexpr std::uintptr_t IDC_HAND_ID = 32649, IDI_APPLICATION_ID = 32512;
 #define IDC_SIZEWE MAKEINTRESOURCE(::win::IDC_SIZEWE_ID)
 #define IDC_SIZENS MAKEINTRESOURCE(::win::IDC_SIZENS_ID)
 #define IDI_APPLICATION MAKEINTRESOURCE(::win::IDI_APPLICATION_ID)
+constexpr std::uintptr_t IDI_QUESTION_ID = 32514;
+#define IDI_QUESTION MAKEINTRESOURCE(::win::IDI_QUESTION_ID)
 // Only the system's cursors and icons (instance null) exist: null with
 // ERROR_RESOURCE_NAME_NOT_FOUND otherwise.
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
@@ -645,6 +660,21 @@ constexpr DWORD LANG_NEUTRAL = 0, SUBLANG_DEFAULT = 1;
 constexpr DWORD MAKELANGID(DWORD primary, DWORD sub) { return (sub << 10) | primary; }
 DWORD FormatMessage(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
                     char* buffer, DWORD size, va_list* arguments);
+
+// Files dropped from the shell on a window that accepts them
+// (WS_EX_ACCEPTFILES): WM_DROPFILES carries a drop handle (wParam) that the
+// receiver reads with DragQueryFile and frees with DragFinish.
+constexpr UINT WM_DROPFILES = 0x0233;
+struct HDROP__;
+using HDROP = HDROP__*;
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+// Index 0xFFFFFFFF: the number of files. Otherwise the length of path `index`
+// (0 for none), copied with its terminator into `buffer` (at most `size` - 1
+// characters) when there is one.
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+// The drop point in the client coordinates of the window dropped on.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+void DragFinish(HDROP drop);
 
 // Code pages: CP_ACP is Windows-1252.
 constexpr UINT CP_ACP = 0, CP_OEMCP = 1, CP_UTF8 = 65001;

@@ -1263,11 +1263,12 @@ HCURSOR LoadCursor(HINSTANCE instance, const char* name)
 
 HICON LoadIcon(HINSTANCE instance, const char* name)
 {
-    if (instance || reinterpret_cast<std::uintptr_t>(name) != IDI_APPLICATION_ID) {
+    const auto id = reinterpret_cast<std::uintptr_t>(name);
+    if (instance || (id != IDI_APPLICATION_ID && id != IDI_QUESTION_ID)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x10000 + IDI_APPLICATION_ID));
+    return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x10000 + id));
 }
 
 HCURSOR SetCursor(HCURSOR cursor)

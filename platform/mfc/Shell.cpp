@@ -1,0 +1,86 @@
+// Files dropped from the shell, and the screen's resolution setting.
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/Gui.h"
+#include "platform/mfc/Windows.h"
+
+struct win::HDROP__ {
+    std::vector<std::string> paths;
+    POINT point{};
+};
+
+namespace mfc {
+
+namespace {
+
+std::atomic<int> g_screenDpi{96};
+
+}  // namespace
+
+void setScreenDpi(int dpi)
+{
+    g_screenDpi = dpi > 0 ? dpi : 96;
+}
+
+int screenDpi()
+{
+    return g_screenDpi;
+}
+
+bool dropFiles(win::HWND hwnd, const std::vector<std::string>& paths, win::POINT point)
+{
+    using namespace win;
+    HWND target = hwnd;
+    while (target && !(GetWindowLongPtr(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) target = GetParent(target);
+    if (!target) return false;
+    auto* drop = new HDROP__{paths, point};
+    if (target != hwnd) MapWindowPoints(hwnd, target, &drop->point, 1);
+    if (!PostMessage(target, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) {
+        delete drop;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mfc
+
+namespace win {
+
+void DragAcceptFiles(HWND hwnd, BOOL accept)
+{
+    const auto ex = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE));
+    SetWindowLongPtr(hwnd, GWL_EXSTYLE, accept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~WS_EX_ACCEPTFILES));
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size)
+{
+    if (!drop) return 0;
+    if (index == 0xFFFFFFFF) return static_cast<UINT>(drop->paths.size());
+    if (index >= drop->paths.size()) return 0;
+    const std::string& path = drop->paths[index];
+    if (buffer && size > 0) {
+        const std::size_t n = std::min<std::size_t>(path.size(), size - 1);
+        std::memcpy(buffer, path.data(), n);
+        buffer[n] = '\0';
+        return static_cast<UINT>(n);
+    }
+    return static_cast<UINT>(path.size());
+}
+
+BOOL DragQueryPoint(HDROP drop, POINT* point)
+{
+    if (!drop || !point) return FALSE;
+    *point = drop->point;
+    return TRUE;
+}
+
+void DragFinish(HDROP drop)
+{
+    delete drop;
+}
+
+}  // namespace win
