@@ -4,10 +4,12 @@
 #include <boost/filesystem.hpp>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "devices/probe/PDSimuCoder.h"
 #include "devices/probe/ProbeDataText.h"
 #include "frame/TipDB.h"
 #include "frame/tests/ProbeModelSupport.h"
 #include "library/processing/math/Vector.h"
+#include "testing/MemoryDataHandler.h"
 #include "testing/ProbeRecords.h"
 #include "testing/TestSupport.h"
 
@@ -253,6 +255,62 @@ TEST_F(ProbeModel, ListeningAndBattery)
     model.onWakeUp(8, buttonsUp(), clicked());  // a wake-up is identified like a press
     model.onLowBattery(8, 8);
     EXPECT_EQ(cb->events, (Events{"battery 7 10", "battery 8 9", "load", "battery 8 8"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The simulated probe's coder over a data handler holding the probe data text.
+class SimuDevices final : public ProbeDevices {
+public:
+    std::string text;
+    std::map<unsigned long, boost::shared_ptr<testsupport::MemoryDataHandler>> handlers;
+    std::map<unsigned long, boost::shared_ptr<PDSimuCoder>> coders;
+
+    void createDataHandler(unsigned long id) override
+    {
+        handlers[id] = boost::make_shared<testsupport::MemoryDataHandler>(
+            std::vector<unsigned char>(text.begin(), text.end()));
+        coders[id] = boost::make_shared<PDSimuCoder>(handlers[id]);
+        handlers[id]->setCB(coders[id]);
+    }
+    void clearDataHandler(unsigned long) override {}
+    bool isDataHandlerKnown(unsigned long id) const override { return coders.count(id) != 0; }
+    boost::shared_ptr<DataHandler> getDataHandler(unsigned long id) const override
+    {
+        return handlers.at(id);
+    }
+    boost::shared_ptr<ProbeDataCoder> getDataCoder(unsigned long id) const override
+    {
+        return coders.at(id);
+    }
+    boost::shared_ptr<ProbeHandler> getProbeHandler() const override { return {}; }
+};
+
+TEST_F(ProbeModel, SimulatedProbeIsIdentifiedFromItsText)
+{
+    const ProbeData stored = testsupport::probeRecord(
+        "SIM1", {{6, 1, 2, 3}, {5, 4, 5, 6, std::array<double, 3>{0, 0, 1}}}, {0, 0.6, 0.8}, 2500,
+        0x55);
+    const auto simu = boost::make_shared<SimuDevices>();
+    ASSERT_TRUE(saveToString(simu->text, stored));
+    model.setProbeDevices(simu);
+    press(21);  // the coder answers at once: the press itself is then the active probe's
+    EXPECT_EQ(cb->events, (Events{"load", "change", "button 21"}));
+    EXPECT_EQ(model.getActiveProbeId(), 21u);
+    EXPECT_EQ(model.getFrontage(), "SIM1");
+    EXPECT_DOUBLE_EQ(model.getTargetMaskThickness(), 2.5);
+    Vector dir = model.getTipDefaultDir();
+    EXPECT_DOUBLE_EQ(dir[1], 0.6);
+    EXPECT_EQ(testsupport::probeTargets(stored).size(),
+              static_cast<std::size_t>(model.getStiffset().getNbTargets()));
+    // The cached file holds the same text.
+    std::string cached;
+    ProbeData back;
+    ASSERT_TRUE(loadFromFile(this->dir / "SIM1.spd", back));
+    ASSERT_TRUE(saveToString(cached, back));
+    EXPECT_EQ(cached, simu->text);
 }
 
 }  // namespace
