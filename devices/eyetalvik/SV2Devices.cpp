@@ -372,18 +372,21 @@ void SV2Devices::onVideoDeviceError()
 void SV2Devices::doFindDevice()
 {
     sv2Trace("SV2Devices::doFindDevice ");
+    if (!_pVideoDevice) TALVIK_THROW("SV2Devices::doFindDevice no video device");
     _pVideoDevice->findDevice();
 }
 
 void SV2Devices::doResetDevice()
 {
     sv2Trace("SV2Devices::doResetDevice ");
+    if (!_pVideoDevice) TALVIK_THROW("SV2Devices::doResetDevice no video device");
     _pVideoDevice->resetDevice();
 }
 
 void SV2Devices::doTestDevice()
 {
     sv2Trace("SV2Devices::doTestDevice ");
+    if (!_pVideoDevice) TALVIK_THROW("SV2Devices::doTestDevice no video device");
     _pVideoDevice->testDevice();
 }
 
