@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "devices/eyetalvik/SV2Devices.h"
 #include "devices/gearhub/GearHubLogger.h"
 #include "devices/probe/ProbeDevices.h"
 #include "sensor/SensorDevices.h"
 
 boost::shared_ptr<SensorDevices> GearHubDefaultFactory::makeSensorDevice(SensorDeviceTypes type)
 {
+    if (type == SDTTalvik) return boost::shared_ptr<talvik::SV2Devices>(new talvik::SV2Devices);
     GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(type));
 }
 
