@@ -73,8 +73,7 @@ TEST_F(DeviceTest, NoDongleIsToldTwelveSecondsAfterTheResult)
             return p;
         }());
         device->findDevice();
-        ASSERT_TRUE(win::pumpMessagesUntil([&] { return pump.finished(); }));
-        win::pumpMessages();
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return pump.done(); }));
     }
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "PV2Devices::findDevice scanPorts failed 4"));
     EXPECT_TRUE(events->events.empty());

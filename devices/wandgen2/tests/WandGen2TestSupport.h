@@ -103,6 +103,7 @@ public:
             clock.schedule(clock.now() + timekeep::fromMs(_current), [] {});
         _thread.join();
     }
+    bool done() const { return _taken == _steps.size(); }
     // True once every step was taken (at most five seconds, real time).
     bool finished() const
     {
@@ -176,11 +177,22 @@ protected:
         std::uint32_t count = 0;
         ASSERT_EQ(DE_Success, getAvailableNodesColl(ids, 4, &count));
     }
+    // Waits (five seconds at most) until no thread holds the dongle's lock:
+    // the callbacks so far have returned (others get busy meanwhile).
+    static void settle()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool used = false;
+        while (isPortUsed(&used) == DE_Busy && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
     // Pumps until the probe model heard `count` events in all.
     bool heard(std::size_t count)
     {
-        return win::pumpMessagesUntil([&] { return probeEvents->events.size() >= count; },
-                                      std::chrono::seconds(5));
+        const bool came = win::pumpMessagesUntil(
+            [&] { return probeEvents->events.size() >= count; }, std::chrono::seconds(5));
+        settle();
+        return came;
     }
 
     timekeep::ManualClock clock;
