@@ -168,14 +168,14 @@ TEST_F(DeviceTest, AttachmentAndExclusiveListening)
 TEST_F(DeviceTest, DataHandlersAndCoders)
 {
     scanRadio();
-    testsupport::ProbeImageSpec spec;
-    spec.targets = {{600, 1500, -2250, 300000},
+    testsupport::ProbeImageSpec desc;
+    desc.targets = {{600, 1500, -2250, 300000},
                     {750, -1000125, 0, 1000, std::array<int, 3>{60, -80, 0}, 4550}};
-    spec.dir = {0, 600, 800};
-    spec.mask = 40;
-    spec.id = "RB1";
-    spec.checksum = 0xABCD;
-    const auto image = testsupport::probeImage(spec);
+    desc.dir = {0, 600, 800};
+    desc.mask = 40;
+    desc.id = "RB1";
+    desc.checksum = 0xABCD;
+    const auto image = testsupport::probeImage(desc);
     donglesim::ProbeState p = sim->probe(probe);
     p.memory.assign(image.begin(), image.end());
     sim->setProbe(probe, p);
