@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/timekeep/Clock.h"
 
@@ -75,6 +76,52 @@ public:
 private:
     double _step;
     std::atomic<bool> _done{false};
+    std::promise<void> _ended;
+    std::thread _thread;
+};
+
+// Advances the manual clock by each step in turn, once a wait of exactly that
+// length from now has begun on another thread.
+class ScriptedPump {
+public:
+    explicit ScriptedPump(std::vector<double> steps) : _steps(std::move(steps))
+    {
+        _thread = std::thread([this] {
+            timekeep::Clock& clock = timekeep::Clock::instance();
+            for (std::size_t i = 0; i < _steps.size() && !_done; ++i) {
+                _current = _steps[i];
+                clock.awaitEvent(clock.now() + timekeep::fromMs(_steps[i]));
+                if (_done) break;
+                clock.advanceMs(_steps[i]);
+                ++_taken;
+            }
+            _ended.set_value();
+        });
+    }
+    ~ScriptedPump()
+    {
+        _done = true;
+        timekeep::Clock& clock = timekeep::Clock::instance();
+        auto ended = _ended.get_future();
+        while (ended.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            clock.schedule(clock.now() + timekeep::fromMs(_current), [] {});
+        _thread.join();
+    }
+    bool done() const { return _taken == _steps.size(); }
+    // True once every step was taken (at most five seconds, real time).
+    bool finished() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (_taken < _steps.size() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return _taken == _steps.size();
+    }
+
+private:
+    std::vector<double> _steps;
+    std::atomic<bool> _done{false};
+    std::atomic<double> _current{0.0};
+    std::atomic<std::size_t> _taken{0};
     std::promise<void> _ended;
     std::thread _thread;
 };

@@ -5,6 +5,7 @@
 #include "devices/eyetalvik/SV2Devices.h"
 #include "devices/gearhub/GearHubLogger.h"
 #include "devices/probe/ProbeDevices.h"
+#include "devices/wandgen2/PV2Devices.h"
 #include "sensor/SensorDevices.h"
 
 boost::shared_ptr<SensorDevices> GearHubDefaultFactory::makeSensorDevice(SensorDeviceTypes type)
@@ -15,6 +16,7 @@ boost::shared_ptr<SensorDevices> GearHubDefaultFactory::makeSensorDevice(SensorD
 
 boost::shared_ptr<ProbeDevices> GearHubDefaultFactory::makeProbeDevice(ProbeDeviceTypes type)
 {
+    if (type == PDTTalvik) return boost::shared_ptr<ProbeDevices>(new PV2Devices);
     GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(type));
 }
 
@@ -23,7 +25,8 @@ void GearHubDefaultFactory::setMk1Params(SensorDevices&, unsigned int, unsigned 
     GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(SDTMk1));
 }
 
-void GearHubDefaultFactory::handleParameters(ProbeDevices&, DirectorySettings&)
+void GearHubDefaultFactory::handleParameters(ProbeDevices& wireless, DirectorySettings& settings)
 {
+    if (auto* pv2 = dynamic_cast<PV2Devices*>(&wireless)) return pv2->handleParameters(settings);
     GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(PDTTalvik));
 }
