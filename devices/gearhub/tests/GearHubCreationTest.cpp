@@ -263,6 +263,12 @@ TEST(GearHubCreation, FailingDeviceStepClearsEverything)
 TEST(GearHubCreation, DefaultFactoryRefusesVariantsNotBuilt)
 {
     GearHub hub;
-    EXPECT_TRUE(raises([&] { hub.createHdw(); }, "GearHub::createHdw variant not available 1"));
+    hub.setSensorDataType(SDTSimu);
+    hub.setSensorTempType(SDTSimu);
+    hub.setSensorTrigType(SDTSimu);
+    hub.setVideoType(VDTOther, SDTSimu);
+    hub.setProbeDataType(PDTSimu);
+    hub.setProbeUIType(PDTSimu);
+    EXPECT_TRUE(raises([&] { hub.createHdw(); }, "GearHub::createHdw variant not available 2"));
     EXPECT_FALSE(hub.isHdwCreated());
 }
