@@ -1,0 +1,28 @@
+#pragma once
+
+#include "comm/doortalk/RFDetectorToUCB.h"
+#include "comm/doortalk/UtoRFDetectorCB.h"
+#include "comm/oadi/Coder.h"
+
+namespace oadi {
+class StPacket;
+}
+
+namespace oisa {
+
+// The user side's coder of the reference-frame detector service. Requests
+// go to the reserved destination.
+class UforRFDetectorDoorCoder : public UtoRFDetectorDoor, public oadi::Coder {
+public:
+    UforRFDetectorDoorCoder();
+
+    void onAbort() override;
+    void onRetry() override;
+
+    void receivePacket(const oadi::StPacket& packet, unsigned int sockId) override;
+
+protected:
+    void decodeProgress(const oadi::StPacket& packet, unsigned int sockId);
+};
+
+}  // namespace oisa
