@@ -10,6 +10,9 @@
 //   probe mode, as the measurement service writes them) sent as fast as the
 //   client delivers them: the client asks for 64 more each time it has
 //   delivered 64, with 128 on the way, so its queue of 128 never overflows.
+// - Coder streaming: the same stream through the measurement service's
+//   coders: DetectorForUDoorCoder::onMeasure on the server, decoded by
+//   UforDetectorDoorCoder into a counting DetectorToUCB on the client.
 // - Paced: 1000 points per second for 3 s, no flow control: how many the
 //   client's coder did not get.
 // Reference (best settings: TCP_NODELAY on both ends, no logging): a server
@@ -36,6 +39,8 @@
 #include <thread>
 #include <vector>
 
+#include "comm/doortalk/DetectorForUDoorCoder.h"
+#include "comm/doortalk/UforDetectorDoorCoder.h"
 #include "comm/netlink/OwadClient.h"
 #include "comm/netlink/OwadServer.h"
 #include "comm/netlink/StreamConverter.h"
@@ -74,12 +79,19 @@ oadi::StPacket answer()
     return p;
 }
 
+void pointValues(int i, double* values)
+{
+    const double x = 100.0 + i * 0.001;
+    const double v[6] = {x, -250.5 + x * 0.5, 1500.25 - x, 0.57735, -0.57735, 0.57735};
+    std::copy(v, v + 6, values);
+}
+
 oadi::StPacket point(int i)
 {
     oadi::StPacket p(kPointId);
-    const double x = 100.0 + i * 0.001;
-    for (const double v : {x, -250.5 + x * 0.5, 1500.25 - x, 0.57735, -0.57735, 0.57735})
-        p.addArg(v, 5);
+    double values[6];
+    pointValues(i, values);
+    for (const double v : values) p.addArg(v, 5);
     p.addArg(i % 3);
     return p;
 }
@@ -103,6 +115,7 @@ struct Results {
     double doorRoundTripUs = 0;
     double echoLinesPerS = 0;
     double doorPacketsPerS = 0;
+    double coderPointsPerS = 0;
     long pacedSent = 0;
     long pacedDelivered = 0;
 } g_results;
@@ -112,7 +125,8 @@ struct Results {
 // The server's coder: answers requests at once, streams points on demand.
 class ServerCoder : public oadi::Coder {
 public:
-    explicit ServerCoder(ows::OwadServer& server) : _server(server)
+    ServerCoder(ows::OwadServer& server, boost::shared_ptr<oisa::DetectorForUDoorCoder> detector)
+        : _server(server), _detector(std::move(detector))
     {
         handle(kRequestId);
         handle(kMoreId);
@@ -126,6 +140,17 @@ public:
                 sendPacket(_answer, sockId);
                 break;
             case kMoreId:
+                if (_detector) {
+                    _detector->reserveDestSockId(sockId);
+                    for (int i = 0; i < kWindow; ++i) {
+                        const int k = static_cast<int>(_next++ % 1000);
+                        double values[6];
+                        pointValues(k, values);
+                        _detector->onMeasure(values, values + 3,
+                                             static_cast<OAData::ProbeMode>(k % 3));
+                    }
+                    break;
+                }
                 for (int i = 0; i < kWindow; ++i)
                     sendPacket(_points[_next++ % _points.size()], sockId);
                 break;
@@ -152,6 +177,7 @@ public:
 
 private:
     ows::OwadServer& _server;
+    boost::shared_ptr<oisa::DetectorForUDoorCoder> _detector;
     const oadi::StPacket _answer = answer();
     std::vector<oadi::StPacket> _points = [] {
         std::vector<oadi::StPacket> v;
@@ -165,13 +191,14 @@ private:
     Clock::time_point _pacedStart;
 };
 
-// The client's coder: counts what it decodes.
+// The client's coder: counts what it decodes; with the service coders, the
+// points are theirs.
 class ClientCoder : public oadi::Coder {
 public:
-    ClientCoder()
+    explicit ClientCoder(bool points)
     {
         handle(kAnswerId);
-        handle(kPointId);
+        if (points) handle(kPointId);
     }
     void receivePacket(const oadi::StPacket& packet, unsigned int) override
     {
@@ -184,13 +211,28 @@ public:
     long points = 0;
 };
 
+// The measurement service's events handler on the client: counts points.
+class CountingDetector : public oisa::DetectorToUCB {
+public:
+    explicit CountingDetector(long& points) : _points(points) {}
+    void onMeasure(double*, double*, OAData::ProbeMode) override { ++_points; }
+
+private:
+    long& _points;
+};
+
 class TransportRig {
 public:
-    TransportRig()
+    explicit TransportRig(bool coders = false)
+        : _coders(coders), _coder(boost::make_shared<ClientCoder>(!coders))
     {
         _thread = std::thread([this] { serve(); });
         win::WaitForSingleObject(_ready, win::INFINITE);
         _client->addCoder(_coder, _client, -1);
+        if (_coders) {
+            _detector->setCallback(boost::make_shared<CountingDetector>(_coder->points));
+            _client->addCoder(_detector, _client, -1);
+        }
         _client->start("127.0.0.1", _port);
         oadi::StPacket hello = request();
         _coder->sendPacket(hello, oadi::Coder::kNoDestination);
@@ -231,8 +273,11 @@ private:
     {
         _serverThread = win::GetCurrentThreadId();
         auto server = boost::make_shared<ows::OwadServer>();
-        auto coder = boost::make_shared<ServerCoder>(*server);
+        auto detector =
+            _coders ? boost::make_shared<oisa::DetectorForUDoorCoder>() : nullptr;
+        auto coder = boost::make_shared<ServerCoder>(*server, detector);
         server->addCoder(coder, server, -1);
+        if (detector) server->addCoder(detector, server, -1);
         server->setListenAddress("127.0.0.1");
         server->start(0);
         _port = server->getLocalPort();
@@ -251,13 +296,16 @@ private:
         server->removeAllCoders();
     }
 
+    const bool _coders;
     win::HANDLE _ready = win::CreateEvent(true, false);
     std::atomic<bool> _stop{false};
     std::atomic<win::DWORD> _serverThread{0};
     unsigned short _port = 0;
     std::thread _thread;
     boost::shared_ptr<ows::OwadClient> _client = boost::make_shared<ows::OwadClient>();
-    boost::shared_ptr<ClientCoder> _coder = boost::make_shared<ClientCoder>();
+    boost::shared_ptr<ClientCoder> _coder;
+    boost::shared_ptr<oisa::UforDetectorDoorCoder> _detector =
+        boost::make_shared<oisa::UforDetectorDoorCoder>();
 };
 
 // Made by the first benchmark that needs it, ended before main returns.
@@ -267,6 +315,15 @@ TransportRig& transport()
 {
     if (!g_transport) g_transport = std::make_unique<TransportRig>();
     return *g_transport;
+}
+
+// The rig whose points go through the measurement service's coders.
+std::unique_ptr<TransportRig> g_coderTransport;
+
+TransportRig& coderTransport()
+{
+    if (!g_coderTransport) g_coderTransport = std::make_unique<TransportRig>(true);
+    return *g_coderTransport;
 }
 
 void BM_DoorRoundTrip(benchmark::State& state)
@@ -290,9 +347,10 @@ void BM_DoorRoundTrip(benchmark::State& state)
     state.counters["answer_bytes"] = static_cast<double>(wire(answer()).size());
 }
 
-void BM_DoorStreaming(benchmark::State& state)
+// Points per second delivered to the client, one window asked for each
+// window delivered.
+double streamPoints(benchmark::State& state, TransportRig& rig)
 {
-    TransportRig& rig = transport();
     const oadi::StPacket more(kMoreId);
     long asked = rig.coder().points + 2 * kWindow;
     rig.send(more);
@@ -316,10 +374,21 @@ void BM_DoorStreaming(benchmark::State& state)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const long delivered = rig.coder().points - first;
     rig.pumpUntil([&] { return rig.coder().points >= asked; });  // drain what is on its way
-    g_results.doorPacketsPerS = delivered / seconds;
     state.SetItemsProcessed(delivered);
+    return delivered / seconds;
+}
+
+void BM_DoorStreaming(benchmark::State& state)
+{
+    g_results.doorPacketsPerS = streamPoints(state, transport());
     state.counters["packets_per_s"] = g_results.doorPacketsPerS;
     state.counters["packet_bytes"] = static_cast<double>(wire(point(1)).size());
+}
+
+void BM_CoderStreaming(benchmark::State& state)
+{
+    g_results.coderPointsPerS = streamPoints(state, coderTransport());
+    state.counters["points_per_s"] = g_results.coderPointsPerS;
 }
 
 void BM_DoorPaced1000PerSecond(benchmark::State& state)
@@ -421,6 +490,7 @@ BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoorRoundTrip)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EchoStreaming)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoorStreaming)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoderStreaming)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoorPaced1000PerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -435,6 +505,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_transport.reset();
+    g_coderTransport.reset();
 
     const Results& r = g_results;
     std::printf(
@@ -447,6 +518,11 @@ int main(int argc, char** argv)
         "(goal at least 0.5)\n",
         r.doorPacketsPerS, r.echoLinesPerS,
         r.echoLinesPerS > 0 ? r.doorPacketsPerS / r.echoLinesPerS : 0.0);
+    std::printf(
+        "coder streaming: %.0f points/s through the measurement coders: ratio %.2f to the "
+        "transport (goal at least 0.8), %.2g to the plain socket\n",
+        r.coderPointsPerS, r.doorPacketsPerS > 0 ? r.coderPointsPerS / r.doorPacketsPerS : 0.0,
+        r.echoLinesPerS > 0 ? r.coderPointsPerS / r.echoLinesPerS : 0.0);
     std::printf("paced at 1000 points/s: %ld sent, %ld delivered, %ld dropped\n", r.pacedSent,
                 r.pacedDelivered, r.pacedSent - r.pacedDelivered);
     return 0;

@@ -1,0 +1,81 @@
+#include "comm/doortalk/DetectorForUDoorCoder.h"
+
+#include <log4cplus/loggingmacros.h>
+
+#include <cstdint>
+
+#include "comm/doortalk/ArgReader.h"
+#include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MeasuredPoint.h"
+#include "comm/oadi/StPacket.h"
+
+namespace oisa {
+
+DetectorToUCB::~DetectorToUCB() = default;
+
+UtoDetectorCB::~UtoDetectorCB() = default;
+
+namespace {
+
+void addPoseMatrix(oadi::StPacket& packet, double date, const double* matrix)
+{
+    packet.addArg(date, 6);
+    for (int i = 0; i < 16; ++i) packet.addArg(matrix[i], 10);
+}
+
+}  // namespace
+
+void DetectorForUDoorCoder::onMeasure(double* point, double* direction, OAData::ProbeMode mode)
+{
+    oadi::StPacket packet(kMeasuredPointMsgId);
+    encodeMeasuredPoint(packet, point, direction, mode);
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector onMeasure " << point[0] << " " << point[1]
+                                                                 << " " << point[2] << " shotMode "
+                                                                 << static_cast<int>(mode));
+}
+
+void DetectorForUDoorCoder::onPose(std::string id, double date, double* matrix,
+                                   std::vector<unsigned long> flags, OAData::ProbeMode mode)
+{
+    oadi::StPacket packet(48);
+    packet.addArg(id);
+    addPoseMatrix(packet, date, matrix);
+    addCount(packet, flags.size());
+    for (unsigned long f : flags)
+        packet.addArg(static_cast<unsigned long>(static_cast<std::uint32_t>(f)));
+    packet.addArg(static_cast<int>(mode));
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger,
+                    "Send Detector Rf onPose " << id << " " << static_cast<int>(mode));
+}
+
+void DetectorForUDoorCoder::onPose(bool flag, double date, double* matrix, OAData::ProbeMode mode)
+{
+    oadi::StPacket packet(46);
+    packet.addArg(flag);
+    addPoseMatrix(packet, date, matrix);
+    packet.addArg(static_cast<int>(mode));
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector onPose " << flag << " " << date << " "
+                                                              << static_cast<int>(mode));
+}
+
+void DetectorForUDoorCoder::onAcknowledge()
+{
+    sendPacket(oadi::StPacket(47), reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector ProDetectAcknowledge ");
+}
+
+void DetectorForUDoorCoder::onMeasureFailed()
+{
+    sendPacket(oadi::StPacket(45), reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector onMeasureFailed ");
+}
+
+void DetectorForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int)
+{
+    badMessageId("DetectorForUDoorCoder", packet.getMsgId(), __FILE__, __LINE__);
+}
+
+}  // namespace oisa

@@ -1,0 +1,27 @@
+#include "comm/doortalk/MeasuredPoint.h"
+
+#include "comm/doortalk/ArgReader.h"
+#include "comm/oadi/StPacket.h"
+
+namespace oisa {
+
+void encodeMeasuredPoint(oadi::StPacket& packet, const double* point, const double* direction,
+                         OAData::ProbeMode mode)
+{
+    for (int i = 0; i < 3; ++i) packet.addArg(point[i], 5);
+    for (int i = 0; i < 3; ++i) packet.addArg(direction[i], 5);
+    packet.addArg(static_cast<int>(mode));
+}
+
+MeasuredPoint decodeMeasuredPoint(const oadi::StPacket& packet)
+{
+    ArgReader args = DOORTALK_ARGS(packet);
+    args.requireExactly(7);
+    MeasuredPoint m;
+    for (double& v : m.point) v = args.readDouble();
+    for (double& v : m.direction) v = args.readDouble();
+    m.mode = args.readEnum<OAData::ProbeMode>();
+    return m;
+}
+
+}  // namespace oisa

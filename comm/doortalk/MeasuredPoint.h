@@ -1,0 +1,27 @@
+#pragma once
+
+#include "comm/doortalk/OAData.h"
+
+namespace oadi {
+class StPacket;
+}
+
+namespace oisa {
+
+// Message 36279, the measured point: one layout for the measurement and the
+// reflector services. Point x, y, z, direction x, y, z (5 decimals each),
+// then the probe mode.
+const int kMeasuredPointMsgId = 36279;
+
+struct MeasuredPoint {
+    double point[3];
+    double direction[3];
+    OAData::ProbeMode mode;
+};
+
+void encodeMeasuredPoint(oadi::StPacket& packet, const double* point, const double* direction,
+                         OAData::ProbeMode mode);
+// Exactly 7 arguments ("pLArgs->size() == 7").
+MeasuredPoint decodeMeasuredPoint(const oadi::StPacket& packet);
+
+}  // namespace oisa

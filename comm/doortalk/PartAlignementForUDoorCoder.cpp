@@ -1,0 +1,138 @@
+#include "comm/doortalk/PartAlignementForUDoorCoder.h"
+
+#include <log4cplus/loggingmacros.h>
+
+#include "comm/doortalk/ArgReader.h"
+#include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/oadi/StPacket.h"
+#include "library/processing/math/Vector.h"
+
+namespace oisa {
+
+PartAlignementToUCB::~PartAlignementToUCB() = default;
+
+UtoPartAlignementCB::~UtoPartAlignementCB() = default;
+
+namespace {
+
+void addAlignementGroup(oadi::StPacket& packet, StatusData::CSStatus status, unsigned short value,
+                        std::initializer_list<double> values)
+{
+    packet.addArg(static_cast<int>(status));
+    packet.addArg(static_cast<int>(value));
+    for (double v : values) packet.addArg(v, 5);
+}
+
+}  // namespace
+
+PartAlignementForUDoorCoder::PartAlignementForUDoorCoder()
+{
+    for (int id : {210, 211}) handle(id);
+}
+
+void PartAlignementForUDoorCoder::onInitView(std::list<std::string>& rigidBodies,
+                                             std::list<unsigned int>& reflectorsCount)
+{
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onInitView begin");
+    if (rigidBodies.size() != reflectorsCount.size())
+        DOORTALK_THROW("lRigidBodies.size() == lReflectorsCount.size()");
+    oadi::StPacket packet(213);
+    packet.addArg(static_cast<int>(rigidBodies.size()));
+    for (const std::string& name : rigidBodies) packet.addArg(name);
+    for (unsigned int count : reflectorsCount) packet.addArg(static_cast<int>(count));
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onInitView end");
+}
+
+void PartAlignementForUDoorCoder::onError(PartAlignementData::Error error)
+{
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onError begin");
+    oadi::StPacket packet(212);
+    packet.addArg(static_cast<int>(error));
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onError end");
+}
+
+void PartAlignementForUDoorCoder::onError(ActionError error)
+{
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onError begin");
+    oadi::StPacket packet(212);
+    packet.addArg(static_cast<int>(error));
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onError end");
+}
+
+void PartAlignementForUDoorCoder::onStatusNotify(const PartAlignementData::Status& status)
+{
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onStatusNotify begin (eStatus ="
+                                          << static_cast<int>(status) << ")");
+    oadi::StPacket packet(214);
+    packet.addArg(static_cast<int>(status));
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onStatusNotify end");
+}
+
+void PartAlignementForUDoorCoder::onData(const std::vector<Vector>& targets,
+                                         const std::vector<int>& properties,
+                                         const StatusData::CSStatus& status1,
+                                         unsigned short value1, double a1, double b1, double c1,
+                                         double d1, double e1, double f1,
+                                         const StatusData::CSStatus& status2,
+                                         unsigned short value2, double a2, double b2, double c2,
+                                         double d2, double e2, double f2)
+{
+    if (targets.size() != properties.size())
+        DOORTALK_THROW("targets.size() == properties.size()");
+    oadi::StPacket packet(215);
+    packet.addArg(static_cast<int>(targets.size()));
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        for (int i = 0; i < 3; ++i) packet.addArg(targets[k][i], 5);
+        packet.addArg(properties[k]);
+    }
+    addAlignementGroup(packet, status1, value1, {a1, b1, c1, d1, e1, f1});
+    addAlignementGroup(packet, status2, value2, {a2, b2, c2, d2, e2, f2});
+    sendPacket(packet, reservedSockId());
+}
+
+void PartAlignementForUDoorCoder::onClean3DView()
+{
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onClean3DView begin");
+    sendPacket(oadi::StPacket(216), reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onClean3DView end");
+}
+
+void PartAlignementForUDoorCoder::onCloseView()
+{
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onCloseView begin");
+    sendPacket(oadi::StPacket(217), reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onCloseView end");
+}
+
+void PartAlignementForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
+{
+    const int id = packet.getMsgId();
+    switch (id) {
+    case 210:
+        requireHandler(bool(_pCallback), id);
+        _pCallback->onAbort();
+        break;
+    case 211: decodeApplySettings(packet, sockId); break;
+    default: badMessageId("PartAlignementForUDoorCoder", id, __FILE__, __LINE__);
+    }
+}
+
+void PartAlignementForUDoorCoder::decodeApplySettings(const oadi::StPacket& packet,
+                                                      unsigned int sockId)
+{
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::decodeApplySettings begin ( p = "
+                                          << &packet << " / sockId =" << sockId << " )");
+    ArgReader args = DOORTALK_ARGS(packet);
+    args.requireExactly(2);
+    const std::string first = args.readText();
+    const std::string second = args.readText();
+    requireHandler(bool(_pCallback), packet.getMsgId());
+    _pCallback->onApply(first, second);
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::decodeApplySettings end");
+}
+
+}  // namespace oisa

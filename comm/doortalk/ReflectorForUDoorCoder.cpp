@@ -1,0 +1,94 @@
+#include "comm/doortalk/ReflectorForUDoorCoder.h"
+
+#include <log4cplus/loggingmacros.h>
+
+#include "comm/doortalk/ArgReader.h"
+#include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MeasuredPoint.h"
+#include "comm/oadi/StPacket.h"
+#include "library/processing/math/Vector.h"
+
+namespace oisa {
+
+ReflectorToUCB::~ReflectorToUCB() = default;
+
+UtoReflectorCB::~UtoReflectorCB() = default;
+
+ReflectorForUDoorCoder::ReflectorForUDoorCoder()
+{
+    handle(160);
+}
+
+void ReflectorForUDoorCoder::onTargets(bool probeDetected, double* const tipPosition,
+                                       double* const tipDirection,
+                                       const std::vector<Vector>& reflectors,
+                                       const std::vector<unsigned short>& properties,
+                                       int selected)
+{
+    if (properties.size() != reflectors.size())
+        DOORTALK_THROW("reflector properties do not match positions");
+    oadi::StPacket packet(162);
+    packet.addArg(probeDetected);
+    for (int i = 0; i < 3; ++i) {
+        packet.addArg(tipPosition[i], 5);
+        packet.addArg(tipDirection[i], 5);
+    }
+    packet.addArg(static_cast<int>(reflectors.size()));
+    for (const Vector& r : reflectors)
+        for (int i = 0; i < 3; ++i) packet.addArg(r[i], 5);
+    for (unsigned short p : properties) packet.addArg(static_cast<int>(p));
+    packet.addArg(selected);
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Reflector onTargets " << (probeDetected ? 1 : 0) << " "
+                                                                  << reflectors.size());
+}
+
+void ReflectorForUDoorCoder::onStartMeasure(double* const point)
+{
+    oadi::StPacket packet(160);
+    for (int i = 0; i < 3; ++i) packet.addArg(point[i], 5);
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Reflector Measure Start ");
+}
+
+void ReflectorForUDoorCoder::onError(ReflectorData::Error error)
+{
+    oadi::StPacket packet(161);
+    packet.addArg(static_cast<int>(error));
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Reflector Error ");
+}
+
+void ReflectorForUDoorCoder::onMeasure(double* const position, double* const direction,
+                                       OAData::ProbeMode mode)
+{
+    oadi::StPacket packet(kMeasuredPointMsgId);
+    encodeMeasuredPoint(packet, position, direction, mode);
+    sendPacket(packet, reservedSockId());
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Reflector onMeasure "
+                                          << position[0] << " " << position[1] << " "
+                                          << position[2] << " shotMode "
+                                          << static_cast<int>(mode));
+}
+
+void ReflectorForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
+{
+    const int id = packet.getMsgId();
+    switch (id) {
+    case 160: decodeReqMeasure(packet, sockId); break;
+    default: badMessageId("ReflectorForUDoorCoder", id, __FILE__, __LINE__);
+    }
+}
+
+void ReflectorForUDoorCoder::decodeReqMeasure(const oadi::StPacket& packet, unsigned int)
+{
+    LOG4CPLUS_TRACE(g_doorTalkLogger, "Received Reflector measure request ");
+    ArgReader args = DOORTALK_ARGS(packet);
+    args.requireExactly(3);
+    double point[3];
+    for (double& v : point) v = args.readDouble();
+    requireHandler(bool(_pCallback), packet.getMsgId());
+    _pCallback->onDetectTarget(point);
+}
+
+}  // namespace oisa
