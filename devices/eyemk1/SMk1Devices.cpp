@@ -104,7 +104,8 @@ void SMk1Devices::openLink()
 void SMk1Devices::initDevice()
 {
     if (_nLogicalAddress > 7)
-        EYEMK1_THROW(withAddress("SMk1Devices::init() incorrect logical adress ", _nLogicalAddress));
+        EYEMK1_THROW(
+            withAddress("SMk1Devices::init() incorrect logical adress ", _nLogicalAddress));
     keepPhysicalAddress();
     setError(DS_Initialising);
     if (oeBaseServer().isSerialPortInitialized()) destroyBases();
@@ -130,19 +131,21 @@ void SMk1Devices::sendSequence(unsigned short id)
     if (unit.isListCmdsValid(id)) unit.deleteListCmds(id);
     unit.beginListCmds(id);
     switch (id) {
-    case kFindSequence:
-        unit.softwareReset();
-        unit.requestConnection();
-        unit.requestStatus();
-        unit.setBaseMaster();
-        unit.readStoredData(static_cast<osc::BaseDataType>(2));
-        break;
-    case kResetSequence:
-        unit.softwareReset();
-        unit.setBaseMaster();
-        unit.requestConnection();
-        break;
-    default: unit.requestConnection(); break;
+        case kFindSequence:
+            unit.softwareReset();
+            unit.requestConnection();
+            unit.requestStatus();
+            unit.setBaseMaster();
+            unit.readStoredData(static_cast<osc::BaseDataType>(2));
+            break;
+        case kResetSequence:
+            unit.softwareReset();
+            unit.setBaseMaster();
+            unit.requestConnection();
+            break;
+        default:
+            unit.requestConnection();
+            break;
     }
     unit.endListCmds();
     unit.sendListCmds(id);
@@ -151,7 +154,8 @@ void SMk1Devices::sendSequence(unsigned short id)
 void SMk1Devices::findDevice()
 {
     if (!isInitialized())
-        EYEMK1_THROW(withAddress("SMk1Devices::findDevice()  not initialized : ", _nLogicalAddress));
+        EYEMK1_THROW(
+            withAddress("SMk1Devices::findDevice()  not initialized : ", _nLogicalAddress));
     if (isFindOngoing()) return;
     if (_pTempGrab) _pTempGrab->stopGrab();
     keepPhysicalAddress();
@@ -196,48 +200,50 @@ void SMk1Devices::onCmdSuccessful(int id, osc::BaseDataType type)
     LOG4CPLUS_DEBUG(g_eyeMk1Logger, "SMk1Devices receive onCmdSuccessful " << id);
     const boost::shared_ptr<DeviceHandlerCB> cb = getCB();
     switch (id) {
-    case kFindSequence:
-        _nCurPhysicalAddress = static_cast<std::int16_t>(base().getPhysicalAddress());
-        setError(_nPrevPhysicalAddress == kUnknownAddress ||
-                         _nPrevPhysicalAddress == _nCurPhysicalAddress
-                     ? DS_None
-                     : DS_OtherHardware);
-        endFind();
-        if (cb) cb->onDeviceFound(true);
-        if (isTrigHandled() && _pTrigCmd) _pTrigCmd->init();
-        armCheck();
-        break;
-    case kResetSequence:
-        setError(statusFromAddress());
-        endReset();
-        if (cb) cb->onDeviceReset(getError() == DS_None);
-        if (isTrigHandled() && _pTrigCmd) _pTrigCmd->init();
-        break;
-    case kTestSequence:
-        setError(statusFromAddress());
-        endTest();
-        if (cb) cb->onDeviceTested(getError() == DS_None);
-        break;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        setError(DS_None);
-        if (isTrigHandled() && _pTrigCmd) _pTrigCmd->onCmdSuccessful(id, type);
-        break;
-    case -99: break;
-    case -89:
-    case -88:
-        setError(DS_None);
-        if (isDataHandled() && _pDataHandler) _pDataHandler->onCmdSuccessful(id, type);
-        break;
-    case -62:
-    case -61:
-        setError(DS_None);
-        if (isTemperatureHandled() && _pTempGrab) _pTempGrab->onCmdSuccessful(id, type);
-        break;
-    default:
-        LOG4CPLUS_ERROR(g_eyeMk1Logger, "SMk1Devices::onCmdSuccessful : message not handled" << id);
+        case kFindSequence:
+            _nCurPhysicalAddress = static_cast<std::int16_t>(base().getPhysicalAddress());
+            setError(_nPrevPhysicalAddress == kUnknownAddress ||
+                             _nPrevPhysicalAddress == _nCurPhysicalAddress
+                         ? DS_None
+                         : DS_OtherHardware);
+            endFind();
+            if (cb) cb->onDeviceFound(true);
+            if (isTrigHandled() && _pTrigCmd) _pTrigCmd->init();
+            armCheck();
+            break;
+        case kResetSequence:
+            setError(statusFromAddress());
+            endReset();
+            if (cb) cb->onDeviceReset(getError() == DS_None);
+            if (isTrigHandled() && _pTrigCmd) _pTrigCmd->init();
+            break;
+        case kTestSequence:
+            setError(statusFromAddress());
+            endTest();
+            if (cb) cb->onDeviceTested(getError() == DS_None);
+            break;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            setError(DS_None);
+            if (isTrigHandled() && _pTrigCmd) _pTrigCmd->onCmdSuccessful(id, type);
+            break;
+        case -99:
+            break;
+        case -89:
+        case -88:
+            setError(DS_None);
+            if (isDataHandled() && _pDataHandler) _pDataHandler->onCmdSuccessful(id, type);
+            break;
+        case -62:
+        case -61:
+            setError(DS_None);
+            if (isTemperatureHandled() && _pTempGrab) _pTempGrab->onCmdSuccessful(id, type);
+            break;
+        default:
+            LOG4CPLUS_ERROR(g_eyeMk1Logger,
+                            "SMk1Devices::onCmdSuccessful : message not handled" << id);
     }
 }
 
@@ -246,46 +252,46 @@ void SMk1Devices::onConnectionError(int id, osc::BaseDataType type)
     stopCheck();
     const boost::shared_ptr<DeviceHandlerCB> cb = getCB();
     switch (id) {
-    case kFindSequence:
-        setError(DS_Failed);
-        endFind();
-        if (cb) cb->onDeviceFound(false);
-        break;
-    case kResetSequence:
-        keepPhysicalAddress();
-        setError(DS_Failed);
-        endReset();
-        if (cb) cb->onDeviceReset(false);
-        break;
-    case kTestSequence:
-        endTest();
-        setError(DS_Failed);
-        if (cb) cb->onDeviceTested(false);
-        break;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        setError(DS_Error);
-        if (isTrigHandled() && _pTrigCmd) _pTrigCmd->onConnectionError(id, type);
-        break;
-    case -99:
-        setError(DS_Error);
-        if (cb) cb->onDeviceError();
-        break;
-    case -89:
-    case -88:
-        setError(DS_Error);
-        if (isDataHandled() && _pDataHandler) _pDataHandler->onConnectionError(id, type);
-        break;
-    case -62:
-    case -61:
-        setError(DS_Error);
-        if (isTemperatureHandled() && _pTempGrab) _pTempGrab->onConnectionError(id, type);
-        break;
-    default:
-        LOG4CPLUS_ERROR(g_eyeMk1Logger,
-                        "SMk1Devices::onConnectionError : message not handled" << id);
+        case kFindSequence:
+            setError(DS_Failed);
+            endFind();
+            if (cb) cb->onDeviceFound(false);
+            break;
+        case kResetSequence:
+            keepPhysicalAddress();
+            setError(DS_Failed);
+            endReset();
+            if (cb) cb->onDeviceReset(false);
+            break;
+        case kTestSequence:
+            endTest();
+            setError(DS_Failed);
+            if (cb) cb->onDeviceTested(false);
+            break;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            setError(DS_Error);
+            if (isTrigHandled() && _pTrigCmd) _pTrigCmd->onConnectionError(id, type);
+            break;
+        case -99:
+            setError(DS_Error);
+            if (cb) cb->onDeviceError();
+            break;
+        case -89:
+        case -88:
+            setError(DS_Error);
+            if (isDataHandled() && _pDataHandler) _pDataHandler->onConnectionError(id, type);
+            break;
+        case -62:
+        case -61:
+            setError(DS_Error);
+            if (isTemperatureHandled() && _pTempGrab) _pTempGrab->onConnectionError(id, type);
+            break;
+        default:
+            LOG4CPLUS_ERROR(g_eyeMk1Logger,
+                            "SMk1Devices::onConnectionError : message not handled" << id);
     }
 }
 

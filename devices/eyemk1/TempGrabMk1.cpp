@@ -35,8 +35,10 @@ void TempGrabMk1::setBurstCount(unsigned short count)
 
 void TempGrabMk1::startGrab(unsigned long periodMs)
 {
-    if (_nBurstCount == 0) EYEMK1_THROW("TempGrabMk1::startGrab requires setBurstCount() call first");
-    if (_nBurstDelay == 0) EYEMK1_THROW("TempGrabMk1::startGrab requires setBurstDelay() call first");
+    if (_nBurstCount == 0)
+        EYEMK1_THROW("TempGrabMk1::startGrab requires setBurstCount() call first");
+    if (_nBurstDelay == 0)
+        EYEMK1_THROW("TempGrabMk1::startGrab requires setBurstDelay() call first");
     LOG4CPLUS_INFO(g_eyeMk1Logger, "startGrab " << periodMs);
     const auto period = static_cast<std::uint32_t>(periodMs);
     base().readCamTemperatureBurst(0, period, _nBurstCount, _nBurstDelay);

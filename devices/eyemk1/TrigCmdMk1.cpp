@@ -82,10 +82,18 @@ void TrigCmdMk1::onCmdSuccessful(int id, osc::BaseDataType)
     if (id == kStartMulti) _bMultishot = true;
     if (!_pCB) return;
     switch (id) {
-    case kOneshot: _pCB->onOneshot(_nPulseWidth, true); break;
-    case kStartMulti: _pCB->onStartMultishot(_nPulseWidth, true); break;
-    case kStopMulti: _pCB->onStopMultishot(_nPulseWidth, true); break;
-    default: _pCB->onSetSigPulseWidth(_nPulseWidth, true); break;
+        case kOneshot:
+            _pCB->onOneshot(_nPulseWidth, true);
+            break;
+        case kStartMulti:
+            _pCB->onStartMultishot(_nPulseWidth, true);
+            break;
+        case kStopMulti:
+            _pCB->onStopMultishot(_nPulseWidth, true);
+            break;
+        default:
+            _pCB->onSetSigPulseWidth(_nPulseWidth, true);
+            break;
     }
 }
 
@@ -101,10 +109,18 @@ void TrigCmdMk1::onConnectionError(int id, osc::BaseDataType)
     if (id == kStartMulti) _bMultishot = false;
     if (!_pCB) return;
     switch (id) {
-    case kOneshot: _pCB->onOneshot(_nPulseWidth, false); break;
-    case kStartMulti: _pCB->onStartMultishot(_nPulseWidth, false); break;
-    case kStopMulti: _pCB->onStopMultishot(_nPulseWidth, false); break;
-    default: _pCB->onSetSigPulseWidth(_nPulseWidth, false); break;
+        case kOneshot:
+            _pCB->onOneshot(_nPulseWidth, false);
+            break;
+        case kStartMulti:
+            _pCB->onStartMultishot(_nPulseWidth, false);
+            break;
+        case kStopMulti:
+            _pCB->onStopMultishot(_nPulseWidth, false);
+            break;
+        default:
+            _pCB->onSetSigPulseWidth(_nPulseWidth, false);
+            break;
     }
 }
 
