@@ -121,6 +121,7 @@ public:
     bool getShotMode() const;
     bool isMeasureModeActive() const;
     std::uint32_t getFlashPulseWidth() const;
+    bool isFlashPulseWidthKnown() const { return _bFlashPulseWidthInit; }
     void getStoredData(osc::BaseStoredData& data) const;
     void setStoredData(const osc::BaseStoredData& data);
 

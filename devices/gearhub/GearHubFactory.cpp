@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devices/eyetalvik/SV2Devices.h"
+#include "devices/eyemk1/SMk1Devices.h"
 #include "devices/gearhub/GearHubLogger.h"
 #include "devices/probe/ProbeDevices.h"
 #include "devices/wandgen2/PV2Devices.h"
@@ -11,6 +12,7 @@
 boost::shared_ptr<SensorDevices> GearHubDefaultFactory::makeSensorDevice(SensorDeviceTypes type)
 {
     if (type == SDTTalvik) return boost::shared_ptr<talvik::SV2Devices>(new talvik::SV2Devices);
+    if (type == SDTMk1) return boost::shared_ptr<v1::SMk1Devices>(new v1::SMk1Devices);
     GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(type));
 }
 
@@ -20,9 +22,12 @@ boost::shared_ptr<ProbeDevices> GearHubDefaultFactory::makeProbeDevice(ProbeDevi
     GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(type));
 }
 
-void GearHubDefaultFactory::setMk1Params(SensorDevices&, unsigned int, unsigned char)
+void GearHubDefaultFactory::setMk1Params(SensorDevices& mk1, unsigned int port,
+                                         unsigned char address)
 {
-    GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(SDTMk1));
+    auto* device = dynamic_cast<v1::SMk1Devices*>(&mk1);
+    if (!device) GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(SDTMk1));
+    device->setParam(port, address);
 }
 
 void GearHubDefaultFactory::handleParameters(ProbeDevices& wireless, DirectorySettings& settings)

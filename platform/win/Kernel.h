@@ -106,6 +106,9 @@ struct ThreadRecord {
     bool gui = false;
     int guiWaitDepth = 0;
     std::vector<std::weak_ptr<MutexObject>> ownedMutexes;
+    // Timers without window (SetTimer with a null window), by id.
+    std::map<UINT_PTR, Timer> timers;
+    std::map<UINT_PTR, TIMERPROC> timerProcs;
 };
 
 // A re-entrant mutex: free, or owned by one thread `count` times.
@@ -134,8 +137,9 @@ struct Kernel {
     std::uint32_t registeredClasses = 0;
     std::uint64_t lastTimerGeneration = 0;
     std::uint64_t lastDueOrder = 0;
+    UINT_PTR lastThreadTimerId = 0;
     std::map<WinCall, std::pair<DWORD, unsigned>> faults;  // error, calls left
-    std::map<WinCall, unsigned> faultsAfter;                // calls passing first
+    std::map<WinCall, unsigned> faultsAfter;               // calls passing first
 
     std::uintptr_t newHandleValue() { return lastHandle += 4; }
 };

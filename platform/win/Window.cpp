@@ -101,6 +101,12 @@ bool takeMessage(Kernel& k, ThreadRecord& self, MSG* out, HWND filter, UINT filt
     detail::Timer* first = nullptr;
     HWND firstHwnd = nullptr;
     UINT_PTR firstId = 0;
+    if (passes(nullptr, WM_TIMER, filter, filterMin, filterMax))
+        for (auto& t : self.timers)
+            if (t.second.pending && (!first || t.second.dueOrder < first->dueOrder)) {
+                first = &t.second;
+                firstId = t.first;
+            }
     for (auto& w : k.windows) {
         if (w.second->ownerThread != self.id) continue;
         if (!passes(w.second->hwnd, WM_TIMER, filter, filterMin, filterMax)) continue;
@@ -112,7 +118,9 @@ bool takeMessage(Kernel& k, ThreadRecord& self, MSG* out, HWND filter, UINT filt
             }
     }
     if (!first) return false;
-    if (out) *out = MSG{firstHwnd, WM_TIMER, firstId, 0, GetTickCount()};
+    LPARAM proc = 0;
+    if (!firstHwnd) proc = reinterpret_cast<LPARAM>(self.timerProcs[firstId]);
+    if (out) *out = MSG{firstHwnd, WM_TIMER, firstId, proc, GetTickCount()};
     if (remove) first->pending = false;
     return true;
 }
@@ -153,6 +161,35 @@ void onTimerDue(std::uintptr_t hwndValue, UINT_PTR id, std::uint64_t generation,
     const timekeep::Duration now = timekeep::Clock::instance().now();
     if (next <= now) next = now + timer.period;
     timer.event = scheduleTimer(hwndValue, id, generation, next);
+}
+
+void onThreadTimerDue(DWORD threadId, UINT_PTR id, std::uint64_t generation,
+                      timekeep::Duration due);
+
+timekeep::Clock::EventId scheduleThreadTimer(DWORD threadId, UINT_PTR id, std::uint64_t generation,
+                                             timekeep::Duration due)
+{
+    return timekeep::Clock::instance().schedule(
+        due, [=] { onThreadTimerDue(threadId, id, generation, due); });
+}
+
+void onThreadTimerDue(DWORD threadId, UINT_PTR id, std::uint64_t generation, timekeep::Duration due)
+{
+    Kernel& k = kernel();
+    detail::WakeAfterUnlock wakes;
+    std::lock_guard<std::mutex> lock(k.m);
+    const auto owner = k.threads.find(threadId);
+    if (owner == k.threads.end()) return;
+    const auto t = owner->second->timers.find(id);
+    if (t == owner->second->timers.end() || t->second.generation != generation) return;
+    detail::Timer& timer = t->second;
+    if (!timer.pending) timer.dueOrder = ++k.lastDueOrder;
+    timer.pending = true;
+    detail::wakeInput(*owner->second);
+    timekeep::Duration next = due + timer.period;
+    const timekeep::Duration now = timekeep::Clock::instance().now();
+    if (next <= now) next = now + timer.period;
+    timer.event = scheduleThreadTimer(threadId, id, generation, next);
 }
 
 // Removes a window (lock held); the caller cancels the returned events without it.
@@ -269,8 +306,8 @@ UINT RegisterWindowMessage(const char* name)
 
 namespace {
 
-HWND createWindow(DWORD exStyle, const char* className, const char* windowName, DWORD style,
-                  int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+HWND createWindow(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x,
+                  int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                   void* createParam, bool full)
 {
     Kernel& k = kernel();
@@ -349,8 +386,8 @@ HWND createWindow(DWORD exStyle, const char* className, const char* windowName, 
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
                     int x, int y, int width, int height, HWND parent, void* createParam)
 {
-    return createWindow(exStyle, className, windowName, style, x, y, width, height, parent,
-                        nullptr, nullptr, createParam, false);
+    return createWindow(exStyle, className, windowName, style, x, y, width, height, parent, nullptr,
+                        nullptr, createParam, false);
 }
 
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
@@ -662,6 +699,10 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
 
 LRESULT DispatchMessage(const MSG* msg)
 {
+    if (msg && !msg->hwnd && msg->message == WM_TIMER && msg->lParam) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(nullptr, WM_TIMER, msg->wParam, GetTickCount());
+        return 0;
+    }
     if (!msg || !msg->hwnd) return 0;
     Kernel& k = kernel();
     WNDPROC proc;
@@ -698,24 +739,59 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs)
     return id != 0 ? id : 1;
 }
 
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc)
+{
+    if (hwnd) return SetTimer(hwnd, id, elapseMs);
+    Kernel& k = kernel();
+    timekeep::Clock::EventId previous = 0;
+    {
+        std::lock_guard<std::mutex> lock(k.m);
+        if (detail::failsNow(k, WinCall::SetTimer)) return 0;
+        ThreadRecord& self = detail::currentThread(k);
+        if (id == 0 || !self.timers.count(id)) id = ++k.lastThreadTimerId;
+        detail::Timer& t = self.timers[id];
+        previous = t.event;
+        t.period = timekeep::fromMs(std::max(elapseMs, kMinTimerMs));
+        t.generation = ++k.lastTimerGeneration;
+        t.pending = false;
+        self.timerProcs[id] = proc;
+        t.event = scheduleThreadTimer(self.id, id, t.generation,
+                                      timekeep::Clock::instance().now() + t.period);
+    }
+    if (previous) timekeep::Clock::instance().cancel(previous);
+    return id;
+}
+
 BOOL KillTimer(HWND hwnd, UINT_PTR id)
 {
     Kernel& k = kernel();
     timekeep::Clock::EventId event = 0;
     {
         std::lock_guard<std::mutex> lock(k.m);
-        const auto w = detail::windowOf(k, hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
+        if (!hwnd) {
+            ThreadRecord& self = detail::currentThread(k);
+            const auto t = self.timers.find(id);
+            if (t == self.timers.end()) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
+            }
+            event = t->second.event;
+            self.timers.erase(t);
+            self.timerProcs.erase(id);
+        } else {
+            const auto w = detail::windowOf(k, hwnd);
+            if (!w) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return 0;
+            }
+            const auto t = w->timers.find(id);
+            if (t == w->timers.end()) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
+            }
+            event = t->second.event;
+            w->timers.erase(t);
         }
-        const auto t = w->timers.find(id);
-        if (t == w->timers.end()) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        event = t->second.event;
-        w->timers.erase(t);
     }
     timekeep::Clock::instance().cancel(event);
     return 1;

@@ -22,6 +22,7 @@
 namespace win {
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 // A window class. Names compare case-insensitively. A class belongs to the
 // instance that registered it: lookups with an instance find its own class
@@ -117,7 +118,10 @@ inline LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value)
 {
     return SetWindowLongPtr(hwnd, index, value);
 }
-inline LONG_PTR GetWindowLong(HWND hwnd, int index) { return GetWindowLongPtr(hwnd, index); }
+inline LONG_PTR GetWindowLong(HWND hwnd, int index)
+{
+    return GetWindowLongPtr(hwnd, index);
+}
 // Calls `proc` (a procedure answered by GWLP_WNDPROC) with the message.
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -163,7 +167,13 @@ LRESULT DispatchMessage(const MSG* msg);
 // `elapseMs` (at least 10 ms); answers the id, 0 on failure. Any thread may
 // arm and kill a window's timers.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs);
-// False with ERROR_INVALID_PARAMETER for an unknown timer.
+// A timer without window (null `hwnd`) belongs to the calling thread: `id` 0
+// makes a new one, the id of one of the thread's timers re-arms it; its
+// WM_TIMER comes without window, lParam `proc`, and DispatchMessage calls
+// `proc` (null window, WM_TIMER, id, tick count).
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+// False with ERROR_INVALID_PARAMETER for an unknown timer; a null window
+// kills a timer of the calling thread.
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 // The process clock in milliseconds, wrapping at 2^32.

@@ -142,3 +142,55 @@ TEST(WindowTimer, ArmedFromAnotherThread)
     EXPECT_FALSE(KillTimer(hwnd, 9));
     for (HANDLE h : {ready, ticked, owner}) CloseHandle(h);
 }
+
+namespace {
+std::vector<std::pair<UINT_PTR, DWORD>> g_threadTimerTicks;
+void recordThreadTimer(HWND hwnd, UINT message, UINT_PTR id, DWORD tick)
+{
+    EXPECT_EQ(hwnd, nullptr);
+    EXPECT_EQ(message, WM_TIMER);
+    g_threadTimerTicks.emplace_back(id, tick);
+}
+}  // namespace
+
+// A timer without window calls its procedure from the arming thread's
+// dispatch; re-arming by its id restarts it, killing it stops it.
+TEST(ThreadTimer, ProcedureOnTheArmingThread)
+{
+    ManualClock clock(0.0);
+    g_threadTimerTicks.clear();
+    const UINT_PTR id = SetTimer(nullptr, 0, 60000, &recordThreadTimer);
+    ASSERT_NE(id, 0u);
+    const UINT_PTR other = SetTimer(nullptr, 0, 100, &recordThreadTimer);
+    EXPECT_NE(other, id);
+    EXPECT_TRUE(KillTimer(nullptr, other));
+    clock.advance(59999.0);
+    pumpMessages();
+    EXPECT_TRUE(g_threadTimerTicks.empty());
+    clock.advance(1.0);
+    pumpMessages();
+    EXPECT_EQ(g_threadTimerTicks, (std::vector<std::pair<UINT_PTR, DWORD>>{{id, 60000u}}));
+    clock.advance(30000.0);
+    EXPECT_EQ(SetTimer(nullptr, id, 60000, &recordThreadTimer), id);
+    clock.advance(59999.0);
+    pumpMessages();
+    EXPECT_EQ(g_threadTimerTicks.size(), 1u);
+    clock.advance(1.0);
+    pumpMessages();
+    EXPECT_EQ(g_threadTimerTicks.size(), 2u);
+
+    BOOL otherThreadKill = 1;
+    const HANDLE t = CreateThread([&]() -> DWORD {
+        otherThreadKill = KillTimer(nullptr, id);
+        return 0;
+    });
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    EXPECT_EQ(otherThreadKill, 0u);  // another thread's timers are not its own
+
+    EXPECT_TRUE(KillTimer(nullptr, id));
+    clock.advance(120000.0);
+    pumpMessages();
+    EXPECT_EQ(g_threadTimerTicks.size(), 2u);
+    EXPECT_FALSE(KillTimer(nullptr, id));
+}
