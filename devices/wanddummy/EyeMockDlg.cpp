@@ -26,9 +26,6 @@ void EyeMockDlg::DoDataExchange(CDataExchange* dx)
 BOOL EyeMockDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (m_font.CreatePointFont(80, "MS Shell Dlg"))
-        for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-            ::SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.m_hObject), FALSE);
     UpdateData(FALSE);
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(SW_SHOW);

@@ -22,7 +22,6 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
-    CFont m_font;  // the template's "MS Shell Dlg", 8 points
     BOOL OnInitDialog() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -53,9 +53,6 @@ void CFakeProbeTalvikDlg::DoDataExchange(CDataExchange* dx)
 BOOL CFakeProbeTalvikDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (m_font.CreatePointFont(80, "MS Shell Dlg"))
-        for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-            ::SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.m_hObject), FALSE);
     UpdateData(FALSE);
     DragAcceptFiles(TRUE);
     SetIcon(nullptr, TRUE);

@@ -53,6 +53,8 @@ DialogTemplate sensorTemplate()
     t.caption = "Sensor Simulator";
     t.rect = RECT{0, 0, 280, 89};
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    t.fontFace = "MS Shell Dlg";
+    t.pointSize = 8;
     t.items = {
         item("BUTTON", IDOK, 223, 7, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "OK"),
         item("BUTTON", 8100, 18, 12, 87, 10, checkStyle, "Connected Sensor"),
@@ -72,6 +74,8 @@ DialogTemplate probeTemplate()
     t.caption = "Dongles & Probes";
     t.rect = RECT{0, 0, 201, 298};
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.fontFace = "MS Shell Dlg";
+    t.pointSize = 8;
     t.items = {
         item("STATIC", noId, 7, 17, 32, 8, SS_LEFT, "Dongle Id"),
         item("EDIT", 8000, 51, 14, 88, 14, editStyle),

@@ -785,6 +785,9 @@ struct DialogTemplate {
     RECT rect;  // position and size of the client area (the frame goes around it)
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     DWORD exStyle = 0;
+    // The FONT statement, given to the dialog and its controls; none when 0.
+    std::string fontFace;
+    int pointSize = 0;
     std::vector<DialogItemTemplate> items;
 };
 // Registers (or replaces) the template of a dialog id.

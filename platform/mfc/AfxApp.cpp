@@ -84,6 +84,17 @@ BOOL CDialog::createFromTemplate(HWND owner)
     if (!CWnd::CreateEx(t.exStyle, dialogClass(), t.caption.c_str(), t.style & ~WS_VISIBLE, r.left, r.top,
                         r.right - r.left, r.bottom - r.top, owner, nullptr, nullptr))
         return FALSE;
+    HFONT font = nullptr;
+    if (t.pointSize > 0) {
+        LOGFONT lf;
+        lf.lfHeight = -MulDiv(t.pointSize, 96, 72);
+        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", t.fontFace.c_str());
+        font = ::win::CreateFontIndirect(&lf);
+        if (font) {
+            adoptDialogFont(m_hWnd, font);
+            SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        }
+    }
     for (const DialogItemTemplate& item : t.items) {
         RECT ir = item.rect;
         MapDialogRect(m_hWnd, &ir);
@@ -97,6 +108,7 @@ BOOL CDialog::createFromTemplate(HWND owner)
             SetLastError(error);
             return FALSE;
         }
+        if (font) ::win::SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     resetDialogEnd(m_hWnd);
     SendMessage(WM_INITDIALOG, 0, 0);

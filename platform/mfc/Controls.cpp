@@ -1384,6 +1384,18 @@ struct DialogState {
     INT_PTR result = 0;
 };
 
+// The dialog's font (WM_SETFONT), and the template's font it owns.
+struct DialogFont {
+    HFONT font = nullptr;
+    HFONT owned = nullptr;
+};
+
+std::map<HWND, DialogFont>& dialogFonts()
+{
+    static auto* m = new std::map<HWND, DialogFont>;
+    return *m;
+}
+
 std::map<HWND, DialogState>& dialogs()
 {
     static auto* m = new std::map<HWND, DialogState>;
@@ -1404,14 +1416,43 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_CLOSE:
             SendMessage(hwnd, WM_COMMAND, IDCANCEL, 0);
             return 0;
-        case WM_NCDESTROY: {
+        case WM_SETFONT: {
             Lock lock(guiMutex());
-            dialogs().erase(hwnd);
+            dialogFonts()[hwnd].font = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        }
+        case WM_GETFONT: {
+            Lock lock(guiMutex());
+            const auto it = dialogFonts().find(hwnd);
+            return it == dialogFonts().end() ? 0 : reinterpret_cast<LRESULT>(it->second.font);
+        }
+        case WM_NCDESTROY: {
+            HFONT owned = nullptr;
+            {
+                Lock lock(guiMutex());
+                dialogs().erase(hwnd);
+                const auto it = dialogFonts().find(hwnd);
+                if (it != dialogFonts().end()) owned = it->second.owned;
+                dialogFonts().erase(hwnd);
+            }
+            if (owned) DeleteObject(owned);
             return DefWindowProc(hwnd, message, wParam, lParam);
         }
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }
+}
+
+void adoptDialogFont(HWND dialog, HFONT font)
+{
+    HFONT previous = nullptr;
+    {
+        Lock lock(guiMutex());
+        DialogFont& f = dialogFonts()[dialog];
+        previous = f.owned;
+        f.font = f.owned = font;
+    }
+    if (previous && previous != font) DeleteObject(previous);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result)

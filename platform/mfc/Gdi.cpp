@@ -111,6 +111,8 @@ QFont fontFromLog(const LOGFONT& lf, bool* marlett)
         family = "DejaVu Sans Mono";
     else if (face == "times new roman" || face == "times")
         family = "DejaVu Serif";
+    else if (face == "ms shell dlg" || face == "ms shell dlg 2" || face == "ms sans serif")
+        family = "DejaVu Sans Condensed";  // the dialog faces: narrow enough for dialog-unit layouts
     QFont f(family);
     f.setStyleStrategy(QFont::NoAntialias);
     int px = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
@@ -158,8 +160,11 @@ Gdi& gdi()
         LOGFONT lf;
         lf.lfHeight = -12;
         std::strcpy(lf.lfFaceName, "MS Shell Dlg");
-        stock(SYSTEM_FONT, fontObject(lf));
-        stock(DEFAULT_GUI_FONT, fontObject(lf));
+        // The controls' default keeps the plain face.
+        GdiObject gui = fontObject(lf);
+        gui.font.setFamily("DejaVu Sans");
+        stock(SYSTEM_FONT, gui);
+        stock(DEFAULT_GUI_FONT, gui);
         stock(DC_BRUSH, brush(BS_SOLID, RGB(255, 255, 255)));
         stock(DC_PEN, pen(PS_SOLID, 1, 0));
         GdiObject bitmap;

@@ -142,4 +142,6 @@ namespace win {
 // new modal run.
 bool dialogEnded(HWND dialog, INT_PTR* result);
 void resetDialogEnd(HWND dialog);
+// Makes `font` the dialog's (WM_GETFONT); the dialog deletes it when destroyed.
+void adoptDialogFont(HWND dialog, HFONT font);
 }  // namespace win

@@ -46,7 +46,8 @@ BOOL DeleteObject(HGDIOBJ object);
 int GetObject(HGDIOBJ object, int size, void* buffer);
 
 // Fonts. Faces are substituted: "Verdana", "Arial" (and others) by DejaVu
-// Sans, "Lucinda Console" and "Courier New" by DejaVu Sans Mono, "Marlett"
+// Sans, the dialog faces "MS Shell Dlg" and "MS Sans Serif" by DejaVu Sans
+// Condensed, "Lucinda Console" and "Courier New" by DejaVu Sans Mono, "Marlett"
 // draws its "r" as a close cross. lfHeight < 0 is the character height in
 // pixels, > 0 the cell height.
 constexpr int LF_FACESIZE = 32;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <fstream>
 
 #include "devices/wanddummy/FakeProbeTalvikDlg.h"
@@ -7,8 +9,11 @@
 #include "devices/wanddummy/WandDummy.h"
 #include "devices/wanddummy/WandDummyTwin.h"
 #include "platform/mfc/Gui.h"
+#include "platform/timekeep/Clock.h"
 #include "platform/win/Sound.h"
+#include "ui/components/tools/CustomButton.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/InputDriver.h"
 #include "testing/TestSupport.h"
 
 namespace {
@@ -23,6 +28,7 @@ void onButtonEvent(uint32_t id, ButtonsEvents e, ButtonsStatus s)
                        std::to_string(e.button[2]) + " " + std::to_string(s.button[0]) + std::to_string(s.button[1]) +
                        std::to_string(s.button[2]));
 }
+void onDisconnected(uint32_t id) { g_events.push_back("gone " + std::to_string(id)); }
 void onWake(uint32_t id, ButtonsEvents e, ButtonsStatus s)
 {
     g_events.push_back("wake " + std::to_string(id) + " " + std::to_string(e.button[0]) + std::to_string(e.button[1]) +
@@ -43,6 +49,7 @@ struct DongleDialog : ::testing::Test {
         dialog = get_wandDummy();
         ASSERT_TRUE(dialog);
         setCB_onDongleConnected(&onConnected);
+        setCB_onDongleDisconnected(&onDisconnected);
         setCB_onProbeConnected(&onProbe);
         setCB_onButton(&onButtonEvent);
         setCB_onProbeWakeUp(&onWake);
@@ -60,6 +67,16 @@ struct DongleDialog : ::testing::Test {
     CFakeProbeTalvikDlg* dialog = nullptr;
     std::vector<std::string> boxes;
 };
+
+int openFiles()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
 
 }  // namespace
 
@@ -210,4 +227,148 @@ TEST_F(DongleDialog, BuzzesPlayInOrder)
     EXPECT_EQ(buzz_(500, &s), DE_Success);
     testsupport::settleGui();
     EXPECT_EQ(win::toneLog(), (std::vector<win::Tone>{{440, 2}, {880, 3}}));
+}
+
+TEST_F(DongleDialog, DisConnectRemovesAListedDongleOnly)
+{
+    SendDlgItemMessage(dialog->m_hWnd, 8002, BM_CLICK, 0, 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"dongle 100", "gone 100"}));
+    EXPECT_EQ(SendDlgItemMessage(dialog->m_hWnd, 8014, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_TRUE(boxes.empty());
+    SendDlgItemMessage(dialog->m_hWnd, 8002, BM_CLICK, 0, 0);
+    EXPECT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Must connect before disconnecting"});
+    EXPECT_EQ(scanPorts(), DE_NoPortFound);
+}
+
+TEST_F(DongleDialog, UpdateDataFalseMessagePushesTheMembers)
+{
+    // The typed text was never pulled: the message puts the members back.
+    SetDlgItemText(dialog->m_hWnd, 8000, "77");
+    check(8017, true);
+    PostMessage(dialog->m_hWnd, RegisterWindowMessage("TOLVANE_UPDATEDATA3_FALSE"), 0, 0);
+    testsupport::settleGui();
+    char text[32];
+    GetDlgItemText(dialog->m_hWnd, 8000, text, sizeof text);
+    EXPECT_STREQ(text, "100");
+    EXPECT_FALSE(checked(8017));
+    EXPECT_EQ(SendMessage(dialog->m_hWnd, RegisterWindowMessage("TOLVANE_UPDATEDATA3_FALSE"), 0, 0), 0);
+}
+
+TEST_F(DongleDialog, StripClickedAndHeldWithTheMouse)
+{
+    timekeep::ManualClock clock;
+    testsupport::InputDriver mouse;
+    check(8012, true);  // awake
+    TreButtons* strip = dialog->strip();
+    ASSERT_TRUE(strip);
+    auto centre = [](HWND button) {
+        RECT r;
+        GetClientRect(button, &r);
+        return POINT{r.right / 2, r.bottom / 2};
+    };
+    const HWND measure = strip->button(1)->GetHandle(), cancel = strip->button(2)->GetHandle();
+    mouse.click(measure, centre(measure));
+    clock.advance(1000);
+    testsupport::settleGui();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"dongle 100", "button 500 010 111"}));
+    mouse.press(cancel, centre(cancel));
+    clock.advance(499);
+    testsupport::settleGui();
+    EXPECT_EQ(g_events.size(), 2u);
+    clock.advance(1);
+    testsupport::settleGui();
+    EXPECT_EQ(g_events.back(), "button 500 002 110");
+    mouse.release(cancel, centre(cancel));
+    clock.advance(1000);
+    testsupport::settleGui();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"dongle 100", "button 500 010 111", "button 500 002 110",
+                                                  "button 500 003 111"}));
+}
+
+TEST_F(DongleDialog, PortNamesAndOutputPointers)
+{
+    struct Port {
+        const char* name;
+        ErrorCode code;
+    } ports[] = {{"COM7", DE_Success}, {"COM1234", DE_Success}, {"COM12345", DE_PortNotOpened}, {nullptr, DE_PortNotOpened}};
+    for (const Port& p : ports) {
+        SCOPED_TRACE(p.name ? p.name : "null");
+        EXPECT_EQ(usePort(reinterpret_cast<const unsigned char*>(p.name)), p.code);
+    }
+    unsigned char used[64];
+    EXPECT_EQ(getUsedPort(used), DE_Success);
+    EXPECT_STREQ(reinterpret_cast<char*>(used), "COM1234");  // the refused names left it alone
+
+    check(8012, true);
+    bool flag;
+    float a, c;
+    unsigned char threshold;
+    BuzzPrms buzz{440, 1, 1};
+    const std::pair<const char*, ErrorCode> nulls[] = {
+        {"getUsedPort", getUsedPort(nullptr)},
+        {"getDongleId", getDongleId(nullptr)},
+        {"getNodeType", getNodeType(500, nullptr)},
+        {"getBatteryStatus", getBatteryStatus(500, nullptr)},
+        {"getButtonStatus", getButtonStatus(500, BI_Button0, nullptr)},
+        {"getButtonsStatus", getButtonsStatus(500, nullptr)},
+        {"getAvailableNodesColl", getAvailableNodesColl(nullptr, 4, nullptr)},
+        {"buzz_", buzz_(500, nullptr)},
+        {"getTimeToShutDown", getTimeToShutDown(500, nullptr)},
+        {"getProbeFmwVer", getProbeFmwVer(500, nullptr)},
+        {"getDongleHdwVer", getDongleHdwVer(nullptr)},
+        {"getProbeConnectionRequestTimeout", getProbeConnectionRequestTimeout(nullptr)},
+        {"isPortUsed", dialog->isPortUsed(nullptr)},
+        {"isListeningAll", dialog->isListeningAll(&flag, nullptr)},
+        {"getBuzzFrequencyRange", dialog->getBuzzFrequencyRange(500, &a, nullptr, &c)},
+        {"isBuzzDurationValid", dialog->isBuzzDurationValid(500, 1.0f, nullptr)},
+        {"setLowBatteryBuzzPrms", dialog->setLowBatteryBuzzPrms(500, 33, nullptr, 5.0f)},
+        {"getLowBatteryBuzzPrms", dialog->getLowBatteryBuzzPrms(500, &threshold, &buzz, nullptr)},
+    };
+    for (const auto& n : nulls) EXPECT_EQ(n.second, DE_Failure) << n.first;
+}
+
+TEST_F(DongleDialog, MemoryImageIsClosedOnEveryPath)
+{
+    testsupport::TempDir dir;
+    const std::string image = dir / "short.img";
+    std::ofstream(image, std::ios::binary) << std::string(100, 'x');
+    EXPECT_EQ(scanPorts(), DE_Success);
+    check(8012, true);
+    ASSERT_TRUE(mfc::dropFiles(dialog->m_hWnd, {image}));
+    testsupport::settleGui();
+    const int before = openFiles();
+    char buffer[64];
+    EXPECT_EQ(readMemory(500, 90, 20, buffer), DE_NoAnswer);  // short read
+    EXPECT_EQ(readMemory(500, 0, 10, buffer), DE_Success);
+    EXPECT_EQ(readMemory(500, 0, 10, nullptr), DE_Failure);
+    EXPECT_EQ(writeMemory(500, 0, 10, nullptr), DE_Failure);
+    EXPECT_EQ(writeMemory(500, 4000, 4, "abcd"), DE_Success);  // grows the image
+    EXPECT_EQ(readMemory(500, 4000, 4, buffer), DE_Success);
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
+    EXPECT_EQ(readMemory(500, 4090, 10, buffer), DE_RangeOutOfMemory);
+    ASSERT_EQ(std::remove(image.c_str()), 0);
+    EXPECT_EQ(readMemory(500, 0, 1, buffer), DE_NoAnswer);  // cannot open
+    EXPECT_EQ(writeMemory(500, 0, 1, "z"), DE_Success);     // made again
+    EXPECT_EQ(openFiles(), before);
+}
+
+TEST_F(DongleDialog, OkAndCloseHideTheDialog)
+{
+    ShowWindow(dialog->m_hWnd, SW_SHOW);
+    SendDlgItemMessage(dialog->m_hWnd, IDOK, BM_CLICK, 0, 0);
+    testsupport::settleGui();
+    ASSERT_TRUE(IsWindow(dialog->m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(dialog->m_hWnd));
+    EXPECT_TRUE(dialog->strip());
+    ShowWindow(dialog->m_hWnd, SW_SHOW);
+    SendMessage(dialog->m_hWnd, WM_CLOSE, 0, 0);
+    testsupport::settleGui();
+    ASSERT_TRUE(IsWindow(dialog->m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(dialog->m_hWnd));
+    EXPECT_FALSE(dialog->strip());  // the strip goes with the close
+    EXPECT_EQ(get_wandDummy(), dialog);
+    EXPECT_EQ(scanPorts(), DE_Success);  // the twin still answers from the controls
+    dialog->OnRangeClickButton(1);       // no strip, the members still work
+    EXPECT_EQ(g_events.back().substr(0, 8), "wake 500");
 }
