@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
+
 #include "platform/mfc/Afx.h"
 #include "platform/win/Registry.h"
 #include "testing/GuiTestSupport.h"
@@ -187,6 +190,51 @@ TEST(AfxDialog, ModelessFromTemplateCreatesItsControlsWithTheirIds)
     TestDialog unknown;
     EXPECT_FALSE(unknown.Create(999));
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+TEST(AfxDialog, TemplateFontGoesToTheDialogAndItsControls)
+{
+    registerTestDialog();
+    TestDialog plain;
+    ASSERT_TRUE(plain.Create(kTestDialog));
+    EXPECT_EQ(SendMessage(plain.m_hWnd, WM_GETFONT, 0, 0), 0);
+
+    DialogTemplate t;
+    t.caption = "Font";
+    t.rect = RECT{0, 0, 100, 40};
+    t.fontFace = "MS Shell Dlg";
+    t.pointSize = 8;
+    t.items.push_back({"STATIC", 1002, RECT{4, 4, 96, 12}, WS_CHILD | WS_VISIBLE, "temperature"});
+    t.items.push_back({"BUTTON", IDOK, RECT{4, 20, 54, 34}, WS_CHILD | WS_VISIBLE, "OK"});
+    registerDialogTemplate(kTestDialog + 1, t);
+    HFONT font = nullptr;
+    {
+        TestDialog dialog;
+        ASSERT_TRUE(dialog.Create(kTestDialog + 1));
+        font = reinterpret_cast<HFONT>(SendMessage(dialog.m_hWnd, WM_GETFONT, 0, 0));
+        ASSERT_TRUE(font);
+        EXPECT_EQ(SendDlgItemMessage(dialog.m_hWnd, 1002, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+        EXPECT_EQ(SendDlgItemMessage(dialog.m_hWnd, IDOK, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+        LOGFONT lf;
+        ASSERT_TRUE(GetObject(font, sizeof lf, &lf));
+        EXPECT_STREQ(lf.lfFaceName, "MS Shell Dlg");
+        EXPECT_EQ(lf.lfHeight, -11);  // 8 points at 96 dpi
+        // Drawn in the condensed face, as narrow as the layouts made for it need.
+        QFont condensed("DejaVu Sans Condensed");
+        condensed.setPixelSize(11);
+        condensed.setStyleStrategy(QFont::NoAntialias);
+        const HDC dc = GetDC(dialog.m_hWnd);
+        const HGDIOBJ old = SelectObject(dc, font);
+        SIZE extent;
+        ASSERT_TRUE(GetTextExtentPoint32(dc, "temperature", 11, &extent));
+        SelectObject(dc, old);
+        ReleaseDC(dialog.m_hWnd, dc);
+        EXPECT_EQ(extent.cx, QFontMetrics(condensed).horizontalAdvance("temperature"));
+        dialog.ShowWindow(SW_SHOW);
+        testsupport::saveScreenshot(testsupport::grabWindow(dialog.m_hWnd));
+    }
+    LOGFONT gone;
+    EXPECT_EQ(GetObject(font, sizeof gone, &gone), 0);  // the dialog deleted its font
 }
 
 TEST(AfxDialog, DoModalEndsThroughItsOkButton)
