@@ -78,7 +78,62 @@ int openFiles()
     return n;
 }
 
+// Every twin function that answers a code, with harmless arguments.
+std::vector<std::pair<const char*, ErrorCode>> everyTwinCall()
+{
+    static uint32_t value;
+    static unsigned short level;
+    static unsigned char port[64];
+    static NodeType type;
+    static ButtonStatus one;
+    static ButtonsStatus all;
+    static char memory[4];
+    BuzzPrms b{440, 1, 10};
+    BuzzSequence sequence{&b, 1};
+    return {
+        {"scanPorts", scanPorts()},
+        {"usePort", usePort(reinterpret_cast<const unsigned char*>("COM3"))},
+        {"closePort", closePort()},
+        {"getUsedPort", getUsedPort(port)},
+        {"getDongleId", getDongleId(&value)},
+        {"resetDongle", resetDongle()},
+        {"startRequestProbeConnection", startRequestProbeConnection(nullptr)},
+        {"getNodeType", getNodeType(500, &type)},
+        {"readMemory", readMemory(500, 0, 1, memory)},
+        {"writeMemory", writeMemory(500, 0, 1, "a")},
+        {"getBatteryStatus", getBatteryStatus(500, &level)},
+        {"getButtonStatus", getButtonStatus(500, BI_Button0, &one)},
+        {"getButtonsStatus", getButtonsStatus(500, &all)},
+        {"getAvailableNodesColl", getAvailableNodesColl(&value, 1, &value)},
+        {"shutDown", shutDown(500)},
+        {"buzz", buzz(500, b)},
+        {"buzz_", buzz_(500, &sequence)},
+        {"stopBuzz", stopBuzz(500)},
+        {"setTimeToShutDown", setTimeToShutDown(500, 1)},
+        {"getTimeToShutDown", getTimeToShutDown(500, &value)},
+        {"setTimeFromNotificationToShutDown", setTimeFromNotificationToShutDown(500, 1)},
+        {"getTimeFromNotificationToShutDown", getTimeFromNotificationToShutDown(500, &value)},
+        {"setClickDelay", setClickDelay(500, 1)},
+        {"getClickDelay", getClickDelay(500, &value)},
+        {"getProbeFmwVer", getProbeFmwVer(500, &value)},
+        {"getProbeHdwVer", getProbeHdwVer(500, &value)},
+        {"getDongleHdwVer", getDongleHdwVer(&value)},
+        {"setProbeConnectionRequestTimeout", setProbeConnectionRequestTimeout(1)},
+        {"getProbeConnectionRequestTimeout", getProbeConnectionRequestTimeout(&value)},
+        {"listenOnly", listenOnly(500)},
+        {"listenAll", listenAll()},
+        {"updateProbeFirmware", updateProbeFirmware(500, "f.bin")},
+    };
+}
+
 }  // namespace
+
+TEST(WandDummyTwin, EveryCallWithoutADialogFindsNoPort)
+{
+    wanddummy::releaseDialogs();
+    for (const auto& call : everyTwinCall()) EXPECT_EQ(call.second, DE_NoPortFound) << call.first;
+    EXPECT_EQ(getLibVersion(), 0u);
+}
 
 TEST(WandDummyTwin, WithoutADialog)
 {
@@ -115,7 +170,14 @@ TEST_F(DongleDialog, InUseMakesEveryCallBusy)
     EXPECT_EQ(getDongleId(&value), DE_Busy);
     EXPECT_EQ(getBatteryStatus(500, &level), DE_Busy);
     EXPECT_EQ(buzz(500, b), DE_Busy);
+    for (const auto& call : everyTwinCall()) EXPECT_EQ(call.second, DE_Busy) << call.first;
     EXPECT_EQ(dialog->isPortUsed(&flag), DE_Busy);
+    EXPECT_EQ(dialog->isDonglePlugged(&flag), DE_Busy);
+    EXPECT_EQ(dialog->isRequestingProbeConnection(&flag), DE_Busy);
+    EXPECT_EQ(dialog->isConnectionWireless(&flag), DE_Busy);
+    EXPECT_EQ(dialog->isNodeAvailable(500, &flag), DE_Busy);
+    EXPECT_EQ(dialog->enableBuzzer(500, true), DE_Busy);
+    EXPECT_EQ(dialog->isBuzzIntensityValid(500, 1.0f, &flag), DE_Busy);
     EXPECT_EQ(dialog->isBuzzerEnabled(500, &flag), DE_Busy);
     EXPECT_EQ(getLibVersion(), 0u);
 }

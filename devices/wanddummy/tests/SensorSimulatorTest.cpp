@@ -143,7 +143,7 @@ TEST(EyeMockDlg, UncheckingReportsAtOnceAndFreesTheAddress)
 TEST(EyeMockDlg, DroppedFiles)
 {
     testsupport::TempDir dir;
-    const std::string bvi = touch((dir / "a.bvi")), ic1 = touch(dir / "a.ic1");
+    const std::string bvi = touch((dir / "a.bvi")), ic1 = touch(dir / "a.ic1"), ic0 = touch(dir / "a.ic0");
     const std::string csv = touch((dir / "t.csv")), upper = touch((dir / "b.BVI"));
     struct Case {
         std::vector<std::string> files;
@@ -151,6 +151,7 @@ TEST(EyeMockDlg, DroppedFiles)
         std::string data, temp;
     } cases[] = {
         {{bvi}, {"data"}, bvi, ""},
+        {{ic0}, {"data"}, ic0, ""},
         {{ic1}, {"data"}, ic1, ""},
         {{csv}, {"temp"}, "", csv},
         {{upper}, {}, "", ""},
