@@ -6,6 +6,7 @@
 #include "devices/mockpanel/OmbrelProbeDlg.h"
 #include "platform/mfc/Gui.h"
 #include "platform/timekeep/Clock.h"
+#include "ui/components/tools/CustomButton.h"
 #include "testing/GuiTestSupport.h"
 
 using namespace win;
@@ -59,6 +60,24 @@ struct ProbeWindow : ::testing::Test {
         }
         return nullptr;
     }
+    // The buttons' windows carry no control id of their own; the id lives in
+    // the button object the window's user data points to.
+    HWND button(int id) const
+    {
+        for (HWND c = GetWindow(dlg->GetHandle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            char cls[32] = {};
+            GetClassName(c, cls, sizeof cls);
+            const LONG_PTR self = GetWindowLongPtr(c, GWLP_USERDATA);
+            if (!self) continue;
+            if (strcmp(cls, "CustomButtonClass") == 0 &&
+                reinterpret_cast<CustomButton*>(self)->GetId() == static_cast<UINT>(id))
+                return c;
+            if (strcmp(cls, "CustomPushButtonClass") == 0 &&
+                reinterpret_cast<CustomPushButton*>(self)->GetId() == static_cast<UINT>(id))
+                return c;
+        }
+        return nullptr;
+    }
     void typeId(const char* text) { SetWindowText(edit(), text); }
     void command(int id, int code)
     {
@@ -94,12 +113,7 @@ TEST_F(ProbeWindow, WindowAndControlsStandWhereTheyShould)
                    {0, 70, 77, true},  {1, 190, 77, true},  {2, 310, 77, true}};
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.id);
-        HWND child = nullptr;
-        for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-            char cls[32] = {};
-            GetClassName(c, cls, sizeof cls);
-            if (GetDlgCtrlID(c) == b.id && strcasecmp(cls, "EDIT") != 0) child = c;
-        }
+        HWND child = button(b.id);
         ASSERT_TRUE(child);
         RECT r;
         GetWindowRect(child, &r);
@@ -135,12 +149,7 @@ TEST_F(ProbeWindow, MeasureClickHoldAndReleaseThroughTheButton)
 {
     command(0, 0);  // awake
     cb->events.clear();
-    HWND measure = nullptr;
-    for (HWND c = GetWindow(dlg->GetHandle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        char cls[32] = {};
-        GetClassName(c, cls, sizeof cls);
-        if (GetDlgCtrlID(c) == 1 && strcasecmp(cls, "EDIT") != 0) measure = c;
-    }
+    HWND measure = button(1);
     ASSERT_TRUE(measure);
     SendMessage(measure, WM_LBUTTONDOWN, 0, 0);
     clock.advance(200);
@@ -184,9 +193,8 @@ TEST_F(ProbeWindow, ExclusiveListeningHearsOnlyTheCurrentProbe)
 
 TEST_F(ProbeWindow, AttachmentFailsAfterFiveSeconds)
 {
-    HWND attach = nullptr;
-    for (HWND c = GetWindow(dlg->GetHandle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (GetDlgCtrlID(c) == 5) attach = c;
+    HWND attach = button(5);
+    ASSERT_TRUE(attach);
     dlg->attachProbeToDongle();
     EXPECT_TRUE(IsWindowEnabled(attach));
     clock.advance(4900);
@@ -205,9 +213,10 @@ TEST_F(ProbeWindow, AttachmentFailsAfterFiveSeconds)
 
 TEST_F(ProbeWindow, LampsAndMarkerByPixels)
 {
-    const auto lamp = [&] { return testsupport::pixelAt(testsupport::grabWindow(dlg->GetHandle()), 0, 0); };
     HWND hwnd = dlg->GetHandle();
-    POINT lampCentre{63 + 7, 37 + 7}, markerPoint{22, 92};
+    // Client points: the lamp's centre, and a corner of the marker that no
+    // button overlaps and the "X" does not reach.
+    POINT lampCentre{63 + 7, 37 + 7}, markerPoint{25, 125};
     ClientToScreen(hwnd, &lampCentre);
     ClientToScreen(hwnd, &markerPoint);
     RECT wr;
@@ -215,7 +224,6 @@ TEST_F(ProbeWindow, LampsAndMarkerByPixels)
     const auto at = [&](POINT p) {
         return testsupport::pixelAt(testsupport::grabWindow(hwnd), p.x - wr.left, p.y - wr.top);
     };
-    (void)lamp;
     EXPECT_EQ(at(lampCentre), RGB(160, 160, 160));
     dlg->notifyMeasured(true);
     EXPECT_EQ(at(lampCentre), RGB(0, 192, 0));
