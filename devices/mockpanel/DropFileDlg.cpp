@@ -84,6 +84,21 @@ HWND createTopWindow(const char* className, DWORD style)
     return hwnd;
 }
 
+// The live copies of a window's object, the window's user data pointing to
+// the newest: a copy going away hands the window to another one.
+void attachOwner(std::vector<void*>& owners, HWND hwnd, void* self)
+{
+    owners.push_back(self);
+    if (hwnd) SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+}
+
+void detachOwner(std::vector<void*>& owners, HWND hwnd, void* self)
+{
+    owners.erase(std::remove(owners.begin(), owners.end(), self), owners.end());
+    if (hwnd && IsWindow(hwnd) && GetWindowLongPtr(hwnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(self))
+        SetWindowLongPtr(hwnd, GWLP_USERDATA, owners.empty() ? 0 : reinterpret_cast<LONG_PTR>(owners.back()));
+}
+
 void bringForward(HWND hwnd)
 {
     ShowWindow(hwnd, SW_SHOW);
@@ -98,6 +113,7 @@ void bringForward(HWND hwnd)
 
 struct DropFileDlg::Window {
     HWND hwnd = nullptr;
+    std::vector<void*> owners;
     ~Window()
     {
         if (hwnd && IsWindow(hwnd)) {
@@ -117,7 +133,7 @@ DropFileDlg::DropFileDlg() : m_window(std::make_shared<Window>())
     BuidClass(kDropFileClass);
     HWND hwnd = createTopWindow(kDropFileClass, WS_CAPTION);
     m_window->hwnd = hwnd;
-    SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    attachOwner(m_window->owners, hwnd, this);
     DragAcceptFiles(hwnd, TRUE);
     const LOGFONT lf = textFont();
     int w = 0, h = 0;
@@ -132,26 +148,23 @@ DropFileDlg::DropFileDlg() : m_window(std::make_shared<Window>())
 DropFileDlg::DropFileDlg(const DropFileDlg& other)
     : m_window(other.m_window), m_cb(other.m_cb), m_lastPath(other.m_lastPath)
 {
-    if (HWND hwnd = GetHandle()) SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (m_window) attachOwner(m_window->owners, m_window->hwnd, this);
 }
 
 DropFileDlg& DropFileDlg::operator=(const DropFileDlg& other)
 {
     if (this == &other) return *this;
-    if (HWND hwnd = GetHandle(); hwnd && GetWindowLongPtr(hwnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
-        SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
+    if (m_window) detachOwner(m_window->owners, m_window->hwnd, this);
     m_window = other.m_window;
     m_cb = other.m_cb;
     m_lastPath = other.m_lastPath;
-    if (HWND hwnd = GetHandle()) SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (m_window) attachOwner(m_window->owners, m_window->hwnd, this);
     return *this;
 }
 
 DropFileDlg::~DropFileDlg()
 {
-    if (HWND hwnd = GetHandle(); hwnd && IsWindow(hwnd) &&
-                                 GetWindowLongPtr(hwnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
-        SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
+    if (m_window) detachOwner(m_window->owners, m_window->hwnd, this);
 }
 
 HWND DropFileDlg::GetHandle() const
@@ -212,6 +225,7 @@ LRESULT DropFileDlg::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 struct DropAndGoDlg::Window {
     HWND hwnd = nullptr;
+    std::vector<void*> owners;
     std::unique_ptr<CustomButton> button;
     ~Window()
     {
@@ -233,7 +247,7 @@ DropAndGoDlg::DropAndGoDlg() : m_window(std::make_shared<Window>())
     BuidClass(kDropAndGoClass);
     HWND hwnd = createTopWindow(kDropAndGoClass, WS_POPUP | WS_CAPTION);
     m_window->hwnd = hwnd;
-    SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    attachOwner(m_window->owners, hwnd, this);
     DragAcceptFiles(hwnd, TRUE);
     SetWindowText(hwnd, "Do what you're doomed to !");
     setMsgs("Rien", "Pas cliquer");
@@ -248,29 +262,26 @@ DropAndGoDlg::DropAndGoDlg(const DropAndGoDlg& other)
       m_onGo(other.m_onGo),
       m_lastPath(other.m_lastPath)
 {
-    if (HWND hwnd = GetHandle()) SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (m_window) attachOwner(m_window->owners, m_window->hwnd, this);
 }
 
 DropAndGoDlg& DropAndGoDlg::operator=(const DropAndGoDlg& other)
 {
     if (this == &other) return *this;
-    if (HWND hwnd = GetHandle(); hwnd && GetWindowLongPtr(hwnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
-        SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
+    if (m_window) detachOwner(m_window->owners, m_window->hwnd, this);
     m_window = other.m_window;
     m_message = other.m_message;
     m_buttonText = other.m_buttonText;
     m_onFileDropped = other.m_onFileDropped;
     m_onGo = other.m_onGo;
     m_lastPath = other.m_lastPath;
-    if (HWND hwnd = GetHandle()) SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (m_window) attachOwner(m_window->owners, m_window->hwnd, this);
     return *this;
 }
 
 DropAndGoDlg::~DropAndGoDlg()
 {
-    if (HWND hwnd = GetHandle(); hwnd && IsWindow(hwnd) &&
-                                 GetWindowLongPtr(hwnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
-        SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
+    if (m_window) detachOwner(m_window->owners, m_window->hwnd, this);
 }
 
 HWND DropAndGoDlg::GetHandle() const
