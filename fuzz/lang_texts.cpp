@@ -77,8 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         txt.loadDomain("ui");
     else
         txt.loadDomainFromText("ui");
-    // The text table cannot keep a text's final line feed (it reads back
-    // without it); the archive keeps every text.
-    if (archive) check(texts(txt) == read);
+    check(texts(txt) == read);
     return 0;
 }

@@ -32,9 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)quiet;
     const sys::Properties first = read(std::string(reinterpret_cast<const char*>(data), size));
     const std::string once = printed(first);
-    // A value ending in a carriage return loses it when read back (it reads
-    // as part of the line end): such prints are not compared.
-    if (once.find("\r\n") != std::string::npos) return 0;
     const sys::Properties second = read(once);
     fuzzinput::check(second.size() == first.size());
     fuzzinput::check(printed(second) == once);

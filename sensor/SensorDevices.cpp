@@ -260,6 +260,13 @@ void SensorDevices::onVideoDeviceFound(bool found)
         createGrabMaster(desc, cam0, cam1);
         // A failure was reported through onDeviceError already.
         if (!_bStandBy && !_pGrabMaster) return;
+    } else if (found && _pGrabMaster && checkVideoDevice()) {
+        // The search made the camera objects anew: the control binds to them.
+        try {
+            _pGrabMaster->onVideoDevicesRetrieved();
+        } catch (const Error& e) {
+            LOG4CPLUS_ERROR(g_sensorLogger, " onVideoDevicesRetrieved " << e.what());
+        }
     }
     if (_pVideoCB) _pVideoCB->onDeviceFound(found);
 }

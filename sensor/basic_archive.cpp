@@ -11,9 +11,11 @@
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filter/zlib.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace sysens {
@@ -89,6 +91,7 @@ public:
     }
     ArcFd(const ArcFd&) = delete;
     ArcFd& operator=(const ArcFd&) = delete;
+    ArcFd(ArcFd&& other) noexcept : _fd(other.release()) {}
     int get() const { return _fd; }
     void reset(int fd)
     {
@@ -106,9 +109,59 @@ private:
     int _fd;
 };
 
-// Creates (truncates) the file of a member under `folder`, the folders on
-// its way included, without following any symbolic link below `folder`.
-int arcCreateMemberFile(const std::string& folder, const std::vector<std::string>& parts)
+// The file of a member being written: a private temporary entry in the
+// member's folder that `commit` renames onto the member's name, so that an
+// existing entry (a hard link to a file elsewhere included) is replaced,
+// never written through.
+class ArcMemberFile {
+public:
+    ArcMemberFile(ArcFd dir, std::string name) : _dir(std::move(dir)), _name(std::move(name))
+    {
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            _temp = "." + _name.substr(0, 200) + ".part-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter++);
+            const int fd = ::openat(_dir.get(), _temp.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                _file.reset(fd);
+                return;
+            }
+            if (errno != EEXIST) break;
+        }
+        throw std::runtime_error(kArcCreateFailed);
+    }
+    ArcMemberFile(const ArcMemberFile&) = delete;
+    ArcMemberFile& operator=(const ArcMemberFile&) = delete;
+    ~ArcMemberFile()
+    {
+        if (_temp.empty()) return;
+        _file.reset(-1);
+        ::unlinkat(_dir.get(), _temp.c_str(), 0);
+    }
+
+    int fd() const { return _file.get(); }
+
+    // Closes the file and puts it in place of the member's entry.
+    void commit()
+    {
+        if (::close(_file.release()) != 0) throw std::runtime_error("failed during sink writing");
+        if (::renameat(_dir.get(), _temp.c_str(), _dir.get(), _name.c_str()) != 0)
+            throw std::runtime_error(kArcCreateFailed);
+        _temp.clear();
+    }
+
+private:
+    ArcFd _dir;
+    ArcFd _file{-1};
+    std::string _name;
+    std::string _temp;
+};
+
+// Opens the file of a member under `folder`, the folders on its way
+// included, without following any symbolic link below `folder`.
+std::unique_ptr<ArcMemberFile> arcCreateMemberFile(const std::string& folder,
+                                                   const std::vector<std::string>& parts)
 {
     // Every part that exists already must not be a link.
     std::string walked = folder;
@@ -133,13 +186,12 @@ int arcCreateMemberFile(const std::string& folder, const std::vector<std::string
         }
         dir.reset(next);
     }
-    const int fd = ::openat(dir.get(), parts.back().c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == ELOOP) throw std::runtime_error(kArcUnsafeName);
-        throw std::runtime_error(kArcCreateFailed);
+    struct stat st;
+    if (::fstatat(dir.get(), parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) throw std::runtime_error(kArcUnsafeName);
+        if (S_ISDIR(st.st_mode)) throw std::runtime_error(kArcCreateFailed);
     }
-    return fd;
+    return std::make_unique<ArcMemberFile>(std::move(dir), parts.back());
 }
 
 bool arcWriteAll(int fd, const char* data, std::size_t count)
@@ -529,34 +581,24 @@ void basic_archive<Path>::readMembers(const Path* folder)
 }
 
 // Writes the member's data, which the stream is at, to its file under
-// `folder`. A member cut short leaves no file behind.
+// `folder`. A member cut short leaves the folder as it was.
 template <class Path>
 void basic_archive<Path>::copyMember(const tarinfo& info, const Path& folder)
 {
     const std::vector<std::string> parts = memberPathParts(info.name());
-    const std::string base = folder.string();
-    ArcFd target(arcCreateMemberFile(base, parts));
-    std::string file = base;
-    for (const auto& part : parts) file += "/" + part;
+    const std::unique_ptr<ArcMemberFile> target = arcCreateMemberFile(folder.string(), parts);
     std::istream& in = _pChain->in;
     std::uint64_t left = info.size();
-    try {
-        while (left > 0) {
-            const std::size_t chunk =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, _buffer_sz));
-            in.read(_buffer.data(), static_cast<std::streamsize>(chunk));
-            if (!in.good() || std::size_t(in.gcount()) != chunk)
-                throw std::runtime_error("Reading failed from source stream");
-            if (!arcWriteAll(target.get(), _buffer.data(), chunk))
-                throw std::runtime_error("failed during sink writing");
-            left -= chunk;
-        }
-        if (::close(target.release()) != 0) throw std::runtime_error("failed during sink writing");
-    } catch (...) {
-        target.reset(-1);
-        ::unlink(file.c_str());
-        throw;
+    while (left > 0) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, _buffer_sz));
+        in.read(_buffer.data(), static_cast<std::streamsize>(chunk));
+        if (!in.good() || std::size_t(in.gcount()) != chunk)
+            throw std::runtime_error("Reading failed from source stream");
+        if (!arcWriteAll(target->fd(), _buffer.data(), chunk))
+            throw std::runtime_error("failed during sink writing");
+        left -= chunk;
     }
+    target->commit();
 }
 
 template <class Path>

@@ -9,7 +9,6 @@ CamVideoPrmsApplier::CamVideoPrmsApplier() = default;
 
 void CamVideoPrmsApplier::setCamera(IEEE1394Camera* camera)
 {
-    _pCamera = camera;
     _bDCAM = camera && camera->areSmartFeaturesSupported() && camera->isSmartFeatureEnabled(sfDCAM);
     _bGPIOStatus = camera && camera->areSmartFeaturesSupported() &&
                    camera->isSmartFeatureEnabled(sfGPIOStatus);

@@ -26,8 +26,8 @@ public:
 
     CamVideoPrmsApplier();
 
-    // Binds the camera (not owned) and reads whether its images carry shutter
-    // and gain (DCAM) and the trigger and strobe statuses (GPIO status).
+    // Reads whether the camera's images carry shutter and gain (DCAM) and the
+    // trigger and strobe statuses (GPIO status); the camera is not kept.
     void setCamera(IEEE1394Camera* camera);
     // A configuration was just written; acquisitionStopped: the camera was not
     // acquiring meanwhile, so every later image carries it.
@@ -55,7 +55,6 @@ protected:
     void resetChrono();
 
 private:
-    IEEE1394Camera* _pCamera = nullptr;
     CamVideoCfgOnTheFly _expVideoCfg;
     bool _bAcquisitionStopped = false;
     unsigned int _nbIter = 0;

@@ -49,6 +49,30 @@ public:
     {
         if (!gimpl->windup(is)) acqConfigDamaged();
     }
+
+private:
+    // Every class of the file brings its class number once, in order, and
+    // the regulator pointer's own class takes one at the first pointer: the
+    // library takes a pointer's class number for an index of the classes
+    // known so far, unchecked, so a number past them is refused here.
+    void vload(boost::archive::class_id_optional_type& t) override
+    {
+        static_cast<boost::archive::xml_iarchive&>(*this) >> t;
+        ++_nClasses;
+    }
+    void vload(boost::archive::class_id_type& t) override
+    {
+        if (!_bPointerRead) ++_nClasses;
+        _bPointerRead = true;
+        static_cast<boost::archive::xml_iarchive&>(*this) >> t;
+        if (t == BOOST_SERIALIZATION_NULL_POINTER_TAG) return;
+        const int id = t;
+        if (id < 0 || id > _nClasses) acqConfigDamaged();
+        if (id == _nClasses) ++_nClasses;
+    }
+
+    int _nClasses = 0;
+    bool _bPointerRead = false;
 };
 
 // The library's collection form of the requests, read one request at a time:

@@ -1,9 +1,13 @@
 #include "sensor/SensorDevices.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "acquisition/grabmaster/GrabMaster.h"
+#include "acquisition/grabmaster/tests/GrabMasterRecording.h"
 #include "cameras/IEEE1394VideoServer.h"
 #include "correction/residual_mesh/RegularMesh.h"
 #include "platform/flycap/FlyCapture.h"
@@ -16,6 +20,7 @@
 #include "testing/DeviceEvents.h"
 #include "testing/MeshTestValues.h"
 #include "testing/ScriptedSensorCoder.h"
+#include "testing/SimHeadCameras.h"
 #include "testing/TestSupport.h"
 
 namespace {
@@ -292,6 +297,59 @@ TEST_F(SensorDevicesTest, InStandByTheFoundEventPassesWithoutControl)
     sensor.onVideoDeviceTested(false);
     sensor.onVideoDeviceError();
     EXPECT_EQ(heard->events, (std::vector<std::string>{"reset 1", "tested 0", "error"}));
+}
+
+TEST_F(SensorDevicesTest, ASearchDuringTheStereoAcquisitionLeavesTheControlWorking)
+{
+    sims.add(0x10, 0);
+    sims.add(0x20, 0);
+    create();
+    // The discovery device's server, its cameras able to stop on the manual clock.
+    destroyVideoServer();
+    testsupport::SimHeadServer::create().setCaptureDeviceChangedCB(
+        new SensorVideoDeviceChangedCB(*sensor.getVideoDevice()), true);
+    const auto configure = [] {
+        for (const su::CamGUID& g : {su::CamGUID(0x10, 0), su::CamGUID(0x20, 0)}) {
+            auto& c = dynamic_cast<FlyCapCamera&>(videoServer().getCamera(g));
+            c.setSize(64, 48);
+            c.setNbBytesPerPacket(1024);
+            c.enableFrameRateFeature(true);
+            c.setFrameRate(20.0);
+        }
+    };
+    auto cb = boost::make_shared<gmtest::RecordingCB>();
+    const auto imagesUntil = [&](const std::string& what, std::size_t n) {
+        for (int frame = 0; frame < 100; ++frame) {
+            sims.advance(50.0);
+            if (win::pumpMessagesUntil([&] { return cb->count(what) >= n; },
+                                       std::chrono::milliseconds(100)))
+                return true;
+        }
+        return false;
+    };
+    sensor.createGrabMaster(sdDescription(0x10, 0x20), CamData(), CamData());
+    find();
+    const boost::shared_ptr<grabMaster::GrabMaster> control = sensor.getVideoGrabber();
+    ASSERT_TRUE(control);
+    control->setEventsCB(cb);
+    configure();
+    ASSERT_TRUE(imagesUntil("images", 2));
+
+    // The search replaces every camera object while the stream runs.
+    heard->events.clear();
+    sensor.getVideoDevice()->findDevice();
+    win::pumpMessages();
+    EXPECT_EQ(heard->events, std::vector<std::string>{"found 1"});
+    EXPECT_EQ(sensor.getVideoGrabber(), control);
+    configure();
+    grabMaster::GrabParams again;
+    again.setId("again");
+    control->grab(again);
+    win::pumpMessages();
+    ASSERT_TRUE(imagesUntil("grabbed", 1));
+    EXPECT_EQ(cb->of("grabbed").at(0).requestId, "again");
+    EXPECT_EQ(cb->of("grabbed").at(0).samples.size(), 2u);
+    control->setEventsCB(boost::shared_ptr<grabMaster::GrabMasterCB>());
 }
 
 TEST_F(SensorDevicesTest, ResidualsAreSavedByCameraIdentifier)

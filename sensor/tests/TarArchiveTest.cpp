@@ -471,6 +471,43 @@ TEST(TarArchive, LinksInTheDestinationAreRefused)
     EXPECT_EQ("keep", readFile((outside / "file").string()));
 }
 
+// A hard link in the destination to a file outside keeps that file's bytes:
+// extraction replaces the link's entry, never writes through it.
+TEST(TarArchive, HardLinksInTheDestinationAreReplaced)
+{
+    TempDir dir;
+    const fs::path outside = dir.path / "outside";
+    fs::create_directories(outside);
+    writeFile((outside / "file").string(), "keep");
+    const fs::path dest = dir.path / "dest";
+    fs::create_directories(dest / "sub");
+    fs::create_hard_link(outside / "file", dest / "file");
+    fs::create_hard_link(outside / "file", dest / "sub" / "file");
+    writeFile(dir / "in.tar", tarRaw({{"file", "new bytes"}, {"sub/file", "other"}}));
+    {
+        archive ar;
+        ar.open(dir / "in.tar", sysens::ReadOM);
+        ar.extractall(dest);
+    }
+    EXPECT_EQ("keep", readFile((outside / "file").string()));
+    EXPECT_EQ("new bytes", readFile((dest / "file").string()));
+    EXPECT_EQ("other", readFile((dest / "sub" / "file").string()));
+    EXPECT_EQ(1u, fs::hard_link_count(dest / "file"));
+
+    fs::remove(dest / "file");
+    fs::create_hard_link(outside / "file", dest / "file");
+    {
+        archive ar;
+        ar.open(dir / "in.tar", sysens::ReadOM);
+        ar.extract("file", dest);
+    }
+    EXPECT_EQ("keep", readFile((outside / "file").string()));
+    EXPECT_EQ("new bytes", readFile((dest / "file").string()));
+    // No temporary entry is left beside the members.
+    EXPECT_EQ((std::set<std::string>{"file", "sub/", "sub/file"}), tarTree(dest));
+    EXPECT_EQ((std::set<std::string>{"file"}), tarTree(outside));
+}
+
 std::string tarShellQuote(const std::string& s)
 {
     return "'" + s + "'";

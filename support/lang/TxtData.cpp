@@ -227,7 +227,8 @@ void TxtData::loadDomainFromText(std::string domain)
         std::string pendingText;
         std::string line;
         while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+            // Exactly one CR before the LF belongs to the line end.
+            if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
             std::uint32_t id = 0;
             if (!leadingId(line, id)) continue;
             const auto semicolon = line.find(';');

@@ -32,8 +32,7 @@ void Properties::init(std::istream& is)
 {
     _properties.clear();
     std::string line;
-    while (std::getline(is, line)) {
-        dropCarriageReturn(line);
+    while (readTextLine(is, line)) {
         const auto first = line.find_first_not_of(kBlanks);
         if (first == std::string::npos || line[first] == PROPERTIES_COMMENT_CHAR) continue;
         const auto equal = line.find('=');
@@ -80,9 +79,18 @@ bool Properties::exists(const std::string& key) const
     return _properties.count(key) > 0;
 }
 
+// A value ending in CR gets CR LF, so that reading drops only the line end.
 void Properties::print(std::ostream& os) const
 {
-    for (const auto& entry : _properties) os << entry.first << '=' << entry.second << std::endl;
+    for (const auto& entry : _properties)
+        if (entry.first.find('\n') != std::string::npos ||
+            entry.second.find('\n') != std::string::npos)
+            SYS_THROW("A property holding a line feed cannot be written");
+    for (const auto& entry : _properties) {
+        os << entry.first << '=' << entry.second;
+        if (!entry.second.empty() && entry.second.back() == '\r') os << '\r';
+        os << std::endl;
+    }
 }
 
 Properties Properties::getPropertySubset(const std::string& prefix) const

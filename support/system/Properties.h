@@ -9,7 +9,8 @@ namespace sys {
 // Named text settings read from "key = value" lines: the first '=' splits,
 // key and value are trimmed of tabs and spaces, lines whose first non-blank
 // character is '#' are comments, malformed lines are skipped, a later key
-// replaces an earlier one. Lines end with LF or CR LF.
+// replaces an earlier one. Lines end with LF or CR LF (exactly one CR before
+// the LF belongs to the line end).
 class Properties {
 public:
     static constexpr char PROPERTIES_COMMENT_CHAR = '#';
@@ -31,7 +32,8 @@ public:
     bool removeProperty(std::string key);
     bool exists(const std::string& key) const;
     unsigned size() const { return static_cast<unsigned>(_properties.size()); }
-    // key=value lines in key order.
+    // key=value lines in key order; an entry holding a line feed, which the
+    // lines cannot carry, is refused before anything is written.
     void print(std::ostream& os) const;
     // The entries whose key begins with prefix, under the key without it.
     Properties getPropertySubset(const std::string& prefix) const;

@@ -182,6 +182,10 @@ TEST(AcqConfigTest, FailedLoadLeavesTheConfigurationAsItWas)
         {"count past the requests", replaced("<count>3</count>", "<count>4</count>")},
         {"huge count", replaced("<count>3</count>", "<count>1152921504606846976</count>")},
         {"number that is not one", replaced("<nbImagesForMean>3<", "<nbImagesForMean>x<")},
+        {"unknown regulator class",
+         replaced("<px class_id=\"-1\">",
+                  "<px class_id=\"77\" class_name=\"LedRegulator\" tracking_level=\"1\" "
+                  "version=\"0\" object_id=\"_99\">")},
         {"long end tag", replaced("</lightMode>", "</lightModeAndMore>")},
     };
     for (const Case& c : cases) {
@@ -191,8 +195,10 @@ TEST(AcqConfigTest, FailedLoadLeavesTheConfigurationAsItWas)
         bool raised = false;
         try {
             kept.load(dir / "bad.xml");
-        } catch (const boost::archive::archive_exception&) {
-            raised = true;
+        } catch (const boost::archive::archive_exception& e) {
+            // the configuration's own load error, not the library's
+            raised = std::string(c.name) != "unknown regulator class" ||
+                     e.code == boost::archive::archive_exception::input_stream_error;
         }
         if (std::string(c.name) == "long end tag") {
             // End tags are not compared with the item names.

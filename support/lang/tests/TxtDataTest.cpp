@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "testing/FileFaults.h"
 #include "testing/TestSupport.h"
@@ -243,6 +244,24 @@ TEST_F(TxtDataTest, TextFileWrittenWithCrLfBetweenLines)
     EXPECT_EQ("x\n", txt.gettext(2));
     EXPECT_EQ("\n\ny", txt.gettext(4));
     EXPECT_EQ("a\nb", txt.gettext(3));
+}
+
+TEST_F(TxtDataTest, CarriageReturnsRoundTrip)
+{
+    // Exactly one CR before the LF belongs to the line end.
+    setUp("EN");
+    write(file("EN", "ui_EN.txt"), "3;a\r\r\n3;b\r\n4;c\rd\n5;e\r");
+    txt.loadDomainFromText("ui");
+    EXPECT_EQ("a\r\nb", txt.gettext(3));
+    EXPECT_EQ("c\rd", txt.gettext(4));
+    EXPECT_EQ("e\r", txt.gettext(5));
+
+    const char* const texts[] = {"x\r", "\r", "\r\n\r", "z\r\n", "y\r\r"};
+    std::vector<unsigned> ids;
+    for (const char* text : texts) ids.push_back(txt.addMessage("ui", text));
+    ASSERT_TRUE(txt.saveDomainToText("ui"));
+    txt.loadDomainFromText("ui");
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(texts[i], txt.gettext(ids[i])) << i;
 }
 
 TEST_F(TxtDataTest, ArchiveFileRoundTrip)

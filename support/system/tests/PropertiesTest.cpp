@@ -131,3 +131,41 @@ TEST(PropertiesTest, FileErrorsKeepTheEntries)
     p.init(dir.write("a.properties", "a = 1\r\nb=2\n"));
     EXPECT_EQ(print(p), "a=1\nb=2\n");
 }
+
+TEST(PropertiesTest, CarriageReturnsRoundTripAndLineFeedsAreRefused)
+{
+    // Exactly one CR before the LF belongs to the line end.
+    std::istringstream is("a = 1\r\r\nb=2\r\nc=3\rx\nd=4\r");
+    sys::Properties p;
+    p.init(is);
+    EXPECT_EQ(p.getProperty("a"), "1\r");
+    EXPECT_EQ(p.getProperty("b"), "2");
+    EXPECT_EQ(p.getProperty("c"), "3\rx");
+    EXPECT_EQ(p.getProperty("d"), "4\r");
+
+    for (const char* value : {"v\r", "\r", "v\r\r", "a\rb"}) {
+        sys::Properties one;
+        one.setProperty("k", value);
+        std::istringstream again(print(one));
+        sys::Properties copy;
+        copy.init(again);
+        EXPECT_EQ(copy.getProperty("k", "missing"), value) << print(one);
+    }
+
+    const std::pair<const char*, const char*> refused[] = {{"k", "a\nb"}, {"k", "v\n"}, {"k\n", "v"}};
+    for (const auto& [key, value] : refused) {
+        sys::Properties bad;
+        bad.setProperty("first", "1");
+        bad.setProperty(key, value);
+        std::ostringstream os;
+        try {
+            bad.print(os);
+            ADD_FAILURE() << key << '=' << value;
+        } catch (const sys::SystemError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"A property holding a line feed cannot be written\""),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(os.str(), "");  // nothing half-written
+    }
+}
