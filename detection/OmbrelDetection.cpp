@@ -145,7 +145,12 @@ void OmbrelDetection::setCamData(CamIdx camId, const CamData& data)
     const unsigned char cam = static_cast<unsigned char>(camId);
     _localizer.setCameraParams(cam, odVector(data.getUserROICamCorr(), 10));
     const VideoCamCfg cfg = data.getVideoCfg();
-    _localizer.setAreaInterest(cam, 1, 1, cfg.getXResolution() - 1, cfg.getYResolution() - 1);
+    int* area = _areaInterest[cam];
+    area[0] = 1;
+    area[1] = 1;
+    area[2] = static_cast<int>(cfg.getXResolution()) - 1;
+    area[3] = static_cast<int>(cfg.getYResolution()) - 1;
+    _localizer.setAreaInterest(cam, area[0], area[1], area[2], area[3]);
     std::shared_ptr<rc::RegularMesh> meshU = odMesh(data.getResidualMeshU());
     std::shared_ptr<rc::RegularMesh> meshV = odMesh(data.getResidualMeshV());
     if (!_rc[camId]->setParams(meshU, meshV))
@@ -366,6 +371,12 @@ bool OmbrelDetection::detect(grabMaster::GrabParams& gp, const ImageSample& img0
 
     _localizer.resetDetection();
     _localizer.setImages(img0.getImage(), img1.getImage());
+    // setImages gives each image its whole size; the camera data's area holds.
+    for (unsigned char cam = 0; cam < 2; ++cam) {
+        const int* area = _areaInterest[cam];
+        if (area[2] > area[0])
+            _localizer.setAreaInterest(cam, area[0], area[1], area[2], area[3]);
+    }
     LOG4CPLUS_TRACE(g_analyzerLogger, "OmbrelDetection::detect");
 
     if (_bMultiThread) {

@@ -99,6 +99,10 @@ protected:
     rbL::PoseFinder _localizer;
     win::HANDLE _hDetectEvents[2] = {nullptr, nullptr};
     unsigned int _nMeanGreyLevel = 255;
+    // Area of interest of each camera from its camera data (upper-left x, y,
+    // lower-right x, y), given to the localizer again after each frame's
+    // images, which reset it; empty width while no camera data was given.
+    int _areaInterest[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
     // What each worker's detection raised, raised again by detect.
     std::exception_ptr _workerError[2];
 

@@ -37,8 +37,9 @@ public:
     }
     std::uint32_t getId() const { return _nId; }
     void setId(std::uint32_t v) { _nId = v; }
-    GuidPair getCamGuid(CamIdx idx) const { return _camGuid[idx]; }
-    void setCamGuid(CamIdx idx, const GuidPair& guid) { _camGuid[idx] = guid; }
+    // The accessors by camera refuse an index other than 0 or 1 with "Bad CamIdx".
+    GuidPair getCamGuid(CamIdx idx) const { return _camGuid[checkCamIdx(idx)]; }
+    void setCamGuid(CamIdx idx, const GuidPair& guid) { _camGuid[checkCamIdx(idx)] = guid; }
     std::bitset<32> getFlags() const { return _flags; }
     void setFlags(const std::bitset<32>& v) { _flags = v; }
     boost::tuples::tuple<double, double> getTemperatureConversion() const
@@ -54,7 +55,10 @@ public:
     void setFactoryTx(const boost::array<double, 6>& v) { _factoryTx = v; }
     boost::posix_time::ptime getFactoryTxDate() const { return _factoryTxDate; }
     void setFactoryTxDate(const boost::posix_time::ptime& v) { _factoryTxDate = v; }
-    double getFactoryTxCamTemperature(CamIdx idx) const { return _factoryTemp[idx]; }
+    double getFactoryTxCamTemperature(CamIdx idx) const
+    {
+        return _factoryTemp[checkCamIdx(idx)];
+    }
     void setFactoryTxTemperatures(double cam0, double cam1)
     {
         _factoryTemp[0] = cam0;
@@ -67,7 +71,7 @@ public:
     void setUserTx(const boost::array<double, 6>& v) { _userTx = v; }
     boost::posix_time::ptime getUserTxDate() const { return _userTxDate; }
     void setUserTxDate(const boost::posix_time::ptime& v) { _userTxDate = v; }
-    double getUserTxCamTemperature(CamIdx idx) const { return _userTemp[idx]; }
+    double getUserTxCamTemperature(CamIdx idx) const { return _userTemp[checkCamIdx(idx)]; }
     void setUserTxTemperatures(double cam0, double cam1)
     {
         _userTemp[0] = cam0;
@@ -87,6 +91,8 @@ public:
     void setUserTxTempCompensated(bool on) { setCompensationBit(2u, on); }
 
 private:
+    // idx when it is 0 or 1; raises "Bad CamIdx" otherwise.
+    static unsigned checkCamIdx(CamIdx idx);
     void setCompensationBit(std::uint32_t bit, bool on)
     {
         _nTempCompensation = on ? (_nTempCompensation | bit) : (_nTempCompensation & ~bit);

@@ -328,3 +328,39 @@ TEST(OmbrelDetectionThreads, WorkersThatCannotStartLeaveOneThreadForGood)
 }
 
 }  // namespace
+
+// The camera data's area of interest leaves a one-pixel border out of the
+// blob detection, frame after frame: a bright spot on the last column and
+// one on the last row are never blobs.
+TEST(OmbrelDetectionFrame, AreaOfInterestOfTheCameraDataHoldsEveryFrame)
+{
+    probescene::Scene& scene = odfScene();
+    Head head;
+    Samples samples(*scene.frame);
+    for (int c = 0; c < 2; ++c) {
+        IImage& image = *samples.img[c]->getImage();
+        const ISize size = image.getSize();
+        for (int d = 0; d < 3; ++d) {
+            image.setPixel(size.width - 1, 300 + d, 250);
+            image.setPixel(400 + d, size.height - 1, 250);
+        }
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        grabMaster::GrabParams gp;
+        samples.detect(head.engine, gp);
+        for (unsigned char c = 0; c < 2; ++c) {
+            int x0, y0, x1, y1;
+            head.engine.localizer().getAreaInterest(c, x0, y0, x1, y1);
+            EXPECT_EQ(x0, 1) << frame;
+            EXPECT_EQ(y0, 1) << frame;
+            EXPECT_EQ(x1, 1279) << frame;
+            EXPECT_EQ(y1, 1023) << frame;
+            for (unsigned int b = 0; b < head.engine.localizer().getNbBlobs(c); ++b) {
+                unsigned long bx0, bx1, by0, by1;
+                head.engine.localizer().getMargeBlob(c, b, bx0, bx1, by0, by1);
+                EXPECT_LT(bx1, 1279u) << frame;
+                EXPECT_LT(by1, 1023u) << frame;
+            }
+        }
+    }
+}

@@ -1,10 +1,15 @@
 #include "sensor/SensorDesc.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <functional>
+#include <vector>
 
 #include "sensor/VideoCamCfg.h"
+#include "testing/TestSupport.h"
 
 namespace {
+
+using testsupport::raises;
 
 TEST(SensorDesc, DefaultsAndDates)
 {
@@ -92,3 +97,28 @@ TEST(VideoCamCfg, StartsAtZero)
 }
 
 }  // namespace
+
+TEST(SensorDesc, CameraAccessorsRefuseOtherIndices)
+{
+    SensorDesc d;
+    d.setCamGuid(CamIdx0, SensorDesc::GuidPair(1, 2));
+    d.setCamGuid(CamIdx1, SensorDesc::GuidPair(3, 4));
+    d.setFactoryTxTemperatures(20.0, 21.0);
+    d.setUserTxTemperatures(22.0, 23.0);
+    for (unsigned bad : {2u, 3u, 0xFFFFFFFFu}) {
+        const auto idx = static_cast<CamIdx>(bad);
+        const std::vector<std::function<void()>> calls = {
+            [&] { d.getCamGuid(idx); },
+            [&] { d.setCamGuid(idx, SensorDesc::GuidPair(9, 9)); },
+            [&] { d.getFactoryTxCamTemperature(idx); },
+            [&] { d.getUserTxCamTemperature(idx); },
+            [&] { camGuidOf(d, idx); },
+        };
+        for (const auto& call : calls) EXPECT_TRUE(raises(call, "Bad CamIdx")) << bad;
+    }
+    // Nothing was written by a refused call.
+    EXPECT_EQ(d.getCamGuid(CamIdx0).get<0>(), 1u);
+    EXPECT_EQ(d.getCamGuid(CamIdx1).get<1>(), 4u);
+    EXPECT_EQ(d.getFactoryTxCamTemperature(CamIdx1), 21.0);
+    EXPECT_EQ(d.getUserTxCamTemperature(CamIdx0), 22.0);
+}
