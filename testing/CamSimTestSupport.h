@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/camsim/Bus.h"
 #include "platform/camsim/Camera.h"
@@ -46,6 +47,21 @@ public:
     {
         timekeep::Clock::instance().awaitEvent(timekeep::fromMs(ms));
         _clock.advance(ms - _clock.nowMs());
+    }
+
+    // Runs `pump` here while another thread waits until a wait of `stepMs`
+    // begins inside it (a Sleep, say), then advances the clock to its end.
+    template <class Pump>
+    void pumpAdvancing(Pump pump, double stepMs)
+    {
+        timekeep::Clock& c = timekeep::Clock::instance();
+        const timekeep::Duration due = c.now() + timekeep::fromMs(stepMs);
+        std::thread advancer([&c, due] {
+            c.awaitWait(due);
+            c.advance(due - c.now());
+        });
+        pump();
+        advancer.join();
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct Clock::Impl {
     std::condition_variable scheduledCv;  // an event was scheduled
     std::map<Key, Callback> queue;
     std::unordered_map<EventId, Duration> dueOf;
+    std::unordered_set<EventId> waits;  // pending events that end a wait
     EventId lastId = 0;
     std::vector<std::pair<EventId, std::thread::id>> running;  // callbacks running now
     bool stop = false;
@@ -57,6 +59,7 @@ struct Clock::Impl {
         running.emplace_back(id, std::this_thread::get_id());
         cb = std::move(it->second);
         dueOf.erase(it->first.second);
+        waits.erase(it->first.second);
         queue.erase(it);
         return true;
     }
@@ -146,6 +149,7 @@ void Clock::setManual(Duration start)
         std::lock_guard<std::mutex> lock(_impl->m);
         _impl->queue.clear();
         _impl->dueOf.clear();
+        _impl->waits.clear();
         _impl->manualNow.store(start.count());
         _impl->manual.store(true);
     }
@@ -158,6 +162,7 @@ void Clock::setReal()
         std::lock_guard<std::mutex> lock(_impl->m);
         _impl->queue.clear();
         _impl->dueOf.clear();
+        _impl->waits.clear();
         _impl->manual.store(false);
     }
     _impl->driverCv.notify_all();
@@ -203,6 +208,7 @@ bool Clock::cancel(EventId id)
     if (it != _impl->dueOf.end()) {
         _impl->queue.erase(Impl::Key(it->second, id));
         _impl->dueOf.erase(it);
+        _impl->waits.erase(id);
         return true;
     }
     _impl->doneCv.wait(lock, [&] { return !_impl->isRunningElsewhere(id); });
@@ -218,14 +224,32 @@ void Clock::awaitEvent(Duration due)
     });
 }
 
+void Clock::awaitWait(Duration due)
+{
+    std::unique_lock<std::mutex> lock(_impl->m);
+    _impl->scheduledCv.wait(lock, [&] {
+        for (EventId id : _impl->waits) {
+            const auto it = _impl->dueOf.find(id);
+            if (it != _impl->dueOf.end() && it->second == due) return true;
+        }
+        return false;
+    });
+}
+
 Clock::EventId Clock::scheduleWake(Duration due, std::mutex& m, std::condition_variable& cv,
                                    std::shared_ptr<bool> expired)
 {
-    return schedule(due, [&m, &cv, expired] {
+    const EventId id = schedule(due, [&m, &cv, expired] {
         std::lock_guard<std::mutex> lock(m);
         *expired = true;
         cv.notify_all();
     });
+    {
+        std::lock_guard<std::mutex> lock(_impl->m);
+        if (_impl->dueOf.count(id)) _impl->waits.insert(id);
+    }
+    _impl->scheduledCv.notify_all();
+    return id;
 }
 
 ManualClock::ManualClock(double startMs)

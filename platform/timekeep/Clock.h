@@ -68,6 +68,9 @@ public:
     // is pending: a test learns so that another thread has begun a wait or
     // scheduled a frame, before it advances a manual clock past it.
     void awaitEvent(Duration due);
+    // Like awaitEvent, for a wait on this clock (waitUntil, waitFor) whose
+    // deadline is `due`: events scheduled otherwise do not count.
+    void awaitWait(Duration due);
 
     // Like std::condition_variable::wait_until, with the deadline on this clock:
     // returns pred() once pred() holds or the deadline has passed; `lock` is

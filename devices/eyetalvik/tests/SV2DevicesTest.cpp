@@ -6,7 +6,6 @@
 
 #include <log4cplus/loglevel.h>
 
-#include <thread>
 
 #include "acquisition/grabmaster/GrabMaster.h"
 #include "acquisition/grabmaster/GrabParams.h"
@@ -55,10 +54,7 @@ struct Sv2Rig {
     // process clock, which a helper thread advances.
     void serveFind()
     {
-        const double due = head.sims.nowMs() + 100;
-        std::thread advancer([this, due] { head.sims.advanceToEvent(due); });
-        win::pumpMessages();
-        advancer.join();
+        head.sims.pumpAdvancing([] { win::pumpMessages(); }, 100);
         win::pumpMessages();
     }
     void find()
@@ -233,10 +229,7 @@ TEST(SV2Devices, AcquisitionControlSettings)
         dev.setCB(heard);
         dev.createHandledHdw();
         dev.findDevice();
-        const double due = head.sims.nowMs() + 100;
-        std::thread advancer([&head, due] { head.sims.advanceToEvent(due); });
-        win::pumpMessages();
-        advancer.join();
+        head.sims.pumpAdvancing([] { win::pumpMessages(); }, 100);
         win::pumpMessages();
         dev.createGrabMaster(simhead::description(), simhead::cameraData(0), simhead::cameraData(1));
         ASSERT_TRUE(dev.getVideoGrabber());

@@ -53,10 +53,7 @@ struct TalvikHub {
     // The search message sleeps 100 ms on the process clock.
     void serveFind()
     {
-        const double due = head.sims.nowMs() + 100;
-        std::thread advancer([this, due] { head.sims.advanceToEvent(due); });
-        win::pumpMessages();
-        advancer.join();
+        head.sims.pumpAdvancing([] { win::pumpMessages(); }, 100);
         win::pumpMessages();
     }
 };

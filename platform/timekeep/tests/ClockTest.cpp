@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -157,6 +158,29 @@ TEST(ClockTest, ManualWaitEndsAtItsDeadlineOrOnNotification)
 }
 
 // Switching the clock drops the events of the other mode.
+TEST(ClockTest, AwaitWaitIgnoresOtherEventsAtTheSameInstant)
+{
+    ManualClock manual;
+    Clock& clock = Clock::instance();
+    int ran = 0;
+    clock.schedule(fromMs(1000), [&] { ++ran; });  // not a wait
+    std::mutex m;
+    std::condition_variable cv;
+    std::atomic<bool> waiting{false};
+    bool result = true;
+    std::thread waiter([&] {
+        std::unique_lock<std::mutex> lock(m);
+        waiting = true;
+        result = clock.waitFor(lock, cv, fromMs(1000), [] { return false; });
+    });
+    clock.awaitWait(fromMs(1000));
+    EXPECT_TRUE(waiting.load());
+    manual.advance(1000.0);
+    waiter.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(ran, 1);
+}
+
 TEST(ClockTest, SwitchingDropsPendingEvents)
 {
     int ran = 0;
