@@ -48,12 +48,14 @@ bool settled()
 }
 
 // The stored data of the unit: the record of a version-5 unit naming the
-// two simulated cameras, with a region of interest they have.
+// two simulated cameras (pairs 00 30 53 00 00 00 00 1n of their paths read
+// as the camera reads them: low 0x1n000000, high 0x00005330), with a
+// region of interest they have.
 baseunit::Model storedModel()
 {
     baseunit::Model m;
-    m.desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(0x00305300, 0x11));
-    m.desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(0x00305300, 0x12));
+    m.desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(0x11000000, 0x00005330));
+    m.desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(0x12000000, 0x00005330));
     for (CamData& cam : m.cam) {
         VideoCamCfg v = cam.getVideoCfg();
         v.setROIXStart(0);
