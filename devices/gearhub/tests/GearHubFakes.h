@@ -227,7 +227,11 @@ private:
 class Receiver : public GearHubCB {
 public:
     Journal events;
-    void onSensorFound() override { events.push_back("sensorFound"); }
+    void onSensorFound() override
+    {
+        events.push_back("sensorFound");
+        onSensorFoundSeen();
+    }
     void onSensorFailed() override { events.push_back("sensorFailed"); }
     void onSensorDataKnown(bool known) override
     {
@@ -247,6 +251,7 @@ public:
         onImagesSeen(params);
     }
     std::function<void(grabMaster::GrabParams&)> onImagesSeen = [](grabMaster::GrabParams&) {};
+    std::function<void()> onSensorFoundSeen = [] {};
 };
 
 }  // namespace ghtest

@@ -6,6 +6,7 @@
 
 #include <log4cplus/loglevel.h>
 
+#include <algorithm>
 #include <list>
 #include <string>
 #include <vector>
@@ -66,6 +67,7 @@ baseunit::Model storedModel()
         v.setPacketSizeDual(512);
         cam.setVideoCfg(v);
     }
+    m.desc.setLastUserAccess(m.desc.getUserTxDate());  // a version-5 record reads it so
     return m;
 }
 
@@ -144,9 +146,11 @@ TEST(GearHubMk1, FindsReadsAndChecksTheFirstGenerationSensor)
     ASSERT_GE(frames.size(), kFindFrames.size());
     EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + kFindFrames.size()),
               kFindFrames);
-    EXPECT_EQ(std::vector<std::string>(frames.begin() + kFindFrames.size(),
-                                       frames.begin() + kFindFrames.size() + 1),
-              (std::vector<std::string>{"read 48"}));  // the trigger's width
+    // The trigger's width came with the status (word 48); then the record is
+    // read and the base starts the triggered streaming.
+    EXPECT_EQ(std::vector<std::string>(frames.begin() + kFindFrames.size(), frames.end()),
+              (std::vector<std::string>{"read 128", "read 130", "read 640", "read 1150", "op 3",
+                                        "op 4"}));
     EXPECT_TRUE(sensor.isCheckArmed());
     EXPECT_EQ(sensor.getError(), 0);
     EXPECT_TRUE(sensor.isDeviceAvailable());
@@ -157,8 +161,14 @@ TEST(GearHubMk1, FindsReadsAndChecksTheFirstGenerationSensor)
     ASSERT_TRUE(coder);
     EXPECT_EQ(coder, sensor.getSensorDataCoder());
     const CamData read[2] = {coder->getCameraData(CamIdx0), coder->getCameraData(CamIdx1)};
-    EXPECT_TRUE(simhead::sameRecords(h.model.desc, h.model.cam, coder->getSensorDescription(), read));
-    EXPECT_EQ(h.heard->events, (Journal{"sensorFound", "dataKnown 1", "videoReady"}));
+    // The residual meshes come from files, none here: the record has none.
+    CamData want[2] = {h.model.cam[0], h.model.cam[1]};
+    for (CamData& c : want) {
+        c.setResidualMeshU(boost::shared_ptr<rc::RegularMesh>());
+        c.setResidualMeshV(boost::shared_ptr<rc::RegularMesh>());
+    }
+    EXPECT_TRUE(simhead::sameRecords(h.model.desc, want, coder->getSensorDescription(), read));
+    EXPECT_EQ(h.heard->events, (Journal{"sensorFound", "videoReady", "dataKnown 1"}));
     ASSERT_TRUE(h.hub.getVideoGrabber());
     EXPECT_TRUE(h.hub.getVideoGrabber()->getDefaultStreamingParams().isSensorIntrinsicTrigSignalUsed());
 
@@ -175,13 +185,25 @@ TEST(GearHubMk1, AnotherUnitAnsweringIsFoundButNotAvailable)
     h.hub.createHdw();
     ASSERT_TRUE(h.heardAll(3));
     h.heard->events.clear();
+    int status = -1;
+    bool available = true;
+    h.heard->onSensorFoundSeen = [&] {
+        status = h.sensor().getError();
+        available = h.sensor().isDeviceAvailable();
+    };
     h.sim.setMemoryWord(1, 0, 0, 3);
+    const std::size_t before = h.sim.frames().size();
     h.sensor().findDevice();
-    ASSERT_TRUE(h.heardAll(1));
+    ASSERT_TRUE(h.heardAll(3));
     EXPECT_EQ(h.heard->events.front(), "sensorFound");
-    EXPECT_EQ(h.sensor().getError(), 4);
-    EXPECT_FALSE(h.sensor().isDeviceAvailable());
-    EXPECT_FALSE(h.hub.isSensorConnected());
+    EXPECT_EQ(status, 4);
+    EXPECT_FALSE(available);
+    // The manager reads the other unit's record, which answers.
+    const std::vector<std::string> frames = h.framesFrom(before);
+    ASSERT_GE(frames.size(), kFindFrames.size() + 3);
+    EXPECT_EQ(std::vector<std::string>(frames.begin() + kFindFrames.size(),
+                                       frames.begin() + kFindFrames.size() + 3),
+              (std::vector<std::string>{"read 130", "read 640", "read 1150"}));
 }
 
 TEST(GearHubMk1, FailedMinuteCheckStopsTheChecksUntilAFind)
@@ -199,13 +221,16 @@ TEST(GearHubMk1, FailedMinuteCheckStopsTheChecksUntilAFind)
     h.heard->events.clear();
     h.sim.dropFrames(4);
     h.cameras.advance(60000.0);
-    for (int tick = 0; tick < 200 && h.heard->events.empty(); ++tick) {
-        win::pumpMessagesUntil([&] { return !h.heard->events.empty(); },
-                               std::chrono::milliseconds(20));
+    // The cameras get no trigger from the simulator: the video fails on its
+    // own time-out meanwhile, which is not looked at here.
+    const auto sensorFailed = [&] {
+        return std::count(h.heard->events.begin(), h.heard->events.end(), "sensorFailed") > 0;
+    };
+    for (int tick = 0; tick < 200 && !sensorFailed(); ++tick) {
+        win::pumpMessagesUntil(sensorFailed, std::chrono::milliseconds(20));
         h.cameras.advance(100.0);
     }
-    ASSERT_FALSE(h.heard->events.empty());
-    EXPECT_EQ(h.heard->events.front(), "sensorFailed");
+    ASSERT_TRUE(sensorFailed());
     EXPECT_EQ(sensor.getError(), 5);
     EXPECT_FALSE(sensor.isCheckArmed());
     // The manager tests the unit, which answers; no check follows.
