@@ -230,9 +230,13 @@ public:
     void onSensorFound() override
     {
         events.push_back("sensorFound");
-        onSensorFoundSeen();
+        onSensorSeen("sensorFound");
     }
-    void onSensorFailed() override { events.push_back("sensorFailed"); }
+    void onSensorFailed() override
+    {
+        events.push_back("sensorFailed");
+        onSensorSeen("sensorFailed");
+    }
     void onSensorDataKnown(bool known) override
     {
         events.push_back(known ? "dataKnown 1" : "dataKnown 0");
@@ -251,7 +255,8 @@ public:
         onImagesSeen(params);
     }
     std::function<void(grabMaster::GrabParams&)> onImagesSeen = [](grabMaster::GrabParams&) {};
-    std::function<void()> onSensorFoundSeen = [] {};
+    // Called as the sensor is found or fails, before anything else runs.
+    std::function<void(const std::string&)> onSensorSeen = [](const std::string&) {};
 };
 
 }  // namespace ghtest

@@ -187,7 +187,7 @@ TEST(GearHubMk1, AnotherUnitAnsweringIsFoundButNotAvailable)
     h.heard->events.clear();
     int status = -1;
     bool available = true;
-    h.heard->onSensorFoundSeen = [&] {
+    h.heard->onSensorSeen = [&](const std::string&) {
         status = h.sensor().getError();
         available = h.sensor().isDeviceAvailable();
     };
@@ -219,6 +219,10 @@ TEST(GearHubMk1, FailedMinuteCheckStopsTheChecksUntilAFind)
 
     // The check goes unanswered: each try times out on the clock.
     h.heard->events.clear();
+    int status = -1;
+    h.heard->onSensorSeen = [&](const std::string& what) {
+        if (what == "sensorFailed") status = sensor.getError();
+    };
     h.sim.dropFrames(4);
     h.cameras.advance(60000.0);
     // The cameras get no trigger from the simulator: the video fails on its
@@ -231,7 +235,7 @@ TEST(GearHubMk1, FailedMinuteCheckStopsTheChecksUntilAFind)
         h.cameras.advance(100.0);
     }
     ASSERT_TRUE(sensorFailed());
-    EXPECT_EQ(sensor.getError(), 5);
+    EXPECT_EQ(status, 5);
     EXPECT_FALSE(sensor.isCheckArmed());
     // The manager tests the unit, which answers; no check follows.
     ASSERT_TRUE(settled());
