@@ -95,6 +95,8 @@ TEST_F(Mk1OnSim, TemperatureBurstsOfBothCameras)
     EXPECT_DOUBLE_EQ(grabber->getTemperature(0), 65 * 0.5 - 10.0);
     EXPECT_DOUBLE_EQ(grabber->getTemperature(1), 90 * 0.5 - 10.0);
     EXPECT_EQ(grabber->getReadStatus(), 0u);
+    EXPECT_EQ(sim.temperaturesLeft(0), 0u);  // a burst is 20 readings
+    EXPECT_EQ(sim.temperaturesLeft(1), 0u);
 
     // The next period reads both cameras again.
     sim.queueTemperatures(0, std::vector<std::uint16_t>(20, 80));

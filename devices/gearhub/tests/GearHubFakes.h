@@ -227,8 +227,16 @@ private:
 class Receiver : public GearHubCB {
 public:
     Journal events;
-    void onSensorFound() override { events.push_back("sensorFound"); }
-    void onSensorFailed() override { events.push_back("sensorFailed"); }
+    void onSensorFound() override
+    {
+        events.push_back("sensorFound");
+        onSensorSeen("sensorFound");
+    }
+    void onSensorFailed() override
+    {
+        events.push_back("sensorFailed");
+        onSensorSeen("sensorFailed");
+    }
     void onSensorDataKnown(bool known) override
     {
         events.push_back(known ? "dataKnown 1" : "dataKnown 0");
@@ -247,6 +255,8 @@ public:
         onImagesSeen(params);
     }
     std::function<void(grabMaster::GrabParams&)> onImagesSeen = [](grabMaster::GrabParams&) {};
+    // Called as the sensor is found or fails, before anything else runs.
+    std::function<void(const std::string&)> onSensorSeen = [](const std::string&) {};
 };
 
 }  // namespace ghtest
