@@ -1,5 +1,6 @@
 #include "comm/oadi/StPacket.h"
 
+#include <charconv>
 #include <cmath>
 #include <iomanip>
 #include <locale>
@@ -14,6 +15,18 @@ std::ostringstream classicStream()
     std::ostringstream os;
     os.imbue(std::locale::classic());
     return os;
+}
+
+// Integers and doubles as the classic locale writes them: to_chars gives the
+// same text, without a stream per value.
+template <typename T, typename... Format>
+bool appendChars(std::list<std::string>& args, T value, Format... format)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
+    if (result.ec != std::errc()) return false;
+    args.emplace_back(buffer, result.ptr);
+    return true;
 }
 
 // "1.500000e+03" -> "1.500000e+003": the exponent gets at least three digits.
@@ -70,16 +83,12 @@ void StPacket::addArg(bool value)
 
 void StPacket::addArg(int value)
 {
-    auto os = classicStream();
-    os << value;
-    _pListArgs->push_back(os.str());
+    appendChars(*_pListArgs, value);
 }
 
 void StPacket::addArg(unsigned long value)
 {
-    auto os = classicStream();
-    os << value;
-    _pListArgs->push_back(os.str());
+    appendChars(*_pListArgs, value);
 }
 
 void StPacket::addArg(double value, int decimals)
@@ -92,13 +101,15 @@ void StPacket::addArg(double value, int decimals)
         _pListArgs->push_back(value < 0 ? "-inf" : "inf");
         return;
     }
-    auto os = classicStream();
     if (decimals >= 0) {
+        if (appendChars(*_pListArgs, value, std::chars_format::fixed, decimals)) return;
+        // Too many digits for the buffer.
+        auto os = classicStream();
         os << std::fixed << std::setprecision(decimals) << value;
         _pListArgs->push_back(os.str());
     } else {
-        os << std::scientific << std::setprecision(6) << value;
-        _pListArgs->push_back(widenExponent(os.str()));
+        appendChars(*_pListArgs, value, std::chars_format::scientific, 6);
+        _pListArgs->back() = widenExponent(std::move(_pListArgs->back()));
     }
 }
 

@@ -210,6 +210,8 @@ TEST(MeasureServices, BadPacketsAreDroppedWithTheirErrors)
         {false, packetOf(48, poseArgs({"rf", "1"}, {})), "pLArgs->size() >= 20"},
         {false, packetOf(48, poseArgs({"rf", "1"}, {"3", "1", "2"})),
          "pLArgs->size() == 20 + nSize"},
+        {false, packetOf(48, poseArgs({"rf", "1"}, {"3", "1", "2", "1"})),
+         "pLArgs->size() == 20 + nSize"},
         {false, packetOf(48, poseArgs({"rf", "1"}, {"3", "1", "2", "3", "4", "1"})),
          "pLArgs->size() == 20 + nSize"},
         {false, packetOf(48, poseArgs({"rf", "1"}, {"-1", "1"})), "pLArgs->size() == 20 + nSize"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <locale>
 #include <string>
@@ -59,6 +60,40 @@ TEST(StPacket, NumberFormsInEveryGlobalLocale)
     const auto underComma = numberForms();
     std::locale::global(previous);
     EXPECT_EQ(underComma, kNumberForms);
+}
+
+// Fixed decimals round the exact binary value to nearest, ties to even;
+// a negative value that rounds to zero keeps its sign; values too long for
+// a short buffer are written in full.
+TEST(StPacket, FixedDecimalsRounding)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.125, 2, "0.12"},          {0.375, 2, "0.38"},       {2.5, 0, "2"},
+        {3.5, 0, "4"},               {-2.5, 0, "-2"},          {1.000005, 5, "1.00001"},
+        {0.000005, 5, "0.00001"},    {-0.000004, 5, "-0.00000"}, {-0.0, 2, "-0.00"},
+        {5e-324, 5, "0.00000"},      {-123456789.987654321, 5, "-123456789.98765"},
+        {0.1, 10, "0.1000000000"},   {4503599627370497.0, 1, "4503599627370497.0"},
+        {-0.57735, 5, "-0.57735"},   {1234.5678904, 6, "1234.567890"},
+    };
+    for (const auto& c : cases) {
+        StPacket p(1);
+        p.addArg(c.value, c.decimals);
+        EXPECT_EQ(p.getListArgs()->front(), c.text) << c.value << " to " << c.decimals;
+    }
+    for (const auto& [value, decimals] :
+         {std::pair{1e300, 5}, std::pair{-std::numeric_limits<double>::max(), 120},
+          std::pair{1e-300, 320}}) {
+        char expected[1024];
+        std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+        StPacket p(1);
+        p.addArg(value, decimals);
+        EXPECT_EQ(p.getListArgs()->front(), expected) << value << " to " << decimals;
+    }
 }
 
 TEST(StPacket, TextArgumentsKeepEveryByte)
