@@ -248,10 +248,10 @@ TEST(OSBMeasure, MetricResidueOfAHeadTurnedAboutEveryAxis)
         MatrixTH head;
         head.setMatrixRot(VectorR(h.r[0], h.r[1], h.r[2]));
         const Vector centre = stereohead::point(300.0, 10.0, -20.0);
-        const Matrix rot = head.getMatrixRot();
+        const double* r = head.data();  // 4 x 4, by rows
         Vector t(3);
         for (int i = 0; i < 3; ++i)
-            t[i] = -(rot(i, 0) * centre[0] + rot(i, 1) * centre[1] + rot(i, 2) * centre[2]);
+            t[i] = -(r[4 * i] * centre[0] + r[4 * i + 1] * centre[1] + r[4 * i + 2] * centre[2]);
         head.setVectorPos(t);
         const Euler e = head.getEuler();
         Vector euler(6), rotVec(6);
