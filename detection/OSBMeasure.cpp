@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "detection/AnalyzerLogger.h"
+#include "library/processing/math/Euler.h"
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/VectorR.h"
 #include "scalebar/ScaleBarObs.h"
@@ -92,6 +93,26 @@ double OSBMeasure::getRefDistance(unsigned int obs) const
     return observation(obs).getRealDist();
 }
 
+namespace {
+
+// The observations, like the bundle model and the sensor files, carry the
+// rigid transform as Euler angles then translation; this record takes a
+// rotation vector in their place.
+Vector eulerRigidTx(const Vector& rigidTx)
+{
+    Vector t(3);
+    for (int i = 0; i < 3; ++i) t[i] = rigidTx[3 + i];
+    const Euler e = MatrixTH(VectorR(rigidTx[0], rigidTx[1], rigidTx[2]), t).getEuler();
+    Vector out(6);
+    out[0] = e.getRoulis();
+    out[1] = e.getTangage();
+    out[2] = e.getLacet();
+    for (int i = 0; i < 3; ++i) out[3 + i] = t[i];
+    return out;
+}
+
+}  // namespace
+
 double OSBMeasure::getEpipolarResidue(const Vector& cam0, const Vector& cam1, const Vector& rigidTx,
                                       unsigned int obs, unsigned char img, unsigned char tgt)
 {
@@ -122,6 +143,6 @@ double OSBMeasure::getMetricResidue(const Vector& cam0, const Vector& cam1, cons
     sbc::ScaleBarObs& o = observation(obs);
     o.setObsStatus(sbc::ScaleBarObs::Inlier);
     o.computeUnDistPts(cam0, cam1);
-    o.computeMetricResiduals(cam0, cam1, rigidTx);
+    o.computeMetricResiduals(cam0, cam1, eulerRigidTx(rigidTx));
     return o.getMetricResiduals();
 }

@@ -18,7 +18,8 @@ class ScaleBarObs;
 //
 // Camera vectors hold 10 values; the rigid transform holds a rotation vector
 // (axis times angle, rad) then the translation, camera 0's frame into camera
-// 1's. Indices are checked in this order: camera vectors, rigid transform,
+// 1's; the metric residue turns it into the observations' Euler form.
+// Indices are checked in this order: camera vectors, rigid transform,
 // observation, image (0 or 1), target (0 or 1).
 //
 // A plain value; one thread at a time. The residue operations change the

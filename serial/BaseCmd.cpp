@@ -100,6 +100,7 @@ void BaseCmd::clear()
     _pData = TCountedPtr<ArrayPtr>();
     _nDataOffset = 0;
     _nDataSize = 0;
+    _nSender = 0;
 }
 
 void BaseCmd::addAtomicCmd(unsigned int msgId, unsigned int wParam, unsigned int lParam)

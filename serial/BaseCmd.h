@@ -111,6 +111,9 @@ public:
     void setDataOffset(std::uint32_t offset) { _nDataOffset = offset; }
     std::uint32_t getDataSize() const { return _nDataSize; }
     void setDataSize(std::uint32_t size) { _nDataSize = size; }
+    // The commander that sent it (its sender id); 0 for none.
+    std::uint32_t getSender() const { return _nSender; }
+    void setSender(std::uint32_t sender) { _nSender = sender; }
 
     // " Name <name> NbCmds <n> size <left> empty <0|1>[ Front <front step>]".
     std::string toString() const;
@@ -127,6 +130,7 @@ private:
     TCountedPtr<ArrayPtr> _pData;
     std::uint32_t _nDataOffset;
     std::uint32_t _nDataSize;
+    std::uint32_t _nSender = 0;
 };
 
 // The name of a command identifier for the logs, or its decimal text.

@@ -43,13 +43,21 @@ ProbeHandle routeProbe(unsigned char logicalAddress, bool create)
     return oprobeServer().getBase(logicalAddress, create);
 }
 
+// The commander that sent the command, wherever the registry holds it now
+// (its address may have moved since); else the one of its address.
+ProbeHandle routeProbe(const BaseCmd& cmd, bool create)
+{
+    if (ProbeHandle sender = oprobeServer().getSender(cmd.getSender())) return sender;
+    return routeProbe(cmd.getLogicalAddress(), create);
+}
+
 }  // namespace
 
 void CmdRouting::onProbeSuccess(CmdSerializer& serializer, BaseCmd& cmd)
 {
     const int id = cmd.getId();
     if (id == kReadProbeData) serializer.copyReceivedData(cmd);
-    const ProbeHandle probe = routeProbe(cmd.getLogicalAddress(), true);
+    const ProbeHandle probe = routeProbe(cmd, true);
     if (!probe) return;
     const std::uint32_t value = cmd.getValue();
     const auto word = static_cast<unsigned short>(value & 0xFFFF);
@@ -142,7 +150,7 @@ void CmdRouting::onProbeSuccess(CmdSerializer& serializer, BaseCmd& cmd)
 void CmdRouting::onProbeFailure(CmdSerializer& serializer, const BaseCmd& cmd)
 {
     const int id = cmd.getId();
-    const ProbeHandle probe = routeProbe(cmd.getLogicalAddress(), false);
+    const ProbeHandle probe = routeProbe(cmd, false);
     if (!probe) {
         if (id == -13) serializer.setProbeWakeUpCounter(0);
         return;
@@ -194,7 +202,7 @@ void CmdRouting::onIntermediateSuccess(const BaseCmd& cmd)
     if (CmdSerializer::isOmbrelEyesMessage(cmd.getId()))
         routeBase(cmd.getLogicalAddress());
     else
-        routeProbe(cmd.getLogicalAddress(), true);
+        routeProbe(cmd, true);
 }
 
 void CmdRouting::onFinalSuccess(CmdSerializer& serializer, BaseCmd& cmd, unsigned int,
@@ -416,7 +424,7 @@ void CmdRouting::onProbeWakeUp(unsigned char logicalAddress)
 
 void CmdRouting::onProbeResetWakeUp(const BaseCmd& cmd)
 {
-    const ProbeHandle probe = routeProbe(cmd.getLogicalAddress(), true);
+    const ProbeHandle probe = routeProbe(cmd, true);
     if (probe) probe->onResetSuccess();
 }
 

@@ -4,8 +4,10 @@
 // serial link: the serializer calls it from its window procedure. The base
 // unit commanders are reached through oeBaseServer; a base that no commander
 // holds raises "base not created", which the serializer's handler catches.
-// Probe commanders are reached through oprobeServer, created where the
-// routing of a success or an input needs one.
+// Probe commanders are reached through oprobeServer: an outcome goes to the
+// commander that sent the command while the registry holds it, else to the
+// one of the command's address, created where the routing of a success or an
+// input needs one.
 
 #include <string>
 

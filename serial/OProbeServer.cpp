@@ -60,6 +60,15 @@ boost::shared_ptr<OmbrelProbeBase> OProbeServer::getBase(unsigned char address, 
     return _pProbes[address];
 }
 
+boost::shared_ptr<OmbrelProbeBase> OProbeServer::getSender(std::uint32_t senderId) const
+{
+    if (senderId == 0) return {};
+    for (const auto& slot : _pProbes)
+        if (slot && slot->getSenderId() == senderId) return slot;
+    if (_pSearchProbe && _pSearchProbe->getSenderId() == senderId) return _pSearchProbe;
+    return {};
+}
+
 void OProbeServer::searchProbe()
 {
     LOG4CPLUS_TRACE(g_lineTalkLogger, "OProbeServer::searchProbe ");

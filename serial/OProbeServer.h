@@ -58,6 +58,8 @@ public:
     // The commander registered there; else, without creation or while a
     // search runs, the search commander (maybe none); else a new one.
     boost::shared_ptr<OmbrelProbeBase> getBase(unsigned char address, bool create);
+    // The registered or search commander with that sender id; none for 0.
+    boost::shared_ptr<OmbrelProbeBase> getSender(std::uint32_t senderId) const;
     void searchProbe();
     // Moves the commander of `oldAddress` to `newAddress` (its own addresses
     // untouched) and initialises it there.

@@ -2,6 +2,8 @@
 
 #include <log4cplus/logger.h>
 
+#include <atomic>
+
 #include "serial/CmdSerializer.h"
 #include "serial/LineTalkError.h"
 #include "serial/OEBaseServer.h"
@@ -20,6 +22,8 @@ OmbrelBaseCommander::OmbrelBaseCommander()
       _pCurSequence(new CmdSequence),
       _mListCmds(new std::map<unsigned short, CmdSequence>)
 {
+    static std::atomic<std::uint32_t> lastSenderId{0};
+    _nSenderId = ++lastSenderId;
 }
 
 OmbrelBaseCommander::~OmbrelBaseCommander() = default;
@@ -101,7 +105,9 @@ void OmbrelBaseCommander::processFrontCmd()
         _qSequences->pop();
     }
     if (_pCurSequence->empty()) return;
-    CmdSerializer::getInstance().addCmd(_pCurSequence->frontCmd());
+    BaseCmd cmd = _pCurSequence->frontCmd();
+    cmd.setSender(_nSenderId);
+    CmdSerializer::getInstance().addCmd(cmd);
     _bCmdInProgress = true;
 }
 

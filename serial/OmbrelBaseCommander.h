@@ -35,6 +35,8 @@ public:
     // it is the same.
     void setEventsCB(OmbrelBaseCommanderCB* callbacks);
     bool isBaseConnected() const { return _bConnected; }
+    // Unique among the commanders of the process; stamped on each command sent.
+    std::uint32_t getSenderId() const { return _nSenderId; }
     bool isListCmdsDefining() const { return _pListCmdsDefining != nullptr; }
     bool isListCmds(unsigned short id) const { return _mListCmds->count(id) != 0; }
     bool isListCmdsValid(unsigned short id) const { return isListCmds(id); }
@@ -73,4 +75,5 @@ private:
     std::unique_ptr<CmdSequence> _pListCmdsDefining;
     unsigned short _nListCmdsDefiningId = 0;
     bool _bCmdInProgress = false;
+    std::uint32_t _nSenderId;
 };

@@ -423,7 +423,8 @@ bool CSerialComManager::OnProbeFreqInit(win::WPARAM, win::LPARAM l)
 bool CSerialComManager::OnBaseFreqInit(win::WPARAM, win::LPARAM l)
 {
     const auto& r = record<FREQInit>(l);
-    _ackTimeOut = 0;
+    // Its reset packet answers it; a lost one times out as any other reply.
+    _ackTimeOut = 200;
     std::bitset<32> packet;
     _com->makePacket(r._nLogicalAddress, r._nPhysicalAddress, r._nFreq1, r._nFreq2, packet);
     _baseResetPending = true;

@@ -6,7 +6,9 @@
 
 #include "detection/OSBMeasure.h"
 #include "library/processing/math/Matrix.h"
+#include "library/processing/math/Euler.h"
 #include "library/processing/math/MatrixTH.h"
+#include "library/processing/math/VectorR.h"
 #include "scalebar/ScaleBarObs.h"
 #include "testing/StereoHead.h"
 #include "testing/TestSupport.h"
@@ -227,6 +229,60 @@ TEST(OSBMeasure, MetricResidueIsTheKnownMinusTheMeasuredLength)
     // Given 2 mm longer than it is.
     m._vObs[1]->setRealDist(m.getRefDistance(1) + 2.0);
     EXPECT_NEAR(m.getMetricResidue(c0, c1, osbtRigidTx(), 1), 2.0, 1e-6);
+}
+
+// A head turned about all three axes: the rotation vector that the
+// residues take and the Euler form that the observations compute with
+// differ, so noise-free bars only measure their length when the form is
+// converted where it enters.
+TEST(OSBMeasure, MetricResidueOfAHeadTurnedAboutEveryAxis)
+{
+    const Vector c0 = stereohead::cameraParams(0), c1 = stereohead::cameraParams(1);
+    struct Head {
+        double r[3];
+    };
+    const Head heads[] = {{{0.0, 0.1, 0.0}}, {{0.06, 0.12, -0.09}}, {{-0.2, 0.05, 0.15}}};
+    for (const Head& h : heads) {
+        SCOPED_TRACE(testing::Message() << h.r[0] << " " << h.r[1] << " " << h.r[2]);
+        // Camera 1 at (300, 10, -20) of camera 0.
+        MatrixTH head;
+        head.setMatrixRot(VectorR(h.r[0], h.r[1], h.r[2]));
+        const Vector centre = stereohead::point(300.0, 10.0, -20.0);
+        const double* r = head.data();  // 4 x 4, by rows
+        Vector t(3);
+        for (int i = 0; i < 3; ++i)
+            t[i] = -(r[4 * i] * centre[0] + r[4 * i + 1] * centre[1] + r[4 * i + 2] * centre[2]);
+        head.setVectorPos(t);
+        const Euler e = head.getEuler();
+        Vector euler(6), rotVec(6);
+        euler[0] = e.getRoulis();
+        euler[1] = e.getTangage();
+        euler[2] = e.getLacet();
+        for (int i = 0; i < 3; ++i) {
+            rotVec[i] = h.r[i];
+            euler[3 + i] = rotVec[3 + i] = t[i];
+        }
+
+        OSBMeasure m;
+        const Vector a = stereohead::point(-150, 60, 1500), b = stereohead::point(250, -40, 1600);
+        double u[2][2], v[2][2];
+        stereohead::measure(a, u[0][0], v[0][0], u[0][1], v[0][1], euler);
+        stereohead::measure(b, u[1][0], v[1][0], u[1][1], v[1][1], euler);
+        auto obs = boost::make_shared<sbc::ScaleBarObs>();
+        obs->set2DPoints(osbtPoint2D(u[0][0], v[0][0]), osbtPoint2D(u[1][0], v[1][0]),
+                         osbtPoint2D(u[0][1], v[0][1]), osbtPoint2D(u[1][1], v[1][1]));
+        obs->setRealDist((b - a).length());
+        m._vObs.push_back(obs);
+        m._vPts3D.push_back(a);
+        m._vPts3D.push_back(b);
+
+        EXPECT_NEAR(m.getMetricResidue(c0, c1, rotVec, 0), 0.0, 1e-9);
+        EXPECT_NEAR((obs->getPt3D0() - a).length(), 0.0, 1e-9);
+        EXPECT_NEAR((obs->getPt3D1() - b).length(), 0.0, 1e-9);
+        // A bar certified 1 mm longer than it is.
+        obs->setRealDist((b - a).length() + 1.0);
+        EXPECT_NEAR(m.getMetricResidue(c0, c1, rotVec, 0), 1.0, 1e-9);
+    }
 }
 
 TEST(OSBMeasure, IndexChecksComeInOrder)

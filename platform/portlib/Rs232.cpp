@@ -206,8 +206,11 @@ void Rs232::closePort()
     ::close(_fd);
     _fd = -1;
     _handle = nullptr;
-    _unsent.clear();
-    _writing = false;
+    {
+        std::lock_guard<std::mutex> lock(_writeMutex);
+        _unsent.clear();
+        _lastSend.clear();
+    }
     _reading = false;
     _readBuffer = nullptr;
     _hungUp = false;
@@ -243,10 +246,15 @@ win::HANDLE Rs232::createReaderEvent()
 bool Rs232::writeSome()
 {
     while (!_unsent.empty()) {
-        const ssize_t n = ::write(_fd, _unsent.data(), _unsent.size());
+        Burst& front = *_unsent.front();
+        if (front.written == front.bytes.size()) {
+            _unsent.pop_front();
+            continue;
+        }
+        const ssize_t n =
+            ::write(_fd, front.bytes.data() + front.written, front.bytes.size() - front.written);
         if (n > 0) {
-            _written += static_cast<unsigned long>(n);
-            _unsent.erase(0, static_cast<std::size_t>(n));
+            front.written += static_cast<unsigned long>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
@@ -258,47 +266,82 @@ bool Rs232::writeSome()
     return true;
 }
 
+void Rs232::dropBurst(const std::shared_ptr<Burst>& burst)
+{
+    for (auto it = _unsent.begin(); it != _unsent.end(); ++it) {
+        if (*it != burst) continue;
+        if (it == _unsent.begin() && burst->written > 0)
+            burst->bytes.resize(burst->written);  // its start is on the line already
+        else
+            _unsent.erase(it);
+        return;
+    }
+}
+
+void Rs232::failBursts()
+{
+    for (const auto& burst : _unsent) {
+        burst->failed = true;
+        burst->bytes.resize(burst->written);  // the rest is dropped
+    }
+    _unsent.clear();
+}
+
+void Rs232::armWriterEvent()
+{
+    if (!_writerEvent) return;
+    if (_unsent.empty())
+        win::SignalDescriptorEvent(_writerEvent);
+    else
+        win::SetEventDescriptor(_writerEvent, _fd, POLLOUT);
+}
+
 unsigned long Rs232::send(const unsigned char* bytes, unsigned long count, bool& pending)
 {
     requireOpen();
+    std::lock_guard<std::mutex> lock(_writeMutex);
+    std::shared_ptr<Burst>& last = _lastSend[std::this_thread::get_id()];
     // A write still pending was given up by its caller: its rest is dropped.
-    _unsent.assign(reinterpret_cast<const char*>(bytes), count);
-    _written = 0;
-    _writing = false;
+    if (last) dropBurst(last);
+    last = std::make_shared<Burst>();
+    last->bytes.assign(reinterpret_cast<const char*>(bytes), count);
+    const std::shared_ptr<Burst> burst = last;
+    _unsent.push_back(burst);
     if (!writeSome()) {
         const int error = errno;
-        _unsent.clear();
+        failBursts();
+        burst->failed = false;  // told by the raise
+        armWriterEvent();
         PORTLIB_THROW("Write failed: " + systemText(error));
     }
-    if (_unsent.empty()) {
-        pending = false;
-        if (_writerEvent) win::SignalDescriptorEvent(_writerEvent);
-        return _written;
-    }
-    pending = true;
-    _writing = true;
-    if (_writerEvent) win::SetEventDescriptor(_writerEvent, _fd, POLLOUT);
-    return _written;
+    pending = burst->written < burst->bytes.size();
+    armWriterEvent();
+    return burst->written;
 }
 
 bool Rs232::isOverlappedWritingOpGood(unsigned long& count)
 {
-    if (_writing && _fd >= 0) {
-        if (!writeSome()) {
-            _unsent.clear();
-            _writing = false;
-            count = _written;
-            return false;
-        }
-        if (!_unsent.empty()) {
-            if (_writerEvent) win::SetEventDescriptor(_writerEvent, _fd, POLLOUT);
-            count = _written;
-            return false;
-        }
-        _writing = false;
+    std::lock_guard<std::mutex> lock(_writeMutex);
+    const auto it = _lastSend.find(std::this_thread::get_id());
+    const std::shared_ptr<Burst> burst = it == _lastSend.end() ? nullptr : it->second;
+    count = burst ? burst->written : 0;
+    if (!burst || burst->failed || burst->written == burst->bytes.size()) {
+        // A failure shows once, then the write reads as complete.
+        const bool failed = burst && burst->failed;
+        if (failed) burst->failed = false;
+        return !failed;
     }
-    count = _written;
-    return !_writing;
+    if (_fd < 0) return false;
+    const bool ok = writeSome();
+    count = burst->written;
+    if (!ok) {
+        failBursts();
+        burst->failed = false;
+        armWriterEvent();
+        return false;
+    }
+    armWriterEvent();
+    return burst->written == burst->bytes.size();
 }
 
 bool Rs232::readSome()

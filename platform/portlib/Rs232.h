@@ -1,6 +1,11 @@
 #pragma once
 
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/win/WinTypes.h"
 
@@ -19,8 +24,10 @@ std::string portPath(const std::string& name);
 // A serial port over termios, for overlapped use: send and receive never
 // block; an operation that cannot finish at once stays pending, its event
 // (createWriterEvent, createReaderEvent) is signalled when the line is ready,
-// and isOverlapped...OpGood carries it on. One thread may write while another
-// reads; opening, settings and closing happen while neither does.
+// and isOverlapped...OpGood carries it on. Writes are serialised: several
+// threads may send, each burst leaves whole and in the order sent, and each
+// thread's isOverlappedWritingOpGood tells of its own last send. One thread
+// may read meanwhile; opening, settings and closing happen while none does.
 // Failures raise Error with the system's text.
 class Rs232 {
 public:
@@ -51,8 +58,10 @@ public:
     win::HANDLE createWriterEvent();
     win::HANDLE createReaderEvent();
 
-    // The count transferred so far; `pending` tells whether the rest waits.
-    // A send on a failed line raises and drops the unsent bytes. A receive
+    // The count transferred so far; `pending` tells whether the rest waits
+    // (behind the bursts that other threads sent before, if any). A thread's
+    // new send drops the unsent rest of its own previous one. A send on a
+    // failed line raises and drops every unsent byte. A receive
     // keeps `bytes` and fills it as the bytes arrive.
     unsigned long send(const unsigned char* bytes, unsigned long count, bool& pending);
     unsigned long receive(unsigned char* bytes, unsigned long count, bool& pending);
@@ -74,9 +83,19 @@ private:
     win::HANDLE _writerEvent = nullptr;
     win::HANDLE _readerEvent = nullptr;
 
-    std::string _unsent;  // bytes of the pending write
-    unsigned long _written = 0;
-    bool _writing = false;
+    struct Burst {
+        std::string bytes;
+        unsigned long written = 0;
+        bool failed = false;
+    };
+    // With _writeMutex held.
+    void dropBurst(const std::shared_ptr<Burst>& burst);
+    void failBursts();
+    void armWriterEvent();
+
+    std::mutex _writeMutex;
+    std::deque<std::shared_ptr<Burst>> _unsent;  // in the order sent; the front is being written
+    std::map<std::thread::id, std::shared_ptr<Burst>> _lastSend;  // by sending thread
 
     unsigned char* _readBuffer = nullptr;  // the caller's, for the pending read
     unsigned long _readWanted = 0;

@@ -263,6 +263,31 @@ TEST_F(ProbeRegistryTest, NewLogicalAddressMovesTheCommanderAtTheWakeUp)
     EXPECT_EQ(sim.frames().back().address, 5);
 }
 
+TEST_F(ProbeRegistryTest, FailureAtAnAddressNoCommanderHoldsEndsTheSendersSequence)
+{
+    onlyProbes({2});
+    const auto probe = knownProbe(2, 0x0202);
+    events->valid.insert(5);  // no initialisation at the new slot
+    // Moved in the registry only: its commands still ask address 2.
+    oprobeServer().changeLogicalProbe(2, 5);
+    ASSERT_FALSE(oprobeServer().isProbeKnown(2));
+    sim.setProbePresent(2, false);
+    const std::size_t from = sim.frames().size();
+    probe->clearScreen();
+    probe->clearScreen();
+    // Each fails as for an absent probe, and the next one starts.
+    ASSERT_TRUE(silentWrites(from, 8, 200));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(sequences, (std::vector<std::string>{"error -50 0", "error -50 0"}));
+    EXPECT_FALSE(probe->isBaseConnected());
+
+    sim.setProbePresent(2, true);
+    probe->clearScreen();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(sequences.back(), "success -50 0");
+    EXPECT_EQ(sim.frames().back().address, 2);
+}
+
 TEST_F(ProbeRegistryTest, ReceiverFrequenciesGoThroughTheBaseReset)
 {
     sim.setMemoryWord(1, 0, 0, 0x0B0B);

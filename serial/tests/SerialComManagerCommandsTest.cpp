@@ -87,7 +87,7 @@ TEST_F(SerialComManagerCommandsTest, SinglePacketCommandsGoOutAsTheirRows)
         {22, 1, 0, 0x02, 0, layoutA(1, 3, 0, 0, 97), 200},
         {24, 1, 0, 0x02, 0, layoutA(1, 3, 0, 0, 99), 200},
         {52, 0, rec(&probeFreq), 0x02, 0, layoutE(5, 0x1234, 0xA, 0x5), 200},
-        {53, 0, rec(&baseFreq), 0xFF, 1, layoutE(6, 0xBEEF, 1, 2), 0},
+        {53, 0, rec(&baseFreq), 0xFF, 1, layoutE(6, 0xBEEF, 1, 2), 200},
         {55, 0x06, 0, 0x06, 1, layoutC(65520), 0},
         {100, 0x01, 1, 0x01, 1, layoutC(1), 200},
         {100, 0x03, 0, 0x03, 1, layoutC(0), 0},
@@ -434,6 +434,31 @@ TEST_F(SerialComManagerCommandsTest, ResetsAreAnsweredByResetAndWakeUpPackets)
     win::pumpMessages();
     EXPECT_EQ(posted(M::NoAck), 0u);
     EXPECT_EQ(sim.frames().size(), 2u);
+}
+
+// A radio set-up of every base whose reset packet never comes: repeated,
+// then the usual time-out, and nothing is left pending.
+TEST_F(SerialComManagerCommandsTest, LostReplyToABaseRadioSetUpTimesOut)
+{
+    startWithMaster();
+    sim.dropFrames(4);
+    FREQInit radio(0, 0x1234, 3, 5);
+    command(53, 0, reinterpret_cast<win::LPARAM>(&radio));
+    ASSERT_TRUE(waitForFrames(1));
+    EXPECT_TRUE(manager->IsBaseResetPending());
+    EXPECT_FALSE(manager->IsAckReceived());
+    for (std::size_t written = 2; written <= 4; ++written) {
+        clock.advance(200);
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return sim.frames().size() == written; }));
+        EXPECT_EQ(posted(M::NoAck), 0u);
+    }
+    clock.advance(200);
+    ASSERT_TRUE(waitFor(M::NoAck));
+    EXPECT_EQ(last(M::NoAck).wParam, 0u);
+    EXPECT_FALSE(manager->IsBaseResetPending());
+    EXPECT_EQ(manager->msgOutCount(), 0u);
+    for (const auto& f : sim.frames()) EXPECT_EQ(f.packet, sim.frames().front().packet);
+    EXPECT_EQ(posted(M::SoftReset), 0u);
 }
 
 // Flash blocks.

@@ -232,3 +232,69 @@ TEST_F(Rs232Test, CommStateKeepsTheLineStates)
 }
 
 }  // namespace
+
+namespace {
+
+// Frame k of writer w: start byte, writer, sequence, 16-bit length, then the
+// payload, each byte w * 31 + k + i.
+Bytes burstFrame(unsigned char w, unsigned char k, std::size_t length)
+{
+    Bytes f{0x7E, w, k, static_cast<unsigned char>(length >> 8),
+            static_cast<unsigned char>(length & 0xFF)};
+    for (std::size_t i = 0; i < length; ++i) f.push_back(static_cast<unsigned char>(w * 31 + k + i));
+    return f;
+}
+
+}  // namespace
+
+// Two writers share the port during bursts larger than the line buffers:
+// every frame arrives whole, none is cut by the other writer's send.
+TEST_F(Rs232Test, TwoWritersNeverInterleaveTheirBursts)
+{
+    const int kFrames = 6;
+    const std::size_t kLength = 60000;
+    Bytes received;
+    std::thread far([&] {
+        // Reads until both writers' frames came or the line stays quiet for 5 s.
+        const std::size_t total = 2 * kFrames * (kLength + 5);
+        unsigned char buf[4096];
+        while (received.size() < total) {
+            pollfd p{pty.master(), POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0) break;
+            const ssize_t n = ::read(pty.master(), buf, sizeof buf);
+            if (n > 0) received.insert(received.end(), buf, buf + n);
+        }
+    });
+    auto writerThread = [&](unsigned char w) {
+        for (int k = 0; k < kFrames; ++k) {
+            const Bytes f = burstFrame(w, static_cast<unsigned char>(k), kLength);
+            bool pending = false;
+            unsigned long count = port.send(f.data(), static_cast<unsigned long>(f.size()), pending);
+            while (pending && !port.isOverlappedWritingOpGood(count))
+                if (win::WaitForSingleObject(writer, 5000) != win::WAIT_OBJECT_0) break;
+            EXPECT_EQ(f.size(), count);
+        }
+    };
+    std::thread a(writerThread, 1), b(writerThread, 2);
+    a.join();
+    b.join();
+    far.join();
+
+    int next[3] = {0, 0, 0};
+    std::size_t at = 0;
+    while (at < received.size()) {
+        ASSERT_LE(at + 5, received.size());
+        ASSERT_EQ(0x7E, received[at]) << "at " << at;
+        const unsigned char w = received[at + 1], k = received[at + 2];
+        ASSERT_TRUE(w == 1 || w == 2);
+        ASSERT_EQ(next[w], k);
+        const std::size_t length = received[at + 3] << 8 | received[at + 4];
+        ASSERT_LE(at + 5 + length, received.size());
+        const Bytes frame(received.begin() + at, received.begin() + at + 5 + length);
+        ASSERT_EQ(burstFrame(w, k, kLength), frame) << "frame " << int(k) << " of " << int(w);
+        at += 5 + length;
+        ++next[w];
+    }
+    EXPECT_EQ(kFrames, next[1]);
+    EXPECT_EQ(kFrames, next[2]);
+}
