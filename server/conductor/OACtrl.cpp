@@ -7,7 +7,9 @@
 #include <memory>
 #include <sstream>
 
+#include "acquisition/grabmaster/CamVideoCfg.h"
 #include "acquisition/grabmaster/GrabMaster.h"
+#include "cameras/IEEE1394Camera.h"
 #include "comm/doortalk/OAForUDoorCoder.h"
 #include "comm/doortalk/ProbeForUDoorCoder.h"
 #include "comm/doortalk/SettingsForUDoorCoder.h"
@@ -212,7 +214,7 @@ void OACtrl::onVideoReady()
     const boost::shared_ptr<grabMaster::GrabMaster> grabber =
         _pGearHub ? _pGearHub->getVideoGrabber() : boost::shared_ptr<grabMaster::GrabMaster>();
     if (grabber && _pOACoder) {
-        const CamVideoCfg& cfg = grabber->getDefaultStreamingParams().camVideoCfg(su::Camera0);
+        const grabMaster::CamVideoCfg& cfg = grabber->getDefaultStreamingParams().camVideoCfg(su::Camera0);
         double frequency = 0.0;
         if (cfg.isFrameRateIgnored()) {
             const IEEE1394Camera& cam = grabber->cam(su::Camera0);

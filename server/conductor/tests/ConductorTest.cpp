@@ -8,6 +8,7 @@
 
 #include "comm/oadi/StPacket.h"
 #include "devices/gearhub/GearHub.h"
+#include "platform/mishap/Error.h"
 #include "devices/gearhub/tests/GearHubFakes.h"
 #include "platform/timekeep/Clock.h"
 #include "platform/win/Registry.h"
@@ -56,12 +57,11 @@ protected:
 };
 
 #define CHILD_CHECK(cond, code) \
-    if (!(cond)) std::exit(code)
+    if (!(cond)) return code
 
-TEST_F(ConductorTest, DeferredStartIdentificationAndSensorStatusOverLoopback)
+int deferredStartRun()
 {
-    EXPECT_EXIT(
-        {
+    {
             ServerTree tree;
             timekeep::ManualClock clock;
             ghtest::Journal journal;
@@ -139,9 +139,14 @@ TEST_F(ConductorTest, DeferredStartIdentificationAndSensorStatusOverLoopback)
             const std::string root = tree.root.path.string();
             app.reset();
             CHILD_CHECK(first.waitClosed(), 9);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+            (void)root;
+    }
+    return 0;
+}
+
+TEST_F(ConductorTest, DeferredStartIdentificationAndSensorStatusOverLoopback)
+{
+    EXPECT_EXIT(std::exit(deferredStartRun()), ::testing::ExitedWithCode(0), "");
 }
 
 // The hardware letters, decoded before any device exists.
@@ -154,32 +159,27 @@ TEST_F(ConductorTest, HardwareLettersGiveTheDeviceCodes)
     const Case cases[] = {{"FFFFFFF", "0000000"}, {"SSSSSSS", "2222322"},
                           {"VVVVAXX", "1111233"}, {"SSSSSS", "1111111"}};
     for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
+        auto run = [&c]() -> int {
                 ServerTree tree;
                 timekeep::ManualClock clock;
                 std::string language = "EN", hardware = c.letters;
                 unsigned int serial = 1, port = 0, sensor = 0;
                 Conductor app("1.1", "1112", std::bitset<5>("10100"), language, serial, port,
                               sensor, hardware, {});
-                std::exit(app.deviceCodes() == c.codes ? 0 : 1);
-            },
-            ::testing::ExitedWithCode(0), "")
-            << c.letters;
+                return app.deviceCodes() == c.codes ? 0 : 1;
+        };
+        EXPECT_EXIT(std::exit(run()), ::testing::ExitedWithCode(0), "") << c.letters;
     }
 }
 
 // A port in use fails the constructor, which still closes the history.
-TEST_F(ConductorTest, PortInUseLeavesTheHistoryClosed)
+int portInUseRun()
 {
-    EXPECT_EXIT(
-        {
+    {
             ServerTree tree;
             timekeep::ManualClock clock;
-            RawSocket busy = RawSocket::listenOn();
-            unsigned int port = testsupport::LoopbackServer({1}).port;
             testsupport::LoopbackServer holder({1});
-            port = holder.port;
+            unsigned int port = holder.port;
             std::string language = "EN", hardware;
             unsigned int serial = 1, sensor = 0;
             bool failed = false;
@@ -194,9 +194,13 @@ TEST_F(ConductorTest, PortInUseLeavesTheHistoryClosed)
             for (auto& e : fs::recursive_directory_iterator(tree.root.path))
                 if (e.path().filename() == "historyUse.csv") history = readFile(e.path().string());
             CHILD_CHECK(history.find(";Stop;") != std::string::npos, 3);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    }
+    return 0;
+}
+
+TEST_F(ConductorTest, PortInUseLeavesTheHistoryClosed)
+{
+    EXPECT_EXIT(std::exit(portInUseRun()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace conductortest
