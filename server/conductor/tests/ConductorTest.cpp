@@ -9,7 +9,7 @@
 #include "comm/oadi/StPacket.h"
 #include "devices/gearhub/GearHub.h"
 #include "platform/mishap/Error.h"
-#include "devices/gearhub/tests/GearHubFakes.h"
+#include "testing/GearHubFakes.h"
 #include "platform/timekeep/Clock.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Window.h"

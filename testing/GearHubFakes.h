@@ -2,7 +2,7 @@
 
 // Scripted devices for the device manager: every call is recorded in one
 // shared journal ("talvik.findDevice", "wandMk1.testDevice"...), and each
-// device answers what the test sets.
+// device answers what the test sets. Tests that include this link GearHub.
 
 #include <boost/shared_ptr.hpp>
 #include <functional>
