@@ -88,6 +88,7 @@ public:
     boost::shared_ptr<OACtrl> getController() const { return controller; }
     boost::shared_ptr<GearHub> getDevices() const { return devices; }
     boost::shared_ptr<RBProbe> getProbe() const { return probe; }
+    boost::shared_ptr<AppSettings> getAppSettings() const { return settings; }
     unsigned short getListenPort() const;
     // The seven device codes in the order of the hardware letters.
     std::string deviceCodes() const;

@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 #include <cstdlib>
+#include <log4cplus/loggingmacros.h>
 
 #include "comm/oadi/StPacket.h"
 #include "devices/gearhub/GearHub.h"
@@ -13,7 +14,10 @@
 #include "platform/timekeep/Clock.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Window.h"
+#include "server/conductor/AppSettings.h"
+#include "server/conductor/ConductorLog.h"
 #include "server/conductor/OACtrl.h"
+#include "settings/OisSettings.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/SocketTestSupport.h"
 #include "testing/TestSupport.h"
@@ -48,6 +52,50 @@ struct ServerTree {
     testsupport::TempDir registry{"conductor-reg"};
     testsupport::TempDir root{"conductor"};
 };
+
+// The first file under `root` named `name`, or holding `needle`; empty path
+// when none.
+fs::path fileNamed(const fs::path& root, const std::string& name)
+{
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().filename() == name) return e.path();
+    return {};
+}
+
+fs::path fileHolding(const fs::path& root, const std::string& needle)
+{
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (fs::is_regular_file(e.path()) &&
+            readFile(e.path().string()).find(needle) != std::string::npos)
+            return e.path();
+    return {};
+}
+
+std::string lastLine(const std::string& text)
+{
+    std::string t = text;
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    const std::size_t nl = t.rfind('\n');
+    return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+// The stored connection settings listen on an ephemeral port.
+void storeEphemeralPort()
+{
+    AppSettings stored("Korvo", "1.1", "1112");
+    OisSettings ois;
+    stored.getSettings(OAData::SETTINGS_OIS, &ois);
+    ois._nCommPort = 0;
+    stored.setSettings(OAData::SETTINGS_OIS, &ois);
+    stored.saveSettings();
+}
+
+// A port of 127.0.0.1 free a moment ago.
+unsigned int freePort()
+{
+    testsupport::LoopbackServer probe({1});
+    return probe.port;
+}
 
 // Whole server lifetimes: log4cplus is shut down by the destructor, so each
 // runs in a child process and reports by its exit code.
@@ -122,19 +170,26 @@ int deferredStartRun()
             });
             CHILD_CHECK(got == refused, 7);
 
-            // The sensor's failure reaches every client as status 6.
-            app->getController()->onSensorFailed();
-            const std::string failed = wireOf([] {
-                oadi::StPacket p(25);
-                p.addArg(6);
-                return p;
-            }());
-            got.clear();
-            win::pumpMessagesUntil([&] {
-                got += first.receive(failed.size() - got.size(), std::chrono::milliseconds(1));
-                return got.size() >= failed.size();
-            });
-            CHILD_CHECK(got == failed, 8);
+            // The simulated sensor's events reach the identified client as
+            // its status; the unidentified one hears nothing.
+            const boost::shared_ptr<ghtest::FakeSensor> fake = factory->sensors[2];
+            CHILD_CHECK(fake && fake->getCB(), 8);
+            const std::pair<bool, int> events[] = {{true, 3}, {false, 6}};
+            for (const auto& ev : events) {
+                fake->getCB()->onDeviceFound(ev.first);
+                const std::string status = wireOf([&] {
+                    oadi::StPacket p(25);
+                    p.addArg(ev.second);
+                    return p;
+                }());
+                got.clear();
+                win::pumpMessagesUntil([&] {
+                    got += first.receive(status.size() - got.size(), std::chrono::milliseconds(1));
+                    return got.size() >= status.size();
+                });
+                CHILD_CHECK(got == status, 10 + ev.second);
+            }
+            CHILD_CHECK(second.receive(1, std::chrono::milliseconds(20)).empty(), 20);
 
             const std::string root = tree.root.path.string();
             app.reset();
@@ -147,6 +202,69 @@ int deferredStartRun()
 TEST_F(ConductorTest, DeferredStartIdentificationAndSensorStatusOverLoopback)
 {
     EXPECT_EXIT(std::exit(deferredStartRun()), ::testing::ExitedWithCode(0), "");
+}
+
+// Without options: the start line and the history start entry; on
+// destruction the stop entry ends the history and the logs fall silent.
+int lifetimeRun()
+{
+    {
+        ServerTree tree;
+        timekeep::ManualClock clock;
+        storeEphemeralPort();
+        std::string language = "EN", hardware;
+        unsigned int serial = 1, port = 0, sensor = 0;
+        auto app = std::make_unique<Conductor>("1.1", "1112", std::bitset<5>(), language, serial,
+                                               port, sensor, hardware, [] {});
+        const fs::path log = fileHolding(tree.root.path, "Launched with 1.1 1112 00000 ");
+        CHILD_CHECK(!log.empty(), 2);
+        const fs::path history = fileNamed(tree.root.path, "historyUse.csv");
+        CHILD_CHECK(!history.empty(), 3);
+        CHILD_CHECK(lastLine(readFile(history.string())).find(";Start;") != std::string::npos, 4);
+        CHILD_CHECK(!app->getDevices()->isHdwCreated(), 5);
+        CHILD_CHECK(app->getListenPort() != 0, 6);
+
+        app.reset();
+        const std::string ended = readFile(history.string());
+        CHILD_CHECK(lastLine(ended).find(";Stop;") != std::string::npos, 7);
+        const std::string logged = readFile(log.string());
+        LOG4CPLUS_ERROR(conductorLogger(), "after shutdown");
+        CHILD_CHECK(readFile(log.string()) == logged, 8);
+        CHILD_CHECK(readFile(history.string()) == ended, 9);
+    }
+    return 0;
+}
+
+TEST_F(ConductorTest, StartLineHistoryEntriesAndSilenceAfterShutdown)
+{
+    EXPECT_EXIT(std::exit(lifetimeRun()), ::testing::ExitedWithCode(0), "");
+}
+
+// The TCP-port option overrides the stored port: the server listens on it
+// and the settings store holds it.
+int portOptionRun()
+{
+    {
+        ServerTree tree;
+        timekeep::ManualClock clock;
+        storeEphemeralPort();
+        unsigned int port = freePort();
+        const unsigned int given = port;
+        std::string language = "EN", hardware;
+        unsigned int serial = 1, sensor = 0;
+        Conductor app("1.1", "1112", std::bitset<5>("00100"), language, serial, port, sensor,
+                      hardware, {});
+        CHILD_CHECK(app.getListenPort() == given, 2);
+        OisSettings ois;
+        app.getAppSettings()->getSettings(OAData::SETTINGS_OIS, &ois);
+        CHILD_CHECK(ois._nCommPort == given, 3);
+    }
+    return 0;
+}
+
+TEST_F(ConductorTest, PortOptionOverridesTheStoredConnectionSettings)
+{
+    EXPECT_EXIT(std::exit(portOptionRun()), ::testing::ExitedWithCode(0), "");
 }
 
 // The hardware letters, decoded before any device exists.
