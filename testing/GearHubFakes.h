@@ -13,6 +13,7 @@
 #include "devices/gearhub/GearHubFactory.h"
 #include "devices/probe/ProbeDevices.h"
 #include "platform/hwgate/TemperatureGrabber.h"
+#include "platform/mishap/Error.h"
 #include "sensor/CamData.h"
 #include "sensor/SensorDataCoder.h"
 #include "sensor/SensorDesc.h"

@@ -225,16 +225,19 @@ TEST(OACtrl, VideoReadyReportsStatusAndTheCameraFrameRate)
                         .camVideoCfg(su::Camera0)
                         .isFrameRateIgnored());
         double expected = 0.0;
-        if (feature)
+        if (feature) {
             ASSERT_EQ(h.cam0->getAbsolute(camsim::PropertyId::FrameRate, expected),
                       camsim::Status::Ok);
+        }
         Controller t(h.hub);
         t.run(OAData::Measure);
         t.ctrl->onVideoReady();
         ASSERT_EQ(t.door->wire.size(), 2u);
         EXPECT_EQ(t.door->wire[0], wire(25, {static_cast<int>(t.ctrl->getSensorStatus())}));
         EXPECT_EQ(t.door->wire[1], frequencyWire(expected));
-        if (feature) EXPECT_GT(expected, 0.0);
+        if (feature) {
+            EXPECT_GT(expected, 0.0);
+        }
         EXPECT_EQ(t.heard, (Journal{"videoReady"}));
     }
 }
