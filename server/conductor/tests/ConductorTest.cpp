@@ -48,6 +48,8 @@ struct ServerTree {
         win::regSetString(key, "ServerAppPath", "/opt/server");
         win::regSetString(key, "Data path", root.path.string());
         fs::create_directories(root.path / "config");
+        fs::create_directories(root.path / "lang" / "EN");
+        fs::create_directories(root.path / "log");
     }
     testsupport::TempDir registry{"conductor-reg"};
     testsupport::TempDir root{"conductor"};
@@ -77,6 +79,17 @@ std::string lastLine(const std::string& text)
     while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
     const std::size_t nl = t.rfind('\n');
     return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+// What `client` receives of `n` bytes while this thread serves the server.
+std::string receivePumping(const RawSocket& client, std::size_t n)
+{
+    std::string got;
+    win::pumpMessagesUntil([&] {
+        got += client.receive(n - got.size(), std::chrono::milliseconds(10));
+        return got.size() >= n;
+    });
+    return got;
 }
 
 // The stored connection settings listen on an ephemeral port.
@@ -146,12 +159,9 @@ int deferredStartRun()
                 p.addArg(0);
                 return p;
             }());
-            std::string got;
-            win::pumpMessagesUntil([&] {
-                got += first.receive(identified.size() - got.size(), std::chrono::milliseconds(1));
-                return got.size() >= identified.size();
-            });
+            std::string got = receivePumping(first, identified.size());
             CHILD_CHECK(got == identified, 6);
+            CHILD_CHECK(second.receive(1, std::chrono::milliseconds(20)).empty(), 20);
 
             // The unidentified client's action request is dropped; the
             // identified one's is refused, no module being known.
@@ -163,15 +173,20 @@ int deferredStartRun()
                 p.addArg(2);
                 return p;
             }());
-            got.clear();
-            win::pumpMessagesUntil([&] {
-                got += first.receive(refused.size() - got.size(), std::chrono::milliseconds(1));
-                return got.size() >= refused.size();
-            });
+            got = receivePumping(first, refused.size());
             CHILD_CHECK(got == refused, 7);
+            // Had the gate let the other request through, its answer would
+            // follow.
+            std::string more;
+            win::pumpMessagesUntil(
+                [&] {
+                    more += first.receive(1, std::chrono::milliseconds(10));
+                    return !more.empty();
+                },
+                std::chrono::milliseconds(100));
+            CHILD_CHECK(more.empty(), 21);
 
-            // The simulated sensor's events reach the identified client as
-            // its status; the unidentified one hears nothing.
+            // The simulated sensor's events reach the client as its status.
             const boost::shared_ptr<ghtest::FakeSensor> fake = factory->sensors[2];
             CHILD_CHECK(fake && fake->getCB(), 8);
             const std::pair<bool, int> events[] = {{true, 3}, {false, 6}};
@@ -182,19 +197,12 @@ int deferredStartRun()
                     p.addArg(ev.second);
                     return p;
                 }());
-                got.clear();
-                win::pumpMessagesUntil([&] {
-                    got += first.receive(status.size() - got.size(), std::chrono::milliseconds(1));
-                    return got.size() >= status.size();
-                });
+                got = receivePumping(first, status.size());
                 CHILD_CHECK(got == status, 10 + ev.second);
             }
-            CHILD_CHECK(second.receive(1, std::chrono::milliseconds(20)).empty(), 20);
 
-            const std::string root = tree.root.path.string();
             app.reset();
             CHILD_CHECK(first.waitClosed(), 9);
-            (void)root;
     }
     return 0;
 }

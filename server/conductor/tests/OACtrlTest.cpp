@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <cstdlib>
 
 #include "acquisition/grabmaster/GrabMaster.h"
 #include "cameras/IEEE1394VideoServer.h"
@@ -214,7 +215,7 @@ std::string frequencyWire(double frequency)
     return wireOf(p);
 }
 
-TEST(OACtrl, VideoReadyReportsStatusAndTheCameraFrameRate)
+void videoReadyReport()
 {
     for (bool feature : {true, false}) {
         SCOPED_TRACE(feature);
@@ -240,6 +241,19 @@ TEST(OACtrl, VideoReadyReportsStatusAndTheCameraFrameRate)
         }
         EXPECT_EQ(t.heard, (Journal{"videoReady"}));
     }
+}
+
+// The acquisition's loggers stay in a child process: the session tests
+// expect them not to exist yet.
+TEST(OACtrl, VideoReadyReportsStatusAndTheCameraFrameRate)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            videoReadyReport();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OACtrl, VideoReadyWithoutAcquisitionStillReportsStatusAndForwards)
