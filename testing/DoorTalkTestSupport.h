@@ -11,6 +11,7 @@
 
 #include "comm/netlink/StreamConverter.h"
 #include "comm/oadi/CommDoor.h"
+#include "comm/oadi/CommServer.h"
 #include "comm/oadi/StPacket.h"
 
 namespace testsupport {
@@ -45,6 +46,37 @@ public:
 
     oadi::CommDoor* peer = nullptr;
     unsigned int peerSockId = 0;
+    std::vector<std::string> wire;
+    std::vector<int> destinations;
+};
+
+// A server door without sockets: every packet sent is kept in its wire form
+// with its destination; every connection counts as identified.
+class RecordingServerDoor : public oadi::CommServer {
+public:
+    void sendPacket(const oadi::StPacket& packet, int sockId) override
+    {
+        std::string bytes;
+        ows::packetToStream(packet, bytes);
+        wire.push_back(bytes);
+        destinations.push_back(sockId);
+    }
+    bool sendPacketAndWait(const oadi::StPacket& packet, int sockId, int, int) override
+    {
+        sendPacket(packet, sockId);
+        return true;
+    }
+    void start(unsigned short) override {}
+    void stop() override {}
+    void markIdentified(unsigned int, const std::string&, const std::string&) override {}
+    bool isIdentified(unsigned int) const override { return true; }
+    bool identification(unsigned int, std::string&, std::string&) const override { return false; }
+    void clear()
+    {
+        wire.clear();
+        destinations.clear();
+    }
+
     std::vector<std::string> wire;
     std::vector<int> destinations;
 };

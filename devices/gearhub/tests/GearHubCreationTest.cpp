@@ -5,7 +5,7 @@
 #include <log4cplus/loglevel.h>
 
 #include "devices/gearhub/GearHubAdapters.h"
-#include "devices/gearhub/tests/GearHubFakes.h"
+#include "testing/GearHubFakes.h"
 #include "platform/win/Registry.h"
 #include "settings/DirectorySettings.h"
 #include "testing/TestSupport.h"

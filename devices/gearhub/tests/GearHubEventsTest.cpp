@@ -3,7 +3,7 @@
 
 #include "devices/gearhub/GearHub.h"
 #include "devices/gearhub/GearHubAdapters.h"
-#include "devices/gearhub/tests/GearHubFakes.h"
+#include "testing/GearHubFakes.h"
 #include "detection/tests/TemperatureTestSupport.h"
 #include "testing/TestSupport.h"
 

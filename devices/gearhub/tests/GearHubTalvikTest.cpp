@@ -11,7 +11,7 @@
 #include "devices/eyetalvik/SV2Devices.h"
 #include "devices/gearhub/GearHub.h"
 #include "devices/gearhub/GearHubAdapters.h"
-#include "devices/gearhub/tests/GearHubFakes.h"
+#include "testing/GearHubFakes.h"
 #include "platform/win/Window.h"
 #include "sensor/SensorDataCoder.h"
 #include "testing/TalvikHead.h"

@@ -9,7 +9,7 @@
 #include "cameras/ImageSample.h"
 #include "devices/gearhub/GearHub.h"
 #include "devices/gearhub/GearHubAdapters.h"
-#include "devices/gearhub/tests/GearHubFakes.h"
+#include "testing/GearHubFakes.h"
 #include "platform/win/Window.h"
 #include "sensor/VideoDevice.h"
 #include "testing/CamSimTestSupport.h"

@@ -5,7 +5,7 @@
 #include "devices/dudovoz/dudovoz.h"
 #include "devices/gearhub/GearHub.h"
 #include "devices/gearhub/GearHubFactory.h"
-#include "devices/gearhub/tests/GearHubFakes.h"
+#include "testing/GearHubFakes.h"
 #include "devices/wandgen2/PV2Devices.h"
 #include "platform/portlib/Rs232.h"
 #include "platform/portlib/sim/dongle/DongleSim.h"

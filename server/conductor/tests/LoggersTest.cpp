@@ -58,12 +58,18 @@ TEST_F(SurveyTest, ModuleLevelsNeedRegistrationAndTakeAlternativeNames)
     log4cplus::Logger::getInstance("SomeLib");
     EXPECT_FALSE(survey.setModLevel("SomeLib", OAData::LOG_DEBUG));
     EXPECT_NE(levelOf("SomeLib"), log4cplus::DEBUG_LOG_LEVEL);
-    // The module registered by one name, its logger known by the other.
+    // The module registered by one name, its logger known by the other (the
+    // acquisition library, loaded with this one, made "GrabMaster").
+    ASSERT_TRUE(log4cplus::Logger::exists("GrabMaster"));
+    ASSERT_FALSE(log4cplus::Logger::exists("StereoSensor"));
+    EXPECT_TRUE(survey.addLogModule("StereoSensor", OAData::LOG_DEBUG));
+    EXPECT_EQ(levelOf("GrabMaster"), log4cplus::DEBUG_LOG_LEVEL);
+    // Once its own logger exists, the module's name leads, companions too.
     log4cplus::Logger::getInstance("StereoSensor");
-    ASSERT_FALSE(log4cplus::Logger::exists("GrabMaster"));
-    EXPECT_TRUE(survey.addLogModule("GrabMaster", OAData::LOG_TRACE));
+    EXPECT_TRUE(survey.setModLevel("StereoSensor", OAData::LOG_TRACE));
     for (const char* name : {"StereoSensor", "StereoSensor.Config", "StereoSensor.Stream"})
         EXPECT_EQ(levelOf(name), log4cplus::TRACE_LOG_LEVEL) << name;
+    EXPECT_EQ(levelOf("GrabMaster"), log4cplus::DEBUG_LOG_LEVEL);
     EXPECT_FALSE(survey.addLogModule("NoSuchLogger", OAData::LOG_DEBUG));
 }
 

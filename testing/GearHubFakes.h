@@ -2,7 +2,7 @@
 
 // Scripted devices for the device manager: every call is recorded in one
 // shared journal ("talvik.findDevice", "wandMk1.testDevice"...), and each
-// device answers what the test sets.
+// device answers what the test sets. Tests that include this link GearHub.
 
 #include <boost/shared_ptr.hpp>
 #include <functional>
@@ -13,6 +13,7 @@
 #include "devices/gearhub/GearHubFactory.h"
 #include "devices/probe/ProbeDevices.h"
 #include "platform/hwgate/TemperatureGrabber.h"
+#include "platform/mishap/Error.h"
 #include "sensor/CamData.h"
 #include "sensor/SensorDataCoder.h"
 #include "sensor/SensorDesc.h"

@@ -1,0 +1,329 @@
+#include "server/conductor/OACtrl.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <boost/make_shared.hpp>
+#include <memory>
+#include <sstream>
+
+#include "acquisition/grabmaster/CamVideoCfg.h"
+#include "acquisition/grabmaster/GrabMaster.h"
+#include "cameras/IEEE1394Camera.h"
+#include "comm/doortalk/OAForUDoorCoder.h"
+#include "comm/doortalk/ProbeForUDoorCoder.h"
+#include "comm/doortalk/SettingsForUDoorCoder.h"
+#include "comm/doortalk/StatusForUDoorCoder.h"
+#include "comm/doortalk/StiffsetDBForUDoorCoder.h"
+#include "comm/doortalk/TipDBForUDoorCoder.h"
+#include "comm/doortalk/UtoProbeCB.h"
+#include "comm/doortalk/UtoSettingsCB.h"
+#include "comm/doortalk/UtoStatusCB.h"
+#include "comm/doortalk/UtoStiffsetDBCB.h"
+#include "comm/doortalk/UtoTipDBCB.h"
+#include "comm/oadi/CommServer.h"
+#include "devices/gearhub/GearHub.h"
+#include "server/conductor/AppSettings.h"
+#include "server/conductor/ConductorLog.h"
+#include "support/admin/WendrixProductReg.h"
+
+#undef CONDUCTOR_SOURCE
+#define CONDUCTOR_SOURCE "OACtrl"
+
+namespace {
+
+const char* const kClientNames[] = {"PowerInspect", "MetrologXG", "MicrologXG",
+                                    "SorlaneInspection", "Inca3D", "Polygonia",
+                                    "PolyWorks", "OSP", ""};
+
+template <class Coder>
+void attach(oadi::CommServer& server, const boost::shared_ptr<oadi::CommServer>& self,
+            const boost::shared_ptr<Coder>& coder)
+{
+    server.addCoder(coder, self, -1);
+}
+
+}  // namespace
+
+OACtrl::OACtrl(boost::shared_ptr<AppSettings> settings, boost::shared_ptr<GearHub> gearHub,
+               boost::shared_ptr<oadi::CommServer> server,
+               boost::shared_ptr<oisa::OAForUDoorCoder> oaCoder)
+    : oapm::Action(std::move(gearHub)),
+      _pSettings(std::move(settings)),
+      _pServer(std::move(server)),
+      _pOACoder(std::move(oaCoder))
+{
+    // The request handlers of these services come later; until then the
+    // requests are decoded and ignored.
+    _pStatusCoder = boost::make_shared<oisa::StatusForUDoorCoder>();
+    _pStatusCoder->setCallback(boost::make_shared<oisa::UtoStatusCB>());
+    _pSettingsCoder = boost::make_shared<oisa::SettingsForUDoorCoder>();
+    _pSettingsCoder->setCallback(boost::make_shared<oisa::UtoSettingsCB>());
+    _pTipDBCoder = boost::make_shared<oisa::TipDBForUDoorCoder>();
+    _pTipDBCoder->setCallback(boost::make_shared<oisa::UtoTipDBCB>());
+    _pStiffsetDBCoder = boost::make_shared<oisa::StiffsetDBForUDoorCoder>();
+    _pStiffsetDBCoder->setCallback(boost::make_shared<oisa::UtoStiffsetDBCB>());
+    _pProbeCoder = boost::make_shared<oisa::ProbeForUDoorCoder>();
+    _pProbeCoder->setCallback(boost::make_shared<oisa::UtoProbeCB>());
+    if (_pServer) {
+        attach(*_pServer, _pServer, _pStatusCoder);
+        attach(*_pServer, _pServer, _pSettingsCoder);
+        attach(*_pServer, _pServer, _pTipDBCoder);
+        attach(*_pServer, _pServer, _pStiffsetDBCoder);
+        attach(*_pServer, _pServer, _pProbeCoder);
+    }
+}
+
+OACtrl::~OACtrl() = default;
+
+void OACtrl::setShutdownFunction(std::function<void()> function)
+{
+    _pShutdownFunction = std::move(function);
+}
+
+void OACtrl::setConsole(boost::shared_ptr<LogDlg> console) { _pConsole = std::move(console); }
+
+void OACtrl::clearWindows() { _pConsole.reset(); }
+
+void OACtrl::clearCB(bool) { _pOACoder.reset(); }
+
+void OACtrl::setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Action> module)
+{
+    _eCurrentAction = action;
+    _pMainAction = std::move(module);
+}
+
+void OACtrl::setModuleMaker(OAData::Actions action, ModuleMaker maker)
+{
+    if (action < 0 || action >= 16) CONDUCTOR_THROW("Bad action " + std::to_string(action));
+    _makers[action] = std::move(maker);
+}
+
+void OACtrl::endMainAction()
+{
+    if (_pMainAction) _pMainAction->clearCB(false);
+    _pMainAction.reset();
+    _eCurrentAction = OAData::NoAction;
+}
+
+void OACtrl::killMainAction(OAData::Actions action)
+{
+    if (action != _eCurrentAction || !_pMainAction) return;
+    try {
+        endMainAction();
+        LOG4CPLUS_INFO(conductorLogger(), "action finished");
+    } catch (const Error& e) {
+        LOG4CPLUS_ERROR(conductorLogger(), "Error ending Action " << e.what());
+    }
+}
+
+bool OACtrl::isIdle() const
+{
+    return _eCurrentAction == OAData::NoAction || _eCurrentAction == OAData::Measure;
+}
+
+bool OACtrl::isTipActivationAllowed() const
+{
+    return _eCurrentAction != OAData::TipPosCalib && _eCurrentAction != OAData::TipDirCalib &&
+           _eCurrentAction != OAData::RBEdit;
+}
+
+void OACtrl::notifyAction() const
+{
+    int status = -1;
+    if (_eCurrentAction == OAData::StereoCalib && _pMainAction) status = _pMainAction->getStatus();
+    if (!_pOACoder) return;
+    _pOACoder->onModeSet(_eMode);
+    _pOACoder->onInfoAction(_eCurrentAction, status);
+}
+
+void OACtrl::removeProbe()
+{
+    oapm::Action::removeProbe();
+    if (_pMainAction) _pMainAction->removeProbe();
+}
+
+void OACtrl::activateTipDetection()
+{
+    if (!_pMainAction) return;
+    switch (_eCurrentAction) {
+    case OAData::TipPosCalib:
+    case OAData::TipDirCalib:
+    case OAData::Measure:
+    case OAData::ImagePreview:
+        _pMainAction->reset();
+        break;
+    default:
+        break;
+    }
+}
+
+void OACtrl::considerSettings(OAData::SettingTypes) {}
+
+StatusData::SensorStatus OACtrl::getSensorStatus() { return _eSensorStatus; }
+
+void OACtrl::fillBaseData() {}
+
+void OACtrl::onSensorFound()
+{
+    _eSensorStatus = StatusData::SensorFound;
+    _pStatusCoder->onSensorStatus(getSensorStatus());
+}
+
+void OACtrl::onSensorFailed()
+{
+    LOG4CPLUS_TRACE(conductorLogger(), "OACtrl::onSensorFailed ");
+    _eSensorStatus = StatusData::SensorFailed;
+    _pStatusCoder->onSensorStatus(getSensorStatus());
+    if (_pMainAction) _pMainAction->onSensorFailed();
+}
+
+void OACtrl::onSensorDataKnown(bool known)
+{
+    if (_pMainAction) _pMainAction->onSensorDataKnown(known);
+}
+
+void OACtrl::onSensorDataSaved()
+{
+    if (_pMainAction) _pMainAction->onSensorDataSaved();
+    OmbrelMonitor::getInstance().setTxTypeCompatible(true);
+    onTemperatureInfo();
+    fillBaseData();
+}
+
+void OACtrl::onSensorDataError()
+{
+    if (_pMainAction) _pMainAction->onSensorDataError();
+    OmbrelMonitor::getInstance().setTxTypeCompatible(true);
+    onTemperatureInfo();
+    _eSensorStatus = StatusData::SensorDataError;
+    _pStatusCoder->onSensorStatus(getSensorStatus());
+}
+
+void OACtrl::onProbeStreamOpened(bool ok)
+{
+    if (_pMainAction) _pMainAction->onProbeStreamOpened(ok);
+}
+
+void OACtrl::onVideoReady()
+{
+    LOG4CPLUS_TRACE(conductorLogger(), "onVideoReady ");
+    const StatusData::SensorStatus s = getSensorStatus();
+    _eSensorStatus = s;
+    _pStatusCoder->onSensorStatus(s);
+    const boost::shared_ptr<grabMaster::GrabMaster> grabber =
+        _pGearHub ? _pGearHub->getVideoGrabber() : boost::shared_ptr<grabMaster::GrabMaster>();
+    if (grabber && _pOACoder) {
+        const grabMaster::CamVideoCfg& cfg = grabber->getDefaultStreamingParams().camVideoCfg(su::Camera0);
+        double frequency = 0.0;
+        if (cfg.isFrameRateIgnored()) {
+            const IEEE1394Camera& cam = grabber->cam(su::Camera0);
+            if (cam.isFrameRateFeatureAvailable() && cam.isFrameRateFeatureEnabled())
+                frequency = cam.getFrameRate();
+        } else if (cfg.isFrameRateEnabled()) {
+            frequency = cfg.getFrameRate();
+        }
+        _pOACoder->onFrequencySet(frequency);
+    }
+    if (_pMainAction) _pMainAction->onVideoReady();
+}
+
+void OACtrl::onVideoFailed()
+{
+    LOG4CPLUS_TRACE(conductorLogger(), "onGrabError ");
+    _eSensorStatus = StatusData::SensorVideoFailed;
+    _pStatusCoder->onSensorStatus(getSensorStatus());
+    if (_pMainAction) _pMainAction->onVideoFailed();
+}
+
+void OACtrl::onImages(grabMaster::GrabParams& params, const ImageSample& img0,
+                      const ImageSample& img1)
+{
+    if (_pMainAction) _pMainAction->onImages(params, img0, img1);
+}
+
+void OACtrl::onTemperatureInfo() { _pStatusCoder->onSensorStatus(getSensorStatus()); }
+
+void OACtrl::onAdvice(OAData::OAMessages message, const std::string& text)
+{
+    onTemperatureInfo();
+    if (_pOACoder) _pOACoder->onAdvice(message, text, false);
+}
+
+void OACtrl::onRequire(OAData::OAMessages message, const std::string& text)
+{
+    if (_pOACoder) _pOACoder->onAdvice(message, text, true);
+}
+
+void OACtrl::onTemperatureCompBaseCancelled()
+{
+    LOG4CPLUS_TRACE(conductorLogger(), "onTemperatureCompBaseCancelled ");
+    onAdvice(static_cast<OAData::OAMessages>(2), "");
+}
+
+void OACtrl::onIdentify(const std::string& name, std::string version)
+{
+    bool accepted = false;
+    for (const char* known : kClientNames) accepted = accepted || name == known;
+    unsigned V = 0, R = 0, U = 0;
+    if (_pSettings) _pSettings->getVRU(V, R, U);
+    unsigned v = 0, r = 0, u = 0;
+    admin::decodeVersion(version, v, r, u);
+    const bool compatible = V > v || (V == v && (R > r || (R == r && U >= u)));
+    LOG4CPLUS_INFO(conductorLogger(), "Client Identification " << name << " active " << accepted
+                                                               << " compatible " << compatible);
+    if (!_pOACoder) return;
+    if (accepted && compatible)
+        _pOACoder->onIdentify(true, IdentificationOk);
+    else
+        _pOACoder->onIdentify(false, static_cast<IdentificationError>(accepted ? 1 : 2));
+}
+
+void OACtrl::onShutdownServer()
+{
+    LOG4CPLUS_WARN(conductorLogger(), "OACtrl::onShutdownServer()");
+    setMeasureAction(OAData::ProbeMeasure);
+    if (_pGearHub) _pGearHub->clearHdw();
+    if (_pShutdownFunction) _pShutdownFunction();
+}
+
+void OACtrl::onAction(OAData::Actions action)
+{
+    if (!_pOACoder) return;
+    if (_eCurrentAction != OAData::NoAction && _eCurrentAction != OAData::Measure) {
+        _pOACoder->onActionAccept(action, OAData::RefusedOngoing);
+        return;
+    }
+    const bool known = action >= 0 && action < 16 && _makers[action];
+    boost::shared_ptr<oapm::Action> module = known ? _makers[action](*this) : nullptr;
+    if (!module) {
+        _pOACoder->onActionAccept(action, OAData::RefusedNotReady);
+        return;
+    }
+    if (_pMainAction) endMainAction();
+    setMainAction(action, module);
+    _pOACoder->onActionAccept(action, OAData::Accepted);
+}
+
+void OACtrl::setMeasureAction(OAData::OmbrelMode mode)
+{
+    if (_eCurrentAction != OAData::NoAction && _eCurrentAction != OAData::Measure) {
+        LOG4CPLUS_WARN(conductorLogger(), "setMeasureAction " << mode
+                                                              << " refused : another action is ongoing");
+        if (_pOACoder) _pOACoder->onModeSet(_eMode);
+        return;
+    }
+    if (mode != _eMode && _eCurrentAction == OAData::Measure) {
+        endMainAction();
+        if (_pOACoder) _pOACoder->onActionAccept(OAData::Measure, OAData::Ended);
+    }
+    if (mode != OAData::ProbeMeasure && mode != OAData::ReflectorMeasure) {
+        LOG4CPLUS_WARN(conductorLogger(), "Not allowed Measure Mode " << mode);
+        return;
+    }
+    _eMode = mode;
+    if (_pOACoder) {
+        _pOACoder->onModeSet(_eMode);
+        _pOACoder->onActionAccept(OAData::Measure, OAData::Accepted);
+    }
+}

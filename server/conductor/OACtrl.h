@@ -1,0 +1,118 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <functional>
+#include <string>
+
+#include "comm/doortalk/OAData.h"
+#include "comm/doortalk/StatusData.h"
+#include "comm/doortalk/UtoOACB.h"
+#include "frame/Action.h"
+#include "frame/OmbrelMonitor.h"
+
+class AppSettings;
+class GearHub;
+class LogDlg;
+class OmbrelDetection;
+namespace oadi {
+class CommServer;
+}
+namespace oisa {
+class OAForUDoorCoder;
+class StatusForUDoorCoder;
+class SettingsForUDoorCoder;
+class TipDBForUDoorCoder;
+class StiffsetDBForUDoorCoder;
+class ProbeForUDoorCoder;
+}  // namespace oisa
+
+// The central controller: answers the application-control requests, keeps
+// the running action and its module, and receives the events of the
+// devices, the probe and the system monitor. Server main thread only.
+class OACtrl : public oapm::Action, public OmbrelMonitorCB, public oisa::UtoOACB {
+public:
+    // A row of the action table: makes the module of an action, or refuses
+    // (empty pointer). Without a row an action is refused as not ready.
+    using ModuleMaker = std::function<boost::shared_ptr<oapm::Action>(OACtrl&)>;
+
+    OACtrl(boost::shared_ptr<AppSettings> settings, boost::shared_ptr<GearHub> gearHub,
+           boost::shared_ptr<oadi::CommServer> server,
+           boost::shared_ptr<oisa::OAForUDoorCoder> oaCoder);
+    ~OACtrl();
+    OACtrl(const OACtrl&) = delete;
+    OACtrl& operator=(const OACtrl&) = delete;
+
+    void setShutdownFunction(std::function<void()> function);
+    void setConsole(boost::shared_ptr<LogDlg> console);
+    void clearWindows();
+    void killMainAction(OAData::Actions action);
+
+    bool isIdle() const;
+    bool isTipActivationAllowed() const;
+    void notifyAction() const;
+    void activateTipDetection();
+    void considerSettings(OAData::SettingTypes type);
+    StatusData::SensorStatus getSensorStatus();
+    void fillBaseData();
+    void setMeasureAction(OAData::OmbrelMode mode);
+
+    // oapm::Action
+    void onSensorFound() override;
+    void onSensorFailed() override;
+    void onSensorDataKnown(bool known) override;
+    void onSensorDataSaved() override;
+    void onSensorDataError() override;
+    void onProbeStreamOpened(bool ok) override;
+    void onVideoReady() override;
+    void onVideoFailed() override;
+    void onImages(grabMaster::GrabParams& params, const ImageSample& img0,
+                  const ImageSample& img1) override;
+    void clearCB(bool) override;
+    void reset() override {}
+    void removeProbe() override;
+
+    // OmbrelMonitorCB
+    void onTemperatureInfo() override;
+    void onAdvice(OAData::OAMessages message, const std::string& text) override;
+    void onRequire(OAData::OAMessages message, const std::string& text) override;
+    void onWarming(int) override {}
+
+    // oisa::UtoOACB
+    void onIdentify(const std::string& name, std::string version) override;
+    void onShutdownServer() override;
+    void onAction(OAData::Actions action) override;
+    void onReqMode(OAData::OmbrelMode mode) override { setMeasureAction(mode); }
+
+    // State, for the server object and the tests.
+    OAData::Actions getCurrentAction() const { return _eCurrentAction; }
+    OAData::OmbrelMode getMode() const { return _eMode; }
+    StatusData::SensorStatus getSensorState() const { return _eSensorStatus; }
+    boost::shared_ptr<oapm::Action> getMainAction() const { return _pMainAction; }
+    // Runs `module` as the current action.
+    void setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Action> module);
+    // Adds a row to the action table.
+    void setModuleMaker(OAData::Actions action, ModuleMaker maker);
+
+protected:
+    void onTemperatureCompBaseCancelled();
+
+private:
+    void endMainAction();
+
+    boost::shared_ptr<oapm::Action> _pMainAction;
+    OAData::Actions _eCurrentAction = OAData::NoAction;
+    OAData::OmbrelMode _eMode = OAData::ProbeMeasure;
+    StatusData::SensorStatus _eSensorStatus = StatusData::SensorStatusInitial;
+    std::function<void()> _pShutdownFunction;
+    boost::shared_ptr<AppSettings> _pSettings;
+    boost::shared_ptr<oadi::CommServer> _pServer;
+    boost::shared_ptr<oisa::OAForUDoorCoder> _pOACoder;
+    boost::shared_ptr<oisa::StatusForUDoorCoder> _pStatusCoder;
+    boost::shared_ptr<oisa::SettingsForUDoorCoder> _pSettingsCoder;
+    boost::shared_ptr<oisa::TipDBForUDoorCoder> _pTipDBCoder;
+    boost::shared_ptr<oisa::StiffsetDBForUDoorCoder> _pStiffsetDBCoder;
+    boost::shared_ptr<oisa::ProbeForUDoorCoder> _pProbeCoder;
+    boost::shared_ptr<OmbrelDetection> _pDetection;
+    boost::shared_ptr<LogDlg> _pConsole;
+    ModuleMaker _makers[16];
+};

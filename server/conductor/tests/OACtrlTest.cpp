@@ -1,0 +1,271 @@
+// The central controller's device events and notifications, over a server
+// door that keeps what it sends.
+
+#include "server/conductor/OACtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <cstdlib>
+
+#include "acquisition/grabmaster/GrabMaster.h"
+#include "cameras/IEEE1394VideoServer.h"
+#include "comm/doortalk/OAForUDoorCoder.h"
+#include "comm/oadi/StPacket.h"
+#include "devices/gearhub/GearHub.h"
+#include "platform/win/Window.h"
+#include "sensor/VideoDevice.h"
+#include "testing/CamSimTestSupport.h"
+#include "testing/DoorTalkTestSupport.h"
+#include "testing/GearHubFakes.h"
+#include "testing/NetLinkTestSupport.h"
+
+namespace oactrltest {
+
+using Journal = std::vector<std::string>;
+using testsupport::wireOf;
+
+std::string wire(int id, std::initializer_list<int> args)
+{
+    oadi::StPacket p(id);
+    for (int a : args) p.addArg(a);
+    return wireOf(p);
+}
+
+// A process module that records the events it receives.
+class TestModule : public oapm::Action {
+public:
+    explicit TestModule(Journal& journal) : oapm::Action(nullptr), _journal(journal) {}
+    void onSensorFound() override { _journal.push_back("sensorFound"); }
+    void onSensorFailed() override { _journal.push_back("sensorFailed"); }
+    void onSensorDataError() override { _journal.push_back("sensorDataError"); }
+    void onVideoReady() override { _journal.push_back("videoReady"); }
+    void onVideoFailed() override { _journal.push_back("videoFailed"); }
+    void clearCB(bool) override { _journal.push_back("clearCB"); }
+    void reset() override { _journal.push_back("reset"); }
+    void removeProbe() override { _journal.push_back("removeProbe"); }
+    int getStatus() const override { return 42; }
+
+private:
+    Journal& _journal;
+};
+
+struct Controller {
+    explicit Controller(boost::shared_ptr<GearHub> hub = nullptr)
+        : ctrl(boost::make_shared<OACtrl>(nullptr, std::move(hub), door, coder))
+    {
+        door->addCoder(coder, door, -1);
+        coder->setCallback(ctrl);
+    }
+    ~Controller()
+    {
+        coder->removeCB();
+        ctrl->clearCB(false);
+        door->removeAllCoders();
+    }
+    boost::shared_ptr<TestModule> run(OAData::Actions action)
+    {
+        auto module = boost::make_shared<TestModule>(heard);
+        ctrl->setMainAction(action, module);
+        return module;
+    }
+
+    boost::shared_ptr<testsupport::RecordingServerDoor> door =
+        boost::make_shared<testsupport::RecordingServerDoor>();
+    boost::shared_ptr<oisa::OAForUDoorCoder> coder = boost::make_shared<oisa::OAForUDoorCoder>();
+    boost::shared_ptr<OACtrl> ctrl;
+    Journal heard;
+};
+
+TEST(OACtrl, SensorEventsGiveTheStatusAndReachTheModuleExceptSensorFound)
+{
+    struct Case {
+        void (OACtrl::*event)();
+        int state;
+        const char* forwarded;  // null: not forwarded
+    };
+    const Case cases[] = {
+        {&OACtrl::onSensorFound, 3, nullptr},
+        {&OACtrl::onSensorFailed, 6, "sensorFailed"},
+        {&OACtrl::onVideoFailed, 7, "videoFailed"},
+        {&OACtrl::onSensorDataError, 8, "sensorDataError"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        Controller t;
+        t.run(OAData::Measure);
+        (t.ctrl.get()->*c.event)();
+        ASSERT_FALSE(t.door->wire.empty());
+        EXPECT_EQ(t.door->wire.back(), wire(25, {c.state}));
+        EXPECT_EQ(t.ctrl->getSensorStatus(), static_cast<StatusData::SensorStatus>(c.state));
+        EXPECT_EQ(t.heard, c.forwarded ? Journal{c.forwarded} : Journal{});
+    }
+}
+
+TEST(OACtrl, ActionTableDecidesIdlenessTipActivationAndResets)
+{
+    struct Case {
+        OAData::Actions action;
+        bool idle, tipAllowed, reset;
+    };
+    const Case cases[] = {
+        {OAData::NoAction, true, true, false},      {OAData::StereoCalib, false, true, false},
+        {OAData::TipPosCalib, false, false, true},  {OAData::TipDirCalib, false, false, true},
+        {static_cast<OAData::Actions>(4), false, true, false},
+        {static_cast<OAData::Actions>(5), false, true, false},
+        {OAData::RBEdit, false, false, false},      {OAData::Measure, true, true, true},
+        {static_cast<OAData::Actions>(8), false, true, false},
+        {OAData::ImagePreview, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.action));
+        Controller t;
+        t.run(c.action);
+        EXPECT_EQ(t.ctrl->isIdle(), c.idle);
+        EXPECT_EQ(t.ctrl->isTipActivationAllowed(), c.tipAllowed);
+        t.ctrl->activateTipDetection();
+        EXPECT_EQ(t.heard, c.reset ? Journal{"reset"} : Journal{});
+    }
+    Controller none;
+    none.ctrl->activateTipDetection();  // no module: nothing to reset
+    EXPECT_TRUE(none.ctrl->isIdle());
+}
+
+TEST(OACtrl, NotifyActionSendsTheModeThenTheActionWithTheStereoModuleStatus)
+{
+    Controller t;
+    t.ctrl->notifyAction();
+    EXPECT_EQ(t.door->wire, (Journal{wire(12, {0}), wire(11, {0, -1})}));
+
+    t.door->clear();
+    t.run(OAData::StereoCalib);
+    t.ctrl->notifyAction();
+    EXPECT_EQ(t.door->wire, (Journal{wire(12, {0}), wire(11, {1, 42})}));
+
+    t.door->clear();
+    t.run(OAData::Measure);
+    t.ctrl->notifyAction();
+    EXPECT_EQ(t.door->wire, (Journal{wire(12, {0}), wire(11, {7, -1})}));
+}
+
+TEST(OACtrl, RemoveProbeReachesTheModule)
+{
+    Controller t;
+    t.run(OAData::Measure);
+    t.ctrl->removeProbe();
+    EXPECT_EQ(t.heard, (Journal{"removeProbe"}));
+}
+
+// A device manager over two simulated cameras, brought up to video ready.
+struct VideoHub {
+    explicit VideoHub(bool frameRateFeature)
+    {
+        camsim::CameraDescription d0 = camsim::modelDescription("Flea2 FL2G-50S5M", 0x10, 0);
+        camsim::CameraDescription d1 = camsim::modelDescription("Flea2 FL2G-50S5M", 0x20, 0);
+        if (!frameRateFeature) d0.properties.erase(camsim::PropertyId::FrameRate);
+        cam0 = sims.add(d0);
+        sims.add(d1);
+        SensorDesc desc;
+        desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(0x10, 0));
+        desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(0x20, 0));
+        CamData c0, c1;
+        for (CamData* c : {&c0, &c1}) {
+            VideoCamCfg cfg;
+            cfg.setROIWidth(640);
+            cfg.setROIHeight(480);
+            cfg.setPacketSizeSingle(2048);
+            cfg.setPacketSizeDual(4096);
+            c->setVideoCfg(cfg);
+        }
+        coder->setRecords(desc, c0, c1);
+        factory->realVideo = true;
+        hub->setProbeDataType(PDTNone);
+        hub->setProbeUIType(PDTNone);
+        hub->setCB(heard);
+        hub->createHdw();
+        sensor().setCoder(coder);
+        sensor().getVideoDevice()->setCameraModel(static_cast<CameraModel>(9));
+        sensor().getCB()->onDeviceFound(true);
+        coder->getCB()->onAllRed(true);
+        sensor().getVideoDevice()->findDevice();
+        const win::HWND wnd = sensor().getVideoDevice()->getHWnd();
+        win::MSG msg;
+        while (win::PeekMessage(&msg, wnd, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+    }
+    ~VideoHub()
+    {
+        hub->clearHdw();
+        if (isVideoServerAllocated()) destroyVideoServer();
+    }
+    ghtest::FakeSensor& sensor() { return *factory->sensors[SDTTalvik]; }
+
+    testsupport::SimulatedCameras sims;
+    std::shared_ptr<camsim::Camera> cam0;
+    Journal journal;
+    boost::shared_ptr<ghtest::FakeFactory> factory{new ghtest::FakeFactory(journal)};
+    boost::shared_ptr<GearHub> hub{new GearHub(factory)};
+    boost::shared_ptr<ghtest::Receiver> heard{new ghtest::Receiver};
+    boost::shared_ptr<ghtest::FakeCoder> coder{new ghtest::FakeCoder};
+};
+
+std::string frequencyWire(double frequency)
+{
+    oadi::StPacket p(4);
+    p.addArg(frequency, 5);
+    return wireOf(p);
+}
+
+void videoReadyReport()
+{
+    for (bool feature : {true, false}) {
+        SCOPED_TRACE(feature);
+        VideoHub h(feature);
+        ASSERT_TRUE(h.hub->getVideoGrabber());
+        ASSERT_TRUE(h.hub->getVideoGrabber()
+                        ->getDefaultStreamingParams()
+                        .camVideoCfg(su::Camera0)
+                        .isFrameRateIgnored());
+        double expected = 0.0;
+        if (feature) {
+            ASSERT_EQ(h.cam0->getAbsolute(camsim::PropertyId::FrameRate, expected),
+                      camsim::Status::Ok);
+        }
+        Controller t(h.hub);
+        t.run(OAData::Measure);
+        t.ctrl->onVideoReady();
+        ASSERT_EQ(t.door->wire.size(), 2u);
+        EXPECT_EQ(t.door->wire[0], wire(25, {static_cast<int>(t.ctrl->getSensorStatus())}));
+        EXPECT_EQ(t.door->wire[1], frequencyWire(expected));
+        if (feature) {
+            EXPECT_GT(expected, 0.0);
+        }
+        EXPECT_EQ(t.heard, (Journal{"videoReady"}));
+    }
+}
+
+// The acquisition's loggers stay in a child process: the session tests
+// expect them not to exist yet.
+TEST(OACtrl, VideoReadyReportsStatusAndTheCameraFrameRate)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            videoReadyReport();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(OACtrl, VideoReadyWithoutAcquisitionStillReportsStatusAndForwards)
+{
+    Controller t;
+    t.run(OAData::Measure);
+    t.ctrl->onSensorFailed();
+    t.door->clear();
+    t.heard.clear();
+    t.ctrl->onVideoReady();
+    EXPECT_EQ(t.door->wire, (Journal{wire(25, {6})}));
+    EXPECT_EQ(t.heard, (Journal{"videoReady"}));
+}
+
+}  // namespace oactrltest
