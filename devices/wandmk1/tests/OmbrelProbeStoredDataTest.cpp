@@ -202,13 +202,17 @@ TEST(OmbrelProbeStoredData, BadBodiesClearTheirFlag)
     ImageCursor{body, 0}.u16(17);
     d.set(OmbrelProbeStoredData::StiffsetPacket, body.data());
     EXPECT_FALSE(d.isInitialized(OmbrelProbeStoredData::StiffsetPacket));
-    EXPECT_EQ(d.getStiffset().getNbTargets(), 0);
+    // The empty body is kept and still encodes: no target.
+    Bytes out(388, 0xAA);
+    d.get(OmbrelProbeStoredData::StiffsetPacket, out.data());
+    EXPECT_EQ(out, Bytes(388, 0));
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Invalid Target number17"));
 
     Bytes image = probeImage(kSpec, 0x1111);
     d.set(OmbrelProbeStoredData::StiffsetPacket, image.data() + 8);
     EXPECT_FALSE(d.isInitialized(OmbrelProbeStoredData::StiffsetPacket));
-    EXPECT_EQ(d.getStiffset().getNbTargets(), 2);
+    d.get(OmbrelProbeStoredData::StiffsetPacket, out.data());
+    EXPECT_EQ(out[0], 2);  // the targets read stay
     EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL).back().rfind("Invalid Probe RB read Checksum ", 0), 0u);
 
     Bytes dir(8, 0);
