@@ -7,6 +7,7 @@
 #include "devices/gearhub/GearHubLogger.h"
 #include "devices/probe/ProbeDevices.h"
 #include "devices/wandgen2/PV2Devices.h"
+#include "devices/wandmk1/PMk1Devices.h"
 #include "sensor/SensorDevices.h"
 
 boost::shared_ptr<SensorDevices> GearHubDefaultFactory::makeSensorDevice(SensorDeviceTypes type)
@@ -18,6 +19,7 @@ boost::shared_ptr<SensorDevices> GearHubDefaultFactory::makeSensorDevice(SensorD
 
 boost::shared_ptr<ProbeDevices> GearHubDefaultFactory::makeProbeDevice(ProbeDeviceTypes type)
 {
+    if (type == PDTMk1) return boost::shared_ptr<v1::PMk1Devices>(new v1::PMk1Devices);
     if (type == PDTTalvik) return boost::shared_ptr<ProbeDevices>(new PV2Devices);
     GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(type));
 }
