@@ -122,6 +122,8 @@ void defaultCalcSize(HWND hwnd, RECT* windowRect);
 
 // The standard control classes.
 void registerControlClasses();
+// The common controls (CommonControls.cpp).
+void registerCommonControlClasses();
 
 // Called for every GUI window before its WM_NCCREATE (the MFC wrapper that
 // creates it attaches itself there).
