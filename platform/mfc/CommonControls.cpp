@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mfc/Afx.h"
-#include "platform/mfc/CommCtrl.h"
+#include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/MfcQt.h"
 #include "platform/win/CodePage.h"

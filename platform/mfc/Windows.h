@@ -11,6 +11,5 @@
 #include "platform/win/Window.h"
 #include "platform/mfc/WinGdi.h"
 #include "platform/mfc/WinUser.h"
-#include "platform/mfc/CommCtrl.h"
 
 using namespace win;  // NOLINT: the platform's names are global

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/AfxCmn.h"
 
 // The tree-list's column header: owner-drawn items showing an image (the
 // sort arrow) beside the caption; with autofit the columns fill the parent.

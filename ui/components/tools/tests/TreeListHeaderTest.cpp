@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/AfxCmn.h"
 #include "ui/components/tools/NewHeaderCtrl.h"
 
 namespace {
