@@ -1,7 +1,9 @@
 #pragma once
 
-// The common controls of the stand-in: the column header ("SysHeader32") and
-// image lists.
+// The common controls of the stand-in: the column header ("SysHeader32"),
+// the tree ("SysTreeView32") and image lists.
+#include <cstdint>
+
 #include "platform/mfc/WinGdi.h"
 #include "platform/mfc/WinUser.h"
 
@@ -70,5 +72,87 @@ struct NMHEADER {
     HDITEM* pitem = nullptr;
 };
 using LPNMHEADER = NMHEADER*;
+
+// ---- tree ----
+constexpr const char* WC_TREEVIEW = "SysTreeView32";
+struct TreeItemData;
+using HTREEITEM = TreeItemData*;
+// The pseudo handles of the insert record.
+inline const HTREEITEM TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000));
+inline const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFF));
+inline const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFE));
+inline const HTREEITEM TVI_SORT = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFD));
+constexpr DWORD TVS_HASBUTTONS = 0x1, TVS_HASLINES = 0x2, TVS_LINESATROOT = 0x4, TVS_EDITLABELS = 0x8,
+                TVS_SHOWSELALWAYS = 0x20, TVS_CHECKBOXES = 0x100;
+constexpr UINT TVIF_TEXT = 0x1, TVIF_IMAGE = 0x2, TVIF_PARAM = 0x4, TVIF_STATE = 0x8, TVIF_HANDLE = 0x10,
+               TVIF_SELECTEDIMAGE = 0x20, TVIF_CHILDREN = 0x40;
+constexpr UINT TVIS_SELECTED = 0x2, TVIS_BOLD = 0x10, TVIS_EXPANDED = 0x20, TVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
+constexpr UINT TVGN_ROOT = 0x0, TVGN_NEXT = 0x1, TVGN_PREVIOUS = 0x2, TVGN_PARENT = 0x3, TVGN_CHILD = 0x4,
+               TVGN_FIRSTVISIBLE = 0x5, TVGN_NEXTVISIBLE = 0x6, TVGN_PREVIOUSVISIBLE = 0x7, TVGN_CARET = 0x9;
+constexpr UINT TVE_COLLAPSE = 0x1, TVE_EXPAND = 0x2, TVE_TOGGLE = 0x3;
+constexpr int TVSIL_NORMAL = 0, TVSIL_STATE = 2;
+constexpr UINT TVHT_NOWHERE = 0x1, TVHT_ONITEMICON = 0x2, TVHT_ONITEMLABEL = 0x4, TVHT_ONITEMINDENT = 0x8,
+               TVHT_ONITEMBUTTON = 0x10, TVHT_ONITEMRIGHT = 0x20, TVHT_ONITEMSTATEICON = 0x40,
+               TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON, TVHT_ABOVE = 0x100,
+               TVHT_BELOW = 0x200, TVHT_TORIGHT = 0x400, TVHT_TOLEFT = 0x800;
+struct TVITEM {
+    UINT mask = 0;
+    HTREEITEM hItem = nullptr;
+    UINT state = 0;
+    UINT stateMask = 0;
+    char* pszText = nullptr;
+    int cchTextMax = 0;
+    int iImage = 0;
+    int iSelectedImage = 0;
+    int cChildren = 0;
+    LPARAM lParam = 0;
+};
+using LPTVITEM = TVITEM*;
+struct TVINSERTSTRUCT {
+    HTREEITEM hParent = nullptr;
+    HTREEITEM hInsertAfter = nullptr;
+    TVITEM item;
+};
+struct TVHITTESTINFO {
+    POINT pt;
+    UINT flags = 0;
+    HTREEITEM hItem = nullptr;
+};
+using PFNTVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
+struct TVSORTCB {
+    HTREEITEM hParent = nullptr;
+    PFNTVCOMPARE lpfnCompare = nullptr;
+    LPARAM lParam = 0;
+};
+constexpr UINT TV_FIRST = 0x1100;
+constexpr UINT TVM_INSERTITEM = TV_FIRST + 0, TVM_DELETEITEM = TV_FIRST + 1, TVM_EXPAND = TV_FIRST + 2,
+               TVM_GETITEMRECT = TV_FIRST + 4, TVM_GETCOUNT = TV_FIRST + 5, TVM_GETINDENT = TV_FIRST + 6,
+               TVM_GETIMAGELIST = TV_FIRST + 8, TVM_SETIMAGELIST = TV_FIRST + 9, TVM_GETNEXTITEM = TV_FIRST + 10,
+               TVM_SELECTITEM = TV_FIRST + 11, TVM_GETITEM = TV_FIRST + 12, TVM_SETITEM = TV_FIRST + 13,
+               TVM_EDITLABEL = TV_FIRST + 14, TVM_GETEDITCONTROL = TV_FIRST + 15,
+               TVM_GETVISIBLECOUNT = TV_FIRST + 16, TVM_HITTEST = TV_FIRST + 17, TVM_SORTCHILDRENCB = TV_FIRST + 21,
+               TVM_ENDEDITLABELNOW = TV_FIRST + 22, TVM_SETBKCOLOR = TV_FIRST + 29, TVM_GETITEMHEIGHT = TV_FIRST + 28,
+               TVM_GETBKCOLOR = TV_FIRST + 31;
+constexpr UINT TVN_FIRST = 0u - 400u;
+constexpr UINT TVN_SELCHANGEDA = TVN_FIRST - 2, TVN_ITEMEXPANDEDA = TVN_FIRST - 6,
+               TVN_BEGINLABELEDITA = TVN_FIRST - 10, TVN_ENDLABELEDITA = TVN_FIRST - 11;
+constexpr UINT TVN_SELCHANGEDW = TVN_FIRST - 51, TVN_ITEMEXPANDEDW = TVN_FIRST - 55,
+               TVN_BEGINLABELEDITW = TVN_FIRST - 59, TVN_ENDLABELEDITW = TVN_FIRST - 60;
+constexpr UINT TVC_UNKNOWN = 0x0, TVC_BYMOUSE = 0x1, TVC_BYKEYBOARD = 0x2;
+struct NMTREEVIEW {
+    NMHDR hdr;
+    UINT action = 0;
+    TVITEM itemOld;
+    TVITEM itemNew;
+    POINT ptDrag;
+};
+using LPNMTREEVIEW = NMTREEVIEW*;
+// In the wide forms item.pszText is a wchar_t*; a cancelled edit has a null text.
+struct NMTVDISPINFO {
+    NMHDR hdr;
+    TVITEM item;
+};
+using LPNMTVDISPINFO = NMTVDISPINFO*;
 
 }  // namespace win

@@ -447,6 +447,7 @@ void registerCommonControlClasses()
     cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
     cls.lpszClassName = WC_HEADER;
     RegisterClassEx(&cls);
+    registerTreeViewClass();
 }
 
 }  // namespace detail
@@ -489,6 +490,114 @@ CImageList* CHeaderCtrl::SetImageList(CImageList* list)
 {
     SendMessage(HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr));
     return nullptr;
+}
+
+BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CWnd::Create(::win::WC_TREEVIEW, nullptr, style, rect, parent, id);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(UINT mask, const char* text, int image, int selectedImage, UINT state, UINT stateMask,
+                                LPARAM param, HTREEITEM parent, HTREEITEM after)
+{
+    TVINSERTSTRUCT in;
+    in.hParent = parent;
+    in.hInsertAfter = after;
+    in.item.mask = mask;
+    in.item.pszText = const_cast<char*>(text);
+    in.item.iImage = image;
+    in.item.iSelectedImage = selectedImage;
+    in.item.state = state;
+    in.item.stateMask = stateMask;
+    in.item.lParam = param;
+    return InsertItem(&in);
+}
+
+CEdit* CTreeCtrl::EditLabel(HTREEITEM item)
+{
+    HWND edit = reinterpret_cast<HWND>(SendMessage(TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(item)));
+    return edit ? static_cast<CEdit*>(CWnd::FromHandle(edit)) : nullptr;
+}
+
+CEdit* CTreeCtrl::GetEditControl() const
+{
+    HWND edit = reinterpret_cast<HWND>(SendMessage(TVM_GETEDITCONTROL));
+    return edit ? static_cast<CEdit*>(CWnd::FromHandle(edit)) : nullptr;
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* list, int which)
+{
+    CImageList* old = m_images.count(which) ? m_images[which] : nullptr;
+    m_images[which] = list;
+    SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr));
+    return old;
+}
+
+UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const
+{
+    TVITEM tv;
+    tv.mask = TVIF_STATE | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.stateMask = mask;
+    return GetItem(&tv) ? (tv.state & mask) : 0;
+}
+
+BOOL CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask)
+{
+    TVITEM tv;
+    tv.mask = TVIF_STATE | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.state = state;
+    tv.stateMask = mask;
+    return SetItem(&tv);
+}
+
+BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const
+{
+    TVITEM tv;
+    tv.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+    tv.hItem = item;
+    if (!GetItem(&tv)) return FALSE;
+    image = tv.iImage;
+    selectedImage = tv.iSelectedImage;
+    return TRUE;
+}
+
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const
+{
+    TVITEM tv;
+    tv.mask = TVIF_PARAM | TVIF_HANDLE;
+    tv.hItem = item;
+    return GetItem(&tv) ? static_cast<DWORD_PTR>(tv.lParam) : 0;
+}
+
+BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data)
+{
+    TVITEM tv;
+    tv.mask = TVIF_PARAM | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.lParam = static_cast<LPARAM>(data);
+    return SetItem(&tv);
+}
+
+CString CTreeCtrl::GetItemText(HTREEITEM item) const
+{
+    std::vector<char> buffer(4096, '\0');
+    TVITEM tv;
+    tv.mask = TVIF_TEXT | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.pszText = buffer.data();
+    tv.cchTextMax = static_cast<int>(buffer.size());
+    return GetItem(&tv) ? CString(buffer.data()) : CString();
+}
+
+BOOL CTreeCtrl::SetItemText(HTREEITEM item, const char* text)
+{
+    TVITEM tv;
+    tv.mask = TVIF_TEXT | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.pszText = const_cast<char*>(text);
+    return SetItem(&tv);
 }
 
 }  // namespace afx

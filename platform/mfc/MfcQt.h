@@ -124,6 +124,8 @@ void defaultCalcSize(HWND hwnd, RECT* windowRect);
 void registerControlClasses();
 // The common controls (CommonControls.cpp).
 void registerCommonControlClasses();
+// The tree (TreeView.cpp).
+void registerTreeViewClass();
 
 // Called for every GUI window before its WM_NCCREATE (the MFC wrapper that
 // creates it attaches itself there).
