@@ -123,7 +123,7 @@ Layout layoutOf(HWND hwnd, const Tree& t, HTREEITEM item)
     l.indent = (depthOf(item) + ((styleOf(hwnd) & TVS_LINESATROOT) ? 1 : 0)) * kIndent;
     int x = l.indent;
     l.stateX = x;
-    if (t.stateImages) x += kIcon;
+    if (t.stateImages || (styleOf(hwnd) & TVS_CHECKBOXES)) x += kIcon;
     l.imageX = x;
     if (t.normal) x += kIcon;
     l.labelX = x;
