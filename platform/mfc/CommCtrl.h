@@ -155,4 +155,47 @@ struct NMTVDISPINFO {
 };
 using LPNMTVDISPINFO = NMTVDISPINFO*;
 
+// ---- tool tips ----
+// The tool-tip window of a window that enabled tool tips (CWnd::EnableToolTips):
+// shown over the tool its window's OnToolHitTest finds under the pointer.
+constexpr const char* TOOLTIPS_CLASS = "tooltips_class32";
+constexpr UINT TTF_IDISHWND = 0x0001;
+constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24, TTM_GETMAXTIPWIDTH = WM_USER + 25;
+constexpr UINT TTN_FIRST = 0u - 520u;
+constexpr UINT TTN_NEEDTEXTA = TTN_FIRST - 0, TTN_NEEDTEXTW = TTN_FIRST - 10;
+// The text is asked for with TTN_NEEDTEXT.
+inline char* const LPSTR_TEXTCALLBACK = reinterpret_cast<char*>(static_cast<std::intptr_t>(-1));
+struct TOOLINFO {
+    UINT cbSize = sizeof(TOOLINFO);
+    UINT uFlags = 0;
+    HWND hwnd = nullptr;
+    UINT_PTR uId = 0;
+    RECT rect;
+    HINSTANCE hinst = nullptr;
+    char* lpszText = nullptr;
+    LPARAM lParam = 0;
+};
+using TTTOOLINFOA = TOOLINFO;
+// The request for a tool's text, sent as WM_NOTIFY to the tool's window with
+// the tool's id: the answer is lpszText, which may point to szText (always
+// terminated within its 80 characters) or to a text of the window's own.
+struct NMTTDISPINFOA {
+    NMHDR hdr;
+    char* lpszText = nullptr;
+    char szText[80] = {};
+    HINSTANCE hinst = nullptr;
+    UINT uFlags = 0;
+    LPARAM lParam = 0;
+};
+struct NMTTDISPINFOW {
+    NMHDR hdr;
+    wchar_t* lpszText = nullptr;
+    wchar_t szText[80] = {};
+    HINSTANCE hinst = nullptr;
+    UINT uFlags = 0;
+    LPARAM lParam = 0;
+};
+using TOOLTIPTEXTA = NMTTDISPINFOA;
+using TOOLTIPTEXTW = NMTTDISPINFOW;
+
 }  // namespace win

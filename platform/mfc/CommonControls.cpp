@@ -448,6 +448,7 @@ void registerCommonControlClasses()
     cls.lpszClassName = WC_HEADER;
     RegisterClassEx(&cls);
     registerTreeViewClass();
+    registerToolTipClass();
 }
 
 }  // namespace detail
