@@ -18,6 +18,10 @@
 // a temporary one of the calling thread for a window no object is attached to
 // (valid until the window goes or the next DeleteTempMap). Handlers are
 // virtual members: the base forms pass the message on (Default()).
+namespace win {
+struct TOOLINFO;
+}
+
 namespace afx {
 
 using namespace win;
@@ -556,6 +560,15 @@ public:
     virtual void OnShowWindow(BOOL show, UINT status);
     virtual void OnCaptureChanged(CWnd* wnd);
 
+    // Tool tips: while enabled, each mouse move in the window asks
+    // OnToolHitTest for the tool under the pointer and shows its text in the
+    // thread's tool-tip window (AfxGetToolTipWindow), asking the tool's
+    // window for it with TTN_NEEDTEXTA or TTN_NEEDTEXTW when the text is
+    // LPSTR_TEXTCALLBACK.
+    BOOL EnableToolTips(BOOL enable = TRUE);
+    // The tool's id, or -1 for none (the base form).
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const;
+
     // The window calls on this object's window.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -644,7 +657,12 @@ private:
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend void attachCreating(HWND);
     bool _subclassed = false;
+    bool _toolTips = false;
 };
+
+// The thread's tool-tip window (TOOLTIPS_CLASS), null before a window of
+// the thread enabled tool tips.
+HWND AfxGetToolTipWindow();
 
 // The procedure of windows that a CWnd subclasses.
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -149,10 +149,17 @@ CString& CString::TrimRight(char c)
     while (!_s.empty() && _s.back() == c) _s.pop_back();
     return *this;
 }
+// Bytes after ASCII case folding, whatever the locale.
 int CString::CompareNoCase(const char* o) const
 {
-    CString a(*this), b(o);
-    return a.MakeLower().Compare(b.MakeLower());
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(_s.c_str());
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(o ? o : "");
+    for (;; ++a, ++b) {
+        const int d = fold(*a) - fold(*b);
+        if (d != 0) return d < 0 ? -1 : 1;
+        if (*a == 0) return 0;
+    }
 }
 char* CString::GetBuffer(int minLength)
 {

@@ -222,6 +222,10 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     if (!wnd) return ::win::DefWindowProc(hwnd, message, wParam, lParam);
     CurrentMessage current(hwnd, message, wParam, lParam);
+    if (wnd->_toolTips && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+                           message == WM_MBUTTONDOWN || message == WM_MOUSEWHEEL || message == WM_KEYDOWN ||
+                           message == WM_DESTROY))
+        mfc::detail::relayToolTip(wnd, message, lParam);
     const LRESULT result = wnd->WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY && wnd->m_hWnd == hwnd) {
         const WNDPROC super = wnd->m_pfnSuper;

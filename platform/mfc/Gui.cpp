@@ -503,6 +503,7 @@ GuiLayer& layer()
         auto* created = new GuiLayer;
         win::detail::setGuiHooks(created);
         registerControlClasses();
+        registerCommonControlClasses();
         return created;
     }();
     return *l;

@@ -18,6 +18,10 @@
 
 class QPainter;
 
+namespace afx {
+class CWnd;
+}
+
 namespace mfc {
 namespace detail {
 
@@ -122,6 +126,14 @@ void defaultCalcSize(HWND hwnd, RECT* windowRect);
 
 // The standard control classes.
 void registerControlClasses();
+// The common controls (CommonControls.cpp).
+void registerCommonControlClasses();
+// The tree (TreeView.cpp).
+void registerTreeViewClass();
+// The tool tips (ToolTips.cpp): the class, and the relay of a message of a
+// window with tool tips enabled (mouse moves show, other input hides).
+void registerToolTipClass();
+void relayToolTip(afx::CWnd* wnd, UINT message, LPARAM lParam);
 
 // Called for every GUI window before its WM_NCCREATE (the MFC wrapper that
 // creates it attaches itself there).

@@ -246,6 +246,39 @@ TEST(AfxDialog, DoModalEndsThroughItsOkButton)
     EXPECT_FALSE(dialog.m_hWnd);  // destroyed and detached
 }
 
+// An edit control that keeps Return for itself, as an in-place editor does.
+class ReturnKeepingEdit : public CWnd {
+public:
+    int returns = 0;
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN) return FALSE;
+        ++returns;
+        return TRUE;
+    }
+};
+
+class ReturnDialog : public TestDialog {
+public:
+    ReturnKeepingEdit edit;
+    BOOL OnInitDialog() override
+    {
+        edit.SubclassDlgItem(1001, this);
+        ::PostMessage(edit.m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+        ::PostMessage(::GetDlgItem(m_hWnd, IDCANCEL), BM_CLICK, 0, 0);
+        return TRUE;
+    }
+};
+
+TEST(AfxDialog, ModalLoopOffersKeysToTheControlsBeforeTheDialog)
+{
+    registerTestDialog();
+    ReturnDialog dialog;
+    // Return would end the dialog with IDOK had the dialog seen it first.
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.edit.returns, 1);
+}
+
 class OwnerDrawButton : public CButton {
 public:
     int draws = 0;
