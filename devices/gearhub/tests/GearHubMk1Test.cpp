@@ -15,7 +15,7 @@
 #include "cameras/IEEE1394VideoServer.h"
 #include "devices/eyemk1/SMk1Devices.h"
 #include "devices/gearhub/GearHub.h"
-#include "devices/gearhub/tests/GearHubFakes.h"
+#include "testing/GearHubFakes.h"
 #include "platform/portlib/Rs232.h"
 #include "platform/portlib/sim/BaseUnitSim.h"
 #include "platform/win/Window.h"

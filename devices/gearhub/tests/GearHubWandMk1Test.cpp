@@ -10,7 +10,7 @@
 
 #include "devices/gearhub/GearHub.h"
 #include "devices/gearhub/GearHubFactory.h"
-#include "devices/gearhub/tests/GearHubFakes.h"
+#include "testing/GearHubFakes.h"
 #include "devices/probe/ProbeDataCoder.h"
 #include "devices/wandmk1/PHMk1.h"
 #include "devices/wandmk1/PMk1Devices.h"
