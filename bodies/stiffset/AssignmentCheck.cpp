@@ -73,6 +73,7 @@ public:
         for (std::size_t k = 0; k < chosen.size(); ++k)
             if (chosen[k] >= 0) _owner[chosen[k]] = static_cast<int>(k);
         _required = required;
+        _longest = std::max(required, counted(extended(chosen)));
         _current.assign(n, -1);
         _used.assign(_points.size(), false);
         return descend(0, 0, 0);
@@ -104,6 +105,57 @@ private:
         return true;
     }
 
+    bool isPartOfOther(const std::vector<int>& assignment) const
+    {
+        for (const auto& other : _others) {
+            bool part = other.size() == assignment.size();
+            for (std::size_t k = 0; k < assignment.size() && part; ++k)
+                part = assignment[k] < 0 || other[k] == assignment[k];
+            if (part) return true;
+        }
+        return false;
+    }
+
+    static unsigned int counted(const std::vector<int>& assignment)
+    {
+        return static_cast<unsigned int>(
+            std::count_if(assignment.begin(), assignment.end(), [](int p) { return p >= 0; }));
+    }
+
+    // The assignment with every free target given the nearest free point
+    // within half the tolerance of its image under the assignment's pose.
+    std::vector<int> extended(const std::vector<int>& assignment) const
+    {
+        std::vector<Vector> a, b;
+        std::vector<bool> used(_points.size(), false);
+        for (std::size_t k = 0; k < assignment.size(); ++k) {
+            if (assignment[k] < 0) continue;
+            a.emplace_back(_nominal[k].data(), 3);
+            b.emplace_back(_points[assignment[k]].data(), 3);
+            used[assignment[k]] = true;
+        }
+        MatrixTH pose;
+        pose.init(a.data(), b.data(), static_cast<int>(a.size()), nullptr, true);
+        const MatrixR r = pose.getMatrixRot();
+        const Vector t = pose.getVectorPos();
+        std::vector<int> whole = assignment;
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            if (whole[k] >= 0) continue;
+            const Vector moved = r * Vector(_nominal[k].data(), 3);
+            const Point image = {moved[0] + t[0], moved[1] + t[1], moved[2] + t[2]};
+            double best = _tolerance / 2;
+            for (std::size_t p = 0; p < _points.size(); ++p) {
+                const double d = distance(image, _points[p]);
+                if (!used[p] && d <= best) {
+                    best = d;
+                    whole[k] = static_cast<int>(p);
+                }
+            }
+            if (whole[k] >= 0) used[whole[k]] = true;
+        }
+        return whole;
+    }
+
     bool agrees(const std::vector<int>& assignment, std::size_t i, std::size_t j) const
     {
         return std::fabs(distance(_points[assignment[i]], _points[assignment[j]]) -
@@ -113,11 +165,16 @@ private:
     bool descend(std::size_t k, unsigned int count, unsigned int conflicts)
     {
         const std::size_t n = _nominal.size();
+        // Any larger conflicting assignment holds one of `required` targets
+        // with the same conflict: the search goes no deeper and extends it
+        // under its own pose instead.
+        if (count == _required)
+        if (count == _required) {
+            if (conflicts == 0 || !fitsPose(_current)) return false;
+            const std::vector<int> whole = extended(_current);
+            return counted(whole) >= _longest && !isPartOfOther(whole) && fitsPose(whole);
+        }
         if (count + (n - k) < _required) return false;
-        if (k == n)
-            return conflicts > 0 &&
-                   std::find(_others.begin(), _others.end(), _current) == _others.end() &&
-                   fitsPose(_current);
         for (std::size_t p = 0; p < _points.size(); ++p) {
             if (_used[p]) continue;
             _current[k] = static_cast<int>(p);
@@ -143,7 +200,7 @@ private:
     const std::vector<std::vector<int>>& _others;
     std::vector<int> _chosen, _owner, _current;
     std::vector<bool> _used;
-    unsigned int _required = 3;
+    unsigned int _required = 3, _longest = 3;
 };
 
 }  // namespace
@@ -162,20 +219,28 @@ bool isUnambiguousAssignment(const std::vector<Point>& nominal, const std::vecto
 
 bool isUnambiguousAssignment(const Stiffset& body, const std::vector<Point>& points,
                              const std::map<int, int>& chosen, double tolerance,
-                             unsigned int required)
+                             unsigned int required, const std::vector<std::map<int, int>>& others)
 {
     std::list<int> ids;
     body.getTargetsList(ids);
     std::vector<Point> nominal;
-    std::vector<int> assignment;
     for (int id : ids) {
         Point p;
         body.getTargetPosition(id, p[0], p[1], p[2]);
         nominal.push_back(p);
-        const auto it = chosen.find(id);
-        assignment.push_back(it == chosen.end() || it->second < 0 ? -1 : it->second);
     }
-    return isUnambiguousAssignment(nominal, points, assignment, tolerance, required);
+    const auto byPosition = [&ids](const std::map<int, int>& couples) {
+        std::vector<int> assignment;
+        for (int id : ids) {
+            const auto it = couples.find(id);
+            assignment.push_back(it == couples.end() || it->second < 0 ? -1 : it->second);
+        }
+        return assignment;
+    };
+    std::vector<std::vector<int>> weighed;
+    for (const auto& other : others) weighed.push_back(byPosition(other));
+    return isUnambiguousAssignment(nominal, points, byPosition(chosen), tolerance, required,
+                                   weighed);
 }
 
 }  // namespace Rb

@@ -16,14 +16,16 @@ class Stiffset;
 // under the pose fitted to the other points. `chosen` is kept only when it is
 // consistent and no other consistent assignment of `required` targets or
 // more gives one of its points another target or one of its targets another
-// point.
+// point. Any such assignment holds one of exactly `required` targets with the
+// same conflict, so only those are searched. Parts of the assignments in
+// `others` are not counted as conflicts: the caller weighs those itself.
 bool isUnambiguousAssignment(const Stiffset& body, const std::vector<std::array<double, 3>>& points,
                              const std::map<int, int>& chosen, double tolerance,
-                             unsigned int required);
+                             unsigned int required,
+                             const std::vector<std::map<int, int>>& others = {});
 
 // The same by nominal position (`nominal`, `chosen` and each of `others` one
-// entry per target); the assignments in `others` are not counted as
-// conflicts: the caller weighs them itself.
+// entry per target).
 bool isUnambiguousAssignment(const std::vector<std::array<double, 3>>& nominal,
                              const std::vector<std::array<double, 3>>& points,
                              const std::vector<int>& chosen, double tolerance,

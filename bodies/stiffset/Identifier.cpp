@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "bodies/stiffset/AssignmentCheck.h"
 #include "bodies/stiffset/Loggers.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
@@ -294,16 +293,6 @@ void Identifier::findSolutions(unsigned int r)
             stack.push_back(node->firstChild());
         }
     }
-    // A solution is offered only when it fits one pose within the tolerance
-    // and no other consistent assignment, even a shorter one, contradicts it.
-    auto& solutions = _vSolutions[r];
-    std::vector<std::vector<int>> kept;
-    for (const auto& s : solutions)
-        if (isUnambiguousAssignment(_vNominTargets[r], _vEstmTargets, s, _dDistThreshold,
-                                    _vNbMinTargets[r], solutions))
-            kept.push_back(s);
-    if (kept.size() != solutions.size()) kept.clear();
-    solutions.swap(kept);
 }
 
 double Identifier::computeAngle(const double* a, const double* b, const double* c) const

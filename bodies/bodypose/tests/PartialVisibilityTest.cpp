@@ -150,6 +150,7 @@ bool identifyByDistances(Bodies& bodies, Frame& frame, Couples& chosen)
     std::vector<Couples> proposals;
     identifier.getIdentifiedCouples(0, proposals);
     Rb::IdentificationRefiner refiner;
+    refiner.setDistThreshold(kTolerance);
     refiner.setEstmTargets(frame.pointers());
     refiner.setRbs(bodies);
     refiner.setRetroProjLines(frame.lines);
