@@ -1,5 +1,6 @@
 #include "bodies/bodypose/Identifier.h"
 
+#include <array>
 #include <cmath>
 #include <iomanip>
 #include <list>
@@ -9,6 +10,7 @@
 #include "bodies/bodypose/PoseComputer.h"
 #include "bodies/bodypose/RBSolModifiers.h"
 #include "bodies/bodypose/RBSolution.h"
+#include "bodies/stiffset/AssignmentCheck.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "targets/triangulation/Target3DHistory.h"
 
@@ -315,6 +317,7 @@ void Identifier::findLongestBranch()
             continue;
         }
         boost::shared_ptr<RBSolution> good;
+        const std::vector<int>* goodBranch = nullptr;
         for (const std::vector<int>& branch : group) {
             boost::shared_ptr<RBSolution> candidate(new RBSolution(*_pSolution));
             for (unsigned int i = 0; i < n; ++i) {
@@ -333,12 +336,28 @@ void Identifier::findLongestBranch()
             if (!candidate->isPoseComputable(count) || count != c) continue;
             if (good) return;  // ambiguous
             good = candidate;
+            goodBranch = &branch;
         }
         if (good) {
-            *_pSolution = *good;
+            // Refused when another consistent assignment, even a shorter
+            // one, gives a point another target or a target another point.
+            if (isUnambiguous(*goodBranch)) *_pSolution = *good;
             return;
         }
     }
+}
+
+bool Identifier::isUnambiguous(const std::vector<int>& branch) const
+{
+    std::vector<std::array<double, 3>> nominal, points;
+    for (const auto& n : _nominalIds) {
+        std::array<double, 3> p;
+        _pRB->getTargetPosition(n.second, p[0], p[1], p[2]);
+        nominal.push_back(p);
+    }
+    for (const Vector& q : _vectEstmPos) points.push_back({q[0], q[1], q[2]});
+    return Rb::isUnambiguousAssignment(nominal, points, branch, _dDistThreshold,
+                                       _pRB->getNbMinTargets());
 }
 
 void Identifier::doIt()

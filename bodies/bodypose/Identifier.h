@@ -46,7 +46,8 @@ public:
 // frame by inter-target distances: every distance-consistent assignment is a
 // branch of a tree; the largest branches are tried with a pose and the
 // dot-product filter, and the result is accepted only when exactly one
-// branch of that size survives. Single use per frame.
+// branch of that size survives, it fits one pose within the threshold and no
+// other consistent assignment contradicts it. Single use per frame.
 class Identifier {
 public:
     Identifier();
@@ -80,6 +81,7 @@ protected:
     void sortTreeBranches();
     void sortTreeBranches(int elt, std::vector<int>& branch, int& missing);
     void findLongestBranch();
+    bool isUnambiguous(const std::vector<int>& branch) const;
     void displayVectEstmDist() const;
     void displayVectNominDist() const;
     void displayResult() const;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "bodies/stiffset/AssignmentCheck.h"
 #include "bodies/stiffset/Loggers.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
@@ -54,7 +55,8 @@ IdentificationRefiner::IdentificationRefiner(IdentificationRefiner& other)
       _pEstmTargets(std::move(other._pEstmTargets)),
       _pSolPoses(std::move(other._pSolPoses)),
       _pSolEvals(std::move(other._pSolEvals)),
-      _pRetroProjLines(std::move(other._pRetroProjLines))
+      _pRetroProjLines(std::move(other._pRetroProjLines)),
+      _dDistThreshold(other._dDistThreshold)
 {
 }
 
@@ -63,6 +65,7 @@ IdentificationRefiner& IdentificationRefiner::operator=(const IdentificationRefi
     if (this == &other) return *this;
     _vRbs = other._vRbs;
     _vRbEvals = other._vRbEvals;
+    _dDistThreshold = other._dDistThreshold;
     copyContainers(other);
     return *this;
 }
@@ -87,6 +90,12 @@ void IdentificationRefiner::setRbs(const std::vector<boost::shared_ptr<Stiffset>
     for (const auto& rb : rbs)
         if (!ids.insert(rb->getId()).second) IDREFINER_THROW("Id Rigid Body is not unique!");
     _vRbs = rbs;
+}
+
+void IdentificationRefiner::setDistThreshold(double threshold)
+{
+    if (!(threshold > 0)) IDREFINER_THROW("Distance threshold must be positive!");
+    _dDistThreshold = threshold;
 }
 
 int IdentificationRefiner::addRb(boost::shared_ptr<Stiffset> rb)
@@ -247,6 +256,18 @@ int IdentificationRefiner::refineSolution(unsigned int rb)
         }
     }
     if (count > 1) chosen = findLongestSolution(rb);
+    // The proposals were weighed above; any other consistent assignment that
+    // contradicts the choice makes the frame ambiguous.
+    if (chosen != -1 &&
+        !isUnambiguousAssignment(body, *_pEstmTargets, solutions[chosen], _dDistThreshold,
+                                 body.getNbMinTargets(), solutions)) {
+        evals[chosen].setSolValid(false);
+        if (debug)
+            logger().forcedLog(log4cplus::DEBUG_LOG_LEVEL,
+                               "Solution refused: another assignment is as consistent",
+                               __FILE__, __LINE__);
+        chosen = -1;
+    }
     if (chosen != -1 && debug) {
         std::ostringstream text;
         text << "Final solution for Rigid Body  " << rb << " is : ";

@@ -21,8 +21,10 @@ class Stiffset;
 // itself (least-squares rigid fit of nominal onto estimated positions), every
 // identified target with a normal faces each of its retro-projection lines
 // (scalar product <= 0). Of several valid solutions the strictly longest is
-// chosen, none on a tie; bodies whose chosen solutions share an estimated
-// target are all rejected.
+// chosen, none on a tie. The chosen solution is then kept only when it fits
+// one pose within the distance threshold and no consistent assignment other
+// than the proposals contradicts it (isUnambiguousAssignment). Bodies whose
+// chosen solutions share an estimated target are all rejected.
 //
 // Refusals raise IdentificationRefinerError before anything changes. The copy
 // constructor takes the other refiner's containers over; assignment copies
@@ -36,6 +38,8 @@ public:
     ~IdentificationRefiner();
 
     void setRbs(const std::vector<boost::shared_ptr<Stiffset>>& rbs);
+    // The identifier's tolerance on distances (mm), 1 by default.
+    void setDistThreshold(double threshold);
     int addRb(boost::shared_ptr<Stiffset> rb);
     // Copies x, y, z of each point.
     void setEstmTargets(const std::vector<double*>& targets);
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<std::vector<std::vector<MatrixTH>>> _pSolPoses;
     std::unique_ptr<std::vector<std::vector<RBEval>>> _pSolEvals;
     std::unique_ptr<std::map<int, std::vector<Vector>>> _pRetroProjLines;
+    double _dDistThreshold = 1.0;
 };
 
 }  // namespace Rb

@@ -8,6 +8,7 @@
 #include "bodies/bodypose/Identifier.h"
 #include "bodies/bodypose/RBSolution.h"
 #include "bodies/bodypose/tests/BodyPoseScenes.h"
+#include "bodies/stiffset/AssignmentCheck.h"
 #include "bodies/stiffset/DistanceMatcher.h"
 #include "testing/TestSupport.h"
 
@@ -166,6 +167,20 @@ TEST(IdentifierPendra, NeverContradictsTheTreeIdentifierOnRandomScenes)
         bool any = false;
         for (const auto& p : e) any = any || p.second != -1;
         if (!any) continue;
+        bool refused = true;
+        for (const auto& p : t) refused = refused && p.second == -1;
+        if (refused) {
+            // The tree refuses only an assignment that another contradicts.
+            std::vector<P3> nominal;
+            std::vector<int> chosen;
+            for (const auto& b : body) {
+                nominal.push_back(b.second);
+                chosen.push_back(e.at(b.first));
+            }
+            EXPECT_FALSE(Rb::isUnambiguousAssignment(nominal, points, chosen, 1.0, 3))
+                << "scene " << s;
+            continue;
+        }
         EXPECT_EQ(e, t) << "scene " << s;
         ++agreed;
     }

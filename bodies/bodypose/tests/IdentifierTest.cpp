@@ -10,6 +10,7 @@
 
 #include "bodies/bodypose/BodyPoseError.h"
 #include "bodies/bodypose/tests/BodyPoseScenes.h"
+#include "bodies/stiffset/AssignmentCheck.h"
 #include "testing/TestSupport.h"
 
 using namespace bptest;
@@ -108,7 +109,11 @@ std::map<int, int> bruteForce(const std::map<int, P3>& body, const std::vector<P
     };
     grow(0, 0);
     std::map<int, int> out;
-    for (int i = 0; i < n; ++i) out[ids[i]] = (bestCount > 0 && ties == 1) ? best[i] : -1;
+    // The unique longest assignment is kept only when no other consistent
+    // assignment contradicts it (the identifier's documented last check).
+    const bool kept = bestCount > 0 && ties == 1 &&
+                      Rb::isUnambiguousAssignment(nominal, points, best, tol, required);
+    for (int i = 0; i < n; ++i) out[ids[i]] = kept ? best[i] : -1;
     return out;
 }
 

@@ -72,6 +72,7 @@ Outcome identifyFrame(Bodies& bodies, BodyFrame& frame, bool proposalsRight)
     }
 
     Rb::IdentificationRefiner refiner;
+    refiner.setDistThreshold(kThreshold);
     refiner.setEstmTargets(frame.pointers());
     refiner.setRbs(bodies);
     refiner.setRetroProjLines(frame.lines);

@@ -39,14 +39,14 @@ struct Scene {
     std::vector<Point> points;
     Lines lines;
 
-    explicit Scene(const std::string& id = "R", double shift = 0)
+    explicit Scene(const std::string& id = "R", double shift = 0, double scale = 1)
     {
         body->setId(id);
         const Point nominal[7] = {{0, 0, 0},    {40, 3, 1},   {12, 35, -2}, {-20, 18, 4},
                                   {25, -30, 0}, {-8, -22, 3}, {30, 30, 2}};
         const double c = std::cos(0.5), s = std::sin(0.5);
         for (int k = 0; k < 7; ++k) {
-            const Point& p = nominal[k];
+            const Point p = {nominal[k][0] * scale, nominal[k][1] * scale, nominal[k][2] * scale};
             if (k < 6)
                 body->insertTarget(k + 1, p[0], p[1], p[2], 0, 0, 1);
             else
@@ -238,7 +238,9 @@ TEST(IdentificationRefiner, PoseIsTheLeastSquaresRigidFit)
 
 TEST(IdentificationRefiner, BodiesSharingAPointAreBothRejected)
 {
-    Scene a("A"), b("B", 200), c("C", 400);
+    // c of another size: a body shaped like a would be as well placed on
+    // a's points as on its own.
+    Scene a("A"), b("B", 200), c("C", 400, 1.5);
     std::vector<Point> points = a.points;
     points.insert(points.end(), c.points.begin(), c.points.end());  // c at 7..13
     std::vector<double*> pointers;

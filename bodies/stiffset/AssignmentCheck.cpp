@@ -1,0 +1,246 @@
+#include "bodies/stiffset/AssignmentCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <memory>
+
+#include "bodies/stiffset/Stiffset.h"
+#include "library/processing/math/MatrixR.h"
+#include "library/processing/math/MatrixTH.h"
+#include "library/processing/math/Vector.h"
+
+namespace Rb {
+
+namespace {
+
+using Point = std::array<double, 3>;
+
+double distance(const Point& a, const Point& b)
+{
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+class Search {
+public:
+    Search(const std::vector<Point>& nominal, const std::vector<Point>& points, double tolerance,
+           const std::vector<std::vector<int>>& others)
+        : _nominal(nominal), _points(points), _tolerance(tolerance), _others(others)
+    {
+    }
+
+    // Assignment by nominal position to point index or -1: every point near
+    // its target under the pose fitted to all, and, from 4 points on, under
+    // the pose fitted to the others.
+    bool fitsPose(const std::vector<int>& assignment) const
+    {
+        std::vector<Vector> a, b;
+        for (std::size_t k = 0; k < assignment.size(); ++k) {
+            if (assignment[k] < 0) continue;
+            a.emplace_back(_nominal[k].data(), 3);
+            b.emplace_back(_points[assignment[k]].data(), 3);
+        }
+        if (a.size() < 3) return false;
+        std::vector<bool> use(a.size(), true);
+        if (!fitsWith(a, b, use, -1)) return false;
+        if (a.size() < 4) return true;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            use[k] = false;
+            const bool fits = fitsWith(a, b, use, static_cast<int>(k));
+            use[k] = true;
+            if (!fits) return false;
+        }
+        return true;
+    }
+
+    bool distancesAgree(const std::vector<int>& assignment) const
+    {
+        for (std::size_t i = 0; i < assignment.size(); ++i)
+            for (std::size_t j = i + 1; j < assignment.size(); ++j)
+                if (assignment[i] >= 0 && assignment[j] >= 0 && !agrees(assignment, i, j))
+                    return false;
+        return true;
+    }
+
+    // Whether a consistent assignment of `required` targets or more conflicts
+    // with `chosen`.
+    bool findConflict(const std::vector<int>& chosen, unsigned int required)
+    {
+        const std::size_t n = _nominal.size();
+        _chosen = chosen;
+        _owner.assign(_points.size(), -1);
+        for (std::size_t k = 0; k < chosen.size(); ++k)
+            if (chosen[k] >= 0) _owner[chosen[k]] = static_cast<int>(k);
+        _required = required;
+        _longest = std::max(required, counted(extended(chosen)));
+        _current.assign(n, -1);
+        _used.assign(_points.size(), false);
+        return descend(0, 0, 0);
+    }
+
+private:
+    // The pose fitted to the pairs in use carries a[only] (every a when -1)
+    // within half the tolerance of its point: the fit's own error must not
+    // let a point farther than the tolerance pass.
+    bool fitsWith(const std::vector<Vector>& a, const std::vector<Vector>& b,
+                  const std::vector<bool>& use, int only) const
+    {
+        std::unique_ptr<bool[]> flags(new bool[a.size()]);
+        for (std::size_t k = 0; k < a.size(); ++k) flags[k] = use[k];
+        MatrixTH pose;
+        pose.init(a.data(), b.data(), static_cast<int>(a.size()), flags.get(), true);
+        const MatrixR r = pose.getMatrixRot();
+        const Vector t = pose.getVectorPos();
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            if (only >= 0 && static_cast<int>(k) != only) continue;
+            const Vector moved = r * a[k];
+            double d2 = 0;
+            for (int i = 0; i < 3; ++i) {
+                const double d = moved[i] + t[i] - b[k][i];
+                d2 += d * d;
+            }
+            if (!(std::sqrt(d2) <= _tolerance / 2)) return false;
+        }
+        return true;
+    }
+
+    bool isPartOfOther(const std::vector<int>& assignment) const
+    {
+        for (const auto& other : _others) {
+            bool part = other.size() == assignment.size();
+            for (std::size_t k = 0; k < assignment.size() && part; ++k)
+                part = assignment[k] < 0 || other[k] == assignment[k];
+            if (part) return true;
+        }
+        return false;
+    }
+
+    static unsigned int counted(const std::vector<int>& assignment)
+    {
+        return static_cast<unsigned int>(
+            std::count_if(assignment.begin(), assignment.end(), [](int p) { return p >= 0; }));
+    }
+
+    // The assignment with every free target given the nearest free point
+    // within half the tolerance of its image under the assignment's pose.
+    std::vector<int> extended(const std::vector<int>& assignment) const
+    {
+        std::vector<Vector> a, b;
+        std::vector<bool> used(_points.size(), false);
+        for (std::size_t k = 0; k < assignment.size(); ++k) {
+            if (assignment[k] < 0) continue;
+            a.emplace_back(_nominal[k].data(), 3);
+            b.emplace_back(_points[assignment[k]].data(), 3);
+            used[assignment[k]] = true;
+        }
+        MatrixTH pose;
+        pose.init(a.data(), b.data(), static_cast<int>(a.size()), nullptr, true);
+        const MatrixR r = pose.getMatrixRot();
+        const Vector t = pose.getVectorPos();
+        std::vector<int> whole = assignment;
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            if (whole[k] >= 0) continue;
+            const Vector moved = r * Vector(_nominal[k].data(), 3);
+            const Point image = {moved[0] + t[0], moved[1] + t[1], moved[2] + t[2]};
+            double best = _tolerance / 2;
+            for (std::size_t p = 0; p < _points.size(); ++p) {
+                const double d = distance(image, _points[p]);
+                if (!used[p] && d <= best) {
+                    best = d;
+                    whole[k] = static_cast<int>(p);
+                }
+            }
+            if (whole[k] >= 0) used[whole[k]] = true;
+        }
+        return whole;
+    }
+
+    bool agrees(const std::vector<int>& assignment, std::size_t i, std::size_t j) const
+    {
+        return std::fabs(distance(_points[assignment[i]], _points[assignment[j]]) -
+                         distance(_nominal[i], _nominal[j])) <= _tolerance;
+    }
+
+    bool descend(std::size_t k, unsigned int count, unsigned int conflicts)
+    {
+        const std::size_t n = _nominal.size();
+        // Any larger conflicting assignment holds one of `required` targets
+        // with the same conflict: the search goes no deeper and extends it
+        // under its own pose instead.
+        if (count == _required)
+        if (count == _required) {
+            if (conflicts == 0 || !fitsPose(_current)) return false;
+            const std::vector<int> whole = extended(_current);
+            return counted(whole) >= _longest && !isPartOfOther(whole) && fitsPose(whole);
+        }
+        if (count + (n - k) < _required) return false;
+        for (std::size_t p = 0; p < _points.size(); ++p) {
+            if (_used[p]) continue;
+            _current[k] = static_cast<int>(p);
+            bool ok = true;
+            for (std::size_t j = 0; j < k && ok; ++j)
+                if (_current[j] >= 0) ok = agrees(_current, j, k);
+            if (ok) {
+                const bool conflict = (_chosen[k] >= 0 && _chosen[k] != static_cast<int>(p)) ||
+                                      (_owner[p] >= 0 && _owner[p] != static_cast<int>(k));
+                _used[p] = true;
+                const bool found = descend(k + 1, count + 1, conflicts + (conflict ? 1 : 0));
+                _used[p] = false;
+                if (found) return true;
+            }
+        }
+        _current[k] = -1;
+        return descend(k + 1, count, conflicts);
+    }
+
+    const std::vector<Point>& _nominal;
+    const std::vector<Point>& _points;
+    const double _tolerance;
+    const std::vector<std::vector<int>>& _others;
+    std::vector<int> _chosen, _owner, _current;
+    std::vector<bool> _used;
+    unsigned int _required = 3, _longest = 3;
+};
+
+}  // namespace
+
+bool isUnambiguousAssignment(const std::vector<Point>& nominal, const std::vector<Point>& points,
+                             const std::vector<int>& chosen, double tolerance,
+                             unsigned int required, const std::vector<std::vector<int>>& others)
+{
+    if (chosen.size() != nominal.size()) return false;
+    for (int p : chosen)
+        if (p >= static_cast<int>(points.size()) || p < -1) return false;
+    Search search(nominal, points, tolerance, others);
+    if (!search.distancesAgree(chosen) || !search.fitsPose(chosen)) return false;
+    return !search.findConflict(chosen, std::max(required, 3u));
+}
+
+bool isUnambiguousAssignment(const Stiffset& body, const std::vector<Point>& points,
+                             const std::map<int, int>& chosen, double tolerance,
+                             unsigned int required, const std::vector<std::map<int, int>>& others)
+{
+    std::list<int> ids;
+    body.getTargetsList(ids);
+    std::vector<Point> nominal;
+    for (int id : ids) {
+        Point p;
+        body.getTargetPosition(id, p[0], p[1], p[2]);
+        nominal.push_back(p);
+    }
+    const auto byPosition = [&ids](const std::map<int, int>& couples) {
+        std::vector<int> assignment;
+        for (int id : ids) {
+            const auto it = couples.find(id);
+            assignment.push_back(it == couples.end() || it->second < 0 ? -1 : it->second);
+        }
+        return assignment;
+    };
+    std::vector<std::vector<int>> weighed;
+    for (const auto& other : others) weighed.push_back(byPosition(other));
+    return isUnambiguousAssignment(nominal, points, byPosition(chosen), tolerance, required,
+                                   weighed);
+}
+
+}  // namespace Rb
