@@ -395,10 +395,12 @@ HTREEITEM hitTest(HWND hwnd, Tree& t, TVHITTESTINFO* info)
     return item;
 }
 
-void paintTree(HWND hwnd, Tree& t)
+// Into the given context when there is one (a control painting over the
+// tree), else between BeginPaint and EndPaint.
+void paintTree(HWND hwnd, Tree& t, HDC given)
 {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
+    HDC dc = given ? given : BeginPaint(hwnd, &ps);
     RECT c;
     GetClientRect(hwnd, &c);
     const COLORREF bk = t.background == static_cast<COLORREF>(-1) ? GetSysColor(COLOR_WINDOW) : t.background;
@@ -476,7 +478,7 @@ void paintTree(HWND hwnd, Tree& t)
     DeleteObject(linePen);
     DeleteObject(textPen);
     SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
+    if (!given) EndPaint(hwnd, &ps);
 }
 
 LRESULT treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -616,7 +618,7 @@ LRESULT treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                     t.unicode =
                         SendMessage(parent, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(hwnd), NF_QUERY) == NFR_UNICODE;
             return t.unicode ? NFR_UNICODE : NFR_ANSI;
-        case WM_PAINT: paintTree(hwnd, t); return 0;
+        case WM_PAINT: paintTree(hwnd, t, reinterpret_cast<HDC>(wParam)); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_SIZE: updateScrollBar(hwnd, t); return 0;
         case WM_SETFONT:

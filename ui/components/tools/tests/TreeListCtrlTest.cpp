@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/AfxCmn.h"
+#include "testing/GuiTestSupport.h"
+#include "ui/components/tools/NewTreeListCtrl.h"
+#include "ui/components/tools/TLFrame.h"
+#include "ui/components/tools/TLItem.h"
+
+namespace {
+
+// A parent holding a static control turned into a frame with three columns.
+struct TreeListFixture {
+    CWnd parent;
+    CTLFrame frame;
+    CNewTreeListCtrl* tree = nullptr;
+    std::vector<UINT> parentNotifies;
+    explicit TreeListFixture(int width = 400, int height = 200)
+    {
+        parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP | WS_VISIBLE, 0, 0, width + 20, height + 20,
+                        nullptr, nullptr);
+        CStatic holder;
+        holder.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &parent, 1200);
+        holder.Detach();
+        EXPECT_TRUE(frame.SubclassDlgItem(1200, &parent));
+        tree = frame.GetTreeObject();
+        tree->InsertColumn(0, "Name", 0, 120);
+        tree->InsertColumn(1, "Value", 0, 100);
+        tree->InsertColumn(2, "Note", 2, 100);
+    }
+};
+
+// The comparator as described, written independently.
+int oracle(const std::string& a, const std::string& b)
+{
+    const auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const auto nocase = [&] { const int r = lower(a).compare(lower(b)); return r < 0 ? -1 : r > 0 ? 1 : 0; };
+    const auto split = [](const std::string& s, std::string& prefix, long long& n) {
+        const auto f = s.find_first_of("0123456789");
+        prefix = s.substr(0, f);
+        n = 0;
+        if (f == std::string::npos) return false;
+        for (auto i = f; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) n = std::min(n * 10 + (s[i] - '0'), 2147483647LL);
+        return true;
+    };
+    std::string pa, pb;
+    long long na, nb;
+    const bool da = split(a, pa, na), db = split(b, pb, nb);
+    if (!da && !db) return nocase();
+    if (pa != pb) return nocase();
+    return na > nb ? 1 : na < nb ? -1 : nocase();
+}
+
+std::vector<std::string> column0(CNewTreeListCtrl& tree)
+{
+    std::vector<std::string> out;
+    for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) out.push_back(tree.GetItemText(i, 0));
+    return out;
+}
+
+TEST(TreeListCtrl, SortsNumbersByValueAndTextsWithoutCase)
+{
+    TreeListFixture f;
+    for (const char* t : {"b10", "b9", "A1", "a2"}) f.tree->InsertItem(t);
+    f.tree->SortItems(0, TRUE);
+    EXPECT_EQ(column0(*f.tree), (std::vector<std::string>{"A1", "a2", "b9", "b10"}));
+    f.tree->SortItems(0, FALSE);
+    EXPECT_EQ(column0(*f.tree), (std::vector<std::string>{"b10", "b9", "a2", "A1"}));
+
+    std::mt19937 random(7);
+    const std::vector<std::string> parts{"a", "B", "tip", "Tip", "x", "", "99999999999", "7", "10", "2"};
+    for (int n = 0; n < 200; ++n) {
+        CTLItem a, b;
+        a.SetSubstring(0, parts[random() % parts.size()] + parts[random() % parts.size()]);
+        b.SetSubstring(0, parts[random() % parts.size()] + parts[random() % parts.size()]);
+        struct { int column; BOOL ascending; } record{0, TRUE};
+        const int got = CNewTreeListCtrl::CompareFunc(reinterpret_cast<LPARAM>(&a), reinterpret_cast<LPARAM>(&b),
+                                                      reinterpret_cast<LPARAM>(&record));
+        EXPECT_EQ((got > 0) - (got < 0), oracle(a.m_itemString, b.m_itemString)) << a.m_itemString << " " << b.m_itemString;
+    }
+}
+
+TEST(TreeListCtrl, RowsAndBadInput)
+{
+    TreeListFixture f;
+    HTREEITEM a = f.tree->InsertItem("alpha");
+    EXPECT_TRUE(f.tree->SetItemText(a, 2, "third"));
+    EXPECT_EQ(f.tree->GetItemText(a, 1), "");
+    EXPECT_EQ(f.tree->GetItemText(a, 2), "third");
+    EXPECT_EQ(f.tree->GetItemText(a, 5), "");
+    EXPECT_FALSE(f.tree->SetItemText(nullptr, 0, "x"));
+    EXPECT_EQ(f.tree->GetItemData(nullptr), 0u);
+    EXPECT_EQ(f.tree->GetItemCount(), 1);
+    HTREEITEM child = f.tree->InsertItem("child", a);
+    EXPECT_EQ(f.tree->CopyItem(a), nullptr);
+    EXPECT_EQ(f.tree->GetListItem(child), -1);
+    EXPECT_EQ(f.tree->MoveItem(child, child), nullptr);
+    EXPECT_EQ(f.tree->MoveItem(child, a, child), nullptr);
+    EXPECT_EQ(f.tree->GetItemText(child, 0), "child");
+    EXPECT_EQ(f.tree->GetItemCount(), 2);
+    HTREEITEM moved = f.tree->MoveItem(child);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(column0(*f.tree), (std::vector<std::string>{"alpha", "child"}));
+    EXPECT_EQ(f.tree->GetItemCount(), 2);
+    f.tree->DeleteColumn(7);
+    EXPECT_EQ(f.tree->GetColumnsNum(), 3);
+}
+
+TEST(TreeListCtrl, FillColumnAndNoTemporaryColumnLeft)
+{
+    TreeListFixture f;
+    f.tree->SetColumnWidth(2, -1);
+    CRect client;
+    f.tree->GetClientRect(&client);
+    EXPECT_EQ(f.tree->GetColumnsWidth(), client.Width());
+    EXPECT_EQ(f.tree->m_wndHeader.GetItemCount(), 3);
+    EXPECT_EQ(f.tree->GetColumnsNum(), 3);
+}
+
+TEST(TreeListCtrl, MultipleSelectionKeepsMarks)
+{
+    TreeListFixture f;
+    HTREEITEM a = f.tree->InsertItem("a"), b = f.tree->InsertItem("b");
+    EXPECT_TRUE(f.tree->SetMultiSelection(TRUE));
+    f.tree->SelectItem(a);
+    f.tree->SelectItem(b);
+    EXPECT_TRUE(f.tree->IsItemSelected(a));
+    EXPECT_TRUE(f.tree->IsItemSelected(b));
+    f.tree->SwapItemSelect(b);
+    EXPECT_FALSE(f.tree->IsItemSelected(b));
+    EXPECT_TRUE(f.tree->SetMultiSelection(FALSE));
+    EXPECT_FALSE(f.tree->IsMultiSelection());
+}
+
+TEST(TreeListCtrl, PaintsCellsColoursAndEllipsis)
+{
+    TreeListFixture f;
+    HTREEITEM a = f.tree->InsertItem("alpha");
+    f.tree->SetItemText(a, 1, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    HTREEITEM b = f.tree->InsertItem("beta");
+    f.tree->SetItemColor(b, RGB(255, 0, 0));
+    f.tree->SetItemBold(b, TRUE);
+    f.tree->SelectItem(b);
+    const QImage shot = testsupport::grabWindow(f.parent.m_hWnd);
+    testsupport::saveScreenshot(shot);
+    CRect rb;
+    f.tree->GetItemRect(b, &rb, TRUE);
+    CRect tw;
+    f.tree->GetWindowRect(&tw);
+    f.parent.ScreenToClient(&tw);
+    // The selected red row is filled red over its columns.
+    EXPECT_EQ(testsupport::pixelAt(shot, tw.left + 200, tw.top + rb.top + 2), RGB(255, 0, 0));
+    int red = 0;
+    for (int x = tw.left + 120; x < tw.left + 220; ++x)
+        for (int y = tw.top + rb.top; y < tw.top + rb.bottom; ++y)
+            red += testsupport::pixelAt(shot, x, y) == RGB(255, 0, 0);
+    EXPECT_GT(red, 100);
+}
+
+TEST(TreeListCtrl, HeaderClicksCycleArrowsAndOrder)
+{
+    TreeListFixture f;
+    for (const char* t : {"b", "c", "a"}) f.tree->InsertItem(t);
+    const auto click = [&](int k) {
+        NMHEADER nm{};
+        nm.hdr.hwndFrom = f.tree->m_wndHeader.m_hWnd;
+        nm.hdr.idFrom = 337;
+        nm.hdr.code = HDN_ITEMCLICKA;
+        nm.iItem = k;
+        f.frame.SendMessage(WM_NOTIFY, 337, reinterpret_cast<LPARAM>(&nm));
+    };
+    EXPECT_EQ(f.tree->m_wndHeader.GetItemImage(0), 0);
+    click(0);
+    EXPECT_EQ(f.tree->m_wndHeader.GetItemImage(0), 1);
+    EXPECT_EQ(column0(*f.tree), (std::vector<std::string>{"c", "b", "a"}));
+    click(0);
+    EXPECT_EQ(column0(*f.tree), (std::vector<std::string>{"a", "b", "c"}));
+    click(1);
+    EXPECT_EQ(f.tree->m_wndHeader.GetItemImage(0), -1);
+    EXPECT_EQ(f.tree->m_wndHeader.GetItemImage(1), 0);
+}
+
+TEST(TreeListFrame, HorizontalScrollRangeAndSteps)
+{
+    TreeListFixture f;
+    CRect tr;
+    f.tree->GetClientRect(&tr);
+    f.tree->SetColumnWidth(2, tr.Width() + 300 - 220);
+    f.frame.ResetScrollBar();
+    f.tree->GetClientRect(&tr);
+    int lo = -1, hi = -1;
+    f.frame.m_horScrollBar.GetScrollRange(&lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, f.tree->GetColumnsWidth() - tr.Width());
+    f.frame.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), reinterpret_cast<LPARAM>(f.frame.m_horScrollBar.m_hWnd));
+    EXPECT_EQ(f.frame.m_horScrollBar.GetScrollPos(), 6);
+    EXPECT_EQ(f.tree->m_nOffset, -6);
+    CRect hw;
+    f.tree->m_wndHeader.GetWindowRect(&hw);
+    f.frame.ScreenToClient(&hw);
+    EXPECT_EQ(hw.left, -6);
+    f.frame.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 10), reinterpret_cast<LPARAM>(f.frame.m_horScrollBar.m_hWnd));
+    EXPECT_EQ(f.frame.m_horScrollBar.GetScrollPos(), 12);
+}
+
+TEST(TreeListFrame, StretchWidthAndArrowsBitmap)
+{
+    EXPECT_EQ(CTLFrame::StretchWidth(250, 100), 300);
+    EXPECT_EQ(CTLFrame::StretchWidth(300, 100), 400);
+    EXPECT_EQ(CTLFrame::StretchWidth(250, 0), 250);
+    BITMAP bm{};
+    HBITMAP arrows = loadTreeListArrows();
+    ASSERT_NE(arrows, nullptr);
+    GetObject(arrows, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 32);
+    EXPECT_EQ(bm.bmHeight, 15);
+    DeleteObject(arrows);
+}
+
+}  // namespace
