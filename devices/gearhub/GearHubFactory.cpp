@@ -4,6 +4,7 @@
 
 #include "devices/eyetalvik/SV2Devices.h"
 #include "devices/eyemk1/SMk1Devices.h"
+#include "devices/eyemock/EyeMock.h"
 #include "devices/gearhub/GearHubLogger.h"
 #include "devices/probe/ProbeDevices.h"
 #include "devices/wandgen2/PV2Devices.h"
@@ -13,6 +14,7 @@ boost::shared_ptr<SensorDevices> GearHubDefaultFactory::makeSensorDevice(SensorD
 {
     if (type == SDTTalvik) return boost::shared_ptr<talvik::SV2Devices>(new talvik::SV2Devices);
     if (type == SDTMk1) return boost::shared_ptr<v1::SMk1Devices>(new v1::SMk1Devices);
+    if (type == SDTSimu) return boost::shared_ptr<EyeMock>(new EyeMock);
     GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(type));
 }
 

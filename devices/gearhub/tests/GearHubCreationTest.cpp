@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include "devices/eyemock/EyeMock.h"
 #include <log4cplus/loglevel.h>
 
 #include "devices/gearhub/GearHubAdapters.h"
@@ -260,15 +262,17 @@ TEST(GearHubCreation, FailingDeviceStepClearsEverything)
     EXPECT_EQ(factory->probes[PDTTalvik].use_count(), 1);
 }
 
-TEST(GearHubCreation, DefaultFactoryRefusesVariantsNotBuilt)
+TEST(GearHubCreation, DefaultFactoryMakesTheSimulatedSensor)
 {
     GearHub hub;
     hub.setSensorDataType(SDTSimu);
     hub.setSensorTempType(SDTSimu);
     hub.setSensorTrigType(SDTSimu);
-    hub.setVideoType(VDTOther, SDTSimu);
-    hub.setProbeDataType(PDTSimu);
-    hub.setProbeUIType(PDTSimu);
-    EXPECT_TRUE(raises([&] { hub.createHdw(); }, "GearHub::createHdw variant not available 2"));
-    EXPECT_FALSE(hub.isHdwCreated());
+    hub.setVideoType(VDTFlyCap, SDTSimu);
+    hub.setProbeDataType(PDTNone);
+    hub.setProbeUIType(PDTNone);
+    hub.createHdw();
+    EXPECT_TRUE(hub.isHdwCreated());
+    EXPECT_TRUE(boost::dynamic_pointer_cast<EyeMock>(hub.getSensorDevice()));
+    EXPECT_FALSE(hub.getSensorDevice()->getTrigCommander());
 }
