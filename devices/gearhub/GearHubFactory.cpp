@@ -8,6 +8,7 @@
 #include "devices/gearhub/GearHubLogger.h"
 #include "devices/probe/ProbeDevices.h"
 #include "devices/wandgen2/PV2Devices.h"
+#include "devices/wandmock/PSimuDevices.h"
 #include "sensor/SensorDevices.h"
 
 boost::shared_ptr<SensorDevices> GearHubDefaultFactory::makeSensorDevice(SensorDeviceTypes type)
@@ -21,6 +22,7 @@ boost::shared_ptr<SensorDevices> GearHubDefaultFactory::makeSensorDevice(SensorD
 boost::shared_ptr<ProbeDevices> GearHubDefaultFactory::makeProbeDevice(ProbeDeviceTypes type)
 {
     if (type == PDTTalvik) return boost::shared_ptr<ProbeDevices>(new PV2Devices);
+    if (type == PDTSimu) return boost::shared_ptr<PSimuDevices>(new PSimuDevices);
     GEARHUB_THROW("GearHub::createHdw variant not available " + std::to_string(type));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/eyemock/EyeMock.h"
+#include "devices/wandmock/PSimuDevices.h"
 #include <log4cplus/loglevel.h>
 
 #include "devices/gearhub/GearHubAdapters.h"
@@ -275,4 +276,36 @@ TEST(GearHubCreation, DefaultFactoryMakesTheSimulatedSensor)
     EXPECT_TRUE(hub.isHdwCreated());
     EXPECT_TRUE(boost::dynamic_pointer_cast<EyeMock>(hub.getSensorDevice()));
     EXPECT_FALSE(hub.getSensorDevice()->getTrigCommander());
+}
+
+TEST(GearHubCreation, DefaultFactoryMakesTheSimulatedProbe)
+{
+    GearHub hub;
+    hub.setSensorDataType(SDTSimu);
+    hub.setSensorTempType(SDTSimu);
+    hub.setSensorTrigType(SDTSimu);
+    hub.setVideoType(VDTFlyCap, SDTSimu);
+    hub.setProbeDataType(PDTSimu);
+    hub.setProbeUIType(PDTSimu);
+    hub.createHdw();
+    EXPECT_TRUE(hub.isHdwCreated());
+    const auto probe = boost::dynamic_pointer_cast<PSimuDevices>(hub.getProbeDataDevices());
+    ASSERT_TRUE(probe);
+    EXPECT_TRUE(probe->isDataHandled());
+    EXPECT_TRUE(probe->isUIHandled());
+    EXPECT_TRUE(probe->getProbeHandler());
+    hub.clearHdw();
+}
+
+TEST(GearHubCreation, DefaultFactoryStillRefusesTheFirstGenerationProbe)
+{
+    GearHub hub;
+    hub.setSensorDataType(SDTSimu);
+    hub.setSensorTempType(SDTSimu);
+    hub.setSensorTrigType(SDTSimu);
+    hub.setVideoType(VDTFlyCap, SDTSimu);
+    hub.setProbeDataType(PDTMk1);
+    hub.setProbeUIType(PDTNone);
+    EXPECT_TRUE(raises([&] { hub.createHdw(); }, "GearHub::createHdw variant not available 0"));
+    EXPECT_FALSE(hub.isHdwCreated());
 }
