@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include "devices/eyemock/EyeMock.h"
+#include "devices/wandmock/PSimuDevices.h"
 #include <log4cplus/loglevel.h>
 
 #include "devices/gearhub/GearHubAdapters.h"
@@ -260,15 +263,37 @@ TEST(GearHubCreation, FailingDeviceStepClearsEverything)
     EXPECT_EQ(factory->probes[PDTTalvik].use_count(), 1);
 }
 
-TEST(GearHubCreation, DefaultFactoryRefusesVariantsNotBuilt)
+TEST(GearHubCreation, DefaultFactoryMakesTheSimulatedSensor)
 {
     GearHub hub;
     hub.setSensorDataType(SDTSimu);
     hub.setSensorTempType(SDTSimu);
     hub.setSensorTrigType(SDTSimu);
-    hub.setVideoType(VDTOther, SDTSimu);
+    hub.setVideoType(VDTFlyCap, SDTSimu);
+    hub.setProbeDataType(PDTNone);
+    hub.setProbeUIType(PDTNone);
+    hub.createHdw();
+    EXPECT_TRUE(hub.isHdwCreated());
+    EXPECT_TRUE(boost::dynamic_pointer_cast<EyeMock>(hub.getSensorDevice()));
+    EXPECT_FALSE(hub.getSensorDevice()->getTrigCommander());
+}
+
+TEST(GearHubCreation, DefaultFactoryMakesTheSimulatedProbe)
+{
+    GearHub hub;
+    hub.setSensorDataType(SDTSimu);
+    hub.setSensorTempType(SDTSimu);
+    hub.setSensorTrigType(SDTSimu);
+    hub.setVideoType(VDTFlyCap, SDTSimu);
     hub.setProbeDataType(PDTSimu);
     hub.setProbeUIType(PDTSimu);
-    EXPECT_TRUE(raises([&] { hub.createHdw(); }, "GearHub::createHdw variant not available 2"));
-    EXPECT_FALSE(hub.isHdwCreated());
+    hub.createHdw();
+    EXPECT_TRUE(hub.isHdwCreated());
+    const auto probe = boost::dynamic_pointer_cast<PSimuDevices>(hub.getProbeDataDevices());
+    ASSERT_TRUE(probe);
+    EXPECT_TRUE(probe->isDataHandled());
+    EXPECT_TRUE(probe->isUIHandled());
+    EXPECT_TRUE(probe->getProbeHandler());
+    hub.clearHdw();
 }
+
