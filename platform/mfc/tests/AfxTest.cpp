@@ -255,4 +255,58 @@ TEST(AfxButton, OwnerDrawnButtonDrawsItselfThroughReflection)
     EXPECT_EQ(testsupport::pixelAt(image, 30, 20), RGB(200, 0, 0));
 }
 
+// Bitmaps are found by module and id; CBitmap::LoadBitmap takes the
+// program's before a library's, and a bitmap goes with its registration.
+TEST(AfxBitmap, LoadBitmapFindsTheRegisteredBitmapByModuleAndId)
+{
+    static char libraryTag;
+    const auto library = reinterpret_cast<HINSTANCE>(&libraryTag);
+    const DWORD red[2 * 3] = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x0000FF};
+    const DWORD green[1] = {0x00FF00};
+    const auto pixelOf = [](HBITMAP bitmap, int x, int y) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const COLORREF p = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return p;
+    };
+    {
+        ::win::BitmapResourceRegistration inLibrary(library, 4711, 2, 3, red);
+        HBITMAP b = ::win::LoadBitmap(library, MAKEINTRESOURCE(4711));
+        ASSERT_NE(b, nullptr);
+        BITMAP bm{};
+        GetObject(b, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, 2);
+        EXPECT_EQ(bm.bmHeight, 3);
+        EXPECT_EQ(pixelOf(b, 0, 0), RGB(255, 0, 0));
+        EXPECT_EQ(pixelOf(b, 1, 2), RGB(0, 0, 255));
+        DeleteObject(b);
+
+        SetLastError(0);
+        EXPECT_EQ(::win::LoadBitmap(library, MAKEINTRESOURCE(4712)), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+        EXPECT_EQ(::win::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(4711)), nullptr);
+        EXPECT_EQ(::win::LoadBitmap(library, "NAMED"), nullptr);
+
+        CBitmap fromLibrary;
+        ASSERT_TRUE(fromLibrary.LoadBitmap(4711));
+        EXPECT_EQ(pixelOf(fromLibrary, 0, 0), RGB(255, 0, 0));
+        {
+            ::win::BitmapResourceRegistration inProgram(AfxGetInstanceHandle(), 4711, 1, 1, green);
+            CBitmap fromProgram;
+            ASSERT_TRUE(fromProgram.LoadBitmap(4711));
+            EXPECT_EQ(pixelOf(fromProgram, 0, 0), RGB(0, 255, 0));
+        }
+        CBitmap again;
+        ASSERT_TRUE(again.LoadBitmap(4711));
+        EXPECT_EQ(pixelOf(again, 0, 0), RGB(255, 0, 0));
+    }
+    EXPECT_EQ(::win::LoadBitmap(library, MAKEINTRESOURCE(4711)), nullptr);
+    CBitmap none;
+    SetLastError(0);
+    EXPECT_FALSE(none.LoadBitmap(4711));
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include "ui/components/tools/NewTreeListCtrl.h"
 #include "ui/components/tools/TLFrame.h"
 #include "ui/components/tools/TLItem.h"
+#include "ui/components/tools/ToolsLibrary.h"
+#include "ui/components/tools/ToolsResources.h"
 
 namespace {
 
@@ -214,13 +216,29 @@ TEST(TreeListFrame, StretchWidthAndArrowsBitmap)
     EXPECT_EQ(CTLFrame::StretchWidth(250, 100), 300);
     EXPECT_EQ(CTLFrame::StretchWidth(300, 100), 400);
     EXPECT_EQ(CTLFrame::StretchWidth(250, 0), 250);
-    BITMAP bm{};
-    HBITMAP arrows = loadTreeListArrows();
+    // Bitmap 1001 of the library: grey, the up arrow's apex dark and its
+    // base white, the down arrow's top dark and its tip white.
+    HBITMAP arrows = ::win::LoadBitmap(uitools::moduleInstance(), MAKEINTRESOURCE(IDB_TREELIST_ARROWS));
     ASSERT_NE(arrows, nullptr);
+    BITMAP bm{};
     GetObject(arrows, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 32);
     EXPECT_EQ(bm.bmHeight, 15);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, arrows);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(192, 192, 192));
+    EXPECT_EQ(GetPixel(dc, 8, 4), RGB(128, 128, 128));
+    EXPECT_EQ(GetPixel(dc, 5, 10), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 24, 4), RGB(128, 128, 128));
+    EXPECT_EQ(GetPixel(dc, 23, 10), RGB(128, 128, 128));
+    EXPECT_EQ(GetPixel(dc, 24, 10), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 12, 11), RGB(192, 192, 192));
+    EXPECT_EQ(GetPixel(dc, 24, 11), RGB(192, 192, 192));
+    SelectObject(dc, old);
+    DeleteDC(dc);
     DeleteObject(arrows);
+    CBitmap loaded;
+    EXPECT_TRUE(loaded.LoadBitmap(IDB_TREELIST_ARROWS));
 }
 
 }  // namespace
