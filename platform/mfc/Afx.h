@@ -496,6 +496,8 @@ public:
 
     // Hooks.
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // Before the object routes the window's messages: when it subclasses a
+    // window and when it creates one (as soon as the window exists).
     virtual void PreSubclassWindow();
     // Called for a message of this window or of a descendant before it is
     // dispatched (CWinApp's and DoModal's loops); true: handled, not dispatched.

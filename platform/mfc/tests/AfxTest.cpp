@@ -103,6 +103,11 @@ TEST(AfxWindows, SubclassingSeesEveryMessageAndReflectsNotificationsToTheChild)
     RecordingWnd child;
     ASSERT_TRUE(child.SubclassDlgItem(77, &parent));
     EXPECT_TRUE(child.presubclassed);
+    // A window the object creates is offered to it before its messages too.
+    RecordingWnd created;
+    ASSERT_TRUE(created.CreateEx(0, "BUTTON", "Made", WS_CHILD | WS_VISIBLE, 90, 5, 80, 24, parent.m_hWnd,
+                                 idToMenu(78)));
+    EXPECT_TRUE(created.presubclassed);
     EXPECT_EQ(CWnd::FromHandle(button), &child);
     SendMessage(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Again"));
     SendMessage(button, WM_USER + 5, 0, 0);
