@@ -312,8 +312,9 @@ class CBitmap : public CGdiObject {
 public:
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
-    // Bitmap resources: none exist in the stand-in (false,
-    // ERROR_RESOURCE_NAME_NOT_FOUND).
+    // The bitmap registered under id: the program's first, then the
+    // libraries' in the order they registered it (false,
+    // ERROR_RESOURCE_NAME_NOT_FOUND when there is none).
     BOOL LoadBitmap(UINT id);
     int GetBitmap(BITMAP* bitmap) const { return GetObject(sizeof(BITMAP), bitmap); }
     static CBitmap* FromHandle(HBITMAP bitmap);
@@ -495,6 +496,8 @@ public:
 
     // Hooks.
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // Before the object routes the window's messages: when it subclasses a
+    // window and when it creates one (as soon as the window exists).
     virtual void PreSubclassWindow();
     // Called for a message of this window or of a descendant before it is
     // dispatched (CWinApp's and DoModal's loops); true: handled, not dispatched.

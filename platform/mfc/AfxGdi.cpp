@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -243,8 +244,14 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel
 {
     return Attach(::win::CreateBitmap(width, height, planes, bitsPerPixel, bits));
 }
-BOOL CBitmap::LoadBitmap(UINT)
+BOOL CBitmap::LoadBitmap(UINT id)
 {
+    std::vector<HINSTANCE> modules = ::win::bitmapResourceModules(id);
+    const HINSTANCE program = AfxGetInstanceHandle();
+    const auto it = std::find(modules.begin(), modules.end(), program);
+    if (it != modules.end()) std::rotate(modules.begin(), it, it + 1);
+    for (HINSTANCE module : modules)
+        if (HBITMAP bitmap = ::win::LoadBitmap(module, MAKEINTRESOURCE(id))) return Attach(bitmap);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return FALSE;
 }

@@ -59,6 +59,7 @@ void attachCreating(HWND hwnd)
     if (!wnd || wnd->m_hWnd) return;
     t_creating = nullptr;
     wnd->Attach(hwnd);
+    wnd->PreSubclassWindow();
     wnd->m_pfnSuper = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     wnd->_subclassed = true;
@@ -199,6 +200,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
     // A hidden message window gets no create hook: subclass it now.
     if (!m_hWnd) {
         Attach(hwnd);
+        PreSubclassWindow();
         m_pfnSuper = reinterpret_cast<WNDPROC>(
             SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
         _subclassed = true;

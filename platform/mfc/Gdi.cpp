@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/mfc/MfcQt.h"
@@ -761,6 +762,83 @@ HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void*
                 o->image.setPixel(x, y, (b[y * stride + x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFFFF : 0xFF000000);
     }
     return h;
+}
+
+namespace {
+
+struct BitmapResource {
+    unsigned long serial;
+    HINSTANCE module;
+    UINT id;
+    int width, height;
+    std::vector<DWORD> pixels;
+};
+
+struct BitmapResources {
+    std::mutex mutex;
+    unsigned long nextSerial = 1;
+    std::vector<BitmapResource> list;  // in the order of registration
+};
+
+// Never destroyed: libraries unregister while the process ends.
+BitmapResources& bitmapResources()
+{
+    static auto* resources = new BitmapResources;
+    return *resources;
+}
+
+}  // namespace
+
+BitmapResourceRegistration::BitmapResourceRegistration(HINSTANCE module, UINT id, int width, int height,
+                                                       const DWORD* pixels)
+{
+    BitmapResources& r = bitmapResources();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    _serial = r.nextSerial++;
+    const std::size_t n = width > 0 && height > 0 && pixels ? static_cast<std::size_t>(width) * height : 0;
+    r.list.push_back(BitmapResource{_serial, module, id, width, height, std::vector<DWORD>(pixels, pixels + n)});
+}
+
+BitmapResourceRegistration::~BitmapResourceRegistration()
+{
+    BitmapResources& r = bitmapResources();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.list.erase(std::remove_if(r.list.begin(), r.list.end(),
+                                [this](const BitmapResource& b) { return b.serial == _serial; }),
+                 r.list.end());
+}
+
+HBITMAP LoadBitmap(HINSTANCE instance, const char* name)
+{
+    const auto id = reinterpret_cast<std::uintptr_t>(name);
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels;
+    if (id > 0 && id <= 0xFFFF) {
+        BitmapResources& r = bitmapResources();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        // The latest registration holds.
+        for (auto it = r.list.rbegin(); it != r.list.rend(); ++it)
+            if (it->module == instance && it->id == id) {
+                width = it->width, height = it->height, pixels = it->pixels;
+                break;
+            }
+    }
+    if (pixels.empty()) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return CreateBitmap(width, height, 1, 32, pixels.data());
+}
+
+std::vector<HINSTANCE> bitmapResourceModules(UINT id)
+{
+    BitmapResources& r = bitmapResources();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<HINSTANCE> modules;
+    for (const BitmapResource& b : r.list)
+        if (b.id == id && std::find(modules.begin(), modules.end(), b.module) == modules.end())
+            modules.push_back(b.module);
+    return modules;
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)

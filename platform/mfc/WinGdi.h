@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/mfc/WinUser.h"
 
@@ -101,6 +102,26 @@ HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+
+// Bitmap resources. A library registers its bitmaps under its module while it
+// is loaded: 32 bits a pixel (0x00RRGGBB), rows top down, as CreateBitmap
+// takes them; a second bitmap under the same module and id takes the place of
+// the first until it goes. LoadBitmap makes a new bitmap of the one registered
+// under the module and the id (MAKEINTRESOURCE); null with
+// ERROR_RESOURCE_NAME_NOT_FOUND when there is none.
+class BitmapResourceRegistration {
+public:
+    BitmapResourceRegistration(HINSTANCE module, UINT id, int width, int height, const DWORD* pixels);
+    ~BitmapResourceRegistration();
+    BitmapResourceRegistration(const BitmapResourceRegistration&) = delete;
+    BitmapResourceRegistration& operator=(const BitmapResourceRegistration&) = delete;
+
+private:
+    unsigned long _serial;
+};
+HBITMAP LoadBitmap(HINSTANCE instance, const char* name);
+// The modules holding bitmap id, in the order they registered it.
+std::vector<HINSTANCE> bitmapResourceModules(UINT id);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 constexpr UINT OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_PAL = 5, OBJ_FONT = 6;

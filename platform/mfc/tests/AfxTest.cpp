@@ -106,6 +106,11 @@ TEST(AfxWindows, SubclassingSeesEveryMessageAndReflectsNotificationsToTheChild)
     RecordingWnd child;
     ASSERT_TRUE(child.SubclassDlgItem(77, &parent));
     EXPECT_TRUE(child.presubclassed);
+    // A window the object creates is offered to it before its messages too.
+    RecordingWnd created;
+    ASSERT_TRUE(created.CreateEx(0, "BUTTON", "Made", WS_CHILD | WS_VISIBLE, 90, 5, 80, 24, parent.m_hWnd,
+                                 idToMenu(78)));
+    EXPECT_TRUE(created.presubclassed);
     EXPECT_EQ(CWnd::FromHandle(button), &child);
     SendMessage(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Again"));
     SendMessage(button, WM_USER + 5, 0, 0);
@@ -301,6 +306,60 @@ TEST(AfxButton, OwnerDrawnButtonDrawsItselfThroughReflection)
     testsupport::saveScreenshot(image);
     EXPECT_GE(button.draws, 1);
     EXPECT_EQ(testsupport::pixelAt(image, 30, 20), RGB(200, 0, 0));
+}
+
+// Bitmaps are found by module and id; CBitmap::LoadBitmap takes the
+// program's before a library's, and a bitmap goes with its registration.
+TEST(AfxBitmap, LoadBitmapFindsTheRegisteredBitmapByModuleAndId)
+{
+    static char libraryTag;
+    const auto library = reinterpret_cast<HINSTANCE>(&libraryTag);
+    const DWORD red[2 * 3] = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x0000FF};
+    const DWORD green[1] = {0x00FF00};
+    const auto pixelOf = [](HBITMAP bitmap, int x, int y) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const COLORREF p = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return p;
+    };
+    {
+        ::win::BitmapResourceRegistration inLibrary(library, 4711, 2, 3, red);
+        HBITMAP b = ::win::LoadBitmap(library, MAKEINTRESOURCE(4711));
+        ASSERT_NE(b, nullptr);
+        BITMAP bm{};
+        GetObject(b, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, 2);
+        EXPECT_EQ(bm.bmHeight, 3);
+        EXPECT_EQ(pixelOf(b, 0, 0), RGB(255, 0, 0));
+        EXPECT_EQ(pixelOf(b, 1, 2), RGB(0, 0, 255));
+        DeleteObject(b);
+
+        SetLastError(0);
+        EXPECT_EQ(::win::LoadBitmap(library, MAKEINTRESOURCE(4712)), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+        EXPECT_EQ(::win::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(4711)), nullptr);
+        EXPECT_EQ(::win::LoadBitmap(library, "NAMED"), nullptr);
+
+        CBitmap fromLibrary;
+        ASSERT_TRUE(fromLibrary.LoadBitmap(4711));
+        EXPECT_EQ(pixelOf(fromLibrary, 0, 0), RGB(255, 0, 0));
+        {
+            ::win::BitmapResourceRegistration inProgram(AfxGetInstanceHandle(), 4711, 1, 1, green);
+            CBitmap fromProgram;
+            ASSERT_TRUE(fromProgram.LoadBitmap(4711));
+            EXPECT_EQ(pixelOf(fromProgram, 0, 0), RGB(0, 255, 0));
+        }
+        CBitmap again;
+        ASSERT_TRUE(again.LoadBitmap(4711));
+        EXPECT_EQ(pixelOf(again, 0, 0), RGB(255, 0, 0));
+    }
+    EXPECT_EQ(::win::LoadBitmap(library, MAKEINTRESOURCE(4711)), nullptr);
+    CBitmap none;
+    SetLastError(0);
+    EXPECT_FALSE(none.LoadBitmap(4711));
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/components/tools/NewTreeListCtrl.h"
+#include "ui/components/tools/ToolsResources.h"
 
 namespace {
 
@@ -14,26 +15,6 @@ LRESULT DummyWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
-
-HBITMAP loadTreeListArrows()
-{
-    // 32 x 15, grey 192; triangles 8 wide and 7 high in rows 4 to 10.
-    constexpr int w = 32, h = 15;
-    std::vector<DWORD> px(static_cast<std::size_t>(w * h), 0xC0C0C0);
-    const auto set = [&](int x, int y, DWORD c) { px[static_cast<std::size_t>(y * w + x)] = c; };
-    const DWORD dark = 0x808080, white = 0xFFFFFF;
-    for (int k = 0; k < 4; ++k) {
-        // Up: apex at the top, left side dark, right side and base white.
-        set(5 + 3 - k, 4 + 2 * k, dark), set(5 + 3 - k, 5 + 2 * k, dark);
-        set(5 + 4 + k, 4 + 2 * k, white), set(5 + 4 + k, 5 + 2 * k, white);
-        // Down: top and left side dark, right side white.
-        set(16 + 4 + k, 4 + 2 * k, dark), set(16 + 4 + k, 5 + 2 * k, dark);
-        set(16 + 11 - k, 4 + 2 * k, white), set(16 + 11 - k, 5 + 2 * k, white);
-    }
-    for (int x = 5; x <= 12; ++x) set(x, 10, white);
-    for (int x = 16 + 4; x <= 16 + 11; ++x) set(x, 4, dark);
-    return CreateBitmap(w, h, 1, 32, px.data());
-}
 
 CTLFrame::CTLFrame() = default;
 
@@ -93,8 +74,7 @@ void CTLFrame::Initialize()
     header.SetWindowPos(nullptr, -1, -1, W + 1, H, SWP_NOZORDER | SWP_SHOWWINDOW);
     m_pTree->m_imageList.Create(16, 15, ILC_COLOR24 | ILC_MASK, 2, 10);
     CBitmap arrows;
-    arrows.Attach(loadTreeListArrows());
-    m_pTree->m_imageList.Add(&arrows, RGB(0, 0, 0));
+    if (arrows.LoadBitmap(IDB_TREELIST_ARROWS)) m_pTree->m_imageList.Add(&arrows, RGB(0, 0, 0));
     header.SetImageList(&m_pTree->m_imageList);
     CRect fr;
     GetWindowRect(&fr);

@@ -39,6 +39,3 @@ private:
 
     CNewTreeListCtrl* m_pTree = nullptr;
 };
-
-// Bitmap 1001 of the library: the two sort arrows, 16 x 15 each on grey.
-HBITMAP loadTreeListArrows();

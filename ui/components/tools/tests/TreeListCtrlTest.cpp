@@ -6,30 +6,62 @@
 
 #include "platform/mfc/AfxCmn.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/InputDriver.h"
 #include "ui/components/tools/NewTreeListCtrl.h"
 #include "ui/components/tools/TLFrame.h"
 #include "ui/components/tools/TLItem.h"
+#include "ui/components/tools/ToolsLibrary.h"
+#include "ui/components/tools/ToolsResources.h"
 
 namespace {
 
+// Records the notifications that reach it.
+class RecordingParent : public CWnd {
+public:
+    std::vector<std::pair<WPARAM, UINT>> notifies;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        notifies.emplace_back(wParam, reinterpret_cast<NMHDR*>(lParam)->code);
+        return CWnd::OnNotify(wParam, lParam, result);
+    }
+};
+
+// A frame whose children ask for wide notifications when wide is set.
+class TestFrame : public CTLFrame {
+public:
+    bool wide = false;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFYFORMAT && lParam == NF_QUERY) return wide ? NFR_UNICODE : NFR_ANSI;
+        return CTLFrame::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Turns the static control id of parent into a frame with three columns.
+CNewTreeListCtrl* makeTreeList(TestFrame& frame, CWnd* parent, UINT id)
+{
+    EXPECT_TRUE(frame.SubclassDlgItem(id, parent));
+    CNewTreeListCtrl* tree = frame.GetTreeObject();
+    tree->InsertColumn(0, "Name", 0, 120);
+    tree->InsertColumn(1, "Value", 0, 100);
+    tree->InsertColumn(2, "Note", 2, 100);
+    return tree;
+}
+
 // A parent holding a static control turned into a frame with three columns.
 struct TreeListFixture {
-    CWnd parent;
-    CTLFrame frame;
+    RecordingParent parent;
+    TestFrame frame;
     CNewTreeListCtrl* tree = nullptr;
-    std::vector<UINT> parentNotifies;
-    explicit TreeListFixture(int width = 400, int height = 200)
+    explicit TreeListFixture(int width = 400, int height = 200, bool wide = false)
     {
         parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP | WS_VISIBLE, 0, 0, width + 20, height + 20,
                         nullptr, nullptr);
         CStatic holder;
         holder.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &parent, 1200);
         holder.Detach();
-        EXPECT_TRUE(frame.SubclassDlgItem(1200, &parent));
-        tree = frame.GetTreeObject();
-        tree->InsertColumn(0, "Name", 0, 120);
-        tree->InsertColumn(1, "Value", 0, 100);
-        tree->InsertColumn(2, "Note", 2, 100);
+        frame.wide = wide;
+        tree = makeTreeList(frame, &parent, 1200);
     }
 };
 
@@ -214,13 +246,234 @@ TEST(TreeListFrame, StretchWidthAndArrowsBitmap)
     EXPECT_EQ(CTLFrame::StretchWidth(250, 100), 300);
     EXPECT_EQ(CTLFrame::StretchWidth(300, 100), 400);
     EXPECT_EQ(CTLFrame::StretchWidth(250, 0), 250);
-    BITMAP bm{};
-    HBITMAP arrows = loadTreeListArrows();
+    // Bitmap 1001 of the library: grey, the up arrow's apex dark and its
+    // base white, the down arrow's top dark and its tip white.
+    HBITMAP arrows = ::win::LoadBitmap(uitools::moduleInstance(), MAKEINTRESOURCE(IDB_TREELIST_ARROWS));
     ASSERT_NE(arrows, nullptr);
+    BITMAP bm{};
     GetObject(arrows, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 32);
     EXPECT_EQ(bm.bmHeight, 15);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, arrows);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(192, 192, 192));
+    EXPECT_EQ(GetPixel(dc, 8, 4), RGB(128, 128, 128));
+    EXPECT_EQ(GetPixel(dc, 5, 10), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 24, 4), RGB(128, 128, 128));
+    EXPECT_EQ(GetPixel(dc, 23, 10), RGB(128, 128, 128));
+    EXPECT_EQ(GetPixel(dc, 24, 10), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 12, 11), RGB(192, 192, 192));
+    EXPECT_EQ(GetPixel(dc, 24, 11), RGB(192, 192, 192));
+    SelectObject(dc, old);
+    DeleteDC(dc);
     DeleteObject(arrows);
+    CBitmap loaded;
+    EXPECT_TRUE(loaded.LoadBitmap(IDB_TREELIST_ARROWS));
+}
+
+// The text of the tip window; "<hidden>" when it is not shown.
+std::string tipText()
+{
+    HWND tip = AfxGetToolTipWindow();
+    if (!tip || !IsWindowVisible(tip)) return "<hidden>";
+    char buffer[512] = {};
+    GetWindowText(tip, buffer, sizeof buffer);
+    return buffer;
+}
+
+// n characters, none repeated within ten, so a cut shows.
+std::string textOfLength(std::size_t n)
+{
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
+    return s;
+}
+
+TEST(TreeListCtrl, ToolTipsShowLongRowTextsWhole)
+{
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        TreeListFixture f(400, 200, wide);
+        // The tips ask in the form the tree answers, which its frame decides.
+        EXPECT_EQ(f.tree->SendMessage(WM_NOTIFYFORMAT, 0, NF_QUERY), wide ? NFR_UNICODE : NFR_ANSI);
+        std::vector<HTREEITEM> rows;
+        for (std::size_t n : {41u, 79u, 80u, 120u}) rows.push_back(f.tree->InsertItem(textOfLength(n).c_str()));
+        HTREEITEM tipped = f.tree->InsertItem("short");
+        f.tree->SetItemToolTipString(tipped, textOfLength(80).c_str());
+        rows.push_back(tipped);
+        testsupport::InputDriver input;
+        for (HTREEITEM row : rows) {
+            CRect label;
+            ASSERT_TRUE(f.tree->GetItemRect(row, &label, TRUE));
+            input.move(f.tree->m_hWnd, POINT{label.left + 3, label.CenterPoint().y});
+            const std::string expected = row == tipped ? textOfLength(80) : f.tree->GetItemText(row, 0);
+            EXPECT_EQ(tipText(), expected) << expected.size();
+        }
+        ASSERT_NE(AfxGetToolTipWindow(), nullptr);
+        EXPECT_EQ(SendMessage(AfxGetToolTipWindow(), TTM_GETMAXTIPWIDTH, 0, 0), 3000);
+        CRect last;
+        f.tree->GetItemRect(rows.back(), &last, TRUE);
+        input.move(f.tree->m_hWnd, POINT{last.left + 3, last.bottom + 20});
+        EXPECT_EQ(tipText(), "<hidden>");
+    }
+}
+
+TEST(TreeListCtrl, SelectionChangesReachTheFramesParentFromTheTree)
+{
+    TreeListFixture f;
+    HTREEITEM a = f.tree->InsertItem("a");
+    HTREEITEM b = f.tree->InsertItem("b");
+    f.parent.notifies.clear();
+    f.tree->SelectItem(a);
+    CRect rb;
+    f.tree->GetItemRect(b, &rb, TRUE);
+    testsupport::InputDriver input;
+    input.click(f.tree->m_hWnd, POINT{rb.left + 2, rb.CenterPoint().y});
+    EXPECT_EQ(f.tree->GetSelectedItem(), b);
+    // Each selection clears the caret first, which changes the selection too.
+    int changes = 0;
+    for (const auto& n : f.parent.notifies)
+        if (n.second == TVN_SELCHANGEDA) {
+            EXPECT_EQ(n.first, 373u);
+            ++changes;
+        }
+    EXPECT_EQ(changes, 3);
+}
+
+// Right of column 0 a click selects and a double click only takes the focus;
+// in column 0 a double click on the row expands it.
+TEST(TreeListCtrl, ClicksRightOfTheFirstColumnNeverToggle)
+{
+    TreeListFixture f;
+    HTREEITEM top = f.tree->InsertItem("top");
+    f.tree->InsertItem("child", top);
+    HTREEITEM other = f.tree->InsertItem("other");
+    f.tree->SelectItem(other);
+    CRect label;
+    f.tree->GetItemRect(top, &label, TRUE);
+    const int y = label.CenterPoint().y;
+    const auto expanded = [&] { return (f.tree->GetItemState(top, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
+    testsupport::InputDriver input;
+    ::SetFocus(f.parent.m_hWnd);
+    input.click(f.tree->m_hWnd, POINT{150, y});
+    EXPECT_EQ(f.tree->GetSelectedItem(), top);
+    EXPECT_FALSE(expanded());
+    EXPECT_EQ(::GetFocus(), f.tree->m_hWnd);
+    ::SetFocus(f.parent.m_hWnd);
+    input.doubleClick(f.tree->m_hWnd, POINT{150, y});
+    EXPECT_FALSE(expanded());
+    EXPECT_EQ(::GetFocus(), f.tree->m_hWnd);
+    input.doubleClick(f.tree->m_hWnd, POINT{label.left + 2, y});
+    EXPECT_TRUE(expanded());
+}
+
+TEST(TreeListCtrl, EditsOneCellAtATime)
+{
+    TreeListFixture f;
+    HTREEITEM a = f.tree->InsertItem("a");
+    HTREEITEM b = f.tree->InsertItem("b");
+    f.tree->SetItemText(a, 1, "one");
+    f.tree->SelectItem(a);
+    ASSERT_TRUE(f.tree->EditLabel(a, 1));
+    const HWND edit = reinterpret_cast<HWND>(f.tree->SendMessage(TVM_GETEDITCONTROL));
+    ASSERT_TRUE(edit);
+    char buffer[32] = {};
+    ::GetWindowText(edit, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "one");
+    EXPECT_FALSE(f.tree->EditLabel(b, 0));
+    EXPECT_EQ(f.tree->GetEditedColumn(), 1);
+    EXPECT_EQ(reinterpret_cast<HWND>(f.tree->SendMessage(TVM_GETEDITCONTROL)), edit);
+    ::SendMessage(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(f.tree->GetEditedColumn(), -1);
+    EXPECT_EQ(f.tree->GetItemText(a, 1), "one");
+    EXPECT_TRUE(f.tree->EditLabel(b, 0));
+    EXPECT_EQ(f.tree->GetEditedColumn(), 0);
+}
+
+constexpr UINT kTreeDialog = 4200;
+
+// A dialog whose tree-list edits cell 1 of its row, then gets key in the
+// editor; a message after the key records the state and ends the dialog
+// with 77, which it can only do if the key left it open.
+class EditDialog : public CDialog {
+public:
+    explicit EditDialog(UINT key) : CDialog(kTreeDialog), m_key(key) {}
+    TestFrame frame;
+    CNewTreeListCtrl* tree = nullptr;
+    HTREEITEM row = nullptr;
+    std::string textAfter;
+    int columnAfter = -2;
+    HWND editAfter = reinterpret_cast<HWND>(1);
+    BOOL OnInitDialog() override
+    {
+        tree = makeTreeList(frame, this, 1200);
+        row = tree->InsertItem("alpha");
+        tree->SetItemText(row, 1, "one");
+        tree->SelectItem(row);
+        EXPECT_TRUE(tree->EditLabel(row, 1));
+        const HWND edit = reinterpret_cast<HWND>(tree->SendMessage(TVM_GETEDITCONTROL));
+        EXPECT_TRUE(edit);
+        ::SetWindowText(edit, "two words");
+        ::PostMessage(edit, WM_KEYDOWN, m_key, 0);
+        ::PostMessage(m_hWnd, WM_APP, 0, 0);
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_APP) {
+            textAfter = tree->GetItemText(row, 1);
+            columnAfter = tree->GetEditedColumn();
+            editAfter = reinterpret_cast<HWND>(tree->SendMessage(TVM_GETEDITCONTROL));
+            EndDialog(77);
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    UINT m_key;
+};
+
+TEST(TreeListFrame, ReturnAndEscapeEndAnEditInsideADialogThatStaysOpen)
+{
+    DialogTemplate t;
+    t.caption = "Tips";
+    t.rect = RECT{0, 0, 240, 120};
+    t.items.push_back({"STATIC", 1200, RECT{4, 4, 236, 90}, WS_CHILD | WS_VISIBLE, ""});
+    t.items.push_back({"BUTTON", IDOK, RECT{8, 100, 58, 114}, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, "OK"});
+    t.items.push_back({"BUTTON", IDCANCEL, RECT{68, 100, 118, 114}, WS_CHILD | WS_VISIBLE, "Cancel"});
+    registerDialogTemplate(kTreeDialog, t);
+    struct Case {
+        UINT key;
+        const char* text;
+    };
+    for (const Case& c : {Case{VK_RETURN, "two words"}, Case{VK_ESCAPE, "one"}}) {
+        SCOPED_TRACE(c.key);
+        EditDialog dialog(c.key);
+        EXPECT_EQ(dialog.DoModal(), 77);
+        EXPECT_EQ(dialog.textAfter, c.text);
+        EXPECT_EQ(dialog.columnAfter, -1);
+        EXPECT_EQ(dialog.editAfter, nullptr);
+    }
+}
+
+TEST(TreeListFrame, RegisteredClassMakesFramesOfDialogControls)
+{
+    ASSERT_TRUE(CTLFrame::RegisterClass());
+    WNDCLASSEX cls{};
+    ASSERT_TRUE(GetClassInfoEx(nullptr, "TREELISTCTRL", &cls));
+    EXPECT_EQ(cls.style & (CS_GLOBALCLASS | CS_DBLCLKS), static_cast<UINT>(CS_GLOBALCLASS | CS_DBLCLKS));
+    EXPECT_EQ(cls.hbrBackground, GetStockObject(LTGRAY_BRUSH));
+    RecordingParent parent;
+    parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
+    const HWND control = CreateWindowEx(0, "TREELISTCTRL", "", WS_CHILD | WS_VISIBLE, 0, 0, 280, 180, parent.m_hWnd,
+                                        reinterpret_cast<HMENU>(1300), AfxGetInstanceHandle(), nullptr);
+    ASSERT_TRUE(control);
+    TestFrame frame;
+    CNewTreeListCtrl* tree = makeTreeList(frame, &parent, 1300);
+    ASSERT_TRUE(tree->GetSafeHwnd());
+    EXPECT_EQ(::GetParent(tree->m_hWnd), control);
+    EXPECT_EQ(tree->m_wndHeader.GetItemCount(), 3);
 }
 
 }  // namespace

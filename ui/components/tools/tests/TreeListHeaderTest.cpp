@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/mfc/AfxCmn.h"
@@ -77,6 +78,81 @@ TEST(TreeListHeader, ItemImagesAndOwnerDraw)
     f.header.SetItemImage(5, 0);  // no such column: the map only
     EXPECT_EQ(f.header.GetItemImage(5), 0);
     EXPECT_EQ(f.header.GetItemCount(), 1);
+}
+
+// The bounding box of the pixels of colour c in a w x h DC.
+CRect boxOf(HDC dc, int w, int h, COLORREF c)
+{
+    CRect box(w, h, -1, -1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (GetPixel(dc, x, y) == c) {
+                box.left = std::min<int>(box.left, x), box.top = std::min<int>(box.top, y);
+                box.right = std::max<int>(box.right, x + 1), box.bottom = std::max<int>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+// A pressed column moves its caption's rectangle one right and two down
+// (the centred caption so moves one down) and its arrow one right, at the
+// same height.
+TEST(TreeListHeader, PressedItemShiftsCaptionAndArrow)
+{
+    HeaderFixture f({160});
+    // Image 0: a red 4 x 4 square on black, which is the mask colour.
+    std::vector<DWORD> px(16 * 15, 0);
+    for (int y = 5; y < 9; ++y)
+        for (int x = 6; x < 10; ++x) px[static_cast<std::size_t>(y * 16 + x)] = 0xFF0000;
+    CBitmap square;
+    ASSERT_TRUE(square.CreateBitmap(16, 15, 1, 32, px.data()));
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 15, ILC_COLOR24 | ILC_MASK, 1, 1));
+    ASSERT_EQ(images.Add(&square, RGB(0, 0, 0)), 0);
+    f.header.SetImageList(&images);
+    f.header.SetItemImage(0, 0);
+    HDITEM item;
+    item.mask = HDI_TEXT;
+    char text[] = "Name";
+    item.pszText = text;
+    f.header.SetItem(0, &item);
+
+    constexpr int W = 160, H = 24;
+    struct Drawn {
+        CRect caption, arrow;
+    };
+    const auto draw = [&](UINT state) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP canvas = CreateCompatibleBitmap(nullptr, W, H);
+        HGDIOBJ old = SelectObject(dc, canvas);
+        PatBlt(dc, 0, 0, W, H, WHITENESS);
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_HEADER;
+        dis.itemID = 0;
+        dis.itemState = state;
+        dis.hDC = dc;
+        dis.rcItem = RECT{0, 0, W, H};
+        f.header.DrawItem(&dis);
+        SIZE space{};
+        GetTextExtentPoint32(dc, " ", 1, &space);
+        Drawn d{boxOf(dc, W, H, RGB(0, 0, 0)), boxOf(dc, W, H, RGB(255, 0, 0))};
+        EXPECT_EQ(d.arrow.top, 2 * space.cx / 3 + 5);
+        SelectObject(dc, old);
+        DeleteObject(canvas);
+        DeleteDC(dc);
+        return d;
+    };
+    const Drawn up = draw(0), down = draw(ODS_SELECTED);
+    ASSERT_FALSE(up.caption.IsRectEmpty());
+    ASSERT_FALSE(up.arrow.IsRectEmpty());
+    EXPECT_EQ(up.arrow.right, W - 1 - 16 + 10);
+    EXPECT_EQ(down.caption, CRect(up.caption.left + 1, up.caption.top + 1, up.caption.right + 1, up.caption.bottom + 1));
+    EXPECT_EQ(down.arrow, CRect(up.arrow.left + 1, up.arrow.top, up.arrow.right + 1, up.arrow.bottom));
+    // Another state than exactly selected draws as released.
+    const Drawn focused = draw(ODS_SELECTED | ODS_FOCUS);
+    EXPECT_EQ(focused.caption, up.caption);
+    EXPECT_EQ(focused.arrow, up.arrow);
 }
 
 }  // namespace

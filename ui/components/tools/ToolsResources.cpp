@@ -1,0 +1,37 @@
+#include "ui/components/tools/ToolsResources.h"
+
+#include <array>
+
+#include "platform/mfc/WinGdi.h"
+#include "ui/components/tools/ToolsLibrary.h"
+
+namespace {
+
+constexpr int kArrowsWidth = 32, kArrowsHeight = 15;
+using Pixels = std::array<win::DWORD, kArrowsWidth * kArrowsHeight>;
+
+// Grey 192; triangles 8 wide and 7 high in rows 4 to 10, columns 5 to 12 of
+// the up arrow and 4 to 11 of the down arrow: the left sides dark grey, the
+// right sides white, the up arrow's base white and the down arrow's top dark.
+constexpr Pixels arrowPixels()
+{
+    Pixels px{};
+    for (auto& p : px) p = 0xC0C0C0;
+    constexpr win::DWORD dark = 0x808080, white = 0xFFFFFF;
+    auto set = [&px](int x, int y, win::DWORD c) { px[static_cast<std::size_t>(y * kArrowsWidth + x)] = c; };
+    for (int r = 0; r < 7; ++r) {
+        const int y = 4 + r, half = (r + 1) / 2;
+        set(8 - half, y, dark), set(9 + half, y, white);
+        set(20 + half, y, dark), set(27 - half, y, white);
+    }
+    for (int x = 5; x <= 12; ++x) set(x, 10, white);
+    for (int x = 20; x <= 27; ++x) set(x, 4, dark);
+    return px;
+}
+
+constexpr Pixels kArrows = arrowPixels();
+
+const win::BitmapResourceRegistration g_arrows(uitools::moduleInstance(), IDB_TREELIST_ARROWS, kArrowsWidth,
+                                               kArrowsHeight, kArrows.data());
+
+}  // namespace
