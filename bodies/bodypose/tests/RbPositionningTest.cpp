@@ -240,3 +240,64 @@ TEST(RbPositionning, NoWrongIdentificationOverNoisyFramesWithSpuriousPoints)
     }
     EXPECT_GT(identified, 2000);
 }
+
+// Two bodies in view, each seen through its own noise: each solution's pose
+// is the pose of its own observations, as a computer given only those finds
+// it, through the rough and the accurate passes, memory on or off.
+TEST(RbPositionning, EachPoseIsSolvedFromItsOwnObservations)
+{
+    const MatrixTH poseA = kRbPositionningTestPose;
+    const MatrixTH poseB(-0.7, 0.2, 2.1, 650.0, 120.0, 1450.0);
+    for (bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "memory on" : "memory off");
+        RbPositionning p = configured();
+        boost::shared_ptr<RbP::PoseComputer> accurate(new RbP::BestFitPoseComputer);
+        accurate->setMemoryOn(memory);
+        p.setAccuratePoseComputer(accurate);
+        boost::shared_ptr<Rb::Stiffset> a = makeBody(kA), b = makeBody(kB);
+        b->setId("other");
+        p.addRb(a);
+        p.addRb(b);
+        // Each body's own per-target offsets, well within the tolerances.
+        std::mt19937 random(10);
+        std::uniform_real_distribution<double> noise(-0.05, 0.05);
+        std::map<int, TargetPtr> seen;  // body target id -> estimated target
+        int k = 0;
+        for (const auto* body : {&kA, &kB})
+            for (const auto& t : *body) {
+                P3 q = rbPositionningTestMapPoint(body == &kA ? poseA : poseB, t.second);
+                for (double& c : q) c += noise(random) * (body == &kA ? 1 : 2);
+                seen[t.first] = target(q, k++);
+                p.addEstm3DTarget(seen[t.first]);
+            }
+
+        Solutions solutions;
+        p.roughProcess(solutions);
+        p.accurateProcess(solutions);
+        ASSERT_EQ(solutions.size(), 2u);
+        const boost::shared_ptr<Rb::Stiffset> bodies[2] = {a, b};
+        for (int s = 0; s < 2; ++s) {
+            SCOPED_TRACE(bodies[s]->getId());
+            ASSERT_TRUE(solutions[s]->isPoseAvailableAndValid());
+            std::list<int> ids;
+            bodies[s]->getTargetsList(ids);
+            boost::shared_ptr<RbP::Target3DList> own(new RbP::Target3DList);
+            for (int id : ids) {
+                EXPECT_EQ(solutions[s]->getCorrespEstmTarget(id), seen[id]) << id;
+                EXPECT_TRUE(solutions[s]->getRBTarget(id)->isOKForPoseComputation()) << id;
+                own->push_back(seen[id]);
+            }
+            RbP::BestFitPoseComputer alone;
+            alone.setRB(bodies[s]);
+            MatrixTH expected;
+            std::string cause;
+            ASSERT_TRUE(alone.compute(own, expected, cause)) << cause;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(solutions[s]->getPose().at(r, c), expected.at(r, c), 1e-9)
+                        << r << "," << c;
+            EXPECT_NEAR(solutions[s]->getBestFitRMS(), alone.getRms3D(), 1e-9);
+            EXPECT_GT(alone.getRms3D(), 0.005);  // the noise shows
+        }
+    }
+}
