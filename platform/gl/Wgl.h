@@ -115,4 +115,30 @@ HDC wglGetCurrentDC();
 // context is left as it was.
 BOOL SwapBuffers(HDC dc);
 
+// Outline text: display lists of `count` glyphs from `first` of the font
+// selected into the DC (substituted as GDI text is), one list per glyph from
+// `listBase`, in em units (the em square 1.0). WGL_FONT_POLYGONS fills the
+// outline at z = 0 (normal +Z) and z = -extrusion (normal -Z) with side
+// quads between; WGL_FONT_LINES draws the contours at z = 0. Each list ends
+// with a translation by the glyph's advance. `metrics`, when given, gets
+// `count` entries. Deviation is not used (curves are flattened finely). Fails
+// with ERROR_INVALID_HANDLE for an unknown DC, ERROR_INVALID_PARAMETER for
+// another format or no current context.
+constexpr int WGL_FONT_LINES = 0;
+constexpr int WGL_FONT_POLYGONS = 1;
+struct POINTFLOAT {
+    float x = 0;
+    float y = 0;
+};
+struct GLYPHMETRICSFLOAT {
+    float gmfBlackBoxX = 0;
+    float gmfBlackBoxY = 0;
+    POINTFLOAT gmfptGlyphOrigin;  // upper left corner of the black box
+    float gmfCellIncX = 0;
+    float gmfCellIncY = 0;
+};
+using LPGLYPHMETRICSFLOAT = GLYPHMETRICSFLOAT*;
+BOOL wglUseFontOutlines(HDC dc, DWORD first, DWORD count, DWORD listBase, float deviation,
+                        float extrusion, int format, LPGLYPHMETRICSFLOAT metrics);
+
 }  // namespace win

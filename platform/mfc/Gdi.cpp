@@ -2,12 +2,15 @@
 // (antialiasing off) into a window's pixels or a memory bitmap.
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/mfc/Gui.h"
 #include "platform/mfc/MfcQt.h"
 
 namespace mfc {
@@ -1694,3 +1697,38 @@ int GetClipBox(HDC hdc, RECT* rect)
 }
 
 }  // namespace win
+
+namespace mfc {
+
+bool glyphOutline(win::HDC dc, unsigned char code, GlyphOutline* outline)
+{
+    const win::HGDIOBJ handle = win::GetCurrentObject(dc, win::OBJ_FONT);
+    if (!handle || !outline) return false;
+    // Outlines are taken at a large size, then scaled to the em square.
+    constexpr int kEm = 2048;
+    QFont font = detail::qtFont(handle);
+    font.setPixelSize(kEm);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    const char c = static_cast<char>(code);
+    const QString text = detail::fromAnsi(&c, 1);
+    QPainterPath path;
+    if (code) path.addText(0, 0, font, text);
+    const QTransform toEm = QTransform::fromScale(1.0 / kEm, -1.0 / kEm);
+    *outline = GlyphOutline();
+    outline->oddEvenFill = path.fillRule() == Qt::OddEvenFill;
+    for (const QPolygonF& polygon : path.toSubpathPolygons(toEm)) {
+        std::vector<std::pair<double, double>> contour;
+        for (const QPointF& p : polygon) contour.emplace_back(p.x(), p.y());
+        // Qt closes a subpath by repeating its first point.
+        if (contour.size() > 1 && contour.front() == contour.back()) contour.pop_back();
+        if (contour.size() >= 3) outline->contours.push_back(std::move(contour));
+    }
+    outline->advance = code ? QFontMetricsF(font).horizontalAdvance(text) / kEm : 0;
+    const QRectF box = toEm.mapRect(path.boundingRect());
+    outline->left = box.left(), outline->bottom = box.top();
+    outline->width = box.width(), outline->height = box.height();
+    return true;
+}
+
+}  // namespace mfc

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/mfc/WinGdi.h"
@@ -83,5 +84,19 @@ int screenDpi();
 // coordinates, from `point` in those of `hwnd`). False, with nothing posted,
 // when none accepts files.
 bool dropFiles(win::HWND hwnd, const std::vector<std::string>& paths, win::POINT point = {});
+
+// The outline of one character of the font selected into a DC, as a
+// renderer of outline text takes it (wglUseFontOutlines): the face as GDI
+// text substitutes it, in em units (the em square 1.0, y up, the origin on
+// the base line), curves flattened into closed contours.
+struct GlyphOutline {
+    std::vector<std::vector<std::pair<double, double>>> contours;
+    bool oddEvenFill = false;  // else non-zero winding
+    double advance = 0;        // to the next character's origin
+    double left = 0, bottom = 0, width = 0, height = 0;  // black box
+};
+// `code` in the DC's code page (Western 1252); false for a DC that does not
+// exist.
+bool glyphOutline(win::HDC dc, unsigned char code, GlyphOutline* outline);
 
 }  // namespace mfc
