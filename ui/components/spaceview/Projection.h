@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/d3d/D3dx9.h"
+#include "ui/components/spaceview/Vec3D.h"
+
+namespace v3ddx {
+
+// A projection transform for a drawing area of width x height pixels.
+class Projection {
+public:
+    virtual ~Projection() = default;
+    virtual D3DXMATRIX getDxTransfoMatrix(double width, double height) const = 0;
+    // Sets the projection transform of the device; answers it.
+    virtual D3DXMATRIX applyToDevice(IDirect3DDevice9* device, double width, double height);
+    // The ray of window point (x, y) in camera coordinates (x right, y up,
+    // +z towards the target); pixel centres at (x + 0.5, y + 0.5).
+    virtual void toRay(double x, double y, double width, double height, Vec3D& origin,
+                       Vec3D& direction) = 0;
+};
+
+// Fixed visible height; the width follows the area's aspect ratio.
+class OrthographicProjection : public Projection {
+public:
+    OrthographicProjection() = default;
+    OrthographicProjection(double height, double zNear, double zFar)
+        : _height(height), _zNear(zNear), _zFar(zFar)
+    {
+    }
+    void setHeight(double h) { _height = h; }
+    double getHeight() const { return _height; }
+    void setZNear(double z) { _zNear = z; }
+    double getZNear() const { return _zNear; }
+    void setZFar(double z) { _zFar = z; }
+    double getZFar() const { return _zFar; }
+
+    D3DXMATRIX getDxTransfoMatrix(double width, double height) const override;
+    void toRay(double x, double y, double width, double height, Vec3D& origin,
+               Vec3D& direction) override;
+
+protected:
+    // The scene extent shown in an area of the size.
+    virtual double visibleWidth(double width, double height) const;
+
+    double _height = 2000, _zNear = 0.1, _zFar = 10000;
+};
+
+// Fixed visible width and height: the picture stretches with the area.
+class OrthographicRatioNotKeptProjection : public OrthographicProjection {
+public:
+    OrthographicRatioNotKeptProjection() = default;
+    OrthographicRatioNotKeptProjection(double width, double height, double zNear, double zFar)
+        : OrthographicProjection(height, zNear, zFar), _width(width)
+    {
+    }
+    void setWidth(double w) { _width = w; }
+    double getWidth() const { return _width; }
+
+    D3DXMATRIX getDxTransfoMatrix(double width, double height) const override;
+
+protected:
+    double visibleWidth(double width, double height) const override;
+
+    double _width = 2000;
+};
+
+// Vertical field of view in degrees.
+class PerspectiveProjection : public Projection {
+public:
+    PerspectiveProjection() = default;
+    PerspectiveProjection(double fovY, double zNear, double zFar)
+        : _fovY(fovY), _zNear(zNear), _zFar(zFar)
+    {
+    }
+    void setFieldOfViewY(double f) { _fovY = f; }
+    double getFieldOfViewY() const { return _fovY; }
+    void setZNear(double z) { _zNear = z; }
+    double getZNear() const { return _zNear; }
+    void setZFar(double z) { _zFar = z; }
+    double getZFar() const { return _zFar; }
+
+    D3DXMATRIX getDxTransfoMatrix(double width, double height) const override;
+    void toRay(double x, double y, double width, double height, Vec3D& origin,
+               Vec3D& direction) override;
+
+private:
+    double _fovY = 30, _zNear = 0.1, _zFar = 10000;
+};
+
+}  // namespace v3ddx
