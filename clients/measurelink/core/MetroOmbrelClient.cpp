@@ -154,9 +154,11 @@ DWORD MetroOmbrelClient::clientThreadProc()
         LOG4CPLUS_TRACE(g_measureLinkLogger, "begin thread MetroOmbrelClient ... ");
     }
     auto callback = boost::shared_ptr<MetroOwadClientCB>(new MetroOwadClientCB(this));
-    auto client = boost::shared_ptr<ows::OwadClient>(new ows::OwadClient());
+    boost::shared_ptr<ows::OwadClient> client;
     HWND window = nullptr;
     try {
+        // The TCP client's own windows may fail too: inside the guard.
+        client.reset(new ows::OwadClient());
         Lock lock(_critSection);
         HINSTANCE instance = win::GetModuleHandle(nullptr);
         win::WNDCLASSEX wc;
@@ -483,7 +485,24 @@ void MetroOmbrelClient::onConnection(bool ok)
         status = _pStatusCoder;
         tipDB = _pTipDBCoder;
     }
+    if (!ok) {
+        // The TCP client reports an orderly end of an open connection (the
+        // host's stop, a peer that closes) this way, not as an abort.
+        bool wasOpen;
+        {
+            Lock lock(_critSection);
+            wasOpen = _bSocketOpen;
+        }
+        if (wasOpen) {
+            onDisconnected();
+            return;
+        }
+    }
     if (ok) {
+        {
+            Lock lock(_critSection);
+            _bSocketOpen = true;
+        }
         if (!id.empty()) {
             if (oa) oa->onIdentify(id, version);
         } else {
@@ -553,6 +572,7 @@ void MetroOmbrelClient::onDisconnected()
         Lock lock(_critSection);
         LOG4CPLUS_INFO(g_measureLinkLogger, "onDisconnected ");
         _bConnected = false;
+        _bSocketOpen = false;
         if (_eConnectStatus == Stopping) {
             _eConnectStatus = Idle;
             _eActionStatus = 1;

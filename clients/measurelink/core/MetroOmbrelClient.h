@@ -141,6 +141,7 @@ private:
     boost::shared_ptr<oisa::UforProbeDoorCoder> _pProbeCoder;
 
     bool _bConnected = false;
+    bool _bSocketOpen = false;  // the TCP connection is up
     std::string _sRequiredStylus;
     std::string _sActiveStylus;
     double _fActiveDiameter = 0.0;
