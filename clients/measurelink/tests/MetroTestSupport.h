@@ -95,6 +95,7 @@ inline void onStatus(bool a, bool b, bool c, bool d, bool e)
     hostCalls().add(std::string("status ") + (a ? "1" : "0") + (b ? "1" : "0") + (c ? "1" : "0") +
                     (d ? "1" : "0") + (e ? "1" : "0"));
 }
+inline void onFrameRate(double) { hostCalls().add("fence"); }
 inline void onStylusInfo(const char* name, double d)
 {
     hostCalls().add(std::string("stylus ") + name + " " + std::to_string(d));
