@@ -1,0 +1,788 @@
+#include "clients/measurelink/core/MetroOmbrelClient.h"
+
+#include <boost/filesystem/path.hpp>
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <log4cplus/configurator.h>
+#include <log4cplus/fileappender.h>
+#include <log4cplus/helpers/property.h>
+#include <log4cplus/layout.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+#include <new>
+#include <thread>
+
+#include "clients/measurelink/core/IMetSettings.h"
+#include "clients/measurelink/core/MeasureLinkLogger.h"
+#include "clients/measurelink/core/MetroHandlers.h"
+#include "comm/doortalk/UforDetectorDoorCoder.h"
+#include "comm/doortalk/UforOADoorCoder.h"
+#include "comm/doortalk/UforProbeDoorCoder.h"
+#include "comm/doortalk/UforStatusDoorCoder.h"
+#include "comm/doortalk/UforTipDBDoorCoder.h"
+#include "comm/netlink/OwadClient.h"
+#include "platform/win/LastError.h"
+#include "platform/win/Module.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Threads.h"
+#include "platform/win/Window.h"
+#include "support/admin/FileTools.h"
+
+using win::BOOL;
+using win::DWORD;
+using win::HINSTANCE;
+using win::HWND;
+using win::LONG_PTR;
+using win::UINT;
+
+namespace {
+
+const char* const s_className = "OmbrelMetroClient_WndClass";
+const char* const s_version = "1.1.0";
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// "1.1.0", cut after its third number.
+std::string versionText()
+{
+    std::string text = s_version;
+    std::size_t pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        pos = text.find('.', pos);
+        if (pos == std::string::npos) return text;
+        if (i == 2) return text.substr(0, pos);
+        ++pos;
+    }
+    return text;
+}
+
+win::LRESULT callbackWindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                win::LPARAM lParam)
+{
+    if (msg == MetroOmbrelClient::callbackMessage()) {
+        auto* client =
+            reinterpret_cast<MetroOmbrelClient*>(win::GetWindowLongPtr(hwnd, win::GWL_USERDATA));
+        if (client) {
+            client->deliverCallback(static_cast<int>(wParam), static_cast<int>(lParam));
+            return 0;
+        }
+    }
+    return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A level word, or false.
+bool levelOfWord(const std::string& word, log4cplus::LogLevel& level)
+{
+    static const struct {
+        const char* word;
+        log4cplus::LogLevel level;
+    } words[] = {{"TRACE", 0},     {"DEBUG", 10000}, {"INFO", 20000}, {"WARN", 30000},
+                 {"ERROR", 40000}, {"FATAL", 50000}, {"OFF", 60000}};
+    for (const auto& w : words) {
+        if (word == w.word) {
+            level = w.level;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+UINT MetroOmbrelClient::callbackMessage()
+{
+    static const UINT message = win::RegisterWindowMessage("OMBRELMETROCALLBACKSTRING");
+    return message;
+}
+
+MetroOmbrelClient* MetroOmbrelClient::getInstance()
+{
+    static MetroOmbrelClient* instance = new (std::nothrow) MetroOmbrelClient();
+    return instance;
+}
+
+MetroOmbrelClient::MetroOmbrelClient()
+{
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    if (root.getAllAppenders().empty()) log4cplus::BasicConfigurator().configure();
+    const std::string version = versionText();
+    g_measureLinkLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, "MeasureLink version " + version);
+    _pSettings.reset(new IMetSettings(version));
+    setupLogger(false);
+    _hThread = win::CreateThread([this]() { return clientThreadProc(); }, &_threadId);
+    if (_hThread) win::SetThreadPriority(_hThread, win::THREAD_PRIORITY_HIGHEST);
+}
+
+MetroOmbrelClient::~MetroOmbrelClient()
+{
+    HWND window = getWindow();
+    if (_hThread) {
+        // The thread ends through its end message only; a slow end is logged.
+        win::PostThreadMessage(_threadId, END_MESSAGE, 0, 0);
+        DWORD result = win::WaitForSingleObject(_hThread, 5000);
+        if (result != win::WAIT_OBJECT_0) {
+            LOG4CPLUS_ERROR(g_measureLinkLogger,
+                            "Could not finish MetroOmbrelClient _hThread : " << result);
+            win::WaitForSingleObject(_hThread, win::INFINITE);
+        }
+        win::CloseHandle(_hThread);
+        _hThread = nullptr;
+    }
+    (void)window;  // the thread's windows went with it
+    Lock lock(_critSection);
+    _tipList.clear();
+    _rfTargets.clear();
+    _pProbeCoder.reset();
+    _pTipDBCoder.reset();
+    _pDetectorCoder.reset();
+    _pOACoder.reset();
+    _pStatusCoder.reset();
+    _pClient.reset();
+    _pSettings.reset();
+}
+
+DWORD MetroOmbrelClient::clientThreadProc()
+{
+    setupLogger(true);
+    {
+        Lock lock(_critSection);
+        LOG4CPLUS_TRACE(g_measureLinkLogger, "begin thread MetroOmbrelClient ... ");
+    }
+    auto callback = boost::shared_ptr<MetroOwadClientCB>(new MetroOwadClientCB(this));
+    boost::shared_ptr<ows::OwadClient> client;
+    HWND window = nullptr;
+    try {
+        // The TCP client's own windows may fail too: inside the guard.
+        client.reset(new ows::OwadClient());
+        Lock lock(_critSection);
+        HINSTANCE instance = win::GetModuleHandle(nullptr);
+        win::WNDCLASSEX wc;
+        if (!win::GetClassInfoEx(instance, s_className, &wc)) {
+            DWORD error = win::GetLastError();
+            if (error != win::ERROR_CLASS_DOES_NOT_EXIST)
+                MEASURELINK_THROW(win::FormatMessage(error));
+            win::WNDCLASSEX reg;
+            reg.style = 0;
+            reg.lpfnWndProc = &callbackWindowProc;
+            reg.cbWndExtra = 4;
+            reg.hInstance = instance;
+            reg.lpszClassName = s_className;
+            if (!win::RegisterClassEx(&reg) &&
+                win::GetLastError() != win::ERROR_CLASS_ALREADY_EXISTS)
+                MEASURELINK_THROW(win::FormatMessage(win::GetLastError()));
+        }
+        window = win::CreateWindowEx(0, s_className, "", win::WS_POPUP | win::WS_DISABLED, 0, 0,
+                                     0, 0, nullptr, nullptr, instance, nullptr);
+        if (!window) MEASURELINK_THROW(win::FormatMessage(win::GetLastError()));
+        _hWnd = window;
+        win::SetWindowLongPtr(window, win::GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        _pClient = client;
+        _pClient->setCallback(callback);
+        _pStatusCoder.reset(new oisa::UforStatusDoorCoder());
+        _pStatusCoder->setCallback(boost::shared_ptr<oisa::StatusToUCB>(new StatusToMetroUCB(this)));
+        _pOACoder.reset(new oisa::UforOADoorCoder());
+        _pOACoder->setCallback(boost::shared_ptr<oisa::OAToUCB>(new OAToMetroUCB(this)));
+        _pDetectorCoder.reset(new oisa::UforDetectorDoorCoder());
+        _pDetectorCoder->setCallback(
+            boost::shared_ptr<oisa::DetectorToUCB>(new DetectToMetroUCB(this)));
+        _pTipDBCoder.reset(new oisa::UforTipDBDoorCoder());
+        _pTipDBCoder->setCallback(boost::shared_ptr<oisa::TipDBToUCB>(new TipDBToMetroUCB(this)));
+        _pProbeCoder.reset(new oisa::UforProbeDoorCoder());
+        _pProbeCoder->setCallback(boost::shared_ptr<oisa::ProbeToUCB>(new ProbeToMetroUCB(this)));
+        _pClient->addCoder(_pStatusCoder, _pClient, -1);
+        _pClient->addCoder(_pOACoder, _pClient, -1);
+        _pClient->addCoder(_pDetectorCoder, _pClient, -1);
+        _pClient->addCoder(_pTipDBCoder, _pClient, -1);
+        _pClient->addCoder(_pProbeCoder, _pClient, -1);
+    } catch (const Error&) {
+        // Logged when raised; the thread ends with nothing of its own left.
+        Lock lock(_critSection);
+        if (window) win::DestroyWindow(window);
+        _hWnd = nullptr;
+        _pClient.reset();
+        return 0;
+    }
+
+    win::MSG msg;
+    for (;;) {
+        BOOL got = win::GetMessage(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1 || msg.message == END_MESSAGE) break;
+        win::DispatchMessage(&msg);
+    }
+
+    Lock lock(_critSection);
+    _pProbeCoder->removeCB();
+    _pTipDBCoder->removeCB();
+    _pDetectorCoder->removeCB();
+    _pStatusCoder->removeCB();
+    _pOACoder->removeCB();
+    _pClient->removeAllCoders();
+    _pClient->clearCB();
+    win::DestroyWindow(_hWnd);
+    _hWnd = nullptr;
+    // The TCP client's socket window belongs to this thread: it goes now.
+    _pClient.reset();
+    return 0;
+}
+
+void MetroOmbrelClient::setupLogger(bool inClientThread)
+{
+    const std::string levelPath = _pSettings->getFullPath(
+        (boost::filesystem::path("log") / "_level.log").make_preferred().string());
+    if (!inClientThread) {
+        const std::string logPath = _pSettings->getFullPath(
+            (boost::filesystem::path("log") / "MeasureLink.log").make_preferred().string());
+        try {
+            if (admin::exist(logPath)) admin::eraseFile(logPath);
+        } catch (const std::exception&) {
+            // A log that cannot be removed is appended to.
+        }
+        log4cplus::SharedAppenderPtr appender(
+            new log4cplus::RollingFileAppender(logPath, 10485760, 1, true));
+        appender->setName("MeasureLinkLogFile");
+        std::cout << "MeasureLinkLogFile" << std::endl;
+        appender->setName(logPath);
+        log4cplus::helpers::Properties props;
+        props.setProperty("DateFormat", "%m-%d-%y %H:%M:%S,%q");
+        props.setProperty("Use_gmtime", "false");
+        appender->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::TTCCLayout(props)));
+        g_measureLinkLogger.removeAppender(logPath);
+        g_measureLinkLogger.addAppender(appender);
+    }
+
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    std::ifstream in(levelPath);
+    if (!in) {
+        root.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+        for (log4cplus::Logger& logger : log4cplus::Logger::getCurrentLoggers())
+            logger.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+        return;
+    }
+    log4cplus::LogLevel level = log4cplus::WARN_LOG_LEVEL;
+    std::string name;
+    std::string word;
+    bool first = true;
+    while (in >> word) {
+        if (word.size() >= 60) continue;  // over-long words are skipped
+        if (first) {
+            first = false;
+            levelOfWord(word, level);
+            root.setLogLevel(level);
+            g_measureLinkLogger.setLogLevel(level);
+            continue;
+        }
+        const std::size_t hash = word.find('#');
+        if (hash != std::string::npos) {
+            name = word.substr(0, hash);
+            levelOfWord(word.substr(hash + 1), level);
+        }
+        if (!name.empty() && log4cplus::Logger::exists(name))
+            log4cplus::Logger::getInstance(name).setLogLevel(level);
+    }
+    if (first) {
+        root.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+        g_measureLinkLogger.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    }
+}
+
+void MetroOmbrelClient::setLogLevel(const char* sLevel, const char* sModules)
+{
+    const std::string levelText = sLevel ? sLevel : "";
+    const std::string modules = sModules ? sModules : "";
+    auto info = [](const std::string& text) {
+        g_measureLinkLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, text);
+    };
+    {
+        Lock lock(_critSection);
+        _sLevel = levelText;
+    }
+    info("setLogLevel _sLevel " + levelText + " sModules " + modules);
+    if (levelText.compare(0, 4, "MLL_") != 0) return;
+    const std::string rest = levelText.substr(4);
+    info("setLogLevel sLevel " + rest);
+    int number = 5;
+    {
+        char* end = nullptr;
+        long value = std::strtol(rest.c_str(), &end, 10);
+        if (end != rest.c_str()) number = static_cast<int>(value);
+    }
+    info("setLogLevel l " + std::to_string(number));
+    log4cplus::LogLevel level;
+    switch (number) {
+        case 0: level = log4cplus::OFF_LOG_LEVEL; break;
+        case 1: level = log4cplus::ERROR_LOG_LEVEL; break;
+        case 2: level = log4cplus::WARN_LOG_LEVEL; break;
+        case 3: level = log4cplus::INFO_LOG_LEVEL; break;
+        case 4: level = log4cplus::DEBUG_LOG_LEVEL; break;
+        case 5: level = log4cplus::TRACE_LOG_LEVEL; break;
+        case 6:
+            LOG4CPLUS_ERROR(g_measureLinkLogger, "could not read log level " << levelText);
+            level = log4cplus::ERROR_LOG_LEVEL;
+            break;
+        default: level = log4cplus::OFF_LOG_LEVEL; break;
+    }
+    log4cplus::Logger::getRoot().setLogLevel(level);
+    g_measureLinkLogger.setLogLevel(level);
+    if (modules.find('W') != std::string::npos) {
+        info("setLogLevel NetLink " + std::to_string(number));
+        log4cplus::Logger::getInstance("NetLink").setLogLevel(level);
+    }
+    info("setLogLevel level " + std::to_string(number));
+}
+
+std::string MetroOmbrelClient::getLogLevelText() const
+{
+    Lock lock(_critSection);
+    return _sLevel;
+}
+
+bool MetroOmbrelClient::setInterfaceMode(int mode)
+{
+    Lock lock(_critSection);
+    if (_eInterfaceMode == NoMode || _eInterfaceMode == mode) {
+        _eInterfaceMode = mode;
+        return true;
+    }
+    return false;
+}
+
+int MetroOmbrelClient::getInterfaceMode() const
+{
+    Lock lock(_critSection);
+    return _eInterfaceMode;
+}
+
+#define METRO_SETTER(name, field, type, text)                                      \
+    void MetroOmbrelClient::name(type f)                                          \
+    {                                                                             \
+        Lock lock(_critSection);                                                  \
+        LOG4CPLUS_TRACE(g_measureLinkLogger, text << _eInterfaceMode);             \
+        if (_eInterfaceMode == Asynchronous) field = f;                           \
+    }
+METRO_SETTER(setCbkMeasure, _cbkMeasure, CbkMeasure, "setCbkMeasure ")
+METRO_SETTER(setCbkPose, _cbkPose, CbkPose, "setCbkPose ")
+METRO_SETTER(setCbkConnection, _cbkConnection, CbkConnection, "setCbkConnection ")
+METRO_SETTER(setCbkStylusInfo, _cbkStylusInfo, CbkStylusInfo, "setCbkStylusInfo ")
+METRO_SETTER(setCbkValidate, _cbkValidate, CbkButton, "setCbkValidate ")
+METRO_SETTER(setCbkCancel, _cbkCancel, CbkButton, "setCbkCancel ")
+METRO_SETTER(setCbkLValidate, _cbkLValidate, CbkButton, "setCbkLValidate ")
+METRO_SETTER(setCbkLCancel, _cbkLCancel, CbkButton, "setCbkLCancel ")
+METRO_SETTER(setCbkStyliiDB, _cbkStyliiDB, CbkStyliiDB, "setCbkStyliiDB")
+METRO_SETTER(setCbkStatus, _cbkStatus, CbkStatus, "setCbkStatus")
+METRO_SETTER(setCbkDetectSet, _cbkDetectSet, CbkDetectSet, "setCbkDetectSet")
+METRO_SETTER(setCbkFrameRate, _cbkFrameRate, CbkFrameRate, "setCbkFrameRate")
+METRO_SETTER(setCbkWCS, _cbkWCS, CbkWCS, "setCbkWCS")
+#undef METRO_SETTER
+
+void MetroOmbrelClient::setMetrologyId(const char* id)
+{
+    const std::string text = id ? id : "";
+    LOG4CPLUS_TRACE(g_measureLinkLogger, "setMetrologyId " << text);
+    Lock lock(_critSection);
+    _sMetrologyId = text;
+}
+
+void MetroOmbrelClient::connect(bool on)
+{
+    enum { Start, Stop, Inconsistent, Nothing } outcome;
+    int mode;
+    {
+        Lock lock(_critSection);
+        const int state = _eConnectStatus;
+        if (on && !_bConnected && state != Identified && state != Connecting)
+            outcome = Start;
+        else if (_bConnected && !on && state != Idle && state != Stopping)
+            outcome = Stop;
+        else if (state != Connecting && state != Stopping)
+            outcome = Inconsistent;
+        else
+            outcome = Nothing;
+        mode = _eInterfaceMode;
+    }
+    LOG4CPLUS_INFO(g_measureLinkLogger, "connect " << on << " synch " << mode);
+    if (outcome == Start) {
+        std::string address;
+        unsigned short port;
+        {
+            Lock lock(_critSection);
+            address = _pSettings->_sAddress;
+            port = static_cast<unsigned short>(_pSettings->_nPort);
+            _eConnectStatus = Connecting;
+        }
+        // The client thread makes the TCP client: bounded wait for it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
+        for (;;) {
+            {
+                Lock lock(_critSection);
+                if (_pClient) {
+                    LOG4CPLUS_DEBUG(g_measureLinkLogger, "start " << address << " " << port
+                                                                  << " on " << _pClient.get());
+                    _pClient->start(address, port);
+                    return;
+                }
+            }
+            if (std::chrono::steady_clock::now() >= deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        {
+            Lock lock(_critSection);
+            LOG4CPLUS_ERROR(g_measureLinkLogger, "connect: no TCP client after 5000 ms");
+            _eConnectStatus = Disconnected;
+            _bConnected = false;
+        }
+        if (mode == Asynchronous) {
+            HWND window = getWindow();
+            if (window) win::PostMessage(window, callbackMessage(), 0, 0);
+        }
+    } else if (outcome == Stop) {
+        boost::shared_ptr<ows::OwadClient> client;
+        {
+            Lock lock(_critSection);
+            LOG4CPLUS_DEBUG(g_measureLinkLogger, "stop ");
+            _eConnectStatus = Stopping;
+            client = _pClient;
+        }
+        if (client) client->stop();
+    } else if (outcome == Inconsistent) {
+        Lock lock(_critSection);
+        LOG4CPLUS_ERROR(g_measureLinkLogger, "Connect() inconsistency : put it "
+                                                 << (on ? 1 : 0) << " while "
+                                                 << (_bConnected ? 1 : 0));
+        _eConnectStatus = on ? Identified : Idle;
+    }
+}
+
+int MetroOmbrelClient::getConnectStatus()
+{
+    Lock lock(_critSection);
+    LOG4CPLUS_TRACE(g_measureLinkLogger, "getConnectStatus " << _eConnectStatus);
+    return _eConnectStatus;
+}
+
+int MetroOmbrelClient::getActionStatus()
+{
+    Lock lock(_critSection);
+    return _eActionStatus;
+}
+
+void MetroOmbrelClient::onConnection(bool ok)
+{
+    std::string id, version;
+    boost::shared_ptr<oisa::UforOADoorCoder> oa;
+    boost::shared_ptr<oisa::UforStatusDoorCoder> status;
+    boost::shared_ptr<oisa::UforTipDBDoorCoder> tipDB;
+    {
+        Lock lock(_critSection);
+        LOG4CPLUS_INFO(g_measureLinkLogger, "onConnection " << ok << " id " << _sMetrologyId);
+        id = _sMetrologyId;
+        version = _pSettings->getVersion();
+        oa = _pOACoder;
+        status = _pStatusCoder;
+        tipDB = _pTipDBCoder;
+    }
+    if (!ok) {
+        // The TCP client reports an orderly end of an open connection (the
+        // host's stop, a peer that closes) this way, not as an abort.
+        bool wasOpen;
+        {
+            Lock lock(_critSection);
+            wasOpen = _bSocketOpen;
+        }
+        if (wasOpen) {
+            onDisconnected();
+            return;
+        }
+    }
+    if (ok) {
+        {
+            Lock lock(_critSection);
+            _bSocketOpen = true;
+        }
+        if (!id.empty()) {
+            if (oa) oa->onIdentify(id, version);
+        } else {
+            if (status) status->onGetStatus();
+            if (tipDB) tipDB->onListTipsCal();
+        }
+        return;
+    }
+    int mode;
+    {
+        Lock lock(_critSection);
+        _eConnectStatus = Disconnected;
+        _bConnected = false;
+        mode = _eInterfaceMode;
+    }
+    if (mode == Asynchronous) {
+        HWND window = getWindow();
+        if (window) win::PostMessage(window, callbackMessage(), 0, 0);
+    }
+}
+
+void MetroOmbrelClient::isIdentified(bool ok, int code)
+{
+    LOG4CPLUS_TRACE(g_measureLinkLogger, "isIdentified " << ok);
+    boost::shared_ptr<oisa::UforStatusDoorCoder> status;
+    boost::shared_ptr<oisa::UforTipDBDoorCoder> tipDB;
+    {
+        Lock lock(_critSection);
+        status = _pStatusCoder;
+        tipDB = _pTipDBCoder;
+    }
+    if (status) status->onGetStatus();
+    if (ok) {
+        if (tipDB) tipDB->onListTipsCal();
+        return;
+    }
+    Lock lock(_critSection);
+    LOG4CPLUS_INFO(g_measureLinkLogger, "identification refused  " << code);
+    _eConnectStatus = code == 1 ? RefusedCode1 : code == 3 ? RefusedCode3 : RefusedOther;
+}
+
+void MetroOmbrelClient::notifyTipList(const std::list<ProbeTipProperties>& tips)
+{
+    bool becameConnected = false;
+    int mode;
+    {
+        Lock lock(_critSection);
+        _tipList = tips;
+        if (!_bConnected) {
+            _bConnected = true;
+            becameConnected = true;
+        }
+        mode = _eInterfaceMode;
+        if (mode != Asynchronous && _eConnectStatus == Connecting) _eConnectStatus = Identified;
+    }
+    if (mode == Asynchronous) {
+        if (becameConnected) notify(0, 0);
+        notify(4, 0);
+    }
+    // Asking again for a required stylus comes with the requests.
+}
+
+void MetroOmbrelClient::onDisconnected()
+{
+    int mode;
+    {
+        Lock lock(_critSection);
+        LOG4CPLUS_INFO(g_measureLinkLogger, "onDisconnected ");
+        _bConnected = false;
+        _bSocketOpen = false;
+        if (_eConnectStatus == Stopping) {
+            _eConnectStatus = Idle;
+            _eActionStatus = 1;
+        } else {
+            _eConnectStatus = Disconnected;
+        }
+        _sActiveStylus.clear();
+        _sRequiredStylus.clear();
+        _bStylusAcknowledged = false;
+        mode = _eInterfaceMode;
+    }
+    if (mode == Asynchronous) notify(0, 0);
+}
+
+void MetroOmbrelClient::notify(int channel, int flag)
+{
+    HWND window = getWindow();
+    if (!window) return;
+    if (win::GetWindowThreadProcessId(window) == win::GetCurrentThreadId())
+        win::SendMessage(window, callbackMessage(), channel, flag);
+    else
+        win::PostMessage(window, callbackMessage(), channel, flag);
+}
+
+HWND MetroOmbrelClient::getWindow()
+{
+    Lock lock(_critSection);
+    return _hWnd;
+}
+
+void MetroOmbrelClient::statusFlags(int probe, int sensor, int probeDetect, int cs, int tip,
+                                    bool flags[5])
+{
+    flags[0] = probe == 13 && tip == 2;
+    flags[1] = sensor >= 17;
+    flags[2] = probeDetect >= 1 && probeDetect <= 3 && cs >= 0 && cs <= 3;
+    flags[3] = sensor == 18 || probeDetect == 3 || cs == 3;
+    flags[4] = sensor == 17 || probeDetect == 2 || cs == 2;
+}
+
+void MetroOmbrelClient::deliverCallback(int channel, int flag)
+{
+    std::unique_lock<std::recursive_mutex> lock(_critSection);
+    if (channel == 4 && _eConnectStatus == Connecting) _eConnectStatus = Identified;
+    switch (channel) {
+        case 0: {
+            if (!_cbkConnection) return;
+            auto f = _cbkConnection;
+            bool connected = _bConnected;
+            lock.unlock();
+            LOG4CPLUS_TRACE(g_measureLinkLogger, "call _cbkConnection " << connected);
+            f(connected);
+            return;
+        }
+        case 1: {
+            if (!_cbkStylusInfo) return;
+            auto f = _cbkStylusInfo;
+            std::string name = _sActiveStylus;
+            double diameter = _fActiveDiameter;
+            lock.unlock();
+            f(name.c_str(), diameter);
+            return;
+        }
+        case 2:
+        case 3: {
+            CbkButton shortPress = channel == 2 ? _cbkValidate : _cbkCancel;
+            CbkButton longPress = channel == 2 ? _cbkLValidate : _cbkLCancel;
+            if (!shortPress) return;
+            lock.unlock();
+            if (flag != 0) {
+                if (longPress) longPress();
+            } else {
+                shortPress();
+            }
+            return;
+        }
+        case 4: {
+            if (!_cbkStyliiDB) return;
+            auto f = _cbkStyliiDB;
+            // Copies, so that the host runs outside the lock.
+            std::vector<std::string> names;
+            std::vector<double> diameters;
+            for (const ProbeTipProperties& tip : _tipList) {
+                names.push_back(tip.name);
+                diameters.push_back(tip.diameter);
+            }
+            lock.unlock();
+            std::vector<const char*> pointers;
+            for (const std::string& n : names) pointers.push_back(n.c_str());
+            f(static_cast<int>(names.size()), pointers.empty() ? nullptr : pointers.data(),
+              diameters.empty() ? nullptr : diameters.data());
+            return;
+        }
+        case 5: {
+            if (!_cbkMeasure) return;
+            auto f = _cbkMeasure;
+            double position[3], direction[3];
+            std::copy(_measurePosition, _measurePosition + 3, position);
+            std::copy(_measureDirection, _measureDirection + 3, direction);
+            int mode = _probeMode;
+            lock.unlock();
+            f(position, direction, mode);
+            return;
+        }
+        case 6: {
+            if (!_cbkPose) return;
+            auto f = _cbkPose;
+            std::string name = _sRfName;
+            double time = _fRfTime;
+            double matrix[16];
+            std::copy(_rfPose, _rfPose + 16, matrix);
+            int mode = _probeMode;
+            std::vector<unsigned long> targets(_rfTargets.begin(), _rfTargets.end());
+            lock.unlock();
+            f(name.c_str(), time, matrix, static_cast<int>(targets.size()),
+              targets.empty() ? nullptr : targets.data(), mode);
+            return;
+        }
+        case 7: {
+            if (!_cbkStatus) return;
+            auto f = _cbkStatus;
+            const int probe = _probeStatus, sensor = _sensorStatus, detect = _probeDetectStatus,
+                      cs = _csStatus, tip = _tipStatus;
+            lock.unlock();
+            LOG4CPLUS_INFO(g_measureLinkLogger, " Status Sensor ");
+            LOG4CPLUS_INFO(g_measureLinkLogger, "     Probe        " << probe);
+            LOG4CPLUS_INFO(g_measureLinkLogger, "     Sensor       " << sensor);
+            LOG4CPLUS_INFO(g_measureLinkLogger, "     Probe Detect " << detect);
+            LOG4CPLUS_INFO(g_measureLinkLogger, "     Ref Detect   " << cs);
+            LOG4CPLUS_INFO(g_measureLinkLogger, "     Tip          " << tip);
+            bool flags[5];
+            statusFlags(probe, sensor, detect, cs, tip, flags);
+            f(flags[0], flags[1], flags[2], flags[3], flags[4]);
+            return;
+        }
+        case 8: {
+            if (!_cbkDetectSet) return;
+            auto f = _cbkDetectSet;
+            std::string name = _sDetectObject;
+            bool ok = _bDetectSet;
+            int result = _nDetectResult;
+            lock.unlock();
+            f(name.c_str(), ok, result);
+            return;
+        }
+        case 9: {
+            if (!_cbkFrameRate) return;
+            auto f = _cbkFrameRate;
+            double rate = _fFrameRate;
+            lock.unlock();
+            f(rate);
+            return;
+        }
+        case 10: {
+            if (!_cbkWCS) return;
+            auto f = _cbkWCS;
+            std::string required = _sRequiredWCS, reported = _sWCS;
+            bool requiredStatic = _bRequiredWCSStatic, match = _bWCSMatch,
+                 reportedStatic = _bWCSStatic;
+            lock.unlock();
+            f(required.c_str(), requiredStatic, match, reported.c_str(), reportedStatic);
+            return;
+        }
+        default: return;
+    }
+}
+
+void MetroOmbrelClient::setStatuses(int probe, int sensor, int probeDetect, int cs, int tip)
+{
+    Lock lock(_critSection);
+    _probeStatus = probe;
+    _sensorStatus = sensor;
+    _probeDetectStatus = probeDetect;
+    _csStatus = cs;
+    _tipStatus = tip;
+}
+
+void MetroOmbrelClient::setActiveStylus(const std::string& name, double diameter)
+{
+    Lock lock(_critSection);
+    _sActiveStylus = name;
+    _fActiveDiameter = diameter;
+}
+
+std::string MetroOmbrelClient::activeStylus()
+{
+    Lock lock(_critSection);
+    return _sActiveStylus;
+}
+
+std::string MetroOmbrelClient::requiredStylus()
+{
+    Lock lock(_critSection);
+    return _sRequiredStylus;
+}
+
+void MetroOmbrelClient::setRequiredStylus(const std::string& name)
+{
+    Lock lock(_critSection);
+    _sRequiredStylus = name;
+}
+
+void MetroOmbrelClient::setPose(const std::string& name, double time, const double matrix[16],
+                                const std::vector<std::uint32_t>& targets,
+                                unsigned short probeMode)
+{
+    Lock lock(_critSection);
+    _sRfName = name;
+    _fRfTime = time;
+    std::copy(matrix, matrix + 16, _rfPose);
+    _rfTargets = targets;
+    _probeMode = probeMode;
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "comm/doortalk/ProbeTipProperties.h"
+#include "platform/win/WinTypes.h"
+
+namespace ows {
+class OwadClient;
+}
+namespace oisa {
+class UforOADoorCoder;
+class UforStatusDoorCoder;
+class UforDetectorDoorCoder;
+class UforTipDBDoorCoder;
+class UforProbeDoorCoder;
+}  // namespace oisa
+class IMetSettings;
+
+// The one object through which a host reaches the tracker server: settings,
+// log set-up, the TCP client with its coders on a thread of its own, the
+// connection state and the host's callbacks, delivered on that thread.
+class MetroOmbrelClient {
+public:
+    using CbkMeasure = void (*)(double*, double*, int);
+    using CbkPose = void (*)(const char*, double, double*, int, unsigned long*, int);
+    using CbkConnection = void (*)(bool);
+    using CbkStylusInfo = void (*)(const char*, double);
+    using CbkButton = void (*)();
+    using CbkStyliiDB = void (*)(int, const char**, double*);
+    using CbkStatus = void (*)(bool, bool, bool, bool, bool);
+    using CbkDetectSet = void (*)(const char*, bool, int);
+    using CbkFrameRate = void (*)(double);
+    using CbkWCS = void (*)(const char*, bool, bool, const char*, bool);
+
+    enum InterfaceMode { NoMode = 0, Synchronous = 1, Asynchronous = 2 };
+    enum ConnectStatus {
+        Idle = 0,
+        Connecting = 1,
+        Stopping = 2,
+        Disconnected = 3,
+        RefusedCode1 = 4,
+        RefusedCode3 = 6,
+        RefusedOther = 7,
+        Identified = 8,
+    };
+    // Message that ends the client thread's loop.
+    static constexpr win::UINT END_MESSAGE = 0x8000 + 8;
+
+    static MetroOmbrelClient* getInstance();
+
+    MetroOmbrelClient();
+    ~MetroOmbrelClient();
+    MetroOmbrelClient(const MetroOmbrelClient&) = delete;
+    MetroOmbrelClient& operator=(const MetroOmbrelClient&) = delete;
+
+    bool setInterfaceMode(int mode);
+    int getInterfaceMode() const;
+
+    void setCbkMeasure(CbkMeasure f);
+    void setCbkPose(CbkPose f);
+    void setCbkConnection(CbkConnection f);
+    void setCbkStylusInfo(CbkStylusInfo f);
+    void setCbkValidate(CbkButton f);
+    void setCbkCancel(CbkButton f);
+    void setCbkLValidate(CbkButton f);
+    void setCbkLCancel(CbkButton f);
+    void setCbkStyliiDB(CbkStyliiDB f);
+    void setCbkStatus(CbkStatus f);
+    void setCbkDetectSet(CbkDetectSet f);
+    void setCbkFrameRate(CbkFrameRate f);
+    void setCbkWCS(CbkWCS f);
+
+    void setMetrologyId(const char* id);
+    void setLogLevel(const char* sLevel, const char* sModules);
+    std::string getLogLevelText() const;
+
+    void connect(bool on);
+    int getConnectStatus();
+    int getActionStatus();
+
+    // From the TCP client's callback and the service handlers (client thread).
+    void onConnection(bool ok);
+    void onDisconnected();
+    void isIdentified(bool ok, int code);
+    void notifyTipList(const std::list<ProbeTipProperties>& tips);
+
+    // Runs the host callback of a channel; client thread only.
+    void deliverCallback(int channel, int flag);
+    // The five flags of the status callback.
+    static void statusFlags(int probe, int sensor, int probeDetect, int cs, int tip, bool flags[5]);
+
+    // For the statuses' owner (event handlers) and tests.
+    void setStatuses(int probe, int sensor, int probeDetect, int cs, int tip);
+    void setActiveStylus(const std::string& name, double diameter);
+    std::string activeStylus();
+    std::string requiredStylus();
+    void setRequiredStylus(const std::string& name);
+    void setPose(const std::string& name, double time, const double matrix[16],
+                 const std::vector<std::uint32_t>& targets, unsigned short probeMode);
+
+    win::HWND getWindow();
+    win::DWORD getThreadId() const { return _threadId; }
+    // The registered message of the callbacks.
+    static win::UINT callbackMessage();
+
+private:
+    friend struct MetroClientThread;
+    // Sends (own thread) or posts (other thread) a channel to the window,
+    // only in asynchronous mode.
+    void notify(int channel, int flag);
+    void setupLogger(bool inClientThread);
+    win::DWORD clientThreadProc();
+
+    CbkMeasure _cbkMeasure = nullptr;
+    CbkPose _cbkPose = nullptr;
+    CbkConnection _cbkConnection = nullptr;
+    CbkStylusInfo _cbkStylusInfo = nullptr;
+    CbkButton _cbkValidate = nullptr;
+    CbkButton _cbkCancel = nullptr;
+    CbkButton _cbkLValidate = nullptr;
+    CbkButton _cbkLCancel = nullptr;
+    CbkStyliiDB _cbkStyliiDB = nullptr;
+    CbkStatus _cbkStatus = nullptr;
+    CbkDetectSet _cbkDetectSet = nullptr;
+    CbkFrameRate _cbkFrameRate = nullptr;
+    CbkWCS _cbkWCS = nullptr;
+
+    std::unique_ptr<IMetSettings> _pSettings;
+    boost::shared_ptr<ows::OwadClient> _pClient;
+    boost::shared_ptr<oisa::UforOADoorCoder> _pOACoder;
+    boost::shared_ptr<oisa::UforStatusDoorCoder> _pStatusCoder;
+    boost::shared_ptr<oisa::UforDetectorDoorCoder> _pDetectorCoder;
+    boost::shared_ptr<oisa::UforTipDBDoorCoder> _pTipDBCoder;
+    boost::shared_ptr<oisa::UforProbeDoorCoder> _pProbeCoder;
+
+    bool _bConnected = false;
+    bool _bSocketOpen = false;  // the TCP connection is up
+    std::string _sRequiredStylus;
+    std::string _sActiveStylus;
+    double _fActiveDiameter = 0.0;
+    bool _bStylusAcknowledged = false;
+    double _measurePosition[3] = {0, 0, 0};
+    double _measureDirection[3] = {0, 0, 0};
+    std::uint16_t _probeMode = 0;
+    double _rfPose[16] = {};
+    std::vector<std::uint32_t> _rfTargets;
+    std::string _sRfName;
+    double _fRfTime = 0.0;
+    std::string _sDetectObject;
+    bool _bDetectSet = false;
+    std::uint16_t _nDetectResult = 0;
+    std::int32_t _probeStatus = 0, _sensorStatus = 0, _probeDetectStatus = 0, _csStatus = 0,
+                 _tipStatus = 0;
+    std::list<ProbeTipProperties> _tipList;
+    std::string _sMetrologyId;
+    win::HANDLE _hThread = nullptr;
+    win::DWORD _threadId = 0;
+    mutable std::recursive_mutex _critSection;
+    std::string _sLevel = "None";
+    win::HWND _hWnd = nullptr;
+    int _eConnectStatus = Idle;
+    int _eActionStatus = 0;
+    double _fFrameRate = 0.0;
+    std::string _sWCS, _sRequiredWCS;
+    bool _bWCSStatic = false, _bRequiredWCSStatic = false, _bWCSMatch = false;
+    int _eInterfaceMode = NoMode;
+};

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include "clients/measurelink/tests/MetroTestSupport.h"
+#include "comm/oadi/StPacket.h"
+#include "platform/win/Faults.h"
+#include "platform/win/LastError.h"
+#include "comm/netlink/StreamConverter.h"
+#include "testing/NetLinkTestSupport.h"
+
+using namespace metrotest;
+using testsupport::RawSocket;
+using testsupport::PacketValue;
+
+namespace {
+
+// A scripted server on a raw socket: the test reads the client's packets
+// and writes the answers itself.
+struct ScriptedPeer {
+    RawSocket listener = RawSocket::listenOn();
+    RawSocket conn;
+    std::string bytes;
+
+    unsigned short port() const { return listener.port(); }
+    bool accept()
+    {
+        conn = listener.accept();
+        return conn.valid();
+    }
+    // The next packet, or id -1 when none came within the limit.
+    PacketValue next()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            oadi::StPacket packet;
+            std::string residue;
+            if (ows::streamToPacket(bytes, packet, residue) == ows::PacketRead) {
+                bytes = residue;
+                return testsupport::valueOf(packet);
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return {-1, {}};
+            const std::string more = conn.receive(1, std::chrono::milliseconds(100));
+            if (more.empty() && !conn.valid()) return {-1, {}};
+            bytes += more;
+        }
+    }
+    std::vector<int> nextIds(std::size_t n)
+    {
+        std::vector<int> ids;
+        while (ids.size() < n) ids.push_back(next().id);
+        return ids;
+    }
+    void send(const oadi::StPacket& packet) { EXPECT_TRUE(conn.sendAll(testsupport::wireOf(packet))); }
+    void answerIdentify(bool ok, int code)
+    {
+        oadi::StPacket answer(17);
+        answer.addArg(ok);
+        answer.addArg(code);
+        send(answer);
+    }
+    void sendTips()
+    {
+        oadi::StPacket tips(58);
+        tips.addArg(2);
+        tips.addArg("T1");
+        tips.addArg(3.0, 5);
+        tips.addArg(false);
+        tips.addArg(true);
+        tips.addArg("T2");
+        tips.addArg(6.0, 5);
+        tips.addArg(true);
+        tips.addArg("?");
+        send(tips);
+    }
+    // Accepts, reads the identification and answers it as told, then
+    // reads the requests that follow (22, and 53 when accepted).
+    void identify(const std::string& name, bool ok = true, int code = 0)
+    {
+        ASSERT_TRUE(accept());
+        EXPECT_EQ((PacketValue{8, {name, "1.1.0"}}), next());
+        answerIdentify(ok, code);
+        EXPECT_EQ((ok ? std::vector<int>{22, 53} : std::vector<int>{22}), nextIds(ok ? 2 : 1));
+    }
+};
+
+using Connection = MetroFixture;
+
+}  // namespace
+
+TEST_F(Connection, IdentifiesThenWaitsForTheTipListAndReportsOnceOnItsThread)
+{
+    ScriptedPeer peer;
+    auto core = coreFor(peer.port());
+    ASSERT_TRUE(core->setInterfaceMode(2));
+    core->setCbkConnection(&onConnection);
+    core->setCbkStyliiDB(&onStylii);
+    core->setMetrologyId("Host-A");
+    core->connect(true);
+    peer.identify("Host-A");
+    EXPECT_EQ(1, core->getConnectStatus());
+    EXPECT_EQ(0u, hostCalls().size());
+
+    peer.sendTips();
+    ASSERT_TRUE(waitFor([&] { return hostCalls().size() >= 2; }));
+    EXPECT_EQ(8, core->getConnectStatus());
+    EXPECT_EQ((std::vector<std::string>{"connection true", "stylii 2 T1/3.000000 T2/6.000000"}),
+              hostCalls().all());
+    for (const auto& t : hostCalls().threads) EXPECT_NE(std::this_thread::get_id(), t);
+
+    // A second tip list reports the list again, not the connection.
+    peer.sendTips();
+    ASSERT_TRUE(waitFor([&] { return hostCalls().size() >= 3; }));
+    EXPECT_EQ(1u, hostCalls().count("connection true"));
+}
+
+TEST_F(Connection, RefusalsGiveTheirStatesAndStillAskTheStatuses)
+{
+    const struct {
+        int code, state;
+    } cases[] = {{1, 4}, {3, 6}, {2, 7}, {9, 7}};
+    for (const auto& c : cases) {
+        ScriptedPeer peer;
+        auto core = coreFor(peer.port());
+        core->setInterfaceMode(1);
+        core->setMetrologyId("Host-B");
+        core->connect(true);
+        peer.identify("Host-B", false, c.code);
+        EXPECT_TRUE(waitFor([&] { return core->getConnectStatus() == c.state; })) << c.code;
+    }
+}
+
+TEST_F(Connection, WithoutANameAsksStatusesAndTipsWithoutIdentifying)
+{
+    ScriptedPeer peer;
+    auto core = coreFor(peer.port());
+    core->setInterfaceMode(1);
+    core->connect(true);
+    ASSERT_TRUE(peer.accept());
+    EXPECT_EQ((std::vector<int>{22, 53}), peer.nextIds(2));
+    EXPECT_EQ(1, core->getConnectStatus());
+    peer.sendTips();
+    ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 8; }));
+}
+
+TEST_F(Connection, NoListenerGivesDisconnectedAndTheCallbackFalse)
+{
+    auto core = coreFor(RawSocket::unusedPort());
+    core->setInterfaceMode(2);
+    core->setCbkConnection(&onConnection);
+    core->connect(true);
+    ASSERT_TRUE(waitFor([&] { return hostCalls().size() >= 1; }));
+    EXPECT_EQ(3, core->getConnectStatus());
+    EXPECT_EQ((std::vector<std::string>{"connection false"}), hostCalls().all());
+    EXPECT_NE(std::this_thread::get_id(), hostCalls().threads[0]);
+}
+
+TEST_F(Connection, APeerThatClosesGivesDisconnected)
+{
+    ScriptedPeer peer;
+    auto core = coreFor(peer.port());
+    core->setInterfaceMode(1);
+    core->setMetrologyId("Host-C");
+    core->connect(true);
+    peer.identify("Host-C");
+    peer.sendTips();
+    ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 8; }));
+    core->setActiveStylus("T1", 3.0);
+    peer.conn.close();
+    ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 3; }));
+    EXPECT_EQ("", core->activeStylus());
+    EXPECT_EQ(0, core->getActionStatus());
+}
+
+TEST_F(Connection, AnUnansweredIdentificationStaysConnecting)
+{
+    ScriptedPeer peer;
+    auto core = coreFor(peer.port());
+    core->setInterfaceMode(1);
+    core->setMetrologyId("Host-E");
+    core->connect(true);
+    ASSERT_TRUE(peer.accept());
+    EXPECT_EQ(8, peer.next().id);
+    EXPECT_EQ(1, core->getConnectStatus());
+    core->connect(true);  // still connecting: nothing to do
+    EXPECT_EQ(1, core->getConnectStatus());
+    peer.conn.close();
+    ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 3; }));
+}
+
+TEST_F(Connection, DisconnectStopsThenIdlesAndForgetsTheStyluses)
+{
+    ScriptedPeer peer;
+    auto core = coreFor(peer.port());
+    core->setInterfaceMode(2);
+    core->setCbkConnection(&onConnection);
+    core->setMetrologyId("Host-D");
+    core->connect(true);
+    peer.identify("Host-D");
+    peer.sendTips();
+    ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 8 && hostCalls().size() >= 1; }));
+    core->setActiveStylus("T1", 3.0);
+    core->setRequiredStylus("T2");
+
+    core->connect(false);
+    EXPECT_EQ(2, core->getConnectStatus());
+    ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 0; }));
+    EXPECT_EQ(1, core->getActionStatus());
+    EXPECT_EQ("", core->activeStylus());
+    EXPECT_EQ("", core->requiredStylus());
+    ASSERT_TRUE(waitFor([&] { return hostCalls().size() >= 2; }));
+    EXPECT_EQ((std::vector<std::string>{"connection true", "connection false"}), hostCalls().all());
+    EXPECT_TRUE(peer.conn.waitClosed());
+}
+
+TEST_F(Connection, InconsistentRequestsLogAndForceTheState)
+{
+    ScriptedPeer peer;
+    auto core = coreFor(peer.port());
+    core->setInterfaceMode(1);
+    testsupport::LogCapture log("MeasureLink");
+    core->connect(false);
+    EXPECT_TRUE(log.has(40000, "Connect() inconsistency : put it 0 while 0"));
+    EXPECT_EQ(0, core->getConnectStatus());
+
+    core->connect(true);
+    ASSERT_TRUE(peer.accept());
+    EXPECT_EQ((std::vector<int>{22, 53}), peer.nextIds(2));
+    peer.sendTips();
+    ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 8; }));
+    core->connect(true);
+    EXPECT_TRUE(log.has(40000, "Connect() inconsistency : put it 1 while 1"));
+    EXPECT_EQ(8, core->getConnectStatus());
+}
+
+TEST_F(Connection, ConnectEndsWhenTheClientThreadMadeNoTcpClient)
+{
+    // The TCP client's window class fails on the client thread: the thread
+    // ends, and connect gives up after its bounded wait.
+    win::injectFailure(win::WinCall::GetClassInfo, win::ERROR_ACCESS_DENIED);
+    auto core = coreFor(RawSocket::unusedPort());
+    core->setInterfaceMode(2);
+    testsupport::LogCapture log("MeasureLink");
+    core->connect(true);
+    win::clearInjectedFailures();
+    EXPECT_TRUE(log.has(40000, "connect: no TCP client after 5000 ms"));
+    EXPECT_EQ(3, core->getConnectStatus());
+    EXPECT_EQ(nullptr, core->getWindow());
+}
