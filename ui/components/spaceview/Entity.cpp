@@ -11,10 +11,6 @@
 
 namespace v3ddx {
 
-namespace {
-constexpr int kErrorLevel = 40000;
-}
-
 std::map<Entity*, int>& Entity::_mNbEntityInstances()
 {
     // Lives as long as the process: entities may die during static teardown.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <cmath>
 
 #include "platform/d3d/tests/D3dFixture.h"
@@ -7,6 +9,7 @@
 #include "ui/components/spaceview/Arrow.h"
 #include "ui/components/spaceview/Box.h"
 #include "ui/components/spaceview/Sphere.h"
+#include "ui/components/spaceview/XMesh.h"
 
 using namespace v3ddx;
 using d3dtest::framePixel;
@@ -336,3 +339,105 @@ TEST(SpherePickTest, PicksRaysThroughItAndOrdersByAlong)
 }
 
 }  // namespace
+
+namespace {
+
+// Opens the container's protected accessors.
+struct OpenContainer : D3DXMeshContainer {
+    using D3DXMeshContainer::getMaterial;
+    using D3DXMeshContainer::getNbMaterials;
+    using D3DXMeshContainer::getTexture;
+};
+
+constexpr const char* kTwoParts = "data/two_parts.x";
+
+}  // namespace
+
+TEST_F(EntityDrawTest, MeshDrawsItsSubsetsInTheFileColoursOrInItsOwn)
+{
+    EntityPtr p(&XMesh::classXMesh);
+    auto& mesh = as<XMesh>(p);
+    EXPECT_EQ(mesh.getClassName(), "v3ddx::XMesh");
+    mesh.setFilename(kTwoParts);
+    mesh.setColor(0, 0, 255);
+    Pose up;
+    up(1, 3) = 4;
+    mesh.setPose(up);
+
+    auto f = drawOne(mesh, "spaceview-xmesh-file-materials.png");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(at(*f, -5, 4), framePixel(D3DCOLOR_XRGB(255, 0, 0)));
+    EXPECT_EQ(at(*f, 5, 4), framePixel(D3DCOLOR_XRGB(0, 255, 0)));
+    EXPECT_TRUE(covered(*f, -9.5, 8.5));
+    EXPECT_FALSE(covered(*f, -5, -2)) << "the pose moves the quads up by 4";
+
+    mesh.useFileMaterials(false);
+    f = drawOne(mesh, "spaceview-xmesh-entity-colour.png");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(at(*f, -5, 4), framePixel(D3DCOLOR_XRGB(0, 0, 255)));
+    EXPECT_EQ(at(*f, 5, 4), framePixel(D3DCOLOR_XRGB(0, 0, 255)));
+}
+
+TEST_F(EntityDrawTest, MeshesSharingAContainerLoadTheFileOnce)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir / "parts.x";
+    testsupport::writeFile(file, testsupport::readFile(kTwoParts));
+    boost::shared_ptr<D3DXMeshContainer> shared(new D3DXMeshContainer());
+    EntityPtr a(&XMesh::classXMesh), b(&XMesh::classXMesh);
+    as<XMesh>(a).setMeshContainer(shared);
+    as<XMesh>(b).setMeshContainer(shared);
+    as<XMesh>(a).setFilename(file);
+    EXPECT_EQ(as<XMesh>(b).getFilename(), file);
+
+    begin(kBackground);
+    a->draw(device, &material, LEFT_HANDED);
+    EXPECT_TRUE(shared->isCreated());
+    boost::filesystem::remove(file);
+    // A second load would fail now that the file is gone.
+    EXPECT_NO_THROW(b->draw(device, &material, LEFT_HANDED));
+    EntityPtr copy(a.entity());
+    EXPECT_EQ(as<XMesh>(copy).getMeshContainer(), shared);
+    const auto f = present("spaceview-xmesh-shared.png");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(at(*f, 5, 0), framePixel(D3DCOLOR_XRGB(0, 255, 0)));
+}
+
+TEST_F(EntityDrawTest, MeshWithoutFileDrawsAndLoadsNothing)
+{
+    EntityPtr p(&XMesh::classXMesh);
+    auto f = drawOne(p.entity(), nullptr);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(covered(*f, 0, 0));
+    EXPECT_FALSE(as<XMesh>(p).getMeshContainer()->isCreated());
+    // No device is touched either.
+    EXPECT_NO_THROW(p->draw(nullptr, nullptr, LEFT_HANDED));
+}
+
+TEST_F(EntityDrawTest, MeshContainerErrorsKeepItsState)
+{
+    OpenContainer c;
+    c.setFilename(kTwoParts);
+    EXPECT_TRUE(testsupport::raises([&] { c.setFilename("data/absent.x"); },
+                                    "data/absent.xis not a valid filename"));
+    EXPECT_EQ(c.getFilename(), kTwoParts);
+
+    c.create(device);
+    ASSERT_EQ(c.getNbMaterials(), 2u);
+    EXPECT_EQ(c.getTexture(1), nullptr) << "texture names are not loaded";
+    const D3DMATERIAL9* green = c.getMaterial(1);
+    EXPECT_FLOAT_EQ(green->Ambient.g, 1.0f) << "ambient takes the diffuse colour";
+    EXPECT_FLOAT_EQ(green->Ambient.r, 0.0f);
+    EXPECT_TRUE(testsupport::raises([&] { c.getMaterial(2); }, "nIdx < _nbMaterials"));
+    EXPECT_TRUE(testsupport::raises([&] { c.getTexture(2); }, "nIdx < _nbMaterials"));
+
+    for (const char* bad : {"data/binary.x", "data/malformed.x"}) {
+        D3DXMeshContainer failing;
+        failing.setFilename(bad);
+        EXPECT_TRUE(testsupport::raises([&] { failing.create(device); },
+                                        std::string("error loading mesh from file \"") + bad +
+                                            "\""))
+            << bad;
+        EXPECT_FALSE(failing.isCreated()) << bad;
+    }
+}
