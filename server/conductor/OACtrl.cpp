@@ -16,16 +16,22 @@
 #include "comm/doortalk/StatusForUDoorCoder.h"
 #include "comm/doortalk/StiffsetDBForUDoorCoder.h"
 #include "comm/doortalk/TipDBForUDoorCoder.h"
-#include "comm/doortalk/UtoProbeCB.h"
-#include "comm/doortalk/UtoSettingsCB.h"
-#include "comm/doortalk/UtoStatusCB.h"
-#include "comm/doortalk/UtoStiffsetDBCB.h"
-#include "comm/doortalk/UtoTipDBCB.h"
 #include "comm/oadi/CommServer.h"
+#include "detection/OmbrelDetection.h"
 #include "devices/gearhub/GearHub.h"
+#include "frame/RBCoordSystem.h"
+#include "frame/StiffsetDB.h"
 #include "server/conductor/AppSettings.h"
 #include "server/conductor/ConductorLog.h"
+#include "server/conductor/ConductorNames.h"
+#include "server/conductor/OAUtoSettingsCB.h"
+#include "server/conductor/OAUtoStatusCB.h"
+#include "server/conductor/OAUtoStiffsetDBCB.h"
+#include "server/conductor/OAUtoTipDBCB.h"
+#include "server/conductor/OmbrelSurvey.h"
 #include "support/admin/WendrixProductReg.h"
+#include "support/lang/TxtData.h"
+#include "ui/components/tools/LogDlg.h"
 
 #undef CONDUCTOR_SOURCE
 #define CONDUCTOR_SOURCE "OACtrl"
@@ -36,52 +42,86 @@ const char* const kClientNames[] = {"PowerInspect", "MetrologXG", "MicrologXG",
                                     "SorlaneInspection", "Inca3D", "Polygonia",
                                     "PolyWorks", "OSP", ""};
 
-template <class Coder>
-void attach(oadi::CommServer& server, const boost::shared_ptr<oadi::CommServer>& self,
-            const boost::shared_ptr<Coder>& coder)
-{
-    server.addCoder(coder, self, -1);
-}
-
 }  // namespace
 
 OACtrl::OACtrl(boost::shared_ptr<AppSettings> settings, boost::shared_ptr<GearHub> gearHub,
                boost::shared_ptr<oadi::CommServer> server,
                boost::shared_ptr<oisa::OAForUDoorCoder> oaCoder)
-    : oapm::Action(std::move(gearHub)),
-      _pSettings(std::move(settings)),
-      _pServer(std::move(server)),
-      _pOACoder(std::move(oaCoder))
+    : oapm::Action(std::move(gearHub)), _pServer(std::move(server)), _pSettings(std::move(settings))
 {
-    // The request handlers of these services come later; until then the
-    // requests are decoded and ignored.
+    // A database that does not load stays as loaded: empty or in part. Without
+    // its folder there is none, and the controller still serves the rest.
+    try {
+        _pStiffsetDb = boost::make_shared<StiffsetDB>(_pSettings ? _pSettings->getStiffsetDBPath()
+                                                                 : std::string());
+        _pStiffsetDb->load();
+    } catch (const Error& e) {
+        LOG4CPLUS_ERROR(conductorLogger(), "no rigid-body database: " << e.what());
+    }
+
     _pStatusCoder = boost::make_shared<oisa::StatusForUDoorCoder>();
-    _pStatusCoder->setCallback(boost::make_shared<oisa::UtoStatusCB>());
     _pSettingsCoder = boost::make_shared<oisa::SettingsForUDoorCoder>();
-    _pSettingsCoder->setCallback(boost::make_shared<oisa::UtoSettingsCB>());
     _pTipDBCoder = boost::make_shared<oisa::TipDBForUDoorCoder>();
-    _pTipDBCoder->setCallback(boost::make_shared<oisa::UtoTipDBCB>());
-    _pStiffsetDBCoder = boost::make_shared<oisa::StiffsetDBForUDoorCoder>();
-    _pStiffsetDBCoder->setCallback(boost::make_shared<oisa::UtoStiffsetDBCB>());
+    _pRbDBCoder = boost::make_shared<oisa::StiffsetDBForUDoorCoder>();
     _pProbeCoder = boost::make_shared<oisa::ProbeForUDoorCoder>();
-    _pProbeCoder->setCallback(boost::make_shared<oisa::UtoProbeCB>());
     if (_pServer) {
-        attach(*_pServer, _pServer, _pStatusCoder);
-        attach(*_pServer, _pServer, _pSettingsCoder);
-        attach(*_pServer, _pServer, _pTipDBCoder);
-        attach(*_pServer, _pServer, _pStiffsetDBCoder);
-        attach(*_pServer, _pServer, _pProbeCoder);
+        _pServer->addCoder(_pStatusCoder, _pServer, -1);
+        _pServer->addCoder(_pSettingsCoder, _pServer, -1);
+        _pServer->addCoder(_pTipDBCoder, _pServer, -1);
+        _pServer->addCoder(_pRbDBCoder, _pServer, -1);
+        _pServer->addCoder(_pProbeCoder, _pServer, -1);
+    }
+    // The doors own the handlers; the probe-button service only sends.
+    _pStatusCoder->setCallback(boost::make_shared<OAUtoStatusCB>(*this));
+    _pSettingsCoder->setCallback(boost::make_shared<OAUtoSettingsCB>(*this));
+    _pTipDBCoder->setCallback(boost::make_shared<OAUtoTipDBCB>(*this));
+    _pRbDBCoder->setCallback(boost::make_shared<OAUtoStiffsetDBCB>(*this));
+
+    _pOACoder = std::move(oaCoder);
+    _eCurrentAction = OAData::NoAction;
+    _pRefFrame = boost::make_shared<RBCoordSystem>();
+    if (_pSettings) _pSettings->logSettings();
+
+    _pDetection = boost::make_shared<OmbrelDetection>(_volumeChecker, _cam0Adaptation,
+                                                      _cam1Adaptation, false);
+    _pDetection->setImageLogPath(OmbrelSurvey::getInstance().getDetectionDirPath());
+}
+
+OACtrl::~OACtrl()
+{
+    // The module's coder stays on the door: the server object removes them all.
+    if (_pMainAction) {
+        _pMainAction->clearCB(false);
+        _pMainCoder.reset();
     }
 }
 
-OACtrl::~OACtrl() = default;
+void OACtrl::setServer(boost::shared_ptr<oadi::CommServer> server) { _pServer = std::move(server); }
+
+void OACtrl::setProbe(boost::shared_ptr<RBProbe> probe)
+{
+    oapm::Action::setProbe(std::move(probe));
+    if (_pMainAction) _pMainAction->setProbe(_pProbe);
+}
+
+boost::shared_ptr<oisa::StatusToUCB> OACtrl::statusComm() const { return _pStatusCoder; }
+
+boost::shared_ptr<oisa::SettingsToUCB> OACtrl::settingsComm() const { return _pSettingsCoder; }
+
+boost::shared_ptr<oisa::TipDBToUCB> OACtrl::tipDBComm() const { return _pTipDBCoder; }
+
+boost::shared_ptr<oisa::StiffsetDBToUCB> OACtrl::rbDBComm() const { return _pRbDBCoder; }
 
 void OACtrl::setShutdownFunction(std::function<void()> function)
 {
     _pShutdownFunction = std::move(function);
 }
 
-void OACtrl::setConsole(boost::shared_ptr<LogDlg> console) { _pConsole = std::move(console); }
+void OACtrl::setConsole(boost::shared_ptr<LogDlg> console)
+{
+    _pConsole = std::move(console);
+    if (_pConsole) _pConsole->setTitleBarText(TxtData::getInstance().getDomainText(g_textDomain, 4));
+}
 
 void OACtrl::clearWindows() { _pConsole.reset(); }
 
