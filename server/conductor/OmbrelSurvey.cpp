@@ -54,6 +54,8 @@ bool OmbrelSurvey::init(const std::string& rootPath, const SurveySettings& setti
     log4cplus::SharedAppenderPtr mainLog(
         new log4cplus::RollingFileAppender(_sLogFilePath, kMainLogSize, 1, true));
     mainLog->setName(_sLogFilePath);
+    // The layout went to the first main log: a later init gives its own a new one.
+    if (!_pLayout) _pLayout = std::make_unique<log4cplus::TTCCLayout>(false);
     mainLog->setLayout(std::move(_pLayout));
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     root.addAppender(mainLog);
