@@ -29,6 +29,8 @@
 #include "server/conductor/OAUtoStiffsetDBCB.h"
 #include "server/conductor/OAUtoTipDBCB.h"
 #include "server/conductor/OmbrelSurvey.h"
+#include "sensor/SensorDataCoder.h"
+#include "sensor/SensorDesc.h"
 #include "support/admin/WendrixProductReg.h"
 #include "support/lang/TxtData.h"
 #include "ui/components/tools/LogDlg.h"
@@ -78,7 +80,7 @@ OACtrl::OACtrl(boost::shared_ptr<AppSettings> settings, boost::shared_ptr<GearHu
     _pRbDBCoder->setCallback(boost::make_shared<OAUtoStiffsetDBCB>(*this));
 
     _pOACoder = std::move(oaCoder);
-    _eCurrentAction = OAData::NoAction;
+    _eMainAction = OAData::NoAction;
     _pRefFrame = boost::make_shared<RBCoordSystem>();
     if (_pSettings) _pSettings->logSettings();
 
@@ -127,10 +129,12 @@ void OACtrl::clearWindows() { _pConsole.reset(); }
 
 void OACtrl::clearCB(bool) { _pOACoder.reset(); }
 
-void OACtrl::setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Action> module)
+void OACtrl::setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Action> module,
+                           boost::shared_ptr<oadi::Coder> coder)
 {
-    _eCurrentAction = action;
+    _eMainAction = action;
     _pMainAction = std::move(module);
+    _pMainCoder = std::move(coder);
 }
 
 void OACtrl::setModuleMaker(OAData::Actions action, ModuleMaker maker)
@@ -143,12 +147,12 @@ void OACtrl::endMainAction()
 {
     if (_pMainAction) _pMainAction->clearCB(false);
     _pMainAction.reset();
-    _eCurrentAction = OAData::NoAction;
+    _eMainAction = OAData::NoAction;
 }
 
 void OACtrl::killMainAction(OAData::Actions action)
 {
-    if (action != _eCurrentAction || !_pMainAction) return;
+    if (action != _eMainAction || !_pMainAction) return;
     try {
         endMainAction();
         LOG4CPLUS_INFO(conductorLogger(), "action finished");
@@ -159,22 +163,22 @@ void OACtrl::killMainAction(OAData::Actions action)
 
 bool OACtrl::isIdle() const
 {
-    return _eCurrentAction == OAData::NoAction || _eCurrentAction == OAData::Measure;
+    return _eMainAction == OAData::NoAction || _eMainAction == OAData::Measure;
 }
 
 bool OACtrl::isTipActivationAllowed() const
 {
-    return _eCurrentAction != OAData::TipPosCalib && _eCurrentAction != OAData::TipDirCalib &&
-           _eCurrentAction != OAData::RBEdit;
+    return _eMainAction != OAData::TipPosCalib && _eMainAction != OAData::TipDirCalib &&
+           _eMainAction != OAData::RBEdit;
 }
 
 void OACtrl::notifyAction() const
 {
     int status = -1;
-    if (_eCurrentAction == OAData::StereoCalib && _pMainAction) status = _pMainAction->getStatus();
+    if (_eMainAction == OAData::StereoCalib && _pMainAction) status = _pMainAction->getStatus();
     if (!_pOACoder) return;
     _pOACoder->onModeSet(_eMode);
-    _pOACoder->onInfoAction(_eCurrentAction, status);
+    _pOACoder->onInfoAction(_eMainAction, status);
 }
 
 void OACtrl::removeProbe()
@@ -186,7 +190,7 @@ void OACtrl::removeProbe()
 void OACtrl::activateTipDetection()
 {
     if (!_pMainAction) return;
-    switch (_eCurrentAction) {
+    switch (_eMainAction) {
     case OAData::TipPosCalib:
     case OAData::TipDirCalib:
     case OAData::Measure:
@@ -226,8 +230,28 @@ void OACtrl::onSensorDataKnown(bool known)
 void OACtrl::onSensorDataSaved()
 {
     if (_pMainAction) _pMainAction->onSensorDataSaved();
-    OmbrelMonitor::getInstance().setTxTypeCompatible(true);
+    OmbrelMonitor& monitor = OmbrelMonitor::getInstance();
+    monitor.setTxTypeCompatible(true);
+    const boost::shared_ptr<SensorDataCoder> sdc =
+        _pGearHub ? _pGearHub->getSDC() : boost::shared_ptr<SensorDataCoder>();
+    if (sdc) monitor.setUserTxTrajChecksum(sdc->getSensorDescription().getTrajectoryChecksum());
     onTemperatureInfo();
+    if (sdc) {
+        const SensorDesc& desc = sdc->getSensorDescription();
+        log4cplus::Logger logger = conductorLogger();
+        if (logger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL)) {
+            const boost::array<double, 6> tx = desc.getUserTx();
+            std::ostringstream line;
+            line << "Saved User Tx is ";
+            for (std::size_t i = 0; i < tx.size(); ++i) line << (i ? " , " : "") << tx[i];
+            LOG4CPLUS_DEBUG(logger, line.str());
+        }
+        _pDetection->setSensor(desc);
+        _pDetection->setCamData(CamIdx0, sdc->getCameraData(CamIdx0));
+        _pDetection->setCamData(CamIdx1, sdc->getCameraData(CamIdx1));
+        _pDetection->checkData(desc);
+        _pDetection->initAllIsSet();
+    }
     fillBaseData();
 }
 
@@ -330,7 +354,7 @@ void OACtrl::onShutdownServer()
 void OACtrl::onAction(OAData::Actions action)
 {
     if (!_pOACoder) return;
-    if (_eCurrentAction != OAData::NoAction && _eCurrentAction != OAData::Measure) {
+    if (_eMainAction != OAData::NoAction && _eMainAction != OAData::Measure) {
         _pOACoder->onActionAccept(action, OAData::RefusedOngoing);
         return;
     }
@@ -347,13 +371,13 @@ void OACtrl::onAction(OAData::Actions action)
 
 void OACtrl::setMeasureAction(OAData::OmbrelMode mode)
 {
-    if (_eCurrentAction != OAData::NoAction && _eCurrentAction != OAData::Measure) {
+    if (_eMainAction != OAData::NoAction && _eMainAction != OAData::Measure) {
         LOG4CPLUS_WARN(conductorLogger(), "setMeasureAction " << mode
                                                               << " refused : another action is ongoing");
         if (_pOACoder) _pOACoder->onModeSet(_eMode);
         return;
     }
-    if (mode != _eMode && _eCurrentAction == OAData::Measure) {
+    if (mode != _eMode && _eMainAction == OAData::Measure) {
         endMainAction();
         if (_pOACoder) _pOACoder->onActionAccept(OAData::Measure, OAData::Ended);
     }

@@ -115,12 +115,14 @@ public:
     void onReqMode(OAData::OmbrelMode mode) override { setMeasureAction(mode); }
 
     // State, for the server object and the tests.
-    OAData::Actions getCurrentAction() const { return _eCurrentAction; }
+    OAData::Actions getCurrentAction() const { return _eMainAction; }
     OAData::OmbrelMode getMode() const { return _eMode; }
     StatusData::SensorStatus getSensorState() const { return _eSensorStatus; }
     boost::shared_ptr<oapm::Action> getMainAction() const { return _pMainAction; }
-    // Runs `module` as the current action.
-    void setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Action> module);
+    // Runs `module` as the current action; `coder` is its service's coder,
+    // registered on the server door by the caller.
+    void setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Action> module,
+                       boost::shared_ptr<oadi::Coder> coder = nullptr);
     // Adds a row to the action table.
     void setModuleMaker(OAData::Actions action, ModuleMaker maker);
 
@@ -141,7 +143,7 @@ private:
     boost::shared_ptr<RBCoordSystem> _pRefFrame;
     boost::shared_ptr<AppSettings> _pSettings;
     boost::shared_ptr<oapm::Action> _pMainAction;
-    OAData::Actions _eCurrentAction = OAData::NoAction;
+    OAData::Actions _eMainAction = OAData::NoAction;
     OAData::OmbrelMode _eMode = OAData::ProbeMeasure;
     boost::shared_ptr<oadi::Coder> _pMainCoder;
     boost::shared_ptr<oisa::StatusForUDoorCoder> _pStatusCoder;
