@@ -145,6 +145,18 @@ inline std::ostream& operator<<(std::ostream& os, const RecordingReceiver::Event
     return os << e.kind << " " << e.connected << " " << e.code;
 }
 
+// What `client` receives of `n` bytes while this thread serves the server
+// (each wait has the pump's deadline).
+inline std::string receivePumping(const RawSocket& client, std::size_t n)
+{
+    std::string got;
+    win::pumpMessagesUntil([&] {
+        got += client.receive(n - got.size(), std::chrono::milliseconds(10));
+        return got.size() >= n;
+    });
+    return got;
+}
+
 // The wire bytes of a packet.
 inline std::string wireOf(const oadi::StPacket& packet)
 {

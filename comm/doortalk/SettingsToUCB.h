@@ -34,6 +34,7 @@ public:
         _pCallback = std::move(callback);
     }
     void removeCB() { _pCallback.reset(); }
+    boost::shared_ptr<UtoSettingsCB> getCB() const { return _pCallback; }
 
 protected:
     boost::shared_ptr<UtoSettingsCB> _pCallback;

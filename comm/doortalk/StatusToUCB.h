@@ -28,6 +28,7 @@ class StatusToUDoor : public StatusToUCB {
 public:
     void setCallback(boost::shared_ptr<UtoStatusCB> callback) { _pCallback = std::move(callback); }
     void removeCB() { _pCallback.reset(); }
+    boost::shared_ptr<UtoStatusCB> getCB() const { return _pCallback; }
 
 protected:
     boost::shared_ptr<UtoStatusCB> _pCallback;

@@ -38,6 +38,7 @@ public:
         _pCallback = std::move(callback);
     }
     void removeCB() { _pCallback.reset(); }
+    boost::shared_ptr<UtoStiffsetDBCB> getCB() const { return _pCallback; }
 
 protected:
     boost::shared_ptr<UtoStiffsetDBCB> _pCallback;

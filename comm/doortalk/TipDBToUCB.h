@@ -33,6 +33,7 @@ class TipDBToUDoor : public TipDBToUCB {
 public:
     void setCallback(boost::shared_ptr<UtoTipDBCB> callback) { _pCallback = std::move(callback); }
     void removeCB() { _pCallback.reset(); }
+    boost::shared_ptr<UtoTipDBCB> getCB() const { return _pCallback; }
 
 protected:
     boost::shared_ptr<UtoTipDBCB> _pCallback;

@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 
 #include "server/conductor/ConductorLog.h"
+#include "server/conductor/ConductorNames.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "settings/SettingsInterface.h"
 #include "support/admin/FileTools.h"
@@ -96,9 +97,9 @@ void checkFileName(const std::string& name)
     if (bad) CONDUCTOR_THROW("Bad file name : " + name);
 }
 
-const char* const kScaleBarFolder = "calibration sticks";
-const char* const kTrajectoryFolder = "trajectories";
-const char* const kSensorFolder = "sensor";
+const char* const kScaleBarFolder = g_scaleBarDirName;
+const char* const kTrajectoryFolder = g_trajectoryDirName;
+const char* const kSensorFolder = g_dataSensorDirName;
 
 }  // namespace
 
@@ -269,7 +270,7 @@ std::string AppSettings::trajectoryPath(const std::string& name,
 
 std::string AppSettings::buildSbTrajectoryPath(std::string& name) const
 {
-    return trajectoryPath(name, ".sbtj");
+    return trajectoryPath(name, g_sbTrajectoryFileExt);
 }
 
 std::string AppSettings::buildHpTrajectoryPath(std::string& name) const
@@ -280,14 +281,14 @@ std::string AppSettings::buildHpTrajectoryPath(std::string& name) const
 std::vector<std::string> AppSettings::getScaleBarList(std::vector<std::string>& list) const
 {
     const std::string folder = getDataPath() + "/" + kScaleBarFolder + "/";
-    std::vector<std::string> names = admin::getFileNamesWithExtension(folder, ".sb");
+    std::vector<std::string> names = admin::getFileNamesWithExtension(folder, g_scaleBarFileExt);
     return StereoCalibSettings::handleSbList(names, folder, list);
 }
 
 std::vector<std::string> AppSettings::getTrajectoryList() const
 {
     const std::string folder = getDataPath() + "/" + kTrajectoryFolder + "/";
-    std::vector<std::string> names = admin::getFileNamesWithExtension(folder, ".sbtj");
+    std::vector<std::string> names = admin::getFileNamesWithExtension(folder, g_sbTrajectoryFileExt);
     return StereoCalibSettings::handleTjList(names);
 }
 

@@ -2,10 +2,11 @@
 
 #include <log4cplus/logger.h>
 
+#include "server/conductor/ConductorNames.h"
+
 log4cplus::Logger& conductorLogger()
 {
-    static log4cplus::Logger logger = log4cplus::Logger::getInstance("Conductor");
-    return logger;
+    return g_conductorLogger;
 }
 
 ConductorError::ConductorError(int line, const char* file, const std::string& message)

@@ -8,13 +8,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "server/conductor/ConductorNames.h"
 #include "server/conductor/LocalTime.h"
-
-namespace {
-
-log4cplus::Logger g_historyUseLogger = log4cplus::Logger::getInstance("HistoryUse");
-
-}  // namespace
 
 bool HistoryUseLog::StartLog(const std::string& folder)
 {

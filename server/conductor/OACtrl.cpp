@@ -16,16 +16,24 @@
 #include "comm/doortalk/StatusForUDoorCoder.h"
 #include "comm/doortalk/StiffsetDBForUDoorCoder.h"
 #include "comm/doortalk/TipDBForUDoorCoder.h"
-#include "comm/doortalk/UtoProbeCB.h"
-#include "comm/doortalk/UtoSettingsCB.h"
-#include "comm/doortalk/UtoStatusCB.h"
-#include "comm/doortalk/UtoStiffsetDBCB.h"
-#include "comm/doortalk/UtoTipDBCB.h"
 #include "comm/oadi/CommServer.h"
+#include "detection/OmbrelDetection.h"
 #include "devices/gearhub/GearHub.h"
+#include "frame/RBCoordSystem.h"
+#include "frame/StiffsetDB.h"
 #include "server/conductor/AppSettings.h"
 #include "server/conductor/ConductorLog.h"
+#include "server/conductor/ConductorNames.h"
+#include "server/conductor/OAUtoSettingsCB.h"
+#include "server/conductor/OAUtoStatusCB.h"
+#include "server/conductor/OAUtoStiffsetDBCB.h"
+#include "server/conductor/OAUtoTipDBCB.h"
+#include "server/conductor/OmbrelSurvey.h"
+#include "sensor/SensorDataCoder.h"
+#include "sensor/SensorDesc.h"
 #include "support/admin/WendrixProductReg.h"
+#include "support/lang/TxtData.h"
+#include "ui/components/tools/LogDlg.h"
 
 #undef CONDUCTOR_SOURCE
 #define CONDUCTOR_SOURCE "OACtrl"
@@ -36,61 +44,97 @@ const char* const kClientNames[] = {"PowerInspect", "MetrologXG", "MicrologXG",
                                     "SorlaneInspection", "Inca3D", "Polygonia",
                                     "PolyWorks", "OSP", ""};
 
-template <class Coder>
-void attach(oadi::CommServer& server, const boost::shared_ptr<oadi::CommServer>& self,
-            const boost::shared_ptr<Coder>& coder)
-{
-    server.addCoder(coder, self, -1);
-}
-
 }  // namespace
 
 OACtrl::OACtrl(boost::shared_ptr<AppSettings> settings, boost::shared_ptr<GearHub> gearHub,
                boost::shared_ptr<oadi::CommServer> server,
                boost::shared_ptr<oisa::OAForUDoorCoder> oaCoder)
-    : oapm::Action(std::move(gearHub)),
-      _pSettings(std::move(settings)),
-      _pServer(std::move(server)),
-      _pOACoder(std::move(oaCoder))
+    : oapm::Action(std::move(gearHub)), _pServer(std::move(server)), _pSettings(std::move(settings))
 {
-    // The request handlers of these services come later; until then the
-    // requests are decoded and ignored.
+    // A database that does not load stays as loaded: empty or in part. Without
+    // its folder there is none, and the controller still serves the rest.
+    try {
+        _pStiffsetDb = boost::make_shared<StiffsetDB>(_pSettings ? _pSettings->getStiffsetDBPath()
+                                                                 : std::string());
+        _pStiffsetDb->load();
+    } catch (const Error& e) {
+        LOG4CPLUS_ERROR(conductorLogger(), "no rigid-body database: " << e.what());
+    }
+
     _pStatusCoder = boost::make_shared<oisa::StatusForUDoorCoder>();
-    _pStatusCoder->setCallback(boost::make_shared<oisa::UtoStatusCB>());
     _pSettingsCoder = boost::make_shared<oisa::SettingsForUDoorCoder>();
-    _pSettingsCoder->setCallback(boost::make_shared<oisa::UtoSettingsCB>());
     _pTipDBCoder = boost::make_shared<oisa::TipDBForUDoorCoder>();
-    _pTipDBCoder->setCallback(boost::make_shared<oisa::UtoTipDBCB>());
-    _pStiffsetDBCoder = boost::make_shared<oisa::StiffsetDBForUDoorCoder>();
-    _pStiffsetDBCoder->setCallback(boost::make_shared<oisa::UtoStiffsetDBCB>());
+    _pRbDBCoder = boost::make_shared<oisa::StiffsetDBForUDoorCoder>();
     _pProbeCoder = boost::make_shared<oisa::ProbeForUDoorCoder>();
-    _pProbeCoder->setCallback(boost::make_shared<oisa::UtoProbeCB>());
     if (_pServer) {
-        attach(*_pServer, _pServer, _pStatusCoder);
-        attach(*_pServer, _pServer, _pSettingsCoder);
-        attach(*_pServer, _pServer, _pTipDBCoder);
-        attach(*_pServer, _pServer, _pStiffsetDBCoder);
-        attach(*_pServer, _pServer, _pProbeCoder);
+        _pServer->addCoder(_pStatusCoder, _pServer, -1);
+        _pServer->addCoder(_pSettingsCoder, _pServer, -1);
+        _pServer->addCoder(_pTipDBCoder, _pServer, -1);
+        _pServer->addCoder(_pRbDBCoder, _pServer, -1);
+        _pServer->addCoder(_pProbeCoder, _pServer, -1);
+    }
+    // The doors own the handlers; the probe-button service only sends.
+    _pStatusCoder->setCallback(boost::make_shared<OAUtoStatusCB>(*this));
+    _pSettingsCoder->setCallback(boost::make_shared<OAUtoSettingsCB>(*this));
+    _pTipDBCoder->setCallback(boost::make_shared<OAUtoTipDBCB>(*this));
+    _pRbDBCoder->setCallback(boost::make_shared<OAUtoStiffsetDBCB>(*this));
+
+    _pOACoder = std::move(oaCoder);
+    _eMainAction = OAData::NoAction;
+    _pRefFrame = boost::make_shared<RBCoordSystem>();
+    if (_pSettings) _pSettings->logSettings();
+
+    _pDetection = boost::make_shared<OmbrelDetection>(_volumeChecker, _cam0Adaptation,
+                                                      _cam1Adaptation, false);
+    _pDetection->setImageLogPath(OmbrelSurvey::getInstance().getDetectionDirPath());
+}
+
+OACtrl::~OACtrl()
+{
+    // The module's coder stays on the door: the server object removes them all.
+    if (_pMainAction) {
+        _pMainAction->clearCB(false);
+        _pMainCoder.reset();
     }
 }
 
-OACtrl::~OACtrl() = default;
+void OACtrl::setServer(boost::shared_ptr<oadi::CommServer> server) { _pServer = std::move(server); }
+
+void OACtrl::setProbe(boost::shared_ptr<RBProbe> probe)
+{
+    oapm::Action::setProbe(std::move(probe));
+    if (_pMainAction) _pMainAction->setProbe(_pProbe);
+}
+
+boost::shared_ptr<oisa::StatusToUCB> OACtrl::statusComm() const { return _pStatusCoder; }
+
+boost::shared_ptr<oisa::SettingsToUCB> OACtrl::settingsComm() const { return _pSettingsCoder; }
+
+boost::shared_ptr<oisa::TipDBToUCB> OACtrl::tipDBComm() const { return _pTipDBCoder; }
+
+boost::shared_ptr<oisa::StiffsetDBToUCB> OACtrl::rbDBComm() const { return _pRbDBCoder; }
 
 void OACtrl::setShutdownFunction(std::function<void()> function)
 {
     _pShutdownFunction = std::move(function);
 }
 
-void OACtrl::setConsole(boost::shared_ptr<LogDlg> console) { _pConsole = std::move(console); }
+void OACtrl::setConsole(boost::shared_ptr<LogDlg> console)
+{
+    _pConsole = std::move(console);
+    if (_pConsole) _pConsole->setTitleBarText(TxtData::getInstance().getDomainText(g_textDomain, 4));
+}
 
 void OACtrl::clearWindows() { _pConsole.reset(); }
 
 void OACtrl::clearCB(bool) { _pOACoder.reset(); }
 
-void OACtrl::setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Action> module)
+void OACtrl::setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Action> module,
+                           boost::shared_ptr<oadi::Coder> coder)
 {
-    _eCurrentAction = action;
+    _eMainAction = action;
     _pMainAction = std::move(module);
+    _pMainCoder = std::move(coder);
 }
 
 void OACtrl::setModuleMaker(OAData::Actions action, ModuleMaker maker)
@@ -103,12 +147,12 @@ void OACtrl::endMainAction()
 {
     if (_pMainAction) _pMainAction->clearCB(false);
     _pMainAction.reset();
-    _eCurrentAction = OAData::NoAction;
+    _eMainAction = OAData::NoAction;
 }
 
 void OACtrl::killMainAction(OAData::Actions action)
 {
-    if (action != _eCurrentAction || !_pMainAction) return;
+    if (action != _eMainAction || !_pMainAction) return;
     try {
         endMainAction();
         LOG4CPLUS_INFO(conductorLogger(), "action finished");
@@ -119,22 +163,22 @@ void OACtrl::killMainAction(OAData::Actions action)
 
 bool OACtrl::isIdle() const
 {
-    return _eCurrentAction == OAData::NoAction || _eCurrentAction == OAData::Measure;
+    return _eMainAction == OAData::NoAction || _eMainAction == OAData::Measure;
 }
 
 bool OACtrl::isTipActivationAllowed() const
 {
-    return _eCurrentAction != OAData::TipPosCalib && _eCurrentAction != OAData::TipDirCalib &&
-           _eCurrentAction != OAData::RBEdit;
+    return _eMainAction != OAData::TipPosCalib && _eMainAction != OAData::TipDirCalib &&
+           _eMainAction != OAData::RBEdit;
 }
 
 void OACtrl::notifyAction() const
 {
     int status = -1;
-    if (_eCurrentAction == OAData::StereoCalib && _pMainAction) status = _pMainAction->getStatus();
+    if (_eMainAction == OAData::StereoCalib && _pMainAction) status = _pMainAction->getStatus();
     if (!_pOACoder) return;
     _pOACoder->onModeSet(_eMode);
-    _pOACoder->onInfoAction(_eCurrentAction, status);
+    _pOACoder->onInfoAction(_eMainAction, status);
 }
 
 void OACtrl::removeProbe()
@@ -146,7 +190,7 @@ void OACtrl::removeProbe()
 void OACtrl::activateTipDetection()
 {
     if (!_pMainAction) return;
-    switch (_eCurrentAction) {
+    switch (_eMainAction) {
     case OAData::TipPosCalib:
     case OAData::TipDirCalib:
     case OAData::Measure:
@@ -186,8 +230,28 @@ void OACtrl::onSensorDataKnown(bool known)
 void OACtrl::onSensorDataSaved()
 {
     if (_pMainAction) _pMainAction->onSensorDataSaved();
-    OmbrelMonitor::getInstance().setTxTypeCompatible(true);
+    OmbrelMonitor& monitor = OmbrelMonitor::getInstance();
+    monitor.setTxTypeCompatible(true);
+    const boost::shared_ptr<SensorDataCoder> sdc =
+        _pGearHub ? _pGearHub->getSDC() : boost::shared_ptr<SensorDataCoder>();
+    if (sdc) monitor.setUserTxTrajChecksum(sdc->getSensorDescription().getTrajectoryChecksum());
     onTemperatureInfo();
+    if (sdc) {
+        const SensorDesc& desc = sdc->getSensorDescription();
+        log4cplus::Logger logger = conductorLogger();
+        if (logger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL)) {
+            const boost::array<double, 6> tx = desc.getUserTx();
+            std::ostringstream line;
+            line << "Saved User Tx is ";
+            for (std::size_t i = 0; i < tx.size(); ++i) line << (i ? " , " : "") << tx[i];
+            LOG4CPLUS_DEBUG(logger, line.str());
+        }
+        _pDetection->setSensor(desc);
+        _pDetection->setCamData(CamIdx0, sdc->getCameraData(CamIdx0));
+        _pDetection->setCamData(CamIdx1, sdc->getCameraData(CamIdx1));
+        _pDetection->checkData(desc);
+        _pDetection->initAllIsSet();
+    }
     fillBaseData();
 }
 
@@ -290,7 +354,7 @@ void OACtrl::onShutdownServer()
 void OACtrl::onAction(OAData::Actions action)
 {
     if (!_pOACoder) return;
-    if (_eCurrentAction != OAData::NoAction && _eCurrentAction != OAData::Measure) {
+    if (_eMainAction != OAData::NoAction && _eMainAction != OAData::Measure) {
         _pOACoder->onActionAccept(action, OAData::RefusedOngoing);
         return;
     }
@@ -307,13 +371,13 @@ void OACtrl::onAction(OAData::Actions action)
 
 void OACtrl::setMeasureAction(OAData::OmbrelMode mode)
 {
-    if (_eCurrentAction != OAData::NoAction && _eCurrentAction != OAData::Measure) {
+    if (_eMainAction != OAData::NoAction && _eMainAction != OAData::Measure) {
         LOG4CPLUS_WARN(conductorLogger(), "setMeasureAction " << mode
                                                               << " refused : another action is ongoing");
         if (_pOACoder) _pOACoder->onModeSet(_eMode);
         return;
     }
-    if (mode != _eMode && _eCurrentAction == OAData::Measure) {
+    if (mode != _eMode && _eMainAction == OAData::Measure) {
         endMainAction();
         if (_pOACoder) _pOACoder->onActionAccept(OAData::Measure, OAData::Ended);
     }

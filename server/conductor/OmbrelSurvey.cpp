@@ -10,6 +10,7 @@
 #include <boost/filesystem.hpp>
 
 #include "server/conductor/ConductorLog.h"
+#include "server/conductor/ConductorNames.h"
 #include "server/conductor/LocalTime.h"
 
 #undef CONDUCTOR_SOURCE
@@ -48,11 +49,13 @@ bool OmbrelSurvey::init(const std::string& rootPath, const SurveySettings& setti
     }
     defSession(settings);
 
-    const path logFile = path(_sSessionPath) / (buildCurrentDateName("brevon_") + ".log");
+    const path logFile = path(_sSessionPath) / (buildCurrentDateName(g_logFilePrefix) + g_logFileExt);
     _sLogFilePath = logFile.string();
     log4cplus::SharedAppenderPtr mainLog(
         new log4cplus::RollingFileAppender(_sLogFilePath, kMainLogSize, 1, true));
     mainLog->setName(_sLogFilePath);
+    // The layout went to the first main log: a later init gives its own a new one.
+    if (!_pLayout) _pLayout = std::make_unique<log4cplus::TTCCLayout>(false);
     mainLog->setLayout(std::move(_pLayout));
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     root.addAppender(mainLog);
@@ -83,7 +86,7 @@ bool OmbrelSurvey::createSession()
 {
     const path session(_sSessionPath);
     for (const path& folder :
-         {session, session / "stylii", session / "sensor", session / "config"}) {
+         {session, session / g_styliiDirName, session / g_surveySensorDirName, session / g_configDirName}) {
         if (fs::exists(folder)) return false;
         fs::create_directories(folder);
     }
@@ -105,36 +108,38 @@ std::string OmbrelSurvey::buildCurrentDateName(const std::string& prefix) const
 
 OmbrelSurvey::path OmbrelSurvey::getSensorBaseFilePath(unsigned short camera)
 {
-    return path(_sSessionPath) / "sensor" /
-           (buildCurrentDateName("base_") + (camera == 0 ? ".ic0" : ".ic1"));
+    return path(_sSessionPath) / g_surveySensorDirName /
+           (buildCurrentDateName(g_sensorBaseFilePrefix) +
+            (camera == 0 ? g_cam0BaseFileExt : g_cam1BaseFileExt));
 }
 
 OmbrelSurvey::path OmbrelSurvey::getSensorCfgFilePath()
 {
-    return path(_sSessionPath) / "sensor" / (buildCurrentDateName("base_") + ".bcfg");
+    return path(_sSessionPath) / g_surveySensorDirName /
+           (buildCurrentDateName(g_sensorBaseFilePrefix) + g_sensorCfgFileExt);
 }
 
 OmbrelSurvey::path OmbrelSurvey::getCfgFilePath()
 {
-    return path(_sSessionPath) / "config" / (buildCurrentDateName("cfg_") + ".ini");
+    return path(_sSessionPath) / g_configDirName / (buildCurrentDateName(g_cfgFilePrefix) + g_cfgFileExt);
 }
 
 std::string OmbrelSurvey::getDetectionDirPath()
 {
-    return createItemLogPath("rbLocalization").string();
+    return createItemLogPath(g_itemDirNames[DETECTION]).string();
 }
 
 std::string OmbrelSurvey::getStereoCalibFilePath()
 {
     if (_sItemDirs[STEREO_CALIBRATION].empty())
-        _sItemDirs[STEREO_CALIBRATION] = buildCurrentDateName("rigidTxCalibration_");
+        _sItemDirs[STEREO_CALIBRATION] = buildCurrentDateName(g_itemDirNames[STEREO_CALIBRATION]);
     return (createItemLogPath(_sItemDirs[STEREO_CALIBRATION]) / "ComputedTx.rig").string();
 }
 
 std::string OmbrelSurvey::getStereoCalibCamFilePath(unsigned char camera)
 {
     if (_sItemDirs[STEREO_CALIBRATION].empty())
-        _sItemDirs[STEREO_CALIBRATION] = buildCurrentDateName("rigidTxCalibration_");
+        _sItemDirs[STEREO_CALIBRATION] = buildCurrentDateName(g_itemDirNames[STEREO_CALIBRATION]);
     return (createItemLogPath(_sItemDirs[STEREO_CALIBRATION]) /
             ("ComputedCam" + std::to_string(static_cast<unsigned>(camera)) + ".cam"))
         .string();
@@ -143,10 +148,10 @@ std::string OmbrelSurvey::getStereoCalibCamFilePath(unsigned char camera)
 std::string OmbrelSurvey::getTipDBFileName()
 {
     const std::string date = conductor::isoBasic(conductor::localNow());
-    const path folder = path(_sSessionPath) / "stylii";
-    path candidate = folder / ("tipDB_" + date + ".db");
+    const path folder = path(_sSessionPath) / g_styliiDirName;
+    path candidate = folder / (g_tipDBFilePrefix + date + g_tipDBFileExt);
     for (unsigned long n = 1; fs::exists(candidate); ++n)
-        candidate = folder / ("tipDB_" + date + "_" + std::to_string(n) + ".db");
+        candidate = folder / (g_tipDBFilePrefix + date + "_" + std::to_string(n) + g_tipDBFileExt);
     return candidate.string();
 }
 

@@ -15,6 +15,7 @@
 #include "cameras/ImageSample.h"
 #include "platform/pixops/SaveImg.h"
 #include "server/conductor/ConductorLog.h"
+#include "server/conductor/ConductorNames.h"
 
 #undef CONDUCTOR_SOURCE
 #define CONDUCTOR_SOURCE "OmbrelSurvey"
@@ -48,11 +49,11 @@ void makeNewFolder(const fs::path& folder)
 bool OmbrelSurvey::createImagesPaths()
 {
     try {
-        const path images = path(_sSessionPath) / buildCurrentDateName("image_");
+        const path images = path(_sSessionPath) / buildCurrentDateName(g_imageDirPrefix);
         makeNewFolder(images);
-        _sImagesPath0 = (images / "camera_0").string();
+        _sImagesPath0 = (images / (std::string(g_cameraDirPrefix) + "0")).string();
         makeNewFolder(_sImagesPath0);
-        _sImagesPath1 = (images / "camera_1").string();
+        _sImagesPath1 = (images / (std::string(g_cameraDirPrefix) + "1")).string();
         makeNewFolder(_sImagesPath1);
         _nImageCount = 0;
         _bNoTemperatureLogged = false;

@@ -14,6 +14,7 @@
 
 #include "platform/win/ShellFolder.h"
 #include "server/conductor/ConductorLog.h"
+#include "server/conductor/ConductorNames.h"
 #include "server/conductor/LocalTime.h"
 
 #undef CONDUCTOR_SOURCE
@@ -26,24 +27,6 @@ namespace {
 const char* const kStampedLayout = "%D{%d/%m/%Y %H:%M:%S.%q};%m%n";
 const char* const kStampedSpaceLayout = "%D{%d/%m/%Y %H:%M:%S.%q} %m%n";
 const char* const kMessageLayout = "%m%n";
-
-const char* const kItemLoggerNames[] = {
-    "Analyzer.Temperature.Resume",
-    "Ombrel.rbTargetPosition",
-    "WandGen2.Stats",
-    "Analyzer.LinearPivotCalibration.Data",
-    "Analyzer.LinearPivotCalibration.Status",
-    "RodGauge.RodGaugeServer.2DData",
-    "RodGauge.RodGaugeServer.CalibStatus",
-    "Ombrel.Processing.Detection.Data",
-    "Ombrel.Processing.Detection.Status",
-};
-
-const char* const kItemFileNames[] = {
-    "temperature.csv",   "rbTargetPosition.csv", "probeAndDongleStats.log",
-    "pivotCalibData.dat", "pivotCalibStatus.dat", "txCalibData.dat",
-    "txCalibStatus.dat", "detectionData.log",    "detectionStatus.log",
-};
 
 struct Companions {
     const char* module;
@@ -189,12 +172,12 @@ std::string OmbrelSurvey::getLoggerName(LogItem item)
 {
     if (item < TEMPERATURE || item > PROBE_STATS)
         CONDUCTOR_THROW("Bad simple logger required " + std::to_string(static_cast<int>(item)));
-    return kItemLoggerNames[item];
+    return g_itemLoggerNames[item];
 }
 
 std::string OmbrelSurvey::getLoggerName(LogItem item, LogSubItem sub)
 {
-    return kItemLoggerNames[getLoggerLevelIdx(item, sub)];
+    return g_itemLoggerNames[getLoggerLevelIdx(item, sub)];
 }
 
 int OmbrelSurvey::getLoggerLevelIdx(LogItem item, LogSubItem sub) const
@@ -208,7 +191,7 @@ void OmbrelSurvey::setLogLevel(LogItem item, LogSubItem sub, OAData::LogLevels l
 {
     const int index = getLoggerLevelIdx(item, sub);
     _nItemLevels[index] = level;
-    if (_itemStarted.at(item)) setLoggerInstanceLevel(kItemLoggerNames[index], level);
+    if (_itemStarted.at(item)) setLoggerInstanceLevel(g_itemLoggerNames[index], level);
 }
 
 void OmbrelSurvey::enableLog(LogItem item, LogSubItem sub, bool file, bool console)
@@ -279,7 +262,7 @@ void OmbrelSurvey::logHeader(LogItem item, LogSubItem sub)
     if (item != DETECTION || sub != DATA) return;
     std::string line;
     for (const Column& c : detectionColumns()) line += padded(c.name, c.width);
-    conductor::logInfoAtWallTime(log4cplus::Logger::getInstance(kItemLoggerNames[7]), line,
+    conductor::logInfoAtWallTime(log4cplus::Logger::getInstance(g_itemLoggerNames[7]), line,
                                  CONDUCTOR_SOURCE);
 }
 
@@ -287,17 +270,17 @@ OmbrelSurvey::path OmbrelSurvey::getLogFilePath(LogItem item, LogSubItem sub)
 {
     switch (item) {
     case TEMPERATURE:
-    case PROBE_STATS: return path(_sSessionPath) / kItemFileNames[item];
-    case RB_TARGET_POSITION: return path(win::desktopFolder()) / kItemFileNames[item];
+    case PROBE_STATS: return path(_sSessionPath) / g_itemLogFileNames[item];
+    case RB_TARGET_POSITION: return path(win::desktopFolder()) / g_itemLogFileNames[item];
     case TIP_CALIBRATION:
     case STEREO_CALIBRATION: {
         if (_sItemDirs[item].empty())
-            _sItemDirs[item] = buildCurrentDateName(item == TIP_CALIBRATION ? "tipsCalibration_"
-                                                                            : "rigidTxCalibration_");
-        return createItemLogPath(_sItemDirs[item]) / kItemFileNames[getLoggerLevelIdx(item, sub)];
+            _sItemDirs[item] = buildCurrentDateName(item == TIP_CALIBRATION ? g_itemDirNames[TIP_CALIBRATION]
+                                                                            : g_itemDirNames[STEREO_CALIBRATION]);
+        return createItemLogPath(_sItemDirs[item]) / g_itemLogFileNames[getLoggerLevelIdx(item, sub)];
     }
     case DETECTION:
-        return createItemLogPath("rbLocalization") / kItemFileNames[getLoggerLevelIdx(item, sub)];
+        return createItemLogPath(g_itemDirNames[DETECTION]) / g_itemLogFileNames[getLoggerLevelIdx(item, sub)];
     case IMAGES: return path();
     }
     checkItem(item);

@@ -19,6 +19,7 @@
 
 #include "platform/win/SafeSave.h"
 #include "server/conductor/ConductorLog.h"
+#include "server/conductor/ConductorNames.h"
 #include "server/conductor/LocalTime.h"
 #include "settings/SurveySettings.h"
 
@@ -30,13 +31,13 @@ namespace pt = boost::posix_time;
 
 namespace {
 
-const char* const kLastDateFile = "lastKnown.log";
-const char* const kWarmFile = "dataWarm.log";
+const char* const kLastDateFile = g_lastDateFileName;
+const char* const kWarmFile = g_warmDataFileName;
 
 // Only folders named like the ones the service creates are ever deleted.
 bool isPrunableSession(const fs::path& folder)
 {
-    static const std::regex dated("session_[0-9]{8}T[0-9]{6}");
+    static const std::regex dated(std::string(g_sessionDirPrefix) + "[0-9]{8}T[0-9]{6}");
     boost::system::error_code ec;
     const fs::file_status status = fs::symlink_status(folder, ec);
     return !ec && status.type() == fs::directory_file &&
@@ -58,7 +59,7 @@ void OmbrelSurvey::defSession(const SurveySettings& settings)
         entries.push_back(entry.path());
     std::sort(entries.begin(), entries.end());
 
-    static const std::regex sessionName("session_(.*)");
+    static const std::regex sessionName(std::string(g_sessionDirPrefix) + "(.*)");
     for (const path& entry : entries) {
         boost::system::error_code ec;
         if (!fs::is_directory(entry, ec) ||
@@ -83,7 +84,7 @@ void OmbrelSurvey::defSession(const SurveySettings& settings)
         if (!readWarmData(_fWarmTemperature0, _fWarmTemperature1, _nWarmStatus))
             _fWarmTemperature0 = -1;
     } else {
-        _sSessionPath = (path(_sRootPath) / ("session_" + conductor::isoBasic(now))).string();
+        _sSessionPath = (path(_sRootPath) / (g_sessionDirPrefix + conductor::isoBasic(now))).string();
         if (!createSession()) CONDUCTOR_THROW("Cannot create session " + _sSessionPath);
     }
 

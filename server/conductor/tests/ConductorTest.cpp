@@ -28,6 +28,7 @@ namespace conductortest {
 namespace fs = boost::filesystem;
 using testsupport::RawSocket;
 using testsupport::readFile;
+using testsupport::receivePumping;
 using testsupport::wireOf;
 
 oadi::StPacket packet(int id, std::initializer_list<std::string> args)
@@ -79,17 +80,6 @@ std::string lastLine(const std::string& text)
     while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
     const std::size_t nl = t.rfind('\n');
     return nl == std::string::npos ? t : t.substr(nl + 1);
-}
-
-// What `client` receives of `n` bytes while this thread serves the server.
-std::string receivePumping(const RawSocket& client, std::size_t n)
-{
-    std::string got;
-    win::pumpMessagesUntil([&] {
-        got += client.receive(n - got.size(), std::chrono::milliseconds(10));
-        return got.size() >= n;
-    });
-    return got;
 }
 
 // The stored connection settings listen on an ephemeral port.

@@ -1,5 +1,7 @@
 #include "server/conductor/tests/SurveyFixture.h"
 
+#include <log4cplus/loggingmacros.h>
+
 using namespace surveytest;
 using testsupport::LogCapture;
 using testsupport::readFile;
@@ -196,6 +198,20 @@ TEST_F(SurveyTest, MainLogAndDatedPaths)
     const std::string next = survey.getTipDBFileName();
     EXPECT_THAT(next, ::testing::MatchesRegex(".*/tipDB_20100208T143005_[0-9]+\\.db"));
     EXPECT_FALSE(fs::exists(next));
+}
+
+// A second init of one service (a new root) logs into its new session.
+TEST_F(SurveyTest, SecondInitLogsIntoTheNewSession)
+{
+    TestSurvey& survey = start();
+    const std::string firstLog = survey.getLogFilePath();
+    testsupport::TempDir other("survey-other");
+    ASSERT_TRUE(survey.init(other.path.string(), settings()));
+    logFiles.push_back(survey.getLogFilePath());
+    ASSERT_NE(survey.getLogFilePath(), firstLog);
+    LOG4CPLUS_WARN(log4cplus::Logger::getInstance("Conductor"), "after the second init");
+    EXPECT_THAT(readFile(survey.getLogFilePath()),
+                ::testing::HasSubstr("WARN Conductor <> - after the second init\n"));
 }
 
 TEST_F(SurveyTest, WriteLastDateIntoMissingFolderLogs)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem.hpp>
@@ -77,6 +78,42 @@ inline pt::ptime localPtime(timekeep::WallTime at)
     return pt::ptime_from_tm(tm);
 }
 
+// Detaches the main logs, the console and the item loggers' appenders that
+// survey inits attached.
+inline void releaseSurveyLogs(const std::vector<std::string>& logFiles)
+{
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    for (const std::string& name : logFiles) root.removeAppender(name);
+    root.removeAppender("Console");
+    for (const char* name :
+         {"Analyzer.Temperature.Resume", "Ombrel.rbTargetPosition", "WandGen2.Stats",
+          "Analyzer.LinearPivotCalibration.Data", "Analyzer.LinearPivotCalibration.Status",
+          "RodGauge.RodGaugeServer.2DData", "RodGauge.RodGaugeServer.CalibStatus",
+          "Ombrel.Processing.Detection.Data", "Ombrel.Processing.Detection.Status"}) {
+        log4cplus::Logger logger = log4cplus::Logger::getInstance(name);
+        logger.removeAllAppenders();
+        logger.setAdditivity(true);
+        logger.setLogLevel(log4cplus::NOT_SET_LOG_LEVEL);
+    }
+}
+
+// The process's survey service on a temporary root (at the current time), for
+// code that reads the current session; its logs are detached after.
+struct LiveSession {
+    LiveSession()
+    {
+        OmbrelSurvey& survey = OmbrelSurvey::getInstance();
+        EXPECT_TRUE(survey.init(root.path.string(), SurveySettings()));
+        logFile = survey.getLogFilePath();
+    }
+    ~LiveSession() { releaseSurveyLogs({logFile}); }
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+
+    testsupport::TempDir root{"live-survey"};
+    std::string logFile;
+};
+
 class SurveyTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -88,19 +125,7 @@ protected:
     {
         surveys.clear();
         clock.reset();
-        log4cplus::Logger root = log4cplus::Logger::getRoot();
-        for (const std::string& name : logFiles) root.removeAppender(name);
-        root.removeAppender("Console");
-        for (const char* name :
-             {"Analyzer.Temperature.Resume", "Ombrel.rbTargetPosition", "WandGen2.Stats",
-              "Analyzer.LinearPivotCalibration.Data", "Analyzer.LinearPivotCalibration.Status",
-              "RodGauge.RodGaugeServer.2DData", "RodGauge.RodGaugeServer.CalibStatus",
-              "Ombrel.Processing.Detection.Data", "Ombrel.Processing.Detection.Status"}) {
-            log4cplus::Logger logger = log4cplus::Logger::getInstance(name);
-            logger.removeAllAppenders();
-            logger.setAdditivity(true);
-            logger.setLogLevel(log4cplus::NOT_SET_LOG_LEVEL);
-        }
+        releaseSurveyLogs(logFiles);
     }
 
     void setTime(timekeep::WallTime at)

@@ -1,0 +1,5 @@
+#include "server/conductor/OAUtoStatusCB.h"
+
+OAUtoStatusCB::~OAUtoStatusCB() = default;
+
+void OAUtoStatusCB::onGetStatus() {}
