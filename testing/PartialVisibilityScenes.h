@@ -18,6 +18,7 @@
 #include "bodies/bodypose/tests/BodyPoseScenes.h"
 #include "bodies/stiffset/IdentificationRefiner.h"
 #include "bodies/stiffset/Identifier.h"
+#include "library/processing/math/MatrixTH.h"
 #include "testing/RigidBodyScenes.h"
 
 namespace testsupport {
@@ -32,6 +33,7 @@ constexpr double kNoise = 0.05;     // largest error of each coordinate, mm
 
 struct Frame {
     std::vector<Point3> points;
+    std::vector<int> truth;        // per point: the target it measures, or -1
     std::map<int, Point3> images;  // true image of every target, hidden ones too
     std::map<int, std::vector<Vector>> lines;
 
@@ -78,6 +80,7 @@ inline Frame makeFrame(std::mt19937& random, const Rb::Stiffset& body)
         Point3 p = frame.images[id];
         for (double& c : p) c += noise(random);
         frame.points.push_back(p);
+        frame.truth.push_back(id);
     }
     double span = 0;
     for (const auto& a : frame.images)
@@ -104,7 +107,9 @@ inline Frame makeFrame(std::mt19937& random, const Rb::Stiffset& body)
                  shift[2] + around(random) / 2};
         }
         std::uniform_int_distribution<std::size_t> at(0, frame.points.size());
-        frame.points.insert(frame.points.begin() + at(random), p);
+        const std::size_t where = at(random);
+        frame.points.insert(frame.points.begin() + where, p);
+        frame.truth.insert(frame.truth.begin() + where, -1);
     }
     const Point3 cameras[2] = {{-300, 0, 1500}, {300, 0, 1500}};
     for (std::size_t i = 0; i < frame.points.size(); ++i) {
@@ -129,6 +134,46 @@ inline int wrongCouples(const Couples& couples, const Frame& frame)
             distance3(frame.points.at(c.second), frame.images.at(c.first)) > kTolerance)
             ++wrong;
     return wrong;
+}
+
+// A wrong couple that no check can tell from a right one: a spurious point
+// given a hidden target, agreeing with every other couple's point in distance
+// and lying under the pose fitted to the other couples within half the
+// tolerance of the target, every other couple being right.
+inline bool indistinguishable(const Couples& couples, const Frame& frame,
+                              const Rb::Stiffset& body)
+{
+    auto nominal = [&body](int id) {
+        Vector v(3);
+        body.getTargetPosition(id, v[0], v[1], v[2]);
+        return v;
+    };
+    int wrongId = -1;
+    std::vector<Vector> a, b;
+    for (const auto& c : couples) {
+        if (c.second < 0) continue;
+        if (distance3(frame.points.at(c.second), frame.images.at(c.first)) <= kTolerance) {
+            a.push_back(nominal(c.first));
+            b.emplace_back(frame.points[c.second].data(), 3);
+        } else if (wrongId >= 0 || frame.truth.at(c.second) != -1) {
+            return false;
+        } else {
+            wrongId = c.first;
+        }
+    }
+    if (wrongId < 0 || a.size() < 3) return false;
+    if (std::count(frame.truth.begin(), frame.truth.end(), wrongId)) return false;  // seen
+    const Point3& point = frame.points[couples.at(wrongId)];
+    const Vector target = nominal(wrongId);
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        const Point3 other = {b[k][0], b[k][1], b[k][2]};
+        const double nominalDistance = (a[k] - target).length();
+        if (std::fabs(distance3(point, other) - nominalDistance) > kTolerance / 2) return false;
+    }
+    MatrixTH pose;
+    pose.init(a.data(), b.data(), static_cast<int>(a.size()), nullptr, true);
+    const Vector moved = pose.getMatrixRot() * target + pose.getVectorPos();
+    return distance3(point, {moved[0], moved[1], moved[2]}) <= kTolerance / 2;
 }
 
 // Distance identifier and identification refiner, as the localizer chains them.
@@ -176,12 +221,20 @@ inline bool identifyByTree(const boost::shared_ptr<Rb::Stiffset>& body, const Fr
     return true;
 }
 
-// Frames with a wrong identification, and refused frames, on each path
-// ([0] distances, [1] tree).
+// Frames with a wrong identification, frames whose only wrong couple no
+// check can tell from a right one (not counted as wrong), and refused frames,
+// on each path ([0] distances, [1] tree).
 struct Tally {
     int frames = 0;
     int wrong[2] = {0, 0};
+    int indistinguishable[2] = {0, 0};
     int refused[2] = {0, 0};
+
+    void count(int path, const Couples& chosen, const Frame& frame, const Rb::Stiffset& body)
+    {
+        if (wrongCouples(chosen, frame) == 0) return;
+        ++(partial::indistinguishable(chosen, frame, body) ? indistinguishable : wrong)[path];
+    }
 
     double refusedPercent(int path) const { return 100.0 * refused[path] / frames; }
 };
@@ -201,11 +254,11 @@ inline Tally run(std::mt19937& random, int targets, int frames, int bodies)
         Frame frame = makeFrame(random, *body[0]);
         Couples chosen;
         if (frame.points.size() >= 3 && identifyByDistances(body, frame, chosen))
-            tally.wrong[0] += wrongCouples(chosen, frame) > 0;
+            tally.count(0, chosen, frame, *body[0]);
         else
             ++tally.refused[0];
         if (identifyByTree(body[0], frame, chosen))
-            tally.wrong[1] += wrongCouples(chosen, frame) > 0;
+            tally.count(1, chosen, frame, *body[0]);
         else
             ++tally.refused[1];
     }

@@ -157,8 +157,19 @@ void BundlePoseComputer::initData()
 bool BundlePoseComputer::computeBundleResection()
 {
     BODYPOSE_TRACE("BundlePoseComputer::computeBundleResection()");
-    initData();
-    if (!_pServer->computePose()) {
+    // A failed frame takes its points and observations out of the server
+    // again, and the earlier frames get their state back.
+    _pServer->keepState();
+    bool solved = false;
+    try {
+        initData();
+        solved = _pServer->computePose();
+    } catch (...) {
+        _pServer->restoreState();
+        throw;
+    }
+    if (!solved) {
+        _pServer->restoreState();
         _sCause = kRobustFailed;
         _nEstimState = 3;
         return false;
@@ -225,10 +236,19 @@ bool BundlePoseComputer::computeFromMemory(MatrixTH& pose, std::string& sCause)
 {
     BODYPOSE_TRACE("BundlePoseComputer::computeFromMemory(..., sCause=\"" << sCause << "\")");
     checkComputeFromMemory();
-    return runFromMemory(pose, sCause, [this] {
-        ++_nFrame;
-        return computeBundleResection();
-    });
+    const unsigned int previous = _nFrame;
+    bool ok = false;
+    try {
+        ok = runFromMemory(pose, sCause, [this] {
+            ++_nFrame;
+            return computeBundleResection();
+        });
+    } catch (...) {
+        _nFrame = previous;
+        throw;
+    }
+    if (!ok) _nFrame = previous;
+    return ok;
 }
 
 // ---------------------------------------------------------------- ResectionPoseComputer

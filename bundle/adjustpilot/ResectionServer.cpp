@@ -5,6 +5,8 @@
 
 #include <iomanip>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 #include "bundle/adjustpilot/AdjustPilotError.h"
 #include "bundle/adjustpilot/MonoResectionCtrl.h"
@@ -16,6 +18,7 @@
 #include "bundle/adjuststore/Observation.h"
 #include "bundle/adjuststore/RigidTx.h"
 #include "bundle/adjuststore/SensorTx.h"
+#include "bundle/adjuststore/VariableSet.h"
 #include "library/processing/math/LMSolver.h"
 
 namespace bctrl {
@@ -30,7 +33,43 @@ void logRecord(log4cplus::LogLevel level, const std::string& text)
     if (g_AdjustPilotLogger.isEnabledFor(level)) g_AdjustPilotLogger.forcedLog(level, text);
 }
 
+// Every object of the server's container: observations, 3D objects, then the
+// cameras, rigid transformations, poses and frames of its sensor.
+std::vector<bdl::Parameter*> heldObjects(const bdl::Container& container)
+{
+    std::vector<bdl::Parameter*> out;
+    bdl::ParamsColl list;
+    container.getObservationColl(list);
+    out.insert(out.end(), list.begin(), list.end());
+    container.getObject3DColl(list);
+    out.insert(out.end(), list.begin(), list.end());
+    container.getCamera(kSensor, list);
+    for (bdl::Parameter* camera : list) {
+        out.push_back(camera);
+        if (bdl::RigidTx* rigid = container.getRigidTx(camera->getId(), kSensor))
+            out.push_back(rigid);
+    }
+    bdl::ParamsColl poses;
+    container.getSensorTx(kSensor, poses);
+    for (bdl::Parameter* pose : poses) {
+        out.push_back(pose);
+        container.getFrameTx(static_cast<const bdl::SensorTx*>(pose), list);
+        out.insert(out.end(), list.begin(), list.end());
+    }
+    return out;
+}
+
 }  // namespace
+
+struct ResectionServer::KeptState {
+    struct Entry {
+        Vector params;
+        Matrix cov;
+        std::vector<bool> flags;
+        std::vector<bool> estimFlags;
+    };
+    std::unordered_map<bdl::Parameter*, Entry> entries;
+};
 
 ResectionServer::ResectionServer() = default;
 
@@ -112,8 +151,57 @@ void ResectionServer::clearObs()
     _state = NoResult;
 }
 
+void ResectionServer::keepState()
+{
+    auto kept = std::make_unique<KeptState>();
+    for (bdl::Parameter* p : heldObjects(_container)) {
+        KeptState::Entry& entry = kept->entries[p];
+        entry.params = p->getParams();
+        entry.cov = p->getCovMatrix();
+        entry.flags = p->getFlags();
+        if (const auto* set = dynamic_cast<const bdl::VariableSet*>(p))
+            entry.estimFlags = set->getEstimFlags();
+    }
+    _pKept = std::move(kept);
+}
+
+void ResectionServer::restoreState()
+{
+    if (!_pKept) return;
+    const std::unique_ptr<KeptState> kept = std::move(_pKept);
+    // Added observations go first, then added objects (whose observations
+    // are gone already), then anything else added, one by one since removing
+    // one may take others with it.
+    bdl::ParamsColl list;
+    _container.getObservationColl(list);
+    for (bdl::Parameter* p : list)
+        if (!kept->entries.count(p)) _container.remove(p);
+    _container.getObject3DColl(list);
+    for (bdl::Parameter* p : list)
+        if (!kept->entries.count(p)) _container.remove(p);
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (bdl::Parameter* p : heldObjects(_container))
+            if (!kept->entries.count(p)) {
+                _container.remove(p);
+                removed = true;
+                break;
+            }
+    }
+    for (bdl::Parameter* p : heldObjects(_container)) {
+        const KeptState::Entry& entry = kept->entries.at(p);
+        p->setParams(entry.params);
+        p->setFlags(entry.flags);
+        if (auto* set = dynamic_cast<bdl::VariableSet*>(p)) set->setEstimFlags(entry.estimFlags);
+        // Observations derive weights from theirs: set again only when changed.
+        if (!p->getCovMatrix().equals(entry.cov, 0.0)) p->setCovMatrix(entry.cov);
+    }
+    _state = NoResult;
+}
+
 void ResectionServer::clearAll()
 {
+    _pKept.reset();
     _container.clear();
     _bIRCam0 = _bIRCam1 = _bVisibleCam0 = _bVisibleCam1 = _bRigidTx = false;
     _state = NoResult;

@@ -40,6 +40,13 @@ public:
     // transformation and points stay.
     void clearObs();
     void clearAll();
+    // keepState records the values, covariances and flags of every object
+    // held; restoreState removes every object added since and gives the
+    // others their recorded state back, so that a failed computePose on added
+    // points can be taken back. Without a recorded state, restoreState does
+    // nothing.
+    void keepState();
+    void restoreState();
 
     void setParallaxThreshold(double threshold);
     double getParallaxThreshold() const;
@@ -66,7 +73,10 @@ private:
     void addPoint2D(const std::string& camId, const std::string& id, const Vector& point,
                     vis::LightMode mode);
 
+    struct KeptState;
+
     bdl::Container _container;
+    std::unique_ptr<KeptState> _pKept;
     LResection _linear;
     std::unique_ptr<BaseCtrl> _pCtrl;
     double _dRmsBefore = 0.0;

@@ -84,9 +84,11 @@ P3 pixel(const P3& pc)
 
 // One target per body target at the truth, blobs at the projections in both
 // cameras (rough and current centre) plus uniform noise; `gross` moves the
-// camera-0 blob of that place by 30 pixels.
+// camera-0 blob of that place by 30 pixels; `shift0` is added to every
+// camera-0 blob.
 boost::shared_ptr<Target3DList> frame(double noise = 0.0, unsigned seed = 1, int gross = -1,
-                                      const MatrixTH& truth = kResectionTruth)
+                                      const MatrixTH& truth = kResectionTruth,
+                                      double shift0 = 0.0)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> u(-noise, noise);
@@ -107,6 +109,8 @@ boost::shared_ptr<Target3DList> frame(double noise = 0.0, unsigned seed = 1, int
             (*p)[1] += u(random);
         }
         if (place++ == gross) p0[0] += 30.0;
+        p0[0] += shift0;
+        p0[1] += shift0;
         for (auto cam : {CamIdx0, CamIdx1}) {
             const P3& p = cam == CamIdx0 ? p0 : p1;
             boost::shared_ptr<ocip::Blob2D> b(new ocip::Blob2D(cam == CamIdx0 ? "c0" : "c1"));
@@ -325,4 +329,51 @@ TEST(ResectionPoseComputer, CopiesShareTheParameters)
     std::string cause;
     EXPECT_FALSE(computer.compute(frame(), pose, cause));
     EXPECT_EQ(cause, "Robust estimation failed");
+}
+
+TEST(BundlePoseComputer, AFailedFrameLeavesTheMemoryAsItWas)
+{
+    // Frames 1 and 3 are good; frame 2's camera-0 blobs are not numbers, so
+    // its solve fails.
+    auto badFrame = [] { return frame(0.2, 7, -1, kResectionTruth, std::nan("")); };
+    MatrixTH expected;
+    std::size_t expectedObservations = 0;
+    {
+        BundleProbe fresh;
+        setUp(fresh);
+        fresh.setMemoryOn(true);
+        std::string cause;
+        auto list = frame(0.2, 1);
+        ASSERT_TRUE(fresh.compute(list, expected, cause)) << cause;
+        *list = *frame(0.2, 2);
+        ASSERT_TRUE(fresh.computeFromMemory(expected, cause)) << cause;
+        bdl::ParamsColl observations;
+        fresh.server().getContainer().getParamsColl("ObsPoint3D", observations);
+        expectedObservations = observations.size();
+    }
+
+    BundleProbe computer;
+    setUp(computer);
+    computer.setMemoryOn(true);
+    MatrixTH pose;
+    std::string cause;
+    auto list = frame(0.2, 1);
+    ASSERT_TRUE(computer.compute(list, pose, cause)) << cause;
+    *list = *badFrame();
+    cause.clear();
+    EXPECT_FALSE(computer.computeFromMemory(pose, cause));
+    EXPECT_EQ(cause, "Robust estimation failed");
+    EXPECT_EQ(computer.pairs(), kResectionBody.size());
+    bdl::ParamsColl observations;
+    computer.server().getContainer().getParamsColl("ObsPoint3D", observations);
+    EXPECT_EQ(observations.size(), 2 * kResectionBody.size());
+    EXPECT_EQ(computer.server().getContainer().getNbObject3D(), kResectionBody.size());
+
+    *list = *frame(0.2, 2);
+    ASSERT_TRUE(computer.computeFromMemory(pose, cause)) << cause;
+    EXPECT_EQ(computer.pairs(), 2 * kResectionBody.size());
+    computer.server().getContainer().getParamsColl("ObsPoint3D", observations);
+    EXPECT_EQ(observations.size(), expectedObservations);
+    EXPECT_LT(targetGap(pose, expected), 1e-9);
+    EXPECT_LT(targetGap(pose, kResectionTruth), 2.0);
 }
