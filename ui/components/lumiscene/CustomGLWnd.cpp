@@ -54,6 +54,7 @@ int CustomGLWnd::initGL()
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
     glEnable(GL_COLOR_MATERIAL);
     glInitNames();
+    if (_bShowReferenceFrame) createReferenceFrame();
     return 1;
 }
 
@@ -98,6 +99,7 @@ void CustomGLWnd::onDrawInWorldRef()
 void CustomGLWnd::onSize(unsigned int wParam, int lParam)
 {
     GLWnd::onSize(wParam, lParam);
+    updateReferenceFrameIfShown();
     invalidate();
 }
 
@@ -170,10 +172,4 @@ void CustomGLWnd::onLButtonDblClick(unsigned int, int lParam)
     int picked = -1;
     updateSelection(win::GET_X_LPARAM(lParam), win::GET_Y_LPARAM(lParam), picked);
     if (picked != -1 && _hReceiver) win::PostMessage(_hReceiver, 0x8002, 0, picked);
-}
-
-void CustomGLWnd::onMouseMove(unsigned int wParam, int)
-{
-    // Only moves with the left button down count as drags.
-    if (wParam & win::MK_LBUTTON) _bDragged = true;
 }

@@ -270,6 +270,9 @@ void GLWnd::onClose()
 
 long GLWnd::onMessage(unsigned int message, unsigned int wParam, int lParam)
 {
+    // Pointer arguments (WM_NCCALCSIZE, WM_WINDOWPOSCHANGING...) go on whole.
+    if (static_cast<unsigned int>(_msgWParam) == wParam && static_cast<int>(_msgLParam) == lParam)
+        return static_cast<long>(win::DefWindowProc(_hWnd, message, _msgWParam, _msgLParam));
     return static_cast<long>(win::DefWindowProc(_hWnd, message, wParam, lParam));
 }
 
@@ -351,7 +354,16 @@ win::LRESULT GLWnd::WindowProc(win::HWND hwnd, win::UINT message, win::WPARAM wP
         }
         break;
     default:
-        if (valid()) return self->onMessage(message, wp, lp);
+        if (valid()) {
+            const win::WPARAM savedW = self->_msgWParam;
+            const win::LPARAM savedL = self->_msgLParam;
+            self->_msgWParam = wParam;
+            self->_msgLParam = lParam;
+            const long result = self->onMessage(message, wp, lp);
+            self->_msgWParam = savedW;
+            self->_msgLParam = savedL;
+            return result;
+        }
         return win::DefWindowProc(hwnd, message, wParam, lParam);
     }
     return win::DefWindowProc(hwnd, message, wParam, lParam);

@@ -86,5 +86,9 @@ protected:
     float _fAspect = 1.0f;
 
 private:
+    // Full parameters of the message being dispatched to onMessage, whose
+    // int argument cannot carry a pointer.
+    win::WPARAM _msgWParam = 0;
+    win::LPARAM _msgLParam = 0;
     void failConstruction(int line, const char* message);
 };
