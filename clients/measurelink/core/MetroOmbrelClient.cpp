@@ -251,7 +251,7 @@ void MetroOmbrelClient::setupLogger(bool inClientThread)
         props.setProperty("DateFormat", "%m-%d-%y %H:%M:%S,%q");
         props.setProperty("Use_gmtime", "false");
         appender->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::TTCCLayout(props)));
-        g_measureLinkLogger.removeAppender(logPath);
+        if (g_measureLinkLogger.getAppender(logPath)) g_measureLinkLogger.removeAppender(logPath);
         g_measureLinkLogger.addAppender(appender);
     }
 
