@@ -251,7 +251,7 @@ void MetroOmbrelClient::setupLogger(bool inClientThread)
         props.setProperty("DateFormat", "%m-%d-%y %H:%M:%S,%q");
         props.setProperty("Use_gmtime", "false");
         appender->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::TTCCLayout(props)));
-        g_measureLinkLogger.removeAppender(logPath);
+        if (g_measureLinkLogger.getAppender(logPath)) g_measureLinkLogger.removeAppender(logPath);
         g_measureLinkLogger.addAppender(appender);
     }
 
@@ -417,14 +417,19 @@ void MetroOmbrelClient::connect(bool on)
         // The client thread makes the TCP client: bounded wait for it.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
         for (;;) {
+            boost::shared_ptr<ows::OwadClient> client;
             {
                 Lock lock(_critSection);
-                if (_pClient) {
-                    LOG4CPLUS_DEBUG(g_measureLinkLogger, "start " << address << " " << port
-                                                                  << " on " << _pClient.get());
-                    _pClient->start(address, port);
-                    return;
-                }
+                client = _pClient;
+            }
+            if (client) {
+                // Outside the section: the TCP client's window procedure holds
+                // its own lock while it hands packets to the handlers, which take
+                // the section.
+                LOG4CPLUS_DEBUG(g_measureLinkLogger,
+                                "start " << address << " " << port << " on " << client.get());
+                client->start(address, port);
+                return;
             }
             if (std::chrono::steady_clock::now() >= deadline) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

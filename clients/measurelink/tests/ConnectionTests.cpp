@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "clients/measurelink/tests/MetroTestSupport.h"
 #include "comm/oadi/StPacket.h"
 #include "platform/win/Faults.h"
@@ -186,6 +190,38 @@ TEST_F(Connection, AnUnansweredIdentificationStaysConnecting)
     ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 3; }));
 }
 
+// Holds the client thread inside a host callback until opened (or 10 s).
+struct ClientThreadGate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, open = false;
+
+    static ClientThreadGate& get()
+    {
+        static ClientThreadGate gate;
+        return gate;
+    }
+    static void hold()
+    {
+        ClientThreadGate& g = get();
+        std::unique_lock<std::mutex> lock(g.m);
+        g.entered = true;
+        g.cv.notify_all();
+        g.cv.wait_for(lock, std::chrono::seconds(10), [&] { return g.open; });
+    }
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return entered; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        open = true;
+        cv.notify_all();
+    }
+};
+
 TEST_F(Connection, DisconnectStopsThenIdlesAndForgetsTheStyluses)
 {
     ScriptedPeer peer;
@@ -200,8 +236,14 @@ TEST_F(Connection, DisconnectStopsThenIdlesAndForgetsTheStyluses)
     core->setActiveStylus("T1", 3.0);
     core->setRequiredStylus("T2");
 
+    // The client thread is held, so the end of the connection waits behind it.
+    ClientThreadGate& gate = ClientThreadGate::get();
+    core->setCbkCancel(&ClientThreadGate::hold);
+    win::PostMessage(core->getWindow(), MetroOmbrelClient::callbackMessage(), 3, 0);
+    ASSERT_TRUE(gate.waitEntered());
     core->connect(false);
     EXPECT_EQ(2, core->getConnectStatus());
+    gate.release();
     ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 0; }));
     EXPECT_EQ(1, core->getActionStatus());
     EXPECT_EQ("", core->activeStylus());
