@@ -9,6 +9,7 @@
 #include <list>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "cameras/ImageSample.h"
 #include "detection/OmbrelDetection.h"
 #include "detection/ProbeDirection.h"
 #include "frame/OmbrelMonitor.h"

@@ -86,7 +86,7 @@ struct DetectorSPTest : ::testing::Test {
     grabMaster::GrabParams gp;
     ImageSample img0, img1;
     boost::array<double, 6> pose{{0.1, -0.05, 0.3, 10.0, -20.0, 1500.0}};
-    Vector tipPos = vec(1.0, 2.0, -110.0), tipDir = vec(0.0, 0.9, -0.43589);
+    Vector tipPos = vec(1.0, 2.0, -60.0), tipDir = vec(0.0, 0.9, -0.43589);
 
     void SetUp() override
     {
@@ -162,10 +162,10 @@ TEST_F(DetectorSPTest, ProbeStatusTable)
         {"outside the planes", "0111", false, 90.0, 3, SensorProcessor::AgainFailed},
         {"outside the volume", "1011", false, 90.0, 2, SensorProcessor::Acquired},
         {"bad rms", "1101", false, 90.0, 4, SensorProcessor::AgainFailed},
-        {"axis beyond the angle", "1111", false, 10.0, 4, SensorProcessor::AgainFailed},
+        {"axis beyond the angle", "1111", false, 30.0, 4, SensorProcessor::AgainFailed},
     };
-    // An axis about 23 degrees off the sensor's.
-    engine.results["probe"].pose = {{0.4, 0.0, 0.0, 0.0, 0.0, 1500.0}};
+    // An axis 54 degrees off the sensor's.
+    engine.results["probe"].pose = {{0.7, 0.7, 0.0, 0.0, 0.0, 1500.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine.results["probe"].bits = std::bitset<4>(c.bits);
@@ -285,7 +285,7 @@ TEST_F(LogRows, ButtonStylusAndShotRows)
     const std::vector<std::string> expected = {
         handRow({{3, "BUTTON"}, {6, "VALIDATE"}}, 49),
         handRow({{3, "BUTTON"}, {6, "CANCEL"}}, 49),
-        handRow({{3, "TIP"}, {5, "a tip name longer than fifteen"}, {6, "Position"}, {33, "1.000"}, {34, "2.000"}, {35, "-110.000"}}, 49),
+        handRow({{3, "TIP"}, {5, "a tip name longer than fifteen"}, {6, "Position"}, {33, "1.000"}, {34, "2.000"}, {35, "-60.000"}}, 49),
         handRow({{3, "TIP"}, {5, "a tip name longer than fifteen"}, {6, "Direction"}, {33, "0.000"}, {34, "1.000"}, {35, "0.000"}}, 41),
     };
     EXPECT_EQ(rows(), expected);
