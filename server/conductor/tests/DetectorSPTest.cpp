@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "acquisition/grabmaster/GrabParams.h"
+#include "bodies/stiffset/Stiffset.h"
+#include "cameras/ImageSample.h"
+#include "detection/CameraAdaptation.h"
+#include "detection/OmbrelDetection.h"
+#include "detection/VolumeChecker.h"
+#include "frame/OmbrelMonitor.h"
+#include "frame/RBCoordSystem.h"
+#include "server/conductor/modules/DetectorSP.h"
+#include "testing/RigidBodyScenes.h"
+#include "testing/TestSupport.h"
+
+namespace {
+
+// Detection results given by the test instead of found in images.
+struct Result {
+    std::bitset<4> bits;
+    boost::array<double, 6> pose{};
+};
+
+class ScriptedEngine : public OmbrelDetection {
+public:
+    using OmbrelDetection::OmbrelDetection;
+    bool dazzled = false;
+    std::map<std::string, Result> results;
+    int detections = 0;
+
+    bool detect(grabMaster::GrabParams&, const ImageSample&, const ImageSample&) override
+    {
+        ++detections;
+        return dazzled;
+    }
+    std::bitset<4> getRbDetection(std::string rbId, unsigned int& nbTargets,
+                                  boost::array<double, 6>& pose,
+                                  std::vector<std::bitset<7>>& targets) override
+    {
+        const auto it = results.find(rbId);
+        targets.clear();
+        if (it == results.end()) return {};
+        nbTargets = 5;
+        pose = it->second.pose;
+        return it->second.bits;
+    }
+};
+
+// Processor with its slots in reach.
+struct Processor : DetectorSP {
+    using DetectorSP::DetectorSP;
+    using DetectorSP::logShotMode;
+};
+
+const std::bitset<4> seen("1111");
+
+Vector vec(double x, double y, double z)
+{
+    Vector v(3);
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    return v;
+}
+
+Vector apply(const MatrixTH& m, const Vector& p, bool point)
+{
+    Vector out(3);
+    for (int r = 0; r < 3; ++r)
+        out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + (point ? m[r][3] : 0.0);
+    return out;
+}
+
+struct DetectorSPTest : ::testing::Test {
+    VolumeChecker volume;
+    CameraAdaptation cam0, cam1;
+    ScriptedEngine engine{volume, cam0, cam1, false};
+    Processor sp{engine, volume};
+    boost::shared_ptr<RBCoordSystem> cs = boost::make_shared<RBCoordSystem>();
+    std::mt19937 random{7};
+    boost::shared_ptr<Rb::Stiffset> probe = testsupport::makeIdentifiableBody(random, "probe", 8, 200.0, 0.5);
+    grabMaster::GrabParams gp;
+    ImageSample img0, img1;
+    boost::array<double, 6> pose{{0.1, -0.05, 0.3, 10.0, -20.0, 1500.0}};
+    Vector tipPos = vec(1.0, 2.0, -60.0), tipDir = vec(0.0, 0.9, -0.43589);
+
+    void SetUp() override
+    {
+        sp.setTargetRf(cs);
+        sp.setProbeRB(probe);
+        sp.setTipData(tipPos, tipDir);
+        engine.results["probe"] = {seen, pose};
+        img0.setSWDate(1234.7);
+    }
+    SensorProcessor::ProcessResult pair()
+    {
+        if (!sp.isAcquiring()) sp.init();
+        return sp.process(gp, img0, img1);
+    }
+    int probeStatus() { return OmbrelMonitor::getInstance().getProbeDetectStatus(); }
+};
+
+TEST_F(DetectorSPTest, TrackingPairGivesTipOfPoseInTargetFrame)
+{
+    const MatrixTH truth(pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]);
+    ASSERT_EQ(pair(), SensorProcessor::Acquired);
+    EXPECT_EQ(probeStatus(), 1);
+    ASSERT_EQ(sp.process(), SensorProcessor::Computed);
+    Vector p, d;
+    sp.getProbeData(p, d);
+    const Vector ep = apply(truth, tipPos, true), ed = apply(truth, tipDir, false);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(p[k], ep[k], 1e-9);
+        EXPECT_NEAR(d[k], ed[k], 1e-9);
+    }
+
+    // A reference frame detected at a known pose: the tip comes out in it.
+    auto rf = testsupport::makeIdentifiableBody(random, "frame", 6, 150.0, 0.5);
+    cs->setStiffset(*rf);
+    cs->detectIt(true);
+    sp.resetRbToLocalize();
+    const boost::array<double, 6> rfPose{{-0.2, 0.1, 0.05, 100.0, 50.0, 1400.0}};
+    engine.results["frame"] = {seen, rfPose};
+    ASSERT_EQ(pair(), SensorProcessor::Acquired);
+    ASSERT_EQ(sp.process(), SensorProcessor::Computed);
+    sp.getProbeData(p, d);
+    MatrixTH inv(rfPose[0], rfPose[1], rfPose[2], rfPose[3], rfPose[4], rfPose[5]);
+    inv.invert();
+    const Vector fp = apply(inv, ep, true), fd = apply(inv, ed, false);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(p[k], fp[k], 1e-6);
+        EXPECT_NEAR(d[k], fd[k], 1e-9);
+    }
+    EXPECT_EQ(OmbrelMonitor::getInstance().getCSStatus(), 1);
+    EXPECT_EQ(OmbrelMonitor::getInstance().getCSNbIdent(), 5);
+
+    // The frame hidden: refused, probe still reported accepted.
+    engine.results.erase("frame");
+    EXPECT_EQ(pair(), SensorProcessor::AgainFailed);
+    EXPECT_TRUE(sp.probeDetected());
+    EXPECT_FALSE(sp.rfDetected());
+    EXPECT_EQ(probeStatus(), 1);
+    EXPECT_EQ(OmbrelMonitor::getInstance().getCSStatus(), 4);
+}
+
+TEST_F(DetectorSPTest, ProbeStatusTable)
+{
+    struct Case {
+        const char* name;
+        const char* bits;
+        bool dazzled;
+        double maxAngle;
+        int status;
+        SensorProcessor::ProcessResult result;
+    } cases[] = {
+        {"hidden", "0000", false, 90.0, 4, SensorProcessor::AgainFailed},
+        {"dazzled", "0000", true, 90.0, 5, SensorProcessor::AgainFailed},
+        {"outside the planes", "0111", false, 90.0, 3, SensorProcessor::AgainFailed},
+        {"outside the volume", "1011", false, 90.0, 2, SensorProcessor::Acquired},
+        {"bad rms", "1101", false, 90.0, 4, SensorProcessor::AgainFailed},
+        {"axis beyond the angle", "1111", false, 30.0, 4, SensorProcessor::AgainFailed},
+    };
+    // An axis 54 degrees off the sensor's.
+    engine.results["probe"].pose = {{0.7, 0.7, 0.0, 0.0, 0.0, 1500.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.results["probe"].bits = std::bitset<4>(c.bits);
+        engine.dazzled = c.dazzled;
+        sp.setMaximalProbeAngle(c.maxAngle);
+        EXPECT_EQ(pair(), c.result);
+        EXPECT_EQ(probeStatus(), c.status);
+        EXPECT_EQ(sp.probeDetected(), c.result == SensorProcessor::Acquired);
+    }
+}
+
+TEST_F(DetectorSPTest, OneShotSeries)
+{
+    sp.setAcqCountNeeded(16);
+    sp.setAcqCountToResign(20);
+    auto run = [&](int pairs, int hiddenEvery) {
+        sp.init();
+        SensorProcessor::ProcessResult r = SensorProcessor::Initialized;
+        for (int i = 1; i <= pairs; ++i) {
+            if (!sp.isAcquiring() && i > 1) break;
+            if (i == 1) sp.setSingle(true);
+            engine.results["probe"].bits = (i % hiddenEvery == 0) ? std::bitset<4>() : seen;
+            r = sp.process(gp, img0, img1);
+        }
+        return r;
+    };
+    // Every fifth pair hidden: the 16th pose comes with the 20th pair.
+    EXPECT_EQ(run(20, 5), SensorProcessor::Acquired);
+    EXPECT_EQ(sp.process(), SensorProcessor::Computed);
+    // Every fourth hidden: the 20th pair brings the 15th pose.
+    EXPECT_EQ(run(20, 4), SensorProcessor::Cancelled);
+
+    // Needed count 0: refused by the base at the first pair.
+    sp.setAcqCountNeeded(0);
+    sp.init();
+    sp.setSingle(true);
+    EXPECT_ANY_THROW(sp.process(gp, img0, img1));
+}
+
+TEST_F(DetectorSPTest, OneShotOutliersRefuseStandardStylusOnly)
+{
+    sp.setAcqCountNeeded(16);
+    sp.setAcqCountToResign(20);
+    sp.setOneShotThresholds(0.5, 0.5, 0.1, 0.1);
+    auto series = [&]() {
+        sp.init();
+        sp.setSingle(true);
+        SensorProcessor::ProcessResult r = SensorProcessor::Initialized;
+        for (int i = 0; i < 16; ++i) {
+            boost::array<double, 6> p = pose;
+            p[3] += (i % 4 == 3) ? 30.0 : 0.01 * i;  // four far off
+            engine.results["probe"].pose = p;
+            r = sp.process(gp, img0, img1);
+        }
+        EXPECT_EQ(r, SensorProcessor::Acquired);
+        return sp.process();
+    };
+    EXPECT_EQ(series(), SensorProcessor::ComputeFailed);
+    Vector longPos = vec(1.0, 2.0, -120.0);
+    sp.setTipData(longPos, tipDir);
+    EXPECT_EQ(series(), SensorProcessor::Computed);
+    Vector lowDir = vec(0.0, 0.7, -0.714);
+    sp.setTipData(tipPos, lowDir);
+    EXPECT_EQ(series(), SensorProcessor::Computed);
+}
+
+TEST_F(DetectorSPTest, BadInputRaisesAndKeepsState)
+{
+    EXPECT_TRUE(testsupport::raises([&] { sp.setTargetRf({}); }, "pTargetRf.get() != NULL"));
+    EXPECT_TRUE(testsupport::raises([&] { sp.probeReliable(); }, "probeDetected()"));
+    Vector p, d;
+    EXPECT_TRUE(testsupport::raises([&] { sp.getProbeData(p, d); }, "probeDetected()"));
+    sp.setProbeRB({});
+    EXPECT_TRUE(testsupport::raises([&] { sp.getProbeRb(); }, "_pProbeRb.get()"));
+    cs->setStiffset(*testsupport::makeIdentifiableBody(random, "frame", 6, 150.0, 0.5));
+    cs->detectIt(true);
+    cs->useSensorRef();
+    EXPECT_NO_THROW(sp.resetRbToLocalize());
+    // A probe set again is detected; probeReliable stays false (no angle).
+    sp.setProbeRB(probe);
+    pair();
+    EXPECT_FALSE(sp.probeReliable());
+}
+
+TEST_F(DetectorSPTest, MaskSelectsProbeTargets)
+{
+    auto body = boost::make_shared<Rb::Stiffset>(*probe);
+    sp.setProbeTargets(511, 80);
+    sp.setProbeRB(body);
+    std::list<int> ids;
+    body->getTargetsList(ids);
+    EXPECT_FALSE(ids.empty());
+}
+
+struct LogRows : DetectorSPTest {
+    testsupport::LogCapture data{"Ombrel.Processing.Detection.Data"};
+    std::vector<std::string> rows() { return data.messages(log4cplus::INFO_LOG_LEVEL); }
+};
+
+std::string pad(const std::string& s, int w) { return s + std::string(s.size() < size_t(w) ? w - s.size() : 0, ' ') + ";"; }
+
+std::string handRow(std::map<int, std::string> cells, int n)
+{
+    std::string out;
+    for (int c = 1; c <= n; ++c) out += pad(cells[c], c == 6 ? 16 : (c == 31 || c == 32) ? 6 : 15);
+    return out;
+}
+
+TEST_F(LogRows, ButtonStylusAndShotRows)
+{
+    sp.logProbeEvent(false);
+    sp.logProbeEvent(true);
+    Vector dir = vec(0.0, 1.0, 0.0);
+    sp.logTip("a tip name longer than fifteen", tipPos, dir);
+    engine.enableLogs(false);
+    sp.logShotMode();
+    const std::vector<std::string> expected = {
+        handRow({{3, "BUTTON"}, {6, "VALIDATE"}}, 49),
+        handRow({{3, "BUTTON"}, {6, "CANCEL"}}, 49),
+        handRow({{3, "TIP"}, {5, "a tip name longer than fifteen"}, {6, "Position"}, {33, "1.000"}, {34, "2.000"}, {35, "-60.000"}}, 49),
+        handRow({{3, "TIP"}, {5, "a tip name longer than fifteen"}, {6, "Direction"}, {33, "0.000"}, {34, "1.000"}, {35, "0.000"}}, 41),
+    };
+    EXPECT_EQ(rows(), expected);
+    engine.enableLogs(true);
+    sp.logShotMode();
+    ASSERT_EQ(rows().size(), 5u);
+    EXPECT_EQ(rows().back(), handRow({{3, "Tracking"}}, 40));
+}
+
+TEST_F(LogRows, DetectionTextsAndTipRows)
+{
+    testsupport::LogCapture status{"Ombrel.Processing.Detection.Status"};
+    engine.enableLogs(true);
+    struct Case {
+        const char* bits;
+        const char* text;
+    } cases[] = {{"0000", "Not Identified"}, {"0011", "Out Of Z Limits"}, {"1011", "Out Of Volume"},
+                 {"1001", "Bad Rms"}, {"1111", "Identified"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        engine.results["probe"].bits = std::bitset<4>(c.bits);
+        const size_t before = rows().size();
+        pair();
+        const std::vector<std::string> r = rows();
+        const std::string last = r.back();
+        EXPECT_EQ(last.substr(0, 16), "1234           ;");
+        EXPECT_EQ(last.substr(16 * 4 + 17 - 16, 0), "");
+        EXPECT_NE(last.find(pad(c.text, 16)), std::string::npos) << last;
+        const bool accepted = std::string(c.text) == "Identified" || std::string(c.text) == "Out Of Volume";
+        EXPECT_EQ(r.size() - before, accepted ? 4u : 2u);
+    }
+    // Tip Out rows of a computed tracking pair.
+    sp.process();
+    EXPECT_NE(rows().back().find(pad("Tip Out", 15) + pad("Direction", 16)), std::string::npos);
+}
+
+}  // namespace
