@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -98,6 +99,22 @@ TEST(CamSimScenario, InstallsItsCamerasWithTheSceneAsFrameSource)
     EXPECT_TRUE(Bus::instance().camera(7340001));
     EXPECT_TRUE(Bus::instance().camera(7340002));
     Bus::instance().reset();
+}
+
+TEST(CamSimScenario, InstallsTheScenarioNamedByTheEnvironmentOnce)
+{
+    Bus::instance().reset();
+    ::setenv("TRACKER_CAMSIM_SCENARIO", kDefault.c_str(), 1);
+    installScenarioFromEnvironment();
+    ::unsetenv("TRACKER_CAMSIM_SCENARIO");
+    const auto camera = Bus::instance().camera(7340002);
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->busNumber(), 1);
+    Bus::instance().reset();
+    ::setenv("TRACKER_CAMSIM_SCENARIO", kDefault.c_str(), 1);
+    installScenarioFromEnvironment();
+    ::unsetenv("TRACKER_CAMSIM_SCENARIO");
+    EXPECT_TRUE(Bus::instance().cameras().empty());
 }
 
 // The head as the sensor layer describes it from the scenario.
