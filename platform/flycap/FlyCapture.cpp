@@ -20,8 +20,17 @@
 #include "platform/camsim/Camera.h"
 #include "platform/camsim/FrameRing.h"
 #include "platform/camsim/Registers.h"
+#include "platform/camsim/scenario/Scenario.h"
 
 namespace {
+
+// The simulated bus, with the scenario of TRACKER_CAMSIM_SCENARIO installed at
+// the first use in the process.
+camsim::Bus& simBus()
+{
+    camsim::installScenarioFromEnvironment();
+    return camsim::Bus::instance();
+}
 
 using camsim::Status;
 
@@ -139,7 +148,7 @@ private:
     Dispatcher() : _state(std::make_shared<State>())
     {
         std::weak_ptr<State> weak = _state;
-        _listener = camsim::Bus::instance().addListener(
+        _listener = simBus().addListener(
             [weak](camsim::BusMessage message, std::uint32_t parameter) {
                 if (auto s = weak.lock()) {
                     // A callback hears what happens while it is registered.
@@ -155,7 +164,7 @@ private:
 
     ~Dispatcher()
     {
-        camsim::Bus::instance().removeListener(_listener);
+        simBus().removeListener(_listener);
         {
             std::lock_guard<std::mutex> lock(_state->m);
             _state->stop = true;
@@ -227,7 +236,7 @@ bool injected(const char* function, const std::shared_ptr<camsim::Camera>& camer
               FlyCaptureError& error)
 {
     int code = 0;
-    if (camsim::Bus::instance().faults().take(function, code) ||
+    if (simBus().faults().take(function, code) ||
         (camera && camera->faults().take(function, code))) {
         LOG4CPLUS_DEBUG(camsim::g_camSimLogger, function << ": injected failure " << code);
         error = code;
@@ -371,7 +380,7 @@ FlyCaptureError flycaptureInitializePlus(FlyCaptureContext context, unsigned int
     Call call = begin(context, "flycaptureInitializePlus", false);
     if (call.error) return call.error;
     if (ppBuffers || buffers == 0) return FLYCAPTURE_INVALID_ARGUMENT;
-    const auto cameras = camsim::Bus::instance().cameras();
+    const auto cameras = simBus().cameras();
     if (busIndex >= cameras.size()) return FLYCAPTURE_NO_SUCH_CAMERA;
     if (injected("flycaptureInitializePlus", cameras[busIndex], call.error)) return call.error;
     std::lock_guard<std::mutex> lock(call.context->m);
@@ -386,7 +395,7 @@ FlyCaptureError flycaptureBusCameraCount(unsigned int* pCount)
     FlyCaptureError error;
     if (injected("flycaptureBusCameraCount", nullptr, error)) return error;
     if (!pCount) return FLYCAPTURE_INVALID_ARGUMENT;
-    *pCount = static_cast<unsigned int>(camsim::Bus::instance().cameras().size());
+    *pCount = static_cast<unsigned int>(simBus().cameras().size());
     return FLYCAPTURE_OK;
 }
 
@@ -396,7 +405,7 @@ FlyCaptureError flycaptureBusEnumerateCamerasEx(FlyCaptureCameraRecord* pRecords
     FlyCaptureError error;
     if (injected("flycaptureBusEnumerateCamerasEx", nullptr, error)) return error;
     if (!pSize || (*pSize > 0 && !pRecords)) return FLYCAPTURE_INVALID_ARGUMENT;
-    const auto cameras = camsim::Bus::instance().cameras();
+    const auto cameras = simBus().cameras();
     const unsigned int n =
         std::min<unsigned int>(*pSize, static_cast<unsigned int>(cameras.size()));
     for (unsigned int i = 0; i < n; ++i) {
@@ -769,7 +778,7 @@ FlyCaptureError flycaptureSetCameraRegisterBroadcast(FlyCaptureContext context, 
 {
     Call call = begin(context, "flycaptureSetCameraRegisterBroadcast");
     if (call.error) return call.error;
-    return toError(camsim::Bus::instance().broadcastRegister(call.camera->busNumber(),
+    return toError(simBus().broadcastRegister(call.camera->busNumber(),
                                                              registerAddress(offset), value));
 }
 

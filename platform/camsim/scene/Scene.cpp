@@ -299,8 +299,18 @@ void RigidBody::addKeyframe(double timeMs, const MatrixTH& worldFromBody)
     _keyframes.insert(at, k);
 }
 
+void RigidBody::setRepeatPeriod(double periodMs)
+{
+    if (!(periodMs >= 0.0)) throw std::invalid_argument("camsim::RigidBody: negative period");
+    _periodMs = periodMs;
+}
+
 MatrixTH RigidBody::poseAt(double timeMs) const
 {
+    if (_periodMs > 0.0) {
+        timeMs = std::fmod(timeMs, _periodMs);
+        if (timeMs < 0.0) timeMs += _periodMs;
+    }
     double r[9], t[3];
     interpolate(_keyframes, timeMs, r, t);
     return toMatrix(r, t);

@@ -21,11 +21,15 @@ struct SceneTarget {
 // worldFromBody maps body coordinates into the world (p_world = R * p + t).
 // Between keyframes the position moves linearly and the rotation by spherical
 // interpolation; before the first and after the last the body stands still.
-// Without a keyframe the body sits at the world origin.
+// Without a keyframe the body sits at the world origin. With a repeat period
+// (ms, > 0) the pose at t is the pose at t modulo the period.
 class RigidBody {
 public:
     void addTarget(const SceneTarget& target) { _targets.push_back(target); }
     void addKeyframe(double timeMs, const MatrixTH& worldFromBody);
+    // 0: no repeat; std::invalid_argument when negative.
+    void setRepeatPeriod(double periodMs);
+    double repeatPeriod() const { return _periodMs; }
 
     const std::vector<SceneTarget>& targets() const { return _targets; }
     MatrixTH poseAt(double timeMs) const;
@@ -40,6 +44,7 @@ public:
 private:
     std::vector<SceneTarget> _targets;
     std::vector<Keyframe> _keyframes;  // by time
+    double _periodMs = 0.0;
 };
 
 // How the scene lights the sensor. A pixel's grey, full scale 1, saturating:

@@ -1,0 +1,198 @@
+#include "platform/camsim/scenario/Scenario.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/camsim/Bus.h"
+#include "platform/camsim/CamSimLog.h"
+
+namespace camsim {
+
+namespace {
+
+[[noreturn]] void fail(int line, const std::string& what)
+{
+    throw std::runtime_error("line " + std::to_string(line) + ": " + what);
+}
+
+double number(int line, const std::string& word)
+{
+    try {
+        std::size_t used = 0;
+        const double v = std::stod(word, &used);
+        if (used == word.size()) return v;
+    } catch (const std::exception&) {
+    }
+    fail(line, "not a number: \"" + word + "\"");
+}
+
+// The values after the key, exactly `count` of them.
+std::vector<double> values(int line, const std::string& key, const std::vector<std::string>& w,
+                           std::size_t count)
+{
+    if (w.size() != count + 1)
+        fail(line, "\"" + key + "\" takes " + std::to_string(count) + " values");
+    std::vector<double> v;
+    for (std::size_t i = 1; i < w.size(); ++i) v.push_back(number(line, w[i]));
+    return v;
+}
+
+MatrixTH rigid(const double* v) { return MatrixTH(v[0], v[1], v[2], v[3], v[4], v[5]); }
+
+}  // namespace
+
+Scenario::Scenario() : camera0Pose(6), stereo(6)
+{
+    for (int i = 0; i < 6; ++i) camera0Pose[i] = stereo[i] = 0.0;
+}
+
+MatrixTH Scenario::worldFromCam0() const { return rigid(camera0Pose.data()); }
+
+Scene Scenario::scene() const
+{
+    Scene s;
+    for (int k = 0; k < 2; ++k) s.setCameraParams(k, cameras.at(k).params);
+    s.setCam0FromWorld(MatrixTH(worldFromCam0().inverse()));
+    s.setStereoTransform(stereo);
+    s.addBody(probe);
+    s.lighting() = lighting;
+    return s;
+}
+
+BusDescription Scenario::bus() const
+{
+    BusDescription b;
+    for (const ScenarioCamera& c : cameras) b.cameras.push_back(modelDescription(c.model, c.serial, c.bus));
+    return b;
+}
+
+Scenario parseScenario(const std::string& text)
+{
+    Scenario s;
+    std::set<int> paramsSeen;
+    std::set<std::uint32_t> serials;
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    while (std::getline(in, raw)) {
+        ++line;
+        const std::size_t hash = raw.find('#');
+        if (hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        const std::string& key = w[0];
+        if (key == "camera") {
+            if (w.size() < 6 || w[2] != "bus" || w[4] != "model")
+                fail(line, "\"camera\" takes: <serial> bus <n> model <name>");
+            const double serial = number(line, w[1]);
+            if (!(serial > 0 && serial <= 0xFFFFFFFFu) || serial != static_cast<std::uint32_t>(serial))
+                fail(line, "bad serial number \"" + w[1] + "\"");
+            if (!serials.insert(static_cast<std::uint32_t>(serial)).second)
+                fail(line, "camera " + w[1] + " listed twice");
+            if (s.cameras.size() == 2) fail(line, "more than two cameras");
+            ScenarioCamera c;
+            c.serial = static_cast<std::uint32_t>(serial);
+            c.bus = static_cast<int>(number(line, w[3]));
+            for (std::size_t i = 5; i < w.size(); ++i) c.model += (i > 5 ? " " : "") + w[i];
+            s.cameras.push_back(c);
+        } else if (key == "camera-params") {
+            const std::vector<double> v = values(line, key, w, 11);
+            const int k = static_cast<int>(v[0]);
+            if ((k != 0 && k != 1) || v[0] != k) fail(line, "camera 0 or 1");
+            if (static_cast<int>(s.cameras.size()) <= k) fail(line, "camera-params before its camera");
+            if (!paramsSeen.insert(k).second) fail(line, "camera-params of camera " + w[1] + " twice");
+            s.cameras[k].params = Vector(v.data() + 1, 10);
+        } else if (key == "camera0-pose") {
+            s.camera0Pose = Vector(values(line, key, w, 6).data(), 6);
+        } else if (key == "stereo") {
+            s.stereo = Vector(values(line, key, w, 6).data(), 6);
+        } else if (key == "target") {
+            const std::vector<double> v = values(line, key, w, 5);
+            if (!(v[3] > 0)) fail(line, "target radius must be positive");
+            SceneTarget t;
+            for (int i = 0; i < 3; ++i) t.position[i] = v[i];
+            t.radius = v[3];
+            t.reflectance = v[4];
+            s.probe.addTarget(t);
+        } else if (key == "keyframe") {
+            const std::vector<double> v = values(line, key, w, 7);
+            s.probe.addKeyframe(v[0], rigid(v.data() + 1));
+        } else if (key == "period") {
+            const double p = values(line, key, w, 1)[0];
+            if (!(p >= 0)) fail(line, "negative period");
+            s.probe.setRepeatPeriod(p);
+        } else if (key == "background") {
+            s.lighting.background = values(line, key, w, 1)[0];
+        } else if (key == "reference-ms") {
+            s.lighting.referenceMs = values(line, key, w, 1)[0];
+            if (!(s.lighting.referenceMs > 0)) fail(line, "reference-ms must be positive");
+        } else if (key == "lit") {
+            if (w.size() != 2 || (w[1] != "always" && w[1] != "strobe"))
+                fail(line, "\"lit\" takes always or strobe");
+            s.lighting.alwaysLit = w[1] == "always";
+        } else if (key == "noise") {
+            const std::vector<double> v = values(line, key, w, 2);
+            if (!(v[0] >= 0) || !(v[1] >= 0)) fail(line, "bad noise");
+            s.lighting.noiseSigma = v[0];
+            s.lighting.noiseSeed = static_cast<std::uint64_t>(v[1]);
+        } else if (key == "supersampling") {
+            const double n = values(line, key, w, 1)[0];
+            if (!(n >= 1 && n <= 64) || n != static_cast<int>(n)) fail(line, "supersampling 1 to 64");
+            s.lighting.supersampling = static_cast<int>(n);
+        } else if (key == "frame-rate") {
+            s.frameRate = values(line, key, w, 1)[0];
+            if (!(s.frameRate > 0)) fail(line, "frame-rate must be positive");
+        } else {
+            fail(line, "unknown key \"" + key + "\"");
+        }
+    }
+    if (s.cameras.size() != 2) fail(line, "two cameras needed");
+    for (int k = 0; k < 2; ++k)
+        if (!paramsSeen.count(k)) fail(line, "no camera-params for camera " + std::to_string(k));
+    return s;
+}
+
+Scenario loadScenario(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read scenario \"" + path + "\"");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseScenario(text.str());
+}
+
+void installScenario(const Scenario& scenario)
+{
+    const Scene scene = scenario.scene();
+    Bus& bus = Bus::instance();
+    bus.load(scenario.bus());
+    for (int k = 0; k < 2; ++k)
+        if (const std::shared_ptr<Camera> c = bus.camera(scenario.cameras[k].serial))
+            c->setFrameSource(scene.frameSource(k));
+}
+
+void installScenarioFromEnvironment()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* path = std::getenv("TRACKER_CAMSIM_SCENARIO");
+        if (!path || !*path) return;
+        try {
+            installScenario(loadScenario(path));
+            LOG4CPLUS_INFO(g_camSimLogger, "scenario " << path << " installed");
+        } catch (const std::exception& e) {
+            LOG4CPLUS_ERROR(g_camSimLogger, "scenario " << path << ": " << e.what());
+        }
+    });
+}
+
+}  // namespace camsim

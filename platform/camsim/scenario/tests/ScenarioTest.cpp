@@ -1,0 +1,224 @@
+#include "platform/camsim/scenario/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "acquisition/grabmaster/GrabParams.h"
+#include "bodies/stiffset/Stiffset.h"
+#include "cameras/ImageSample.h"
+#include "detection/CameraAdaptation.h"
+#include "detection/OmbrelDetection.h"
+#include "detection/VolumeChecker.h"
+#include "platform/camsim/Bus.h"
+#include "platform/pixops/IImage.h"
+#include "sensor/CamData.h"
+#include "sensor/SensorDesc.h"
+#include "settings/CameraProcessingSettings.h"
+#include "settings/Detector2DSettings.h"
+#include "settings/Detector3DSettings.h"
+#include "settings/RBEditSettings.h"
+#include "testing/TestSupport.h"
+#include "vision/sightkit/Distortions.h"
+#include "vision/sightkit/Point3DProj.h"
+
+using namespace camsim;
+
+namespace {
+
+const std::string kDefault = std::string(CAMSIM_DATA_DIR) + "/probe-scenario.txt";
+
+const char* kSmall =
+    "camera 11 bus 0 model Grasshopper GRAS-20S4M\n"
+    "camera 12 bus 1 model Grasshopper GRAS-20S4M\n"
+    "camera-params 0 1500 1500 812 612 0 0 0 0 0 0\n"
+    "camera-params 1 1500 1500 812 612 0 0 0 0 0 0\n";
+
+TEST(CamSimScenario, ReadsTheDefault)
+{
+    const Scenario s = loadScenario(kDefault);
+    ASSERT_EQ(s.cameras.size(), 2u);
+    EXPECT_EQ(s.cameras[0].serial, 7340001u);
+    EXPECT_EQ(s.cameras[1].serial, 7340002u);
+    EXPECT_EQ(s.cameras[1].bus, 1);
+    EXPECT_EQ(s.cameras[0].model, "Grasshopper GRAS-20S4M");
+    EXPECT_EQ(s.cameras[1].params[0], 1480.0);
+    EXPECT_EQ(s.stereo[3], -298.5);
+    EXPECT_EQ(s.probe.targets().size(), 8u);
+    EXPECT_EQ(s.probe.repeatPeriod(), 20000.0);
+    EXPECT_EQ(s.frameRate, 15.0);
+}
+
+TEST(CamSimScenario, RefusesBadLinesWithTheirNumber)
+{
+    const struct {
+        const char* extra;
+        const char* message;
+    } cases[] = {
+        {"colour red\n", "line 5: unknown key \"colour\""},
+        {"stereo 0 0 0 1 2\n", "line 5: \"stereo\" takes 6 values"},
+        {"target 1 2 3 4 0.5 9\n", "line 5: \"target\" takes 5 values"},
+        {"keyframe 0 a 0 0 0 0 0\n", "line 5: not a number: \"a\""},
+        {"camera 11 bus 0 model Flea2\n", "line 5: camera 11 listed twice"},
+        {"lit sometimes\n", "line 5: \"lit\" takes always or strobe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        try {
+            parseScenario(std::string(kSmall) + c.extra);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    EXPECT_NO_THROW(parseScenario(std::string(kSmall) + "# only a comment\n\n"));
+    EXPECT_THROW(parseScenario("camera 11 bus 0 model X\n"), std::runtime_error);
+}
+
+TEST(CamSimScenario, TheRepeatPeriodBringsThePoseBack)
+{
+    const Scenario s = loadScenario(kDefault);
+    for (double t : {0.0, 1234.5, 7000.0, 19999.0}) {
+        const MatrixTH a = s.probe.poseAt(t), b = s.probe.poseAt(t + 3 * 20000.0);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(a[r][c], b[r][c], 1e-9) << t;
+    }
+    const MatrixTH a = s.probe.poseAt(2000.0), b = s.probe.poseAt(6000.0);
+    EXPECT_GT(std::fabs(a[2][3] - b[2][3]), 10.0);
+}
+
+TEST(CamSimScenario, InstallsItsCamerasWithTheSceneAsFrameSource)
+{
+    installScenario(loadScenario(kDefault));
+    const auto cameras = Bus::instance().cameras();
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_TRUE(Bus::instance().camera(7340001));
+    EXPECT_TRUE(Bus::instance().camera(7340002));
+    Bus::instance().reset();
+}
+
+TEST(CamSimScenario, InstallsTheScenarioNamedByTheEnvironmentOnce)
+{
+    Bus::instance().reset();
+    ::setenv("TRACKER_CAMSIM_SCENARIO", kDefault.c_str(), 1);
+    installScenarioFromEnvironment();
+    ::unsetenv("TRACKER_CAMSIM_SCENARIO");
+    const auto camera = Bus::instance().camera(7340002);
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->busNumber(), 1);
+    Bus::instance().reset();
+    ::setenv("TRACKER_CAMSIM_SCENARIO", kDefault.c_str(), 1);
+    installScenarioFromEnvironment();
+    ::unsetenv("TRACKER_CAMSIM_SCENARIO");
+    EXPECT_TRUE(Bus::instance().cameras().empty());
+}
+
+// The head as the sensor layer describes it from the scenario.
+CamData camData(const Scenario& s, int k)
+{
+    const Vector& p = s.cameras[k].params;
+    Vector inv(5);
+    vis::computeInvCamParams(p, inv, 200);
+    CamData d;
+    VideoCamCfg cfg;
+    cfg.setXResolution(1624);
+    cfg.setYResolution(1224);
+    cfg.setROIWidth(1624);
+    cfg.setROIHeight(1224);
+    d.setVideoCfg(cfg);
+    CamData::Params corr;
+    for (int i = 0; i < 10; ++i) corr[i] = p[i];
+    for (int i = 0; i < 5; ++i) corr[10 + i] = inv[i];
+    d.setFactoryCamCorr(corr);
+    d.setUserCamParam(CamData::Pair(p[2], p[3]));
+    d.setFilter({{812.0, 612.0, 0.0, 5000.0, 4000.0}});
+    boost::array<double, 10> ccd;
+    ccd.fill(0.0);
+    d.setCCDTemperatureCorr(ccd);
+    return d;
+}
+
+std::unique_ptr<ImageSample> rendered(const Scene& scene, int k, double timeMs)
+{
+    FrameContext f;
+    f.width = 1624;
+    f.height = 1224;
+    f.shutterMs = 10.0;
+    f.exposureStart = timekeep::Duration(static_cast<std::int64_t>(timeMs * 1e6));
+    std::unique_ptr<ImageSample> s(new ImageSample);
+    IImage* image = new IImage(ISize(f.width, f.height), IDataType::UChar);
+    scene.frameSource(k)->render(f, static_cast<std::uint8_t*>(image->getData()), f.width);
+    s->setImage(image);
+    s->setSWDate(timeMs);
+    return s;
+}
+
+TEST(CamSimScenario, DetectionFindsTheProbeAtTheScriptedPose)
+{
+    const Scenario s = loadScenario(kDefault);
+    const Scene scene = s.scene();
+    auto body = boost::make_shared<Rb::Stiffset>("probe");
+    int id = 1;
+    for (const SceneTarget& t : s.probe.targets())
+        body->insertTarget(id++, t.position[0], t.position[1], t.position[2]);
+    body->setBestFitRmsThreshold(0.5);
+    ASSERT_TRUE(body->canBeIdentified(2.0, 0.5, 2.0, true));
+
+    VolumeChecker volume;
+    CameraAdaptation cam0, cam1;
+    OmbrelDetection engine(volume, cam0, cam1, false);
+    Detector2DSettings d2;
+    d2._bCorrectResiduals = false;
+    CameraProcessingSettings cps;
+    cps._bAdaptativeShutter = false;
+    RBEditSettings rbe;
+    Detector3DSettings d3;
+    engine.setParams(rbe);
+    engine.setParams(d3);
+    engine.setParams(d2);
+    engine.setParams(cps);
+    SensorDesc desc;
+    boost::array<double, 6> tx;
+    for (int i = 0; i < 6; ++i) tx[i] = s.stereo[i];
+    desc.setUserTx(tx);
+    engine.setSensor(desc);
+    engine.setCamData(CamIdx0, camData(s, 0));
+    engine.setCamData(CamIdx1, camData(s, 1));
+    engine.tcEnable(false);
+    volume.initVolume({{4000, 4000, 8000, 0, 0, 0, 0, 0, 0, 0}});
+    volume.setClippingZ(true);
+    volume.setClippingPlanes(1000, 2500);
+    engine.setSearchList({body}, {});
+
+    MatrixTH central;
+    vis::cam0ToCentralRef(MatrixTH(tx[0], tx[1], tx[2], tx[3], tx[4], tx[5]), central);
+    for (double t : {0.0, 3300.0, 9000.0, 16000.0}) {
+        SCOPED_TRACE(t);
+        const std::unique_ptr<ImageSample> img0 = rendered(scene, 0, t), img1 = rendered(scene, 1, t);
+        grabMaster::GrabParams gp;
+        engine.detect(gp, *img0, *img1);
+        unsigned int count = 0;
+        boost::array<double, 6> pose{};
+        std::vector<std::bitset<7>> bits;
+        const std::bitset<4> status = engine.getRbDetection("probe", count, pose, bits);
+        EXPECT_TRUE(status[0]) << status;
+        EXPECT_EQ(count, 8u);
+        const MatrixTH found(pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]);
+        const MatrixTH truth(central * MatrixTH(s.worldFromCam0().inverse()) * s.probe.poseAt(t));
+        double trace = 0.0, distance = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) trace += found[i][j] * truth[i][j];
+            distance += (found[i][3] - truth[i][3]) * (found[i][3] - truth[i][3]);
+        }
+        const double degrees =
+            std::acos(std::max(-1.0, std::min(1.0, (trace - 1.0) / 2.0))) * 180.0 / M_PI;
+        EXPECT_LT(std::sqrt(distance), 0.1);
+        EXPECT_LT(degrees, 0.05);
+    }
+}
+
+}  // namespace
