@@ -277,13 +277,13 @@ TEST_F(TransControlsTest, WindowClassOutlivesEachControl)
     again.setSize(10, 10);
     again.show(true);
     EXPECT_TRUE(again.isVisible());
-    auto orphan = std::make_unique<TransSlider>(parent.hwnd());
+    auto later = std::make_unique<TransSlider>(parent.hwnd());
     {
         testsupport::HandlerWindow other(50, 50);
         TransStatic inside(other.hwnd());
         DestroyWindow(other.hwnd());
     }
-    orphan.reset();
+    later.reset();
     TransStatic label(parent.hwnd());
     label.show(true);
     EXPECT_TRUE(label.isVisible());
