@@ -346,8 +346,19 @@ void strokeLine(QPainter& p, const Dc& dc, QPoint a, QPoint b)
         if (!pts.empty()) p.drawPoints(pts.data(), static_cast<int>(pts.size()));
         return;
     }
-    p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(a, b);
+    // A wide line: each pixel of the thin one widened across the line's
+    // main direction (width pixels centred on it), flat at both ends.
+    const bool mostlyHorizontal = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y());
+    const int before = (width - 1) / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    for (const QPoint& pt : linePixels(a, b)) {
+        if (mostlyHorizontal)
+            p.drawRect(QRect(pt.x(), pt.y() - before, 1, width));
+        else
+            p.drawRect(QRect(pt.x() - before, pt.y(), width, 1));
+    }
+    p.setBrush(Qt::NoBrush);
 }
 
 QPainter::CompositionMode modeOf(DWORD rop)

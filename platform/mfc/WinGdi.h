@@ -8,7 +8,10 @@
 // The GDI subset of the GUI layer, drawn with QPainter (no antialiasing) into
 // the window's pixels or a memory bitmap. Calls on a null or released DC, or
 // with an object that does not exist, fail without drawing. Rectangles
-// exclude their right and bottom edges; a line excludes its end pixel.
+// exclude their right and bottom edges; a line excludes its end pixel. A
+// wide pen widens each pixel of the line across its main direction (centred,
+// flat ends): a 3-pixel line from (x, 0) to (x, 6) covers columns x - 1 to
+// x + 1 of rows 0 to 5.
 namespace win {
 
 using HPEN = HGDIOBJ;

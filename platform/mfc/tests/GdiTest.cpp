@@ -48,6 +48,42 @@ QImage canvasImage(const MemoryCanvas& c, int w, int h)
 
 }  // namespace
 
+// A wide pen widens each pixel of the line across its main direction,
+// centred, with flat ends and without the end pixel.
+TEST(Gdi, WidePenLinesAreFlatEnded)
+{
+    struct Case {
+        int width;
+        POINT from, to;
+        RECT covered;  // right and bottom excluded
+    };
+    const Case cases[] = {
+        {3, {10, 5}, {10, 11}, {9, 5, 12, 11}},
+        {3, {4, 20}, {30, 20}, {4, 19, 30, 22}},
+        {4, {4, 10}, {8, 10}, {4, 9, 8, 13}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.width * 1000 + k.from.x);
+        MemoryCanvas c;
+        HPEN pen = CreatePen(PS_SOLID, k.width, RGB(0, 255, 0));
+        HGDIOBJ old = SelectObject(c.dc, pen);
+        MoveToEx(c.dc, k.from.x, k.from.y, nullptr);
+        LineTo(c.dc, k.to.x, k.to.y);
+        SelectObject(c.dc, old);
+        DeleteObject(pen);
+        const std::vector<POINT> pts = c.marked();
+        EXPECT_EQ(pts.size(), static_cast<std::size_t>((k.covered.right - k.covered.left) *
+                                                       (k.covered.bottom - k.covered.top)));
+        for (const POINT& pt : pts) {
+            EXPECT_GE(pt.x, k.covered.left);
+            EXPECT_LT(pt.x, k.covered.right);
+            EXPECT_GE(pt.y, k.covered.top);
+            EXPECT_LT(pt.y, k.covered.bottom);
+            EXPECT_EQ(GetPixel(c.dc, pt.x, pt.y), RGB(0, 255, 0));
+        }
+    }
+}
+
 // Rectangles exclude their right and bottom edges; a line excludes its end
 // pixel; PatBlt and BitBlt hit exactly the pixels of the rectangle.
 TEST(Gdi, ShapesHitTheWin32Pixels)
