@@ -36,10 +36,14 @@ struct TalvikHub {
     ~TalvikHub()
     {
         // The cameras' acquisition threads end at their next frame wait,
-        // which runs on the process clock.
+        // which runs on the process clock: it moves until the hub is cleared,
+        // however late a loaded machine schedules those threads.
         std::atomic<bool> cleared{false};
         std::thread ticker([this, &cleared] {
-            for (int i = 0; i < 100000 && !cleared; ++i) head.sims.advance(10);
+            while (!cleared) {
+                head.sims.advance(10);
+                std::this_thread::yield();
+            }
         });
         hub.clearHdw();
         cleared = true;
