@@ -13,6 +13,7 @@
 #include "acquisition/grabmaster/CamVideoPrmsRegulator.h"
 #include "acquisition/grabmaster/GrabMasterArchive.h"
 #include "acquisition/grabmaster/GrabMasterLogger.h"
+#include "acquisition/grabmaster/RegulatorLoad.h"
 #include "cameras/IEEE1394Camera.h"
 
 namespace grabMaster {
@@ -325,6 +326,39 @@ void CamVideoCfg::serialize(Archive& archive, const unsigned int)
     archive& make_nvp("roiSz", _roiSz);
     archive& make_nvp("nPacketSz", _nPacketSz);
     archive& make_nvp("Regulator", _pRegulator);
+    if constexpr (Archive::is_loading::value) RegulatorsInLoad::of(archive).adopted(_pRegulator.get());
+}
+
+// ---- RegulatorsInLoad ----
+
+RegulatorsInLoad::~RegulatorsInLoad()
+{
+    for (CamVideoPrmsRegulator* regulator : _created) delete regulator;
+}
+
+void RegulatorsInLoad::created(CamVideoPrmsRegulator* regulator)
+{
+    try {
+        _created.push_back(regulator);
+    } catch (...) {
+        delete regulator;
+        throw;
+    }
+}
+
+void RegulatorsInLoad::adopted(const CamVideoPrmsRegulator* regulator)
+{
+    for (auto it = _created.begin(); it != _created.end(); ++it) {
+        if (*it != regulator) continue;
+        _created.erase(it);
+        return;
+    }
+}
+
+void* RegulatorsInLoad::key()
+{
+    static char key;
+    return &key;
 }
 
 #define GRABMASTER_INSTANTIATE(Class)                                                     \

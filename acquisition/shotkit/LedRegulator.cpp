@@ -17,6 +17,7 @@
 
 #include "acquisition/grabmaster/GrabMasterArchive.h"
 #include "acquisition/grabmaster/GrabMasterLogger.h"
+#include "acquisition/grabmaster/RegulatorLoad.h"
 #include "cameras/ImageSample.h"
 #include "platform/mishap/Error.h"
 #include "platform/pixops/ISeqLabelImg.h"
@@ -24,6 +25,20 @@
 
 BOOST_CLASS_VERSION(LedRegulator, 0)
 BOOST_CLASS_EXPORT_KEY2(LedRegulator, "LedRegulator")
+
+namespace boost {
+namespace serialization {
+
+// A regulator read through a pointer is held by the archive until a video
+// configuration takes it over.
+template <class Archive>
+void load_construct_data(Archive& archive, LedRegulator* place, const unsigned int)
+{
+    grabMaster::constructRegulatorInLoad(archive, place);
+}
+
+}  // namespace serialization
+}  // namespace boost
 
 log4cplus::Logger g_ledRegulatorSummaryLogger =
     log4cplus::Logger::getInstance("CamVideoPrmsRegulator.ledRegulator.summary");

@@ -1,11 +1,13 @@
 #include "acquisition/shotkit/AcqConfig.h"
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/make_shared.hpp>
 #include <boost/serialization/vector.hpp>
 #include <string>
 #include <vector>
 
 #include "acquisition/grabmaster/tests/GrabMasterTestValues.h"
+#include "acquisition/shotkit/LedRegulator.h"
 #include "testing/ArchiveTestSupport.h"
 #include "testing/TestSupport.h"
 
@@ -41,6 +43,27 @@ AcqConfig acqFilled()
     c.setFreerunAcqParams(freerun);
     c.setGrabRequests({acqRequest("c", vis::SecondLightMode, 300), acqRequest("a", vis::FirstLightMode, 100),
                        acqRequest("b", vis::SecondLightMode, 200)});
+    return c;
+}
+
+// The filled configuration whose preview and first request regulate three
+// cameras, two of them through one shared regulator.
+AcqConfig acqRegulated()
+{
+    AcqConfig c = acqFilled();
+    const auto regulator = [](unsigned short shutter) {
+        auto r = boost::make_shared<LedRegulator>();
+        r->setInitShutter(shutter);
+        return r;
+    };
+    GrabParams preview = c.getPreviewAcqParams();
+    const auto shared = regulator(111);
+    preview.camVideoCfg(su::Camera0).setRegulator(shared);
+    preview.camVideoCfg(su::Camera1).setRegulator(shared);
+    c.setPreviewAcqParams(preview);
+    std::vector<GrabRequest> requests = c.getGrabRequests();
+    requests[0].camVideoCfg(su::Camera1).setRegulator(regulator(222));
+    c.setGrabRequests(requests);
     return c;
 }
 
@@ -163,6 +186,8 @@ TEST(AcqConfigTest, FailedLoadLeavesTheConfigurationAsItWas)
     testsupport::TempDir dir;
     acqFilled().save(dir / "good.xml");
     const std::string good = testsupport::readFile(dir / "good.xml");
+    acqRegulated().save(dir / "regulated.xml");
+    const std::string regulated = testsupport::readFile(dir / "regulated.xml");
     const auto cut = [&](const char* mark) { return good.substr(0, good.find(mark)); };
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = good;
@@ -187,6 +212,9 @@ TEST(AcqConfigTest, FailedLoadLeavesTheConfigurationAsItWas)
                   "<px class_id=\"77\" class_name=\"LedRegulator\" tracking_level=\"1\" "
                   "version=\"0\" object_id=\"_99\">")},
         {"long end tag", replaced("</lightMode>", "</lightModeAndMore>")},
+        // The regulators read before the cut are held, the one cut is not.
+        {"cut in the last regulator", regulated.substr(0, regulated.rfind("<nInitShutter>"))},
+        {"stored file cut in a regulator", testsupport::readFile("data/acqconfig-cut-in-regulator.xml")},
     };
     for (const Case& c : cases) {
         testsupport::writeFile(dir / "bad.xml", c.text);
