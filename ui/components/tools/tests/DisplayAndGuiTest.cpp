@@ -16,19 +16,19 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // A white memory bitmap to draw on.
-struct Canvas {
+struct DisplayCanvas {
     CDC dc;
     CBitmap bitmap;
     CBitmap* old = nullptr;
     int w, h;
-    Canvas(int width, int height) : w(width), h(height)
+    DisplayCanvas(int width, int height) : w(width), h(height)
     {
         dc.CreateCompatibleDC(nullptr);
         bitmap.CreateBitmap(width, height, 1, 32, nullptr);
         old = dc.SelectObject(&bitmap);
         dc.FillSolidRect(0, 0, width, height, kWhite);
     }
-    ~Canvas() { dc.SelectObject(old); }
+    ~DisplayCanvas() { dc.SelectObject(old); }
     std::set<std::pair<int, int>> nonWhite()
     {
         std::set<std::pair<int, int>> s;
@@ -57,7 +57,7 @@ TEST(Display, PointMarkersDrawTheirPixels)
     Pixels both = upright;
     both.insert(diagonal.begin(), diagonal.end());
     for (const Case& c : {Case{0, upright}, Case{1, diagonal}, Case{2, both}, Case{3, {}}}) {
-        Canvas canvas(24, 24);
+        DisplayCanvas canvas(24, 24);
         CDisplay::SetPoint(&canvas.dc, CPoint(10, 10), c.mode, 2);
         EXPECT_EQ(canvas.nonWhite(), c.expected) << "mode " << c.mode;
     }
@@ -73,7 +73,7 @@ TEST(Display, PensHaveTheTableColoursAndWidthsAndAreSelectedBack)
                                   RGB(20, 117, 146),  RGB(188, 152, 90)};
     // Each pen draws a vertical line of its colour and width.
     for (int i = 0; i < 14; ++i) {
-        Canvas canvas(30, 30);
+        DisplayCanvas canvas(30, 30);
         display.segment(&canvas.dc, CPoint(15, 5), CPoint(15, 25), i);
         int width = 0;
         for (int x = 0; x < 30; ++x) width += (canvas.dc.GetPixel(x, 15) & 0xFFFFFF) == colours[i];
@@ -82,7 +82,7 @@ TEST(Display, PensHaveTheTableColoursAndWidthsAndAreSelectedBack)
     EXPECT_EQ(display.pinceau(14)->m_hObject, nullptr);
 
     // Drawn as the RGB; the DC's pen is put back.
-    Canvas canvas(20, 20);
+    DisplayCanvas canvas(20, 20);
     HGDIOBJ before = GetCurrentObject(canvas.dc.m_hDC, OBJ_PEN);
     display.segment(&canvas.dc, CPoint(2, 5), CPoint(15, 5), CDisplay::Rouge);
     EXPECT_EQ(canvas.dc.GetPixel(8, 5) & 0xFFFFFF, RGB(255, 0, 0));
@@ -93,7 +93,7 @@ TEST(Display, PensHaveTheTableColoursAndWidthsAndAreSelectedBack)
     EXPECT_EQ(display.bitmapInfo8()->bmiHeader.biWidth, 64);
     EXPECT_EQ(display.bitmapInfo24().biBitCount, 24);
     EXPECT_EQ(display.bitmapInfo8()->bmiColors[77].rgbGreen, 77);
-    Canvas again(30, 30);
+    DisplayCanvas again(30, 30);
     display.segment(&again.dc, CPoint(15, 5), CPoint(15, 25), CDisplay::Gris4);
     int width = 0;
     for (int x = 0; x < 30; ++x) width += (again.dc.GetPixel(x, 15) & 0xFFFFFF) == RGB(192, 192, 192);
@@ -109,9 +109,9 @@ TEST(Display, AfficheShowsGreyRowsAndANegativeSourceHeightFlips)
         for (int x = 0; x < 4; ++x) bits[static_cast<std::size_t>(r * 4 + x)] = static_cast<BYTE>(10 + 100 * r);
     display.Set_BitmapInfo(4, 3, 1);
 
-    Canvas plain(4, 3);
+    DisplayCanvas plain(4, 3);
     display.Affiche(&plain.dc, bits.data(), 0, 0, 4, 3, 0, 0, 4, 3);
-    Canvas flipped(4, 3);
+    DisplayCanvas flipped(4, 3);
     display.Affiche(&flipped.dc, bits.data(), 0, 3, 4, -3, 0, 0, 4, 3);
     for (int y = 0; y < 3; ++y) {
         const int g = (plain.dc.GetPixel(1, y) & 0xFF);
@@ -122,17 +122,17 @@ TEST(Display, AfficheShowsGreyRowsAndANegativeSourceHeightFlips)
 }
 
 // A parent with one owner-drawn colour button.
-struct ButtonFixture {
+struct ClrButtonFixture {
     CWnd parent;
     CClrButton button;
-    ButtonFixture()
+    ClrButtonFixture()
     {
         parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                         nullptr);
         button.Create("Go", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 110, 50), &parent, 5);
     }
     // The button drawn into a canvas with that state.
-    void draw(Canvas& canvas, UINT state)
+    void draw(DisplayCanvas& canvas, UINT state)
     {
         DRAWITEMSTRUCT item{};
         item.CtlType = ODT_BUTTON;
@@ -146,7 +146,7 @@ struct ButtonFixture {
 
 TEST(ClrButton, FramesOfTheThreeStyles)
 {
-    ButtonFixture f;
+    ClrButtonFixture f;
     const COLORREF hi = GetSysColor(COLOR_3DHILIGHT), dark = GetSysColor(COLOR_3DDKSHADOW);
     const COLORREF light = GetSysColor(COLOR_3DLIGHT), shadow = GetSysColor(COLOR_3DSHADOW);
     f.button.SetColor(RGB(0, 0, 128), RGB(200, 220, 240));
@@ -160,7 +160,7 @@ TEST(ClrButton, FramesOfTheThreeStyles)
         {ODS_DEFAULT, RGB(0, 0, 0), RGB(0, 0, 0), hi, dark},  // black outline, then raised
     };
     for (const Case& c : cases) {
-        Canvas canvas(100, 40);
+        DisplayCanvas canvas(100, 40);
         f.draw(canvas, c.state);
         auto px = [&](int x, int y) { return canvas.dc.GetPixel(x, y) & 0xFFFFFF; };
         EXPECT_EQ(px(50, 0), c.outerTopLeft) << c.state;
@@ -175,9 +175,9 @@ TEST(ClrButton, FramesOfTheThreeStyles)
 
 TEST(ClrButton, DisabledCaptionIsEmbossedAndEnabledUsesTheTextColour)
 {
-    ButtonFixture f;
+    ClrButtonFixture f;
     f.button.SetColor(RGB(0, 0, 128), RGB(200, 220, 240), RGB(90, 90, 90));
-    Canvas disabled(100, 40);
+    DisplayCanvas disabled(100, 40);
     f.draw(disabled, ODS_DISABLED);
     // Every grey caption pixel has white (or grey) one pixel right and below.
     int grey = 0, white = 0, embossed = 0;
@@ -196,7 +196,7 @@ TEST(ClrButton, DisabledCaptionIsEmbossedAndEnabledUsesTheTextColour)
     EXPECT_GT(embossed, grey * 8 / 10);
     EXPECT_EQ(disabled.dc.GetPixel(10, 5) & 0xFFFFFF, RGB(90, 90, 90));
 
-    Canvas enabled(100, 40);
+    DisplayCanvas enabled(100, 40);
     f.draw(enabled, 0);
     int text = 0;
     for (int y = 3; y < 37; ++y)
@@ -206,15 +206,15 @@ TEST(ClrButton, DisabledCaptionIsEmbossedAndEnabledUsesTheTextColour)
     f.button.Invalidate();
     testsupport::saveScreenshot(testsupport::grabWindow(f.parent.m_hWnd));
     f.button.ResetColour();
-    Canvas reset(100, 40);
+    DisplayCanvas reset(100, 40);
     f.draw(reset, 0);
     EXPECT_EQ(reset.dc.GetPixel(10, 5) & 0xFFFFFF, GetSysColor(COLOR_BTNFACE));
 }
 
-struct EditFixture {
+struct GuiEditFixture {
     CWnd parent;
     CEdit edit;
-    EditFixture()
+    GuiEditFixture()
     {
         parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                         nullptr);
@@ -232,7 +232,7 @@ TEST(GuiUtils, NumbersIntoAndOutOfEditBoxes)
 {
     EXPECT_EQ(std::GUI::toString(1.23456, 2), "1.23");
     EXPECT_EQ(std::GUI::toString(-0.5, 0), "-0");
-    EditFixture f;
+    GuiEditFixture f;
     struct Case {
         double value;
         std::GUI::GuiFormat format;
@@ -260,7 +260,7 @@ TEST(GuiUtils, NumbersIntoAndOutOfEditBoxes)
 
 TEST(GuiUtils, TextSizesAndFittingAControl)
 {
-    EditFixture f;
+    GuiEditFixture f;
     CClientDC dc(&f.parent);
     CFont* font = f.parent.GetFont();
     SIZE one{}, wide{};

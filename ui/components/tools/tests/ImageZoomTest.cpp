@@ -9,10 +9,10 @@ namespace {
 
 // A zoom window of the given client size (a popup without frame, so window
 // and client agree while the bars are off).
-struct ZoomFixture {
+struct ImageZoomFixture {
     ImageZoom zoom;
     std::vector<BYTE> image;
-    ZoomFixture(int iw, int ih, int cw, int ch, int z = 0)
+    ImageZoomFixture(int iw, int ih, int cw, int ch, int z = 0)
     {
         image.resize(static_cast<std::size_t>(iw) * ih);
         for (int y = 0; y < ih; ++y)
@@ -43,25 +43,25 @@ TEST(ImageZoom, WindowSizeFollowsTheImageAndTheZoom)
         {100, 100, 400, 400, 2, 200, 200},
     };
     for (const Case& c : cases) {
-        ZoomFixture f(c.iw, c.ih, c.cw, c.ch, c.z);
+        ImageZoomFixture f(c.iw, c.ih, c.cw, c.ch, c.z);
         EXPECT_EQ(f.zoom.clientSize(), CSize(c.ew, c.eh)) << c.iw << "x" << c.ih << " z" << c.z;
         EXPECT_EQ(f.client(), CSize(c.ew, c.eh)) << c.iw << "x" << c.ih << " z" << c.z;
     }
-    ZoomFixture clamped(100, 100, 400, 400, 2);
+    ImageZoomFixture clamped(100, 100, 400, 400, 2);
     EXPECT_FALSE(clamped.zoom.horizontalBar());
     EXPECT_FALSE(clamped.zoom.verticalBar());
 }
 
 TEST(ImageZoom, OddWidthsAreShownFromPaddedRowsAndNullIsIgnored)
 {
-    ZoomFixture f(641, 10, 200, 200);
+    ImageZoomFixture f(641, 10, 200, 200);
     ASSERT_NE(f.zoom.shownImage(), f.image.data());
     const BYTE* shown = f.zoom.shownImage();
     for (int y = 0; y < 10; ++y) {
         EXPECT_EQ(shown[y * 644 + 640], f.image[static_cast<std::size_t>(y) * 641 + 640]) << y;
         EXPECT_EQ(shown[y * 644 + 641], 0) << y;
     }
-    ZoomFixture even(640, 10, 200, 200);
+    ImageZoomFixture even(640, 10, 200, 200);
     EXPECT_EQ(even.zoom.shownImage(), even.image.data());
     even.zoom.setImage(10, 10, nullptr);
     EXPECT_EQ(even.zoom.shownImage(), even.image.data());
@@ -69,7 +69,7 @@ TEST(ImageZoom, OddWidthsAreShownFromPaddedRowsAndNullIsIgnored)
 
 TEST(ImageZoom, WheelKeysAndNegativeZooms)
 {
-    ZoomFixture f(400, 400, 200, 200);
+    ImageZoomFixture f(400, 400, 200, 200);
     f.zoom.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     EXPECT_EQ(f.zoom.zoom(), 0);
     f.zoom.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
@@ -89,7 +89,7 @@ TEST(ImageZoom, WheelKeysAndNegativeZooms)
 
 TEST(ImageZoom, PanningAndScrollCodesMoveTheCentre)
 {
-    ZoomFixture f(400, 400, 200, 200, 2);  // 100 x 100 image pixels visible
+    ImageZoomFixture f(400, 400, 200, 200, 2);  // 100 x 100 image pixels visible
     f.zoom.defineFromPos(200, 200, true);
     EXPECT_EQ(f.zoom.centre(), CPoint(200, 200));
     const CSize c = f.zoom.clientSize();
@@ -119,7 +119,7 @@ TEST(ImageZoom, PanningAndScrollCodesMoveTheCentre)
 
 TEST(ImageZoom, WindowPixelsShowTheImageFromTheOrigin)
 {
-    ZoomFixture f(64, 64, 40, 40, 2);
+    ImageZoomFixture f(64, 64, 40, 40, 2);
     f.zoom.defineFromPos(30, 30, true);
     f.zoom.Invalidate();
     const QImage shot = testsupport::grabWindow(f.zoom.m_hWnd);
