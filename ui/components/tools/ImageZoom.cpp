@@ -6,6 +6,7 @@
 
 #include "platform/win/Window.h"
 
+const CRuntimeClass classImageZoom{"ImageZoom", &classCWnd, &ImageZoom::CreateObject};
 const char* ImageZoom::imageZoomClassName = "ImageZoomClass";
 HICON ImageZoom::hIcon = LoadIcon(nullptr, IDI_APPLICATION);
 

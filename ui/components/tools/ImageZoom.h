@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/mfc/Afx.h"
+#include "platform/mfc/AfxExt.h"
 #include "ui/components/tools/Display.h"
 
 // A window showing an 8-bit grey image fitted (zoom 0) or magnified by an
@@ -14,6 +14,7 @@ class ImageZoom : public CWnd, public CDisplay {
 public:
     static const char* imageZoomClassName;
     static HICON hIcon;
+    static CWnd* CreateObject() { return new ImageZoom; }
 
     ImageZoom();
     ~ImageZoom() override;
@@ -79,3 +80,5 @@ private:
     CPoint m_lastMouse{-1, -1};
     std::string m_title;
 };
+
+extern const CRuntimeClass classImageZoom;
