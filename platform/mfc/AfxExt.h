@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/mfc/Afx.h"
+
+// Frames, status bars, progress controls and run-time classes, kept apart
+// from Afx.h.
+namespace win {
+
+// A palette-relative colour (high byte 2), drawn as its RGB.
+constexpr COLORREF PALETTERGB(int r, int g, int b) { return 0x02000000u | RGB(r, g, b); }
+
+}  // namespace win
+
+namespace win {
+
+// The progress control.
+constexpr const char* PROGRESS_CLASS = "msctls_progress32";
+constexpr DWORD PBS_SMOOTH = 0x01;
+constexpr UINT PBM_SETPOS = 0x0402, PBM_DELTAPOS = 0x0403, PBM_SETSTEP = 0x0404, PBM_STEPIT = 0x0405;
+constexpr UINT PBM_SETRANGE32 = 0x0406, PBM_GETPOS = 0x0408, PBM_SETBARCOLOR = 0x0409;
+constexpr UINT PBM_SETBKCOLOR = 0x2001;
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+
+// The status bar: panes end at the given right edges (-1: the bar's right).
+constexpr const char* STATUSCLASSNAME = "msctls_statusbar32";
+constexpr UINT SB_SETTEXT = 0x0401, SB_GETTEXT = 0x0402, SB_GETTEXTLENGTH = 0x0403;
+constexpr UINT SB_SETPARTS = 0x0404, SB_GETPARTS = 0x0406, SB_GETRECT = 0x040A;
+
+}  // namespace win
+
+namespace afx {
+
+constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
+// The framework's own strings ("Ready" for AFX_IDS_IDLEMESSAGE); false for
+// an unknown id.
+BOOL AfxLoadString(UINT id, CString& text);
+
+// A class known by name, created on demand (dynamic creation).
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+    const CRuntimeClass* m_pBaseClass;
+    CWnd* (*m_pfnCreateObject)();
+    CWnd* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+    BOOL IsDerivedFrom(const CRuntimeClass* base) const;
+};
+extern const CRuntimeClass classCWnd;
+
+class CStatusBar : public CWnd {
+public:
+    // At the bottom of the parent's client area, one pane until indicators.
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE, UINT id = AFX_IDW_STATUS_BAR);
+    // Pane 0 takes what the others (100 pixels each) leave.
+    BOOL SetIndicators(const UINT* ids, int count);
+    BOOL SetPaneText(int index, const char* text, BOOL update = TRUE);
+    CString GetPaneText(int index) const;
+    void GetItemRect(int index, RECT* rect) const;
+    int GetCount() const;
+    // Follows the parent's client size.
+    void placeInParent();
+};
+
+class CFrameWnd : public CWnd {
+public:
+    BOOL Create(const char* className, const char* title, DWORD style = WS_OVERLAPPEDWINDOW,
+                const RECT& rect = RECT{0, 0, 400, 300}, CWnd* parent = nullptr);
+    // The status bar child (AFX_IDW_STATUS_BAR), or null.
+    virtual CWnd* GetMessageBar();
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+};
+
+class CProgressCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetRange32(int lower, int upper) { SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
+    int SetPos(int pos) { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos))); }
+    int GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS)); }
+    int OffsetPos(int delta) { return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(delta))); }
+    int SetStep(int step) { return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(step))); }
+    int StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT)); }
+};
+
+// The progress control and status bar classes (once).
+void AfxRegisterBarClasses();
+
+}  // namespace afx
