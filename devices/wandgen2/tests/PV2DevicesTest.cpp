@@ -92,6 +92,43 @@ TEST_F(DeviceTest, NoDongleIsToldTwelveSecondsAfterTheResult)
     EXPECT_EQ(0, log.count("Thread for scanPorts failed "));
 }
 
+// A scan stuck on a dongle that takes no command: the watchdog restarts it
+// 40000 ms after its launch, not a millisecond sooner. The new scan finds
+// the dongle's lock held and fails as busy.
+TEST_F(DeviceTest, ScanThatNeverEndsIsRestartedAfterFortySeconds)
+{
+    sim.reset(new donglesim::DongleSim("COM1"));
+    sim->stopHostOutput(true);
+    LogCapture log("WandGen2");
+    device->findDevice();
+    win::pumpMessages();
+    EXPECT_EQ(1, log.count("PV2Devices:: launch thread "));
+
+    clock.advance(39999.0);
+    win::pumpMessages();
+    EXPECT_EQ(0, log.count("Thread for scanPorts failed "));
+    EXPECT_EQ(1, log.count("PV2Devices:: launch thread "));
+    {
+        ScriptedPump pump({1.0, 10.0, 10.0});  // the expiry, then the two pauses of 10 ms
+        ASSERT_TRUE(win::pumpMessagesUntil(
+            [&] { return pump.done() && log.contains("PV2Devices::findDevice scanPorts failed 1"); }));
+    }
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Thread for scanPorts failed "));
+    EXPECT_EQ(1, log.count("Thread for scanPorts failed "));
+    EXPECT_EQ(2, log.count("PV2Devices:: launch thread "));
+    EXPECT_TRUE(events->events.empty());
+
+    // The first scan goes on once the dongle takes commands again, and ends.
+    sim->stopHostOutput(false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool used = false;
+    while (isPortUsed(&used) == DE_Busy && std::chrono::steady_clock::now() < deadline) {
+        clock.advance(10.0);
+        std::this_thread::yield();
+    }
+    EXPECT_NE(DE_Busy, isPortUsed(&used));
+}
+
 // A probe on a cable: found, then announced as woken up with its buttons.
 TEST_F(DeviceTest, CabledProbeIsFoundThenWakesUp)
 {

@@ -275,6 +275,12 @@ void DongleSim::hangUp()
     _changed.wait_for(lock, std::chrono::seconds(5), [&] { return _master < 0; });
 }
 
+void DongleSim::stopHostOutput(bool stopped)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    if (_slave >= 0) ::tcflow(_slave, stopped ? TCOOFF : TCOON);
+}
+
 std::vector<Bytes> DongleSim::frames() const
 {
     std::lock_guard<std::mutex> lock(_m);

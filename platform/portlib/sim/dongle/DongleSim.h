@@ -105,6 +105,9 @@ public:
     void oversizeNextFrame(std::size_t dataBytes);
     // Closes the master: the host's port hangs up as an unplugged dongle.
     void hangUp();
+    // Stops the host's output (its writes wait for room without end), or
+    // lets it go again.
+    void stopHostOutput(bool stopped);
 
     // The record.
     std::vector<Bytes> frames() const;  // whole radio frames received, oldest first
