@@ -224,6 +224,16 @@ void CamVideoCfgOnTheFly::load(Archive& archive, const unsigned int version)
     if (version >= 3)
         archive >> make_nvp("bConsiderCfgReachedAfterFixedNbIter",
                             _bConsiderCfgReachedAfterFixedNbIter);
+    const auto zeroOrOne = [](int v) { return v == 0 || v == 1; };
+    bool valid = !_trigStatus || zeroOrOne(*_trigStatus);
+    valid = valid && (!_trigPolarity || zeroOrOne(*_trigPolarity));
+    for (int i = 0; i < NbStrobes; ++i) {
+        valid = valid && (!_strobeStatus[i] || zeroOrOne(*_strobeStatus[i]));
+        valid = valid && zeroOrOne(_strobePolarity[i]);
+    }
+    if (!valid)
+        boost::serialization::throw_exception(boost::archive::archive_exception(
+            boost::archive::archive_exception::input_stream_error));
 }
 
 CamVideoCfg::CamVideoCfg() = default;

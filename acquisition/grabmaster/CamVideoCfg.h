@@ -43,9 +43,11 @@ struct RoiSize {
 // setting not set answer 0 (false).
 class CamVideoCfgOnTheFly {
 public:
-    enum TrigStatus { TS_Triggered = 0, TS_FreeRun = 1 };
-    enum Polarity { P_Low = 0, P_High = 1 };
-    enum StrobeStatus { SS_On = 0, SS_Off = 1 };
+    // Fixed underlying type: a stored number outside the values is refused on
+    // load, never held as a value the enumeration cannot take.
+    enum TrigStatus : int { TS_Triggered = 0, TS_FreeRun = 1 };
+    enum Polarity : int { P_Low = 0, P_High = 1 };
+    enum StrobeStatus : int { SS_On = 0, SS_Off = 1 };
     using Strobe_Id = int;
     static constexpr int NbStrobes = 4;
 

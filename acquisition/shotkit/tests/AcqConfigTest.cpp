@@ -212,6 +212,11 @@ TEST(AcqConfigTest, FailedLoadLeavesTheConfigurationAsItWas)
                   "<px class_id=\"77\" class_name=\"LedRegulator\" tracking_level=\"1\" "
                   "version=\"0\" object_id=\"_99\">")},
         {"long end tag", replaced("</lightMode>", "</lightModeAndMore>")},
+        // Numbers outside an enumeration's values.
+        {"strobe polarity 2", replaced("<count>4</count>\n\t\t\t\t\t\t<item>1</item>",
+                                       "<count>4</count>\n\t\t\t\t\t\t<item>2</item>")},
+        {"stored file with strobe polarity 2",
+         testsupport::readFile("data/acqconfig-strobe-polarity-2.xml")},
         // The regulators read before the cut are held, the one cut is not.
         {"cut in the last regulator", regulated.substr(0, regulated.rfind("<nInitShutter>"))},
         {"stored file cut in a regulator", testsupport::readFile("data/acqconfig-cut-in-regulator.xml")},
