@@ -111,17 +111,7 @@ inline Frame makeFrame(std::mt19937& random, const Rb::Stiffset& body)
         frame.points.insert(frame.points.begin() + where, p);
         frame.truth.insert(frame.truth.begin() + where, -1);
     }
-    const Point3 cameras[2] = {{-300, 0, 1500}, {300, 0, 1500}};
-    for (std::size_t i = 0; i < frame.points.size(); ++i) {
-        std::vector<Vector> lines;
-        for (const auto& c : cameras) {
-            Vector line(3);
-            for (int k = 0; k < 3; ++k) line[k] = frame.points[i][k] - c[k];
-            line /= line.length();
-            lines.push_back(line);
-        }
-        frame.lines[static_cast<int>(i)] = lines;
-    }
+    frame.lines = sightLines(frame.points);
     return frame;
 }
 

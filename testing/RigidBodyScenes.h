@@ -76,6 +76,24 @@ inline boost::shared_ptr<Rb::Stiffset> makeIdentifiableBody(std::mt19937& random
     }
 }
 
+// Per point: the unit line of sight of each of the two test cameras.
+inline std::map<int, std::vector<Vector>> sightLines(const std::vector<Point3>& points)
+{
+    const Point3 cameras[2] = {{-300, 0, 1500}, {300, 0, 1500}};
+    std::map<int, std::vector<Vector>> out;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        std::vector<Vector> lines;
+        for (const auto& c : cameras) {
+            Vector line(3);
+            for (int k = 0; k < 3; ++k) line[k] = points[i][k] - c[k];
+            line /= line.length();
+            lines.push_back(line);
+        }
+        out[static_cast<int>(i)] = lines;
+    }
+    return out;
+}
+
 // One frame of a body: its visible targets, moved and noisy, and stray points.
 struct BodyFrame {
     std::vector<Point3> points;
@@ -206,17 +224,7 @@ inline BodyFrame makeFrame(std::mt19937& random, const Rb::Stiffset& body,
             break;
         }
 
-    const Point3 cameras[2] = {{-300, 0, 1500}, {300, 0, 1500}};
-    for (std::size_t i = 0; i < frame.points.size(); ++i) {
-        std::vector<Vector> lines;
-        for (const auto& c : cameras) {
-            Vector line(3);
-            for (int k = 0; k < 3; ++k) line[k] = frame.points[i][k] - c[k];
-            line /= line.length();
-            lines.push_back(line);
-        }
-        frame.lines[static_cast<int>(i)] = lines;
-    }
+    frame.lines = sightLines(frame.points);
     return frame;
 }
 
