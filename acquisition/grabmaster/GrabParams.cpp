@@ -61,6 +61,12 @@ void GrabParams::serialize(Archive& archive, const unsigned int)
     archive& make_nvp("fElapsedTime", _fElapsedTime);
     archive& make_nvp("nAcqTimeout", _nAcqTimeout);
     archive& make_nvp("nbImagesForMean", _nbImagesForMean);
+    if (Archive::is_loading::value) {
+        const auto zeroOrOne = [](int v) { return v == 0 || v == 1; };
+        if (!zeroOrOne(_grabStatus) || !zeroOrOne(_shotMode))
+            boost::serialization::throw_exception(boost::archive::archive_exception(
+                boost::archive::archive_exception::input_stream_error));
+    }
 }
 
 template void GrabParams::serialize(boost::archive::xml_oarchive&, const unsigned int);

@@ -14,8 +14,10 @@ namespace grabMaster {
 // are averaged and how long to wait for one. Passed and stored by value.
 class GrabParams {
 public:
-    enum GrabStatus { GS_Grab = 0, GS_Streaming = 1 };
-    enum ShotMode { SM_Oneshot = 0, SM_Streaming = 1 };
+    // Fixed underlying type: a stored number outside the values is refused on
+    // load, never held as a value the enumeration cannot take.
+    enum GrabStatus : int { GS_Grab = 0, GS_Streaming = 1 };
+    enum ShotMode : int { SM_Oneshot = 0, SM_Streaming = 1 };
 
     GrabParams();
     GrabParams(const GrabParams& other);

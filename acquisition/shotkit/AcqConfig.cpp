@@ -118,6 +118,9 @@ void GrabRequest::serialize(Archive& archive, const unsigned int)
     archive& make_nvp("GrabParams", boost::serialization::base_object<grabMaster::GrabParams>(*this));
     std::int32_t light = _lightMode;
     archive& make_nvp("lightMode", light);
+    if (light != vis::FirstLightMode && light != vis::SecondLightMode)
+        boost::serialization::throw_exception(boost::archive::archive_exception(
+            boost::archive::archive_exception::input_stream_error));
     _lightMode = static_cast<vis::LightMode>(light);
 }
 

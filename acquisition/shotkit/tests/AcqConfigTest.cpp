@@ -215,6 +215,9 @@ TEST(AcqConfigTest, FailedLoadLeavesTheConfigurationAsItWas)
         // Numbers outside an enumeration's values.
         {"strobe polarity 2", replaced("<count>4</count>\n\t\t\t\t\t\t<item>1</item>",
                                        "<count>4</count>\n\t\t\t\t\t\t<item>2</item>")},
+        {"grab status 5", replaced("<grabStatus>0<", "<grabStatus>5<")},
+        {"shot mode -1", replaced("<shotMode>1<", "<shotMode>-1<")},
+        {"light mode 2", replaced("<lightMode>1<", "<lightMode>2<")},
         {"stored file with strobe polarity 2",
          testsupport::readFile("data/acqconfig-strobe-polarity-2.xml")},
         // The regulators read before the cut are held, the one cut is not.
