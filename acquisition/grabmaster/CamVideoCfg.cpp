@@ -335,8 +335,19 @@ void CamVideoCfg::serialize(Archive& archive, const unsigned int)
     archive& make_nvp("roiOffset", _roiOffset);
     archive& make_nvp("roiSz", _roiSz);
     archive& make_nvp("nPacketSz", _nPacketSz);
-    archive& make_nvp("Regulator", _pRegulator);
-    if constexpr (Archive::is_loading::value) RegulatorsInLoad::of(archive).adopted(_pRegulator.get());
+    if constexpr (Archive::is_loading::value) {
+        // The shared pointer owns the regulator as soon as it holds it, even
+        // when the read fails after that (on the element's end tag).
+        try {
+            archive >> make_nvp("Regulator", _pRegulator);
+        } catch (...) {
+            RegulatorsInLoad::of(archive).adopted(_pRegulator.get());
+            throw;
+        }
+        RegulatorsInLoad::of(archive).adopted(_pRegulator.get());
+    } else {
+        archive << make_nvp("Regulator", _pRegulator);
+    }
 }
 
 // ---- RegulatorsInLoad ----

@@ -222,6 +222,13 @@ TEST(AcqConfigTest, FailedLoadLeavesTheConfigurationAsItWas)
          testsupport::readFile("data/acqconfig-strobe-polarity-2.xml")},
         // The regulators read before the cut are held, the one cut is not.
         {"cut in the last regulator", regulated.substr(0, regulated.rfind("<nInitShutter>"))},
+        // The regulator is read whole and the read fails where its element should end.
+        {"no end tag after a regulator",
+         [&] {
+             std::string text = regulated;
+             const std::size_t at = text.rfind("</Regulator>");
+             return text.replace(at, 12, "<Regulator>");
+         }()},
         {"stored file cut in a regulator", testsupport::readFile("data/acqconfig-cut-in-regulator.xml")},
     };
     for (const Case& c : cases) {
