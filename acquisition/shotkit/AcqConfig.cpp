@@ -15,6 +15,7 @@
 #include <boost/serialization/tracking.hpp>
 #include <boost/serialization/vector.hpp>
 #include <fstream>
+#include <set>
 
 #include "acquisition/grabmaster/GrabMasterArchive.h"
 #include "acquisition/shotkit/ShotKitLogger.h"
@@ -54,7 +55,10 @@ private:
     // Every class of the file brings its class number once, in order, and
     // the regulator pointer's own class takes one at the first pointer: the
     // library takes a pointer's class number for an index of the classes
-    // known so far, unchecked, so a number past them is refused here.
+    // known so far, unchecked, so a number past them is refused here, and so
+    // is the number of a class that no pointer brought (the library would
+    // make an object of that class and lose it when it cannot be a
+    // regulator).
     void vload(boost::archive::class_id_optional_type& t) override
     {
         static_cast<boost::archive::xml_iarchive&>(*this) >> t;
@@ -62,17 +66,21 @@ private:
     }
     void vload(boost::archive::class_id_type& t) override
     {
-        if (!_bPointerRead) ++_nClasses;
+        if (!_bPointerRead) _pointerClasses.insert(_nClasses++);
         _bPointerRead = true;
         static_cast<boost::archive::xml_iarchive&>(*this) >> t;
         if (t == BOOST_SERIALIZATION_NULL_POINTER_TAG) return;
         const int id = t;
         if (id < 0 || id > _nClasses) acqConfigDamaged();
-        if (id == _nClasses) ++_nClasses;
+        if (id == _nClasses)
+            _pointerClasses.insert(_nClasses++);
+        else if (_pointerClasses.count(id) == 0)
+            acqConfigDamaged();
     }
 
     int _nClasses = 0;
     bool _bPointerRead = false;
+    std::set<int> _pointerClasses;
 };
 
 // The library's collection form of the requests, read one request at a time:

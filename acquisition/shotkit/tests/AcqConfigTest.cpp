@@ -229,6 +229,14 @@ TEST(AcqConfigTest, FailedLoadLeavesTheConfigurationAsItWas)
              const std::size_t at = text.rfind("</Regulator>");
              return text.replace(at, 12, "<Regulator>");
          }()},
+        {"regulator pointer naming the class of the grab parameters",
+         [&] {
+             std::string text = regulated;
+             const std::string mark = "<px class_id=\"";
+             const std::size_t at =
+                 text.rfind(mark, text.find("class_name=\"LedRegulator\"")) + mark.size();
+             return text.replace(at, text.find('"', at) - at, "1");
+         }()},
         {"stored file cut in a regulator", testsupport::readFile("data/acqconfig-cut-in-regulator.xml")},
     };
     for (const Case& c : cases) {
