@@ -14,6 +14,7 @@
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/tracking.hpp>
 #include <boost/serialization/vector.hpp>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -76,6 +77,14 @@ private:
             _pointerClasses.insert(_nClasses++);
         else if (_pointerClasses.count(id) == 0)
             acqConfigDamaged();
+    }
+
+    // Class names come with a pointer's new class: the library would make an
+    // object of any class it knows by that name, so only regulators pass.
+    void vload(boost::archive::class_name_type& t) override
+    {
+        static_cast<boost::archive::xml_iarchive&>(*this) >> t;
+        if (std::strcmp(static_cast<const char*>(t), "LedRegulator") != 0) acqConfigDamaged();
     }
 
     int _nClasses = 0;

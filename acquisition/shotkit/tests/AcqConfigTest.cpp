@@ -237,6 +237,12 @@ TEST(AcqConfigTest, FailedLoadLeavesTheConfigurationAsItWas)
                  text.rfind(mark, text.find("class_name=\"LedRegulator\"")) + mark.size();
              return text.replace(at, text.find('"', at) - at, "1");
          }()},
+        {"regulator pointer naming another stored class",
+         [&] {
+             std::string text = regulated;
+             const std::string name = "class_name=\"LedRegulator\"";
+             return text.replace(text.find(name), name.size(), "class_name=\"PiecewiseImg\"");
+         }()},
         {"stored file cut in a regulator", testsupport::readFile("data/acqconfig-cut-in-regulator.xml")},
     };
     for (const Case& c : cases) {
