@@ -9,6 +9,7 @@
 
 #include "acquisition/grabmaster/GrabMasterArchive.h"
 #include "acquisition/grabmaster/GrabMasterLogger.h"
+#include "acquisition/grabmaster/RegulatorLoad.h"
 #include "cameras/CamfeedError.h"
 #include "cameras/IEEE1394Camera.h"
 #include "cameras/IEEE1394VideoServer.h"
@@ -253,5 +254,20 @@ template void CamVideoPrmsRegulator::serialize(boost::archive::binary_iarchive&,
                                                const unsigned int);
 
 }  // namespace grabMaster
+
+namespace boost {
+namespace serialization {
+
+// A regulator read through a pointer is held by the archive until a video
+// configuration takes it over.
+template <class Archive>
+void load_construct_data(Archive& archive, grabMaster::CamVideoPrmsRegulator* place,
+                         const unsigned int)
+{
+    grabMaster::constructRegulatorInLoad(archive, place);
+}
+
+}  // namespace serialization
+}  // namespace boost
 
 BOOST_CLASS_EXPORT_IMPLEMENT(grabMaster::CamVideoPrmsRegulator)

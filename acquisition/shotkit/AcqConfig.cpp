@@ -84,7 +84,10 @@ private:
     void vload(boost::archive::class_name_type& t) override
     {
         static_cast<boost::archive::xml_iarchive&>(*this) >> t;
-        if (std::strcmp(static_cast<const char*>(t), "LedRegulator") != 0) acqConfigDamaged();
+        const char* name = t;
+        if (std::strcmp(name, "LedRegulator") != 0 &&
+            std::strcmp(name, "grabMaster::CamVideoPrmsRegulator") != 0)
+            acqConfigDamaged();
     }
 
     int _nClasses = 0;
