@@ -71,6 +71,7 @@ private:
         _bPointerRead = true;
         static_cast<boost::archive::xml_iarchive&>(*this) >> t;
         if (t == BOOST_SERIALIZATION_NULL_POINTER_TAG) return;
+        _bPointerObject = true;
         const int id = t;
         if (id < 0 || id > _nClasses) acqConfigDamaged();
         if (id == _nClasses)
@@ -90,8 +91,30 @@ private:
             acqConfigDamaged();
     }
 
+    // Objects are numbered in the order they are read. A pointer's number is
+    // either the next one (a new regulator) or that of a regulator read
+    // before (a shared one): the library would hand out any object read
+    // before under that number, whatever its class.
+    void vload(boost::archive::object_id_type& t) override
+    {
+        static_cast<boost::archive::xml_iarchive&>(*this) >> t;
+        const unsigned int id = t;
+        if (!_bPointerObject) {
+            ++_nObjects;
+            return;
+        }
+        _bPointerObject = false;
+        if (id == _nObjects)
+            _regulatorObjects.insert(_nObjects++);
+        else if (_regulatorObjects.count(id) == 0)
+            acqConfigDamaged();
+    }
+
     int _nClasses = 0;
     bool _bPointerRead = false;
+    bool _bPointerObject = false;
+    unsigned int _nObjects = 0;
+    std::set<unsigned int> _regulatorObjects;
     std::set<int> _pointerClasses;
 };
 

@@ -243,6 +243,14 @@ TEST(AcqConfigTest, FailedLoadLeavesTheConfigurationAsItWas)
              const std::string name = "class_name=\"LedRegulator\"";
              return text.replace(text.find(name), name.size(), "class_name=\"PiecewiseImg\"");
          }()},
+        {"regulator pointer naming the object of the grab parameters",
+         [&] {
+             std::string text = regulated;
+             const std::string mark = "object_id=\"_";
+             const std::size_t at =
+                 text.find(mark, text.find("class_name=\"LedRegulator\"")) + mark.size();
+             return text.replace(at, text.find('"', at) - at, "0");
+         }()},
         {"stored file cut in a regulator", testsupport::readFile("data/acqconfig-cut-in-regulator.xml")},
     };
     for (const Case& c : cases) {
