@@ -78,6 +78,11 @@ void setClientSizeHook(ClientSizeHook hook);
 void setScreenDpi(int dpi);
 int screenDpi();
 
+// The screen's bits per pixel (GetDeviceCaps BITSPIXEL): 32 unless a test
+// sets fewer (8 for a 256-colour screen); 0 or less sets 32 back.
+void setScreenBitsPerPixel(int bits);
+int screenBitsPerPixel();
+
 // Drops files on a window as the shell does: the window at `hwnd` or its
 // nearest ancestor that accepts files (DragAcceptFiles) gets WM_DROPFILES
 // posted with a drop handle of the paths and the point (in its client

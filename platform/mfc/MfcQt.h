@@ -130,6 +130,8 @@ void registerControlClasses();
 void registerCommonControlClasses();
 // The tree (TreeView.cpp).
 void registerTreeViewClass();
+// The list view (ListView.cpp).
+void registerListViewClass();
 // The tool tips (ToolTips.cpp): the class, and the relay of a message of a
 // window with tool tips enabled (mouse moves show, other input hides).
 void registerToolTipClass();

@@ -1,4 +1,4 @@
-// Files dropped from the shell, and the screen's resolution setting.
+// Files dropped from the shell, and the screen's resolution and colour depth settings.
 
 #include <atomic>
 #include <cstring>
@@ -18,6 +18,7 @@ namespace mfc {
 namespace {
 
 std::atomic<int> g_screenDpi{96};
+std::atomic<int> g_screenBits{32};
 
 }  // namespace
 
@@ -29,6 +30,16 @@ void setScreenDpi(int dpi)
 int screenDpi()
 {
     return g_screenDpi;
+}
+
+void setScreenBitsPerPixel(int bits)
+{
+    g_screenBits = bits > 0 ? bits : 32;
+}
+
+int screenBitsPerPixel()
+{
+    return g_screenBits;
 }
 
 bool dropFiles(win::HWND hwnd, const std::vector<std::string>& paths, win::POINT point)
