@@ -592,6 +592,8 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             HIMAGELIST* slot = wParam == LVSIL_SMALL ? &l.small : wParam == LVSIL_STATE ? &l.state : &l.normal;
             HIMAGELIST old = wParam == LVSIL_STATE ? stateList(l) : *slot;
             *slot = reinterpret_cast<HIMAGELIST>(lParam);
+            // The header shows the small images too.
+            if (wParam == LVSIL_SMALL && l.header) SendMessage(l.header, HDM_SETIMAGELIST, 0, lParam);
             InvalidateRect(hwnd, nullptr, TRUE);
             return reinterpret_cast<LRESULT>(old);
         }
