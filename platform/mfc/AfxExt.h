@@ -19,7 +19,6 @@ constexpr DWORD PBS_SMOOTH = 0x01;
 constexpr UINT PBM_SETPOS = 0x0402, PBM_DELTAPOS = 0x0403, PBM_SETSTEP = 0x0404, PBM_STEPIT = 0x0405;
 constexpr UINT PBM_SETRANGE32 = 0x0406, PBM_GETPOS = 0x0408, PBM_SETBARCOLOR = 0x0409;
 constexpr UINT PBM_SETBKCOLOR = 0x2001;
-constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 // The status bar: panes end at the given right edges (-1: the bar's right).
 constexpr const char* STATUSCLASSNAME = "msctls_statusbar32";
@@ -31,6 +30,8 @@ constexpr UINT SB_SETPARTS = 0x0404, SB_GETPARTS = 0x0406, SB_GETRECT = 0x040A;
 namespace afx {
 
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+// The frame's view: it fills the client area the bars leave.
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 // The framework's own strings ("Ready" for AFX_IDS_IDLEMESSAGE); false for
 // an unknown id.

@@ -255,6 +255,18 @@ BOOL CBitmap::LoadBitmap(UINT id)
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return FALSE;
 }
+BOOL CBitmap::LoadMappedBitmap(UINT id, UINT flags, LPCOLORMAP map, int mapSize)
+{
+    std::vector<HINSTANCE> modules = ::win::bitmapResourceModules(id);
+    const HINSTANCE program = AfxGetInstanceHandle();
+    const auto it = std::find(modules.begin(), modules.end(), program);
+    if (it != modules.end()) std::rotate(modules.begin(), it, it + 1);
+    for (HINSTANCE module : modules)
+        if (HBITMAP bitmap = ::win::CreateMappedBitmap(module, static_cast<std::intptr_t>(id), flags, map, mapSize))
+            return Attach(bitmap);
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return FALSE;
+}
 CBitmap* CBitmap::FromHandle(HBITMAP bitmap) { return tempObject<CBitmap>(bitmap); }
 
 // ---- device contexts ----

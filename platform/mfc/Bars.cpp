@@ -292,6 +292,17 @@ void CFrameWnd::OnSize(UINT type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     if (auto* bar = dynamic_cast<CStatusBar*>(CWnd::FromHandlePermanent(::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_STATUS_BAR)))))
         bar->placeInParent();
+    if (HWND pane = ::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_PANE_FIRST))) {
+        RECT c;
+        ::win::GetClientRect(m_hWnd, &c);
+        HWND bar = ::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_STATUS_BAR));
+        if (bar && ::win::IsWindowVisible(bar)) {
+            RECT b;
+            ::win::GetWindowRect(bar, &b);
+            c.bottom = std::max(c.top, c.bottom - (b.bottom - b.top));
+        }
+        ::win::MoveWindow(pane, 0, 0, c.right, c.bottom, TRUE);
+    }
 }
 
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)

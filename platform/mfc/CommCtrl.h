@@ -36,13 +36,19 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
 // ILD_BLEND50 mixes the image half and half with the highlight colour.
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
 BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info);
+// Draws the image's top-left dx x dy pixels (0: the whole width or height);
+// the colours and raster operation are those of ILD_* alone (CLR_NONE, CLR_DEFAULT).
+BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, int dy, COLORREF background,
+                      COLORREF foreground, UINT style);
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 
 // ---- header ----
-constexpr DWORD HDS_HORZ = 0x0, HDS_BUTTONS = 0x2;
+// With HDS_DRAGDROP an item dragged sideways moves to the place where it is dropped.
+constexpr DWORD HDS_HORZ = 0x0, HDS_BUTTONS = 0x2, HDS_DRAGDROP = 0x40;
 constexpr UINT HDI_WIDTH = 0x1, HDI_HEIGHT = HDI_WIDTH, HDI_TEXT = 0x2, HDI_FORMAT = 0x4, HDI_LPARAM = 0x8,
                HDI_IMAGE = 0x20, HDI_ORDER = 0x80;
 constexpr int HDF_LEFT = 0x0, HDF_RIGHT = 0x1, HDF_CENTER = 0x2, HDF_JUSTIFYMASK = 0x3, HDF_OWNERDRAW = 0x8000,
-              HDF_STRING = 0x4000, HDF_IMAGE = 0x800;
+              HDF_STRING = 0x4000, HDF_IMAGE = 0x800, HDF_BITMAP_ON_RIGHT = 0x1000;
 struct HDITEM {
     UINT mask = 0;
     int cxy = 0;
@@ -58,10 +64,12 @@ using LPHDITEM = HDITEM*;
 constexpr UINT HDM_FIRST = 0x1200;
 constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0, HDM_INSERTITEM = HDM_FIRST + 1, HDM_DELETEITEM = HDM_FIRST + 2,
                HDM_GETITEM = HDM_FIRST + 3, HDM_SETITEM = HDM_FIRST + 4, HDM_HITTEST = HDM_FIRST + 6,
-               HDM_GETITEMRECT = HDM_FIRST + 7, HDM_SETIMAGELIST = HDM_FIRST + 8, HDM_GETIMAGELIST = HDM_FIRST + 9;
+               HDM_GETITEMRECT = HDM_FIRST + 7, HDM_SETIMAGELIST = HDM_FIRST + 8, HDM_GETIMAGELIST = HDM_FIRST + 9,
+               HDM_ORDERTOINDEX = HDM_FIRST + 15, HDM_GETORDERARRAY = HDM_FIRST + 17,
+               HDM_SETORDERARRAY = HDM_FIRST + 18;
 constexpr UINT HDN_FIRST = 0u - 300u;
 constexpr UINT HDN_ITEMCHANGEDA = HDN_FIRST - 1, HDN_ITEMCLICKA = HDN_FIRST - 2, HDN_DIVIDERDBLCLICKA = HDN_FIRST - 5,
-               HDN_ENDTRACKA = HDN_FIRST - 7;
+               HDN_ENDTRACKA = HDN_FIRST - 7, HDN_ENDDRAG = HDN_FIRST - 11;
 constexpr UINT HDN_ITEMCHANGEDW = HDN_FIRST - 21, HDN_ITEMCLICKW = HDN_FIRST - 22,
                HDN_DIVIDERDBLCLICKW = HDN_FIRST - 25, HDN_ENDTRACKW = HDN_FIRST - 27;
 // The item record of a notification; in the wide forms pszText is a wchar_t*.
@@ -72,6 +80,114 @@ struct NMHEADER {
     HDITEM* pitem = nullptr;
 };
 using LPNMHEADER = NMHEADER*;
+
+// ---- list view (report view) ----
+constexpr const char* WC_LISTVIEW = "SysListView32";
+constexpr UINT ODT_LISTVIEW = 102;
+constexpr DWORD LVS_REPORT = 0x1, LVS_SINGLESEL = 0x4, LVS_SHOWSELALWAYS = 0x8, LVS_OWNERDRAWFIXED = 0x400,
+                LVS_NOSORTHEADER = 0x8000;
+constexpr DWORD LVS_EX_CHECKBOXES = 0x4, LVS_EX_HEADERDRAGDROP = 0x10, LVS_EX_FULLROWSELECT = 0x20,
+                LVS_EX_ONECLICKACTIVATE = 0x40, LVS_EX_TWOCLICKACTIVATE = 0x80, LVS_EX_UNDERLINEHOT = 0x800;
+constexpr int LVSIL_NORMAL = 0, LVSIL_SMALL = 1, LVSIL_STATE = 2;
+constexpr UINT LVIF_TEXT = 0x1, LVIF_IMAGE = 0x2, LVIF_PARAM = 0x4, LVIF_STATE = 0x8;
+constexpr UINT LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2, LVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT LVCF_FMT = 0x1, LVCF_WIDTH = 0x2, LVCF_TEXT = 0x4, LVCF_SUBITEM = 0x8, LVCF_ORDER = 0x20;
+constexpr int LVCFMT_LEFT = 0x0, LVCFMT_RIGHT = 0x1, LVCFMT_CENTER = 0x2, LVCFMT_JUSTIFYMASK = 0x3;
+constexpr int LVIR_BOUNDS = 0, LVIR_ICON = 1, LVIR_LABEL = 2, LVIR_SELECTBOUNDS = 3;
+constexpr UINT LVHT_NOWHERE = 0x1, LVHT_ONITEMICON = 0x2, LVHT_ONITEMLABEL = 0x4, LVHT_ONITEMSTATEICON = 0x8,
+               LVHT_ONITEM = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON, LVHT_ABOVE = 0x8,
+               LVHT_BELOW = 0x10, LVHT_TORIGHT = 0x20, LVHT_TOLEFT = 0x40;
+constexpr UINT LVNI_ALL = 0x0, LVNI_FOCUSED = 0x1, LVNI_SELECTED = 0x2;
+constexpr int LVSCW_AUTOSIZE = -1, LVSCW_AUTOSIZE_USEHEADER = -2;
+struct LVITEM {
+    UINT mask = 0;
+    int iItem = 0;
+    int iSubItem = 0;
+    UINT state = 0;
+    UINT stateMask = 0;
+    char* pszText = nullptr;
+    int cchTextMax = 0;
+    int iImage = 0;
+    LPARAM lParam = 0;
+};
+using LPLVITEM = LVITEM*;
+struct LVCOLUMN {
+    UINT mask = 0;
+    int fmt = 0;
+    int cx = 0;
+    char* pszText = nullptr;
+    int cchTextMax = 0;
+    int iSubItem = 0;
+    int iImage = 0;
+    int iOrder = 0;
+};
+using LPLVCOLUMN = LVCOLUMN*;
+struct LVHITTESTINFO {
+    POINT pt;
+    UINT flags = 0;
+    int iItem = -1;
+    int iSubItem = 0;
+};
+using LPLVHITTESTINFO = LVHITTESTINFO*;
+constexpr UINT LVM_FIRST = 0x1000;
+constexpr UINT LVM_GETBKCOLOR = LVM_FIRST + 0, LVM_SETBKCOLOR = LVM_FIRST + 1, LVM_GETIMAGELIST = LVM_FIRST + 2,
+               LVM_SETIMAGELIST = LVM_FIRST + 3, LVM_GETITEMCOUNT = LVM_FIRST + 4, LVM_GETITEMA = LVM_FIRST + 5,
+               LVM_SETITEMA = LVM_FIRST + 6, LVM_INSERTITEMA = LVM_FIRST + 7, LVM_DELETEITEM = LVM_FIRST + 8,
+               LVM_DELETEALLITEMS = LVM_FIRST + 9, LVM_GETNEXTITEM = LVM_FIRST + 12,
+               LVM_GETITEMRECT = LVM_FIRST + 14, LVM_GETSTRINGWIDTHA = LVM_FIRST + 17, LVM_HITTEST = LVM_FIRST + 18,
+               LVM_REDRAWITEMS = LVM_FIRST + 21, LVM_GETCOLUMNA = LVM_FIRST + 25, LVM_SETCOLUMNA = LVM_FIRST + 26,
+               LVM_INSERTCOLUMNA = LVM_FIRST + 27, LVM_DELETECOLUMN = LVM_FIRST + 28,
+               LVM_GETCOLUMNWIDTH = LVM_FIRST + 29, LVM_SETCOLUMNWIDTH = LVM_FIRST + 30,
+               LVM_GETHEADER = LVM_FIRST + 31, LVM_GETTOPINDEX = LVM_FIRST + 39, LVM_GETCOUNTPERPAGE = LVM_FIRST + 40,
+               LVM_SETITEMSTATE = LVM_FIRST + 43, LVM_GETITEMSTATE = LVM_FIRST + 44,
+               LVM_GETITEMTEXTA = LVM_FIRST + 45, LVM_SETITEMTEXTA = LVM_FIRST + 46,
+               LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54, LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55,
+               LVM_GETSUBITEMRECT = LVM_FIRST + 56, LVM_SETCOLUMNORDERARRAY = LVM_FIRST + 58,
+               LVM_GETCOLUMNORDERARRAY = LVM_FIRST + 59, LVM_SETHOTITEM = LVM_FIRST + 60,
+               LVM_GETHOTITEM = LVM_FIRST + 61;
+constexpr UINT LVM_GETITEM = LVM_GETITEMA, LVM_SETITEM = LVM_SETITEMA, LVM_INSERTITEM = LVM_INSERTITEMA,
+               LVM_GETSTRINGWIDTH = LVM_GETSTRINGWIDTHA, LVM_GETCOLUMN = LVM_GETCOLUMNA,
+               LVM_SETCOLUMN = LVM_SETCOLUMNA, LVM_INSERTCOLUMN = LVM_INSERTCOLUMNA,
+               LVM_GETITEMTEXT = LVM_GETITEMTEXTA, LVM_SETITEMTEXT = LVM_SETITEMTEXTA;
+constexpr UINT NM_FIRST = 0u;
+constexpr UINT NM_CLICK = NM_FIRST - 2, NM_DBLCLK = NM_FIRST - 3, NM_CUSTOMDRAW = NM_FIRST - 12;
+constexpr UINT LVN_FIRST = 0u - 100u;
+constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
+    UINT uNewState = 0;
+    UINT uOldState = 0;
+    UINT uChanged = 0;
+    POINT ptAction;
+    LPARAM lParam = 0;
+};
+using LPNMLISTVIEW = NMLISTVIEW*;
+
+// Custom drawing: the parent answers each stage's NM_CUSTOMDRAW with CDRF_*.
+constexpr DWORD CDDS_PREPAINT = 0x1, CDDS_POSTPAINT = 0x2, CDDS_ITEM = 0x10000, CDDS_SUBITEM = 0x20000,
+                CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT, CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+constexpr LRESULT CDRF_DODEFAULT = 0x0, CDRF_NEWFONT = 0x2, CDRF_SKIPDEFAULT = 0x4, CDRF_NOTIFYPOSTPAINT = 0x10,
+                  CDRF_NOTIFYITEMDRAW = 0x20, CDRF_NOTIFYSUBITEMDRAW = 0x20;
+constexpr UINT CDIS_SELECTED = 0x1, CDIS_FOCUS = 0x10, CDIS_HOT = 0x40;
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage = 0;
+    HDC hdc = nullptr;
+    RECT rc;
+    std::uintptr_t dwItemSpec = 0;
+    UINT uItemState = 0;
+    LPARAM lItemlParam = 0;
+};
+using LPNMCUSTOMDRAW = NMCUSTOMDRAW*;
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText = 0;
+    COLORREF clrTextBk = 0;
+    int iSubItem = 0;
+};
+using LPNMLVCUSTOMDRAW = NMLVCUSTOMDRAW*;
 
 // ---- tree ----
 constexpr const char* WC_TREEVIEW = "SysTreeView32";

@@ -1,6 +1,7 @@
 // The common controls: the column header ("SysHeader32") with its own window
 // procedure, and image lists drawn through GDI pixels.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -98,13 +99,15 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask)
     return addImages(list, image, true, mask, nullptr);
 }
 
-BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style)
+BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, int dy, COLORREF, COLORREF,
+                      UINT style)
 {
     if (!validList(list) || index < 0 || index >= static_cast<int>(list->images.size())) return FALSE;
+    const int w = dx > 0 ? std::min(dx, list->cx) : list->cx, h = dy > 0 ? std::min(dy, list->cy) : list->cy;
     const auto& img = list->images[static_cast<std::size_t>(index)];
     const COLORREF blend = GetSysColor(COLOR_HIGHLIGHT);
-    for (int py = 0; py < list->cy; ++py)
-        for (int px = 0; px < list->cx; ++px) {
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
             const std::size_t i = static_cast<std::size_t>(py * list->cx + px);
             if ((style & ILD_TRANSPARENT) && img.transparent[i]) continue;
             COLORREF c = img.pixels[i];
@@ -113,6 +116,19 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
                         (GetBValue(c) + GetBValue(blend)) / 2);
             SetPixel(dc, x + px, y + py, c);
         }
+    return TRUE;
+}
+
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style)
+{
+    return ImageList_DrawEx(list, index, dc, x, y, 0, 0, CLR_NONE, CLR_DEFAULT, style);
+}
+
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
+{
+    if (!validList(list) || !cx || !cy) return FALSE;
+    *cx = list->cx;
+    *cy = list->cy;
     return TRUE;
 }
 
@@ -151,7 +167,10 @@ struct Header {
     HFONT font = nullptr;
     HIMAGELIST images = nullptr;
     bool unicode = false;  // the parent asked for the wide notifications
+    std::vector<int> order;  // item indices in display order
     int pressed = -1;      // item held down with the button
+    int dragging = -1;     // item dragged to another place (HDS_DRAGDROP)
+    int pressX = 0;
     int tracking = -1;     // item whose right divider is dragged
     int trackStartX = 0, trackStartWidth = 0;
     bool redraw = true;
@@ -163,10 +182,19 @@ std::map<HWND, Header>& headers()
     return *m;
 }
 
+int orderOf(const Header& h, int index)
+{
+    const auto it = std::find(h.order.begin(), h.order.end(), index);
+    return it == h.order.end() ? -1 : static_cast<int>(it - h.order.begin());
+}
+
 int itemLeft(const Header& h, int index)
 {
     int x = 0;
-    for (int i = 0; i < index; ++i) x += h.items[static_cast<std::size_t>(i)].width;
+    for (int i : h.order) {
+        if (i == index) break;
+        x += h.items[static_cast<std::size_t>(i)].width;
+    }
     return x;
 }
 
@@ -174,22 +202,43 @@ int itemLeft(const Header& h, int index)
 int hitItem(const Header& h, int x, bool* divider)
 {
     int left = 0;
-    for (std::size_t i = 0; i < h.items.size(); ++i) {
-        const int right = left + h.items[i].width;
+    for (std::size_t p = 0; p < h.order.size(); ++p) {
+        const int right = left + h.items[static_cast<std::size_t>(h.order[p])].width;
         if (divider && x >= right - 4 && x <= right + 4) {
             // The divider of the last item whose edge is within reach.
-            std::size_t k = i;
-            while (k + 1 < h.items.size() && h.items[k + 1].width == 0) ++k;
+            std::size_t k = p;
+            while (k + 1 < h.order.size() && h.items[static_cast<std::size_t>(h.order[k + 1])].width == 0) ++k;
             *divider = true;
-            return static_cast<int>(k);
+            return h.order[k];
         }
         if (x >= left && x < right) {
             if (divider) *divider = false;
-            return static_cast<int>(i);
+            return h.order[p];
         }
         left = right;
     }
     return -1;
+}
+
+// Moves item `index` to display position `to`.
+void moveToOrder(Header& h, int index, int to)
+{
+    const int from = orderOf(h, index);
+    if (from < 0) return;
+    h.order.erase(h.order.begin() + from);
+    to = std::clamp(to, 0, static_cast<int>(h.order.size()));
+    h.order.insert(h.order.begin() + to, index);
+}
+
+// The display position a drop at x lands on.
+int dropOrder(const Header& h, int x)
+{
+    int left = 0;
+    for (std::size_t p = 0; p < h.order.size(); ++p) {
+        left += h.items[static_cast<std::size_t>(h.order[p])].width;
+        if (x < left) return static_cast<int>(p);
+    }
+    return static_cast<int>(h.order.size()) - 1;
 }
 
 // Sends an HDN_* notification in the parent's form (ANSI unless it answered NFR_UNICODE).
@@ -236,7 +285,8 @@ void paintHeader(HWND hwnd, Header& h)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     int left = 0;
-    for (std::size_t i = 0; i < h.items.size(); ++i) {
+    for (int index : h.order) {
+        const auto i = static_cast<std::size_t>(index);
         const HeaderItem& it = h.items[i];
         RECT r{left, 0, left + it.width, client.bottom};
         left += it.width;
@@ -265,14 +315,38 @@ void paintHeader(HWND hwnd, Header& h)
         if (pressed) OffsetRect(&t, 1, 1);
         const UINT align = (it.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT
                            : (it.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER : DT_LEFT;
+        int cx = 0, cy = 0;
+        const bool image = (it.fmt & HDF_IMAGE) && ImageList_GetIconSize(h.images, &cx, &cy) && it.image >= 0 &&
+                           it.image < ImageList_GetImageCount(h.images);
+        if (image) {
+            // The image left of the caption, or right of it (HDF_BITMAP_ON_RIGHT) as a sort mark.
+            const int y = (r.top + r.bottom - cy) / 2 + (pressed ? 1 : 0);
+            if (it.fmt & HDF_BITMAP_ON_RIGHT) {
+                SIZE extent{};
+                GetTextExtentPoint32(dc, it.text.c_str(), static_cast<int>(it.text.size()), &extent);
+                RECT room = t;
+                room.right = std::max(t.left, t.right - cx - 6);
+                const int textRight = align == DT_RIGHT    ? room.right
+                                      : align == DT_CENTER ? (room.left + room.right + extent.cx) / 2
+                                                           : room.left + extent.cx;
+                const int x = std::min(std::min(textRight, room.right) + 6, t.right - cx);
+                DrawText(dc, it.text.c_str(), -1, &room, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+                if (x >= t.left) ImageList_Draw(h.images, it.image, dc, x, y, ILD_TRANSPARENT);
+                continue;
+            }
+            ImageList_Draw(h.images, it.image, dc, t.left, y, ILD_TRANSPARENT);
+            t.left += cx + 6;
+        }
         DrawText(dc, it.text.c_str(), -1, &t, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);
 }
 
-void readItem(const HeaderItem& it, HDITEM* out)
+void readItem(const Header& h, int index, HDITEM* out)
 {
+    const HeaderItem& it = h.items[static_cast<std::size_t>(index)];
+    if (out->mask & HDI_ORDER) out->iOrder = orderOf(h, index);
     if (out->mask & HDI_WIDTH) out->cxy = it.width;
     if (out->mask & HDI_FORMAT) out->fmt = it.fmt;
     if (out->mask & HDI_LPARAM) out->lParam = it.lParam;
@@ -284,8 +358,10 @@ void readItem(const HeaderItem& it, HDITEM* out)
     }
 }
 
-void writeItem(HeaderItem& it, const HDITEM& in)
+void writeItem(Header& h, int index, const HDITEM& in)
 {
+    HeaderItem& it = h.items[static_cast<std::size_t>(index)];
+    if (in.mask & HDI_ORDER) moveToOrder(h, index, in.iOrder);
     if (in.mask & HDI_WIDTH) it.width = std::max(0, in.cxy);
     if (in.mask & HDI_FORMAT) it.fmt = in.fmt;
     if (in.mask & HDI_LPARAM) it.lParam = in.lParam;
@@ -345,26 +421,33 @@ LRESULT headerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case HDM_INSERTITEM: {
             const auto* in = reinterpret_cast<const HDITEM*>(lParam);
             if (!in) return -1;
-            HeaderItem it;
-            writeItem(it, *in);
             const int at = std::clamp(static_cast<int>(wParam), 0, count);
-            h.items.insert(h.items.begin() + at, it);
+            h.items.insert(h.items.begin() + at, HeaderItem{});
+            for (int& i : h.order)
+                if (i >= at) ++i;
+            h.order.insert(h.order.begin() + ((in->mask & HDI_ORDER) ? std::clamp(in->iOrder, 0, count) : count), at);
+            HDITEM rest = *in;
+            rest.mask &= ~HDI_ORDER;
+            writeItem(h, at, rest);
             if (h.redraw) InvalidateRect(hwnd, nullptr, TRUE);
             return at;
         }
         case HDM_DELETEITEM:
             if (!valid(wParam)) return FALSE;
             h.items.erase(h.items.begin() + static_cast<int>(wParam));
+            h.order.erase(std::find(h.order.begin(), h.order.end(), static_cast<int>(wParam)));
+            for (int& i : h.order)
+                if (i > static_cast<int>(wParam)) --i;
             if (h.pressed >= static_cast<int>(h.items.size())) h.pressed = -1;
             if (h.redraw) InvalidateRect(hwnd, nullptr, TRUE);
             return TRUE;
         case HDM_GETITEM:
             if (!valid(wParam) || !lParam) return FALSE;
-            readItem(h.items[wParam], reinterpret_cast<HDITEM*>(lParam));
+            readItem(h, static_cast<int>(wParam), reinterpret_cast<HDITEM*>(lParam));
             return TRUE;
         case HDM_SETITEM:
             if (!valid(wParam) || !lParam) return FALSE;
-            writeItem(h.items[wParam], *reinterpret_cast<const HDITEM*>(lParam));
+            writeItem(h, static_cast<int>(wParam), *reinterpret_cast<const HDITEM*>(lParam));
             changed(hwnd, h, static_cast<int>(wParam));
             return TRUE;
         case HDM_GETITEMRECT: {
@@ -382,6 +465,24 @@ LRESULT headerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return reinterpret_cast<LRESULT>(old);
         }
         case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(h.images);
+        case HDM_ORDERTOINDEX: return valid(wParam) ? h.order[wParam] : -1;
+        case HDM_GETORDERARRAY: {
+            auto* out = reinterpret_cast<int*>(lParam);
+            if (!out || static_cast<int>(wParam) != count) return FALSE;
+            std::copy(h.order.begin(), h.order.end(), out);
+            return TRUE;
+        }
+        case HDM_SETORDERARRAY: {
+            const auto* in = reinterpret_cast<const int*>(lParam);
+            if (!in || static_cast<int>(wParam) != count) return FALSE;
+            std::vector<int> order(in, in + count), sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            for (int i = 0; i < count; ++i)
+                if (sorted[static_cast<std::size_t>(i)] != i) return FALSE;
+            h.order = order;
+            if (h.redraw) InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
         case WM_LBUTTONDOWN: {
             bool divider = false;
             const int item = hitItem(h, GET_X_LPARAM(lParam), &divider);
@@ -393,11 +494,18 @@ LRESULT headerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 h.trackStartWidth = h.items[static_cast<std::size_t>(item)].width;
             } else if (headerStyleOf(hwnd) & HDS_BUTTONS) {
                 h.pressed = item;
+                h.pressX = GET_X_LPARAM(lParam);
                 InvalidateRect(hwnd, nullptr, TRUE);
             }
             return 0;
         }
         case WM_MOUSEMOVE:
+            if (h.pressed >= 0 && (headerStyleOf(hwnd) & HDS_DRAGDROP) &&
+                std::abs(GET_X_LPARAM(lParam) - h.pressX) > 4) {
+                h.dragging = h.pressed;
+                h.pressed = -1;
+                InvalidateRect(hwnd, nullptr, TRUE);
+            }
             if (h.tracking >= 0 && h.tracking < count) {
                 h.items[static_cast<std::size_t>(h.tracking)].width =
                     std::max(0, h.trackStartWidth + GET_X_LPARAM(lParam) - h.trackStartX);
@@ -416,6 +524,19 @@ LRESULT headerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                     // The end of the drag may have rescaled the columns.
                     const int n = static_cast<int>(h.items.size());
                     if (item < n) changed(hwnd, h, item);
+                }
+                return 0;
+            }
+            if (h.dragging >= 0) {
+                const int item = h.dragging;
+                h.dragging = -1;
+                if (item < count) {
+                    const int to = dropOrder(h, GET_X_LPARAM(lParam));
+                    // The parent may refuse the move by answering true.
+                    if (!notifyHeader(hwnd, h, HDN_ENDDRAG, HDN_ENDDRAG, item)) {
+                        moveToOrder(h, item, to);
+                        changed(hwnd, h, item);
+                    }
                 }
                 return 0;
             }
@@ -448,6 +569,7 @@ void registerCommonControlClasses()
     cls.lpszClassName = WC_HEADER;
     RegisterClassEx(&cls);
     registerTreeViewClass();
+    registerListViewClass();
     registerToolTipClass();
 }
 

@@ -822,9 +822,10 @@ BitmapResourceRegistration::~BitmapResourceRegistration()
                  r.list.end());
 }
 
-HBITMAP LoadBitmap(HINSTANCE instance, const char* name)
+namespace {
+// The pixels of the bitmap registered under the module and the id; empty when there is none.
+std::vector<DWORD> bitmapResourcePixels(HINSTANCE instance, std::uintptr_t id, int* widthOut, int* heightOut)
 {
-    const auto id = reinterpret_cast<std::uintptr_t>(name);
     int width = 0, height = 0;
     std::vector<DWORD> pixels;
     if (id > 0 && id <= 0xFFFF) {
@@ -837,9 +838,40 @@ HBITMAP LoadBitmap(HINSTANCE instance, const char* name)
                 break;
             }
     }
+    *widthOut = width;
+    *heightOut = height;
+    return pixels;
+}
+}  // namespace
+
+HBITMAP LoadBitmap(HINSTANCE instance, const char* name)
+{
+    int width = 0, height = 0;
+    const std::vector<DWORD> pixels = bitmapResourcePixels(instance, reinterpret_cast<std::uintptr_t>(name), &width, &height);
     if (pixels.empty()) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
+    }
+    return CreateBitmap(width, height, 1, 32, pixels.data());
+}
+
+HBITMAP CreateMappedBitmap(HINSTANCE instance, std::intptr_t id, UINT, const COLORMAP* maps, int count)
+{
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels = bitmapResourcePixels(instance, static_cast<std::uintptr_t>(id), &width, &height);
+    if (pixels.empty()) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    for (DWORD& p : pixels) {
+        // Resource pixels are 0x00RRGGBB, colour maps COLORREFs.
+        const COLORREF c = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        for (int i = 0; maps && i < count; ++i)
+            if (maps[i].from == c) {
+                const COLORREF to = maps[i].to;
+                p = (static_cast<DWORD>(GetRValue(to)) << 16) | (static_cast<DWORD>(GetGValue(to)) << 8) | GetBValue(to);
+                break;
+            }
     }
     return CreateBitmap(width, height, 1, 32, pixels.data());
 }
@@ -931,7 +963,7 @@ int GetDeviceCaps(HDC, int index)
 {
     switch (index) {
         case LOGPIXELSX: case LOGPIXELSY: return mfc::screenDpi();
-        case BITSPIXEL: return 32;
+        case BITSPIXEL: return mfc::screenBitsPerPixel();
         case PLANES: return 1;
         case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
         case VERTRES: return GetSystemMetrics(SM_CYSCREEN);

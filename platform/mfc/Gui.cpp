@@ -104,36 +104,15 @@ GuiWindow* guiWindow(HWND hwnd)
     return it == windows.end() ? nullptr : it->second.get();
 }
 
-// The widget of a window: paints its pixels and turns Qt's input into
-// window messages.
-class WindowWidget : public QWidget {
-public:
-    WindowWidget(HWND hwnd, QWidget* parent, bool topLevel)
-        : QWidget(parent, topLevel ? Qt::Window | Qt::FramelessWindowHint : Qt::Widget),
-          _hwnd(hwnd)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setMouseTracking(true);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    HWND hwnd() const { return _hwnd; }
-    int inEvent = 0;
-
-protected:
-    bool event(QEvent* e) override;
-    void paintEvent(QPaintEvent*) override
-    {
-        std::lock_guard<std::recursive_mutex> lock(guiMutex());
-        const GuiWindow* w = guiWindow(_hwnd);
-        if (!w) return;
-        QPainter p(this);
-        p.drawImage(0, 0, w->surface);
-    }
-
-private:
-    HWND _hwnd;
-};
+// A window's widget shows its pixels.
+void WindowWidget::paintEvent(QPaintEvent*)
+{
+    std::lock_guard<std::recursive_mutex> lock(guiMutex());
+    const GuiWindow* w = guiWindow(_hwnd);
+    if (!w) return;
+    QPainter p(this);
+    p.drawImage(0, 0, w->surface);
+}
 
 QWidget* widgetOf(HWND hwnd)
 {

@@ -78,6 +78,19 @@ void setClientSizeHook(ClientSizeHook hook);
 void setScreenDpi(int dpi);
 int screenDpi();
 
+// The screen's bits per pixel (GetDeviceCaps BITSPIXEL): 32 unless a test
+// sets fewer (8 for a 256-colour screen); 0 or less sets 32 back.
+void setScreenBitsPerPixel(int bits);
+int screenBitsPerPixel();
+
+// Called on the GUI thread once the folder browser (SHBrowseForFolder) is up,
+// with its window, from inside its modal loop: a test drives the browser from
+// here and must end it (OK or Cancel). Null removes the hook.
+using BrowseForFolderHook = std::function<void(win::HWND browser)>;
+void setBrowseForFolderHook(BrowseForFolderHook hook);
+// While false, SHGetMalloc fails.
+void setShellAllocatorAvailable(bool available);
+
 // Drops files on a window as the shell does: the window at `hwnd` or its
 // nearest ancestor that accepts files (DragAcceptFiles) gets WM_DROPFILES
 // posted with a drop handle of the paths and the point (in its client

@@ -27,7 +27,27 @@ namespace detail {
 
 using namespace win;
 
-class WindowWidget;
+// The widget of one window: shows its surface and turns Qt input into messages (Gui.cpp).
+class WindowWidget : public QWidget {
+public:
+    WindowWidget(HWND hwnd, QWidget* parent, bool topLevel)
+        : QWidget(parent, topLevel ? Qt::Window | Qt::FramelessWindowHint : Qt::Widget), _hwnd(hwnd)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    HWND hwnd() const { return _hwnd; }
+    int inEvent = 0;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    HWND _hwnd;
+};
 
 struct ScrollBarState {
     SCROLLINFO info;
@@ -130,6 +150,8 @@ void registerControlClasses();
 void registerCommonControlClasses();
 // The tree (TreeView.cpp).
 void registerTreeViewClass();
+// The list view (ListView.cpp).
+void registerListViewClass();
 // The tool tips (ToolTips.cpp): the class, and the relay of a message of a
 // window with tool tips enabled (mouse moves show, other input hides).
 void registerToolTipClass();

@@ -1,11 +1,16 @@
-// Files dropped from the shell, and the screen's resolution setting.
+// Files dropped from the shell, and the screen's resolution and colour depth settings.
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/Gui.h"
+#include "platform/mfc/ShlObj.h"
 #include "platform/mfc/Windows.h"
 
 struct win::HDROP__ {
@@ -18,6 +23,7 @@ namespace mfc {
 namespace {
 
 std::atomic<int> g_screenDpi{96};
+std::atomic<int> g_screenBits{32};
 
 }  // namespace
 
@@ -29,6 +35,16 @@ void setScreenDpi(int dpi)
 int screenDpi()
 {
     return g_screenDpi;
+}
+
+void setScreenBitsPerPixel(int bits)
+{
+    g_screenBits = bits > 0 ? bits : 32;
+}
+
+int screenBitsPerPixel()
+{
+    return g_screenBits;
 }
 
 bool dropFiles(win::HWND hwnd, const std::vector<std::string>& paths, win::POINT point)
@@ -84,3 +100,25 @@ void DragFinish(HDROP drop)
 }
 
 }  // namespace win
+
+namespace win {
+
+BOOL CreateDirectory(const char* path, SECURITY_ATTRIBUTES*)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (::mkdir(path, 0777) == 0) return TRUE;
+    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+}  // namespace win
+
+int _access(const char* path, int mode)
+{
+    if (!path) return -1;
+    const int want = (mode & 2 ? W_OK : 0) | (mode & 4 ? R_OK : 0);
+    return ::access(path, want ? want : F_OK) == 0 ? 0 : -1;
+}

@@ -28,6 +28,8 @@ constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
 constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
 constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+// The colours of the common controls: none, and the control's own.
+constexpr COLORREF CLR_NONE = 0xFFFFFFFF, CLR_DEFAULT = 0xFF000000;
 
 // Pens, brushes, stock objects.
 constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5;
@@ -123,6 +125,13 @@ private:
     unsigned long _serial;
 };
 HBITMAP LoadBitmap(HINSTANCE instance, const char* name);
+// A bitmap resource with its colours replaced by the map (first match wins).
+struct COLORMAP {
+    COLORREF from = 0;
+    COLORREF to = 0;
+};
+using LPCOLORMAP = COLORMAP*;
+HBITMAP CreateMappedBitmap(HINSTANCE instance, std::intptr_t id, UINT flags, const COLORMAP* maps, int count);
 // The modules holding bitmap id, in the order they registered it.
 std::vector<HINSTANCE> bitmapResourceModules(UINT id);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);

@@ -34,4 +34,27 @@ constexpr Pixels kArrows = arrowPixels();
 const win::BitmapResourceRegistration g_arrows(uitools::moduleInstance(), IDB_TREELIST_ARROWS, kArrowsWidth,
                                                kArrowsHeight, kArrows.data());
 
+constexpr int kSortWidth = 9, kSortHeight = 5;
+using SortPixels = std::array<win::DWORD, kSortWidth * kSortHeight>;
+
+// Row r of the up triangle is 2r + 1 pixels wide around the middle column;
+// the down triangle is its mirror image.
+constexpr SortPixels sortPixels(bool up)
+{
+    SortPixels px{};
+    for (auto& p : px) p = 0xFFFFFF;
+    for (int r = 0; r < kSortHeight; ++r) {
+        const int y = up ? r : kSortHeight - 1 - r;
+        for (int x = 4 - r; x <= 4 + r; ++x) px[static_cast<std::size_t>(y * kSortWidth + x)] = 0x000000;
+    }
+    return px;
+}
+
+constexpr SortPixels kSortUp = sortPixels(true), kSortDown = sortPixels(false);
+
+const win::BitmapResourceRegistration g_sortUp(uitools::moduleInstance(), IDB_LIST_SORT_UP, kSortWidth, kSortHeight,
+                                               kSortUp.data());
+const win::BitmapResourceRegistration g_sortDown(uitools::moduleInstance(), IDB_LIST_SORT_DOWN, kSortWidth,
+                                                 kSortHeight, kSortDown.data());
+
 }  // namespace

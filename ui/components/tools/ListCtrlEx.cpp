@@ -1,0 +1,28 @@
+#include "ui/components/tools/ListCtrlEx.h"
+
+const CRuntimeClass classCListCtrlEx{"CListCtrlEx", &classCWnd, &CListCtrlEx::CreateObject};
+
+LRESULT CListCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (RouteMessage(message, wParam, lParam, &result)) return result;
+    return CListCtrl::WindowProc(message, wParam, lParam);
+}
+
+BOOL CListCtrlEx::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    LRESULT r = 0;
+    if (message == WM_NOTIFY && RouteReflectedNotify(reinterpret_cast<NMHDR*>(lParam), &r)) {
+        if (result) *result = r;
+        return TRUE;
+    }
+    return CListCtrl::OnChildNotify(message, wParam, lParam, result);
+}
+
+BOOL CListCtrlEx::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    CListCtrl::OnNotify(wParam, lParam, result);
+    return CListBase::OnNotify(wParam, lParam, result);
+}
+
+void CListCtrlEx::DrawItem(LPDRAWITEMSTRUCT drawItem) { CListBase::DrawItem(drawItem); }

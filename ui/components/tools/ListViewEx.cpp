@@ -1,0 +1,28 @@
+#include "ui/components/tools/ListViewEx.h"
+
+const CRuntimeClass classCListViewEx{"CListViewEx", &classCWnd, &CListViewEx::CreateObject};
+
+LRESULT CListViewEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (RouteMessage(message, wParam, lParam, &result)) return result;
+    return CListView::WindowProc(message, wParam, lParam);
+}
+
+BOOL CListViewEx::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    LRESULT r = 0;
+    if (message == WM_NOTIFY && RouteReflectedNotify(reinterpret_cast<NMHDR*>(lParam), &r)) {
+        if (result) *result = r;
+        return TRUE;
+    }
+    return CListView::OnChildNotify(message, wParam, lParam, result);
+}
+
+BOOL CListViewEx::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    CListView::OnNotify(wParam, lParam, result);
+    return CListBase::OnNotify(wParam, lParam, result);
+}
+
+void CListViewEx::DrawItem(LPDRAWITEMSTRUCT drawItem) { CListBase::DrawItem(drawItem); }
