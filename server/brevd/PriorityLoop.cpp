@@ -56,19 +56,27 @@ LoopEnd runPriorityLoop(win::HWND socketWindow, win::HWND serialWindow, win::HAC
     std::uint16_t ages[kClasses] = {3, 3, 3, 3, 3, 3, 0};
     const win::HWND windows[kClasses] = {nullptr, socketWindow, serialWindow, nullptr,
                                          nullptr, nullptr, nullptr};
+    // The probes of the classes, made in one look at the queue.
+    win::MessageFilter filters[kClasses];
+    int classOf[kClasses];
+    unsigned probes = 0;
+    for (int c = 0; c < kClasses; ++c) {
+        const MessageClass& k = kClassTable[c];
+        if (k.ownWindow && !windows[c]) continue;
+        filters[probes] = {windows[c], k.first, k.last};
+        classOf[probes++] = c;
+    }
     for (;;) {
         try {
             const bool trace = logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+            const unsigned waiting = win::PeekMessageMask(filters, probes);
             unsigned pending = 0;
-            win::MSG peeked;
-            for (int c = 0; c < kClasses; ++c) {
-                const MessageClass& k = kClassTable[c];
-                if (k.ownWindow && !windows[c]) continue;
-                if (win::PeekMessage(&peeked, windows[c], k.first, k.last, win::PM_NOREMOVE)) {
+            for (unsigned p = 0; p < probes; ++p)
+                if (waiting & (1u << p)) {
+                    const int c = classOf[p];
                     pending |= 1u << c;
-                    if (trace && k.trace) LOG4CPLUS_TRACE(logger, k.trace);
+                    if (trace && kClassTable[c].trace) LOG4CPLUS_TRACE(logger, kClassTable[c].trace);
                 }
-            }
             if (pending) {
                 int chosen = -1;
                 for (int threshold = 6; threshold >= 0 && chosen < 0; --threshold)
