@@ -93,7 +93,7 @@ void showBox(const std::string& text, win::UINT type)
 }
 
 // Steps 3 to 8 of the start-up; failures are the caller's to report.
-void startServer(const ServerOptions& given, ServerOptions& values)
+void startServer(win::HINSTANCE instance, const ServerOptions& given, ServerOptions& values)
 {
     const win::HMODULE module = win::GetModuleHandle("Brevd.exe");
     g_process.console = boost::shared_ptr<LogDlg>(new LogDlg(module, 22));
@@ -104,7 +104,7 @@ void startServer(const ServerOptions& given, ServerOptions& values)
     std::string version = "2.8.0";
     std::string build;
     char path[512];
-    if (win::GetModuleFileName(g_instance, path, sizeof path) == sizeof path) {
+    if (win::GetModuleFileName(instance, path, sizeof path) == sizeof path) {
         showBox("Brevd instance file name too long !\n Cannot retreive settings.",
                 win::MB_OK | win::MB_ICONERROR);
     } else {
@@ -155,7 +155,6 @@ int initServer(win::HINSTANCE instance, const char* commandLine)
 
 int initServer(win::HINSTANCE instance, const std::vector<std::string>& words)
 {
-    (void)instance;
     ServerOptions options;
     std::string refusal;
     if (!parseServerOptions(words, options, refusal)) {
@@ -164,7 +163,7 @@ int initServer(win::HINSTANCE instance, const std::vector<std::string>& words)
     }
     log4cplus::Logger& logger = g_process.logger;
     try {
-        startServer(options, options);
+        startServer(instance, options, options);
         return 0;
     } catch (const error::SysError& e) {
         std::ostringstream box;
