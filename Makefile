@@ -27,7 +27,9 @@ bench:
 	bash scripts/run-benchmarks $(BENCH_DIR)
 
 run: build
-	@echo "There is no program to run yet: the libraries are built and tested with 'make test'."
+	@echo "make run will start the tracker server (build/bin/Brevd) on the simulated sensor and probe"
+	@echo "with a small client that prints measured points; the client library and the simulated"
+	@echo "default are not there yet, so nothing is run. 'make test' builds and tests everything."
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -878,6 +878,10 @@ public:
     CWnd* m_pMainWnd = nullptr;
 };
 
+// Initialises the class library for a program without an application object:
+// starts the GUI layer (mfc::startGui). FALSE when it cannot.
+BOOL AfxWinInit(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();

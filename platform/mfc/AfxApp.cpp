@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/mfc/Afx.h"
+#include "platform/mfc/Gui.h"
 #include "platform/mfc/MfcQt.h"
 #include "platform/win/Registry.h"
 
@@ -316,6 +317,8 @@ BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const c
 CWinApp* AfxGetApp() { return theApp(); }
 CWnd* AfxGetMainWnd() { return theApp() ? theApp()->m_pMainWnd : nullptr; }
 HINSTANCE AfxGetInstanceHandle() { return GetModuleHandle(nullptr); }
+
+BOOL AfxWinInit(HINSTANCE, HINSTANCE, const char*, int) { return mfc::startGui() ? TRUE : FALSE; }
 
 const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon)
 {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <mutex>
 
@@ -1260,6 +1261,7 @@ int MessageBox(HWND hwnd, const char* text, const char* caption, UINT type)
     }
     if (responder) return responder(request);
     LOG4CPLUS_INFO(mfc::logger(), "message box \"" << request.caption << "\": " << request.text);
+    std::cerr << request.text << std::endl;
     return mfc::defaultMessageBoxAnswer(type);
 }
 

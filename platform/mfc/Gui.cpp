@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 
 #include "platform/mfc/MfcQt.h"
@@ -1032,6 +1033,22 @@ bool WindowWidget::event(QEvent* e)
 }
 
 }  // namespace detail
+
+bool startGui()
+{
+    if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance());
+    // Without a display the windows live offscreen.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "tracker";
+    static char* argv[] = {name, nullptr};
+    // Lives for the rest of the process, as the application object of a program.
+    new QApplication(argc, argv);
+    return QCoreApplication::instance() != nullptr;
+}
 
 bool isGuiThread()
 {

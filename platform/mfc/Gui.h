@@ -14,6 +14,11 @@ namespace mfc {
 
 // The GUI layer installs itself on the message core at load; windows get
 // widgets once a QApplication exists and they are made on its thread.
+// Makes the Qt application object of a program that has none (offscreen when
+// no display is set); the calling thread becomes the GUI thread. True when a
+// QApplication exists afterwards (also one made before).
+bool startGui();
+
 // Whether the calling thread is the GUI thread (a QApplication exists and is
 // this thread's).
 bool isGuiThread();
@@ -24,7 +29,8 @@ bool isGuiThread();
 int processGuiEvents();
 
 // Message boxes and popup menus ask the responder installed here; without
-// one a message box logs its text and answers its default button, a popup
+// one a message box logs its text, writes it on standard error and answers
+// its default button, a popup
 // menu answers 0. A responder is called on the thread of the call.
 struct MessageBoxRequest {
     win::HWND owner = nullptr;

@@ -1,10 +1,13 @@
 #include "platform/win/Module.h"
 
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/win/LastError.h"
@@ -29,13 +32,81 @@ std::string lower(const char* text)
     return s;
 }
 
+std::mutex g_pathMutex;
+std::string g_programPath;  // empty: /proc/self/exe
+
+HMODULE programHandle()
+{
+    return reinterpret_cast<HMODULE>(::dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD));
+}
+
+std::string programPath()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        if (!g_programPath.empty()) return g_programPath;
+    }
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", &path[0], path.size());
+    if (n <= 0) return {};
+    path.resize(static_cast<std::size_t>(n));
+    return path;
+}
+
+std::string leafOf(const std::string& path)
+{
+    const auto cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 }  // namespace
+
+void setModuleFileNameForTesting(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_pathMutex);
+    g_programPath = path;
+}
+
+DWORD GetModuleFileName(HMODULE module, char* fileName, DWORD size)
+{
+    if (!fileName || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::string path;
+    if (!module || module == programHandle()) {
+        path = programPath();
+    } else if (module != kernel32()) {
+        link_map* map = nullptr;
+        if (::dlinfo(reinterpret_cast<void*>(module), RTLD_DI_LINKMAP, &map) == 0 && map &&
+            map->l_name)
+            path = map->l_name;
+    }
+    if (path.empty()) {
+        fileName[0] = '\0';
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (path.size() >= size) {
+        std::memcpy(fileName, path.data(), size - 1);
+        fileName[size - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::memcpy(fileName, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+}
 
 HMODULE GetModuleHandle(const char* moduleName)
 {
     // Null: the program itself.
-    if (!moduleName) return reinterpret_cast<HMODULE>(::dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD));
+    if (!moduleName) return programHandle();
     const std::string name = lower(moduleName);
+    {
+        const std::string program = lower(leafOf(programPath()).c_str());
+        if (!program.empty() && (name == program || name == program + ".exe"))
+            return programHandle();
+    }
     if (name == "kernel32" || name == "kernel32.dll") return kernel32();
     // "Name.dll" (or "Name") is the loaded libName.so; never loads one.
     std::string base(moduleName);

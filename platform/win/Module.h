@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/win/WinTypes.h"
 
 // Modules and the functions of the system looked up by name, as a program
@@ -11,9 +13,19 @@ namespace win {
 using FARPROC = void (*)();
 using IsWow64ProcessFn = BOOL (*)(HANDLE process, BOOL* wow64);
 
-// The loaded module of that name (null name: the program); null with
+// The loaded module of that name (null name, or the program's file name
+// with ".exe" added or not: the program); null with
 // ERROR_MOD_NOT_FOUND for a library that is not loaded.
 HMODULE GetModuleHandle(const char* moduleName);
+// The full path of a module's file: the program's (null or the program's
+// handle) from /proc/self/exe, a library's from the loader. The path is cut to
+// `size` - 1 characters and terminated; answers its length, or `size` with
+// ERROR_INSUFFICIENT_BUFFER when it was cut; 0 with the last error on failure.
+DWORD GetModuleFileName(HMODULE module, char* fileName, DWORD size);
+// The program's path that GetModuleFileName gives instead of the real one;
+// empty gives the real one back.
+void setModuleFileNameForTesting(const std::string& path);
+
 // Null with ERROR_PROC_NOT_FOUND for another name (ERROR_INVALID_HANDLE for
 // another module); cast the answer to the function's type (IsWow64ProcessFn).
 FARPROC GetProcAddress(HMODULE module, const char* procName);

@@ -1,7 +1,15 @@
 #include "platform/win/Sync.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -121,6 +129,63 @@ DWORD waitMultiple(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, b
     return result;
 }
 
+// A named mutex of this process: its lock file stays locked while it lives.
+class NamedMutexObject : public detail::MutexObject {
+public:
+    NamedMutexObject(std::string name, int fd) : _name(std::move(name)), _fd(fd) {}
+    ~NamedMutexObject() override;
+
+private:
+    std::string _name;
+    int _fd;
+};
+
+struct NamedMutexes {
+    std::mutex m;
+    std::map<std::string, std::weak_ptr<NamedMutexObject>> byName;
+};
+
+NamedMutexes& namedMutexes()
+{
+    static auto* names = new NamedMutexes;  // outlives every handle at exit
+    return *names;
+}
+
+NamedMutexObject::~NamedMutexObject()
+{
+    {
+        NamedMutexes& names = namedMutexes();
+        std::lock_guard<std::mutex> lock(names.m);
+        const auto it = names.byName.find(_name);
+        if (it != names.byName.end() && it->second.expired()) names.byName.erase(it);
+    }
+    ::close(_fd);  // releases the flock
+}
+
+std::string lockFolder()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return runtime;
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return tmp;
+    return "/tmp";
+}
+
+bool plainMutexName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+HANDLE ownedByThisThread(std::shared_ptr<detail::MutexObject> mutex, bool initialOwner)
+{
+    const HANDLE handle = registerWaitable(mutex);
+    if (initialOwner) {
+        Kernel& k = kernel();
+        std::lock_guard<std::mutex> lock(k.m);
+        mutex->acquire(detail::currentThread(k).id);
+    }
+    return handle;
+}
+
 }  // namespace
 
 HANDLE CreateEvent(bool manualReset, bool initialState)
@@ -206,13 +271,47 @@ void Sleep(DWORD ms)
 
 HANDLE CreateMutex(bool initialOwner)
 {
-    auto mutex = std::make_shared<detail::MutexObject>();
-    const HANDLE handle = registerWaitable(mutex);
-    if (initialOwner) {
-        Kernel& k = kernel();
-        std::lock_guard<std::mutex> lock(k.m);
-        mutex->acquire(detail::currentThread(k).id);
+    return ownedByThisThread(std::make_shared<detail::MutexObject>(), initialOwner);
+}
+
+HANDLE CreateMutex(const char* name, bool initialOwner)
+{
+    if (!name) return CreateMutex(initialOwner);
+    const std::string key(name);
+    if (!plainMutexName(key)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
     }
+    NamedMutexes& names = namedMutexes();
+    std::unique_lock<std::mutex> lock(names.m);
+    if (auto known = names.byName[key].lock()) {
+        lock.unlock();
+        const HANDLE handle = registerWaitable(known);
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return handle;
+    }
+    const std::string path = lockFolder() + "/" + key + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        SetLastError(errno == ENOENT ? 3 /* ERROR_PATH_NOT_FOUND */ : ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        lock.unlock();
+        const HANDLE handle = CreateMutex(false);
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return handle;
+    }
+    auto mutex = std::make_shared<NamedMutexObject>(key, fd);
+    names.byName[key] = mutex;
+    lock.unlock();
+    const HANDLE handle = ownedByThisThread(mutex, initialOwner);
+    SetLastError(ERROR_SUCCESS);
     return handle;
 }
 

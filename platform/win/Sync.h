@@ -21,6 +21,18 @@ BOOL ResetEvent(HANDLE event);
 // and releases it as often. A mutex whose owner ended unreleased is
 // abandoned: the next wait that takes it answers WAIT_ABANDONED_0 (+ index).
 HANDLE CreateMutex(bool initialOwner);
+// A mutex named across processes. The process that creates a name first holds
+// an exclusive flock on the lock file "<name>.lock" under $XDG_RUNTIME_DIR
+// (else the temporary folder) until the last handle of that name closes or
+// the process ends. For a name that exists already the answer is a handle
+// with ERROR_ALREADY_EXISTS as last error (and initialOwner is ignored): in
+// this process a handle of the same mutex, while another process holds the
+// name a mutex of its own that nothing else shares. A new name sets the last
+// error to 0. Null with ERROR_INVALID_NAME for an empty name, ".", "..", or
+// one with "/" or "\\"; with the system's error when the file cannot be made.
+HANDLE CreateMutex(const char* name, bool initialOwner);
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_INVALID_NAME = 123;
 // False with ERROR_NOT_OWNER when the calling thread does not own it.
 BOOL ReleaseMutex(HANDLE mutex);
 

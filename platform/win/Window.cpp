@@ -666,6 +666,62 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     return takePaint(msg, hwnd, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? 1 : 0;
 }
 
+unsigned PeekMessageMask(const MessageFilter* filters, unsigned count)
+{
+    if (!filters || count == 0) return 0;
+    if (count > 32) count = 32;
+    const unsigned all = count == 32 ? ~0u : (1u << count) - 1;
+    unsigned found = 0;
+    unsigned usable = 0;
+    Kernel& k = kernel();
+    {
+        std::unique_lock<std::mutex> lock(k.m);
+        detail::serveSentMessages(lock);
+        for (unsigned i = 0; i < count; ++i)
+            if (isValidFilter(k, filters[i].hwnd)) usable |= 1u << i;
+        ThreadRecord& self = detail::currentThread(k);
+        for (auto it = self.posted.begin(); it != self.posted.end() && found != usable; ++it)
+            for (unsigned i = 0; i < count; ++i)
+                if ((usable & ~found & (1u << i)) &&
+                    passes(it->hwnd, it->message, filters[i].hwnd, filters[i].min, filters[i].max))
+                    found |= 1u << i;
+        if (self.quit)
+            for (unsigned i = 0; i < count; ++i)
+                if ((usable & ~found & (1u << i)) &&
+                    passes(nullptr, WM_QUIT, filters[i].hwnd, filters[i].min, filters[i].max))
+                    found |= 1u << i;
+        if (found != usable) {
+            auto timerDue = [&](HWND owner) {
+                for (unsigned i = 0; i < count; ++i)
+                    if ((usable & ~found & (1u << i)) &&
+                        passes(owner, WM_TIMER, filters[i].hwnd, filters[i].min, filters[i].max))
+                        found |= 1u << i;
+            };
+            for (auto& t : self.timers)
+                if (t.second.pending) {
+                    timerDue(nullptr);
+                    break;
+                }
+            for (auto& w : k.windows) {
+                if (found == usable) break;
+                if (w.second->ownerThread != self.id) continue;
+                for (auto& t : w.second->timers)
+                    if (t.second.pending) {
+                        timerDue(w.second->hwnd);
+                        break;
+                    }
+            }
+        }
+    }
+    for (unsigned i = 0; i < count && found != usable; ++i) {
+        if (!(usable & ~found & (1u << i))) continue;
+        MSG paint;
+        if (takePaint(&paint, filters[i].hwnd, filters[i].min, filters[i].max, false))
+            found |= 1u << i;
+    }
+    return found & all;
+}
+
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
     Kernel& k = kernel();

@@ -156,6 +156,14 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // messages from `filterMin` to `filterMax`, every message when both are 0.
 // False when none passes (and for a filter window that is gone).
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
+// Looks at the queue once for several filters: bit i is set when
+// PeekMessage(PM_NOREMOVE) with filters[i] would find a message (at most 32).
+struct MessageFilter {
+    HWND hwnd = nullptr;
+    UINT min = 0;
+    UINT max = 0;
+};
+unsigned PeekMessageMask(const MessageFilter* filters, unsigned count);
 // Waits without limit for a message that passes the filters and takes it:
 // answers 0 for WM_QUIT, -1 for a filter window that is gone, else 1.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);

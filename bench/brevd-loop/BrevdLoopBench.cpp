@@ -1,0 +1,170 @@
+// 100 000 messages posted in a mix of classes (timers, the socket window,
+// the serializer window, commands, messages of no class), served by the
+// server's prioritised loop and by a plain GetMessage / TranslateMessage /
+// DispatchMessage loop on the same message core. The program logger stays at
+// WARN, as the server sets it. Prints the time per message of each and their
+// ratio.
+//
+// The messages arrive in batches (1, 10 or 100 messages): the last message of a batch
+// (of no class, so served last by both loops) posts the next one. Each probe
+// of the prioritised loop reads the queue from its front, so a turn costs in
+// proportion to the messages waiting; the batch keeps the queue as short as a
+// running server's.
+
+#include <benchmark/benchmark.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/logger.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "platform/mfc/WinUser.h"
+#include "platform/win/Window.h"
+#include "server/brevd/PriorityLoop.h"
+
+namespace {
+
+constexpr int kMessages = 100000;
+std::size_t g_batch = 10;
+constexpr win::UINT kRefill = win::WM_APP + 9;
+
+long g_served = 0;
+void refill();
+std::map<long, double> g_nsPriority, g_nsPlain;  // by batch size
+
+win::LRESULT countingProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam)
+{
+    if (message == kRefill) {
+        refill();
+        return 0;
+    }
+    if (message >= win::WM_APP || message == win::WM_TIMER || message == win::WM_COMMAND) {
+        ++g_served;
+        return 0;
+    }
+    return win::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+struct Windows {
+    Windows()
+    {
+        win::WNDCLASS cls;
+        cls.lpfnWndProc = countingProc;
+        cls.lpszClassName = "BrevdLoopBench";
+        win::RegisterClass(&cls);
+        for (auto& w : all) w = win::CreateWindowEx(0, "BrevdLoopBench", "", 0, 0, 0, 0, 0);
+    }
+    win::HWND all[4] = {};  // socket, serializer, main, other
+};
+
+// The mix: a fifth each of timers, socket, serializer, commands and
+// messages of no class, in a fixed random order.
+std::vector<std::pair<int, win::UINT>> mix()
+{
+    std::mt19937 random(7);
+    std::vector<std::pair<int, win::UINT>> out;
+    for (int i = 0; i < kMessages; ++i) {
+        switch (random() % 5) {
+        case 0: out.push_back({3, win::WM_TIMER}); break;
+        case 1: out.push_back({0, win::WM_APP + 1}); break;
+        case 2: out.push_back({1, win::WM_APP + 2}); break;
+        case 3: out.push_back({2, win::WM_COMMAND}); break;
+        default: out.push_back({3, win::WM_APP + 3}); break;
+        }
+    }
+    return out;
+}
+
+const Windows* g_windows = nullptr;
+const std::vector<std::pair<int, win::UINT>>* g_messages = nullptr;
+std::size_t g_next = 0;
+
+// Posts the next batch and its refill message, or the quit after the last.
+void refill()
+{
+    if (g_next >= g_messages->size()) {
+        win::PostQuitMessage(0);
+        return;
+    }
+    const std::size_t end = std::min(g_messages->size(), g_next + g_batch);
+    for (; g_next < end; ++g_next) {
+        const auto& m = (*g_messages)[g_next];
+        win::PostMessage(g_windows->all[m.first], m.second, 0, 0);
+    }
+    win::PostMessage(g_windows->all[3], kRefill, 0, 0);
+}
+
+void postAll(const Windows& w, const std::vector<std::pair<int, win::UINT>>& messages)
+{
+    g_windows = &w;
+    g_messages = &messages;
+    g_next = 0;
+    refill();
+}
+
+void BM_PriorityLoop(benchmark::State& state)
+{
+    Windows w;
+    const auto messages = mix();
+    g_batch = static_cast<std::size_t>(state.range(0));
+    double ns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        postAll(w, messages);
+        g_served = 0;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        win::MSG last;
+        brevd::runPriorityLoop(w.all[0], w.all[1], nullptr, last, {});
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        if (g_served != kMessages) state.SkipWithError("messages lost");
+    }
+    g_nsPriority[state.range(0)] = ns / double(state.iterations()) / kMessages;
+    state.counters["ns/message"] = g_nsPriority[state.range(0)];
+}
+
+void BM_PlainLoop(benchmark::State& state)
+{
+    Windows w;
+    const auto messages = mix();
+    g_batch = static_cast<std::size_t>(state.range(0));
+    double ns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        postAll(w, messages);
+        g_served = 0;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        win::MSG msg;
+        while (win::GetMessage(&msg, nullptr, 0, 0) > 0) {
+            win::TranslateMessage(&msg);
+            win::DispatchMessage(&msg);
+        }
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        if (g_served != kMessages) state.SkipWithError("messages lost");
+    }
+    g_nsPlain[state.range(0)] = ns / double(state.iterations()) / kMessages;
+    state.counters["ns/message"] = g_nsPlain[state.range(0)];
+}
+
+BENCHMARK(BM_PriorityLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(1)->Arg(10)->Arg(100);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer initializer;
+    log4cplus::Logger::getInstance("Brevon").setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& plain : g_nsPlain)
+        if (plain.second > 0 && g_nsPriority.count(plain.first))
+            std::printf("batch %ld: prioritised loop %.0f ns/message, plain loop %.0f ns/message: "
+                        "ratio %.2f (goal: at most 2.5)\n",
+                        plain.first, g_nsPriority[plain.first], plain.second,
+                        g_nsPriority[plain.first] / plain.second);
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <bitset>
+#include <string>
+#include <vector>
+
+namespace brevd {
+
+// The command-line options of the server. `given` has a bit per option
+// that occurs: 1 language, 2 serial port, 4 TCP port, 8 sensor address,
+// 16 hardware letters; the values of absent options are meaningless.
+struct ServerOptions {
+    std::bitset<5> given;
+    std::string language;
+    unsigned int serial = 0;
+    unsigned int port = 0;
+    unsigned int sensor = 0;
+    std::string hardware;
+};
+
+// Parses the words after the program's name. False for a line the parser
+// refuses (an undeclared option, a missing value, a value that is not an
+// unsigned number, an option twice, a port above 65535), with the parser's
+// message followed by the options' description in `error`.
+bool parseServerOptions(const std::vector<std::string>& words, ServerOptions& options,
+                        std::string& error);
+
+// The version cut before its third ".": "1.2.3.4" gives "1.2.3"; with fewer
+// than three dots the text stays whole.
+std::string cutVersion(const std::string& version);
+
+}  // namespace brevd

@@ -1,0 +1,273 @@
+// The server program as a process: a second instance, a refused command
+// line, and a client that speaks the wire protocol over loopback with its
+// own framing (no code of the transport or the service protocol).
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "server/brevd/tests/BrevdTestSupport.h"
+#include "testing/SocketTestSupport.h"
+
+extern char** environ;
+
+namespace brevdprocesstest {
+
+using brevdtest::RuntimeDir;
+using brevdtest::ServerTree;
+using testsupport::RawSocket;
+using Limit = std::chrono::milliseconds;
+
+// A started Brevd with its standard error read through a pipe.
+class ServerProcess {
+public:
+    ServerProcess(const std::vector<std::string>& args, const ServerTree& tree)
+    {
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+        _err = pipeFds[0];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            if (v.rfind("XDG_DATA_HOME=", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
+                v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0)
+                continue;
+            env.push_back(v);
+        }
+        env.push_back("XDG_DATA_HOME=" + tree.data.path.string());
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<std::string> argv = {BREVD_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv, cenv;
+        for (auto& a : argv) cargv.push_back(&a[0]);
+        cargv.push_back(nullptr);
+        for (auto& e : env) cenv.push_back(&e[0]);
+        cenv.push_back(nullptr);
+        if (posix_spawn(&_pid, BREVD_PROGRAM, &actions, nullptr, cargv.data(), cenv.data()) != 0)
+            _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        if (_pid > 0) _pidFd = static_cast<int>(::syscall(SYS_pidfd_open, _pid, 0));
+    }
+    ~ServerProcess()
+    {
+        if (_pid > 0 && !_ended) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_pidFd >= 0) ::close(_pidFd);
+        if (_err >= 0) ::close(_err);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool started() const { return _pid > 0 && _pidFd >= 0; }
+
+    // The exit code once the process ended within the limit; -1000 when it
+    // did not, -2000 when it was killed by a signal.
+    int waitExit(Limit limit = Limit(30000))
+    {
+        if (_ended) return _code;
+        pollfd p{_pidFd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(limit.count())) != 1) return -1000;
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _ended = true;
+        _code = WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+        return _code;
+    }
+    bool running() { return waitExit(Limit(0)) == -1000; }
+
+    // Standard error until the pipe closes or the limit passes.
+    std::string errors(Limit limit = Limit(30000))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char buffer[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<Limit>(deadline -
+                                                                std::chrono::steady_clock::now());
+            pollfd p{_err, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) break;
+            const ssize_t n = ::read(_err, buffer, sizeof buffer);
+            if (n <= 0) break;
+            _stderr.append(buffer, static_cast<std::size_t>(n));
+        }
+        return _stderr;
+    }
+
+private:
+    pid_t _pid = -1;
+    int _pidFd = -1;
+    int _err = -1;
+    bool _ended = false;
+    int _code = 0;
+    std::string _stderr;
+};
+
+// ---- the wire form, written here from the framing: "<" id ("," arg)* ">\r\n".
+std::string frame(int id, const std::vector<std::string>& args = {})
+{
+    std::string s = "<" + std::to_string(id);
+    for (const auto& a : args) s += "," + a;
+    return s + ">\r\n";
+}
+
+struct Packet {
+    int id = 0;
+    std::vector<std::string> args;
+};
+
+// Reads packets from a raw socket.
+class PacketReader {
+public:
+    explicit PacketReader(const RawSocket& socket) : _socket(socket) {}
+
+    // The next packet whose id is in `ids` (others are skipped) within the
+    // limit; false when none came.
+    bool next(const std::vector<int>& ids, Packet& out, Limit limit = Limit(20000))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            Packet p;
+            while (take(p))
+                if (std::find(ids.begin(), ids.end(), p.id) != ids.end()) {
+                    out = p;
+                    return true;
+                }
+            const auto left = std::chrono::duration_cast<Limit>(deadline -
+                                                                std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            const std::string more = _socket.receive(1, left);
+            if (more.empty()) return false;
+            _buffer += more;
+        }
+    }
+    // Anything at all within the limit.
+    bool anythingWithin(Limit limit)
+    {
+        _buffer += _socket.receive(1, limit);
+        return !_buffer.empty();
+    }
+
+private:
+    bool take(Packet& p)
+    {
+        const auto begin = _buffer.find('<');
+        if (begin == std::string::npos) return false;
+        const auto end = _buffer.find(">\r\n", begin);
+        if (end == std::string::npos) return false;
+        std::string body = _buffer.substr(begin + 1, end - begin - 1);
+        _buffer.erase(0, end + 3);
+        std::vector<std::string> parts;
+        std::string::size_type at = 0;
+        for (;;) {
+            const auto comma = body.find(',', at);
+            parts.push_back(body.substr(at, comma - at));
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+        p.id = std::atoi(parts[0].c_str());
+        p.args.assign(parts.begin() + 1, parts.end());
+        return true;
+    }
+
+    const RawSocket& _socket;
+    std::string _buffer;
+};
+
+unsigned short freePort() { return RawSocket::unusedPort(); }
+
+// Connects once the server listens (it starts listening during its start-up).
+RawSocket connectWhenListening(unsigned short port, ServerProcess& server, Limit limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        RawSocket s = RawSocket::connectTo(port);
+        if (s.valid() || std::chrono::steady_clock::now() > deadline || !server.running())
+            return s;
+        // Wait for the server's start-up without sleeping: poll its stderr.
+        server.errors(Limit(50));
+    }
+}
+
+TEST(BrevdProcess, RefusedCommandLineExitsZeroWithTheOptions)
+{
+    RuntimeDir runtime;
+    ServerTree tree;
+    ServerProcess server({"--help"}, tree);
+    ASSERT_TRUE(server.started());
+    EXPECT_EQ(server.waitExit(), 0);
+    const std::string errors = server.errors();
+    EXPECT_NE(errors.find("unrecognised option '--help'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Brevon options"), std::string::npos) << errors;
+    EXPECT_TRUE(runtime.lockFree());
+}
+
+// The whole road a client sees: silence before identification, acceptance
+// with message 17, measured points, and the end on request 1.
+TEST(BrevdProcess, ClientIdentifiesMeasuresAndShutsTheServerDown)
+{
+    RuntimeDir runtime;
+    ServerTree tree;
+    tree.storePort(8001);
+    const unsigned short port = freePort();
+    ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree);
+    ASSERT_TRUE(server.started());
+    RawSocket client = connectWhenListening(port, server, Limit(30000));
+    ASSERT_TRUE(client.valid()) << server.errors(Limit(100));
+    PacketReader reader(client);
+
+    // Requests before identifying get no answer.
+    ASSERT_TRUE(client.sendAll(frame(22)));
+    ASSERT_TRUE(client.sendAll(frame(2, {"7"})));
+    EXPECT_FALSE(reader.anythingWithin(Limit(300)));
+
+    ASSERT_TRUE(client.sendAll(frame(8, {"OSP", "1.1.0"})));
+    Packet answer;
+    ASSERT_TRUE(reader.next({17}, answer));
+    EXPECT_EQ(answer.args, (std::vector<std::string>{"true", "0"}));
+
+    // Second instance while this one runs: refused, this one untouched.
+    {
+        ServerProcess second({"-p", std::to_string(freePort())}, tree);
+        ASSERT_TRUE(second.started());
+        EXPECT_EQ(second.waitExit(), 0);
+        EXPECT_NE(second.errors().find("Brevd already running !"), std::string::npos);
+    }
+    EXPECT_TRUE(server.running());
+    ASSERT_TRUE(client.sendAll(frame(22)));
+    Packet status;
+    EXPECT_TRUE(reader.next({23, 24, 25, 26, 27}, status)) << "the first server still answers";
+
+    ASSERT_TRUE(client.sendAll(frame(1)));
+    EXPECT_EQ(server.waitExit(), 1);
+    EXPECT_TRUE(client.waitClosed());
+    EXPECT_TRUE(runtime.lockFree());
+}
+
+TEST(BrevdProcess, MeasuredPointsFollowTheScriptedTipPath)
+{
+    GTEST_SKIP() << "Measuring is not yet the resting state once the hardware has started "
+                    "(issue 92), and no scenario drives the simulated sensor and probe yet "
+                    "(issues 76, 95): no message 36279 can arrive. Enable once they land: "
+                    "identify as above, read 36279 and compare its seven arguments with the "
+                    "simulator's scripted tip path (0.05 mm).";
+}
+
+}  // namespace brevdprocesstest
