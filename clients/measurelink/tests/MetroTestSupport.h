@@ -99,6 +99,22 @@ inline void onStatus(bool a, bool b, bool c, bool d, bool e)
                     (d ? "1" : "0") + (e ? "1" : "0"));
 }
 inline void onFrameRate(double) { hostCalls().add("fence"); }
+inline void onMeasure(double* p, double* d, int mode)
+{
+    hostCalls().add("measure " + std::to_string(p[0]) + " " + std::to_string(p[2]) + " " +
+                    std::to_string(d[1]) + " " + std::to_string(mode));
+}
+inline void onDetectSet(const char* name, bool ok, int result)
+{
+    hostCalls().add(std::string("detect ") + name + " " + (ok ? "1" : "0") + " " +
+                    std::to_string(result));
+}
+inline void onWCS(const char* required, bool requiredStatic, bool match, const char* name,
+                  bool isStatic)
+{
+    hostCalls().add(std::string("wcs ") + required + " " + (requiredStatic ? "1" : "0") + " " +
+                    (match ? "1" : "0") + " " + name + " " + (isStatic ? "1" : "0"));
+}
 inline void onStylusInfo(const char* name, double d)
 {
     hostCalls().add(std::string("stylus ") + name + " " + std::to_string(d));
@@ -171,6 +187,13 @@ struct MetroFixture : ::testing::Test {
     }
 };
 
+// Pumps the calling thread (a server door may live on it) until `done`.
+template <class F>
+bool waitFor(F done)
+{
+    return win::pumpMessagesUntil([&] { return done(); });
+}
+
 // A scripted server on a raw socket: the test reads the client's packets
 // and writes the answers itself.
 struct ScriptedPeer {
@@ -240,11 +263,29 @@ struct ScriptedPeer {
     }
 };
 
-// Pumps the calling thread (a server door may live on it) until `done`.
-template <class F>
-bool waitFor(F done)
-{
-    return win::pumpMessagesUntil([&] { return done(); });
-}
+// A core identified by a scripted peer (state 8), in the interface mode
+// given; the peer has read every request of the identification.
+struct ConnectedFixture : MetroFixture {
+    ScriptedPeer peer;
+    std::unique_ptr<MetroOmbrelClient> core;
+
+    void connectIn(int interfaceMode)
+    {
+        core = coreFor(peer.port());
+        ASSERT_TRUE(core->setInterfaceMode(interfaceMode));
+        core->setMetrologyId("Host");
+        core->connect(true);
+        peer.identify("Host");
+        peer.sendTips();
+        ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 8; }));
+    }
+    void TearDown() override
+    {
+        core.reset();
+        MetroFixture::TearDown();
+    }
+    // The next request the peer reads.
+    testsupport::PacketValue sent() { return peer.next(); }
+};
 
 }  // namespace metrotest
