@@ -42,6 +42,7 @@ TEST_F(Connection, IdentifiesThenWaitsForTheTipListAndReportsOnceOnItsThread)
     peer.sendTips();
     ASSERT_TRUE(waitFor([&] { return hostCalls().size() >= 3; }));
     EXPECT_EQ(1u, hostCalls().count("connection true"));
+    EXPECT_EQ(8, core->getConnectStatus());
 }
 
 TEST_F(Connection, RefusalsGiveTheirStatesAndStillAskTheStatuses)

@@ -99,6 +99,7 @@ inline void onStatus(bool a, bool b, bool c, bool d, bool e)
                     (d ? "1" : "0") + (e ? "1" : "0"));
 }
 inline void onFrameRate(double) { hostCalls().add("fence"); }
+inline void onFrameRateValue(double f) { hostCalls().add("frame rate " + std::to_string(f)); }
 inline void onMeasure(double* p, double* d, int mode)
 {
     hostCalls().add("measure " + std::to_string(p[0]) + " " + std::to_string(p[2]) + " " +
