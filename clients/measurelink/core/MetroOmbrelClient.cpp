@@ -2,6 +2,7 @@
 
 #include <boost/filesystem/path.hpp>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -19,7 +20,12 @@
 
 #include "clients/measurelink/core/IMetSettings.h"
 #include "clients/measurelink/core/MeasureLinkLogger.h"
-#include "clients/measurelink/core/MetroHandlers.h"
+#include "clients/measurelink/core/DetectToMetroUCB.h"
+#include "clients/measurelink/core/MetroOwadClientCB.h"
+#include "clients/measurelink/core/OAToMetroUCB.h"
+#include "clients/measurelink/core/ProbeToMetroUCB.h"
+#include "clients/measurelink/core/StatusToMetroUCB.h"
+#include "clients/measurelink/core/TipDBToMetroUCB.h"
 #include "comm/doortalk/UforDetectorDoorCoder.h"
 #include "comm/doortalk/UforOADoorCoder.h"
 #include "comm/doortalk/UforProbeDoorCoder.h"
@@ -46,6 +52,9 @@ const char* const s_className = "OmbrelMetroClient_WndClass";
 const char* const s_version = "1.1.0";
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The instance set by setInstance, if any.
+std::atomic<MetroOmbrelClient*> s_instance{nullptr};
 
 // "1.1.0", cut after its third number.
 std::string versionText()
@@ -102,8 +111,14 @@ UINT MetroOmbrelClient::callbackMessage()
 
 MetroOmbrelClient* MetroOmbrelClient::getInstance()
 {
+    if (MetroOmbrelClient* set = s_instance.load()) return set;
     static MetroOmbrelClient* instance = new (std::nothrow) MetroOmbrelClient();
     return instance;
+}
+
+void MetroOmbrelClient::setInstance(MetroOmbrelClient* instance)
+{
+    s_instance.store(instance);
 }
 
 MetroOmbrelClient::MetroOmbrelClient()
@@ -120,6 +135,8 @@ MetroOmbrelClient::MetroOmbrelClient()
 
 MetroOmbrelClient::~MetroOmbrelClient()
 {
+    MetroOmbrelClient* self = this;
+    s_instance.compare_exchange_strong(self, nullptr);
     HWND window = getWindow();
     if (_hThread) {
         // The thread ends through its end message only; a slow end is logged.
@@ -136,6 +153,7 @@ MetroOmbrelClient::~MetroOmbrelClient()
     (void)window;  // the thread's windows went with it
     Lock lock(_critSection);
     _tipList.clear();
+    _trigPoses.clear();
     _rfTargets.clear();
     _pProbeCoder.reset();
     _pTipDBCoder.reset();
@@ -184,16 +202,16 @@ DWORD MetroOmbrelClient::clientThreadProc()
         _pClient = client;
         _pClient->setCallback(callback);
         _pStatusCoder.reset(new oisa::UforStatusDoorCoder());
-        _pStatusCoder->setCallback(boost::shared_ptr<oisa::StatusToUCB>(new StatusToMetroUCB(this)));
+        _pStatusCoder->setCallback(boost::shared_ptr<oisa::StatusToUCB>(new StatusToMetroUCB()));
         _pOACoder.reset(new oisa::UforOADoorCoder());
-        _pOACoder->setCallback(boost::shared_ptr<oisa::OAToUCB>(new OAToMetroUCB(this)));
+        _pOACoder->setCallback(boost::shared_ptr<oisa::OAToUCB>(new OAToMetroUCB()));
         _pDetectorCoder.reset(new oisa::UforDetectorDoorCoder());
         _pDetectorCoder->setCallback(
-            boost::shared_ptr<oisa::DetectorToUCB>(new DetectToMetroUCB(this)));
+            boost::shared_ptr<oisa::DetectorToUCB>(new DetectToMetroUCB()));
         _pTipDBCoder.reset(new oisa::UforTipDBDoorCoder());
-        _pTipDBCoder->setCallback(boost::shared_ptr<oisa::TipDBToUCB>(new TipDBToMetroUCB(this)));
+        _pTipDBCoder->setCallback(boost::shared_ptr<oisa::TipDBToUCB>(new TipDBToMetroUCB()));
         _pProbeCoder.reset(new oisa::UforProbeDoorCoder());
-        _pProbeCoder->setCallback(boost::shared_ptr<oisa::ProbeToUCB>(new ProbeToMetroUCB(this)));
+        _pProbeCoder->setCallback(boost::shared_ptr<oisa::ProbeToUCB>(new ProbeToMetroUCB()));
         _pClient->addCoder(_pStatusCoder, _pClient, -1);
         _pClient->addCoder(_pOACoder, _pClient, -1);
         _pClient->addCoder(_pDetectorCoder, _pClient, -1);
@@ -469,12 +487,6 @@ int MetroOmbrelClient::getConnectStatus()
     return _eConnectStatus;
 }
 
-int MetroOmbrelClient::getActionStatus()
-{
-    Lock lock(_critSection);
-    return _eActionStatus;
-}
-
 void MetroOmbrelClient::onConnection(bool ok)
 {
     std::string id, version;
@@ -555,6 +567,7 @@ void MetroOmbrelClient::notifyTipList(const std::list<ProbeTipProperties>& tips)
     int mode;
     {
         Lock lock(_critSection);
+        LOG4CPLUS_DEBUG(g_measureLinkLogger, "TipList received");
         _tipList = tips;
         if (!_bConnected) {
             _bConnected = true;
@@ -567,7 +580,12 @@ void MetroOmbrelClient::notifyTipList(const std::list<ProbeTipProperties>& tips)
         if (becameConnected) notify(0, 0);
         notify(4, 0);
     }
-    // Asking again for a required stylus comes with the requests.
+    std::string required;
+    {
+        Lock lock(_critSection);
+        required = _sRequiredStylus;
+    }
+    if (!required.empty()) useStylus(required);
 }
 
 void MetroOmbrelClient::onDisconnected()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <chrono>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,12 @@ class IMetSettings;
 
 // The one object through which a host reaches the tracker server: settings,
 // log set-up, the TCP client with its coders on a thread of its own, the
-// connection state and the host's callbacks, delivered on that thread.
+// connection state and the host's callbacks, delivered on that thread; the
+// measuring state that a polling host reads; the host's requests.
+//
+// Poses are 4 x 4 matrices, 16 doubles row by row; times in milliseconds.
+// Every field is guarded by _critSection; requests run on host threads,
+// events on the client thread, and nothing is sent while the section is held.
 class MetroOmbrelClient {
 public:
     using CbkMeasure = void (*)(double*, double*, int);
@@ -53,7 +61,24 @@ public:
     // Message that ends the client thread's loop.
     static constexpr win::UINT END_MESSAGE = 0x8000 + 8;
 
+    // A kept pose: ok false for a placeholder (time negated, matrix zero) or
+    // a pose the server flagged as not measured.
+    struct TrigPose {
+        bool ok = false;
+        double time = 0.0;
+        double matrix[16] = {};
+    };
+    // Button flags of the polling reads (inspection).
+    struct ButtonFlags {
+        bool validateP, validateL, cancelP, cancelL;
+    };
+
+    // The instance the event handlers report to: the one set by setInstance,
+    // else the process-wide one, created on first call.
     static MetroOmbrelClient* getInstance();
+    // Makes `instance` the one getInstance answers (null: the process-wide
+    // one again). A core that is destroyed while set unsets itself.
+    static void setInstance(MetroOmbrelClient* instance);
 
     MetroOmbrelClient();
     ~MetroOmbrelClient();
@@ -83,13 +108,65 @@ public:
 
     void connect(bool on);
     int getConnectStatus();
+
+    // Synchronous measuring state (host threads).
+    void setModeStandard(unsigned mode);
+    void setModeAsynch(bool on);
+    // Hz; 0 gives an infinite period; below 0 or above 1000 keeps the period.
+    void setFreqAsynch(int frequency);
     int getActionStatus();
+    void getActionAndMode(int* action, int* mode);
+    int getLastPositionKnown(double matrix[16]);
+    int getNextMatrix(double matrix[16]);
+    int getButtonState();
+
+    // Requests to the server (host threads); all but requestStylii and the
+    // storing part of requestUseStylus only while connected.
+    void setFrameRate(double frequency);
+    void setStandBy(bool on);
+    void openStylusDB();
+    void calibrateStylus();
+    void calibrateOmbrelSystem();
+    void requestStylii();
+    void setWCS(const std::string& name, bool isStatic);
+    void detectObject(const std::string& name, const std::vector<double>& values, bool flag1,
+                      unsigned short number, bool flag2, bool flag3);
+    void requestStylusCalib(const std::string& name, bool flag, double a, double b, double c);
+    void requestUseStylus(const std::string& name, double diameter, bool bended);
+    void useStylus(const std::string& name);
+    // A null newName counts as an empty name.
+    void renameStylus(const std::string& oldName, const char* newName, bool asNew);
+    void deleteStylus(const std::string& name);
+    bool isCurrentStylusRequired();
+    bool isStylusAcknowledged();
 
     // From the TCP client's callback and the service handlers (client thread).
     void onConnection(bool ok);
     void onDisconnected();
     void isIdentified(bool ok, int code);
     void notifyTipList(const std::list<ProbeTipProperties>& tips);
+    void notifyProbeStatus(int status);
+    void notifySensorStatus(int status);
+    void notifyProbeDetectStatus(int status);
+    void notifyCSStatus(int status);
+    void notifyTipStatus(int status);
+    // Three values each.
+    void notifyMeasure(const double* position, const double* direction, int mode);
+    void notifyRfPose(const std::string& name, double time, const double* matrix,
+                      const std::vector<unsigned long>& targets, int mode);
+    void notifyDetectSet(const std::string& name, bool ok, int result);
+    void notifyFrameRate(double frequency);
+    void notifyWCS(const std::string& name, bool isStatic);
+    void notifyValidate();
+    void notifyLValidate();
+    void notifyCancel();
+    void notifyLCancel();
+    void notifyStylusActivated(const std::string& name, double diameter, bool calibrated);
+    void setAction(int action);
+    void setMode(int mode);
+    void refuseAction(int action);
+    void aknowledgeDetect();
+    void notifyArmPosition(bool ok, double time, const double* matrix, int mode);
 
     // Runs the host callback of a channel; client thread only.
     void deliverCallback(int channel, int flag);
@@ -102,6 +179,8 @@ public:
     std::string activeStylus();
     std::string requiredStylus();
     void setRequiredStylus(const std::string& name);
+    ButtonFlags buttonFlags();
+    std::map<std::int32_t, TrigPose> trigPoses();
     void setPose(const std::string& name, double time, const double matrix[16],
                  const std::vector<std::uint32_t>& targets, unsigned short probeMode);
 
@@ -117,6 +196,11 @@ private:
     void notify(int channel, int flag);
     void setupLogger(bool inClientThread);
     win::DWORD clientThreadProc();
+    // With the lock held.
+    void validateRequire();
+    void resetTriggers();
+    void addPlaceholders(double time);
+    void setButton(bool validate, const char* text, int flag);
 
     CbkMeasure _cbkMeasure = nullptr;
     CbkPose _cbkPose = nullptr;
@@ -146,6 +230,8 @@ private:
     std::string _sActiveStylus;
     double _fActiveDiameter = 0.0;
     bool _bStylusAcknowledged = false;
+    double _fRequiredDiameter = 0.0;
+    bool _bRequiredBended = false;
     double _measurePosition[3] = {0, 0, 0};
     double _measureDirection[3] = {0, 0, 0};
     std::uint16_t _probeMode = 0;
@@ -165,8 +251,25 @@ private:
     mutable std::recursive_mutex _critSection;
     std::string _sLevel = "None";
     win::HWND _hWnd = nullptr;
+    std::map<std::int32_t, TrigPose> _trigPoses;
+    double _fLastPoseTime = 0.0;
     int _eConnectStatus = Idle;
+    // Measuring state: action status 0 none, 1 refused, 2 pending, 3
+    // accepted; acknowledge state 0 none awaited, 1 initial, 2 awaited, 3 got.
     int _eActionStatus = 0;
+    int _eAckState = 1;
+    int _requiredMode = 0, _requiredAction = 0, _currentMode = 0, _currentAction = 0;
+    bool _bModeAsynch = false;
+    double _fPeriod = 1000.0 / 15;  // ms between poses of the fixed-rate filling
+    std::uint32_t _nTrigCount = 0, _nTrigRequired = 0;
+    double _lastPose[16] = {};
+    bool _bLastAvailable = false;
+    bool _bCancelP = false, _bValidateP = false, _bValidateL = false, _bCancelL = false;
+    bool _bButtonsAllowTriggeredPose = true;
+    bool _bTrigPoseSentOnce = false;
+    bool _bPosShot = false;
+    // On the process clock (platform/timekeep); none when no press is held.
+    std::optional<std::chrono::nanoseconds> _pressTime;
     double _fFrameRate = 0.0;
     std::string _sWCS, _sRequiredWCS;
     bool _bWCSStatic = false, _bRequiredWCSStatic = false, _bWCSMatch = false;

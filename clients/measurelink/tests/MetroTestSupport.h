@@ -15,12 +15,15 @@
 #include <vector>
 
 #include "clients/measurelink/core/MetroOmbrelClient.h"
+#include "comm/netlink/StreamConverter.h"
+#include "comm/oadi/StPacket.h"
 #include "platform/win/Kernel.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Window.h"
 #include "settings/OisSettings.h"
 #include "settings/Settings.h"
 #include "support/admin/WendrixProductReg.h"
+#include "testing/NetLinkTestSupport.h"
 #include "testing/TestSupport.h"
 
 namespace metrotest {
@@ -96,6 +99,23 @@ inline void onStatus(bool a, bool b, bool c, bool d, bool e)
                     (d ? "1" : "0") + (e ? "1" : "0"));
 }
 inline void onFrameRate(double) { hostCalls().add("fence"); }
+inline void onFrameRateValue(double f) { hostCalls().add("frame rate " + std::to_string(f)); }
+inline void onMeasure(double* p, double* d, int mode)
+{
+    hostCalls().add("measure " + std::to_string(p[0]) + " " + std::to_string(p[2]) + " " +
+                    std::to_string(d[1]) + " " + std::to_string(mode));
+}
+inline void onDetectSet(const char* name, bool ok, int result)
+{
+    hostCalls().add(std::string("detect ") + name + " " + (ok ? "1" : "0") + " " +
+                    std::to_string(result));
+}
+inline void onWCS(const char* required, bool requiredStatic, bool match, const char* name,
+                  bool isStatic)
+{
+    hostCalls().add(std::string("wcs ") + required + " " + (requiredStatic ? "1" : "0") + " " +
+                    (match ? "1" : "0") + " " + name + " " + (isStatic ? "1" : "0"));
+}
 inline void onStylusInfo(const char* name, double d)
 {
     hostCalls().add(std::string("stylus ") + name + " " + std::to_string(d));
@@ -129,7 +149,11 @@ struct MetroFixture : ::testing::Test {
         boost::filesystem::create_directories(data + "/log");
         hostCalls().clear();
     }
-    void TearDown() override { win::setRegistryStoreRoot(""); }
+    void TearDown() override
+    {
+        MetroOmbrelClient::setInstance(nullptr);
+        win::setRegistryStoreRoot("");
+    }
 
     void writeDataPath(const std::string& path)
     {
@@ -152,12 +176,15 @@ struct MetroFixture : ::testing::Test {
         std::ofstream os(data + "/config/configOSP.cfg", std::ios::binary | std::ios::trunc);
         save(os, BINARY_ARCHIVE, &settings);
     }
-    // A core that connects to `port` of 127.0.0.1.
+    // A core that connects to `port` of 127.0.0.1; the event handlers
+    // report to it.
     std::unique_ptr<MetroOmbrelClient> coreFor(unsigned short port)
     {
         writeDataPath(data);
         writeConfig("127.0.0.1", port);
-        return std::make_unique<MetroOmbrelClient>();
+        auto core = std::make_unique<MetroOmbrelClient>();
+        MetroOmbrelClient::setInstance(core.get());
+        return core;
     }
 };
 
@@ -167,5 +194,99 @@ bool waitFor(F done)
 {
     return win::pumpMessagesUntil([&] { return done(); });
 }
+
+// A scripted server on a raw socket: the test reads the client's packets
+// and writes the answers itself.
+struct ScriptedPeer {
+    testsupport::RawSocket listener = testsupport::RawSocket::listenOn();
+    testsupport::RawSocket conn;
+    std::string bytes;
+
+    unsigned short port() const { return listener.port(); }
+    bool accept()
+    {
+        conn = listener.accept();
+        return conn.valid();
+    }
+    // The next packet, or id -1 when none came within the limit.
+    testsupport::PacketValue next()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            oadi::StPacket packet;
+            std::string residue;
+            if (ows::streamToPacket(bytes, packet, residue) == ows::PacketRead) {
+                bytes = residue;
+                return testsupport::valueOf(packet);
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return {-1, {}};
+            const std::string more = conn.receive(1, std::chrono::milliseconds(100));
+            if (more.empty() && !conn.valid()) return {-1, {}};
+            bytes += more;
+        }
+    }
+    std::vector<int> nextIds(std::size_t n)
+    {
+        std::vector<int> ids;
+        while (ids.size() < n) ids.push_back(next().id);
+        return ids;
+    }
+    void send(const oadi::StPacket& packet) { EXPECT_TRUE(conn.sendAll(testsupport::wireOf(packet))); }
+    void answerIdentify(bool ok, int code)
+    {
+        oadi::StPacket answer(17);
+        answer.addArg(ok);
+        answer.addArg(code);
+        send(answer);
+    }
+    void sendTips()
+    {
+        oadi::StPacket tips(58);
+        tips.addArg(2);
+        tips.addArg("T1");
+        tips.addArg(3.0, 5);
+        tips.addArg(false);
+        tips.addArg(true);
+        tips.addArg("T2");
+        tips.addArg(6.0, 5);
+        tips.addArg(true);
+        tips.addArg("?");
+        send(tips);
+    }
+    // Accepts, reads the identification and answers it as told, then
+    // reads the requests that follow (22, and 53 when accepted).
+    void identify(const std::string& name, bool ok = true, int code = 0)
+    {
+        ASSERT_TRUE(accept());
+        EXPECT_EQ((testsupport::PacketValue{8, {name, "1.1.0"}}), next());
+        answerIdentify(ok, code);
+        EXPECT_EQ((ok ? std::vector<int>{22, 53} : std::vector<int>{22}), nextIds(ok ? 2 : 1));
+    }
+};
+
+// A core identified by a scripted peer (state 8), in the interface mode
+// given; the peer has read every request of the identification.
+struct ConnectedFixture : MetroFixture {
+    ScriptedPeer peer;
+    std::unique_ptr<MetroOmbrelClient> core;
+
+    void connectIn(int interfaceMode)
+    {
+        core = coreFor(peer.port());
+        ASSERT_TRUE(core->setInterfaceMode(interfaceMode));
+        core->setMetrologyId("Host");
+        core->connect(true);
+        peer.identify("Host");
+        peer.sendTips();
+        ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 8; }));
+    }
+    void TearDown() override
+    {
+        core.reset();
+        MetroFixture::TearDown();
+    }
+    // The next request the peer reads.
+    testsupport::PacketValue sent() { return peer.next(); }
+};
 
 }  // namespace metrotest

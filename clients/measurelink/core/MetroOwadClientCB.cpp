@@ -1,4 +1,4 @@
-#include "clients/measurelink/core/MetroHandlers.h"
+#include "clients/measurelink/core/MetroOwadClientCB.h"
 
 #include <log4cplus/loggingmacros.h>
 
@@ -16,14 +16,4 @@ void MetroOwadClientCB::onConnectionAborted(oadi::CommDoor::ErrorCodes code)
 {
     LOG4CPLUS_ERROR(g_measureLinkLogger, "Connection to Server lost " << static_cast<int>(code));
     _pClient->onDisconnected();
-}
-
-void OAToMetroUCB::onIdentify(bool ok, IdentificationError code)
-{
-    _pClient->isIdentified(ok, static_cast<int>(code));
-}
-
-void TipDBToMetroUCB::onTipListCal(std::list<ProbeTipProperties>& tips)
-{
-    _pClient->notifyTipList(tips);
 }
