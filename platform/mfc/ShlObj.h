@@ -6,8 +6,6 @@
 // and the two C-library file calls the folder chooser uses.
 namespace win {
 
-constexpr DWORD ERROR_PATH_NOT_FOUND = 3, ERROR_ALREADY_EXISTS = 183;
-
 struct SECURITY_ATTRIBUTES;
 // Creates one folder (mode 0777 less the umask); false with the errno mapped
 // to a Win32 error when it cannot be made (ERROR_ALREADY_EXISTS for an existing one).

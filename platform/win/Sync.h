@@ -31,8 +31,6 @@ HANDLE CreateMutex(bool initialOwner);
 // error to 0. Null with ERROR_INVALID_NAME for an empty name, ".", "..", or
 // one with "/" or "\\"; with the system's error when the file cannot be made.
 HANDLE CreateMutex(const char* name, bool initialOwner);
-constexpr DWORD ERROR_ALREADY_EXISTS = 183;
-constexpr DWORD ERROR_INVALID_NAME = 123;
 // False with ERROR_NOT_OWNER when the calling thread does not own it.
 BOOL ReleaseMutex(HANDLE mutex);
 
