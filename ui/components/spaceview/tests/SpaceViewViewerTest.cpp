@@ -276,6 +276,45 @@ TEST_F(ViewerTest, PicksWhereTheSphereIsDrawn)
     }
 }
 
+TEST_F(ViewerTest, HeadlightMaterialAndProjectionSurviveAReset)
+{
+    open(160, 120);
+    viewer->displayReferenceFrame(false);
+    viewer->setCamParams(camera({30, 20, -60}, {30, 20, 0}));
+    addSphere(1, {30, 20, 0}, 8).setColor(255, 0, 0);
+    const auto before = paint("spaceview-viewer-lit");
+    ASSERT_TRUE(before);
+    // Facing the camera the headlight falls straight on: colour x (global
+    // ambient 0x14 + ambient 0.4 + diffuse 0.2), plus the specular 0.2 of the
+    // white material highlight.
+    const Rgb centre = rgbOf(before->pixel(80, 60));
+    const double lit = 0x14 / 255.0 + 0.4 + 0.2;
+    EXPECT_NEAR(centre.r, 255 * (lit + 0.2), 3);
+    EXPECT_NEAR(centre.g, 255 * 0.2, 3);
+    EXPECT_NEAR(centre.b, 255 * 0.2, 3);
+    // Towards the rim the light grazes the surface: darker.
+    EXPECT_LT(rgbOf(before->pixel(80 + 20, 60)).r, centre.r - 20);
+
+    // A reset brings every state back to its default; the viewer sets them again.
+    viewer->msgProc(win::WM_EXITSIZEMOVE, 0, 0);
+    const auto after = paint();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->rgba, before->rgba);
+
+    // A new projection shows at the next paint.
+    viewer->setProjection(std::make_shared<PerspectiveProjection>(60, 0.1, 10000));
+    const auto wider = paint();
+    int coveredBefore = 0, coveredWider = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            coveredBefore += rgbOf(before->pixel(x, y)).r > 100 && rgbOf(before->pixel(x, y)).g < 100;
+            coveredWider += rgbOf(wider->pixel(x, y)).r > 100 && rgbOf(wider->pixel(x, y)).g < 100;
+        }
+    // The disc's area goes with (tan 15° / tan 30°)^2.
+    const double ratio = std::pow(std::tan(M_PI / 12) / std::tan(M_PI / 6), 2);
+    EXPECT_NEAR(double(coveredWider) / coveredBefore, ratio, 0.03);
+}
+
 TEST_F(ViewerTest, RaysOfTheCornersRunAlongTheFrustumEdges)
 {
     open(160, 120);
