@@ -79,7 +79,7 @@ EGLDisplay display()
     return dpy;
 }
 
-EGLContext createContext(EGLDisplay dpy)
+EGLContext createContext(EGLDisplay dpy, EGLContext share)
 {
     if (dpy == EGL_NO_DISPLAY) return EGL_NO_CONTEXT;
     // Every thread that creates a context binds the desktop API for itself.
@@ -89,7 +89,7 @@ EGLContext createContext(EGLDisplay dpy)
     const bool configless =
         hasExtension(eglQueryString(dpy, EGL_EXTENSIONS), "EGL_KHR_no_config_context");
     EGLConfig config = configless ? EGL_NO_CONFIG_KHR : anyConfig(dpy);
-    EGLContext context = eglCreateContext(dpy, config, EGL_NO_CONTEXT, attributes);
+    EGLContext context = eglCreateContext(dpy, config, share, attributes);
     if (context == EGL_NO_CONTEXT)
         LOG4CPLUS_WARN(g_winGlLogger,
                        "eglCreateContext failed: error 0x" << std::hex << eglGetError());

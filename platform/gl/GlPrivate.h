@@ -15,9 +15,9 @@ namespace wingl::detail {
 // The process's display on Mesa's surfaceless platform, initialised at the
 // first call; EGL_NO_DISPLAY when there is none or the fault switch is set.
 EGLDisplay display();
-// A desktop OpenGL compatibility context on the display; EGL_NO_CONTEXT on
-// failure.
-EGLContext createContext(EGLDisplay dpy);
+// A desktop OpenGL compatibility context on the display, in the share group
+// of `share` when one is given; EGL_NO_CONTEXT on failure.
+EGLContext createContext(EGLDisplay dpy, EGLContext share = EGL_NO_CONTEXT);
 
 // A framebuffer object with its colour and depth-stencil renderbuffers, made
 // in the context current at the time and used only there.

@@ -326,6 +326,50 @@ BOOL wglDeleteContext(HGLRC context)
     return 1;
 }
 
+BOOL wglShareLists(HGLRC first, HGLRC second)
+{
+    WglState& s = wglState();
+    std::shared_ptr<Context> a, b;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        a = findContext(s, first);
+        b = findContext(s, second);
+        if (!a || !b || a == b) {
+            SetLastError(a && b ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        if (a->pixelFormat != b->pixelFormat) {
+            SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+            return 0;
+        }
+        // A context that was current may hold objects of its own.
+        if (b->everCurrent || b->thread != std::thread::id()) {
+            SetLastError(ERROR_BUSY);
+            return 0;
+        }
+    }
+    // EGL fixes the share group at creation: `second` gets a new EGL context
+    // in the group of `first`, under the same handle.
+    const EGLContext shared = wingl::detail::createContext(b->dpy, a->egl);
+    if (shared == EGL_NO_CONTEXT) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    EGLContext old = EGL_NO_CONTEXT;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        if (b->everCurrent || b->thread != std::thread::id()) {
+            eglDestroyContext(b->dpy, shared);
+            SetLastError(ERROR_BUSY);
+            return 0;
+        }
+        old = b->egl;
+        b->egl = shared;
+    }
+    eglDestroyContext(b->dpy, old);
+    return 1;
+}
+
 HGLRC wglGetCurrentContext()
 {
     return t_context;

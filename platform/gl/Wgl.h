@@ -106,6 +106,15 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context);
 BOOL wglDeleteContext(HGLRC context);
 HGLRC wglGetCurrentContext();
 HDC wglGetCurrentDC();
+// Puts `second` into the share group of `first`: display lists, textures
+// and the other shareable objects of one are the other's, and new names are
+// unique across the group. As in WGL, `second` must hold no objects yet: it
+// must never have been made current. Fails with ERROR_INVALID_HANDLE for an
+// unknown context, ERROR_INVALID_PARAMETER for a context with itself,
+// ERROR_INVALID_PIXEL_FORMAT for contexts of different
+// pixel formats, ERROR_BUSY for a `second` that has been current, and
+// ERROR_NOT_SUPPORTED when the display refuses; `second` is then unchanged.
+BOOL wglShareLists(HGLRC first, HGLRC second);
 
 // Copies the window's framebuffer (that of the context that last drew on the
 // window) into the window's frame and tells the window layer. Succeeds

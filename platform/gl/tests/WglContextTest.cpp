@@ -162,6 +162,37 @@ TEST_F(ContextTest, FaultSwitchFailsFormatsAndContextsButNotExistingOnes)
     win::wglDeleteContext(after);
 }
 
+TEST_F(ContextTest, SharingIsRefusedForContextsThatMayHoldObjects)
+{
+    GlWindow a = open(8, 8);
+    const win::HGLRC fresh = newContext(a.dc);
+    const win::HGLRC used = newContext(a.dc);
+    ASSERT_TRUE(win::wglMakeCurrent(a.dc, used));
+    ASSERT_TRUE(win::wglMakeCurrent(a.dc, a.rc));
+    const win::HGLRC unknown = reinterpret_cast<win::HGLRC>(0x99);
+    struct Case {
+        const char* what;
+        win::HGLRC first, second;
+        win::DWORD error;
+    };
+    const Case cases[] = {
+        {"unknown first", unknown, fresh, win::ERROR_INVALID_HANDLE},
+        {"unknown second", a.rc, unknown, win::ERROR_INVALID_HANDLE},
+        {"itself", fresh, fresh, win::ERROR_INVALID_PARAMETER},
+        {"second current now", fresh, a.rc, win::ERROR_BUSY},
+        {"second current before", a.rc, used, win::ERROR_BUSY},
+    };
+    for (const Case& c : cases) {
+        win::SetLastError(0);
+        EXPECT_FALSE(win::wglShareLists(c.first, c.second)) << c.what;
+        EXPECT_EQ(win::GetLastError(), c.error) << c.what;
+    }
+    // A context never current joins; once current, it no longer can.
+    EXPECT_TRUE(win::wglShareLists(a.rc, fresh));
+    EXPECT_TRUE(win::wglMakeCurrent(a.dc, fresh));
+    EXPECT_FALSE(win::wglShareLists(a.rc, fresh));
+}
+
 TEST_F(ContextTest, AContextIsCurrentOnOneThreadAtATime)
 {
     GlWindow w = open(12, 10);

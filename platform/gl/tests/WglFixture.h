@@ -62,6 +62,14 @@ protected:
         if (w.rc) _contexts.push_back(w.rc);
         return w;
     }
+    // A context on the window's format, not made current.
+    win::HGLRC newContext(win::HDC dc)
+    {
+        const win::HGLRC rc = win::wglCreateContext(dc);
+        EXPECT_NE(rc, nullptr) << win::GetLastError();
+        if (rc) _contexts.push_back(rc);
+        return rc;
+    }
     // glReadPixels of the current framebuffer, rows turned top-down.
     static std::vector<std::uint8_t> readTopDown(int width, int height)
     {

@@ -183,6 +183,77 @@ TEST_F(RenderTest, TwoWindowsKeepTheirContextsAndFrames)
     EXPECT_EQ(wingl::windowFrame(third), nullptr);
 }
 
+TEST_F(RenderTest, SharedContextsDrawEachOthersListsAndTextures)
+{
+    GlWindow a = open(16, 16);
+    const win::HWND hwndB = host.addWindow(16, 16);
+    const win::HDC dcB = host.dc(hwndB);
+    const win::PIXELFORMATDESCRIPTOR pfd = sceneRequest();
+    ASSERT_TRUE(win::SetPixelFormat(dcB, 1, &pfd));
+    const win::HGLRC b = newContext(dcB);
+    const win::HGLRC apart = newContext(dcB);
+    ASSERT_TRUE(win::wglShareLists(a.rc, b));
+
+    // In A: a list filling the viewport, and a 2 x 1 texture.
+    ASSERT_TRUE(win::wglMakeCurrent(a.dc, a.rc));
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0), glVertex2f(-1, -1);
+    glTexCoord2f(1, 0), glVertex2f(1, -1);
+    glTexCoord2f(1, 1), glVertex2f(1, 1);
+    glTexCoord2f(0, 1), glVertex2f(-1, 1);
+    glEnd();
+    glEndList();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLubyte texels[] = {255, 0, 0, 255, 0, 0, 255, 255};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glFinish();
+
+    // B draws them, and its own new names are new to A as well.
+    ASSERT_TRUE(win::wglMakeCurrent(dcB, b));
+    EXPECT_TRUE(glIsList(list));
+    EXPECT_TRUE(glIsTexture(texture));
+    const GLuint listB = glGenLists(1);
+    GLuint textureB = 0;
+    glGenTextures(1, &textureB);
+    glBindTexture(GL_TEXTURE_2D, textureB);
+    EXPECT_NE(listB, list);
+    EXPECT_NE(textureB, texture);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glCallList(list);
+    ASSERT_TRUE(win::SwapBuffers(dcB));
+    auto frame = wingl::windowFrame(hwndB);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->pixel(3, 8), rgba(255, 0, 0));
+    EXPECT_EQ(frame->pixel(12, 8), rgba(0, 0, 255));
+
+    // A context outside the group knows none of them.
+    ASSERT_TRUE(win::wglMakeCurrent(dcB, apart));
+    EXPECT_FALSE(glIsList(list));
+    EXPECT_FALSE(glIsTexture(texture));
+
+    // The group outlives the context that made the objects.
+    ASSERT_TRUE(win::wglMakeCurrent(nullptr, nullptr));
+    ASSERT_TRUE(win::wglDeleteContext(a.rc));
+    ASSERT_TRUE(win::wglMakeCurrent(dcB, b));
+    EXPECT_TRUE(glIsList(list));
+    EXPECT_TRUE(glIsTexture(texture));
+    glDeleteLists(list, 1);
+    glDeleteLists(listB, 1);
+    glDeleteTextures(1, &texture);
+    glDeleteTextures(1, &textureB);
+}
+
 TEST_F(RenderTest, FramebufferFollowsTheClientSize)
 {
     GlWindow w = open(20, 10);

@@ -4,7 +4,9 @@
 #include <GL/glu.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/mfc/Windows.h"
 #include "platform/win/LastError.h"
@@ -19,6 +21,14 @@ win::HINSTANCE lumisceneModule()
 {
     static win::HINSTANCE module = win::GetModuleHandle("Lumiscene.dll");
     return module;
+}
+
+// The live views' contexts, all in one share group, so display lists and
+// textures are one set with unique names whichever view is current.
+std::vector<win::HGLRC>& sharedContexts()
+{
+    static std::vector<win::HGLRC> contexts;
+    return contexts;
 }
 
 void normalise3(double v[3])
@@ -137,6 +147,10 @@ GLWnd::GLWnd(win::HWND parent, unsigned int style, const win::RECT& rect)
         failConstruction(211, "Can't Set The PixelFormat");
     _hRC = win::wglCreateContext(_hDC);
     if (!_hRC) failConstruction(218, "Can't Create A GL Rendering Context");
+    std::vector<win::HGLRC>& group = sharedContexts();
+    if (!group.empty() && !win::wglShareLists(group.front(), _hRC))
+        failConstruction(218, "Can't Create A GL Rendering Context");
+    group.push_back(_hRC);
     if (!win::wglMakeCurrent(_hDC, _hRC)) failConstruction(224, "Can't Activate The GL Rendering Context");
     win::SetFocus(_hWnd);
 }
@@ -195,6 +209,8 @@ void GLWnd::killGLWindow()
     if (_hRC) {
         if (win::wglGetCurrentContext() == _hRC) win::wglMakeCurrent(nullptr, nullptr);
         if (!win::wglDeleteContext(_hRC)) throw LumisceneError(254, "GLWnd", "Release Rendering Context Failed");
+        std::vector<win::HGLRC>& group = sharedContexts();
+        group.erase(std::remove(group.begin(), group.end(), _hRC), group.end());
         _hRC = nullptr;
     }
     if (_hDC) {

@@ -23,7 +23,8 @@ private:
     void orthogonaliseUp();
 };
 
-// A child window of class "GLWndClass" with its own OpenGL context, a camera
+// A child window of class "GLWndClass" with its own OpenGL context (every
+// view's context is in one share group: lists and textures serve all), a camera
 // and a perspective projection; messages become virtual handlers. The object
 // belongs to its window: destroying the window deletes it.
 class GLWnd {

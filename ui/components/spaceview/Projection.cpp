@@ -6,11 +6,13 @@ namespace v3ddx {
 
 namespace {
 
-// Normalised device coordinates of a pixel centre.
+// Normalised device coordinates of a pixel centre. The device samples pixel
+// (x, y) at screen point (x, y), as Direct3D 9 does, where the screen spans
+// 0 to width and 0 to height.
 void toNdc(double x, double y, double width, double height, double& u, double& v)
 {
-    u = 2 * (x + 0.5) / width - 1;
-    v = 1 - 2 * (y + 0.5) / height;
+    u = 2 * x / width - 1;
+    v = 1 - 2 * y / height;
 }
 
 }  // namespace

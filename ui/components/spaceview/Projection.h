@@ -13,7 +13,8 @@ public:
     // Sets the projection transform of the device; answers it.
     virtual D3DXMATRIX applyToDevice(IDirect3DDevice9* device, double width, double height);
     // The ray of window point (x, y) in camera coordinates (x right, y up,
-    // +z towards the target); pixel centres at (x + 0.5, y + 0.5).
+    // +z towards the target), through the point the device draws at the
+    // pixel's centre: screen point (x, y), as Direct3D 9 rasterises.
     virtual void toRay(double x, double y, double width, double height, Vec3D& origin,
                        Vec3D& direction) = 0;
 };

@@ -10,7 +10,9 @@
 #include "testing/GuiTestSupport.h"
 #include "testing/InputDriver.h"
 #include "ui/components/lumiscene/CustomGLWnd.h"
+#include "platform/pixops/IImage.h"
 #include "ui/components/lumiscene/GLCylinder.h"
+#include "ui/components/lumiscene/GLRectangle.h"
 #include "ui/components/lumiscene/GLSphere.h"
 #include "ui/components/lumiscene/LumisceneError.h"
 #include "ui/components/lumiscene/tests/SceneViewFixture.h"
@@ -122,6 +124,82 @@ TEST_F(SceneViewTest, HandlesCountAndCopiesShareLists)
     EXPECT_EQ(GLEntity::displayListCount(), 2u);
     EXPECT_TRUE(view->entities().remove(3));
     EXPECT_EQ(GLEntity::entityInstanceCount(), 1u);
+}
+
+TEST_F(SceneViewTest, ListsAndTexturesOfOneViewServeEveryView)
+{
+    const double eye[3] = {0, 0, 0}, target[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+    win::RECT rect{0, 0, kViewW, kViewH};
+    auto newView = [&] {
+        auto* v = new CustomGLWnd(parent.hwnd(), win::WS_CHILD | win::WS_VISIBLE, rect, false);
+        v->init();
+        return v;
+    };
+    // Made in the first view: a sphere's list and a rectangle's texture (grey 3 -> 150).
+    GLEntityPtr sphere(&GLSphere::classGLSphere);
+    static_cast<GLSphere*>(sphere.entity())->setPos(-20, 0, 100);
+    static_cast<GLSphere*>(sphere.entity())->setRadius(5);
+    sphere->setColor(255, 0, 0);
+    sphere->setName(1);
+    GLEntityPtr rect2(&GLRectangle::classGLRectangle);
+    auto* r = static_cast<GLRectangle*>(rect2.entity());
+    r->setName(2);
+    r->setPos(20, 0, 100);
+    r->setXEdgeLength(20);
+    r->setYEdgeLength(20);
+    view->entities().insert(sphere);
+    view->entities().insert(rect2);
+    ASSERT_TRUE(view->makeCurrent());
+    IImage grey(ISize(4, 4), IDataType::UChar);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) grey.row<unsigned char>(y)[x] = 3;
+    r->setTexture(grey);
+    r->updateTexture(grey);
+    shot();
+    const int sphereList = sphere->getGLId();
+    ASSERT_NE(sphereList, -1);
+
+    auto expectScene = [&](CustomGLWnd* v, const char* name) {
+        v->invalidate();
+        const QImage image = testsupport::grabWindow(v->getHWnd());
+        testsupport::saveScreenshot(image, name);
+        double px, py;
+        project(eye, target, up, -20, 0, 100, px, py);
+        const QRgb s = image.pixel(int(px), int(py));
+        EXPECT_GT(qRed(s), 150) << name;
+        EXPECT_LT(qBlue(s), 60) << name;
+        project(eye, target, up, 20, 0, 100, px, py);
+        const QRgb t = image.pixel(int(px), int(py));
+        EXPECT_NEAR(qGreen(t), 150, 4) << name;
+        EXPECT_EQ(qRed(t), qGreen(t)) << name;
+    };
+    // Another view draws them as they are, and its own new lists get new ids.
+    CustomGLWnd* second = newView();
+    second->entities().insert(sphere);
+    second->entities().insert(rect2);
+    expectScene(second, "second");
+    EXPECT_EQ(sphere->getGLId(), sphereList);
+    GLEntityPtr own(&GLSphere::classGLSphere);
+    static_cast<GLSphere*>(own.entity())->setRadius(2);
+    own->setName(3);
+    second->entities().insert(own);
+    ASSERT_TRUE(second->makeCurrent());
+    own->create();
+    EXPECT_NE(own->getGLId(), sphereList);
+    EXPECT_EQ(GLEntity::displayListCount(), 2u);
+
+    // They outlive the view that made them, also for views built after it.
+    win::DestroyWindow(view->getHWnd());
+    view = nullptr;
+    CustomGLWnd* third = newView();
+    third->entities().insert(sphere);
+    third->entities().insert(rect2);
+    expectScene(third, "third");
+    ASSERT_TRUE(third->makeCurrent());
+    EXPECT_TRUE(glIsList(static_cast<GLuint>(sphereList)));
+    EXPECT_TRUE(glIsTexture(r->getTexture()));
+    win::DestroyWindow(second->getHWnd());
+    win::DestroyWindow(third->getHWnd());
 }
 
 }  // namespace

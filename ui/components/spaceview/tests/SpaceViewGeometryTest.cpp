@@ -227,7 +227,7 @@ TEST(SpaceViewProjection, MatricesFollowTheirFormulas)
 }
 
 // The camera-frame ray of a pixel passes through the points that project to
-// the pixel's centre.
+// the pixel's centre, which the device samples at screen point (x, y).
 TEST(SpaceViewProjection, RaysMeetTheProjectedPixelCentres)
 {
     const double W = 64, H = 48;
@@ -246,8 +246,8 @@ TEST(SpaceViewProjection, RaysMeetTheProjectedPixelCentres)
                 const double cx = q.x * m._11 + q.z * m._31 + m._41;
                 const double cy = q.y * m._22 + q.z * m._32 + m._42;
                 const double w = q.z * m._34 + m._44;
-                EXPECT_NEAR((cx / w + 1) * W / 2, px.first + 0.5, 1e-3);
-                EXPECT_NEAR((1 - cy / w) * H / 2, px.second + 0.5, 1e-3);
+                EXPECT_NEAR((cx / w + 1) * W / 2, px.first, 1e-3);
+                EXPECT_NEAR((1 - cy / w) * H / 2, px.second, 1e-3);
             }
         }
     }
