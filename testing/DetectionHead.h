@@ -71,8 +71,8 @@ inline std::unique_ptr<ImageSample> sample(const IImage& image, double swDate,
 // Both samples of a rendered frame.
 struct Samples {
     std::unique_ptr<ImageSample> img[2];
-    explicit Samples(const stereohead::StereoFrame& frame, double swDate = 1000.0,
-                     double t0 = -1.0, double t1 = -1.0)
+    explicit Samples(const stereohead::StereoFrame& frame, double swDate = 1000.0, double t0 = -1.0,
+                     double t1 = -1.0)
     {
         img[0] = sample(*frame.image[0], swDate, t0);
         img[1] = sample(*frame.image[1], swDate, t1);

@@ -191,9 +191,8 @@ void BM_Module(benchmark::State& state)
         probeSettings._probeRmsThreshold = 0.5;
         probeSettings._nProbeViewAngleThreshold = 40;
         RFDetectorSettings rfSettings;
-        auto module = boost::make_shared<oapm::Detector>(video.hub, head.engine, head.volume,
-                                                         coder, names, db, probeSettings,
-                                                         rfSettings);
+        auto module = boost::make_shared<oapm::Detector>(video.hub, head.engine, head.volume, coder,
+                                                         names, db, probeSettings, rfSettings);
         module->setTargetCS(boost::make_shared<RBCoordSystem>());
         module->setProbe(probe);
         module->reset();
@@ -228,8 +227,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Measurement/processor, tracking pair", BM_Processor)
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Measurement/processor, tracking pair, data log on",
-                                 BM_Processor)
+    benchmark::RegisterBenchmark("Measurement/processor, tracking pair, data log on", BM_Processor)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Measurement/module onImages, tracking pair", BM_Module)
@@ -245,8 +243,7 @@ int main(int argc, char** argv)
             std::printf("processor with the data log / detect alone: %.3f (goal <= 1.3)\n",
                         g_ms[2] / g_ms[0]);
         if (g_ms[3] > 0)
-            std::printf("module onImages / detect alone: %.3f (goal <= 1.05)\n",
-                        g_ms[3] / g_ms[0]);
+            std::printf("module onImages / detect alone: %.3f (goal <= 1.05)\n", g_ms[3] / g_ms[0]);
     }
     return 0;
 }

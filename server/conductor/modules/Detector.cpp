@@ -65,10 +65,8 @@ const char* const kNoCoder = "Detector: no coder, message dropped";
 
 Detector::Detector(boost::shared_ptr<GearHub> devices, OmbrelDetection& detector,
                    VolumeChecker& volumeChecker, boost::shared_ptr<oisa::DetectorToUCB> pCB,
-                   const std::set<std::string>& rbNames,
-                   boost::shared_ptr<StiffsetDB>& pStiffsetDB,
-                   const ProbeDetectorSettings& probeSettings,
-                   const RFDetectorSettings& rfSettings)
+                   const std::set<std::string>& rbNames, boost::shared_ptr<StiffsetDB>& pStiffsetDB,
+                   const ProbeDetectorSettings& probeSettings, const RFDetectorSettings& rfSettings)
     : Action(std::move(devices)), _rbNames(rbNames), _pStiffsetDB(pStiffsetDB)
 {
     SCOPE_TRACE(t_, g_conductorLogger, "Detector::Detector(...)");
@@ -304,8 +302,7 @@ void Detector::onImages(grabMaster::GrabParams& params, const ImageSample& image
         grabber->setDefaultStreamingParams(params);
         LOG4CPLUS_DEBUG(g_conductorLogger,
                         "new default shutters "
-                            << shutterOf(grabber->getDefaultStreamingParams(), su::Camera0)
-                            << " , "
+                            << shutterOf(grabber->getDefaultStreamingParams(), su::Camera0) << " , "
                             << shutterOf(grabber->getDefaultStreamingParams(), su::Camera1));
     }
     for (const std::string& id : _rbNames) {
@@ -326,31 +323,32 @@ void Detector::onImages(grabMaster::GrabParams& params, const ImageSample& image
     }
     LOG4CPLUS_TRACE(g_conductorLogger, "Detector::onImages notify");
     switch (result) {
-    case SensorProcessor::Acquired:
-        LOG4CPLUS_TRACE(g_conductorLogger, "Detector::onImages compute");
-        if (sp.process() == SensorProcessor::Computed)
-            notifySuccess(date, mode);
-        else
-            notifyFailed(date, mode);
-        if (_bOneShot) {
-            _bOneShot = false;
-            sp.enableLogs(false, _bMultiShot);
-        }
-        break;
-    case SensorProcessor::Cancelled:
-        notifyCancelled(date, mode);
-        if (_bOneShot) {
-            _bOneShot = false;
-            sp.enableLogs(false, _bMultiShot);
-        }
-        break;
-    case SensorProcessor::AgainFailed:
-        if (!_bOneShot) notifyFailed(date, mode);
-        break;
-    case SensorProcessor::AgainSuccess:
-        if (!_bOneShot) notifySuccess(date, mode);
-        break;
-    default: break;
+        case SensorProcessor::Acquired:
+            LOG4CPLUS_TRACE(g_conductorLogger, "Detector::onImages compute");
+            if (sp.process() == SensorProcessor::Computed)
+                notifySuccess(date, mode);
+            else
+                notifyFailed(date, mode);
+            if (_bOneShot) {
+                _bOneShot = false;
+                sp.enableLogs(false, _bMultiShot);
+            }
+            break;
+        case SensorProcessor::Cancelled:
+            notifyCancelled(date, mode);
+            if (_bOneShot) {
+                _bOneShot = false;
+                sp.enableLogs(false, _bMultiShot);
+            }
+            break;
+        case SensorProcessor::AgainFailed:
+            if (!_bOneShot) notifyFailed(date, mode);
+            break;
+        case SensorProcessor::AgainSuccess:
+            if (!_bOneShot) notifySuccess(date, mode);
+            break;
+        default:
+            break;
     }
 }
 
@@ -423,8 +421,8 @@ void Detector::notifyCancelled(double fDate, OAData::ProbeMode eMode)
 void Detector::notifyRef(bool bInit, double fDate, OAData::ProbeMode eMode)
 {
     SCOPE_TRACE(t_, g_conductorLogger,
-                "Detector::notifyRef(bInit= " << bInit << ",fDate= " << fDate
-                                              << ",eMode= " << eMode << ")");
+                "Detector::notifyRef(bInit= " << bInit << ",fDate= " << fDate << ",eMode= " << eMode
+                                              << ")");
     if (!_pTargetCS || !_pCB) {
         LOG4CPLUS_DEBUG(g_conductorLogger, kNoCoder);
         return;
@@ -433,8 +431,7 @@ void Detector::notifyRef(bool bInit, double fDate, OAData::ProbeMode eMode)
     std::vector<std::bitset<7>> targets;
     _pDetectorSP->isRfDetected(_pTargetCS->getRefId(), pose, targets);
     if (!_pTargetCS->isDefined()) return;
-    const bool detectedInImages =
-        !_pTargetCS->isSensorRefUsed() && _pTargetCS->detectionRequired();
+    const bool detectedInImages = !_pTargetCS->isSensorRefUsed() && _pTargetCS->detectionRequired();
     if (detectedInImages) {
         const int status = OmbrelMonitor::getInstance().getCSStatus();
         if (bInit || (status != 1 && status != 2)) return;
@@ -467,7 +464,10 @@ void Detector::onButton(unsigned long id, ButtonsStatus status, ButtonsEvents ev
     _pDetectorSP->enableLogs(_bOneShot, _bMultiShot);
 }
 
-void Detector::onSensorFound() { SCOPE_TRACE(t_, g_conductorLogger, "Detector::onSensorFound()"); }
+void Detector::onSensorFound()
+{
+    SCOPE_TRACE(t_, g_conductorLogger, "Detector::onSensorFound()");
+}
 
 void Detector::onSensorFailed()
 {
@@ -495,7 +495,10 @@ void Detector::onProbeStreamOpened(bool)
     SCOPE_TRACE(t_, g_conductorLogger, "Detector::onProbeStreamOpened()");
 }
 
-void Detector::onVideoReady() { SCOPE_TRACE(t_, g_conductorLogger, "Detector::onVideoReady()"); }
+void Detector::onVideoReady()
+{
+    SCOPE_TRACE(t_, g_conductorLogger, "Detector::onVideoReady()");
+}
 
 void Detector::onVideoFailed()
 {
@@ -509,6 +512,9 @@ void Detector::onChangeProbe()
     reset();
 }
 
-void Detector::onNoProbe() { SCOPE_TRACE(t_, g_conductorLogger, "Detector::onNoProbe()"); }
+void Detector::onNoProbe()
+{
+    SCOPE_TRACE(t_, g_conductorLogger, "Detector::onNoProbe()");
+}
 
 }  // namespace oapm

@@ -49,8 +49,8 @@ struct Client : oisa::DetectorToUCB {
     void onPose(std::string id, double, double*, std::vector<unsigned long> targets,
                 OAData::ProbeMode mode) override
     {
-        messages.push_back("48 " + id + " targets " + std::to_string(targets.size()) +
-                           " mode " + std::to_string(mode));
+        messages.push_back("48 " + id + " targets " + std::to_string(targets.size()) + " mode " +
+                           std::to_string(mode));
     }
     void onAcknowledge() override { messages.push_back("47"); }
     void onMeasureFailed() override { messages.push_back("45"); }
@@ -302,13 +302,11 @@ TEST_F(DetectorModule, HoldingTheButtonSendsMultiShotPoints)
     feed(seen);
     // The first result reports visibility whatever it was, later ones only
     // the changes.
-    EXPECT_EQ(handler->calls,
-              (std::vector<std::string>{"visible 1", "visible 0", "visible 1"}));
+    EXPECT_EQ(handler->calls, (std::vector<std::string>{"visible 1", "visible 0", "visible 1"}));
     button(BE_Released, 1);
     feed(seen);
-    EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0", "36279 mode 2",
-                                                    "36279 mode 2", "45", "36279 mode 2",
-                                                    "36279 mode 0"}));
+    EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0", "36279 mode 2", "36279 mode 2",
+                                                    "45", "36279 mode 2", "36279 mode 0"}));
 }
 
 TEST_F(DetectorModule, NamedBodiesBeforeThePointAndAFixedReferenceAfter)
@@ -370,9 +368,9 @@ TEST_F(DetectorModule, ReferenceDetectedInTheImagesIsSentWhenAccepted)
     EXPECT_TRUE(module->rfDetected());
     EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0", "48 frame targets 6 mode 0"}));
     // Tip in the frame found in the images.
-    const Vector tip = probescene::moved(MatrixTH(both.poses[1].inverse()),
-                                         probescene::moved(both.pose, vec3(kTipAt[0], kTipAt[1],
-                                                                           kTipAt[2])));
+    const Vector tip =
+        probescene::moved(MatrixTH(both.poses[1].inverse()),
+                          probescene::moved(both.pose, vec3(kTipAt[0], kTipAt[1], kTipAt[2])));
     EXPECT_LT(distance(tip, client->points.back().pos), 0.1);
     // The frame hidden: the probe is refused and the frame not sent.
     client->messages.clear();
