@@ -422,3 +422,24 @@ TEST_F(DetectorModule, SettingsAndBadInput)
 }
 
 }  // namespace detectortest
+
+namespace detectortest {
+
+TEST_F(DetectorModule, PairsWithoutAVideoGrabberAreDropped)
+{
+    ghtest::Journal journal;
+    auto idle = boost::make_shared<GearHub>(boost::make_shared<ghtest::FakeFactory>(journal));
+    ASSERT_FALSE(idle->getVideoGrabber());
+    module = boost::make_shared<oapm::Detector>(idle, head.engine, head.volume, coder, names, db,
+                                                probeSettings, rfSettings);
+    module->setTargetCS(cs);
+    module->setProbe(probe);
+    doors.server->addCoder(coder, doors.server, -1);
+    testsupport::LogCapture log("Conductor");
+    Pair seen(at(0.0));
+    feed(seen);
+    EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL, "Receiving images while no VideoGrabber"));
+    EXPECT_TRUE(client->messages.empty());
+}
+
+}  // namespace detectortest
