@@ -13,7 +13,11 @@ ProbeDetectorSettings::ProbeDetectorSettings()
       _nTargetFixedAngle(180),
       _nProbeViewAngleThreshold(30),
       _nLaserLogicalId(7),
-      _rbFileName("None")
+      _rbFileName("None"),
+      _oneShotStaticRmsLimit(0.05),
+      _oneShotDynamicRmsLimit(0.10),
+      _oneShotStaticOutlierLimit(0.25),
+      _oneShotDynamicOutlierLimit(0.25)
 {
 }
 
@@ -21,20 +25,41 @@ ProbeDetectorSettings::~ProbeDetectorSettings() = default;
 
 std::string ProbeDetectorSettings::toString() const
 {
-    return (boost::format("%1$d %2$d %3$.5f %4$d %5$d %6$d %7$d %8$s;") % _oneShotAcqCount %
-            _oneShotAcqCountToResign % _probeRmsThreshold % _mandatoryTargetMask %
-            _nTargetFixedAngle % _nProbeViewAngleThreshold % _nLaserLogicalId % _rbFileName)
+    return (boost::format("%1$d %2$d %3$.5f %4$d %5$d %6$d %7$d %8$s;%9$.5f %10$.5f %11$.5f "
+                          "%12$.5f") %
+            _oneShotAcqCount % _oneShotAcqCountToResign % _probeRmsThreshold %
+            _mandatoryTargetMask % _nTargetFixedAngle % _nProbeViewAngleThreshold %
+            _nLaserLogicalId % _rbFileName % _oneShotStaticRmsLimit % _oneShotDynamicRmsLimit %
+            _oneShotStaticOutlierLimit % _oneShotDynamicOutlierLimit)
         .str();
 }
 
 void ProbeDetectorSettings::fromString(const std::string& str)
 {
+    // Read into a copy: a refused text changes nothing.
+    ProbeDetectorSettings s(*this);
     TextReader in(str);
-    if (in.readUnsigned(_oneShotAcqCount) && in.readUnsigned(_oneShotAcqCountToResign) &&
-        in.readReal(_probeRmsThreshold) && in.readUnsigned(_mandatoryTargetMask) &&
-        in.readShort(_nTargetFixedAngle) && in.readShort(_nProbeViewAngleThreshold) &&
-        in.readShort(_nLaserLogicalId) && in.readText(_rbFileName) && in.atEnd())
-        return;
+    if (in.readUnsigned(s._oneShotAcqCount) && in.readUnsigned(s._oneShotAcqCountToResign) &&
+        in.readReal(s._probeRmsThreshold) && in.readUnsigned(s._mandatoryTargetMask) &&
+        in.readShort(s._nTargetFixedAngle) && in.readShort(s._nProbeViewAngleThreshold) &&
+        in.readShort(s._nLaserLogicalId) && in.readText(s._rbFileName)) {
+        // A text form written before the one-shot limits: their defaults.
+        const ProbeDetectorSettings defaults;
+        if (in.atEnd()) {
+            s._oneShotStaticRmsLimit = defaults._oneShotStaticRmsLimit;
+            s._oneShotDynamicRmsLimit = defaults._oneShotDynamicRmsLimit;
+            s._oneShotStaticOutlierLimit = defaults._oneShotStaticOutlierLimit;
+            s._oneShotDynamicOutlierLimit = defaults._oneShotDynamicOutlierLimit;
+            *this = s;
+            return;
+        }
+        if (in.readReal(s._oneShotStaticRmsLimit) && in.readReal(s._oneShotDynamicRmsLimit) &&
+            in.readReal(s._oneShotStaticOutlierLimit) &&
+            in.readReal(s._oneShotDynamicOutlierLimit) && in.atEnd()) {
+            *this = s;
+            return;
+        }
+    }
     throwNotRecognized("ProbeDetectorSettings", str);
 }
 
@@ -49,6 +74,10 @@ void ProbeDetectorSettings::setFrom(const Settings* other, bool common, bool har
         _nProbeViewAngleThreshold = o._nProbeViewAngleThreshold;
         _nLaserLogicalId = o._nLaserLogicalId;
         _rbFileName = o._rbFileName;
+        _oneShotStaticRmsLimit = o._oneShotStaticRmsLimit;
+        _oneShotDynamicRmsLimit = o._oneShotDynamicRmsLimit;
+        _oneShotStaticOutlierLimit = o._oneShotStaticOutlierLimit;
+        _oneShotDynamicOutlierLimit = o._oneShotDynamicOutlierLimit;
     }
     if (hardware) {
         _oneShotAcqCount = o._oneShotAcqCount;
@@ -64,7 +93,11 @@ void ProbeDetectorSettings::diffFrom(const Settings* other, bool& common, bool& 
     common = !o || _mandatoryTargetMask != o->_mandatoryTargetMask ||
              _nTargetFixedAngle != o->_nTargetFixedAngle ||
              _nProbeViewAngleThreshold != o->_nProbeViewAngleThreshold ||
-             _nLaserLogicalId != o->_nLaserLogicalId || _rbFileName != o->_rbFileName;
+             _nLaserLogicalId != o->_nLaserLogicalId || _rbFileName != o->_rbFileName ||
+             _oneShotStaticRmsLimit != o->_oneShotStaticRmsLimit ||
+             _oneShotDynamicRmsLimit != o->_oneShotDynamicRmsLimit ||
+             _oneShotStaticOutlierLimit != o->_oneShotStaticOutlierLimit ||
+             _oneShotDynamicOutlierLimit != o->_oneShotDynamicOutlierLimit;
     hardware = !o || _oneShotAcqCount != o->_oneShotAcqCount ||
                _oneShotAcqCountToResign != o->_oneShotAcqCountToResign;
     compensation = !o || _probeRmsThreshold != o->_probeRmsThreshold;
@@ -98,6 +131,12 @@ void ProbeDetectorSettings::serialize(Archive& ar, unsigned int version)
     }
     PREFSTORE_ITEM(ar, _rbFileName);
     if (version >= 3) PREFSTORE_ITEM(ar, _nLaserLogicalId);
+    if (version >= 4) {
+        PREFSTORE_ITEM(ar, _oneShotStaticRmsLimit);
+        PREFSTORE_ITEM(ar, _oneShotDynamicRmsLimit);
+        PREFSTORE_ITEM(ar, _oneShotStaticOutlierLimit);
+        PREFSTORE_ITEM(ar, _oneShotDynamicOutlierLimit);
+    }
 }
 
 PREFSTORE_ARCHIVE_BODY(ProbeDetectorSettings)

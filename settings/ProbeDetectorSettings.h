@@ -6,7 +6,8 @@
 #include "settings/Settings.h"
 
 // Detection of the hand-held probe: one-shot acquisition counts, RMS
-// threshold of the probe fit, mandatory targets, angles, laser, rigid body.
+// threshold of the probe fit, mandatory targets, angles, laser, rigid body,
+// one-shot acceptance limits.
 //
 // Categories: hardware = the two acquisition counts; compensation =
 // _probeRmsThreshold; common = every other field.
@@ -31,6 +32,12 @@ public:
     std::uint16_t _nProbeViewAngleThreshold;
     std::uint16_t _nLaserLogicalId;  // 0 to 7
     std::string _rbFileName;
+    // One-shot acceptance limits: inlier RMS (mm) and outlier fraction, with
+    // a static reference and with a reference frame detected in the images.
+    double _oneShotStaticRmsLimit;
+    double _oneShotDynamicRmsLimit;
+    double _oneShotStaticOutlierLimit;
+    double _oneShotDynamicOutlierLimit;
 
 protected:
     void copy(const Settings& other) override;

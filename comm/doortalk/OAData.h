@@ -50,9 +50,13 @@ public:
     // server and the user side.
     enum OAMessages : int {};
 
-    // Shot mode of a measurement: 1 one shot, any other value several.
+    // Shot mode of a measurement: 0 tracking (a point per image pair), 1 one
+    // shot (one averaged point per click), 2 multi-shot (points while the
+    // button is held).
     enum ProbeMode : int {
+        Tracking = 0,
         OneShot = 1,
+        MultiShot = 2,
     };
 
     // Result of a rigid-body database operation: the database's own results

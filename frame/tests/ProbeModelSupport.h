@@ -110,8 +110,11 @@ public:
         ProbeHandler::listenAllItems();
         calls.push_back("all");
     }
-    void notifyMeasured(bool) override {}
-    void notifyVisibleState(bool) override {}
+    void notifyMeasured(bool ok) override { calls.push_back(ok ? "measured 1" : "measured 0"); }
+    void notifyVisibleState(bool visible) override
+    {
+        calls.push_back(visible ? "visible 1" : "visible 0");
+    }
     bool isProbeDefined() const override { return defined; }
 };
 

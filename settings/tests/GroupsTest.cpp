@@ -411,8 +411,8 @@ template <>
 struct Group<ProbeDetectorSettings> {
     using Type = ProbeDetectorSettings;
     static constexpr const char* name = "ProbeDetectorSettings";
-    static constexpr int version = 3;
-    static const char* defaultText() { return "16 20 0.25000 511 180 30 7 None;"; }
+    static constexpr int version = 4;
+    static const char* defaultText() { return "16 20 0.25000 511 180 30 7 None;0.05000 0.10000 0.25000 0.25000"; }
     static std::vector<std::string> items()
     {
         return {"Settings",
@@ -423,7 +423,11 @@ struct Group<ProbeDetectorSettings> {
                 "_nTargetFixedAngle",
                 "_nProbeViewAngleThreshold",
                 "_rbFileName",
-                "_nLaserLogicalId"};
+                "_nLaserLogicalId",
+                "_oneShotStaticRmsLimit",
+                "_oneShotDynamicRmsLimit",
+                "_oneShotStaticOutlierLimit",
+                "_oneShotDynamicOutlierLimit"};
     }
     static std::vector<Field<Type>> fields()
     {
@@ -434,7 +438,11 @@ struct Group<ProbeDetectorSettings> {
                 FIELD(_nTargetFixedAngle, 170, COMMON),
                 FIELD(_nProbeViewAngleThreshold, 35, COMMON),
                 FIELD(_nLaserLogicalId, 3, COMMON),
-                FIELD(_rbFileName, "probe body.rb", COMMON)};
+                FIELD(_rbFileName, "probe body.rb", COMMON),
+                FIELD(_oneShotStaticRmsLimit, 0.07, COMMON),
+                FIELD(_oneShotDynamicRmsLimit, 0.15, COMMON),
+                FIELD(_oneShotStaticOutlierLimit, 0.3, COMMON),
+                FIELD(_oneShotDynamicOutlierLimit, 0.4, COMMON)};
     }
 };
 

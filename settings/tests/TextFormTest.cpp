@@ -94,6 +94,23 @@ TEST(TextForm, SixteenBitItemsWrapAndFlagsReadAnyNumber)
     EXPECT_EQ(probe._rbFileName, "my  body");
     probe.fromString("16 20 0.25 511 180 30 7 ;");
     EXPECT_EQ(probe._rbFileName, "");
+
+    // The one-shot limits follow the file name; a form without them reads
+    // their defaults, a malformed one is refused and changes nothing.
+    probe.fromString("16 20 0.25 511 180 30 7 body;0.5 1 0.125 0.375");
+    EXPECT_EQ(probe._oneShotStaticRmsLimit, 0.5);
+    EXPECT_EQ(probe._oneShotDynamicRmsLimit, 1.0);
+    EXPECT_EQ(probe._oneShotStaticOutlierLimit, 0.125);
+    EXPECT_EQ(probe._oneShotDynamicOutlierLimit, 0.375);
+    EXPECT_FALSE(reads(probe, "12 20 0.25 511 180 30 7 body;0.5 1 x 0.375"));
+    EXPECT_FALSE(reads(probe, "12 20 0.25 511 180 30 7 body;0.5 1 0.125"));
+    EXPECT_EQ(probe._oneShotAcqCount, 16u);
+    EXPECT_EQ(probe._oneShotStaticOutlierLimit, 0.125);
+    probe.fromString("16 20 0.25 511 180 30 7 body;");
+    EXPECT_EQ(probe._oneShotStaticRmsLimit, 0.05);
+    EXPECT_EQ(probe._oneShotDynamicRmsLimit, 0.10);
+    EXPECT_EQ(probe._oneShotStaticOutlierLimit, 0.25);
+    EXPECT_EQ(probe._oneShotDynamicOutlierLimit, 0.25);
 }
 
 TEST(TextForm, ItemSyntaxesOfCameraProcessingAndDetector)

@@ -377,6 +377,9 @@ bool DetectorSP::compute()
         std::vector<bool> outliers(n, false);
         if (!computeRobustCentroid(positions, _measPos, rmsTh, outTh, rms, nbOutliers, outliers))
             return false;
+        // Below four poses no robust estimate runs and the flags come back
+        // empty: every direction counts.
+        if (outliers.size() != n) outliers.assign(n, false);
         if (!computeMeanDir(directions, _measDir, outliers)) return false;
         MatrixTH adjusted(_probePoses.back());
         Vector tip(_measPos);

@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <random>
 
@@ -252,12 +253,23 @@ TEST_F(DetectorSPTest, BadInputRaisesAndKeepsState)
 
 TEST_F(DetectorSPTest, MaskSelectsProbeTargets)
 {
-    auto body = boost::make_shared<Rb::Stiffset>(*probe);
+    // Targets 1 to 12 and 32, 40, 41: id n is selected by bit n modulo 32.
+    auto body = boost::make_shared<Rb::Stiffset>("masked");
+    for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 32, 40, 41})
+        body->insertTarget(id, id * 10.0, 0.0, 0.0);
+    auto selected = [&] {
+        std::list<int> ids;
+        body->getListTargetsToDetect(ids);
+        return std::vector<int>(ids.begin(), ids.end());
+    };
     sp.setProbeTargets(511, 80);
     sp.setProbeRB(body);
-    std::list<int> ids;
-    body->getTargetsList(ids);
-    EXPECT_FALSE(ids.empty());
+    EXPECT_EQ(selected(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 32, 40}));
+    // A new mask waits for the next probe body.
+    sp.setProbeTargets(0x6, 80);
+    EXPECT_EQ(selected(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 32, 40}));
+    sp.setProbeRB(body);
+    EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
 }
 
 struct LogRows : DetectorSPTest {
@@ -320,6 +332,125 @@ TEST_F(LogRows, DetectionTextsAndTipRows)
     // Tip Out rows of a computed tracking pair.
     sp.process();
     EXPECT_NE(rows().back().find(pad("Tip Out", 15) + pad("Direction", 16)), std::string::npos);
+}
+
+// The probe detection row of a pair, as written by hand.
+std::string detectionRow(const std::string& text, const Vector* tip)
+{
+    std::map<int, std::string> cells{
+        {1, "1234"}, {3, "Tracking"}, {4, "Probe"}, {5, "All"}, {6, text}};
+    if (tip) {
+        char buf[3][32];
+        for (int k = 0; k < 3; ++k) {
+            std::snprintf(buf[k], sizeof buf[k], "%.3f", (*tip)[k]);
+            cells[33 + k] = buf[k];
+        }
+    }
+    return handRow(cells, 40);
+}
+
+std::string fixed(double v, int decimals = 3)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+TEST_F(LogRows, ProbeDetectionRows)
+{
+    testsupport::LogCapture status{"Ombrel.Processing.Detection.Status"};
+    engine.enableLogs(true);
+    const MatrixTH truth(pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]);
+    const Vector tip = apply(truth, tipPos, true);
+    // An axis 54 degrees off the sensor's, beyond the 30 degrees allowed.
+    const boost::array<double, 6> turned{{0.7, 0.7, 0.0, 0.0, 0.0, 1500.0}};
+    const Vector turnedTip =
+        apply(MatrixTH(turned[0], turned[1], turned[2], turned[3], turned[4], turned[5]),
+              tipPos, true);
+    sp.setMaximalProbeAngle(30.0);
+    struct Case {
+        const char* name;
+        const char* bits;
+        bool turned;
+        std::string text;
+        const Vector* tip;
+    } cases[] = {
+        {"not identified", "0000", false, "Not Identified", nullptr},
+        {"bad direction, all bits", "1111", true, "Bad Direction", &turnedTip},
+        {"bad direction, identified only", "0001", true, "Bad Direction", &turnedTip},
+        {"not identified, direction still bad", "0000", true, "Not Identified", nullptr},
+        {"out of both limits", "0011", false, "Out Of Z Limits", &tip},
+        {"identified", "1111", false, "Identified", &tip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.results["probe"] = {std::bitset<4>(c.bits), c.turned ? turned : pose};
+        pair();
+        EXPECT_EQ(rows().back(), detectionRow(c.text, c.tip));
+    }
+    // No probe body: not identified, no tip.
+    sp.setProbeRB({});
+    pair();
+    EXPECT_EQ(rows().back(), detectionRow("Not Identified", nullptr));
+}
+
+TEST_F(LogRows, OneShotTipRows)
+{
+    sp.setAcqCountNeeded(3);
+    sp.setAcqCountToResign(20);
+    sp.setOneShotThresholds(0.05, 0.1, 0.25, 0.25);
+    auto series = [&] {
+        sp.init();
+        sp.setSingle(true);
+        for (int i = 0; i < 3; ++i) {
+            boost::array<double, 6> p = pose;
+            p[3] += 0.5 * i;
+            engine.results["probe"].pose = p;
+            sp.process(gp, img0, img1);
+        }
+        return sp.process();
+    };
+    // The engine's logs off: no row at all.
+    engine.enableLogs(false);
+    ASSERT_EQ(series(), SensorProcessor::Computed);
+    EXPECT_TRUE(rows().empty());
+
+    engine.enableLogs(true);
+    ASSERT_EQ(series(), SensorProcessor::Computed);
+    std::vector<std::string> expected;
+    Vector sum(3), dirSum(3);
+    for (int i = 0; i < 3; ++i) {
+        const MatrixTH m(pose[0], pose[1], pose[2], pose[3] + 0.5 * i, pose[4], pose[5]);
+        const Vector p = apply(m, tipPos, true), d = apply(m, tipDir, false);
+        for (int k = 0; k < 3; ++k) {
+            sum[k] += p[k] / 3.0;
+            dirSum[k] += d[k];
+        }
+        const std::string name = "Tip " + std::to_string(i);
+        expected.push_back(handRow({{3, "One Shot"}, {5, name}, {6, "Position"},
+                                    {33, fixed(p[0])}, {34, fixed(p[1])}, {35, fixed(p[2])},
+                                    {44, "0.100000"}, {45, "-0.050000"}, {46, "0.300000"},
+                                    {47, fixed(10.0 + 0.5 * i)}, {48, "-20.000"},
+                                    {49, "1500.000"}},
+                                   49));
+        expected.push_back(handRow({{3, "One Shot"}, {5, name}, {6, "Direction"},
+                                    {33, fixed(d[0])}, {34, fixed(d[1])}, {35, fixed(d[2])}},
+                                   49));
+    }
+    const double n = std::sqrt(dirSum[0] * dirSum[0] + dirSum[1] * dirSum[1] +
+                               dirSum[2] * dirSum[2]);
+    // Three poses: the plain mean, RMS 0.000 and no outlier.
+    expected.push_back(handRow({{3, "One Shot"}, {5, "Tip Out"}, {6, "Position"},
+                                {33, fixed(sum[0])}, {34, fixed(sum[1])}, {35, fixed(sum[2])},
+                                {50, "0.000"}, {51, "0"}},
+                               51));
+    expected.push_back(handRow({{3, "One Shot"}, {5, "Tip Out"}, {6, "Direction"},
+                                {33, fixed(dirSum[0] / n)}, {34, fixed(dirSum[1] / n)},
+                                {35, fixed(dirSum[2] / n)}},
+                               51));
+    const std::vector<std::string> all = rows();
+    ASSERT_GE(all.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(all.end() - expected.size(), all.end()), expected);
 }
 
 }  // namespace

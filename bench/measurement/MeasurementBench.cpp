@@ -1,0 +1,249 @@
+// One tracking pair of rendered 1280 x 1024 8-bit frames of the probe scene
+// of testing/ProbeScenes.h (8 targets over 250 mm, 1.5 m in front of the
+// head, noise sigma 2): the detection engine's `detect` alone (the
+// reference), then `SensorProcessor::process` of the measurement processor
+// (init, detect, compute) with logs and trace off, and again with the
+// detection data log on at info level (into a null appender). Printed after
+// the timings: processor / engine (goal <= 1.05) and with the log
+// (goal <= 1.3). Also the measurement module's `onImages` per tracking pair
+// (the probe model, device manager and coder as the tests build them, the
+// point encoded into a door that drops it), logs and trace off, against the
+// engine alone (goal <= 1.05).
+
+#include <benchmark/benchmark.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/nullappender.h>
+
+#include <boost/make_shared.hpp>
+#include <chrono>
+#include <cstdio>
+
+#include <stdlib.h>
+
+#include <boost/filesystem.hpp>
+#include <set>
+
+#include "bodies/stiffset/Stiffset.h"
+#include "comm/doortalk/DetectorForUDoorCoder.h"
+#include "comm/oadi/CommDoor.h"
+#include "frame/OmbrelMonitor.h"
+#include "frame/RBCoordSystem.h"
+#include "frame/RBProbe.h"
+#include "frame/StiffsetDB.h"
+#include "frame/TipDB.h"
+#include "frame/tests/ProbeModelSupport.h"
+#include "server/conductor/OmbrelSurvey.h"
+#include "server/conductor/modules/Detector.h"
+#include "server/conductor/modules/DetectorSP.h"
+#include "settings/ProbeDetectorSettings.h"
+#include "settings/RFDetectorSettings.h"
+#include "settings/SurveySettings.h"
+#include "testing/DetectionHead.h"
+#include "testing/ProbeRecords.h"
+#include "testing/ProbeScenes.h"
+#include "testing/VideoHub.h"
+
+namespace {
+
+probescene::Scene& scene()
+{
+    static probescene::Scene s = [] {
+        probescene::Settings settings;
+        settings.targets = 8;
+        probescene::Scene out(settings);
+        out.render(2.0, 1);
+        return out;
+    }();
+    return s;
+}
+
+Vector vec3(double x, double y, double z)
+{
+    Vector v(3);
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    return v;
+}
+
+const char* const kDataLogger = "Ombrel.Processing.Detection.Data";
+
+struct Measure {
+    detectionhead::Head<> head;
+    DetectorSP sp{head.engine, head.volume};
+    detectionhead::Samples samples{*scene().frame, 1000.0};
+    grabMaster::GrabParams gp;
+
+    explicit Measure(bool logs)
+    {
+        Vector tipPos = vec3(1.0, 2.0, -60.0), tipDir = vec3(0.0, 0.9, -0.43589);
+        sp.setThresholds(0.5, 0.5);
+        sp.setTargetRf(boost::make_shared<RBCoordSystem>());
+        sp.setProbeRB(boost::make_shared<Rb::Stiffset>(*scene().body));
+        sp.setTipData(tipPos, tipDir);
+        sp.resetRbToLocalize();
+        head.engine.enableLogs(logs);
+        log4cplus::Logger::getInstance(kDataLogger)
+            .setLogLevel(logs ? log4cplus::INFO_LOG_LEVEL : log4cplus::WARN_LOG_LEVEL);
+    }
+    // One tracking pair, as the measurement module drives it.
+    bool pair()
+    {
+        sp.init();
+        if (sp.process(gp, *samples.img[0], *samples.img[1]) != SensorProcessor::Acquired)
+            return false;
+        return sp.process() == SensorProcessor::Computed;
+    }
+};
+
+double g_ms[4] = {0, 0, 0, 0};  // engine, processor, with the log, module
+
+double msPerIteration(const benchmark::State& state, std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count() / state.iterations();
+}
+
+void BM_Engine(benchmark::State& state)
+{
+    Measure m(false);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(m.head.engine.detect(m.gp, *m.samples.img[0], *m.samples.img[1]));
+    g_ms[0] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+}
+
+void BM_Processor(benchmark::State& state)
+{
+    const bool logs = state.range(0) != 0;
+    Measure m(logs);
+    if (!m.pair()) state.SkipWithError("probe not measured");
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(m.pair());
+    g_ms[logs ? 2 : 1] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+    log4cplus::Logger::getInstance(kDataLogger).setLogLevel(log4cplus::WARN_LOG_LEVEL);
+}
+
+// A door that encodes nothing further: the coder's packet is dropped.
+class NullDoor : public oadi::CommDoor {
+public:
+    void sendPacket(const oadi::StPacket&, int) override {}
+    bool sendPacketAndWait(const oadi::StPacket&, int, int, int) override { return true; }
+};
+
+// The probe model holding the scene's body, a straight tip calibrated at
+// (1, 2, -60).
+boost::shared_ptr<RBProbe> probeModel(const std::string& folder,
+                                      boost::shared_ptr<probetest::ScriptedDevices> devices)
+{
+    auto probe = boost::make_shared<RBProbe>();
+    probe->setProbeDevices(devices);
+    probe->setProbeHandler(boost::make_shared<probetest::RecordingHandler>());
+    probe->setEventsCB(boost::make_shared<probetest::EventLog>());
+    probe->setTipDbPath(folder + "/styliiDB.dat");
+    std::list<int> ids;
+    scene().body->getTargetsList(ids);
+    std::vector<testsupport::ProbeTarget> targets;
+    std::vector<int> tids;
+    for (int id : ids) {
+        testsupport::ProbeTarget t{2.0, 0, 0, 0};
+        scene().body->getTargetPosition(id, t.x, t.y, t.z);
+        std::array<double, 3> n;
+        scene().body->getTargetNormal(id, n[0], n[1], n[2]);
+        t.normal = n;
+        t.angle = 160.0;
+        targets.push_back(t);
+        tids.push_back(id);
+    }
+    devices->coder(7).data =
+        testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
+    probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
+    devices->coder(7).answerChecksum(true);
+    devices->coder(7).answerAll(true);
+    probe->setTipId(probe->getTipDb()->insertTip("straight tip", 2.0, false));
+    const double at[3] = {1.0, 2.0, -60.0}, towards[3] = {0, 0, 1};
+    ProbeTipCalib calib(at, towards);
+    probe->setTipCalib(calib);
+    return probe;
+}
+
+void BM_Module(benchmark::State& state)
+{
+    char root[] = "/tmp/bench-measurement-XXXXXX";
+    if (!::mkdtemp(root)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    {
+        OmbrelSurvey::getInstance().init(root, SurveySettings());
+        OmbrelMonitor::getInstance().setTxTypeCompatible(true);
+        OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
+        testsupport::VideoHub video;
+        detectionhead::Head<> head;
+        auto devices = boost::make_shared<probetest::ScriptedDevices>();
+        boost::shared_ptr<RBProbe> probe = probeModel(root, devices);
+        auto coder = boost::make_shared<oisa::DetectorForUDoorCoder>();
+        auto door = boost::make_shared<NullDoor>();
+        door->addCoder(coder, door, -1);
+        std::set<std::string> names;
+        boost::shared_ptr<StiffsetDB> db;
+        ProbeDetectorSettings probeSettings;
+        probeSettings._probeRmsThreshold = 0.5;
+        probeSettings._nProbeViewAngleThreshold = 40;
+        RFDetectorSettings rfSettings;
+        auto module = boost::make_shared<oapm::Detector>(video.hub, head.engine, head.volume, coder,
+                                                         names, db, probeSettings, rfSettings);
+        module->setTargetCS(boost::make_shared<RBCoordSystem>());
+        module->setProbe(probe);
+        module->reset();
+        // Logs and trace off, whatever the session set up.
+        for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers())
+            l.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+        detectionhead::Samples samples(*scene().frame, 1000.0);
+        grabMaster::GrabParams gp;
+        module->onImages(gp, *samples.img[0], *samples.img[1]);
+        if (!module->probeDetected()) state.SkipWithError("probe not measured");
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) module->onImages(gp, *samples.img[0], *samples.img[1]);
+        g_ms[3] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+        module->stopLogger();
+        module->clearCB(true);
+        door->removeAllCoders();
+    }
+    boost::filesystem::remove_all(root);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer initializer;
+    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    log4cplus::Logger::getRoot().addAppender(
+        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    scene();
+    benchmark::RegisterBenchmark("Measurement/detect alone (reference)", BM_Engine)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Measurement/processor, tracking pair", BM_Processor)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Measurement/processor, tracking pair, data log on", BM_Processor)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Measurement/module onImages, tracking pair", BM_Module)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (g_ms[0] > 0) {
+        if (g_ms[1] > 0)
+            std::printf("\nprocessor / detect alone: %.3f (goal <= 1.05)\n", g_ms[1] / g_ms[0]);
+        if (g_ms[2] > 0)
+            std::printf("processor with the data log / detect alone: %.3f (goal <= 1.3)\n",
+                        g_ms[2] / g_ms[0]);
+        if (g_ms[3] > 0)
+            std::printf("module onImages / detect alone: %.3f (goal <= 1.05)\n", g_ms[3] / g_ms[0]);
+    }
+    return 0;
+}

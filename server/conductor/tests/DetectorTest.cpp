@@ -1,0 +1,445 @@
+// The measurement module driven as the controller drives it, on rendered
+// image pairs of the probe scene, with its coder on a server door and the
+// user side's coder decoding what reaches the client.
+#include "server/conductor/modules/Detector.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "bodies/stiffset/Stiffset.h"
+#include "comm/doortalk/DetectorForUDoorCoder.h"
+#include "comm/doortalk/UforDetectorDoorCoder.h"
+#include "frame/OmbrelMonitor.h"
+#include "frame/RBCoordSystem.h"
+#include "frame/RBProbe.h"
+#include "frame/StiffsetDB.h"
+#include "frame/TipDB.h"
+#include "frame/tests/ProbeModelSupport.h"
+#include "server/conductor/tests/SurveyFixture.h"
+#include "settings/ProbeDetectorSettings.h"
+#include "settings/RFDetectorSettings.h"
+#include "testing/DetectionHead.h"
+#include "testing/DoorTalkTestSupport.h"
+#include "testing/ProbeRecords.h"
+#include "testing/ProbeScenes.h"
+#include "testing/TestSupport.h"
+#include "testing/VideoHub.h"
+
+namespace detectortest {
+
+// What the client's coder decodes, one text per message.
+struct Client : oisa::DetectorToUCB {
+    struct Point {
+        double pos[3], dir[3];
+        int mode;
+    };
+    std::vector<std::string> messages;
+    std::vector<Point> points;
+
+    void onMeasure(double* pos, double* dir, OAData::ProbeMode mode) override
+    {
+        points.push_back({{pos[0], pos[1], pos[2]}, {dir[0], dir[1], dir[2]}, mode});
+        messages.push_back("36279 mode " + std::to_string(mode));
+    }
+    void onPose(std::string id, double, double*, std::vector<unsigned long> targets,
+                OAData::ProbeMode mode) override
+    {
+        messages.push_back("48 " + id + " targets " + std::to_string(targets.size()) + " mode " +
+                           std::to_string(mode));
+    }
+    void onAcknowledge() override { messages.push_back("47"); }
+    void onMeasureFailed() override { messages.push_back("45"); }
+};
+
+Vector vec3(double x, double y, double z)
+{
+    Vector v(3);
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    return v;
+}
+
+double distance(const Vector& a, const double* b)
+{
+    double s = 0.0;
+    for (int k = 0; k < 3; ++k) s += (a[k] - b[k]) * (a[k] - b[k]);
+    return std::sqrt(s);
+}
+
+// The probe of the scene at a pose, rendered (seeded noise when asked).
+struct Pair {
+    probescene::Scene scene;
+    std::unique_ptr<detectionhead::Samples> samples;
+    Pair(probescene::Settings s, double noise = 0.0, unsigned seed = 1) : scene(s)
+    {
+        scene.render(noise, seed);
+        samples.reset(new detectionhead::Samples(*scene.frame, 1000.0 + seed));
+    }
+};
+
+probescene::Settings at(double x, double yaw = 0.3)
+{
+    probescene::Settings s;
+    s.x = x;
+    s.yaw = yaw;
+    return s;
+}
+
+probescene::Settings hiddenProbe()
+{
+    probescene::Settings s;
+    s.hidden = s.targets;
+    return s;
+}
+
+const double kTipAt[3] = {1.0, 2.0, -60.0};
+
+struct DetectorModule : ::testing::Test {
+    surveytest::LiveSession session;
+    testsupport::VideoHub video;
+    detectionhead::Head<> head;
+    testsupport::LoopbackDoors doors;
+    boost::shared_ptr<oisa::DetectorForUDoorCoder> coder =
+        boost::make_shared<oisa::DetectorForUDoorCoder>();
+    boost::shared_ptr<oisa::UforDetectorDoorCoder> userCoder =
+        boost::make_shared<oisa::UforDetectorDoorCoder>();
+    boost::shared_ptr<Client> client = boost::make_shared<Client>();
+    std::set<std::string> names;
+    testsupport::TempDir dir{"detector-module"};
+    boost::shared_ptr<StiffsetDB> db;
+    ProbeDetectorSettings probeSettings;
+    RFDetectorSettings rfSettings;
+    boost::shared_ptr<probetest::ScriptedDevices> devices =
+        boost::make_shared<probetest::ScriptedDevices>();
+    boost::shared_ptr<probetest::RecordingHandler> handler =
+        boost::make_shared<probetest::RecordingHandler>();
+    boost::shared_ptr<RBProbe> probe = boost::make_shared<RBProbe>();
+    boost::shared_ptr<RBCoordSystem> cs = boost::make_shared<RBCoordSystem>();
+    boost::shared_ptr<oapm::Detector> module;
+    grabMaster::GrabParams gp;
+    probescene::Scene reference{probescene::Settings()};
+
+    DetectorModule()
+    {
+        // A sensor ready for the measure action.
+        OmbrelMonitor::getInstance().setTxTypeCompatible(true);
+        OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
+        boost::filesystem::create_directories(dir.path / "rb");
+        db = boost::make_shared<StiffsetDB>((dir.path / "rb").string());
+        probeSettings._nProbeViewAngleThreshold = 40;
+        probeSettings._probeRmsThreshold = 0.5;
+        userCoder->setCallback(client);
+        doors.user->addCoder(userCoder, doors.user, -1);
+        makeProbe();
+    }
+    ~DetectorModule() override
+    {
+        if (module) {
+            module->stopLogger();
+            module->clearCB(true);
+        }
+    }
+
+    // The probe model with the scene's body, a straight tip calibrated at
+    // kTipAt, and the default direction (0, 0.6, -0.8).
+    void makeProbe()
+    {
+        probe->setProbeDevices(devices);
+        probe->setProbeHandler(handler);
+        probe->setEventsCB(boost::make_shared<probetest::EventLog>());
+        probe->setTipDbPath((dir.path / "styliiDB.dat").string());
+        const Rb::Stiffset& body = *reference.body;
+        std::list<int> ids;
+        body.getTargetsList(ids);
+        std::vector<testsupport::ProbeTarget> targets;
+        std::vector<int> tids;
+        for (int id : ids) {
+            testsupport::ProbeTarget t{2.0, 0, 0, 0};
+            body.getTargetPosition(id, t.x, t.y, t.z);
+            std::array<double, 3> n;
+            body.getTargetNormal(id, n[0], n[1], n[2]);
+            t.normal = n;
+            t.angle = 160.0;
+            targets.push_back(t);
+            tids.push_back(id);
+        }
+        devices->coder(7).data =
+            testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
+        probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
+        devices->coder(7).answerChecksum(true);
+        devices->coder(7).answerAll(true);
+        const unsigned short tip = probe->getTipDb()->insertTip("straight tip", 2.0, false);
+        probe->setTipId(tip);
+        const double towards[3] = {0, 0, 1};
+        ProbeTipCalib calib(kTipAt, towards);
+        probe->setTipCalib(calib);
+        handler->calls.clear();
+    }
+
+    // As the controller starts the measure action.
+    void start()
+    {
+        module = boost::make_shared<oapm::Detector>(video.hub, head.engine, head.volume, coder,
+                                                    names, db, probeSettings, rfSettings);
+        module->setTargetCS(cs);
+        coder->setCallback(module);
+        module->setProbe(probe);
+        doors.server->addCoder(coder, doors.server, -1);
+        module->reset();
+        module->acknowledge();
+    }
+    void feed(Pair& p) { module->onImages(gp, *p.samples->img[0], *p.samples->img[1]); }
+    void button(std::uint32_t event, std::uint32_t status)
+    {
+        module->onButton(7, ButtonsStatus{{1, status, 1}}, ButtonsEvents{{0, event, 0}});
+    }
+    Vector truth(const Pair& p)
+    {
+        Vector tip(3);
+        for (int k = 0; k < 3; ++k) tip[k] = kTipAt[k];
+        return probescene::moved(p.scene.pose, tip);
+    }
+    std::vector<std::string> measured() const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : client->messages)
+            if (m != "47") out.push_back(m);
+        return out;
+    }
+};
+
+TEST_F(DetectorModule, TrackingSendsTheTrueTipOfEachPair)
+{
+    start();
+    EXPECT_TRUE(module->isActive());
+    EXPECT_EQ(client->messages, (std::vector<std::string>{"47"}));
+    std::vector<Pair> pairs;
+    for (double x : {-40.0, 0.0, 35.0}) pairs.emplace_back(at(x, 0.1 + x / 200.0));
+    for (Pair& p : pairs) feed(p);
+    ASSERT_EQ(client->points.size(), 3u);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Client::Point& got = client->points[i];
+        EXPECT_EQ(got.mode, 0);
+        EXPECT_LT(distance(truth(pairs[i]), got.pos), 0.05);
+        // Direction: the probe's default, turned by the true pose.
+        Vector dir(3);
+        const MatrixTH& m = pairs[i].scene.pose;
+        for (int r = 0; r < 3; ++r) dir[r] = m[r][1] * 0.6 - m[r][2] * 0.8;
+        EXPECT_LT(distance(dir, got.dir), 0.001);
+    }
+    // A hidden probe: message 45. The probe model is never called.
+    Pair hidden(hiddenProbe());
+    feed(hidden);
+    EXPECT_EQ(client->messages.back(), "45");
+    EXPECT_TRUE(handler->calls.empty());
+}
+
+TEST_F(DetectorModule, OneShotClickAveragesTheSeries)
+{
+    // Series of 8 poses, given up at 10 pairs.
+    probeSettings._oneShotAcqCount = 8;
+    probeSettings._oneShotAcqCountToResign = 10;
+    start();
+    std::vector<Pair> noisy;
+    for (unsigned seed = 1; seed <= 8; ++seed) noisy.emplace_back(at(20.0), 1.0, seed);
+    // Tracking points of the same pose: their scatter about the truth.
+    for (Pair& p : noisy) feed(p);
+    ASSERT_EQ(client->points.size(), 8u);
+    double scatter = 0.0;
+    for (const auto& pt : client->points) scatter += std::pow(distance(truth(noisy[0]), pt.pos), 2);
+    scatter = std::sqrt(scatter / 8.0);
+    client->messages.clear();
+    client->points.clear();
+
+    testsupport::LogCapture log("Conductor");
+    button(BE_Clicked, 1);
+    for (Pair& p : noisy) feed(p);
+    ASSERT_EQ(measured(), (std::vector<std::string>{"36279 mode 1"}));
+    EXPECT_LT(distance(truth(noisy[0]), client->points[0].pos), scatter);
+    EXPECT_EQ(handler->calls, (std::vector<std::string>{"measured 1"}));
+    bool infoLine = false;
+    for (const auto& e : log.events())
+        infoLine = infoLine || (e.first == log4cplus::INFO_LOG_LEVEL &&
+                                e.second.rfind("OneShot ", 0) == 0 && e.second.size() == 73);
+    EXPECT_TRUE(infoLine);
+
+    // The next pair is tracking again.
+    feed(noisy[0]);
+    EXPECT_EQ(measured().back(), "36279 mode 0");
+
+    // A series that reaches 10 pairs first: nothing to the client, the
+    // probe told false; a second click during the series changes nothing.
+    client->messages.clear();
+    handler->calls.clear();
+    Pair hidden(hiddenProbe());
+    button(BE_Clicked, 1);
+    for (int i = 0; i < 10; ++i) {
+        feed(i % 3 == 2 ? hidden : noisy[i % 8]);
+        if (i == 4) button(BE_Clicked, 1);
+    }
+    EXPECT_TRUE(measured().empty());
+    EXPECT_EQ(handler->calls, (std::vector<std::string>{"measured 0"}));
+    feed(noisy[0]);
+    EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0"}));
+}
+
+TEST_F(DetectorModule, HoldingTheButtonSendsMultiShotPoints)
+{
+    start();
+    Pair seen(at(0.0)), hidden(hiddenProbe());
+    feed(seen);  // tracking: the probe is seen, not reported to the probe
+    button(BE_Pressed, 0);
+    feed(seen);
+    feed(seen);
+    feed(hidden);
+    feed(seen);
+    // The first result reports visibility whatever it was, later ones only
+    // the changes.
+    EXPECT_EQ(handler->calls, (std::vector<std::string>{"visible 1", "visible 0", "visible 1"}));
+    button(BE_Released, 1);
+    feed(seen);
+    EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0", "36279 mode 2", "36279 mode 2",
+                                                    "45", "36279 mode 2", "36279 mode 0"}));
+}
+
+TEST_F(DetectorModule, NamedBodiesBeforeThePointAndAFixedReferenceAfter)
+{
+    // A second body in the database and in view beside the probe.
+    probescene::Settings other;
+    other.id = "other";
+    other.targets = 6;
+    other.seed = 11;
+    other.x = -230.0;
+    other.y = 120.0;
+    other.z = 1450.0;
+    Pair both(probescene::Settings{});  // the probe alone at the same pose
+    probescene::Scene scene({probescene::Settings(), other});
+    scene.render();
+    detectionhead::Samples samples(*scene.frame, 1000.0);
+    ASSERT_EQ(db->addRB(*scene.bodies[1]), StiffsetDB::Success);
+    names = {"missing", "other"};
+    // A fixed reference: the other body at a known transform, not detected.
+    cs->setStiffset(*scene.bodies[1]);
+    cs->detectIt(false);
+    cs->setTransform(MatrixTH(scene.poses[1].inverse()));
+    start();
+    module->onImages(gp, *samples.img[0], *samples.img[1]);
+    EXPECT_EQ(measured(), (std::vector<std::string>{"48 other targets 6 mode 0", "36279 mode 0",
+                                                    "48 other targets 6 mode 0"}));
+    // Tip in the reference's frame.
+    const Vector inRef = probescene::moved(MatrixTH(scene.poses[1].inverse()), truth(both));
+    EXPECT_LT(distance(inRef, client->points.back().pos), 0.05);
+
+    // A failure sends the fixed reference too.
+    client->messages.clear();
+    probescene::Scene noProbe({hiddenProbe(), other});
+    noProbe.render();
+    detectionhead::Samples samples2(*noProbe.frame, 1001.0);
+    module->onImages(gp, *samples2.img[0], *samples2.img[1]);
+    EXPECT_EQ(measured(), (std::vector<std::string>{"48 other targets 6 mode 0", "45",
+                                                    "48 other targets 6 mode 0"}));
+}
+
+TEST_F(DetectorModule, ReferenceDetectedInTheImagesIsSentWhenAccepted)
+{
+    probescene::Settings frame;
+    frame.id = "frame";
+    frame.targets = 6;
+    frame.seed = 11;
+    frame.x = -230.0;
+    frame.y = 120.0;
+    frame.z = 1450.0;
+    probescene::Scene both({probescene::Settings(), frame});
+    both.render();
+    probescene::Scene probeOnly{probescene::Settings()};
+    probeOnly.render();
+    detectionhead::Samples withFrame(*both.frame, 1000.0), withoutFrame(*probeOnly.frame, 1001.0);
+    cs->setStiffset(*both.bodies[1]);
+    cs->detectIt(true);
+    start();
+    module->onImages(gp, *withFrame.img[0], *withFrame.img[1]);
+    EXPECT_TRUE(module->rfDetected());
+    EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0", "48 frame targets 6 mode 0"}));
+    // Tip in the frame found in the images.
+    const Vector tip =
+        probescene::moved(MatrixTH(both.poses[1].inverse()),
+                          probescene::moved(both.pose, vec3(kTipAt[0], kTipAt[1], kTipAt[2])));
+    EXPECT_LT(distance(tip, client->points.back().pos), 0.1);
+    // The frame hidden: the probe is refused and the frame not sent.
+    client->messages.clear();
+    module->onImages(gp, *withoutFrame.img[0], *withoutFrame.img[1]);
+    EXPECT_EQ(measured(), (std::vector<std::string>{"45"}));
+
+    // The sensor frame as reference: no reference rigid body, nothing sent
+    // for it.
+    cs->useSensorRef();
+    module->reset();
+    client->messages.clear();
+    module->onImages(gp, *withoutFrame.img[0], *withoutFrame.img[1]);
+    EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0"}));
+}
+
+TEST(DetectorShotLine, FieldsOfTenWithThreeDecimals)
+{
+    struct Open : oapm::Detector {
+        using oapm::Detector::shotLine;
+    };
+    const double pos[3] = {12.3456, -7.1, 250.0}, dir[3] = {0.0, 0.6, -0.8};
+    EXPECT_EQ(Open::shotLine(OAData::OneShot, pos, dir),
+              "OneShot     12.346    -7.100   250.000 Dir      0.000     0.600    -0.800");
+    EXPECT_EQ(Open::shotLine(OAData::MultiShot, pos, dir),
+              "MultiShot    12.346    -7.100   250.000 Dir      0.000     0.600    -0.800");
+}
+
+TEST_F(DetectorModule, SettingsAndBadInput)
+{
+    testsupport::LogCapture log("Conductor");
+    probeSettings._nLaserLogicalId = 8;
+    probeSettings._oneShotAcqCount = 0;
+    start();
+    EXPECT_EQ(module->laserId(), 7);
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Laser Logical Id > 7 ! 8"));
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "One shot count 0 taken as 1"));
+    // A count of 0 behaves as 1: the click's first pair gives the point.
+    Pair seen(at(0.0));
+    button(BE_Clicked, 1);
+    feed(seen);
+    EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 1"}));
+
+    EXPECT_TRUE(testsupport::raises([&] { module->setProbe({}); }, "pProbe.get() != NULL"));
+    EXPECT_TRUE(testsupport::raises([&] { module->setTargetCS({}); }, "pTargetCs.get() != NULL"));
+    EXPECT_TRUE(module->isActive());
+    Pair hidden(hiddenProbe());
+    feed(hidden);
+    EXPECT_TRUE(testsupport::raises([&] { module->probeReliable(); }, "probeDetected()"));
+}
+
+}  // namespace detectortest
+
+namespace detectortest {
+
+TEST_F(DetectorModule, PairsWithoutAVideoGrabberAreDropped)
+{
+    ghtest::Journal journal;
+    auto idle = boost::make_shared<GearHub>(boost::make_shared<ghtest::FakeFactory>(journal));
+    ASSERT_FALSE(idle->getVideoGrabber());
+    module = boost::make_shared<oapm::Detector>(idle, head.engine, head.volume, coder, names, db,
+                                                probeSettings, rfSettings);
+    module->setTargetCS(cs);
+    module->setProbe(probe);
+    doors.server->addCoder(coder, doors.server, -1);
+    testsupport::LogCapture log("Conductor");
+    Pair seen(at(0.0));
+    feed(seen);
+    EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL, "Receiving images while no VideoGrabber"));
+    EXPECT_TRUE(client->messages.empty());
+}
+
+}  // namespace detectortest
