@@ -87,6 +87,7 @@ OACtrl::OACtrl(boost::shared_ptr<AppSettings> settings, boost::shared_ptr<GearHu
     _pDetection = boost::make_shared<OmbrelDetection>(_volumeChecker, _cam0Adaptation,
                                                       _cam1Adaptation, false);
     _pDetection->setImageLogPath(OmbrelSurvey::getInstance().getDetectionDirPath());
+    addModuleRows();
 }
 
 OACtrl::~OACtrl()
@@ -135,30 +136,6 @@ void OACtrl::setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Actio
     _eMainAction = action;
     _pMainAction = std::move(module);
     _pMainCoder = std::move(coder);
-}
-
-void OACtrl::setModuleMaker(OAData::Actions action, ModuleMaker maker)
-{
-    if (action < 0 || action >= 16) CONDUCTOR_THROW("Bad action " + std::to_string(action));
-    _makers[action] = std::move(maker);
-}
-
-void OACtrl::endMainAction()
-{
-    if (_pMainAction) _pMainAction->clearCB(false);
-    _pMainAction.reset();
-    _eMainAction = OAData::NoAction;
-}
-
-void OACtrl::killMainAction(OAData::Actions action)
-{
-    if (action != _eMainAction || !_pMainAction) return;
-    try {
-        endMainAction();
-        LOG4CPLUS_INFO(conductorLogger(), "action finished");
-    } catch (const Error& e) {
-        LOG4CPLUS_ERROR(conductorLogger(), "Error ending Action " << e.what());
-    }
 }
 
 bool OACtrl::isIdle() const
@@ -349,45 +326,4 @@ void OACtrl::onShutdownServer()
     setMeasureAction(OAData::ProbeMeasure);
     if (_pGearHub) _pGearHub->clearHdw();
     if (_pShutdownFunction) _pShutdownFunction();
-}
-
-void OACtrl::onAction(OAData::Actions action)
-{
-    if (!_pOACoder) return;
-    if (_eMainAction != OAData::NoAction && _eMainAction != OAData::Measure) {
-        _pOACoder->onActionAccept(action, OAData::RefusedOngoing);
-        return;
-    }
-    const bool known = action >= 0 && action < 16 && _makers[action];
-    boost::shared_ptr<oapm::Action> module = known ? _makers[action](*this) : nullptr;
-    if (!module) {
-        _pOACoder->onActionAccept(action, OAData::RefusedNotReady);
-        return;
-    }
-    if (_pMainAction) endMainAction();
-    setMainAction(action, module);
-    _pOACoder->onActionAccept(action, OAData::Accepted);
-}
-
-void OACtrl::setMeasureAction(OAData::OmbrelMode mode)
-{
-    if (_eMainAction != OAData::NoAction && _eMainAction != OAData::Measure) {
-        LOG4CPLUS_WARN(conductorLogger(), "setMeasureAction " << mode
-                                                              << " refused : another action is ongoing");
-        if (_pOACoder) _pOACoder->onModeSet(_eMode);
-        return;
-    }
-    if (mode != _eMode && _eMainAction == OAData::Measure) {
-        endMainAction();
-        if (_pOACoder) _pOACoder->onActionAccept(OAData::Measure, OAData::Ended);
-    }
-    if (mode != OAData::ProbeMeasure && mode != OAData::ReflectorMeasure) {
-        LOG4CPLUS_WARN(conductorLogger(), "Not allowed Measure Mode " << mode);
-        return;
-    }
-    _eMode = mode;
-    if (_pOACoder) {
-        _pOACoder->onModeSet(_eMode);
-        _pOACoder->onActionAccept(OAData::Measure, OAData::Accepted);
-    }
 }
