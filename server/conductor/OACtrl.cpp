@@ -29,6 +29,7 @@
 #include "server/conductor/OAUtoStiffsetDBCB.h"
 #include "server/conductor/OAUtoTipDBCB.h"
 #include "server/conductor/OmbrelSurvey.h"
+#include "settings/CameraProcessingSettings.h"
 #include "sensor/SensorDataCoder.h"
 #include "sensor/SensorDesc.h"
 #include "support/admin/WendrixProductReg.h"
@@ -179,12 +180,6 @@ void OACtrl::activateTipDetection()
     }
 }
 
-void OACtrl::considerSettings(OAData::SettingTypes) {}
-
-StatusData::SensorStatus OACtrl::getSensorStatus() { return _eSensorStatus; }
-
-void OACtrl::fillBaseData() {}
-
 void OACtrl::onSensorFound()
 {
     _eSensorStatus = StatusData::SensorFound;
@@ -300,6 +295,13 @@ void OACtrl::onTemperatureCompBaseCancelled()
 {
     LOG4CPLUS_TRACE(conductorLogger(), "onTemperatureCompBaseCancelled ");
     onAdvice(static_cast<OAData::OAMessages>(2), "");
+    if (!_pSettings) return;
+    CameraProcessingSettings group;
+    _pSettings->getSettings(OAData::SETTINGS_CAMERA_PROCESSING, &group);
+    group._bTemperatureUVComp = false;
+    _pSettings->setSettings(OAData::SETTINGS_CAMERA_PROCESSING, &group);
+    _pSettingsCoder->onSettings(OAData::SETTINGS_CAMERA_PROCESSING,
+                                _pSettings->getSettings(OAData::SETTINGS_CAMERA_PROCESSING)->toString());
 }
 
 void OACtrl::onIdentify(const std::string& name, std::string version)

@@ -16,6 +16,7 @@
 #include "frame/OmbrelMonitor.h"
 
 class AppSettings;
+class CameraProcessingSettings;
 class GearHub;
 class LogDlg;
 class OmbrelDetection;
@@ -37,6 +38,9 @@ class SettingsToUCB;
 class TipDBToUCB;
 class StiffsetDBToUCB;
 }  // namespace oisa
+
+// Seconds to whole microseconds, halves up; above 65 535 clamped (logged).
+std::uint16_t toMicroseconds(float seconds);
 
 // The central controller: answers the application-control requests, keeps
 // the running action and its module, and receives the events of the
@@ -162,6 +166,12 @@ public:
 
 protected:
     void onTemperatureCompBaseCancelled();
+    // Once the sensor's data are known; they use its sensor data coder.
+    void handleOmbrelSensorSettings();
+    void handleOmbrelSensorProperties();
+    void updateParametersFromSensor();
+    // Takes over every group of a binary settings archive; a failure is logged.
+    void handleIniFile(std::string& sIniFile);
 
 private:
     // The rows the server offers (the modules' units add theirs there).
@@ -172,6 +182,11 @@ private:
     void endMeasureModule();
     void restoreDefaultShutter();
     std::string tipTrajectoryFile(bool atCreation) const;
+    // Camera steps shared by the sensor settings and the camera-processing group.
+    void applyShutterTimeBases(const CameraProcessingSettings& group);
+    void applyAdaptationTimeBases();
+    void applyDefaultExposures(CameraProcessingSettings& group);
+    void applyDefaultStreaming();
 
     std::uint16_t _nMeanGreyLevel = 200;
     CameraAdaptation _cam0Adaptation;
