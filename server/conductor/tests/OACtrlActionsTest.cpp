@@ -21,6 +21,7 @@
 #include "server/conductor/AppSettings.h"
 #include "server/conductor/OACtrl.h"
 #include "server/conductor/OACtrlRows.h"
+#include "server/conductor/tests/ControllerFixture.h"
 #include "server/conductor/tests/SurveyFixture.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RFDetectorSettings.h"
@@ -31,6 +32,10 @@
 #include "testing/TestSupport.h"
 
 namespace oactrlactionstest {
+
+using ctrltest::SavedMonitor;
+using ctrltest::SensorHub;
+using ctrltest::Store;
 
 using Journal = std::vector<std::string>;
 using testsupport::wireOf;
@@ -102,12 +107,6 @@ private:
     void note(const std::string& what) { _journal.push_back(what + " " + std::to_string(_tag)); }
     int _tag;
     Journal& _journal;
-};
-
-// A copy of the monitor's states, put back when the test ends.
-struct SavedMonitor : OmbrelMonitor {
-    SavedMonitor() : OmbrelMonitor(OmbrelMonitor::getInstance()) {}
-    ~SavedMonitor() { OmbrelMonitor::getInstance() = *this; }
 };
 
 struct Dispatch {
@@ -594,26 +593,6 @@ public:
     }
 };
 
-// A device manager whose sensor found gave it `coder`.
-struct SensorHub {
-    explicit SensorHub(boost::shared_ptr<SensorDataCoder> coder)
-    {
-        hub->setProbeDataType(PDTNone);
-        hub->setProbeUIType(PDTNone);
-        hub->setCB(heard);
-        hub->createHdw();
-        sensor().setCoder(coder);
-        sensor().getCB()->onDeviceFound(true);
-    }
-    ~SensorHub() { hub->clearHdw(); }
-    ghtest::FakeSensor& sensor() { return *factory->sensors[SDTTalvik]; }
-
-    Journal journal;
-    boost::shared_ptr<ghtest::FakeFactory> factory{new ghtest::FakeFactory(journal)};
-    boost::shared_ptr<GearHub> hub{new GearHub(factory)};
-    boost::shared_ptr<ghtest::Receiver> heard{new ghtest::Receiver};
-};
-
 TEST(OACtrlActions, StereoCalibrationCleanUpSetsTheVolumeOrLogsItsFailureAndEndsAnyway)
 {
     {
@@ -652,29 +631,6 @@ TEST(OACtrlActions, StereoCalibrationCleanUpSetsTheVolumeOrLogsItsFailureAndEnds
     EXPECT_EQ(ctrl.getCurrentAction(), OAData::Measure);
     ctrl.clearCB(false);
 }
-
-// A settings store on a temporary data tree (product key "Server" 1.1).
-struct Store {
-    Store()
-    {
-        win::setRegistryStoreRoot((registry.path / "store").string());
-        win::RegKey key = win::RegKey::root(win::RegRoot::LocalMachine);
-        for (const char* name : {"SOFTWARE", "Tolvane 3D", "Server", "1.1", "CONFIG"})
-            EXPECT_EQ(win::regCreateKey(key, name, win::RegAccess::ReadWrite, key),
-                      win::RegStatus::Ok);
-        win::regSetString(key, "ServerAppPath", "/opt/server");
-        win::regSetString(key, "Data path", root.path.string());
-        boost::filesystem::create_directories(root.path / "config");
-        settings = boost::make_shared<AppSettings>("Server", "1.1.0", "id");
-    }
-    ~Store() { win::setRegistryStoreRoot(""); }
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
-
-    testsupport::TempDir registry{"oactrl-reg"};
-    testsupport::TempDir root{"oactrl-data"};
-    boost::shared_ptr<AppSettings> settings;
-};
 
 TEST(OACtrlActions, TipPositionRowGetsTheTrajectoryFileOfCreationThenOfReinitialisation)
 {
