@@ -7,6 +7,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
+#include <cstdlib>
 #include <fstream>
 
 #include "comm/doortalk/OAForUDoorCoder.h"
@@ -394,6 +395,44 @@ TEST(OACtrlSettings, AParameterFileIsTakenOverWholeOrNotAtAll)
     std::string none;
     t.ctrl->handleIniFile(none);
     EXPECT_TRUE(t.door->wire.empty());
+}
+
+void videoStatusesAndExposures()
+{
+    ctrltest::VideoHub h(true);
+    Fixture t(h.hub);
+    EXPECT_TRUE(h.hub->isVideoOk());
+    // Constant warm: temperature status 5, sensor status 12.
+    h.hub->useConstantWarm(true);
+    ASSERT_EQ(h.hub->getTemperatureStatus(), TemperatureHandlerR::Warming);
+    EXPECT_EQ(t.ctrl->getSensorStatus(), 12);
+    EXPECT_EQ(OmbrelMonitor::getInstance().getSensorStatus(), 12);
+
+    // A default exposure above the maximum is lowered and stored.
+    auto cp = t.stored<CameraProcessingSettings>(OAData::SETTINGS_CAMERA_PROCESSING);
+    cp._nDefaultExposureMax = 300;
+    cp._nDefaultExposureTime = 500;
+    t.put(OAData::SETTINGS_CAMERA_PROCESSING, cp);
+    t.ctrl->considerSettings(OAData::SETTINGS_CAMERA_PROCESSING);
+    EXPECT_EQ(t.stored<CameraProcessingSettings>(OAData::SETTINGS_CAMERA_PROCESSING)
+                  ._nDefaultExposureTime,
+              300);
+
+    h.hub->standBy();
+    EXPECT_EQ(t.ctrl->getSensorStatus(), 9);
+}
+
+// The acquisition's loggers stay in a child process: the session tests
+// expect them not to exist yet.
+TEST(OACtrlSettings, WithVideoTheStatusFollowsStandByAndTemperatureAndExposuresAreBounded)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            videoStatusesAndExposures();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace oactrlsettingstest

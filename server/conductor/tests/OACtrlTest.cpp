@@ -11,28 +11,29 @@
 #include "acquisition/grabmaster/GrabMaster.h"
 #include "cameras/IEEE1394VideoServer.h"
 #include "comm/doortalk/OAForUDoorCoder.h"
+#include "comm/doortalk/SettingsForUDoorCoder.h"
+#include "comm/doortalk/StatusForUDoorCoder.h"
+#include "comm/doortalk/StiffsetDBForUDoorCoder.h"
+#include "comm/doortalk/TipDBForUDoorCoder.h"
 #include "comm/oadi/StPacket.h"
 #include "devices/gearhub/GearHub.h"
+#include "frame/RBProbe.h"
 #include "platform/mfc/WinUser.h"
 #include "platform/win/Window.h"
 #include "sensor/VideoDevice.h"
+#include "server/conductor/OAUtoSettingsCB.h"
+#include "server/conductor/OAUtoStatusCB.h"
+#include "server/conductor/OAUtoStiffsetDBCB.h"
+#include "server/conductor/OAUtoTipDBCB.h"
+#include "server/conductor/tests/ControllerFixture.h"
+#include "server/conductor/tests/SurveyFixture.h"
+#include "support/lang/TxtData.h"
 #include "testing/CamSimTestSupport.h"
 #include "testing/DoorTalkTestSupport.h"
 #include "testing/GearHubFakes.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/OadiTestSupport.h"
 #include "testing/TestSupport.h"
-#include "comm/doortalk/SettingsForUDoorCoder.h"
-#include "comm/doortalk/StatusForUDoorCoder.h"
-#include "comm/doortalk/StiffsetDBForUDoorCoder.h"
-#include "comm/doortalk/TipDBForUDoorCoder.h"
-#include "frame/RBProbe.h"
-#include "server/conductor/OAUtoSettingsCB.h"
-#include "server/conductor/OAUtoStatusCB.h"
-#include "server/conductor/OAUtoStiffsetDBCB.h"
-#include "server/conductor/OAUtoTipDBCB.h"
-#include "server/conductor/tests/SurveyFixture.h"
-#include "support/lang/TxtData.h"
 #include "ui/components/tools/LogDlg.h"
 #include "ui/components/tools/ToolsLibrary.h"
 
@@ -134,11 +135,14 @@ TEST(OACtrl, ActionTableDecidesIdlenessTipActivationAndResets)
         bool idle, tipAllowed, reset;
     };
     const Case cases[] = {
-        {OAData::NoAction, true, true, false},      {OAData::StereoCalib, false, true, false},
-        {OAData::TipPosCalib, false, false, true},  {OAData::TipDirCalib, false, false, true},
+        {OAData::NoAction, true, true, false},
+        {OAData::StereoCalib, false, true, false},
+        {OAData::TipPosCalib, false, false, true},
+        {OAData::TipDirCalib, false, false, true},
         {static_cast<OAData::Actions>(4), false, true, false},
         {static_cast<OAData::Actions>(5), false, true, false},
-        {OAData::RBEdit, false, false, false},      {OAData::Measure, true, true, true},
+        {OAData::RBEdit, false, false, false},
+        {OAData::Measure, true, true, true},
         {static_cast<OAData::Actions>(8), false, true, false},
         {OAData::ImagePreview, false, true, true},
     };
@@ -181,57 +185,7 @@ TEST(OACtrl, RemoveProbeReachesTheModule)
     EXPECT_EQ(t.heard, (Journal{"removeProbe"}));
 }
 
-// A device manager over two simulated cameras, brought up to video ready.
-struct VideoHub {
-    explicit VideoHub(bool frameRateFeature)
-    {
-        camsim::CameraDescription d0 = camsim::modelDescription("Flea2 FL2G-50S5M", 0x10, 0);
-        camsim::CameraDescription d1 = camsim::modelDescription("Flea2 FL2G-50S5M", 0x20, 0);
-        if (!frameRateFeature) d0.properties.erase(camsim::PropertyId::FrameRate);
-        cam0 = sims.add(d0);
-        sims.add(d1);
-        SensorDesc desc;
-        desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(0x10, 0));
-        desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(0x20, 0));
-        CamData c0, c1;
-        for (CamData* c : {&c0, &c1}) {
-            VideoCamCfg cfg;
-            cfg.setROIWidth(640);
-            cfg.setROIHeight(480);
-            cfg.setPacketSizeSingle(2048);
-            cfg.setPacketSizeDual(4096);
-            c->setVideoCfg(cfg);
-        }
-        coder->setRecords(desc, c0, c1);
-        factory->realVideo = true;
-        hub->setProbeDataType(PDTNone);
-        hub->setProbeUIType(PDTNone);
-        hub->setCB(heard);
-        hub->createHdw();
-        sensor().setCoder(coder);
-        sensor().getVideoDevice()->setCameraModel(static_cast<CameraModel>(9));
-        sensor().getCB()->onDeviceFound(true);
-        coder->getCB()->onAllRed(true);
-        sensor().getVideoDevice()->findDevice();
-        const win::HWND wnd = sensor().getVideoDevice()->getHWnd();
-        win::MSG msg;
-        while (win::PeekMessage(&msg, wnd, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
-    }
-    ~VideoHub()
-    {
-        hub->clearHdw();
-        if (isVideoServerAllocated()) destroyVideoServer();
-    }
-    ghtest::FakeSensor& sensor() { return *factory->sensors[SDTTalvik]; }
-
-    testsupport::SimulatedCameras sims;
-    std::shared_ptr<camsim::Camera> cam0;
-    Journal journal;
-    boost::shared_ptr<ghtest::FakeFactory> factory{new ghtest::FakeFactory(journal)};
-    boost::shared_ptr<GearHub> hub{new GearHub(factory)};
-    boost::shared_ptr<ghtest::Receiver> heard{new ghtest::Receiver};
-    boost::shared_ptr<ghtest::FakeCoder> coder{new ghtest::FakeCoder};
-};
+using ctrltest::VideoHub;
 
 std::string frequencyWire(double frequency)
 {
@@ -310,7 +264,8 @@ TEST(OACtrl, ServiceCodersAreOnTheDoorWithTheirHandlers)
         EXPECT_EQ(door.use_count(), before + 6);
 
         auto status = boost::dynamic_pointer_cast<oisa::StatusForUDoorCoder>(ctrl.statusComm());
-        auto settings = boost::dynamic_pointer_cast<oisa::SettingsForUDoorCoder>(ctrl.settingsComm());
+        auto settings =
+            boost::dynamic_pointer_cast<oisa::SettingsForUDoorCoder>(ctrl.settingsComm());
         auto tipDB = boost::dynamic_pointer_cast<oisa::TipDBForUDoorCoder>(ctrl.tipDBComm());
         auto rbDB = boost::dynamic_pointer_cast<oisa::StiffsetDBForUDoorCoder>(ctrl.rbDBComm());
         ASSERT_TRUE(status && settings && tipDB && rbDB);
