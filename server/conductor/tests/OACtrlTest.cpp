@@ -11,16 +11,22 @@
 #include "acquisition/grabmaster/GrabMaster.h"
 #include "cameras/IEEE1394VideoServer.h"
 #include "comm/doortalk/OAForUDoorCoder.h"
+#include "comm/oadi/StPacket.h"
+#include "devices/gearhub/GearHub.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/win/Window.h"
+#include "sensor/VideoDevice.h"
+#include "testing/CamSimTestSupport.h"
+#include "testing/DoorTalkTestSupport.h"
+#include "testing/GearHubFakes.h"
+#include "testing/NetLinkTestSupport.h"
+#include "testing/OadiTestSupport.h"
+#include "testing/TestSupport.h"
 #include "comm/doortalk/SettingsForUDoorCoder.h"
 #include "comm/doortalk/StatusForUDoorCoder.h"
 #include "comm/doortalk/StiffsetDBForUDoorCoder.h"
 #include "comm/doortalk/TipDBForUDoorCoder.h"
-#include "comm/oadi/StPacket.h"
-#include "devices/gearhub/GearHub.h"
 #include "frame/RBProbe.h"
-#include "platform/mfc/WinUser.h"
-#include "platform/win/Window.h"
-#include "sensor/VideoDevice.h"
 #include "server/conductor/OAUtoSettingsCB.h"
 #include "server/conductor/OAUtoStatusCB.h"
 #include "server/conductor/OAUtoStiffsetDBCB.h"
@@ -28,12 +34,6 @@
 #include "server/conductor/tests/ControllerFixture.h"
 #include "server/conductor/tests/SurveyFixture.h"
 #include "support/lang/TxtData.h"
-#include "testing/CamSimTestSupport.h"
-#include "testing/DoorTalkTestSupport.h"
-#include "testing/GearHubFakes.h"
-#include "testing/NetLinkTestSupport.h"
-#include "testing/OadiTestSupport.h"
-#include "testing/TestSupport.h"
 #include "ui/components/tools/LogDlg.h"
 #include "ui/components/tools/ToolsLibrary.h"
 
@@ -135,14 +135,11 @@ TEST(OACtrl, ActionTableDecidesIdlenessTipActivationAndResets)
         bool idle, tipAllowed, reset;
     };
     const Case cases[] = {
-        {OAData::NoAction, true, true, false},
-        {OAData::StereoCalib, false, true, false},
-        {OAData::TipPosCalib, false, false, true},
-        {OAData::TipDirCalib, false, false, true},
+        {OAData::NoAction, true, true, false},      {OAData::StereoCalib, false, true, false},
+        {OAData::TipPosCalib, false, false, true},  {OAData::TipDirCalib, false, false, true},
         {static_cast<OAData::Actions>(4), false, true, false},
         {static_cast<OAData::Actions>(5), false, true, false},
-        {OAData::RBEdit, false, false, false},
-        {OAData::Measure, true, true, true},
+        {OAData::RBEdit, false, false, false},      {OAData::Measure, true, true, true},
         {static_cast<OAData::Actions>(8), false, true, false},
         {OAData::ImagePreview, false, true, true},
     };
@@ -264,8 +261,7 @@ TEST(OACtrl, ServiceCodersAreOnTheDoorWithTheirHandlers)
         EXPECT_EQ(door.use_count(), before + 6);
 
         auto status = boost::dynamic_pointer_cast<oisa::StatusForUDoorCoder>(ctrl.statusComm());
-        auto settings =
-            boost::dynamic_pointer_cast<oisa::SettingsForUDoorCoder>(ctrl.settingsComm());
+        auto settings = boost::dynamic_pointer_cast<oisa::SettingsForUDoorCoder>(ctrl.settingsComm());
         auto tipDB = boost::dynamic_pointer_cast<oisa::TipDBForUDoorCoder>(ctrl.tipDBComm());
         auto rbDB = boost::dynamic_pointer_cast<oisa::StiffsetDBForUDoorCoder>(ctrl.rbDBComm());
         ASSERT_TRUE(status && settings && tipDB && rbDB);
