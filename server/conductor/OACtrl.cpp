@@ -194,11 +194,6 @@ void OACtrl::onSensorFailed()
     if (_pMainAction) _pMainAction->onSensorFailed();
 }
 
-void OACtrl::onSensorDataKnown(bool known)
-{
-    if (_pMainAction) _pMainAction->onSensorDataKnown(known);
-}
-
 void OACtrl::onSensorDataSaved()
 {
     if (_pMainAction) _pMainAction->onSensorDataSaved();
@@ -236,11 +231,6 @@ void OACtrl::onSensorDataError()
     _pStatusCoder->onSensorStatus(getSensorStatus());
 }
 
-void OACtrl::onProbeStreamOpened(bool ok)
-{
-    if (_pMainAction) _pMainAction->onProbeStreamOpened(ok);
-}
-
 void OACtrl::onVideoReady()
 {
     LOG4CPLUS_TRACE(conductorLogger(), "onVideoReady ");
@@ -270,25 +260,6 @@ void OACtrl::onVideoFailed()
     _eSensorStatus = StatusData::SensorVideoFailed;
     _pStatusCoder->onSensorStatus(getSensorStatus());
     if (_pMainAction) _pMainAction->onVideoFailed();
-}
-
-void OACtrl::onImages(grabMaster::GrabParams& params, const ImageSample& img0,
-                      const ImageSample& img1)
-{
-    if (_pMainAction) _pMainAction->onImages(params, img0, img1);
-}
-
-void OACtrl::onTemperatureInfo() { _pStatusCoder->onSensorStatus(getSensorStatus()); }
-
-void OACtrl::onAdvice(OAData::OAMessages message, const std::string& text)
-{
-    onTemperatureInfo();
-    if (_pOACoder) _pOACoder->onAdvice(message, text, false);
-}
-
-void OACtrl::onRequire(OAData::OAMessages message, const std::string& text)
-{
-    if (_pOACoder) _pOACoder->onAdvice(message, text, true);
 }
 
 void OACtrl::onTemperatureCompBaseCancelled()

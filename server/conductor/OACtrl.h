@@ -136,7 +136,14 @@ public:
     void onTemperatureInfo() override;
     void onAdvice(OAData::OAMessages message, const std::string& text) override;
     void onRequire(OAData::OAMessages message, const std::string& text) override;
-    void onWarming(int) override {}
+    void onWarming(int progress) override;
+
+    // RBProbeCB
+    void onLoadProbe() override;
+    void onButton(unsigned long id, ButtonsStatus status, ButtonsEvents events) override;
+    void onChangeProbe() override;
+    void onNoProbe() override;
+    void onLowBattery(unsigned long id, unsigned short percent) override;
 
     // oisa::UtoOACB
     void onIdentify(const std::string& name, std::string version) override;
