@@ -10,11 +10,16 @@
 #include "cameras/ImageSample.h"
 #include "comm/doortalk/OAForUDoorCoder.h"
 #include "comm/oadi/StPacket.h"
+#include "devices/gearhub/GearHub.h"
 #include "frame/OmbrelMonitor.h"
+#include "platform/timekeep/Clock.h"
+#include "platform/timekeep/WallClock.h"
+#include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/OACtrl.h"
 #include "server/conductor/tests/ControllerFixture.h"
 #include "server/conductor/tests/SurveyFixture.h"
 #include "testing/DoorTalkTestSupport.h"
+#include "testing/GearHubFakes.h"
 #include "testing/TestSupport.h"
 
 namespace oactrleventstest {
@@ -184,6 +189,44 @@ TEST(OACtrlEvents, TemperatureInfoSendsOnlyAChangedStatus)
     t.door->clear();
     t.ctrl->onTemperatureInfo();
     EXPECT_TRUE(t.door->wire.empty());
+}
+
+// Warm data with the first pair that carries both temperatures, then only
+// after more than 180 s of clock time.
+TEST(OACtrlEvents, ImagePairsWriteWarmDataAtMostEvery180Seconds)
+{
+    timekeep::ManualClock processClock;
+    timekeep::FixedWallTime wall(surveytest::localTime(2026, 5, 6, 10, 0, 0));
+    Journal journal;
+    auto hub = boost::make_shared<GearHub>(boost::make_shared<ghtest::FakeFactory>(journal));
+    Events t;
+    OACtrl ctrl(nullptr, hub, t.door, t.oaCoder);
+    OmbrelSurvey& survey = OmbrelSurvey::getInstance();
+    grabMaster::GrabParams params;
+    ImageSample img0, img1;
+    const auto warm = [&](double& t0) {
+        double t1 = 0.0;
+        unsigned int status = 0;
+        return survey.readWarmData(t0, t1, status);
+    };
+    double t0 = 0.0;
+    img0.setTemperature(21.0);
+    ctrl.onImages(params, img0, img1);  // one temperature only
+    EXPECT_FALSE(warm(t0));
+    img1.setTemperature(22.0);
+    ctrl.onImages(params, img0, img1);
+    ASSERT_TRUE(warm(t0));
+    EXPECT_EQ(t0, 21.0);
+    img0.setTemperature(23.0);
+    processClock.advance(180000.0);
+    ctrl.onImages(params, img0, img1);
+    ASSERT_TRUE(warm(t0));
+    EXPECT_EQ(t0, 21.0);
+    processClock.advance(1000.0);
+    ctrl.onImages(params, img0, img1);
+    ASSERT_TRUE(warm(t0));
+    EXPECT_EQ(t0, 23.0);
+    ctrl.clearCB(false);
 }
 
 }  // namespace oactrleventstest
