@@ -5,6 +5,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loglevel.h>
 
+#include <algorithm>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "server/conductor/tests/ControllerFixture.h"
 #include "server/conductor/tests/SurveyFixture.h"
 #include "settings/CameraProcessingSettings.h"
+#include "settings/Detector2DSettings.h"
 #include "settings/Detector3DSettings.h"
 #include "settings/LogWorkSettings.h"
 #include "settings/SettingsInterface.h"
@@ -417,6 +419,27 @@ void videoStatusesAndExposures()
     EXPECT_EQ(t.stored<CameraProcessingSettings>(OAData::SETTINGS_CAMERA_PROCESSING)
                   ._nDefaultExposureTime,
               300);
+
+    // Warming progress at status 12: sent, the recorded status kept.
+    t.door->clear();
+    t.ctrl->onWarming(5);
+    EXPECT_EQ(t.door->wire, (Journal{"<28,5>\r\n"}));
+
+    // The sensor's data known: residual correction off without residual
+    // data, the corrected group sent with advice 3, measuring started.
+    auto d2 = t.stored<Detector2DSettings>(OAData::SETTINGS_DETECTOR_2D);
+    d2._bCorrectResiduals = true;
+    t.put(OAData::SETTINGS_DETECTOR_2D, d2);
+    t.door->clear();
+    t.ctrl->onSensorDataKnown(true);
+    EXPECT_FALSE(t.ctrl->detection().rcEnabled());
+    EXPECT_FALSE(t.stored<Detector2DSettings>(OAData::SETTINGS_DETECTOR_2D)._bCorrectResiduals);
+    const auto advice =
+        std::find_if(t.door->wire.begin(), t.door->wire.end(),
+                     [](const std::string& w) { return w.rfind("<14,3,", 0) == 0; });
+    EXPECT_NE(advice, t.door->wire.end());
+    EXPECT_EQ(t.ctrl->getCurrentAction(), OAData::Measure);
+    EXPECT_EQ(t.door->wire.front(), "<25,12>\r\n");
 
     h.hub->standBy();
     EXPECT_EQ(t.ctrl->getSensorStatus(), 9);
