@@ -1,6 +1,7 @@
 #pragma once
 
-// For the rows of the controller's module table (see OACtrl::ModuleRow).
+// Settings groups as the controller and the rows of its module table
+// (OACtrl::ModuleRow) read them.
 
 #include "comm/doortalk/OAData.h"
 #include "server/conductor/AppSettings.h"

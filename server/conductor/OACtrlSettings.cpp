@@ -19,6 +19,7 @@
 #include "server/conductor/AppSettings.h"
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/OACtrl.h"
+#include "server/conductor/OACtrlRows.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/StereoCalib.h"
 #include "server/tracer/ScopeTrace.h"
@@ -42,15 +43,6 @@ namespace {
 
 // Sensor model names by product code.
 const char* const kModelNames[] = {"Ombrel", "Quillet", "BrevonK7", "BrevonK7", "Tamra"};
-
-template <class Group>
-Group readGroup(const boost::shared_ptr<AppSettings>& store, OAData::SettingTypes type)
-{
-    if (!store) CONDUCTOR_THROW("no settings store");
-    Group group;
-    store->getSettings(type, &group);
-    return group;
-}
 
 // The description of the sensor whose data are known.
 SensorDesc knownSensor(const boost::shared_ptr<GearHub>& hub)
@@ -186,7 +178,7 @@ void OACtrl::handleOmbrelSensorSettings()
 {
     SCOPE_TRACE(trace, conductorLogger(), "Detector::handleOmbrelSensorSettings()");
     CameraProcessingSettings group =
-        readGroup<CameraProcessingSettings>(_pSettings, OAData::SETTINGS_CAMERA_PROCESSING);
+        readSettingsGroup<CameraProcessingSettings>(*this, OAData::SETTINGS_CAMERA_PROCESSING);
     const boost::shared_ptr<grabMaster::GrabMaster> grabber =
         _pGearHub ? _pGearHub->getVideoGrabber() : boost::shared_ptr<grabMaster::GrabMaster>();
     if (_pGearHub && _pGearHub->isVideoOk() && grabber) {
@@ -238,13 +230,13 @@ void OACtrl::considerSettings(OAData::SettingTypes type)
     OmbrelSurvey& survey = OmbrelSurvey::getInstance();
     switch (type) {
         case OAData::SETTINGS_CAMERA_PROCESSING: {
-            auto group = readGroup<CameraProcessingSettings>(_pSettings, type);
+            auto group = readSettingsGroup<CameraProcessingSettings>(*this, type);
             const boost::shared_ptr<SensorDataCoder> sdc =
                 _pGearHub ? _pGearHub->getSDC() : boost::shared_ptr<SensorDataCoder>();
             if (sdc && !sdc->getSensorDescription().getFlags()[0] && group._bTemperatureUVComp) {
                 _pDetection->tcEnable(false);
                 onTemperatureCompBaseCancelled();
-                group = readGroup<CameraProcessingSettings>(_pSettings, type);
+                group = readSettingsGroup<CameraProcessingSettings>(*this, type);
             } else {
                 _pDetection->tcEnable(group._bTemperatureUVComp);
             }
@@ -276,7 +268,7 @@ void OACtrl::considerSettings(OAData::SettingTypes type)
             break;
         }
         case OAData::SETTINGS_DETECTOR_2D: {
-            auto group = readGroup<Detector2DSettings>(_pSettings, type);
+            auto group = readSettingsGroup<Detector2DSettings>(*this, type);
             _pDetection->setParams(group);
             if (_pGearHub && _pGearHub->isSensorDataKnown() && _pGearHub->isVideoOk() &&
                 !_pDetection->checkResiduals()) {
@@ -291,7 +283,7 @@ void OACtrl::considerSettings(OAData::SettingTypes type)
             break;
         }
         case OAData::SETTINGS_DETECTOR_3D: {
-            auto group = readGroup<Detector3DSettings>(_pSettings, type);
+            auto group = readSettingsGroup<Detector3DSettings>(*this, type);
             _pDetection->setParams(group);
             _volumeChecker.setClippingPlanes(group._nearClippingPlane, group._farClippingPlane);
             _volumeChecker.setClippingZ(group._bConstrainToClipPlanes);
@@ -304,7 +296,7 @@ void OACtrl::considerSettings(OAData::SettingTypes type)
                 changeActionSettings(a);
             break;
         case OAData::SETTINGS_STEREO_CALIB: {
-            auto group = readGroup<StereoCalibSettings>(_pSettings, type);
+            auto group = readSettingsGroup<StereoCalibSettings>(*this, type);
             const std::string path = _pSettings->buildSbTrajectoryPath(group._sTrajectoryFullPath);
             OmbrelMonitor::getInstance().setSettingsTrajChecksum(
                 oapm::StereoCalib::computeTrajectoryChecksum(path));
@@ -317,9 +309,9 @@ void OACtrl::considerSettings(OAData::SettingTypes type)
             break;
         case OAData::SETTINGS_RF_DETECTOR: {
             const auto probe =
-                readGroup<ProbeDetectorSettings>(_pSettings, OAData::SETTINGS_PROBE_DETECTOR);
+                readSettingsGroup<ProbeDetectorSettings>(*this, OAData::SETTINGS_PROBE_DETECTOR);
             auto autoMeasure =
-                readGroup<OmbrelControlSettings>(_pSettings, OAData::SETTINGS_AUTO_MEASURE);
+                readSettingsGroup<OmbrelControlSettings>(*this, OAData::SETTINGS_AUTO_MEASURE);
             autoMeasure._nDetectionCount = static_cast<std::uint16_t>(probe._oneShotAcqCount);
             autoMeasure._maxTryCount = static_cast<std::uint16_t>(probe._oneShotAcqCountToResign);
             _pSettings->setSettings(OAData::SETTINGS_AUTO_MEASURE, &autoMeasure);
@@ -328,7 +320,7 @@ void OACtrl::considerSettings(OAData::SettingTypes type)
             break;
         }
         case OAData::SETTINGS_RB_EDIT: {
-            auto group = readGroup<RBEditSettings>(_pSettings, type);
+            auto group = readSettingsGroup<RBEditSettings>(*this, type);
             _pDetection->setParams(group);
             changeActionSettings(OAData::Measure);
             changeActionSettings(OAData::RBEdit);
@@ -336,9 +328,10 @@ void OACtrl::considerSettings(OAData::SettingTypes type)
             break;
         }
         case OAData::SETTINGS_LOG: {
-            const auto surveyGroup = readGroup<SurveySettings>(_pSettings, OAData::SETTINGS_SURVEY);
+            const auto surveyGroup =
+                readSettingsGroup<SurveySettings>(*this, OAData::SETTINGS_SURVEY);
             if (surveyGroup._bDiagnosticMode) break;
-            const auto logs = readGroup<LogSettings>(_pSettings, type);
+            const auto logs = readSettingsGroup<LogSettings>(*this, type);
             const auto setLevel = [&](const std::string& name, std::uint32_t i) {
                 OAData::LogLevels level;
                 if (!levelOf(logs, i, name, level)) return;
@@ -350,14 +343,15 @@ void OACtrl::considerSettings(OAData::SettingTypes type)
             break;
         }
         case OAData::SETTINGS_LOG_WORK: {
-            const auto work = readGroup<LogWorkSettings>(_pSettings, type);
-            const auto surveyGroup = readGroup<SurveySettings>(_pSettings, OAData::SETTINGS_SURVEY);
+            const auto work = readSettingsGroup<LogWorkSettings>(*this, type);
+            const auto surveyGroup =
+                readSettingsGroup<SurveySettings>(*this, OAData::SETTINGS_SURVEY);
             if (!surveyGroup._bDiagnosticMode) applyWorkLogs(work);
             break;
         }
         case OAData::SETTINGS_SURVEY: {
-            const auto surveyGroup = readGroup<SurveySettings>(_pSettings, type);
-            const auto logs = readGroup<LogSettings>(_pSettings, OAData::SETTINGS_LOG);
+            const auto surveyGroup = readSettingsGroup<SurveySettings>(*this, type);
+            const auto logs = readSettingsGroup<LogSettings>(*this, OAData::SETTINGS_LOG);
             const bool diagnostic = surveyGroup._bDiagnosticMode;
             for (std::uint32_t i = 0; i < logs.moduleCount(); ++i) {
                 const std::string name = logs.moduleName(i);
@@ -371,7 +365,7 @@ void OACtrl::considerSettings(OAData::SettingTypes type)
                     LOG4CPLUS_ERROR(conductorLogger(), "Cannot set Log level for " << name);
             }
             if (!diagnostic) {
-                applyWorkLogs(readGroup<LogWorkSettings>(_pSettings, OAData::SETTINGS_LOG_WORK));
+                applyWorkLogs(readSettingsGroup<LogWorkSettings>(*this, OAData::SETTINGS_LOG_WORK));
             } else {
                 const std::pair<OmbrelSurvey::LogItem, OmbrelSurvey::LogSubItem> items[] = {
                     {OmbrelSurvey::STEREO_CALIBRATION, OmbrelSurvey::DATA},
@@ -388,7 +382,7 @@ void OACtrl::considerSettings(OAData::SettingTypes type)
             break;
         }
         case OAData::SETTINGS_OMBREL_MONITOR: {
-            auto group = readGroup<OmbrelMonitorSettings>(_pSettings, type);
+            auto group = readSettingsGroup<OmbrelMonitorSettings>(*this, type);
             OmbrelMonitor& monitor = OmbrelMonitor::getInstance();
             monitor.init(group);
             survey.setImageCompressionMode(monitor.getImageCompressionMode());
@@ -461,7 +455,7 @@ void OACtrl::handleOmbrelSensorProperties()
     const SensorDesc desc = knownSensor(_pGearHub);
     _volumeChecker.initVolume(desc.getCalibVolume());
     auto group =
-        readGroup<CameraProcessingSettings>(_pSettings, OAData::SETTINGS_CAMERA_PROCESSING);
+        readSettingsGroup<CameraProcessingSettings>(*this, OAData::SETTINGS_CAMERA_PROCESSING);
     try {
         const boost::shared_ptr<grabMaster::GrabMaster> grabber = _pGearHub->getVideoGrabber();
         const bool available = grabber && grabber->cam(su::Camera0).isShutterTimeBaseAvailable() &&
