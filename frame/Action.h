@@ -35,6 +35,8 @@ public:
     virtual void setProbe(boost::shared_ptr<RBProbe> pProbe);
     virtual void removeProbe();
     virtual int getStatus() const { return -1; }
+    // The text a module writes before ending itself on an error.
+    const std::string& getErrorText() const { return _sError; }
 
     void onLoadProbe() override {}
     void onButton(unsigned long, ButtonsStatus, ButtonsEvents) override {}

@@ -40,3 +40,8 @@ std::string conductor::useHistoryEntry(const std::string& event, const std::stri
     os << std::left << std::setw(15) << "Brevd" << std::setw(15) << event << version;
     return os.str();
 }
+
+std::string conductor::historyField(const std::string& text, std::size_t width)
+{
+    return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The usage history "historyUse.csv" of the survey root: one line per start,
@@ -26,5 +27,8 @@ namespace conductor {
 // The server's start and stop entries: "Brevd" and the event (";Start;",
 // ";Stop;") each left-aligned in 15 characters, then the version.
 std::string useHistoryEntry(const std::string& event, const std::string& version = "");
+
+// A field of a history line: text left-aligned, blank-padded to width.
+std::string historyField(const std::string& text, std::size_t width);
 
 }  // namespace conductor

@@ -29,6 +29,7 @@
 #include "server/conductor/OAUtoStiffsetDBCB.h"
 #include "server/conductor/OAUtoTipDBCB.h"
 #include "server/conductor/OmbrelSurvey.h"
+#include "settings/CameraProcessingSettings.h"
 #include "sensor/SensorDataCoder.h"
 #include "sensor/SensorDesc.h"
 #include "support/admin/WendrixProductReg.h"
@@ -87,6 +88,7 @@ OACtrl::OACtrl(boost::shared_ptr<AppSettings> settings, boost::shared_ptr<GearHu
     _pDetection = boost::make_shared<OmbrelDetection>(_volumeChecker, _cam0Adaptation,
                                                       _cam1Adaptation, false);
     _pDetection->setImageLogPath(OmbrelSurvey::getInstance().getDetectionDirPath());
+    addModuleRows();
 }
 
 OACtrl::~OACtrl()
@@ -137,30 +139,6 @@ void OACtrl::setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Actio
     _pMainCoder = std::move(coder);
 }
 
-void OACtrl::setModuleMaker(OAData::Actions action, ModuleMaker maker)
-{
-    if (action < 0 || action >= 16) CONDUCTOR_THROW("Bad action " + std::to_string(action));
-    _makers[action] = std::move(maker);
-}
-
-void OACtrl::endMainAction()
-{
-    if (_pMainAction) _pMainAction->clearCB(false);
-    _pMainAction.reset();
-    _eMainAction = OAData::NoAction;
-}
-
-void OACtrl::killMainAction(OAData::Actions action)
-{
-    if (action != _eMainAction || !_pMainAction) return;
-    try {
-        endMainAction();
-        LOG4CPLUS_INFO(conductorLogger(), "action finished");
-    } catch (const Error& e) {
-        LOG4CPLUS_ERROR(conductorLogger(), "Error ending Action " << e.what());
-    }
-}
-
 bool OACtrl::isIdle() const
 {
     return _eMainAction == OAData::NoAction || _eMainAction == OAData::Measure;
@@ -202,12 +180,6 @@ void OACtrl::activateTipDetection()
     }
 }
 
-void OACtrl::considerSettings(OAData::SettingTypes) {}
-
-StatusData::SensorStatus OACtrl::getSensorStatus() { return _eSensorStatus; }
-
-void OACtrl::fillBaseData() {}
-
 void OACtrl::onSensorFound()
 {
     _eSensorStatus = StatusData::SensorFound;
@@ -220,11 +192,6 @@ void OACtrl::onSensorFailed()
     _eSensorStatus = StatusData::SensorFailed;
     _pStatusCoder->onSensorStatus(getSensorStatus());
     if (_pMainAction) _pMainAction->onSensorFailed();
-}
-
-void OACtrl::onSensorDataKnown(bool known)
-{
-    if (_pMainAction) _pMainAction->onSensorDataKnown(known);
 }
 
 void OACtrl::onSensorDataSaved()
@@ -264,11 +231,6 @@ void OACtrl::onSensorDataError()
     _pStatusCoder->onSensorStatus(getSensorStatus());
 }
 
-void OACtrl::onProbeStreamOpened(bool ok)
-{
-    if (_pMainAction) _pMainAction->onProbeStreamOpened(ok);
-}
-
 void OACtrl::onVideoReady()
 {
     LOG4CPLUS_TRACE(conductorLogger(), "onVideoReady ");
@@ -300,29 +262,17 @@ void OACtrl::onVideoFailed()
     if (_pMainAction) _pMainAction->onVideoFailed();
 }
 
-void OACtrl::onImages(grabMaster::GrabParams& params, const ImageSample& img0,
-                      const ImageSample& img1)
-{
-    if (_pMainAction) _pMainAction->onImages(params, img0, img1);
-}
-
-void OACtrl::onTemperatureInfo() { _pStatusCoder->onSensorStatus(getSensorStatus()); }
-
-void OACtrl::onAdvice(OAData::OAMessages message, const std::string& text)
-{
-    onTemperatureInfo();
-    if (_pOACoder) _pOACoder->onAdvice(message, text, false);
-}
-
-void OACtrl::onRequire(OAData::OAMessages message, const std::string& text)
-{
-    if (_pOACoder) _pOACoder->onAdvice(message, text, true);
-}
-
 void OACtrl::onTemperatureCompBaseCancelled()
 {
     LOG4CPLUS_TRACE(conductorLogger(), "onTemperatureCompBaseCancelled ");
     onAdvice(static_cast<OAData::OAMessages>(2), "");
+    if (!_pSettings) return;
+    CameraProcessingSettings group;
+    _pSettings->getSettings(OAData::SETTINGS_CAMERA_PROCESSING, &group);
+    group._bTemperatureUVComp = false;
+    _pSettings->setSettings(OAData::SETTINGS_CAMERA_PROCESSING, &group);
+    _pSettingsCoder->onSettings(OAData::SETTINGS_CAMERA_PROCESSING,
+                                _pSettings->getSettings(OAData::SETTINGS_CAMERA_PROCESSING)->toString());
 }
 
 void OACtrl::onIdentify(const std::string& name, std::string version)
@@ -349,45 +299,4 @@ void OACtrl::onShutdownServer()
     setMeasureAction(OAData::ProbeMeasure);
     if (_pGearHub) _pGearHub->clearHdw();
     if (_pShutdownFunction) _pShutdownFunction();
-}
-
-void OACtrl::onAction(OAData::Actions action)
-{
-    if (!_pOACoder) return;
-    if (_eMainAction != OAData::NoAction && _eMainAction != OAData::Measure) {
-        _pOACoder->onActionAccept(action, OAData::RefusedOngoing);
-        return;
-    }
-    const bool known = action >= 0 && action < 16 && _makers[action];
-    boost::shared_ptr<oapm::Action> module = known ? _makers[action](*this) : nullptr;
-    if (!module) {
-        _pOACoder->onActionAccept(action, OAData::RefusedNotReady);
-        return;
-    }
-    if (_pMainAction) endMainAction();
-    setMainAction(action, module);
-    _pOACoder->onActionAccept(action, OAData::Accepted);
-}
-
-void OACtrl::setMeasureAction(OAData::OmbrelMode mode)
-{
-    if (_eMainAction != OAData::NoAction && _eMainAction != OAData::Measure) {
-        LOG4CPLUS_WARN(conductorLogger(), "setMeasureAction " << mode
-                                                              << " refused : another action is ongoing");
-        if (_pOACoder) _pOACoder->onModeSet(_eMode);
-        return;
-    }
-    if (mode != _eMode && _eMainAction == OAData::Measure) {
-        endMainAction();
-        if (_pOACoder) _pOACoder->onActionAccept(OAData::Measure, OAData::Ended);
-    }
-    if (mode != OAData::ProbeMeasure && mode != OAData::ReflectorMeasure) {
-        LOG4CPLUS_WARN(conductorLogger(), "Not allowed Measure Mode " << mode);
-        return;
-    }
-    _eMode = mode;
-    if (_pOACoder) {
-        _pOACoder->onModeSet(_eMode);
-        _pOACoder->onActionAccept(OAData::Measure, OAData::Accepted);
-    }
 }

@@ -16,6 +16,7 @@
 #include "frame/OmbrelMonitor.h"
 
 class AppSettings;
+class CameraProcessingSettings;
 class GearHub;
 class LogDlg;
 class OmbrelDetection;
@@ -38,14 +39,37 @@ class TipDBToUCB;
 class StiffsetDBToUCB;
 }  // namespace oisa
 
+// Seconds to whole microseconds, halves up; above 65 535 clamped (logged).
+std::uint16_t toMicroseconds(float seconds);
+
 // The central controller: answers the application-control requests, keeps
 // the running action and its module, and receives the events of the
 // devices, the probe and the system monitor. Server main thread only.
 class OACtrl : public oapm::Action, public OmbrelMonitorCB, public oisa::UtoOACB {
 public:
-    // A row of the action table: makes the module of an action, or refuses
-    // (empty pointer). Without a row an action is refused as not ready.
-    using ModuleMaker = std::function<boost::shared_ptr<oapm::Action>(OACtrl&)>;
+    // A row of the module table: how the module of an action (or of a
+    // measure mode) is made, handed to its door and re-initialised. An
+    // action without a row is refused as not ready.
+    struct ModuleRow {
+        using CoderPtr = boost::shared_ptr<oadi::Coder>;
+        using ModulePtr = boost::shared_ptr<oapm::Action>;
+        // The server-side coder of the module's service.
+        std::function<CoderPtr()> makeCoder;
+        // Reads the module's settings groups, constructs it on the coder and
+        // makes its post-construction calls. `trajectoryFile` is the tip
+        // position calibration's file (empty for the other actions).
+        std::function<ModulePtr(OACtrl&, const CoderPtr&, const std::string& trajectoryFile)>
+            makeModule;
+        // Gives the module to the coder's door as its request handler.
+        std::function<void(const ModulePtr&, const CoderPtr&)> attach;
+        // Re-initialises the running module with settings read afresh.
+        std::function<void(OACtrl&, oapm::Action&, const std::string& trajectoryFile)>
+            changeSettings;
+        // Measure modules only: stops the measurement logger (called whatever
+        // the mode, from the row of mode 0) and acknowledges after the reset.
+        std::function<void()> stopLogger;
+        std::function<void(oapm::Action&)> acknowledge;
+    };
 
     OACtrl(boost::shared_ptr<AppSettings> settings, boost::shared_ptr<GearHub> gearHub,
            boost::shared_ptr<oadi::CommServer> server,
@@ -72,7 +96,10 @@ public:
     boost::shared_ptr<oisa::StiffsetDBToUCB> rbDBComm() const;
     boost::shared_ptr<RBCoordSystem> getRefFrame() const { return _pRefFrame; }
     boost::shared_ptr<AppSettings> settings() const { return _pSettings; }
-    void killMainAction(OAData::Actions action);
+    // Ends the main action, then starts `nextAction` or else measuring.
+    void killMainAction(OAData::Actions nextAction);
+    // Re-initialises the running module when it is `action`.
+    void changeActionSettings(OAData::Actions action);
 
     bool isIdle() const;
     bool isTipActivationAllowed() const;
@@ -82,6 +109,10 @@ public:
     StatusData::SensorStatus getSensorStatus();
     void fillBaseData();
     void setMeasureAction(OAData::OmbrelMode mode);
+    // Each sends its status from the monitor when forced or changed since sent.
+    void notifyProbeStatus(bool bForce);
+    void notifyProbeDetectStatus(bool bForce);
+    void notifyCsStatus(bool bForce);
 
     // oapm::Action
     void onSensorFound() override;
@@ -105,14 +136,21 @@ public:
     void onTemperatureInfo() override;
     void onAdvice(OAData::OAMessages message, const std::string& text) override;
     void onRequire(OAData::OAMessages message, const std::string& text) override;
-    void onWarming(int) override {}
+    void onWarming(int progress) override;
+
+    // RBProbeCB
+    void onLoadProbe() override;
+    void onButton(unsigned long id, ButtonsStatus status, ButtonsEvents events) override;
+    void onChangeProbe() override;
+    void onNoProbe() override;
+    void onLowBattery(unsigned long id, unsigned short percent) override;
 
     // oisa::UtoOACB
     void onIdentify(const std::string& name, std::string version) override;
     void onResetSensor() override {}
     void onShutdownServer() override;
     void onAction(OAData::Actions action) override;
-    void onReqMode(OAData::OmbrelMode mode) override { setMeasureAction(mode); }
+    void onReqMode(OAData::OmbrelMode mode) override;
 
     // State, for the server object and the tests.
     OAData::Actions getCurrentAction() const { return _eMainAction; }
@@ -123,14 +161,39 @@ public:
     // registered on the server door by the caller.
     void setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Action> module,
                        boost::shared_ptr<oadi::Coder> coder = nullptr);
-    // Adds a row to the action table.
-    void setModuleMaker(OAData::Actions action, ModuleMaker maker);
+    // Rows of the module table: actions 1-6 and 9, and the measure modes.
+    void setActionRow(OAData::Actions action, ModuleRow row);
+    void setMeasureRow(OAData::OmbrelMode mode, ModuleRow row);
+
+    // What the rows give the modules they make.
+    boost::shared_ptr<GearHub> getGearHub() const { return _pGearHub; }
+    OmbrelDetection& detection() const { return *_pDetection; }
+    VolumeChecker& volumeChecker() { return _volumeChecker; }
+    std::set<std::string>& objectsToDetect() { return _setObjectsToDetect; }
 
 protected:
     void onTemperatureCompBaseCancelled();
+    // Once the sensor's data are known; they use its sensor data coder.
+    void handleOmbrelSensorSettings();
+    void handleOmbrelSensorProperties();
+    void updateParametersFromSensor();
+    // Takes over every group of a binary settings archive; a failure is logged.
+    void handleIniFile(std::string& sIniFile);
 
 private:
-    void endMainAction();
+    // The rows the server offers (the modules' units add theirs there).
+    void addModuleRows();
+    const ModuleRow* actionRow(int action) const;
+    void createModule(OAData::Actions action, const ModuleRow& row);
+    void undoModule(OAData::Actions action);
+    void endMeasureModule();
+    void restoreDefaultShutter();
+    std::string tipTrajectoryFile(bool atCreation) const;
+    // Camera steps shared by the sensor settings and the camera-processing group.
+    void applyShutterTimeBases(const CameraProcessingSettings& group);
+    void applyAdaptationTimeBases();
+    void applyDefaultExposures(CameraProcessingSettings& group);
+    void applyDefaultStreaming();
 
     std::uint16_t _nMeanGreyLevel = 200;
     CameraAdaptation _cam0Adaptation;
@@ -156,5 +219,6 @@ private:
     boost::shared_ptr<OmbrelDetection> _pDetection;
     std::set<std::string> _setObjectsToDetect;
     boost::posix_time::ptime _tLastWarmData;
-    ModuleMaker _makers[16];
+    ModuleRow _actionRows[10];
+    ModuleRow _measureRows[2];
 };

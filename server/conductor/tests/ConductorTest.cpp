@@ -179,8 +179,10 @@ int deferredStartRun()
             // The simulated sensor's events reach the client as its status.
             const boost::shared_ptr<ghtest::FakeSensor> fake = factory->sensors[2];
             CHILD_CHECK(fake && fake->getCB(), 8);
-            const std::pair<bool, int> events[] = {{true, 3}, {false, 6}};
+            // A failed sensor is no longer available: status 2.
+            const std::pair<bool, int> events[] = {{true, 3}, {false, 2}};
             for (const auto& ev : events) {
+                fake->available = ev.first;
                 fake->getCB()->onDeviceFound(ev.first);
                 const std::string status = wireOf([&] {
                     oadi::StPacket p(25);

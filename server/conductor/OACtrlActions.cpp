@@ -1,0 +1,325 @@
+// The controller's action dispatch: starting, refusing, switching and ending
+// the process modules, with measuring as the resting state.
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "acquisition/grabmaster/GrabMaster.h"
+#include "comm/doortalk/OAForUDoorCoder.h"
+#include "comm/doortalk/StatusForUDoorCoder.h"
+#include "comm/oadi/CommServer.h"
+#include "detection/OmbrelDetection.h"
+#include "devices/gearhub/GearHub.h"
+#include "frame/RBCoordSystem.h"
+#include "sensor/SensorDataCoder.h"
+#include "sensor/SensorDesc.h"
+#include "server/conductor/AppSettings.h"
+#include "server/conductor/ConductorLog.h"
+#include "server/conductor/OACtrl.h"
+#include "server/tracer/ScopeTrace.h"
+
+#undef CONDUCTOR_SOURCE
+#define CONDUCTOR_SOURCE "OACtrl"
+
+namespace {
+
+// Actions whose module is made by the common creation.
+bool hasCommonRow(int action)
+{
+    switch (action) {
+        case OAData::StereoCalib:
+        case OAData::TipPosCalib:
+        case OAData::TipDirCalib:
+        case OAData::RFDetector:
+        case OAData::RFExtend:
+        case OAData::RBEdit:
+        case OAData::ImagePreview:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void OACtrl::setActionRow(OAData::Actions action, ModuleRow row)
+{
+    if (!hasCommonRow(action)) CONDUCTOR_THROW("Bad action " + std::to_string(action));
+    _actionRows[action] = std::move(row);
+}
+
+void OACtrl::setMeasureRow(OAData::OmbrelMode mode, ModuleRow row)
+{
+    if (mode != OAData::ProbeMeasure && mode != OAData::ReflectorMeasure)
+        CONDUCTOR_THROW("Bad measure mode " + std::to_string(mode));
+    _measureRows[mode] = std::move(row);
+}
+
+const OACtrl::ModuleRow* OACtrl::actionRow(int action) const
+{
+    if (!hasCommonRow(action) || !_actionRows[action].makeModule) return nullptr;
+    return &_actionRows[action];
+}
+
+std::string OACtrl::tipTrajectoryFile(bool atCreation) const
+{
+    if (!_pSettings) return std::string();
+    return atCreation ? _pSettings->getTrajectoryPath() + "/probeTrajectory.tvtj"
+                      : _pSettings->getDataPath() + "/stylii/probeTrajectory.tvtj";
+}
+
+void OACtrl::onAction(OAData::Actions action)
+{
+    SCOPE_TRACE(trace, conductorLogger(), "Detector::onAction(action= " << action << ")");
+    LOG4CPLUS_TRACE(conductorLogger(), "OACtrl::onAction() " << action);
+    bool undone = false;
+    try {
+        if (_eMainAction != OAData::NoAction && _eMainAction != OAData::Measure) {
+            if (_pOACoder) _pOACoder->onActionAccept(action, OAData::RefusedOngoing);
+            return;
+        }
+        // An id without a module would be recorded with nothing that can end it.
+        if (action != OAData::NoAction && action != OAData::Measure && !actionRow(action)) {
+            LOG4CPLUS_ERROR(conductorLogger(), "No module for action " << action);
+            if (_pOACoder) _pOACoder->onActionAccept(action, OAData::RefusedNotReady);
+            return;
+        }
+        const bool ready = OmbrelMonitor::getInstance().systemReadyFor(action);
+        LOG4CPLUS_TRACE(conductorLogger(), "OACtrl::onAction() status" << (ready ? 0 : 2));
+        bool create = true;
+        if (!ready) {
+            if (action != OAData::Measure) {
+                if (_pOACoder) _pOACoder->onActionAccept(action, OAData::RefusedNotReady);
+                create = false;
+            }
+        } else if (_pMainAction) {
+            killMainAction(action);
+            create = false;
+        } else if (action != OAData::Measure && _pOACoder) {
+            _pOACoder->onActionAccept(action, OAData::Accepted);
+        }
+        if (create) {
+            LOG4CPLUS_TRACE(conductorLogger(), "OACtrl::onAction() switch" << action);
+            if (action == OAData::Measure) {
+                _eMainAction = OAData::Measure;
+                setMeasureAction(_eMode);
+            } else if (action == OAData::NoAction) {
+                _eMainAction = OAData::NoAction;
+            } else {
+                try {
+                    createModule(action, *actionRow(action));
+                } catch (...) {
+                    undoModule(action);
+                    undone = true;
+                    throw;
+                }
+            }
+        }
+        if (action == OAData::RFDetector && _eMainAction != OAData::RFDetector) {
+            _pRefFrame->useSensorRef();
+            OmbrelMonitor::getInstance().setCSStatus(StatusData::NoCS);
+            if (_pOACoder)
+                _pOACoder->onReferenceFrame(_pRefFrame->getRefId(),
+                                            _pRefFrame->detectionRequired());
+        }
+    } catch (...) {
+        LOG4CPLUS_ERROR(conductorLogger(), "Error in onAction");
+    }
+    // A half-made action was undone: back to measuring.
+    if (undone) onAction(OAData::Measure);
+}
+
+void OACtrl::createModule(OAData::Actions action, const ModuleRow& row)
+{
+    _pMainCoder = row.makeCoder();
+    if (_pServer) _pServer->addCoder(_pMainCoder, _pServer, -1);
+    _eMainAction = action;
+    _pMainAction =
+        row.makeModule(*this, _pMainCoder,
+                       action == OAData::TipPosCalib ? tipTrajectoryFile(true) : std::string());
+    if (row.attach) row.attach(_pMainAction, _pMainCoder);
+    if (_pOACoder) _pMainCoder->reserveDestSockId(_pOACoder->reservedSockId());
+}
+
+void OACtrl::undoModule(OAData::Actions action)
+{
+    if (_pMainCoder && _pServer) _pServer->removeCoder(_pMainCoder, -1);
+    _pMainCoder.reset();
+    if (_pMainAction) {
+        try {
+            _pMainAction->clearCB(true);
+        } catch (...) {
+        }
+    }
+    _pMainAction.reset();
+    _eMainAction = OAData::NoAction;
+    if (_pOACoder) _pOACoder->onActionAccept(action, OAData::Ended);
+}
+
+void OACtrl::onReqMode(OAData::OmbrelMode mode)
+{
+    SCOPE_TRACE(trace, conductorLogger(), "Detector::onReqMode(eMode= " << mode << ")");
+    if (_eMode != mode) {
+        LOG4CPLUS_DEBUG(conductorLogger(), "OACtrl::onReqMode " << mode);
+        setMeasureAction(mode);
+    } else {
+        LOG4CPLUS_DEBUG(conductorLogger(), "OACtrl::onReqMode " << mode << " already ongoing");
+        if (_pOACoder) _pOACoder->onModeSet(_eMode);
+    }
+    if (_eMainAction == OAData::NoAction) onAction(OAData::Measure);
+}
+
+void OACtrl::restoreDefaultShutter()
+{
+    const boost::shared_ptr<grabMaster::GrabMaster> grabber =
+        _pGearHub ? _pGearHub->getVideoGrabber() : boost::shared_ptr<grabMaster::GrabMaster>();
+    if (!grabber) return;
+    grabMaster::GrabParams params = grabber->getDefaultStreamingParams();
+    _pDetection->setDefaultShutter(params);
+}
+
+// The measurement logger stops whatever the mode: it reads no module.
+void OACtrl::endMeasureModule()
+{
+    if (_measureRows[OAData::ProbeMeasure].stopLogger)
+        _measureRows[OAData::ProbeMeasure].stopLogger();
+}
+
+void OACtrl::setMeasureAction(OAData::OmbrelMode mode)
+{
+    try {
+        // A mode without a module is refused before anything changes.
+        if (mode != OAData::ProbeMeasure && mode != OAData::ReflectorMeasure) {
+            LOG4CPLUS_ERROR(conductorLogger(), "Not allowed Measure Mode " << mode);
+            if (_pOACoder) _pOACoder->onModeSet(_eMode);
+            return;
+        }
+        if (_eMainAction != OAData::Measure) {
+            if (_pOACoder) _pOACoder->onModeSet(_eMode);
+            LOG4CPLUS_INFO(conductorLogger(),
+                           "setMeasureAction " << mode << " refused : another action is ongoing");
+            return;
+        }
+        LOG4CPLUS_INFO(conductorLogger(), "setMeasureAction " << mode << " accepted");
+        if (_eMode != mode && _pMainAction) {
+            endMeasureModule();
+            _pMainAction->clearCB(false);
+            if (_pServer && _pMainCoder) _pServer->removeCoder(_pMainCoder, -1);
+            _pMainCoder.reset();
+            _pMainAction.reset();
+            restoreDefaultShutter();
+            if (_pOACoder) _pOACoder->onActionAccept(_eMainAction, OAData::Ended);
+        }
+        _eMode = mode;
+        if (_pOACoder) _pOACoder->onModeSet(mode);
+        const ModuleRow& row = _measureRows[_eMode];
+        bool created = false;
+        if (!_pMainAction) {
+            if (_pOACoder) _pOACoder->onActionAccept(_eMainAction, OAData::Accepted);
+            if (!row.makeModule) {
+                LOG4CPLUS_ERROR(conductorLogger(), "No module for measure mode " << _eMode);
+                return;
+            }
+            _pMainCoder = row.makeCoder();
+            _pMainAction = row.makeModule(*this, _pMainCoder, std::string());
+            if (row.attach) row.attach(_pMainAction, _pMainCoder);
+            created = true;
+        }
+        if (_pProbe) _pMainAction->setProbe(_pProbe);
+        if (_pServer && _pMainCoder) _pServer->addCoder(_pMainCoder, _pServer, -1);
+        _pMainAction->reset();
+        if (created && row.acknowledge) row.acknowledge(*_pMainAction);
+    } catch (...) {
+        LOG4CPLUS_ERROR(conductorLogger(), "Error in setMeasureAction");
+    }
+}
+
+void OACtrl::killMainAction(OAData::Actions nextAction)
+{
+    try {
+        if (!_pMainAction) CONDUCTOR_THROW("_pMainAction.get() != NULL");
+        if (nextAction != OAData::Error && !_pMainAction->canBeDestroyed())
+            CONDUCTOR_THROW("( nextAction == OAData::Error ) || _pMainAction->canBeDestroyed()");
+        switch (_eMainAction) {
+            case OAData::TipPosCalib:
+            case OAData::TipDirCalib:
+                _pStatusCoder->onTipStatus(OmbrelMonitor::getInstance().getTipStatus());
+                notifyProbeDetectStatus(true);
+                break;
+            case OAData::StereoCalib:
+                try {
+                    const boost::shared_ptr<SensorDataCoder> sdc =
+                        _pGearHub ? _pGearHub->getSDC() : boost::shared_ptr<SensorDataCoder>();
+                    if (sdc)
+                        _volumeChecker.initVolume(sdc->getSensorDescription().getCalibVolume());
+                    considerSettings(OAData::SETTINGS_DETECTOR_3D);
+                } catch (...) {
+                    LOG4CPLUS_ERROR(conductorLogger(),
+                                    "Error in kill Action, ignore if no sensor is connected");
+                }
+                break;
+            case OAData::Measure:
+                endMeasureModule();
+                break;
+            default:
+                break;
+        }
+        _pMainAction->clearCB(true);
+        if (_pMainCoder) {
+            if (_pServer) _pServer->removeCoder(_pMainCoder, -1);
+            _pMainCoder.reset();
+        }
+        if (nextAction == OAData::Error) {
+            LOG4CPLUS_ERROR(conductorLogger(), "Error ending Action "
+                                                   << _eMainAction << " : "
+                                                   << _pMainAction->getErrorText());
+            nextAction = OAData::NoAction;
+        }
+        _pMainAction.reset();
+        restoreDefaultShutter();
+        LOG4CPLUS_TRACE(conductorLogger(), "action finished " << _eMainAction);
+        if (_pOACoder) _pOACoder->onActionAccept(_eMainAction, OAData::Ended);
+        _eMainAction = OAData::NoAction;
+        if (nextAction != OAData::NoAction) onAction(nextAction);
+        if (!_pMainAction) onAction(OAData::Measure);
+    } catch (...) {
+        LOG4CPLUS_ERROR(conductorLogger(), "Error in killMainAction");
+    }
+}
+
+void OACtrl::changeActionSettings(OAData::Actions action)
+{
+    SCOPE_TRACE(trace, conductorLogger(),
+                "Detector::changeActionSettings(action= " << action << ")");
+    if (!_pMainAction || _eMainAction != action) return;
+    switch (_eMainAction) {
+        case OAData::StereoCalib:
+        case OAData::TipPosCalib:
+        case OAData::TipDirCalib:
+        case OAData::RBEdit:
+        case OAData::ImagePreview: {
+            const ModuleRow& row = _actionRows[_eMainAction];
+            if (row.changeSettings)
+                row.changeSettings(
+                    *this, *_pMainAction,
+                    _eMainAction == OAData::TipPosCalib ? tipTrajectoryFile(false) : std::string());
+            break;
+        }
+        case OAData::Measure: {
+            const ModuleRow& row = _measureRows[_eMode];
+            if (row.changeSettings) row.changeSettings(*this, *_pMainAction, std::string());
+            break;
+        }
+        case OAData::RFDetector:
+        case OAData::RFExtend:
+        case OAData::FurtherAction10:
+        case OAData::FurtherAction11:
+        case OAData::FurtherAction12:
+            LOG4CPLUS_ERROR(conductorLogger(), "should not be there (not authorized action)");
+            break;
+        default:
+            LOG4CPLUS_ERROR(conductorLogger(),
+                            "should not be there (not authorized default) " << _eMainAction);
+            break;
+    }
+}
