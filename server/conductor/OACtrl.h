@@ -77,6 +77,11 @@ public:
     bool isIdle() const;
     bool isTipActivationAllowed() const;
     void notifyAction() const;
+    // The monitor's status to the clients when forced or changed since it
+    // was last sent; then marked as sent.
+    void notifyProbeStatus(bool bForce);
+    void notifyProbeDetectStatus(bool bForce);
+    void notifyCsStatus(bool bForce);
     void activateTipDetection();
     void considerSettings(OAData::SettingTypes type);
     StatusData::SensorStatus getSensorStatus();
@@ -113,6 +118,7 @@ public:
     void onShutdownServer() override;
     void onAction(OAData::Actions action) override;
     void onReqMode(OAData::OmbrelMode mode) override { setMeasureAction(mode); }
+    void onGetRefFrame() override;
 
     // State, for the server object and the tests.
     OAData::Actions getCurrentAction() const { return _eMainAction; }
