@@ -4,6 +4,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -119,6 +120,16 @@ public:
     void onAction(OAData::Actions action) override;
     void onReqMode(OAData::OmbrelMode mode) override { setMeasureAction(mode); }
     void onGetRefFrame() override;
+    void onSetFrequency(double fFreq) override;
+    void onSetStandBy(bool bStandItBy) override;
+    void onSetReferenceFrame(const std::string& rbId, bool dynamic) override;
+    void onViewConsole(bool show) override;
+    void onLogImages(bool on) override;
+    void onRelay(std::string text) override;
+    void onSetObjectToDetect(std::string sId, std::vector<double> coordinates, bool normals,
+                             unsigned short minTargets, bool detect, bool remove) override;
+    // Trajectories and data bundles, from a path the server reads.
+    void onFile(const std::string& sFileName, int nSize, std::string data) override;
 
     // State, for the server object and the tests.
     OAData::Actions getCurrentAction() const { return _eMainAction; }
@@ -134,6 +145,9 @@ public:
 
 protected:
     void onTemperatureCompBaseCancelled();
+    // Installs the scale bars of an unpacked bundle (name -> its folder) and
+    // sends the reloaded settings.
+    void handleSBData(std::map<std::string, std::string>& scaleBars);
 
 private:
     void endMainAction();

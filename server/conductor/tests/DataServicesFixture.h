@@ -42,13 +42,22 @@ namespace dataservices {
 namespace fs = boost::filesystem;
 using Calls = std::vector<std::string>;
 
-// A process module that only counts its resets.
+// A process module that only counts its resets and lost videos.
 class IdleModule : public oapm::Action {
 public:
     IdleModule() : oapm::Action(nullptr) {}
     void clearCB(bool) override {}
     void reset() override { ++resets; }
+    void onVideoFailed() override { ++videoFailures; }
     int resets = 0;
+    int videoFailures = 0;
+};
+
+// The controller with its protected steps in reach.
+class TestCtrl : public OACtrl {
+public:
+    using OACtrl::handleSBData;
+    using OACtrl::OACtrl;
 };
 
 struct DataTree {
@@ -82,7 +91,7 @@ struct Server {
         door->setListenAddress("127.0.0.1");
         door->addCoder(oaCoder, door, -1);
         door->start(0);
-        ctrl = boost::make_shared<OACtrl>(settings, nullptr, door, oaCoder);
+        ctrl = boost::make_shared<TestCtrl>(settings, nullptr, door, oaCoder);
         oaCoder->setCallback(ctrl);
         probe->setProbeDevices(devices);
         probe->setProbeHandler(handler);
@@ -144,7 +153,7 @@ struct Server {
     boost::shared_ptr<testsupport::WatchedServer> door =
         boost::make_shared<testsupport::WatchedServer>();
     boost::shared_ptr<oisa::OAForUDoorCoder> oaCoder = boost::make_shared<oisa::OAForUDoorCoder>();
-    boost::shared_ptr<OACtrl> ctrl;
+    boost::shared_ptr<TestCtrl> ctrl;
     boost::shared_ptr<probetest::ScriptedDevices> devices =
         boost::make_shared<probetest::ScriptedDevices>();
     boost::shared_ptr<probetest::RecordingHandler> handler =
@@ -175,11 +184,15 @@ struct Client {
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // Connects and identifies; the events logs start empty.
-    void join(Server& server)
+    void connect(Server& server)
     {
         door->start("127.0.0.1", server.door->getLocalPort());
         EXPECT_TRUE(win::pumpMessagesUntil([&] { return receiver->count() >= 1; }));
+    }
+    // Connects and identifies; the events logs start empty.
+    void join(Server& server)
+    {
+        connect(server);
         oa->onIdentify("OSP", "1.1.0");
         EXPECT_TRUE(win::pumpMessagesUntil([&] { return !oaEvents->calls.empty(); }));
         EXPECT_EQ(oaEvents->calls, Calls{"onIdentify true 0"});
@@ -194,6 +207,18 @@ struct Client {
     static Calls take(testsupport::CallLog& log, std::size_t n)
     {
         EXPECT_TRUE(await(log, n)) << "got " << log.calls.size() << " of " << n;
+        Calls got = log.calls;
+        log.calls.clear();
+        return got;
+    }
+
+    // What `log` received up to and with `last`.
+    static Calls until(testsupport::CallLog& log, const std::string& last)
+    {
+        EXPECT_TRUE(win::pumpMessagesUntil([&] {
+            return !log.calls.empty() && log.calls.back() == last;
+        })) << "no "
+            << last;
         Calls got = log.calls;
         log.calls.clear();
         return got;
