@@ -43,6 +43,7 @@ TEST(OACtrlRequests, IdentificationAnswersTheRequesterAlone)
         {"PolyWorks", "1.1.1", "onIdentify false 1"}, {"PolyWorks", "1.0.9", "onIdentify true 0"},
         {"Inca3D", "abc", "onIdentify true 0"},       {"", "1.1", "onIdentify true 0"},
     };
+    c.oa->onRelay("not identified");  // dropped by the door
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.name) + " " + k.version);
         c.oa->onIdentify(k.name, k.version);
