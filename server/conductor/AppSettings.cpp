@@ -282,7 +282,11 @@ std::vector<std::string> AppSettings::getScaleBarList(std::vector<std::string>& 
 {
     const std::string folder = getDataPath() + "/" + kScaleBarFolder + "/";
     std::vector<std::string> names = admin::getFileNamesWithExtension(folder, g_scaleBarFileExt);
-    return StereoCalibSettings::handleSbList(names, folder, list);
+    const std::vector<std::string> bars = StereoCalibSettings::handleSbList(names, folder, list);
+    // One information text per bar, empty where none is known: the settings
+    // service sends both lists with one length.
+    list.resize(bars.size());
+    return bars;
 }
 
 std::vector<std::string> AppSettings::getTrajectoryList() const

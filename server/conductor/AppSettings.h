@@ -54,7 +54,9 @@ public:
     std::string buildFullScaleBarPath(std::string& name) const;
     std::string buildSbTrajectoryPath(std::string& name) const;
     std::string buildHpTrajectoryPath(std::string& name) const;
-    // Listing errors ("Does not exist", "Not a directory") reach the caller.
+    // The complete bars; `list` receives one information text per bar (empty
+    // where none is known). Listing errors ("Does not exist", "Not a
+    // directory") reach the caller.
     std::vector<std::string> getScaleBarList(std::vector<std::string>& list) const;
     std::vector<std::string> getTrajectoryList() const;
     void getResidualNames(const std::string& sensorId, unsigned char camera,

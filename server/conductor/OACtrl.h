@@ -4,6 +4,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -104,15 +105,16 @@ public:
     bool isIdle() const;
     bool isTipActivationAllowed() const;
     void notifyAction() const;
+    // The monitor's status to the clients when forced or changed since it
+    // was last sent; then marked as sent.
+    void notifyProbeStatus(bool bForce);
+    void notifyProbeDetectStatus(bool bForce);
+    void notifyCsStatus(bool bForce);
     void activateTipDetection();
     void considerSettings(OAData::SettingTypes type);
     StatusData::SensorStatus getSensorStatus();
     void fillBaseData();
     void setMeasureAction(OAData::OmbrelMode mode);
-    // Each sends its status from the monitor when forced or changed since sent.
-    void notifyProbeStatus(bool bForce);
-    void notifyProbeDetectStatus(bool bForce);
-    void notifyCsStatus(bool bForce);
 
     // oapm::Action
     void onSensorFound() override;
@@ -151,6 +153,17 @@ public:
     void onShutdownServer() override;
     void onAction(OAData::Actions action) override;
     void onReqMode(OAData::OmbrelMode mode) override;
+    void onGetRefFrame() override;
+    void onSetFrequency(double fFreq) override;
+    void onSetStandBy(bool bStandItBy) override;
+    void onSetReferenceFrame(const std::string& rbId, bool dynamic) override;
+    void onViewConsole(bool show) override;
+    void onLogImages(bool on) override;
+    void onRelay(std::string text) override;
+    void onSetObjectToDetect(std::string sId, std::vector<double> coordinates, bool normals,
+                             unsigned short minTargets, bool detect, bool remove) override;
+    // Trajectories and data bundles, from a path the server reads.
+    void onFile(const std::string& sFileName, int nSize, std::string data) override;
 
     // State, for the server object and the tests.
     OAData::Actions getCurrentAction() const { return _eMainAction; }
@@ -179,6 +192,9 @@ protected:
     void updateParametersFromSensor();
     // Takes over every group of a binary settings archive; a failure is logged.
     void handleIniFile(std::string& sIniFile);
+    // Installs the scale bars of an unpacked bundle (name -> its folder) and
+    // sends the reloaded settings.
+    void handleSBData(std::map<std::string, std::string>& scaleBars);
 
 private:
     // The rows the server offers (the modules' units add theirs there).

@@ -20,4 +20,8 @@ public:
 
 protected:
     OACtrl& _ctrl;
+
+private:
+    // The id of the current reference frame's rigid body.
+    bool isReference(const std::string& id) const;
 };

@@ -20,35 +20,15 @@
 #include "library/processing/math/MatrixTH.h"
 #include "testing/DoorTalkTestSupport.h"
 #include "testing/OadiTestSupport.h"
+#include "testing/ServiceRecorders.h"
 #include "testing/TestSupport.h"
 
 using testsupport::LogCapture;
 using testsupport::makePacket;
+using testsupport::describeRb;
+using testsupport::DBEventLog;
 
 namespace {
-
-// A rigid body as its own getters tell it: "id: t[N][A] x y z [i j k] [a]; ...".
-std::string describeRb(const Rb::Stiffset& rb)
-{
-    std::ostringstream os;
-    os << rb.getId() << ":";
-    std::list<int> ids;
-    rb.getTargetsList(ids);
-    for (int id : ids) {
-        os << " " << id << (rb.hasNormal(id) ? "N" : "") << (rb.hasAngle(id) ? "A" : "");
-        double v[7];
-        if (rb.hasNormal(id)) {
-            rb.getTarget(id, v[0], v[1], v[2], v[3], v[4], v[5]);
-            for (int i = 0; i < 6; ++i) os << " " << v[i];
-        } else {
-            rb.getTargetPosition(id, v[0], v[1], v[2]);
-            for (int i = 0; i < 3; ++i) os << " " << v[i];
-        }
-        if (rb.hasAngle(id)) os << " " << rb.getAngleTarget(id);
-        os << ";";
-    }
-    return os.str();
-}
 
 std::string rbVectorsText(const std::vector<Vector>& vs)
 {
@@ -92,37 +72,6 @@ struct DBRequestLog : oisa::UtoStiffsetDBCB, testsupport::CallLog {
     void onSetStiffset(const std::string& i, const Rb::Stiffset& rb) override
     {
         add("onSetStiffset", i, describeRb(rb));
-    }
-};
-
-struct DBEventLog : oisa::StiffsetDBToUCB, testsupport::CallLog {
-    void onStiffsetList(std::list<std::string>& ids, std::list<unsigned>& counts) override
-    {
-        std::ostringstream os;
-        auto c = counts.begin();
-        for (const auto& id : ids) os << id << "=" << *c++ << ";";
-        add("onStiffsetList", os.str());
-    }
-    void onStiffsetError(OAData::DBResult r) override { add("onStiffsetError", r); }
-    void onStiffsetCopied(const std::string& i, unsigned n, OAData::DBResult r, bool m) override
-    {
-        add("onStiffsetCopied", i, n, r, m);
-    }
-    void onStiffsetDeleted(const std::string& i, OAData::DBResult r) override
-    {
-        add("onStiffsetDeleted", i, r);
-    }
-    void onStiffsetModified(const std::string& i, unsigned n, OAData::DBResult r) override
-    {
-        add("onStiffsetModified", i, n, r);
-    }
-    void onStiffsetExported(const std::string& i, OAData::DBResult r) override
-    {
-        add("onStiffsetExported", i, r);
-    }
-    void onStiffsetInfo(const std::string& i, const Rb::Stiffset& rb) override
-    {
-        add("onStiffsetInfo", i, describeRb(rb));
     }
 };
 

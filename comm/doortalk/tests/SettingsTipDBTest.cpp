@@ -15,50 +15,22 @@
 #include "settings/CameraProcessingSettings.h"
 #include "testing/DoorTalkTestSupport.h"
 #include "testing/OadiTestSupport.h"
+#include "testing/ServiceRecorders.h"
 #include "testing/TestSupport.h"
 
 using testsupport::LogCapture;
 using testsupport::makePacket;
+using testsupport::joinTexts;
+using testsupport::joinTips;
+using testsupport::SettingsEventLog;
+using testsupport::TipEventLog;
 
 namespace {
-
-std::string joinTexts(const std::list<std::string>& texts)
-{
-    std::string out = "{";
-    for (const auto& t : texts) out += (out.size() > 1 ? " " : "") + t;
-    return out + "}";
-}
-
-std::string joinTips(const std::list<ProbeTipProperties>& tips)
-{
-    std::ostringstream os;
-    os << std::boolalpha << "{";
-    for (const auto& t : tips)
-        os << (&t == &tips.front() ? "" : "; ") << t.name << " " << t.diameter << " " << t.bent
-           << " " << t.calibration;
-    os << "}";
-    return os.str();
-}
 
 struct SettingsRequestLog : oisa::UtoSettingsCB, testsupport::CallLog {
     void onModify(OAData::SettingTypes g, std::string t) override { add("onModify", g, t); }
     void onSave() override { add("onSave"); }
     void onGetAll(bool r) override { add("onGetAll", r); }
-};
-
-struct SettingsEventLog : oisa::SettingsToUCB, testsupport::CallLog {
-    void onModified(OAData::SettingTypes g, bool m) override { add("onModified", g, m); }
-    void onModified(bool s) override { add("onModified", s); }
-    void onScaleBarList(std::list<std::string>& a, std::list<std::string>& b) override
-    {
-        add("onScaleBarList", joinTexts(a), joinTexts(b));
-    }
-    void onTrajectoryList(std::list<std::string>& t) override
-    {
-        add("onTrajectoryList", joinTexts(t));
-    }
-    void onSettings(OAData::SettingTypes g, std::string t) override { add("onSettings", g, t); }
-    void onSaved(bool r) override { add("onSaved", r); }
 };
 
 struct TipRequestLog : oisa::UtoTipDBCB, testsupport::CallLog {
@@ -73,23 +45,6 @@ struct TipRequestLog : oisa::UtoTipDBCB, testsupport::CallLog {
     {
         add("onTipCalibration", n, c, x, y, z);
     }
-};
-
-struct TipEventLog : oisa::TipDBToUCB, testsupport::CallLog {
-    void onTipList(std::list<ProbeTipProperties>& l) override { add("onTipList", joinTips(l)); }
-    void onTipListCal(std::list<ProbeTipProperties>& l) override
-    {
-        add("onTipListCal", joinTips(l));
-    }
-    void onTipError() override { add("onTipError"); }
-    void onTipAdded(const std::string& n, bool r) override { add("onTipAdded", n, r); }
-    void onTipDeleted(const std::string& n, bool r) override { add("onTipDeleted", n, r); }
-    void onTipModified(const std::string& n, bool r) override { add("onTipModified", n, r); }
-    void onTipActivated(const std::string& n, double d, bool c, bool a) override
-    {
-        add("onTipActivated", n, d, c, a);
-    }
-    void onTipInfo(const std::string& n, double d, bool c) override { add("onTipInfo", n, d, c); }
 };
 
 // Both services' coders on a pair of loopback doors.

@@ -234,6 +234,7 @@ TEST_F(AppSettingsTest, ScaleBarAndTrajectoryLists)
         testsupport::writeFile((bars / f).string(), "x");
     std::vector<std::string> list;
     EXPECT_EQ(s->getScaleBarList(list), std::vector<std::string>{"b1"});
+    EXPECT_EQ(list, std::vector<std::string>{""});  // one (unknown) information per bar
     testsupport::writeFile((tjs / "p.hptj").string(), "x");
     std::vector<std::string> onlyProbe = s->getTrajectoryList();
     EXPECT_EQ(std::count_if(onlyProbe.begin(), onlyProbe.end(),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <cmath>
 #include <cstdlib>
 
 #include "acquisition/grabmaster/GrabMaster.h"
@@ -227,6 +228,35 @@ TEST(OACtrl, VideoReadyReportsStatusAndTheCameraFrameRate)
     EXPECT_EXIT(
         {
             videoReadyReport();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A rate above the camera's range is stored and replied as its maximum; NaN
+// changes nothing.
+void frameRateRequests()
+{
+    VideoHub h(true);
+    Controller t(h.hub);
+    ASSERT_TRUE(h.hub->isVideoOk());
+    grabMaster::GrabMaster& grabber = *h.hub->getVideoGrabber();
+    const double highest = grabber.cam(su::Camera0).getFrameRateMax();
+    t.ctrl->onSetFrequency(highest * 2.0);
+    const auto& cfg = grabber.getDefaultStreamingParams().camVideoCfg(su::Camera0);
+    EXPECT_TRUE(cfg.isFrameRateEnabled());
+    EXPECT_EQ(cfg.getFrameRate(), highest);
+    t.ctrl->onSetFrequency(std::nan(""));
+    EXPECT_EQ(grabber.getDefaultStreamingParams().camVideoCfg(su::Camera0).getFrameRate(), highest);
+    EXPECT_EQ(t.door->wire, (Journal{frequencyWire(highest), frequencyWire(highest)}));
+}
+
+TEST(OACtrl, FrameRateRequestIsClampedToTheCamera)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            frameRateRequests();
             std::exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
