@@ -345,3 +345,44 @@ TEST(GearHubSimDefault, TheOperatorScriptBringsUpTheSensorAndProbeAndThePairsSho
         EXPECT_EQ(runs[0][i].pose, runs[1][i].pose);
     }
 }
+
+// Without cameras, the simulated sensor's camera search fails; it is tried
+// again a second later on the process clock, not at once.
+TEST(GearHubSimDefault, AFailedCameraSearchIsTriedAgainASecondLater)
+{
+    timekeep::ManualClock clock;
+    camsim::Bus::instance().reset();
+    testsupport::LogCapture log("Sensor");
+    const std::string failed = "VideoDevice::doFindDevice failed because of 0 cameras connected";
+    mfc::setMessageBoxResponder([](const mfc::MessageBoxRequest&) { return 1; });
+    {
+        GearHub hub;
+        hub.setSensorDataType(SDTSimu);
+        hub.setSensorTempType(SDTSimu);
+        hub.setSensorTrigType(SDTSimu);
+        hub.setVideoType(VDTFlyCap, SDTSimu);
+        hub.setProbeDataType(PDTNone);
+        hub.setProbeUIType(PDTNone);
+        hub.setCB(boost::make_shared<ghtest::Receiver>());
+        hub.createHdw();
+        testsupport::settleGui();
+        EXPECT_EQ(log.count(failed), 1);
+        clock.advance(999);
+        testsupport::settleGui();
+        EXPECT_EQ(log.count(failed), 1);
+        // The retry, and the search of the sensor's own new find (its dialog
+        // answers "not connected" after a second).
+        clock.advance(1);
+        testsupport::settleGui();
+        EXPECT_EQ(log.count(failed), 3);
+        clock.advance(1000);
+        testsupport::settleGui();
+        EXPECT_EQ(log.count(failed), 5);
+        hub.clearHdw();
+        clock.advance(5000);
+        testsupport::settleGui();
+        EXPECT_EQ(log.count(failed), 5) << "no search after clearHdw";
+        if (isVideoServerAllocated()) destroyVideoServer();
+    }
+    mfc::setMessageBoxResponder(nullptr);
+}
