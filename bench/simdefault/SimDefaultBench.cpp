@@ -166,6 +166,8 @@ bool pairRoad(std::size_t wanted)
         auto model = boost::make_shared<RBProbe>();
         model->setProbeDevices(hub.getProbeDataDevices());
         model->setProbeHandler(hub.getPH());
+        struct Quiet : RBProbeCB {};
+        model->setEventsCB(boost::make_shared<Quiet>());
         model->setTipDbPath(dir + "/stylii/styliiDB.dat");
         hub.getPH()->setCB(model);
         oper::Operator op(oper::loadScript(dir + "/operator.txt"));
@@ -178,8 +180,8 @@ bool pairRoad(std::size_t wanted)
             },
             std::chrono::milliseconds(static_cast<long>(wanted * periodMs * 2 + 20000)));
         ok = came && receiver->videoReady;
-        std::printf("pair road: operator %s, sensor data %s, video %s, %zu pairs\n",
-                    op.state() == oper::Operator::State::Finished ? "done" : "not done",
+        std::printf("pair road: operator %s after %zu steps, sensor data %s, video %s, %zu pairs\n",
+                    op.state() == oper::Operator::State::Finished ? "done" : "not done", op.done(),
                     receiver->dataKnown ? "known" : "unknown", receiver->videoReady ? "ready" : "not ready",
                     receiver->delaysMs.size());
         if (receiver->delaysMs.size() >= 2) {
