@@ -68,6 +68,9 @@ void EyeMock::findDevice()
         EYEMOCK_THROW("EyeMock::initDevice() failed as Simulation Dlg not available");
     DeviceHandler::findDevice();
     g_simulationDlg->postFindDevice();
+    // The cameras are searched as the first-generation sensor does: else
+    // nothing would ever start their search.
+    if (isVideoHandled() && _pVideoDevice && !_pVideoDevice->isVideoAvailable()) _pVideoDevice->findDevice();
 }
 
 void EyeMock::resetDevice()

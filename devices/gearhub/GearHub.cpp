@@ -34,7 +34,7 @@ GearHub::GearHub(boost::shared_ptr<GearHubFactory> factory)
 
 GearHub::GearHub(const GearHub& other) = default;
 GearHub& GearHub::operator=(const GearHub& other) = default;
-GearHub::~GearHub() = default;
+GearHub::~GearHub() { cancelVideoRetry(); }
 
 // Configuration ---------------------------------------------------------
 
@@ -238,6 +238,7 @@ void GearHub::clearHdw()
 {
     if (!_bHdwCreated) return;
     LOG4CPLUS_DEBUG(g_gearHubLogger, "clearHdw");
+    cancelVideoRetry();
     _pGrabMaster.reset();
     const auto clearProbe = [](boost::shared_ptr<ProbeDevices>& device, const char* text) {
         try {

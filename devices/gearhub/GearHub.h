@@ -6,6 +6,7 @@
 #include "acquisition/grabmaster/GrabMasterCB.h"
 #include "detection/TemperatureHandlerR.h"
 #include "devices/gearhub/GearHubTypes.h"
+#include "platform/win/WinTypes.h"
 
 class DataHandler;
 class DirectorySettings;
@@ -138,6 +139,12 @@ private:
     // The video device of the video-role sensor device calls findDevice, or
     // resetDevice when its cameras are present.
     void recoverVideo();
+    // A failed camera search is tried again 1 s later on the process clock
+    // (one pending retry at a time), so that missing cameras do not keep the
+    // thread searching.
+    void retryVideoFindLater();
+    void cancelVideoRetry();
+    static void onVideoRetry(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD);
     // The sensor-found steps, caught and logged.
     void sensorFound(bool ok, SensorDeviceTypes t, bool v);
     template <class F>
@@ -163,6 +170,7 @@ private:
     unsigned int _nSensorMask = 0;
     bool _bHdwCreated = false;
     bool _bSensorDataKnown = false;
+    win::UINT_PTR _nVideoRetryTimer = 0;
     boost::shared_ptr<GearHubCB> _pCB;
     unsigned long _nTemperaturePeriod[2] = {0, 0};
     bool _bTemperatureParamsSet = false;

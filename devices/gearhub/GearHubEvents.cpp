@@ -3,6 +3,8 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <map>
+
 #include "acquisition/grabmaster/GrabParams.h"
 #include "devices/gearhub/GearHub.h"
 #include "devices/gearhub/GearHubAdapters.h"
@@ -10,6 +12,7 @@
 #include "devices/gearhub/GearHubLogger.h"
 #include "devices/probe/ProbeDevices.h"
 #include "platform/hwgate/TemperatureGrabber.h"
+#include "platform/win/Window.h"
 #include "sensor/SensorDataCoder.h"
 #include "sensor/SensorDevices.h"
 #include "sensor/VideoDevice.h"
@@ -35,6 +38,45 @@ void GearHub::recoverVideo()
         video->resetDevice();
     else
         video->findDevice();
+}
+
+namespace {
+
+// The hubs waiting for a camera search, by timer id (timers of the thread
+// that runs the hub).
+std::map<win::UINT_PTR, GearHub*>& videoRetries()
+{
+    static std::map<win::UINT_PTR, GearHub*> hubs;
+    return hubs;
+}
+
+}  // namespace
+
+void GearHub::retryVideoFindLater()
+{
+    if (_nVideoRetryTimer) return;
+    _nVideoRetryTimer = win::SetTimer(nullptr, 0, 1000, &GearHub::onVideoRetry);
+    if (_nVideoRetryTimer) videoRetries()[_nVideoRetryTimer] = this;
+}
+
+void GearHub::cancelVideoRetry()
+{
+    if (!_nVideoRetryTimer) return;
+    win::KillTimer(nullptr, _nVideoRetryTimer);
+    videoRetries().erase(_nVideoRetryTimer);
+    _nVideoRetryTimer = 0;
+}
+
+void GearHub::onVideoRetry(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD)
+{
+    const auto it = videoRetries().find(id);
+    if (it == videoRetries().end()) return;
+    GearHub& hub = *it->second;
+    hub.cancelVideoRetry();
+    hub.guarded("onVideoRetry", [&hub] {
+        const boost::shared_ptr<SensorDevices> device = hub.videoRoleDevice();
+        if (device && device->getVideoDevice()) device->getVideoDevice()->findDevice();
+    });
 }
 
 void GearHub::onSensorDeviceFound(bool ok, SensorDeviceTypes t, bool v)
@@ -103,7 +145,7 @@ void GearHub::sensorFound(bool ok, SensorDeviceTypes t, bool v)
         }
     }
     if (v && !ok) {
-        if (video) video->findDevice();
+        if (video) retryVideoFindLater();
         return;
     }
     const boost::shared_ptr<SensorDevices> trigRole = getSD(_eSensorTrigType);

@@ -16,6 +16,7 @@
 #include <condition_variable>
 
 #include "platform/mfc/MfcQt.h"
+#include "platform/mfc/OperatorHook.h"
 #include "platform/win/GuiHooks.h"
 
 namespace mfc {
@@ -431,6 +432,9 @@ public:
         d->setParent(QCoreApplication::instance());
         QObject::connect(d, &QObject::destroyed, [this] { _dispatcher.store(nullptr); });
         _dispatcher.store(d);
+        // The application has started: the operator script, if one is set,
+        // runs from the GUI thread's next events.
+        QMetaObject::invokeMethod(d, [] { startOperatorFromEnvironment(); }, Qt::QueuedConnection);
     }
 
     void waitForEvents(std::chrono::steady_clock::time_point realDeadline) override

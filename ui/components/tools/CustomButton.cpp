@@ -171,7 +171,7 @@ void CustomButton::create(HWND parent, int x, int y, int width, int height)
 {
     BuidClass(kCustomButtonClass);
     HINSTANCE instance = uitools::moduleInstance();
-    m_hWnd = CreateWindowEx(0, kCustomButtonClass, "", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
+    m_hWnd = CreateWindowEx(0, kCustomButtonClass, m_caption.c_str(), WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
                             instance, nullptr);
     if (!m_hWnd) {
         uitools::lastErrorText();
@@ -196,6 +196,8 @@ CustomButton::~CustomButton()
 void CustomButton::SetText(std::string caption)
 {
     m_caption = std::move(caption);
+    // The window text is the caption, as a button's is.
+    if (m_hWnd) SetWindowText(m_hWnd, m_caption.c_str());
     Redraw();
 }
 
@@ -323,7 +325,7 @@ void CustomPushButton::create(HWND parent, int x, int y, int width, int height)
 {
     BuidClass(kCustomPushButtonClass);
     HINSTANCE instance = uitools::moduleInstance();
-    m_hWnd = CreateWindowEx(0, kCustomPushButtonClass, "", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
+    m_hWnd = CreateWindowEx(0, kCustomPushButtonClass, m_caption.c_str(), WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
                             instance, nullptr);
     if (!m_hWnd) {
         uitools::lastErrorText();
@@ -348,6 +350,8 @@ CustomPushButton::~CustomPushButton()
 void CustomPushButton::SetText(std::string caption)
 {
     m_caption = std::move(caption);
+    // The window text is the caption, as a button's is.
+    if (m_hWnd) SetWindowText(m_hWnd, m_caption.c_str());
     Redraw();
 }
 

@@ -1,0 +1,158 @@
+#include "testing/simdefault/SimDefaultFiles.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/tuple/tuple.hpp>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "bodies/stiffset/Stiffset.h"
+#include "platform/camsim/CameraDescription.h"
+#include "sensor/SensorDataSaver.h"
+#include "vision/sightkit/Distortions.h"
+
+namespace simdefault {
+
+namespace {
+
+constexpr unsigned short kWidth = 1624, kHeight = 1224;
+
+void writeText(const std::string& path, const std::string& text)
+{
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) throw std::runtime_error("cannot write \"" + part + "\"");
+    }
+    std::filesystem::rename(part, path);
+}
+
+}  // namespace
+
+SensorDesc sensorDescription(const camsim::Scenario& scenario)
+{
+    SensorDesc d;
+    d.setId(7001);
+    d.setProduct(1);
+    d.setHdwVersion(d.buildHdwVersion(2, 1));
+    for (int k = 0; k < 2; ++k)
+        d.setCamGuid(k == 0 ? CamIdx0 : CamIdx1, SensorDesc::GuidPair(scenario.cameras.at(k).serial, 0));
+    boost::array<double, 6> tx;
+    for (int i = 0; i < 6; ++i) tx[i] = scenario.stereo[i];
+    d.setFactoryTx(tx);
+    d.setUserTx(tx);
+    const boost::posix_time::ptime date = boost::posix_time::time_from_string("2026-01-05 09:00:00");
+    d.setFactoryTxDate(date);
+    d.setUserTxDate(date);
+    d.setLastUserAccess(date);
+    d.setFactoryTxTemperatures(kCam0Temperature, kCam1Temperature);
+    d.setUserTxTemperatures(kCam0Temperature, kCam1Temperature);
+    // Half-widths (mm) around (0, 0, 1800) in camera 0's frame: the path
+    // of the probe from 1.4 to 2.2 m.
+    d.setCalibVolume({{-700, -600, 1200, 700, 600, 2600, 0, 0, 0, 0}});
+    d.setTemperatureConversion(boost::tuples::make_tuple(1.0, 0.0));
+    return d;
+}
+
+unsigned short packetSize(const camsim::Scenario& scenario, int k)
+{
+    const camsim::CameraDescription camera =
+        camsim::modelDescription(scenario.cameras.at(k).model, scenario.cameras.at(k).serial, 0);
+    const unsigned int unit = camera.format7.packetUnit;
+    // One packet per 125 us bus cycle; a frame of 8-bit pixels.
+    const double cycles = std::floor(1000.0 / scenario.frameRate / 0.125);
+    const double bytes = double(kWidth) * kHeight;
+    unsigned int size = static_cast<unsigned int>(std::ceil(bytes / cycles / unit)) * unit;
+    size = std::min(size, camera.format7.packetMax / unit * unit);
+    return static_cast<unsigned short>(std::min(size, 0xFFFFu / unit * unit));
+}
+
+CamData cameraData(const camsim::Scenario& scenario, int k)
+{
+    const Vector& p = scenario.cameras.at(k).params;
+    Vector inv(5);
+    if (!vis::computeInvCamParams(p, inv, 200))
+        throw std::runtime_error("no inverse of the parameters of camera " + std::to_string(k));
+    CamData c;
+    VideoCamCfg v;
+    v.setVersion(2);
+    const unsigned short single = packetSize(scenario, k);
+    v.setPacketSizeSingle(single);
+    // Two cameras on one bus share its cycles.
+    v.setPacketSizeDual(static_cast<unsigned short>(single / 8 * 4));
+    v.setXResolution(kWidth);
+    v.setYResolution(kHeight);
+    v.setPixelWidth(0.0044);
+    v.setPixelHeight(0.0044);
+    v.setROIWidth(kWidth);
+    v.setROIHeight(kHeight);
+    c.setVideoCfg(v);
+    CamData::Params corr;
+    for (int i = 0; i < 10; ++i) corr[i] = p[i];
+    for (int i = 0; i < 5; ++i) corr[10 + i] = inv[i];
+    c.setFactoryCamCorr(corr);
+    c.setUserCamParam(CamData::Pair(p[2], p[3]));
+    c.setFilter({{kWidth / 2.0, kHeight / 2.0, 0.0, 5000.0, 4000.0}});
+    boost::array<double, 10> ccd;
+    ccd.fill(0.0);
+    c.setCCDTemperatureCorr(ccd);
+    return c;
+}
+
+Rb::Stiffset rigidBody(const camsim::Scenario& scenario)
+{
+    Rb::Stiffset body(kRigidBody);
+    int id = 1;
+    for (const camsim::SceneTarget& t : scenario.probe.targets()) {
+        body.insertTarget(id, t.position[0], t.position[1], t.position[2]);
+        body.setTargetSize(id, 2.0 * t.radius);
+        ++id;
+    }
+    body.setBestFitRmsThreshold(0.5);
+    return body;
+}
+
+void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    const SensorDesc desc = sensorDescription(scenario);
+    const CamData cam0 = cameraData(scenario, 0), cam1 = cameraData(scenario, 1);
+    SensorDataSaver saver;
+    const std::string bvi = folder + "/head.bvi";
+    if (!saver.saveTo(bvi, desc, cam0, cam1)) throw std::runtime_error("cannot write \"" + bvi + "\"");
+
+    // The replay holds each camera at its reference temperature.
+    std::string csv = "name;camera;time (ms);temperature;\r\n";
+    for (const unsigned int t : {0u, 3600000u}) {
+        char line[96];
+        std::snprintf(line, sizeof line, "head;0;%u;%.2f;\r\nhead;1;%u;%.2f;\r\n", t, kCam0Temperature, t,
+                      kCam1Temperature);
+        csv += line;
+    }
+    writeText(folder + "/head-temperatures.csv", csv);
+
+    Rb::Stiffset body = rigidBody(scenario);
+    body.setFilename(folder + "/probe.rb");
+    body.save();
+
+    writeText(folder + "/operator.txt",
+              "# The operator of the simulation default: the simulated sensor found\n"
+              "# with the head's calibration and temperatures, then the probe woken\n"
+              "# and given its rigid body. Paths are relative to this folder.\n"
+              "wait-window \"Sensor Simulator\"\n"
+              "type 8015 \"1\"\n"
+              "check 8100\n"
+              "drop \"head.bvi\"\n"
+              "wait 1500\n"
+              "drop \"head-temperatures.csv\"\n"
+              "wait-window \"OmbrelProbeDlg Simulation\"\n"
+              "type 0 \"" + std::string(kProbeId) + "\"\n"
+              "click \"Accepter\"\n"
+              "wait-window \"Drop Probe Data Simulation File here\"\n"
+              "drop \"probe.rb\"\n");
+}
+
+}  // namespace simdefault

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "platform/camsim/scenario/Scenario.h"
+#include "sensor/CamData.h"
+#include "sensor/SensorDesc.h"
+
+
+namespace Rb {
+class Stiffset;
+}
+
+// The files of the simulation default that match a scenario: the simulated
+// sensor's ".bvi" with the head's calibration, its replayed temperatures, the
+// probe's rigid body and the operator script that hands them to the
+// simulators' windows.
+namespace simdefault {
+
+// The sensor's reference temperatures (deg C), which the replay keeps.
+constexpr double kCam0Temperature = 24.5;
+constexpr double kCam1Temperature = 24.75;
+// The id of the probe in the operator script and its rigid body's name.
+constexpr const char* kProbeId = "1";
+constexpr const char* kRigidBody = "SIMPROBE";
+
+// The head: camera identifiers, the stereo transform, the reference
+// temperatures and a calibration volume around the probe's path.
+SensorDesc sensorDescription(const camsim::Scenario& scenario);
+// Camera k's data: the scenario's 10 parameters and their inverse, the full
+// image as ROI and packet sizes that stream at the scenario's frame rate.
+CamData cameraData(const camsim::Scenario& scenario, int k);
+// The probe's targets (ids from 1, body frame, mm, diameters).
+Rb::Stiffset rigidBody(const camsim::Scenario& scenario);
+// The bytes per packet that bring a full frame of camera k at the scenario's
+// frame rate (a multiple of 4 bytes, at most the camera's largest packet).
+unsigned short packetSize(const camsim::Scenario& scenario, int k);
+
+// Writes "head.bvi", "head-temperatures.csv", "probe.rb" and "operator.txt"
+// into `folder` (made when missing); std::runtime_error on failure.
+void writeFiles(const camsim::Scenario& scenario, const std::string& folder);
+
+}  // namespace simdefault

@@ -1,0 +1,26 @@
+// sim-default-files <scenario> <folder>: the files of the simulation default
+// that match the scenario, written into the folder.
+
+#include <log4cplus/initializer.h>
+
+#include <exception>
+#include <iostream>
+
+#include "platform/camsim/scenario/Scenario.h"
+#include "testing/simdefault/SimDefaultFiles.h"
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer logging;
+    if (argc != 3) {
+        std::cerr << "usage: sim-default-files <scenario> <folder>\n";
+        return 2;
+    }
+    try {
+        simdefault::writeFiles(camsim::loadScenario(argv[1]), argv[2]);
+    } catch (const std::exception& e) {
+        std::cerr << "sim-default-files: " << argv[1] << ": " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

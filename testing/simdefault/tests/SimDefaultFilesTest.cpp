@@ -1,0 +1,224 @@
+// The files of the simulation default agree with its scenario: the sensor's
+// calibration with the simulated cameras, the probe's rigid body with the
+// scenario's targets, the temperatures with the reference temperatures.
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <boost/tuple/tuple_comparison.hpp>
+#include <cmath>
+#include <filesystem>
+#include <list>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bodies/stiffset/Stiffset.h"
+#include "platform/camsim/CameraDescription.h"
+#include "platform/camsim/scenario/Scenario.h"
+#include "platform/hwgate/PDHFile.h"
+#include "sensor/SensorDataSimuCoder.h"
+#include "testing/CoderResults.h"
+#include "testing/MemoryDataHandler.h"
+#include "testing/TestSupport.h"
+#include "testing/simdefault/SimDefaultFiles.h"
+#include "vision/sightkit/Distortions.h"
+
+namespace {
+
+const camsim::Scenario& scenario()
+{
+    static const camsim::Scenario s = camsim::loadScenario(SIM_DEFAULT_SCENARIO);
+    return s;
+}
+
+std::string built(const std::string& leaf) { return std::string(SIM_DEFAULT_DIR) + "/" + leaf; }
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;  // stdout and stderr
+};
+
+// The program in a process of its own, every wait with a deadline.
+ProgramRun run(const std::vector<std::string>& args)
+{
+    ProgramRun r;
+    int out[2];
+    if (::pipe(out) != 0) return r;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close(out[0]);
+        std::vector<char*> argv{const_cast<char*>(SIM_DEFAULT_PROGRAM)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(SIM_DEFAULT_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char buffer[4096];
+    for (;;) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 60000) != 1) {
+            ::kill(child, SIGKILL);
+            break;
+        }
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        r.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    return r;
+}
+
+struct Stored {
+    SensorDesc desc;
+    CamData cam[2];
+};
+
+// The ".bvi" as the simulated sensor reads it.
+Stored readBvi(const std::string& path)
+{
+    boost::shared_ptr<PDHFile> file(new PDHFile);
+    file->setFilename(path);
+    SensorDataSimuCoder coder;
+    coder.setDataHandler(file);
+    file->setCB(testsupport::nonOwning<DataHandlerCB>(coder));
+    auto results = boost::make_shared<testsupport::CoderResults>();
+    coder.setCB(results);
+    coder.readAll();
+    EXPECT_EQ(results->events, (std::vector<std::pair<char, bool>>{{'r', true}}));
+    Stored s;
+    s.desc = coder.getSensorDescription();
+    s.cam[0] = coder.getCameraData(CamIdx0);
+    s.cam[1] = coder.getCameraData(CamIdx1);
+    return s;
+}
+
+}  // namespace
+
+TEST(SimDefaultFiles, TheProgramWritesTheFourFiles)
+{
+    testsupport::TempDir dir;
+    const ProgramRun ok = run({SIM_DEFAULT_SCENARIO, dir / "sim"});
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    for (const char* leaf : {"head.bvi", "head-temperatures.csv", "probe.rb", "operator.txt"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir / ("sim/" + std::string(leaf)))) << leaf;
+        // The build's folder holds the same files.
+        EXPECT_EQ(testsupport::readFile(dir / ("sim/" + std::string(leaf))), testsupport::readFile(built(leaf)))
+            << leaf;
+    }
+
+    testsupport::writeFile(dir / "bad.txt", testsupport::readFile(SIM_DEFAULT_SCENARIO) + "colour red\n");
+    const ProgramRun bad = run({dir / "bad.txt", dir / "bad"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find(": unknown key \"colour\""), std::string::npos) << bad.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad")) << "nothing written for a bad scenario";
+    EXPECT_EQ(run({SIM_DEFAULT_SCENARIO}).status, 2);
+}
+
+TEST(SimDefaultFiles, TheHeadsCalibrationIsTheSimulatedCameras)
+{
+    const camsim::Scenario& s = scenario();
+    const Stored stored = readBvi(built("head.bvi"));
+    for (const CamIdx idx : {CamIdx0, CamIdx1})
+        EXPECT_EQ(stored.desc.getCamGuid(idx), SensorDesc::GuidPair(s.cameras[idx == CamIdx0 ? 0 : 1].serial, 0));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(stored.desc.getUserTx()[i], s.stereo[i]) << i;
+        EXPECT_EQ(stored.desc.getFactoryTx()[i], s.stereo[i]) << i;
+    }
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const CamData& cam = stored.cam[k];
+        const CamData::Params corr = cam.getFactoryCamCorr();
+        Vector params(10), inverse(5);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(corr[i], s.cameras[k].params[i]) << i;
+            params[i] = corr[i];
+        }
+        for (int i = 0; i < 5; ++i) inverse[i] = corr[10 + i];
+        // The inverse undoes the correction over the image: measured pixel ->
+        // undistorted -> measured again.
+        double worst = 0.0;
+        for (double u = 20; u < 1624; u += 100)
+            for (double v = 20; v < 1224; v += 100) {
+                double x = u, y = v;
+                vis::unDisto(params, x, y);
+                vis::invDisto(params, inverse, x, y);
+                worst = std::max(worst, std::hypot(x - u, y - v));
+            }
+        EXPECT_LT(worst, 0.05);
+
+        // The full image of the camera model, in packets that it accepts and
+        // that bring a frame within the scenario's frame period.
+        const camsim::CameraDescription model = camsim::modelDescription(s.cameras[k].model, s.cameras[k].serial, 0);
+        const VideoCamCfg video = cam.getVideoCfg();
+        EXPECT_EQ(video.getROIWidth(), model.format7.maxWidth);
+        EXPECT_EQ(video.getROIHeight(), model.format7.maxHeight);
+        EXPECT_EQ(video.getROIXStart(), 0);
+        for (const unsigned short packet : {video.getPacketSizeSingle(), video.getPacketSizeDual()}) {
+            EXPECT_EQ(packet % model.format7.packetUnit, 0u) << packet;
+            EXPECT_GE(packet, model.format7.packetUnit);
+            EXPECT_LE(packet, model.format7.packetMax);
+        }
+        const double cycles = std::ceil(1624.0 * 1224.0 / video.getPacketSizeSingle());
+        EXPECT_LE(cycles * 0.125, 1000.0 / s.frameRate);
+        EXPECT_GT(cycles * 0.125, 0.95 * 1000.0 / s.frameRate) << "not much faster than the scenario";
+    }
+}
+
+TEST(SimDefaultFiles, TheTemperaturesStayAtTheReference)
+{
+    const Stored stored = readBvi(built("head.bvi"));
+    std::istringstream csv(testsupport::readFile(built("head-temperatures.csv")));
+    std::string line;
+    std::getline(csv, line);  // the header
+    int samples[2] = {0, 0};
+    while (std::getline(csv, line)) {
+        unsigned int camera = 9, time = 0;
+        double temperature = 0.0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "head;%u;%u;%lf;", &camera, &time, &temperature), 3) << line;
+        ASSERT_LT(camera, 2u);
+        ++samples[camera];
+        EXPECT_DOUBLE_EQ(temperature, stored.desc.getUserTxCamTemperature(camera == 0 ? CamIdx0 : CamIdx1));
+        EXPECT_DOUBLE_EQ(temperature, stored.desc.getFactoryTxCamTemperature(camera == 0 ? CamIdx0 : CamIdx1));
+    }
+    EXPECT_GE(samples[0], 1);
+    EXPECT_GE(samples[1], 1);
+}
+
+TEST(SimDefaultFiles, TheRigidBodyIsTheScenariosProbe)
+{
+    const camsim::Scenario& s = scenario();
+    const boost::shared_ptr<Rb::Stiffset> body = Rb::Stiffset::restoreStiffset(built("probe.rb"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->getId(), simdefault::kRigidBody);
+    std::list<int> ids;
+    body->getTargetsList(ids);
+    ASSERT_EQ(ids.size(), s.probe.targets().size());
+    int expected = 1;
+    for (const int id : ids) {
+        EXPECT_EQ(id, expected);
+        const camsim::SceneTarget& t = s.probe.targets()[static_cast<std::size_t>(expected - 1)];
+        double x, y, z;
+        body->getTargetPosition(id, x, y, z);
+        EXPECT_EQ(x, t.position[0]);
+        EXPECT_EQ(y, t.position[1]);
+        EXPECT_EQ(z, t.position[2]);
+        EXPECT_EQ(body->getTargetSize(id), 2 * t.radius);
+        ++expected;
+    }
+    EXPECT_TRUE(body->canBeIdentified(2.0, 0.5, 2.0, true));
+}
+
+TEST(SimDefaultFiles, TheOperatorScriptDropsTheFilesOfItsFolder)
+{
+    const std::string script = testsupport::readFile(built("operator.txt"));
+    for (const char* drop : {"drop \"head.bvi\"", "drop \"head-temperatures.csv\"", "drop \"probe.rb\""})
+        EXPECT_NE(script.find(drop), std::string::npos) << drop;
+    EXPECT_LT(script.find("wait-window \"Sensor Simulator\""), script.find("wait-window \"OmbrelProbeDlg Simulation\""));
+}
