@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bodies/stiffset/Stiffset.h"
 #include "devices/probe/ProbeDataCoder.h"
 #include "devices/probe/ProbeDevices.h"
 #include "frame/RBProbe.h"
