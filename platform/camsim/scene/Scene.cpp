@@ -172,6 +172,105 @@ struct Sphere {
     int box[4];  // first and past-last column and row of the image, clipped
 };
 
+// A ray (u, v, 1) from the camera centre.
+struct Ray {
+    double u, v;
+};
+
+// The reflectance the ray meets first, 0 when it meets no sphere.
+double trace(double u, double v, const std::vector<const Sphere*>& near)
+{
+    const double d2 = u * u + v * v + 1.0;
+    double nearest = 1e300, value = 0.0;
+    for (const Sphere* s : near) {
+        const double dc = u * s->centre[0] + v * s->centre[1] + s->centre[2];
+        const double c2 =
+            s->centre[0] * s->centre[0] + s->centre[1] * s->centre[1] + s->centre[2] * s->centre[2];
+        const double miss2 = c2 - dc * dc / d2;
+        if (miss2 >= s->radius2 || dc <= 0.0) continue;
+        const double depth = dc / d2 - std::sqrt((s->radius2 - miss2) / d2);
+        if (depth < nearest) {
+            nearest = depth;
+            value = s->reflectance;
+        }
+    }
+    return value;
+}
+
+// The rays of one pixel: bilinear between the rays of its corners, so every
+// ray of the pixel lies in the cone of directions within the widest corner's
+// angle of the centre ray.
+class PixelRays {
+public:
+    PixelRays(const Ray& topLeft, const Ray& topRight, const Ray& bottomLeft,
+              const Ray& bottomRight)
+        : _c{topLeft, topRight, bottomLeft, bottomRight}
+    {
+    }
+
+    double sample(double a, double b, const std::vector<const Sphere*>& near) const
+    {
+        const double top = (1 - a), bottom = a;
+        const double u = (1 - b) * (top * _c[0].u + bottom * _c[1].u) +
+                         b * (top * _c[2].u + bottom * _c[3].u);
+        const double v = (1 - b) * (top * _c[0].v + bottom * _c[1].v) +
+                         b * (top * _c[2].v + bottom * _c[3].v);
+        return trace(u, v, near);
+    }
+
+    // True when every ray of the pixel meets the same thing: each sphere is
+    // missed by the whole cone or covers it, and at most one covers it;
+    // value is then what they all meet.
+    bool uniform(const std::vector<const Sphere*>& near, double& value) const
+    {
+        double centre[3] = {0, 0, 1};
+        for (const Ray& r : _c) {
+            centre[0] += 0.25 * r.u;
+            centre[1] += 0.25 * r.v;
+        }
+        const double centreNorm = norm(centre);
+        double cosCone = 1.0;
+        for (const Ray& r : _c) {
+            const double d[3] = {r.u, r.v, 1.0};
+            cosCone = std::min(cosCone, dot(centre, d) / (centreNorm * norm(d)));
+        }
+        cosCone = std::min(1.0, cosCone - 1e-12);
+        const double sinCone = std::sqrt(std::max(0.0, 1.0 - cosCone * cosCone));
+        int covering = 0;
+        value = 0.0;
+        for (const Sphere* s : near) {
+            const double c2 = dot(s->centre, s->centre);
+            if (c2 <= s->radius2) return false;
+            const double cosTheta = dot(centre, s->centre) / (centreNorm * std::sqrt(c2));
+            const double sinAlpha = std::sqrt(s->radius2 / c2);
+            const double cosAlpha = std::sqrt(1.0 - s->radius2 / c2);
+            // Missed by the cone: theta > alpha + cone.
+            const double cosSum = cosAlpha * cosCone - sinAlpha * sinCone;
+            if (cosTheta < cosSum - 1e-12) continue;
+            // Covering it: theta < alpha - cone.
+            if (sinAlpha * cosCone - cosAlpha * sinCone > 0.0) {
+                const double cosDiff = cosAlpha * cosCone + sinAlpha * sinCone;
+                if (cosTheta > cosDiff + 1e-12) {
+                    ++covering;
+                    value = s->reflectance;
+                    continue;
+                }
+            }
+            return false;
+        }
+        return covering <= 1;
+    }
+
+private:
+    static double dot(const double* a, const double* b)
+    {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    }
+    static double norm(const double* a) { return std::sqrt(dot(a, a)); }
+
+    Ray _c[4];
+};
+
 void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
                               std::size_t rowBytes) const
 {
@@ -241,13 +340,36 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
         storeGrey(grey, bpp, pixels + row * rowBytes + col * bpp);
     };
     const double backgroundGrey = lighting.background * exposure;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) store(col, row, backgroundGrey);
+    if (lighting.noiseSigma > 0.0) {
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) store(col, row, backgroundGrey);
+    } else if (w > 0 && h > 0) {
+        // Without noise every background pixel holds the same bytes.
+        storeGrey(backgroundGrey, bpp, pixels);
+        for (int col = 1; col < w; ++col) std::memcpy(pixels + col * bpp, pixels, bpp);
+        for (int row = 1; row < h; ++row)
+            std::memcpy(pixels + row * rowBytes, pixels, std::size_t(w) * bpp);
+    }
 
     const int n = std::max(1, lighting.supersampling);
     std::vector<bool> done(std::size_t(w) * h, false);
     std::vector<const Sphere*> near;
+    std::vector<Ray> corners;
     for (const Sphere& box : spheres) {
+        // The rays through the corners of the box's pixels; a ray inside a
+        // pixel is interpolated between its four corners (the camera model
+        // is smooth at that scale).
+        const int bw = box.box[1] - box.box[0], bh = box.box[3] - box.box[2];
+        corners.resize(std::size_t(bw + 1) * (bh + 1));
+        for (int j = 0; j <= bh; ++j)
+            for (int i = 0; i <= bw; ++i) {
+                // Pixel centres lie on whole coordinates.
+                double u = frame.left + box.box[0] + i - 0.5;
+                double v = frame.top + box.box[2] + j - 0.5;
+                vis::unDisto(cam, u, v);
+                vis::pixelToUnit(cam, u, v);
+                corners[std::size_t(j) * (bw + 1) + i] = Ray{u, v};
+            }
         for (int row = box.box[2]; row < box.box[3]; ++row)
             for (int col = box.box[0]; col < box.box[1]; ++col) {
                 if (done[std::size_t(row) * w + col]) continue;
@@ -256,33 +378,19 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
                 for (const Sphere& s : spheres)
                     if (col >= s.box[0] && col < s.box[1] && row >= s.box[2] && row < s.box[3])
                         near.push_back(&s);
-                double reflected = 0.0;
-                for (int j = 0; j < n; ++j)
-                    for (int i = 0; i < n; ++i) {
-                        // Pixel centres lie on whole coordinates.
-                        double u = frame.left + col + (i + 0.5) / n - 0.5;
-                        double v = frame.top + row + (j + 0.5) / n - 0.5;
-                        vis::unDisto(cam, u, v);
-                        vis::pixelToUnit(cam, u, v);
-                        // Ray (u, v, 1) from the camera centre: the nearest sphere it meets.
-                        const double d2 = u * u + v * v + 1.0;
-                        double nearest = 1e300, value = 0.0;
-                        for (const Sphere* s : near) {
-                            const double dc = u * s->centre[0] + v * s->centre[1] + s->centre[2];
-                            const double c2 = s->centre[0] * s->centre[0] +
-                                              s->centre[1] * s->centre[1] +
-                                              s->centre[2] * s->centre[2];
-                            const double miss2 = c2 - dc * dc / d2;
-                            if (miss2 >= s->radius2 || dc <= 0.0) continue;
-                            const double depth = dc / d2 - std::sqrt((s->radius2 - miss2) / d2);
-                            if (depth < nearest) {
-                                nearest = depth;
-                                value = s->reflectance;
-                            }
-                        }
-                        reflected += value;
-                    }
-                store(col, row, (lighting.background + lit * reflected / (n * n)) * exposure);
+                const std::size_t at =
+                    std::size_t(row - box.box[2]) * (bw + 1) + (col - box.box[0]);
+                const PixelRays pixel(corners[at], corners[at + 1], corners[at + bw + 1],
+                                      corners[at + bw + 2]);
+                double value = 0.0;
+                if (!pixel.uniform(near, value)) {
+                    double reflected = 0.0;
+                    for (int j = 0; j < n; ++j)
+                        for (int i = 0; i < n; ++i)
+                            reflected += pixel.sample((i + 0.5) / n, (j + 0.5) / n, near);
+                    value = reflected / (n * n);
+                }
+                store(col, row, (lighting.background + lit * value) * exposure);
             }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "testing/CamSimTestSupport.h"
 #include "testing/MathTestValues.h"
 #include "vision/sightkit/Distortions.h"
+#include "vision/sightkit/PixelAndUnit.h"
 #include "vision/sightkit/Point3DProj.h"
 
 using namespace camsim;
@@ -119,6 +121,78 @@ TEST(SceneTest, CentroidMatchesTheProjection)
             EXPECT_LT(std::hypot(u - truth[0], v - truth[1]), 0.02)
                 << "camera " << camera << " target at " << p[0] << ", " << p[1];
         }
+    }
+}
+
+// Every pixel near the targets holds what n x n rays per pixel, each put
+// through the camera model on its own, give: the first sphere each ray meets
+// (two targets overlap in the picture, one in front of the other), averaged.
+TEST(SceneTest, PixelsAgreeWithRaysThroughTheCameraModel)
+{
+    Scene scene = stereoScene();
+    RigidBody body;
+    const double points[][3] = {{0, 0, 2000}, {250, -180, 1800}, {6, 2, 2060}, {-320, 260, 2300}};
+    for (const auto& p : points) {
+        SceneTarget t;
+        std::memcpy(t.position, p, sizeof t.position);
+        t.radius = 4.0;
+        t.reflectance = p[2] > 2050 ? 0.5 : 0.8;
+        body.addTarget(t);
+    }
+    body.addKeyframe(0.0, MatrixTH(0.02, -0.01, 0.03, 5.0, -3.0, 10.0));
+    scene.addBody(body);
+    const int n = scene.lighting().supersampling;
+    const double background = scene.lighting().background;
+    for (int camera = 0; camera < 2; ++camera) {
+        const Vector& params = scene.cameraParams(camera);
+        FrameContext frame = fullFrame(scene.lighting().referenceMs);
+        const Image image = render(*scene.frameSource(camera), frame);
+        const MatrixTH camFromBody(scene.camFromWorld(camera) * body.poseAt(0.0));
+        std::vector<std::array<double, 3>> centres;
+        for (const auto& p : points) {
+            const Vector c = camFromBody * vec({p[0], p[1], p[2], 1.0});
+            centres.push_back({c[0], c[1], c[2]});
+        }
+        int checked = 0, partial = 0;
+        for (const auto& c : centres) {
+            Vector truth(2);
+            double u0 = params[0] * c[0] / c[2] + params[2], v0 = params[1] * c[1] / c[2] + params[3];
+            vis::invDisto(params, u0, v0);
+            for (int row = int(v0) - 12; row <= int(v0) + 12; ++row)
+                for (int col = int(u0) - 12; col <= int(u0) + 12; ++col) {
+                    double sum = 0.0;
+                    for (int j = 0; j < n; ++j)
+                        for (int i = 0; i < n; ++i) {
+                            double u = col + (i + 0.5) / n - 0.5, v = row + (j + 0.5) / n - 0.5;
+                            vis::unDisto(params, u, v);
+                            vis::pixelToUnit(params, u, v);
+                            double nearest = 1e300, value = 0.0;
+                            for (std::size_t k = 0; k < centres.size(); ++k) {
+                                // Ray t (u, v, 1) against |x - c| = r.
+                                const auto& s = centres[k];
+                                const double a = u * u + v * v + 1.0;
+                                const double b = u * s[0] + v * s[1] + s[2];
+                                const double cc = s[0] * s[0] + s[1] * s[1] + s[2] * s[2] - 16.0;
+                                const double disc = b * b - a * cc;
+                                if (disc <= 0.0) continue;
+                                const double t = (b - std::sqrt(disc)) / a;
+                                if (t > 0.0 && t < nearest) {
+                                    nearest = t;
+                                    value = points[k][2] > 2050 ? 0.5 : 0.8;
+                                }
+                            }
+                            sum += value;
+                        }
+                    const double coverage = sum / (n * n);
+                    const double expected = std::lround((background + coverage) * 65535.0);
+                    ASSERT_NEAR(image.at(col, row), expected, 1.0)
+                        << "camera " << camera << " pixel " << col << ", " << row;
+                    ++checked;
+                    partial += coverage > 0.0 && coverage < 0.8 && coverage != 0.5;
+                }
+        }
+        EXPECT_GT(partial, 100) << camera;  // the edges are there
+        EXPECT_EQ(checked, 4 * 25 * 25);
     }
 }
 
