@@ -180,7 +180,8 @@ void CControlBar::DelayShow(BOOL show)
 
 DWORD CControlBar::RecalcDelayShow(AFX_SIZEPARENTPARAMS* layout)
 {
-    DWORD style = GetStyle();
+    // The bar style with the window's own bits.
+    DWORD style = (m_dwStyle & CBRS_ALL) | (GetStyle() & ~CBRS_ALL);
     if (!(m_nStateFlags & (delayHide | delayShow))) return style;
     UINT swp = 0;
     if (m_nStateFlags & delayHide) {

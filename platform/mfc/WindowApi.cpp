@@ -78,6 +78,7 @@ BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT fl
         pos.flags = flags;
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    flags = pos.flags;  // as the window left them
     NCCALCSIZE_PARAMS params;
     params.rgrc[0] = toRect(QRect(pos.x, pos.y, std::max(pos.cx, 0), std::max(pos.cy, 0)));
     params.lppos = &pos;

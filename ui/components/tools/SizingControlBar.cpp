@@ -300,10 +300,12 @@ BOOL CSizingControlBar::NegociateSpace(int lengthTotal, BOOL horz)
     }
     if (needed > available) {
         if (visible <= 1) return FALSE;
-        // A row of its own just below.
-        a.InsertAt(last + 1, this);
-        a.InsertAt(last + 2, nullptr);
+        // A row of its own just below this one (after the separator ending it).
+        if (last + 1 >= a.GetSize()) a.Add(nullptr);
+        a.InsertAt(last + 2, this);
+        a.InsertAt(last + 3, nullptr);
         a.RemoveAt(self);
+        if (m_pDockSite) m_pDockSite->DelayRecalcLayout();
         return FALSE;
     }
     for (int i = 0; i < bars.GetSize(); ++i) {
