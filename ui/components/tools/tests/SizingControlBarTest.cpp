@@ -296,6 +296,25 @@ TEST(SizingControlBarDocking, DraggingTheThicknessChangesEveryBarOfTheRow)
     f.idle();
     EXPECT_EQ(a.m_szHorz.cy, 40);
     EXPECT_EQ(b.m_szHorz.cy, 40);
+
+    // A right click, or the capture going elsewhere, ends the drag where it is.
+    const CRect rb = DockFixture::screenRect(b);
+    const POINT edge3{rb.left + rb.Width() / 2, rb.bottom - 3};
+    f.input.press(f.frame.m_hWnd, edge3);
+    f.input.move(f.frame.m_hWnd, POINT{edge3.x, edge3.y + 10});
+    ASSERT_TRUE(b.IsTracking());
+    f.input.press(f.frame.m_hWnd, POINT{edge3.x, edge3.y + 10}, Qt::RightButton);
+    EXPECT_FALSE(b.IsTracking());
+    EXPECT_EQ(a.m_szHorz.cy, 50);
+    f.input.release(f.frame.m_hWnd, POINT{edge3.x, edge3.y + 10}, Qt::RightButton);
+    f.input.release(f.frame.m_hWnd, POINT{edge3.x, edge3.y + 10});
+    f.idle();
+    f.input.press(f.frame.m_hWnd, POINT{edge3.x, edge3.y + 10});
+    ASSERT_TRUE(b.IsTracking());
+    f.frame.SetCapture();
+    EXPECT_FALSE(b.IsTracking());
+    ReleaseCapture();
+    f.input.release(f.frame.m_hWnd, POINT{edge3.x, edge3.y + 10});
 }
 
 TEST(SizingControlBarDocking, CloseButtonRaisedOnHoverSunkenWhilePressedAndAClickHidesTheBar)
