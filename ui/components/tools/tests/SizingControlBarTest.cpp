@@ -237,6 +237,40 @@ TEST(SizingControlBarDocking, TwoBarsShareTheRowAndTheEdgeBetweenThemMovesLength
     }
 }
 
+TEST(SizingControlBarDocking, AVerticalRowSharesTheSideHeight)
+{
+    DockFixture f;
+    CSizingControlBar& a = f.add(kBarId);
+    f.frame.DockControlBar(&a, AFX_IDW_DOCKBAR_LEFT);
+    f.frame.RecalcLayout();
+    f.idle();
+    CSizingControlBar& b = f.add(kBarId + 1);
+    CRect r = DockFixture::screenRect(a);
+    r.OffsetRect(0, r.Height());
+    f.frame.DockControlBar(&b, AFX_IDW_DOCKBAR_LEFT, &r);
+    f.frame.RecalcLayout();
+    f.idle();
+    ASSERT_EQ(f.dockBar(AFX_IDW_DOCKBAR_LEFT)->m_arrBars.GetSize(), 4);
+    EXPECT_TRUE(b.IsVertDocked());
+    // The frame's 300 px - 2, from -2 down; the bar just shown keeps its 65 px.
+    const CRect ra = DockFixture::inDock(a), rb = DockFixture::inDock(b);
+    EXPECT_EQ(ra.top, -2);
+    EXPECT_EQ(rb.top, ra.bottom - 2);
+    EXPECT_EQ(rb.bottom, 298);
+    EXPECT_EQ(rb.Height(), 65);
+    EXPECT_EQ(ra.Width(), 95);
+    EXPECT_EQ((a.m_szVert.cy - 2) + (b.m_szVert.cy - 2), 298);
+    // The edge between them is the first bar's bottom.
+    const CRect sa = DockFixture::screenRect(a);
+    const POINT edge{sa.left + sa.Width() / 2, sa.bottom - 3};
+    EXPECT_EQ(a.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y)), HTBOTTOM);
+    f.input.drag(f.frame.m_hWnd, edge, POINT{edge.x, edge.y - 40});
+    f.idle();
+    EXPECT_EQ(DockFixture::inDock(a).Height(), ra.Height() - 40);
+    EXPECT_EQ(DockFixture::inDock(b).Height(), 65 + 40);
+    EXPECT_EQ(DockFixture::inDock(b).bottom, 298);
+}
+
 TEST(SizingControlBarDocking, ARowTooShortMovesTheAskingBarToARowOfItsOwn)
 {
     DockFixture f;
