@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/mfc/Afx.h"
+#include "platform/mfc/AfxExt.h"
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/MfcQt.h"
 #include "platform/win/Registry.h"
@@ -238,6 +239,8 @@ int CWinApp::Run()
 {
     MSG msg;
     for (;;) {
+        MSG waiting;
+        if (!PeekMessage(&waiting, nullptr, 0, 0, PM_NOREMOVE)) AfxIdleUpdateCmdUI();
         const BOOL got = GetMessage(&msg, nullptr, 0, 0);
         if (got == 0) break;
         if (got < 0) continue;

@@ -61,16 +61,67 @@ public:
     void placeInParent();
 };
 
+class CControlBar;
+class CDockBar;
+
+// RepositionBars: lay the bars out, only ask the rectangle they leave, or
+// lay them out keeping the extra border given.
+constexpr UINT reposDefault = 0, reposQuery = 1, reposExtra = 2;
+
 class CFrameWnd : public CWnd {
 public:
+    CFrameWnd() = default;
+    ~CFrameWnd() override;
     BOOL Create(const char* className, const char* title, DWORD style = WS_OVERLAPPEDWINDOW,
                 const RECT& rect = RECT{0, 0, 400, 300}, CWnd* parent = nullptr);
     // The status bar child (AFX_IDW_STATUS_BAR), or null.
     virtual CWnd* GetMessageBar();
 
+    // Docking (AfxDock.h): one dock bar per side of `dockStyle` (CBRS_ALIGN_*).
+    void EnableDocking(DWORD dockStyle);
+    // Docks into the dock bar of that id (0: the first side the bar allows),
+    // at `rect` (screen; null: a row of its own at the end).
+    void DockControlBar(CControlBar* bar, UINT dockBarId = 0, const RECT* rect = nullptr);
+    void DockControlBar(CControlBar* bar, CDockBar* dockBar, const RECT* rect = nullptr);
+    // Floats the bar in a mini frame at `point` (screen), CBRS_ALIGN_TOP by default.
+    void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = 0x2000);
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The bar or dock bar of the frame with that id, or null.
+    CControlBar* GetControlBar(UINT id);
+    // The status bar, the bars and the pane (AFX_IDW_PANE_FIRST) laid out
+    // in the client area.
+    virtual void RecalcLayout(BOOL notify = TRUE);
+    // RecalcLayout at the next idle time (CWinApp::OnIdle).
+    void DelayRecalcLayout(BOOL notify = TRUE);
+    // Sends WM_SIZEPARENT to the children with ids from `idFirst` to `idLast`
+    // in z-order, each taking its side off the rectangle; the child
+    // `idLeftOver` gets what is left. reposQuery moves nothing and answers
+    // the rectangle left in `param`.
+    void RepositionBars(UINT idFirst, UINT idLast, UINT idLeftOver, UINT flags = reposDefault,
+                        RECT* param = nullptr, const RECT* clientRect = nullptr, BOOL stretch = TRUE);
+    // WM_IDLEUPDATECMDUI: the delayed layout.
+    virtual void OnIdleUpdateCmdUI();
+
+    enum { idleLayout = 0x2, idleNotify = 0x4 };
+    UINT m_nIdleFlags = 0;
+    DWORD m_dwDockStyle = 0;
+    CRect m_rectBorder{0, 0, 0, 0};
+    std::vector<CControlBar*> m_listControlBars;  // created as its children, not owned
+    std::vector<HWND> m_floatingFrames;           // its mini frames
+
 protected:
     void OnSize(UINT type, int cx, int cy) override;
+    void OnDestroy() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL m_bInRecalcLayout = FALSE;
 };
+
+// The frame windows of the GUI thread, in creation order.
+std::vector<CFrameWnd*>& frameWindows();
+// The idle time of the message loop (CWinApp::Run calls it when the queue
+// is empty): every visible frame and its descendants get WM_IDLEUPDATECMDUI,
+// so delayed layouts run and control bars update their look.
+void AfxIdleUpdateCmdUI();
 
 class CProgressCtrl : public CWnd {
 public:

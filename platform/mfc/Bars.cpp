@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mfc/AfxExt.h"
+#include "platform/mfc/AfxDock.h"
 
 namespace {
 
@@ -290,19 +290,51 @@ CWnd* CFrameWnd::GetMessageBar()
 void CFrameWnd::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
-    if (auto* bar = dynamic_cast<CStatusBar*>(CWnd::FromHandlePermanent(::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_STATUS_BAR)))))
-        bar->placeInParent();
-    if (HWND pane = ::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_PANE_FIRST))) {
-        RECT c;
-        ::win::GetClientRect(m_hWnd, &c);
-        HWND bar = ::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_STATUS_BAR));
-        if (bar && ::win::IsWindowVisible(bar)) {
-            RECT b;
-            ::win::GetWindowRect(bar, &b);
-            c.bottom = std::max(c.top, c.bottom - (b.bottom - b.top));
+    RecalcLayout();
+}
+
+namespace {
+
+void leaveFrames(CFrameWnd* frame)
+{
+    auto& frames = frameWindows();
+    frames.erase(std::remove(frames.begin(), frames.end(), frame), frames.end());
+    // Its mini frames go with it.
+    const std::vector<HWND> floating = frame->m_floatingFrames;
+    frame->m_floatingFrames.clear();
+    for (HWND mini : floating)
+        if (::win::IsWindow(mini)) ::win::DestroyWindow(mini);
+}
+
+}  // namespace
+
+CFrameWnd::~CFrameWnd() { leaveFrames(this); }
+
+void CFrameWnd::OnDestroy()
+{
+    leaveFrames(this);
+    CWnd::OnDestroy();
+}
+
+LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+        case WM_CREATE: {
+            auto& frames = frameWindows();
+            if (std::find(frames.begin(), frames.end(), this) == frames.end()) frames.push_back(this);
+            break;
         }
-        ::win::MoveWindow(pane, 0, 0, c.right, c.bottom, TRUE);
+        case WM_IDLEUPDATECMDUI:
+            OnIdleUpdateCmdUI();
+            return 0;
+        case WM_SETTINGCHANGE: {
+            const LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+            SendMessageToDescendants(message, wParam, lParam, TRUE);
+            return r;
+        }
+        default: break;
     }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)

@@ -63,6 +63,7 @@ struct Dc {
     bool windowArea = false;  // the whole window, non-client area included
     bool paint = false;
     bool screen = false;
+    bool overChildren = false;  // DCX_LOCKWINDOWUPDATE: a drag's tracker lands on the children too
     QRegion paintClip;  // client coordinates
     DcState st;
     std::vector<DcState> saved;
@@ -279,6 +280,33 @@ bool targetOf(Dc& dc, Target* t)
     return true;
 }
 
+// The same drawing on every visible descendant of `hwnd` whose window
+// stands at `at` in the DC's image, so it shows over the children.
+template <class F>
+void drawOverChildren(HWND hwnd, QPoint at, const Target& t, const Dc& before, F& f)
+{
+    const GuiWindow* w = guiWindow(hwnd);
+    if (!w) return;
+    for (HWND c : w->children) {
+        GuiWindow* child = guiWindow(c);
+        if (!child || child->surface.isNull() || !child->widget || child->widget->isHidden()) continue;
+        const QPoint childAt = at + w->client.topLeft() + child->rect.topLeft();
+        const QRegion clip = t.clip.translated(-childAt) & QRegion(QRect(QPoint(0, 0), child->rect.size()));
+        if (clip.isEmpty()) continue;
+        {
+            Dc copy = before;
+            QPainter p(&child->surface);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            p.setClipRegion(clip);
+            p.translate(t.origin - childAt + before.st.viewport);
+            f(p, copy);
+        }
+        surfaceChanged(c);
+        drawOverChildren(c, childAt, t, before, f);
+    }
+}
+
 // Runs f with a painter on the DC's pixels in logical coordinates; false,
 // drawing nothing, for a DC that is not one or has nothing to draw on.
 template <class F>
@@ -293,6 +321,7 @@ bool draw(HDC hdc, F f)
     if (dc->screen) return true;
     Target t;
     if (!targetOf(*dc, &t)) return false;
+    const Dc before = dc->overChildren ? *dc : Dc();
     {
         QPainter p(t.image);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -302,6 +331,7 @@ bool draw(HDC hdc, F f)
         f(p, *dc);
     }
     if (t.hwnd) surfaceChanged(t.hwnd);
+    if (dc->overChildren && t.hwnd) drawOverChildren(t.hwnd, QPoint(), t, before, f);
     return true;
 }
 
@@ -700,6 +730,7 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
     }
     dc.hwnd = hwnd;
     dc.windowArea = (flags & DCX_WINDOW) != 0;
+    dc.overChildren = (flags & DCX_LOCKWINDOWUPDATE) && !(flags & DCX_CLIPCHILDREN);
     if (clip && (flags & DCX_INTERSECTRGN))
         if (const GdiObject* r = objectOf(clip); r && r->kind == Kind::Region) {
             dc.st.hasClip = true;

@@ -7,11 +7,13 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/MfcLogger.h"
 #include "platform/mfc/MfcQt.h"
+#include "platform/mfc/SystemSettings.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/GuiHooks.h"
 
@@ -76,6 +78,7 @@ BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT fl
         pos.flags = flags;
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    flags = pos.flags;  // as the window left them
     NCCALCSIZE_PARAMS params;
     params.rgrc[0] = toRect(QRect(pos.x, pos.y, std::max(pos.cx, 0), std::max(pos.cy, 0)));
     params.lppos = &pos;
@@ -1316,6 +1319,16 @@ SHORT GetAsyncKeyState(int virtualKey)
 
 // ---- system information ----
 
+namespace {
+
+std::atomic<bool>& dragFullWindows()
+{
+    static std::atomic<bool> on{true};
+    return on;
+}
+
+}  // namespace
+
 int GetSystemMetrics(int index)
 {
     const DesktopMetrics desk = desktopMetrics();
@@ -1357,7 +1370,7 @@ BOOL SystemParametersInfo(UINT action, UINT, void* pvParam, UINT)
         }
         case SPI_GETDRAGFULLWINDOWS:
             if (!pvParam) break;
-            *static_cast<BOOL*>(pvParam) = 1;
+            *static_cast<BOOL*>(pvParam) = dragFullWindows().load() ? 1 : 0;
             return 1;
         default:
             break;
@@ -1457,3 +1470,21 @@ int WideCharToMultiByte(UINT codePage, DWORD, const wchar_t* wide, int length, c
 }
 
 }  // namespace win
+
+namespace mfc {
+
+void setDragFullWindows(bool on)
+{
+    using namespace win;
+    dragFullWindows() = on;
+    std::vector<HWND> tops;
+    {
+        Lock lock(guiMutex());
+        for (HWND h : detail::allWindows())
+            if (const GuiWindow* w = guiWindow(h); w && !w->child) tops.push_back(h);
+    }
+    for (HWND h : tops)
+        if (IsWindow(h)) SendMessage(h, WM_SETTINGCHANGE, 0x0025, 0);
+}
+
+}  // namespace mfc
