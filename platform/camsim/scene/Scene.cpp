@@ -167,6 +167,7 @@ public:
 
 struct Sphere {
     double centre[3];  // camera frame, mm
+    double centre2;    // its squared distance from the camera centre
     double radius2;
     double reflectance;
     int box[4];  // first and past-last column and row of the image, clipped
@@ -181,12 +182,16 @@ struct Ray {
 double trace(double u, double v, const std::vector<const Sphere*>& near)
 {
     const double d2 = u * u + v * v + 1.0;
+    if (near.size() == 1) {
+        // One sphere: whether the ray meets it is enough.
+        const Sphere* s = near.front();
+        const double dc = u * s->centre[0] + v * s->centre[1] + s->centre[2];
+        return dc > 0.0 && (s->centre2 - s->radius2) * d2 < dc * dc ? s->reflectance : 0.0;
+    }
     double nearest = 1e300, value = 0.0;
     for (const Sphere* s : near) {
         const double dc = u * s->centre[0] + v * s->centre[1] + s->centre[2];
-        const double c2 =
-            s->centre[0] * s->centre[0] + s->centre[1] * s->centre[1] + s->centre[2] * s->centre[2];
-        const double miss2 = c2 - dc * dc / d2;
+        const double miss2 = s->centre2 - dc * dc / d2;
         if (miss2 >= s->radius2 || dc <= 0.0) continue;
         const double depth = dc / d2 - std::sqrt((s->radius2 - miss2) / d2);
         if (depth < nearest) {
@@ -239,7 +244,7 @@ public:
         int covering = 0;
         value = 0.0;
         for (const Sphere* s : near) {
-            const double c2 = dot(s->centre, s->centre);
+            const double c2 = s->centre2;
             if (c2 <= s->radius2) return false;
             const double cosTheta = dot(centre, s->centre) / (centreNorm * std::sqrt(c2));
             const double sinAlpha = std::sqrt(s->radius2 / c2);
@@ -247,16 +252,17 @@ public:
             // Missed by the cone: theta > alpha + cone.
             const double cosSum = cosAlpha * cosCone - sinAlpha * sinCone;
             if (cosTheta < cosSum - 1e-12) continue;
-            // Covering it: theta < alpha - cone.
-            if (sinAlpha * cosCone - cosAlpha * sinCone > 0.0) {
-                const double cosDiff = cosAlpha * cosCone + sinAlpha * sinCone;
-                if (cosTheta > cosDiff + 1e-12) {
-                    ++covering;
-                    value = s->reflectance;
-                    continue;
-                }
+            // Covering it: its picture is convex and holds the four corners,
+            // so it holds every ray between them.
+            int corners = 0;
+            for (const Ray& r : _c) {
+                const double d2 = r.u * r.u + r.v * r.v + 1.0;
+                const double dc = r.u * s->centre[0] + r.v * s->centre[1] + s->centre[2];
+                corners += dc > 0.0 && (c2 - s->radius2) * d2 < dc * dc;
             }
-            return false;
+            if (corners < 4) return false;
+            ++covering;
+            value = s->reflectance;
         }
         return covering <= 1;
     }
@@ -315,6 +321,7 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
             const double margin = 0.25 * extent + 2.0;
             Sphere s;
             std::memcpy(s.centre, c, sizeof c);
+            s.centre2 = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
             s.radius2 = target.radius * target.radius;
             s.reflectance = target.reflectance;
             s.box[0] = std::max(
