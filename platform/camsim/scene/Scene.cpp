@@ -223,6 +223,33 @@ public:
         return trace(u, v, near);
     }
 
+    // The mean of n x n rays at the centres of the pixel's n x n cells.
+    double mean(int n, const std::vector<const Sphere*>& near) const
+    {
+        if (near.size() != 1) {
+            double sum = 0.0;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) sum += sample((i + 0.5) / n, (j + 0.5) / n, near);
+            return sum / (n * n);
+        }
+        // One sphere: count the rays that meet it, a row of cells at a time.
+        const Sphere& s = *near.front();
+        const double k = s.centre2 - s.radius2;
+        int hits = 0;
+        for (int j = 0; j < n; ++j) {
+            const double b = (j + 0.5) / n;
+            const double lu = (1 - b) * _c[0].u + b * _c[2].u, lv = (1 - b) * _c[0].v + b * _c[2].v;
+            const double ru = (1 - b) * _c[1].u + b * _c[3].u, rv = (1 - b) * _c[1].v + b * _c[3].v;
+            for (int i = 0; i < n; ++i) {
+                const double a = (i + 0.5) / n;
+                const double u = (1 - a) * lu + a * ru, v = (1 - a) * lv + a * rv;
+                const double dc = u * s.centre[0] + v * s.centre[1] + s.centre[2];
+                hits += dc > 0.0 && k * (u * u + v * v + 1.0) < dc * dc;
+            }
+        }
+        return s.reflectance * hits / (n * n);
+    }
+
     // True when every ray of the pixel meets the same thing: each sphere is
     // missed by the whole cone or covers it, and at most one covers it;
     // value is then what they all meet.
@@ -390,13 +417,7 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
                 const PixelRays pixel(corners[at], corners[at + 1], corners[at + bw + 1],
                                       corners[at + bw + 2]);
                 double value = 0.0;
-                if (!pixel.uniform(near, value)) {
-                    double reflected = 0.0;
-                    for (int j = 0; j < n; ++j)
-                        for (int i = 0; i < n; ++i)
-                            reflected += pixel.sample((i + 0.5) / n, (j + 0.5) / n, near);
-                    value = reflected / (n * n);
-                }
+                if (!pixel.uniform(near, value)) value = pixel.mean(n, near);
                 store(col, row, (lighting.background + lit * value) * exposure);
             }
     }
