@@ -168,6 +168,8 @@ public:
 struct Sphere {
     double centre[3];  // camera frame, mm
     double centre2;    // its squared distance from the camera centre
+    double invNorm;    // 1 / that distance
+    double sinAlpha, cosAlpha;  // of the half angle under which the camera sees it
     double radius2;
     double reflectance;
     int box[4];  // first and past-last column and row of the image, clipped
@@ -176,6 +178,7 @@ struct Sphere {
 // A ray (u, v, 1) from the camera centre.
 struct Ray {
     double u, v;
+    double invNorm;  // 1 / |(u, v, 1)|
 };
 
 // The reflectance the ray meets first, 0 when it meets no sphere.
@@ -261,10 +264,11 @@ public:
             centre[1] += 0.25 * r.v;
         }
         const double centreNorm = norm(centre);
+        const double invCentreNorm = 1.0 / centreNorm;
         double cosCone = 1.0;
         for (const Ray& r : _c) {
             const double d[3] = {r.u, r.v, 1.0};
-            cosCone = std::min(cosCone, dot(centre, d) / (centreNorm * norm(d)));
+            cosCone = std::min(cosCone, dot(centre, d) * invCentreNorm * r.invNorm);
         }
         cosCone = std::min(1.0, cosCone - 1e-12);
         const double sinCone = std::sqrt(std::max(0.0, 1.0 - cosCone * cosCone));
@@ -273,11 +277,9 @@ public:
         for (const Sphere* s : near) {
             const double c2 = s->centre2;
             if (c2 <= s->radius2) return false;
-            const double cosTheta = dot(centre, s->centre) / (centreNorm * std::sqrt(c2));
-            const double sinAlpha = std::sqrt(s->radius2 / c2);
-            const double cosAlpha = std::sqrt(1.0 - s->radius2 / c2);
+            const double cosTheta = dot(centre, s->centre) * invCentreNorm * s->invNorm;
             // Missed by the cone: theta > alpha + cone.
-            const double cosSum = cosAlpha * cosCone - sinAlpha * sinCone;
+            const double cosSum = s->cosAlpha * cosCone - s->sinAlpha * sinCone;
             if (cosTheta < cosSum - 1e-12) continue;
             // Covering it: its picture is convex and holds the four corners,
             // so it holds every ray between them.
@@ -350,6 +352,9 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
             std::memcpy(s.centre, c, sizeof c);
             s.centre2 = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
             s.radius2 = target.radius * target.radius;
+            s.invNorm = 1.0 / std::sqrt(s.centre2);
+            s.sinAlpha = std::sqrt(s.radius2 / s.centre2);
+            s.cosAlpha = std::sqrt(1.0 - s.radius2 / s.centre2);
             s.reflectance = target.reflectance;
             s.box[0] = std::max(
                 0, static_cast<int>(std::floor(lo[0] - margin)) - static_cast<int>(frame.left));
@@ -402,7 +407,7 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
                 double v = frame.top + box.box[2] + j - 0.5;
                 vis::unDisto(cam, u, v);
                 vis::pixelToUnit(cam, u, v);
-                corners[std::size_t(j) * (bw + 1) + i] = Ray{u, v};
+                corners[std::size_t(j) * (bw + 1) + i] = Ray{u, v, 1.0 / std::sqrt(u * u + v * v + 1.0)};
             }
         for (int row = box.box[2]; row < box.box[3]; ++row)
             for (int col = box.box[0]; col < box.box[1]; ++col) {
