@@ -384,10 +384,18 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
             for (int col = 0; col < w; ++col) store(col, row, backgroundGrey);
     } else if (w > 0 && h > 0) {
         // Without noise every background pixel holds the same bytes.
-        storeGrey(backgroundGrey, bpp, pixels);
-        for (int col = 1; col < w; ++col) std::memcpy(pixels + col * bpp, pixels, bpp);
-        for (int row = 1; row < h; ++row)
-            std::memcpy(pixels + row * rowBytes, pixels, std::size_t(w) * bpp);
+        std::uint8_t pixel[8] = {0};
+        storeGrey(backgroundGrey, bpp, pixel);
+        const bool oneByte = std::all_of(pixel, pixel + bpp, [&](std::uint8_t b) { return b == pixel[0]; });
+        if (oneByte && rowBytes == std::size_t(w) * bpp) {
+            std::memset(pixels, pixel[0], rowBytes * h);
+        } else if (oneByte) {
+            for (int row = 0; row < h; ++row) std::memset(pixels + row * rowBytes, pixel[0], std::size_t(w) * bpp);
+        } else {
+            for (int col = 0; col < w; ++col) std::memcpy(pixels + col * bpp, pixel, bpp);
+            for (int row = 1; row < h; ++row)
+                std::memcpy(pixels + row * rowBytes, pixels, std::size_t(w) * bpp);
+        }
     }
 
     const int n = std::max(1, lighting.supersampling);
