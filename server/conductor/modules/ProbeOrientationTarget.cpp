@@ -14,12 +14,12 @@
 
 namespace {
 
-[[noreturn]] void raise(int line, const std::string& text)
+[[noreturn]] void raiseTrajectory(int line, const std::string& text)
 {
     throw Error(line, __FILE__, text, &g_conductorLogger, log4cplus::ERROR_LOG_LEVEL);
 }
 
-std::vector<std::string> splitFields(const std::string& line)
+std::vector<std::string> splitTrajectoryFields(const std::string& line)
 {
     std::vector<std::string> fields;
     std::string field;
@@ -36,18 +36,18 @@ std::vector<std::string> splitFields(const std::string& line)
 }
 
 // A number from the first to the last character, in the C locale's notation.
-double toDouble(const std::string& field)
+double trajectoryDouble(const std::string& field)
 {
     const char* begin = field.c_str();
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(begin, &end);
     if (end == begin || *end != '\0' || std::isspace(static_cast<unsigned char>(field[0])))
-        raise(__LINE__, "Bad number in probe trajectory: " + field);
+        raiseTrajectory(__LINE__, "Bad number in probe trajectory: " + field);
     return value;
 }
 
-int toInt(const std::string& field)
+int trajectoryInt(const std::string& field)
 {
     const char* begin = field.c_str();
     char* end = nullptr;
@@ -56,11 +56,11 @@ int toInt(const std::string& field)
     if (end == begin || *end != '\0' || errno == ERANGE ||
         std::isspace(static_cast<unsigned char>(field[0])) || value > 2147483647L ||
         value < -2147483647L - 1)
-        raise(__LINE__, "Bad count in probe trajectory: " + field);
+        raiseTrajectory(__LINE__, "Bad count in probe trajectory: " + field);
     return static_cast<int>(value);
 }
 
-Vector point(double x, double y, double z)
+Vector trajectoryPoint(double x, double y, double z)
 {
     Vector v(3);
     v[0] = x;
@@ -73,7 +73,7 @@ Vector point(double x, double y, double z)
 
 void ProbeOrientationTester::add3DPoint(double x, double y, double z)
 {
-    _points.push_back(point(x, y, z));
+    _points.push_back(trajectoryPoint(x, y, z));
 }
 
 void ProbeOrientationTester::clear3DPoints() { _points.clear(); }
@@ -97,15 +97,15 @@ ProbeOrientationTarget::ProbeOrientationTarget()
 bool ProbeOrientationTarget::fromString(const std::string& line)
 {
     if (line.empty() || line[0] == ';') return false;
-    const std::vector<std::string> fields = splitFields(line);
+    const std::vector<std::string> fields = splitTrajectoryFields(line);
     if (fields.size() < 11)
-        raise(__LINE__, "Probe trajectory line with fewer than 11 fields: " + line);
+        raiseTrajectory(__LINE__, "Probe trajectory line with fewer than 11 fields: " + line);
     double v[10];
-    nbMeasures = toInt(fields[0]);
-    for (int i = 0; i < 10; ++i) v[i] = toDouble(fields[i + 1]);
+    nbMeasures = trajectoryInt(fields[0]);
+    for (int i = 0; i < 10; ++i) v[i] = trajectoryDouble(fields[i + 1]);
     orientation = Euler(v[0], v[1], v[2]);
-    point1 = point(v[3], v[4], v[5]);
-    point2 = point(v[6], v[7], v[8]);
+    point1 = trajectoryPoint(v[3], v[4], v[5]);
+    point2 = trajectoryPoint(v[6], v[7], v[8]);
     tolerance = v[9];
     return true;
 }
@@ -122,7 +122,7 @@ bool ProbeOrientationTarget::testOrientation(const Euler& measured) const
 ProbeOrientationTarget& ProbeOrientationTargetsColl::operator[](unsigned int index)
 {
     if (index >= size())
-        raise(__LINE__,
+        raiseTrajectory(__LINE__,
               "ProbeOrientationTargetsColl::operator[]: invalid index (greater than collection size");
     return _targets[index];
 }
@@ -130,7 +130,7 @@ ProbeOrientationTarget& ProbeOrientationTargetsColl::operator[](unsigned int ind
 const ProbeOrientationTarget& ProbeOrientationTargetsColl::operator[](unsigned int index) const
 {
     if (index >= size())
-        raise(__LINE__,
+        raiseTrajectory(__LINE__,
               "ProbeOrientationTargetsColl::operator[]: invalid index (greater than collection size");
     return _targets[index];
 }

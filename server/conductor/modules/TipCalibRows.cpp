@@ -13,12 +13,12 @@
 
 namespace {
 
-ProbeDetectorSettings detectorGroup(const OACtrl& ctrl)
+ProbeDetectorSettings tipDetectorGroup(const OACtrl& ctrl)
 {
     return readSettingsGroup<ProbeDetectorSettings>(ctrl, OAData::SETTINGS_PROBE_DETECTOR);
 }
 
-TipCalibSettings tipGroup(const OACtrl& ctrl)
+TipCalibSettings tipCalibGroup(const OACtrl& ctrl)
 {
     return readSettingsGroup<TipCalibSettings>(ctrl, OAData::SETTINGS_TIP_CALIB);
 }
@@ -34,7 +34,7 @@ void OACtrl::addTipCalibRows()
         return boost::make_shared<oapm::TipPosCalib>(
             ctrl.getGearHub(), ctrl.detection(), ctrl.volumeChecker(), ctrl.getProbe(),
             boost::dynamic_pointer_cast<oisa::TipPosCalibForUDoorCoder>(coder),
-            detectorGroup(ctrl), tipGroup(ctrl), trajectoryFile);
+            tipDetectorGroup(ctrl), tipCalibGroup(ctrl), trajectoryFile);
     };
     pos.attach = [](const ModuleRow::ModulePtr& module, const ModuleRow::CoderPtr& coder) {
         boost::dynamic_pointer_cast<oisa::TipPosCalibForUDoorCoder>(coder)->setCallback(
@@ -42,7 +42,7 @@ void OACtrl::addTipCalibRows()
     };
     pos.changeSettings = [](OACtrl& ctrl, oapm::Action& module,
                             const std::string& trajectoryFile) {
-        dynamic_cast<oapm::TipPosCalib&>(module).init(detectorGroup(ctrl), tipGroup(ctrl),
+        dynamic_cast<oapm::TipPosCalib&>(module).init(tipDetectorGroup(ctrl), tipCalibGroup(ctrl),
                                                       trajectoryFile);
     };
     setActionRow(OAData::TipPosCalib, pos);
@@ -54,14 +54,14 @@ void OACtrl::addTipCalibRows()
         return boost::make_shared<oapm::TipDirCalib>(
             ctrl.getGearHub(), ctrl.detection(), ctrl.volumeChecker(), ctrl.getProbe(),
             boost::dynamic_pointer_cast<oisa::TipDirCalibForUDoorCoder>(coder),
-            detectorGroup(ctrl), tipGroup(ctrl));
+            tipDetectorGroup(ctrl), tipCalibGroup(ctrl));
     };
     dir.attach = [](const ModuleRow::ModulePtr& module, const ModuleRow::CoderPtr& coder) {
         boost::dynamic_pointer_cast<oisa::TipDirCalibForUDoorCoder>(coder)->setCallback(
             boost::dynamic_pointer_cast<oapm::TipDirCalib>(module));
     };
     dir.changeSettings = [](OACtrl& ctrl, oapm::Action& module, const std::string&) {
-        dynamic_cast<oapm::TipDirCalib&>(module).init(detectorGroup(ctrl), tipGroup(ctrl));
+        dynamic_cast<oapm::TipDirCalib&>(module).init(tipDetectorGroup(ctrl), tipCalibGroup(ctrl));
     };
     setActionRow(OAData::TipDirCalib, dir);
 }

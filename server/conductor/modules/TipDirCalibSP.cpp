@@ -18,13 +18,13 @@
 
 namespace {
 
-[[noreturn]] void raise(int line, const char* text)
+[[noreturn]] void raiseTipDir(int line, const char* text)
 {
     throw Error(line, __FILE__, text, &g_conductorLogger, log4cplus::ERROR_LOG_LEVEL);
 }
 
 // Shorter vectors count as degenerate shots.
-const double kMinLength = 1e-9;
+const double kMinShotLength = 1e-9;
 
 }  // namespace
 
@@ -62,7 +62,7 @@ void TipDirCalibSP::setTipData(Vector& position, Vector& direction)
 void TipDirCalibSP::useMeasure(bool use)
 {
     if (_state != AgainSuccess && _state != AgainFailed)
-        raise(__LINE__, "state() == AgainSuccess || state() == AgainFailed");
+        raiseTipDir(__LINE__, "state() == AgainSuccess || state() == AgainFailed");
     _useMeasure = use;
 }
 
@@ -74,7 +74,7 @@ void TipDirCalibSP::cancelLastShot()
 
 void TipDirCalibSP::getDirection(double& x, double& y, double& z) const
 {
-    if (_state != Computed) raise(__LINE__, "Not yet estimated or estimation has failed");
+    if (_state != Computed) raiseTipDir(__LINE__, "Not yet estimated or estimation has failed");
     x = _direction[0];
     y = _direction[1];
     z = _direction[2];
@@ -115,19 +115,19 @@ bool TipDirCalibSP::canCompute() { return _vPts.size() == _nbMeasures; }
 bool TipDirCalibSP::compute()
 {
     SCOPE_TRACE(t_, g_conductorLogger, "TipDirCalibSP::compute()");
-    if (_vPts.size() != _nbMeasures) raise(__LINE__, "_vPts.size() == _nbMeasures");
-    if (_vPts.size() != 4) raise(__LINE__, "_vPts.size() == 4");
+    if (_vPts.size() != _nbMeasures) raiseTipDir(__LINE__, "_vPts.size() == _nbMeasures");
+    if (_vPts.size() != 4) raiseTipDir(__LINE__, "_vPts.size() == 4");
     Vector a = _vPts[1] - _vPts[0];
     Vector b = _vPts[2] - _vPts[1];
     const double la = a.length(), lb = b.length();
-    if (!(la >= kMinLength) || !(lb >= kMinLength)) {
+    if (!(la >= kMinShotLength) || !(lb >= kMinShotLength)) {
         LOG4CPLUS_WARN(g_conductorLogger, "Tip direction: two equal consecutive shots");
         return false;
     }
     a /= la;
     b /= lb;
     Vector n = a.cross(b);
-    if (!(n.length() >= kMinLength)) {
+    if (!(n.length() >= kMinShotLength)) {
         LOG4CPLUS_WARN(g_conductorLogger, "Tip direction: three shots on one line");
         return false;
     }

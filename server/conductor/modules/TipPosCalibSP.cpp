@@ -22,12 +22,12 @@
 
 namespace {
 
-[[noreturn]] void raise(int line, const char* text)
+[[noreturn]] void raiseTipPos(int line, const char* text)
 {
     throw Error(line, __FILE__, text, &g_conductorLogger, log4cplus::ERROR_LOG_LEVEL);
 }
 
-const char* const kNotEstimated = "Not yet estimated or estimation has failed";
+const char* const kPivotNotEstimated = "Not yet estimated or estimation has failed";
 
 }  // namespace
 
@@ -36,7 +36,7 @@ namespace tipcalib {
 void prepareProbeBody(OmbrelDetection& detection, const boost::shared_ptr<Rb::Stiffset>& pRb,
                       unsigned int mask, double rmsThreshold, const char* refusal)
 {
-    if (!pRb || pRb->getId().empty()) raise(__LINE__, refusal);
+    if (!pRb || pRb->getId().empty()) raiseTipPos(__LINE__, refusal);
     std::list<int> ids, kept;
     pRb->getTargetsList(ids);
     for (int id : ids)
@@ -138,7 +138,7 @@ void TipPosCalibSP::suspend(bool suspend)
 {
     SCOPE_TRACE(t_, g_conductorLogger, "TipPosCalibSP::suspend(" << suspend << ")");
     if (_state != Initialized && _state != AgainFailed && _state != AgainSuccess)
-        raise(__LINE__,
+        raiseTipPos(__LINE__,
               "state() == SensorProcessor::Initialized || state() == SensorProcessor::AgainFailed "
               "|| state() == SensorProcessor::AgainSuccess");
     _suspended = suspend;
@@ -203,8 +203,8 @@ bool TipPosCalibSP::compute()
 {
     SCOPE_TRACE(t_, g_conductorLogger, "TipPosCalibSP::compute()");
     if (_pAlgorithm->getNbMeasures() != _nbDetection)
-        raise(__LINE__, "_pAlgorithm->getNbMeasures() == _nbDetection");
-    if (_pAlgorithm->getNbMeasures() <= 2) raise(__LINE__, "_pAlgorithm->getNbMeasures() > 2");
+        raiseTipPos(__LINE__, "_pAlgorithm->getNbMeasures() == _nbDetection");
+    if (_pAlgorithm->getNbMeasures() <= 2) raiseTipPos(__LINE__, "_pAlgorithm->getNbMeasures() > 2");
     return _pAlgorithm->compute();
 }
 
@@ -235,12 +235,12 @@ bool TipPosCalibSP::isValid()
 
 double TipPosCalibSP::getRMS() const
 {
-    if (_state != Computed) raise(__LINE__, kNotEstimated);
+    if (_state != Computed) raiseTipPos(__LINE__, kPivotNotEstimated);
     return _pAlgorithm->getRms();
 }
 
 void TipPosCalibSP::getPivotPoint(double& x, double& y, double& z) const
 {
-    if (_state != Computed) raise(__LINE__, kNotEstimated);
+    if (_state != Computed) raiseTipPos(__LINE__, kPivotNotEstimated);
     _pAlgorithm->getPivotPoint(x, y, z);
 }

@@ -8,9 +8,9 @@
 #include "library/processing/math/MatrixR.h"
 #include "testing/TestSupport.h"
 
-namespace {
+namespace trajectorytest {
 
-ProbeOrientationTargetsColl read(const std::string& text)
+ProbeOrientationTargetsColl readTrajectory(const std::string& text)
 {
     std::istringstream in(text);
     ProbeOrientationTargetsColl coll;
@@ -29,9 +29,8 @@ void expectSameTarget(const ProbeOrientationTarget& a, const ProbeOrientationTar
     EXPECT_EQ(a.tolerance, b.tolerance);
 }
 
-const char* const kLine = "5;0.1;-0.2;1.5e-1;10;0;0;0;20;0;2.5";
+const char* const kTargetLine = "5;0.1;-0.2;1.5e-1;10;0;0;0;20;0;2.5";
 
-}  // namespace
 
 TEST(ProbeTrajectoryTest, ReadsTargetsAndSkipsHeaderCommentsAndBlankLines)
 {
@@ -52,12 +51,12 @@ TEST(ProbeTrajectoryTest, ReadsTargetsAndSkipsHeaderCommentsAndBlankLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const ProbeOrientationTargetsColl coll = read(c.text);
+        const ProbeOrientationTargetsColl coll = readTrajectory(c.text);
         EXPECT_EQ(coll.size(), c.size);
         EXPECT_EQ(coll.getNbWholeRequestedMeasures(), 5 * c.size);
     }
     ProbeOrientationTarget t;
-    ASSERT_TRUE(t.fromString(kLine));
+    ASSERT_TRUE(t.fromString(kTargetLine));
     EXPECT_EQ(t.nbMeasures, 5);
     EXPECT_EQ(t.orientation[0], 0.1);
     EXPECT_EQ(t.orientation[1], -0.2);
@@ -70,7 +69,7 @@ TEST(ProbeTrajectoryTest, ReadsTargetsAndSkipsHeaderCommentsAndBlankLines)
 TEST(ProbeTrajectoryTest, SeparatorRunsAndTabsGiveTheSameTarget)
 {
     ProbeOrientationTarget plain, mixed, padded, longer;
-    ASSERT_TRUE(plain.fromString(kLine));
+    ASSERT_TRUE(plain.fromString(kTargetLine));
     ASSERT_TRUE(mixed.fromString("5;;0.1\t-0.2;1.5e-1;10;0;0;0;20;0;2.5"));
     ASSERT_TRUE(padded.fromString("\t5;0.1;-0.2;1.5e-1;10;0;0;0;20;0;2.5;;"));
     ASSERT_TRUE(longer.fromString("5;0.1;-0.2;1.5e-1;10;0;0;0;20;0;2.5;99;x"));
@@ -95,14 +94,14 @@ TEST(ProbeTrajectoryTest, MalformedLinesFailTheWholeReading)
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
-        EXPECT_THROW(read(std::string("header\n") + kLine + "\n" + line + "\n"), Error);
+        EXPECT_THROW(readTrajectory(std::string("header\n") + kTargetLine + "\n" + line + "\n"), Error);
     }
 }
 
 TEST(ProbeTrajectoryTest, MeasuresWalkThroughTheTargetsInOrder)
 {
     ProbeOrientationTargetsColl coll =
-        read("h\n2;0;0;0;1;0;0;0;1;0;1\n3;0;0;0;1;0;0;0;1;0;1\n");
+        readTrajectory("h\n2;0;0;0;1;0;0;0;1;0;1\n3;0;0;0;1;0;0;0;1;0;1\n");
     ASSERT_EQ(coll.size(), 2u);
     EXPECT_EQ(coll.getNbWholeRequestedMeasures(), 5u);
     coll.addMeasure();
@@ -186,3 +185,5 @@ TEST(ProbeTrajectoryTest, OrientationsMatchWithinTheToleranceOfTurnedPoints)
     target.tolerance = moved - 1e-9;
     EXPECT_FALSE(target.testOrientation(turned));
 }
+
+}  // namespace trajectorytest

@@ -68,6 +68,9 @@ struct DirClient : oisa::TipDirCalibToUCB {
 
 using Texts = std::vector<std::string>;
 
+// Poses of a position calibration.
+const int kPoses = 100;
+
 // Left-aligned, blank-padded, never cut (computed apart from the library).
 std::string pad(const std::string& text, std::size_t width)
 {
@@ -93,7 +96,7 @@ struct Base : ::testing::Test, tipcalibtest::Detection {
         OmbrelMonitor& m = OmbrelMonitor::getInstance();
         m.setProbeStatus(StatusData::ProbeStatus(13));
         m.setTipStatus(StatusData::TipStatus(1));
-        tipSettings._posDetectionCount = 40;
+        tipSettings._posDetectionCount = kPoses;
         tipSettings._maxTryCount = 1000;
         tipSettings._posStDevThreshold = 0.1;
         tipSettings._posRmsThreshold = 0.5;
@@ -191,11 +194,11 @@ TEST_F(TipPosModule, StraightTipIsSavedWithTheDefaultDirection)
     userCoder->onSuspend();
     EXPECT_EQ(client->messages.back(), "suspended 0");
     client->messages.clear();
-    feedPivot(40);
-    ASSERT_EQ(client->messages.size(), 39u + 3u);
-    EXPECT_EQ(client->messages[0], "progress 2 1 1");
-    EXPECT_EQ(client->messages[38], "progress 97 1 1");
-    EXPECT_EQ(Texts(client->messages.begin() + 39, client->messages.end()),
+    feedPivot(kPoses);
+    ASSERT_EQ(client->messages.size(), kPoses - 1 + 3u);
+    EXPECT_EQ(client->messages[0], "progress 1 1 1");
+    EXPECT_EQ(client->messages[kPoses - 2], "progress 99 1 1");
+    EXPECT_EQ(Texts(client->messages.begin() + kPoses - 1, client->messages.end()),
               (Texts{"compute", "done 1", "saved 1"}));
     EXPECT_EQ(module->state(), oapm::TipPosCalib::Saved);
     EXPECT_TRUE(module->canBeDestroyed());
@@ -235,7 +238,7 @@ TEST_F(TipPosModule, StraightTipIsSavedWithTheDefaultDirection)
 
 TEST_F(TipPosModule, BentTipKeepsThePositionPendingAndAsksForTheDirection)
 {
-    const std::string path = writeTrajectory("h\n40;0;0;0;1;0;0;0;1;0;1000\n");
+    const std::string path = writeTrajectory("h\n100;0;0;0;1;0;0;0;1;0;1000\n");
     start(true, path);
     EXPECT_EQ(client->messages, (Texts{"start 0"}));
     EXPECT_FALSE(module->usesTrajectory());
@@ -244,7 +247,7 @@ TEST_F(TipPosModule, BentTipKeepsThePositionPendingAndAsksForTheDirection)
     EXPECT_FALSE(module->usesTrajectory());
     module->onSuspend();
     client->messages.clear();
-    feedPivot(40);
+    feedPivot(kPoses);
     EXPECT_EQ(Texts(client->messages.end() - 3, client->messages.end()),
               (Texts{"compute", "done 1", "saved 1"}));
     EXPECT_EQ(g_sepuku, (std::vector<int>{3}));
@@ -275,7 +278,7 @@ TEST_F(TipPosModule, TrajectoryFilesAreCheckedAtLoading)
         {"h\n4;0;0;0;1;0;0;0;1;0;1\n0;0;0;0;1;0;0;0;1;0;1\n", false,
          "Error loading probe trajectory "},
         {"h\n4;0;0;0;1;0;0;0;1\n", false, "Error loading probe trajectory "},
-        {"h\r\n2;0;0;0;1;0;0;0;1;0;1\r\n3;0;0;0;1;0;0;0;1;0;1\r\n", true, nullptr},
+        {"h\r\n2;0;0;0;100;0;0;0;100;0;1\r\n3;0;0;0;100;0;0;0;100;0;1\r\n", true, nullptr},
     };
     model.reset(new tipcalibtest::ProbeModel(dir, false));
     for (const Case& c : cases) {
@@ -286,10 +289,11 @@ TEST_F(TipPosModule, TrajectoryFilesAreCheckedAtLoading)
         start(false, path);
         EXPECT_EQ(client->messages, (Texts{c.used ? "start 1" : "start 0"}));
         EXPECT_EQ(module->usesTrajectory(), c.used);
-        if (c.log && std::string(c.log).find("Could") == 0)
+        if (c.log && std::string(c.log).find("Could") == 0) {
             EXPECT_TRUE(conductorLog.has(log4cplus::WARN_LOG_LEVEL, c.log + path));
-        else if (c.log)
+        } else if (c.log) {
             EXPECT_TRUE(conductorLog.has(log4cplus::ERROR_LOG_LEVEL, c.log));
+        }
         module->clearCB(false);
         coder->removeCB();
         module.reset();
@@ -368,7 +372,7 @@ TEST_F(TipPosModule, SaveFailureKeepsStateFourAndButtonsFollowTheirTable)
     // Writing fails: the database path is a folder.
     boost::filesystem::create_directories(model->tipDbPath);
     client->messages.clear();
-    feedPivot(40);
+    feedPivot(kPoses);
     EXPECT_EQ(Texts(client->messages.end() - 3, client->messages.end()),
               (Texts{"compute", "done 1", "saved 0"}));
     EXPECT_EQ(module->state(), oapm::TipPosCalib::SaveFailed);
@@ -409,7 +413,7 @@ TEST_F(TipPosModule, SaveFailureKeepsStateFourAndButtonsFollowTheirTable)
     boost::filesystem::remove_all(model->tipDbPath);
     module->onReset();
     module->onSuspend();
-    feedPivot(40);
+    feedPivot(kPoses);
     ASSERT_EQ(module->state(), oapm::TipPosCalib::Saved);
     g_sepuku.clear();
     module->onButton(7, probetest::buttonsUp(), click(0));
@@ -546,7 +550,24 @@ TEST_F(TipDirModule, DegenerateShotsFailAndButtonsFollowTheirTable)
     start();
     engine.hide();
     pairNow();
-    // Second button in state 0 with the monitor ready: a shot.
+    // Monitor not ready: the second button takes no shot.
+    setReady(false);
+    client->messages.clear();
+    module->onButton(7, probetest::buttonsUp(), click(1));
+    pairNow();
+    EXPECT_TRUE(client->messages.empty());
+    EXPECT_FALSE(module->processor().useMeasure());
+    setReady(true);
+    // Errors 1 and 2 clear the sensor: shot requests are ignored until video.
+    module->onVideoFailed();
+    module->onSensorDataError();
+    module->onProbeStreamOpened(true);
+    EXPECT_EQ(client->messages, (Texts{"error 1", "error 2", "error 2"}));
+    module->onShot();
+    EXPECT_FALSE(module->processor().useMeasure());
+    module->onVideoReady();
+    pairNow();
+    // Second button in state 0 with the monitor ready: a shot each.
     for (double x : {0.0, 10.0, 20.0, 30.0}) {
         engine.locate(pivotPose(0.1, 0.0, 0.0, vec(pending[0], pending[1], pending[2]),
                                 vec(x, 0.0, 1500.0)));
@@ -558,28 +579,14 @@ TEST_F(TipDirModule, DegenerateShotsFailAndButtonsFollowTheirTable)
     EXPECT_EQ(module->state(), oapm::TipDirCalib::Ended);
     EXPECT_TRUE(testsupport::raises([&] { module->onSave(true); },
                                     "Not yet estimated or estimation has failed"));
-    // State 5: the third button cancels the last shot.
+    // State 5: the second button does nothing, the third cancels the last shot.
+    module->onButton(7, probetest::buttonsUp(), click(1));
+    EXPECT_EQ(client->messages.back(), "done 0");
     module->onButton(7, probetest::buttonsUp(), click(2));
     EXPECT_EQ(client->messages.back(), "shots 3/4");
     EXPECT_EQ(module->state(), oapm::TipDirCalib::Acquiring);
-    // Monitor not ready: the second button takes no shot.
-    setReady(false);
-    const std::size_t before = client->messages.size();
-    module->onButton(7, probetest::buttonsUp(), click(1));
-    pairNow();
-    EXPECT_EQ(client->messages.size(), before);
-    setReady(true);
-    // Errors 1 and 2 clear the sensor: shot requests are ignored.
-    module->onVideoFailed();
-    module->onSensorDataError();
-    module->onProbeStreamOpened(true);
-    EXPECT_EQ(Texts(client->messages.end() - 3, client->messages.end()),
-              (Texts{"error 1", "error 2", "error 2"}));
-    module->onShot();
-    EXPECT_FALSE(module->processor().useMeasure());
-    module->onVideoReady();
-    EXPECT_EQ(module->processor().shotCount(), 0);
     // The first button aborts in state 0.
+    EXPECT_TRUE(g_sepuku.empty());
     module->onButton(7, probetest::buttonsUp(), click(0));
     EXPECT_EQ(g_sepuku, (std::vector<int>{0}));
     EXPECT_EQ(module->state(), oapm::TipDirCalib::Ended);

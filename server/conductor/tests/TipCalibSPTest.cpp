@@ -10,11 +10,11 @@
 #include "server/conductor/modules/TipPosCalibSP.h"
 #include "server/conductor/tests/TipCalibFixture.h"
 
+namespace tipsptest {
+
 using tipcalibtest::distance;
 using tipcalibtest::pivotPose;
 using tipcalibtest::vec;
-
-namespace {
 
 struct TipPosCalibSPTest : ::testing::Test, tipcalibtest::Detection {
     TipPosCalibSP sp{engine, volume, "tip"};
@@ -60,7 +60,8 @@ TEST_F(TipPosCalibSPTest, NoisyPivotGivesTheTipWithinAHundredthOfAMillimetre)
             ASSERT_EQ(r, SensorProcessor::AgainSuccess) << i;
             EXPECT_EQ(sp.progress(), (100 * (i + 1)) / count);
         }
-        MatrixTH inv(m);
+        const auto& q = engine.pose;
+        MatrixTH inv(q[0], q[1], q[2], q[3], q[4], q[5]);
         inv.invert();
         const Euler e = inv.getEuler();
         const Vector p = inv.getVectorPos();
@@ -172,7 +173,7 @@ TEST_F(TipPosCalibSPTest, TrajectoryTargetOutsideToleranceCountsNothing)
     EXPECT_FALSE(ok);
     EXPECT_EQ(target[0], 0.5);
     MatrixTH want(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
-    want.setMatrixRot(Euler(0.5, 0.0, 0.0));
+    want.setMatrixRot(Euler(-0.5, 0.0, 0.0));
     want.invert();
     const Euler w = want.getEuler();
     engine.locate(pivotPose(w[0], w[1], w[2], tip, fixed));
@@ -320,4 +321,4 @@ TEST_F(TipDirCalibSPTest, DegenerateShotsAndOtherCountsAreRefused)
     EXPECT_TRUE(testsupport::raises([&] { sp.process(); }, "_vPts.size() == 4"));
 }
 
-}  // namespace
+}  // namespace tipsptest
