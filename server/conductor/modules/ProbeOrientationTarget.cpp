@@ -3,7 +3,6 @@
 #include <log4cplus/logger.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <istream>
@@ -76,7 +75,10 @@ void ProbeOrientationTester::add3DPoint(double x, double y, double z)
     _points.push_back(trajectoryPoint(x, y, z));
 }
 
-void ProbeOrientationTester::clear3DPoints() { _points.clear(); }
+void ProbeOrientationTester::clear3DPoints()
+{
+    _points.clear();
+}
 
 bool ProbeOrientationTester::testOrientation(const Euler& a, const Euler& b) const
 {
@@ -122,16 +124,18 @@ bool ProbeOrientationTarget::testOrientation(const Euler& measured) const
 ProbeOrientationTarget& ProbeOrientationTargetsColl::operator[](unsigned int index)
 {
     if (index >= size())
-        raiseTrajectory(__LINE__,
-              "ProbeOrientationTargetsColl::operator[]: invalid index (greater than collection size");
+        raiseTrajectory(
+            __LINE__,
+            "ProbeOrientationTargetsColl::operator[]: invalid index (greater than collection size");
     return _targets[index];
 }
 
 const ProbeOrientationTarget& ProbeOrientationTargetsColl::operator[](unsigned int index) const
 {
     if (index >= size())
-        raiseTrajectory(__LINE__,
-              "ProbeOrientationTargetsColl::operator[]: invalid index (greater than collection size");
+        raiseTrajectory(
+            __LINE__,
+            "ProbeOrientationTargetsColl::operator[]: invalid index (greater than collection size");
     return _targets[index];
 }
 

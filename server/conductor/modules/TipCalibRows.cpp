@@ -40,8 +40,7 @@ void OACtrl::addTipCalibRows()
         boost::dynamic_pointer_cast<oisa::TipPosCalibForUDoorCoder>(coder)->setCallback(
             boost::dynamic_pointer_cast<oapm::TipPosCalib>(module));
     };
-    pos.changeSettings = [](OACtrl& ctrl, oapm::Action& module,
-                            const std::string& trajectoryFile) {
+    pos.changeSettings = [](OACtrl& ctrl, oapm::Action& module, const std::string& trajectoryFile) {
         dynamic_cast<oapm::TipPosCalib&>(module).init(tipDetectorGroup(ctrl), tipCalibGroup(ctrl),
                                                       trajectoryFile);
     };

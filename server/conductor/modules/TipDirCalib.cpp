@@ -159,7 +159,10 @@ void TipDirCalib::onAbort()
     autoDestroy(OAData::NoAction);
 }
 
-void TipDirCalib::onReset() { reset(); }
+void TipDirCalib::onReset()
+{
+    reset();
+}
 
 void TipDirCalib::onSave(bool)
 {
@@ -209,9 +212,15 @@ void TipDirCalib::onProbeStreamOpened(bool)
     onError(2);
 }
 
-void TipDirCalib::onSensorDataSaved() { reset(); }
+void TipDirCalib::onSensorDataSaved()
+{
+    reset();
+}
 
-bool TipDirCalib::canBeDestroyed() const { return _state == Saved || _state == Ended; }
+bool TipDirCalib::canBeDestroyed() const
+{
+    return _state == Saved || _state == Ended;
+}
 
 void TipDirCalib::clearCB(bool notify)
 {
@@ -231,8 +240,7 @@ void TipDirCalib::onButton(unsigned long, ButtonsStatus, ButtonsEvents events)
                 onShot();
             } catch (const Error&) {
             }
-        }
-        else if (_state == Computed)
+        } else if (_state == Computed)
             onSave(true);
         else if (_state == Saved || _state == SaveFailed)
             onAbort();

@@ -110,7 +110,10 @@ bool TipDirCalibSP::detect(grabMaster::GrabParams& params, const ImageSample& im
     return located;
 }
 
-bool TipDirCalibSP::canCompute() { return _vPts.size() == _nbMeasures; }
+bool TipDirCalibSP::canCompute()
+{
+    return _vPts.size() == _nbMeasures;
+}
 
 bool TipDirCalibSP::compute()
 {

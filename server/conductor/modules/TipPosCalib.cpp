@@ -15,6 +15,7 @@
 #include "frame/RBProbe.h"
 #include "frame/TipDB.h"
 #include "library/processing/math/Vector.h"
+#include "platform/mishap/Error.h"
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/HistoryUseLog.h"
 #include "server/conductor/OmbrelSurvey.h"
@@ -165,10 +166,10 @@ void TipPosCalib::history(const char* event) const
 {
     std::ostringstream rms;
     rms << std::fixed << std::setprecision(3) << _pProcessor->getRMS();
-    HistoryUseLog::getInstance().Info(
-        conductor::historyField("TipPosCalib", 15) + conductor::historyField(event, 20) +
-        ";tip=;" + conductor::historyField(tipName(), 15) + ";" + "rms=;" +
-        conductor::historyField(rms.str(), 10) + ";");
+    HistoryUseLog::getInstance().Info(conductor::historyField("TipPosCalib", 15) +
+                                      conductor::historyField(event, 20) + ";tip=;" +
+                                      conductor::historyField(tipName(), 15) + ";" + "rms=;" +
+                                      conductor::historyField(rms.str(), 10) + ";");
 }
 
 void TipPosCalib::giveMonitorTipStatus(bool withDetection) const
@@ -210,7 +211,16 @@ void TipPosCalib::onImages(grabMaster::GrabParams& params, const ImageSample& im
         case SensorProcessor::Acquired: {
             _state = Computing;
             if (_pAnswerCB) _pAnswerCB->onCompute();
-            if (_pProcessor->process() == SensorProcessor::Computed) {
+            SensorProcessor::ProcessResult computed = SensorProcessor::ComputeFailed;
+            try {
+                computed = _pProcessor->process();
+            } catch (const Error& e) {
+                // The estimator needs more poses than the count asked for:
+                // reported as a failed computation, so a reset can follow.
+                LOG4CPLUS_ERROR(g_conductorLogger,
+                                "TipPosCalib: computation refused: " << e.what());
+            }
+            if (computed == SensorProcessor::Computed) {
                 _state = Computed;
                 const bool valid = _pProcessor->isValid();
                 const double rms = valid ? _pProcessor->getRMS() : 0.0;
@@ -283,7 +293,10 @@ void TipPosCalib::onReset()
     if (_pAnswerCB) _pAnswerCB->onResetDone(_pProcessor->isSuspended());
 }
 
-void TipPosCalib::onSuspend() { suspend(!_pProcessor->isSuspended()); }
+void TipPosCalib::onSuspend()
+{
+    suspend(!_pProcessor->isSuspended());
+}
 
 void TipPosCalib::onVideoReady()
 {
@@ -320,11 +333,20 @@ void TipPosCalib::onProbeStreamOpened(bool)
     onError(2);
 }
 
-void TipPosCalib::onSensorDataSaved() { reset(); }
+void TipPosCalib::onSensorDataSaved()
+{
+    reset();
+}
 
-void TipPosCalib::onChangeProbe() { reset(); }
+void TipPosCalib::onChangeProbe()
+{
+    reset();
+}
 
-bool TipPosCalib::canBeDestroyed() const { return _state == Saved || _state == Ended; }
+bool TipPosCalib::canBeDestroyed() const
+{
+    return _state == Saved || _state == Ended;
+}
 
 void TipPosCalib::clearCB(bool notify)
 {

@@ -138,12 +138,14 @@ void TipPosCalibSP::suspend(bool suspend)
 {
     SCOPE_TRACE(t_, g_conductorLogger, "TipPosCalibSP::suspend(" << suspend << ")");
     if (_state != Initialized && _state != AgainFailed && _state != AgainSuccess)
-        raiseTipPos(__LINE__,
-              "state() == SensorProcessor::Initialized || state() == SensorProcessor::AgainFailed "
-              "|| state() == SensorProcessor::AgainSuccess");
+        raiseTipPos(
+            __LINE__,
+            "state() == SensorProcessor::Initialized || state() == SensorProcessor::AgainFailed "
+            "|| state() == SensorProcessor::AgainSuccess");
     _suspended = suspend;
-    const bool logs = !suspend && OmbrelSurvey::getInstance().isLogEnabled(
-                                      OmbrelSurvey::TIP_CALIBRATION, OmbrelSurvey::DATA, true, false);
+    const bool logs =
+        !suspend && OmbrelSurvey::getInstance().isLogEnabled(OmbrelSurvey::TIP_CALIBRATION,
+                                                             OmbrelSurvey::DATA, true, false);
     _detector.enableLogs(logs);
 }
 
@@ -195,16 +197,23 @@ bool TipPosCalibSP::detect(grabMaster::GrabParams& params, const ImageSample& im
     return located;
 }
 
-bool TipPosCalibSP::mustCancel() { return _acqCountToResign < _acqCount; }
+bool TipPosCalibSP::mustCancel()
+{
+    return _acqCountToResign < _acqCount;
+}
 
-bool TipPosCalibSP::canCompute() { return _pAlgorithm->getNbMeasures() == _nbDetection; }
+bool TipPosCalibSP::canCompute()
+{
+    return _pAlgorithm->getNbMeasures() == _nbDetection;
+}
 
 bool TipPosCalibSP::compute()
 {
     SCOPE_TRACE(t_, g_conductorLogger, "TipPosCalibSP::compute()");
     if (_pAlgorithm->getNbMeasures() != _nbDetection)
         raiseTipPos(__LINE__, "_pAlgorithm->getNbMeasures() == _nbDetection");
-    if (_pAlgorithm->getNbMeasures() <= 2) raiseTipPos(__LINE__, "_pAlgorithm->getNbMeasures() > 2");
+    if (_pAlgorithm->getNbMeasures() <= 2)
+        raiseTipPos(__LINE__, "_pAlgorithm->getNbMeasures() > 2");
     return _pAlgorithm->compute();
 }
 

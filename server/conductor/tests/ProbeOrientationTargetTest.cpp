@@ -31,7 +31,6 @@ void expectSameTarget(const ProbeOrientationTarget& a, const ProbeOrientationTar
 
 const char* const kTargetLine = "5;0.1;-0.2;1.5e-1;10;0;0;0;20;0;2.5";
 
-
 TEST(ProbeTrajectoryTest, ReadsTargetsAndSkipsHeaderCommentsAndBlankLines)
 {
     struct Case {
@@ -84,17 +83,18 @@ TEST(ProbeTrajectoryTest, SeparatorRunsAndTabsGiveTheSameTarget)
 TEST(ProbeTrajectoryTest, MalformedLinesFailTheWholeReading)
 {
     const char* const lines[] = {
-        "5;0.1;-0.2;0.15;10;0;0;0;20;0",         // ten fields
-        "5;0.1;-0.2;0.15;10;0;0;0;20;0;2 .5",    // blank inside a field
-        "5;0.1;-0.2;0.15;10;0;0;0;20;0; 2.5",    // leading blank
-        "5;0.1;-0.2;0.15;10;0;0;0;20;0;2.5 ",    // trailing blank
-        "5;0.1;-0.2;0.15;1O;0;0;0;20;0;2.5",     // letter
-        "5.5;0.1;-0.2;0.15;10;0;0;0;20;0;2.5",   // count not an integer
+        "5;0.1;-0.2;0.15;10;0;0;0;20;0",        // ten fields
+        "5;0.1;-0.2;0.15;10;0;0;0;20;0;2 .5",   // blank inside a field
+        "5;0.1;-0.2;0.15;10;0;0;0;20;0; 2.5",   // leading blank
+        "5;0.1;-0.2;0.15;10;0;0;0;20;0;2.5 ",   // trailing blank
+        "5;0.1;-0.2;0.15;1O;0;0;0;20;0;2.5",    // letter
+        "5.5;0.1;-0.2;0.15;10;0;0;0;20;0;2.5",  // count not an integer
         "x;0.1;-0.2;0.15;10;0;0;0;20;0;2.5",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
-        EXPECT_THROW(readTrajectory(std::string("header\n") + kTargetLine + "\n" + line + "\n"), Error);
+        EXPECT_THROW(readTrajectory(std::string("header\n") + kTargetLine + "\n" + line + "\n"),
+                     Error);
     }
 }
 

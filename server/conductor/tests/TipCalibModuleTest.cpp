@@ -31,7 +31,10 @@ using tipcalibtest::pivotPose;
 using tipcalibtest::vec;
 
 std::vector<int> g_sepuku;
-void recordSepuku(int next) { g_sepuku.push_back(next); }
+void recordSepuku(int next)
+{
+    g_sepuku.push_back(next);
+}
 
 // What the client's coders decode, one text per message.
 struct PosClient : oisa::TipPosCalibToUCB {
@@ -156,9 +159,9 @@ struct TipPosModule : Base {
     void start(bool bent = false, const std::string& trajectory = "")
     {
         if (!model) model.reset(new tipcalibtest::ProbeModel(dir, bent));
-        module = boost::make_shared<oapm::TipPosCalib>(video.hub, engine, volume, model->probe,
-                                                       coder, detectorSettings, tipSettings,
-                                                       trajectory);
+        module =
+            boost::make_shared<oapm::TipPosCalib>(video.hub, engine, volume, model->probe, coder,
+                                                  detectorSettings, tipSettings, trajectory);
         coder->setCallback(module);
     }
     void feedPivot(int n, double noise = 0.02)
@@ -179,9 +182,9 @@ struct TipPosModule : Base {
         std::ostringstream rms;
         rms << std::fixed << std::setprecision(3) << module->processor().getRMS();
         return pad("TipPosCalib", 15) + pad(event, 20) + ";tip=;" +
-               pad(model->probe->getTipDb() ? (model->probe->isProbeTipBended() ? "bent tip"
-                                                                                 : "straight tip")
-                                            : "",
+               pad(model->probe->getTipDb()
+                       ? (model->probe->isProbeTipBended() ? "bent tip" : "straight tip")
+                       : "",
                    15) +
                ";rms=;" + pad(rms.str(), 10) + ";";
     }
@@ -311,10 +314,23 @@ TEST_F(TipPosModule, TrajectoryFilesAreCheckedAtLoading)
     engine.locate(pivotPose(0.5, 0.0, 0.0, tip, fixed));
     module->onImages(gp, img0, img1);
     EXPECT_EQ(client->messages.back(), "progress 20 1 0");
-    // A count below three is raised, with a warning.
+    // A count below three is raised, with a warning. Three poses are too few
+    // for the estimator: a failed computation, from which a reset restarts.
     tipSettings._posDetectionCount = 2;
     module->init(detectorSettings, tipSettings, "");
     EXPECT_TRUE(conductorLog.contains("raised to 3"));
+    module->onSuspend();
+    client->messages.clear();
+    for (double a : {0.1, 0.2, 0.3}) {
+        engine.locate(pivotPose(a, -a, 0.0, tip, fixed));
+        module->onImages(gp, img0, img1);
+    }
+    EXPECT_EQ(client->messages, (Texts{"progress 33 1 1", "progress 66 1 1", "compute", "done 0"}));
+    EXPECT_EQ(module->state(), oapm::TipPosCalib::Ended);
+    EXPECT_TRUE(testsupport::raises([&] { module->onSave(true); },
+                                    "Not yet estimated or estimation has failed"));
+    module->onReset();
+    EXPECT_EQ(module->state(), oapm::TipPosCalib::Acquiring);
 }
 
 TEST_F(TipPosModule, ErrorsOfDevicesMonitorAndGiveUp)
@@ -569,8 +585,8 @@ TEST_F(TipDirModule, DegenerateShotsFailAndButtonsFollowTheirTable)
     pairNow();
     // Second button in state 0 with the monitor ready: a shot each.
     for (double x : {0.0, 10.0, 20.0, 30.0}) {
-        engine.locate(pivotPose(0.1, 0.0, 0.0, vec(pending[0], pending[1], pending[2]),
-                                vec(x, 0.0, 1500.0)));
+        engine.locate(
+            pivotPose(0.1, 0.0, 0.0, vec(pending[0], pending[1], pending[2]), vec(x, 0.0, 1500.0)));
         module->onButton(7, probetest::buttonsUp(), click(1));
         pairNow();
     }

@@ -24,7 +24,10 @@ using Texts = std::vector<std::string>;
 using testsupport::wireOf;
 
 std::vector<int> g_next;
-void recordNext(int next) { g_next.push_back(next); }
+void recordNext(int next)
+{
+    g_next.push_back(next);
+}
 
 std::string packet(int id, std::initializer_list<int> args, int last = -1)
 {
@@ -85,8 +88,7 @@ TEST_F(Rows, PositionCalibrationRunsOnItsCoderWithTheTrajectoryPaths)
     auto module = boost::dynamic_pointer_cast<oapm::TipPosCalib>(ctrl->getMainAction());
     ASSERT_TRUE(module);
     EXPECT_FALSE(module->usesTrajectory());
-    const std::string atStart =
-        store.settings->getTrajectoryPath() + "/probeTrajectory.tvtj";
+    const std::string atStart = store.settings->getTrajectoryPath() + "/probeTrajectory.tvtj";
     EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL, "Could not load probe trajectory " + atStart));
     EXPECT_NE(std::find(door->wire.begin(), door->wire.end(), packet(84, {0}, 0)),
               door->wire.end());
@@ -99,8 +101,7 @@ TEST_F(Rows, PositionCalibrationRunsOnItsCoderWithTheTrajectoryPaths)
 
     // A settings change: the data folder's trajectory.
     ctrl->changeActionSettings(OAData::TipPosCalib);
-    const std::string atChange =
-        store.settings->getDataPath() + "/stylii/probeTrajectory.tvtj";
+    const std::string atChange = store.settings->getDataPath() + "/stylii/probeTrajectory.tvtj";
     EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL, "Could not load probe trajectory " + atChange));
     EXPECT_TRUE(module->processor().isSuspended());
 
@@ -141,8 +142,7 @@ TEST_F(Rows, BentTipIgnoresTrajectoriesAndTheDirectionRowFollows)
     ASSERT_EQ(ctrl->getCurrentAction(), OAData::TipDirCalib);
     auto dirModule = boost::dynamic_pointer_cast<oapm::TipDirCalib>(ctrl->getMainAction());
     ASSERT_TRUE(dirModule);
-    EXPECT_NE(std::find(door->wire.begin(), door->wire.end(), packet(95, {0})),
-              door->wire.end());
+    EXPECT_NE(std::find(door->wire.begin(), door->wire.end(), packet(95, {0})), door->wire.end());
     EXPECT_EQ(dirModule->processor().targetShotCount(), 4);
     ctrl->changeActionSettings(OAData::TipDirCalib);
     EXPECT_EQ(dirModule->state(), oapm::TipDirCalib::Acquiring);

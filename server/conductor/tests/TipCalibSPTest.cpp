@@ -96,8 +96,8 @@ TEST_F(TipPosCalibSPTest, NoisyPivotGivesTheTipWithinAHundredthOfAMillimetre)
 
     // After init nothing is estimated.
     sp.init();
-    EXPECT_TRUE(testsupport::raises([&] { sp.getRMS(); },
-                                    "Not yet estimated or estimation has failed"));
+    EXPECT_TRUE(
+        testsupport::raises([&] { sp.getRMS(); }, "Not yet estimated or estimation has failed"));
     EXPECT_TRUE(testsupport::raises([&] { sp.getPivotPoint(x, y, z); },
                                     "Not yet estimated or estimation has failed"));
 }
@@ -132,8 +132,8 @@ TEST_F(TipPosCalibSPTest, MonitorStatusFollowsTheRigidBodyBits)
     std::list<int> kept;
     body->getTargetsList(kept);
     EXPECT_EQ(kept.size(), 9u);
-    EXPECT_TRUE(testsupport::raises([&] { sp.setProbeRB({}); },
-                                    "pRb.get() && ! pRb->getId().empty()"));
+    EXPECT_TRUE(
+        testsupport::raises([&] { sp.setProbeRB({}); }, "pRb.get() && ! pRb->getId().empty()"));
 }
 
 TEST_F(TipPosCalibSPTest, TrajectoryTargetOutsideToleranceCountsNothing)
