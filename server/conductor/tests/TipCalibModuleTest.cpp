@@ -549,6 +549,10 @@ TEST_F(TipDirModule, CancelAfterTheFourthShotRecordsANewOne)
     client->messages.clear();
     module->onButton(7, probetest::buttonsUp(), click(2));
     EXPECT_EQ(client->messages, (Texts{"saved 0"}));
+    // ... and the second aborts.
+    module->onButton(7, probetest::buttonsUp(), click(1));
+    EXPECT_EQ(g_sepuku, (std::vector<int>{0}));
+    EXPECT_EQ(module->state(), oapm::TipDirCalib::Ended);
     boost::filesystem::remove_all(model.tipDbPath);
 
     // Cancel reopens with three points; the still-set request takes a new one.
