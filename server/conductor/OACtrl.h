@@ -199,6 +199,8 @@ protected:
 private:
     // The rows the server offers (the modules' units add theirs there).
     void addModuleRows();
+    // Rows of the tip position and direction calibrations.
+    void addTipCalibRows();
     const ModuleRow* actionRow(int action) const;
     void createModule(OAData::Actions action, const ModuleRow& row);
     void undoModule(OAData::Actions action);

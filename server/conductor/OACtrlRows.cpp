@@ -3,4 +3,4 @@
 
 #include "server/conductor/OACtrl.h"
 
-void OACtrl::addModuleRows() {}
+void OACtrl::addModuleRows() { addTipCalibRows(); }

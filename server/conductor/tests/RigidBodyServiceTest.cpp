@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
 #include <set>
 
 #include "bodies/stiffset/Stiffset.h"
@@ -17,6 +18,8 @@
 #include "testing/FileFaults.h"
 
 namespace rigidbodyservicetest {
+
+namespace fs = boost::filesystem;
 
 using dataservices::Calls;
 using dataservices::Client;
