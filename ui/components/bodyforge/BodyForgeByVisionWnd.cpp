@@ -21,7 +21,6 @@ using namespace win;
 namespace {
 
 const char* const kClassName = "BodyForgeByVisionWndClass";
-constexpr DWORD kErrorClassDoesNotExist = 1411;
 
 enum Element { kView, kXLabel, kXBox, kYLabel, kYBox, kZLabel, kZBox, kStatusText, kProgress, kList, kButtonRow };
 
@@ -71,8 +70,9 @@ BodyForgeByVisionWnd::BodyForgeByVisionWnd(HWND, int left, int top, int right, i
 {
     const HINSTANCE instance = bodyforge::moduleInstance();
     WNDCLASSEX wc;
+    // Registered once per process; a failed lookup for another reason than a
+    // missing class still tries to register.
     if (!GetClassInfoEx(instance, kClassName, &wc)) {
-        (void)kErrorClassDoesNotExist;
         WNDCLASSEX cls;
         cls.style = CS_HREDRAW | CS_VREDRAW;
         cls.lpfnWndProc = &BodyForgeByVisionWnd::WindowProc;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "platform/mfc/Windows.h"
+#include "platform/mishap/Error.h"
 #include "platform/win/Module.h"
 #include "support/lang/TxtData.h"
 
@@ -46,9 +46,17 @@ win::HINSTANCE moduleInstance()
 
 std::string text(unsigned id)
 {
-    static std::once_flag loaded;
+    // Read on the thread of the windows, once it could be read; until then
+    // the lookup answers the library's text for the failure.
+    static bool loaded = false;
     TxtData& texts = TxtData::getInstance();
-    std::call_once(loaded, [&texts] { texts.loadDomainFromText(kDomain); });
+    if (!loaded) {
+        try {
+            texts.loadDomainFromText(kDomain);
+            loaded = true;
+        } catch (const Error&) {
+        }
+    }
     return texts.getDomainText(kDomain, id);
 }
 

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "bodies/stiffset/Stiffset.h"
+
 #include "ui/components/bodyforge/tests/WindowFixture.h"
 #include "ui/components/lumiscene/GLSphere.h"
 
@@ -263,6 +265,27 @@ TEST_F(ByVisionWindow, ATargetMissingDuringSamplingPromptsRetryOrCancel)
         }
         wnd.reset();
     }
+}
+
+TEST_F(ByVisionWindow, ALoadedTargetCountsAsPresentWhileHidden)
+{
+    BodyForgeByVisionWnd::setNbSamples(3);
+    open(true);
+    Rb::Stiffset body;
+    body.insertTarget(2, 0, 0, 1000);
+    body.insertTarget(5, 80, 0, 1000);
+    body.insertTarget(6, 10, 60, 1000);
+    wnd->setRB(body);
+    update({v3(500, 0, 0)});
+    wnd->OnProbeButton(1);
+    // Target 5 measured, the others hidden: they keep their loaded positions.
+    for (int s = 0; s < 3; ++s) update({v3(80.5, 0, 1000)});
+    EXPECT_FALSE(wnd->isSampling());
+    EXPECT_EQ(calls().statuses, (std::vector<int>{1}));
+    EXPECT_EQ(wnd->creator().getTargetPosition(5)[0], 80.5);
+    EXPECT_EQ(wnd->creator().getTargetPosition(2)[2], 1000.0);
+    advance(1000);
+    EXPECT_EQ(calls().statuses, (std::vector<int>{1, 4}));
 }
 
 TEST_F(ByVisionWindow, ATooCloseTargetWarnsAndARefusalRestartsTheWarning)
