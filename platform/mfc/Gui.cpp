@@ -770,6 +770,17 @@ LRESULT GuiLayer::defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_NCLBUTTONDOWN:
             if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
                 scrollBarClick(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (wParam == static_cast<WPARAM>(HTCAPTION)) {
+                // The left button held on the caption drags the window.
+                RECT r;
+                GetWindowRect(hwnd, &r);
+                const HWND parent = GetParent(hwnd);
+                if (parent && (guiStyleOf(hwnd) & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+                std::lock_guard<std::recursive_mutex> lock(guiMutex());
+                state().moving = hwnd;
+                state().moveStart = QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+                state().moveOrigin = QPoint(r.left, r.top);
+            }
             return 0;
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
@@ -877,6 +888,23 @@ void mouseInput(HWND under, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
         state().cursorPos = global;
         target = state().capture ? state().capture : under;
     }
+    HWND moving;
+    QPoint moveTo;
+    {
+        std::lock_guard<std::recursive_mutex> lock(guiMutex());
+        moving = state().moving;
+        moveTo = state().moveOrigin + (global - state().moveStart);
+    }
+    if (moving) {
+        // A caption drag takes the mouse until the left button is up.
+        if (type == QEvent::MouseMove && (buttons & Qt::LeftButton) && IsWindow(moving)) {
+            SetWindowPos(moving, nullptr, moveTo.x(), moveTo.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else if (!(buttons & Qt::LeftButton) || !IsWindow(moving)) {
+            std::lock_guard<std::recursive_mutex> lock(guiMutex());
+            state().moving = nullptr;
+        }
+        return;
+    }
     if (!IsWindow(target) || !IsWindowEnabled(target)) return;
     const bool captured = GetCapture() == target;
     const LPARAM screen = MAKELPARAM(global.x(), global.y());
@@ -918,6 +946,17 @@ void mouseInput(HWND under, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
     if (client) {
         POINT pt{global.x(), global.y()};
         ScreenToClient(target, &pt);
+        const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+        if (down && (guiStyleOf(target) & WS_CHILD) && !(exStyleOf(target) & WS_EX_NOPARENTNOTIFY)) {
+            // A button pressed on a child tells its parent, at the point in
+            // the parent's client coordinates.
+            if (HWND parent = GetParent(target)) {
+                POINT inParent{global.x(), global.y()};
+                ScreenToClient(parent, &inParent);
+                SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(message), 0),
+                            MAKELPARAM(inParent.x, inParent.y));
+            }
+        }
         PostMessage(target, message, mouseFlags(buttons, mods), MAKELPARAM(pt.x, pt.y));
     } else {
         PostMessage(target, message, static_cast<WPARAM>(hit), screen);

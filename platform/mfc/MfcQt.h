@@ -92,6 +92,12 @@ struct InputState {
     HWND caretOwner = nullptr;
     bool keys[256] = {};
     bool toggled[256] = {};
+    // The window that a left drag on its caption moves, the cursor where the
+    // drag started and the window's position then (in its parent's client
+    // coordinates).
+    HWND moving = nullptr;
+    QPoint moveStart;
+    QPoint moveOrigin;
 };
 InputState& input();
 // Every GUI window, in creation order (lock held).

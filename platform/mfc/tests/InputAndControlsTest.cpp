@@ -270,3 +270,54 @@ TEST(GuiControls, ResponderlessBoxesAndMenusNeverBlock)
     EXPECT_TRUE(DestroyMenu(menu));
     EXPECT_FALSE(DestroyMenu(menu));
 }
+
+// A button pressed on a child tells its parent (the point in the parent's
+// client coordinates) unless the child asks not to; moves and releases do not.
+TEST(GuiInput, ButtonPressOnAChildNotifiesItsParent)
+{
+    testsupport::InputDriver input;
+    GuiTestWindow parent(WS_POPUP | WS_VISIBLE, 40, 30, 300, 200, 0);
+    GuiTestWindow child(WS_CHILD | WS_VISIBLE, 50, 60, 100, 80, 0, colorBrush(COLOR_WINDOW), 0, parent.hwnd());
+    GuiTestWindow quiet(WS_CHILD | WS_VISIBLE, 180, 60, 100, 80, 0, colorBrush(COLOR_WINDOW),
+                        WS_EX_NOPARENTNOTIFY, parent.hwnd());
+    testsupport::settleGui();
+    parent.clear();
+    input.click(child.hwnd(), POINT{5, 7}, Qt::RightButton);
+    input.click(child.hwnd(), POINT{6, 8});
+    input.click(quiet.hwnd(), POINT{5, 5});
+    const auto notes = only(parent, WM_PARENTNOTIFY, WM_PARENTNOTIFY);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(LOWORD(notes[0].wParam), static_cast<WORD>(WM_RBUTTONDOWN));
+    EXPECT_EQ(GET_X_LPARAM(notes[0].lParam), 55);
+    EXPECT_EQ(GET_Y_LPARAM(notes[0].lParam), 67);
+    EXPECT_EQ(LOWORD(notes[1].wParam), static_cast<WORD>(WM_LBUTTONDOWN));
+    EXPECT_EQ(child.count(WM_RBUTTONDOWN), 1u);
+}
+
+// A left drag where the hit test answers HTCAPTION moves the window by the
+// cursor's travel; the window sees no client mouse messages meanwhile.
+TEST(GuiInput, LeftDragOnTheCaptionMovesTheWindow)
+{
+    testsupport::InputDriver input;
+    GuiTestWindow w(WS_POPUP | WS_VISIBLE, 40, 30, 200, 150, 0);
+    w.setHandler([](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+        if (msg != WM_NCHITTEST) return false;
+        *result = DefWindowProc(hwnd, msg, wp, lp) == HTCLIENT ? HTCAPTION : HTNOWHERE;
+        return true;
+    });
+    testsupport::settleGui();
+    w.clear();
+    input.press(w.hwnd(), POINT{10, 10});
+    input.move(w.hwnd(), POINT{35, 22});
+    input.release(w.hwnd(), POINT{10, 10});
+    RECT r;
+    GetWindowRect(w.hwnd(), &r);
+    EXPECT_EQ(r.left, 65);
+    EXPECT_EQ(r.top, 42);
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(w.count(WM_LBUTTONDOWN) + w.count(WM_MOUSEMOVE) + w.count(WM_LBUTTONUP), 0u);
+    // Released: the next move moves nothing.
+    input.move(w.hwnd(), POINT{50, 50});
+    GetWindowRect(w.hwnd(), &r);
+    EXPECT_EQ(r.left, 65);
+}
