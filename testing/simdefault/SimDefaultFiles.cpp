@@ -54,6 +54,9 @@ SensorDesc sensorDescription(const camsim::Scenario& scenario)
     // of the probe from 1.4 to 2.2 m.
     d.setCalibVolume({{-700, -600, 1200, 700, 600, 2600, 0, 0, 0, 0}});
     d.setTemperatureConversion(boost::tuples::make_tuple(1.0, 0.0));
+    // Temperature check on: the replayed temperatures end the warm-up, so
+    // the sensor becomes ready for measuring.
+    d.setFlags(std::bitset<32>(1));
     return d;
 }
 

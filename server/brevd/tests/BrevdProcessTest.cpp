@@ -12,12 +12,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/camsim/scenario/Scenario.h"
 #include "server/brevd/tests/BrevdTestSupport.h"
+#include "settings/OmbrelMonitorSettings.h"
+#include "vision/sightkit/Point3DProj.h"
 #include "testing/SocketTestSupport.h"
 
 extern char** environ;
@@ -32,7 +37,9 @@ using Limit = std::chrono::milliseconds;
 // A started Brevd with its standard error read through a pipe.
 class ServerProcess {
 public:
-    ServerProcess(const std::vector<std::string>& args, const ServerTree& tree)
+    // `extraEnv` entries ("NAME=value") are added to the environment.
+    ServerProcess(const std::vector<std::string>& args, const ServerTree& tree,
+                  const std::vector<std::string>& extraEnv = {})
     {
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
@@ -46,12 +53,15 @@ public:
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
             if (v.rfind("XDG_DATA_HOME=", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
-                v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0)
+                v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+                v.rfind("TRACKER_CAMSIM_SCENARIO=", 0) == 0 ||
+                v.rfind("TRACKER_OPERATOR_SCRIPT=", 0) == 0)
                 continue;
             env.push_back(v);
         }
         env.push_back("XDG_DATA_HOME=" + tree.data.path.string());
         env.push_back("QT_QPA_PLATFORM=offscreen");
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<std::string> argv = {BREVD_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv, cenv;
@@ -261,13 +271,88 @@ TEST(BrevdProcess, ClientIdentifiesMeasuresAndShutsTheServerDown)
     EXPECT_TRUE(runtime.lockFree());
 }
 
+// The distance (mm) from `point` to the scripted path of the body point
+// `tip` over one period, in the sensor's frame.
+double distanceToPath(const camsim::Scenario& scenario, const double* point, const double* tip)
+{
+    MatrixTH central;
+    vis::cam0ToCentralRef(MatrixTH(scenario.stereo[0], scenario.stereo[1], scenario.stereo[2],
+                                   scenario.stereo[3], scenario.stereo[4], scenario.stereo[5]),
+                          central);
+    const MatrixTH toSensor(central * MatrixTH(scenario.worldFromCam0().inverse()));
+    auto at = [&](double ms) {
+        const MatrixTH pose(toSensor * scenario.probe.poseAt(ms));
+        double d2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double x =
+                pose[i][0] * tip[0] + pose[i][1] * tip[1] + pose[i][2] * tip[2] + pose[i][3];
+            d2 += (x - point[i]) * (x - point[i]);
+        }
+        return std::sqrt(d2);
+    };
+    const double period = scenario.probe.repeatPeriod();
+    double best = at(0.0), bestMs = 0.0;
+    for (double ms = 0.0; ms < period; ms += 1.0)
+        if (at(ms) < best) best = at(ms), bestMs = ms;
+    // Finer around the best millisecond.
+    for (double ms = bestMs - 1.0; ms <= bestMs + 1.0; ms += 0.001) best = std::min(best, at(ms));
+    return best;
+}
+
+// The server on the simulation default: the scenario's cameras, the
+// sensor's and probe's files dropped by the scripted operator. Once the
+// client identifies, the measured points arrive without any request, each on
+// the scenario's tip path.
 TEST(BrevdProcess, MeasuredPointsFollowTheScriptedTipPath)
 {
-    GTEST_SKIP() << "Measuring is not yet the resting state once the hardware has started "
-                    "(issue 92), and no scenario drives the simulated sensor and probe yet "
-                    "(issues 76, 95): no message 36279 can arrive. Enable once they land: "
-                    "identify as above, read 36279 and compare its seven arguments with the "
-                    "simulator's scripted tip path (0.05 mm).";
+    GTEST_SKIP() << "The image pairs reach the measurement module, but its detection stays "
+                    "inactive: the simulation default has no calibrated tip for its probe (no "
+                    "tip database in the data path), so no message 36279 arrives. Enable once "
+                    "it has one, with `tip` the calibrated tip in the probe's frame.";
+    RuntimeDir runtime;
+    ServerTree tree;
+    tree.storePort(8001);
+    {
+        // The head is still in its warm-up analysis while the test runs:
+        // measuring while warming is allowed.
+        AppSettings stored("Korvo", "1.1", "1112");
+        OmbrelMonitorSettings monitor;
+        stored.getSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
+        monitor._bAllowWarmingMeasure = true;
+        stored.setSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
+        stored.saveSettings();
+    }
+    const unsigned short port = freePort();
+    ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,
+                         {std::string("TRACKER_CAMSIM_SCENARIO=") + TRACKER_SIM_SCENARIO,
+                          std::string("TRACKER_OPERATOR_SCRIPT=") + TRACKER_SIM_DIR +
+                              "/operator.txt"});
+    ASSERT_TRUE(server.started());
+    RawSocket client = connectWhenListening(port, server, Limit(30000));
+    ASSERT_TRUE(client.valid()) << server.errors(Limit(100));
+    PacketReader reader(client);
+    ASSERT_TRUE(client.sendAll(frame(8, {"OSP", "1.1.0"})));
+    Packet answer;
+    ASSERT_TRUE(reader.next({17}, answer));
+    EXPECT_EQ(answer.args, (std::vector<std::string>{"true", "0"}));
+
+    const camsim::Scenario scenario = camsim::loadScenario(TRACKER_SIM_SCENARIO);
+    const double tip[3] = {0.0, 0.0, 0.0};
+    for (int n = 0; n < 5; ++n) {
+        Packet point;
+        ASSERT_TRUE(reader.next({36279}, point, Limit(60000)))
+            << "point " << n << "\n" << server.errors(Limit(100));
+        ASSERT_EQ(point.args.size(), 7u);
+        double at[3];
+        for (int i = 0; i < 3; ++i) at[i] = std::atof(point.args[i].c_str());
+        EXPECT_LT(distanceToPath(scenario, at, tip), 0.05)
+            << point.args[0] << " " << point.args[1] << " " << point.args[2];
+        EXPECT_EQ(point.args[6], "0");
+    }
+
+    ASSERT_TRUE(client.sendAll(frame(1)));
+    EXPECT_EQ(server.waitExit(), 1);
+    EXPECT_TRUE(runtime.lockFree());
 }
 
 }  // namespace brevdprocesstest

@@ -35,6 +35,9 @@ struct ServerTree {
         fs::create_directories(root.path / "config");
         fs::create_directories(root.path / "lang" / "EN");
         fs::create_directories(root.path / "log");
+        for (const char* sub : {"data/referentials", "data/stylii", "data/calibration sticks",
+                                "data/trajectories"})
+            fs::create_directories(root.path / sub);
     }
     // The stored connection settings listen on `port` (0: any free one).
     void storePort(unsigned int port) const

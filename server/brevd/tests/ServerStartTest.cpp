@@ -307,6 +307,8 @@ TEST_F(ServerStart, RefusedCommandLineStartsNoController)
 class FakeModule : public oapm::Action {
 public:
     explicit FakeModule(boost::shared_ptr<GearHub> hub) : oapm::Action(std::move(hub)) {}
+    // A module that ends itself may be ended.
+    bool canBeDestroyed() const override { return true; }
     void clearCB(bool) override { ++cleared; }
     void reset() override {}
     void endItself(int next) { autoDestroy(next); }

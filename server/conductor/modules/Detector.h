@@ -44,7 +44,8 @@ public:
 
     // Passes the settings to the processor, then resets.
     void init(const ProbeDetectorSettings& probeSettings, const RFDetectorSettings& rfSettings);
-    void stopLogger();
+    // Stops the detection item of the session logs; reads no module.
+    static void stopLogger();
     bool isActive() const { return _bActive; }
     bool probeDetected() const;
     // Raises "probeDetected()" without a detected probe.

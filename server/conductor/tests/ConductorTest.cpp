@@ -17,6 +17,7 @@
 #include "server/conductor/AppSettings.h"
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/OACtrl.h"
+#include "server/conductor/modules/Detector.h"
 #include "settings/OisSettings.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/SocketTestSupport.h"
@@ -202,6 +203,64 @@ int deferredStartRun()
 TEST_F(ConductorTest, DeferredStartIdentificationAndSensorStatusOverLoopback)
 {
     EXPECT_EXIT(std::exit(deferredStartRun()), ::testing::ExitedWithCode(0), "");
+}
+
+// Once the hardware started and the sensor's data are known, measuring is
+// the resting state: the measurement module runs and an identified client
+// receives its acknowledgement (47) without asking for any action.
+int restingMeasureRun()
+{
+    {
+        ServerTree tree;
+        timekeep::ManualClock clock;
+        storeEphemeralPort();
+        ghtest::Journal journal;
+        auto factory = boost::make_shared<ghtest::FakeFactory>(journal);
+        Conductor::setDeviceFactory(factory);
+        std::string language = "EN", hardware = "SSSSVSS";
+        unsigned int serial = 1, port = 0, sensor = 0;
+        auto app = std::make_unique<Conductor>("1.1", "1112", std::bitset<5>("10000"), language,
+                                               serial, port, sensor, hardware, [] {});
+        app->initHWCB();
+        RawSocket client = RawSocket::connectTo(app->getListenPort());
+        client.sendAll(wireOf(packet(8, {"OSP", "1.1.0"})));
+        const std::string identified = wireOf([] {
+            oadi::StPacket p(17);
+            p.addArg(true);
+            p.addArg(0);
+            return p;
+        }());
+        std::string got = receivePumping(client, identified.size());
+        CHILD_CHECK(got == identified, 2);
+        CHILD_CHECK(app->getController()->getMainAction() == nullptr, 3);
+
+        const boost::shared_ptr<ghtest::FakeSensor> fake = factory->sensors[2];
+        CHILD_CHECK(fake && fake->getCB(), 4);
+        auto coder = boost::make_shared<ghtest::FakeCoder>();
+        coder->setRecords(SensorDesc(), CamData(), CamData());
+        fake->setCoder(coder);
+        fake->getCB()->onDeviceFound(true);
+        CHILD_CHECK(coder->getCB(), 5);
+        coder->getCB()->onAllRed(true);
+
+        CHILD_CHECK(app->getController()->getCurrentAction() == OAData::Measure, 6);
+        CHILD_CHECK(boost::dynamic_pointer_cast<oapm::Detector>(
+                        app->getController()->getMainAction()),
+                    7);
+        const std::string acknowledged = wireOf(packet(47, {}));
+        CHILD_CHECK(win::pumpMessagesUntil([&] {
+                        got += client.receive(1, std::chrono::milliseconds(10));
+                        return got.find(acknowledged) != std::string::npos;
+                    }),
+                    8);
+        app.reset();
+    }
+    return 0;
+}
+
+TEST_F(ConductorTest, MeasuringIsTheRestingStateOnceTheSensorDataAreKnown)
+{
+    EXPECT_EXIT(std::exit(restingMeasureRun()), ::testing::ExitedWithCode(0), "");
 }
 
 // Without options: the start line and the history start entry; on

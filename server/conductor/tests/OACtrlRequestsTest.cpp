@@ -72,10 +72,11 @@ TEST(OACtrlRequests, FrameRateStandByAndShutdownWithoutDevices)
     EXPECT_EQ(Client::take(*c.statusEvents, 1), Calls{"onSensorStatus 1"});
     EXPECT_EQ(module->videoFailures, 1);
 
+    // The running measure module is kept: only the mode is confirmed.
     c.oa->onShutdownServer();
     c.oa->onRelay("end");
     EXPECT_EQ(Client::until(*c.oaEvents, "onRelay [end]"),
-              (Calls{"onModeSet 0", "onActionAccept 7 0", "onRelay [end]"}));
+              (Calls{"onModeSet 0", "onRelay [end]"}));
     EXPECT_EQ(shutdowns, 1);
     EXPECT_EQ(s.ctrl->getMode(), OAData::ProbeMeasure);
 }
