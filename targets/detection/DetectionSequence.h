@@ -43,11 +43,11 @@ bool SubPixelDetector::runDetection(Ctrl& ctrl, IOpImg& blur, IImage*& blurred,
         !detail::truncToInt(_cx + _sx / 2, x1) || !detail::truncToInt(_cy + _sy / 2, y1) ||
         !std::isfinite(_cx) || !std::isfinite(_cy))
         return outOfImage();
-    const long long c = sequence.farCorner, e = sequence.extraBorder;
     if (!adaptToWindow()) {
         _estimated = false;
         return false;
     }
+    const long long c = sequence.farCorner, e = windowBorder(sequence.extraBorder);
     // Enlarged window, then the region of interest with the blur margin.
     const long long wx0 = x0 - e, wy0 = y0 - e, wx1 = x1 + c + e, wy1 = y1 + c + e;
     computeBlurMargin();

@@ -1,5 +1,8 @@
 #include "targets/detection/GaussCannyAdaptativeSPD.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "library/processing/math/LMSolver.h"
 #include "platform/pixops/ICBlurImg.h"
 #include "targets/detection/DetectionSequence.h"
@@ -69,6 +72,13 @@ bool GaussCannyAdaptativeSPD::adaptToWindow()
     }
     setBlurringFactor(sigma);
     return true;
+}
+
+// The smoothed target spreads 3 sigma past its box; a window that cuts it
+// shorter biases the centre with the phase of the cut.
+int GaussCannyAdaptativeSPD::windowBorder(int extraBorder) const
+{
+    return extraBorder + static_cast<int>(std::ceil(std::min(3.0 * _blurringFactor, 1e6)));
 }
 
 bool GaussCannyAdaptativeSPD::detect()
