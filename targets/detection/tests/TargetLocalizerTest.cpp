@@ -240,3 +240,21 @@ TEST(TargetLocalizer, GaussWindowsReachPastTheSmoothedDisc)
         EXPECT_LE(std::sqrt(sum2 / centres.size()), c.limit) << where;
     }
 }
+
+TEST(TargetLocalizer, NearTheImageEdgeTheWiderWindowGivesWay)
+{
+    // A disc 16 px from the left edge: the region of the Part's window fits,
+    // the 3-sigma border does not, and is cut to the room left on every side.
+    Scene scene(80, 80);
+    scene.disc(16.3, 40.6, 5.0).render();
+    tgt::GaussCannyAdaptativeSPD canny;
+    const spottest::Fit f = spottest::fit(canny, scene.image, 16.3, 40.6, 11.0);
+    ASSERT_TRUE(f.ok);
+    int x0, y0, x1, y1;
+    canny.getSubPixelCtrl()->getROI(x0, y0, x1, y1);
+    // Window (10, 35, 21 + 1, 46 + 1) grown by 2 + 1 (the room left of it)
+    // instead of 2 + 7, then the margin 7 of sigma 2.2.
+    EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({0, 25, 32, 57}));
+    EXPECT_NEAR(f.x, 16.3, 0.005);
+    EXPECT_NEAR(f.y, 40.6, 0.005);
+}
