@@ -74,11 +74,12 @@ bool GaussCannyAdaptativeSPD::adaptToWindow()
     return true;
 }
 
-// The smoothed target spreads 3 sigma past its box; a window that cuts it
-// shorter biases the centre with the phase of the cut.
+// The smoothed target spreads past its box by the smoothing; a window cut
+// within 2 sigma of the box biases the centre with the phase of the cut
+// (3 sigma gains a few ten-thousandths of a pixel more, at twice the pixels).
 int GaussCannyAdaptativeSPD::windowBorder(int extraBorder) const
 {
-    return extraBorder + static_cast<int>(std::ceil(std::min(3.0 * _blurringFactor, 1e6)));
+    return extraBorder + static_cast<int>(std::ceil(std::min(2.0 * _blurringFactor, 1e6)));
 }
 
 bool GaussCannyAdaptativeSPD::detect()

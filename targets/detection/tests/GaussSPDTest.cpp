@@ -215,13 +215,13 @@ TEST(GaussSPD, InitialValuesBlurMarginsAndWindow)
     EXPECT_EQ(canny.getBlurringFactor(), 1.0);
     canny.setImage(&image);
     // Adaptive sigma: 2 x 2 gives 0.4, raised to 0.8 (margin 3, border
-    // 2 + ceil(3 x 0.8)); far corner + 1.
+    // 2 + ceil(2 x 0.8)); far corner + 1.
     canny.initCenter(40.2, 39.7);
     canny.initSize(2, 2);
     canny.detect();
     EXPECT_EQ(canny.getBlurringFactor(), 0.8);
     canny.getSubPixelCtrl()->getROI(x0, y0, x1, y1);
-    EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({39 - 8, 38 - 8, 42 + 8, 41 + 8}));
+    EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({39 - 7, 38 - 7, 42 + 7, 41 + 7}));
     // 10 x 10 gives 2.0 (margin 7); 100 x 100 gives 20, lowered to 6.0.
     canny.initSize(10, 10);
     canny.detect();

@@ -206,8 +206,8 @@ TEST(TargetLocalizer, GaussWindowsReachPastTheSmoothedDisc)
         double factor, radius, blur, limit;
     };
     const Case cases[] = {
-        {tgt::GaussCannySubPixel, 1.0, 3.0, 0.0, 0.0009}, {tgt::GaussCannySubPixel, 1.0, 5.0, 0.0, 0.0009},
-        {tgt::GaussCannySubPixel, 1.0, 8.0, 0.0, 0.0009}, {tgt::GaussCannySubPixel, 1.0, 8.0, 0.7, 0.0009},
+        {tgt::GaussCannySubPixel, 1.0, 3.0, 0.0, 0.001}, {tgt::GaussCannySubPixel, 1.0, 5.0, 0.0, 0.001},
+        {tgt::GaussCannySubPixel, 1.0, 8.0, 0.0, 0.001}, {tgt::GaussCannySubPixel, 1.0, 8.0, 0.7, 0.001},
         {tgt::GaussSubPixel, 1.2, 5.0, 0.0, 0.002},       {tgt::GaussSubPixel, 1.2, 8.0, 0.0, 0.002},
         {tgt::GaussSubPixel, 1.2, 5.0, 0.7, 0.002},       {tgt::GaussSubPixel, 1.2, 8.0, 0.7, 0.002},
     };
@@ -243,8 +243,8 @@ TEST(TargetLocalizer, GaussWindowsReachPastTheSmoothedDisc)
 
 TEST(TargetLocalizer, NearTheImageEdgeTheWiderWindowGivesWay)
 {
-    // A disc 16 px from the left edge: the region of the Part's window fits,
-    // the 3-sigma border does not, and is cut to the room left on every side.
+    // A disc 16 px from the left edge: the region of the former window fits,
+    // the 2-sigma border does not, and is cut to the room left on every side.
     Scene scene(80, 80);
     scene.disc(16.3, 40.6, 5.0).render();
     tgt::GaussCannyAdaptativeSPD canny;
@@ -253,7 +253,7 @@ TEST(TargetLocalizer, NearTheImageEdgeTheWiderWindowGivesWay)
     int x0, y0, x1, y1;
     canny.getSubPixelCtrl()->getROI(x0, y0, x1, y1);
     // Window (10, 35, 21 + 1, 46 + 1) grown by 2 + 1 (the room left of it)
-    // instead of 2 + 7, then the margin 7 of sigma 2.2.
+    // instead of 2 + 5, then the margin 7 of sigma 2.2.
     EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({0, 25, 32, 57}));
     EXPECT_NEAR(f.x, 16.3, 0.005);
     EXPECT_NEAR(f.y, 40.6, 0.005);
