@@ -32,6 +32,8 @@
 #include "detection/CameraAdaptation.h"
 #include "detection/OmbrelDetection.h"
 #include "detection/VolumeChecker.h"
+#include "library/processing/math/Euler.h"
+#include "library/processing/math/MatrixTH.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 #include "sensor/CamData.h"
