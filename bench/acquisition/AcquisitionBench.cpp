@@ -28,9 +28,9 @@
 // base, pairs by hardware date as on one bus), packets of 9800 bytes: a
 // frame every 16.75 ms (59.7 Hz).
 //
-// Usage: bench_acquisition [--frames=N] [--split] (default 1200 frames,
-// about 20 s for each of the two runs; the full run is --frames=10000, about
-// 168 s each), then Google Benchmark's options. --split also shows the
+// Usage: bench_acquisition [--frames=N] [--split] (default 10000 frames,
+// about 168 s for each of the two runs, so that the p99 rests on 100 samples;
+// --frames=1200 is a quick look), then Google Benchmark's options. --split also shows the
 // control thread's CPU per pair apart: waiting for messages and handling
 // them (two more thread-clock readings per message, counted in both).
 
@@ -137,16 +137,22 @@ double processCpuMs()
            (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
 }
 
-// Median time of one frame memcpy, ms.
+// Frames for the memcpy reference: a ring of 64 frames (84 MB, beyond any
+// last-level cache), each copied from and to buffers not touched since the
+// ring last came round, as a fresh camera frame is.
+constexpr std::size_t kUncachedFrames = 64;
+
+// Median time of one frame memcpy, ms, from and to uncached frames.
 double frameMemcpyMs()
 {
-    std::vector<unsigned char> from(kFrameBytes, 7), to(kFrameBytes);
+    std::vector<std::vector<unsigned char>> from(kUncachedFrames, std::vector<unsigned char>(kFrameBytes, 7)),
+        to(kUncachedFrames, std::vector<unsigned char>(kFrameBytes, 1));
     std::vector<double> times;
-    for (int i = 0; i < 200; ++i) {
-        from[i] = static_cast<unsigned char>(i);
+    for (std::size_t i = 0; i < 4 * kUncachedFrames; ++i) {
+        const std::size_t k = i % kUncachedFrames;
         const auto t0 = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), kFrameBytes);
-        benchmark::DoNotOptimize(to.data());
+        std::memcpy(to[k].data(), from[k].data(), kFrameBytes);
+        benchmark::DoNotOptimize(to[k].data());
         benchmark::ClobberMemory();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
@@ -329,7 +335,7 @@ StreamFigures runStream(std::size_t frames)
     return f;
 }
 
-std::size_t g_frames = 1200;
+std::size_t g_frames = 10000;
 
 void BM_StereoStream(benchmark::State& state)
 {
@@ -341,6 +347,12 @@ void BM_StereoStream(benchmark::State& state)
         memcpyAfter = frameMemcpyMs();
     }
     const double memcpyMs = std::min(memcpyBefore, memcpyAfter);
+    // The figures mean nothing over pairs that were not all delivered whole.
+    if (f.corrupt > 0 || f.errors > 0 || f.pairs == 0) {
+        std::fprintf(stderr, "stereo stream: %zu pairs, %d corrupt, %d errors: the run is not valid\n", f.pairs,
+                     f.corrupt, f.errors);
+        state.SkipWithError("the stream delivered corrupt pairs or errors");
+    }
     state.counters["pairs"] = static_cast<double>(f.pairs);
     state.counters["lost_pairs"] = static_cast<double>(f.lost);
     state.counters["lost_unlocked"] = static_cast<double>(f.lostBeforeIntake);
@@ -377,7 +389,8 @@ void BM_StereoStream(benchmark::State& state)
                     f.waitCpuPerPairMs, f.handleCpuPerPairMs, f.messagesPerPair);
     std::printf("  CPU per pair, whole process  %8.4f ms   (simulator rendering included)\n",
                 f.processCpuPerPairMs);
-    std::printf("  memcpy of one frame          %8.4f ms   (%zu bytes)\n", memcpyMs, kFrameBytes);
+    std::printf("  memcpy of one frame          %8.4f ms   (%zu bytes, uncached: a ring of %zu frames)\n",
+                memcpyMs, kFrameBytes, kUncachedFrames);
     std::printf("  simulator's delivery late by %8.3f ms p50, %.3f ms p99 (not in the delay;\n"
                 "    from the nominal delivery date the delay's p99 is %.3f ms)\n\n",
                 f.lateP50, f.lateP99, f.nominalP99);
@@ -495,13 +508,17 @@ void BM_HandOffFloor(benchmark::State& state)
 }
 BENCHMARK(BM_HandOffFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// Uncached frames, as frameMemcpyMs copies them.
 void BM_FrameMemcpy(benchmark::State& state)
 {
-    std::vector<unsigned char> from(kFrameBytes, 7), to(kFrameBytes);
+    std::vector<std::vector<unsigned char>> from(kUncachedFrames, std::vector<unsigned char>(kFrameBytes, 7)),
+        to(kUncachedFrames, std::vector<unsigned char>(kFrameBytes, 1));
+    std::size_t k = 0;
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), kFrameBytes);
-        benchmark::DoNotOptimize(to.data());
+        std::memcpy(to[k].data(), from[k].data(), kFrameBytes);
+        benchmark::DoNotOptimize(to[k].data());
         benchmark::ClobberMemory();
+        k = (k + 1) % kUncachedFrames;
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFrameBytes));
 }

@@ -6,17 +6,23 @@
 // triangulation, identification, pose and the per-target queries of the
 // status). Printed after the timings: engine / localizer (goal <= 1.1) and
 // the 2D stage with two workers / on one thread (goal <= 0.6 on two or more
-// cores), the 2D stage with workers being the one-thread 2D stage plus what
-// the workers add to detect. Also timed: the 2D stage on two standard
-// threads, and starting and joining two workers (platform threads) or two
-// standard threads, which is what the workers cost beside their work.
+// cores), the 2D stage with workers timed directly: the engine's own worker
+// entries started and joined as its detect does. Also timed: the 2D stage on
+// two standard threads, and starting and joining two workers (platform
+// threads) or two standard threads, which is what the workers cost beside
+// their work. The run fails when the engine's pose (one thread and two
+// workers) is not the localizer's, or a 2D stage finds other blob counts.
 
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/nullappender.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
 #include <cstdio>
 #include <list>
 #include <thread>
@@ -26,6 +32,8 @@
 #include "detection/CameraAdaptation.h"
 #include "detection/OmbrelDetection.h"
 #include "detection/VolumeChecker.h"
+#include "library/processing/math/Euler.h"
+#include "library/processing/math/MatrixTH.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 #include "sensor/CamData.h"
@@ -52,10 +60,35 @@ probescene::Scene& scene()
 
 using stereohead::camData;
 
+// The engine with its 2D stage on its two workers reachable alone.
+class Engine : public OmbrelDetection {
+public:
+    using OmbrelDetection::OmbrelDetection;
+    // The localizer's images, then both blob detections on the engine's own
+    // worker entries, started and joined as detect does; the blob counts.
+    std::pair<unsigned, unsigned> blobsOnWorkers(IImage* image0, IImage* image1)
+    {
+        _localizer.resetDetection();
+        _localizer.setImages(image0, image1);
+        for (auto& event : _hDetectEvents) win::ResetEvent(event);
+        std::uintptr_t t[2] = {win::_beginthreadex(nullptr, 0, &detectBlobsInImg0, this, 0, nullptr),
+                               win::_beginthreadex(nullptr, 0, &detectBlobsInImg1, this, 0, nullptr)};
+        if (!t[0] || !t[1]) throw std::runtime_error("workers not started");
+        win::WaitForMultipleObjects(2, _hDetectEvents, 1, win::INFINITE);
+        win::HANDLE h[2] = {reinterpret_cast<win::HANDLE>(t[0]), reinterpret_cast<win::HANDLE>(t[1])};
+        win::WaitForMultipleObjects(2, h, 1, win::INFINITE);
+        win::CloseHandle(h[0]);
+        win::CloseHandle(h[1]);
+        for (auto& e : _workerError)
+            if (e) std::rethrow_exception(e);
+        return {_localizer.getNbBlobs(0), _localizer.getNbBlobs(1)};
+    }
+};
+
 struct Head {
     VolumeChecker volume;
     CameraAdaptation cam0, cam1;
-    OmbrelDetection engine;
+    Engine engine;
     explicit Head(bool multiThread) : engine(volume, cam0, cam1, multiThread)
     {
         Detector2DSettings d2;
@@ -119,7 +152,13 @@ std::unique_ptr<ImageSample> sample(int cam)
     return s;
 }
 
-double g_msEngine[2] = {0, 0}, g_msLocalizer = 0, g_msBlobs = 0;
+double g_msEngine[2] = {0, 0}, g_msLocalizer = 0, g_msBlobs = 0, g_msBlobsWorkers = 0;
+// Poses (Euler angles, translation) of the engine on one thread and with
+// workers, and of the localizer; blob counts of the 2D stages.
+boost::array<double, 6> g_enginePose[2]{};
+boost::array<double, 6> g_localizerPose{};
+bool g_havePose[3] = {false, false, false};
+std::pair<unsigned, unsigned> g_blobs{0, 0}, g_blobsWorkers{0, 0};
 
 double msPerIteration(const benchmark::State& state, std::chrono::steady_clock::duration d)
 {
@@ -138,6 +177,8 @@ void BM_Detect(benchmark::State& state)
     std::vector<std::bitset<7>> bits;
     if (head.engine.getRbDetection("probe", n, pose, bits) != std::bitset<4>(0xF))
         state.SkipWithError("probe not identified");
+    g_enginePose[workers] = pose;
+    g_havePose[workers] = true;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(head.engine.detect(gp, *img0, *img1));
     g_msEngine[workers] = msPerIteration(state, std::chrono::steady_clock::now() - start);
@@ -177,6 +218,15 @@ void BM_Localizer(benchmark::State& state)
     scene().body->getTargetsList(ids);
     localizerPass(pf, ids);
     if (!pf.isRbPoseValid("probe")) state.SkipWithError("pose not valid");
+    MatrixTH m;
+    pf.getRbPose("probe", m);
+    const Euler e = m.getEuler();
+    const Vector t = m.getVectorPos();
+    for (int i = 0; i < 3; ++i) {
+        g_localizerPose[i] = e[i];
+        g_localizerPose[3 + i] = t[i];
+    }
+    g_havePose[2] = true;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) localizerPass(pf, ids);
     g_msLocalizer = msPerIteration(state, std::chrono::steady_clock::now() - start);
@@ -194,6 +244,20 @@ void BM_Blobs(benchmark::State& state)
         benchmark::DoNotOptimize(pf.getNbBlobs(0) + pf.getNbBlobs(1));
     }
     g_msBlobs = msPerIteration(state, std::chrono::steady_clock::now() - start);
+    g_blobs = {pf.getNbBlobs(0), pf.getNbBlobs(1)};
+}
+
+// The 2D stage on the engine's two workers, timed directly.
+void BM_BlobsWorkers(benchmark::State& state)
+{
+    Head head(true);
+    IImage* a = scene().frame->image[0].get();
+    IImage* b = scene().frame->image[1].get();
+    head.engine.blobsOnWorkers(a, b);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(head.engine.blobsOnWorkers(a, b));
+    g_msBlobsWorkers = msPerIteration(state, std::chrono::steady_clock::now() - start);
+    g_blobsWorkers = head.engine.blobsOnWorkers(a, b);
 }
 
 // The 2D stage on two standard threads, one image each.
@@ -266,6 +330,9 @@ int main(int argc, char** argv)
         ->UseRealTime();
     benchmark::RegisterBenchmark("Detection/2D stage alone, one thread", BM_Blobs)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Detection/2D stage alone, the engine's two workers", BM_BlobsWorkers)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("Detection/2D stage alone, two std::threads", BM_BlobsTwoThreads)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -282,14 +349,30 @@ int main(int argc, char** argv)
     if (g_msLocalizer > 0 && g_msEngine[0] > 0) {
         std::printf("\ndetect on one thread / localizer alone: %.3f (goal <= 1.1)\n",
                     g_msEngine[0] / g_msLocalizer);
-        // The workers run the 2D stage only: what they add or save shows in
-        // the difference of the two detect timings.
-        const double twoD = g_msBlobs + (g_msEngine[1] - g_msEngine[0]);
-        std::printf(
-            "2D stage: one thread %.3f ms; with two workers about %.3f ms "
-            "(detect %+.3f ms): %.2f (goal <= 0.6 on two or more cores; %u cores)\n",
-            g_msBlobs, twoD, g_msEngine[1] - g_msEngine[0], twoD / g_msBlobs,
-            std::thread::hardware_concurrency());
     }
-    return 0;
+    if (g_msBlobs > 0 && g_msBlobsWorkers > 0)
+        std::printf("2D stage: one thread %.3f ms; on the engine's two workers %.3f ms (measured): %.2f "
+                    "(goal <= 0.6 on two or more cores; %u cores); detect with workers %+.3f ms against one "
+                    "thread\n",
+                    g_msBlobs, g_msBlobsWorkers, g_msBlobsWorkers / g_msBlobs, std::thread::hardware_concurrency(),
+                    g_msEngine[1] - g_msEngine[0]);
+    // The references must have found the same thing.
+    int failures = 0;
+    if (g_blobsWorkers != g_blobs) {
+        std::printf("REFERENCE FAILED: blobs on one thread %u + %u, on the workers %u + %u\n", g_blobs.first,
+                    g_blobs.second, g_blobsWorkers.first, g_blobsWorkers.second);
+        ++failures;
+    }
+    for (int w = 0; w < 2; ++w) {
+        if (!g_havePose[w] || !g_havePose[2]) continue;
+        double worst = 0.0;
+        for (int i = 0; i < 6; ++i) worst = std::max(worst, std::fabs(g_enginePose[w][i] - g_localizerPose[i]));
+        std::printf("engine pose (%s) against the localizer's: largest difference %.3g\n",
+                    w ? "two workers" : "one thread", worst);
+        if (!(worst <= 1e-9)) {
+            std::printf("REFERENCE FAILED: the engine's pose is not the localizer's\n");
+            ++failures;
+        }
+    }
+    return failures ? 1 : 0;
 }

@@ -4,13 +4,15 @@
 // amplitude 200 on 20, noise sigma 2. Timed: doIt (sequential and threaded),
 // the scan step alone (both cameras one after the other, or on the per-frame
 // workers), validate3D, doItFine with Gauss refiners, and an OpenCV pipeline
-// (threshold, connectedComponentsWithStats, grey moments per component,
-// undistortPoints, triangulatePoints; pairs given by the truth, since OpenCV
-// has no keep-all pairing). Printed: a digest of two frames' results
-// (sequential and threaded), the mean 3D error against the truth of
-// our fine points and of triangulatePoints on the same undistorted fine
-// centres (OpenCV's distortion model is not ours, so both start from our
-// undistortion). OpenCV is timed on one thread, as ours runs, and with its
+// (threshold, connectedComponentsWithStats with CV_16U labels, grey moments
+// per component, undistortPoints, triangulatePoints; pairs given by the
+// truth, since OpenCV has no keep-all pairing). Printed: a digest of two
+// frames' results (sequential and threaded), the mean 3D error against the
+// truth of our fine points, of the OpenCV pipeline's own centres
+// triangulated (pipelines compared), and of triangulatePoints on our fine
+// centres (triangulators compared); OpenCV's distortion model is not ours,
+// so the accuracy figures start from our undistortion. The run fails when
+// the OpenCV pipeline does not find every target within 1 px. OpenCV is timed on one thread, as ours runs, and with its
 // default thread pool. Loggers at WARN, as in the other benchmarks: the
 // detectors' DEBUG and the solvers' INFO texts are then not composed.
 
@@ -18,6 +20,7 @@
 #include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cmath>
 #include <cstdint>
@@ -179,14 +182,15 @@ void projections(cv::Mat& P0, cv::Mat& P1)
 }
 
 // Grey-weighted centres of the thresholded components, in the order of the
-// truth (nearest component to each true position).
-std::vector<cv::Point2f> cvCentres(const IImage& image, int c)
+// truth (nearest component to each true position); worst, when given, the
+// largest distance of a truth to its component's centre.
+std::vector<cv::Point2f> cvCentres(const IImage& image, int c, double* worst = nullptr)
 {
     cv::Mat grey(image.getHeight(), image.getWidth(), CV_8U, const_cast<void*>(image.getData()),
                  static_cast<std::size_t>(image.getPitch()));
     cv::Mat binary, labels, stats, centroids;
     cv::threshold(grey, binary, 60, 255, cv::THRESH_BINARY);
-    const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
+    const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_16U);
     std::vector<cv::Point2f> found;
     for (int k = 1; k < n; ++k) {
         const cv::Rect box(stats.at<int>(k, cv::CC_STAT_LEFT), stats.at<int>(k, cv::CC_STAT_TOP),
@@ -209,6 +213,7 @@ std::vector<cv::Point2f> cvCentres(const IImage& image, int c)
             }
         }
         ordered.push_back(best);
+        if (worst) *worst = std::max(*worst, bestD);
     }
     return ordered;
 }
@@ -276,7 +281,8 @@ void printDigest()
                 static_cast<unsigned long long>(h[0]), static_cast<unsigned long long>(h[1]));
 }
 
-void accuracy()
+// False when the OpenCV pipeline missed a target.
+bool accuracy()
 {
     Setup s;
     ocip::Rough3D r;
@@ -293,8 +299,10 @@ void accuracy()
     const double* m = central.data();
     cv::Mat P0, P1;
     projections(P0, P1);
-    double ours = 0.0, cv = 0.0;
+    double ours = 0.0, cv = 0.0, pipeline = 0.0;
     int n = 0;
+    double worst = 0.0;
+    const std::vector<cv::Point2f> own[2] = {cvCentres(*f.image[0], 0, &worst), cvCentres(*f.image[1], 1, &worst)};
     for (std::size_t i = 0; i < f.points.size(); ++i) {
         boost::shared_ptr<ocip::Target3DHistory> t;
         for (const auto& c : targets) {
@@ -330,12 +338,31 @@ void accuracy()
             e2 += v * v;
         }
         cv += std::sqrt(e2);
+        // The OpenCV pipeline's own centres of the same target.
+        for (int c = 0; c < 2; ++c) {
+            double u = own[c][i].x, v = own[c][i].y;
+            vis::unDisto(stereohead::cameraParams(c), u, v);
+            (c == 0 ? a : b)[0] = cv::Point2d(u, v);
+        }
+        cv::triangulatePoints(P0, P1, a, b, X);
+        e2 = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double v = X.at<double>(k, 0) / X.at<double>(3, 0) - x0[k];
+            e2 += v * v;
+        }
+        pipeline += std::sqrt(e2);
         ++n;
     }
     std::printf(
-        "\nFine 3D error against the truth over %d of %zu targets: ours %.4f mm, "
-        "OpenCV triangulatePoints on the same 2D points %.4f mm (ratio %.3f, goal <= 1.05)\n",
-        n, f.points.size(), ours / n, cv / n, ours / cv);
+        "\nFine 3D error against the truth over %d of %zu targets: ours %.4f mm; OpenCV pipeline "
+        "(CV_16U components, grey moments, triangulatePoints) %.4f mm (ratio %.3f); OpenCV "
+        "triangulatePoints on our fine 2D points %.4f mm (ratio %.3f, goal <= 1.05)\n",
+        n, f.points.size(), ours / n, pipeline / n, ours / pipeline, cv / n, ours / cv);
+    if (!(worst < 1.0)) {
+        std::printf("REFERENCE FAILED: the OpenCV pipeline's nearest centre to a target is %.3f px away\n", worst);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -374,6 +401,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printDigest();
-    accuracy();
-    return 0;
+    return accuracy() ? 0 : 1;
 }

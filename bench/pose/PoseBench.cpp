@@ -5,15 +5,20 @@
 // noise sigma 2. Timed on one thread: setImages to isRbPoseValid on the full
 // frames and on a 256 x 256 area of interest per image; OpenCV's solvePnP
 // (camera 0, iterative) and triangulatePoints followed by estimateAffine3D
-// (Umeyama, no scale) on the true 2D points. OpenCV's distortion model is
-// not ours, so the references get points undistorted by ours.
+// (Umeyama, no scale) on the true 2D points, and that triangulated pose
+// refined by Ceres on the reprojection errors in both cameras (the best
+// practice for a stereo pose). OpenCV's distortion model is not ours, so the
+// references get points undistorted by ours. OpenCV and Ceres run on one
+// thread, as ours does.
 //
 // Printed: mean rotation and translation errors of the pose against the truth
 // over ten noise seeds, for the localizer and for both references, the
 // references once on the true 2D points and once on the localizer's own
 // sub-pixel centres (the same 2D data as the localizer). Logging is set to
 // WARN so that no debug text is built (the occultation warnings of noisy
-// frames go nowhere).
+// frames go nowhere). Every reference pose must lie within 2 mm and 0.2 deg
+// of the truth, or the run fails: a reference that found another pose is no
+// reference.
 
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
@@ -24,6 +29,8 @@
 #include <cmath>
 #include <cstdio>
 #include <list>
+#include <ceres/ceres.h>
+#include <ceres/rotation.h>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 #include <vector>
@@ -163,7 +170,9 @@ MatrixTH solvePnPPose(const Observations& o)
     return centralPose(R, tvec);
 }
 
-MatrixTH umeyamaPose(const Observations& o)
+// Camera-0 rotation and translation of the Umeyama fit of the triangulated
+// points.
+void umeyamaRt(const Observations& o, cv::Mat& R, cv::Mat& t)
 {
     cv::Mat P0, P1, X;
     projections(P0, P1);
@@ -174,7 +183,82 @@ MatrixTH umeyamaPose(const Observations& o)
         points.emplace_back(X.at<double>(0, k) / w, X.at<double>(1, k) / w, X.at<double>(2, k) / w);
     }
     const cv::Mat T = cv::estimateAffine3D(o.nominal, points, nullptr, true);
-    return centralPose(T(cv::Rect(0, 0, 3, 3)), T.col(3));
+    R = T(cv::Rect(0, 0, 3, 3)).clone();
+    t = T.col(3).clone();
+}
+
+MatrixTH umeyamaPose(const Observations& o)
+{
+    cv::Mat R, t;
+    umeyamaRt(o, R, t);
+    return centralPose(R, t);
+}
+
+// Reprojection of a nominal point, posed by (angle-axis, translation) in
+// camera 0, into camera c (pinhole K, then camera 1's rigid transform).
+struct StereoReprojection {
+    double X[3], u, v, k[4];  // fx, fy, cx, cy
+    double r1[9], t1[3];      // camera 0 to camera c (identity for camera 0)
+    template <class T>
+    bool operator()(const T* pose, T* residual) const
+    {
+        const T x[3] = {T(X[0]), T(X[1]), T(X[2])};
+        T p[3];
+        ceres::AngleAxisRotatePoint(pose, x, p);
+        for (int i = 0; i < 3; ++i) p[i] += pose[3 + i];
+        T q[3];
+        for (int i = 0; i < 3; ++i) q[i] = T(r1[3 * i]) * p[0] + T(r1[3 * i + 1]) * p[1] + T(r1[3 * i + 2]) * p[2] + T(t1[i]);
+        residual[0] = T(k[0]) * q[0] / q[2] + T(k[2]) - T(u);
+        residual[1] = T(k[1]) * q[1] / q[2] + T(k[3]) - T(v);
+        return true;
+    }
+};
+
+// The triangulated pose refined on both cameras' reprojection errors.
+MatrixTH refinedPose(const Observations& o, double* finalCost = nullptr)
+{
+    cv::Mat R, t, rvec;
+    umeyamaRt(o, R, t);
+    cv::Rodrigues(R, rvec);
+    double pose[6];
+    for (int i = 0; i < 3; ++i) {
+        pose[i] = rvec.at<double>(i, 0);
+        pose[3 + i] = t.at<double>(i, 0);
+    }
+    const Vector s = stereohead::stereoTx();
+    const MatrixTH m(s[0], s[1], s[2], s[3], s[4], s[5]);
+    ceres::Problem problem;
+    for (int c = 0; c < 2; ++c) {
+        const Vector kp = stereohead::cameraParams(c);
+        for (std::size_t i = 0; i < o.nominal.size(); ++i) {
+            auto* r = new StereoReprojection{{o.nominal[i].x, o.nominal[i].y, o.nominal[i].z},
+                                             o.uv[c][i].x,
+                                             o.uv[c][i].y,
+                                             {kp[0], kp[1], kp[2], kp[3]},
+                                             {1, 0, 0, 0, 1, 0, 0, 0, 1},
+                                             {0, 0, 0}};
+            if (c == 1)
+                for (int a = 0; a < 3; ++a) {
+                    for (int b = 0; b < 3; ++b) r->r1[3 * a + b] = m[a][b];
+                    r->t1[a] = m[a][3];
+                }
+            problem.AddResidualBlock(new ceres::AutoDiffCostFunction<StereoReprojection, 2, 6>(r), nullptr, pose);
+        }
+    }
+    ceres::Solver::Options options;
+    options.linear_solver_type = ceres::DENSE_QR;
+    options.num_threads = 1;
+    options.logging_type = ceres::SILENT;
+    ceres::Solver::Summary summary;
+    ceres::Solve(options, &problem, &summary);
+    if (finalCost) *finalCost = summary.final_cost;
+    cv::Mat rv(3, 1, CV_64F), tv(3, 1, CV_64F);
+    for (int i = 0; i < 3; ++i) {
+        rv.at<double>(i, 0) = pose[i];
+        tv.at<double>(i, 0) = pose[3 + i];
+    }
+    cv::Rodrigues(rv, R);
+    return centralPose(R, tv);
 }
 
 void BM_SolvePnP(benchmark::State& state)
@@ -187,6 +271,12 @@ void BM_Umeyama(benchmark::State& state)
 {
     const Observations o = trueObservations();
     for (auto _ : state) benchmark::DoNotOptimize(umeyamaPose(o));
+}
+
+void BM_Refined(benchmark::State& state)
+{
+    const Observations o = trueObservations();
+    for (auto _ : state) benchmark::DoNotOptimize(refinedPose(o));
 }
 
 // The localizer's undistorted sub-pixel centres of the identified targets.
@@ -213,15 +303,19 @@ Observations measuredObservations(rbL::PoseFinder& pf)
     return o;
 }
 
-void accuracy()
+// False when a reference pose is not within 2 mm and 0.2 deg of the truth.
+bool accuracy()
 {
     probescene::Scene& s = scene();
     const MatrixTH& truth = s.pose;
-    enum { Ours, PnPTrue, UmeTrue, PnPSame, UmeSame, N };
+    enum { Ours, PnPTrue, UmeTrue, RefTrue, PnPSame, UmeSame, RefSame, N };
     const char* names[N] = {"localizer (images)", "solvePnP, true 2D points",
                             "Umeyama of triangulatePoints, true 2D points",
+                            "Umeyama + Ceres two-camera refinement, true 2D points",
                             "solvePnP, the localizer's 2D points",
-                            "Umeyama of triangulatePoints, the localizer's 2D points"};
+                            "Umeyama of triangulatePoints, the localizer's 2D points",
+                            "Umeyama + Ceres two-camera refinement, the localizer's 2D points"};
+    int disagreements = 0;
     double deg[N] = {}, mm[N] = {};
     const int seeds = 10;
     int valid = 0;
@@ -238,9 +332,16 @@ void accuracy()
         poses[UmeTrue] = umeyamaPose(t);
         poses[PnPSame] = solvePnPPose(m);
         poses[UmeSame] = umeyamaPose(m);
+        poses[RefTrue] = refinedPose(t);
+        poses[RefSame] = refinedPose(m);
         for (int k = 0; k < N; ++k) {
             double d = 0, l = 0;
             probescene::poseError(poses[k], truth, d, l);
+            if (k != Ours && !(l <= 2.0 && d <= 0.2)) {
+                std::fprintf(stderr, "seed %d: reference \"%s\" is %.3f mm, %.3f deg off the truth\n", seed,
+                             names[k], l, d);
+                ++disagreements;
+            }
             deg[k] += d / seeds;
             mm[k] += l / seeds;
         }
@@ -249,11 +350,15 @@ void accuracy()
     std::printf("\nPose error against the truth, mean over %d noisy frames (%d valid poses):\n",
                 seeds, valid);
     for (int k = 0; k < N; ++k) std::printf("  %-58s %.5f deg  %.4f mm\n", names[k], deg[k], mm[k]);
-    const double better = std::min(mm[PnPSame], mm[UmeSame]);
+    const double better = std::min({mm[PnPSame], mm[UmeSame], mm[RefSame]});
     std::printf(
         "Goal: localizer translation error <= the better reference on the same 2D "
         "points: %.4f vs %.4f mm (%s)\n",
         mm[Ours], better, mm[Ours] <= better ? "met" : "not met");
+    if (disagreements > 0)
+        std::printf("REFERENCE FAILED: %d reference poses were not within 2 mm and 0.2 deg of the truth\n",
+                    disagreements);
+    return disagreements == 0;
 }
 
 }  // namespace
@@ -264,6 +369,7 @@ int main(int argc, char** argv)
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
     log4cplus::Logger::getRoot().addAppender(
         log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    cv::setNumThreads(1);
     scene().render(2.0, 1);
     benchmark::RegisterBenchmark("Pose/PoseFinder/full frames (goal 16.7 ms)", BM_PoseFinder)
         ->Arg(0)
@@ -275,9 +381,10 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Pose/OpenCV triangulatePoints+estimateAffine3D", BM_Umeyama)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Pose/triangulatePoints+estimateAffine3D+Ceres two-camera refinement", BM_Refined)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    accuracy();
-    return 0;
+    return accuracy() ? 0 : 1;
 }

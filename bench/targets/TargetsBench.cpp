@@ -257,7 +257,8 @@ void accuracyTables()
 // --- disc grid --------------------------------------------------------------
 // Discs of one radius per frame, blur 0 or 0.7 px, noise 0 to 5; each cell
 // prints, per method, RMS, bias, detection rate, false detections and the
-// median time per image (one thread), then a digest of the results.
+// median time per image (one thread), then a digest of the results. A
+// reference that misses a disc or finds one that is not there fails the run.
 
 const double kBlurs[] = {0.0, 0.7};
 const double kRadii[] = {1.5, 2.0, 3.0, 5.0, 8.0};
@@ -461,7 +462,8 @@ const std::vector<Ours> kGridOurs = {
     {"TanhDist (sigma 0.5)", tgt::TanhDistSubPixel, 0.5},
 };
 
-void discGrid()
+// False when a reference missed a disc or found one that is not there.
+bool discGrid()
 {
     std::printf("\nDisc grid: 40 discs of one radius per frame, %d frames per cell, background %.0f, "
                 "step %.0f, threshold %.0f; SimpleBlobDetector accuracy-matched = 16 thresholds 40..190, "
@@ -483,7 +485,7 @@ void discGrid()
     }
     auto sbdAcc = blobDetector(false), sbdSpeed = blobDetector(true);
     std::uint64_t digest = 1469598103934665603ull;
-    int goalFails = 0, rateFails = 0, falseFails = 0;
+    int goalFails = 0, rateFails = 0, falseFails = 0, refFails = 0;
     double worstRatio = 0.0, worstSmallRatio = 0.0, worstNoiseFree = 0.0, worstRate = 1.0, worstArea = 0.0;
     for (double blur : kBlurs)
         for (double radius : kRadii) {
@@ -536,7 +538,14 @@ void discGrid()
                     if (ours[m].rate() < 0.99) ++rateFails;
                     worstRate = std::min(worstRate, ours[m].rate());
                 }
-                for (std::size_t r = 0; r < refs.size(); ++r) row(refNames[r], refs[r]);
+                for (std::size_t r = 0; r < refs.size(); ++r) {
+                    row(refNames[r], refs[r]);
+                    if (refs[r].rate() < 1.0 || refs[r].falseDetections > 0) {
+                        std::printf("    REFERENCE FAILED: %s did not find the %d discs alone\n",
+                                    refNames[r].c_str(), refs[r].score.total);
+                        ++refFails;
+                    }
+                }
                 const double ratio = ours[0].score.rms() / refs[3].score.rms();
                 const bool small = noise >= 2.0 && radius <= 3.0;
                 bool fail = !(ratio <= 1.0) || (small && !(ratio <= 0.5));
@@ -560,6 +569,8 @@ void discGrid()
                 goalFails, std::size(kBlurs) * std::size(kRadii) * std::size(kNoises), worstRatio, worstSmallRatio,
                 worstNoiseFree, falseFails, rateFails, worstRate, worstArea,
                 static_cast<unsigned long long>(digest));
+    if (refFails > 0) std::printf("REFERENCE FAILED in %d reference cells\n", refFails);
+    return refFails == 0;
 }
 
 // --- timed ------------------------------------------------------------------
@@ -701,7 +712,7 @@ int main(int argc, char** argv)
 
     if (tables) {
         accuracyTables();
-        discGrid();
+        if (!discGrid()) return 1;
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -43,20 +44,25 @@ bool SubPixelDetector::runDetection(Ctrl& ctrl, IOpImg& blur, IImage*& blurred,
         !detail::truncToInt(_cx + _sx / 2, x1) || !detail::truncToInt(_cy + _sy / 2, y1) ||
         !std::isfinite(_cx) || !std::isfinite(_cy))
         return outOfImage();
-    const long long c = sequence.farCorner, e = sequence.extraBorder;
     if (!adaptToWindow()) {
         _estimated = false;
         return false;
     }
     // Enlarged window, then the region of interest with the blur margin.
-    const long long wx0 = x0 - e, wy0 = y0 - e, wx1 = x1 + c + e, wy1 = y1 + c + e;
+    const long long c = sequence.farCorner, e0 = sequence.extraBorder;
     computeBlurMargin();
     const long long m = _blurMargin;
-    const long long rx0 = wx0 - m, ry0 = wy0 - m, rx1 = wx1 + m, ry1 = wy1 + m;
     _image->resetCheck();
-    if (rx0 < 0 || ry0 < 0 || rx1 > _image->getWidth() || ry1 > _image->getHeight() ||
-        wx0 >= wx1 || wy0 >= wy1)
+    const long long w = _image->getWidth(), h = _image->getHeight();
+    if (x0 - e0 - m < 0 || y0 - e0 - m < 0 || x1 + c + e0 + m > w || y1 + c + e0 + m > h ||
+        x0 - e0 >= x1 + c + e0 || y0 - e0 >= y1 + c + e0)
         return outOfImage();
+    // The model's wider border, as far as the image allows it on every side
+    // alike.
+    const long long room = std::min({x0 - e0 - m, y0 - e0 - m, w - (x1 + c + e0 + m), h - (y1 + c + e0 + m)});
+    const long long e = e0 + std::min<long long>(std::max(windowBorder(sequence.extraBorder) - e0, 0LL), room);
+    const long long wx0 = x0 - e, wy0 = y0 - e, wx1 = x1 + c + e, wy1 = y1 + c + e;
+    const long long rx0 = wx0 - m, ry0 = wy0 - m, rx1 = wx1 + m, ry1 = wy1 + m;
     _x0 = static_cast<int>(wx0);
     _y0 = static_cast<int>(wy0);
     _x1 = static_cast<int>(wx1);

@@ -1,5 +1,8 @@
 #include "targets/detection/GaussCannyAdaptativeSPD.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "library/processing/math/LMSolver.h"
 #include "platform/pixops/ICBlurImg.h"
 #include "targets/detection/DetectionSequence.h"
@@ -69,6 +72,14 @@ bool GaussCannyAdaptativeSPD::adaptToWindow()
     }
     setBlurringFactor(sigma);
     return true;
+}
+
+// The smoothed target spreads past its box by the smoothing; a window cut
+// within 2 sigma of the box biases the centre with the phase of the cut
+// (3 sigma gains a few ten-thousandths of a pixel more, at twice the pixels).
+int GaussCannyAdaptativeSPD::windowBorder(int extraBorder) const
+{
+    return extraBorder + static_cast<int>(std::ceil(std::min(2.0 * _blurringFactor, 1e6)));
 }
 
 bool GaussCannyAdaptativeSPD::detect()

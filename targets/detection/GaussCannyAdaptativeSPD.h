@@ -36,6 +36,7 @@ protected:
     void computeBlurMargin() override;
     void computeInitialParams() override;
     bool adaptToWindow() override;
+    int windowBorder(int extraBorder) const override;
 
 private:
     Sequence sequence() const;

@@ -1,5 +1,7 @@
 #include "targets/detection/GaussSPD.h"
 
+#include <cmath>
+
 #include "library/processing/math/LMSolver.h"
 #include "platform/pixops/IDBlurImg.h"
 #include "targets/detection/DetectionSequence.h"
@@ -53,6 +55,14 @@ void GaussSPD::computeInitialParams()
     p[4] = 0.25 * _sx;
     p[5] = 0.25 * _sy;
     p[6] = 0.0;
+}
+
+// A Gaussian fitted to a flat disc leaves residuals out to the disc's edge
+// and past it; a window closer than half the radius to the edge biases the
+// centre with the phase of the cut.
+int GaussSPD::windowBorder(int extraBorder) const
+{
+    return extraBorder + static_cast<int>(std::ceil((std::fabs(_sx) + std::fabs(_sy)) / 8.0));
 }
 
 bool GaussSPD::detect()

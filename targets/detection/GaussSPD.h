@@ -28,6 +28,7 @@ public:
 protected:
     void computeBlurMargin() override;
     void computeInitialParams() override;
+    int windowBorder(int extraBorder) const override;
 
 private:
     Sequence sequence() const;

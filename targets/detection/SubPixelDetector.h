@@ -71,6 +71,9 @@ protected:
     bool runDetection(Ctrl& ctrl, IOpImg& blur, IImage*& blurred, const Sequence& sequence);
     // Runs between the first window and its enlargement; false ends detect.
     virtual bool adaptToWindow() { return true; }
+    // Grows the window on every side; runs after adaptToWindow, with a
+    // finite initial centre and size.
+    virtual int windowBorder(int extraBorder) const { return extraBorder; }
     // Refuses a bad factor (see setBlurringFactor).
     static void checkBlurringFactor(double factor, const char* file);
 

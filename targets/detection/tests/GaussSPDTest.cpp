@@ -200,26 +200,28 @@ TEST(GaussSPD, InitialValuesBlurMarginsAndWindow)
     gauss.setImage(&image);
     gauss.initCenter(40.2, 39.7);  // default size 4 x 4
     ASSERT_TRUE(gauss.detect());
-    // Window (38, 37, 42 + 2, 41 + 2) grown by 2, then the margin 5.
+    // Window (38, 37, 42 + 2, 41 + 2) grown by 2 + ceil((4 + 4) / 8), then
+    // the margin 5.
     int x0, y0, x1, y1;
     gauss.getSubPixelCtrl()->getROI(x0, y0, x1, y1);
-    EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({31, 30, 51, 50}));
-    EXPECT_EQ(gauss.getSubPixelCtrl()->getCostFun()->getNbEquations(), 10u * 10u);
+    EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({30, 29, 52, 51}));
+    EXPECT_EQ(gauss.getSubPixelCtrl()->getCostFun()->getNbEquations(), 12u * 12u);
     gauss.setBlurringFactor(3.0);
     ASSERT_TRUE(gauss.detect());
     gauss.getSubPixelCtrl()->getROI(x0, y0, x1, y1);
-    EXPECT_EQ(x0, 34);  // margin trunc(6.714 / 3) = 2
+    EXPECT_EQ(x0, 33);  // margin trunc(6.714 / 3) = 2
 
     tgt::GaussCannyAdaptativeSPD canny;
     EXPECT_EQ(canny.getBlurringFactor(), 1.0);
     canny.setImage(&image);
-    // Adaptive sigma: 2 x 2 gives 0.4, raised to 0.8 (margin 3); far corner + 1.
+    // Adaptive sigma: 2 x 2 gives 0.4, raised to 0.8 (margin 3, border
+    // 2 + ceil(2 x 0.8)); far corner + 1.
     canny.initCenter(40.2, 39.7);
     canny.initSize(2, 2);
     canny.detect();
     EXPECT_EQ(canny.getBlurringFactor(), 0.8);
     canny.getSubPixelCtrl()->getROI(x0, y0, x1, y1);
-    EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({39 - 5, 38 - 5, 42 + 5, 41 + 5}));
+    EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({39 - 7, 38 - 7, 42 + 7, 41 + 7}));
     // 10 x 10 gives 2.0 (margin 7); 100 x 100 gives 20, lowered to 6.0.
     canny.initSize(10, 10);
     canny.detect();

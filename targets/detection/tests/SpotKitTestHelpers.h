@@ -2,6 +2,7 @@
 
 // Scenes for the SpotKit tests: one target rendered into a Float image.
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -48,6 +49,32 @@ struct Scene {
     {
         std::mt19937 engine(seed);
         spotimages::addNoise(values, sigma, engine);
+        return *this;
+    }
+    // Convolves the values with a sampled Gaussian of sigma pixels (edges
+    // clamped); symmetric, so every target keeps its centre.
+    Scene& blur(double sigma)
+    {
+        const int r = static_cast<int>(std::ceil(4.0 * sigma));
+        std::vector<double> k(static_cast<std::size_t>(2 * r + 1));
+        double sum = 0.0;
+        for (int i = -r; i <= r; ++i) sum += k[static_cast<std::size_t>(i + r)] = std::exp(-i * i / (2.0 * sigma * sigma));
+        for (double& v : k) v /= sum;
+        auto pass = [&](int dx, int dy) {
+            std::vector<double> out(values.size(), 0.0);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    double a = 0.0;
+                    for (int i = -r; i <= r; ++i) {
+                        const int xx = std::clamp(x + i * dx, 0, w - 1), yy = std::clamp(y + i * dy, 0, h - 1);
+                        a += k[static_cast<std::size_t>(i + r)] * values[static_cast<std::size_t>(yy) * w + xx];
+                    }
+                    out[static_cast<std::size_t>(y) * w + x] = a;
+                }
+            values.swap(out);
+        };
+        pass(1, 0);
+        pass(0, 1);
         return *this;
     }
     IImage& render()

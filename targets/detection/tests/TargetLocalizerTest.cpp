@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "library/processing/math/Matrix.h"
@@ -192,4 +193,68 @@ TEST(TargetLocalizer, GaussCannyCentresOfNoiseFreeDiscsWithinThreeThousandthsOfA
         }
         EXPECT_LE(std::sqrt(sum2 / centres.size()), 0.003) << radius;
     }
+}
+
+TEST(TargetLocalizer, GaussWindowsReachPastTheSmoothedDisc)
+{
+    // 25 discs at spread sub-pixel phases. A window cut at the blob's box
+    // plus 2 px left the error to the phase of the cut: Gauss-Canny 0.0013 to
+    // 0.0019 px at radius 3 to 8, Gauss (alpha 1.2) 0.0025 to 0.0077 px at
+    // radius 5 and 8.
+    struct Case {
+        tgt::SubPixelMode mode;
+        double factor, radius, blur, limit;
+    };
+    const Case cases[] = {
+        {tgt::GaussCannySubPixel, 1.0, 3.0, 0.0, 0.001}, {tgt::GaussCannySubPixel, 1.0, 5.0, 0.0, 0.001},
+        {tgt::GaussCannySubPixel, 1.0, 8.0, 0.0, 0.001}, {tgt::GaussCannySubPixel, 1.0, 8.0, 0.7, 0.001},
+        {tgt::GaussSubPixel, 1.2, 5.0, 0.0, 0.002},       {tgt::GaussSubPixel, 1.2, 8.0, 0.0, 0.002},
+        {tgt::GaussSubPixel, 1.2, 5.0, 0.7, 0.002},       {tgt::GaussSubPixel, 1.2, 8.0, 0.7, 0.002},
+    };
+    for (const Case& c : cases) {
+        Scene scene(400, 400);
+        std::vector<std::pair<double, double>> centres;
+        for (int i = 0; i < 25; ++i) {
+            centres.emplace_back(40.0 + 80.0 * (i % 5) + 0.04 * i + 0.013,
+                                 40.0 + 80.0 * (i / 5) + std::fmod(0.37 * i + 0.05, 1.0));
+            scene.disc(centres.back().first, centres.back().second, c.radius);
+        }
+        if (c.blur > 0.0) scene.blur(c.blur);
+        scene.render();
+        tgt::TargetLocalizer localizer;
+        localizer.setIntensityThreshold(60.0);
+        localizer.setSubPixelMode(c.mode);
+        localizer.setBlurringFactor(c.factor);
+        localizer.setImage(&scene.image);
+        localizer.scan();
+        const std::string where = "mode " + std::to_string(c.mode) + " radius " + std::to_string(c.radius) +
+                                  " blur " + std::to_string(c.blur);
+        ASSERT_EQ(localizer.getTargets().size(), centres.size()) << where;
+        double sum2 = 0.0;
+        for (const tgt::Target& t : localizer.getTargets()) {
+            double best = 1.0;
+            for (auto [x, y] : centres)
+                best = std::min(best, std::hypot(t.getMainFeature().x - x, t.getMainFeature().y - y));
+            sum2 += best * best;
+        }
+        EXPECT_LE(std::sqrt(sum2 / centres.size()), c.limit) << where;
+    }
+}
+
+TEST(TargetLocalizer, NearTheImageEdgeTheWiderWindowGivesWay)
+{
+    // A disc 16 px from the left edge: the region of the former window fits,
+    // the 2-sigma border does not, and is cut to the room left on every side.
+    Scene scene(80, 80);
+    scene.disc(16.3, 40.6, 5.0).render();
+    tgt::GaussCannyAdaptativeSPD canny;
+    const spottest::Fit f = spottest::fit(canny, scene.image, 16.3, 40.6, 11.0);
+    ASSERT_TRUE(f.ok);
+    int x0, y0, x1, y1;
+    canny.getSubPixelCtrl()->getROI(x0, y0, x1, y1);
+    // Window (10, 35, 21 + 1, 46 + 1) grown by 2 + 1 (the room left of it)
+    // instead of 2 + 5, then the margin 7 of sigma 2.2.
+    EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({0, 25, 32, 57}));
+    EXPECT_NEAR(f.x, 16.3, 0.005);
+    EXPECT_NEAR(f.y, 40.6, 0.005);
 }
