@@ -19,3 +19,6 @@ Group readSettingsGroup(const OACtrl& ctrl, OAData::SettingTypes type)
     ctrl.settings()->getSettings(type, &group);
     return group;
 }
+
+// Rows of the reflector measurement (measure mode 1).
+void addReflectorRows(OACtrl& ctrl);
