@@ -7,4 +7,5 @@
 void OACtrl::addModuleRows()
 {
     addReflectorRows(*this);
+    addRBEditRows(*this);
 }

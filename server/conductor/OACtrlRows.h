@@ -22,3 +22,6 @@ Group readSettingsGroup(const OACtrl& ctrl, OAData::SettingTypes type)
 
 // Rows of the reflector measurement (measure mode 1).
 void addReflectorRows(OACtrl& ctrl);
+
+// Row of the rigid-body editing (action 6).
+void addRBEditRows(OACtrl& ctrl);

@@ -30,7 +30,7 @@
 
 namespace oapm {
 
-namespace {
+namespace reflectors_detail {
 
 [[noreturn]] void raise(int line, const char* text)
 {
@@ -62,7 +62,8 @@ unsigned short targetStatus(const std::bitset<7>& flags)
     return flags[1] ? 0 : 1;
 }
 
-}  // namespace
+}  // namespace reflectors_detail
+
 
 Reflectors::Reflectors(boost::shared_ptr<GearHub> devices, OmbrelDetection& detector,
                        VolumeChecker& volumeChecker,
@@ -114,12 +115,20 @@ void Reflectors::init(const RBEditSettings& rbEditSettings,
 void Reflectors::setTargetCS(boost::shared_ptr<RBCoordSystem> pTargetCs)
 {
     SCOPE_TRACE(t_, g_conductorLogger, "Reflectors::setTargetCS(...)");
-    if (!pTargetCs) raise(__LINE__, "pTargetCs.get() != NULL");
+    if (!pTargetCs) reflectors_detail::raise(__LINE__, "pTargetCs.get() != NULL");
     _pTargetCS = std::move(pTargetCs);
     reset();
 }
 
-bool Reflectors::probeDefined() const { return _pProbe && _pProbe->isProbeDefined(); }
+// A probe model without an active probe defines none.
+bool Reflectors::probeDefined() const
+{
+    try {
+        return _pProbe && _pProbe->isProbeDefined();
+    } catch (const Error&) {
+        return false;
+    }
+}
 
 void Reflectors::notifyMeasured(bool ok)
 {
@@ -257,12 +266,12 @@ void Reflectors::sendTargets()
     // Back into the sensor frame as sensorToRef took the tip out of it.
     Vector tipPos(3), tipDir(3);
     if (_bProbeMeasured) {
-        tipPos = point3(_vTipPos.data());
-        tipDir = point3(_vTipDir.data());
-        if (_pTargetCS->converts()) {
+        tipPos = reflectors_detail::point3(_vTipPos.data());
+        tipDir = reflectors_detail::point3(_vTipDir.data());
+        if (_pTargetCS->enabled() && !_pTargetCS->isSensorRefUsed()) {
             const MatrixTH refToSensor = _pTargetCS->getRefToSensorTransf();
-            tipPos = transformed(refToSensor, _vTipPos, true);
-            tipDir = transformed(refToSensor, _vTipDir, false);
+            tipPos = reflectors_detail::transformed(refToSensor, _vTipPos, true);
+            tipDir = reflectors_detail::transformed(refToSensor, _vTipDir, false);
         }
     }
     std::vector<Vector> positions;
@@ -271,13 +280,13 @@ void Reflectors::sendTargets()
     if (!_pTargetCS->detectionRequired() || _pProcessor->rfDetected()) {
         for (const auto& t : _pProcessor->getDetectedTargets()) {
             if (t.second[0]) selected = static_cast<int>(positions.size());
-            positions.push_back(point3(t.first.data()));
-            statuses.push_back(targetStatus(t.second));
+            positions.push_back(reflectors_detail::point3(t.first.data()));
+            statuses.push_back(reflectors_detail::targetStatus(t.second));
         }
         const std::string& refId = _pTargetCS->getRefId();
         for (const auto& t : _pProcessor->getRbDetectedTargets()) {
             if (t.second != refId) continue;
-            positions.push_back(point3(t.first.data()));
+            positions.push_back(reflectors_detail::point3(t.first.data()));
             statuses.push_back(0);
         }
     }
@@ -288,10 +297,10 @@ void Reflectors::sendTargets()
     Vector kept;
     for (std::size_t i = 0; i < positions.size(); ++i) {
         if (!_bMeasuring && _bProbeMeasured) {
-            const double d = distance(positions[i], tipPos);
+            const double d = reflectors_detail::distance(positions[i], tipPos);
             if (d < best && d < _fProbeDetectRadius) {
                 best = d;
-                Vector chosen = point3(positions[i].data());
+                Vector chosen = reflectors_detail::point3(positions[i].data());
                 _pTargetCS->sensorToRef(chosen);
                 _vChosenTarget = chosen;
                 selected = static_cast<int>(i);
@@ -299,9 +308,9 @@ void Reflectors::sendTargets()
             }
         }
         if (_bMeasuring && !found) {
-            Vector p = point3(positions[i].data());
+            Vector p = reflectors_detail::point3(positions[i].data());
             _pTargetCS->sensorToRef(p);
-            if (distance(p, _vChosenTarget) < _fConfusedTargetsThreshold) {
+            if (reflectors_detail::distance(p, _vChosenTarget) < _fConfusedTargetsThreshold) {
                 found = true;
                 if (statuses[i] != 2) {
                     kept = p;
@@ -324,7 +333,7 @@ void Reflectors::onDetectTarget(double* const position)
             sendError(ReflectorData::NotReady);
             return;
         }
-        Vector p = point3(position);
+        Vector p = reflectors_detail::point3(position);
         const bool finite =
             std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
         if (!finite || !_rVolumeChecker.checkPtInPlanes(p)) {
@@ -348,7 +357,7 @@ void Reflectors::clearDetect(bool measuring)
         const bool sensorRef = _pTargetCS->isSensorRefUsed();
         targets["C0"] = {{{_vChosenTarget[0], _vChosenTarget[1], _vChosenTarget[2]}},
                          sensorRef ? std::string() : _pTargetCS->getRefId()};
-        Vector sensorPos = point3(_vChosenTarget.data());
+        Vector sensorPos = reflectors_detail::point3(_vChosenTarget.data());
         _pTargetCS->refToSensor(sensorPos);
         if (_pAnswerCB) _pAnswerCB->onStartMeasure(sensorPos.data());
     }
@@ -360,7 +369,7 @@ void Reflectors::clearDetect(bool measuring)
 void Reflectors::onButton(unsigned long, ButtonsStatus, ButtonsEvents events)
 {
     if (events.button[1] != BE_Clicked || !_bTargetChosen || _bMeasuring) return;
-    Vector p = point3(_vChosenTarget.data());
+    Vector p = reflectors_detail::point3(_vChosenTarget.data());
     _pTargetCS->refToSensor(p);
     onDetectTarget(p.data());
 }

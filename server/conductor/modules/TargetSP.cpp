@@ -14,7 +14,7 @@
 #include "server/conductor/ConductorNames.h"
 #include "server/tracer/ScopeTrace.h"
 
-namespace {
+namespace targetsp_detail {
 
 [[noreturn]] void raise(int line, const char* text)
 {
@@ -36,7 +36,8 @@ MatrixTH poseOf(const boost::array<double, 6>& p)
     return MatrixTH(p[0], p[1], p[2], p[3], p[4], p[5]);
 }
 
-}  // namespace
+}  // namespace targetsp_detail
+
 
 TargetSP::TargetSP(OmbrelDetection& detector, VolumeChecker& volumeChecker)
     : TargetSP(detector, volumeChecker, engineSteps(detector))
@@ -109,7 +110,7 @@ void TargetSP::setProbeRB(boost::shared_ptr<Rb::Stiffset> pProbeRb)
 
 void TargetSP::setTargetRf(boost::shared_ptr<RBCoordSystem> pTargetRf)
 {
-    if (!pTargetRf) raise(__LINE__, "pTargetRf.get() != NULL");
+    if (!pTargetRf) targetsp_detail::raise(__LINE__, "pTargetRf.get() != NULL");
     _pTargetRf = std::move(pTargetRf);
 }
 
@@ -128,7 +129,7 @@ void TargetSP::resetRbToLocalize()
         flags.emplace_back(1);
     }
     if (shouldRfBeDetected()) {
-        if (!_pTargetRf->isDefined()) raise(__LINE__, "_pTargetRf->isDefined()");
+        if (!_pTargetRf->isDefined()) targetsp_detail::raise(__LINE__, "_pTargetRf->isDefined()");
         _pRfRb = _pTargetRf->getPStiffset();
         _pRfRb->setBestFitRmsThreshold(_fRfRmsThreshold);
         list.push_back(_pRfRb);
@@ -149,7 +150,7 @@ void TargetSP::init()
 
 bool TargetSP::shouldRfBeDetected() const
 {
-    if (!_pTargetRf) raise(__LINE__, "pTargetRf.get() != NULL");
+    if (!_pTargetRf) targetsp_detail::raise(__LINE__, "pTargetRf.get() != NULL");
     return _pTargetRf->detectionRequired();
 }
 
@@ -173,14 +174,14 @@ bool TargetSP::detect(grabMaster::GrabParams& params, const ImageSample& cam0,
             _pSteps->getRbDetection(_pTargetRf->getRefId(), nbIdent, pose, targets);
         _bRfDetected = bits[0] && bits[1] && bits[3];
         if (_bRfDetected) {
-            _mRfTransform = poseOf(pose);
+            _mRfTransform = targetsp_detail::poseOf(pose);
             _mRfTransform.invert();
         }
         LOG4CPLUS_DEBUG(g_conductorLogger, "Rf detected " << _bRfDetected << " poor " << !bits[2]
                                                           << " dazzled " << dazzled << " outZ "
                                                           << !bits[3]);
         monitor.setCSStatus(
-            static_cast<StatusData::CSStatus>(detectionStatus(_bRfDetected, bits, dazzled)));
+            static_cast<StatusData::CSStatus>(targetsp_detail::detectionStatus(_bRfDetected, bits, dazzled)));
         monitor.setCSNbIdent(static_cast<unsigned short>(nbIdent));
     }
 
@@ -195,7 +196,7 @@ bool TargetSP::detect(grabMaster::GrabParams& params, const ImageSample& cam0,
         boost::array<double, 6> pose{};
         std::vector<std::bitset<7>> targets;
         bits = _pSteps->getRbDetection(_pProbeRb->getId(), nb, pose, targets);
-        const MatrixTH probePose = poseOf(pose);
+        const MatrixTH probePose = targetsp_detail::poseOf(pose);
         if (bits[0]) {
             _bProbeDirOk = checkProbeDirection(probePose, _fMaxProbeAngle);
             _bProbeDetected = bits[1] && _bProbeDirOk;
@@ -209,7 +210,7 @@ bool TargetSP::detect(grabMaster::GrabParams& params, const ImageSample& cam0,
                                                          << " dazzled " << dazzled << " outZ "
                                                          << !bits[3]);
     monitor.setProbeDetected(static_cast<StatusData::ProbeDetectStatus>(
-        lookedFor ? detectionStatus(_bProbeDetected, bits, dazzled) : 0));
+        lookedFor ? targetsp_detail::detectionStatus(_bProbeDetected, bits, dazzled) : 0));
     return rfRequired ? _bRfDetected : true;
 }
 
@@ -232,26 +233,26 @@ bool TargetSP::compute()
 
 bool TargetSP::probeReliable() const
 {
-    if (!_bProbeDetected) raise(__LINE__, "probeDetected()");
+    if (!_bProbeDetected) targetsp_detail::raise(__LINE__, "probeDetected()");
     return _bProbeDirOk;
 }
 
 void TargetSP::getProbeData(Vector& position, Vector& direction) const
 {
-    if (!_bProbeDetected) raise(__LINE__, "probeDetected()");
+    if (!_bProbeDetected) targetsp_detail::raise(__LINE__, "probeDetected()");
     position = _vProbeTipPos;
     direction = _vProbeTipDir;
 }
 
 void TargetSP::getRfData(MatrixTH& refToSensor) const
 {
-    if (!_bRfDetected) raise(__LINE__, "rfDetected()");
+    if (!_bRfDetected) targetsp_detail::raise(__LINE__, "rfDetected()");
     refToSensor = _pTargetRf->getRefToSensorTransf();
 }
 
 Rb::Stiffset TargetSP::getProbeRb() const
 {
-    if (!_pProbeRb) raise(__LINE__, "_pProbeRb.get()");
+    if (!_pProbeRb) targetsp_detail::raise(__LINE__, "_pProbeRb.get()");
     return *_pProbeRb;
 }
 
@@ -261,7 +262,7 @@ bool TargetSP::isRfDetected(std::string sId, MatrixTH& pose, std::vector<std::bi
     boost::array<double, 6> p{};
     const std::bitset<4> bits = _pSteps->getRbDetection(std::move(sId), nb, p, targets);
     const bool ok = bits[0] && bits[1] && bits[3];
-    if (ok) pose = poseOf(p);
+    if (ok) pose = targetsp_detail::poseOf(p);
     return ok;
 }
 

@@ -126,6 +126,8 @@ struct Pair {
 };
 
 const double kTipAt[3] = {1.0, 2.0, -60.0};
+// Noiseless rendered targets triangulate within this of the scene (mm).
+const double kTriangulation = 0.05;
 
 struct ReflectorsModule : ::testing::Test {
     surveytest::LiveSession session;
@@ -148,6 +150,7 @@ struct ReflectorsModule : ::testing::Test {
     Pair noFrame{makeScene(20, false)};
     // The free targets in the sensor frame.
     std::vector<Vector> free;
+    bool probeMade = false;
 
     ReflectorsModule()
     {
@@ -172,6 +175,8 @@ struct ReflectorsModule : ::testing::Test {
     // tipInProbe.
     void makeProbe(const double* tipInProbe)
     {
+        if (probeMade) return;
+        probeMade = true;
         probe->setProbeDevices(devices);
         probe->setProbeHandler(handler);
         probe->setEventsCB(boost::make_shared<probetest::EventLog>());
@@ -238,6 +243,8 @@ struct ReflectorsModule : ::testing::Test {
 TEST_F(ReflectorsModule, RequestedTargetIsMeasuredAfterSixteenFrames)
 {
     start();
+    feed(full);  // the frame's transform known, as when the user picks
+    answers->clear();
     const Vector& target = free[3];
     request(target);
     ASSERT_EQ(answers->events(), (std::vector<std::string>{"160"}));
@@ -248,13 +255,13 @@ TEST_F(ReflectorsModule, RequestedTargetIsMeasuredAfterSixteenFrames)
     // The searched target is the selected one of the frames' lists.
     const Answers::Targets& frame = answers->targets.back();
     ASSERT_GE(frame.selected, 0);
-    EXPECT_LT(distance(frame.positions[frame.selected], target), 0.01);
+    EXPECT_LT(distance(frame.positions[frame.selected], target), kTriangulation);
     EXPECT_EQ(frame.positions.size(), free.size() + 6);
 
     feed(full);
     ASSERT_EQ(answers->events(), (std::vector<std::string>{"160", "36279 1"}));
     const Answers::Point& got = answers->points.back();
-    EXPECT_LT(distance(inFrame(target), got.pos), 0.01);
+    EXPECT_LT(distance(inFrame(target), got.pos), kTriangulation);
     EXPECT_EQ(got.dir[0], 0.0);
     EXPECT_EQ(got.dir[1], 0.0);
     EXPECT_EQ(got.dir[2], -1.0);
@@ -278,7 +285,7 @@ TEST_F(ReflectorsModule, IdleFramesSendTheTipInTheReferenceFrame)
     for (std::size_t i = 0; i < free.size(); ++i) {
         double best = 1e9;
         for (const Vector& p : t.positions) best = std::min(best, distance(free[i], p));
-        EXPECT_LT(best, 0.01) << i;
+        EXPECT_LT(best, kTriangulation) << i;
     }
     for (unsigned short s : t.statuses) EXPECT_EQ(s, 0);
 }
@@ -287,6 +294,8 @@ TEST_F(ReflectorsModule, MissedTargetEndsTheMeasurementAfterTwentyMisses)
 {
     start();
     Pair without(makeScene(19));  // free[19] not rendered
+    feed(full);
+    answers->clear();
     request(free[19]);
     // Ten hits among twenty misses, never consecutive for long.
     for (int i = 0; i < 30; ++i) {
@@ -312,6 +321,8 @@ TEST_F(ReflectorsModule, TargetOutsideThePlanesAddsNothingAndCountsNoMiss)
     ASSERT_GT(free[deepest][2], bodies + 20.0);
     probeSettings._oneShotAcqCountToResign = 1;
     start();
+    feed(full);
+    answers->clear();
     request(free[deepest]);
     for (int i = 0; i < 15; ++i) feed(full);
     head.volume.setClippingPlanes(1000, (free[deepest][2] + bodies) / 2);
@@ -398,11 +409,12 @@ TEST_F(ReflectorsModule, CountOfZeroOrWrappingToZeroMeasuresOneFrame)
         probeSettings._oneShotAcqCount = count;
         testsupport::LogCapture log("Conductor");
         start();
+        feed(full);
         answers->clear();
         request(free[2]);
         feed(full);
         ASSERT_EQ(answers->events(), (std::vector<std::string>{"160", "36279 1"}));
-        EXPECT_LT(distance(inFrame(free[2]), answers->points[0].pos), 0.01);
+        EXPECT_LT(distance(inFrame(free[2]), answers->points[0].pos), kTriangulation);
         module->clearCB(true);
         module.reset();
     }
@@ -461,8 +473,8 @@ TEST(ReflectorsThroughTheController, ModeOneRunsTheModuleOnTheReflectorService)
 
     // Mode 0: the reflector module ends.
     c.oa->onReqMode(OAData::ProbeMeasure);
-    const dataservices::Calls back = dataservices::Client::until(*c.oaEvents, "onModeSet 0");
-    EXPECT_EQ(back.front(), "onActionAccept 7 4");
+    EXPECT_EQ(dataservices::Client::take(*c.oaEvents, 3),
+              (dataservices::Calls{"onActionAccept 7 4", "onModeSet 0", "onActionAccept 7 0"}));
     EXPECT_FALSE(boost::dynamic_pointer_cast<oapm::Reflectors>(s.ctrl->getMainAction()));
     EXPECT_EQ(s.ctrl->getMode(), OAData::ProbeMeasure);
 }

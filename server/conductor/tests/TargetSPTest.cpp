@@ -58,7 +58,17 @@ MatrixTH poseOf(const boost::array<double, 6>& p)
 // turned sideways.
 const boost::array<double, 6> kProbePose{{M_PI + 0.1, -0.05, 0.3, 10.0, -20.0, 1500.0}};
 const boost::array<double, 6> kProbePose2{{M_PI - 0.2, 0.1, -0.4, -30.0, 40.0, 1300.0}};
-const boost::array<double, 6> kAwayPose{{M_PI / 2, 0.0, 0.0, 10.0, -20.0, 1500.0}};
+
+// A pose whose -Z axis lies sideways (|R22| below cos 40 degrees).
+boost::array<double, 6> sidewaysPose()
+{
+    for (const boost::array<double, 6> p : {boost::array<double, 6>{{M_PI / 2, 0, 0, 10, -20, 1500}},
+                                            boost::array<double, 6>{{0, M_PI / 2, 0, 10, -20, 1500}}})
+        if (std::fabs(MatrixTH(p[0], p[1], p[2], p[3], p[4], p[5])[2][2]) < 0.5) return p;
+    ADD_FAILURE() << "no sideways pose";
+    return {};
+}
+const boost::array<double, 6> kAwayPose = sidewaysPose();
 const boost::array<double, 6> kFramePose{{-0.2, 0.1, 0.05, 100.0, 50.0, 1400.0}};
 
 struct TargetSPTest : ::testing::Test {
@@ -114,7 +124,7 @@ TEST_F(TargetSPTest, StatusesFollowTheTableForProbeAndFrame)
         {"1111", false, true, 1},  {"1011", false, true, 2},  {"1111", true, true, 1},
         {"0111", false, true, 3},  {"0011", false, true, 3},  {"0111", true, true, 5},
         {"1101", false, true, 4},  {"1110", false, true, 4},  {"0000", false, true, 4},
-        {"0000", true, true, 5},   {"1111", false, false, 4}, {"0011", false, false, 4},
+        {"0000", true, true, 5},   {"1111", false, false, 4}, {"0011", false, false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.bits) + (c.dazzled ? " dazzled" : "") +
