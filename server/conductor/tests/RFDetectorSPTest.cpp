@@ -78,9 +78,10 @@ TEST_F(RFDetectorSPTest, CountsDetectionsAndGivesUp)
         for (int i = 1; i <= c.pairs; ++i) {
             see(c.seenEvery != 0 && i % c.seenEvery == 0);
             r = pair();
-            if (i < c.pairs)
+            if (i < c.pairs) {
                 ASSERT_TRUE(r == SensorProcessor::AgainSuccess || r == SensorProcessor::AgainFailed)
                     << i;
+            }
         }
         EXPECT_EQ(r, c.last);
     }
@@ -91,7 +92,9 @@ TEST_F(RFDetectorSPTest, CountsDetectionsAndGivesUp)
     for (int i = 1; i <= 75; ++i) {
         see(i > 25);
         r = pair();
-        if (i == 50) EXPECT_EQ(sp->getDetectionProgress(), 50);
+        if (i == 50) {
+            EXPECT_EQ(sp->getDetectionProgress(), 50);
+        }
     }
     EXPECT_EQ(r, SensorProcessor::Acquired);
     EXPECT_EQ(sp->getDetectionProgress(), 100);

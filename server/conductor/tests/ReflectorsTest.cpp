@@ -300,7 +300,9 @@ TEST_F(ReflectorsModule, MissedTargetEndsTheMeasurementAfterTwentyMisses)
     // Ten hits among twenty misses, never consecutive for long.
     for (int i = 0; i < 30; ++i) {
         feed(i % 3 == 0 ? full : without);
-        if (i < 29) EXPECT_TRUE(module->isMeasuring()) << i;
+        if (i < 29) {
+            EXPECT_TRUE(module->isMeasuring()) << i;
+        }
     }
     EXPECT_EQ(answers->events(), (std::vector<std::string>{"160", "161 2"}));
     EXPECT_FALSE(module->isMeasuring());
