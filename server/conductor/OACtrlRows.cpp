@@ -55,4 +55,6 @@ void OACtrl::addModuleRows()
 {
     setMeasureRow(OAData::ProbeMeasure, probeMeasureRow());
     addTipCalibRows();
+    addReflectorRows(*this);
+    addRBEditRows(*this);
 }

@@ -19,3 +19,9 @@ Group readSettingsGroup(const OACtrl& ctrl, OAData::SettingTypes type)
     ctrl.settings()->getSettings(type, &group);
     return group;
 }
+
+// Rows of the reflector measurement (measure mode 1).
+void addReflectorRows(OACtrl& ctrl);
+
+// Row of the rigid-body editing (action 6).
+void addRBEditRows(OACtrl& ctrl);

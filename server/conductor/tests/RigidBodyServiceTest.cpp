@@ -27,6 +27,7 @@ using dataservices::Server;
 using testsupport::folderEntries;
 using testsupport::readFile;
 using Names = std::set<std::string>;
+namespace fs = boost::filesystem;
 
 Rb::Stiffset body(const std::string& id, int targets)
 {

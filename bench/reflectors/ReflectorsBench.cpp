@@ -1,0 +1,208 @@
+// One image pair of rendered 1280 x 1024 8-bit frames: a probe (8 targets
+// over 250 mm), a reference frame (6 targets) and 20 free targets, 1.3 to
+// 1.9 m in front of the head, noise sigma 2. The detection engine's `detect`
+// alone (the reference), then the reflector module's `onImages` (the probe
+// model, device manager and coder as the tests build them, the reference
+// frame to be detected, the messages encoded into a door that drops them),
+// logs and trace off. Printed after the timings: module / engine (goal
+// <= 1.1).
+
+#include <benchmark/benchmark.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/nullappender.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+#include <chrono>
+#include <cstdio>
+
+#include <stdlib.h>
+
+#include "bodies/stiffset/Stiffset.h"
+#include "comm/doortalk/ReflectorForUDoorCoder.h"
+#include "comm/oadi/CommDoor.h"
+#include "frame/OmbrelMonitor.h"
+#include "frame/RBCoordSystem.h"
+#include "frame/RBProbe.h"
+#include "frame/TipDB.h"
+#include "frame/tests/ProbeModelSupport.h"
+#include "server/conductor/OmbrelSurvey.h"
+#include "server/conductor/modules/Reflectors.h"
+#include "settings/ProbeDetectorSettings.h"
+#include "settings/RBEditSettings.h"
+#include "settings/RFDetectorSettings.h"
+#include "settings/SurveySettings.h"
+#include "testing/DetectionHead.h"
+#include "testing/ProbeRecords.h"
+#include "testing/ProbeScenes.h"
+#include "testing/VideoHub.h"
+
+namespace {
+
+probescene::Scene& scene()
+{
+    static probescene::Scene s = [] {
+        probescene::Settings probe;
+        probe.reflections = 20;
+        probescene::Settings frame;
+        frame.id = "frame";
+        frame.targets = 6;
+        frame.seed = 11;
+        frame.x = -230.0;
+        frame.y = 120.0;
+        frame.z = 1450.0;
+        probescene::Scene out({probe, frame});
+        out.render(2.0, 1);
+        return out;
+    }();
+    return s;
+}
+
+double g_ms[2] = {0, 0};  // engine, module
+
+double msPerIteration(const benchmark::State& state, std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count() / state.iterations();
+}
+
+// The engine searching what the module has it search: probe and frame.
+void BM_Engine(benchmark::State& state)
+{
+    detectionhead::Head<> head;
+    detectionhead::Samples samples(*scene().frame, 1000.0);
+    grabMaster::GrabParams gp;
+    head.engine.setSearchList({scene().bodies[0], scene().bodies[1]}, {1, 0});
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(head.engine.detect(gp, *samples.img[0], *samples.img[1]));
+    g_ms[0] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+}
+
+class NullDoor : public oadi::CommDoor {
+public:
+    void sendPacket(const oadi::StPacket&, int) override {}
+    bool sendPacketAndWait(const oadi::StPacket&, int, int, int) override { return true; }
+};
+
+// Counts what the module sends, then encodes it.
+class CountingCoder : public oisa::ReflectorForUDoorCoder {
+public:
+    int targets = 0, points = 0;
+    void onTargets(bool p, double* const t, double* const d, const std::vector<Vector>& r,
+                   const std::vector<unsigned short>& s, int sel) override
+    {
+        ++targets;
+        lastCount = r.size();
+        oisa::ReflectorForUDoorCoder::onTargets(p, t, d, r, s, sel);
+    }
+    void onMeasure(double* const p, double* const d, OAData::ProbeMode m) override
+    {
+        ++points;
+        oisa::ReflectorForUDoorCoder::onMeasure(p, d, m);
+    }
+    std::size_t lastCount = 0;
+};
+
+boost::shared_ptr<RBProbe> probeModel(const std::string& folder,
+                                      boost::shared_ptr<probetest::ScriptedDevices> devices)
+{
+    auto probe = boost::make_shared<RBProbe>();
+    probe->setProbeDevices(devices);
+    probe->setProbeHandler(boost::make_shared<probetest::RecordingHandler>());
+    probe->setEventsCB(boost::make_shared<probetest::EventLog>());
+    probe->setTipDbPath(folder + "/styliiDB.dat");
+    std::list<int> ids;
+    scene().body->getTargetsList(ids);
+    std::vector<testsupport::ProbeTarget> targets;
+    std::vector<int> tids;
+    for (int id : ids) {
+        testsupport::ProbeTarget t{2.0, 0, 0, 0};
+        scene().body->getTargetPosition(id, t.x, t.y, t.z);
+        std::array<double, 3> n;
+        scene().body->getTargetNormal(id, n[0], n[1], n[2]);
+        t.normal = n;
+        t.angle = 160.0;
+        targets.push_back(t);
+        tids.push_back(id);
+    }
+    devices->coder(7).data =
+        testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
+    probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
+    devices->coder(7).answerChecksum(true);
+    devices->coder(7).answerAll(true);
+    probe->setTipId(probe->getTipDb()->insertTip("straight tip", 2.0, false));
+    const double at[3] = {1.0, 2.0, -60.0}, towards[3] = {0, 0, 1};
+    ProbeTipCalib calib(at, towards);
+    probe->setTipCalib(calib);
+    return probe;
+}
+
+void BM_Module(benchmark::State& state)
+{
+    char root[] = "/tmp/bench-reflectors-XXXXXX";
+    if (!::mkdtemp(root)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    {
+        OmbrelSurvey::getInstance().init(root, SurveySettings());
+        OmbrelMonitor::getInstance().setTxTypeCompatible(true);
+        OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
+        testsupport::VideoHub video;
+        detectionhead::Head<> head;
+        auto devices = boost::make_shared<probetest::ScriptedDevices>();
+        boost::shared_ptr<RBProbe> probe = probeModel(root, devices);
+        auto coder = boost::make_shared<CountingCoder>();
+        auto door = boost::make_shared<NullDoor>();
+        door->addCoder(coder, door, -1);
+        ProbeDetectorSettings probeSettings;
+        probeSettings._probeRmsThreshold = 0.5;
+        RFDetectorSettings rfSettings;
+        rfSettings._csRmsThreshold = 0.5;
+        RBEditSettings rbSettings;
+        auto cs = boost::make_shared<RBCoordSystem>();
+        cs->setStiffset(*scene().bodies[1]);
+        cs->detectIt(true);
+        auto module = boost::make_shared<oapm::Reflectors>(video.hub, head.engine, head.volume,
+                                                           coder, rbSettings, probeSettings,
+                                                           rfSettings);
+        module->setTargetCS(cs);
+        module->setProbe(probe);
+        module->reset();
+        for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers())
+            l.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+        detectionhead::Samples samples(*scene().frame, 1000.0);
+        grabMaster::GrabParams gp;
+        module->onImages(gp, *samples.img[0], *samples.img[1]);
+        if (coder->points != 1 || coder->lastCount < 20)
+            state.SkipWithError("probe or targets not measured");
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) module->onImages(gp, *samples.img[0], *samples.img[1]);
+        g_ms[1] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+        module->clearCB(true);
+        door->removeAllCoders();
+    }
+    boost::filesystem::remove_all(root);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer initializer;
+    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    log4cplus::Logger::getRoot().addAppender(
+        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    scene();
+    benchmark::RegisterBenchmark("Reflectors/detect alone (reference)", BM_Engine)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Reflectors/module onImages", BM_Module)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_ms[0] > 0 && g_ms[1] > 0)
+        std::printf("\nmodule onImages / detect alone: %.3f (goal <= 1.1)\n", g_ms[1] / g_ms[0]);
+    return 0;
+}
