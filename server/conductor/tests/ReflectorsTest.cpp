@@ -458,9 +458,10 @@ TEST(ReflectorsThroughTheController, ModeOneRunsTheModuleOnTheReflectorService)
     c.door->addCoder(reflector, c.door, -1);
     c.join(s);
 
+    // The measurement module of mode 0 ends (7, 4) before mode 1 starts.
     c.oa->onReqMode(OAData::ReflectorMeasure);
-    EXPECT_EQ(dataservices::Client::take(*c.oaEvents, 2),
-              (dataservices::Calls{"onModeSet 1", "onActionAccept 7 0"}));
+    EXPECT_EQ(dataservices::Client::take(*c.oaEvents, 3),
+              (dataservices::Calls{"onActionAccept 7 4", "onModeSet 1", "onActionAccept 7 0"}));
     ASSERT_TRUE(boost::dynamic_pointer_cast<oapm::Reflectors>(s.ctrl->getMainAction()));
     EXPECT_EQ(s.ctrl->getMode(), OAData::ReflectorMeasure);
 
