@@ -42,11 +42,14 @@ inline sbc::ScaleBar bar(const std::string& id)
     return b;
 }
 
-// T1 to T4 of a bar centred at c along the unit direction dir.
-inline std::vector<Vector> barPoints(const Vector& c, const Vector& dir)
+// T1 to T4 of a bar centred at c along the unit direction dir; `along`
+// gives another bar's target positions (mm from its first target).
+inline std::vector<Vector> barPoints(const Vector& c, const Vector& dir,
+                                     const std::vector<double>& along = {kAlong, kAlong + 4})
 {
     std::vector<Vector> x;
-    for (double s : kAlong) x.push_back(c + (s - 500.0) * dir);
+    const double half = along.back() / 2.0;
+    for (double s : along) x.push_back(c + (s - half) * dir);
     return x;
 }
 

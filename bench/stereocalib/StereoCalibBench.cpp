@@ -1,6 +1,8 @@
 // Rendered 1280 x 1024 8-bit pairs of the synthetic head of
-// testing/StereoHead.h seeing two scale bars (the horizontal one searched)
-// among 4 distractors: `StereoCalibSP::detect` (through the processor's
+// testing/StereoHead.h seeing two scale bars among 4 distractors: the
+// horizontal one searched, and a steep bar of other target spacings (two
+// bars of one geometry in view make the recognition ambiguous, so none is
+// found): `StereoCalibSP::detect` (through the processor's
 // cycle; the accepted measures are cleared outside the timing every 8
 // pairs), against `sbc::RodGaugeServer::findTargets` on both images and
 // `findScaleBar` (the reference). Logs and trace off. Printed after the
@@ -42,9 +44,10 @@ struct Pairs {
             // The horizontal bar above, a steep one below.
             const double p = a(rng), q = a(rng);
             std::vector<Vector> x = scalebarscene::barPoints(
-                vec({cx(rng), -180, cz(rng)}), vec({std::cos(p), 0.1 * std::sin(p), std::sin(p)}));
+                vec({cx(rng), -250, cz(rng)}), vec({std::cos(p), 0.1 * std::sin(p), std::sin(p)}));
             const std::vector<Vector> y = scalebarscene::barPoints(
-                vec({cx(rng), 150, cz(rng)}), vec({0.5 * std::cos(q), 0.15, 0.85}));
+                vec({cx(rng), 250, cz(rng)}), vec({0.7 * std::cos(q), 0.7, 0.7 * std::sin(q)}),
+                {0.0, 150.0, 550.0, 800.0});
             x.insert(x.end(), y.begin(), y.end());
             if (!scalebarscene::visible(project, x)) continue;
             scalebarscene::Frame frame;
@@ -78,6 +81,7 @@ void BM_Reference(benchmark::State& state)
     sbc::RodGaugeServer server;
     server.init(stereohead::cameraParams(0), stereohead::cameraParams(1));
     server.setSubPixelDetector(tgt::GaussSubPixel);
+    server.initEval3D(stereohead::stereoTx(), 1000.0, 4000.0, true);
     std::size_t k = 0, found = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -105,6 +109,7 @@ void BM_Processor(benchmark::State& state)
     sp.addScaleBar(scalebarscene::bar("horiz"), 60000);
     sp.addScaleBar(scalebarscene::bar("45deg"), 1);
     SensorDesc sensor = stereohead::sensorDesc();
+    sensor.setFactoryTx(sensor.getUserTx());
     CamData c0 = stereohead::camData(0), c1 = stereohead::camData(1);
     sp.initialize(c0, c1, sensor, 0);
     sp.setAcqCountToResign(60000);

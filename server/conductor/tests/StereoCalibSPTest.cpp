@@ -14,6 +14,7 @@
 #include "detection/OSBMeasure.h"
 #include "detection/PointSetShape.h"
 #include "platform/win/Faults.h"
+#include "scalebar/CFRodGauge.h"
 #include "scalebar/RodGaugeCtrl.h"
 #include "scalebar/RodGaugeError.h"
 #include "scalebar/ScaleBarObs.h"
@@ -42,6 +43,7 @@ struct Processor : StereoCalibSP {
     using StereoCalibSP::_nAcqCount;
     using StereoCalibSP::_nPoseCount;
     using StereoCalibSP::_scCtrl;
+    using StereoCalibSP::_state;
     using StereoCalibSP::_vTemperatureSum0;
     using StereoCalibSP::_vTemperatureSum1;
     using StereoCalibSP::acceptInTrajectory;
@@ -295,6 +297,11 @@ TEST_F(StereoCalibSPTest, FreeCalibrationCountsPhasesAndEnd)
     EXPECT_EQ(sp.getNbMeasures(0), 10u);
     EXPECT_EQ(sp.getNbMeasures(1), 5u);
     // The phase in progress is forgotten; a computed calibration keeps all.
+    sp._state = SensorProcessor::Computed;
+    sp.clearCurrentMeasures();
+    EXPECT_EQ(sp.getNbMeasures(255), 15u);
+    EXPECT_EQ(sp.state(), SensorProcessor::Computed);
+    sp._state = SensorProcessor::AgainFailed;
     sp.clearCurrentMeasures();
     EXPECT_EQ(sp.getNbMeasures(255), 10u);
     EXPECT_EQ(sp.state(), SensorProcessor::AgainSuccess);
@@ -631,7 +638,14 @@ TEST_F(StereoCalibSPTest, ComputationRecoversTheHeadAndItsVolume)
     EXPECT_EQ(sp.getCalibVolume(), preset);
     EXPECT_FALSE(quiet.contains("Ellipsoid"));
 
+    // The estimation settings survive a new set-up.
+    sp.setWeights(0.5, 2.0);
     sp.estimateOpticalCenters(true);
+    CamData c0 = stereohead::camData(0), c1 = stereohead::camData(1);
+    sp.initialize(c0, c1, sensor, 1);
+    EXPECT_EQ(sp._scCtrl.getCalibCtrl().getCostFun().getEpipolarWeight(), 0.5);
+    EXPECT_EQ(sp._scCtrl.getCalibCtrl().getCostFun().getMetricWeight(), 2.0);
+    EXPECT_EQ(sp._scCtrl.getSubPixelDetector(), tgt::GaussCannySubPixel);
     EXPECT_TRUE(raises<Error>([&] { sp.getComputedRigidTransfo(tx); },
                               "rigid transformation not estimated"));
     EXPECT_TRUE(raises<Error>([&] { sp.getEpipolarRMS(); }, "calibration results not computed"));
