@@ -111,6 +111,19 @@ void normalise(std::vector<Vector>& list, const ImageSample& image, bool noRever
     }
 }
 
+// The scale-bar server's localizers borrow the searched images until the
+// next search; the samples do not outlive the pair, so the borrow ends with
+// the search (a later change of sub-pixel mode would hand a freed image to
+// the new detector).
+struct ImagesBorrow {
+    sbc::RodGaugeServer& server;
+    ~ImagesBorrow()
+    {
+        server.getTgtLoc0().setImage(nullptr);
+        server.getTgtLoc1().setImage(nullptr);
+    }
+};
+
 }  // namespace
 
 StereoCalibSP::StereoCalibSP(OmbrelDetection& detector, VolumeChecker& volumeChecker,
@@ -483,6 +496,7 @@ bool StereoCalibSP::findScaleBar(std::uint8_t barIdx, const ImageSample& img0,
     _bComputed = false;
     if (barIdx >= _vScaleBars.size()) raiseCalib(__LINE__, "invalid scale bar index");
 
+    const ImagesBorrow borrow{_scCtrl};
     std::vector<sbc::Tgt2D> targets0, targets1;
     bool dazzled0 = false, dazzled1 = false;
     FindTargetsArgs args[2];
