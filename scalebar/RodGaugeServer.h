@@ -85,6 +85,7 @@ public:
     const Vector& getEstimCamParams1() const;
 
     RodGaugeCtrl& getCalibCtrl() { return *_calibCtrl; }
+    const RodGaugeCtrl& getCalibCtrl() const { return *_calibCtrl; }
     ScaleBarPairing& getSBPairing() { return *_sbPairing; }
     Tgt2DLocalizer& getTgtLoc0() { return _tgtLoc[0]; }
     Tgt2DLocalizer& getTgtLoc1() { return _tgtLoc[1]; }

@@ -16,6 +16,7 @@
 #include "scalebar/ScaleBarPairing.h"
 #include "targets/detection/Target.h"
 #include "targets/detection/TargetFilter.h"
+#include "testing/ScaleBarScenes.h"
 #include "testing/SpotImages.h"
 #include "testing/TestSupport.h"
 
@@ -26,26 +27,9 @@ using testsupport::raises;
 
 namespace {
 
-Vector vec(std::initializer_list<double> values)
-{
-    Vector v(static_cast<int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = x;
-    return v;
-}
-
-const double kAlong[4] = {0.0, 200.0, 700.0, 1000.0};
-
-sbc::ScaleBar bar(const std::string& id)
-{
-    sbc::ScaleBar b;
-    b.initScaleBar(id, {"T1", "T2", "T3", "T4"});
-    b.addRefDist("T1", "T4", 1000.0);
-    b.addRefDist("T2", "T3", 500.0);
-    b.addCrossRatio("T1", "T2", "T3", "T4", (1000.0 * 500.0) / (200.0 * 300.0));
-    b.setTargetsSize(6.0);
-    return b;
-}
+using scalebarscene::bar;
+using scalebarscene::Frame;
+using scalebarscene::vec;
 
 // A head without lens distortion, 1280 x 1024 images, and the rendering of
 // a bar's targets among distractors.
@@ -66,37 +50,12 @@ struct Head {
     }
 };
 
-bool inImage(const Vector& p)
-{
-    return p[0] >= 20 && p[0] < 1260 && p[1] >= 20 && p[1] < 1004;
-}
-
-struct Frame {
-    std::unique_ptr<IImage> image[2];
-    Frame() : image{std::make_unique<IImage>(ISize(1280, 1024), IDataType::UChar),
-                    std::make_unique<IImage>(ISize(1280, 1024), IDataType::UChar)}
-    {
-    }
-};
-
 // Renders the bar at x and `distractors` other spots 40 px away from it.
 void render(const Head& head, const std::vector<Vector>& x, int distractors, std::mt19937& rng,
             Frame& frame)
 {
-    std::uniform_real_distribution<double> u(30.0, 1250.0), v(30.0, 994.0);
-    for (int c = 0; c < 2; ++c) {
-        std::vector<double> values(1280 * 1024, 20.0);
-        std::vector<Vector> spots;
-        for (const Vector& p : x) spots.push_back(head.pixel(p, c));
-        while (static_cast<int>(spots.size()) < static_cast<int>(x.size()) + distractors) {
-            const Vector d = vec({u(rng), v(rng)});
-            bool apart = true;
-            for (const Vector& s : spots) apart = apart && (d - s).length() >= 40.0;
-            if (apart) spots.push_back(d);
-        }
-        for (const Vector& s : spots) spotimages::addGaussSpot(values, 1280, 1024, s[0], s[1], 1.6, 200.0, 12);
-        spotimages::fill(*frame.image[c], values);
-    }
+    scalebarscene::render([&](const Vector& p, int c) { return head.pixel(p, c); }, x, distractors,
+                          rng, frame);
 }
 
 // Removes the targets of the given indices.
@@ -131,18 +90,17 @@ TEST(RodGaugeServer, WholeFlowFromRenderedImagePairs)
         const Vector dir =
             vec({std::cos(psi) * std::cos(phi), std::cos(psi) * std::sin(phi), std::sin(psi)});
         const Vector c = vec({cx(rng), cy(rng), cz(rng)});
-        std::vector<Vector> x;
-        for (double s : kAlong) x.push_back(c + (s - 500.0) * dir);
-        bool visible = true;
-        for (const Vector& p : x)
-            visible = visible && inImage(head.pixel(p, 0)) && inImage(head.pixel(p, 1));
-        if (!visible) continue;
+        const std::vector<Vector> x = scalebarscene::barPoints(c, dir);
+        if (!scalebarscene::visible([&](const Vector& p, int k) { return head.pixel(p, k); }, x))
+            continue;
         ++poses;
         render(head, x, 12, rng, frame);
         std::vector<Tgt2D> t0, t1;
         bool dazzled0 = true, dazzled1 = true;
-        std::thread th0([&] { server.findTargets(frame.image[0].get(), 0, t0, dazzled0, nullptr); });
-        std::thread th1([&] { server.findTargets(frame.image[1].get(), 1, t1, dazzled1, nullptr); });
+        std::thread th0(
+            [&] { server.findTargets(frame.image[0].get(), 0, t0, dazzled0, nullptr); });
+        std::thread th1(
+            [&] { server.findTargets(frame.image[1].get(), 1, t1, dazzled1, nullptr); });
         th0.join();
         th1.join();
         ASSERT_EQ(t0.size(), 16u);
@@ -150,8 +108,8 @@ TEST(RodGaugeServer, WholeFlowFromRenderedImagePairs)
         EXPECT_FALSE(dazzled0 || dazzled1);
         std::vector<std::string> ids0(t0.size()), ids1(t1.size());
         RodGaugeServer::ObsVect obs;
-        ASSERT_TRUE(server.findScaleBar(isHoriz ? &horiz : &diagonal, std::to_string(poses), t0,
-                                        t1, ids0, ids1, obs))
+        ASSERT_TRUE(server.findScaleBar(isHoriz ? &horiz : &diagonal, std::to_string(poses), t0, t1,
+                                        ids0, ids1, obs))
             << poses;
         ASSERT_EQ(obs.size(), 2u);
         EXPECT_EQ(16 - std::count(ids0.begin(), ids0.end(), std::string()), 4);
@@ -172,8 +130,9 @@ TEST(RodGaugeServer, WholeFlowFromRenderedImagePairs)
     EXPECT_EQ(data.messages(20000).size(), 1u + 2u * accepted);
     EXPECT_TRUE(status.has(20000, "Algorithm status : ;Estimation successful;"));
     EXPECT_TRUE(status.contains("45deg"));
-    EXPECT_TRUE(raises<sbc::RodGaugeError>([&] { server.getEstimCamParams0(); },
-                                           "Optical centers not estimated, can't get estim cam params"));
+    EXPECT_TRUE(
+        raises<sbc::RodGaugeError>([&] { server.getEstimCamParams0(); },
+                                   "Optical centers not estimated, can't get estim cam params"));
 }
 
 TEST(RodGaugeServer, SettingsAndSubPixelModes)
@@ -234,7 +193,8 @@ TEST(RodGaugeServer, TargetsFilterAndStateRules)
     // Seven spots in a row; the filter drops 2 and 5; camera 7 is camera 1.
     Frame frame;
     std::vector<double> values(1280 * 1024, 20.0);
-    for (int i = 0; i < 7; ++i) spotimages::addGaussSpot(values, 1280, 1024, 100.0 + 100 * i, 300.0, 1.6, 200, 12);
+    for (int i = 0; i < 7; ++i)
+        spotimages::addGaussSpot(values, 1280, 1024, 100.0 + 100 * i, 300.0, 1.6, 200, 12);
     spotimages::fill(*frame.image[1], values);
     IndexFilter filter({"2", "5"});
     bool dazzled = false;

@@ -1,0 +1,102 @@
+#pragma once
+
+// Scale bars for tests and benchmarks of the stereo calibration: a bar of
+// four collinear targets (T1 to T4 at 0, 200, 700 and 1000 mm along it, T1-T4
+// and T2-T3 certified), its target positions at a pose, and both 8-bit
+// 1280 x 1024 images of the bar among distractor spots, through any
+// projection of camera-0 points (mm) to pixels of camera 0 or 1.
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "library/processing/math/Vector.h"
+#include "platform/pixops/IImage.h"
+#include "scalebar/ScaleBar.h"
+#include "testing/SpotImages.h"
+
+namespace scalebarscene {
+
+inline Vector vec(std::initializer_list<double> values)
+{
+    Vector v(static_cast<int>(values.size()));
+    int i = 0;
+    for (double x : values) v[i++] = x;
+    return v;
+}
+
+// Positions of T1 to T4 along the bar (mm).
+const double kAlong[4] = {0.0, 200.0, 700.0, 1000.0};
+
+inline sbc::ScaleBar bar(const std::string& id)
+{
+    sbc::ScaleBar b;
+    b.initScaleBar(id, {"T1", "T2", "T3", "T4"});
+    b.addRefDist("T1", "T4", 1000.0);
+    b.addRefDist("T2", "T3", 500.0);
+    b.addCrossRatio("T1", "T2", "T3", "T4", (1000.0 * 500.0) / (200.0 * 300.0));
+    b.setTargetsSize(6.0);
+    return b;
+}
+
+// T1 to T4 of a bar centred at c along the unit direction dir; `along`
+// gives another bar's target positions (mm from its first target).
+inline std::vector<Vector> barPoints(const Vector& c, const Vector& dir,
+                                     const std::vector<double>& along = {kAlong, kAlong + 4})
+{
+    std::vector<Vector> x;
+    const double half = along.back() / 2.0;
+    for (double s : along) x.push_back(c + (s - half) * dir);
+    return x;
+}
+
+// Pixel position of a camera-0 point in camera 0 or 1.
+using Projection = std::function<Vector(const Vector& x, int camera)>;
+
+inline bool inImage(const Vector& p)
+{
+    return p[0] >= 20 && p[0] < 1260 && p[1] >= 20 && p[1] < 1004;
+}
+
+inline bool visible(const Projection& project, const std::vector<Vector>& x)
+{
+    for (const Vector& p : x)
+        if (!inImage(project(p, 0)) || !inImage(project(p, 1))) return false;
+    return true;
+}
+
+struct Frame {
+    std::unique_ptr<IImage> image[2];
+    Frame()
+        : image{std::make_unique<IImage>(ISize(1280, 1024), IDataType::UChar),
+                std::make_unique<IImage>(ISize(1280, 1024), IDataType::UChar)}
+    {
+    }
+};
+
+// Renders the points x and `distractors` other spots, each at least 40 px
+// away from the others, on a background of 20.
+inline void render(const Projection& project, const std::vector<Vector>& x, int distractors,
+                   std::mt19937& rng, Frame& frame, double peak = 200.0)
+{
+    std::uniform_real_distribution<double> u(30.0, 1250.0), v(30.0, 994.0);
+    for (int c = 0; c < 2; ++c) {
+        std::vector<double> values(1280 * 1024, 20.0);
+        std::vector<Vector> spots;
+        for (const Vector& p : x) spots.push_back(project(p, c));
+        while (static_cast<int>(spots.size()) < static_cast<int>(x.size()) + distractors) {
+            const Vector d = vec({u(rng), v(rng)});
+            bool apart = true;
+            for (const Vector& s : spots) apart = apart && (d - s).length() >= 40.0;
+            if (apart) spots.push_back(d);
+        }
+        for (const Vector& s : spots)
+            spotimages::addGaussSpot(values, 1280, 1024, s[0], s[1], 1.6, peak, 12);
+        spotimages::fill(*frame.image[c], values);
+    }
+}
+
+}  // namespace scalebarscene
