@@ -6,6 +6,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "clients/measurelink/MeasureLink.h"

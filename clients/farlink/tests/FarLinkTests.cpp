@@ -46,19 +46,16 @@ void onServerReady() { ++g_serverReady; }
 struct FarLinkSession : MetroFixture {
     static ScriptedPeer* peer;
     static FarLinkApi* api;
-    static testsupport::TempDir* home;
 
-    static void SetUpTestSuite()
-    {
-        peer = new ScriptedPeer;
-        home = new testsupport::TempDir;
-    }
+    static void SetUpTestSuite() { peer = new ScriptedPeer; }
     void SetUp() override
     {
         MetroFixture::SetUp();
         if (!api) {
             writeDataPath(data);
             writeConfig("127.0.0.1", peer->port());
+            // The library's start leaves the levels of "IMT2" alone.
+            testsupport::writeFile(data + "/log/_level.log", "INFO IMT2#TRACE\n");
             api = new FarLinkApi(FARLINK_LIBRARY);
         }
         ASSERT_NE(api->handle, nullptr) << ::dlerror();
@@ -66,7 +63,6 @@ struct FarLinkSession : MetroFixture {
 };
 ScriptedPeer* FarLinkSession::peer = nullptr;
 FarLinkApi* FarLinkSession::api = nullptr;
-testsupport::TempDir* FarLinkSession::home = nullptr;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <new>
 #include <log4cplus/loggingmacros.h>
 
 #include "clients/measurelink/core/MeasureLinkLogger.h"

@@ -34,6 +34,8 @@ struct LoadedSync : MetroFixture {
     {
         writeDataPath(data);
         writeConfig("127.0.0.1", listening ? peer.port() : testsupport::RawSocket::unusedPort());
+        // Every record of the library's logger, whatever the load sets.
+        testsupport::writeFile(data + "/log/_level.log", "TRACE\n");
         log = std::make_unique<LogCapture>("MeasureLink");
         api = std::make_unique<MeasureLinkApi>(MEASURELINK_LIBRARY);
         ASSERT_NE(api->handle, nullptr) << ::dlerror();
