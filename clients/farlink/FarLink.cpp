@@ -44,8 +44,6 @@ __attribute__((constructor)) void farLinkLoaded()
     measurelink::attachLibrary("libFarLink.so", reinterpret_cast<const void*>(&farLinkLoaded));
 }
 
-__attribute__((destructor)) void farLinkUnloaded() { measurelink::detachLibrary(); }
-
 }  // namespace
 
 extern "C" {

@@ -1,5 +1,5 @@
-// Load and unload of libMeasureLink.so: the client core of the library lives
-// between the two.
+// Load of libMeasureLink.so: the client core of the library lives from here
+// to the unload.
 
 #include "clients/measurelink/async/LibraryEntry.h"
 
@@ -9,7 +9,5 @@ __attribute__((constructor)) void measureLinkLoaded()
 {
     measurelink::attachLibrary("libMeasureLink.so", reinterpret_cast<const void*>(&measureLinkLoaded));
 }
-
-__attribute__((destructor)) void measureLinkUnloaded() { measurelink::detachLibrary(); }
 
 }  // namespace

@@ -13,7 +13,19 @@ namespace measurelink {
 
 namespace {
 
-MetroOmbrelClient* g_core = nullptr;
+// Owns the core from the load on. Its destructor is the unload: registered
+// after the library's loggers were made, it runs before they go, at exit and
+// at dlclose alike.
+struct CoreOwner {
+    MetroOmbrelClient* core = nullptr;
+    ~CoreOwner() { measurelink::detachLibrary(); }
+};
+
+CoreOwner& owner()
+{
+    static CoreOwner instance;
+    return instance;
+}
 
 win::HINSTANCE moduleNamed(const char* fileName, const void* anchor)
 {
@@ -33,16 +45,18 @@ win::HINSTANCE moduleNamed(const char* fileName, const void* anchor)
 void attachLibrary(const char* fileName, const void* anchor)
 {
     MetroOmbrelClient::setModuleInstance(moduleNamed(fileName, anchor));
-    g_core = new (std::nothrow) MetroOmbrelClient();
-    MetroOmbrelClient::setInstance(g_core);
+    CoreOwner& o = owner();
+    o.core = new (std::nothrow) MetroOmbrelClient();
+    MetroOmbrelClient::setInstance(o.core);
     LOG4CPLUS_TRACE(g_measureLinkLogger, "MeasureLink dll attached");
 }
 
 void detachLibrary()
 {
+    CoreOwner& o = owner();
     MetroOmbrelClient::setInstance(nullptr);
-    delete g_core;
-    g_core = nullptr;
+    delete o.core;
+    o.core = nullptr;
 }
 
 }  // namespace measurelink

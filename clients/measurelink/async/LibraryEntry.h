@@ -6,9 +6,9 @@ namespace measurelink {
 
 // At load: the module instance is the library's handle when the file that
 // holds `anchor` is named `fileName` ("libMeasureLink.so"), else empty; then
-// the core instance.
+// the core instance, which goes at unload (its thread first), before the
+// library's loggers.
 void attachLibrary(const char* fileName, const void* anchor);
-// At unload: the core instance goes (its thread first).
 void detachLibrary();
 
 }  // namespace measurelink
