@@ -52,6 +52,12 @@ struct FarLinkSession : MetroFixture {
     {
         MetroFixture::SetUp();
         if (!api) {
+            // The library reads its data folder after the load too: one for
+            // the process.
+            static testsupport::TempDir libraryData;
+            data = libraryData / "data";
+            boost::filesystem::create_directories(data + "/config");
+            boost::filesystem::create_directories(data + "/log");
             writeDataPath(data);
             writeConfig("127.0.0.1", peer->port());
             // The library's start leaves the levels of "IMT2" alone.
