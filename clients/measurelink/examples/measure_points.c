@@ -70,9 +70,11 @@ int main(void)
     clock_gettime(CLOCK_REALTIME, &deadline);
     deadline.tv_sec += seconds;
 
+    initMeasureLink("1", ""); /* errors only beside the points */
     setMeasureCB(onMeasure);
     setConnectionCB(onConnection);
-    openOmbrelConnection("measure-points");
+    /* A client name the server knows: it refuses others (code 2). */
+    openOmbrelConnection("OSP");
 
     pthread_mutex_lock(&lock);
     const int timedOut = waitWhile(collecting, &deadline) != 0;
@@ -94,6 +96,8 @@ int main(void)
         fprintf(stderr, "measure-points: no connection to the server\n");
     else if (lost)
         fprintf(stderr, "measure-points: connection lost after %d of %d points\n", got, wanted);
+    else if (timedOut && got == 0)
+        fprintf(stderr, "measure-points: connected, but no measured point came in %d s\n", seconds);
     else if (timedOut)
         fprintf(stderr, "measure-points: %d of %d points in %d s\n", got, wanted, seconds);
     return 1;

@@ -91,7 +91,7 @@ TEST(MeasureLinkProcess, ACHostReceivesPointsOnTheScriptedTipPath)
 {
     SimulatedServer sim;
     ASSERT_TRUE(sim.start());
-    ChildProcess host({C_API_TEST_PROGRAM, "20", "60"}, {{"XDG_DATA_HOME", sim.env["XDG_DATA_HOME"]}});
+    ChildProcess host({C_API_TEST_PROGRAM, "20", "30"}, {{"XDG_DATA_HOME", sim.env["XDG_DATA_HOME"]}});
     ASSERT_TRUE(host.started());
     const int code = host.waitExit(Limit(120000));
     const std::string out = host.output();

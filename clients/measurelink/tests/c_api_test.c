@@ -73,7 +73,8 @@ int main(int argc, char** argv)
     setMeasureCB(onMeasure);
     setConnectionCB(onConnection);
     setStatusCB(onStatus);
-    openOmbrelConnection("ctest");
+    /* A client name the server knows: it refuses others (code 2). */
+    openOmbrelConnection("OSP");
 
     pthread_mutex_lock(&lock);
     waitWhile(pointsMissing, seconds);
