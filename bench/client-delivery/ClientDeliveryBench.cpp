@@ -192,6 +192,7 @@ int main()
     if (!::mkdtemp(templ)) return 1;
     const std::string dir = templ;
     boost::filesystem::create_directories(dir + "/data/config");
+    boost::filesystem::create_directories(dir + "/data/log");
     win::setRegistryStoreRoot(dir + "/registry");
     unsigned short port = 0;
     const int l = listener(port);
