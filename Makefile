@@ -27,9 +27,7 @@ bench:
 	bash scripts/run-benchmarks $(BENCH_DIR)
 
 run: build
-	@echo "make run will start the tracker server (build/bin/Brevd) on the simulated sensor and probe"
-	@echo "with a small client that prints measured points; the client library and the simulated"
-	@echo "default are not there yet, so nothing is run. 'make test' builds and tests everything."
+	BUILD_DIR=$(BUILD_DIR) bash scripts/run-demo
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -236,6 +236,18 @@ void Clock::awaitWait(Duration due)
     });
 }
 
+bool Clock::awaitWaitFor(Duration due, std::chrono::milliseconds realLimit)
+{
+    std::unique_lock<std::mutex> lock(_impl->m);
+    return _impl->scheduledCv.wait_for(lock, realLimit, [&] {
+        for (EventId id : _impl->waits) {
+            const auto it = _impl->dueOf.find(id);
+            if (it != _impl->dueOf.end() && it->second == due) return true;
+        }
+        return false;
+    });
+}
+
 Clock::EventId Clock::scheduleWake(Duration due, std::mutex& m, std::condition_variable& cv,
                                    std::shared_ptr<bool> expired)
 {

@@ -71,6 +71,9 @@ public:
     // Like awaitEvent, for a wait on this clock (waitUntil, waitFor) whose
     // deadline is `due`: events scheduled otherwise do not count.
     void awaitWait(Duration due);
+    // awaitWait for at most `realLimit` of real time; false when no such
+    // wait began in time.
+    bool awaitWaitFor(Duration due, std::chrono::milliseconds realLimit);
 
     // Like std::condition_variable::wait_until, with the deadline on this clock:
     // returns pred() once pred() holds or the deadline has passed; `lock` is

@@ -2,4 +2,6 @@
 
 #include <log4cplus/logger.h>
 
-log4cplus::Logger g_measureLinkLogger = log4cplus::Logger::getInstance("MeasureLink");
+// Made before the load constructor of a client library, which logs.
+log4cplus::Logger g_measureLinkLogger __attribute__((init_priority(101))) =
+    log4cplus::Logger::getInstance("MeasureLink");

@@ -55,6 +55,8 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 // The instance set by setInstance, if any.
 std::atomic<MetroOmbrelClient*> s_instance{nullptr};
+std::atomic<bool> s_moduleSet{false};
+std::atomic<HINSTANCE> s_module{nullptr};
 
 // "1.1.0", cut after its third number.
 std::string versionText()
@@ -121,6 +123,17 @@ void MetroOmbrelClient::setInstance(MetroOmbrelClient* instance)
     s_instance.store(instance);
 }
 
+void MetroOmbrelClient::setModuleInstance(HINSTANCE module)
+{
+    s_module.store(module);
+    s_moduleSet.store(true);
+}
+
+HINSTANCE MetroOmbrelClient::moduleInstance()
+{
+    return s_moduleSet.load() ? s_module.load() : win::GetModuleHandle(nullptr);
+}
+
 MetroOmbrelClient::MetroOmbrelClient()
 {
     log4cplus::Logger root = log4cplus::Logger::getRoot();
@@ -178,7 +191,7 @@ DWORD MetroOmbrelClient::clientThreadProc()
         // The TCP client's own windows may fail too: inside the guard.
         client.reset(new ows::OwadClient());
         Lock lock(_critSection);
-        HINSTANCE instance = win::GetModuleHandle(nullptr);
+        HINSTANCE instance = moduleInstance();
         win::WNDCLASSEX wc;
         if (!win::GetClassInfoEx(instance, s_className, &wc)) {
             DWORD error = win::GetLastError();
@@ -708,7 +721,7 @@ void MetroOmbrelClient::deliverCallback(int channel, int flag)
             double matrix[16];
             std::copy(_rfPose, _rfPose + 16, matrix);
             int mode = _probeMode;
-            std::vector<unsigned long> targets(_rfTargets.begin(), _rfTargets.end());
+            std::vector<std::uint32_t> targets(_rfTargets.begin(), _rfTargets.end());
             lock.unlock();
             f(name.c_str(), time, matrix, static_cast<int>(targets.size()),
               targets.empty() ? nullptr : targets.data(), mode);

@@ -37,7 +37,7 @@ class IMetSettings;
 class MetroOmbrelClient {
 public:
     using CbkMeasure = void (*)(double*, double*, int);
-    using CbkPose = void (*)(const char*, double, double*, int, unsigned long*, int);
+    using CbkPose = void (*)(const char*, double, double*, int, std::uint32_t*, int);
     using CbkConnection = void (*)(bool);
     using CbkStylusInfo = void (*)(const char*, double);
     using CbkButton = void (*)();
@@ -79,6 +79,10 @@ public:
     // Makes `instance` the one getInstance answers (null: the process-wide
     // one again). A core that is destroyed while set unsets itself.
     static void setInstance(MetroOmbrelClient* instance);
+    // The module under which the client thread registers its window class
+    // (a client library sets its own, possibly empty); unset: the program.
+    static void setModuleInstance(win::HINSTANCE module);
+    static win::HINSTANCE moduleInstance();
 
     MetroOmbrelClient();
     ~MetroOmbrelClient();

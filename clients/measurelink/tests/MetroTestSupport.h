@@ -84,7 +84,7 @@ inline void onValidate() { hostCalls().add("validate"); }
 inline void onCancel() { hostCalls().add("cancel"); }
 inline void onLValidate() { hostCalls().add("long validate"); }
 inline void onLCancel() { hostCalls().add("long cancel"); }
-inline void onPose(const char* name, double time, double* m, int n, unsigned long* targets,
+inline void onPose(const char* name, double time, double* m, int n, std::uint32_t* targets,
                    int mode)
 {
     std::string text = std::string("pose ") + name + " " + std::to_string(time) + " " +

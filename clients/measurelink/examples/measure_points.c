@@ -1,0 +1,104 @@
+/* Prints measured points through the asynchronous C API of libMeasureLink:
+ * one line per point, "x y z  dx dy dz  mode" (mm). The server's address and
+ * port come from the client library's settings (the registry's data path and
+ * its config/configOSP.cfg), else 127.0.0.1:8001.
+ *
+ * RUN_POINTS (default 20) points are printed; RUN_SECONDS (default 120) is
+ * the longest wait. Exit 0 once all came, 1 otherwise. */
+
+#include <errno.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include "clients/measurelink/MeasureLink.h"
+
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+static int wanted = 20;
+static int printed = 0;
+static int connection = -1; /* -1 none yet, 0 lost or failed, 1 up */
+static int everConnected = 0;
+
+static void onMeasure(double* p, double* d, int mode)
+{
+    pthread_mutex_lock(&lock);
+    if (printed < wanted) {
+        printf("%.4f %.4f %.4f  %.5f %.5f %.5f  %d\n", p[0], p[1], p[2], d[0], d[1], d[2], mode);
+        fflush(stdout);
+        ++printed;
+        pthread_cond_broadcast(&changed);
+    }
+    pthread_mutex_unlock(&lock);
+}
+
+static void onConnection(bool connected)
+{
+    pthread_mutex_lock(&lock);
+    connection = connected ? 1 : 0;
+    if (connected) everConnected = 1;
+    pthread_cond_broadcast(&changed);
+    pthread_mutex_unlock(&lock);
+}
+
+static int envInt(const char* name, int fallback)
+{
+    const char* v = getenv(name);
+    if (!v || !*v) return fallback;
+    char* end = NULL;
+    long n = strtol(v, &end, 10);
+    return (*end || n <= 0 || n > 1000000) ? fallback : (int)n;
+}
+
+/* Waits while `busy` holds, until `deadline`; 0 once it ended. */
+static int waitWhile(int (*busy)(void), const struct timespec* deadline)
+{
+    int rc = 0;
+    while (busy() && rc != ETIMEDOUT) rc = pthread_cond_timedwait(&changed, &lock, deadline);
+    return busy() ? -1 : 0;
+}
+
+static int collecting(void) { return printed < wanted && connection != 0; }
+static int stillUp(void) { return connection == 1; }
+
+int main(void)
+{
+    wanted = envInt("RUN_POINTS", 20);
+    const int seconds = envInt("RUN_SECONDS", 120);
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += seconds;
+
+    initMeasureLink("1", ""); /* errors only beside the points */
+    setMeasureCB(onMeasure);
+    setConnectionCB(onConnection);
+    /* A client name the server knows: it refuses others (code 2). */
+    openOmbrelConnection("OSP");
+
+    pthread_mutex_lock(&lock);
+    const int timedOut = waitWhile(collecting, &deadline) != 0;
+    const int got = printed;
+    const int lost = connection == 0;
+    const int seen = everConnected;
+    pthread_mutex_unlock(&lock);
+
+    closeOmbrelConnection();
+    pthread_mutex_lock(&lock);
+    struct timespec closing;
+    clock_gettime(CLOCK_REALTIME, &closing);
+    closing.tv_sec += 5;
+    waitWhile(stillUp, &closing);
+    pthread_mutex_unlock(&lock);
+
+    if (got >= wanted) return 0;
+    if (!seen)
+        fprintf(stderr, "measure-points: no connection to the server\n");
+    else if (lost)
+        fprintf(stderr, "measure-points: connection lost after %d of %d points\n", got, wanted);
+    else if (timedOut && got == 0)
+        fprintf(stderr, "measure-points: connected, but no measured point came in %d s\n", seconds);
+    else if (timedOut)
+        fprintf(stderr, "measure-points: %d of %d points in %d s\n", got, wanted, seconds);
+    return 1;
+}
