@@ -112,6 +112,8 @@ unsigned int nbEstimableParams(const bdl::VarColl& sets)
 // leaves every singular value above the ratio cut.
 constexpr double kCholeskyMinRcond = 1e-9;
 
+constexpr double kInitialLambda = 0.001;
+
 double squaredLength(const Vector& v)
 {
     return v.dot(v);
@@ -542,9 +544,14 @@ void SparseBundleSolver::initSolverData()
         _majorVarColl.erase(best);
     }
 
-    _dLambda = 0.001;
+    _dLambda = kInitialLambda;
     _pReduced = std::make_unique<Reduced>();
     LOG4CPLUS_INFO(g_AdjustSolveLogger, "End of sparse solver initialisation.");
+}
+
+void SparseBundleSolver::startRun()
+{
+    _dLambda = kInitialLambda;
 }
 
 void SparseBundleSolver::computeHessian()

@@ -160,3 +160,23 @@ TEST(OutlierReadmission, TheSparseSolveDoesNotFollowTheHeapLayout)
                 EXPECT_NEAR(truth[i], sparse[i], 1e-7) << turn << " layout " << layout << " " << i;
         }
 }
+
+// The run that goes on over the observations used again starts with the
+// initial damping (1e-3, logged as 1e-4 once its first trial is taken), not
+// with the one the last run ended with: rejected trials at a converged point
+// raise that one up to 1e3 and more, and the first step over the new
+// equations would then be so small that the step test ends the solve there.
+TEST(OutlierReadmission, TheSparseSolveGoesOnWithTheInitialDamping)
+{
+    stereocaltest::Values sparse;
+    unsigned int lost = 0;
+    testsupport::LogCapture log("AdjustSolve");
+    calibrateRigid<bctrl::SparseStereoTxCalibCtrl>(0.3, sparse, lost);
+    const std::vector<testsupport::LogCapture::Event>& events = log.events();
+    std::size_t i = 0;
+    while (i < events.size() && events[i].second.find("again estimable") == std::string::npos) ++i;
+    ASSERT_LT(i, events.size());
+    while (i < events.size() && events[i].second.find(" Lambda = ") == std::string::npos) ++i;
+    ASSERT_LT(i, events.size());
+    EXPECT_EQ(0u, events[i].second.find("Iteration number 0 Lambda = 0.0001,")) << events[i].second;
+}
