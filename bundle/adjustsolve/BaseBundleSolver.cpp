@@ -221,6 +221,7 @@ void BaseBundleSolver::solve()
 void BaseBundleSolver::solveSystem()
 {
     const DataSet& dataSet = _pCostFun->getDataSet();
+    startRun();
     // The Jacobian is first needed after the filter has run.
     _pCostFun->computeResiduals(*_pResiduals);
     double oldNorm = DBL_MAX;

@@ -71,6 +71,9 @@ protected:
     virtual bool checkEndConditions(double oldNorm, double newNorm, double paramNorm,
                                     double stepNorm, double gradNorm);
     virtual void initSolverData() = 0;
+    // Before every run over one set of equations: the first of a solve and
+    // each one after the filter used withdrawn observations again.
+    virtual void startRun() {}
     virtual bool computeIteration(const SparseResiduals& residuals, const SparseJacobian& jacobian,
                                   double& stepNorm, double& gradNorm) = 0;
     virtual unsigned int updateCov(const SparseJacobian& jacobian) = 0;

@@ -208,7 +208,7 @@ void DataSet::buildIndex() const
     std::iota(_mdlPointerOrder.begin(), _mdlPointerOrder.end(), 0u);
     std::stable_sort(_mdlPointerOrder.begin(), _mdlPointerOrder.end(),
                      [this](unsigned int a, unsigned int b) {
-                         return std::less<const bdl::Model*>()(_mdlVector[a], _mdlVector[b]);
+                         return bdl::CreationOrder()(_mdlVector[a], _mdlVector[b]);
                      });
     _bIndexed = true;
 }

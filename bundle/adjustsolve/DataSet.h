@@ -60,8 +60,9 @@ public:
     const std::vector<bdl::VariableSet*>& getVarVector() const;
     const std::vector<bdl::Model*>& getMdlVector() const;
     const LinkIndex& getLinkIndex() const;
-    // Indices of the model vector in increasing model-pointer order (a model
-    // listed twice has adjacent entries).
+    // Indices of the model vector in increasing model creation rank, the
+    // order of the sparse residuals (a model listed twice has adjacent
+    // entries); the name is kept from when it was by pointer.
     const std::vector<unsigned int>& getMdlPointerOrder() const;
 
     // While one lives, the values of the bundle must not change: the

@@ -104,6 +104,14 @@ LinkIndex::LinkIndex(const std::vector<bdl::VariableSet*>& sets,
                              return std::less<const bdl::Model*>()(models[_mdlIdx[a]],
                                                                    models[_mdlIdx[b]]);
                          });
+    _linkByRank.resize(_mdlIdx.size());
+    for (std::size_t k = 0; k < _linkByRank.size(); ++k) _linkByRank[k] = k;
+    for (std::size_t j = 0; j < sets.size(); ++j)
+        std::stable_sort(_linkByRank.begin() + static_cast<std::ptrdiff_t>(_mdlBegin[j]),
+                         _linkByRank.begin() + static_cast<std::ptrdiff_t>(_mdlBegin[j + 1]),
+                         [&](std::size_t a, std::size_t b) {
+                             return bdl::CreationOrder()(models[_mdlIdx[a]], models[_mdlIdx[b]]);
+                         });
 }
 
 }  // namespace opt

@@ -43,6 +43,12 @@ public:
     {
         return {_linkByPtr.data() + _mdlBegin[set], _linkByPtr.data() + _mdlBegin[set + 1]};
     }
+    // The same by increasing model creation rank (equal models by increasing
+    // model index): an order that does not follow heap addresses.
+    std::pair<const std::size_t*, const std::size_t*> linksInCreationOrder(std::size_t set) const
+    {
+        return {_linkByRank.data() + _mdlBegin[set], _linkByRank.data() + _mdlBegin[set + 1]};
+    }
 
 private:
     // Compressed rows: the entries of row k are idx[begin[k]] .. idx[begin[k + 1] - 1].
@@ -51,6 +57,7 @@ private:
     std::vector<std::size_t> _mdlBegin{0};
     std::vector<unsigned int> _mdlIdx;
     std::vector<std::size_t> _linkByPtr;
+    std::vector<std::size_t> _linkByRank;
 };
 
 }  // namespace opt

@@ -112,6 +112,8 @@ unsigned int nbEstimableParams(const bdl::VarColl& sets)
 // leaves every singular value above the ratio cut.
 constexpr double kCholeskyMinRcond = 1e-9;
 
+constexpr double kInitialLambda = 0.001;
+
 double squaredLength(const Vector& v)
 {
     return v.dot(v);
@@ -123,7 +125,7 @@ double squaredLength(const Vector& v)
 // and the products between them laid out once per structure: W block (k, j)
 // for every major set k and minor set j that share a model (Y block (j, k) is
 // made when needed, all blocks of one k at a time), and the pairs of Jacobian blocks each product sums, in the order
-// the dense products sum them (increasing model pointer within the row set).
+// the dense products sum them (increasing model creation rank within the row set).
 struct SparseBundleSolver::Reduced {
     struct BlockRef {
         const bdl::VariableSet* set;
@@ -233,7 +235,7 @@ struct SparseBundleSolver::Reduced {
         if (i < entries.size() && entries[i].first == model) return r.values(entries[i]);
         const auto it = std::lower_bound(entries.begin(), entries.end(), model,
                                          [](const auto& e, const bdl::Model* m) {
-                                             return std::less<const bdl::Model*>()(e.first, m);
+                                             return bdl::CreationOrder()(e.first, m);
                                          });
         if (it == entries.end() || it->first != model) return r.getVector(model).data();
         i = static_cast<unsigned int>(it - entries.begin());
@@ -368,7 +370,7 @@ struct SparseBundleSolver::Reduced {
         std::sort(vTerms.begin(), vTerms.end());
 
         // W: the pairs (major block, minor block) of one model, ordered by
-        // major set, minor set, then major block (increasing model pointer).
+        // major set, minor set, then major block (increasing model creation rank).
         struct Term {
             unsigned int k, j, mb, nb;
         };
@@ -542,9 +544,14 @@ void SparseBundleSolver::initSolverData()
         _majorVarColl.erase(best);
     }
 
-    _dLambda = 0.001;
+    _dLambda = kInitialLambda;
     _pReduced = std::make_unique<Reduced>();
     LOG4CPLUS_INFO(g_AdjustSolveLogger, "End of sparse solver initialisation.");
+}
+
+void SparseBundleSolver::startRun()
+{
+    _dLambda = kInitialLambda;
 }
 
 void SparseBundleSolver::computeHessian()
@@ -573,7 +580,7 @@ void SparseBundleSolver::computeHessian()
     }
 
     // V = Jmin^T Jmin: each element sums its row set's blocks in increasing
-    // model pointer into a zero accumulator.
+    // model creation rank into a zero accumulator.
     const unsigned int m = r.nbMinorValues;
     if (_v.getNbRow() == m && _v.getNbCol() == m)
         _v.zeroed();

@@ -37,6 +37,10 @@ public:
 
 protected:
     void initSolverData() override;
+    // The damping starts again from its initial value: one raised by the
+    // rejected trials at the end of the last run would make the first steps
+    // over the new equations tiny, and the step test would end the run there.
+    void startRun() override;
     bool computeIteration(const SparseResiduals& residuals, const SparseJacobian& jacobian,
                           double& stepNorm, double& gradNorm) override;
     // Writes the covariance of every estimated set (its diagonal block only,

@@ -27,7 +27,7 @@ typename std::vector<Block>::const_iterator findBlock(const std::vector<Block>& 
 {
     const auto it = std::lower_bound(blocks.begin(), blocks.end(), model,
                                      [](const Block& b, const bdl::Model* m) {
-                                         return std::less<const bdl::Model*>()(b.first, m);
+                                         return bdl::CreationOrder()(b.first, m);
                                      });
     return (it != blocks.end() && it->first == model) ? it : blocks.end();
 }
@@ -61,7 +61,7 @@ struct JacobianFill {
         for (std::size_t j = 0; j < sets.size(); ++j) {
             const unsigned int n = columnsOf(sets[j]);
             if (n == 0) continue;
-            const auto range = links.linksInPointerOrder(j);
+            const auto range = links.linksInCreationOrder(j);
             for (const std::size_t* link = range.first; link != range.second; ++link)
                 if (bdl::Model* model = blockModel(models, links, link, range.second))
                     count += std::size_t(model->getNbParams()) * n;
@@ -74,7 +74,7 @@ struct JacobianFill {
                 const unsigned int n = columnsOf(set);
                 if (n == 0) continue;
                 std::vector<Block> blocks;
-                const auto range = links.linksInPointerOrder(j);
+                const auto range = links.linksInCreationOrder(j);
                 blocks.reserve(static_cast<std::size_t>(range.second - range.first));
                 for (const std::size_t* link = range.first; link != range.second; ++link) {
                     bdl::Model* model = blockModel(models, links, link, range.second);
@@ -125,7 +125,7 @@ private:
             bdl::VariableSet* set = sets[j];
             const unsigned int n = columnsOf(set);
             if (n == 0) continue;
-            const auto range = links.linksInPointerOrder(j);
+            const auto range = links.linksInCreationOrder(j);
             const auto prev = out._sets.find(set);
             const std::vector<Block>* previous = prev == out._sets.end() ? nullptr : &prev->second;
             std::size_t p = 0;
@@ -154,6 +154,12 @@ private:
     }
 };
 
+bool SparseJacobian::SetOrder::operator()(const bdl::VariableSet* a,
+                                          const bdl::VariableSet* b) const
+{
+    return bdl::CreationOrder()(a, b);
+}
+
 void SparseJacobian::insert(bdl::VariableSet* set, bdl::Model* model, const Matrix& block)
 {
     if (block.getNbCol() != set->getNbEstimParams())
@@ -163,7 +169,7 @@ void SparseJacobian::insert(bdl::VariableSet* set, bdl::Model* model, const Matr
     Blocks& blocks = _sets[set];
     const auto it = std::lower_bound(blocks.begin(), blocks.end(), model,
                                      [](const Block& b, const bdl::Model* m) {
-                                         return std::less<const bdl::Model*>()(b.first, m);
+                                         return bdl::CreationOrder()(b.first, m);
                                      });
     if (it != blocks.end() && it->first == model)
         OPT_THROW("Can't insert pair (" + set->getIdentity() + ", " + model->getIdentity() +
@@ -286,7 +292,7 @@ Vector operator*(const SparseJacobian& j, const SparseResiduals& r)
     for (const auto& entry : j._sets) {
         const unsigned int n = entry.first->getNbEstimParams();
         // A set with many models walks the residuals alongside its blocks
-        // (both in increasing model pointer); the others look theirs up.
+        // (both in increasing model creation rank); the others look theirs up.
         const bool walk = entry.second.size() * 16 > entries.size();
         std::size_t cursor = 0;
         for (const auto& b : entry.second) {
@@ -294,7 +300,7 @@ Vector operator*(const SparseJacobian& j, const SparseResiduals& r)
             if (walk) {
                 // Galloping search forward from the last position.
                 const auto before = [&](std::size_t k) {
-                    return std::less<const bdl::Model*>()(entries[k].first, b.first);
+                    return bdl::CreationOrder()(entries[k].first, b.first);
                 };
                 std::size_t lo = cursor, hi = cursor, step = 1;
                 while (hi < entries.size() && before(hi)) {
@@ -402,7 +408,7 @@ void multiply(const SparseJacobian& j1, const SparseJacobian& j2, Matrix& out)
     }
 
     // Block (S1, S2) sums B1^T B2 over their common models in increasing
-    // model pointer (the order of S1's blocks).
+    // model creation rank (the order of S1's blocks).
     double* po = out.data();
     unsigned int row = 0;
     for (const auto& entry : j1._sets) {

@@ -19,8 +19,9 @@ class SparseResiduals;
 
 // Jacobian of a bundle kept as its non-zero blocks, one per (variable set,
 // model) pair: rows are the model's equations, columns the set's estimated
-// values. Walks visit the sets in increasing pointer order and, within a set,
-// its models in increasing pointer order; every product and list derived from
+// values. Walks visit the sets in increasing creation rank and, within a set,
+// its models in increasing creation rank (bdl::Parameter::getCreationRank, so
+// that no sum follows heap addresses); every product and list derived from
 // it lays the sets out in that order (getVarColl), each with its estimated
 // values as consecutive columns.
 class SparseJacobian {
@@ -69,8 +70,12 @@ private:
         std::size_t offset;
         unsigned int rows, cols;
     };
-    using Blocks = std::vector<Block>;  // increasing model pointer
-    using SetMap = std::map<bdl::VariableSet*, Blocks, std::less<const bdl::VariableSet*>>;
+    using Blocks = std::vector<Block>;  // increasing model creation rank
+    // Sets by increasing creation rank (bdl::CreationOrder).
+    struct SetOrder {
+        bool operator()(const bdl::VariableSet* a, const bdl::VariableSet* b) const;
+    };
+    using SetMap = std::map<bdl::VariableSet*, Blocks, SetOrder>;
 
     const double* values(const Block& b) const { return _values.data() + b.offset; }
 

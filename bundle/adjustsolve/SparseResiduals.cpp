@@ -15,7 +15,7 @@ namespace {
 
 bool modelLess(const bdl::Model* a, const bdl::Model* b)
 {
-    return std::less<const bdl::Model*>()(a, b);
+    return bdl::CreationOrder()(a, b);
 }
 
 std::size_t slotHash(const bdl::Model* model, std::size_t mask)

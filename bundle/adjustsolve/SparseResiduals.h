@@ -13,7 +13,8 @@ namespace opt {
 class DataSet;
 class SparseJacobian;
 
-// One residual vector per model, kept in increasing model-pointer order.
+// One residual vector per model, kept in increasing model creation rank
+// (bdl::Parameter::getCreationRank: sums do not follow heap addresses).
 class SparseResiduals {
 public:
     // "Invalid vector size for Model/Vector pair" unless v has the model's
@@ -23,7 +24,7 @@ public:
     // "Can't find " + identity for an absent model. The reference stands
     // until the residuals change.
     const Vector& getVector(const bdl::Model* model) const;
-    // The models in pointer order.
+    // The models in creation order.
     void getMdlColl(bdl::MdlColl& models) const;
 
     unsigned int getNbElements() const { return static_cast<unsigned int>(_entries.size()); }
@@ -52,7 +53,7 @@ private:
         unsigned int size;
     };
     // Replaces the entries by the residuals of the given models, already in
-    // pointer order; the values of an unchanged selection are rewritten in
+    // creation order; the values of an unchanged selection are rewritten in
     // place. A model given twice is refused.
     void fill(const std::vector<bdl::Model*>& models, bool weighted);
     const Entry* lookup(const bdl::Model* model) const;

@@ -1,11 +1,21 @@
 #include "bundle/adjuststore/Parameter.h"
 
+#include <atomic>
+
 #include "bundle/adjuststore/AdjustStoreError.h"
 #include "support/objstream/Engine.h"
 
 namespace bdl {
 
-Parameter::Parameter() = default;
+namespace {
+
+std::atomic<std::uint64_t> g_nextCreationRank{0};
+
+}  // namespace
+
+Parameter::Parameter() : _creationRank(g_nextCreationRank.fetch_add(1, std::memory_order_relaxed))
+{
+}
 
 Parameter::~Parameter() = default;
 

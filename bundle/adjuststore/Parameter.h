@@ -63,6 +63,9 @@ public:
     virtual bool isLinkedTo(const Parameter* p) const;
     // Class name and identifier, each followed by " ;".
     virtual std::string getIdentity() const;
+    // Place of this parameter among all those created so far in the process:
+    // a key that orders parameters the same way whatever their addresses.
+    std::uint64_t getCreationRank() const { return _creationRank; }
 
 protected:
     void addFlags(const unsigned int& count);
@@ -81,12 +84,22 @@ private:
     // that a flag is read without going to the vector's storage.
     static constexpr unsigned int kFlagBits = 64;
     std::uint64_t _flagBits = 0;
+    std::uint64_t _creationRank;
     unsigned int _nbFlags = 0;
     std::string _sId;
     Vector _params;
     Matrix _covMatrix;
     std::vector<bool> _flags;
     ParameterObserver* _pObserver = nullptr;
+};
+
+// Orders parameters by creation rank, for lists and look-ups whose order must
+// not follow heap addresses.
+struct CreationOrder {
+    bool operator()(const Parameter* a, const Parameter* b) const
+    {
+        return a->getCreationRank() < b->getCreationRank();
+    }
 };
 
 }  // namespace bdl

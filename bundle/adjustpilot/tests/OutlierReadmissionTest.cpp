@@ -7,6 +7,7 @@
 #include "bundle/adjustpilot/StereoTxCalibCtrl.h"
 #include "bundle/adjustpilot/tests/PlanarGridScene.h"
 #include "bundle/adjustpilot/tests/StereoHeadScene.h"
+#include "testing/HeapShuffle.h"
 #include "testing/TestSupport.h"
 
 using stereocaltest::calibrate;
@@ -135,4 +136,47 @@ TEST(OutlierReadmission, ASensorPoseStartedFarOffComesBack)
         EXPECT_NEAR(truth[i], dense[i], 1e-7) << i;
         EXPECT_NEAR(truth[i], sparse[i], 1e-7) << i;
     }
+}
+
+// The sparse solve sums its normal equations and residuals in an order of its
+// own: whatever the heap layout (and so the address order of the bundle's
+// objects), a sensor pose started far off ends where it ends from the true
+// start, its observations back.
+TEST(OutlierReadmission, TheSparseSolveDoesNotFollowTheHeapLayout)
+{
+    stereocaltest::Values truth;
+    unsigned int lost = 0;
+    const double rms = calibrateRigid<bctrl::SparseStereoTxCalibCtrl>(0.0, truth, lost);
+    ASSERT_EQ(0u, lost);
+    for (const double turn : {0.3, 0.4})
+        for (unsigned int layout = 0; layout < 40; ++layout) {
+            const testsupport::HeapShuffle shuffle(layout);
+            stereocaltest::Values sparse;
+            EXPECT_NEAR(rms, calibrateRigid<bctrl::SparseStereoTxCalibCtrl>(turn, sparse, lost),
+                        1e-9 * rms)
+                << turn << " layout " << layout;
+            EXPECT_EQ(0u, lost) << turn << " layout " << layout;
+            for (int i = 0; i < 6; ++i)
+                EXPECT_NEAR(truth[i], sparse[i], 1e-7) << turn << " layout " << layout << " " << i;
+        }
+}
+
+// The run that goes on over the observations used again starts with the
+// initial damping (1e-3, logged as 1e-4 once its first trial is taken), not
+// with the one the last run ended with: rejected trials at a converged point
+// raise that one up to 1e3 and more, and the first step over the new
+// equations would then be so small that the step test ends the solve there.
+TEST(OutlierReadmission, TheSparseSolveGoesOnWithTheInitialDamping)
+{
+    stereocaltest::Values sparse;
+    unsigned int lost = 0;
+    testsupport::LogCapture log("AdjustSolve");
+    calibrateRigid<bctrl::SparseStereoTxCalibCtrl>(0.3, sparse, lost);
+    const std::vector<testsupport::LogCapture::Event>& events = log.events();
+    std::size_t i = 0;
+    while (i < events.size() && events[i].second.find("again estimable") == std::string::npos) ++i;
+    ASSERT_LT(i, events.size());
+    while (i < events.size() && events[i].second.find(" Lambda = ") == std::string::npos) ++i;
+    ASSERT_LT(i, events.size());
+    EXPECT_EQ(0u, events[i].second.find("Iteration number 0 Lambda = 0.0001,")) << events[i].second;
 }
