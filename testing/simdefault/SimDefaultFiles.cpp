@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "frame/TipDB.h"
 #include "platform/camsim/CameraDescription.h"
 #include "sensor/SensorDataSaver.h"
 #include "vision/sightkit/Distortions.h"
@@ -118,6 +119,14 @@ Rb::Stiffset rigidBody(const camsim::Scenario& scenario)
     return body;
 }
 
+TipDB tipDatabase()
+{
+    TipDB db;
+    const unsigned short id = db.insertTip(kTipName, kTipDiameter, false);
+    db.setTipCalib(id, kRigidBody, ProbeTipCalib(kTipPosition, kTipDirection));
+    return db;
+}
+
 void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
 {
     std::filesystem::create_directories(folder);
@@ -140,6 +149,10 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
     Rb::Stiffset body = rigidBody(scenario);
     body.setFilename(folder + "/probe.rb");
     body.save();
+
+    const std::string tips = folder + "/" + kTipDBFile;
+    TipDB db = tipDatabase();
+    if (!db.save(tips)) throw std::runtime_error("cannot write \"" + tips + "\"");
 
     writeText(folder + "/operator.txt",
               "# The operator of the simulation default: the simulated sensor found\n"

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "frame/TipDB.h"
 #include "platform/camsim/CameraDescription.h"
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/hwgate/PDHFile.h"
@@ -101,7 +102,7 @@ Stored readBvi(const std::string& path)
 
 }  // namespace
 
-TEST(SimDefaultFiles, TheProgramWritesTheFourFiles)
+TEST(SimDefaultFiles, TheProgramWritesTheFiles)
 {
     testsupport::TempDir dir;
     const ProgramRun ok = run({SIM_DEFAULT_SCENARIO, dir / "sim"});
@@ -112,6 +113,8 @@ TEST(SimDefaultFiles, TheProgramWritesTheFourFiles)
         EXPECT_EQ(testsupport::readFile(dir / ("sim/" + std::string(leaf))), testsupport::readFile(built(leaf)))
             << leaf;
     }
+    // The tip database carries the date of its calibration.
+    EXPECT_TRUE(std::filesystem::exists(dir / "sim/styliiDB.dat"));
 
     testsupport::writeFile(dir / "bad.txt", testsupport::readFile(SIM_DEFAULT_SCENARIO) + "colour red\n");
     const ProgramRun bad = run({dir / "bad.txt", dir / "bad"});
@@ -221,4 +224,34 @@ TEST(SimDefaultFiles, TheOperatorScriptDropsTheFilesOfItsFolder)
     for (const char* drop : {"drop \"head.bvi\"", "drop \"head-temperatures.csv\"", "drop \"probe.rb\""})
         EXPECT_NE(script.find(drop), std::string::npos) << drop;
     EXPECT_LT(script.find("wait-window \"Sensor Simulator\""), script.find("wait-window \"OmbrelProbeDlg Simulation\""));
+}
+
+TEST(SimDefaultFiles, TheTipDatabaseHoldsTheProbesCalibratedTip)
+{
+    TipDB db;
+    ASSERT_TRUE(db.restore(built(simdefault::kTipDBFile)));
+    ASSERT_EQ(db.getNbTips(), 1);
+    const unsigned short id = db.isNameDefined(simdefault::kTipName);
+    ASSERT_TRUE(db.isIdValid(id));
+    std::string name;
+    double diameter = 0.0;
+    bool bended = true;
+    db.getTipData(id, name, diameter, bended);
+    EXPECT_EQ(name, simdefault::kTipName);
+    EXPECT_EQ(diameter, simdefault::kTipDiameter);
+    EXPECT_FALSE(bended);
+    // Calibrated on the frontage that the probe's rigid body names.
+    const boost::shared_ptr<Rb::Stiffset> body = Rb::Stiffset::restoreStiffset(built("probe.rb"));
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(db.isTipCalibrated(id, body->getId()));
+    const ProbeTipCalib calib = db.tipCalibData(id, body->getId());
+    double p[3], d[3];
+    calib.coord(p[0], p[1], p[2]);
+    calib.dir(d[0], d[1], d[2]);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p[i], simdefault::kTipPosition[i]) << i;
+        EXPECT_EQ(d[i], simdefault::kTipDirection[i]) << i;
+    }
+    EXPECT_DOUBLE_EQ(std::hypot(d[0], d[1], d[2]), 1.0);
+    EXPECT_FALSE(calib.calibDate().is_not_a_date_time());
 }
