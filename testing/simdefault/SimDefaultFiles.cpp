@@ -51,9 +51,9 @@ SensorDesc sensorDescription(const camsim::Scenario& scenario)
     d.setLastUserAccess(date);
     d.setFactoryTxTemperatures(kCam0Temperature, kCam1Temperature);
     d.setUserTxTemperatures(kCam0Temperature, kCam1Temperature);
-    // Half-widths (mm) around (0, 0, 1800) in camera 0's frame: the path
-    // of the probe from 1.4 to 2.2 m.
-    d.setCalibVolume({{-700, -600, 1200, 700, 600, 2600, 0, 0, 0, 0}});
+    // Sizes (mm) and centre of a box in the sensor's frame around the path
+    // of the probe from 1.4 to 2.2 m, not turned.
+    d.setCalibVolume({{1600, 1400, 1400, 0, 0, 1800, 0, 0, 0, 0}});
     d.setTemperatureConversion(boost::tuples::make_tuple(1.0, 0.0));
     // Temperature check on: the replayed temperatures end the warm-up, so
     // the sensor becomes ready for measuring.
