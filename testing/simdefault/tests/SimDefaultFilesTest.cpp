@@ -23,7 +23,13 @@
 #include "testing/CoderResults.h"
 #include "testing/MemoryDataHandler.h"
 #include "testing/TestSupport.h"
+#include "platform/win/Registry.h"
+#include "server/conductor/AppSettings.h"
+#include "settings/CameraProcessingSettings.h"
+#include "settings/OisSettings.h"
+#include "settings/OmbrelMonitorSettings.h"
 #include "testing/simdefault/SimDefaultFiles.h"
+#include "testing/simdefault/SimServerTree.h"
 #include "vision/sightkit/Distortions.h"
 
 namespace {
@@ -42,7 +48,7 @@ struct ProgramRun {
 };
 
 // The program in a process of its own, every wait with a deadline.
-ProgramRun run(const std::vector<std::string>& args)
+ProgramRun run(const std::vector<std::string>& args, const char* program = SIM_DEFAULT_PROGRAM)
 {
     ProgramRun r;
     int out[2];
@@ -52,10 +58,10 @@ ProgramRun run(const std::vector<std::string>& args)
         ::dup2(out[1], 1);
         ::dup2(out[1], 2);
         ::close(out[0]);
-        std::vector<char*> argv{const_cast<char*>(SIM_DEFAULT_PROGRAM)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(SIM_DEFAULT_PROGRAM, argv.data());
+        ::execv(program, argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -254,4 +260,47 @@ TEST(SimDefaultFiles, TheTipDatabaseHoldsTheProbesCalibratedTip)
     }
     EXPECT_DOUBLE_EQ(std::hypot(d[0], d[1], d[2]), 1.0);
     EXPECT_FALSE(calib.calibDate().is_not_a_date_time());
+}
+
+// What a server of the default reads, as the server's settings model reads it
+// back from the registry store of the same XDG_DATA_HOME.
+TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
+{
+    testsupport::TempDir dir;
+    const std::string home = dir / "xdg", root = dir / "root";
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{}, {"-h"}, {root, "80x"}, {root, "70000"}, {root, "1", "2"}}) {
+        const ProgramRun r = run(bad, SIM_SERVER_TREE_PROGRAM);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("usage: sim-server-tree <root> [<port>]"), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root));
+
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const ProgramRun ok = run({root, "8123"}, SIM_SERVER_TREE_PROGRAM);
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(ok.status, 0) << ok.output;
+    for (const char* sub : {"config", "lang/EN", "log", "data/referentials", "data/stylii",
+                            "data/calibration sticks", "data/trajectories"})
+        EXPECT_TRUE(std::filesystem::is_directory(dir / ("root/" + std::string(sub)))) << sub;
+
+    win::setRegistryStoreRoot(simdefault::registryStoreRoot(home));
+    AppSettings stored(simdefault::kProduct, simdefault::kProductVersion, simdefault::kProductId);
+    EXPECT_EQ(std::filesystem::path(stored.getTipDBPath()), std::filesystem::path(root) / "data/stylii/styliiDB.dat");
+    OisSettings ois;
+    stored.getSettings(OAData::SETTINGS_OIS, &ois);
+    EXPECT_EQ(ois._nCommPort, 8123u);
+    EXPECT_EQ(ois._sServerAddress, "127.0.0.1");
+    OmbrelMonitorSettings monitor;
+    stored.getSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
+    EXPECT_TRUE(monitor._bAllowWarmingMeasure);
+    CameraProcessingSettings camera;
+    stored.getSettings(OAData::SETTINGS_CAMERA_PROCESSING, &camera);
+    EXPECT_EQ(camera._nDefaultExposureTime, simdefault::kExposureUs);
+
+    TipDB db;
+    ASSERT_TRUE(db.restore(stored.getTipDBPath()));
+    const unsigned short id = db.isNameDefined(simdefault::kTipName);
+    ASSERT_TRUE(db.isIdValid(id));
+    EXPECT_TRUE(db.isTipCalibrated(id, simdefault::kRigidBody));
 }
