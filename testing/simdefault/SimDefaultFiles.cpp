@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "frame/TipDB.h"
 #include "platform/camsim/CameraDescription.h"
 #include "sensor/SensorDataSaver.h"
 #include "vision/sightkit/Distortions.h"
@@ -50,9 +51,9 @@ SensorDesc sensorDescription(const camsim::Scenario& scenario)
     d.setLastUserAccess(date);
     d.setFactoryTxTemperatures(kCam0Temperature, kCam1Temperature);
     d.setUserTxTemperatures(kCam0Temperature, kCam1Temperature);
-    // Half-widths (mm) around (0, 0, 1800) in camera 0's frame: the path
-    // of the probe from 1.4 to 2.2 m.
-    d.setCalibVolume({{-700, -600, 1200, 700, 600, 2600, 0, 0, 0, 0}});
+    // Sizes (mm) and centre of a box in the sensor's frame around the path
+    // of the probe from 1.4 to 2.2 m, not turned.
+    d.setCalibVolume({{1600, 1400, 1400, 0, 0, 1800, 0, 0, 0, 0}});
     d.setTemperatureConversion(boost::tuples::make_tuple(1.0, 0.0));
     // Temperature check on: the replayed temperatures end the warm-up, so
     // the sensor becomes ready for measuring.
@@ -118,6 +119,14 @@ Rb::Stiffset rigidBody(const camsim::Scenario& scenario)
     return body;
 }
 
+TipDB tipDatabase()
+{
+    TipDB db;
+    const unsigned short id = db.insertTip(kTipName, kTipDiameter, false);
+    db.setTipCalib(id, kRigidBody, ProbeTipCalib(kTipPosition, kTipDirection));
+    return db;
+}
+
 void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
 {
     std::filesystem::create_directories(folder);
@@ -140,6 +149,10 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
     Rb::Stiffset body = rigidBody(scenario);
     body.setFilename(folder + "/probe.rb");
     body.save();
+
+    const std::string tips = folder + "/" + kTipDBFile;
+    TipDB db = tipDatabase();
+    if (!db.save(tips)) throw std::runtime_error("cannot write \"" + tips + "\"");
 
     writeText(folder + "/operator.txt",
               "# The operator of the simulation default: the simulated sensor found\n"

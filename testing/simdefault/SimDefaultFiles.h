@@ -7,6 +7,7 @@
 #include "sensor/SensorDesc.h"
 
 
+class TipDB;
 namespace Rb {
 class Stiffset;
 }
@@ -23,6 +24,14 @@ constexpr double kCam1Temperature = 24.75;
 // The id of the probe in the operator script and its rigid body's name.
 constexpr const char* kProbeId = "1";
 constexpr const char* kRigidBody = "SIMPROBE";
+// The probe's stylus tip, calibrated on its rigid body: the centre (mm) and
+// the direction in the body frame, away from the side that faces the head.
+constexpr const char* kTipName = "SIMTIP";
+constexpr double kTipDiameter = 3.0;
+constexpr double kTipPosition[3] = {12.5, -140.0, -95.0};
+constexpr double kTipDirection[3] = {0.0, -0.6, -0.8};
+// The tip database's file name in the server's stylus folder.
+constexpr const char* kTipDBFile = "styliiDB.dat";
 
 // The head: camera identifiers, the stereo transform, the reference
 // temperatures and a calibration volume around the probe's path.
@@ -32,12 +41,15 @@ SensorDesc sensorDescription(const camsim::Scenario& scenario);
 CamData cameraData(const camsim::Scenario& scenario, int k);
 // The probe's targets (ids from 1, body frame, mm, diameters).
 Rb::Stiffset rigidBody(const camsim::Scenario& scenario);
+// The tip database with the one tip, calibrated for the rigid body.
+TipDB tipDatabase();
 // The bytes per packet that bring a full frame of camera k at the scenario's
 // frame rate (a multiple of 4 bytes, at most the camera's largest packet).
 unsigned short packetSize(const camsim::Scenario& scenario, int k);
 
-// Writes "head.bvi", "head-temperatures.csv", "probe.rb" and "operator.txt"
-// into `folder` (made when missing); std::runtime_error on failure.
+// Writes "head.bvi", "head-temperatures.csv", "probe.rb", "operator.txt" and
+// the tip database "styliiDB.dat" into `folder` (made when missing);
+// std::runtime_error on failure.
 void writeFiles(const camsim::Scenario& scenario, const std::string& folder);
 
 }  // namespace simdefault

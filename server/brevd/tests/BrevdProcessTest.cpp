@@ -21,7 +21,7 @@
 
 #include "platform/camsim/scenario/Scenario.h"
 #include "server/brevd/tests/BrevdTestSupport.h"
-#include "settings/OmbrelMonitorSettings.h"
+#include "testing/simdefault/SimDefaultFiles.h"
 #include "vision/sightkit/Point3DProj.h"
 #include "testing/SocketTestSupport.h"
 
@@ -300,28 +300,18 @@ double distanceToPath(const camsim::Scenario& scenario, const double* point, con
 }
 
 // The server on the simulation default: the scenario's cameras, the
-// sensor's and probe's files dropped by the scripted operator. Once the
-// client identifies, the measured points arrive without any request, each on
-// the scenario's tip path.
+// sensor's and probe's files dropped by the scripted operator, the probe's
+// calibrated tip in the tip database. Once the client identifies and
+// activates that tip, the measured points arrive without any other request,
+// each on the path of the tip that the scenario scripts.
 TEST(BrevdProcess, MeasuredPointsFollowTheScriptedTipPath)
 {
-    GTEST_SKIP() << "The image pairs reach the measurement module, but its detection stays "
-                    "inactive: the simulation default has no calibrated tip for its probe (no "
-                    "tip database in the data path), so no message 36279 arrives. Enable once "
-                    "it has one, with `tip` the calibrated tip in the probe's frame.";
     RuntimeDir runtime;
     ServerTree tree;
-    tree.storePort(8001);
-    {
-        // The head is still in its warm-up analysis while the test runs:
-        // measuring while warming is allowed.
-        AppSettings stored("Korvo", "1.1", "1112");
-        OmbrelMonitorSettings monitor;
-        stored.getSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
-        monitor._bAllowWarmingMeasure = true;
-        stored.setSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
-        stored.saveSettings();
-    }
+    // The head is still in its warm-up analysis while the test runs:
+    // measuring while warming is allowed.
+    tree.storePort(8001, true);
+    tree.installTips();
     const unsigned short port = freePort();
     ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,
                          {std::string("TRACKER_CAMSIM_SCENARIO=") + TRACKER_SIM_SCENARIO,
@@ -336,16 +326,23 @@ TEST(BrevdProcess, MeasuredPointsFollowTheScriptedTipPath)
     ASSERT_TRUE(reader.next({17}, answer));
     EXPECT_EQ(answer.args, (std::vector<std::string>{"true", "0"}));
 
+    // The tip of the probe, whichever comes first: the probe or the request.
+    ASSERT_TRUE(client.sendAll(frame(62, {simdefault::kTipName})));
+    Packet activated;
+    ASSERT_TRUE(reader.next({56}, activated));
+    ASSERT_EQ(activated.args.size(), 4u);
+    EXPECT_EQ(activated.args[0], simdefault::kTipName);
+    EXPECT_EQ(activated.args[3], "true");
+
     const camsim::Scenario scenario = camsim::loadScenario(TRACKER_SIM_SCENARIO);
-    const double tip[3] = {0.0, 0.0, 0.0};
     for (int n = 0; n < 5; ++n) {
         Packet point;
-        ASSERT_TRUE(reader.next({36279}, point, Limit(60000)))
+        ASSERT_TRUE(reader.next({36279}, point, Limit(30000)))
             << "point " << n << "\n" << server.errors(Limit(100));
         ASSERT_EQ(point.args.size(), 7u);
         double at[3];
         for (int i = 0; i < 3; ++i) at[i] = std::atof(point.args[i].c_str());
-        EXPECT_LT(distanceToPath(scenario, at, tip), 0.05)
+        EXPECT_LT(distanceToPath(scenario, at, simdefault::kTipPosition), 0.05)
             << point.args[0] << " " << point.args[1] << " " << point.args[2];
         EXPECT_EQ(point.args[6], "0");
     }

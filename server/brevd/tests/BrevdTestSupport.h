@@ -1,7 +1,7 @@
 #pragma once
 
 // What the server program's tests share: a data tree for the product
-// "Korvo" 1.1 in the registry store, a runtime folder for the lock file, and
+// "Korvo" 1.1 in the registry store (that of the simulation default), a runtime folder for the lock file, and
 // the check of that lock.
 
 #include <fcntl.h>
@@ -12,10 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/win/Registry.h"
-#include "server/conductor/AppSettings.h"
-#include "settings/OisSettings.h"
 #include "testing/TestSupport.h"
+#include "testing/simdefault/SimServerTree.h"
 
 namespace brevdtest {
 
@@ -24,32 +22,15 @@ namespace fs = boost::filesystem;
 // The registry store lies where a process started with XDG_DATA_HOME=`data`
 // looks for it; the data path holds the folders the server needs.
 struct ServerTree {
-    ServerTree()
+    ServerTree() { simdefault::prepareServerTree(data.path.string(), root.path.string(), "/opt/server"); }
+    // The stored connection settings listen on `port` (0: any free one);
+    // `allowWarmingMeasure` lets the head measure while warming up.
+    void storePort(unsigned int port, bool allowWarmingMeasure = false) const
     {
-        win::setRegistryStoreRoot((data.path / "tracker" / "registry").string());
-        win::RegKey key = win::RegKey::root(win::RegRoot::LocalMachine);
-        for (const char* name : {"SOFTWARE", "Tolvane 3D", "Korvo", "1.1", "CONFIG"})
-            win::regCreateKey(key, name, win::RegAccess::ReadWrite, key);
-        win::regSetString(key, "ServerAppPath", "/opt/server");
-        win::regSetString(key, "Data path", root.path.string());
-        fs::create_directories(root.path / "config");
-        fs::create_directories(root.path / "lang" / "EN");
-        fs::create_directories(root.path / "log");
-        for (const char* sub : {"data/referentials", "data/stylii", "data/calibration sticks",
-                                "data/trajectories"})
-            fs::create_directories(root.path / sub);
+        simdefault::storeServerSettings(port, allowWarmingMeasure);
     }
-    // The stored connection settings listen on `port` (0: any free one).
-    void storePort(unsigned int port) const
-    {
-        AppSettings stored("Korvo", "1.1", "1112");
-        OisSettings ois;
-        stored.getSettings(OAData::SETTINGS_OIS, &ois);
-        ois._nCommPort = port;
-        ois._sServerAddress = "127.0.0.1";
-        stored.setSettings(OAData::SETTINGS_OIS, &ois);
-        stored.saveSettings();
-    }
+    // The simulated probe's tip database in the stylus folder.
+    void installTips() const { simdefault::installTipDatabase(root.path.string()); }
     testsupport::TempDir data{"brevd-data"};
     testsupport::TempDir root{"brevd-root"};
 };

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "frame/TipDB.h"
 #include "platform/camsim/CameraDescription.h"
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/hwgate/PDHFile.h"
@@ -22,7 +23,13 @@
 #include "testing/CoderResults.h"
 #include "testing/MemoryDataHandler.h"
 #include "testing/TestSupport.h"
+#include "platform/win/Registry.h"
+#include "server/conductor/AppSettings.h"
+#include "settings/CameraProcessingSettings.h"
+#include "settings/OisSettings.h"
+#include "settings/OmbrelMonitorSettings.h"
 #include "testing/simdefault/SimDefaultFiles.h"
+#include "testing/simdefault/SimServerTree.h"
 #include "vision/sightkit/Distortions.h"
 
 namespace {
@@ -41,7 +48,7 @@ struct ProgramRun {
 };
 
 // The program in a process of its own, every wait with a deadline.
-ProgramRun run(const std::vector<std::string>& args)
+ProgramRun run(const std::vector<std::string>& args, const char* program = SIM_DEFAULT_PROGRAM)
 {
     ProgramRun r;
     int out[2];
@@ -51,10 +58,10 @@ ProgramRun run(const std::vector<std::string>& args)
         ::dup2(out[1], 1);
         ::dup2(out[1], 2);
         ::close(out[0]);
-        std::vector<char*> argv{const_cast<char*>(SIM_DEFAULT_PROGRAM)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(SIM_DEFAULT_PROGRAM, argv.data());
+        ::execv(program, argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -101,7 +108,7 @@ Stored readBvi(const std::string& path)
 
 }  // namespace
 
-TEST(SimDefaultFiles, TheProgramWritesTheFourFiles)
+TEST(SimDefaultFiles, TheProgramWritesTheFiles)
 {
     testsupport::TempDir dir;
     const ProgramRun ok = run({SIM_DEFAULT_SCENARIO, dir / "sim"});
@@ -112,6 +119,8 @@ TEST(SimDefaultFiles, TheProgramWritesTheFourFiles)
         EXPECT_EQ(testsupport::readFile(dir / ("sim/" + std::string(leaf))), testsupport::readFile(built(leaf)))
             << leaf;
     }
+    // The tip database carries the date of its calibration.
+    EXPECT_TRUE(std::filesystem::exists(dir / "sim/styliiDB.dat"));
 
     testsupport::writeFile(dir / "bad.txt", testsupport::readFile(SIM_DEFAULT_SCENARIO) + "colour red\n");
     const ProgramRun bad = run({dir / "bad.txt", dir / "bad"});
@@ -221,4 +230,77 @@ TEST(SimDefaultFiles, TheOperatorScriptDropsTheFilesOfItsFolder)
     for (const char* drop : {"drop \"head.bvi\"", "drop \"head-temperatures.csv\"", "drop \"probe.rb\""})
         EXPECT_NE(script.find(drop), std::string::npos) << drop;
     EXPECT_LT(script.find("wait-window \"Sensor Simulator\""), script.find("wait-window \"OmbrelProbeDlg Simulation\""));
+}
+
+TEST(SimDefaultFiles, TheTipDatabaseHoldsTheProbesCalibratedTip)
+{
+    TipDB db;
+    ASSERT_TRUE(db.restore(built(simdefault::kTipDBFile)));
+    ASSERT_EQ(db.getNbTips(), 1);
+    const unsigned short id = db.isNameDefined(simdefault::kTipName);
+    ASSERT_TRUE(db.isIdValid(id));
+    std::string name;
+    double diameter = 0.0;
+    bool bended = true;
+    db.getTipData(id, name, diameter, bended);
+    EXPECT_EQ(name, simdefault::kTipName);
+    EXPECT_EQ(diameter, simdefault::kTipDiameter);
+    EXPECT_FALSE(bended);
+    // Calibrated on the frontage that the probe's rigid body names.
+    const boost::shared_ptr<Rb::Stiffset> body = Rb::Stiffset::restoreStiffset(built("probe.rb"));
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(db.isTipCalibrated(id, body->getId()));
+    const ProbeTipCalib calib = db.tipCalibData(id, body->getId());
+    double p[3], d[3];
+    calib.coord(p[0], p[1], p[2]);
+    calib.dir(d[0], d[1], d[2]);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p[i], simdefault::kTipPosition[i]) << i;
+        EXPECT_EQ(d[i], simdefault::kTipDirection[i]) << i;
+    }
+    EXPECT_DOUBLE_EQ(std::hypot(d[0], d[1], d[2]), 1.0);
+    EXPECT_FALSE(calib.calibDate().is_not_a_date_time());
+}
+
+// What a server of the default reads, as the server's settings model reads it
+// back from the registry store of the same XDG_DATA_HOME.
+TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
+{
+    testsupport::TempDir dir;
+    const std::string home = dir / "xdg", root = dir / "root";
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{}, {"-h"}, {root, "80x"}, {root, "70000"}, {root, "1", "2"}}) {
+        const ProgramRun r = run(bad, SIM_SERVER_TREE_PROGRAM);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("usage: sim-server-tree <root> [<port>]"), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root));
+
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const ProgramRun ok = run({root, "8123"}, SIM_SERVER_TREE_PROGRAM);
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(ok.status, 0) << ok.output;
+    for (const char* sub : {"config", "lang/EN", "log", "data/referentials", "data/stylii",
+                            "data/calibration sticks", "data/trajectories"})
+        EXPECT_TRUE(std::filesystem::is_directory(dir / ("root/" + std::string(sub)))) << sub;
+
+    win::setRegistryStoreRoot(simdefault::registryStoreRoot(home));
+    AppSettings stored(simdefault::kProduct, simdefault::kProductVersion, simdefault::kProductId);
+    EXPECT_EQ(std::filesystem::path(stored.getTipDBPath()), std::filesystem::path(root) / "data/stylii/styliiDB.dat");
+    OisSettings ois;
+    stored.getSettings(OAData::SETTINGS_OIS, &ois);
+    EXPECT_EQ(ois._nCommPort, 8123u);
+    EXPECT_EQ(ois._sServerAddress, "127.0.0.1");
+    OmbrelMonitorSettings monitor;
+    stored.getSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
+    EXPECT_TRUE(monitor._bAllowWarmingMeasure);
+    CameraProcessingSettings camera;
+    stored.getSettings(OAData::SETTINGS_CAMERA_PROCESSING, &camera);
+    EXPECT_EQ(camera._nDefaultExposureTime, simdefault::kExposureUs);
+
+    TipDB db;
+    ASSERT_TRUE(db.restore(stored.getTipDBPath()));
+    const unsigned short id = db.isNameDefined(simdefault::kTipName);
+    ASSERT_TRUE(db.isIdValid(id));
+    EXPECT_TRUE(db.isTipCalibrated(id, simdefault::kRigidBody));
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+// What a server process of the simulation default needs on disk: the
+// registry store under XDG_DATA_HOME naming the data tree, the data tree's
+// folders, the stored settings (loopback address, port, measuring while
+// warming) and the tip database of the probe's stylus tip.
+namespace simdefault {
+
+// The product whose registry key and settings the server reads.
+constexpr const char* kProduct = "Korvo";
+constexpr const char* kProductVersion = "1.1";
+constexpr const char* kProductId = "1112";
+
+// The default exposure of the cameras (us): the default scenario's lighting
+// ("reference-ms 10") brings its targets near full scale at 10 ms, where the
+// server's own default (240 us) leaves them in the dark.
+constexpr unsigned short kExposureUs = 10000;
+
+// The registry store of a process whose XDG_DATA_HOME is `dataHome`.
+std::string registryStoreRoot(const std::string& dataHome);
+
+// Makes this process use the store of `dataHome` and writes there
+// HKLM\SOFTWARE\Tolvane 3D\Korvo\1.1\CONFIG with "ServerAppPath" and
+// "Data path" (`root`), then the folders of the data tree under `root`.
+void prepareServerTree(const std::string& dataHome, const std::string& root,
+                       const std::string& serverAppPath);
+
+// The stored connection settings: 127.0.0.1 and `port` (0: any free one);
+// `allowWarmingMeasure` lets the head measure during its warm-up analysis;
+// the cameras' default exposure is kExposureUs.
+// Needs the store of prepareServerTree.
+void storeServerSettings(unsigned int port, bool allowWarmingMeasure);
+
+// The simulated probe's tip database in the data tree's stylus folder.
+// std::runtime_error when it cannot be written.
+void installTipDatabase(const std::string& root);
+
+}  // namespace simdefault

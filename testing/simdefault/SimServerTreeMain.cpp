@@ -1,0 +1,66 @@
+// sim-server-tree <root> [<port>]: what a server process of the simulation
+// default reads, prepared for a process started with the same XDG_DATA_HOME:
+// the registry naming <root> as its data tree, the tree, the settings
+// (127.0.0.1, the port, 8001 unless given) and the probe's tip database.
+
+#include <log4cplus/initializer.h>
+
+#include <boost/filesystem.hpp>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "testing/simdefault/SimServerTree.h"
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage: sim-server-tree <root> [<port>]\n"
+                 "  Writes the registry store under $XDG_DATA_HOME (else ~/.local/share) naming\n"
+                 "  <root> as the server's data tree, makes the tree, stores the settings\n"
+                 "  (address 127.0.0.1, <port>, default 8001, measuring while warming allowed)\n"
+                 "  and the simulated probe's tip database.\n";
+    return 2;
+}
+
+bool parsePort(const std::string& text, unsigned int& port)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = static_cast<unsigned int>(std::stoul(text));
+    return port <= 65535;
+}
+
+std::string dataHome()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return data;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer logging;
+    unsigned int port = 8001;
+    if (argc < 2 || argc > 3 || std::string(argv[1]).empty() || argv[1][0] == '-' ||
+        (argc == 3 && !parsePort(argv[2], port)))
+        return usage();
+    try {
+        const std::string root = boost::filesystem::absolute(argv[1]).lexically_normal().string();
+        const std::string home = dataHome();
+        simdefault::prepareServerTree(home, root, SIM_SERVER_APP_PATH);
+        simdefault::storeServerSettings(port, true);
+        simdefault::installTipDatabase(root);
+        std::cout << "registry: " << simdefault::registryStoreRoot(home) << "\n"
+                  << "data path: " << root << "\n"
+                  << "port: " << port << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "sim-server-tree: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
