@@ -8,4 +8,5 @@ void OACtrl::addModuleRows()
 {
     addReflectorRows(*this);
     addRBEditRows(*this);
+    addRFRows(*this);
 }
