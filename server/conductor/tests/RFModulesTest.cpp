@@ -26,6 +26,7 @@
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/RFDetector.h"
 #include "server/conductor/modules/RFExtend.h"
+#include "server/conductor/tests/ControllerFixture.h"
 #include "server/conductor/tests/SurveyFixture.h"
 #include "settings/RFDetectorSettings.h"
 #include "testing/DoorTalkTestSupport.h"
@@ -464,6 +465,116 @@ TEST_F(RFExtendModule, BadInputRaises)
     auto noId = boost::make_shared<RBCoordSystem>();
     EXPECT_TRUE(testsupport::raises([&] { module->setTargetCS(noId); },
                                     "pRb.get() && pRb->getId() != \"\""));
+}
+
+// A body the detection engine accepts (three targets at least).
+Rb::Stiffset frameBody()
+{
+    Rb::Stiffset body("frame");
+    for (int i = 0; i < 4; ++i) body.insertTarget(i, 30.0 * i, 7.0 * i * i, 0);
+    return body;
+}
+
+// The controller's rows of actions 4 and 5 on a settings store.
+struct RFRows : Fixture {
+    ctrltest::Store store;
+    boost::shared_ptr<testsupport::RecordingServerDoor> door =
+        boost::make_shared<testsupport::RecordingServerDoor>();
+    boost::shared_ptr<oisa::OAForUDoorCoder> oaCoder = boost::make_shared<oisa::OAForUDoorCoder>();
+    boost::shared_ptr<OACtrl> ctrl =
+        boost::make_shared<OACtrl>(store.settings, video.hub, door, oaCoder);
+
+    RFRows()
+    {
+        door->addCoder(oaCoder, door, -1);
+        oaCoder->setCallback(ctrl);
+        oaCoder->reserveDestSockId(3);
+        OmbrelMonitor& m = OmbrelMonitor::getInstance();
+        m.setSensorStatus(StatusData::SensorStatus(13), 0.0);
+        m.setCSStatus(static_cast<StatusData::CSStatus>(1));
+        ctrl->getRefFrame()->setStiffset(frameBody());
+        ctrl->getRefFrame()->detectIt(true);
+    }
+    ~RFRows() override
+    {
+        oaCoder->removeCB();
+        ctrl->clearCB(false);
+        door->removeAllCoders();
+    }
+    // The group stored with `needed` pairs.
+    void storeCount(unsigned short needed)
+    {
+        RFDetectorSettings rf;
+        store.settings->getSettings(OAData::SETTINGS_RF_DETECTOR, &rf);
+        rf._acqCount = needed;
+        rf._acqCountToResign = 20;
+        store.settings->setSettings(OAData::SETTINGS_RF_DETECTOR, &rf);
+    }
+};
+
+TEST_F(RFRows, ActionFourMakesTheDetectionOnTheReferenceFrame)
+{
+    ctrl->onAction(OAData::RFDetector);
+    ASSERT_EQ(ctrl->getCurrentAction(), OAData::RFDetector);
+    auto detector = boost::dynamic_pointer_cast<oapm::RFDetector>(ctrl->getMainAction());
+    ASSERT_TRUE(detector);
+    EXPECT_EQ(detector->state(), 0);
+    // 111: the sensor frame becomes the reference, the end is asked for.
+    detector->onAbort();
+    EXPECT_TRUE(ctrl->getRefFrame()->isSensorRefUsed());
+    EXPECT_EQ(g_ends, (std::vector<int>{0}));
+}
+
+TEST_F(RFRows, ActionFiveMakesTheExtensionOnTheReferenceFrame)
+{
+    ctrl->onAction(OAData::RFExtend);
+    ASSERT_EQ(ctrl->getCurrentAction(), OAData::RFExtend);
+    auto extend = boost::dynamic_pointer_cast<oapm::RFExtend>(ctrl->getMainAction());
+    ASSERT_TRUE(extend);
+    EXPECT_EQ(extend->step(), oapm::RFExtend::FirstDetection);
+    extend->onAbort();
+    EXPECT_FALSE(ctrl->getRefFrame()->isSensorRefUsed());
+}
+
+TEST_F(RFRows, AReferenceWithoutABodyFailsTheCreation)
+{
+    ctrl->getRefFrame()->useSensorRef();
+    testsupport::LogCapture log("Conductor");
+    ctrl->onAction(OAData::RFExtend);
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Error in onAction"));
+    EXPECT_NE(ctrl->getCurrentAction(), OAData::RFExtend);
+    EXPECT_FALSE(boost::dynamic_pointer_cast<oapm::RFExtend>(ctrl->getMainAction()));
+}
+
+TEST_F(RFRows, SettingsChangesReadTheGroupAgain)
+{
+    storeCount(2);
+    {
+        auto answers = boost::make_shared<DetectorAnswers>();
+        auto module = boost::make_shared<oapm::RFDetector>(video.hub, engine, volume, answers,
+                                                           *ctrl, settings, steps);
+        module->setTargetCS(ctrl->getRefFrame());
+        ctrl->setMainAction(OAData::RFDetector, module);
+        ctrl->changeActionSettings(OAData::RFDetector);
+        see(true);
+        for (int i = 0; i < 2; ++i) module->onImages(gp, img0, img1);
+        EXPECT_EQ(take(*answers), (std::vector<std::string>{"112 50 1", "112 100 0", "113"}));
+        module->clearCB(true);
+    }
+    storeCount(3);
+    {
+        auto answers = boost::make_shared<ExtendAnswers>();
+        auto module =
+            boost::make_shared<oapm::RFExtend>(video.hub, engine, volume, answers, settings, steps);
+        module->setTargetCS(ctrl->getRefFrame());
+        ctrl->setMainAction(OAData::RFExtend, module);
+        ctrl->changeActionSettings(OAData::RFExtend);
+        see(true);
+        for (int i = 0; i < 3; ++i) module->onImages(gp, img0, img1);
+        EXPECT_EQ(take(*answers),
+                  (std::vector<std::string>{"121 1 33 1", "121 1 66 1", "121 1 100 0", "122"}));
+        module->clearCB(true);
+    }
 }
 
 }  // namespace rfmodulestest
