@@ -6,9 +6,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "acquisition/grabmaster/GrabMaster.h"
+#include "acquisition/grabmaster/GrabParams.h"
+#include "cameras/IEEE1394Camera.h"
 #include "cameras/ImageSample.h"
+#include "detection/CameraAdaptation.h"
+#include "detection/OmbrelDetection.h"
+#include "devices/gearhub/GearHub.h"
+#include "sensor/CamData.h"
+#include "sensor/SensorDataCoder.h"
+#include "server/conductor/OACtrl.h"
 #include "platform/pixops/IImage.h"
 #include "server/conductor/ConductorNames.h"
+#include "platform/mishap/Error.h"
 #include "settings/ImagePreviewSettings.h"
 
 namespace oapm {
@@ -81,6 +91,141 @@ void ImagePreviewCameraParams::afterAdaptation(int videoType)
 {
     if (videoType == Bcam1394)
         _uiShutterVisible = std::min(_camParams[0].usShutter, _camParams[1].usShutter) >> 1;
+}
+
+namespace {
+
+const su::StereoCamId kCams[2] = {su::Camera0, su::Camera1};
+
+grabMaster::GrabMaster& grabberOf(const GearHub& hub)
+{
+    const boost::shared_ptr<grabMaster::GrabMaster> g = hub.getVideoGrabber();
+    if (!g)
+        throw Error(__LINE__, "ImagePreview", "no video grabber", &g_conductorLogger,
+                    log4cplus::ERROR_LOG_LEVEL);
+    return *g;
+}
+
+bool usableStrobe(const IEEE1394Camera& cam)
+{
+    return cam.getNbStrobeOutputPorts() > 0 &&
+           cam.isStrobeOutputFeatureSupported(cam.getStrobeOutputPortId(0));
+}
+
+bool bothStrobes(grabMaster::GrabMaster& g)
+{
+    return usableStrobe(g.cam(su::Camera0)) && usableStrobe(g.cam(su::Camera1));
+}
+
+bool bothFrameRates(grabMaster::GrabMaster& g)
+{
+    return g.cam(su::Camera0).isFrameRateFeatureAvailable() &&
+           g.cam(su::Camera1).isFrameRateFeatureAvailable();
+}
+
+}  // namespace
+
+void ImagePreviewCameraParams::getInitialParams(const GearHub& hub,
+                                                const OmbrelDetection& detection)
+{
+    grabMaster::GrabMaster& g = grabberOf(hub);
+    for (int k = 0; k < 2; ++k)
+        _camParams[k].lDefaultGain = static_cast<std::int32_t>(g.cam(kCams[k]).getDefaultGain());
+    for (int k = 0; k < 2; ++k)
+        _camParams[k].usDefaultShutter =
+            detection.getCamAdapt(static_cast<CamIdx>(k)).getShutterDefault();
+    const IEEE1394Camera& c0 = g.cam(su::Camera0);
+    const IEEE1394Camera& c1 = g.cam(su::Camera1);
+    _bFrameRateUnavailable =
+        !(c0.isFrameRateFeatureAvailable() && c0.isFrameRateFeatureEnabled() &&
+          c1.isFrameRateFeatureAvailable() && c1.isFrameRateFeatureEnabled());
+    if (!_bFrameRateUnavailable) _dInitialFrameRate = c0.getFrameRate();
+}
+
+void ImagePreviewCameraParams::readVisible(const GearHub& hub)
+{
+    grabMaster::GrabMaster& g = grabberOf(hub);
+    for (int k = 0; k < 2; ++k) {
+        const IEEE1394Camera& cam = g.cam(kCams[k]);
+        CamPreviewParams& c = _camParams[k];
+        c.lGainMax = static_cast<std::int32_t>(cam.getGainMax(gs_default));
+        c.lGainMin = static_cast<std::int32_t>(cam.getGainMin(gs_default));
+        c.usShutter = static_cast<std::uint16_t>(cam.getShutter());
+        c.usShutterTimeBase = toMicroseconds(cam.getShutterTimeBase());
+        c.usShutterMax = shutterMax(c.usShutterTimeBase, cam.getShutterMax());
+        c.usShutterMin = static_cast<std::uint16_t>(cam.getShutterMin());
+        _dShutterOffset[k] = cam.getShutterOffset();
+    }
+    computeVisible(static_cast<int>(hub.getVideoType()));
+}
+
+void ImagePreviewCameraParams::setVisibleParams(GearHub& hub, bool autoExposure) const
+{
+    grabMaster::GrabMaster& g = grabberOf(hub);
+    grabMaster::GrabParams params = g.getDefaultStreamingParams();
+    LOG4CPLUS_TRACE(g_conductorLogger, "setVisibleParams Shutter "
+                                           << _uiShutterVisible << " Gain 0 "
+                                           << _camParams[0].lGainVisible << " Gain 1 "
+                                           << _camParams[1].lGainVisible);
+    if (bothFrameRates(g)) {
+        params.camVideoCfg(su::Camera0).enableFrameRate(false);
+        params.camVideoCfg(su::Camera0).ignoreFrameRate();
+    }
+    for (int k = 0; k < 2; ++k) {
+        grabMaster::CamVideoCfg& cfg = params.camVideoCfg(kCams[k]);
+        cfg.considerCfgReachedAfterFixedNbIter(true);
+        cfg.setShutter(_uiShutterVisible);
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (autoExposure)
+            params.camVideoCfg(kCams[k]).enableAutoExposure(true);
+        else
+            params.camVideoCfg(kCams[k]).setGain(_camParams[k].lGainVisible);
+    }
+    if (autoExposure)
+        for (int k = 0; k < 2; ++k) params.camVideoCfg(kCams[k]).ignoreGain();
+    if (hub.getVideoType() == VDTFlyCap && bothStrobes(g))
+        for (int k = 0; k < 2; ++k) params.camVideoCfg(kCams[k]).setStrobeDuration(0, 10);
+    g.setImgSyncCriterionMaxDateInterval(2.0);
+    g.syncImgsOnTimeShutterSubtracted(false);
+    g.setDefaultStreamingParams(params);
+}
+
+void ImagePreviewCameraParams::setInitialParams(GearHub& hub, bool autoExposure) const
+{
+    LOG4CPLUS_TRACE(g_conductorLogger, "setInitialParams Shutter 0 "
+                                           << _camParams[0].usDefaultShutter << " Shutter 1 "
+                                           << _camParams[1].usDefaultShutter << " Gain 0 "
+                                           << _camParams[0].lDefaultGain << " Gain 1 "
+                                           << _camParams[1].lDefaultGain);
+    grabMaster::GrabMaster& g = grabberOf(hub);
+    grabMaster::GrabParams params = g.getDefaultStreamingParams();
+    if (autoExposure)
+        for (int k = 0; k < 2; ++k) params.camVideoCfg(kCams[k]).enableAutoExposure(false);
+    for (int k = 0; k < 2; ++k) params.camVideoCfg(kCams[k]).setGain(_camParams[k].lDefaultGain);
+    if (bothFrameRates(g)) {
+        params.camVideoCfg(su::Camera0).enableFrameRate(true);
+        if (!_bFrameRateUnavailable)
+            params.camVideoCfg(su::Camera0).setFrameRate(_dInitialFrameRate);
+    }
+    for (int k = 0; k < 2; ++k) {
+        grabMaster::CamVideoCfg& cfg = params.camVideoCfg(kCams[k]);
+        cfg.considerCfgReachedAfterFixedNbIter(false);
+        cfg.setShutter(_camParams[k].usDefaultShutter);
+    }
+    if (bothStrobes(g)) {
+        const boost::shared_ptr<SensorDataCoder> sdc = hub.getSDC();
+        for (int k = 0; k < 2; ++k) {
+            grabMaster::CamVideoCfg& cfg = params.camVideoCfg(kCams[k]);
+            cfg.setStrobeStatus(0, grabMaster::CamVideoCfg::SS_On);
+            if (sdc)
+                cfg.setStrobeDuration(
+                    0, sdc->getCameraData(static_cast<CamIdx>(k)).getStrobeFlashDuration());
+        }
+    }
+    g.setImgSyncCriterionMaxDateInterval(0.4);
+    g.syncImgsOnTimeShutterSubtracted(true);
+    g.setDefaultStreamingParams(params);
 }
 
 bool ImagePreviewCameraParams::greyLevelMean(const ImageSample& sample, double& mean)

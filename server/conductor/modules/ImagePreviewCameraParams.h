@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+class GearHub;
 class ImagePreviewSettings;
 class ImageSample;
+class OmbrelDetection;
 
 namespace oapm {
 
@@ -48,6 +50,15 @@ public:
     void computeVisible(int videoType);
     // The visible shutter after both cameras' shutters were adapted.
     void afterAdaptation(int videoType);
+
+    // The default gains, the detection shutters and the frame rate at start.
+    void getInitialParams(const GearHub& hub, const OmbrelDetection& detection);
+    // The cameras' limits, then the visible shutter and gains.
+    void readVisible(const GearHub& hub);
+    // The visible or the detection set into the default streaming
+    // parameters of the acquisition.
+    void setVisibleParams(GearHub& hub, bool autoExposure) const;
+    void setInitialParams(GearHub& hub, bool autoExposure) const;
 
     // Mean of the sample's 8-bit pixels; false without an image or with an
     // empty one.

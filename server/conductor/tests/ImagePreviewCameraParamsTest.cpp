@@ -6,10 +6,17 @@
 
 #include <cstring>
 
+#include "acquisition/grabmaster/GrabMaster.h"
+#include "acquisition/grabmaster/GrabParams.h"
+#include "cameras/IEEE1394Camera.h"
 #include "cameras/ImageSample.h"
+#include "detection/CameraAdaptation.h"
+#include "detection/OmbrelDetection.h"
+#include "detection/VolumeChecker.h"
 #include "platform/pixops/IImage.h"
 #include "settings/ImagePreviewSettings.h"
 #include "testing/TestSupport.h"
+#include "testing/VideoHub.h"
 
 namespace imagepreviewparamstest {
 
@@ -133,6 +140,47 @@ TEST(ImagePreviewCameraParams, GreyLevelMeanRefusesSamplesWithoutPixels)
     sample.setImage(image);
     ASSERT_TRUE(ImagePreviewCameraParams::greyLevelMean(sample, mean));
     EXPECT_DOUBLE_EQ(mean, 542.0 / 6.0);
+}
+
+// The two sets reach the acquisition's default streaming parameters over
+// simulated cameras.
+TEST(ImagePreviewCameraParams, ParameterSetsReachTheAcquisition)
+{
+    testsupport::VideoHub video;
+    VolumeChecker volume;
+    CameraAdaptation cam0, cam1;
+    OmbrelDetection engine{volume, cam0, cam1, false};
+    ImagePreviewCameraParams p;
+    p.getInitialParams(*video.hub, engine);
+    grabMaster::GrabMaster& g = *video.hub->getVideoGrabber();
+    EXPECT_EQ(p._camParams[0].lDefaultGain, g.cam(su::Camera0).getDefaultGain());
+    EXPECT_EQ(p._camParams[1].usDefaultShutter, engine.getCamAdapt(CamIdx1).getShutterDefault());
+
+    p.readVisible(*video.hub);
+    const IEEE1394Camera& c0 = g.cam(su::Camera0);
+    EXPECT_EQ(p._camParams[0].lGainMax, c0.getGainMax(gs_default));
+    EXPECT_EQ(p._camParams[0].usShutterMax,
+              ImagePreviewCameraParams::shutterMax(p._camParams[0].usShutterTimeBase,
+                                                   c0.getShutterMax()));
+    p.setVisibleParams(*video.hub, false);
+    for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
+        const grabMaster::CamVideoCfg& cfg = g.getDefaultStreamingParams().camVideoCfg(id);
+        EXPECT_EQ(cfg.getShutter(), p._uiShutterVisible);
+        EXPECT_EQ(cfg.getGain(), p._camParams[id].lGainVisible);
+        EXPECT_TRUE(cfg.considerCfgReachedAfterFixedNbIter());
+    }
+    p.setVisibleParams(*video.hub, true);
+    EXPECT_TRUE(g.getDefaultStreamingParams().camVideoCfg(su::Camera1).isAutoExposureEnabled());
+    EXPECT_TRUE(g.getDefaultStreamingParams().camVideoCfg(su::Camera1).isGainIgnored());
+
+    p.setInitialParams(*video.hub, true);
+    for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
+        const grabMaster::CamVideoCfg& cfg = g.getDefaultStreamingParams().camVideoCfg(id);
+        EXPECT_EQ(cfg.getShutter(), p._camParams[id].usDefaultShutter);
+        EXPECT_EQ(cfg.getGain(), p._camParams[id].lDefaultGain);
+        EXPECT_FALSE(cfg.considerCfgReachedAfterFixedNbIter());
+        EXPECT_FALSE(cfg.isAutoExposureEnabled());
+    }
 }
 
 }  // namespace imagepreviewparamstest
