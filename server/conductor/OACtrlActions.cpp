@@ -296,6 +296,8 @@ void OACtrl::changeActionSettings(OAData::Actions action)
         case OAData::StereoCalib:
         case OAData::TipPosCalib:
         case OAData::TipDirCalib:
+        case OAData::RFDetector:
+        case OAData::RFExtend:
         case OAData::RBEdit:
         case OAData::ImagePreview: {
             const ModuleRow& row = _actionRows[_eMainAction];
@@ -310,8 +312,6 @@ void OACtrl::changeActionSettings(OAData::Actions action)
             if (row.changeSettings) row.changeSettings(*this, *_pMainAction, std::string());
             break;
         }
-        case OAData::RFDetector:
-        case OAData::RFExtend:
         case OAData::FurtherAction10:
         case OAData::FurtherAction11:
         case OAData::FurtherAction12:

@@ -57,4 +57,5 @@ void OACtrl::addModuleRows()
     addTipCalibRows();
     addReflectorRows(*this);
     addRBEditRows(*this);
+    addRFRows(*this);
 }

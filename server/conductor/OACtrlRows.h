@@ -25,3 +25,6 @@ void addReflectorRows(OACtrl& ctrl);
 
 // Row of the rigid-body editing (action 6).
 void addRBEditRows(OACtrl& ctrl);
+
+// Rows of the reference-frame detection (action 4) and extension (action 5).
+void addRFRows(OACtrl& ctrl);

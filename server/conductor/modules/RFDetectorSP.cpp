@@ -80,7 +80,7 @@ void RFDetectorSP::init()
     _bOutOfVolume = false;
     _nAcqCount = 0;
     _handleDetected = true;
-    _pRfRb->setBestFitRmsThreshold(_fRfRmsThreshold);
+    if (_pRfRb) _pRfRb->setBestFitRmsThreshold(_fRfRmsThreshold);
     _state = Initialized;
 }
 

@@ -93,6 +93,8 @@ struct Server {
         door->start(0);
         ctrl = boost::make_shared<TestCtrl>(settings, nullptr, door, oaCoder);
         oaCoder->setCallback(ctrl);
+        // The request tests see the detection asked for, not its module.
+        ctrl->setActionRow(OAData::RFDetector, OACtrl::ModuleRow());
         probe->setProbeDevices(devices);
         probe->setProbeHandler(handler);
         probe->setEventsCB(probeEvents);

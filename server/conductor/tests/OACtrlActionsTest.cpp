@@ -493,8 +493,8 @@ TEST(OACtrlActions, AnIdWithoutAModuleIsRefusedAndMeasuringGoesOn)
     Dispatch bare;
     OACtrl ctrl(nullptr, nullptr, bare.door, bare.oaCoder);
     bare.door->clear();
-    ctrl.onAction(OAData::RFExtend);
-    EXPECT_EQ(bare.door->wire, (Journal{accept(5, 2)}));
+    ctrl.onAction(OAData::TipDirCalib);
+    EXPECT_EQ(bare.door->wire, (Journal{accept(3, 2)}));
     EXPECT_EQ(ctrl.getCurrentAction(), OAData::NoAction);
     ctrl.clearCB(false);
 }
@@ -561,8 +561,8 @@ TEST(OACtrlActions, ChangeActionSettingsReachesOnlyTheRunningRow)
         {3, nullptr},
         {6, nullptr},
         {9, nullptr},
-        {4, "should not be there (not authorized action)"},
-        {5, "should not be there (not authorized action)"},
+        {4, nullptr},
+        {5, nullptr},
         {10, "should not be there (not authorized action)"},
         {8, "should not be there (not authorized default) 8"},
     };
