@@ -61,6 +61,29 @@ unsigned long shutterOf(const grabMaster::GrabParams& params, su::StereoCamId ca
 
 const char* const kNoCoder = "Detector: no coder, message dropped";
 
+// The probe's pose in the frame of the points: the stylus transform the
+// processor left in the coordinate system, converted as the points are.
+MatrixTH probeToPointFrame(const RBCoordSystem& cs)
+{
+    const MatrixTH stylus = cs.getStylusToSensorTransform();
+    if (!cs.enabled() || cs.isSensorRefUsed()) return stylus;
+    MatrixTH inRef;
+    inRef = cs.getSensorToRefTransf() * stylus;
+    return inRef;
+}
+
+// A pair without a point: message 46 without a pose, then 45.
+void sendFailed(oisa::DetectorToUCB* pCB, double date, OAData::ProbeMode mode)
+{
+    if (!pCB) {
+        LOG4CPLUS_DEBUG(g_conductorLogger, kNoCoder);
+        return;
+    }
+    double zeros[16] = {};
+    pCB->onPose(false, date, zeros, mode);
+    pCB->onMeasureFailed();
+}
+
 }  // namespace
 
 Detector::Detector(boost::shared_ptr<GearHub> devices, OmbrelDetection& detector,
@@ -364,11 +387,11 @@ void Detector::notifySuccess(double fDate, OAData::ProbeMode eMode)
     Vector pos, dir;
     _pDetectorSP->getProbeData(pos, dir);
     double p[3] = {pos[0], pos[1], pos[2]}, d[3] = {dir[0], dir[1], dir[2]};
+    if (_pTargetCS) notifyStylus(fDate, probeToPointFrame(*_pTargetCS), eMode);
     if (_pCB)
         _pCB->onMeasure(p, d, eMode);
     else
         LOG4CPLUS_DEBUG(g_conductorLogger, kNoCoder);
-    notifyStylus(fDate, _pTargetCS ? _pTargetCS->getStylusToSensorTransform() : MatrixTH(), eMode);
     notifyRef(false, fDate, eMode);
     if (eMode != OAData::Tracking && g_conductorLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL))
         g_conductorLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, shotLine(eMode, p, d), __FILE__,
@@ -396,10 +419,7 @@ void Detector::notifyFailed(double fDate, OAData::ProbeMode eMode)
         _bVisibilityPending = false;
     }
     _bVisible = false;
-    if (_pCB)
-        _pCB->onMeasureFailed();
-    else
-        LOG4CPLUS_DEBUG(g_conductorLogger, kNoCoder);
+    sendFailed(_pCB.get(), fDate, eMode);
     notifyRef(false, fDate, eMode);
     if (eMode == OAData::OneShot && _pProbe) _pProbe->notifyMeasured(false);
 }
@@ -411,10 +431,7 @@ void Detector::notifyCancelled(double fDate, OAData::ProbeMode eMode)
     if (eMode == OAData::OneShot) {
         if (_pProbe) _pProbe->notifyMeasured(false);
     } else if (eMode == OAData::MultiShot) {
-        if (_pCB)
-            _pCB->onMeasureFailed();
-        else
-            LOG4CPLUS_DEBUG(g_conductorLogger, kNoCoder);
+        sendFailed(_pCB.get(), fDate, eMode);
     }
 }
 
@@ -441,10 +458,17 @@ void Detector::notifyRef(bool bInit, double fDate, OAData::ProbeMode eMode)
     _pCB->onPose(_pTargetCS->getRefId(), fDate, values, widened(targets), eMode);
 }
 
-void Detector::notifyStylus(double fDate, const MatrixTH&, OAData::ProbeMode eMode)
+void Detector::notifyStylus(double fDate, const MatrixTH& pose, OAData::ProbeMode eMode)
 {
     SCOPE_TRACE(t_, g_conductorLogger,
                 "Detector::notifyStylus(fDate= " << fDate << ", ...,eMode= " << eMode << ")");
+    if (!_pCB) {
+        LOG4CPLUS_DEBUG(g_conductorLogger, kNoCoder);
+        return;
+    }
+    double values[16];
+    rowOrder(pose, values);
+    _pCB->onPose(true, fDate, values, eMode);
 }
 
 void Detector::onButton(unsigned long id, ButtonsStatus status, ButtonsEvents events)

@@ -27,7 +27,9 @@ namespace oapm {
 // measured points for the clients: one point per pair while tracking, one
 // averaged point per click (one-shot), points while the button is held
 // (multi-shot); also the poses of named rigid bodies and of the reference
-// frame. Every message goes through the measurement service's coder.
+// frame. Each point, and each pair without one, comes right after the
+// probe's pose (message 46; no pose for a pair without a point). Every
+// message goes through the measurement service's coder.
 // Server main thread only.
 class Detector : public Action, public oisa::UtoDetectorCB {
 public:
@@ -94,6 +96,8 @@ protected:
     // The info line of a one-shot or multi-shot point: the mode, then the
     // position and direction in fields of 10 characters, 3 decimals.
     static std::string shotLine(OAData::ProbeMode eMode, const double* pos, const double* dir);
+    // Message 46 with flag true: the probe's pose (probe frame to the frame
+    // of the point), sent just before the point.
     void notifyStylus(double fDate, const MatrixTH& pose, OAData::ProbeMode eMode);
 
 private:

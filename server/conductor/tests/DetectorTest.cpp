@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -32,28 +33,51 @@
 
 namespace detectortest {
 
-// What the client's coder decodes, one text per message.
+// What the client's coder decodes, one text per message; the tests may
+// clear those. `all` keeps every message with its values.
 struct Client : oisa::DetectorToUCB {
     struct Point {
         double pos[3], dir[3];
         int mode;
     };
+    struct Message {
+        int id;
+        bool flag;
+        double date;
+        double pose[16];
+        Point point;
+    };
     std::vector<std::string> messages;
     std::vector<Point> points;
+    std::vector<Message> all;
 
     void onMeasure(double* pos, double* dir, OAData::ProbeMode mode) override
     {
         points.push_back({{pos[0], pos[1], pos[2]}, {dir[0], dir[1], dir[2]}, mode});
         messages.push_back("36279 mode " + std::to_string(mode));
+        all.push_back({36279, false, 0.0, {}, points.back()});
     }
-    void onPose(std::string id, double, double*, std::vector<unsigned long> targets,
+    void onPose(std::string id, double date, double*, std::vector<unsigned long> targets,
                 OAData::ProbeMode mode) override
     {
         messages.push_back("48 " + id + " targets " + std::to_string(targets.size()) + " mode " +
                            std::to_string(mode));
+        all.push_back({48, false, date, {}, {{}, {}, mode}});
+    }
+    void onPose(bool flag, double date, double* pose, OAData::ProbeMode mode) override
+    {
+        messages.push_back(std::string("46 ") + (flag ? "1" : "0") + " mode " +
+                           std::to_string(mode));
+        Message m{46, flag, date, {}, {{}, {}, mode}};
+        std::copy(pose, pose + 16, m.pose);
+        all.push_back(m);
     }
     void onAcknowledge() override { messages.push_back("47"); }
-    void onMeasureFailed() override { messages.push_back("45"); }
+    void onMeasureFailed() override
+    {
+        messages.push_back("45");
+        all.push_back({45, false, 0.0, {}, {}});
+    }
 };
 
 Vector vec3(double x, double y, double z)
@@ -99,6 +123,46 @@ probescene::Settings hiddenProbe()
 }
 
 const double kTipAt[3] = {1.0, 2.0, -60.0};
+const double kTipDir[3] = {0.0, 0.6, -0.8};
+
+// A pose of message 46 (row order) applied to a point of the probe.
+Vector applied(const double* pose, const double* p, bool direction = false)
+{
+    Vector out(3);
+    for (int r = 0; r < 3; ++r)
+        out[r] = pose[4 * r] * p[0] + pose[4 * r + 1] * p[1] + pose[4 * r + 2] * p[2] +
+                 (direction ? 0.0 : pose[4 * r + 3]);
+    return out;
+}
+
+// Every 36279 comes right after a 46 of its mode whose pose puts the
+// calibrated tip on the point, every 45 right after a 46 without a pose; no
+// other 46 is sent.
+void expectPoseBeforeEachResult(const std::vector<Client::Message>& all)
+{
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE("message " + std::to_string(i) + " of " + std::to_string(all.size()));
+        const Client::Message& m = all[i];
+        const Client::Message* before = i > 0 ? &all[i - 1] : nullptr;
+        if (m.id == 46) {
+            ASSERT_LT(i + 1, all.size());
+            EXPECT_EQ(all[i + 1].id, m.flag ? 36279 : 45);
+        } else if (m.id == 36279) {
+            ASSERT_TRUE(before && before->id == 46 && before->flag);
+            EXPECT_EQ(before->point.mode, m.point.mode);
+            EXPECT_LT(distance(applied(before->pose, kTipAt), m.point.pos), 1e-4);
+            // A one-shot's direction is the series' mean, not the last pose's.
+            if (m.point.mode != OAData::OneShot) {
+                EXPECT_LT(distance(applied(before->pose, kTipDir, true), m.point.dir), 1e-4);
+            }
+            const double bottom[4] = {0, 0, 0, 1};
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(before->pose[12 + c], bottom[c]);
+        } else if (m.id == 45) {
+            ASSERT_TRUE(before && before->id == 46 && !before->flag);
+            for (double v : before->pose) EXPECT_EQ(v, 0.0);
+        }
+    }
+}
 
 struct DetectorModule : ::testing::Test {
     surveytest::LiveSession session;
@@ -138,6 +202,7 @@ struct DetectorModule : ::testing::Test {
         doors.user->addCoder(userCoder, doors.user, -1);
         makeProbe();
     }
+    void TearDown() override { expectPoseBeforeEachResult(client->all); }
     ~DetectorModule() override
     {
         if (module) {
@@ -194,7 +259,14 @@ struct DetectorModule : ::testing::Test {
         module->reset();
         module->acknowledge();
     }
-    void feed(Pair& p) { module->onImages(gp, *p.samples->img[0], *p.samples->img[1]); }
+    // Each pair fed gets the next hardware date on image 0.
+    std::vector<double> dates;
+    void feed(Pair& p)
+    {
+        dates.push_back(2000.0 + 66.666667 * static_cast<double>(dates.size()));
+        p.samples->img[0]->setHWDate(dates.back());
+        module->onImages(gp, *p.samples->img[0], *p.samples->img[1]);
+    }
     void button(std::uint32_t event, std::uint32_t status)
     {
         module->onButton(7, ButtonsStatus{{1, status, 1}}, ButtonsEvents{{0, event, 0}});
@@ -205,11 +277,20 @@ struct DetectorModule : ::testing::Test {
         for (int k = 0; k < 3; ++k) tip[k] = kTipAt[k];
         return probescene::moved(p.scene.pose, tip);
     }
+    // The stream of a host that ignores message 46.
     std::vector<std::string> measured() const
     {
         std::vector<std::string> out;
         for (const auto& m : client->messages)
-            if (m != "47") out.push_back(m);
+            if (m != "47" && m.rfind("46 ", 0) != 0) out.push_back(m);
+        return out;
+    }
+    // The messages 46 received, in order.
+    std::vector<Client::Message> poses(bool flag) const
+    {
+        std::vector<Client::Message> out;
+        for (const auto& m : client->all)
+            if (m.id == 46 && m.flag == flag) out.push_back(m);
         return out;
     }
 };
@@ -234,10 +315,26 @@ TEST_F(DetectorModule, TrackingSendsTheTrueTipOfEachPair)
         for (int r = 0; r < 3; ++r) dir[r] = m[r][1] * 0.6 - m[r][2] * 0.8;
         EXPECT_LT(distance(dir, got.dir), 0.001);
     }
-    // A hidden probe: message 45. The probe model is never called.
+    // Before each point, its pair's date and the probe's pose in the sensor
+    // frame.
+    const auto withPose = poses(true);
+    ASSERT_EQ(withPose.size(), 3u);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(withPose[i].date, dates[i], 1e-6);
+        const MatrixTH& m = pairs[i].scene.pose;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(withPose[i].pose[4 * r + c], m[r][c], 1e-3);
+            EXPECT_NEAR(withPose[i].pose[4 * r + 3], m[r][3], 0.05);
+        }
+    }
+    // A hidden probe: a 46 without a pose, then 45. The probe model is never
+    // called.
     Pair hidden(hiddenProbe());
     feed(hidden);
-    EXPECT_EQ(client->messages.back(), "45");
+    EXPECT_EQ(std::vector<std::string>(client->messages.end() - 2, client->messages.end()),
+              (std::vector<std::string>{"46 0 mode 0", "45"}));
+    EXPECT_NEAR(poses(false).back().date, dates.back(), 1e-6);
     EXPECT_TRUE(handler->calls.empty());
 }
 
@@ -263,6 +360,21 @@ TEST_F(DetectorModule, OneShotClickAveragesTheSeries)
     for (Pair& p : noisy) feed(p);
     ASSERT_EQ(measured(), (std::vector<std::string>{"36279 mode 1"}));
     EXPECT_LT(distance(truth(noisy[0]), client->points[0].pos), scatter);
+    // Its 46: the orientation of the last pair of the series, moved onto the
+    // averaged tip, and that pair's date.
+    const auto withPose = poses(true);
+    ASSERT_EQ(withPose.size(), 9u);
+    const Client::Message &shot = withPose[8], &last = withPose[7], &first = withPose[0];
+    EXPECT_EQ(shot.point.mode, OAData::OneShot);
+    EXPECT_NEAR(shot.date, dates.back(), 1e-6);
+    double fromFirst = 0.0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(shot.pose[4 * r + c], last.pose[4 * r + c], 1e-9);
+            fromFirst = std::max(fromFirst, std::abs(shot.pose[4 * r + c] - first.pose[4 * r + c]));
+        }
+    EXPECT_GT(fromFirst, 1e-6);
+    EXPECT_GT(distance(applied(last.pose, kTipAt), client->points[0].pos), 1e-4);
     EXPECT_EQ(handler->calls, (std::vector<std::string>{"measured 1"}));
     bool infoLine = false;
     for (const auto& e : log.events())
@@ -285,6 +397,7 @@ TEST_F(DetectorModule, OneShotClickAveragesTheSeries)
         if (i == 4) button(BE_Clicked, 1);
     }
     EXPECT_TRUE(measured().empty());
+    EXPECT_TRUE(client->messages.empty());
     EXPECT_EQ(handler->calls, (std::vector<std::string>{"measured 0"}));
     feed(noisy[0]);
     EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0"}));
@@ -307,6 +420,10 @@ TEST_F(DetectorModule, HoldingTheButtonSendsMultiShotPoints)
     feed(seen);
     EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0", "36279 mode 2", "36279 mode 2",
                                                     "45", "36279 mode 2", "36279 mode 0"}));
+    const auto failed = poses(false);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].point.mode, OAData::MultiShot);
+    EXPECT_NEAR(failed[0].date, dates[3], 1e-6);
 }
 
 TEST_F(DetectorModule, NamedBodiesBeforeThePointAndAFixedReferenceAfter)
@@ -323,6 +440,7 @@ TEST_F(DetectorModule, NamedBodiesBeforeThePointAndAFixedReferenceAfter)
     probescene::Scene scene({probescene::Settings(), other});
     scene.render();
     detectionhead::Samples samples(*scene.frame, 1000.0);
+    samples.img[0]->setHWDate(4321.123456);
     ASSERT_EQ(db->addRB(*scene.bodies[1]), StiffsetDB::Success);
     names = {"missing", "other"};
     // A fixed reference: the other body at a known transform, not detected.
@@ -336,6 +454,13 @@ TEST_F(DetectorModule, NamedBodiesBeforeThePointAndAFixedReferenceAfter)
     // Tip in the reference's frame.
     const Vector inRef = probescene::moved(MatrixTH(scene.poses[1].inverse()), truth(both));
     EXPECT_LT(distance(inRef, client->points.back().pos), 0.05);
+    // The 46 and the 48s carry the date of image 0.
+    ASSERT_EQ(client->all.size(), 4u);
+    for (const auto& m : client->all) {
+        if (m.id != 36279) {
+            EXPECT_DOUBLE_EQ(m.date, 4321.123456);
+        }
+    }
 
     // A failure sends the fixed reference too.
     client->messages.clear();
