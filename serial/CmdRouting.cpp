@@ -34,6 +34,25 @@ bool routeTwoBytes(unsigned int& value)
     return true;
 }
 
+// A reply of two bytes handed to `success`, as `decode` makes it; without
+// one, `fail`.
+template <class Target, class Arg, class Decode>
+void routeReply(Target& target, void (Target::*success)(Arg), void (Target::*fail)(),
+                Decode decode)
+{
+    unsigned int reply = 0;
+    if (routeTwoBytes(reply))
+        (target.*success)(static_cast<Arg>(decode(reply)));
+    else
+        (target.*fail)();
+}
+
+template <class Target, class Arg>
+void routeReply(Target& target, void (Target::*success)(Arg), void (Target::*fail)())
+{
+    routeReply(target, success, fail, [](unsigned int reply) { return reply; });
+}
+
 using ProbeHandle = boost::shared_ptr<OmbrelProbeBase>;
 
 // The probe commander of an address; held by the caller for the call, as the
@@ -77,40 +96,28 @@ void CmdRouting::onProbeSuccess(CmdSerializer& serializer, BaseCmd& cmd)
                 probe->onGetPhysicalAddressFail(id == -33);
             break;
         case -31:
-            if (routeTwoBytes(reply))
-                probe->onGetLogicalAddressSuccess(static_cast<unsigned char>(reply & 0xFF));
-            else
-                probe->onGetLogicalAddressFail();
+            routeReply(*probe, &OmbrelProbeBase::onGetLogicalAddressSuccess,
+                       &OmbrelProbeBase::onGetLogicalAddressFail);
             break;
         case -30:
-            if (routeTwoBytes(reply))
-                probe->onGetTimeToAutonomySuccess(static_cast<unsigned short>(reply));
-            else
-                probe->onGetTimeToAutonomyFail();
+            routeReply(*probe, &OmbrelProbeBase::onGetTimeToAutonomySuccess,
+                       &OmbrelProbeBase::onGetTimeToAutonomyFail);
             break;
         case -29:
-            if (routeTwoBytes(reply))
-                probe->onGetLongPressSuccess(static_cast<unsigned short>(reply));
-            else
-                probe->onGetLongPressFail();
+            routeReply(*probe, &OmbrelProbeBase::onGetLongPressSuccess,
+                       &OmbrelProbeBase::onGetLongPressFail);
             break;
         case -28:
-            if (routeTwoBytes(reply))
-                probe->onGetTimeOutASuccess(static_cast<unsigned short>(reply));
-            else
-                probe->onGetTimeOutAFail();
+            routeReply(*probe, &OmbrelProbeBase::onGetTimeOutASuccess,
+                       &OmbrelProbeBase::onGetTimeOutAFail);
             break;
         case -27:
-            if (routeTwoBytes(reply))
-                probe->onGetTimeOutBSuccess(static_cast<unsigned short>(reply));
-            else
-                probe->onGetTimeOutBFail();
+            routeReply(*probe, &OmbrelProbeBase::onGetTimeOutBSuccess,
+                       &OmbrelProbeBase::onGetTimeOutBFail);
             break;
         case -26:
-            if (routeTwoBytes(reply))
-                probe->onGetTimeOutCSuccess(static_cast<unsigned short>(reply));
-            else
-                probe->onGetTimeOutCFail();
+            routeReply(*probe, &OmbrelProbeBase::onGetTimeOutCSuccess,
+                       &OmbrelProbeBase::onGetTimeOutCFail);
             break;
         case -25:
             if (routeTwoBytes(reply))
@@ -258,34 +265,26 @@ void CmdRouting::onFinalSuccess(CmdSerializer& serializer, BaseCmd& cmd, unsigne
             break;
         case -58: base.onSetPhysicalAddressSuccess(static_cast<std::uint16_t>(value)); break;
         case -57:
-            if (routeTwoBytes(reply))
-                base.onGetPhysicalAddressSuccess(reply);
-            else
-                base.onGetPhysicalAddressFail();
+            routeReply(base, &OmbrelEyesBase::onGetPhysicalAddressSuccess,
+                       &OmbrelEyesBase::onGetPhysicalAddressFail);
             break;
         case -55:
-            if (routeTwoBytes(reply))
-                base.onGetStatusRegSuccess(reply);
-            else
-                base.onGetStatusRegFail();
+            routeReply(base, &OmbrelEyesBase::onGetStatusRegSuccess,
+                       &OmbrelEyesBase::onGetStatusRegFail);
             break;
         case -54:
-            if (routeTwoBytes(reply))
-                base.onGetCountryCodeSuccess(reply);
-            else
-                base.onGetCountryCodeFail();
+            routeReply(base, &OmbrelEyesBase::onGetCountryCodeSuccess,
+                       &OmbrelEyesBase::onGetCountryCodeFail);
             break;
         case -53:
-            if (routeTwoBytes(reply))
-                base.onGetDefaultFlashPulseWidthSuccess(reply / 4);
-            else
-                base.onGetDefaultFlashPulseWidthFail();
+            routeReply(base, &OmbrelEyesBase::onGetDefaultFlashPulseWidthSuccess,
+                       &OmbrelEyesBase::onGetDefaultFlashPulseWidthFail,
+                       [](unsigned int r) { return r / 4; });
             break;
         case -52:
-            if (routeTwoBytes(reply))
-                base.onGetDefaultFlashPeriodSuccess(reply * 4);
-            else
-                base.onGetDefaultFlashPeriodFail();
+            routeReply(base, &OmbrelEyesBase::onGetDefaultFlashPeriodSuccess,
+                       &OmbrelEyesBase::onGetDefaultFlashPeriodFail,
+                       [](unsigned int r) { return r * 4; });
             break;
         default: break;  // settled by the unit's soft reset, or nothing to tell
     }

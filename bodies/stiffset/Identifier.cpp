@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bodies/stiffset/Loggers.h"
+#include "bodies/stiffset/SolutionsText.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
 #include "bodies/stiffset/Tree.h"
@@ -379,29 +380,7 @@ void Identifier::displayResult()
 {
     if (!debugEnabled()) return;
     std::ostringstream text;
-    for (unsigned int r = 0; r < _nbRb; ++r) {
-        text << " Identification for rigid body nb : " << r;
-        if (_vSolutions[r].empty())
-            text << " No targets"
-                 << "\r\n";
-        text << "\r\n";
-        for (std::size_t s = 0; s < _vSolutions[r].size(); ++s) {
-            text << "nominal targets: ";
-            for (int id : _vNominTargetsId[r]) text << id << " ";
-            text << "\r\n"
-                 << "   Solution nb : " << s << "\r\n"
-                 << "     Identified targets: ";
-            for (int e : _vSolutions[r][s]) {
-                if (e == -1)
-                    text << " NoTarget ";
-                else
-                    text << e << " ";
-            }
-            text << "\r\n"
-                 << "\n";
-        }
-        text << "\n";
-    }
+    detail::writeSolutions(text, "", _nbRb, _vNominTargetsId, _vSolutions);
     logDebug(text);
 }
 

@@ -11,6 +11,7 @@
 
 #include "bodies/stiffset/DistanceMatcher.h"
 #include "bodies/stiffset/Loggers.h"
+#include "bodies/stiffset/SolutionsText.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
 
@@ -115,29 +116,7 @@ void IdentifierPendra::displayResult()
     if (!logger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL)) return;
     std::ostringstream text;
     text << " Pendra Identification for Dist Threshold : " << _dDistThreshold << "\r\n";
-    for (std::size_t r = 0; r < _vResults.size(); ++r) {
-        text << " Pendra Identification for rigid body nb : " << r;
-        if (_vResults[r].empty())
-            text << " No targets"
-                 << "\r\n";
-        text << "\r\n";
-        for (std::size_t s = 0; s < _vResults[r].size(); ++s) {
-            text << "nominal targets: ";
-            for (int id : _vNominalIds[r]) text << id << " ";
-            text << "\r\n"
-                 << "   Solution nb : " << s << "\r\n"
-                 << "     Identified targets: ";
-            for (int e : _vResults[r][s]) {
-                if (e == -1)
-                    text << " NoTarget ";
-                else
-                    text << e << " ";
-            }
-            text << "\r\n"
-                 << "\n";
-        }
-        text << "\n";
-    }
+    detail::writeSolutions(text, "Pendra ", _vResults.size(), _vNominalIds, _vResults);
     logger.forcedLog(log4cplus::DEBUG_LOG_LEVEL, text.str(), __FILE__, __LINE__);
 }
 

@@ -56,6 +56,18 @@ void writeLine(std::ostringstream& text, const Vector& l)
     text << l[0] << ", " << l[1] << ", " << l[2] << ")";
 }
 
+// Traces the fundamental matrix; whether tracing is on.
+bool traceFundamental(const Matrix& matFund)
+{
+    const bool tracing = debugEnabled();
+    if (tracing) {
+        std::ostringstream text;
+        text << "F = " << matFund << "\n";
+        debug(text);
+    }
+    return tracing;
+}
+
 using RectPoint = Vector RectPairing2D2D::Rect::*;
 using RectLine = Vector RectPairing2D2D::RectLines::*;
 const RectPoint kRectPoints[5] = {&RectPairing2D2D::Rect::center, &RectPairing2D2D::Rect::topRight,
@@ -229,6 +241,30 @@ void Pairing2D2D::tracePairs(const char* heading) const
     debug(text);
 }
 
+template <class Lines, class Items, class EpLines, class Candidates>
+void Pairing2D2D::pairImages(const char* name, std::vector<Lines>& lines0,
+                             std::vector<Lines>& lines1, const std::vector<Items>& items0,
+                             const std::vector<Items>& items1, EpLines epLines,
+                             Candidates findCandidates)
+{
+    if (debugEnabled()) {
+        std::ostringstream text;
+        text << name << "::pair()\nseuil = " << _threshold << " pixels";
+        debug(text);
+    }
+    checkReady();
+    trace("droites épipolaires image 0");
+    epLines(lines1, items0, _matFund);
+    trace("droites épipolaires image 1");
+    epLines(lines0, items1, _matFund.transpose());
+    trace("Recherche de candidats dans l'image 1");
+    findCandidates(_data0, lines1, items1, true);
+    trace("Recherche de candidats dans l'image 0");
+    findCandidates(_data1, lines0, items0, false);
+    firstPairingPass();
+    secondPairingPass();
+}
+
 // ---- points ---------------------------------------------------------------
 
 PointPairing2D2D::PointPairing2D2D() = default;
@@ -239,33 +275,14 @@ PointPairing2D2D::~PointPairing2D2D() = default;
 
 void PointPairing2D2D::pair()
 {
-    if (debugEnabled()) {
-        std::ostringstream text;
-        text << "PointPairing2D2D::pair()\nseuil = " << _threshold << " pixels";
-        debug(text);
-    }
-    checkReady();
-    trace("droites épipolaires image 0");
-    epLines(_lines1, _points0, _matFund);
-    trace("droites épipolaires image 1");
-    epLines(_lines0, _points1, _matFund.transpose());
-    trace("Recherche de candidats dans l'image 1");
-    findCandidates(_data0, _lines1, _points1, true);
-    trace("Recherche de candidats dans l'image 0");
-    findCandidates(_data1, _lines0, _points0, false);
-    firstPairingPass();
-    secondPairingPass();
+    pairImages("PointPairing2D2D", _lines0, _lines1, _points0, _points1, &PointPairing2D2D::epLines,
+               [this](auto&&... args) { findCandidates(args...); });
 }
 
 void PointPairing2D2D::epLines(std::vector<Vector>& lines, const std::vector<Vector>& points,
                                const Matrix& matFund)
 {
-    const bool tracing = debugEnabled();
-    if (tracing) {
-        std::ostringstream text;
-        text << "F = " << matFund << "\n";
-        debug(text);
-    }
+    const bool tracing = traceFundamental(matFund);
     lines.resize(points.size());
     for (std::size_t k = 0; k < points.size(); ++k) {
         normalisedLine(matFund, points[k], lines[k]);
@@ -312,33 +329,14 @@ RectPairing2D2D::~RectPairing2D2D() = default;
 
 void RectPairing2D2D::pair()
 {
-    if (debugEnabled()) {
-        std::ostringstream text;
-        text << "RectPairing2D2D::pair()\nseuil = " << _threshold << " pixels";
-        debug(text);
-    }
-    checkReady();
-    trace("droites épipolaires image 0");
-    epLines(_lines1, _points0, _matFund);
-    trace("droites épipolaires image 1");
-    epLines(_lines0, _points1, _matFund.transpose());
-    trace("Recherche de candidats dans l'image 1");
-    findCandidates(_data0, _lines1, _points1, true);
-    trace("Recherche de candidats dans l'image 0");
-    findCandidates(_data1, _lines0, _points0, false);
-    firstPairingPass();
-    secondPairingPass();
+    pairImages("RectPairing2D2D", _lines0, _lines1, _points0, _points1, &RectPairing2D2D::epLines,
+               [this](auto&&... args) { findCandidates(args...); });
 }
 
 void RectPairing2D2D::epLines(std::vector<RectLines>& lines, const std::vector<Rect>& rects,
                               const Matrix& matFund)
 {
-    const bool tracing = debugEnabled();
-    if (tracing) {
-        std::ostringstream text;
-        text << "F = " << matFund << "\n";
-        debug(text);
-    }
+    const bool tracing = traceFundamental(matFund);
     lines.resize(rects.size());
     for (std::size_t k = 0; k < rects.size(); ++k) {
         for (int m = 0; m < 5; ++m)

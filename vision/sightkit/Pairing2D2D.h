@@ -54,6 +54,11 @@ protected:
     // Refuses a negative threshold and a pairing before setCaptors.
     void checkReady() const;
     void tracePairs(const char* heading) const;
+    // Lines of both images, candidates of both, then both passes.
+    template <class Lines, class Items, class EpLines, class Candidates>
+    void pairImages(const char* name, std::vector<Lines>& lines0, std::vector<Lines>& lines1,
+                    const std::vector<Items>& items0, const std::vector<Items>& items1,
+                    EpLines epLines, Candidates findCandidates);
 
     double _threshold;
     Matrix _matFund;
