@@ -2,5 +2,6 @@
 // mode for the measure action. Each process module adds its row here.
 
 #include "server/conductor/OACtrl.h"
+#include "server/conductor/OACtrlRows.h"
 
-void OACtrl::addModuleRows() {}
+void OACtrl::addModuleRows() { addStereoCalibRows(*this); }

@@ -19,3 +19,6 @@ Group readSettingsGroup(const OACtrl& ctrl, OAData::SettingTypes type)
     ctrl.settings()->getSettings(type, &group);
     return group;
 }
+
+// Row of the stereo calibration (action 1).
+void addStereoCalibRows(OACtrl& ctrl);
