@@ -500,4 +500,15 @@ TEST_F(StereoCalibTest, ProcessorCancellationStartsOver)
     EXPECT_TRUE(module->isSuspended());
 }
 
+TEST_F(StereoCalibTest, HistoryLineWithoutResultLeavesTheRmsBlankAndKeepsAShortBarId)
+{
+    scalebarscene::bar("SB1").save(settings.buildXYName());
+    make();
+    module->onSetMode(OAData::NoTrajectory);
+    EXPECT_EQ(module->historyLine(";ComputeFailure"),
+              pad("StereoCalib", 15) + pad(";ComputeFailure", 20) + ";sb=;" + pad("SB1", 30) +
+                  ";ep=;" + pad("", 10) + ";me=;" + pad("", 10) + ";tt=;" + pad("0.000", 10) +
+                  ";et=;" + pad("0.000", 10) + ";vol=;" + pad("0.000", 10) + ";");
+}
+
 }  // namespace stereocalibtest
