@@ -511,4 +511,31 @@ TEST_F(StereoCalibTest, HistoryLineWithoutResultLeavesTheRmsBlankAndKeepsAShortB
                   ";et=;" + pad("0.000", 10) + ";vol=;" + pad("0.000", 10) + ";");
 }
 
+TEST_F(StereoCalibTest, TrajectoryRunReportsEachMeasureAgainstItsTarget)
+{
+    writeTrajectory("3;XY;0;0;2000;20000;0;0;2000;20000\n"
+                    "3;XY;0;10;2300;20002;0;20;2300;20004\n",
+                    true);
+    make();
+    module->onSetMode(OAData::Trajectory1);
+    ASSERT_TRUE(module->hasTrajectory());
+    module->onSuspend();
+    for (int pairs = 0; pairs < 20 && sink->measures.size() < 6; ++pairs) {
+        clock.advance(1000.0);
+        feed(barPose(poses, false));
+    }
+    std::vector<Sink::Measure> accepted;
+    for (const Sink::Measure& m : sink->measures)
+        if (m.detected) accepted.push_back(m);
+    ASSERT_GE(accepted.size(), 3u);
+    EXPECT_EQ(accepted[0].target, 33u);
+    EXPECT_TRUE(accepted[0].in1);
+    EXPECT_EQ(accepted[0].box1[2], 2000.0);
+    EXPECT_EQ(accepted[0].edge1, 20000.0);
+    EXPECT_EQ(accepted[2].target, 0u);
+    EXPECT_EQ(accepted[2].box1[1], 10.0);
+    EXPECT_EQ(accepted[2].box2[1], 20.0);
+    EXPECT_EQ(accepted[2].edge2, 20004.0);
+}
+
 }  // namespace stereocalibtest
