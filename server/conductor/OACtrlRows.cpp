@@ -58,4 +58,5 @@ void OACtrl::addModuleRows()
     addReflectorRows(*this);
     addRBEditRows(*this);
     addRFRows(*this);
+    addStereoCalibRows(*this);
 }

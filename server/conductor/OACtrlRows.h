@@ -28,3 +28,6 @@ void addRBEditRows(OACtrl& ctrl);
 
 // Rows of the reference-frame detection (action 4) and extension (action 5).
 void addRFRows(OACtrl& ctrl);
+
+// Row of the stereo calibration (action 1).
+void addStereoCalibRows(OACtrl& ctrl);

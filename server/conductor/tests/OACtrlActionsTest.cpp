@@ -25,10 +25,14 @@
 #include "server/conductor/tests/SurveyFixture.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RFDetectorSettings.h"
+#include "server/conductor/modules/StereoCalib.h"
+#include "server/conductor/modules/StereoCalibSP.h"
+#include "settings/StereoCalibSettings.h"
 #include "testing/DoorTalkTestSupport.h"
 #include "testing/GearHubFakes.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/OadiTestSupport.h"
+#include "testing/ScaleBarScenes.h"
 #include "testing/TestSupport.h"
 
 namespace oactrlactionstest {
@@ -677,6 +681,48 @@ TEST(OACtrlActions, MeasureModuleIsReinitialisedWithTheStoredGroups)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NE(seen[0], seen[1]);
     EXPECT_EQ(seen[1], std::make_pair(static_cast<int>(pd._nLaserLogicalId), rf._csRmsThreshold));
+    ctrl.clearCB(false);
+}
+
+TEST(OACtrlActions, StereoCalibrationRowMakesTheModuleOnFullPathsAndReinitialisesIt)
+{
+    Store store;
+    Dispatch t;
+    OACtrl ctrl(store.settings, nullptr, t.door, t.oaCoder);
+    ctrl.setMeasureRow(OAData::ProbeMeasure, t.row(kMeasure0));
+    ctrl.setProbe(boost::make_shared<RBProbe>());
+    StereoCalibSettings calib;
+    store.settings->getSettings(OAData::SETTINGS_STEREO_CALIB, &calib);
+    calib._sbName = "BAR-A1";
+    calib._bAllowFreeCalib = true;
+    store.settings->setSettings(OAData::SETTINGS_STEREO_CALIB, &calib);
+    std::string name = calib._sbName;
+    const std::string full = store.settings->buildFullScaleBarPath(name);
+    boost::filesystem::create_directories(boost::filesystem::path(full).parent_path());
+    scalebarscene::bar("BAR-A1-horiz").save(StereoCalibSettings::buildXYName(full));
+    scalebarscene::bar("BAR-A1-45deg").save(StereoCalibSettings::buildZName(full));
+
+    ctrl.onAction(OAData::StereoCalib);
+    ASSERT_EQ(ctrl.getCurrentAction(), OAData::StereoCalib);
+    auto module = boost::dynamic_pointer_cast<oapm::StereoCalib>(ctrl.getMainAction());
+    ASSERT_TRUE(module);
+    // The bars are found under the full path: the mode is taken.
+    module->onSetMode(OAData::NoTrajectory);
+    EXPECT_EQ(module->getStatus(), 0);
+    EXPECT_EQ(module->processor().getXYScaleBarId(), "BAR-A1-horiz");
+
+    // New settings reach the module: bars no longer found end it.
+    calib._sbName = "OTHER";
+    store.settings->setSettings(OAData::SETTINGS_STEREO_CALIB, &calib);
+    ctrl.changeActionSettings(OAData::StereoCalib);
+    EXPECT_EQ(module->getStatus(), 7);
+    EXPECT_EQ(g_nextAction, 0);
+    t.clear();
+    ctrl.killMainAction(OAData::NoAction);
+    // The module's end (event 35, notification 7) reaches every client.
+    EXPECT_EQ(t.door->wire,
+              (Journal{"<35,7>\r\n", accept(1, 4), modeSet(0), accept(7, 0)}));
+    EXPECT_EQ(ctrl.getCurrentAction(), OAData::Measure);
     ctrl.clearCB(false);
 }
 
