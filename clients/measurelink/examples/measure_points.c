@@ -75,7 +75,7 @@ int main(void)
     clock_gettime(CLOCK_REALTIME, &deadline);
     deadline.tv_sec += seconds;
 
-    initMeasureLink("1", ""); /* errors only beside the points */
+    initMeasureLink("MLL_1", ""); /* errors only beside the points */
     setMeasureCB(onMeasure);
     setConnectionCB(onConnection);
     /* A client name the server knows: it refuses others (code 2). */
