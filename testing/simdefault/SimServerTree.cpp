@@ -1,15 +1,23 @@
 #include "testing/simdefault/SimServerTree.h"
 
 #include <boost/filesystem.hpp>
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <stdexcept>
 
 #include "frame/TipDB.h"
+#include "library/processing/math/MatrixTH.h"
+#include "platform/camsim/scenario/Scenario.h"
 #include "platform/win/Registry.h"
 #include "server/conductor/AppSettings.h"
 #include "settings/CameraProcessingSettings.h"
 #include "settings/OisSettings.h"
 #include "settings/OmbrelMonitorSettings.h"
+#include "settings/Settings.h"
+#include "support/admin/WendrixProductReg.h"
 #include "testing/simdefault/SimDefaultFiles.h"
+#include "vision/sightkit/Point3DProj.h"
 
 namespace simdefault {
 
@@ -61,11 +69,62 @@ void storeServerSettings(unsigned int port, bool allowWarmingMeasure)
     if (!stored.saveSettings()) throw std::runtime_error("cannot save the settings");
 }
 
+void storeClientSettings(const std::string& root, unsigned int port)
+{
+    admin::WendrixProductReg reg;
+    reg.setModeReadOnly(false);
+    reg.setProduct("KorvoViewer");
+    reg.setVersion(1, 1);
+    reg.setRange(admin::WendrixProductReg::LOCAL_MACHINE);
+    reg.setNature(admin::WendrixProductReg::SOFTWARE);
+    reg.setDomain(admin::WendrixProductReg::CONFIG);
+    reg.open();
+    reg.setValue("Data path", root);
+    reg.close();
+
+    OisSettings settings;
+    settings._sServerAddress = "127.0.0.1";
+    settings._nCommPort = port;
+    const fs::path config = fs::path(root) / "config";
+    fs::create_directories(config);
+    const std::string path = (config / "configOSP.cfg").string();
+    std::ofstream os(path, std::ios::binary | std::ios::trunc);
+    save(os, BINARY_ARCHIVE, &settings);
+    os.close();
+    if (!os) throw std::runtime_error("cannot write \"" + path + "\"");
+}
+
 void installTipDatabase(const std::string& root)
 {
     const std::string path = (fs::path(root) / "data" / "stylii" / kTipDBFile).string();
     TipDB db = tipDatabase();
     if (!db.save(path)) throw std::runtime_error("cannot write \"" + path + "\"");
+}
+
+double distanceToPath(const camsim::Scenario& scenario, const double* point, const double* tip)
+{
+    MatrixTH central;
+    vis::cam0ToCentralRef(MatrixTH(scenario.stereo[0], scenario.stereo[1], scenario.stereo[2],
+                                   scenario.stereo[3], scenario.stereo[4], scenario.stereo[5]),
+                          central);
+    const MatrixTH toSensor(central * MatrixTH(scenario.worldFromCam0().inverse()));
+    auto at = [&](double ms) {
+        const MatrixTH pose(toSensor * scenario.probe.poseAt(ms));
+        double d2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double x =
+                pose[i][0] * tip[0] + pose[i][1] * tip[1] + pose[i][2] * tip[2] + pose[i][3];
+            d2 += (x - point[i]) * (x - point[i]);
+        }
+        return std::sqrt(d2);
+    };
+    const double period = scenario.probe.repeatPeriod();
+    double best = at(0.0), bestMs = 0.0;
+    for (double ms = 0.0; ms < period; ms += 1.0)
+        if (at(ms) < best) best = at(ms), bestMs = ms;
+    // Finer around the best millisecond.
+    for (double ms = bestMs - 1.0; ms <= bestMs + 1.0; ms += 0.001) best = std::min(best, at(ms));
+    return best;
 }
 
 }  // namespace simdefault

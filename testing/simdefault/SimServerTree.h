@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace camsim {
+struct Scenario;
+}
+
 // What a server process of the simulation default needs on disk: the
 // registry store under XDG_DATA_HOME naming the data tree, the data tree's
 // folders, the stored settings (loopback address, port, measuring while
@@ -33,8 +37,19 @@ void prepareServerTree(const std::string& dataHome, const std::string& root,
 // Needs the store of prepareServerTree.
 void storeServerSettings(unsigned int port, bool allowWarmingMeasure);
 
+// What the client libraries read (product "KorvoViewer" 1.1): their registry
+// "Data path" is `root` too, and <root>/config/configOSP.cfg names the server
+// at 127.0.0.1:`port`. Needs the store of prepareServerTree.
+// std::runtime_error when it cannot be written.
+void storeClientSettings(const std::string& root, unsigned int port);
+
 // The simulated probe's tip database in the data tree's stylus folder.
 // std::runtime_error when it cannot be written.
 void installTipDatabase(const std::string& root);
+
+// The distance (mm) from `point` to the scripted path of the body point `tip`
+// over one period of `scenario`, in the sensor's frame (where the server
+// gives measured points).
+double distanceToPath(const camsim::Scenario& scenario, const double* point, const double* tip);
 
 }  // namespace simdefault

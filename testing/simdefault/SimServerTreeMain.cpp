@@ -1,7 +1,8 @@
 // sim-server-tree <root> [<port>]: what a server process of the simulation
 // default reads, prepared for a process started with the same XDG_DATA_HOME:
 // the registry naming <root> as its data tree, the tree, the settings
-// (127.0.0.1, the port, 8001 unless given) and the probe's tip database.
+// (127.0.0.1, the port, 8001 unless given), the probe's tip database, and the
+// client libraries' data path (<root> too) with its config/configOSP.cfg.
 
 #include <log4cplus/initializer.h>
 
@@ -20,8 +21,9 @@ int usage()
     std::cerr << "usage: sim-server-tree <root> [<port>]\n"
                  "  Writes the registry store under $XDG_DATA_HOME (else ~/.local/share) naming\n"
                  "  <root> as the server's data tree, makes the tree, stores the settings\n"
-                 "  (address 127.0.0.1, <port>, default 8001, measuring while warming allowed)\n"
-                 "  and the simulated probe's tip database.\n";
+                 "  (address 127.0.0.1, <port>, default 8001, measuring while warming allowed),\n"
+                 "  the simulated probe's tip database, and the client libraries' data path\n"
+                 "  (<root>) with config/configOSP.cfg naming 127.0.0.1:<port>.\n";
     return 2;
 }
 
@@ -55,6 +57,7 @@ int main(int argc, char** argv)
         simdefault::prepareServerTree(home, root, SIM_SERVER_APP_PATH);
         simdefault::storeServerSettings(port, true);
         simdefault::installTipDatabase(root);
+        simdefault::storeClientSettings(root, port);
         std::cout << "registry: " << simdefault::registryStoreRoot(home) << "\n"
                   << "data path: " << root << "\n"
                   << "port: " << port << "\n";

@@ -3,6 +3,8 @@
  * port come from the client library's settings (the registry's data path and
  * its config/configOSP.cfg), else 127.0.0.1:8001.
  *
+ * Once connected it activates the stylus tip RUN_TIP (default SIMTIP, the
+ * simulated probe's): the server measures with an active tip only.
  * RUN_POINTS (default 20) points are printed; RUN_SECONDS (default 120) is
  * the longest wait. Exit 0 once all came, 1 otherwise. */
 
@@ -59,22 +61,31 @@ static int waitWhile(int (*busy)(void), const struct timespec* deadline)
     return busy() ? -1 : 0;
 }
 
+static int connecting(void) { return connection == -1; }
 static int collecting(void) { return printed < wanted && connection != 0; }
 static int stillUp(void) { return connection == 1; }
 
 int main(void)
 {
     wanted = envInt("RUN_POINTS", 20);
+    const char* tip = getenv("RUN_TIP");
+    if (!tip || !*tip) tip = "SIMTIP";
     const int seconds = envInt("RUN_SECONDS", 120);
     struct timespec deadline;
     clock_gettime(CLOCK_REALTIME, &deadline);
     deadline.tv_sec += seconds;
 
-    initMeasureLink("1", ""); /* errors only beside the points */
+    initMeasureLink("MLL_1", ""); /* errors only beside the points */
     setMeasureCB(onMeasure);
     setConnectionCB(onConnection);
     /* A client name the server knows: it refuses others (code 2). */
     openOmbrelConnection("OSP");
+
+    pthread_mutex_lock(&lock);
+    waitWhile(connecting, &deadline);
+    const int up = connection == 1;
+    pthread_mutex_unlock(&lock);
+    if (up) activateStylus(tip, 0.0, 0);
 
     pthread_mutex_lock(&lock);
     const int timedOut = waitWhile(collecting, &deadline) != 0;

@@ -1,48 +1,28 @@
 // The library in a host program written in C (c_api_test) against a running
-// Brevd on the simulated default, at an ephemeral port; the data trees come
-// from sim-data-tree, so the client reads the port from its configOSP.cfg.
+// Brevd on the simulated default, at an ephemeral port; the data tree comes
+// from sim-server-tree, so the client reads the port from its configOSP.cfg.
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
-#include <cmath>
+#include <array>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "library/processing/math/Matrix.h"
-#include "library/processing/math/MatrixTH.h"
 #include "platform/camsim/scenario/Scenario.h"
 #include "testing/ChildProcess.h"
 #include "testing/SocketTestSupport.h"
 #include "testing/TestSupport.h"
+#include "testing/simdefault/SimDefaultFiles.h"
+#include "testing/simdefault/SimServerTree.h"
 
 using testsupport::ChildProcess;
 using Limit = std::chrono::milliseconds;
 
 namespace {
-
-struct Point {
-    double x, y, z;
-};
-
-// Distance from p to the scripted path of the probe's tip (the tip of the
-// simulated probe sits at the body frame's origin), sampled every ms over
-// one period, in camera 0's frame.
-double distanceToPath(const camsim::Scenario& scenario, const Point& p)
-{
-    const MatrixTH cam0FromWorld(scenario.worldFromCam0().inverse());
-    const double period = scenario.probe.repeatPeriod() > 0 ? scenario.probe.repeatPeriod() : 20000;
-    double best = 1e300;
-    for (double t = 0; t <= period; t += 1.0) {
-        const MatrixTH pose(Matrix(cam0FromWorld) * Matrix(scenario.probe.poseAt(t)));
-        const Vector tip = pose.getVectorPos();
-        best = std::min(best, std::hypot(tip[0] - p.x, tip[1] - p.y, tip[2] - p.z));
-    }
-    return best;
-}
 
 // A Brevd on the simulated default with its data tree, at a free port.
 struct SimulatedServer {
@@ -53,7 +33,8 @@ struct SimulatedServer {
 
     bool start()
     {
-        ChildProcess tree({SIM_DATA_TREE_PROGRAM, dir.path.string(), std::to_string(port)});
+        ChildProcess tree({SIM_SERVER_TREE_PROGRAM, (dir / "root"), std::to_string(port)},
+                          {{"XDG_DATA_HOME", dir / "data"}});
         if (tree.waitExit() != 0) {
             ADD_FAILURE() << tree.output();
             return false;
@@ -96,23 +77,19 @@ TEST(MeasureLinkProcess, ACHostReceivesPointsOnTheScriptedTipPath)
     const int code = host.waitExit(Limit(120000));
     const std::string out = host.output();
 
-    std::vector<Point> points;
+    std::vector<std::array<double, 3>> points;
     std::istringstream lines(out);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::string tag;
-        Point p{};
-        if (fields >> tag >> p.x >> p.y >> p.z && tag == "point") points.push_back(p);
+        std::array<double, 3> p{};
+        if (fields >> tag >> p[0] >> p[1] >> p[2] && tag == "point") points.push_back(p);
     }
-    if (code == 4 && points.empty())
-        GTEST_SKIP() << "the C host connected to Brevd on the simulated default but no measured "
-                        "point (message 36279) came: the server does not measure on the "
-                        "simulated default yet.\n"
-                     << out;
     EXPECT_EQ(0, code) << out;
     ASSERT_GE(points.size(), 20u) << out;
     const camsim::Scenario scenario = camsim::loadScenario(SIM_DEFAULT_SCENARIO);
-    for (const Point& p : points)
-        EXPECT_LT(distanceToPath(scenario, p), 0.05) << p.x << " " << p.y << " " << p.z;
+    for (const auto& p : points)
+        EXPECT_LT(simdefault::distanceToPath(scenario, p.data(), simdefault::kTipPosition), 0.05)
+            << p[0] << " " << p[1] << " " << p[2];
 }

@@ -1,5 +1,6 @@
 /* The asynchronous C API from a host written in C, against a running server
- * (driven by MeasureLinkProcess tests). Prints "point x y z dx dy dz mode"
+ * (driven by MeasureLinkProcess tests). Once connected it activates the
+ * simulated probe's tip "SIMTIP". Prints "point x y z dx dy dz mode"
  * per measured point on stdout, the verdict on stderr.
  *
  * argv[1]: the points wanted (default 20); argv[2]: the longest wait in s
@@ -54,6 +55,7 @@ static void onStatus(bool a, bool b, bool c, bool d, bool e)
 
 static int pointsMissing(void) { return points < wanted && falseCalls == 0; }
 static int noFalse(void) { return falseCalls == 0; }
+static int connecting(void) { return trueCalls == 0 && falseCalls == 0; }
 
 static void waitWhile(int (*busy)(void), int seconds)
 {
@@ -75,6 +77,12 @@ int main(int argc, char** argv)
     setStatusCB(onStatus);
     /* A client name the server knows: it refuses others (code 2). */
     openOmbrelConnection("OSP");
+
+    pthread_mutex_lock(&lock);
+    waitWhile(connecting, seconds);
+    const int up = trueCalls > 0 && falseCalls == 0;
+    pthread_mutex_unlock(&lock);
+    if (up) activateStylus("SIMTIP", 0.0, 0);
 
     pthread_mutex_lock(&lock);
     waitWhile(pointsMissing, seconds);

@@ -22,7 +22,6 @@
 #include "platform/camsim/scenario/Scenario.h"
 #include "server/brevd/tests/BrevdTestSupport.h"
 #include "testing/simdefault/SimDefaultFiles.h"
-#include "vision/sightkit/Point3DProj.h"
 #include "testing/SocketTestSupport.h"
 
 extern char** environ;
@@ -271,34 +270,6 @@ TEST(BrevdProcess, ClientIdentifiesMeasuresAndShutsTheServerDown)
     EXPECT_TRUE(runtime.lockFree());
 }
 
-// The distance (mm) from `point` to the scripted path of the body point
-// `tip` over one period, in the sensor's frame.
-double distanceToPath(const camsim::Scenario& scenario, const double* point, const double* tip)
-{
-    MatrixTH central;
-    vis::cam0ToCentralRef(MatrixTH(scenario.stereo[0], scenario.stereo[1], scenario.stereo[2],
-                                   scenario.stereo[3], scenario.stereo[4], scenario.stereo[5]),
-                          central);
-    const MatrixTH toSensor(central * MatrixTH(scenario.worldFromCam0().inverse()));
-    auto at = [&](double ms) {
-        const MatrixTH pose(toSensor * scenario.probe.poseAt(ms));
-        double d2 = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            const double x =
-                pose[i][0] * tip[0] + pose[i][1] * tip[1] + pose[i][2] * tip[2] + pose[i][3];
-            d2 += (x - point[i]) * (x - point[i]);
-        }
-        return std::sqrt(d2);
-    };
-    const double period = scenario.probe.repeatPeriod();
-    double best = at(0.0), bestMs = 0.0;
-    for (double ms = 0.0; ms < period; ms += 1.0)
-        if (at(ms) < best) best = at(ms), bestMs = ms;
-    // Finer around the best millisecond.
-    for (double ms = bestMs - 1.0; ms <= bestMs + 1.0; ms += 0.001) best = std::min(best, at(ms));
-    return best;
-}
-
 // The server on the simulation default: the scenario's cameras, the
 // sensor's and probe's files dropped by the scripted operator, the probe's
 // calibrated tip in the tip database. Once the client identifies and
@@ -342,7 +313,7 @@ TEST(BrevdProcess, MeasuredPointsFollowTheScriptedTipPath)
         ASSERT_EQ(point.args.size(), 7u);
         double at[3];
         for (int i = 0; i < 3; ++i) at[i] = std::atof(point.args[i].c_str());
-        EXPECT_LT(distanceToPath(scenario, at, simdefault::kTipPosition), 0.05)
+        EXPECT_LT(simdefault::distanceToPath(scenario, at, simdefault::kTipPosition), 0.05)
             << point.args[0] << " " << point.args[1] << " " << point.args[2];
         EXPECT_EQ(point.args[6], "0");
     }

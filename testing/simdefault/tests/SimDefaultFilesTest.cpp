@@ -8,7 +8,9 @@
 #include <boost/tuple/tuple_comparison.hpp>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <list>
+#include <memory>
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -28,6 +30,8 @@
 #include "settings/CameraProcessingSettings.h"
 #include "settings/OisSettings.h"
 #include "settings/OmbrelMonitorSettings.h"
+#include "settings/Settings.h"
+#include "support/admin/WendrixProductReg.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimServerTree.h"
 #include "vision/sightkit/Distortions.h"
@@ -303,4 +307,25 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     const unsigned short id = db.isNameDefined(simdefault::kTipName);
     ASSERT_TRUE(db.isIdValid(id));
     EXPECT_TRUE(db.isTipCalibrated(id, simdefault::kRigidBody));
+
+    // The client libraries find the same tree and, in it, the server's port.
+    admin::WendrixProductReg client;
+    client.setProduct("KorvoViewer");
+    client.setVersion(1, 1);
+    client.setRange(admin::WendrixProductReg::LOCAL_MACHINE);
+    client.setNature(admin::WendrixProductReg::SOFTWARE);
+    client.setDomain(admin::WendrixProductReg::CONFIG);
+    client.open();
+    const std::string clientData = client.getValueStr("Data path");
+    client.close();
+    EXPECT_EQ(std::filesystem::path(clientData), std::filesystem::path(root));
+    std::ifstream cfg(std::filesystem::path(clientData) / "config/configOSP.cfg", std::ios::binary);
+    ASSERT_TRUE(cfg) << clientData;
+    Settings* raw = nullptr;
+    load(cfg, BINARY_ARCHIVE, raw);
+    const std::unique_ptr<Settings> loaded(raw);
+    const auto* connection = dynamic_cast<const OisSettings*>(loaded.get());
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->_nCommPort, 8123u);
+    EXPECT_EQ(connection->_sServerAddress, "127.0.0.1");
 }
