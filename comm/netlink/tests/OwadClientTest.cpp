@@ -264,25 +264,34 @@ TEST(OwadClient, SlowClientGetsEveryPacketInOrder)
     EXPECT_TRUE(log.messages(log4cplus::ERROR_LOG_LEVEL).empty());
 }
 
-// The peer closes while the receive thread holds back packets it has read:
-// they come first, then the close.
-TEST(OwadClient, CloseAfterHeldBackPacketsComesLast)
+// The last read fills the queue and leaves two packets held back: they come
+// once the client has taken the others, with nothing more arriving, and a
+// close seen meanwhile comes after them.
+TEST(OwadClient, HeldBackPacketsComeBeforeTheClose)
 {
-    LogCapture log("NetLink");
-    RawSocket listener = RawSocket::listenOn();
-    ClientEnd end({7});
-    RawSocket peer = connectRaw(end, listener);
-    const int first = static_cast<int>(kLimit) - 1;
-    ASSERT_TRUE(peer.sendAll(burstOf(0, first)));
-    ASSERT_TRUE(log.waitForCount("        pushing message 7", first));
-    // One read: the last place in the queue and two packets more.
-    ASSERT_TRUE(peer.sendAll(burstOf(first, 3)));
-    peer.close();
-    ASSERT_TRUE(log.waitForCount("client thread received FD_CLOSE\n", 1));
-    EXPECT_EQ(log.count(kPaused), 1);
-    ASSERT_TRUE(end.awaitEvents(2));
-    EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
-    EXPECT_TRUE(end.coder->packets() == numbered(first + 3));
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "closes" : "stays");
+        LogCapture log("NetLink");
+        RawSocket listener = RawSocket::listenOn();
+        ClientEnd end({7});
+        RawSocket peer = connectRaw(end, listener);
+        const int first = static_cast<int>(kLimit) - 1;
+        ASSERT_TRUE(peer.sendAll(burstOf(0, first)));
+        ASSERT_TRUE(log.waitForCount("        pushing message 7", first));
+        // One read: the last place in the queue and two packets more.
+        ASSERT_TRUE(peer.sendAll(burstOf(first, 3)));
+        ASSERT_TRUE(log.waitForCount(kPaused, 1));
+        if (closes) {
+            peer.close();
+            ASSERT_TRUE(log.waitForCount("client thread received FD_CLOSE\n", 1));
+            ASSERT_TRUE(end.awaitEvents(2));
+            EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
+        } else {
+            ASSERT_TRUE(end.awaitPackets(first + 3));
+        }
+        EXPECT_TRUE(end.coder->packets() == numbered(first + 3));
+        EXPECT_EQ(log.count(kPaused), 1);
+    }
 }
 
 // Stopped or destroyed while its receive thread waits for room, the client
