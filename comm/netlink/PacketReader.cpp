@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "comm/netlink/NetLinkError.h"
@@ -38,13 +39,25 @@ void PacketReader::clear()
     _buffer.clear();
     _scanFrom = 1;
     _bEndPending = false;
+    _bHeldBack = false;
 }
 
 void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out)
 {
-    _buffer.append(bytes, size);
+    append(bytes, size, out, std::numeric_limits<std::size_t>::max());
+}
+
+void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out,
+                          std::size_t limit)
+{
+    if (size) _buffer.append(bytes, size);
+    _bHeldBack = false;
     std::size_t front = 0;  // bytes of _buffer already read
     while (front < _buffer.size()) {
+        if (out.size() >= limit) {
+            _bHeldBack = true;
+            break;
+        }
         const char* data = _buffer.data() + front;
         const std::size_t left = _buffer.size() - front;
         logAt(_levels.converting, "        converting string ", data, left);

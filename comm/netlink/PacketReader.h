@@ -36,11 +36,18 @@ public:
     // Appends the bytes and moves every packet completed by them to `out`, in
     // order.
     void append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out);
+    // The same, but packets move only while `out` holds fewer than `limit`:
+    // the bytes after the last one moved are kept and cut by a later call,
+    // which may bring no bytes.
+    void append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out,
+                std::size_t limit);
 
     // Bytes kept of an unfinished packet.
     const std::string& pending() const { return _buffer; }
     // The last read stopped at an unfinished packet.
     bool endPending() const { return _bEndPending; }
+    // The last append stopped at its limit with bytes left to cut.
+    bool heldBack() const { return _bHeldBack; }
     void clear();
 
 private:
@@ -50,6 +57,7 @@ private:
     // bytes before it decide nothing.
     std::size_t _scanFrom = 1;
     bool _bEndPending = false;
+    bool _bHeldBack = false;
 };
 
 }  // namespace ows

@@ -139,6 +139,7 @@ bool TcpIpClient::deliverQueue(int ackMsgId)
         if (packet.getMsgId() == kCoalescedMsgId && !queue.empty()) continue;
         processPacket(packet);
     }
+    _pThread->packetsTaken();
     return seen;
 }
 

@@ -155,6 +155,9 @@ void TcpIpClientThread::forgetConnection()
     _reader.clear();
     _backlog.clear();
     _backlogSent = 0;
+    _bReadPaused = false;
+    _bClosePending = false;
+    _closeError = 0;
 }
 
 void TcpIpClientThread::connect()
@@ -261,23 +264,60 @@ bool TcpIpClientThread::flush()
     return true;
 }
 
-void TcpIpClientThread::readOnce()
+bool TcpIpClientThread::queueFull() const
 {
-    char buffer[512];
-    const int n = win::recv(_socket, buffer, 511, 0);
-    if (n == 0) return;
-    if (n < 0) {
-        LOG4CPLUS_ERROR(g_netLinkLogger, "client thread receive error :" << lastSocketErrorText());
+    return _queue.size() >= static_cast<std::size_t>(kQueueLimit) || _reader.heldBack();
+}
+
+void TcpIpClientThread::readOnce(bool onEvent)
+{
+    if (_reader.heldBack())
+        _reader.append(nullptr, 0, _queue, static_cast<std::size_t>(kQueueLimit));
+    // After a close nothing is left to read.
+    if (!queueFull() && !_bClosePending) {
+        char buffer[512];
+        const int n = win::recv(_socket, buffer, 511, 0);
+        if (n > 0) {
+            LOG4CPLUS_TRACE(g_netLinkLogger,
+                            "received: " << std::string(buffer, static_cast<std::size_t>(n)));
+            _reader.append(buffer, static_cast<std::size_t>(n), _queue,
+                           static_cast<std::size_t>(kQueueLimit));
+        } else if (n < 0 && !(onEvent && win::WSAGetLastError() == win::WSAEWOULDBLOCK)) {
+            // An FD_READ may find nothing: the one that resumes reading, or
+            // one whose bytes doReceive took.
+            LOG4CPLUS_ERROR(g_netLinkLogger,
+                            "client thread receive error :" << lastSocketErrorText());
+        }
+    }
+    if (queueFull() && !_bReadPaused) {
+        _bReadPaused = true;
+        LOG4CPLUS_TRACE(g_netLinkLogger, "client thread paused: queue full\n");
+    }
+}
+
+void TcpIpClientThread::receive()
+{
+    readOnce(true);
+    if (!_queue.empty()) win::PostMessage(_clientWnd, CWM_PACKETS_RECEIVED, 0, 0);
+    if (_bClosePending && !_reader.heldBack()) onClosed(_closeError);
+}
+
+void TcpIpClientThread::packetsTaken()
+{
+    if (!_bReadPaused || _queue.size() >= static_cast<std::size_t>(kQueueLimit) ||
+        !_hThreadWnd || _socket == win::INVALID_SOCKET)
         return;
-    }
-    LOG4CPLUS_TRACE(g_netLinkLogger,
-                    "received: " << std::string(buffer, static_cast<std::size_t>(n)));
-    _reader.append(buffer, static_cast<std::size_t>(n), _queue);
-    while (_queue.size() > static_cast<std::size_t>(kQueueLimit)) {
-        LOG4CPLUS_WARN(g_netLinkLogger, "        ignoring overbound ("
-                                            << kQueueLimit << ") " << _queue.front().getMsgId());
-        _queue.pop_front();
-    }
+    _bReadPaused = false;
+    LOG4CPLUS_TRACE(g_netLinkLogger, "client thread resumes reading\n");
+    // FD_READ stays off until the next recv: the thread is told itself.
+    win::PostMessage(_hThreadWnd, CWM_SOCKET_EVENT, _socket,
+                     win::WSAMAKESELECTREPLY(win::FD_READ, 0));
+}
+
+void TcpIpClientThread::onClosed(unsigned error)
+{
+    closeSocket();
+    win::PostMessage(_clientWnd, CWM_DISCONNECTED, error, 0);
 }
 
 bool TcpIpClientThread::doReceive(int timeoutMs)
@@ -289,7 +329,7 @@ bool TcpIpClientThread::doReceive(int timeoutMs)
         closeSocket();
         return false;
     }
-    readOnce();
+    readOnce(false);
     const bool queued = !_queue.empty();
     const win::DWORD none = 0;
     if (win::setsockopt(_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&none),
@@ -320,16 +360,21 @@ void TcpIpClientThread::onSocketEvent(unsigned int socket, unsigned event, unsig
             break;
         case win::FD_CLOSE:
             LOG4CPLUS_TRACE(g_netLinkLogger, "client thread received FD_CLOSE\n");
-            closeSocket();
-            win::PostMessage(_clientWnd, CWM_DISCONNECTED, error, 0);
+            if (!_reader.heldBack()) {
+                onClosed(error);
+                break;
+            }
+            // The packets held back go first.
+            _bClosePending = true;
+            _closeError = error;
+            receive();
             break;
         case win::FD_WRITE:
             flush();
             break;
         case win::FD_READ:
             LOG4CPLUS_TRACE(g_netLinkLogger, "client thread received FD_READ\n");
-            readOnce();
-            if (!_queue.empty()) win::PostMessage(_clientWnd, CWM_PACKETS_RECEIVED, 0, 0);
+            receive();
             break;
         default:
             break;

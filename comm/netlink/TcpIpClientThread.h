@@ -15,9 +15,11 @@ class TcpIpClient;
 
 // The receive thread of a TCP client: it owns the socket, gets its events as
 // messages to a hidden window of its own, cuts the bytes into packets and
-// queues at most kQueueLimit of them (the oldest dropped), and posts its
-// results to the client's window. The lock serialises the receive thread and
-// the client's thread: the operations below are called with it held.
+// queues at most kQueueLimit of them, and posts its results to the client's
+// window. With the queue full it stops reading (the peer's sends wait in TCP)
+// until the client has taken packets; a close seen meanwhile is reported
+// after the packets before it. The lock serialises the receive thread and the
+// client's thread: the operations below are called with it held.
 class TcpIpClientThread {
 public:
     static const int kQueueLimit = 128;
@@ -47,6 +49,9 @@ public:
     // One receive without posting; whether packets wait in the queue.
     bool doReceive(int timeoutMs);
     std::deque<oadi::StPacket>& queue() { return _queue; }
+    // The client took packets from the queue: reading stopped for want of
+    // room goes on.
+    void packetsTaken();
     // The thread's window; null until the thread is ready.
     win::HWND getHWnd() const { return _hThreadWnd; }
 
@@ -59,8 +64,16 @@ private:
     static win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
                                    win::LPARAM lParam);
     void onSocketEvent(unsigned int socket, unsigned event, unsigned error);
-    // One receive of at most 511 bytes into the queue.
-    void readOnce();
+    // Whether reading waits for room: the queue holds kQueueLimit packets
+    // or the reader holds back more.
+    bool queueFull() const;
+    // The packets held back by the last receive, then one receive of at most
+    // 511 bytes into the queue unless it is full; on an FD_READ a receive
+    // that finds nothing is no error.
+    void readOnce(bool onEvent);
+    // readOnce, the client told, a close held back reported once it may be.
+    void receive();
+    void onClosed(unsigned error);
     bool flush();
     void forgetConnection();
     void closeSocket();
@@ -81,6 +94,9 @@ private:
     bool _bWindowReady = false;
     bool _bConnectPending = false;
     bool _bQuit = false;  // the owner is going: the thread leaves at once
+    bool _bReadPaused = false;    // waits for room in the queue
+    bool _bClosePending = false;  // FD_CLOSE came while packets were held back
+    unsigned _closeError = 0;
     bool _bWinsockStarted = false;
     win::CriticalSection _lock;
 };

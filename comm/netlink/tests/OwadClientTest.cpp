@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <log4cplus/loglevel.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 
 #include <boost/make_shared.hpp>
 #include <set>
@@ -12,7 +15,9 @@
 #include <vector>
 
 #include "comm/netlink/SocketErrorText.h"
+#include "comm/netlink/TcpIpClientThread.h"
 #include "platform/win/Faults.h"
+#include "platform/win/Sync.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/OadiTestSupport.h"
 #include "testing/SocketTestSupport.h"
@@ -94,6 +99,23 @@ bool waitLogged(const LogCapture& log, const std::string& head, int n)
         for (const auto& e : events) seen += e.second.compare(0, head.size(), head) == 0;
         return seen >= n;
     });
+}
+
+// Dispatches the calling thread's messages one at a time until done() holds;
+// false when it still fails after 10 s.
+bool dispatchOneByOneUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        win::MSG msg;
+        if (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+            win::DispatchMessage(&msg);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        win::MsgWaitForMultipleObjects(0, nullptr, 0, 10, win::QS_ALLINPUT);
+    }
+    return true;
 }
 
 }  // namespace
@@ -187,23 +209,116 @@ TEST(OwadClient, ThreadThatCannotStartIsReported)
     EXPECT_EQ(end.receiver->count(), 1u);
 }
 
-// 200 packets read before the creating thread delivers: the 72 oldest go.
-TEST(OwadClient, QueueKeepsTheNewest128)
+const char kPaused[] = "client thread paused: queue full\n";
+const std::size_t kLimit = ows::TcpIpClientThread::kQueueLimit;
+
+// A burst of packets 7 numbered from `first`.
+std::string burstOf(int first, int count)
 {
+    std::string burst;
+    for (int i = first; i < first + count; ++i) burst += wireOf(makePacket(7, {std::to_string(i)}));
+    return burst;
+}
+
+std::vector<PacketValue> numbered(int count)
+{
+    std::vector<PacketValue> v;
+    for (int i = 0; i < count; ++i) v.push_back(PacketValue{7, {std::to_string(i)}});
+    return v;
+}
+
+// A peer's sends on a thread of their own, joined at the end of the scope.
+struct Sender {
+    Sender(const RawSocket& peer, std::string bytes)
+        : thread([&peer, this, b = std::move(bytes)] { sent = peer.sendAll(b); })
+    {
+    }
+    ~Sender() { thread.join(); }
+    std::atomic<bool> sent{false};
+    std::thread thread;
+};
+
+// 5,000 packets at once to a client that takes them slowly (its thread
+// blocked until the receive thread has stopped, again and again): the
+// receive thread holds exactly the limit each time, the rest waits in TCP,
+// and every packet arrives in order.
+TEST(OwadClient, SlowClientGetsEveryPacketInOrder)
+{
+    const int kCount = 5000;
     LogCapture log("NetLink");
     RawSocket listener = RawSocket::listenOn();
     ClientEnd end({7});
     RawSocket peer = connectRaw(end, listener);
-    std::string burst;
-    for (int i = 0; i < 200; ++i) burst += wireOf(makePacket(7, {std::to_string(i)}));
-    ASSERT_TRUE(peer.sendAll(burst));
-    ASSERT_TRUE(waitLogged(log, "        ignoring overbound (128) ", 72));
-    ASSERT_TRUE(end.awaitPackets(128));
-    const auto packets = end.coder->packets();
-    ASSERT_EQ(packets.size(), 128u);
-    EXPECT_EQ(packets.front(), (PacketValue{7, {"72"}}));
-    EXPECT_EQ(packets.back(), (PacketValue{7, {"199"}}));
-    EXPECT_EQ(log.count("        ignoring overbound (128) 7"), 72);
+    Sender sender(peer, burstOf(0, kCount));
+    int pauses = 0;
+    while (end.coder->count() + 2 * kLimit < kCount) {
+        ASSERT_TRUE(log.waitForCount(kPaused, ++pauses)) << end.coder->count();
+        const std::size_t before = end.coder->count();
+        ASSERT_TRUE(dispatchOneByOneUntil([&] { return end.coder->count() > before; }));
+        ASSERT_EQ(end.coder->count() - before, kLimit) << "after " << before;
+    }
+    ASSERT_TRUE(end.awaitPackets(kCount));
+    EXPECT_TRUE(end.coder->packets() == numbered(kCount));
+    EXPECT_GT(pauses, 30);
+    EXPECT_FALSE(log.contains("ignoring overbound"));
+    EXPECT_TRUE(log.messages(log4cplus::ERROR_LOG_LEVEL).empty());
+}
+
+// The last read fills the queue and leaves two packets held back: they come
+// once the client has taken the others, with nothing more arriving, and a
+// close seen meanwhile comes after them.
+TEST(OwadClient, HeldBackPacketsComeBeforeTheClose)
+{
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "closes" : "stays");
+        LogCapture log("NetLink");
+        RawSocket listener = RawSocket::listenOn();
+        ClientEnd end({7});
+        RawSocket peer = connectRaw(end, listener);
+        const int first = static_cast<int>(kLimit) - 1;
+        ASSERT_TRUE(peer.sendAll(burstOf(0, first)));
+        ASSERT_TRUE(log.waitForCount("        pushing message 7", first));
+        // One read: the last place in the queue and two packets more.
+        ASSERT_TRUE(peer.sendAll(burstOf(first, 3)));
+        ASSERT_TRUE(log.waitForCount(kPaused, 1));
+        if (closes) {
+            peer.close();
+            ASSERT_TRUE(log.waitForCount("client thread received FD_CLOSE\n", 1));
+            ASSERT_TRUE(end.awaitEvents(2));
+            EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
+        } else {
+            ASSERT_TRUE(end.awaitPackets(first + 3));
+        }
+        EXPECT_TRUE(end.coder->packets() == numbered(first + 3));
+        EXPECT_EQ(log.count(kPaused), 1);
+    }
+}
+
+// Stopped or destroyed while its receive thread waits for room, the client
+// ends as usual: the peer sees the close, the thread goes.
+TEST(OwadClient, ClosingWhilePausedEndsCleanly)
+{
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "stopped");
+        LogCapture log("NetLink");
+        RawSocket listener = RawSocket::listenOn();
+        const std::set<std::string> before = threadIds();
+        RawSocket peer;
+        {
+            ClientEnd end({7});
+            peer = connectRaw(end, listener);
+            Sender sender(peer, burstOf(0, 2000));
+            ASSERT_TRUE(log.waitForCount(kPaused, 1));
+            if (!destroy) {
+                end.client->stop();
+                ASSERT_TRUE(end.awaitEvents(2));
+                EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
+            }
+            peer.shutdownWrite();
+        }
+        EXPECT_TRUE(peer.waitClosed());
+        EXPECT_TRUE(win::pumpMessagesUntil([&] { return onlyThreadsOf(before); }));
+    }
 }
 
 TEST(OwadClient, NewMeasureMessagesAreCoalesced)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <log4cplus/loglevel.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -106,4 +107,56 @@ TEST(PacketReader, LogLinesOfASplitPacket)
                                         "        converting string <5,abc>\r\n<6>\r\n",
                                         "        converting string <6>\r\n"}));
     EXPECT_FALSE(fed.reader.endPending());
+}
+
+// With a limit the reader never moves more than it allows, keeps the rest,
+// and what comes out, drained between calls, is what comes out without one.
+TEST(PacketReader, LimitHoldsTheRestBack)
+{
+    std::string stream;
+    for (int i = 0; i < 40; ++i) stream += "<7," + std::to_string(i) + ">\r\n";
+    stream += "<7,bro<8,after-broken>\r\n<9," + std::string(700, 'z') + ">\r\n<7,end>\r\n";
+    FedReader unlimited;
+    unlimited.feed(stream);
+    std::vector<PacketValue> expected;
+    for (const auto& p : unlimited.out) expected.push_back(valueOf(p));
+    ASSERT_EQ(expected.size(), 43u);
+
+    for (const std::size_t limit : {std::size_t(1), std::size_t(3), std::size_t(50)}) {
+        for (const std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(511)}) {
+            SCOPED_TRACE(std::to_string(limit) + " " + std::to_string(piece));
+            FedReader fed;
+            std::vector<PacketValue> got;
+            std::size_t most = 0;
+            auto drain = [&] {
+                most = std::max(most, fed.out.size());
+                for (const auto& p : fed.out) got.push_back(valueOf(p));
+                fed.out.clear();
+            };
+            for (std::size_t at = 0; at < stream.size(); at += piece) {
+                const std::string part = stream.substr(at, piece);
+                fed.reader.append(part.data(), part.size(), fed.out, limit);
+                drain();
+                while (fed.reader.heldBack()) {
+                    fed.reader.append(nullptr, 0, fed.out, limit);
+                    drain();
+                }
+            }
+            EXPECT_EQ(got, expected);
+            EXPECT_LE(most, limit);
+            EXPECT_EQ(fed.reader.pending(), "");
+        }
+    }
+
+    // Full on entry: nothing moves, every byte stays.
+    FedReader full;
+    full.reader.append("<1>\r\n", 5, full.out);
+    full.reader.append("<2>\r\n<3>\r\n", 10, full.out, 1);
+    EXPECT_EQ(full.ids(), std::vector<int>{1});
+    EXPECT_TRUE(full.reader.heldBack());
+    EXPECT_EQ(full.reader.pending(), "<2>\r\n<3>\r\n");
+    full.out.clear();
+    full.reader.append(nullptr, 0, full.out, 5);
+    EXPECT_EQ(full.ids(), (std::vector<int>{2, 3}));
+    EXPECT_FALSE(full.reader.heldBack());
 }
