@@ -493,12 +493,12 @@ TEST(OACtrlActions, AnIdWithoutAModuleIsRefusedAndMeasuringGoesOn)
         EXPECT_EQ(t.running(), before);
         EXPECT_EQ(t.ctrl->getCurrentAction(), OAData::Measure);
     }
-    // A module's action before its row exists.
+    // A module's action before its row exists (the image preview's).
     Dispatch bare;
     OACtrl ctrl(nullptr, nullptr, bare.door, bare.oaCoder);
     bare.door->clear();
-    ctrl.onAction(OAData::TipDirCalib);
-    EXPECT_EQ(bare.door->wire, (Journal{accept(3, 2)}));
+    ctrl.onAction(OAData::ImagePreview);
+    EXPECT_EQ(bare.door->wire, (Journal{accept(9, 2)}));
     EXPECT_EQ(ctrl.getCurrentAction(), OAData::NoAction);
     ctrl.clearCB(false);
 }
