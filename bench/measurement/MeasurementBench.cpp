@@ -42,6 +42,7 @@
 #include "testing/DetectionHead.h"
 #include "testing/ProbeRecords.h"
 #include "testing/ProbeScenes.h"
+#include "testing/SceneProbeModel.h"
 #include "testing/VideoHub.h"
 
 namespace {
@@ -131,42 +132,6 @@ public:
     bool sendPacketAndWait(const oadi::StPacket&, int, int, int) override { return true; }
 };
 
-// The probe model holding the scene's body, a straight tip calibrated at
-// (1, 2, -60).
-boost::shared_ptr<RBProbe> probeModel(const std::string& folder,
-                                      boost::shared_ptr<probetest::ScriptedDevices> devices)
-{
-    auto probe = boost::make_shared<RBProbe>();
-    probe->setProbeDevices(devices);
-    probe->setProbeHandler(boost::make_shared<probetest::RecordingHandler>());
-    probe->setEventsCB(boost::make_shared<probetest::EventLog>());
-    probe->setTipDbPath(folder + "/styliiDB.dat");
-    std::list<int> ids;
-    scene().body->getTargetsList(ids);
-    std::vector<testsupport::ProbeTarget> targets;
-    std::vector<int> tids;
-    for (int id : ids) {
-        testsupport::ProbeTarget t{2.0, 0, 0, 0};
-        scene().body->getTargetPosition(id, t.x, t.y, t.z);
-        std::array<double, 3> n;
-        scene().body->getTargetNormal(id, n[0], n[1], n[2]);
-        t.normal = n;
-        t.angle = 160.0;
-        targets.push_back(t);
-        tids.push_back(id);
-    }
-    devices->coder(7).data =
-        testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
-    probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
-    devices->coder(7).answerChecksum(true);
-    devices->coder(7).answerAll(true);
-    probe->setTipId(probe->getTipDb()->insertTip("straight tip", 2.0, false));
-    const double at[3] = {1.0, 2.0, -60.0}, towards[3] = {0, 0, 1};
-    ProbeTipCalib calib(at, towards);
-    probe->setTipCalib(calib);
-    return probe;
-}
-
 void BM_Module(benchmark::State& state)
 {
     char root[] = "/tmp/bench-measurement-XXXXXX";
@@ -179,35 +144,19 @@ void BM_Module(benchmark::State& state)
         OmbrelMonitor::getInstance().setTxTypeCompatible(true);
         OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
         testsupport::VideoHub video;
-        detectionhead::Head<> head;
-        auto devices = boost::make_shared<probetest::ScriptedDevices>();
-        boost::shared_ptr<RBProbe> probe = probeModel(root, devices);
-        auto coder = boost::make_shared<oisa::DetectorForUDoorCoder>();
+        probescene::MeasureModule<> m(*scene().body, root, video.hub);
         auto door = boost::make_shared<NullDoor>();
-        door->addCoder(coder, door, -1);
-        std::set<std::string> names;
-        boost::shared_ptr<StiffsetDB> db;
-        ProbeDetectorSettings probeSettings;
-        probeSettings._probeRmsThreshold = 0.5;
-        probeSettings._nProbeViewAngleThreshold = 40;
-        RFDetectorSettings rfSettings;
-        auto module = boost::make_shared<oapm::Detector>(video.hub, head.engine, head.volume, coder,
-                                                         names, db, probeSettings, rfSettings);
-        module->setTargetCS(boost::make_shared<RBCoordSystem>());
-        module->setProbe(probe);
-        module->reset();
+        door->addCoder(m.coder, door, -1);
         // Logs and trace off, whatever the session set up.
         for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers())
             l.setLogLevel(log4cplus::WARN_LOG_LEVEL);
         detectionhead::Samples samples(*scene().frame, 1000.0);
         grabMaster::GrabParams gp;
-        module->onImages(gp, *samples.img[0], *samples.img[1]);
-        if (!module->probeDetected()) state.SkipWithError("probe not measured");
+        m.module->onImages(gp, *samples.img[0], *samples.img[1]);
+        if (!m.module->probeDetected()) state.SkipWithError("probe not measured");
         const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) module->onImages(gp, *samples.img[0], *samples.img[1]);
+        for (auto _ : state) m.module->onImages(gp, *samples.img[0], *samples.img[1]);
         g_ms[3] = msPerIteration(state, std::chrono::steady_clock::now() - start);
-        module->stopLogger();
-        module->clearCB(true);
         door->removeAllCoders();
     }
     boost::filesystem::remove_all(root);
