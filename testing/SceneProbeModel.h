@@ -25,18 +25,38 @@
 #include "frame/TipDB.h"
 #include "frame/tests/ProbeModelSupport.h"
 #include "testing/ProbeRecords.h"
+#include "testing/ProbeScenes.h"
 
 namespace probescene {
 
-// The tip database lies in `folder`.
-inline boost::shared_ptr<RBProbe> probeModel(const Rb::Stiffset& body, const std::string& folder,
-                                             boost::shared_ptr<probetest::ScriptedDevices> devices)
+// The default probe of 8 targets, rendered with noise sigma 2 (seed 1); made
+// at the first call.
+inline Scene& eightTargetScene()
 {
-    auto probe = boost::make_shared<RBProbe>();
-    probe->setProbeDevices(devices);
-    probe->setProbeHandler(boost::make_shared<probetest::RecordingHandler>());
-    probe->setEventsCB(boost::make_shared<probetest::EventLog>());
-    probe->setTipDbPath(folder + "/styliiDB.dat");
+    static Scene s = [] {
+        Settings settings;
+        settings.targets = 8;
+        Scene out(settings);
+        out.render(2.0, 1);
+        return out;
+    }();
+    return s;
+}
+
+// Wires `probe` to the devices and the handler with its tip database in
+// `folder`, identifies the body as probe 7 ("probe", default direction
+// (0, 0.6, -0.8)) and gives it a straight tip calibrated at `tipInProbe` (mm)
+// towards +z.
+inline void identifyWithStraightTip(RBProbe& probe, const Rb::Stiffset& body,
+                                    const std::string& folder,
+                                    const boost::shared_ptr<probetest::ScriptedDevices>& devices,
+                                    const boost::shared_ptr<ProbeHandler>& handler,
+                                    const double* tipInProbe)
+{
+    probe.setProbeDevices(devices);
+    probe.setProbeHandler(handler);
+    probe.setEventsCB(boost::make_shared<probetest::EventLog>());
+    probe.setTipDbPath(folder + "/styliiDB.dat");
     std::list<int> ids;
     body.getTargetsList(ids);
     std::vector<testsupport::ProbeTarget> targets;
@@ -53,13 +73,24 @@ inline boost::shared_ptr<RBProbe> probeModel(const Rb::Stiffset& body, const std
     }
     devices->coder(7).data =
         testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
-    probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
+    probe.onButton(7, probetest::buttonsUp(), probetest::clicked());
     devices->coder(7).answerChecksum(true);
     devices->coder(7).answerAll(true);
-    probe->setTipId(probe->getTipDb()->insertTip("straight tip", 2.0, false));
-    const double at[3] = {1.0, 2.0, -60.0}, towards[3] = {0, 0, 1};
-    ProbeTipCalib calib(at, towards);
-    probe->setTipCalib(calib);
+    probe.setTipId(probe.getTipDb()->insertTip("straight tip", 2.0, false));
+    const double towards[3] = {0, 0, 1};
+    ProbeTipCalib calib(tipInProbe, towards);
+    probe.setTipCalib(calib);
+}
+
+// The same with the tip at (1, 2, -60) and a handler of its own; the tip
+// database lies in `folder`.
+inline boost::shared_ptr<RBProbe> probeModel(const Rb::Stiffset& body, const std::string& folder,
+                                             boost::shared_ptr<probetest::ScriptedDevices> devices)
+{
+    auto probe = boost::make_shared<RBProbe>();
+    const double at[3] = {1.0, 2.0, -60.0};
+    identifyWithStraightTip(*probe, body, folder, devices,
+                            boost::make_shared<probetest::RecordingHandler>(), at);
     return probe;
 }
 

@@ -12,9 +12,7 @@
 // of the echo, and the ratio of the medians added / echo (goal <= 3).
 
 #include <benchmark/benchmark.h>
-#include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
-#include <log4cplus/nullappender.h>
 
 #include <poll.h>
 #include <stdlib.h>
@@ -37,6 +35,7 @@
 #include "settings/SurveySettings.h"
 #include "testing/DetectionHead.h"
 #include "testing/ProbeScenes.h"
+#include "testing/QuietLogs.h"
 #include "testing/SceneProbeModel.h"
 #include "testing/SocketEcho.h"
 #include "testing/SocketTestSupport.h"
@@ -47,17 +46,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testsupport::RawSocket;
 
-probescene::Scene& scene()
-{
-    static probescene::Scene s = [] {
-        probescene::Settings settings;
-        settings.targets = 8;
-        probescene::Scene out(settings);
-        out.render(2.0, 1);
-        return out;
-    }();
-    return s;
-}
+probescene::Scene& scene() { return probescene::eightTargetScene(); }
 
 // The engine, timing each detect.
 class TimedEngine : public OmbrelDetection {
@@ -209,10 +198,7 @@ void BM_Echo(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    log4cplus::Initializer initializer;
-    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    log4cplus::Logger::getRoot().addAppender(
-        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    testsupport::QuietLogs logs;
     scene();
     benchmark::RegisterBenchmark("ConductorRoad/pair to the client's 36279 line", BM_Road)
         ->MinTime(2.0)

@@ -11,9 +11,7 @@
 // engine alone (goal <= 1.05).
 
 #include <benchmark/benchmark.h>
-#include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
-#include <log4cplus/nullappender.h>
 
 #include <boost/make_shared.hpp>
 #include <chrono>
@@ -42,22 +40,13 @@
 #include "testing/DetectionHead.h"
 #include "testing/ProbeRecords.h"
 #include "testing/ProbeScenes.h"
+#include "testing/QuietLogs.h"
 #include "testing/SceneProbeModel.h"
 #include "testing/VideoHub.h"
 
 namespace {
 
-probescene::Scene& scene()
-{
-    static probescene::Scene s = [] {
-        probescene::Settings settings;
-        settings.targets = 8;
-        probescene::Scene out(settings);
-        out.render(2.0, 1);
-        return out;
-    }();
-    return s;
-}
+probescene::Scene& scene() { return probescene::eightTargetScene(); }
 
 Vector vec3(double x, double y, double z)
 {
@@ -166,10 +155,7 @@ void BM_Module(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    log4cplus::Initializer initializer;
-    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    log4cplus::Logger::getRoot().addAppender(
-        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    testsupport::QuietLogs logs;
     scene();
     benchmark::RegisterBenchmark("Measurement/detect alone (reference)", BM_Engine)
         ->Unit(benchmark::kMillisecond);

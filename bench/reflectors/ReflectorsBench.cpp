@@ -8,9 +8,7 @@
 // <= 1.1).
 
 #include <benchmark/benchmark.h>
-#include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
-#include <log4cplus/nullappender.h>
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
@@ -36,6 +34,8 @@
 #include "testing/DetectionHead.h"
 #include "testing/ProbeRecords.h"
 #include "testing/ProbeScenes.h"
+#include "testing/QuietLogs.h"
+#include "testing/SceneProbeModel.h"
 #include "testing/VideoHub.h"
 
 namespace {
@@ -104,40 +104,6 @@ public:
     std::size_t lastCount = 0;
 };
 
-boost::shared_ptr<RBProbe> probeModel(const std::string& folder,
-                                      boost::shared_ptr<probetest::ScriptedDevices> devices)
-{
-    auto probe = boost::make_shared<RBProbe>();
-    probe->setProbeDevices(devices);
-    probe->setProbeHandler(boost::make_shared<probetest::RecordingHandler>());
-    probe->setEventsCB(boost::make_shared<probetest::EventLog>());
-    probe->setTipDbPath(folder + "/styliiDB.dat");
-    std::list<int> ids;
-    scene().body->getTargetsList(ids);
-    std::vector<testsupport::ProbeTarget> targets;
-    std::vector<int> tids;
-    for (int id : ids) {
-        testsupport::ProbeTarget t{2.0, 0, 0, 0};
-        scene().body->getTargetPosition(id, t.x, t.y, t.z);
-        std::array<double, 3> n;
-        scene().body->getTargetNormal(id, n[0], n[1], n[2]);
-        t.normal = n;
-        t.angle = 160.0;
-        targets.push_back(t);
-        tids.push_back(id);
-    }
-    devices->coder(7).data =
-        testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
-    probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
-    devices->coder(7).answerChecksum(true);
-    devices->coder(7).answerAll(true);
-    probe->setTipId(probe->getTipDb()->insertTip("straight tip", 2.0, false));
-    const double at[3] = {1.0, 2.0, -60.0}, towards[3] = {0, 0, 1};
-    ProbeTipCalib calib(at, towards);
-    probe->setTipCalib(calib);
-    return probe;
-}
-
 void BM_Module(benchmark::State& state)
 {
     char root[] = "/tmp/bench-reflectors-XXXXXX";
@@ -152,7 +118,7 @@ void BM_Module(benchmark::State& state)
         testsupport::VideoHub video;
         detectionhead::Head<> head;
         auto devices = boost::make_shared<probetest::ScriptedDevices>();
-        boost::shared_ptr<RBProbe> probe = probeModel(root, devices);
+        boost::shared_ptr<RBProbe> probe = probescene::probeModel(*scene().body, root, devices);
         auto coder = boost::make_shared<CountingCoder>();
         auto door = boost::make_shared<NullDoor>();
         door->addCoder(coder, door, -1);
@@ -190,10 +156,7 @@ void BM_Module(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    log4cplus::Initializer initializer;
-    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    log4cplus::Logger::getRoot().addAppender(
-        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    testsupport::QuietLogs logs;
     scene();
     benchmark::RegisterBenchmark("Reflectors/detect alone (reference)", BM_Engine)
         ->Unit(benchmark::kMillisecond);
