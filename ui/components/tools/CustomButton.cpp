@@ -18,18 +18,7 @@ struct ButtonColours {
 
 void registerButtonClass(const char* className, WNDPROC proc)
 {
-    HINSTANCE instance = uitools::moduleInstance();
-    WNDCLASSEX cls;
-    if (GetClassInfoEx(instance, className, &cls)) return;
-    WNDCLASSEX wc;
-    wc.style = 0;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    wc.lpszClassName = className;
-    if (!RegisterClassEx(&wc)) uitools::lastErrorText();
+    uitools::registerWindowClass(className, proc, 0, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
 }
 
 void fillButtonFont(HWND hwnd, double points, bool bold, LOGFONT& font)
@@ -161,14 +150,8 @@ struct TextButtonCore {
     static void create(Button& b, HWND parent, int x, int y, int width, int height)
     {
         b.BuidClass(className);
-        HINSTANCE instance = uitools::moduleInstance();
-        b.m_hWnd = CreateWindowEx(0, className, b.m_caption.c_str(), WS_CHILD | WS_VISIBLE, x, y,
-                                  width, height, parent, nullptr, instance, nullptr);
-        if (!b.m_hWnd) {
-            uitools::lastErrorText();
-            return;
-        }
-        SetWindowLongPtr(b.m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&b));
+        b.m_hWnd = uitools::createChildWindow(className, b.m_caption.c_str(), parent, x, y, width,
+                                              height, &b);
     }
 
     static void createCentred(Button& b, HWND parent, int centreX, int centreY)
