@@ -90,23 +90,9 @@ void clickButton(HWND hwnd, Button& b)
 
 LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        Lock lock(guiMutex());
-        buttons()[hwnd] = Button{};
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        Lock lock(guiMutex());
-        buttons().erase(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
     Button* found = nullptr;
-    {
-        Lock lock(guiMutex());
-        const auto it = buttons().find(hwnd);
-        if (it != buttons().end()) found = &it->second;
-    }
-    if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (controlStateFor(buttons(), hwnd, message, &found) || !found)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     Button& b = *found;
     switch (message) {
         case WM_PAINT: paintButton(hwnd, b); return 0;

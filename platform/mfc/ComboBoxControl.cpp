@@ -68,11 +68,6 @@ void paintComboBox(HWND hwnd, ComboBox& c)
 
 LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        Lock lock(guiMutex());
-        comboBoxes()[hwnd] = ComboBox{};
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
     if (message == WM_CREATE) {
         // The template's height includes the list; the window is the field.
         RECT r;
@@ -82,18 +77,9 @@ LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         ShowScrollBar(hwnd, SB_VERT, FALSE);  // the list's, not the field's
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
-    if (message == WM_NCDESTROY) {
-        Lock lock(guiMutex());
-        comboBoxes().erase(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
     ComboBox* found = nullptr;
-    {
-        Lock lock(guiMutex());
-        const auto it = comboBoxes().find(hwnd);
-        if (it != comboBoxes().end()) found = &it->second;
-    }
-    if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (controlStateFor(comboBoxes(), hwnd, message, &found) || !found)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     ComboBox& c = *found;
     const int count = static_cast<int>(c.items.size());
     const auto valid = [count](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };

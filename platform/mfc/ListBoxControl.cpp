@@ -45,23 +45,9 @@ void selectItem(HWND hwnd, ListBox& l, int index, bool notify)
 
 LRESULT listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        Lock lock(guiMutex());
-        listBoxes()[hwnd] = ListBox{};
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        Lock lock(guiMutex());
-        listBoxes().erase(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
     ListBox* found = nullptr;
-    {
-        Lock lock(guiMutex());
-        const auto it = listBoxes().find(hwnd);
-        if (it != listBoxes().end()) found = &it->second;
-    }
-    if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (controlStateFor(listBoxes(), hwnd, message, &found) || !found)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     ListBox& l = *found;
     const int count = static_cast<int>(l.items.size());
     const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
