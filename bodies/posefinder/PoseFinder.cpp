@@ -978,18 +978,8 @@ unsigned int PoseFinder::fromRoughToSubPixel(unsigned char imgId, unsigned int i
     PF_TRACE("fromRoughToSubPixel(imgId=" << static_cast<int>(imgId) << ", index=" << index
                                           << ")");
     if (!_bUseGaussModel) return index;
-    try {
-        const auto& m = _mInd2DRoughToSubPixel[imgId & 1];
-        const auto it = m.find(index);
-        if (it == m.end()) POSEFINDER_THROW("invalid 2D rough Target index!");
-        return it->second;
-    } catch (...) {
-        LogPoseFinderState();
-        std::ostringstream out;
-        out << "PoseFinder::fromRoughToSubPixel(imgId= " << static_cast<int>(imgId)
-            << ", index= " << index << ")";
-        throw Error(__LINE__, __FILE__, out.str(), &g_poseFinderLogger, 40000);
-    }
+    return mappedIndex(_mInd2DRoughToSubPixel[imgId & 1], imgId, index,
+                       "invalid 2D rough Target index!", "fromRoughToSubPixel");
 }
 
 unsigned int PoseFinder::fromSubPixelToRough(unsigned char imgId, unsigned int index)
@@ -997,15 +987,22 @@ unsigned int PoseFinder::fromSubPixelToRough(unsigned char imgId, unsigned int i
     PF_TRACE("fromSubPixelToRough(imgId=" << static_cast<int>(imgId) << ", index=" << index
                                           << ")");
     if (!_bUseGaussModel) return index;
+    return mappedIndex(_mInd2DSubPixelToRough[imgId & 1], imgId, index,
+                       "invalid 2D sub-pixel Target index!", "fromSubPixelToRough");
+}
+
+unsigned int PoseFinder::mappedIndex(const std::map<unsigned int, unsigned int>& m,
+                                     unsigned char imgId, unsigned int index, const char* missing,
+                                     const char* operation)
+{
     try {
-        const auto& m = _mInd2DSubPixelToRough[imgId & 1];
         const auto it = m.find(index);
-        if (it == m.end()) POSEFINDER_THROW("invalid 2D sub-pixel Target index!");
+        if (it == m.end()) POSEFINDER_THROW(missing);
         return it->second;
     } catch (...) {
         LogPoseFinderState();
         std::ostringstream out;
-        out << "PoseFinder::fromSubPixelToRough(imgId= " << static_cast<int>(imgId)
+        out << "PoseFinder::" << operation << "(imgId= " << static_cast<int>(imgId)
             << ", index= " << index << ")";
         throw Error(__LINE__, __FILE__, out.str(), &g_poseFinderLogger, 40000);
     }

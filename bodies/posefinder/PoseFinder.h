@@ -392,6 +392,10 @@ private:
     const IBlob& checkedBlob(unsigned char imgId, unsigned int idBlob, bool invalid);
     void targetCentre(unsigned char imgId, unsigned int idBlob, bool invalid, Vector& target);
     void targetSize(unsigned char imgId, unsigned int idBlob, bool invalid, Vector& target);
+    // The index a correspondence map gives; a missing one logs the state and
+    // raises "PoseFinder::<operation>(imgId= i, index= n)".
+    unsigned int mappedIndex(const std::map<unsigned int, unsigned int>& m, unsigned char imgId,
+                             unsigned int index, const char* missing, const char* operation);
 };
 
 }  // namespace rbL
