@@ -4,6 +4,7 @@
 #include "clients/measurelink/core/ProbeToMetroUCB.h"
 #include "clients/measurelink/tests/MetroTestSupport.h"
 #include "comm/doortalk/MeasuredPoint.h"
+#include "testing/TestSupport.h"
 
 using namespace metrotest;
 using testsupport::PacketValue;
@@ -189,4 +190,53 @@ TEST_F(ConnectedFixture, APollingHostReadsPosesAndButtonsSentOnTheWire)
         core->getActionAndMode(&action, &mode);
         return action == 4;
     }));
+}
+
+// A probe pose (46) of fewer than 19 arguments is refused before it reaches
+// the measuring state: no pose kept, no placeholder, no last pose.
+TEST_F(ConnectedFixture, AShortProbePoseLeavesThePollingStateAsItWas)
+{
+    testsupport::LogCapture log("Oadi");
+    connectIn(1);
+    core->setModeAsynch(true);
+    core->setModeStandard(4);
+    EXPECT_EQ((PacketValue{3, {"4"}}), sent());
+    peer.send(packetOf(9, {"7", "0"}));
+    peer.send(packetOf(12, {"4"}));
+    peer.send(packetOf(47, {}));
+    ASSERT_TRUE(waitFor([&] { return core->getActionStatus() == 3; }));
+
+    // A pose of 19 arguments at `date`, translation x; `keep` of them sent.
+    auto pose = [](double date, double x, std::size_t keep) {
+        std::vector<std::string> args{"true", std::to_string(date)};
+        for (int i = 0; i < 16; ++i) args.push_back(i == 3 ? std::to_string(x) : "0");
+        args.push_back("0");
+        args.resize(keep);
+        oadi::StPacket packet(46);
+        for (const std::string& a : args) packet.addArg(a);
+        return packet;
+    };
+    peer.send(pose(1000.0, 1.0, 19));
+    ASSERT_TRUE(waitFor([&] { return core->trigPoses().size() == 1; }));
+    double m[16] = {};
+    ASSERT_EQ(1, core->getLastPositionKnown(m));
+
+    // Each short one would have added placeholders (a gap of 10 periods)
+    // and a last pose.
+    for (std::size_t keep : {0u, 2u, 18u}) peer.send(pose(1666.7, 2.0, keep));
+    peer.send(pose(1066.7, 3.0, 19));
+    ASSERT_TRUE(waitFor([&] { return core->trigPoses().size() >= 2; }));
+    EXPECT_TRUE(log.waitUntil([](const std::vector<testsupport::LogCapture::Event>& events) {
+        int refused = 0;
+        for (const auto& e : events) refused += e.second.find("pLArgs->size() >= 19") != std::string::npos;
+        return refused == 3;
+    }));
+    const auto kept = core->trigPoses();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept.at(1).ok && kept.at(2).ok);
+    EXPECT_EQ(kept.at(1).time, 1000.0);
+    EXPECT_EQ(kept.at(2).time, 1066.7);
+    EXPECT_EQ(kept.at(2).matrix[3], 3.0);
+    ASSERT_EQ(1, core->getLastPositionKnown(m));
+    EXPECT_EQ(m[3], 3.0);
 }
