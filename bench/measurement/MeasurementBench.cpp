@@ -28,6 +28,7 @@
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/DetectorForUDoorCoder.h"
 #include "comm/oadi/CommDoor.h"
+#include "comm/oadi/StPacket.h"
 #include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
 #include "frame/RBProbe.h"

@@ -45,6 +45,19 @@ struct Events : ConnectedFixture {
     }
 };
 
+// A polling host's request of `mode`, confirmed by the peer as a server
+// does: the measure action accepted, the mode set, the detection acknowledged.
+void confirmMode(ConnectedFixture& f, int mode)
+{
+    const std::string m = std::to_string(mode);
+    f.core->setModeStandard(static_cast<unsigned>(mode));
+    EXPECT_EQ((PacketValue{3, {m}}), f.sent());
+    f.peer.send(packetOf(9, {"7", "0"}));
+    f.peer.send(packetOf(12, {m}));
+    f.peer.send(packetOf(47, {}));
+    ASSERT_TRUE(waitFor([&] { return f.core->getActionStatus() == 3; }));
+}
+
 }  // namespace
 
 TEST_F(Events, EachStatusReachesItsField)
@@ -159,12 +172,7 @@ TEST_F(Events, HandlersCalledOnAnotherThreadPostTheirChannels)
 TEST_F(ConnectedFixture, APollingHostReadsPosesAndButtonsSentOnTheWire)
 {
     connectIn(1);
-    core->setModeStandard(2);
-    EXPECT_EQ((PacketValue{3, {"2"}}), sent());
-    peer.send(packetOf(9, {"7", "0"}));
-    peer.send(packetOf(12, {"2"}));
-    peer.send(packetOf(47, {}));
-    ASSERT_TRUE(waitFor([&] { return core->getActionStatus() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(confirmMode(*this, 2));
 
     oadi::StPacket pose(46);
     pose.addArg(true);
@@ -199,12 +207,7 @@ TEST_F(ConnectedFixture, AShortProbePoseLeavesThePollingStateAsItWas)
     testsupport::LogCapture log("Oadi");
     connectIn(1);
     core->setModeAsynch(true);
-    core->setModeStandard(4);
-    EXPECT_EQ((PacketValue{3, {"4"}}), sent());
-    peer.send(packetOf(9, {"7", "0"}));
-    peer.send(packetOf(12, {"4"}));
-    peer.send(packetOf(47, {}));
-    ASSERT_TRUE(waitFor([&] { return core->getActionStatus() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(confirmMode(*this, 4));
 
     // A pose of 19 arguments at `date`, translation x; `keep` of them sent.
     auto pose = [](double date, double x, std::size_t keep) {
