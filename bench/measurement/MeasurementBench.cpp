@@ -7,8 +7,8 @@
 // the timings: processor / engine (goal <= 1.05) and with the log
 // (goal <= 1.3). Also the measurement module's `onImages` per tracking pair
 // (the probe model, device manager and coder as the tests build them, the
-// point encoded into a door that drops it), logs and trace off, against the
-// engine alone (goal <= 1.05).
+// probe's pose and the point encoded into a door that drops them), logs and
+// trace off, against the engine alone (goal <= 1.05).
 
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
@@ -18,6 +18,7 @@
 #include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 #include <stdlib.h>
 
@@ -27,6 +28,7 @@
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/DetectorForUDoorCoder.h"
 #include "comm/oadi/CommDoor.h"
+#include "comm/oadi/StPacket.h"
 #include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
 #include "frame/RBProbe.h"
@@ -124,11 +126,17 @@ void BM_Processor(benchmark::State& state)
     log4cplus::Logger::getInstance(kDataLogger).setLogLevel(log4cplus::WARN_LOG_LEVEL);
 }
 
-// A door that encodes nothing further: the coder's packet is dropped.
+// A door that encodes nothing further: the coder's packet is dropped, its id
+// counted.
 class NullDoor : public oadi::CommDoor {
 public:
-    void sendPacket(const oadi::StPacket&, int) override {}
-    bool sendPacketAndWait(const oadi::StPacket&, int, int, int) override { return true; }
+    std::map<int, long long> sent;
+    void sendPacket(const oadi::StPacket& packet, int) override { ++sent[packet.getMsgId()]; }
+    bool sendPacketAndWait(const oadi::StPacket& packet, int, int, int) override
+    {
+        ++sent[packet.getMsgId()];
+        return true;
+    }
 };
 
 // The probe model holding the scene's body, a straight tip calibrated at
@@ -203,9 +211,16 @@ void BM_Module(benchmark::State& state)
         grabMaster::GrabParams gp;
         module->onImages(gp, *samples.img[0], *samples.img[1]);
         if (!module->probeDetected()) state.SkipWithError("probe not measured");
+        door->sent.clear();
         const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) module->onImages(gp, *samples.img[0], *samples.img[1]);
         g_ms[3] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+        // Each pair sent its point right after the probe's pose.
+        const auto n = static_cast<long long>(state.iterations());
+        if (door->sent[46] != n || door->sent[36279] != n) {
+            state.SkipWithError("not one pose and one point per pair");
+            g_ms[3] = 0;
+        }
         module->stopLogger();
         module->clearCB(true);
         door->removeAllCoders();
