@@ -31,7 +31,6 @@
 #include "frame/RBCoordSystem.h"
 #include "frame/RBProbe.h"
 #include "frame/StiffsetDB.h"
-#include "frame/TipDB.h"
 #include "frame/tests/ProbeModelSupport.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/Detector.h"
@@ -40,8 +39,8 @@
 #include "settings/RFDetectorSettings.h"
 #include "settings/SurveySettings.h"
 #include "testing/DetectionHead.h"
-#include "testing/ProbeRecords.h"
 #include "testing/ProbeScenes.h"
+#include "testing/ScriptedProbe.h"
 #include "testing/VideoHub.h"
 
 namespace {
@@ -137,33 +136,9 @@ boost::shared_ptr<RBProbe> probeModel(const std::string& folder,
                                       boost::shared_ptr<probetest::ScriptedDevices> devices)
 {
     auto probe = boost::make_shared<RBProbe>();
-    probe->setProbeDevices(devices);
-    probe->setProbeHandler(boost::make_shared<probetest::RecordingHandler>());
-    probe->setEventsCB(boost::make_shared<probetest::EventLog>());
-    probe->setTipDbPath(folder + "/styliiDB.dat");
-    std::list<int> ids;
-    scene().body->getTargetsList(ids);
-    std::vector<testsupport::ProbeTarget> targets;
-    std::vector<int> tids;
-    for (int id : ids) {
-        testsupport::ProbeTarget t{2.0, 0, 0, 0};
-        scene().body->getTargetPosition(id, t.x, t.y, t.z);
-        std::array<double, 3> n;
-        scene().body->getTargetNormal(id, n[0], n[1], n[2]);
-        t.normal = n;
-        t.angle = 160.0;
-        targets.push_back(t);
-        tids.push_back(id);
-    }
-    devices->coder(7).data =
-        testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
-    probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
-    devices->coder(7).answerChecksum(true);
-    devices->coder(7).answerAll(true);
-    probe->setTipId(probe->getTipDb()->insertTip("straight tip", 2.0, false));
-    const double at[3] = {1.0, 2.0, -60.0}, towards[3] = {0, 0, 1};
-    ProbeTipCalib calib(at, towards);
-    probe->setTipCalib(calib);
+    const double tipAt[3] = {1.0, 2.0, -60.0};
+    testsupport::setUpProbeModel(*probe, *scene().body, folder, devices,
+                                 boost::make_shared<probetest::RecordingHandler>(), tipAt);
     return probe;
 }
 
