@@ -7,6 +7,7 @@
 // projection of camera-0 points (mm) to pixels of camera 0 or 1, such as
 // that of a stereo head without lens distortion.
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -69,6 +70,22 @@ inline bool visible(const Projection& project, const std::vector<Vector>& x)
     for (const Vector& p : x)
         if (!inImage(project(p, 0)) || !inImage(project(p, 1))) return false;
     return true;
+}
+
+// A bar pose of the stereo calibration in camera 0's frame, seen by both
+// cameras through `project`: centre 2 to 2.6 m ahead, the bar horizontal-ish
+// or steep.
+inline std::vector<Vector> calibrationPose(std::mt19937& rng, bool steep, const Projection& project)
+{
+    std::uniform_real_distribution<double> cx(-150, 150), cy(-120, 120), cz(2000, 2600);
+    std::uniform_real_distribution<double> tilt(-0.3, 0.3), flat(-0.4, 0.4), high(0.6, 0.9);
+    for (;;) {
+        const double phi = steep ? high(rng) : flat(rng), psi = tilt(rng);
+        const Vector dir =
+            vec({std::cos(psi) * std::cos(phi), std::cos(psi) * std::sin(phi), std::sin(psi)});
+        const std::vector<Vector> x = barPoints(vec({cx(rng), cy(rng), cz(rng)}), dir);
+        if (visible(project, x)) return x;
+    }
 }
 
 // A stereo head without lens distortion, 1280 x 1024 images: camera
