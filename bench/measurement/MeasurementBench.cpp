@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
-#include <log4cplus/nullappender.h>
 
 #include <boost/make_shared.hpp>
 #include <chrono>
@@ -26,22 +25,15 @@
 
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/DetectorForUDoorCoder.h"
-#include "comm/oadi/CommDoor.h"
-#include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
-#include "frame/RBProbe.h"
 #include "frame/StiffsetDB.h"
-#include "frame/tests/ProbeModelSupport.h"
-#include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/Detector.h"
 #include "server/conductor/modules/DetectorSP.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RFDetectorSettings.h"
-#include "settings/SurveySettings.h"
 #include "testing/DetectionHead.h"
+#include "testing/ModuleBench.h"
 #include "testing/ProbeScenes.h"
-#include "testing/ScriptedProbe.h"
-#include "testing/VideoHub.h"
 
 namespace {
 
@@ -123,25 +115,6 @@ void BM_Processor(benchmark::State& state)
     log4cplus::Logger::getInstance(kDataLogger).setLogLevel(log4cplus::WARN_LOG_LEVEL);
 }
 
-// A door that encodes nothing further: the coder's packet is dropped.
-class NullDoor : public oadi::CommDoor {
-public:
-    void sendPacket(const oadi::StPacket&, int) override {}
-    bool sendPacketAndWait(const oadi::StPacket&, int, int, int) override { return true; }
-};
-
-// The probe model holding the scene's body, a straight tip calibrated at
-// (1, 2, -60).
-boost::shared_ptr<RBProbe> probeModel(const std::string& folder,
-                                      boost::shared_ptr<probetest::ScriptedDevices> devices)
-{
-    auto probe = boost::make_shared<RBProbe>();
-    const double tipAt[3] = {1.0, 2.0, -60.0};
-    testsupport::setUpProbeModel(*probe, *scene().body, folder, devices,
-                                 boost::make_shared<probetest::RecordingHandler>(), tipAt);
-    return probe;
-}
-
 void BM_Module(benchmark::State& state)
 {
     char root[] = "/tmp/bench-measurement-XXXXXX";
@@ -150,40 +123,24 @@ void BM_Module(benchmark::State& state)
         return;
     }
     {
-        OmbrelSurvey::getInstance().init(root, SurveySettings());
-        OmbrelMonitor::getInstance().setTxTypeCompatible(true);
-        OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
-        testsupport::VideoHub video;
-        detectionhead::Head<> head;
-        auto devices = boost::make_shared<probetest::ScriptedDevices>();
-        boost::shared_ptr<RBProbe> probe = probeModel(root, devices);
+        testsupport::ModuleBench m(root, scene());
         auto coder = boost::make_shared<oisa::DetectorForUDoorCoder>();
-        auto door = boost::make_shared<NullDoor>();
-        door->addCoder(coder, door, -1);
+        m.door->addCoder(coder, m.door, -1);
         std::set<std::string> names;
         boost::shared_ptr<StiffsetDB> db;
         ProbeDetectorSettings probeSettings;
         probeSettings._probeRmsThreshold = 0.5;
         probeSettings._nProbeViewAngleThreshold = 40;
         RFDetectorSettings rfSettings;
-        auto module = boost::make_shared<oapm::Detector>(video.hub, head.engine, head.volume, coder,
-                                                         names, db, probeSettings, rfSettings);
+        auto module = boost::make_shared<oapm::Detector>(
+            m.video.hub, m.head.engine, m.head.volume, coder, names, db, probeSettings, rfSettings);
         module->setTargetCS(boost::make_shared<RBCoordSystem>());
-        module->setProbe(probe);
+        module->setProbe(m.probe);
         module->reset();
-        // Logs and trace off, whatever the session set up.
-        for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers())
-            l.setLogLevel(log4cplus::WARN_LOG_LEVEL);
-        detectionhead::Samples samples(*scene().frame, 1000.0);
-        grabMaster::GrabParams gp;
-        module->onImages(gp, *samples.img[0], *samples.img[1]);
-        if (!module->probeDetected()) state.SkipWithError("probe not measured");
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) module->onImages(gp, *samples.img[0], *samples.img[1]);
-        g_ms[3] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+        g_ms[3] = m.timeOnImages(
+            state, *module, [&] { return module->probeDetected(); }, "probe not measured");
         module->stopLogger();
         module->clearCB(true);
-        door->removeAllCoders();
     }
     boost::filesystem::remove_all(root);
 }
@@ -193,9 +150,7 @@ void BM_Module(benchmark::State& state)
 int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
-    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    log4cplus::Logger::getRoot().addAppender(
-        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    testsupport::quietRootLogger();
     scene();
     benchmark::RegisterBenchmark("Measurement/detect alone (reference)", BM_Engine)
         ->Unit(benchmark::kMillisecond);
