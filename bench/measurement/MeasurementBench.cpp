@@ -13,12 +13,10 @@
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
-#include <log4cplus/nullappender.h>
 
 #include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstdio>
-#include <map>
 
 #include <stdlib.h>
 
@@ -27,24 +25,15 @@
 
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/DetectorForUDoorCoder.h"
-#include "comm/oadi/CommDoor.h"
-#include "comm/oadi/StPacket.h"
-#include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
-#include "frame/RBProbe.h"
 #include "frame/StiffsetDB.h"
-#include "frame/TipDB.h"
-#include "frame/tests/ProbeModelSupport.h"
-#include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/Detector.h"
 #include "server/conductor/modules/DetectorSP.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RFDetectorSettings.h"
-#include "settings/SurveySettings.h"
 #include "testing/DetectionHead.h"
-#include "testing/ProbeRecords.h"
+#include "testing/ModuleBench.h"
 #include "testing/ProbeScenes.h"
-#include "testing/VideoHub.h"
 
 namespace {
 
@@ -126,55 +115,6 @@ void BM_Processor(benchmark::State& state)
     log4cplus::Logger::getInstance(kDataLogger).setLogLevel(log4cplus::WARN_LOG_LEVEL);
 }
 
-// A door that encodes nothing further: the coder's packet is dropped, its id
-// counted.
-class NullDoor : public oadi::CommDoor {
-public:
-    std::map<int, long long> sent;
-    void sendPacket(const oadi::StPacket& packet, int) override { ++sent[packet.getMsgId()]; }
-    bool sendPacketAndWait(const oadi::StPacket& packet, int, int, int) override
-    {
-        ++sent[packet.getMsgId()];
-        return true;
-    }
-};
-
-// The probe model holding the scene's body, a straight tip calibrated at
-// (1, 2, -60).
-boost::shared_ptr<RBProbe> probeModel(const std::string& folder,
-                                      boost::shared_ptr<probetest::ScriptedDevices> devices)
-{
-    auto probe = boost::make_shared<RBProbe>();
-    probe->setProbeDevices(devices);
-    probe->setProbeHandler(boost::make_shared<probetest::RecordingHandler>());
-    probe->setEventsCB(boost::make_shared<probetest::EventLog>());
-    probe->setTipDbPath(folder + "/styliiDB.dat");
-    std::list<int> ids;
-    scene().body->getTargetsList(ids);
-    std::vector<testsupport::ProbeTarget> targets;
-    std::vector<int> tids;
-    for (int id : ids) {
-        testsupport::ProbeTarget t{2.0, 0, 0, 0};
-        scene().body->getTargetPosition(id, t.x, t.y, t.z);
-        std::array<double, 3> n;
-        scene().body->getTargetNormal(id, n[0], n[1], n[2]);
-        t.normal = n;
-        t.angle = 160.0;
-        targets.push_back(t);
-        tids.push_back(id);
-    }
-    devices->coder(7).data =
-        testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
-    probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
-    devices->coder(7).answerChecksum(true);
-    devices->coder(7).answerAll(true);
-    probe->setTipId(probe->getTipDb()->insertTip("straight tip", 2.0, false));
-    const double at[3] = {1.0, 2.0, -60.0}, towards[3] = {0, 0, 1};
-    ProbeTipCalib calib(at, towards);
-    probe->setTipCalib(calib);
-    return probe;
-}
-
 void BM_Module(benchmark::State& state)
 {
     char root[] = "/tmp/bench-measurement-XXXXXX";
@@ -183,47 +123,31 @@ void BM_Module(benchmark::State& state)
         return;
     }
     {
-        OmbrelSurvey::getInstance().init(root, SurveySettings());
-        OmbrelMonitor::getInstance().setTxTypeCompatible(true);
-        OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
-        testsupport::VideoHub video;
-        detectionhead::Head<> head;
-        auto devices = boost::make_shared<probetest::ScriptedDevices>();
-        boost::shared_ptr<RBProbe> probe = probeModel(root, devices);
+        testsupport::ModuleBench m(root, scene());
         auto coder = boost::make_shared<oisa::DetectorForUDoorCoder>();
-        auto door = boost::make_shared<NullDoor>();
-        door->addCoder(coder, door, -1);
+        m.door->addCoder(coder, m.door, -1);
         std::set<std::string> names;
         boost::shared_ptr<StiffsetDB> db;
         ProbeDetectorSettings probeSettings;
         probeSettings._probeRmsThreshold = 0.5;
         probeSettings._nProbeViewAngleThreshold = 40;
         RFDetectorSettings rfSettings;
-        auto module = boost::make_shared<oapm::Detector>(video.hub, head.engine, head.volume, coder,
-                                                         names, db, probeSettings, rfSettings);
+        auto module = boost::make_shared<oapm::Detector>(
+            m.video.hub, m.head.engine, m.head.volume, coder, names, db, probeSettings, rfSettings);
         module->setTargetCS(boost::make_shared<RBCoordSystem>());
-        module->setProbe(probe);
+        module->setProbe(m.probe);
         module->reset();
-        // Logs and trace off, whatever the session set up.
-        for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers())
-            l.setLogLevel(log4cplus::WARN_LOG_LEVEL);
-        detectionhead::Samples samples(*scene().frame, 1000.0);
-        grabMaster::GrabParams gp;
-        module->onImages(gp, *samples.img[0], *samples.img[1]);
-        if (!module->probeDetected()) state.SkipWithError("probe not measured");
-        door->sent.clear();
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) module->onImages(gp, *samples.img[0], *samples.img[1]);
-        g_ms[3] = msPerIteration(state, std::chrono::steady_clock::now() - start);
-        // Each pair sent its point right after the probe's pose.
-        const auto n = static_cast<long long>(state.iterations());
-        if (door->sent[46] != n || door->sent[36279] != n) {
+        g_ms[3] = m.timeOnImages(
+            state, *module, [&] { return module->probeDetected(); }, "probe not measured");
+        // Each pair, the first untimed one too, sent its point after the
+        // probe's pose.
+        const auto n = static_cast<long long>(state.iterations()) + 1;
+        if (m.door->sent[46] != n || m.door->sent[36279] != n) {
             state.SkipWithError("not one pose and one point per pair");
             g_ms[3] = 0;
         }
         module->stopLogger();
         module->clearCB(true);
-        door->removeAllCoders();
     }
     boost::filesystem::remove_all(root);
 }
@@ -233,9 +157,7 @@ void BM_Module(benchmark::State& state)
 int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
-    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    log4cplus::Logger::getRoot().addAppender(
-        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    testsupport::quietRootLogger();
     scene();
     benchmark::RegisterBenchmark("Measurement/detect alone (reference)", BM_Engine)
         ->Unit(benchmark::kMillisecond);

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
-#include <log4cplus/nullappender.h>
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
@@ -21,22 +20,14 @@
 
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/ReflectorForUDoorCoder.h"
-#include "comm/oadi/CommDoor.h"
-#include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
-#include "frame/RBProbe.h"
-#include "frame/TipDB.h"
-#include "frame/tests/ProbeModelSupport.h"
-#include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/Reflectors.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RBEditSettings.h"
 #include "settings/RFDetectorSettings.h"
-#include "settings/SurveySettings.h"
 #include "testing/DetectionHead.h"
-#include "testing/ProbeRecords.h"
+#include "testing/ModuleBench.h"
 #include "testing/ProbeScenes.h"
-#include "testing/VideoHub.h"
 
 namespace {
 
@@ -79,12 +70,6 @@ void BM_Engine(benchmark::State& state)
     g_ms[0] = msPerIteration(state, std::chrono::steady_clock::now() - start);
 }
 
-class NullDoor : public oadi::CommDoor {
-public:
-    void sendPacket(const oadi::StPacket&, int) override {}
-    bool sendPacketAndWait(const oadi::StPacket&, int, int, int) override { return true; }
-};
-
 // Counts what the module sends, then encodes it.
 class CountingCoder : public oisa::ReflectorForUDoorCoder {
 public:
@@ -104,40 +89,6 @@ public:
     std::size_t lastCount = 0;
 };
 
-boost::shared_ptr<RBProbe> probeModel(const std::string& folder,
-                                      boost::shared_ptr<probetest::ScriptedDevices> devices)
-{
-    auto probe = boost::make_shared<RBProbe>();
-    probe->setProbeDevices(devices);
-    probe->setProbeHandler(boost::make_shared<probetest::RecordingHandler>());
-    probe->setEventsCB(boost::make_shared<probetest::EventLog>());
-    probe->setTipDbPath(folder + "/styliiDB.dat");
-    std::list<int> ids;
-    scene().body->getTargetsList(ids);
-    std::vector<testsupport::ProbeTarget> targets;
-    std::vector<int> tids;
-    for (int id : ids) {
-        testsupport::ProbeTarget t{2.0, 0, 0, 0};
-        scene().body->getTargetPosition(id, t.x, t.y, t.z);
-        std::array<double, 3> n;
-        scene().body->getTargetNormal(id, n[0], n[1], n[2]);
-        t.normal = n;
-        t.angle = 160.0;
-        targets.push_back(t);
-        tids.push_back(id);
-    }
-    devices->coder(7).data =
-        testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
-    probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
-    devices->coder(7).answerChecksum(true);
-    devices->coder(7).answerAll(true);
-    probe->setTipId(probe->getTipDb()->insertTip("straight tip", 2.0, false));
-    const double at[3] = {1.0, 2.0, -60.0}, towards[3] = {0, 0, 1};
-    ProbeTipCalib calib(at, towards);
-    probe->setTipCalib(calib);
-    return probe;
-}
-
 void BM_Module(benchmark::State& state)
 {
     char root[] = "/tmp/bench-reflectors-XXXXXX";
@@ -146,16 +97,9 @@ void BM_Module(benchmark::State& state)
         return;
     }
     {
-        OmbrelSurvey::getInstance().init(root, SurveySettings());
-        OmbrelMonitor::getInstance().setTxTypeCompatible(true);
-        OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
-        testsupport::VideoHub video;
-        detectionhead::Head<> head;
-        auto devices = boost::make_shared<probetest::ScriptedDevices>();
-        boost::shared_ptr<RBProbe> probe = probeModel(root, devices);
+        testsupport::ModuleBench m(root, scene());
         auto coder = boost::make_shared<CountingCoder>();
-        auto door = boost::make_shared<NullDoor>();
-        door->addCoder(coder, door, -1);
+        m.door->addCoder(coder, m.door, -1);
         ProbeDetectorSettings probeSettings;
         probeSettings._probeRmsThreshold = 0.5;
         RFDetectorSettings rfSettings;
@@ -164,24 +108,16 @@ void BM_Module(benchmark::State& state)
         auto cs = boost::make_shared<RBCoordSystem>();
         cs->setStiffset(*scene().bodies[1]);
         cs->detectIt(true);
-        auto module = boost::make_shared<oapm::Reflectors>(video.hub, head.engine, head.volume,
-                                                           coder, rbSettings, probeSettings,
-                                                           rfSettings);
+        auto module =
+            boost::make_shared<oapm::Reflectors>(m.video.hub, m.head.engine, m.head.volume, coder,
+                                                 rbSettings, probeSettings, rfSettings);
         module->setTargetCS(cs);
-        module->setProbe(probe);
+        module->setProbe(m.probe);
         module->reset();
-        for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers())
-            l.setLogLevel(log4cplus::WARN_LOG_LEVEL);
-        detectionhead::Samples samples(*scene().frame, 1000.0);
-        grabMaster::GrabParams gp;
-        module->onImages(gp, *samples.img[0], *samples.img[1]);
-        if (coder->points != 1 || coder->lastCount < 20)
-            state.SkipWithError("probe or targets not measured");
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) module->onImages(gp, *samples.img[0], *samples.img[1]);
-        g_ms[1] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+        g_ms[1] = m.timeOnImages(
+            state, *module, [&] { return coder->points == 1 && coder->lastCount >= 20; },
+            "probe or targets not measured");
         module->clearCB(true);
-        door->removeAllCoders();
     }
     boost::filesystem::remove_all(root);
 }
@@ -191,9 +127,7 @@ void BM_Module(benchmark::State& state)
 int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
-    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    log4cplus::Logger::getRoot().addAppender(
-        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    testsupport::quietRootLogger();
     scene();
     benchmark::RegisterBenchmark("Reflectors/detect alone (reference)", BM_Engine)
         ->Unit(benchmark::kMillisecond);

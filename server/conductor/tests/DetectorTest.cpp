@@ -19,15 +19,14 @@
 #include "frame/RBCoordSystem.h"
 #include "frame/RBProbe.h"
 #include "frame/StiffsetDB.h"
-#include "frame/TipDB.h"
 #include "frame/tests/ProbeModelSupport.h"
 #include "server/conductor/tests/SurveyFixture.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RFDetectorSettings.h"
 #include "testing/DetectionHead.h"
 #include "testing/DoorTalkTestSupport.h"
-#include "testing/ProbeRecords.h"
 #include "testing/ProbeScenes.h"
+#include "testing/ScriptedProbe.h"
 #include "testing/TestSupport.h"
 #include "testing/VideoHub.h"
 
@@ -215,36 +214,8 @@ struct DetectorModule : ::testing::Test {
     // kTipAt, and the default direction (0, 0.6, -0.8).
     void makeProbe()
     {
-        probe->setProbeDevices(devices);
-        probe->setProbeHandler(handler);
-        probe->setEventsCB(boost::make_shared<probetest::EventLog>());
-        probe->setTipDbPath((dir.path / "styliiDB.dat").string());
-        const Rb::Stiffset& body = *reference.body;
-        std::list<int> ids;
-        body.getTargetsList(ids);
-        std::vector<testsupport::ProbeTarget> targets;
-        std::vector<int> tids;
-        for (int id : ids) {
-            testsupport::ProbeTarget t{2.0, 0, 0, 0};
-            body.getTargetPosition(id, t.x, t.y, t.z);
-            std::array<double, 3> n;
-            body.getTargetNormal(id, n[0], n[1], n[2]);
-            t.normal = n;
-            t.angle = 160.0;
-            targets.push_back(t);
-            tids.push_back(id);
-        }
-        devices->coder(7).data =
-            testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
-        probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
-        devices->coder(7).answerChecksum(true);
-        devices->coder(7).answerAll(true);
-        const unsigned short tip = probe->getTipDb()->insertTip("straight tip", 2.0, false);
-        probe->setTipId(tip);
-        const double towards[3] = {0, 0, 1};
-        ProbeTipCalib calib(kTipAt, towards);
-        probe->setTipCalib(calib);
-        handler->calls.clear();
+        testsupport::setUpProbeModel(*probe, *reference.body, dir.path.string(), devices, handler,
+                                     kTipAt);
     }
 
     // As the controller starts the measure action.

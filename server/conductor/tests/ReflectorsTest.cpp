@@ -16,7 +16,6 @@
 #include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
 #include "frame/RBProbe.h"
-#include "frame/TipDB.h"
 #include "frame/tests/ProbeModelSupport.h"
 #include "server/conductor/tests/DataServicesFixture.h"
 #include "server/conductor/tests/SurveyFixture.h"
@@ -24,8 +23,8 @@
 #include "settings/RBEditSettings.h"
 #include "settings/RFDetectorSettings.h"
 #include "testing/DetectionHead.h"
-#include "testing/ProbeRecords.h"
 #include "testing/ProbeScenes.h"
+#include "testing/ScriptedProbe.h"
 #include "testing/TestSupport.h"
 #include "testing/VideoHub.h"
 
@@ -177,36 +176,8 @@ struct ReflectorsModule : ::testing::Test {
     {
         if (probeMade) return;
         probeMade = true;
-        probe->setProbeDevices(devices);
-        probe->setProbeHandler(handler);
-        probe->setEventsCB(boost::make_shared<probetest::EventLog>());
-        probe->setTipDbPath((dir.path / "styliiDB.dat").string());
-        const Rb::Stiffset& body = *full.scene.body;
-        std::list<int> ids;
-        body.getTargetsList(ids);
-        std::vector<testsupport::ProbeTarget> targets;
-        std::vector<int> tids;
-        for (int id : ids) {
-            testsupport::ProbeTarget t{2.0, 0, 0, 0};
-            body.getTargetPosition(id, t.x, t.y, t.z);
-            std::array<double, 3> n;
-            body.getTargetNormal(id, n[0], n[1], n[2]);
-            t.normal = n;
-            t.angle = 160.0;
-            targets.push_back(t);
-            tids.push_back(id);
-        }
-        devices->coder(7).data =
-            testsupport::probeRecord("probe", targets, {0.0, 0.6, -0.8}, 1500, 11, tids);
-        probe->onButton(7, probetest::buttonsUp(), probetest::clicked());
-        devices->coder(7).answerChecksum(true);
-        devices->coder(7).answerAll(true);
-        const unsigned short tip = probe->getTipDb()->insertTip("straight tip", 2.0, false);
-        probe->setTipId(tip);
-        const double towards[3] = {0, 0, 1};
-        ProbeTipCalib calib(tipInProbe, towards);
-        probe->setTipCalib(calib);
-        handler->calls.clear();
+        testsupport::setUpProbeModel(*probe, *full.scene.body, dir.path.string(), devices, handler,
+                                     tipInProbe);
     }
 
     // As the controller starts the measure action in reflector mode.
