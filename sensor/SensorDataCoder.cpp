@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 
 #include "correction/residual_mesh/RegularMesh.h"
+#include "sensor/OisDataSupport.h"
 #include "sensor/SensorLogger.h"
 
 SensorDataCoder::SensorDataCoder() = default;
@@ -48,6 +49,35 @@ void SensorDataCoder::checkPartialSave(const std::string& name) const
         SENSOR_THROW(name + " output version changed, saveAll() required first");
     if (_nWritesOngoing != 0)
         SENSOR_THROW(name + " write is already ongoing " + std::to_string(_nWritesOngoing));
+}
+
+void SensorDataCoder::prepareUserTxSave(const std::string& name, const boost::array<double, 6>& tx,
+                                        double cam0Temperature, double cam1Temperature,
+                                        const boost::array<double, 10>& calibVolume,
+                                        bool tempCompensated,
+                                        const boost::tuples::tuple<double, double>& cam0UserParam,
+                                        const boost::tuples::tuple<double, double>& cam1UserParam,
+                                        unsigned short trajChecksum, SensorDesc& desc,
+                                        CamData& cam0, CamData& cam1) const
+{
+    LOG4CPLUS_TRACE(g_sensorLogger, name);
+    if (!_pDataHandler) SENSOR_THROW(name + " no DH pointer defined!");
+    if (_nWritesOngoing != 0)
+        SENSOR_THROW(name + " write is already ongoing " + std::to_string(_nWritesOngoing));
+    if (_nInputVersion == kUnknownVersion) SENSOR_THROW(name + " version unknown ");
+    if (_nInputVersion != _nOutputVersion)
+        SENSOR_THROW(name + " output version changed, saveAll() required first");
+    desc = _sensorDesc;
+    cam0 = _camData[0];
+    cam1 = _camData[1];
+    desc.setUserTx(tx);
+    desc.setUserTxTempCompensated(tempCompensated);
+    desc.setUserTxTemperatures(cam0Temperature, cam1Temperature);
+    desc.setCalibVolume(calibVolume);
+    desc.setTrajectoryCheksum(trajChecksum);
+    desc.setUserTxDate(osc::oisLocalNow());
+    cam0.setUserCamParam(cam0UserParam);
+    cam1.setUserCamParam(cam1UserParam);
 }
 
 const CamData* SensorDataCoder::defaultResidualsFor(const su::CamGUID& guid) const

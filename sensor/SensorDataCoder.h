@@ -96,6 +96,17 @@ protected:
     // Refusals of a partial save, likewise: no handler, input version
     // unknown, output version changed, a write ongoing.
     void checkPartialSave(const std::string& name) const;
+    // A user-transformation save: traces name, refuses as a partial save does
+    // but in this order: no handler, a write ongoing, input version unknown,
+    // output version changed; then gives the held records with the new
+    // values, dated now.
+    void prepareUserTxSave(const std::string& name, const boost::array<double, 6>& tx,
+                           double cam0Temperature, double cam1Temperature,
+                           const boost::array<double, 10>& calibVolume, bool tempCompensated,
+                           const boost::tuples::tuple<double, double>& cam0UserParam,
+                           const boost::tuples::tuple<double, double>& cam1UserParam,
+                           unsigned short trajChecksum, SensorDesc& desc, CamData& cam0,
+                           CamData& cam1) const;
     // The default residuals set for the camera, null when none.
     const CamData* defaultResidualsFor(const su::CamGUID& guid) const;
 

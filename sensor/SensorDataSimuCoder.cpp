@@ -152,26 +152,11 @@ void SensorDataSimuCoder::saveUserTx(boost::array<double, 6> tx, double cam0Temp
                                      boost::tuples::tuple<double, double> cam1UserParam,
                                      unsigned short trajChecksum)
 {
-    LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataSimuCoder::saveUserTx");
-    if (!_pDataHandler) SENSOR_THROW("SensorDataSimuCoder::saveUserTx no DH pointer defined!");
-    if (_nWritesOngoing != 0)
-        SENSOR_THROW("SensorDataSimuCoder::saveUserTx write is already ongoing " +
-                     std::to_string(_nWritesOngoing));
-    if (_nInputVersion == kUnknownVersion)
-        SENSOR_THROW("SensorDataSimuCoder::saveUserTx version unknown ");
-    if (_nInputVersion != _nOutputVersion)
-        SENSOR_THROW(
-            "SensorDataSimuCoder::saveUserTx output version changed, saveAll() required first");
-    SensorDesc desc = _sensorDesc;
-    CamData cam0 = _camData[0], cam1 = _camData[1];
-    desc.setUserTx(tx);
-    desc.setUserTxTempCompensated(tempCompensated);
-    desc.setUserTxTemperatures(cam0Temperature, cam1Temperature);
-    desc.setCalibVolume(calibVolume);
-    desc.setTrajectoryCheksum(trajChecksum);
-    desc.setUserTxDate(osc::oisLocalNow());
-    cam0.setUserCamParam(cam0UserParam);
-    cam1.setUserCamParam(cam1UserParam);
+    SensorDesc desc;
+    CamData cam0, cam1;
+    prepareUserTxSave("SensorDataSimuCoder::saveUserTx", tx, cam0Temperature, cam1Temperature,
+                      calibVolume, tempCompensated, cam0UserParam, cam1UserParam, trajChecksum,
+                      desc, cam0, cam1);
     save(desc, cam0, cam1);
 }
 

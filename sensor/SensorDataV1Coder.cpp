@@ -247,27 +247,11 @@ void SensorDataV1Coder::saveUserTx(boost::array<double, 6> tx, double cam0Temper
                                    boost::tuples::tuple<double, double> cam1UserParam,
                                    unsigned short trajChecksum)
 {
-    LOG4CPLUS_TRACE(g_sensorLogger, "SensorDataV1Coder::saveUserTx");
-    if (!_pDataHandler) SENSOR_THROW("SensorDataV1Coder::saveUserTx no DH pointer defined!");
-    if (_nWritesOngoing != 0)
-        SENSOR_THROW("SensorDataV1Coder::saveUserTx write is already ongoing " +
-                     std::to_string(_nWritesOngoing));
-    if (_nInputVersion == kUnknownVersion)
-        SENSOR_THROW("SensorDataV1Coder::saveUserTx version unknown ");
-    if (_nInputVersion != _nOutputVersion)
-        SENSOR_THROW(
-            "SensorDataV1Coder::saveUserTx output version changed, saveAll() required first");
-    SensorDesc desc = _sensorDesc;
-    CamData cam0 = _camData[0];
-    CamData cam1 = _camData[1];
-    cam0.setUserCamParam(cam0UserParam);
-    cam1.setUserCamParam(cam1UserParam);
-    desc.setCalibVolume(calibVolume);
-    desc.setTrajectoryCheksum(trajChecksum);
-    desc.setUserTx(tx);
-    desc.setUserTxTempCompensated(tempCompensated);
-    desc.setUserTxTemperatures(cam0Temperature, cam1Temperature);
-    desc.setUserTxDate(osc::oisLocalNow());
+    SensorDesc desc;
+    CamData cam0, cam1;
+    prepareUserTxSave("SensorDataV1Coder::saveUserTx", tx, cam0Temperature, cam1Temperature,
+                      calibVolume, tempCompensated, cam0UserParam, cam1UserParam, trajChecksum,
+                      desc, cam0, cam1);
     writeSave(SaveKind::UserTx, _nInputVersion, desc, cam0, cam1, 0);
 }
 

@@ -20,50 +20,46 @@ AtomicBaseCmd::AtomicBaseCmd(unsigned int msgId, unsigned int wParam, unsigned i
 {
 }
 
+template <class P>
+AtomicBaseCmd::AtomicBaseCmd(unsigned int msgId, unsigned int wParam,
+                             TCountedPtr<P> AtomicBaseCmd::*holder, TCountedPtr<P> primitive)
+    : _nMsgId(msgId), _nWParam(wParam), _nLParam(addressOf(primitive))
+{
+    this->*holder = std::move(primitive);
+}
+
 AtomicBaseCmd::AtomicBaseCmd(unsigned int msgId, unsigned int wParam,
                              TCountedPtr<PROGPrimitive> prog)
-    : _nMsgId(msgId), _nWParam(wParam), _nLParam(addressOf(prog)), _pProg(std::move(prog))
+    : AtomicBaseCmd(msgId, wParam, &AtomicBaseCmd::_pProg, std::move(prog))
 {
 }
 
 AtomicBaseCmd::AtomicBaseCmd(unsigned int msgId, unsigned int wParam,
                              TCountedPtr<INITFLASHPrimitive> initFlash)
-    : _nMsgId(msgId),
-      _nWParam(wParam),
-      _nLParam(addressOf(initFlash)),
-      _pInitFlash(std::move(initFlash))
+    : AtomicBaseCmd(msgId, wParam, &AtomicBaseCmd::_pInitFlash, std::move(initFlash))
 {
 }
 
 AtomicBaseCmd::AtomicBaseCmd(unsigned int msgId, unsigned int wParam,
                              TCountedPtr<FREQInit> freqInit)
-    : _nMsgId(msgId),
-      _nWParam(wParam),
-      _nLParam(addressOf(freqInit)),
-      _pFreqInit(std::move(freqInit))
+    : AtomicBaseCmd(msgId, wParam, &AtomicBaseCmd::_pFreqInit, std::move(freqInit))
 {
 }
 
 AtomicBaseCmd::AtomicBaseCmd(unsigned int msgId, unsigned int wParam,
                              TCountedPtr<BurstData> burstData)
-    : _nMsgId(msgId),
-      _nWParam(wParam),
-      _nLParam(addressOf(burstData)),
-      _pBurstData(std::move(burstData))
+    : AtomicBaseCmd(msgId, wParam, &AtomicBaseCmd::_pBurstData, std::move(burstData))
 {
 }
 
 AtomicBaseCmd::AtomicBaseCmd(unsigned int msgId, unsigned int wParam,
                              TCountedPtr<LCDMsgInit> lcdMsgInit)
-    : _nMsgId(msgId),
-      _nWParam(wParam),
-      _nLParam(addressOf(lcdMsgInit)),
-      _pLcdMsgInit(std::move(lcdMsgInit))
+    : AtomicBaseCmd(msgId, wParam, &AtomicBaseCmd::_pLcdMsgInit, std::move(lcdMsgInit))
 {
 }
 
 AtomicBaseCmd::AtomicBaseCmd(unsigned int msgId, unsigned int wParam, TCountedPtr<LCDPrimitive> lcd)
-    : _nMsgId(msgId), _nWParam(wParam), _nLParam(addressOf(lcd)), _pLcd(std::move(lcd))
+    : AtomicBaseCmd(msgId, wParam, &AtomicBaseCmd::_pLcd, std::move(lcd))
 {
 }
 

@@ -47,6 +47,11 @@ public:
     std::string toString() const;
 
 private:
+    // The message whose lParam is the primitive's address; holder keeps it.
+    template <class P>
+    AtomicBaseCmd(unsigned int msgId, unsigned int wParam, TCountedPtr<P> AtomicBaseCmd::*holder,
+                  TCountedPtr<P> primitive);
+
     std::uint32_t _nMsgId;
     std::uint32_t _nWParam;
     std::uintptr_t _nLParam;

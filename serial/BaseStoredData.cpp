@@ -179,135 +179,98 @@ void BaseStoredData::get(BaseDataType type, unsigned char* buffer) const
     }
 }
 
-void BaseStoredData::setItem(BaseDataType type, unsigned char* data)
+namespace {
+
+// The byte accessors of one record, taking the item's bytes and then the
+// camera, mode or factory set that the item names, as far as it names one.
+template <class... Address>
+struct ByteAccessors {
+    void (BaseStoredData::*set)(unsigned char*, Address...);
+    void (BaseStoredData::*get)(unsigned char*, Address...) const;
+};
+
+}  // namespace
+
+template <class Visit>
+void BaseStoredData::routeItem(BaseDataType type, Visit&& visit)
 {
+    using Plain = ByteAccessors<>;
+    using Cam = ByteAccessors<CameraId, CameraMode, bool>;
     switch (type) {
         case VersionId:
-            setVersionId(data);
-            break;
+            return visit(Plain{&BaseStoredData::setVersionId, &BaseStoredData::getVersionId});
         case ProductHardwareId:
-            setProductHardwareId(data);
-            break;
+            return visit(Plain{&BaseStoredData::setProductHardwareId,
+                               &BaseStoredData::getProductHardwareId});
         case CamGUIDs:
-            setCamGUIDs(data);
-            break;
+            return visit(Plain{&BaseStoredData::setCamGUIDs, &BaseStoredData::getCamGUIDs});
         case CamsVideoCfg:
-            setCamsVideoCfg(data);
-            break;
+            return visit(Plain{&BaseStoredData::setCamsVideoCfg, &BaseStoredData::getCamsVideoCfg});
         case BaseFlags:
-            setFlags(data);
-            break;
+            return visit(Plain{&BaseStoredData::setFlags, &BaseStoredData::getFlags});
         case TemperatureCorrection:
-            setTemperatureCorrectionParams(data);
-            break;
+            return visit(Plain{&BaseStoredData::setTemperatureCorrectionParams,
+                               &BaseStoredData::getTemperatureCorrectionParams});
         case FactoryCam0IR:
         case FactoryCam0Vis:
         case FactoryCam1IR:
         case FactoryCam1Vis: {
             const int k = type - FactoryCam0IR;
-            setCamParams(data, CameraId(k / 2), CameraMode(k % 2), true);
-            break;
+            return visit(Cam{&BaseStoredData::setCamParams, &BaseStoredData::getCamParams},
+                         CameraId(k / 2), CameraMode(k % 2), true);
         }
         case Cam0Filter:
         case Cam1Filter:
-            setCamFilterParams(data, CameraId(type - Cam0Filter));
-            break;
+            return visit(ByteAccessors<CameraId>{&BaseStoredData::setCamFilterParams,
+                                                 &BaseStoredData::getCamFilterParams},
+                         CameraId(type - Cam0Filter));
         case FactoryRigidTransfoIR:
         case FactoryRigidTransfoVis:
-            setRigidTransfoParams(data, CameraMode(type - FactoryRigidTransfoIR), true);
-            break;
+            return visit(ByteAccessors<CameraMode, bool>{&BaseStoredData::setRigidTransfoParams,
+                                                         &BaseStoredData::getRigidTransfoParams},
+                         CameraMode(type - FactoryRigidTransfoIR), true);
         case UserCam0IR:
         case UserCam0Vis:
         case UserCam1IR:
         case UserCam1Vis: {
             const int k = type - UserCam0IR;
-            setCamParams(data, CameraId(k / 2), CameraMode(k % 2), false);
-            break;
+            return visit(Cam{&BaseStoredData::setCamParams, &BaseStoredData::getCamParams},
+                         CameraId(k / 2), CameraMode(k % 2), false);
         }
         case UserRigidTransfoIR:
         case UserRigidTransfoVis:
-            setRigidTransfoParams(data, CameraMode(type - UserRigidTransfoIR), false);
-            break;
+            return visit(ByteAccessors<CameraMode, bool>{&BaseStoredData::setRigidTransfoParams,
+                                                         &BaseStoredData::getRigidTransfoParams},
+                         CameraMode(type - UserRigidTransfoIR), false);
         case CalibVolume:
-            setCalibVolumeParams(data);
-            break;
+            return visit(Plain{&BaseStoredData::setCalibVolumeParams,
+                               &BaseStoredData::getCalibVolumeParams});
         case Cam0IRCCDTempCorrection:
         case Cam1IRCCDTempCorrection:
         case Cam0VisCCDTempCorrection:
         case Cam1VisCCDTempCorrection: {
             // camera varies first
             const int k = type - Cam0IRCCDTempCorrection;
-            setCamCCDTempCorrectionParams(data, CameraId(k % 2), CameraMode(k / 2));
-            break;
+            return visit(
+                ByteAccessors<CameraId, CameraMode>{&BaseStoredData::setCamCCDTempCorrectionParams,
+                                                    &BaseStoredData::getCamCCDTempCorrectionParams},
+                CameraId(k % 2), CameraMode(k / 2));
         }
         default:
-            break;
+            return;
     }
+}
+
+void BaseStoredData::setItem(BaseDataType type, unsigned char* data)
+{
+    routeItem(type,
+              [&](auto accessors, auto... address) { (this->*accessors.set)(data, address...); });
 }
 
 void BaseStoredData::getItem(BaseDataType type, unsigned char* data) const
 {
-    switch (type) {
-        case VersionId:
-            getVersionId(data);
-            break;
-        case ProductHardwareId:
-            getProductHardwareId(data);
-            break;
-        case CamGUIDs:
-            getCamGUIDs(data);
-            break;
-        case CamsVideoCfg:
-            getCamsVideoCfg(data);
-            break;
-        case BaseFlags:
-            getFlags(data);
-            break;
-        case TemperatureCorrection:
-            getTemperatureCorrectionParams(data);
-            break;
-        case FactoryCam0IR:
-        case FactoryCam0Vis:
-        case FactoryCam1IR:
-        case FactoryCam1Vis: {
-            const int k = type - FactoryCam0IR;
-            getCamParams(data, CameraId(k / 2), CameraMode(k % 2), true);
-            break;
-        }
-        case Cam0Filter:
-        case Cam1Filter:
-            getCamFilterParams(data, CameraId(type - Cam0Filter));
-            break;
-        case FactoryRigidTransfoIR:
-        case FactoryRigidTransfoVis:
-            getRigidTransfoParams(data, CameraMode(type - FactoryRigidTransfoIR), true);
-            break;
-        case UserCam0IR:
-        case UserCam0Vis:
-        case UserCam1IR:
-        case UserCam1Vis: {
-            const int k = type - UserCam0IR;
-            getCamParams(data, CameraId(k / 2), CameraMode(k % 2), false);
-            break;
-        }
-        case UserRigidTransfoIR:
-        case UserRigidTransfoVis:
-            getRigidTransfoParams(data, CameraMode(type - UserRigidTransfoIR), false);
-            break;
-        case CalibVolume:
-            getCalibVolumeParams(data);
-            break;
-        case Cam0IRCCDTempCorrection:
-        case Cam1IRCCDTempCorrection:
-        case Cam0VisCCDTempCorrection:
-        case Cam1VisCCDTempCorrection: {
-            const int k = type - Cam0IRCCDTempCorrection;
-            getCamCCDTempCorrectionParams(data, CameraId(k % 2), CameraMode(k / 2));
-            break;
-        }
-        default:
-            break;
-    }
+    routeItem(type,
+              [&](auto accessors, auto... address) { (this->*accessors.get)(data, address...); });
 }
 
 bool BaseStoredData::sameVersion() const

@@ -177,6 +177,11 @@ protected:
 private:
     void setItem(BaseDataType type, unsigned char* data);
     void getItem(BaseDataType type, unsigned char* data) const;
+    // Calls visit(accessors, address...) with the set and get byte accessors
+    // of the record an item type names and the camera, mode or factory set it
+    // addresses; nothing for None, AllData and TypeSz.
+    template <class Visit>
+    static void routeItem(BaseDataType type, Visit&& visit);
     void markInitialized(BaseDataType type);
     bool hasItem(BaseDataType type) const;
     void checkVideoCfg() const;

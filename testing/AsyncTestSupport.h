@@ -66,9 +66,12 @@ public:
         // Wakes its wait, wherever the clock stands when it begins.
         timekeep::Clock& clock = timekeep::Clock::instance();
         auto ended = _ended.get_future();
-        do clock.schedule(clock.now() + timekeep::fromMs(_step), [] {});
+        std::vector<timekeep::Clock::EventId> wakes;
+        do wakes.push_back(clock.schedule(clock.now() + timekeep::fromMs(_step), [] {}));
         while (ended.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
         _thread.join();
+        // A wake left pending would let the next pump advance at once.
+        for (auto id : wakes) clock.cancel(id);
     }
     ClockPump(const ClockPump&) = delete;
     ClockPump& operator=(const ClockPump&) = delete;
@@ -103,9 +106,11 @@ public:
         _done = true;
         timekeep::Clock& clock = timekeep::Clock::instance();
         auto ended = _ended.get_future();
+        std::vector<timekeep::Clock::EventId> wakes;
         while (ended.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-            clock.schedule(clock.now() + timekeep::fromMs(_current), [] {});
+            wakes.push_back(clock.schedule(clock.now() + timekeep::fromMs(_current), [] {}));
         _thread.join();
+        for (auto id : wakes) clock.cancel(id);
     }
     bool done() const { return _taken == _steps.size(); }
     // True once every step was taken (at most five seconds, real time).

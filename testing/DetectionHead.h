@@ -4,8 +4,8 @@
 // testing/StereoHead.h, as the application core configures it (residual
 // correction, temperature compensation and shutter regulation off, the
 // whole head's view inside the volume, clipping planes at 1000 and
-// 2000 mm), and image samples of rendered frames. Programs that include
-// this link Analyzer, Sensor, SightKit and ThermoKit.
+// 2000 mm) or for another head, and image samples of rendered frames.
+// Programs that include this link Analyzer, Sensor, SightKit and ThermoKit.
 
 #include <memory>
 
@@ -36,7 +36,16 @@ struct Head {
     CameraProcessingSettings cps;
     RBEditSettings rbe;
 
-    explicit Head(bool multiThread = false) : engine(volume, cam0, cam1, multiThread)
+    explicit Head(bool multiThread = false)
+        : Head(stereohead::sensorDesc(), stereohead::camData(0), stereohead::camData(1), 2000,
+               multiThread)
+    {
+    }
+    // The same for another head: its description, its cameras' data and the
+    // far clipping plane (mm).
+    Head(const SensorDesc& sensor, const CamData& data0, const CamData& data1,
+         unsigned int farPlane, bool multiThread = false)
+        : engine(volume, cam0, cam1, multiThread)
     {
         d2._bCorrectResiduals = false;
         cps._bAdaptativeShutter = false;
@@ -44,14 +53,14 @@ struct Head {
         engine.setParams(d3);
         engine.setParams(d2);
         engine.setParams(cps);
-        engine.setSensor(stereohead::sensorDesc());
-        engine.setCamData(CamIdx0, stereohead::camData(0));
-        engine.setCamData(CamIdx1, stereohead::camData(1));
+        engine.setSensor(sensor);
+        engine.setCamData(CamIdx0, data0);
+        engine.setCamData(CamIdx1, data1);
         engine.tcEnable(false);
         // Everything inside the box and between the planes.
         volume.initVolume({{4000, 4000, 8000, 0, 0, 0, 0, 0, 0, 0}});
         volume.setClippingZ(true);
-        volume.setClippingPlanes(1000, 2000);
+        volume.setClippingPlanes(1000, farPlane);
     }
 };
 

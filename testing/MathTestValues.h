@@ -30,6 +30,14 @@ inline Vector vec(std::initializer_list<double> values)
     return vec(std::vector<double>(values));
 }
 
+// What f(in, out) writes into an out of n elements.
+inline Vector outputOf(void (*f)(const Vector&, Vector&), const Vector& in, int n)
+{
+    Vector out(n);
+    f(in, out);
+    return out;
+}
+
 // Row-major, rows x cols values exactly.
 inline Matrix mat(int rows, int cols, std::initializer_list<double> values)
 {

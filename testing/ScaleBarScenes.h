@@ -4,8 +4,10 @@
 // four collinear targets (T1 to T4 at 0, 200, 700 and 1000 mm along it, T1-T4
 // and T2-T3 certified), its target positions at a pose, and both 8-bit
 // 1280 x 1024 images of the bar among distractor spots, through any
-// projection of camera-0 points (mm) to pixels of camera 0 or 1.
+// projection of camera-0 points (mm) to pixels of camera 0 or 1, such as
+// that of a stereo head without lens distortion.
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "library/processing/math/Matrix.h"
+#include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
 #include "platform/pixops/IImage.h"
 #include "scalebar/ScaleBar.h"
@@ -67,6 +71,47 @@ inline bool visible(const Projection& project, const std::vector<Vector>& x)
         if (!inImage(project(p, 0)) || !inImage(project(p, 1))) return false;
     return true;
 }
+
+// A bar pose of the stereo calibration in camera 0's frame, seen by both
+// cameras through `project`: centre 2 to 2.6 m ahead, the bar horizontal-ish
+// or steep.
+inline std::vector<Vector> calibrationPose(std::mt19937& rng, bool steep, const Projection& project)
+{
+    std::uniform_real_distribution<double> cx(-150, 150), cy(-120, 120), cz(2000, 2600);
+    std::uniform_real_distribution<double> tilt(-0.3, 0.3), flat(-0.4, 0.4), high(0.6, 0.9);
+    for (;;) {
+        const double phi = steep ? high(rng) : flat(rng), psi = tilt(rng);
+        const Vector dir =
+            vec({std::cos(psi) * std::cos(phi), std::cos(psi) * std::sin(phi), std::sin(psi)});
+        const std::vector<Vector> x = barPoints(vec({cx(rng), cy(rng), cz(rng)}), dir);
+        if (visible(project, x)) return x;
+    }
+}
+
+// A stereo head without lens distortion, 1280 x 1024 images: camera
+// parameters (fu, fv, uc, vc, b, k1, k2, k3, p1, p2) and the rigid transform
+// from camera 0's frame to camera 1's.
+struct Head {
+    Vector cam0 = vec({1500, 1500, 640, 512, 0, 0, 0, 0, 0, 0});
+    Vector cam1 = vec({1520, 1510, 630, 500, 0, 0, 0, 0, 0, 0});
+    Vector tx = vec({0.01, -0.06, 0.02, -300.0, 5.0, 20.0});
+
+    // Pixel position of a camera-0 point (mm) in camera 0 or 1.
+    Vector pixel(const Vector& x, int camera) const
+    {
+        Vector p = x;
+        if (camera == 1) {
+            const MatrixTH t(tx[0], tx[1], tx[2], tx[3], tx[4], tx[5]);
+            p = static_cast<const Matrix&>(t.getMatrixRot()) * x + t.getVectorPos();
+        }
+        const Vector& c = camera == 0 ? cam0 : cam1;
+        return vec({c[0] * p[0] / p[2] + c[2], c[1] * p[1] / p[2] + c[3]});
+    }
+    Projection projection() const
+    {
+        return [this](const Vector& x, int camera) { return pixel(x, camera); };
+    }
+};
 
 struct Frame {
     std::unique_ptr<IImage> image[2];

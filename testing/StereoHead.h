@@ -84,6 +84,17 @@ inline void measure(const Vector& x0, double& u0, double& v0, double& u1, double
     distort(c1, u1, v1);
 }
 
+// Measured position (u, v) of a camera-0 point in camera 0 or 1.
+inline Vector pixel(const Vector& x0, int camera)
+{
+    double u0, v0, u1, v1;
+    measure(x0, u0, v0, u1, v1);
+    Vector p(2);
+    p[0] = camera == 0 ? u0 : u1;
+    p[1] = camera == 0 ? v0 : v1;
+    return p;
+}
+
 inline Vector point(double x, double y, double z)
 {
     Vector p(3);

@@ -104,7 +104,10 @@ void postAll(const Windows& w, const std::vector<std::pair<int, win::UINT>>& mes
     refill();
 }
 
-void BM_PriorityLoop(benchmark::State& state)
+// Times `serve` over the mix posted in batches of state.range(0); the time
+// per message goes into `nsPerMessage` by batch size.
+template <class Serve>
+void timeLoop(benchmark::State& state, std::map<long, double>& nsPerMessage, Serve serve)
 {
     Windows w;
     const auto messages = mix();
@@ -116,37 +119,31 @@ void BM_PriorityLoop(benchmark::State& state)
         g_served = 0;
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        win::MSG last;
-        brevd::runPriorityLoop(w.all[0], w.all[1], nullptr, last, {});
+        serve(w);
         ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
         if (g_served != kMessages) state.SkipWithError("messages lost");
     }
-    g_nsPriority[state.range(0)] = ns / double(state.iterations()) / kMessages;
-    state.counters["ns/message"] = g_nsPriority[state.range(0)];
+    nsPerMessage[state.range(0)] = ns / double(state.iterations()) / kMessages;
+    state.counters["ns/message"] = nsPerMessage[state.range(0)];
+}
+
+void BM_PriorityLoop(benchmark::State& state)
+{
+    timeLoop(state, g_nsPriority, [](const Windows& w) {
+        win::MSG last;
+        brevd::runPriorityLoop(w.all[0], w.all[1], nullptr, last, {});
+    });
 }
 
 void BM_PlainLoop(benchmark::State& state)
 {
-    Windows w;
-    const auto messages = mix();
-    g_batch = static_cast<std::size_t>(state.range(0));
-    double ns = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        postAll(w, messages);
-        g_served = 0;
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
+    timeLoop(state, g_nsPlain, [](const Windows&) {
         win::MSG msg;
         while (win::GetMessage(&msg, nullptr, 0, 0) > 0) {
             win::TranslateMessage(&msg);
             win::DispatchMessage(&msg);
         }
-        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-        if (g_served != kMessages) state.SkipWithError("messages lost");
-    }
-    g_nsPlain[state.range(0)] = ns / double(state.iterations()) / kMessages;
-    state.counters["ns/message"] = g_nsPlain[state.range(0)];
+    });
 }
 
 BENCHMARK(BM_PriorityLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(1)->Arg(10)->Arg(100);

@@ -3,7 +3,8 @@
 // to OACtrl::onImages, through the running measurement module and its coder
 // on the server's TCP door, until a client on 127.0.0.1 (TCP_NODELAY) has
 // read the 36279 line of that pair. Less the time of the detection engine's
-// detect on that pair (timed inside the road), that is the added latency;
+// detect on that pair (timed just before, on the same pair), that is the
+// added latency;
 // the reference is a plain loopback socket echo (socket/send/recv,
 // TCP_NODELAY on both ends) of a line of the same length. Logs and trace off
 // (WARN, into a null appender). Printed: medians and quartiles of the road,
@@ -12,6 +13,7 @@
 // of the echo, and the ratio of the medians added / echo (goal <= 3).
 
 #include <benchmark/benchmark.h>
+#include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
 
 #include <poll.h>
@@ -34,9 +36,8 @@
 #include "server/conductor/OmbrelSurvey.h"
 #include "settings/SurveySettings.h"
 #include "testing/DetectionHead.h"
+#include "testing/ModuleBench.h"
 #include "testing/ProbeScenes.h"
-#include "testing/QuietLogs.h"
-#include "testing/SceneProbeModel.h"
 #include "testing/SocketEcho.h"
 #include "testing/SocketTestSupport.h"
 #include "testing/VideoHub.h"
@@ -46,22 +47,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testsupport::RawSocket;
 
-probescene::Scene& scene() { return probescene::eightTargetScene(); }
-
-// The engine, timing each detect.
-class TimedEngine : public OmbrelDetection {
-public:
-    using OmbrelDetection::OmbrelDetection;
-    bool detect(grabMaster::GrabParams& gp, const ImageSample& img0,
-                const ImageSample& img1) override
-    {
-        const auto start = Clock::now();
-        const bool dazzled = OmbrelDetection::detect(gp, img0, img1);
-        lastUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-        return dazzled;
-    }
-    double lastUs = 0.0;
-};
+probescene::Scene& scene() { return testsupport::eightTargetScene(); }
 
 struct Spread {
     double q1 = 0, median = 0, q3 = 0;
@@ -128,55 +114,60 @@ void BM_Road(benchmark::State& state)
         return;
     }
     {
-        OmbrelSurvey::getInstance().init(root, SurveySettings());
-        testsupport::VideoHub video;
+        testsupport::ModuleBench m(root, scene());
         auto server = boost::make_shared<ows::OwadServer>();
         auto oaCoder = boost::make_shared<oisa::OAForUDoorCoder>();
         server->addCoder(oaCoder, server, -1);
-        auto ctrl = boost::make_shared<OACtrl>(nullptr, video.hub, server, oaCoder);
+        auto ctrl = boost::make_shared<OACtrl>(nullptr, m.video.hub, server, oaCoder);
         server->setListenAddress("127.0.0.1");
         server->start(0);
-        // Ready for measuring.
+        // The controller recorded its own start: ready for measuring again.
         OmbrelMonitor::getInstance().setTxTypeCompatible(true);
         OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
-        probescene::MeasureModule<TimedEngine> m(*scene().body, root, video.hub);
-        server->addCoder(m.coder, server, -1);
-        ctrl->setMainAction(OAData::Measure, m.module, m.coder);
+        auto coder = boost::make_shared<oisa::DetectorForUDoorCoder>();
+        testsupport::MeasureModule measure(m, coder);
+        server->addCoder(coder, server, -1);
+        ctrl->setMainAction(OAData::Measure, measure.module, coder);
         for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers())
             l.setLogLevel(log4cplus::WARN_LOG_LEVEL);
 
         RawSocket client = RawSocket::connectTo(server->getLocalPort());
         client.setNoDelay();
-        detectionhead::Samples samples(*scene().frame, 1000.0);
-        grabMaster::GrabParams gp;
+        const ImageSample& img0 = *m.samples.img[0];
+        const ImageSample& img1 = *m.samples.img[1];
         std::string buffer;
         // The first point once the server took the connection.
         bool first = false;
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (!first && Clock::now() < deadline) {
             serve(server->getHWnd());
-            ctrl->onImages(gp, *samples.img[0], *samples.img[1]);
+            ctrl->onImages(m.gp, img0, img1);
             buffer.clear();
             first = readPoint(client, buffer, &g_results.line, std::chrono::milliseconds(20));
         }
         if (!first) state.SkipWithError("no measured point reached the client");
         for (auto _ : state) {
+            // The engine's detect on the pair, then the pair through the road.
+            const auto detectStart = Clock::now();
+            benchmark::DoNotOptimize(m.head.engine.detect(m.gp, img0, img1));
+            const double detect =
+                std::chrono::duration<double, std::micro>(Clock::now() - detectStart).count();
             const auto start = Clock::now();
-            ctrl->onImages(gp, *samples.img[0], *samples.img[1]);
+            ctrl->onImages(m.gp, img0, img1);
             const auto returned = Clock::now();
             if (!readPoint(client, buffer)) {
                 state.SkipWithError("a point was lost");
                 break;
             }
-            const double road =
-                std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            const auto us = [](Clock::duration d) {
+                return std::chrono::duration<double, std::micro>(d).count();
+            };
+            const double road = us(Clock::now() - start);
             g_results.roadUs.push_back(road);
-            g_results.detectUs.push_back(m.head.engine.lastUs);
-            g_results.addedUs.push_back(road - m.head.engine.lastUs);
-            g_results.insideUs.push_back(
-                std::chrono::duration<double, std::micro>(returned - start).count() -
-                m.head.engine.lastUs);
-            g_results.afterUs.push_back(road - std::chrono::duration<double, std::micro>(returned - start).count());
+            g_results.detectUs.push_back(detect);
+            g_results.addedUs.push_back(road - detect);
+            g_results.insideUs.push_back(us(returned - start) - detect);
+            g_results.afterUs.push_back(road - us(returned - start));
             serve(server->getHWnd());
         }
         ctrl->clearCB(false);
@@ -198,7 +189,8 @@ void BM_Echo(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    testsupport::QuietLogs logs;
+    log4cplus::Initializer initializer;
+    testsupport::quietRootLogger();
     scene();
     benchmark::RegisterBenchmark("ConductorRoad/pair to the client's 36279 line", BM_Road)
         ->MinTime(2.0)

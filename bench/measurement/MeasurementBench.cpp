@@ -7,10 +7,11 @@
 // the timings: processor / engine (goal <= 1.05) and with the log
 // (goal <= 1.3). Also the measurement module's `onImages` per tracking pair
 // (the probe model, device manager and coder as the tests build them, the
-// point encoded into a door that drops it), logs and trace off, against the
-// engine alone (goal <= 1.05).
+// probe's pose and the point encoded into a door that drops them), logs and
+// trace off, against the engine alone (goal <= 1.05).
 
 #include <benchmark/benchmark.h>
+#include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
 
 #include <boost/make_shared.hpp>
@@ -24,29 +25,19 @@
 
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/DetectorForUDoorCoder.h"
-#include "comm/oadi/CommDoor.h"
-#include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
-#include "frame/RBProbe.h"
 #include "frame/StiffsetDB.h"
-#include "frame/TipDB.h"
-#include "frame/tests/ProbeModelSupport.h"
-#include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/Detector.h"
 #include "server/conductor/modules/DetectorSP.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RFDetectorSettings.h"
-#include "settings/SurveySettings.h"
 #include "testing/DetectionHead.h"
-#include "testing/ProbeRecords.h"
+#include "testing/ModuleBench.h"
 #include "testing/ProbeScenes.h"
-#include "testing/QuietLogs.h"
-#include "testing/SceneProbeModel.h"
-#include "testing/VideoHub.h"
 
 namespace {
 
-probescene::Scene& scene() { return probescene::eightTargetScene(); }
+probescene::Scene& scene() { return testsupport::eightTargetScene(); }
 
 Vector vec3(double x, double y, double z)
 {
@@ -114,13 +105,6 @@ void BM_Processor(benchmark::State& state)
     log4cplus::Logger::getInstance(kDataLogger).setLogLevel(log4cplus::WARN_LOG_LEVEL);
 }
 
-// A door that encodes nothing further: the coder's packet is dropped.
-class NullDoor : public oadi::CommDoor {
-public:
-    void sendPacket(const oadi::StPacket&, int) override {}
-    bool sendPacketAndWait(const oadi::StPacket&, int, int, int) override { return true; }
-};
-
 void BM_Module(benchmark::State& state)
 {
     char root[] = "/tmp/bench-measurement-XXXXXX";
@@ -129,24 +113,20 @@ void BM_Module(benchmark::State& state)
         return;
     }
     {
-        OmbrelSurvey::getInstance().init(root, SurveySettings());
-        OmbrelMonitor::getInstance().setTxTypeCompatible(true);
-        OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
-        testsupport::VideoHub video;
-        probescene::MeasureModule<> m(*scene().body, root, video.hub);
-        auto door = boost::make_shared<NullDoor>();
-        door->addCoder(m.coder, door, -1);
-        // Logs and trace off, whatever the session set up.
-        for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers())
-            l.setLogLevel(log4cplus::WARN_LOG_LEVEL);
-        detectionhead::Samples samples(*scene().frame, 1000.0);
-        grabMaster::GrabParams gp;
-        m.module->onImages(gp, *samples.img[0], *samples.img[1]);
-        if (!m.module->probeDetected()) state.SkipWithError("probe not measured");
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) m.module->onImages(gp, *samples.img[0], *samples.img[1]);
-        g_ms[3] = msPerIteration(state, std::chrono::steady_clock::now() - start);
-        door->removeAllCoders();
+        testsupport::ModuleBench m(root, scene());
+        auto coder = boost::make_shared<oisa::DetectorForUDoorCoder>();
+        m.door->addCoder(coder, m.door, -1);
+        testsupport::MeasureModule measure(m, coder);
+        oapm::Detector* module = measure.module.get();
+        g_ms[3] = m.timeOnImages(
+            state, *module, [&] { return module->probeDetected(); }, "probe not measured");
+        // Each pair, the first untimed one too, sent its point after the
+        // probe's pose.
+        const auto n = static_cast<long long>(state.iterations()) + 1;
+        if (m.door->sent[46] != n || m.door->sent[36279] != n) {
+            state.SkipWithError("not one pose and one point per pair");
+            g_ms[3] = 0;
+        }
     }
     boost::filesystem::remove_all(root);
 }
@@ -155,7 +135,8 @@ void BM_Module(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    testsupport::QuietLogs logs;
+    log4cplus::Initializer initializer;
+    testsupport::quietRootLogger();
     scene();
     benchmark::RegisterBenchmark("Measurement/detect alone (reference)", BM_Engine)
         ->Unit(benchmark::kMillisecond);

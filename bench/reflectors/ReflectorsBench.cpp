@@ -8,6 +8,7 @@
 // <= 1.1).
 
 #include <benchmark/benchmark.h>
+#include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
 
 #include <boost/filesystem.hpp>
@@ -19,24 +20,14 @@
 
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/ReflectorForUDoorCoder.h"
-#include "comm/oadi/CommDoor.h"
-#include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
-#include "frame/RBProbe.h"
-#include "frame/TipDB.h"
-#include "frame/tests/ProbeModelSupport.h"
-#include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/Reflectors.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RBEditSettings.h"
 #include "settings/RFDetectorSettings.h"
-#include "settings/SurveySettings.h"
 #include "testing/DetectionHead.h"
-#include "testing/ProbeRecords.h"
+#include "testing/ModuleBench.h"
 #include "testing/ProbeScenes.h"
-#include "testing/QuietLogs.h"
-#include "testing/SceneProbeModel.h"
-#include "testing/VideoHub.h"
 
 namespace {
 
@@ -79,12 +70,6 @@ void BM_Engine(benchmark::State& state)
     g_ms[0] = msPerIteration(state, std::chrono::steady_clock::now() - start);
 }
 
-class NullDoor : public oadi::CommDoor {
-public:
-    void sendPacket(const oadi::StPacket&, int) override {}
-    bool sendPacketAndWait(const oadi::StPacket&, int, int, int) override { return true; }
-};
-
 // Counts what the module sends, then encodes it.
 class CountingCoder : public oisa::ReflectorForUDoorCoder {
 public:
@@ -112,16 +97,9 @@ void BM_Module(benchmark::State& state)
         return;
     }
     {
-        OmbrelSurvey::getInstance().init(root, SurveySettings());
-        OmbrelMonitor::getInstance().setTxTypeCompatible(true);
-        OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
-        testsupport::VideoHub video;
-        detectionhead::Head<> head;
-        auto devices = boost::make_shared<probetest::ScriptedDevices>();
-        boost::shared_ptr<RBProbe> probe = probescene::probeModel(*scene().body, root, devices);
+        testsupport::ModuleBench m(root, scene());
         auto coder = boost::make_shared<CountingCoder>();
-        auto door = boost::make_shared<NullDoor>();
-        door->addCoder(coder, door, -1);
+        m.door->addCoder(coder, m.door, -1);
         ProbeDetectorSettings probeSettings;
         probeSettings._probeRmsThreshold = 0.5;
         RFDetectorSettings rfSettings;
@@ -130,24 +108,16 @@ void BM_Module(benchmark::State& state)
         auto cs = boost::make_shared<RBCoordSystem>();
         cs->setStiffset(*scene().bodies[1]);
         cs->detectIt(true);
-        auto module = boost::make_shared<oapm::Reflectors>(video.hub, head.engine, head.volume,
-                                                           coder, rbSettings, probeSettings,
-                                                           rfSettings);
+        auto module =
+            boost::make_shared<oapm::Reflectors>(m.video.hub, m.head.engine, m.head.volume, coder,
+                                                 rbSettings, probeSettings, rfSettings);
         module->setTargetCS(cs);
-        module->setProbe(probe);
+        module->setProbe(m.probe);
         module->reset();
-        for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers())
-            l.setLogLevel(log4cplus::WARN_LOG_LEVEL);
-        detectionhead::Samples samples(*scene().frame, 1000.0);
-        grabMaster::GrabParams gp;
-        module->onImages(gp, *samples.img[0], *samples.img[1]);
-        if (coder->points != 1 || coder->lastCount < 20)
-            state.SkipWithError("probe or targets not measured");
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) module->onImages(gp, *samples.img[0], *samples.img[1]);
-        g_ms[1] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+        g_ms[1] = m.timeOnImages(
+            state, *module, [&] { return coder->points == 1 && coder->lastCount >= 20; },
+            "probe or targets not measured");
         module->clearCB(true);
-        door->removeAllCoders();
     }
     boost::filesystem::remove_all(root);
 }
@@ -156,7 +126,8 @@ void BM_Module(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    testsupport::QuietLogs logs;
+    log4cplus::Initializer initializer;
+    testsupport::quietRootLogger();
     scene();
     benchmark::RegisterBenchmark("Reflectors/detect alone (reference)", BM_Engine)
         ->Unit(benchmark::kMillisecond);

@@ -21,35 +21,12 @@
 #include "scalebar/RodGaugeServer.h"
 #include "scalebar/ScaleBar.h"
 #include "scalebar/ScaleBarObs.h"
-#include "testing/SpotImages.h"
+#include "testing/ScaleBarScenes.h"
 #include "testing/StereoHead.h"
 
 namespace {
 
-Vector vec(std::initializer_list<double> values)
-{
-    Vector v(static_cast<int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = x;
-    return v;
-}
-
-struct Head {
-    Vector cam0 = vec({1500, 1500, 640, 512, 0, 0, 0, 0, 0, 0});
-    Vector cam1 = vec({1520, 1510, 630, 500, 0, 0, 0, 0, 0, 0});
-    Vector tx = vec({0.01, -0.06, 0.02, -300.0, 5.0, 20.0});
-
-    Vector pixel(const Vector& x, int camera) const
-    {
-        Vector p = x;
-        if (camera == 1) {
-            const MatrixTH t(tx[0], tx[1], tx[2], tx[3], tx[4], tx[5]);
-            p = static_cast<const Matrix&>(t.getMatrixRot()) * x + t.getVectorPos();
-        }
-        const Vector& c = camera == 0 ? cam0 : cam1;
-        return vec({c[0] * p[0] / p[2] + c[2], c[1] * p[1] / p[2] + c[3]});
-    }
-};
+using scalebarscene::vec;
 
 void quiet()
 {
@@ -59,32 +36,14 @@ void quiet()
 void BM_ImagePair(benchmark::State& state)
 {
     quiet();
-    const Head head;
-    sbc::ScaleBar bar;
-    bar.initScaleBar("horiz", {"T1", "T2", "T3", "T4"});
-    bar.addRefDist("T1", "T4", 1000.0);
-    bar.addRefDist("T2", "T3", 500.0);
-    bar.addCrossRatio("T1", "T2", "T3", "T4", (1000.0 * 500.0) / (200.0 * 300.0));
-    const double along[4] = {0.0, 200.0, 700.0, 1000.0};
+    const scalebarscene::Head head;
+    const sbc::ScaleBar bar = scalebarscene::bar("horiz");
     const Vector c = vec({20, -30, 2600}), dir = vec({0.95, 0.2, 0.24});
-    std::vector<Vector> spots[2];
+    std::vector<Vector> x;
+    for (double s : scalebarscene::kAlong) x.push_back(c + (s - 500.0) / dir.length() * dir);
     std::mt19937 rng(5);
-    std::uniform_real_distribution<double> u(30.0, 1250.0), v(30.0, 994.0);
-    IImage images[2] = {IImage(ISize(1280, 1024), IDataType::UChar),
-                        IImage(ISize(1280, 1024), IDataType::UChar)};
-    for (int k = 0; k < 2; ++k) {
-        for (double s : along) spots[k].push_back(head.pixel(c + (s - 500.0) / dir.length() * dir, k));
-        while (spots[k].size() < 24) {
-            const Vector d = vec({u(rng), v(rng)});
-            bool apart = true;
-            for (const Vector& s : spots[k]) apart = apart && (d - s).length() >= 40.0;
-            if (apart) spots[k].push_back(d);
-        }
-        std::vector<double> values(1280 * 1024, 20.0);
-        for (const Vector& s : spots[k])
-            spotimages::addGaussSpot(values, 1280, 1024, s[0], s[1], 1.6, 200.0, 12);
-        spotimages::fill(images[k], values);
-    }
+    scalebarscene::Frame frame;
+    scalebarscene::render(head.projection(), x, 20, rng, frame);
     sbc::RodGaugeServer server;
     server.init(head.cam0, head.cam1);
     server.initEval3D(head.tx, 1000.0, 5000.0, true);
@@ -92,8 +51,8 @@ void BM_ImagePair(benchmark::State& state)
     for (auto _ : state) {
         std::vector<sbc::Tgt2D> t0, t1;
         bool d0 = false, d1 = false;
-        std::thread th0([&] { server.findTargets(&images[0], 0, t0, d0, nullptr); });
-        std::thread th1([&] { server.findTargets(&images[1], 1, t1, d1, nullptr); });
+        std::thread th0([&] { server.findTargets(frame.image[0].get(), 0, t0, d0, nullptr); });
+        std::thread th1([&] { server.findTargets(frame.image[1].get(), 1, t1, d1, nullptr); });
         th0.join();
         th1.join();
         std::vector<std::string> ids0(t0.size()), ids1(t1.size());

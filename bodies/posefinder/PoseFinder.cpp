@@ -637,10 +637,9 @@ unsigned int PoseFinder::checkInvalidBlob(unsigned char imgId, unsigned int idBl
     return idBlob;
 }
 
-void PoseFinder::blobBox(unsigned char imgId, unsigned int label, unsigned long& xMin,
+void PoseFinder::blobBox(unsigned char imgId, const IBlob& blob, unsigned long& xMin,
                          unsigned long& xMax, unsigned long& yMin, unsigned long& yMax)
 {
-    const IBlob& blob = _binLabelDetector[imgId].getBinLabelOp()->getBlob(static_cast<int>(label));
     const long x0 = std::max(_xUpperLeft[imgId], 0), y0 = std::max(_yUpperLeft[imgId], 0);
     xMin = static_cast<unsigned long>(blob.xmin + x0);
     xMax = static_cast<unsigned long>(blob.xmax + x0);
@@ -672,47 +671,56 @@ bool PoseFinder::isCameraDazzled(unsigned int idCamera)
     return _biSCameraDazzled[idCamera];
 }
 
-void PoseFinder::get2DTargetAfterBinDetection(unsigned char imgId, unsigned int idBlob,
-                                              Vector& target)
+const tgt::Target& PoseFinder::checkedTarget2D(unsigned char imgId, unsigned int idBlob,
+                                               bool invalid)
 {
-    PF_TRACE("get2DTargetAfterBinDetection(imgId=" << static_cast<int>(imgId)
-                                                   << ", idBlob=" << idBlob << ", ...)");
+    if (invalid) {
+        checkInvalidBlob(imgId, idBlob);
+        return _binLabelDetector[imgId].getInvalidTargets()[idBlob];
+    }
     applyDetection2D(imgId, idBlob);
-    const auto& c = _binLabelDetector[imgId].getTargets()[idBlob].getMainFeature();
+    return _binLabelDetector[imgId].getTargets()[idBlob];
+}
+
+const IBlob& PoseFinder::checkedBlob(unsigned char imgId, unsigned int idBlob, bool invalid)
+{
+    unsigned int label = 0;
+    if (invalid) {
+        checkInvalidBlob(imgId, idBlob);
+        label = _mCorrespInvalid2DTgtBlob[imgId].at(idBlob);
+    } else {
+        applyDetection2D(imgId, idBlob);
+        label = _mCorresp2DTgtBlob[imgId].at(idBlob);
+    }
+    return _binLabelDetector[imgId].getBinLabelOp()->getBlob(static_cast<int>(label));
+}
+
+void PoseFinder::targetCentre(unsigned char imgId, unsigned int idBlob, bool invalid,
+                              Vector& target)
+{
+    const auto& c = checkedTarget2D(imgId, idBlob, invalid).getMainFeature();
     target = Vector(2);
     target[0] = c.x;
     target[1] = c.y;
 }
 
-void PoseFinder::get2DTargetSize(unsigned char imgId, unsigned int idBlob, Vector& target)
+void PoseFinder::targetSize(unsigned char imgId, unsigned int idBlob, bool invalid, Vector& target)
 {
-    PF_TRACE("get2DTargetSize(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
-                                      << ", ...)");
-    applyDetection2D(imgId, idBlob);
-    const tgt::Target& t = _binLabelDetector[imgId].getTargets()[idBlob];
+    const tgt::Target& t = checkedTarget2D(imgId, idBlob, invalid);
     target = Vector(2);
     target[0] = t.width;
     target[1] = t.height;
 }
 
-void PoseFinder::getMargeBlob(unsigned char imgId, unsigned int idBlob, unsigned long& xMin,
-                              unsigned long& xMax, unsigned long& yMin, unsigned long& yMax)
-{
-    PF_TRACE("getMargeBlob(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
-                                   << ", ...)");
-    applyDetection2D(imgId, idBlob);
-    blobBox(imgId, _mCorresp2DTgtBlob[imgId].at(idBlob), xMin, xMax, yMin, yMax);
-}
+// Valid and rejected getters side by side: each pair differs only in the
+// list it reads.
 
-double PoseFinder::getBlobMaxGreyLevel(unsigned char imgId, unsigned int idBlob)
+void PoseFinder::get2DTargetAfterBinDetection(unsigned char imgId, unsigned int idBlob,
+                                              Vector& target)
 {
-    PF_TRACE("getBlobMaxGreyLevel(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
-                                          << ")");
-    applyDetection2D(imgId, idBlob);
-    return _binLabelDetector[imgId]
-        .getBinLabelOp()
-        ->getBlob(static_cast<int>(_mCorresp2DTgtBlob[imgId].at(idBlob)))
-        .maxGrey;
+    PF_TRACE("get2DTargetAfterBinDetection(imgId=" << static_cast<int>(imgId)
+                                                   << ", idBlob=" << idBlob << ", ...)");
+    targetCentre(imgId, idBlob, false, target);
 }
 
 void PoseFinder::getInvalid2DTargetAfterBinDetection(unsigned char imgId, unsigned int idBlob,
@@ -720,22 +728,28 @@ void PoseFinder::getInvalid2DTargetAfterBinDetection(unsigned char imgId, unsign
 {
     PF_TRACE("getInvalid2DTargetAfterBinDetection(imgId=" << static_cast<int>(imgId)
                                                           << ", idBlob=" << idBlob << ", ...)");
-    checkInvalidBlob(imgId, idBlob);
-    const auto& c = _binLabelDetector[imgId].getInvalidTargets()[idBlob].getMainFeature();
-    target = Vector(2);
-    target[0] = c.x;
-    target[1] = c.y;
+    targetCentre(imgId, idBlob, true, target);
+}
+
+void PoseFinder::get2DTargetSize(unsigned char imgId, unsigned int idBlob, Vector& target)
+{
+    PF_TRACE("get2DTargetSize(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
+                                      << ", ...)");
+    targetSize(imgId, idBlob, false, target);
 }
 
 void PoseFinder::getInvalid2DTargetSize(unsigned char imgId, unsigned int idBlob, Vector& target)
 {
     PF_TRACE("getInvalid2DTargetSize(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
                                              << ", ...)");
-    checkInvalidBlob(imgId, idBlob);
-    const tgt::Target& t = _binLabelDetector[imgId].getInvalidTargets()[idBlob];
-    target = Vector(2);
-    target[0] = t.width;
-    target[1] = t.height;
+    targetSize(imgId, idBlob, true, target);
+}
+
+void PoseFinder::getMargeBlob(unsigned char imgId, unsigned int idBlob, unsigned long& xMin,
+                              unsigned long& xMax, unsigned long& yMin, unsigned long& yMax)
+{
+    PF_TRACE("getMargeBlob(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob << ", ...)");
+    blobBox(imgId, checkedBlob(imgId, idBlob, false), xMin, xMax, yMin, yMax);
 }
 
 void PoseFinder::getMargeInvalidBlob(unsigned char imgId, unsigned int idBlob, unsigned long& xMin,
@@ -743,19 +757,21 @@ void PoseFinder::getMargeInvalidBlob(unsigned char imgId, unsigned int idBlob, u
 {
     PF_TRACE("getMargeInvalidBlob(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
                                           << ", ...)");
-    checkInvalidBlob(imgId, idBlob);
-    blobBox(imgId, _mCorrespInvalid2DTgtBlob[imgId].at(idBlob), xMin, xMax, yMin, yMax);
+    blobBox(imgId, checkedBlob(imgId, idBlob, true), xMin, xMax, yMin, yMax);
+}
+
+double PoseFinder::getBlobMaxGreyLevel(unsigned char imgId, unsigned int idBlob)
+{
+    PF_TRACE("getBlobMaxGreyLevel(imgId=" << static_cast<int>(imgId) << ", idBlob=" << idBlob
+                                          << ")");
+    return checkedBlob(imgId, idBlob, false).maxGrey;
 }
 
 double PoseFinder::getInvalidBlobMaxGreyLevel(unsigned char imgId, unsigned int idBlob)
 {
     PF_TRACE("getInvalidBlobMaxGreyLevel(imgId=" << static_cast<int>(imgId)
                                                  << ", idBlob=" << idBlob << ")");
-    checkInvalidBlob(imgId, idBlob);
-    return _binLabelDetector[imgId]
-        .getBinLabelOp()
-        ->getBlob(static_cast<int>(_mCorrespInvalid2DTgtBlob[imgId].at(idBlob)))
-        .maxGrey;
+    return checkedBlob(imgId, idBlob, true).maxGrey;
 }
 
 }  // namespace rbL
@@ -962,18 +978,8 @@ unsigned int PoseFinder::fromRoughToSubPixel(unsigned char imgId, unsigned int i
     PF_TRACE("fromRoughToSubPixel(imgId=" << static_cast<int>(imgId) << ", index=" << index
                                           << ")");
     if (!_bUseGaussModel) return index;
-    try {
-        const auto& m = _mInd2DRoughToSubPixel[imgId & 1];
-        const auto it = m.find(index);
-        if (it == m.end()) POSEFINDER_THROW("invalid 2D rough Target index!");
-        return it->second;
-    } catch (...) {
-        LogPoseFinderState();
-        std::ostringstream out;
-        out << "PoseFinder::fromRoughToSubPixel(imgId= " << static_cast<int>(imgId)
-            << ", index= " << index << ")";
-        throw Error(__LINE__, __FILE__, out.str(), &g_poseFinderLogger, 40000);
-    }
+    return mappedIndex(_mInd2DRoughToSubPixel[imgId & 1], imgId, index,
+                       "invalid 2D rough Target index!", "fromRoughToSubPixel");
 }
 
 unsigned int PoseFinder::fromSubPixelToRough(unsigned char imgId, unsigned int index)
@@ -981,15 +987,22 @@ unsigned int PoseFinder::fromSubPixelToRough(unsigned char imgId, unsigned int i
     PF_TRACE("fromSubPixelToRough(imgId=" << static_cast<int>(imgId) << ", index=" << index
                                           << ")");
     if (!_bUseGaussModel) return index;
+    return mappedIndex(_mInd2DSubPixelToRough[imgId & 1], imgId, index,
+                       "invalid 2D sub-pixel Target index!", "fromSubPixelToRough");
+}
+
+unsigned int PoseFinder::mappedIndex(const std::map<unsigned int, unsigned int>& m,
+                                     unsigned char imgId, unsigned int index, const char* missing,
+                                     const char* operation)
+{
     try {
-        const auto& m = _mInd2DSubPixelToRough[imgId & 1];
         const auto it = m.find(index);
-        if (it == m.end()) POSEFINDER_THROW("invalid 2D sub-pixel Target index!");
+        if (it == m.end()) POSEFINDER_THROW(missing);
         return it->second;
     } catch (...) {
         LogPoseFinderState();
         std::ostringstream out;
-        out << "PoseFinder::fromSubPixelToRough(imgId= " << static_cast<int>(imgId)
+        out << "PoseFinder::" << operation << "(imgId= " << static_cast<int>(imgId)
             << ", index= " << index << ")";
         throw Error(__LINE__, __FILE__, out.str(), &g_poseFinderLogger, 40000);
     }

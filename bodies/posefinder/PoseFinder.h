@@ -25,6 +25,7 @@
 #include "vision/sightkit/PtPairing2D2DKeepAll.h"
 
 class IImage;
+struct IBlob;
 
 namespace ttool {
 class CorrectTemperatureUV;
@@ -381,8 +382,20 @@ private:
     void correctPoint(unsigned i, unsigned int k, unsigned int blob, const Vector& start,
                       bool withGauss);
     unsigned int checkInvalidBlob(unsigned char imgId, unsigned int idBlob);
-    void blobBox(unsigned char imgId, unsigned int label, unsigned long& xMin,
-                 unsigned long& xMax, unsigned long& yMin, unsigned long& yMax);
+    // Bounding box of a blob in full-image pixels.
+    void blobBox(unsigned char imgId, const IBlob& blob, unsigned long& xMin, unsigned long& xMax,
+                 unsigned long& yMin, unsigned long& yMax);
+    // The valid target idBlob of an image (checked as applyDetection2D does)
+    // or the rejected one (checked by checkInvalidBlob), its blob, and its
+    // centre and size as two-element vectors.
+    const tgt::Target& checkedTarget2D(unsigned char imgId, unsigned int idBlob, bool invalid);
+    const IBlob& checkedBlob(unsigned char imgId, unsigned int idBlob, bool invalid);
+    void targetCentre(unsigned char imgId, unsigned int idBlob, bool invalid, Vector& target);
+    void targetSize(unsigned char imgId, unsigned int idBlob, bool invalid, Vector& target);
+    // The index a correspondence map gives; a missing one logs the state and
+    // raises "PoseFinder::<operation>(imgId= i, index= n)".
+    unsigned int mappedIndex(const std::map<unsigned int, unsigned int>& m, unsigned char imgId,
+                             unsigned int index, const char* missing, const char* operation);
 };
 
 }  // namespace rbL

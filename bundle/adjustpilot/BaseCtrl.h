@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-
+#include "bundle/adjustpilot/CtrlCore.h"
 #include "bundle/adjuststore/MdlColl.h"
 
 class LMMinPack;
@@ -20,14 +17,10 @@ namespace bctrl {
 // controller checks its lists and hands them to init; the caller then runs
 // solve and reads the statistics. solve writes the covariances, scaled by the
 // squared standard error of unit weight, into the variable sets.
-class BaseCtrl {
+class BaseCtrl : public CtrlCore<LMMinPack, opt::CFBundle> {
 public:
-    enum CtrlState : uint32_t { Uninitialised = 0, Initialised = 1, Solved = 2 };
-
     BaseCtrl();
-    BaseCtrl(const BaseCtrl&) = delete;
-    BaseCtrl& operator=(const BaseCtrl&) = delete;
-    virtual ~BaseCtrl();
+    ~BaseCtrl() override;
 
     // Needs init before every run.
     void solve();
@@ -36,41 +29,16 @@ public:
     LMSolver& getLMSolver() const;
     opt::CFBundle& getCostFun() const;
 
-    unsigned int getNbVariables() const;
-    unsigned int getNbEquations() const;
-    unsigned int getNbIter() const;
-    double getRms() const;
-    double getSeuw() const;
-    // Duration of the last solver run (chronometer units, milliseconds).
-    double getSolverTime() const;
-    unsigned int getNbOutliers() const;
-    double getObsPoint3DRmsU() const;
-    double getObsPoint3DRmsV() const;
-
 protected:
     // variables, models and the variable sets recomputed after every change
     // (the frame transformations of the stereo controllers).
     void init(const bdl::ParamsColl& vars, const bdl::ParamsColl& models,
               const bdl::ParamsColl& update);
     void init(const bdl::ParamsColl& vars, const bdl::ParamsColl& models);
-    CtrlState getCtrlState() const { return _ctrlState; }
     // The distinct frame transformations of the observations among models
     // whose sensor transformation is in sensorTxs.
     static void getFrameTxColl(const bdl::ParamsColl& models, const bdl::ParamsColl& sensorTxs,
                                bdl::ParamsColl& frames);
-    virtual void logInfoBefore() const;
-    virtual void logInfoAfter() const;
-
-    std::string bundleType;
-
-private:
-    void checkInitialised() const;
-    void checkSolved() const;
-
-    std::unique_ptr<LMMinPack> _pLmSolver;
-    std::unique_ptr<opt::CFBundle> _pCostFun;
-    CtrlState _ctrlState = Uninitialised;
-    double _dSolverTime = 0.0;
 };
 
 }  // namespace bctrl

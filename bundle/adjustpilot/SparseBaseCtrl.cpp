@@ -9,17 +9,12 @@
 #include "bundle/adjustsolve/SparseJacobian.h"
 #include "bundle/adjuststore/VariableSet.h"
 #include "library/processing/math/Matrix.h"
-#include "platform/timekeep/WinChrono.h"
 
 namespace bctrl {
 
-SparseBaseCtrl::SparseBaseCtrl() : _pCostFun(std::make_unique<opt::SparseCFBundle>()) {}
+SparseBaseCtrl::SparseBaseCtrl() : CtrlCore(__FILE__) {}
 
-SparseBaseCtrl::~SparseBaseCtrl()
-{
-    _pCostFun.reset();
-    _pSolver.reset();
-}
+SparseBaseCtrl::~SparseBaseCtrl() = default;
 
 template <class InitCostFun>
 void SparseBaseCtrl::initWith(SolverType type, const InitCostFun& initCostFun)
@@ -44,26 +39,11 @@ void SparseBaseCtrl::init(const bdl::ParamsColl& vars, const bdl::ParamsColl& mo
     initWith(type, [&] { _pCostFun->init(vars, models); });
 }
 
-void SparseBaseCtrl::checkInitialised() const
-{
-    if (_ctrlState == Uninitialised) BCTRL_THROW("Init controler before use");
-}
-
-void SparseBaseCtrl::checkSolved() const
-{
-    if (_ctrlState != Solved) BCTRL_THROW("Call solve before use");
-}
-
 void SparseBaseCtrl::solve()
 {
-    if (_ctrlState != Initialised) BCTRL_THROW("Init controler before use");
-    logInfoBefore();
-    WinChrono chrono;
-    chrono.lap();
-    _pSolver->solve();
-    _dSolverTime = chrono.lap();
-    _ctrlState = Solved;
-    logInfoAfter();
+    beginSolve();
+    runSolver();
+    endSolve();
 }
 
 opt::BaseBundleSolver& SparseBaseCtrl::getSolver() const
@@ -78,60 +58,6 @@ opt::SparseCFBundle& SparseBaseCtrl::getCostFun() const
     return *_pCostFun;
 }
 
-unsigned int SparseBaseCtrl::getNbVariables() const
-{
-    checkInitialised();
-    return _pCostFun->getNbVariables();
-}
-
-unsigned int SparseBaseCtrl::getNbEquations() const
-{
-    checkInitialised();
-    return _pCostFun->getNbEquations();
-}
-
-unsigned int SparseBaseCtrl::getNbIter() const
-{
-    checkSolved();
-    return _pSolver->getNbIter();
-}
-
-double SparseBaseCtrl::getRms() const
-{
-    checkSolved();
-    return _pSolver->getRMSAfter();
-}
-
-double SparseBaseCtrl::getSeuw() const
-{
-    checkSolved();
-    return _pSolver->getSEUWAfter();
-}
-
-double SparseBaseCtrl::getSolverTime() const
-{
-    checkSolved();
-    return _dSolverTime;
-}
-
-unsigned int SparseBaseCtrl::getNbOutliers() const
-{
-    checkSolved();
-    return report::countOutliers(_pCostFun->getDataSet());
-}
-
-double SparseBaseCtrl::getObsPoint3DRmsU() const
-{
-    checkSolved();
-    return report::obsPoint3DRms(_pCostFun->getDataSet(), 0);
-}
-
-double SparseBaseCtrl::getObsPoint3DRmsV() const
-{
-    checkSolved();
-    return report::obsPoint3DRms(_pCostFun->getDataSet(), 1);
-}
-
 void SparseBaseCtrl::approximateCov()
 {
     const double seuw = getSeuw();
@@ -143,19 +69,6 @@ void SparseBaseCtrl::getFrameTxColl(const bdl::ParamsColl& models, const bdl::Pa
                                     bdl::ParamsColl& frames)
 {
     report::collectFrameTx(models, sensorTxs, frames, __FILE__);
-}
-
-void SparseBaseCtrl::logInfoBefore() const
-{
-    report::logBefore(_pCostFun->getDataSet(), bundleType);
-}
-
-void SparseBaseCtrl::logInfoAfter() const
-{
-    const double rmsU = getObsPoint3DRmsU();
-    const double rmsV = getObsPoint3DRmsV();
-    const double time = getSolverTime();
-    report::logAfter(_pCostFun->getDataSet(), rmsU, rmsV, time);
 }
 
 void approximateCov(const bdl::VarColl& vars, const bdl::MdlColl& models, double seuw)

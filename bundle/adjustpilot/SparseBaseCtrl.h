@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
 
+#include "bundle/adjustpilot/CtrlCore.h"
 #include "bundle/adjuststore/MdlColl.h"
 #include "bundle/adjuststore/VarColl.h"
 
@@ -19,15 +18,12 @@ namespace bctrl {
 // and log tables. The solver writes the estimated values and their
 // covariances itself; approximateCov is an optional block-diagonal
 // covariance step of the controller's own.
-class SparseBaseCtrl {
+class SparseBaseCtrl : public CtrlCore<opt::SparseBundleSolver, opt::SparseCFBundle> {
 public:
-    enum CtrlState : uint32_t { Uninitialised = 0, Initialised = 1, Solved = 2 };
     enum SolverType : uint32_t { SparseBundle = 0 };
 
     SparseBaseCtrl();
-    SparseBaseCtrl(const SparseBaseCtrl&) = delete;
-    SparseBaseCtrl& operator=(const SparseBaseCtrl&) = delete;
-    virtual ~SparseBaseCtrl();
+    ~SparseBaseCtrl() override;
 
     void solve();
 
@@ -35,16 +31,6 @@ public:
     // between init and solve) and the cost function; both need init.
     opt::BaseBundleSolver& getSolver() const;
     opt::SparseCFBundle& getCostFun() const;
-
-    unsigned int getNbVariables() const;
-    unsigned int getNbEquations() const;
-    unsigned int getNbIter() const;
-    double getRms() const;
-    double getSeuw() const;
-    double getSolverTime() const;
-    unsigned int getNbOutliers() const;
-    double getObsPoint3DRmsU() const;
-    double getObsPoint3DRmsV() const;
 
     // Each variable set's covariance from its own block of J^T J alone,
     // scaled by getSeuw()^2.
@@ -55,25 +41,13 @@ protected:
     void init(const bdl::ParamsColl& vars, const bdl::ParamsColl& models,
               const bdl::ParamsColl& update, SolverType type);
     void init(const bdl::ParamsColl& vars, const bdl::ParamsColl& models, SolverType type);
-    CtrlState getCtrlState() const { return _ctrlState; }
     static void getFrameTxColl(const bdl::ParamsColl& models, const bdl::ParamsColl& sensorTxs,
                                bdl::ParamsColl& frames);
-    virtual void logInfoBefore() const;
-    virtual void logInfoAfter() const;
-
-    std::string bundleType;
 
 private:
-    void checkInitialised() const;
-    void checkSolved() const;
     // Runs the init steps on a new solver and keeps it once all succeeded.
     template <class InitCostFun>
     void initWith(SolverType type, const InitCostFun& initCostFun);
-
-    std::unique_ptr<opt::SparseBundleSolver> _pSolver;
-    std::unique_ptr<opt::SparseCFBundle> _pCostFun;
-    CtrlState _ctrlState = Uninitialised;
-    double _dSolverTime = 0.0;
 };
 
 // Block-diagonal covariance approximation: every variable set of the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bundle/adjuststore/AdjustStoreError.h"
+#include "bundle/adjuststore/CollOps.h"
 #include "bundle/adjuststore/Model.h"
 
 namespace bdl {
@@ -103,35 +104,23 @@ void toParamsColl(const MdlColl& models, ParamsColl& out)
 
 unsigned int countNbWithFlag(const MdlColl& models, unsigned int idx, bool value)
 {
-    ParamsColl params;
-    toParamsColl(models, params);
-    return countNbWithFlag(params, idx, value);
+    return detail::countNbWithFlagOf(models, idx, value);
 }
 
 void extractWithFlag(const MdlColl& models, MdlColl& out, unsigned int idx, bool value)
 {
-    ParamsColl params, selected;
-    toParamsColl(models, params);
-    extractWithFlag(params, selected, idx, value);
-    toMdlColl(selected, out);
+    detail::extractWithFlagOf(models, out, idx, value);
 }
 
 void setFlag(const MdlColl& models, unsigned int idx, bool value)
 {
-    ParamsColl params;
-    toParamsColl(models, params);
-    setFlag(params, idx, value);
+    detail::setFlagOf(models, idx, value);
 }
 
 void toMdlColl(const ParamsColl& params, MdlColl& out)
 {
-    MdlColl models;
-    for (Parameter* p : params) {
-        auto* m = dynamic_cast<Model*>(p);
-        if (!m) BDL_THROW("Invalid paramsColl, can't convert, not Models");
-        models.push_back(m);
-    }
-    out.swap(models);
+    if (!detail::fromParamsColl(params, out))
+        BDL_THROW("Invalid paramsColl, can't convert, not Models");
 }
 
 unsigned int countNbWithFlag(const ParamsColl& params, unsigned int idx, bool value)

@@ -1,6 +1,7 @@
 #include "bundle/adjuststore/VarColl.h"
 
 #include "bundle/adjuststore/AdjustStoreError.h"
+#include "bundle/adjuststore/CollOps.h"
 #include "bundle/adjuststore/VariableSet.h"
 
 namespace bdl {
@@ -58,35 +59,23 @@ void toParamsColl(const VarColl& sets, ParamsColl& out)
 
 unsigned int countNbWithFlag(const VarColl& sets, unsigned int idx, bool value)
 {
-    ParamsColl params;
-    toParamsColl(sets, params);
-    return countNbWithFlag(params, idx, value);
+    return detail::countNbWithFlagOf(sets, idx, value);
 }
 
 void extractWithFlag(const VarColl& sets, VarColl& out, unsigned int idx, bool value)
 {
-    ParamsColl params, selected;
-    toParamsColl(sets, params);
-    extractWithFlag(params, selected, idx, value);
-    toVarColl(selected, out);
+    detail::extractWithFlagOf(sets, out, idx, value);
 }
 
 void setFlag(const VarColl& sets, unsigned int idx, bool value)
 {
-    ParamsColl params;
-    toParamsColl(sets, params);
-    setFlag(params, idx, value);
+    detail::setFlagOf(sets, idx, value);
 }
 
 void toVarColl(const ParamsColl& params, VarColl& out)
 {
-    VarColl sets;
-    for (Parameter* p : params) {
-        auto* s = dynamic_cast<VariableSet*>(p);
-        if (!s) BDL_THROW("Invalid paramsColl, can't convert, not VariableSets");
-        sets.push_back(s);
-    }
-    out.swap(sets);
+    if (!detail::fromParamsColl(params, out))
+        BDL_THROW("Invalid paramsColl, can't convert, not VariableSets");
 }
 
 }  // namespace bdl

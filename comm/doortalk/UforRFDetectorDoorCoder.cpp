@@ -4,6 +4,7 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/RFRunMessages.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -15,35 +16,21 @@ UforRFDetectorDoorCoder::UforRFDetectorDoorCoder()
 
 void UforRFDetectorDoorCoder::onAbort()
 {
-    sendPacket(oadi::StPacket(111), reservedSockId());
-    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RFDetector Abort ");
+    sendRFRunRequest(*this, 111, "Send RFDetector Abort ");
 }
 
 void UforRFDetectorDoorCoder::onRetry()
 {
-    sendPacket(oadi::StPacket(110), reservedSockId());
-    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RFDetector Retry ");
+    sendRFRunRequest(*this, 110, "Send RFDetector Retry ");
 }
 
 void UforRFDetectorDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
     const int id = packet.getMsgId();
-    switch (id) {
-    case 112: decodeProgress(packet, sockId); break;
-    case 113:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onDone();
-        break;
-    case 114:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onFailed();
-        break;
-    case 115:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onCancelled();
-        break;
-    default: badMessageId("UforRFDetectorDoorCoder", id, __FILE__, __LINE__);
-    }
+    if (id == 112)
+        decodeProgress(packet, sockId);
+    else if (!deliverRFRunEnd(id, _pCallback.get()))
+        badMessageId("UforRFDetectorDoorCoder", id, __FILE__, __LINE__);
 }
 
 void UforRFDetectorDoorCoder::decodeProgress(const oadi::StPacket& packet, unsigned int)

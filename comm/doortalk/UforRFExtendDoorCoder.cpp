@@ -4,6 +4,7 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/RFRunMessages.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -15,44 +16,29 @@ UforRFExtendDoorCoder::UforRFExtendDoorCoder()
 
 void UforRFExtendDoorCoder::onAbort()
 {
-    sendPacket(oadi::StPacket(111), reservedSockId());
-    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RFExtend Abort ");
+    sendRFRunRequest(*this, 111, "Send RFExtend Abort ");
 }
 
 void UforRFExtendDoorCoder::onRetry()
 {
-    sendPacket(oadi::StPacket(110), reservedSockId());
-    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RFExtend Retry ");
+    sendRFRunRequest(*this, 110, "Send RFExtend Retry ");
 }
 
 void UforRFExtendDoorCoder::onMoved()
 {
-    sendPacket(oadi::StPacket(120), reservedSockId());
-    LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RFExtend Moved ");
+    sendRFRunRequest(*this, 120, "Send RFExtend Moved ");
 }
 
 void UforRFExtendDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
     const int id = packet.getMsgId();
-    switch (id) {
-    case 121: decodeProgress(packet, sockId); break;
-    case 122:
+    if (id == 121) {
+        decodeProgress(packet, sockId);
+    } else if (id == 122) {
         requireHandler(bool(_pCallback), id);
         _pCallback->onMovePlease();
-        break;
-    case 113:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onDone();
-        break;
-    case 114:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onFailed();
-        break;
-    case 115:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onCancelled();
-        break;
-    default: badMessageId("UforRFExtendDoorCoder", id, __FILE__, __LINE__);
+    } else if (!deliverRFRunEnd(id, _pCallback.get())) {
+        badMessageId("UforRFExtendDoorCoder", id, __FILE__, __LINE__);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "devices/common/HiddenWindow.h"
+#include "devices/common/ProbeTables.h"
 #include "devices/dudovoz/dudovoz.h"
 #include "devices/probe/ProbeDataV1Coder.h"
 #include "devices/wandgen2/PDHV2.h"
@@ -274,14 +275,7 @@ void PV2Devices::clearHdw()
              << ";" << field(stats.unknownEvents, 10) << ";";
         LOG4CPLUS_INFO(g_wandGen2StatsLogger, line.str());
     }
-    if (_pProbeHandler) {
-        _pProbeHandler->clearCB();
-        _pProbeHandler.reset();
-    }
-    for (auto& entry : _dataHandlers) entry.second->clearCB();
-    _dataHandlers.clear();
-    for (auto& entry : _coders) entry.second->clearCB();
-    _coders.clear();
+    devcommon::clearProbeTables(_pProbeHandler, _dataHandlers, _coders);
 }
 
 bool PV2Devices::isDataHandlerKnown(unsigned long probeId) const
@@ -291,18 +285,14 @@ bool PV2Devices::isDataHandlerKnown(unsigned long probeId) const
 
 boost::shared_ptr<DataHandler> PV2Devices::getDataHandler(unsigned long probeId) const
 {
-    const auto it = _dataHandlers.find(probeId);
-    if (it == _dataHandlers.end())
-        WANDGEN2_THROW("PV2Devices::getDataHandler unknown " + std::to_string(probeId));
-    return it->second;
+    if (const auto* handler = devcommon::findProbeEntry(_dataHandlers, probeId)) return *handler;
+    WANDGEN2_THROW("PV2Devices::getDataHandler unknown " + std::to_string(probeId));
 }
 
 boost::shared_ptr<ProbeDataCoder> PV2Devices::getDataCoder(unsigned long probeId) const
 {
-    const auto it = _coders.find(probeId);
-    if (it == _coders.end())
-        WANDGEN2_THROW("PV2Devices::getDataCoder unknown " + std::to_string(probeId));
-    return it->second;
+    if (const auto* coder = devcommon::findProbeEntry(_coders, probeId)) return *coder;
+    WANDGEN2_THROW("PV2Devices::getDataCoder unknown " + std::to_string(probeId));
 }
 
 boost::shared_ptr<ProbeHandler> PV2Devices::getProbeHandler() const

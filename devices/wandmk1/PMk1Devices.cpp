@@ -8,6 +8,7 @@
 #include <string>
 
 #include "devices/common/HiddenWindow.h"
+#include "devices/common/ProbeTables.h"
 #include "devices/probe/ProbeDataV1Coder.h"
 #include "devices/wandmk1/PDHMk1.h"
 #include "devices/wandmk1/PHMk1.h"
@@ -121,14 +122,7 @@ void PMk1Devices::clearDataHandler(unsigned long probeId)
 
 void PMk1Devices::clearHdw()
 {
-    if (_pProbeHandler) {
-        _pProbeHandler->clearCB();
-        _pProbeHandler.reset();
-    }
-    for (auto& entry : _dataHandlers) entry.second->clearCB();
-    _dataHandlers.clear();
-    for (auto& entry : _coders) entry.second->clearCB();
-    _coders.clear();
+    devcommon::clearProbeTables(_pProbeHandler, _dataHandlers, _coders);
 }
 
 bool PMk1Devices::isDataHandlerKnown(unsigned long probeId) const
@@ -138,18 +132,14 @@ bool PMk1Devices::isDataHandlerKnown(unsigned long probeId) const
 
 boost::shared_ptr<DataHandler> PMk1Devices::getDataHandler(unsigned long probeId) const
 {
-    const auto it = _dataHandlers.find(probeId);
-    if (it == _dataHandlers.end())
-        WANDMK1_THROW("PMk1Devices::getDataHandler unknown " + std::to_string(probeId));
-    return it->second;
+    if (const auto* handler = devcommon::findProbeEntry(_dataHandlers, probeId)) return *handler;
+    WANDMK1_THROW("PMk1Devices::getDataHandler unknown " + std::to_string(probeId));
 }
 
 boost::shared_ptr<ProbeDataCoder> PMk1Devices::getDataCoder(unsigned long probeId) const
 {
-    const auto it = _coders.find(probeId);
-    if (it == _coders.end())
-        WANDMK1_THROW("PMk1Devices::getDataCoder unknown " + std::to_string(probeId));
-    return it->second;
+    if (const auto* coder = devcommon::findProbeEntry(_coders, probeId)) return *coder;
+    WANDMK1_THROW("PMk1Devices::getDataCoder unknown " + std::to_string(probeId));
 }
 
 boost::shared_ptr<ProbeHandler> PMk1Devices::getProbeHandler() const

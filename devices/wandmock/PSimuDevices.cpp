@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "devices/common/ProbeTables.h"
 #include "devices/mockpanel/OmbrelProbeDlg.h"
 #include "devices/probe/PDSimuCoder.h"
 #include "devices/probe/ProbeData.h"
@@ -63,12 +64,7 @@ void PSimuDevices::clearDataHandler(unsigned long id)
 
 void PSimuDevices::clearHdw()
 {
-    if (_pProbeHandler) _pProbeHandler->clearCB();
-    _pProbeHandler.reset();
-    for (auto& entry : _dataHandlers) entry.second->clearCB();
-    _dataHandlers.clear();
-    for (auto& entry : _coders) entry.second->clearCB();
-    _coders.clear();
+    devcommon::clearProbeTables(_pProbeHandler, _dataHandlers, _coders);
 }
 
 bool PSimuDevices::isDataHandlerKnown(unsigned long id) const
@@ -78,17 +74,14 @@ bool PSimuDevices::isDataHandlerKnown(unsigned long id) const
 
 boost::shared_ptr<DataHandler> PSimuDevices::getDataHandler(unsigned long id) const
 {
-    if (!isDataHandlerKnown(id))
-        WANDMOCK_THROW("PSimuDevices::getDataHandler unknown " + std::to_string(id));
-    return _dataHandlers.at(id);
+    if (const auto* handler = devcommon::findProbeEntry(_dataHandlers, id)) return *handler;
+    WANDMOCK_THROW("PSimuDevices::getDataHandler unknown " + std::to_string(id));
 }
 
 boost::shared_ptr<ProbeDataCoder> PSimuDevices::getDataCoder(unsigned long id) const
 {
-    const auto it = _coders.find(id);
-    if (it == _coders.end())
-        WANDMOCK_THROW("PSimuDevices::getDataCoder unknown " + std::to_string(id));
-    return it->second;
+    if (const auto* coder = devcommon::findProbeEntry(_coders, id)) return *coder;
+    WANDMOCK_THROW("PSimuDevices::getDataCoder unknown " + std::to_string(id));
 }
 
 boost::shared_ptr<ProbeHandler> PSimuDevices::getProbeHandler() const

@@ -377,23 +377,9 @@ void changed(HWND hwnd, Header& h, int item)
 
 LRESULT headerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        Lock lock(guiMutex());
-        headers()[hwnd] = Header{};
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        Lock lock(guiMutex());
-        headers().erase(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
     Header* found = nullptr;
-    {
-        Lock lock(guiMutex());
-        const auto it = headers().find(hwnd);
-        if (it != headers().end()) found = &it->second;
-    }
-    if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (controlStateFor(headers(), hwnd, message, &found) || !found)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     Header& h = *found;
     const int count = static_cast<int>(h.items.size());
     const auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };

@@ -466,6 +466,15 @@ CSize CDockBar::CalcFixedLayout(BOOL stretch, BOOL horz)
     AFX_SIZEPARENTPARAMS layout;
     layout.hDWP = m_bLayoutQuery ? nullptr : BeginDeferWindowPos(m_arrBars.GetSize());
     CPoint pt(-kBorder2, -kBorder2);
+    // Bars follow each other along the row (x for a horizontal bar, y for a
+    // vertical one); rows follow each other across; `width` is a row's.
+    LONG CRect::*const lead = horz ? &CRect::left : &CRect::top;
+    LONG CRect::*const trail = horz ? &CRect::right : &CRect::bottom;
+    LONG CSize::*const along = horz ? &CSize::cx : &CSize::cy;
+    LONG CSize::*const across = horz ? &CSize::cy : &CSize::cx;
+    LONG& ptAlong = horz ? pt.x : pt.y;
+    LONG& ptAcross = horz ? pt.y : pt.x;
+    const auto offset = [horz](CRect& r, int by) { horz ? r.OffsetRect(by, 0) : r.OffsetRect(0, by); };
     int width = 0;
     bool wrapped = false;
     for (int pos = 0; pos < m_arrBars.GetSize(); ++pos) {
@@ -480,73 +489,41 @@ CSize CDockBar::CalcFixedLayout(BOOL stretch, BOOL horz)
                 const CSize size = bar->CalcDynamicLayout(-1, mode);
                 CRect rect(pt, size);
                 const CRect current = rectInParent(bar->m_hWnd);
-                if (horz) {
-                    if (current.left > rect.left && !m_bFloating) rect.OffsetRect(current.left - rect.left, 0);
-                    // Off the right end: right justified.
-                    if (rect.right > maxSize.cx && !m_bFloating) {
-                        const int x = std::max<int>(maxSize.cx - (rect.Width() - kBorder2), pt.x);
-                        rect.OffsetRect(x - rect.left, 0);
+                if (current.*lead > rect.*lead && !m_bFloating) offset(rect, current.*lead - rect.*lead);
+                // Off the far end: justified against it.
+                if (rect.*trail > maxSize.*along && !m_bFloating) {
+                    const int length = rect.*trail - rect.*lead;
+                    const int to = std::max<int>(maxSize.*along - (length - kBorder2), ptAlong);
+                    offset(rect, to - rect.*lead);
+                }
+                if (wrapped) {
+                    wrapped = false;
+                    offset(rect, -(rect.*lead + kBorder2));
+                } else if (rect.*lead >= maxSize.*along - kBorder2 && pos > 0 && m_arrBars[pos - 1]) {
+                    // Not visible at all: wrapped into a row of its own.
+                    m_arrBars.InsertAt(pos, nullptr);
+                    bar = nullptr;
+                    entry = nullptr;
+                    wrapped = true;
+                }
+                if (!wrapped) {
+                    if (rect != current) {
+                        if (!m_bLayoutQuery && !(bar->m_dwStyle & CBRS_FLOATING) && bar->m_pDockContext)
+                            bar->m_pDockContext->m_rectMRUDockPos = rect;
+                        AfxRepositionWindow(&layout, bar->m_hWnd, &rect);
                     }
-                    if (wrapped) {
-                        wrapped = false;
-                        rect.OffsetRect(-(rect.left + kBorder2), 0);
-                    } else if (rect.left >= maxSize.cx - kBorder2 && pos > 0 && m_arrBars[pos - 1]) {
-                        // Not visible at all: wrapped into a row of its own.
-                        m_arrBars.InsertAt(pos, nullptr);
-                        bar = nullptr;
-                        entry = nullptr;
-                        wrapped = true;
-                    }
-                    if (!wrapped) {
-                        if (rect != current) {
-                            if (!m_bLayoutQuery && !(bar->m_dwStyle & CBRS_FLOATING) && bar->m_pDockContext)
-                                bar->m_pDockContext->m_rectMRUDockPos = rect;
-                            AfxRepositionWindow(&layout, bar->m_hWnd, &rect);
-                        }
-                        pt.x = rect.left + size.cx - kBorder2;
-                        width = std::max<int>(width, size.cy);
-                    }
-                } else {
-                    if (current.top > rect.top && !m_bFloating) rect.OffsetRect(0, current.top - rect.top);
-                    if (rect.bottom > maxSize.cy && !m_bFloating) {
-                        const int y = std::max<int>(maxSize.cy - (rect.Height() - kBorder2), pt.y);
-                        rect.OffsetRect(0, y - rect.top);
-                    }
-                    if (wrapped) {
-                        wrapped = false;
-                        rect.OffsetRect(0, -(rect.top + kBorder2));
-                    } else if (rect.top >= maxSize.cy - kBorder2 && pos > 0 && m_arrBars[pos - 1]) {
-                        m_arrBars.InsertAt(pos, nullptr);
-                        bar = nullptr;
-                        entry = nullptr;
-                        wrapped = true;
-                    }
-                    if (!wrapped) {
-                        if (rect != current) {
-                            if (!m_bLayoutQuery && !(bar->m_dwStyle & CBRS_FLOATING) && bar->m_pDockContext)
-                                bar->m_pDockContext->m_rectMRUDockPos = rect;
-                            AfxRepositionWindow(&layout, bar->m_hWnd, &rect);
-                        }
-                        pt.y = rect.top + size.cy - kBorder2;
-                        width = std::max<int>(width, size.cx);
-                    }
+                    ptAlong = rect.*lead + size.*along - kBorder2;
+                    width = std::max<int>(width, size.*across);
                 }
             }
             if (!wrapped && bar) bar->RecalcDelayShow(&layout);
         }
         if (!bar && !entry && width != 0) {
             // End of a row.
-            if (horz) {
-                pt.y += width - kBorder2;
-                fixed.cx = std::max<LONG>(fixed.cx, pt.x);
-                fixed.cy = std::max<LONG>(fixed.cy, pt.y);
-                pt.x = -kBorder2;
-            } else {
-                pt.x += width - kBorder2;
-                fixed.cx = std::max<LONG>(fixed.cx, pt.x);
-                fixed.cy = std::max<LONG>(fixed.cy, pt.y);
-                pt.y = -kBorder2;
-            }
+            ptAcross += width - kBorder2;
+            fixed.cx = std::max<LONG>(fixed.cx, pt.x);
+            fixed.cy = std::max<LONG>(fixed.cy, pt.y);
+            ptAlong = -kBorder2;
             width = 0;
         }
     }

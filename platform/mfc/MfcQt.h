@@ -122,6 +122,26 @@ inline RECT toRect(const QRect& r)
 
 // The lock of the GUI layer's state; never held while a window procedure runs.
 std::recursive_mutex& guiMutex();
+
+// The state a control keeps per window: made at WM_NCCREATE and dropped at
+// WM_NCDESTROY (true: the message goes on to the default procedure); for
+// other messages `found` is the window's, null when it has none.
+template <class State>
+bool controlStateFor(std::map<HWND, State>& states, HWND hwnd, UINT message, State** found)
+{
+    std::lock_guard<std::recursive_mutex> lock(guiMutex());
+    if (message == WM_NCCREATE) {
+        states[hwnd] = State{};
+        return true;
+    }
+    if (message == WM_NCDESTROY) {
+        states.erase(hwnd);
+        return true;
+    }
+    const auto it = states.find(hwnd);
+    *found = it == states.end() ? nullptr : &it->second;
+    return false;
+}
 // Lock held.
 GuiWindow* guiWindow(HWND hwnd);
 // The window's widget (GUI thread).

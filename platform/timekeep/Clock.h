@@ -124,13 +124,15 @@ bool Clock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variabl
         if (now() >= deadline) return false;
         auto expired = std::make_shared<bool>(false);  // guarded by *lock.mutex()
         const EventId wake = scheduleWake(deadline, *lock.mutex(), cv, expired);
-        cv.wait(lock, [&] { return *expired || pred(); });
+        // An advance past the deadline before the wake-up was queued leaves
+        // it pending until the next advance: the clock itself is looked at.
+        cv.wait(lock, [&] { return *expired || pred() || now() >= deadline; });
         // Once cancel returns, the wake-up event touches neither the lock nor cv.
         lock.unlock();
         cancel(wake);
         lock.lock();
         if (pred()) return true;
-        if (*expired) return false;
+        if (*expired || now() >= deadline) return false;
     }
 }
 

@@ -29,34 +29,8 @@ namespace {
 
 using scalebarscene::bar;
 using scalebarscene::Frame;
+using scalebarscene::Head;
 using scalebarscene::vec;
-
-// A head without lens distortion, 1280 x 1024 images, and the rendering of
-// a bar's targets among distractors.
-struct Head {
-    Vector cam0 = vec({1500, 1500, 640, 512, 0, 0, 0, 0, 0, 0});
-    Vector cam1 = vec({1520, 1510, 630, 500, 0, 0, 0, 0, 0, 0});
-    Vector tx = vec({0.01, -0.06, 0.02, -300.0, 5.0, 20.0});
-
-    Vector pixel(const Vector& x, int camera) const
-    {
-        Vector p = x;
-        if (camera == 1) {
-            const MatrixTH t(tx[0], tx[1], tx[2], tx[3], tx[4], tx[5]);
-            p = static_cast<const Matrix&>(t.getMatrixRot()) * x + t.getVectorPos();
-        }
-        const Vector& c = camera == 0 ? cam0 : cam1;
-        return vec({c[0] * p[0] / p[2] + c[2], c[1] * p[1] / p[2] + c[3]});
-    }
-};
-
-// Renders the bar at x and `distractors` other spots 40 px away from it.
-void render(const Head& head, const std::vector<Vector>& x, int distractors, std::mt19937& rng,
-            Frame& frame)
-{
-    scalebarscene::render([&](const Vector& p, int c) { return head.pixel(p, c); }, x, distractors,
-                          rng, frame);
-}
 
 // Removes the targets of the given indices.
 class IndexFilter : public tgt::TargetFilter {
@@ -91,10 +65,9 @@ TEST(RodGaugeServer, WholeFlowFromRenderedImagePairs)
             vec({std::cos(psi) * std::cos(phi), std::cos(psi) * std::sin(phi), std::sin(psi)});
         const Vector c = vec({cx(rng), cy(rng), cz(rng)});
         const std::vector<Vector> x = scalebarscene::barPoints(c, dir);
-        if (!scalebarscene::visible([&](const Vector& p, int k) { return head.pixel(p, k); }, x))
-            continue;
+        if (!scalebarscene::visible(head.projection(), x)) continue;
         ++poses;
-        render(head, x, 12, rng, frame);
+        scalebarscene::render(head.projection(), x, 12, rng, frame);
         std::vector<Tgt2D> t0, t1;
         bool dazzled0 = true, dazzled1 = true;
         std::thread th0(

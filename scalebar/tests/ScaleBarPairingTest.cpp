@@ -13,53 +13,21 @@
 #include "scalebar/ScaleBar.h"
 #include "scalebar/ScaleBarObs.h"
 #include "scalebar/Tgt2DLocalizer.h"
+#include "testing/ScaleBarScenes.h"
 #include "testing/TestSupport.h"
 
 using sbc::Pt2D;
 using sbc::ScaleBarPairing;
 using sbc::Tgt2D;
+using scalebarscene::vec;
 using testsupport::raises;
 
 namespace {
 
-Vector scaleBarPairingTestVec(std::initializer_list<double> values)
-{
-    Vector v(static_cast<int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = x;
-    return v;
-}
-
-// Positions of the four targets along the bar, mm.
-const double kScaleBarPairingTestAlong[4] = {0.0, 200.0, 700.0, 1000.0};
 const char* const kNames[4] = {"T1", "T2", "T3", "T4"};
 
-sbc::ScaleBar scaleBarPairingTestBar(const std::string& id)
-{
-    sbc::ScaleBar b;
-    b.initScaleBar(id, {"T1", "T2", "T3", "T4"});
-    b.addRefDist("T1", "T4", 1000.0);
-    b.addRefDist("T2", "T3", 500.0);
-    b.addCrossRatio("T1", "T2", "T3", "T4", (1000.0 * 500.0) / (200.0 * 300.0));
-    return b;
-}
-
-// A stereo head without lens distortion; images 1280 x 1024.
-struct ScaleBarPairingTestHead {
-    Vector cam0 = scaleBarPairingTestVec({1500, 1500, 640, 512, 0, 0, 0, 0, 0, 0});
-    Vector cam1 = scaleBarPairingTestVec({1520, 1510, 630, 500, 0, 0, 0, 0, 0, 0});
-    Vector tx = scaleBarPairingTestVec({0.01, -0.06, 0.02, -300.0, 5.0, 20.0});
-
-    Vector pixel(const Vector& x, int camera) const
-    {
-        Vector p = x;
-        if (camera == 1) {
-            const MatrixTH t(tx[0], tx[1], tx[2], tx[3], tx[4], tx[5]);
-            p = static_cast<const Matrix&>(t.getMatrixRot()) * x + t.getVectorPos();
-        }
-        const Vector& c = camera == 0 ? cam0 : cam1;
-        return scaleBarPairingTestVec({c[0] * p[0] / p[2] + c[2], c[1] * p[1] / p[2] + c[3]});
-    }
+// The scenes' head, with what the pairing needs of it.
+struct ScaleBarPairingTestHead : scalebarscene::Head {
     // A target at that pixel carried through the localizer's chain.
     Tgt2D target(const Vector& p, int camera) const
     {
@@ -85,14 +53,6 @@ bool scaleBarPairingTestInImage(const Vector& p)
     return p[0] >= 0 && p[0] < 1280 && p[1] >= 0 && p[1] < 1024;
 }
 
-// The bar's targets at centre c along direction dir, in camera 0's frame.
-std::vector<Vector> barPoints(const Vector& c, const Vector& dir)
-{
-    std::vector<Vector> x;
-    for (double s : kScaleBarPairingTestAlong) x.push_back(c + (s - 500.0) * dir);
-    return x;
-}
-
 struct Pose {
     std::vector<Tgt2D> targets[2];
     std::vector<Vector> pixels[2];      // of T1 ... T4
@@ -114,7 +74,7 @@ Pose makePose(const ScaleBarPairingTestHead& head, const std::vector<Vector>& x,
         }
         // Distractors keep the separation of real targets from the bar's.
         while (static_cast<int>(all.size()) < static_cast<int>(x.size()) + distractors) {
-            const Vector d = scaleBarPairingTestVec({u(rng), v(rng)});
+            const Vector d = vec({u(rng), v(rng)});
             bool apart = true;
             for (const Vector& p : pose.pixels[camera]) apart = apart && (d - p).length() >= 30.0;
             if (apart) all.push_back(d);
@@ -157,8 +117,8 @@ TEST(ScaleBarPairing, Defaults)
 TEST(ScaleBarPairing, BarIsFoundOverManyPosesAmongDistractors)
 {
     const ScaleBarPairingTestHead head;
-    const sbc::ScaleBar horiz = scaleBarPairingTestBar("horiz_bar"),
-                        diagonal = scaleBarPairingTestBar("bar_45deg");
+    const sbc::ScaleBar horiz = scalebarscene::bar("horiz_bar"),
+                        diagonal = scalebarscene::bar("bar_45deg");
     std::mt19937 rng(20261217);
     std::uniform_real_distribution<double> cx(-250, 250), cy(-200, 200), cz(2200, 3200);
     std::uniform_real_distribution<double> tilt(-0.35, 0.35), flat(-0.5, 0.5), steep(0.55, 1.0);
@@ -166,10 +126,10 @@ TEST(ScaleBarPairing, BarIsFoundOverManyPosesAmongDistractors)
     while (poses < 100) {
         const bool isHoriz = poses % 2 == 0;
         const double phi = isHoriz ? flat(rng) : steep(rng), psi = tilt(rng);
-        const Vector dir = scaleBarPairingTestVec(
-            {std::cos(psi) * std::cos(phi), std::cos(psi) * std::sin(phi), std::sin(psi)});
+        const Vector dir =
+            vec({std::cos(psi) * std::cos(phi), std::cos(psi) * std::sin(phi), std::sin(psi)});
         const std::vector<Vector> x =
-            barPoints(scaleBarPairingTestVec({cx(rng), cy(rng), cz(rng)}), dir);
+            scalebarscene::barPoints(vec({cx(rng), cy(rng), cz(rng)}), dir);
         bool visible = true;
         for (const Vector& p : x)
             visible = visible && scaleBarPairingTestInImage(head.pixel(p, 0)) &&
@@ -203,14 +163,11 @@ TEST(ScaleBarPairing, BarIsFoundOverManyPosesAmongDistractors)
 TEST(ScaleBarPairing, TwoBarsOfOneCrossRatioAreAmbiguous)
 {
     const ScaleBarPairingTestHead head;
-    const sbc::ScaleBar definition = scaleBarPairingTestBar("horiz_bar");
+    const sbc::ScaleBar definition = scalebarscene::bar("horiz_bar");
     std::mt19937 rng(7);
-    std::vector<Vector> x =
-        barPoints(scaleBarPairingTestVec({0, -150, 2600}), scaleBarPairingTestVec({1, 0, 0}));
-    const std::vector<Vector> second =
-        barPoints(scaleBarPairingTestVec({30, 180, 2500}),
-                  scaleBarPairingTestVec({0.99, 0.1, 0.1}) /
-                      scaleBarPairingTestVec({0.99, 0.1, 0.1}).length());
+    std::vector<Vector> x = scalebarscene::barPoints(vec({0, -150, 2600}), vec({1, 0, 0}));
+    const std::vector<Vector> second = scalebarscene::barPoints(
+        vec({30, 180, 2500}), vec({0.99, 0.1, 0.1}) / vec({0.99, 0.1, 0.1}).length());
     x.insert(x.end(), second.begin(), second.end());
     const Pose pose = makePose(head, x, 0, rng);
     ScaleBarPairing pairing;
@@ -226,12 +183,11 @@ TEST(ScaleBarPairing, TwoBarsOfOneCrossRatioAreAmbiguous)
 TEST(ScaleBarPairing, TargetsTooCloseInAnImageAreRefusedButKept)
 {
     const ScaleBarPairingTestHead head;
-    const sbc::ScaleBar definition = scaleBarPairingTestBar("horiz_bar");
+    const sbc::ScaleBar definition = scalebarscene::bar("horiz_bar");
     std::mt19937 rng(3);
     // At 12 m, T1 and T2 are 25 pixels apart.
-    const Pose pose = makePose(
-        head, barPoints(scaleBarPairingTestVec({0, 0, 12000}), scaleBarPairingTestVec({1, 0, 0})),
-        0, rng);
+    const Pose pose =
+        makePose(head, scalebarscene::barPoints(vec({0, 0, 12000}), vec({1, 0, 0})), 0, rng);
     ScaleBarPairing pairing;
     pairing.setScaleBar(&definition);
     head.setUp(pairing);
@@ -246,22 +202,21 @@ TEST(ScaleBarPairing, DefinitionAndSetupErrorsOnceBothImagesMatch)
 {
     const ScaleBarPairingTestHead head;
     std::mt19937 rng(11);
-    const Pose pose = makePose(
-        head, barPoints(scaleBarPairingTestVec({0, 0, 2600}), scaleBarPairingTestVec({1, 0, 0})), 0,
-        rng);
+    const Pose pose =
+        makePose(head, scalebarscene::barPoints(vec({0, 0, 2600}), vec({1, 0, 0})), 0, rng);
     const Pose lonely = makePose(head, {}, 6, rng);  // no line in either image
-    sbc::ScaleBar five = scaleBarPairingTestBar("horiz_bar");
+    sbc::ScaleBar five = scalebarscene::bar("horiz_bar");
     five.initScaleBar("horiz_bar", {"T1", "T2", "T3", "T4", "T5"});
     five.addRefDist("T1", "T4", 1000);
     five.addRefDist("T2", "T3", 500);
     five.addCrossRatio("T1", "T2", "T3", "T4", 1000.0 * 500 / (200 * 300));
     five.addCrossRatio("T1", "T2", "T3", "T5", 99);
-    sbc::ScaleBar noType = scaleBarPairingTestBar("rod");
+    sbc::ScaleBar noType = scalebarscene::bar("rod");
     sbc::ScaleBar oneDist;
     oneDist.initScaleBar("horiz_bar", {"T1", "T2", "T3", "T4"});
     oneDist.addRefDist("T1", "T4", 1000.0);
     oneDist.addCrossRatio("T1", "T2", "T3", "T4", 1000.0 * 500 / (200 * 300));
-    const sbc::ScaleBar good = scaleBarPairingTestBar("horiz_bar");
+    const sbc::ScaleBar good = scalebarscene::bar("horiz_bar");
     struct Case {
         const sbc::ScaleBar* definition;
         Vector cam0, cam1, tx;
@@ -293,10 +248,9 @@ TEST(ScaleBarPairing, DefinitionAndSetupErrorsOnceBothImagesMatch)
 TEST(ScaleBarPairing, CrossRatioToleranceAndDegenerateQuadruples)
 {
     OpenPairing pairing;
-    const sbc::Find2DLines::Line line(scaleBarPairingTestVec({0, 0}), {0, 1, 2, 3});
+    const sbc::Find2DLines::Line line(vec({0, 0}), {0, 1, 2, 3});
     // Equally spaced points: cross ratio 3; the tolerance 0.4 * R is strict.
-    const std::vector<Vector> p = {scaleBarPairingTestVec({0, 0}), scaleBarPairingTestVec({1, 0}),
-                                   scaleBarPairingTestVec({2, 0}), scaleBarPairingTestVec({3, 0})};
+    const std::vector<Vector> p = {vec({0, 0}), vec({1, 0}), vec({2, 0}), vec({3, 0})};
     struct Case {
         double ratio;
         bool match;
@@ -309,18 +263,16 @@ TEST(ScaleBarPairing, CrossRatioToleranceAndDegenerateQuadruples)
     }
     // A quadruple already known, also reversed, is not inserted again.
     ScaleBarPairing::MatchColl matches;
-    const sbc::Find2DLines::Line reversed(scaleBarPairingTestVec({0, 0}), {3, 2, 1, 0});
+    const sbc::Find2DLines::Line reversed(vec({0, 0}), {3, 2, 1, 0});
     EXPECT_TRUE(pairing.findCrossRatioPts(3, p, line, matches));
     EXPECT_TRUE(pairing.findCrossRatioPts(3, p, reversed, matches));
     EXPECT_EQ(matches.size(), 1u);
     // Twin points first: degenerate, logged and skipped; in the middle: ratio
     // 0, no match.
     testsupport::LogCapture log("RodGauge");
-    const std::vector<Vector> twins = {
-        scaleBarPairingTestVec({0, 0}), scaleBarPairingTestVec({0, 0}),
-        scaleBarPairingTestVec({2, 0}), scaleBarPairingTestVec({3, 0}),
-        scaleBarPairingTestVec({3, 0})};
-    const sbc::Find2DLines::Line five(scaleBarPairingTestVec({0, 0}), {0, 1, 2, 3, 4});
+    const std::vector<Vector> twins = {vec({0, 0}), vec({0, 0}), vec({2, 0}), vec({3, 0}),
+                                       vec({3, 0})};
+    const sbc::Find2DLines::Line five(vec({0, 0}), {0, 1, 2, 3, 4});
     ScaleBarPairing::MatchColl none;
     EXPECT_FALSE(pairing.findCrossRatioPts(3, twins, five, none));
     EXPECT_TRUE(none.empty());
@@ -336,12 +288,11 @@ TEST(ScaleBarPairing, OrientationRuleFollowsTheBarType)
 {
     const ScaleBarPairingTestHead head;
     std::mt19937 rng(5);
-    const Pose pose = makePose(
-        head, barPoints(scaleBarPairingTestVec({0, 0, 2600}), scaleBarPairingTestVec({1, 0, 0})), 0,
-        rng);
+    const Pose pose =
+        makePose(head, scalebarscene::barPoints(vec({0, 0, 2600}), vec({1, 0, 0})), 0, rng);
     auto match = [&](int camera, bool reverse, double theta) {
         ScaleBarPairing::Match m;
-        m._lineParams = scaleBarPairingTestVec({theta, 0});
+        m._lineParams = vec({theta, 0});
         for (int k = 0; k < 4; ++k)
             m._idx.push_back(static_cast<unsigned int>(pose.where[camera][reverse ? 3 - k : k]));
         return m;
@@ -356,7 +307,7 @@ TEST(ScaleBarPairing, OrientationRuleFollowsTheBarType)
         {"horiz_bar", 0.3, -0.3, false, true}, {"bar_45deg", -0.3, -1.2, false, true},
     };
     for (const auto& c : cases) {
-        const sbc::ScaleBar definition = scaleBarPairingTestBar(c.id);
+        const sbc::ScaleBar definition = scalebarscene::bar(c.id);
         OpenPairing pairing;
         pairing.setScaleBar(&definition);
         head.setUp(pairing);

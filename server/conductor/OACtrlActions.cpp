@@ -40,6 +40,17 @@ bool hasCommonRow(int action)
     }
 }
 
+// The row of a measure mode: 1 the reflectors'; 0 and the polling modes of
+// the client library (2 to 5: triggered poses, shots, fixed rate, validate),
+// which measure with the probe and differ only on the client side, the
+// probe's; -1 for any other mode.
+int measureRowOf(int mode)
+{
+    if (mode == OAData::ReflectorMeasure) return OAData::ReflectorMeasure;
+    if (mode == OAData::ProbeMeasure || (mode >= 2 && mode <= 5)) return OAData::ProbeMeasure;
+    return -1;
+}
+
 }  // namespace
 
 void OACtrl::setActionRow(OAData::Actions action, ModuleRow row)
@@ -189,7 +200,7 @@ void OACtrl::setMeasureAction(OAData::OmbrelMode mode)
 {
     try {
         // A mode without a module is refused before anything changes.
-        if (mode != OAData::ProbeMeasure && mode != OAData::ReflectorMeasure) {
+        if (measureRowOf(mode) < 0) {
             LOG4CPLUS_ERROR(conductorLogger(), "Not allowed Measure Mode " << mode);
             if (_pOACoder) _pOACoder->onModeSet(_eMode);
             return;
@@ -212,7 +223,7 @@ void OACtrl::setMeasureAction(OAData::OmbrelMode mode)
         }
         _eMode = mode;
         if (_pOACoder) _pOACoder->onModeSet(mode);
-        const ModuleRow& row = _measureRows[_eMode];
+        const ModuleRow& row = _measureRows[measureRowOf(_eMode)];
         bool created = false;
         if (!_pMainAction) {
             if (_pOACoder) _pOACoder->onActionAccept(_eMainAction, OAData::Accepted);
@@ -308,7 +319,7 @@ void OACtrl::changeActionSettings(OAData::Actions action)
             break;
         }
         case OAData::Measure: {
-            const ModuleRow& row = _measureRows[_eMode];
+            const ModuleRow& row = _measureRows[measureRowOf(_eMode)];
             if (row.changeSettings) row.changeSettings(*this, *_pMainAction, std::string());
             break;
         }

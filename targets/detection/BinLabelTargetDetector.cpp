@@ -4,16 +4,12 @@
 #include <string>
 
 #include "platform/pixops/ISeqLabelImg.h"
+#include "targets/detection/LabelOp.h"
 #include "targets/detection/SpotKitError.h"
 
 namespace tgt {
 
-BinLabelTargetDetector::BinLabelTargetDetector() : _labelOp(new ISeqLabelImg)
-{
-    _labelOp->intensityThreshold = 30.0;
-    _labelOp->setAltered(1);
-    _labelOp->setDataType(IDataType::UShort);
-}
+BinLabelTargetDetector::BinLabelTargetDetector() : _labelOp(detail::newLabelOp()) {}
 
 BinLabelTargetDetector::BinLabelTargetDetector(BinLabelTargetDetector& other)
     : TargetDetector(other),
@@ -49,8 +45,7 @@ BinLabelTargetDetector::~BinLabelTargetDetector()
 
 ISeqLabelImg& BinLabelTargetDetector::op() const
 {
-    if (_labelOp == nullptr) SPOTKIT_THROW("Detector operators were moved to a copy");
-    return *_labelOp;
+    return detail::labelOp(_labelOp, __FILE__);
 }
 
 void BinLabelTargetDetector::setImage(IImage* image)
@@ -69,10 +64,7 @@ void BinLabelTargetDetector::setROI(int x0, int y0, int x1, int y1)
 
 void BinLabelTargetDetector::resetROI()
 {
-    ISeqLabelImg& label = op();
-    label.setOffset(0, 0);
-    if (const auto* image = dynamic_cast<const IImage*>(label.getInput(0)))
-        label.setSize(image->getWidth(), image->getHeight());
+    detail::resetLabelROI(op());
 }
 
 void BinLabelTargetDetector::setAreaThreshold(unsigned int minArea, unsigned int maxArea)
@@ -83,9 +75,7 @@ void BinLabelTargetDetector::setAreaThreshold(unsigned int minArea, unsigned int
 
 void BinLabelTargetDetector::setIntensityThreshold(double threshold)
 {
-    ISeqLabelImg& label = op();
-    label.intensityThreshold = threshold;
-    label.setAltered(1);
+    detail::setLabelThreshold(op(), threshold);
 }
 
 ISeqLabelImg* BinLabelTargetDetector::getBinLabelOp() const

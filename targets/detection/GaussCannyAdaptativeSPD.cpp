@@ -1,62 +1,25 @@
 #include "targets/detection/GaussCannyAdaptativeSPD.h"
 
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
 #include <algorithm>
 #include <cmath>
 
-#include "library/processing/math/LMSolver.h"
-#include "platform/pixops/ICBlurImg.h"
-#include "targets/detection/DetectionSequence.h"
-#include "targets/detection/SPGaussCtrl.h"
+#include "targets/detection/SpotKitError.h"
 
 namespace tgt {
 
-
 GaussCannyAdaptativeSPD::GaussCannyAdaptativeSPD()
-    : _blur(std::make_unique<ICBlurImg>()), _gaussCtrl(new SPGaussCtrl)
+    : ModelSPD(Sequence{1, 2, 2, 3, __FILE__}, 7, 1.0)
 {
-    _ctrl.reset(_gaussCtrl);
-    setBlurringFactor(1.0);
-    _ctrl->getSolver()->setNbMaxIter(30);
-    *_initParams = Vector(7);
-    *_estimParams = Vector(7);
 }
 
 GaussCannyAdaptativeSPD::~GaussCannyAdaptativeSPD() = default;
 
-void GaussCannyAdaptativeSPD::setBlurringFactor(double factor)
-{
-    checkBlurringFactor(factor, __FILE__);
-    SubPixelDetector::setBlurringFactor(factor);
-    _blur->setSigma(factor);
-}
-
-SubPixelDetector::Sequence GaussCannyAdaptativeSPD::sequence() const
-{
-    return Sequence{1, _extraBorder, 2, 3, __FILE__};
-}
-
-void GaussCannyAdaptativeSPD::computeBlurMargin()
-{
-    _blurMargin = static_cast<int>(3.0 * _blurringFactor + 1.0);
-}
-
 void GaussCannyAdaptativeSPD::computeInitialParams()
 {
-    double minimum, maximum;
-    blurredRange(*_blurred, minimum, maximum);
-    Vector& p = *_initParams;
-    if (_color == WHITE) {
-        p[0] = minimum;
-        p[1] = maximum - minimum;
-    } else {
-        p[0] = maximum;
-        p[1] = minimum - maximum;
-    }
-    p[2] = _cx;
-    p[3] = _cy;
-    p[4] = 0.25 * _sx;
-    p[5] = 0.25 * _sy;
-    p[6] = 0.0;
+    setInitialParams({_cx, _cy, 0.25 * _sx, 0.25 * _sy, 0.0});
 }
 
 bool GaussCannyAdaptativeSPD::adaptToWindow()
@@ -80,27 +43,6 @@ bool GaussCannyAdaptativeSPD::adaptToWindow()
 int GaussCannyAdaptativeSPD::windowBorder(int extraBorder) const
 {
     return extraBorder + static_cast<int>(std::ceil(std::min(2.0 * _blurringFactor, 1e6)));
-}
-
-bool GaussCannyAdaptativeSPD::detect()
-{
-    if (_image == nullptr) SPOTKIT_THROW("Image must be set");
-    return runDetection(*_gaussCtrl, *_blur, _blurred, sequence());
-}
-
-void GaussCannyAdaptativeSPD::getSubPixelPos(double& x, double& y)
-{
-    estimatedCentre(sequence(), x, y);
-}
-
-double GaussCannyAdaptativeSPD::getGreyLevelRMS()
-{
-    return estimatedRMS(sequence());
-}
-
-const Matrix& GaussCannyAdaptativeSPD::getCenterCov()
-{
-    return estimatedCentreCov(sequence());
 }
 
 void GaussCannyAdaptativeSPD::useAdaptativeSigma(bool on, double blurringFactor)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <memory>
-
-#include "targets/detection/SubPixelDetector.h"
+#include "targets/detection/ModelSPD.h"
 
 class ICBlurImg;
 
@@ -14,16 +12,10 @@ class SPGaussCtrl;
 // blurring factor in pixels, 1.0 by default; blur margin trunc(3 sigma + 1)).
 // While the adaptive flag is set (the default), every detect first sets sigma
 // to (size x + size y) / (2 size ratio), kept within the sigma limits.
-class GaussCannyAdaptativeSPD : public SubPixelDetector {
+class GaussCannyAdaptativeSPD : public ModelSPD<SPGaussCtrl, ICBlurImg> {
 public:
     GaussCannyAdaptativeSPD();
     ~GaussCannyAdaptativeSPD() override;
-
-    void setBlurringFactor(double factor) override;
-    bool detect() override;
-    void getSubPixelPos(double& x, double& y) override;
-    double getGreyLevelRMS() override;
-    const Matrix& getCenterCov() override;
 
     // A negative factor is refused, also when on; off sets the factor.
     void useAdaptativeSigma(bool on, double blurringFactor);
@@ -33,22 +25,15 @@ public:
     void getSigmaLimits(double& dDownLimit, double& dUpLimit, unsigned int& sizeRatio) const;
 
 protected:
-    void computeBlurMargin() override;
     void computeInitialParams() override;
     bool adaptToWindow() override;
     int windowBorder(int extraBorder) const override;
 
 private:
-    Sequence sequence() const;
-
-    std::unique_ptr<ICBlurImg> _blur;
     bool _adaptive = true;
     double _downLimit = 0.8;
     double _upLimit = 6.0;
     unsigned int _sizeRatio = 5;
-    IImage* _blurred = nullptr;
-    const int _extraBorder = 2;
-    SPGaussCtrl* _gaussCtrl;  // owned by the base
 };
 
 }  // namespace tgt

@@ -1,28 +1,16 @@
 #pragma once
 
-#include "targets/detection/SubPixelCtrl.h"
+#include "targets/detection/SPModelCtrl.h"
 
 namespace tgt {
 
 class CFGaussModel;
 
 // Controller of the Gauss spot models (7 parameters, centre at 2 and 3).
-class SPGaussCtrl : public SubPixelCtrl {
+class SPGaussCtrl : public SPModelCtrl<CFGaussModel> {
 public:
     SPGaussCtrl();
     ~SPGaussCtrl() override;
-
-    // The base initCtrl, then the cost function reads the blurred region.
-    void initCtrl(IOpImg* blur) override;
-    // Residuals from [x0, x1) x [y0, y1) of the blurred region only.
-    void setAnalysisWindows(int x0, int y0, int x1, int y1);
-
-protected:
-    void translateParameters(Vector& params, double dx, double dy) override;
-
-private:
-    CFGaussModel* _model;  // owned by the base
-    int _wx0 = -1, _wy0 = -1, _wx1 = -1, _wy1 = -1;
 };
 
 }  // namespace tgt

@@ -1,29 +1,16 @@
 #pragma once
 
-#include "targets/detection/SubPixelCtrl.h"
+#include "targets/detection/SPModelCtrl.h"
 
 namespace tgt {
 
 class CFTanhModel;
 
 // Controller of the tanh model (8 parameters, centre at 2 and 3).
-class SPTanhCtrl : public SubPixelCtrl {
+class SPTanhCtrl : public SPModelCtrl<CFTanhModel> {
 public:
     SPTanhCtrl();
     ~SPTanhCtrl() override;
-
-    // The base initCtrl, then the cost function reads the blurred region.
-    void initCtrl(IOpImg* blur) override;
-    // Residuals from [x0, x1) x [y0, y1) of the blurred region only; the
-    // solver gets the cost function.
-    void setAnalysisWindows(int x0, int y0, int x1, int y1);
-
-protected:
-    void translateParameters(Vector& params, double dx, double dy) override;
-
-private:
-    CFTanhModel* _model;  // owned by the base
-    int _wx0 = -1, _wy0 = -1, _wx1 = -1, _wy1 = -1;
 };
 
 }  // namespace tgt

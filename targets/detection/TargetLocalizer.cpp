@@ -7,17 +7,13 @@
 #include "targets/detection/AlsmSPD.h"
 #include "targets/detection/GaussCannyAdaptativeSPD.h"
 #include "targets/detection/GaussSPD.h"
+#include "targets/detection/LabelOp.h"
 #include "targets/detection/SpotKitError.h"
 #include "targets/detection/TanhDistSPD.h"
 
 namespace tgt {
 
-TargetLocalizer::TargetLocalizer() : _labelOp(new ISeqLabelImg)
-{
-    _labelOp->intensityThreshold = 30.0;
-    _labelOp->setAltered(1);
-    _labelOp->setDataType(IDataType::UShort);
-}
+TargetLocalizer::TargetLocalizer() : _labelOp(detail::newLabelOp()) {}
 
 TargetLocalizer::TargetLocalizer(TargetLocalizer& other)
     : TargetDetector(other),
@@ -69,8 +65,7 @@ TargetLocalizer::~TargetLocalizer()
 
 ISeqLabelImg& TargetLocalizer::op() const
 {
-    if (_labelOp == nullptr) SPOTKIT_THROW("Detector operators were moved to a copy");
-    return *_labelOp;
+    return detail::labelOp(_labelOp, __FILE__);
 }
 
 void TargetLocalizer::setImage(IImage* image)
@@ -95,10 +90,7 @@ void TargetLocalizer::setROI(int x0, int y0, int x1, int y1)
 
 void TargetLocalizer::resetROI()
 {
-    ISeqLabelImg& label = op();
-    label.setOffset(0, 0);
-    if (const auto* image = dynamic_cast<const IImage*>(label.getInput(0)))
-        label.setSize(image->getWidth(), image->getHeight());
+    detail::resetLabelROI(op());
 }
 
 void TargetLocalizer::setSubPixelMode(SubPixelMode mode)
@@ -136,9 +128,7 @@ void TargetLocalizer::switchSubPixelMode()
 
 void TargetLocalizer::setIntensityThreshold(double threshold)
 {
-    ISeqLabelImg& label = op();
-    label.intensityThreshold = threshold;
-    label.setAltered(1);
+    detail::setLabelThreshold(op(), threshold);
 }
 
 double TargetLocalizer::getIntensityThreshold() const

@@ -14,6 +14,7 @@
 #include "frame/TipDB.h"
 #include "platform/camsim/CameraDescription.h"
 #include "sensor/SensorDataSaver.h"
+#include "testing/StereoHeadSensor.h"
 #include "vision/sightkit/Distortions.h"
 
 namespace simdefault {
@@ -82,29 +83,16 @@ CamData cameraData(const camsim::Scenario& scenario, int k)
     Vector inv(5);
     if (!vis::computeInvCamParams(p, inv, 200))
         throw std::runtime_error("no inverse of the parameters of camera " + std::to_string(k));
-    CamData c;
-    VideoCamCfg v;
+    CamData c = stereohead::camData(p, inv, kWidth, kHeight);
+    VideoCamCfg v = c.getVideoCfg();
     v.setVersion(2);
     const unsigned short single = packetSize(scenario, k);
     v.setPacketSizeSingle(single);
     // Two cameras on one bus share its cycles.
     v.setPacketSizeDual(static_cast<unsigned short>(single / 8 * 4));
-    v.setXResolution(kWidth);
-    v.setYResolution(kHeight);
     v.setPixelWidth(0.0044);
     v.setPixelHeight(0.0044);
-    v.setROIWidth(kWidth);
-    v.setROIHeight(kHeight);
     c.setVideoCfg(v);
-    CamData::Params corr;
-    for (int i = 0; i < 10; ++i) corr[i] = p[i];
-    for (int i = 0; i < 5; ++i) corr[10 + i] = inv[i];
-    c.setFactoryCamCorr(corr);
-    c.setUserCamParam(CamData::Pair(p[2], p[3]));
-    c.setFilter({{kWidth / 2.0, kHeight / 2.0, 0.0, 5000.0, 4000.0}});
-    boost::array<double, 10> ccd;
-    ccd.fill(0.0);
-    c.setCCDTemperatureCorr(ccd);
     return c;
 }
 

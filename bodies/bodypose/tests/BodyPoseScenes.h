@@ -1,7 +1,7 @@
 #pragma once
 
 // Small hand-built rigid bodies, estimated targets and solutions for the
-// pose processing tests. Lengths in mm.
+// pose processing tests, and an identifier's pairing of a body. Lengths in mm.
 
 #include <array>
 #include <boost/shared_ptr.hpp>
@@ -11,6 +11,7 @@
 
 #include "bodies/bodypose/RBSolution.h"
 #include "bodies/stiffset/Stiffset.h"
+#include "library/processing/math/Matrix.h"
 #include "targets/triangulation/Blob2D.h"
 #include "targets/triangulation/Target3DHistory.h"
 
@@ -62,6 +63,37 @@ inline boost::shared_ptr<RbP::RBSolution> makeSolution(const BodyPtr& body,
     s->resetCorrespEstmTargets();
     for (const auto& c : couples) s->setCorrespEstmTarget(c.first, c.second);
     return s;
+}
+
+// m * p for a 4 x 4 rigid transform m.
+inline P3 mapPoint(const Matrix& m, const P3& p)
+{
+    P3 out;
+    for (int r = 0; r < 3; ++r)
+        out[r] = m.at(r, 0) * p[0] + m.at(r, 1) * p[1] + m.at(r, 2) * p[2] + m.at(r, 3);
+    return out;
+}
+
+// The identifier `id` (Identifier or IdentifierPendra) over body and points
+// with the head's optical centres at x = -300 and 300: the pairing by body
+// target id, -1 where unpaired.
+template <class I>
+std::map<int, int> identify(I& id, const BodyPtr& body, const std::vector<P3>& points, double tol)
+{
+    id.setDistThreshold(tol);
+    id.addOpticalCenter(-300, 0, 0);
+    id.addOpticalCenter(300, 0, 0);
+    for (const P3& p : points) id.add3DTarget(makeTarget(p));
+    id.setRB(body);
+    id.doIt();
+    std::map<int, int> out;
+    std::list<int> ids;
+    body->getTargetsList(ids);
+    for (int t : ids)
+        out[t] = id.getSolution().hasCorrespEstmTarget(t)
+                     ? static_cast<int>(id.getSolution().getCorrespEstmTargetIdx(t))
+                     : -1;
+    return out;
 }
 
 }  // namespace bptest

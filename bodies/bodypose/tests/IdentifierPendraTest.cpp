@@ -28,33 +28,6 @@ struct RobustProbe : RobustIdentifier {
     std::size_t bodies() const { return _rigidBodies.size(); }
 };
 
-P3 mapPoint(const MatrixTH& m, const P3& p)
-{
-    P3 out;
-    for (int r = 0; r < 3; ++r)
-        out[r] = m.at(r, 0) * p[0] + m.at(r, 1) * p[1] + m.at(r, 2) * p[2] + m.at(r, 3);
-    return out;
-}
-
-template <class I>
-std::map<int, int> identify(I& id, const BodyPtr& body, const std::vector<P3>& points, double tol)
-{
-    id.setDistThreshold(tol);
-    id.addOpticalCenter(-300, 0, 0);
-    id.addOpticalCenter(300, 0, 0);
-    for (const P3& p : points) id.add3DTarget(makeTarget(p));
-    id.setRB(body);
-    id.doIt();
-    std::map<int, int> out;
-    std::list<int> ids;
-    body->getTargetsList(ids);
-    for (int t : ids)
-        out[t] = id.getSolution().hasCorrespEstmTarget(t)
-                     ? static_cast<int>(id.getSolution().getCorrespEstmTargetIdx(t))
-                     : -1;
-    return out;
-}
-
 const MatrixTH kPose(0.4, -0.3, 0.9, 100.0, -50.0, 1600.0);
 const std::map<int, P3> kBody = {
     {1, {0, 0, 0}}, {2, {100, 0, 0}}, {3, {0, 160, 0}}, {4, {30, 40, 230}}, {6, {-70, 90, 40}}};

@@ -29,40 +29,18 @@ struct IdentifierTestProbe : Identifier {
     }
 };
 
-P3 identifierTestMapPoint(const MatrixTH& m, const P3& p)
-{
-    P3 out;
-    for (int r = 0; r < 3; ++r)
-        out[r] = m.at(r, 0) * p[0] + m.at(r, 1) * p[1] + m.at(r, 2) * p[2] + m.at(r, 3);
-    return out;
-}
-
 double dist(const P3& a, const P3& b)
 {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
                      (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-// Identifier over body and points; pairing by body target id (-1 unpaired).
+// A new identifier, or `reuse`, over body and points.
 std::map<int, int> identify(const BodyPtr& body, const std::vector<P3>& points, double tol,
                             Identifier* reuse = nullptr)
 {
     Identifier local;
-    Identifier& id = reuse ? *reuse : local;
-    id.setDistThreshold(tol);
-    id.addOpticalCenter(-300, 0, 0);
-    id.addOpticalCenter(300, 0, 0);
-    for (const P3& p : points) id.add3DTarget(makeTarget(p));
-    id.setRB(body);
-    id.doIt();
-    std::map<int, int> out;
-    std::list<int> ids;
-    body->getTargetsList(ids);
-    for (int t : ids)
-        out[t] = id.getSolution().hasCorrespEstmTarget(t)
-                     ? static_cast<int>(id.getSolution().getCorrespEstmTargetIdx(t))
-                     : -1;
-    return out;
+    return bptest::identify(reuse ? *reuse : local, body, points, tol);
 }
 
 // Every injective partial assignment keeping all matched distances within
@@ -200,14 +178,13 @@ TEST(Identifier, EqualsBruteForceOnSmallRandomBodies)
         std::vector<P3> points;
         for (const auto& t : nominal) {
             if (random() % 6 == 0) continue;
-            P3 p = identifierTestMapPoint(kIdentifierTestPose, t.second);
+            P3 p = mapPoint(kIdentifierTestPose, t.second);
             for (double& c : p) c += noise(random);
             points.push_back(p);
         }
         for (int k = extra(random); k > 0; --k) {
-            P3 p = identifierTestMapPoint(
-                kIdentifierTestPose,
-                {40.0 * coord(random), 40.0 * coord(random), 40.0 * coord(random)});
+            P3 p = mapPoint(kIdentifierTestPose,
+                            {40.0 * coord(random), 40.0 * coord(random), 40.0 * coord(random)});
             points.push_back(p);
         }
         std::shuffle(points.begin(), points.end(), random);
@@ -235,8 +212,7 @@ TEST(Identifier, IdentifiesAmongSpuriousPointsAndToleratesAMissingTarget)
     const std::map<int, P3> nominal = {
         {1, {0, 0, 0}}, {2, {100, 0, 0}}, {3, {0, 160, 0}}, {4, {30, 40, 230}}};
     std::vector<P3> points = {{500, 500, 500}, {-700, 300, 100}};
-    for (const auto& t : nominal)
-        points.push_back(identifierTestMapPoint(kIdentifierTestPose, t.second));
+    for (const auto& t : nominal) points.push_back(mapPoint(kIdentifierTestPose, t.second));
     points.push_back({1500, -900, 2000});
 
     Identifier id;
@@ -265,8 +241,7 @@ TEST(Identifier, RefusesAmbiguity)
     const std::map<int, P3> square = {
         {1, {0, 0, 0}}, {2, {100, 0, 0}}, {3, {100, 100, 0}}, {4, {0, 100, 0}}};
     std::vector<P3> points;
-    for (const auto& t : square)
-        points.push_back(identifierTestMapPoint(kIdentifierTestPose, t.second));
+    for (const auto& t : square) points.push_back(mapPoint(kIdentifierTestPose, t.second));
     const std::map<int, int> none = {{1, -1}, {2, -1}, {3, -1}, {4, -1}};
     EXPECT_EQ(identify(makeBody(square), points, 1.0), none);
 
@@ -274,8 +249,7 @@ TEST(Identifier, RefusesAmbiguity)
     const std::map<int, P3> body = {
         {1, {0, 0, 0}}, {2, {100, 0, 0}}, {3, {0, 160, 0}}, {4, {30, 40, 230}}};
     points.clear();
-    for (const auto& t : body)
-        points.push_back(identifierTestMapPoint(kIdentifierTestPose, t.second));
+    for (const auto& t : body) points.push_back(mapPoint(kIdentifierTestPose, t.second));
     P3 twin = points[1];
     twin[0] += 0.3;
     points.push_back(twin);

@@ -27,14 +27,6 @@ struct RbPositionningTestProbe : RbPositionning {
     boost::shared_ptr<RbP::PoseComputer> accurate() const { return _pAccuratePoseComputer; }
 };
 
-P3 rbPositionningTestMapPoint(const MatrixTH& m, const P3& p)
-{
-    P3 out;
-    for (int r = 0; r < 3; ++r)
-        out[r] = m.at(r, 0) * p[0] + m.at(r, 1) * p[1] + m.at(r, 2) * p[2] + m.at(r, 3);
-    return out;
-}
-
 // A valid target whose blobs have their own ids "L<k>" and "R<k>".
 TargetPtr target(const P3& p, int k)
 {
@@ -130,8 +122,7 @@ TEST(RbPositionning, PassesRefuseBeforeAnyChange)
     RbPositionning noComputer;
     noComputer.addRb(makeBody(kA));
     for (const auto& t : kA)
-        noComputer.addEstm3DTarget(
-            target(rbPositionningTestMapPoint(kRbPositionningTestPose, t.second), t.first));
+        noComputer.addEstm3DTarget(target(mapPoint(kRbPositionningTestPose, t.second), t.first));
     noComputer.roughProcess(solutions);
     EXPECT_NE(testsupport::errorMessage([&] { noComputer.accurateProcess(solutions); }).find(
                   "no pose computer defined!"),
@@ -148,8 +139,7 @@ TEST(RbPositionning, OneSolutionPerBodyAndMarksWhatItUsed)
     int k = 0;
     targets.push_back(target({700, 300, 1800}, k++));
     for (const auto& t : kA)
-        targets.push_back(
-            target(rbPositionningTestMapPoint(kRbPositionningTestPose, t.second), k++));
+        targets.push_back(target(mapPoint(kRbPositionningTestPose, t.second), k++));
     targets.push_back(target({-500, 200, 1500}, k++));
     for (const auto& t : targets) p.addEstm3DTarget(t);
 
@@ -213,13 +203,12 @@ TEST(RbPositionning, NoWrongIdentificationOverNoisyFramesWithSpuriousPoints)
         for (const auto* body : {&kA, &kB})
             for (const auto& t : *body) {
                 if (random() % 4 == 0) continue;
-                P3 q = rbPositionningTestMapPoint(body == &kA ? pose : poseB, t.second);
+                P3 q = mapPoint(body == &kA ? pose : poseB, t.second);
                 for (double& c : q) c += noise(random);
                 truth.push_back({t.first, target(q, k++)});
             }
         for (int s = 0; s < 6; ++s) {
-            const P3 q = rbPositionningTestMapPoint(
-                pose, {spurious(random), spurious(random), spurious(random)});
+            const P3 q = mapPoint(pose, {spurious(random), spurious(random), spurious(random)});
             truth.push_back({-1, target(q, k++)});
         }
         std::shuffle(truth.begin(), truth.end(), random);
@@ -265,7 +254,7 @@ TEST(RbPositionning, EachPoseIsSolvedFromItsOwnObservations)
         int k = 0;
         for (const auto* body : {&kA, &kB})
             for (const auto& t : *body) {
-                P3 q = rbPositionningTestMapPoint(body == &kA ? poseA : poseB, t.second);
+                P3 q = mapPoint(body == &kA ? poseA : poseB, t.second);
                 for (double& c : q) c += noise(random) * (body == &kA ? 1 : 2);
                 seen[t.first] = target(q, k++);
                 p.addEstm3DTarget(seen[t.first]);

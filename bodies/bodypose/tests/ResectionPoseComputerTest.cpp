@@ -69,14 +69,6 @@ MatrixTH central()
 // Truth in the central frame, in front of the head.
 const MatrixTH kResectionTruth(0.3, -0.2, 1.1, 140.0, -40.0, 1500.0);
 
-P3 mapPoint(const Matrix& m, const P3& p)
-{
-    P3 out;
-    for (int r = 0; r < 3; ++r)
-        out[r] = m.at(r, 0) * p[0] + m.at(r, 1) * p[1] + m.at(r, 2) * p[2] + m.at(r, 3);
-    return out;
-}
-
 P3 pixel(const P3& pc)
 {
     return {kCamera[0] * pc[0] / pc[2] + kCamera[2], kCamera[1] * pc[1] / pc[2] + kCamera[3], 0};

@@ -35,43 +35,38 @@ F fn(void* library, const char* name)
     return reinterpret_cast<F>(::dlsym(library, name));
 }
 
+// The library's functions that the tests call.
+#define MEASURELINK_FUNCTIONS(X) \
+    X(setMeasureCB)              \
+    X(setConnectionCB)           \
+    X(openOmbrelConnection)      \
+    X(closeOmbrelConnection)     \
+    X(detectObject)              \
+    X(openOmbrelConnectionS)     \
+    X(closeOmbrelConnectionS)    \
+    X(getPositionS)              \
+    X(getNextPositionS)          \
+    X(getCurrentAction)          \
+    X(setActionS)                \
+    X(setStylusCalib)
+
 struct MeasureLinkApi {
     void* handle = nullptr;
-#define MEASURELINK_FN(name) decltype(&::name) name = nullptr
-    MEASURELINK_FN(setMeasureCB);
-    MEASURELINK_FN(setConnectionCB);
-    MEASURELINK_FN(openOmbrelConnection);
-    MEASURELINK_FN(closeOmbrelConnection);
-    MEASURELINK_FN(detectObject);
-    MEASURELINK_FN(openOmbrelConnectionS);
-    MEASURELINK_FN(closeOmbrelConnectionS);
-    MEASURELINK_FN(getPositionS);
-    MEASURELINK_FN(getNextPositionS);
-    MEASURELINK_FN(getCurrentAction);
-    MEASURELINK_FN(setActionS);
-    MEASURELINK_FN(setStylusCalib);
+#define MEASURELINK_FN(name) decltype(&::name) name = nullptr;
+    MEASURELINK_FUNCTIONS(MEASURELINK_FN)
 #undef MEASURELINK_FN
 
     explicit MeasureLinkApi(const std::string& path)
     {
         handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) return;
-#define MEASURELINK_FN(name) name = fn<decltype(&::name)>(handle, #name)
-        MEASURELINK_FN(setMeasureCB);
-        MEASURELINK_FN(setConnectionCB);
-        MEASURELINK_FN(openOmbrelConnection);
-        MEASURELINK_FN(closeOmbrelConnection);
-        MEASURELINK_FN(detectObject);
-        MEASURELINK_FN(openOmbrelConnectionS);
-        MEASURELINK_FN(closeOmbrelConnectionS);
-        MEASURELINK_FN(getPositionS);
-        MEASURELINK_FN(getNextPositionS);
-        MEASURELINK_FN(getCurrentAction);
-        MEASURELINK_FN(setActionS);
-        MEASURELINK_FN(setStylusCalib);
+#define MEASURELINK_FN(name) name = fn<decltype(&::name)>(handle, #name);
+        MEASURELINK_FUNCTIONS(MEASURELINK_FN)
 #undef MEASURELINK_FN
     }
 };
+
+#undef MEASURELINK_FUNCTIONS
 
 // A blocking call of the library on a thread of its own.
 template <class F>

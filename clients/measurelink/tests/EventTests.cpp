@@ -4,6 +4,7 @@
 #include "clients/measurelink/core/ProbeToMetroUCB.h"
 #include "clients/measurelink/tests/MetroTestSupport.h"
 #include "comm/doortalk/MeasuredPoint.h"
+#include "testing/TestSupport.h"
 
 using namespace metrotest;
 using testsupport::PacketValue;
@@ -43,6 +44,19 @@ struct Events : ConnectedFixture {
         return all;
     }
 };
+
+// A polling host's request of `mode`, confirmed by the peer as a server
+// does: the measure action accepted, the mode set, the detection acknowledged.
+void confirmMode(ConnectedFixture& f, int mode)
+{
+    const std::string m = std::to_string(mode);
+    f.core->setModeStandard(static_cast<unsigned>(mode));
+    EXPECT_EQ((PacketValue{3, {m}}), f.sent());
+    f.peer.send(packetOf(9, {"7", "0"}));
+    f.peer.send(packetOf(12, {m}));
+    f.peer.send(packetOf(47, {}));
+    ASSERT_TRUE(waitFor([&] { return f.core->getActionStatus() == 3; }));
+}
 
 }  // namespace
 
@@ -158,12 +172,7 @@ TEST_F(Events, HandlersCalledOnAnotherThreadPostTheirChannels)
 TEST_F(ConnectedFixture, APollingHostReadsPosesAndButtonsSentOnTheWire)
 {
     connectIn(1);
-    core->setModeStandard(2);
-    EXPECT_EQ((PacketValue{3, {"2"}}), sent());
-    peer.send(packetOf(9, {"7", "0"}));
-    peer.send(packetOf(12, {"2"}));
-    peer.send(packetOf(47, {}));
-    ASSERT_TRUE(waitFor([&] { return core->getActionStatus() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(confirmMode(*this, 2));
 
     oadi::StPacket pose(46);
     pose.addArg(true);
@@ -189,4 +198,48 @@ TEST_F(ConnectedFixture, APollingHostReadsPosesAndButtonsSentOnTheWire)
         core->getActionAndMode(&action, &mode);
         return action == 4;
     }));
+}
+
+// A probe pose (46) of fewer than 19 arguments is refused before it reaches
+// the measuring state: no pose kept, no placeholder, no last pose.
+TEST_F(ConnectedFixture, AShortProbePoseLeavesThePollingStateAsItWas)
+{
+    testsupport::LogCapture log("Oadi");
+    connectIn(1);
+    core->setModeAsynch(true);
+    ASSERT_NO_FATAL_FAILURE(confirmMode(*this, 4));
+
+    // A pose of 19 arguments at `date`, translation x; `keep` of them sent.
+    auto pose = [](double date, double x, std::size_t keep) {
+        std::vector<std::string> args{"true", std::to_string(date)};
+        for (int i = 0; i < 16; ++i) args.push_back(i == 3 ? std::to_string(x) : "0");
+        args.push_back("0");
+        args.resize(keep);
+        oadi::StPacket packet(46);
+        for (const std::string& a : args) packet.addArg(a);
+        return packet;
+    };
+    peer.send(pose(1000.0, 1.0, 19));
+    ASSERT_TRUE(waitFor([&] { return core->trigPoses().size() == 1; }));
+    double m[16] = {};
+    ASSERT_EQ(1, core->getLastPositionKnown(m));
+
+    // Each short one would have added placeholders (a gap of 10 periods)
+    // and a last pose.
+    for (std::size_t keep : {0u, 2u, 18u}) peer.send(pose(1666.7, 2.0, keep));
+    peer.send(pose(1066.7, 3.0, 19));
+    ASSERT_TRUE(waitFor([&] { return core->trigPoses().size() >= 2; }));
+    EXPECT_TRUE(log.waitUntil([](const std::vector<testsupport::LogCapture::Event>& events) {
+        int refused = 0;
+        for (const auto& e : events) refused += e.second.find("pLArgs->size() >= 19") != std::string::npos;
+        return refused == 3;
+    }));
+    const auto kept = core->trigPoses();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept.at(1).ok && kept.at(2).ok);
+    EXPECT_EQ(kept.at(1).time, 1000.0);
+    EXPECT_EQ(kept.at(2).time, 1066.7);
+    EXPECT_EQ(kept.at(2).matrix[3], 3.0);
+    ASSERT_EQ(1, core->getLastPositionKnown(m));
+    EXPECT_EQ(m[3], 3.0);
 }

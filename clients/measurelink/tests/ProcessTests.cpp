@@ -1,11 +1,13 @@
-// The library in a host program written in C (c_api_test) against a running
-// Brevd on the simulated default, at an ephemeral port; the data tree comes
-// from sim-server-tree, so the client reads the port from its configOSP.cfg.
+// The library in host programs written in C (c_api_test, c_sync_api_test)
+// against a running Brevd on the simulated default, at an ephemeral port; the
+// data tree comes from sim-server-tree, so the client reads the port from its
+// configOSP.cfg.
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
 #include <array>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/camsim/scenario/Scenario.h"
+#include "frame/TipDB.h"
 #include "testing/ChildProcess.h"
 #include "testing/SocketTestSupport.h"
 #include "testing/TestSupport.h"
@@ -66,6 +69,78 @@ struct SimulatedServer {
     }
 };
 
+// The lines of `text` whose first word is `tag`, without it.
+std::vector<std::string> linesTagged(const std::string& text, const std::string& tag)
+{
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.compare(0, tag.size() + 1, tag + " ") == 0) out.push_back(line.substr(tag.size() + 1));
+    return out;
+}
+
+// "r m0 .. m15": the result, and the pose when one follows.
+struct PoseLine {
+    int result = 0;
+    std::vector<double> pose;
+};
+PoseLine poseLine(const std::string& fields)
+{
+    PoseLine out;
+    std::istringstream in(fields);
+    in >> out.result;
+    double v;
+    while (in >> v) out.pose.push_back(v);
+    return out;
+}
+
+// A pose (row order) applied to a point of the probe.
+std::array<double, 3> applied(const std::vector<double>& m, const double* p)
+{
+    std::array<double, 3> out{};
+    for (int r = 0; r < 3; ++r)
+        out[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+    return out;
+}
+
+// The calibrated tip of the server's tip database, in the probe's frame.
+std::array<double, 3> calibratedTip(const std::string& root)
+{
+    TipDB db;
+    std::array<double, 3> tip{};
+    EXPECT_TRUE(db.restore(root + "/data/stylii/" + simdefault::kTipDBFile));
+    const unsigned short id = db.isNameDefined(simdefault::kTipName);
+    if (id == TipDB::_empty) {
+        ADD_FAILURE() << "no tip " << simdefault::kTipName;
+        return tip;
+    }
+    db.tipCalibData(id, simdefault::kRigidBody).coord(tip[0], tip[1], tip[2]);
+    return tip;
+}
+
+// The dates that the library's log gives to the triggered poses handed out,
+// with the core's result (1 measured, 2 not).
+std::vector<std::pair<double, int>> handedOutDates(const std::string& logPath)
+{
+    std::ifstream in(logPath);
+    EXPECT_TRUE(in) << logPath;
+    std::vector<std::pair<double, int>> out;
+    std::string line;
+    const std::string key = " getNextMatrix (";
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find(key);
+        if (at == std::string::npos) continue;
+        std::istringstream rest(line.substr(at + key.size()));
+        double date = 0;
+        char close = 0;
+        int result = 0;
+        if (rest >> date >> close >> result && close == ')' && result != 0)
+            out.emplace_back(date, result);
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(MeasureLinkProcess, ACHostReceivesPointsOnTheScriptedTipPath)
@@ -92,4 +167,82 @@ TEST(MeasureLinkProcess, ACHostReceivesPointsOnTheScriptedTipPath)
     for (const auto& p : points)
         EXPECT_LT(simdefault::distanceToPath(scenario, p.data(), simdefault::kTipPosition), 0.05)
             << p[0] << " " << p[1] << " " << p[2];
+}
+
+TEST(MeasureLinkProcess, ACPollingHostReadsPosesOnTheScriptedTipPath)
+{
+    SimulatedServer sim;
+    ASSERT_TRUE(sim.start());
+    const std::string root = sim.dir / "root";
+    // The library logs at INFO, so that its log gives the poses' dates.
+    std::ofstream(root + "/log/_level.log") << "INFO\n";
+    // The host sets the probe's tip as the server's database holds it.
+    const std::array<double, 3> tip = calibratedTip(root);
+    auto number = [](double v) {
+        std::ostringstream os;
+        os.precision(17);
+        os << v;
+        return os.str();
+    };
+    ChildProcess host({C_SYNC_API_TEST_PROGRAM, "20", "60", simdefault::kTipName,
+                       number(simdefault::kTipDiameter), number(tip[0]), number(tip[1]),
+                       number(tip[2])},
+                      {{"XDG_DATA_HOME", sim.env["XDG_DATA_HOME"]}});
+    ASSERT_TRUE(host.started());
+    const int code = host.waitExit(Limit(120000));
+    const std::string out = host.output();
+    EXPECT_EQ(0, code) << out << "\nserver:\n" << sim.server->output(Limit(100));
+    EXPECT_EQ(linesTagged(out, "open"), std::vector<std::string>{"1"}) << out;
+    const std::vector<std::string> stylus = linesTagged(out, "stylus");
+    ASSERT_FALSE(stylus.empty()) << out;
+    EXPECT_EQ(stylus.back(), "1") << out;
+    EXPECT_EQ(linesTagged(out, "action"), std::vector<std::string>{"1"}) << out;
+    EXPECT_EQ(linesTagged(out, "close"), std::vector<std::string>{"1"}) << out;
+
+    const camsim::Scenario scenario = camsim::loadScenario(SIM_DEFAULT_SCENARIO);
+    auto expectOnPath = [&](const PoseLine& p) {
+        ASSERT_EQ(p.pose.size(), 16u);
+        const std::array<double, 3> at = applied(p.pose, tip.data());
+        EXPECT_LT(simdefault::distanceToPath(scenario, at.data(), tip.data()), 0.05)
+            << at[0] << " " << at[1] << " " << at[2];
+        EXPECT_EQ((std::vector<double>(p.pose.begin() + 12, p.pose.end())),
+                  (std::vector<double>{0, 0, 0, 1}));
+    };
+
+    // New poses, with "no new pose" between any two of them.
+    std::size_t poses = 0;
+    int previous = 0;
+    for (const std::string& line : linesTagged(out, "position")) {
+        const PoseLine p = poseLine(line);
+        if (p.result == 1) {
+            EXPECT_NE(previous, 1) << "two poses without a 4 between them";
+            expectOnPath(p);
+            ++poses;
+        } else {
+            EXPECT_EQ(p.result, 4);
+        }
+        previous = p.result;
+    }
+    EXPECT_GE(poses, 20u) << out;
+
+    // Fixed-rate filling: each pose measured, one frame period after the one before.
+    const std::vector<std::string> next = linesTagged(out, "next");
+    ASSERT_EQ(next.size(), 20u) << out;
+    for (const std::string& line : next) {
+        const PoseLine p = poseLine(line);
+        EXPECT_EQ(p.result, 1) << line;
+        if (p.result == 1) expectOnPath(p);
+    }
+    const auto dates = handedOutDates(root + "/log/MeasureLink.log");
+    ASSERT_EQ(dates.size(), 20u);
+    const double period = 1000.0 / scenario.frameRate;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        SCOPED_TRACE("pose " + std::to_string(i));
+        EXPECT_EQ(dates[i].second, 1);
+        EXPECT_GT(dates[i].first, 0.0) << "a placeholder";
+        if (i == 0) continue;
+        double step = dates[i].first - dates[i - 1].first;
+        if (step < 0) step += 128000.0;  // the hardware clock's turn
+        EXPECT_NEAR(step, period, period / 2);
+    }
 }

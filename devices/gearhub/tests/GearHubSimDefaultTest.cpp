@@ -21,24 +21,19 @@
 #include "bodies/stiffset/Stiffset.h"
 #include "cameras/IEEE1394VideoServer.h"
 #include "cameras/ImageSample.h"
-#include "detection/CameraAdaptation.h"
 #include "detection/OmbrelDetection.h"
-#include "detection/VolumeChecker.h"
 #include "devices/gearhub/GearHub.h"
 #include "frame/RBProbe.h"
-#include "platform/hwgate/ProbeHandler.h"
 #include "platform/camsim/Bus.h"
 #include "platform/camsim/scenario/Scenario.h"
+#include "platform/hwgate/ProbeHandler.h"
 #include "platform/mfc/Gui.h"
 #include "platform/operator/Operator.h"
 #include "platform/pixops/IImage.h"
 #include "platform/timekeep/Clock.h"
 #include "platform/win/Window.h"
 #include "sensor/SensorDataCoder.h"
-#include "settings/CameraProcessingSettings.h"
-#include "settings/Detector2DSettings.h"
-#include "settings/Detector3DSettings.h"
-#include "settings/RBEditSettings.h"
+#include "testing/DetectionHead.h"
 #include "testing/GearHubFakes.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/TestSupport.h"
@@ -237,26 +232,9 @@ public:
         auto body = boost::make_shared<Rb::Stiffset>(model->getStiffset());
         body->setBestFitRmsThreshold(0.5);
         EXPECT_TRUE(body->canBeIdentified(2.0, 0.5, 2.0, true));
-        VolumeChecker volume;
-        CameraAdaptation cam0, cam1;
-        OmbrelDetection engine(volume, cam0, cam1, false);
-        Detector2DSettings d2;
-        d2._bCorrectResiduals = false;
-        CameraProcessingSettings cps;
-        cps._bAdaptativeShutter = false;
-        RBEditSettings rbe;
-        Detector3DSettings d3;
-        engine.setParams(rbe);
-        engine.setParams(d3);
-        engine.setParams(d2);
-        engine.setParams(cps);
-        engine.setSensor(coder->getSensorDescription());
-        engine.setCamData(CamIdx0, coder->getCameraData(CamIdx0));
-        engine.setCamData(CamIdx1, coder->getCameraData(CamIdx1));
-        engine.tcEnable(false);
-        volume.initVolume({{4000, 4000, 8000, 0, 0, 0, 0, 0, 0, 0}});
-        volume.setClippingZ(true);
-        volume.setClippingPlanes(1000, 2500);
+        detectionhead::Head<> head(coder->getSensorDescription(), coder->getCameraData(CamIdx0),
+                                   coder->getCameraData(CamIdx1), 2500);
+        OmbrelDetection& engine = head.engine;
         engine.setSearchList({body}, {});
 
         std::vector<Measured> out;

@@ -94,6 +94,55 @@ TEST(Docking, RowsStackInTheDockBarAndThePaneTakesTheRest)
     EXPECT_FALSE(a.IsFloating());
 }
 
+// The layout of a vertical dock bar: its rows stand side by side, each bar
+// below the one before it; a bar that would start past the bottom wraps into
+// a row of its own.
+TEST(Docking, AVerticalDockBarLaysItsBarsOutDownwards)
+{
+    struct Case {
+        const char* name;
+        CSize a, b;
+        bool oneRow;  // b docked in a's row
+        CRect aRect, bRect;
+        int dockWidth, entries;
+    };
+    // Bars and rows overlap by the 2 px border, as in a horizontal bar.
+    const Case cases[] = {
+        {"two rows", CSize(50, 20), CSize(60, 30), false, CRect(-2, -2, 48, 18),
+         CRect(46, -2, 106, 28), 104, 5},
+        {"one row", CSize(50, 20), CSize(60, 30), true, CRect(-2, -2, 48, 18),
+         CRect(-2, 16, 58, 46), 56, 4},
+        {"a full row wraps the next bar", CSize(50, 202), CSize(60, 30), true,
+         CRect(-2, -2, 48, 200), CRect(46, -2, 106, 28), 104, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockFrame f;
+        FixedBar a, b;
+        ASSERT_TRUE(a.Create(&f.frame, 0xE900 + 1, c.a));
+        ASSERT_TRUE(b.Create(&f.frame, 0xE900 + 2, c.b));
+        a.EnableDocking(CBRS_ALIGN_ANY);
+        b.EnableDocking(CBRS_ALIGN_ANY);
+        f.frame.DockControlBar(&a, AFX_IDW_DOCKBAR_LEFT);
+        f.frame.DockControlBar(&b, AFX_IDW_DOCKBAR_LEFT);
+        AfxIdleUpdateCmdUI();
+        testsupport::settleGui();
+        CDockBar* left = f.dock(AFX_IDW_DOCKBAR_LEFT);
+        ASSERT_NE(left, nullptr);
+        ASSERT_EQ(left->m_arrBars.GetSize(), 5);  // null, a, null, b, null
+        if (c.oneRow) {
+            left->m_arrBars.RemoveAt(2);
+            f.frame.RecalcLayout();
+        }
+        EXPECT_EQ(left->GetDockedCount(), 2);
+        EXPECT_EQ(left->m_arrBars.GetSize(), c.entries);
+        EXPECT_EQ(DockFrame::rectOf(a), c.aRect);
+        EXPECT_EQ(DockFrame::rectOf(b), c.bRect);
+        EXPECT_EQ(DockFrame::rectOf(*left), CRect(0, 0, c.dockWidth, 200));
+        EXPECT_EQ(DockFrame::rectOf(f.pane), CRect(c.dockWidth, 0, 300, 200));
+    }
+}
+
 TEST(Docking, ALockedWindowDcDrawsOverTheChildren)
 {
     CFrameWnd parent;

@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "cameras/IEEE1394VideoServer.h"
 #include "devices/gearhub/GearHub.h"
 #include "frame/OmbrelMonitor.h"
 #include "platform/win/Registry.h"
-#include "platform/win/Window.h"
 #include "sensor/VideoDevice.h"
 #include "server/conductor/AppSettings.h"
-#include "testing/CamSimTestSupport.h"
 #include "testing/GearHubFakes.h"
 #include "testing/TestSupport.h"
+#include "testing/VideoHub.h"
 
 namespace ctrltest {
 
@@ -74,55 +72,6 @@ struct SensorHub {
 };
 
 // A device manager over two simulated cameras, brought up to video ready.
-struct VideoHub {
-    explicit VideoHub(bool frameRateFeature)
-    {
-        camsim::CameraDescription d0 = camsim::modelDescription("Flea2 FL2G-50S5M", 0x10, 0);
-        camsim::CameraDescription d1 = camsim::modelDescription("Flea2 FL2G-50S5M", 0x20, 0);
-        if (!frameRateFeature) d0.properties.erase(camsim::PropertyId::FrameRate);
-        cam0 = sims.add(d0);
-        sims.add(d1);
-        SensorDesc desc;
-        desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(0x10, 0));
-        desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(0x20, 0));
-        CamData c0, c1;
-        for (CamData* c : {&c0, &c1}) {
-            VideoCamCfg cfg;
-            cfg.setROIWidth(640);
-            cfg.setROIHeight(480);
-            cfg.setPacketSizeSingle(2048);
-            cfg.setPacketSizeDual(4096);
-            c->setVideoCfg(cfg);
-        }
-        coder->setRecords(desc, c0, c1);
-        factory->realVideo = true;
-        hub->setProbeDataType(PDTNone);
-        hub->setProbeUIType(PDTNone);
-        hub->setCB(heard);
-        hub->createHdw();
-        sensor().setCoder(coder);
-        sensor().getVideoDevice()->setCameraModel(static_cast<CameraModel>(9));
-        sensor().getCB()->onDeviceFound(true);
-        coder->getCB()->onAllRed(true);
-        sensor().getVideoDevice()->findDevice();
-        const win::HWND wnd = sensor().getVideoDevice()->getHWnd();
-        win::MSG msg;
-        while (win::PeekMessage(&msg, wnd, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
-    }
-    ~VideoHub()
-    {
-        hub->clearHdw();
-        if (isVideoServerAllocated()) destroyVideoServer();
-    }
-    ghtest::FakeSensor& sensor() { return *factory->sensors[SDTTalvik]; }
-
-    testsupport::SimulatedCameras sims;
-    std::shared_ptr<camsim::Camera> cam0;
-    std::vector<std::string> journal;
-    boost::shared_ptr<ghtest::FakeFactory> factory{new ghtest::FakeFactory(journal)};
-    boost::shared_ptr<GearHub> hub{new GearHub(factory)};
-    boost::shared_ptr<ghtest::Receiver> heard{new ghtest::Receiver};
-    boost::shared_ptr<ghtest::FakeCoder> coder{new ghtest::FakeCoder};
-};
+using testsupport::VideoHub;
 
 }  // namespace ctrltest

@@ -19,16 +19,14 @@
 #include "frame/RBCoordSystem.h"
 #include "frame/RBProbe.h"
 #include "frame/StiffsetDB.h"
-#include "frame/TipDB.h"
 #include "frame/tests/ProbeModelSupport.h"
 #include "server/conductor/tests/SurveyFixture.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RFDetectorSettings.h"
 #include "testing/DetectionHead.h"
 #include "testing/DoorTalkTestSupport.h"
-#include "testing/ProbeRecords.h"
 #include "testing/ProbeScenes.h"
-#include "testing/SceneProbeModel.h"
+#include "testing/ScriptedProbe.h"
 #include "testing/TestSupport.h"
 #include "testing/VideoHub.h"
 
@@ -216,9 +214,8 @@ struct DetectorModule : ::testing::Test {
     // kTipAt, and the default direction (0, 0.6, -0.8).
     void makeProbe()
     {
-        probescene::identifyWithStraightTip(*probe, *reference.body, dir.path.string(), devices,
-                                            handler, kTipAt);
-        handler->calls.clear();
+        testsupport::setUpProbeModel(*probe, *reference.body, dir.path.string(), devices, handler,
+                                     kTipAt);
     }
 
     // As the controller starts the measure action.

@@ -421,6 +421,36 @@ TEST(OACtrlActions, ModeRequestsSwitchTheMeasureModuleOrStartMeasuring)
     EXPECT_EQ(t.running(), t.modules[kMeasure0]);
 }
 
+// The client library's polling modes 2 to 5 measure with the probe's module,
+// made afresh (so acknowledged) at each change, in the mode asked for.
+TEST(OACtrlActions, PollingModesMeasureWithTheProbeModuleInTheModeAsked)
+{
+    Dispatch t;
+    t.measure();
+    for (int mode : {4, 2, 3, 5, 0}) {
+        SCOPED_TRACE(mode);
+        t.ctrl->onReqMode(static_cast<OAData::OmbrelMode>(mode));
+        EXPECT_EQ(t.door->wire, (Journal{accept(7, 4), modeSet(mode), accept(7, 0)}));
+        EXPECT_EQ(t.journal, (Journal{"stopLogger", "clearCB false 70", "make 70", "attach 70",
+                                      "reset 70", "acknowledge"}));
+        EXPECT_EQ(t.ctrl->getMode(), mode);
+        EXPECT_EQ(t.running(), t.modules[kMeasure0]);
+        EXPECT_TRUE(t.onDoor(kMeasure0));
+        t.clear();
+        t.ctrl->changeActionSettings(OAData::Measure);
+        EXPECT_EQ(t.journal, (Journal{"settings 70"}));
+        t.clear();
+    }
+    // From a polling mode to the reflectors and back.
+    t.ctrl->onReqMode(static_cast<OAData::OmbrelMode>(4));
+    t.ctrl->onReqMode(OAData::ReflectorMeasure);
+    EXPECT_EQ(t.running(), t.modules[kMeasure1]);
+    t.clear();
+    t.ctrl->onReqMode(static_cast<OAData::OmbrelMode>(4));
+    EXPECT_EQ(t.door->wire, (Journal{accept(7, 4), modeSet(4), accept(7, 0)}));
+    EXPECT_EQ(t.running(), t.modules[kMeasure0]);
+}
+
 TEST(OACtrlActions, AModuleEndingOnAnErrorLogsItsTextAndMeasuringRestarts)
 {
     Dispatch t;
@@ -528,7 +558,7 @@ TEST(OACtrlActions, AModeWithoutAModuleIsRefusedBeforeAnythingChanges)
     Dispatch t;
     t.measure();
     const auto before = t.running();
-    for (int mode : {5, -1, 2}) {
+    for (int mode : {6, -1, 100}) {
         SCOPED_TRACE(mode);
         t.clear();
         testsupport::LogCapture log("Conductor");

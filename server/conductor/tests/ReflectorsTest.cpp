@@ -16,7 +16,6 @@
 #include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
 #include "frame/RBProbe.h"
-#include "frame/TipDB.h"
 #include "frame/tests/ProbeModelSupport.h"
 #include "server/conductor/tests/DataServicesFixture.h"
 #include "server/conductor/tests/SurveyFixture.h"
@@ -24,9 +23,8 @@
 #include "settings/RBEditSettings.h"
 #include "settings/RFDetectorSettings.h"
 #include "testing/DetectionHead.h"
-#include "testing/ProbeRecords.h"
 #include "testing/ProbeScenes.h"
-#include "testing/SceneProbeModel.h"
+#include "testing/ScriptedProbe.h"
 #include "testing/TestSupport.h"
 #include "testing/VideoHub.h"
 
@@ -178,9 +176,8 @@ struct ReflectorsModule : ::testing::Test {
     {
         if (probeMade) return;
         probeMade = true;
-        probescene::identifyWithStraightTip(*probe, *full.scene.body, dir.path.string(), devices,
-                                            handler, tipInProbe);
-        handler->calls.clear();
+        testsupport::setUpProbeModel(*probe, *full.scene.body, dir.path.string(), devices, handler,
+                                     tipInProbe);
     }
 
     // As the controller starts the measure action in reflector mode.

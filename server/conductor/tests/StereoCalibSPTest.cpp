@@ -59,26 +59,10 @@ struct Processor : StereoCalibSP {
     using StereoCalibSP::StereoCalibSP;
 };
 
-Vector project(const Vector& x, int camera)
-{
-    double u0, v0, u1, v1;
-    stereohead::measure(x, u0, v0, u1, v1);
-    return camera == 0 ? vec({u0, v0}) : vec({u1, v1});
-}
-
 // A bar pose in camera 0's frame: horizontal-ish or steep.
 std::vector<Vector> barPose(std::mt19937& rng, bool steep)
 {
-    std::uniform_real_distribution<double> cx(-150, 150), cy(-120, 120), cz(2000, 2600);
-    std::uniform_real_distribution<double> tilt(-0.3, 0.3), flat(-0.4, 0.4), high(0.6, 0.9);
-    for (;;) {
-        const double phi = steep ? high(rng) : flat(rng), psi = tilt(rng);
-        const Vector dir =
-            vec({std::cos(psi) * std::cos(phi), std::cos(psi) * std::sin(phi), std::sin(psi)});
-        const std::vector<Vector> x =
-            scalebarscene::barPoints(vec({cx(rng), cy(rng), cz(rng)}), dir);
-        if (scalebarscene::visible(project, x)) return x;
-    }
+    return scalebarscene::calibrationPose(rng, steep, stereohead::pixel);
 }
 
 struct StereoCalibSPTest : ::testing::Test {
@@ -112,7 +96,7 @@ struct StereoCalibSPTest : ::testing::Test {
     void renderPair(const std::vector<Vector>& x, int distractors = 6, double swDate = 1000.0,
                     double t0 = -1.0, double t1 = -1.0)
     {
-        scalebarscene::render(project, x, distractors, rng, frame);
+        scalebarscene::render(stereohead::pixel, x, distractors, rng, frame);
         img[0] = detectionhead::sample(*frame.image[0], swDate, t0);
         img[1] = detectionhead::sample(*frame.image[1], swDate, t1);
     }
@@ -190,7 +174,8 @@ TEST_F(StereoCalibSPTest, RenderedPairFindsTheBarWithItsEndPoints)
                 const Vector& n = (c == 0 ? list0 : list1)[i];
                 const Vector px = vec({(1.0 - n[0]) * 1280, n[1] * 1024});
                 double best = 1e9;
-                for (const Vector& p : x) best = std::min(best, (project(p, c) - px).length());
+                for (const Vector& p : x)
+                    best = std::min(best, (stereohead::pixel(p, c) - px).length());
                 EXPECT_LT(best, 0.5) << c << " " << i;
             }
     }

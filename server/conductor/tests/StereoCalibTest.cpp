@@ -121,25 +121,9 @@ struct SavingCoder : testsupport::ScriptedSensorCoder {
 std::vector<int> g_ends;
 void recordEnd(int next) { g_ends.push_back(next); }
 
-Vector project(const Vector& x, int camera)
-{
-    double u0, v0, u1, v1;
-    stereohead::measure(x, u0, v0, u1, v1);
-    return camera == 0 ? vec({u0, v0}) : vec({u1, v1});
-}
-
 std::vector<Vector> barPose(std::mt19937& rng, bool steep)
 {
-    std::uniform_real_distribution<double> cx(-150, 150), cy(-120, 120), cz(2000, 2600);
-    std::uniform_real_distribution<double> tilt(-0.3, 0.3), flat(-0.4, 0.4), high(0.6, 0.9);
-    for (;;) {
-        const double phi = steep ? high(rng) : flat(rng), psi = tilt(rng);
-        const Vector dir =
-            vec({std::cos(psi) * std::cos(phi), std::cos(psi) * std::sin(phi), std::sin(psi)});
-        const std::vector<Vector> x =
-            scalebarscene::barPoints(vec({cx(rng), cy(rng), cz(rng)}), dir);
-        if (scalebarscene::visible(project, x)) return x;
-    }
+    return scalebarscene::calibrationPose(rng, steep, stereohead::pixel);
 }
 
 std::string fixed3(double v)
@@ -220,7 +204,7 @@ struct StereoCalibTest : ::testing::Test {
     // One pair of the bar at x (none: an empty scene).
     void feed(const std::vector<Vector>& x = {})
     {
-        scalebarscene::render(project, x, x.empty() ? 0 : 6, rng, frame);
+        scalebarscene::render(stereohead::pixel, x, x.empty() ? 0 : 6, rng, frame);
         const auto a = detectionhead::sample(*frame.image[0], 1000.0);
         const auto b = detectionhead::sample(*frame.image[1], 1000.0);
         module->onImages(gp, *a, *b);

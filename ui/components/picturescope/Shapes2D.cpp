@@ -67,8 +67,7 @@ void closedPath(HDC dc, const POINT* pts, int n)
 
 }  // namespace
 
-void Circle2D::setContentColor(Color c) { applyContentColor(c, _fill, _transparent); }
-void Ellipse2D::setContentColor(Color c) { applyContentColor(c, _fill, _transparent); }
+void CentredShape2D::setContentColor(Color c) { applyContentColor(c, _fill, _transparent); }
 void Rect2D::setContentColor(Color c) { applyContentColor(c, _fill, _transparent); }
 
 void Circle2D::draw(const PictureScope& viewer, HDC dc) const

@@ -4,22 +4,14 @@
 
 namespace imgv {
 
-// A circle of `radius` image pixels, hollow while transparent.
-class Circle2D : public Entity2D {
+// What the circle and the ellipse share: a centre and a fill colour.
+class CentredShape2D : public Entity2D {
 public:
-    Circle2D() = default;
-    explicit Circle2D(unsigned int id) : Entity2D(id) {}
-    Circle2D(const Circle2D& other) = default;
-    Circle2D& operator=(const Circle2D& other) = default;
-    ~Circle2D() override = default;
-
     void setXPos(double x) { _x = x; }
     void setYPos(double y) { _y = y; }
     void setPos(double x, double y) { _x = x; _y = y; }
     double getXPos() const { return _x; }
     double getYPos() const { return _y; }
-    void setRadius(int r) { _radius = r; }
-    int getRadius() const { return _radius; }
     void setContentRed(unsigned char v) { _fill[0] = v; }
     void setContentGreen(unsigned char v) { _fill[1] = v; }
     void setContentBlue(unsigned char v) { _fill[2] = v; }
@@ -31,47 +23,49 @@ public:
     void setContentColor(Color c);
 
 protected:
-    void draw(const PictureScope& viewer, HDC dc) const override;
+    CentredShape2D() = default;
+    explicit CentredShape2D(unsigned int id) : Entity2D(id) {}
 
-private:
     double _x = 0, _y = 0;
-    int _radius = 0;
     unsigned char _fill[3] = {0, 0, 0};
     bool _transparent = true;
 };
 
-class Ellipse2D : public Entity2D {
+// A circle of `radius` image pixels, hollow while transparent.
+class Circle2D : public CentredShape2D {
 public:
-    Ellipse2D() = default;
-    explicit Ellipse2D(unsigned int id) : Entity2D(id) {}
-    Ellipse2D(const Ellipse2D& other) = default;
-    Ellipse2D& operator=(const Ellipse2D& other) = default;
-    ~Ellipse2D() override = default;
+    Circle2D() = default;
+    explicit Circle2D(unsigned int id) : CentredShape2D(id) {}
+    Circle2D(const Circle2D& other) = default;
+    Circle2D& operator=(const Circle2D& other) = default;
+    ~Circle2D() override = default;
 
-    void setXPos(double x) { _x = x; }
-    void setYPos(double y) { _y = y; }
-    void setPos(double x, double y) { _x = x; _y = y; }
-    double getXPos() const { return _x; }
-    double getYPos() const { return _y; }
-    void setDims(int rx, int ry) { _rx = rx; _ry = ry; }
-    void getRadius(int& rx, int& ry) const { rx = _rx; ry = _ry; }
-    void setContentRed(unsigned char v) { _fill[0] = v; }
-    void setContentGreen(unsigned char v) { _fill[1] = v; }
-    void setContentBlue(unsigned char v) { _fill[2] = v; }
-    unsigned char getContentRed() const { return _fill[0]; }
-    unsigned char getContentGreen() const { return _fill[1]; }
-    unsigned char getContentBlue() const { return _fill[2]; }
-    bool isTransparent() const { return _transparent; }
-    void setContentColor(Color c);
+    void setRadius(int r) { _radius = r; }
+    int getRadius() const { return _radius; }
 
 protected:
     void draw(const PictureScope& viewer, HDC dc) const override;
 
 private:
-    double _x = 0, _y = 0;
+    int _radius = 0;
+};
+
+class Ellipse2D : public CentredShape2D {
+public:
+    Ellipse2D() = default;
+    explicit Ellipse2D(unsigned int id) : CentredShape2D(id) {}
+    Ellipse2D(const Ellipse2D& other) = default;
+    Ellipse2D& operator=(const Ellipse2D& other) = default;
+    ~Ellipse2D() override = default;
+
+    void setDims(int rx, int ry) { _rx = rx; _ry = ry; }
+    void getRadius(int& rx, int& ry) const { rx = _rx; ry = _ry; }
+
+protected:
+    void draw(const PictureScope& viewer, HDC dc) const override;
+
+private:
     int _rx = 0, _ry = 0;
-    unsigned char _fill[3] = {0, 0, 0};
-    bool _transparent = true;
 };
 
 class Line2D : public Entity2D {

@@ -19,20 +19,31 @@ public:
                        Vec3D& direction) = 0;
 };
 
-// Fixed visible height; the width follows the area's aspect ratio.
-class OrthographicProjection : public Projection {
+// The near and far planes that both kinds of projection carry.
+class DepthRangeProjection : public Projection {
 public:
-    OrthographicProjection() = default;
-    OrthographicProjection(double height, double zNear, double zFar)
-        : _height(height), _zNear(zNear), _zFar(zFar)
-    {
-    }
-    void setHeight(double h) { _height = h; }
-    double getHeight() const { return _height; }
     void setZNear(double z) { _zNear = z; }
     double getZNear() const { return _zNear; }
     void setZFar(double z) { _zFar = z; }
     double getZFar() const { return _zFar; }
+
+protected:
+    DepthRangeProjection() = default;
+    DepthRangeProjection(double zNear, double zFar) : _zNear(zNear), _zFar(zFar) {}
+
+    double _zNear = 0.1, _zFar = 10000;
+};
+
+// Fixed visible height; the width follows the area's aspect ratio.
+class OrthographicProjection : public DepthRangeProjection {
+public:
+    OrthographicProjection() = default;
+    OrthographicProjection(double height, double zNear, double zFar)
+        : DepthRangeProjection(zNear, zFar), _height(height)
+    {
+    }
+    void setHeight(double h) { _height = h; }
+    double getHeight() const { return _height; }
 
     D3DXMATRIX getDxTransfoMatrix(double width, double height) const override;
     void toRay(double x, double y, double width, double height, Vec3D& origin,
@@ -42,7 +53,7 @@ protected:
     // The scene extent shown in an area of the size.
     virtual double visibleWidth(double width, double height) const;
 
-    double _height = 2000, _zNear = 0.1, _zFar = 10000;
+    double _height = 2000;
 };
 
 // Fixed visible width and height: the picture stretches with the area.
@@ -65,26 +76,22 @@ protected:
 };
 
 // Vertical field of view in degrees.
-class PerspectiveProjection : public Projection {
+class PerspectiveProjection : public DepthRangeProjection {
 public:
     PerspectiveProjection() = default;
     PerspectiveProjection(double fovY, double zNear, double zFar)
-        : _fovY(fovY), _zNear(zNear), _zFar(zFar)
+        : DepthRangeProjection(zNear, zFar), _fovY(fovY)
     {
     }
     void setFieldOfViewY(double f) { _fovY = f; }
     double getFieldOfViewY() const { return _fovY; }
-    void setZNear(double z) { _zNear = z; }
-    double getZNear() const { return _zNear; }
-    void setZFar(double z) { _zFar = z; }
-    double getZFar() const { return _zFar; }
 
     D3DXMATRIX getDxTransfoMatrix(double width, double height) const override;
     void toRay(double x, double y, double width, double height, Vec3D& origin,
                Vec3D& direction) override;
 
 private:
-    double _fovY = 30, _zNear = 0.1, _zFar = 10000;
+    double _fovY = 30;
 };
 
 }  // namespace v3ddx

@@ -39,29 +39,10 @@ ColorStatic::ColorStatic(HWND parent, int x, int y, int width, int height)
     : m_textColor(_defaultTextColor), m_frameColor(_defaultFrameColor), m_bkgndColor(_defaultBkgndColor),
       m_rect{x, y, x + width, y + height}
 {
-    HINSTANCE instance = uitools::moduleInstance();
-    WNDCLASSEX cls;
-    if (!GetClassInfoEx(instance, kColorStaticClass, &cls)) {
-        WNDCLASSEX wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = &ColorStatic::WindowProc;
-        wc.hInstance = instance;
-        wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-        wc.lpszClassName = kColorStaticClass;
-        if (!RegisterClassEx(&wc)) {
-            uitools::lastErrorText();
-            return;
-        }
-    }
-    m_hWnd = CreateWindowEx(0, kColorStaticClass, "", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
-                            instance, nullptr);
-    if (!m_hWnd) {
-        uitools::lastErrorText();
+    if (!uitools::registerWindowClass(kColorStaticClass, &ColorStatic::WindowProc, CS_DBLCLKS,
+                                      static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))))
         return;
-    }
-    SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_hWnd = uitools::createChildWindow(kColorStaticClass, "", parent, x, y, width, height, this);
 }
 
 ColorStatic::ColorStatic(ColorStatic& other)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
@@ -17,18 +18,7 @@ struct ButtonColours {
 
 void registerButtonClass(const char* className, WNDPROC proc)
 {
-    HINSTANCE instance = uitools::moduleInstance();
-    WNDCLASSEX cls;
-    if (GetClassInfoEx(instance, className, &cls)) return;
-    WNDCLASSEX wc;
-    wc.style = 0;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    wc.lpszClassName = className;
-    if (!RegisterClassEx(&wc)) uitools::lastErrorText();
+    uitools::registerWindowClass(className, proc, 0, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
 }
 
 void fillButtonFont(HWND hwnd, double points, bool bold, LOGFONT& font)
@@ -147,12 +137,191 @@ constexpr const char* kCustomButtonClass = "CustomButtonClass";
 constexpr const char* kCustomPushButtonClass = "CustomPushButtonClass";
 }  // namespace
 
+namespace uitools {
+
+// What both text buttons do, over their own fields and class-wide colours;
+// the push button adds the long press (held notification and release code).
+template <class Button>
+struct TextButtonCore {
+    static constexpr bool longPress = std::is_same_v<Button, CustomPushButton>;
+    static constexpr const char* className =
+        longPress ? kCustomPushButtonClass : kCustomButtonClass;
+
+    static void create(Button& b, HWND parent, int x, int y, int width, int height)
+    {
+        b.BuidClass(className);
+        b.m_hWnd = uitools::createChildWindow(className, b.m_caption.c_str(), parent, x, y, width,
+                                              height, &b);
+    }
+
+    static void createCentred(Button& b, HWND parent, int centreX, int centreY)
+    {
+        b.create(parent, 0, 0, 100, 100);
+        if (!b.m_hWnd) return;
+        const SIZE size = captionSize(b.m_hWnd, b.m_caption, b.m_fontHeight);
+        SetWindowPos(b.m_hWnd, nullptr, centreX - size.cx / 2, centreY - size.cy / 2, size.cx,
+                     size.cy, SWP_NOZORDER);
+    }
+
+    static void destroy(Button& b)
+    {
+        // A window that outlives its object no longer reaches it.
+        if (b.m_hWnd && IsWindow(b.m_hWnd) &&
+            reinterpret_cast<Button*>(GetWindowLongPtr(b.m_hWnd, GWLP_USERDATA)) == &b)
+            SetWindowLongPtr(b.m_hWnd, GWLP_USERDATA, 0);
+        UnregisterClass(className, uitools::moduleInstance());
+    }
+
+    static void setText(Button& b, std::string caption)
+    {
+        b.m_caption = std::move(caption);
+        // The window text is the caption, as a button's is.
+        if (b.m_hWnd) SetWindowText(b.m_hWnd, b.m_caption.c_str());
+        b.Redraw();
+    }
+
+    static void enable(Button& b, bool enable)
+    {
+        if (!enable && b.m_state != Button::disabled) {
+            b.m_state = Button::disabled;
+            if (b.m_hWnd) EnableWindow(b.m_hWnd, FALSE);
+            b.Redraw();
+        } else if (enable && b.m_state == Button::disabled) {
+            b.m_state = Button::normal;
+            if (b.m_hWnd) EnableWindow(b.m_hWnd, TRUE);
+            b.Redraw();
+        }
+    }
+
+    static void fillFont(const Button& b, LOGFONT& font, typename Button::State state)
+    {
+        fillButtonFont(b.m_hWnd, b.m_fontHeight,
+                       state == Button::focused || state == Button::pressed, font);
+    }
+
+    // The push button draws its shadow even for an empty caption.
+    static void paint(Button& b)
+    {
+        LOGFONT font;
+        b.FillFont(font, b.m_state);
+        paintButton(b.m_hWnd, b.m_caption, font, static_cast<int>(b.m_state),
+                    static_cast<int>(b.m_alignment), longPress,
+                    {Button::_shadowColor, Button::_disabledColor, Button::_focusedColor,
+                     Button::_enabledColor});
+    }
+
+    static void press(HWND hwnd, Button& b)
+    {
+        SetCapture(hwnd);
+        b.m_state = Button::pressed;
+        if constexpr (longPress) {
+            KillTimer(hwnd, kHoldTimer);
+            b.m_armed = true;
+            SetTimer(hwnd, kHoldTimer, kHoldMs);
+        }
+        b.Redraw();
+    }
+
+    static void release(HWND hwnd, Button& b)
+    {
+        ReleaseCapture();
+        if (b.m_state != Button::pressed) return;
+        if constexpr (longPress) {
+            if (b.m_armed) {
+                b.m_armed = false;
+                KillTimer(hwnd, kHoldTimer);
+                notifyParent(hwnd, b.m_id, 0);
+            } else {
+                notifyParent(hwnd, b.m_id, 3);
+            }
+        } else {
+            notifyParent(hwnd, b.m_id, 0);
+        }
+        b.m_state = Button::focused;
+        b.Redraw();
+    }
+
+    static LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<Button*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+        if (message == WM_DESTROY) return 0;
+        if (self) {
+            switch (message) {
+                case WM_SETFOCUS:
+                    if (self->m_state == Button::normal) {
+                        self->m_state = Button::focused;
+                        self->Redraw();
+                    }
+                    break;
+                case WM_KILLFOCUS:
+                    if (self->m_state == Button::focused) {
+                        self->m_state = Button::normal;
+                        self->Redraw();
+                    }
+                    break;
+                case WM_PAINT:
+                    self->paint();
+                    return 0;
+                case WM_KEYDOWN:
+                    if (wParam == VK_RETURN) notifyParent(hwnd, self->m_id, 0);
+                    break;
+                case WM_MOUSEMOVE:
+                    ::SetFocus(hwnd);
+                    break;
+                case WM_LBUTTONDOWN:
+                    press(hwnd, *self);
+                    break;
+                case WM_TIMER:
+                    if constexpr (longPress) {
+                        if (wParam == kHoldTimer && self->m_armed) {
+                            self->m_armed = false;
+                            KillTimer(hwnd, kHoldTimer);
+                            notifyParent(hwnd, self->m_id, 2);
+                        }
+                    }
+                    break;
+                case WM_LBUTTONUP:
+                    release(hwnd, *self);
+                    break;
+                default:
+                    break;
+            }
+        }
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+};
+
+}  // namespace uitools
+
+namespace {
+
+bool isShown(HWND hwnd)
+{
+    return hwnd && IsWindowVisible(hwnd) == 1;
+}
+
+void show(HWND hwnd, bool visible)
+{
+    if (hwnd) ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
+}
+
+void focus(HWND hwnd)
+{
+    if (hwnd) ::SetFocus(hwnd);
+}
+
+}  // namespace
+
+using PlainCore = uitools::TextButtonCore<CustomButton>;
+using PushCore = uitools::TextButtonCore<CustomPushButton>;
+
 COLORREF CustomButton::_shadowColor = RGB(224, 224, 224);
 COLORREF CustomButton::_disabledColor = RGB(180, 204, 244);
 COLORREF CustomButton::_focusedColor = RGB(255, 153, 0);
 COLORREF CustomButton::_enabledColor = RGB(138, 157, 163);
 
-CustomButton::CustomButton(HWND parent, int x, int y, int width, int height, UINT id, std::string caption)
+CustomButton::CustomButton(HWND parent, int x, int y, int width, int height, UINT id,
+                           std::string caption)
     : m_caption(std::move(caption)), m_id(id)
 {
     create(parent, x, y, width, height);
@@ -161,23 +330,12 @@ CustomButton::CustomButton(HWND parent, int x, int y, int width, int height, UIN
 CustomButton::CustomButton(HWND parent, int centreX, int centreY, UINT id, std::string caption)
     : m_caption(std::move(caption)), m_id(id)
 {
-    create(parent, 0, 0, 100, 100);
-    if (!m_hWnd) return;
-    const SIZE size = captionSize(m_hWnd, m_caption, m_fontHeight);
-    SetWindowPos(m_hWnd, nullptr, centreX - size.cx / 2, centreY - size.cy / 2, size.cx, size.cy, SWP_NOZORDER);
+    PlainCore::createCentred(*this, parent, centreX, centreY);
 }
 
 void CustomButton::create(HWND parent, int x, int y, int width, int height)
 {
-    BuidClass(kCustomButtonClass);
-    HINSTANCE instance = uitools::moduleInstance();
-    m_hWnd = CreateWindowEx(0, kCustomButtonClass, m_caption.c_str(), WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
-                            instance, nullptr);
-    if (!m_hWnd) {
-        uitools::lastErrorText();
-        return;
-    }
-    SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    PlainCore::create(*this, parent, x, y, width, height);
 }
 
 void CustomButton::BuidClass(const char* className)
@@ -187,46 +345,32 @@ void CustomButton::BuidClass(const char* className)
 
 CustomButton::~CustomButton()
 {
-    // A window that outlives its object no longer reaches it.
-    if (m_hWnd && IsWindow(m_hWnd) && reinterpret_cast<CustomButton*>(GetWindowLongPtr(m_hWnd, GWLP_USERDATA)) == this)
-        SetWindowLongPtr(m_hWnd, GWLP_USERDATA, 0);
-    UnregisterClass(kCustomButtonClass, uitools::moduleInstance());
+    PlainCore::destroy(*this);
 }
 
 void CustomButton::SetText(std::string caption)
 {
-    m_caption = std::move(caption);
-    // The window text is the caption, as a button's is.
-    if (m_hWnd) SetWindowText(m_hWnd, m_caption.c_str());
-    Redraw();
+    PlainCore::setText(*this, std::move(caption));
 }
 
 void CustomButton::Enable(bool enable)
 {
-    if (!enable && m_state != disabled) {
-        m_state = disabled;
-        if (m_hWnd) EnableWindow(m_hWnd, FALSE);
-        Redraw();
-    } else if (enable && m_state == disabled) {
-        m_state = normal;
-        if (m_hWnd) EnableWindow(m_hWnd, TRUE);
-        Redraw();
-    }
+    PlainCore::enable(*this, enable);
 }
 
 bool CustomButton::IsVisible() const
 {
-    return m_hWnd && IsWindowVisible(m_hWnd) == 1;
+    return isShown(m_hWnd);
 }
 
-void CustomButton::Show(bool show)
+void CustomButton::Show(bool visible)
 {
-    if (m_hWnd) ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
+    show(m_hWnd, visible);
 }
 
 void CustomButton::SetFocus()
 {
-    if (m_hWnd) ::SetFocus(m_hWnd);
+    focus(m_hWnd);
 }
 
 void CustomButton::Redraw()
@@ -236,15 +380,12 @@ void CustomButton::Redraw()
 
 void CustomButton::FillFont(LOGFONT& font, State state) const
 {
-    fillButtonFont(m_hWnd, m_fontHeight, state == focused || state == pressed, font);
+    PlainCore::fillFont(*this, font, state);
 }
 
 void CustomButton::paint()
 {
-    LOGFONT font;
-    FillFont(font, m_state);
-    paintButton(m_hWnd, m_caption, font, static_cast<int>(m_state), static_cast<int>(m_alignment), false,
-                {_shadowColor, _disabledColor, _focusedColor, _enabledColor});
+    PlainCore::paint(*this);
 }
 
 void CustomButton::AutoAdapt()
@@ -256,49 +397,7 @@ void CustomButton::AutoAdapt()
 
 LRESULT CustomButton::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* self = reinterpret_cast<CustomButton*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    if (message == WM_DESTROY) return 0;
-    if (self) {
-        switch (message) {
-            case WM_SETFOCUS:
-                if (self->m_state == normal) {
-                    self->m_state = focused;
-                    self->Redraw();
-                }
-                break;
-            case WM_KILLFOCUS:
-                if (self->m_state == focused) {
-                    self->m_state = normal;
-                    self->Redraw();
-                }
-                break;
-            case WM_PAINT:
-                self->paint();
-                return 0;
-            case WM_KEYDOWN:
-                if (wParam == VK_RETURN) notifyParent(hwnd, self->m_id, 0);
-                break;
-            case WM_MOUSEMOVE:
-                ::SetFocus(hwnd);
-                break;
-            case WM_LBUTTONDOWN:
-                SetCapture(hwnd);
-                self->m_state = pressed;
-                self->Redraw();
-                break;
-            case WM_LBUTTONUP:
-                ReleaseCapture();
-                if (self->m_state == pressed) {
-                    notifyParent(hwnd, self->m_id, 0);
-                    self->m_state = focused;
-                    self->Redraw();
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
+    return PlainCore::windowProc(hwnd, message, wParam, lParam);
 }
 
 COLORREF CustomPushButton::_shadowColor = RGB(224, 224, 224);
@@ -306,32 +405,23 @@ COLORREF CustomPushButton::_disabledColor = RGB(180, 204, 244);
 COLORREF CustomPushButton::_focusedColor = RGB(255, 153, 0);
 COLORREF CustomPushButton::_enabledColor = RGB(138, 157, 163);
 
-CustomPushButton::CustomPushButton(HWND parent, int x, int y, int width, int height, UINT id, std::string caption)
+CustomPushButton::CustomPushButton(HWND parent, int x, int y, int width, int height, UINT id,
+                                   std::string caption)
     : m_caption(std::move(caption)), m_id(id)
 {
     create(parent, x, y, width, height);
 }
 
-CustomPushButton::CustomPushButton(HWND parent, int centreX, int centreY, UINT id, std::string caption)
+CustomPushButton::CustomPushButton(HWND parent, int centreX, int centreY, UINT id,
+                                   std::string caption)
     : m_caption(std::move(caption)), m_id(id)
 {
-    create(parent, 0, 0, 100, 100);
-    if (!m_hWnd) return;
-    const SIZE size = captionSize(m_hWnd, m_caption, m_fontHeight);
-    SetWindowPos(m_hWnd, nullptr, centreX - size.cx / 2, centreY - size.cy / 2, size.cx, size.cy, SWP_NOZORDER);
+    PushCore::createCentred(*this, parent, centreX, centreY);
 }
 
 void CustomPushButton::create(HWND parent, int x, int y, int width, int height)
 {
-    BuidClass(kCustomPushButtonClass);
-    HINSTANCE instance = uitools::moduleInstance();
-    m_hWnd = CreateWindowEx(0, kCustomPushButtonClass, m_caption.c_str(), WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
-                            instance, nullptr);
-    if (!m_hWnd) {
-        uitools::lastErrorText();
-        return;
-    }
-    SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    PushCore::create(*this, parent, x, y, width, height);
 }
 
 void CustomPushButton::BuidClass(const char* className)
@@ -341,46 +431,32 @@ void CustomPushButton::BuidClass(const char* className)
 
 CustomPushButton::~CustomPushButton()
 {
-    // A window that outlives its object no longer reaches it.
-    if (m_hWnd && IsWindow(m_hWnd) && reinterpret_cast<CustomPushButton*>(GetWindowLongPtr(m_hWnd, GWLP_USERDATA)) == this)
-        SetWindowLongPtr(m_hWnd, GWLP_USERDATA, 0);
-    UnregisterClass(kCustomPushButtonClass, uitools::moduleInstance());
+    PushCore::destroy(*this);
 }
 
 void CustomPushButton::SetText(std::string caption)
 {
-    m_caption = std::move(caption);
-    // The window text is the caption, as a button's is.
-    if (m_hWnd) SetWindowText(m_hWnd, m_caption.c_str());
-    Redraw();
+    PushCore::setText(*this, std::move(caption));
 }
 
 void CustomPushButton::Enable(bool enable)
 {
-    if (!enable && m_state != disabled) {
-        m_state = disabled;
-        if (m_hWnd) EnableWindow(m_hWnd, FALSE);
-        Redraw();
-    } else if (enable && m_state == disabled) {
-        m_state = normal;
-        if (m_hWnd) EnableWindow(m_hWnd, TRUE);
-        Redraw();
-    }
+    PushCore::enable(*this, enable);
 }
 
 bool CustomPushButton::IsVisible() const
 {
-    return m_hWnd && IsWindowVisible(m_hWnd) == 1;
+    return isShown(m_hWnd);
 }
 
-void CustomPushButton::Show(bool show)
+void CustomPushButton::Show(bool visible)
 {
-    if (m_hWnd) ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
+    show(m_hWnd, visible);
 }
 
 void CustomPushButton::SetFocus()
 {
-    if (m_hWnd) ::SetFocus(m_hWnd);
+    focus(m_hWnd);
 }
 
 void CustomPushButton::Redraw()
@@ -390,76 +466,15 @@ void CustomPushButton::Redraw()
 
 void CustomPushButton::FillFont(LOGFONT& font, State state) const
 {
-    fillButtonFont(m_hWnd, m_fontHeight, state == focused || state == pressed, font);
+    PushCore::fillFont(*this, font, state);
 }
 
 void CustomPushButton::paint()
 {
-    LOGFONT font;
-    FillFont(font, m_state);
-    paintButton(m_hWnd, m_caption, font, static_cast<int>(m_state), static_cast<int>(m_alignment), true,
-                {_shadowColor, _disabledColor, _focusedColor, _enabledColor});
+    PushCore::paint(*this);
 }
 
 LRESULT CustomPushButton::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* self = reinterpret_cast<CustomPushButton*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    if (message == WM_DESTROY) return 0;
-    if (self) {
-        switch (message) {
-            case WM_SETFOCUS:
-                if (self->m_state == normal) {
-                    self->m_state = focused;
-                    self->Redraw();
-                }
-                break;
-            case WM_KILLFOCUS:
-                if (self->m_state == focused) {
-                    self->m_state = normal;
-                    self->Redraw();
-                }
-                break;
-            case WM_PAINT:
-                self->paint();
-                return 0;
-            case WM_KEYDOWN:
-                if (wParam == VK_RETURN) notifyParent(hwnd, self->m_id, 0);
-                break;
-            case WM_MOUSEMOVE:
-                ::SetFocus(hwnd);
-                break;
-            case WM_LBUTTONDOWN:
-                SetCapture(hwnd);
-                self->m_state = pressed;
-                KillTimer(hwnd, kHoldTimer);
-                self->m_armed = true;
-                SetTimer(hwnd, kHoldTimer, kHoldMs);
-                self->Redraw();
-                break;
-            case WM_TIMER:
-                if (wParam == kHoldTimer && self->m_armed) {
-                    self->m_armed = false;
-                    KillTimer(hwnd, kHoldTimer);
-                    notifyParent(hwnd, self->m_id, 2);
-                }
-                break;
-            case WM_LBUTTONUP:
-                ReleaseCapture();
-                if (self->m_state == pressed) {
-                    if (self->m_armed) {
-                        self->m_armed = false;
-                        KillTimer(hwnd, kHoldTimer);
-                        notifyParent(hwnd, self->m_id, 0);
-                    } else {
-                        notifyParent(hwnd, self->m_id, 3);
-                    }
-                    self->m_state = focused;
-                    self->Redraw();
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
+    return PushCore::windowProc(hwnd, message, wParam, lParam);
 }

@@ -8,6 +8,11 @@ namespace win {
 struct LOGFONT;
 }
 
+namespace uitools {
+template <class Button>
+struct TextButtonCore;
+}
+
 // The size of a text of several lines (cut at line feeds; an empty line
 // counts as a blank) in a font on the window's device context.
 void computeTextSize(win::HWND hWnd, const std::string& text, const win::LOGFONT* pLogFont, int& nWidth,
@@ -62,6 +67,9 @@ protected:
     void BuidClass(const char* className);
 
 private:
+    template <class Button>
+    friend struct uitools::TextButtonCore;
+
     void create(win::HWND parent, int x, int y, int width, int height);
     void paint();
 
@@ -119,6 +127,9 @@ protected:
     void BuidClass(const char* className);
 
 private:
+    template <class Button>
+    friend struct uitools::TextButtonCore;
+
     void create(win::HWND parent, int x, int y, int width, int height);
     void paint();
 

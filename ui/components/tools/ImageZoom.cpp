@@ -362,22 +362,34 @@ void ImageZoom::OnMouseMove(UINT flags, CPoint point)
     m_lastMouse = point;
 }
 
+namespace {
+
+// The centre coordinate a scroll request asks for on one axis: `half` is half
+// the view in image pixels, `last` the image's last pixel; false for a
+// request that moves nothing. The horizontal and vertical codes share values.
+bool scrolledCentre(UINT code, UINT pos, int current, int half, int last, int* to)
+{
+    switch (code) {
+        case SB_LINEUP: *to = current - 1; return true;
+        case SB_LINEDOWN: *to = current + 1; return true;
+        case SB_PAGEUP: *to = current - half; return true;
+        case SB_PAGEDOWN: *to = current + half; return true;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: *to = static_cast<int>(pos) + half; return true;
+        case SB_TOP: *to = 0; return true;
+        case SB_BOTTOM: *to = last; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
 void ImageZoom::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
 {
     CWnd::OnHScroll(code, pos, bar);
-    const int z = std::max(m_zoom, 1), half = m_client.cx / (2 * z);
-    int x = m_centre.x;
-    switch (code) {
-        case SB_LINELEFT: x -= 1; break;
-        case SB_LINERIGHT: x += 1; break;
-        case SB_PAGELEFT: x -= half; break;
-        case SB_PAGERIGHT: x += half; break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: x = static_cast<int>(pos) + half; break;
-        case SB_LEFT: x = 0; break;
-        case SB_RIGHT: x = m_imageSize.cx - 1; break;
-        default: return;
-    }
+    const int z = std::max(m_zoom, 1);
+    int x;
+    if (!scrolledCentre(code, pos, m_centre.x, m_client.cx / (2 * z), m_imageSize.cx - 1, &x)) return;
     defineFromPos(x, m_centre.y, true);
     Draw(true, nullptr);
 }
@@ -385,19 +397,9 @@ void ImageZoom::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
 void ImageZoom::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 {
     CWnd::OnVScroll(code, pos, bar);
-    const int z = std::max(m_zoom, 1), half = m_client.cy / (2 * z);
-    int y = m_centre.y;
-    switch (code) {
-        case SB_LINEUP: y -= 1; break;
-        case SB_LINEDOWN: y += 1; break;
-        case SB_PAGEUP: y -= half; break;
-        case SB_PAGEDOWN: y += half; break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: y = static_cast<int>(pos) + half; break;
-        case SB_TOP: y = 0; break;
-        case SB_BOTTOM: y = m_imageSize.cy - 1; break;
-        default: return;
-    }
+    const int z = std::max(m_zoom, 1);
+    int y;
+    if (!scrolledCentre(code, pos, m_centre.y, m_client.cy / (2 * z), m_imageSize.cy - 1, &y)) return;
     defineFromPos(m_centre.x, y, true);
     Draw(true, nullptr);
 }

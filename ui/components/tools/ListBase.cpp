@@ -547,16 +547,17 @@ LRESULT CListBase::OnCustomDraw(NMLVCUSTOMDRAW* draw)
     }
 }
 
-bool CListBase::RouteReflectedNotify(NMHDR* header, LRESULT* result)
+bool CListBase::RouteReflectedNotify(UINT message, LPARAM lParam, LRESULT* result)
 {
-    if (!header) return false;
+    const auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (message != WM_NOTIFY || !header) return false;
     if (header->code == LVN_COLUMNCLICK) {
-        OnColumnclick(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
-        *result = 0;
+        OnColumnclick(reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
         return false;  // the parent sorts
     }
     if (header->code == NM_CUSTOMDRAW) {
-        *result = OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+        const LRESULT r = OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+        if (result) *result = r;
         return true;
     }
     return false;

@@ -41,9 +41,9 @@ protected:
     // engine answered (default processing included), false for the list's
     // own handling.
     bool RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-    // A reflected WM_NOTIFY of the list; true with `result` when the parent
-    // is not to see it.
-    bool RouteReflectedNotify(NMHDR* header, LRESULT* result);
+    // A reflected message of the list (WM_NOTIFY is the engine's); true with
+    // `result` (when given) when the parent is not to see it.
+    bool RouteReflectedNotify(UINT message, LPARAM lParam, LRESULT* result);
     // A notification from the list's header; true when handled.
     bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     void DrawItem(LPDRAWITEMSTRUCT drawItem);

@@ -11,11 +11,7 @@ LRESULT CListCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CListCtrlEx::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    LRESULT r = 0;
-    if (message == WM_NOTIFY && RouteReflectedNotify(reinterpret_cast<NMHDR*>(lParam), &r)) {
-        if (result) *result = r;
-        return TRUE;
-    }
+    if (RouteReflectedNotify(message, lParam, result)) return TRUE;
     return CListCtrl::OnChildNotify(message, wParam, lParam, result);
 }
 

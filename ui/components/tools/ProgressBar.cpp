@@ -47,28 +47,10 @@ void paintProgressBar(HWND hwnd, const ProgressBar& bar)
 ProgressBar::ProgressBar(HWND parent, int x, int y, int width, int height, int minimum, int maximum)
     : m_min(minimum), m_max(maximum), m_pos(minimum), m_backColor(RGB(255, 255, 255)), m_frontColor(RGB(255, 0, 0))
 {
-    HINSTANCE instance = uitools::moduleInstance();
-    WNDCLASSEX cls;
-    if (!GetClassInfoEx(instance, kProgressBarClass, &cls)) {
-        WNDCLASSEX wc;
-        wc.lpfnWndProc = &ProgressBar::WindowProc;
-        wc.hInstance = instance;
-        wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = kProgressBarClass;
-        if (!RegisterClassEx(&wc)) {
-            uitools::lastErrorText();
-            return;
-        }
-    }
-    m_hWnd = CreateWindowEx(0, kProgressBarClass, "", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
-                            instance, nullptr);
-    if (!m_hWnd) {
-        uitools::lastErrorText();
+    if (!uitools::registerWindowClass(kProgressBarClass, &ProgressBar::WindowProc, 0,
+                                      static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))))
         return;
-    }
-    SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_hWnd = uitools::createChildWindow(kProgressBarClass, "", parent, x, y, width, height, this);
 }
 
 ProgressBar::~ProgressBar()

@@ -56,4 +56,39 @@ std::string lastErrorText()
     return buffer;
 }
 
+bool registerWindowClass(const char* className,
+                         win::LRESULT (*proc)(win::HWND, win::UINT, win::WPARAM, win::LPARAM),
+                         win::UINT style, win::HBRUSH background)
+{
+    using namespace win;
+    HINSTANCE instance = moduleInstance();
+    WNDCLASSEX cls;
+    if (GetClassInfoEx(instance, className, &cls)) return true;
+    WNDCLASSEX wc;
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszClassName = className;
+    if (RegisterClassEx(&wc)) return true;
+    lastErrorText();
+    return false;
+}
+
+win::HWND createChildWindow(const char* className, const char* text, win::HWND parent, int x, int y,
+                            int width, int height, void* object)
+{
+    using namespace win;
+    HWND hwnd = CreateWindowEx(0, className, text, WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
+                               nullptr, moduleInstance(), nullptr);
+    if (!hwnd) {
+        lastErrorText();
+        return nullptr;
+    }
+    SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+    return hwnd;
+}
+
 }  // namespace uitools

@@ -31,4 +31,14 @@ bool ntFamily();
 // The system's text for the last error (at most 260 characters).
 std::string lastErrorText();
 
+// Registers a plain window class of the library unless it is already; false
+// when registering failed.
+bool registerWindowClass(const char* className,
+                         win::LRESULT (*proc)(win::HWND, win::UINT, win::WPARAM, win::LPARAM),
+                         win::UINT style, win::HBRUSH background);
+// A visible child window of such a class whose user data is `object`;
+// null when it could not be made.
+win::HWND createChildWindow(const char* className, const char* text, win::HWND parent, int x, int y,
+                            int width, int height, void* object);
+
 }  // namespace uitools

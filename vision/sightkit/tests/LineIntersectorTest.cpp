@@ -22,16 +22,12 @@ namespace {
 
 Vector plucker(const Vector& cart)
 {
-    Vector p(6);
-    cartToPluckerLine3D(cart, p);
-    return p;
+    return testsupport::outputOf(cartToPluckerLine3D, cart, 6);
 }
 
 Vector spherical(const Vector& cart)
 {
-    Vector s(4);
-    cartToSphericalLineCoords(cart, s);
-    return s;
+    return testsupport::outputOf(cartToSphericalLineCoords, cart, 4);
 }
 
 Vector datum(const vis::Line2DData& d)

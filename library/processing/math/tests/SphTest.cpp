@@ -16,30 +16,22 @@ namespace {
 
 Vector directionAngles(const Vector& p)
 {
-    Vector out(2);
-    cartToSph(p, out);
-    return out;
+    return testsupport::outputOf(cartToSph, p, 2);
 }
 
 Vector particularAngles(const Vector& p)
 {
-    Vector out(2);
-    cartToSphParticular(p, out);
-    return out;
+    return testsupport::outputOf(cartToSphParticular, p, 2);
 }
 
 Vector unitFromAngles(const Vector& s)
 {
-    Vector u(3);
-    sphToCart(s, u);
-    return u;
+    return testsupport::outputOf(sphToCart, s, 3);
 }
 
 Vector unitFromParticular(const Vector& s)
 {
-    Vector u(3);
-    sphToCartParticular(s, u);
-    return u;
+    return testsupport::outputOf(sphToCartParticular, s, 3);
 }
 
 // Central differences of f at x, one column per input.

@@ -11,19 +11,14 @@
 #include "acquisition/grabmaster/GrabParams.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "cameras/ImageSample.h"
-#include "detection/CameraAdaptation.h"
 #include "detection/OmbrelDetection.h"
-#include "detection/VolumeChecker.h"
 #include "platform/camsim/Bus.h"
 #include "platform/pixops/IImage.h"
 #include "sensor/CamData.h"
 #include "sensor/SensorDesc.h"
-#include "settings/CameraProcessingSettings.h"
-#include "settings/Detector2DSettings.h"
-#include "settings/Detector3DSettings.h"
-#include "settings/RBEditSettings.h"
+#include "testing/DetectionHead.h"
+#include "testing/StereoHeadSensor.h"
 #include "testing/TestSupport.h"
-#include "vision/sightkit/Distortions.h"
 #include "vision/sightkit/Point3DProj.h"
 
 using namespace camsim;
@@ -117,29 +112,10 @@ TEST(CamSimScenario, InstallsTheScenarioNamedByTheEnvironmentOnce)
     EXPECT_TRUE(Bus::instance().cameras().empty());
 }
 
-// The head as the sensor layer describes it from the scenario.
+// Camera k as the sensor layer describes it from the scenario.
 CamData camData(const Scenario& s, int k)
 {
-    const Vector& p = s.cameras[k].params;
-    Vector inv(5);
-    vis::computeInvCamParams(p, inv, 200);
-    CamData d;
-    VideoCamCfg cfg;
-    cfg.setXResolution(1624);
-    cfg.setYResolution(1224);
-    cfg.setROIWidth(1624);
-    cfg.setROIHeight(1224);
-    d.setVideoCfg(cfg);
-    CamData::Params corr;
-    for (int i = 0; i < 10; ++i) corr[i] = p[i];
-    for (int i = 0; i < 5; ++i) corr[10 + i] = inv[i];
-    d.setFactoryCamCorr(corr);
-    d.setUserCamParam(CamData::Pair(p[2], p[3]));
-    d.setFilter({{812.0, 612.0, 0.0, 5000.0, 4000.0}});
-    boost::array<double, 10> ccd;
-    ccd.fill(0.0);
-    d.setCCDTemperatureCorr(ccd);
-    return d;
+    return stereohead::camData(s.cameras[k].params, 1624, 1224);
 }
 
 std::unique_ptr<ImageSample> rendered(const Scene& scene, int k, double timeMs)
@@ -168,30 +144,12 @@ TEST(CamSimScenario, DetectionFindsTheProbeAtTheScriptedPose)
     body->setBestFitRmsThreshold(0.5);
     ASSERT_TRUE(body->canBeIdentified(2.0, 0.5, 2.0, true));
 
-    VolumeChecker volume;
-    CameraAdaptation cam0, cam1;
-    OmbrelDetection engine(volume, cam0, cam1, false);
-    Detector2DSettings d2;
-    d2._bCorrectResiduals = false;
-    CameraProcessingSettings cps;
-    cps._bAdaptativeShutter = false;
-    RBEditSettings rbe;
-    Detector3DSettings d3;
-    engine.setParams(rbe);
-    engine.setParams(d3);
-    engine.setParams(d2);
-    engine.setParams(cps);
     SensorDesc desc;
     boost::array<double, 6> tx;
     for (int i = 0; i < 6; ++i) tx[i] = s.stereo[i];
     desc.setUserTx(tx);
-    engine.setSensor(desc);
-    engine.setCamData(CamIdx0, camData(s, 0));
-    engine.setCamData(CamIdx1, camData(s, 1));
-    engine.tcEnable(false);
-    volume.initVolume({{4000, 4000, 8000, 0, 0, 0, 0, 0, 0, 0}});
-    volume.setClippingZ(true);
-    volume.setClippingPlanes(1000, 2500);
+    detectionhead::Head<> head(desc, camData(s, 0), camData(s, 1), 2500);
+    OmbrelDetection& engine = head.engine;
     engine.setSearchList({body}, {});
 
     MatrixTH central;

@@ -1,0 +1,515 @@
+// The "EDIT" control: single- and multi-line text with selection and scrolling.
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win/GuiHooks.h"
+#include "platform/mfc/ControlSupport.h"
+
+namespace mfc {
+namespace detail {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+namespace {
+
+struct Edit {
+    std::string text;
+    int selStart = 0, selEnd = 0;  // anchor and caret
+    int limit = 30000;
+    int marginLeft = 0, marginRight = 0;
+    int firstLine = 0;
+    int xOffset = 0;
+    bool modified = false;
+    HFONT font = nullptr;
+};
+
+std::map<HWND, Edit>& edits()
+{
+    static auto* m = new std::map<HWND, Edit>;
+    return *m;
+}
+
+Edit* editOf(HWND hwnd)
+{
+    const auto it = edits().find(hwnd);
+    return it == edits().end() ? nullptr : &it->second;
+}
+
+// Line starts of the text (lines end at "\r\n").
+std::vector<int> lineStarts(const std::string& text)
+{
+    std::vector<int> starts{0};
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '\r' && text[i + 1] == '\n') starts.push_back(static_cast<int>(i + 2));
+    return starts;
+}
+
+int lineOf(const std::string& text, int index)
+{
+    const auto starts = lineStarts(text);
+    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
+}
+
+int lineLength(const std::string& text, int line)
+{
+    const auto starts = lineStarts(text);
+    if (line < 0 || line >= static_cast<int>(starts.size())) return 0;
+    const int end = line + 1 < static_cast<int>(starts.size()) ? starts[line + 1] - 2 : static_cast<int>(text.size());
+    return end - starts[line];
+}
+
+QRect formatRect(HWND hwnd, const Edit& e)
+{
+    RECT r;
+    GetClientRect(hwnd, &r);
+    return QRect(r.left + e.marginLeft, r.top, std::max(0, int(r.right - r.left) - e.marginLeft - e.marginRight),
+                 r.bottom - r.top);
+}
+
+int lineHeight(const Edit& e)
+{
+    return QFontMetrics(qtFont(e.font)).height();
+}
+
+int visibleLines(HWND hwnd, const Edit& e)
+{
+    return std::max(1, formatRect(hwnd, e).height() / std::max(1, lineHeight(e)));
+}
+
+int textWidth(const Edit& e, const std::string& s)
+{
+    return QFontMetrics(qtFont(e.font)).horizontalAdvance(fromAnsi(s.data(), static_cast<int>(s.size())));
+}
+
+QPoint posOfChar(HWND hwnd, const Edit& e, int index)
+{
+    const int line = lineOf(e.text, index);
+    const int start = lineStarts(e.text)[static_cast<std::size_t>(line)];
+    const QRect fr = formatRect(hwnd, e);
+    return QPoint(fr.left() - e.xOffset + textWidth(e, e.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(index - start))),
+                  fr.top() + (line - e.firstLine) * lineHeight(e));
+}
+
+int charFromPos(HWND hwnd, const Edit& e, QPoint pt, int* lineOut)
+{
+    const auto starts = lineStarts(e.text);
+    const QRect fr = formatRect(hwnd, e);
+    int line = e.firstLine + (pt.y() - fr.top()) / std::max(1, lineHeight(e));
+    line = std::max(0, std::min(line, static_cast<int>(starts.size()) - 1));
+    const int start = starts[static_cast<std::size_t>(line)];
+    const int len = lineLength(e.text, line);
+    int best = start;
+    for (int i = 0; i <= len; ++i) {
+        const int x = fr.left() - e.xOffset + textWidth(e, e.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i)));
+        if (x <= pt.x()) best = start + i;
+    }
+    if (lineOut) *lineOut = line;
+    return best;
+}
+
+void updateEditScroll(HWND hwnd, Edit& e)
+{
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.nMin = 0;
+    si.nMax = static_cast<int>(lineStarts(e.text).size()) - 1;
+    si.nPage = static_cast<UINT>(visibleLines(hwnd, e));
+    si.nPos = e.firstLine;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+void scrollToCaret(HWND hwnd, Edit& e)
+{
+    const DWORD style = controlStyleOf(hwnd);
+    const int line = lineOf(e.text, e.selEnd);
+    const int visible = visibleLines(hwnd, e);
+    if (style & ES_MULTILINE) {
+        if (line < e.firstLine) e.firstLine = line;
+        else if (line >= e.firstLine + visible) e.firstLine = line - visible + 1;
+    }
+    const QPoint caret = posOfChar(hwnd, e, e.selEnd);
+    const QRect fr = formatRect(hwnd, e);
+    if (caret.x() < fr.left()) e.xOffset -= fr.left() - caret.x();
+    else if (caret.x() > fr.right()) e.xOffset += caret.x() - fr.right();
+    e.xOffset = std::max(0, e.xOffset);
+}
+
+void editChanged(HWND hwnd, Edit& e, bool notify)
+{
+    e.modified = true;
+    const QPoint caret = posOfChar(hwnd, e, e.selEnd);
+    if (GetFocus() == hwnd) SetCaretPos(caret.x(), caret.y());
+    updateEditScroll(hwnd, e);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (notify) {
+        notifyParent(hwnd, EN_UPDATE);
+        notifyParent(hwnd, EN_CHANGE);
+    }
+}
+
+void replaceSelection(HWND hwnd, Edit& e, std::string with, bool limited)
+{
+    const DWORD style = controlStyleOf(hwnd);
+    if (!(style & ES_MULTILINE)) with.erase(std::remove(with.begin(), with.end(), '\n'), with.end());
+    const int a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
+    const int room = e.limit - (static_cast<int>(e.text.size()) - (b - a));
+    if (limited && static_cast<int>(with.size()) > room) {
+        with.resize(static_cast<std::size_t>(std::max(room, 0)));
+        notifyParent(hwnd, EN_MAXTEXT);
+    }
+    e.text.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a), with);
+    e.selStart = e.selEnd = a + static_cast<int>(with.size());
+    scrollToCaret(hwnd, e);
+}
+
+void paintEdit(HWND hwnd, Edit& e)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    const DWORD style = controlStyleOf(hwnd);
+    const UINT colorMessage = (style & ES_READONLY) || !IsWindowEnabled(hwnd) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    HBRUSH brush = controlBrush(hwnd, dc, colorMessage);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, brush);
+    HGDIOBJ old = SelectObject(dc, e.font ? e.font : GetStockObject(SYSTEM_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const QRect fr = formatRect(hwnd, e);
+    IntersectClipRect(dc, fr.left(), fr.top(), fr.left() + fr.width(), fr.top() + fr.height());
+    const auto starts = lineStarts(e.text);
+    const int h = lineHeight(e);
+    const int a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
+    const bool showSel = a != b && (GetFocus() == hwnd || (style & ES_NOHIDESEL));
+    for (int line = e.firstLine; line < static_cast<int>(starts.size()); ++line) {
+        const int y = fr.top() + (line - e.firstLine) * h;
+        if (y >= fr.bottom() + 1) break;
+        const int start = starts[static_cast<std::size_t>(line)];
+        const std::string s = e.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(lineLength(e.text, line)));
+        const int x = fr.left() - e.xOffset;
+        TextOut(dc, x, y, s.c_str(), static_cast<int>(s.size()));
+        if (showSel) {
+            const int s0 = std::max(a, start) - start, s1 = std::min(b, start + static_cast<int>(s.size())) - start;
+            if (s1 > s0) {
+                const int x0 = x + textWidth(e, s.substr(0, static_cast<std::size_t>(s0)));
+                const int x1 = x + textWidth(e, s.substr(0, static_cast<std::size_t>(s1)));
+                RECT sel{x0, y, x1, y + h};
+                FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+                const std::string part = s.substr(static_cast<std::size_t>(s0), static_cast<std::size_t>(s1 - s0));
+                TextOut(dc, x0, y, part.c_str(), static_cast<int>(part.size()));
+                SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            }
+        }
+    }
+    SelectObject(dc, old);
+    EndPaint(hwnd, &ps);
+}
+
+}  // namespace
+
+LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        Edit e;
+        e.text = cs && cs->lpszName ? cs->lpszName : "";
+        {
+            Lock lock(guiMutex());
+            edits()[hwnd] = e;
+        }
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    if (message == WM_NCDESTROY) {
+        Lock lock(guiMutex());
+        edits().erase(hwnd);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    Edit* found;
+    {
+        Lock lock(guiMutex());
+        found = editOf(hwnd);
+    }
+    if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
+    Edit& e = *found;
+    const DWORD style = controlStyleOf(hwnd);
+    const bool multi = (style & ES_MULTILINE) != 0;
+    const int length = static_cast<int>(e.text.size());
+    switch (message) {
+        case WM_PAINT:
+            paintEdit(hwnd, e);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_GETDLGCODE:
+            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multi ? DLGC_WANTALLKEYS : 0);
+        case WM_SETTEXT:
+            e.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            if (!multi) e.text.erase(std::remove(e.text.begin(), e.text.end(), '\n'), e.text.end());
+            e.selStart = e.selEnd = 0;
+            e.firstLine = 0;
+            e.xOffset = 0;
+            editChanged(hwnd, e, false);
+            e.modified = false;
+            notifyParent(hwnd, EN_UPDATE);
+            if (!multi) notifyParent(hwnd, EN_CHANGE);
+            return 1;
+        case WM_GETTEXT: {
+            auto* buffer = reinterpret_cast<char*>(lParam);
+            if (!buffer || wParam == 0) return 0;
+            const std::size_t n = std::min<std::size_t>(e.text.size(), wParam - 1);
+            std::memcpy(buffer, e.text.data(), n);
+            buffer[n] = '\0';
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH:
+            return length;
+        case WM_SETFONT:
+            e.font = reinterpret_cast<HFONT>(wParam);
+            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+            updateEditScroll(hwnd, e);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(e.font);
+        case WM_SIZE:
+            updateEditScroll(hwnd, e);
+            return 0;
+        case EM_GETSEL: {
+            const int a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
+            if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(a);
+            if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(b);
+            return MAKELONG(static_cast<WORD>(std::min(a, 0xFFFF)), static_cast<WORD>(std::min(b, 0xFFFF)));
+        }
+        case EM_SETSEL: {
+            int a = static_cast<int>(static_cast<std::intptr_t>(wParam));
+            int b = static_cast<int>(lParam);
+            if (a == -1) {
+                e.selStart = e.selEnd;
+            } else {
+                if (b < 0 || b > length) b = length;
+                a = std::min(std::max(a, 0), length);
+                e.selStart = a;
+                e.selEnd = b;
+            }
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 1;
+        }
+        case EM_REPLACESEL:
+            if (style & ES_READONLY) return 0;
+            replaceSelection(hwnd, e, lParam ? reinterpret_cast<const char*>(lParam) : "", true);
+            editChanged(hwnd, e, true);
+            return 0;
+        case WM_CLEAR:
+            if (style & ES_READONLY) return 0;
+            if (e.selStart != e.selEnd) {
+                replaceSelection(hwnd, e, "", false);
+                editChanged(hwnd, e, true);
+            }
+            return 0;
+        case EM_SETLIMITTEXT:
+            e.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam);
+            return 0;
+        case EM_GETLIMITTEXT:
+            return e.limit;
+        case EM_SETREADONLY:
+            win::detail::setStyleBits(hwnd, ES_READONLY, wParam ? ES_READONLY : 0);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 1;
+        case EM_GETMODIFY:
+            return e.modified ? 1 : 0;
+        case EM_SETMODIFY:
+            e.modified = wParam != 0;
+            return 0;
+        case EM_SETMARGINS: {
+            const int avg = QFontMetrics(qtFont(e.font)).averageCharWidth() / 2;
+            if (wParam & EC_LEFTMARGIN) e.marginLeft = LOWORD(lParam) == EC_USEFONTINFO ? avg : LOWORD(lParam);
+            if (wParam & EC_RIGHTMARGIN) e.marginRight = HIWORD(lParam) == EC_USEFONTINFO ? avg : HIWORD(lParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
+        case EM_GETMARGINS:
+            return MAKELONG(static_cast<WORD>(e.marginLeft), static_cast<WORD>(e.marginRight));
+        case EM_GETRECT: {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            if (!r) return 0;
+            const QRect fr = formatRect(hwnd, e);
+            *r = RECT{fr.left(), fr.top(), fr.left() + fr.width(), fr.top() + fr.height()};
+            return 0;
+        }
+        case EM_GETLINECOUNT:
+            return static_cast<LRESULT>(lineStarts(e.text).size());
+        case EM_GETFIRSTVISIBLELINE:
+            return multi ? e.firstLine : charFromPos(hwnd, e, formatRect(hwnd, e).topLeft(), nullptr);
+        case EM_LINEINDEX: {
+            const int line = static_cast<int>(static_cast<std::intptr_t>(wParam)) == -1
+                                 ? lineOf(e.text, e.selEnd)
+                                 : static_cast<int>(wParam);
+            const auto starts = lineStarts(e.text);
+            return line >= 0 && line < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(line)] : -1;
+        }
+        case EM_LINEFROMCHAR: {
+            const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
+            return lineOf(e.text, index < 0 ? e.selEnd : std::min(index, length));
+        }
+        case EM_LINELENGTH: {
+            const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
+            return lineLength(e.text, lineOf(e.text, index < 0 ? e.selEnd : std::min(index, length)));
+        }
+        case EM_GETLINE: {
+            const int line = static_cast<int>(wParam);
+            auto* buffer = reinterpret_cast<char*>(lParam);
+            if (!buffer || line < 0 || line >= static_cast<int>(lineStarts(e.text).size())) return 0;
+            const WORD room = *reinterpret_cast<WORD*>(buffer);
+            const int n = std::min<int>(lineLength(e.text, line), room);
+            std::memcpy(buffer, e.text.data() + lineStarts(e.text)[static_cast<std::size_t>(line)], static_cast<std::size_t>(n));
+            return n;
+        }
+        case EM_LINESCROLL: {
+            if (!multi) return 0;
+            const int lines = static_cast<int>(lineStarts(e.text).size());
+            e.firstLine = std::max(0, std::min(e.firstLine + static_cast<int>(lParam), lines - 1));
+            e.xOffset = std::max(0, e.xOffset + static_cast<int>(static_cast<std::intptr_t>(wParam)) *
+                                                    QFontMetrics(qtFont(e.font)).averageCharWidth());
+            updateEditScroll(hwnd, e);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 1;
+        }
+        case EM_SCROLLCARET:
+            scrollToCaret(hwnd, e);
+            updateEditScroll(hwnd, e);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 1;
+        case EM_CHARFROMPOS: {
+            int line = 0;
+            const int index = charFromPos(hwnd, e, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), &line);
+            return MAKELONG(static_cast<WORD>(index), static_cast<WORD>(line));
+        }
+        case EM_POSFROMCHAR: {
+            const QPoint p = posOfChar(hwnd, e, std::min(static_cast<int>(wParam), length));
+            return MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y()));
+        }
+        case WM_VSCROLL: {
+            const int lines = static_cast<int>(lineStarts(e.text).size());
+            const int page = visibleLines(hwnd, e);
+            int first = e.firstLine;
+            switch (LOWORD(wParam)) {
+                case SB_LINEUP: --first; break;
+                case SB_LINEDOWN: ++first; break;
+                case SB_PAGEUP: first -= page; break;
+                case SB_PAGEDOWN: first += page; break;
+                case SB_TOP: first = 0; break;
+                case SB_BOTTOM: first = lines - page; break;
+                case SB_THUMBPOSITION: case SB_THUMBTRACK: first = HIWORD(wParam); break;
+                default: return 0;
+            }
+            e.firstLine = std::max(0, std::min(first, std::max(0, lines - page)));
+            updateEditScroll(hwnd, e);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
+        case WM_SETFOCUS: {
+            CreateCaret(hwnd, nullptr, 1, lineHeight(e));
+            const QPoint caret = posOfChar(hwnd, e, e.selEnd);
+            SetCaretPos(caret.x(), caret.y());
+            InvalidateRect(hwnd, nullptr, FALSE);
+            notifyParent(hwnd, EN_SETFOCUS);
+            return 0;
+        }
+        case WM_KILLFOCUS:
+            DestroyCaret();
+            InvalidateRect(hwnd, nullptr, FALSE);
+            notifyParent(hwnd, EN_KILLFOCUS);
+            return 0;
+        case WM_LBUTTONDOWN:
+            SetFocus(hwnd);
+            e.selStart = e.selEnd = charFromPos(hwnd, e, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), nullptr);
+            SetCapture(hwnd);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (GetCapture() == hwnd && (wParam & MK_LBUTTON)) {
+                e.selEnd = charFromPos(hwnd, e, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), nullptr);
+                InvalidateRect(hwnd, nullptr, FALSE);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (GetCapture() == hwnd) ReleaseCapture();
+            return 0;
+        case WM_CHAR: {
+            const char c = static_cast<char>(wParam);
+            if (style & ES_READONLY) return 0;
+            if (c == '\b') {
+                if (e.selStart == e.selEnd && e.selEnd > 0) {
+                    const bool crlf = e.selEnd >= 2 && e.text.compare(static_cast<std::size_t>(e.selEnd - 2), 2, "\r\n") == 0;
+                    e.selStart = e.selEnd - (crlf ? 2 : 1);
+                }
+                if (e.selStart != e.selEnd) {
+                    replaceSelection(hwnd, e, "", false);
+                    editChanged(hwnd, e, true);
+                }
+                return 0;
+            }
+            if (c == '\r') {
+                if (!multi) return 0;
+                replaceSelection(hwnd, e, "\r\n", true);
+                editChanged(hwnd, e, true);
+                return 0;
+            }
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return 0;
+            replaceSelection(hwnd, e, std::string(1, c), true);
+            editChanged(hwnd, e, true);
+            return 0;
+        }
+        case WM_KEYDOWN: {
+            const bool shift = GetKeyState(VK_SHIFT) < 0;
+            int caret = e.selEnd;
+            const int line = lineOf(e.text, caret);
+            const auto starts = lineStarts(e.text);
+            const int lineStart = starts[static_cast<std::size_t>(line)];
+            switch (static_cast<int>(wParam)) {
+                case VK_LEFT:
+                    if (caret > 0) caret -= (caret >= 2 && e.text.compare(static_cast<std::size_t>(caret - 2), 2, "\r\n") == 0) ? 2 : 1;
+                    break;
+                case VK_RIGHT:
+                    if (caret < length) caret += e.text.compare(static_cast<std::size_t>(caret), 2, "\r\n") == 0 ? 2 : 1;
+                    break;
+                case VK_HOME: caret = lineStart; break;
+                case VK_END: caret = lineStart + lineLength(e.text, line); break;
+                case VK_UP:
+                case VK_DOWN: {
+                    const int target = line + (wParam == static_cast<WPARAM>(VK_UP) ? -1 : 1);
+                    if (target < 0 || target >= static_cast<int>(starts.size())) break;
+                    caret = starts[static_cast<std::size_t>(target)] + std::min(caret - lineStart, lineLength(e.text, target));
+                    break;
+                }
+                case VK_DELETE:
+                    if (style & ES_READONLY) return 0;
+                    if (e.selStart == e.selEnd && e.selEnd < length)
+                        e.selEnd += e.text.compare(static_cast<std::size_t>(e.selEnd), 2, "\r\n") == 0 ? 2 : 1;
+                    if (e.selStart != e.selEnd) {
+                        replaceSelection(hwnd, e, "", false);
+                        editChanged(hwnd, e, true);
+                    }
+                    return 0;
+                default:
+                    return 0;
+            }
+            e.selEnd = caret;
+            if (!shift) e.selStart = caret;
+            scrollToCaret(hwnd, e);
+            updateEditScroll(hwnd, e);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace detail
+}  // namespace mfc
