@@ -77,6 +77,8 @@ public:
     }
 };
 
+// Engine: OmbrelDetection or a benchmark's subclass of it.
+template <class Engine = OmbrelDetection>
 struct ModuleBench {
     ModuleBench(const std::string& folder, const probescene::Scene& scene)
         : session(folder), samples(*scene.frame, 1000.0)
@@ -117,7 +119,7 @@ struct ModuleBench {
         }
     } session;
     VideoHub video;
-    detectionhead::Head<> head;
+    detectionhead::Head<Engine> head;
     boost::shared_ptr<probetest::ScriptedDevices> devices =
         boost::make_shared<probetest::ScriptedDevices>();
     boost::shared_ptr<RBProbe> probe = boost::make_shared<RBProbe>();
@@ -129,7 +131,8 @@ struct ModuleBench {
 // The measurement module on a bench's head, device manager and probe,
 // reset, its points coded by `coder`.
 struct MeasureModule {
-    MeasureModule(ModuleBench& m, boost::shared_ptr<oisa::DetectorForUDoorCoder> coder)
+    template <class Engine>
+    MeasureModule(ModuleBench<Engine>& m, boost::shared_ptr<oisa::DetectorForUDoorCoder> coder)
     {
         probeSettings._probeRmsThreshold = 0.5;
         probeSettings._nProbeViewAngleThreshold = 40;

@@ -3,8 +3,7 @@
 // to OACtrl::onImages, through the running measurement module and its coder
 // on the server's TCP door, until a client on 127.0.0.1 (TCP_NODELAY) has
 // read the 36279 line of that pair. Less the time of the detection engine's
-// detect on that pair (timed just before, on the same pair), that is the
-// added latency;
+// detect on that pair (timed inside the road), that is the added latency;
 // the reference is a plain loopback socket echo (socket/send/recv,
 // TCP_NODELAY on both ends) of a line of the same length. Logs and trace off
 // (WARN, into a null appender). Printed: medians and quartiles of the road,
@@ -48,6 +47,21 @@ using Clock = std::chrono::steady_clock;
 using testsupport::RawSocket;
 
 probescene::Scene& scene() { return testsupport::eightTargetScene(); }
+
+// The engine, timing each detect.
+class TimedEngine : public OmbrelDetection {
+public:
+    using OmbrelDetection::OmbrelDetection;
+    bool detect(grabMaster::GrabParams& gp, const ImageSample& img0,
+                const ImageSample& img1) override
+    {
+        const auto start = Clock::now();
+        const bool dazzled = OmbrelDetection::detect(gp, img0, img1);
+        lastUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        return dazzled;
+    }
+    double lastUs = 0.0;
+};
 
 struct Spread {
     double q1 = 0, median = 0, q3 = 0;
@@ -114,7 +128,7 @@ void BM_Road(benchmark::State& state)
         return;
     }
     {
-        testsupport::ModuleBench m(root, scene());
+        testsupport::ModuleBench<TimedEngine> m(root, scene());
         auto server = boost::make_shared<ows::OwadServer>();
         auto oaCoder = boost::make_shared<oisa::OAForUDoorCoder>();
         server->addCoder(oaCoder, server, -1);
@@ -147,11 +161,6 @@ void BM_Road(benchmark::State& state)
         }
         if (!first) state.SkipWithError("no measured point reached the client");
         for (auto _ : state) {
-            // The engine's detect on the pair, then the pair through the road.
-            const auto detectStart = Clock::now();
-            benchmark::DoNotOptimize(m.head.engine.detect(m.gp, img0, img1));
-            const double detect =
-                std::chrono::duration<double, std::micro>(Clock::now() - detectStart).count();
             const auto start = Clock::now();
             ctrl->onImages(m.gp, img0, img1);
             const auto returned = Clock::now();
@@ -163,6 +172,7 @@ void BM_Road(benchmark::State& state)
                 return std::chrono::duration<double, std::micro>(d).count();
             };
             const double road = us(Clock::now() - start);
+            const double detect = m.head.engine.lastUs;
             g_results.roadUs.push_back(road);
             g_results.detectUs.push_back(detect);
             g_results.addedUs.push_back(road - detect);
