@@ -59,7 +59,8 @@ private:
 // checksum, its file or a full read. Main thread only; no lock.
 class RBProbe : public ProbeHandlerCB {
 public:
-    enum NoProbeCause { NoLoss = 0, UnidentifiedProbe = 3 };
+    // Causes 0 to 9 (9: success); the model itself records 0 and 3.
+    enum NoProbeCause : int { NoLoss = 0, UnidentifiedProbe = 3 };
     static constexpr unsigned long UnknownProbe = 0xFFFFFFFFul;
 
     RBProbe();

@@ -5,7 +5,7 @@
 // device manager over simulated cameras, the detection head, the scripted
 // probe model of a scene's first body (a straight tip at (1, 2, -60) mm), a
 // door that drops what its coders encode, the scene's image pair, and their
-// logging.
+// logging; and the measurement module among them.
 // Programs that include this link Google Benchmark and what
 // testing/VideoHub.h, testing/DetectionHead.h and testing/ScriptedProbe.h
 // need.
@@ -17,15 +17,22 @@
 #include <boost/make_shared.hpp>
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 
 #include "acquisition/grabmaster/GrabParams.h"
+#include "comm/doortalk/DetectorForUDoorCoder.h"
 #include "comm/oadi/CommDoor.h"
 #include "comm/oadi/StPacket.h"
 #include "frame/OmbrelMonitor.h"
+#include "frame/RBCoordSystem.h"
 #include "frame/RBProbe.h"
+#include "frame/StiffsetDB.h"
 #include "frame/tests/ProbeModelSupport.h"
+#include "server/conductor/modules/Detector.h"
 #include "server/conductor/OmbrelSurvey.h"
+#include "settings/ProbeDetectorSettings.h"
+#include "settings/RFDetectorSettings.h"
 #include "settings/SurveySettings.h"
 #include "testing/DetectionHead.h"
 #include "testing/ProbeScenes.h"
@@ -43,6 +50,20 @@ inline void quietRootLogger()
         log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
 }
 
+// The measurement benchmarks' scene: one probe of 8 targets, rendered with
+// noise sigma 2 (seed 1), made at the first call.
+inline probescene::Scene& eightTargetScene()
+{
+    static probescene::Scene s = [] {
+        probescene::Settings settings;
+        settings.targets = 8;
+        probescene::Scene out(settings);
+        out.render(2.0, 1);
+        return out;
+    }();
+    return s;
+}
+
 // A door that encodes nothing further: the coders' packets are dropped, their
 // ids counted.
 class NullDoor : public oadi::CommDoor {
@@ -56,6 +77,8 @@ public:
     }
 };
 
+// Engine: OmbrelDetection or a benchmark's subclass of it.
+template <class Engine = OmbrelDetection>
 struct ModuleBench {
     ModuleBench(const std::string& folder, const probescene::Scene& scene)
         : session(folder), samples(*scene.frame, 1000.0)
@@ -96,13 +119,43 @@ struct ModuleBench {
         }
     } session;
     VideoHub video;
-    detectionhead::Head<> head;
+    detectionhead::Head<Engine> head;
     boost::shared_ptr<probetest::ScriptedDevices> devices =
         boost::make_shared<probetest::ScriptedDevices>();
     boost::shared_ptr<RBProbe> probe = boost::make_shared<RBProbe>();
     boost::shared_ptr<NullDoor> door = boost::make_shared<NullDoor>();
     detectionhead::Samples samples;
     grabMaster::GrabParams gp;
+};
+
+// The measurement module on a bench's head, device manager and probe,
+// reset, its points coded by `coder`.
+struct MeasureModule {
+    template <class Engine>
+    MeasureModule(ModuleBench<Engine>& m, boost::shared_ptr<oisa::DetectorForUDoorCoder> coder)
+    {
+        probeSettings._probeRmsThreshold = 0.5;
+        probeSettings._nProbeViewAngleThreshold = 40;
+        module = boost::make_shared<oapm::Detector>(m.video.hub, m.head.engine, m.head.volume,
+                                                    std::move(coder), names, db, probeSettings,
+                                                    rfSettings);
+        module->setTargetCS(boost::make_shared<RBCoordSystem>());
+        module->setProbe(m.probe);
+        module->reset();
+    }
+    ~MeasureModule()
+    {
+        module->stopLogger();
+        module->clearCB(true);
+    }
+    MeasureModule(const MeasureModule&) = delete;
+    MeasureModule& operator=(const MeasureModule&) = delete;
+
+    std::set<std::string> names;
+    boost::shared_ptr<StiffsetDB> db;
+    ProbeDetectorSettings probeSettings;
+    RFDetectorSettings rfSettings;
+    boost::shared_ptr<oapm::Detector> module;
 };
 
 }  // namespace testsupport

@@ -157,6 +157,21 @@ inline std::string receivePumping(const RawSocket& client, std::size_t n)
     return got;
 }
 
+// Whatever `client` receives within `limit` while this thread serves the
+// server: empty when nothing came. Each look at the socket waits at most
+// 2 ms (a limit below 1 ms would not look at all).
+inline std::string receiveSomePumping(const RawSocket& client, std::chrono::milliseconds limit)
+{
+    std::string got;
+    win::pumpMessagesUntil(
+        [&] {
+            got += client.receive(1 << 16, std::chrono::milliseconds(2));
+            return !got.empty();
+        },
+        limit);
+    return got;
+}
+
 // The wire bytes of a packet.
 inline std::string wireOf(const oadi::StPacket& packet)
 {

@@ -37,17 +37,7 @@
 
 namespace {
 
-probescene::Scene& scene()
-{
-    static probescene::Scene s = [] {
-        probescene::Settings settings;
-        settings.targets = 8;
-        probescene::Scene out(settings);
-        out.render(2.0, 1);
-        return out;
-    }();
-    return s;
-}
+probescene::Scene& scene() { return testsupport::eightTargetScene(); }
 
 Vector vec3(double x, double y, double z)
 {
@@ -126,17 +116,8 @@ void BM_Module(benchmark::State& state)
         testsupport::ModuleBench m(root, scene());
         auto coder = boost::make_shared<oisa::DetectorForUDoorCoder>();
         m.door->addCoder(coder, m.door, -1);
-        std::set<std::string> names;
-        boost::shared_ptr<StiffsetDB> db;
-        ProbeDetectorSettings probeSettings;
-        probeSettings._probeRmsThreshold = 0.5;
-        probeSettings._nProbeViewAngleThreshold = 40;
-        RFDetectorSettings rfSettings;
-        auto module = boost::make_shared<oapm::Detector>(
-            m.video.hub, m.head.engine, m.head.volume, coder, names, db, probeSettings, rfSettings);
-        module->setTargetCS(boost::make_shared<RBCoordSystem>());
-        module->setProbe(m.probe);
-        module->reset();
+        testsupport::MeasureModule measure(m, coder);
+        oapm::Detector* module = measure.module.get();
         g_ms[3] = m.timeOnImages(
             state, *module, [&] { return module->probeDetected(); }, "probe not measured");
         // Each pair, the first untimed one too, sent its point after the
@@ -146,8 +127,6 @@ void BM_Module(benchmark::State& state)
             state.SkipWithError("not one pose and one point per pair");
             g_ms[3] = 0;
         }
-        module->stopLogger();
-        module->clearCB(true);
     }
     boost::filesystem::remove_all(root);
 }

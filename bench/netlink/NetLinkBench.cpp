@@ -49,6 +49,7 @@
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 #include "platform/win/Window.h"
+#include "testing/SocketEcho.h"
 #include "testing/SocketTestSupport.h"
 
 namespace {
@@ -414,33 +415,11 @@ void BM_DoorPaced1000PerSecond(benchmark::State& state)
 void BM_EchoRoundTrip(benchmark::State& state)
 {
     const std::string line = wire(request());
-    RawSocket listener = RawSocket::listenOn();
-    std::thread echo([&listener] {
-        RawSocket peer = listener.accept();
-        peer.setNoDelay();
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::recv(peer.fd(), buffer, sizeof buffer, 0);
-            if (n <= 0 || ::send(peer.fd(), buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n)
-                break;
-        }
-    });
-    RawSocket client = RawSocket::connectTo(listener.port());
-    client.setNoDelay();
     std::vector<double> us;
-    char buffer[4096];
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        ::send(client.fd(), line.data(), line.size(), MSG_NOSIGNAL);
-        for (std::size_t got = 0; got < line.size();) {
-            const ssize_t n = ::recv(client.fd(), buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    {
+        testsupport::SocketEcho echo;
+        for (auto _ : state) us.push_back(echo.roundTripUs(line));
     }
-    client.close();
-    echo.join();
     g_results.echoRoundTripUs = median(us);
     state.counters["median_us"] = g_results.echoRoundTripUs;
 }

@@ -138,7 +138,8 @@ bool pairRoad(std::size_t wanted)
     const std::string dir = boost::filesystem::temp_directory_path().string() + "/bench-simdefault";
     boost::filesystem::remove_all(dir);
     boost::filesystem::create_directories(dir + "/stylii");
-    for (const char* leaf : {"head.bvi", "head-temperatures.csv", "probe.rb", "operator.txt"})
+    for (const char* leaf :
+         {"head.bvi", "head-temperatures.csv", "probe.rb", "probe.spd", "operator.txt"})
         boost::filesystem::copy_file(std::string(TRACKER_SIM_DIR) + "/" + leaf, dir + "/" + leaf);
 
     camsim::Bus::instance().reset();

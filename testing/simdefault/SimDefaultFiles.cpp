@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "devices/probe/ProbeData.h"
+#include "devices/probe/ProbeDataText.h"
 #include "frame/TipDB.h"
 #include "platform/camsim/CameraDescription.h"
 #include "sensor/SensorDataSaver.h"
@@ -138,6 +140,16 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
     body.setFilename(folder + "/probe.rb");
     body.save();
 
+    // The probe's memory as the simulated probe reads it: the rigid body and
+    // the default stylus direction, which a straight tip takes.
+    ProbeData memory;
+    memory.setStiffset(body);
+    memory.setDefaultDir(kTipDirection[0], kTipDirection[1], kTipDirection[2]);
+    memory.setMaskThickness(0);
+    memory.setChecksum(memory.computeChecksum());
+    const std::string spd = folder + "/probe.spd";
+    if (!saveToFile(spd, memory, false)) throw std::runtime_error("cannot write \"" + spd + "\"");
+
     const std::string tips = folder + "/" + kTipDBFile;
     TipDB db = tipDatabase();
     if (!db.save(tips)) throw std::runtime_error("cannot write \"" + tips + "\"");
@@ -145,7 +157,8 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
     writeText(folder + "/operator.txt",
               "# The operator of the simulation default: the simulated sensor found\n"
               "# with the head's calibration and temperatures, then the probe woken\n"
-              "# and given its rigid body. Paths are relative to this folder.\n"
+              "# and given its memory (rigid body and stylus direction). Paths are\n"
+              "# relative to this folder.\n"
               "wait-window \"Sensor Simulator\"\n"
               "type 8015 \"1\"\n"
               "check 8100\n"
@@ -156,7 +169,7 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
               "type 0 \"" + std::string(kProbeId) + "\"\n"
               "click \"Accepter\"\n"
               "wait-window \"Drop Probe Data Simulation File here\"\n"
-              "drop \"probe.rb\"\n");
+              "drop \"probe.spd\"\n");
 }
 
 }  // namespace simdefault

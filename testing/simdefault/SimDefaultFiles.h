@@ -14,8 +14,8 @@ class Stiffset;
 
 // The files of the simulation default that match a scenario: the simulated
 // sensor's ".bvi" with the head's calibration, its replayed temperatures, the
-// probe's rigid body and the operator script that hands them to the
-// simulators' windows.
+// probe's rigid body and memory, and the operator script that hands them to
+// the simulators' windows.
 namespace simdefault {
 
 // The sensor's reference temperatures (deg C), which the replay keeps.
@@ -25,7 +25,9 @@ constexpr double kCam1Temperature = 24.75;
 constexpr const char* kProbeId = "1";
 constexpr const char* kRigidBody = "SIMPROBE";
 // The probe's stylus tip, calibrated on its rigid body: the centre (mm) and
-// the direction in the body frame, away from the side that faces the head.
+// the direction in the body frame, away from the side that faces the head. The
+// tip is straight: the direction measured is the probe's default stylus
+// direction, which its memory carries.
 constexpr const char* kTipName = "SIMTIP";
 constexpr double kTipDiameter = 3.0;
 constexpr double kTipPosition[3] = {12.5, -140.0, -95.0};
@@ -47,8 +49,9 @@ TipDB tipDatabase();
 // frame rate (a multiple of 4 bytes, at most the camera's largest packet).
 unsigned short packetSize(const camsim::Scenario& scenario, int k);
 
-// Writes "head.bvi", "head-temperatures.csv", "probe.rb", "operator.txt" and
-// the tip database "styliiDB.dat" into `folder` (made when missing);
+// Writes "head.bvi", "head-temperatures.csv", "probe.rb", the probe's memory
+// "probe.spd", "operator.txt" and the tip database "styliiDB.dat" into
+// `folder` (made when missing);
 // std::runtime_error on failure.
 void writeFiles(const camsim::Scenario& scenario, const std::string& folder);
 

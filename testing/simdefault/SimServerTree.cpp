@@ -101,7 +101,8 @@ void installTipDatabase(const std::string& root)
     if (!db.save(path)) throw std::runtime_error("cannot write \"" + path + "\"");
 }
 
-double distanceToPath(const camsim::Scenario& scenario, const double* point, const double* tip)
+PathPoint nearestOnPath(const camsim::Scenario& scenario, const double* point, const double* tip,
+                        const double* dir)
 {
     MatrixTH central;
     vis::cam0ToCentralRef(MatrixTH(scenario.stereo[0], scenario.stereo[1], scenario.stereo[2],
@@ -123,8 +124,21 @@ double distanceToPath(const camsim::Scenario& scenario, const double* point, con
     for (double ms = 0.0; ms < period; ms += 1.0)
         if (at(ms) < best) best = at(ms), bestMs = ms;
     // Finer around the best millisecond.
-    for (double ms = bestMs - 1.0; ms <= bestMs + 1.0; ms += 0.001) best = std::min(best, at(ms));
-    return best;
+    const double coarseMs = bestMs;
+    for (double ms = coarseMs - 1.0; ms <= coarseMs + 1.0; ms += 0.001)
+        if (at(ms) < best) best = at(ms), bestMs = ms;
+    PathPoint p;
+    p.distance = best;
+    const MatrixTH pose(toSensor * scenario.probe.poseAt(bestMs));
+    for (int i = 0; i < 3; ++i)
+        p.direction[i] = pose[i][0] * dir[0] + pose[i][1] * dir[1] + pose[i][2] * dir[2];
+    return p;
+}
+
+double distanceToPath(const camsim::Scenario& scenario, const double* point, const double* tip)
+{
+    const double none[3] = {0.0, 0.0, 0.0};
+    return nearestOnPath(scenario, point, tip, none).distance;
 }
 
 }  // namespace simdefault

@@ -52,4 +52,13 @@ void installTipDatabase(const std::string& root);
 // gives measured points).
 double distanceToPath(const camsim::Scenario& scenario, const double* point, const double* tip);
 
+// The moment of that path nearest to `point`: the distance (mm) and where the
+// body direction `dir` points then, in the sensor's frame.
+struct PathPoint {
+    double distance = 0.0;
+    double direction[3] = {0.0, 0.0, 0.0};
+};
+PathPoint nearestOnPath(const camsim::Scenario& scenario, const double* point, const double* tip,
+                        const double* dir);
+
 }  // namespace simdefault

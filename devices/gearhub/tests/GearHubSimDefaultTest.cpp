@@ -148,7 +148,8 @@ class DefaultRun {
 public:
     DefaultRun()
     {
-        for (const char* leaf : {"head.bvi", "head-temperatures.csv", "probe.rb", "operator.txt"})
+        for (const char* leaf :
+             {"head.bvi", "head-temperatures.csv", "probe.rb", "probe.spd", "operator.txt"})
             boost::filesystem::copy_file(std::string(TRACKER_SIM_DIR) + "/" + leaf, dir / leaf);
         boost::filesystem::create_directories(dir / "stylii");
         camsim::Bus::instance().reset();
@@ -282,7 +283,8 @@ TEST(GearHubSimDefault, TheOperatorScriptBringsUpTheSensorAndProbeAndThePairsSho
         EXPECT_TRUE(d.has("videoReady")) << testing::PrintToString(d.receiver->events);
         EXPECT_TRUE(d.boxes.empty()) << testing::PrintToString(d.boxes);
 
-        // The probe is active with the targets of the dropped rigid body.
+        // The probe is active with the targets of its rigid body (the dropped
+        // memory holds the body of probe.rb).
         EXPECT_EQ(d.model->getActiveProbeId(), 1u);
         const boost::shared_ptr<Rb::Stiffset> dropped = Rb::Stiffset::restoreStiffset(d.dir / "probe.rb");
         ASSERT_TRUE(dropped);

@@ -23,6 +23,7 @@
 #include "server/brevd/tests/BrevdTestSupport.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/SocketTestSupport.h"
+#include "testing/WirePackets.h"
 
 extern char** environ;
 
@@ -129,76 +130,9 @@ private:
     std::string _stderr;
 };
 
-// ---- the wire form, written here from the framing: "<" id ("," arg)* ">\r\n".
-std::string frame(int id, const std::vector<std::string>& args = {})
-{
-    std::string s = "<" + std::to_string(id);
-    for (const auto& a : args) s += "," + a;
-    return s + ">\r\n";
-}
-
-struct Packet {
-    int id = 0;
-    std::vector<std::string> args;
-};
-
-// Reads packets from a raw socket.
-class PacketReader {
-public:
-    explicit PacketReader(const RawSocket& socket) : _socket(socket) {}
-
-    // The next packet whose id is in `ids` (others are skipped) within the
-    // limit; false when none came.
-    bool next(const std::vector<int>& ids, Packet& out, Limit limit = Limit(20000))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            Packet p;
-            while (take(p))
-                if (std::find(ids.begin(), ids.end(), p.id) != ids.end()) {
-                    out = p;
-                    return true;
-                }
-            const auto left = std::chrono::duration_cast<Limit>(deadline -
-                                                                std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            const std::string more = _socket.receive(1, left);
-            if (more.empty()) return false;
-            _buffer += more;
-        }
-    }
-    // Anything at all within the limit.
-    bool anythingWithin(Limit limit)
-    {
-        _buffer += _socket.receive(1, limit);
-        return !_buffer.empty();
-    }
-
-private:
-    bool take(Packet& p)
-    {
-        const auto begin = _buffer.find('<');
-        if (begin == std::string::npos) return false;
-        const auto end = _buffer.find(">\r\n", begin);
-        if (end == std::string::npos) return false;
-        std::string body = _buffer.substr(begin + 1, end - begin - 1);
-        _buffer.erase(0, end + 3);
-        std::vector<std::string> parts;
-        std::string::size_type at = 0;
-        for (;;) {
-            const auto comma = body.find(',', at);
-            parts.push_back(body.substr(at, comma - at));
-            if (comma == std::string::npos) break;
-            at = comma + 1;
-        }
-        p.id = std::atoi(parts[0].c_str());
-        p.args.assign(parts.begin() + 1, parts.end());
-        return true;
-    }
-
-    const RawSocket& _socket;
-    std::string _buffer;
-};
+using testsupport::frame;
+using testsupport::Packet;
+using testsupport::PacketReader;
 
 unsigned short freePort() { return RawSocket::unusedPort(); }
 

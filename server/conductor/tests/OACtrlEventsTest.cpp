@@ -12,12 +12,16 @@
 #include "comm/oadi/StPacket.h"
 #include "devices/gearhub/GearHub.h"
 #include "frame/OmbrelMonitor.h"
+#include "frame/RBProbe.h"
+#include "frame/TipDB.h"
 #include "platform/timekeep/Clock.h"
 #include "platform/timekeep/WallClock.h"
 #include "server/conductor/OACtrl.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/tests/ControllerFixture.h"
+#include "detection/TemperatureHandlerR.h"
 #include "server/conductor/tests/SurveyFixture.h"
+#include "server/conductor/tests/TipCalibFixture.h"
 #include "testing/DoorTalkTestSupport.h"
 #include "testing/GearHubFakes.h"
 #include "testing/TestSupport.h"
@@ -149,6 +153,70 @@ TEST(OACtrlEvents, ProbeStatusesAreSentWhenChangedOrForced)
     EXPECT_EQ(t.journal, (Journal{"changeProbe"}));
 }
 
+// A probe change with a tip: the tip and detection statuses by its
+// calibration; the module is reset, before it hears of the change, only for
+// the tip calibrations, measuring and the image preview.
+TEST(OACtrlEvents, ProbeChangeWithATipSendsItsStatusesAndResetsSomeModules)
+{
+    struct Case {
+        OAData::Actions action;
+        bool calibrated;
+        bool reset;
+    };
+    const Case cases[] = {
+        {OAData::TipPosCalib, true, true},  {OAData::TipDirCalib, true, true},
+        {OAData::Measure, true, true},      {OAData::ImagePreview, true, true},
+        {OAData::StereoCalib, true, false}, {OAData::RFDetector, true, false},
+        {OAData::RFExtend, true, false},    {OAData::RBEdit, true, false},
+        {OAData::Measure, false, true},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        tipcalibtest::ProbeModel model(dir, false);
+        if (c.calibrated) {
+            const double at[3] = {1.0, 2.0, 3.0}, along[3] = {0.0, 0.6, -0.8};
+            ProbeTipCalib calib(at, along);
+            ASSERT_TRUE(model.probe->setTipCalib(calib));
+        }
+        Events t;
+        t.ctrl->setProbe(model.probe);
+        t.run(c.action);
+        t.ctrl->onChangeProbe();
+        EXPECT_EQ(t.door->wire, (Journal{wire(23, {13}), wire(26, {c.calibrated ? 2 : 1}),
+                                         wire(24, {c.calibrated ? 4 : 0})}))
+            << c.action;
+        EXPECT_EQ(t.journal, c.reset ? (Journal{"reset", "changeProbe"}) : (Journal{"changeProbe"}))
+            << c.action;
+    }
+}
+
+// The probe model reports a loss by its cause; the success cause (9) and
+// causes without a value of their own give status 4.
+TEST(OACtrlEvents, NoProbeSendsTheStatusOfItsCause)
+{
+    struct LostProbe : RBProbe {
+        explicit LostProbe(int cause) { _noProbeCause = static_cast<NoProbeCause>(cause); }
+    };
+    struct Case {
+        int cause;
+        int status;
+    };
+    const Case cases[] = {{0, 4}, {1, 5}, {3, 3}, {6, 9}, {8, 11}, {9, 4}, {10, 4}, {-1, 4}};
+    for (const Case& c : cases) {
+        Events t;
+        t.ctrl->setProbe(boost::make_shared<LostProbe>(c.cause));
+        t.run(OAData::Measure);
+        testsupport::LogCapture log("Conductor");
+        t.ctrl->onNoProbe();
+        EXPECT_EQ(t.door->wire, (Journal{wire(23, {c.status}), wire(24, {0})})) << c.cause;
+        EXPECT_EQ(log.has(log4cplus::ERROR_LOG_LEVEL,
+                          "onNoProbe() called while reason is success !"),
+                  c.cause == 9)
+            << c.cause;
+        EXPECT_TRUE(t.journal.empty()) << c.cause;
+    }
+}
+
 TEST(OACtrlEvents, LowBatteryWritesTheHistoryLineAndTellsTheClients)
 {
     Events t;
@@ -189,6 +257,63 @@ TEST(OACtrlEvents, TemperatureInfoSendsOnlyAChangedStatus)
     t.door->clear();
     t.ctrl->onTemperatureInfo();
     EXPECT_TRUE(t.door->wire.empty());
+}
+
+// The warm data are written when the sensor passes its warm-up (12 to 13),
+// with the device manager's temperatures, not on a later change (13 to 14);
+// an unchanged status sends nothing.
+TEST(OACtrlEvents, TemperatureInfoWritesWarmDataWhenTheWarmUpEnds)
+{
+    ctrltest::VideoHub h(true);
+    GearHub& hub = *h.hub;
+    Events t;
+    OACtrl ctrl(nullptr, h.hub, t.door, t.oaCoder);
+    const auto warm0 = [] {
+        double t0 = 0.0, t1 = 0.0;
+        unsigned int status = 0;
+        return OmbrelSurvey::getInstance().readWarmData(t0, t1, status) ? t0 : -1.0;
+    };
+    // Readings of both cameras at `deg` (deg C), 10 s apart.
+    const auto read = [&](double deg, int n) {
+        for (int i = 0; i < n; ++i) {
+            hub.addTemperatureData(0, deg);
+            hub.addTemperatureData(1, deg);
+            h.sims.clock().advanceMs(10000.0);
+        }
+    };
+    // The sensor warms up (constant warm-up of a head without temperature
+    // check): 12.
+    ASSERT_EQ(hub.getTemperatureStatus(), TemperatureHandlerR::Warming);
+    ctrl.onTemperatureInfo();
+    EXPECT_EQ(t.door->wire, (Journal{wire(25, {12})}));
+    t.door->clear();
+    ctrl.onTemperatureInfo();
+    EXPECT_TRUE(t.door->wire.empty());
+    EXPECT_EQ(warm0(), -1.0);
+
+    // Checked, declared warm below the working range of the reference: 13.
+    hub.temperatureCheckEnabled(true);
+    hub.useConstantWarm(false);
+    hub.setReferenceTemperature(0, 20.0);
+    hub.setReferenceTemperature(1, 20.0);
+    hub.setItWarm(14.0, 14.0, 0);
+    read(14.0, 2);
+    ASSERT_EQ(hub.getTemperatureStatus(), TemperatureHandlerR::BelowWorkingRange);
+    ctrl.onTemperatureInfo();
+    EXPECT_EQ(t.door->wire, (Journal{wire(25, {13})}));
+    const double written = warm0();
+    EXPECT_EQ(written, hub.getTemperature(0));
+    EXPECT_NE(written, -1.0);
+
+    // Above the working range: 14, the warm data kept.
+    read(26.0, 1);
+    ASSERT_EQ(hub.getTemperatureStatus(), TemperatureHandlerR::AboveWorkingRange);
+    ASSERT_NE(hub.getTemperature(0), written);
+    t.door->clear();
+    ctrl.onTemperatureInfo();
+    EXPECT_EQ(t.door->wire, (Journal{wire(25, {14})}));
+    EXPECT_EQ(warm0(), written);
+    ctrl.clearCB(false);
 }
 
 // Warm data with the first pair that carries both temperatures, then only

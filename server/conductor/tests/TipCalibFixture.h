@@ -25,6 +25,7 @@
 #include "frame/RBProbe.h"
 #include "frame/TipDB.h"
 #include "frame/tests/ProbeModelSupport.h"
+#include "library/processing/math/Euler.h"
 #include "library/processing/math/MatrixTH.h"
 #include "testing/ProbeRecords.h"
 #include "testing/RigidBodyScenes.h"

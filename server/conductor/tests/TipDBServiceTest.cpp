@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
 #include <list>
 
 #include "frame/OmbrelMonitor.h"
 #include "server/conductor/tests/DataServicesFixture.h"
 
 namespace tipdbservicetest {
+
+namespace fs = boost::filesystem;
 
 using dataservices::Calls;
 using dataservices::Client;

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "devices/probe/ProbeData.h"
+#include "devices/probe/ProbeDataText.h"
 #include "frame/TipDB.h"
 #include "platform/camsim/CameraDescription.h"
 #include "platform/camsim/scenario/Scenario.h"
@@ -117,7 +119,7 @@ TEST(SimDefaultFiles, TheProgramWritesTheFiles)
     testsupport::TempDir dir;
     const ProgramRun ok = run({SIM_DEFAULT_SCENARIO, dir / "sim"});
     EXPECT_EQ(ok.status, 0) << ok.output;
-    for (const char* leaf : {"head.bvi", "head-temperatures.csv", "probe.rb", "operator.txt"}) {
+    for (const char* leaf : {"head.bvi", "head-temperatures.csv", "probe.rb", "probe.spd", "operator.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(dir / ("sim/" + std::string(leaf)))) << leaf;
         // The build's folder holds the same files.
         EXPECT_EQ(testsupport::readFile(dir / ("sim/" + std::string(leaf))), testsupport::readFile(built(leaf)))
@@ -228,10 +230,44 @@ TEST(SimDefaultFiles, TheRigidBodyIsTheScenariosProbe)
     EXPECT_TRUE(body->canBeIdentified(2.0, 0.5, 2.0, true));
 }
 
+// The simulated probe's memory: the same body, the tip's direction as the
+// default stylus direction (a straight tip measures along it), and a
+// checksum that stamps the content.
+TEST(SimDefaultFiles, TheProbesMemoryCarriesItsBodyAndTheStylusDirection)
+{
+    ProbeData memory;
+    ASSERT_TRUE(loadFromFile(built("probe.spd"), memory));
+    const boost::shared_ptr<Rb::Stiffset> body = Rb::Stiffset::restoreStiffset(built("probe.rb"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(memory.getStiffset().getId(), body->getId());
+    std::list<int> ids, stored;
+    body->getTargetsList(ids);
+    memory.getStiffset().getTargetsList(stored);
+    ASSERT_EQ(stored.size(), ids.size());
+    auto s = stored.begin();
+    for (const int id : ids) {
+        double x, y, z, sx, sy, sz;
+        body->getTargetPosition(id, x, y, z);
+        memory.getStiffset().getTargetPosition(*s, sx, sy, sz);
+        EXPECT_EQ(sx, x);
+        EXPECT_EQ(sy, y);
+        EXPECT_EQ(sz, z);
+        EXPECT_EQ(memory.getStiffset().getTargetSize(*s), body->getTargetSize(id));
+        ++s;
+    }
+    double d[3];
+    memory.getDefaultDir(d[0], d[1], d[2]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(d[i], simdefault::kTipDirection[i]) << i;
+    EXPECT_NE(memory.getChecksum(), 0u);
+    ProbeData unstamped = memory;
+    unstamped.setChecksum(0);
+    EXPECT_EQ(memory.getChecksum(), unstamped.computeChecksum());
+}
+
 TEST(SimDefaultFiles, TheOperatorScriptDropsTheFilesOfItsFolder)
 {
     const std::string script = testsupport::readFile(built("operator.txt"));
-    for (const char* drop : {"drop \"head.bvi\"", "drop \"head-temperatures.csv\"", "drop \"probe.rb\""})
+    for (const char* drop : {"drop \"head.bvi\"", "drop \"head-temperatures.csv\"", "drop \"probe.spd\""})
         EXPECT_NE(script.find(drop), std::string::npos) << drop;
     EXPECT_LT(script.find("wait-window \"Sensor Simulator\""), script.find("wait-window \"OmbrelProbeDlg Simulation\""));
 }
