@@ -11,6 +11,8 @@
 
 namespace tipdbservicetest {
 
+namespace fs = boost::filesystem;
+
 using dataservices::Calls;
 using dataservices::Client;
 using dataservices::Server;
