@@ -7,10 +7,7 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -31,6 +28,7 @@
 #include "platform/win/Registry.h"
 #include "server/conductor/OACtrl.h"
 #include "server/conductor/tests/ControllerFixture.h"
+#include "server/conductor/tests/SurveyFixture.h"
 #include "settings/ImagePreviewSettings.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RFDetectorSettings.h"
@@ -74,52 +72,10 @@ std::unique_ptr<ImageSample> sample(unsigned long shutter, long gain, int level,
     return s;
 }
 
-// The device manager and its simulated cameras on a thread of their own that
-// does not pump messages while the test runs: the module's dispatch of the
-// test thread's messages then reaches its windows, not the acquisition (which
-// would restart the cameras on the manual clock at each new set of streaming
-// parameters).
-class DeviceThread {
-public:
-    DeviceThread()
-    {
-        _thread = std::thread([this] {
-            testsupport::VideoHub hub;
-            {
-                std::lock_guard<std::mutex> lock(_m);
-                _hub = &hub;
-            }
-            _cv.notify_all();
-            std::unique_lock<std::mutex> lock(_m);
-            _cv.wait(lock, [this] { return _stop; });
-            _hub = nullptr;
-        });
-        std::unique_lock<std::mutex> lock(_m);
-        _cv.wait(lock, [this] { return _hub != nullptr; });
-    }
-    ~DeviceThread()
-    {
-        {
-            std::lock_guard<std::mutex> lock(_m);
-            _stop = true;
-        }
-        _cv.notify_all();
-        _thread.join();
-    }
-    testsupport::VideoHub* operator->() const { return _hub; }
-
-private:
-    std::mutex _m;
-    std::condition_variable _cv;
-    testsupport::VideoHub* _hub = nullptr;
-    bool _stop = false;
-    std::thread _thread;
-};
-
 struct Preview : ::testing::Test {
     ctrltest::SavedMonitor savedMonitor;
     testsupport::TempDir registry{"preview-reg"};
-    DeviceThread video;
+    testsupport::VideoHubThread video;
     VolumeChecker volume;
     CameraAdaptation cam0, cam1;
     OmbrelDetection engine{volume, cam0, cam1, false};
@@ -590,6 +546,7 @@ TEST_F(Preview, WindowPixelsShowTheImageTheEllipseAndAReflector)
 // The controller's row of action 9 on a settings store.
 TEST_F(Preview, TheControllersRowMakesThePreviewOnItsDoor)
 {
+    surveytest::LiveSession session;
     ctrltest::Store store;
     auto door = boost::make_shared<testsupport::RecordingServerDoor>();
     auto oaCoder = boost::make_shared<oisa::OAForUDoorCoder>();
