@@ -2,17 +2,13 @@
 // grey-level mean within 1.5 times cv::mean of the same buffer; a whole
 // visible pair within 2 times cv::mean of both buffers plus a QPainter
 // drawImage of both (Indexed8, same colour table) into windows of the
-// preview's size.
+// preview's size. The main is the GUI benchmarks' (offscreen).
 #include <benchmark/benchmark.h>
-#include <log4cplus/initializer.h>
-#include <log4cplus/logger.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <boost/make_shared.hpp>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -137,16 +133,3 @@ void BM_CvMeanAndDrawImageReference(benchmark::State& state)
 BENCHMARK(BM_CvMeanAndDrawImageReference)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    log4cplus::Initializer logging;
-    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -256,15 +256,7 @@ void ImagePreview::reset()
     } catch (const Error&) {
         // A probe model without an active probe: no probe.
     }
-    if (probe) {
-        _pProcessor->setProbeRB(_pProbe->getPStiffset());
-        if (_pProbe->isProbeTipDefined() && _pProbe->isProbeTipCalibrated()) {
-            Vector pos = _pProbe->getTipPos(), dir = _pProbe->getTipDir();
-            _pProcessor->setTipData(pos, dir);
-        } else {
-            _pProcessor->clearTipData();
-        }
-    }
+    if (probe) _pProcessor->setProbe(*_pProbe);
     if (_pTargetCS) {
         _pProcessor->setTargetRf(_pTargetCS);
         _pProcessor->resetRbToLocalize();
@@ -282,6 +274,15 @@ void ImagePreview::hideWindows() const
 {
     for (const auto& viewer : _pViewer)
         if (viewer) viewer->show(false);
+}
+
+void ImagePreview::clearWindows() const
+{
+    for (const auto& viewer : _pViewer) {
+        if (!viewer) continue;
+        viewer->clearEntities();
+        viewer->clearScreen();
+    }
 }
 
 bool ImagePreview::canBeDestroyed() const
@@ -314,48 +315,46 @@ void ImagePreview::onAbort()
 void ImagePreview::onVisible(int nWndWidth)
 {
     SCOPE_TRACE(t_, g_conductorLogger, "ImagePreview::onVisible(" << nWndWidth << ")");
-    _nMode = NoMode;
-    _nWndWidth = nWndWidth;
-    _bDetectionPending = false;
-    _bDetectionDone = false;
-    for (const auto& viewer : _pViewer) {
-        if (!viewer) continue;
-        viewer->clearEntities();
-        viewer->clearScreen();
-    }
-    try {
-        try {
-            _params.readVisible(ipd::hubOf(_pGearHub));
-            setVisibleParams();
-            if (!_bImageInfo) _nShutterAndGainIdx = ipd::kPairsToIgnore;
-        } catch (const Error& e) {
-            LOG4CPLUS_ERROR(g_conductorLogger,
-                            " during ImagePreview::onVisible : " << errorMessage(e));
-        }
-        openWindows(true);
-        _nMode = Visible;
-    } catch (...) {
-        LOG4CPLUS_ERROR(g_conductorLogger, "ImagePreview::onVisible");
-    }
+    enterMode(Visible, nWndWidth);
 }
 
 void ImagePreview::onTarget(int nWndWidth)
 {
     SCOPE_TRACE(t_, g_conductorLogger, "ImagePreview::onTarget(" << nWndWidth << ")");
+    enterMode(Detection, nWndWidth);
+}
+
+// Visible mode: a failure of the cameras is logged and the windows still
+// come, at their stored place and size. Detection mode: any failure leaves
+// no mode; new windows take their stored place with the computed size.
+void ImagePreview::enterMode(int mode, int nWndWidth)
+{
     _nMode = NoMode;
     _nWndWidth = nWndWidth;
-    for (const auto& viewer : _pViewer) {
-        if (!viewer) continue;
-        viewer->clearEntities();
-        viewer->clearScreen();
+    if (mode == Visible) {
+        _bDetectionPending = false;
+        _bDetectionDone = false;
     }
+    clearWindows();
     try {
-        setInitialParams();
-        if (!_bImageInfo) _nShutterAndGainIdx = ipd::kPairsToIgnore;
-        openWindows(false);
-        _nMode = Detection;
+        if (mode == Visible) {
+            try {
+                _params.readVisible(ipd::hubOf(_pGearHub));
+                setVisibleParams();
+                if (!_bImageInfo) _nShutterAndGainIdx = ipd::kPairsToIgnore;
+            } catch (const Error& e) {
+                LOG4CPLUS_ERROR(g_conductorLogger,
+                                " during ImagePreview::onVisible : " << errorMessage(e));
+            }
+        } else {
+            setInitialParams();
+            if (!_bImageInfo) _nShutterAndGainIdx = ipd::kPairsToIgnore;
+        }
+        openWindows(mode == Visible);
+        _nMode = mode;
     } catch (...) {
-        LOG4CPLUS_ERROR(g_conductorLogger, "ImagePreview::onTarget");
+        LOG4CPLUS_ERROR(g_conductorLogger,
+                        (mode == Visible ? "ImagePreview::onVisible" : "ImagePreview::onTarget"));
     }
 }
 
@@ -452,6 +451,8 @@ void ImagePreview::detectOnce(grabMaster::GrabParams& params, const ImageSample&
 void ImagePreview::onImages(grabMaster::GrabParams& params, const ImageSample& img0,
                             const ImageSample& img1)
 {
+    // A local: its end line after the dispatch touches no member.
+    SCOPE_TRACE(t_, g_conductorLogger, "ImagePreview::onImages(...)");
     if (!OmbrelMonitor::getInstance().systemReadyFor(OAData::ImagePreview)) {
         LOG4CPLUS_DEBUG(g_conductorLogger,
                         "ImagePreview::onImages end -> System not Ready for action");

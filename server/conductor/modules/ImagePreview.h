@@ -107,12 +107,14 @@ private:
     void setInitialParams();
     void setVisibleParams();
     void adaptCamera(int camera, const ImageSample& sample);
+    void enterMode(int mode, int nWndWidth);
     void openWindows(bool storedSize);
     void openWindow(int camera, int x, int w, int h, bool storedSize);
     void showImage(int camera, const ImageSample& sample, bool withBlobs);
     void detectOnce(grabMaster::GrabParams& params, const ImageSample& img0,
                     const ImageSample& img1);
     void hideWindows() const;
+    void clearWindows() const;
     void AddEllipseToViewer(boost::shared_ptr<imgv::PictureScope>& viewer, unsigned int width,
                             unsigned int height, CamIdx camera);
     void AddReflectorsToViewer(const Blobs& blobs, boost::shared_ptr<imgv::PictureScope>& viewer,

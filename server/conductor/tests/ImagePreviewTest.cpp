@@ -320,6 +320,8 @@ TEST_F(Preview, DetectionModeDrawsTheReflectorsAndTheFilterEllipse)
     auto a = sample(7, 7, 80), b = sample(7, 7, 80);
     feed(*p, *a, *b);
     EXPECT_EQ(shown(*p, 0), -1);
+    // Before any image the ellipse has no scale: none is drawn.
+    EXPECT_FALSE(p->viewer(0)->doesEntityExist(1000));
     detectionPair(*p, 80);
     EXPECT_EQ(steps->detections, 1);
     EXPECT_EQ(shown(*p, 0), 80);
