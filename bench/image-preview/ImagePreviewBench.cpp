@@ -13,6 +13,7 @@
 #include <memory>
 #include <opencv2/core.hpp>
 
+#include "acquisition/grabmaster/GrabParams.h"
 #include "cameras/ImageSample.h"
 #include "detection/CameraAdaptation.h"
 #include "detection/OmbrelDetection.h"
