@@ -5,7 +5,10 @@
 // link GearHub, Camfeed and CamSim.
 
 #include <boost/shared_ptr.hpp>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "cameras/IEEE1394VideoServer.h"
 #include "devices/gearhub/GearHub.h"
@@ -70,6 +73,48 @@ struct VideoHub {
     boost::shared_ptr<GearHub> hub{new GearHub(factory)};
     boost::shared_ptr<ghtest::Receiver> heard{new ghtest::Receiver};
     boost::shared_ptr<ghtest::FakeCoder> coder{new ghtest::FakeCoder};
+};
+
+// A VideoHub made, kept and destroyed on a thread of its own that pumps no
+// messages meanwhile: a caller that dispatches its own thread's messages
+// (the image preview) then reaches its windows and not the acquisition's,
+// which would restart the cameras on the manual clock at each new set of
+// streaming parameters.
+class VideoHubThread {
+public:
+    VideoHubThread()
+    {
+        _thread = std::thread([this] {
+            testsupport::VideoHub hub;
+            {
+                std::lock_guard<std::mutex> lock(_m);
+                _hub = &hub;
+            }
+            _cv.notify_all();
+            std::unique_lock<std::mutex> lock(_m);
+            _cv.wait(lock, [this] { return _stop; });
+            _hub = nullptr;
+        });
+        std::unique_lock<std::mutex> lock(_m);
+        _cv.wait(lock, [this] { return _hub != nullptr; });
+    }
+    ~VideoHubThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_m);
+            _stop = true;
+        }
+        _cv.notify_all();
+        _thread.join();
+    }
+    testsupport::VideoHub* operator->() const { return _hub; }
+
+private:
+    std::mutex _m;
+    std::condition_variable _cv;
+    testsupport::VideoHub* _hub = nullptr;
+    bool _stop = false;
+    std::thread _thread;
 };
 
 }  // namespace testsupport

@@ -94,9 +94,11 @@ OACtrl::OACtrl(boost::shared_ptr<AppSettings> settings, boost::shared_ptr<GearHu
 OACtrl::~OACtrl()
 {
     // The module's coder stays on the door: the server object removes them all.
+    // The module goes before the detection and the names it was made on.
     if (_pMainAction) {
         _pMainAction->clearCB(false);
         _pMainCoder.reset();
+        _pMainAction.reset();
     }
 }
 

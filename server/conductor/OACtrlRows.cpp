@@ -59,4 +59,5 @@ void OACtrl::addModuleRows()
     addRBEditRows(*this);
     addRFRows(*this);
     addStereoCalibRows(*this);
+    addImagePreviewRows(*this);
 }

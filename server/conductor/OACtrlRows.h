@@ -31,3 +31,6 @@ void addRFRows(OACtrl& ctrl);
 
 // Row of the stereo calibration (action 1).
 void addStereoCalibRows(OACtrl& ctrl);
+
+// Row of the image preview (action 9).
+void addImagePreviewRows(OACtrl& ctrl);

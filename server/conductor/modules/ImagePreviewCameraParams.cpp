@@ -235,9 +235,19 @@ bool ImagePreviewCameraParams::greyLevelMean(const ImageSample& sample, double& 
         return false;
     const int w = image->getWidth(), h = image->getHeight();
     const unsigned char* row = static_cast<const unsigned char*>(image->getData());
+    // Runs of 256 pixels sum in 16 bits (at most 255 * 256), which the
+    // compiler keeps in narrow vector lanes; the runs add up in 64 bits.
+    constexpr int kRun = 256;
     unsigned long long sum = 0;
-    for (int y = 0; y < h; ++y, row += image->getPitch())
-        for (int x = 0; x < w; ++x) sum += row[x];
+    for (int y = 0; y < h; ++y, row += image->getPitch()) {
+        int x = 0;
+        for (; x + kRun <= w; x += kRun) {
+            std::uint16_t run = 0;
+            for (int k = 0; k < kRun; ++k) run = static_cast<std::uint16_t>(run + row[x + k]);
+            sum += run;
+        }
+        for (; x < w; ++x) sum += row[x];
+    }
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     mean = static_cast<double>(sum) / static_cast<double>(static_cast<unsigned>(n));
     return true;

@@ -144,15 +144,7 @@ void Reflectors::reset()
 {
     SCOPE_TRACE(t_, g_conductorLogger, "Reflectors::reset()");
     try {
-        if (probeDefined()) {
-            _pProcessor->setProbeRB(_pProbe->getPStiffset());
-            if (_pProbe->isProbeTipDefined() && _pProbe->isProbeTipCalibrated()) {
-                Vector pos = _pProbe->getTipPos(), dir = _pProbe->getTipDir();
-                _pProcessor->setTipData(pos, dir);
-            } else {
-                _pProcessor->clearTipData();
-            }
-        }
+        if (probeDefined()) _pProcessor->setProbe(*_pProbe);
         if (_pTargetCS) {
             _pProcessor->setTargetRf(_pTargetCS);
             _pProcessor->resetRbToLocalize();

@@ -9,6 +9,7 @@
 #include "detection/ProbeDirection.h"
 #include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
+#include "frame/RBProbe.h"
 #include "library/processing/math/MatrixR.h"
 #include "platform/mishap/Error.h"
 #include "server/conductor/ConductorNames.h"
@@ -280,6 +281,17 @@ std::bitset<7> TargetSP::getTgtDetection(std::string tgtId, boost::array<double,
                                          bool& shared)
 {
     return _pSteps->getTgtDetection(std::move(tgtId), position, shared);
+}
+
+void TargetSP::setProbe(const RBProbe& probe)
+{
+    setProbeRB(probe.getPStiffset());
+    if (probe.isProbeTipDefined() && probe.isProbeTipCalibrated()) {
+        Vector pos = probe.getTipPos(), dir = probe.getTipDir();
+        setTipData(pos, dir);
+    } else {
+        clearTipData();
+    }
 }
 
 void TargetSP::getBlobs(Blobs& blobs0, Blobs& blobs1) { _pSteps->getBlobs(blobs0, blobs1); }

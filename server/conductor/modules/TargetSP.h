@@ -14,6 +14,7 @@
 
 class VolumeChecker;
 class RBCoordSystem;
+class RBProbe;
 namespace Rb {
 class Stiffset;
 }
@@ -48,6 +49,9 @@ public:
     void setTipData(Vector& position, Vector& direction);
     void clearTipData();
     void setProbeRB(boost::shared_ptr<Rb::Stiffset> pProbeRb);
+    // The probe's body and, when its tip is defined and calibrated, the tip;
+    // else no tip.
+    void setProbe(const RBProbe& probe);
     // Raises "pTargetRf.get() != NULL" for an empty pointer.
     void setTargetRf(boost::shared_ptr<RBCoordSystem> pTargetRf);
     void setRbToLocalize(std::vector<boost::shared_ptr<Rb::Stiffset>> bodies);

@@ -140,6 +140,20 @@ TEST(ImagePreviewCameraParams, GreyLevelMeanRefusesSamplesWithoutPixels)
     sample.setImage(image);
     ASSERT_TRUE(ImagePreviewCameraParams::greyLevelMean(sample, mean));
     EXPECT_DOUBLE_EQ(mean, 542.0 / 6.0);
+
+    // Rows longer than the summing runs, with a rest, against a plain sum.
+    ImageSample wide;
+    auto* bright = new IImage(ISize(601, 3), IDataType::UChar);
+    double sum = 0.0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 601; ++x) {
+            const unsigned char v = x % 5 == 0 ? 255 : static_cast<unsigned char>(x * 7 + y * 13);
+            static_cast<unsigned char*>(bright->getData())[y * bright->getPitch() + x] = v;
+            sum += v;
+        }
+    wide.setImage(bright);
+    ASSERT_TRUE(ImagePreviewCameraParams::greyLevelMean(wide, mean));
+    EXPECT_DOUBLE_EQ(mean, sum / (601.0 * 3.0));
 }
 
 // The two sets reach the acquisition's default streaming parameters over

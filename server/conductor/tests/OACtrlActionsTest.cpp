@@ -523,9 +523,10 @@ TEST(OACtrlActions, AnIdWithoutAModuleIsRefusedAndMeasuringGoesOn)
         EXPECT_EQ(t.running(), before);
         EXPECT_EQ(t.ctrl->getCurrentAction(), OAData::Measure);
     }
-    // A module's action before its row exists (the image preview's).
+    // A module's action whose row holds no module.
     Dispatch bare;
     OACtrl ctrl(nullptr, nullptr, bare.door, bare.oaCoder);
+    ctrl.setActionRow(OAData::ImagePreview, OACtrl::ModuleRow());
     bare.door->clear();
     ctrl.onAction(OAData::ImagePreview);
     EXPECT_EQ(bare.door->wire, (Journal{accept(9, 2)}));
