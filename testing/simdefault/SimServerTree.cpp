@@ -16,6 +16,7 @@
 #include "settings/OmbrelMonitorSettings.h"
 #include "settings/Settings.h"
 #include "support/admin/WendrixProductReg.h"
+#include "support/lang/TxtData.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "vision/sightkit/Point3DProj.h"
 
@@ -46,6 +47,25 @@ void prepareServerTree(const std::string& dataHome, const std::string& root,
     for (const char* sub :
          {"data/referentials", "data/stylii", "data/calibration sticks", "data/trajectories"})
         fs::create_directories(r / sub);
+    installServerTexts(root);
+}
+
+void installServerTexts(const std::string& root)
+{
+    const fs::path folder = fs::path(root) / "lang" / "EN";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(SIM_SERVER_LANG_DIR) / "EN" / "Brevon_EN.txt", folder / "Brevon_EN.txt",
+                  fs::copy_options::overwrite_existing);
+    // The server reads the archive form; the process's text tables are left
+    // as they were found: empty.
+    TxtData& texts = TxtData::getInstance();
+    texts.clear();
+    texts.setRoot(root);
+    texts.setLanguage("EN");
+    texts.loadDomainFromText("Brevon");
+    const bool saved = texts.saveDomain("Brevon");
+    texts.clear();
+    if (!saved) throw std::runtime_error("cannot write the server's texts under " + folder.string());
 }
 
 void storeServerSettings(unsigned int port, bool allowWarmingMeasure)

@@ -31,6 +31,11 @@ std::string registryStoreRoot(const std::string& dataHome);
 void prepareServerTree(const std::string& dataHome, const std::string& root,
                        const std::string& serverAppPath);
 
+// The server's texts (domain "Brevon") in English under <root>/lang/EN, in
+// the archive form the server reads. Clears the process's text tables.
+// std::runtime_error when they cannot be written.
+void installServerTexts(const std::string& root);
+
 // The stored connection settings: 127.0.0.1 and `port` (0: any free one);
 // `allowWarmingMeasure` lets the head measure during its warm-up analysis;
 // the cameras' default exposure is kExposureUs.

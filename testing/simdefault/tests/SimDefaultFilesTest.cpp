@@ -28,6 +28,7 @@
 #include "testing/MemoryDataHandler.h"
 #include "testing/TestSupport.h"
 #include "platform/win/Registry.h"
+#include "support/lang/TxtData.h"
 #include "server/conductor/AppSettings.h"
 #include "settings/CameraProcessingSettings.h"
 #include "settings/OisSettings.h"
@@ -337,6 +338,15 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     CameraProcessingSettings camera;
     stored.getSettings(OAData::SETTINGS_CAMERA_PROCESSING, &camera);
     EXPECT_EQ(camera._nDefaultExposureTime, simdefault::kExposureUs);
+
+    // The server's texts, in the archive the server reads (the preview
+    // windows' title among them).
+    TxtData& texts = TxtData::getInstance();
+    texts.clear();
+    texts.setRoot(root);
+    texts.setLanguage("EN");
+    EXPECT_EQ(texts.getDomainText("Brevon", 7), "Camera");
+    texts.clear();
 
     TipDB db;
     ASSERT_TRUE(db.restore(stored.getTipDBPath()));
