@@ -27,10 +27,6 @@ template <class Model>
 void SPModelCtrl<Model>::setAnalysisWindows(int x0, int y0, int x1, int y1)
 {
     checkAnalysisWindows(x0, y0, x1, y1, _file);
-    _wx0 = x0;
-    _wy0 = y0;
-    _wx1 = x1;
-    _wy1 = y1;
     _model->setAnalysisWindows(x0, y0, x1, y1);
     _solver->setCostFun(_model);
 }

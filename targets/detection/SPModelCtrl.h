@@ -28,7 +28,6 @@ private:
     Model* _model;  // owned by the base
     const unsigned int _nbParams, _centreX;
     const char* _file;
-    int _wx0 = -1, _wy0 = -1, _wx1 = -1, _wy1 = -1;
 };
 
 }  // namespace tgt
