@@ -212,6 +212,8 @@ private:
     void applyAdaptationTimeBases();
     void applyDefaultExposures(CameraProcessingSettings& group);
     void applyDefaultStreaming();
+    // Sends every settings group to the client and takes each one over.
+    void sendAndConsiderAllSettings();
 
     std::uint16_t _nMeanGreyLevel = 200;
     CameraAdaptation _cam0Adaptation;

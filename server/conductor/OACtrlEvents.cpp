@@ -90,18 +90,7 @@ void OACtrl::onChangeProbe()
         monitor.setTipStatus(static_cast<StatusData::TipStatus>(calibrated ? 2 : 1));
         _pStatusCoder->onTipStatus(monitor.getTipStatus());
         monitor.setProbeDetected(static_cast<StatusData::ProbeDetectStatus>(calibrated ? 4 : 0));
-        if (_pMainAction) {
-            switch (_eMainAction) {
-                case OAData::TipPosCalib:
-                case OAData::TipDirCalib:
-                case OAData::Measure:
-                case OAData::ImagePreview:
-                    _pMainAction->reset();
-                    break;
-                default:
-                    break;
-            }
-        }
+        activateTipDetection();
     }
     notifyProbeDetectStatus(true);
     if (_pMainAction) _pMainAction->onChangeProbe();

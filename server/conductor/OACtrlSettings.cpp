@@ -224,6 +224,15 @@ StatusData::SensorStatus OACtrl::getSensorStatus()
     return result;
 }
 
+void OACtrl::sendAndConsiderAllSettings()
+{
+    for (int t = 0; t < OAData::SETTINGS_COUNT; ++t) {
+        const auto type = static_cast<OAData::SettingTypes>(t);
+        sendGroup(*_pSettingsCoder, *_pSettings, type);
+        considerSettings(type);
+    }
+}
+
 void OACtrl::considerSettings(OAData::SettingTypes type)
 {
     SCOPE_TRACE(trace, conductorLogger(), "Detector::considerSettings(eSettTyp= " << type << ")");
@@ -437,11 +446,7 @@ void OACtrl::handleIniFile(std::string& sIniFile)
         put(OAData::SETTINGS_IMAGE_PREVIEW, files.GetImagePreviewSettings());
         put(OAData::SETTINGS_AUTO_MEASURE, files.GetAutoMeasureSettings());
         _pSettings->saveSettings();
-        for (int t = 0; t < OAData::SETTINGS_COUNT; ++t) {
-            const auto type = static_cast<OAData::SettingTypes>(t);
-            sendGroup(*_pSettingsCoder, *_pSettings, type);
-            considerSettings(type);
-        }
+        sendAndConsiderAllSettings();
     } catch (const std::exception& e) {
         LOG4CPLUS_ERROR(conductorLogger(), "Parameter file not applied: " << e.what());
     } catch (...) {
@@ -482,11 +487,7 @@ void OACtrl::updateParametersFromSensor()
     id += std::to_string(static_cast<unsigned>(desc.getHdwVersion()));
     if (id != _pSettings->getHdwId()) {
         _pSettings->updateSettings(id);
-        for (int t = 0; t < OAData::SETTINGS_COUNT; ++t) {
-            const auto type = static_cast<OAData::SettingTypes>(t);
-            sendGroup(*_pSettingsCoder, *_pSettings, type);
-            considerSettings(type);
-        }
+        sendAndConsiderAllSettings();
         _pSettingsCoder->onModified(!_pSettings->areSettingsModified());
     } else {
         considerSettings(OAData::SETTINGS_CAMERA_PROCESSING);

@@ -85,11 +85,7 @@ void OACtrl::handleSBData(std::map<std::string, std::string>& scaleBars)
     }
 
     _pSettings->loadSettings();
-    for (int t = 0; t < OAData::SETTINGS_COUNT; ++t) {
-        const auto type = static_cast<OAData::SettingTypes>(t);
-        _pSettingsCoder->onSettings(type, _pSettings->getSettings(type)->toString());
-        considerSettings(type);
-    }
+    sendAndConsiderAllSettings();
     std::vector<std::string> second;
     const std::vector<std::string> names = _pSettings->getScaleBarList(second);
     std::list<std::string> first(names.begin(), names.end());
