@@ -12,6 +12,7 @@
 
 #include "library/processing/math/CostFun.h"
 #include "library/processing/math/Matrix.h"
+#include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
 
 namespace testsupport {
@@ -28,6 +29,17 @@ inline Vector vec(const std::vector<double>& values)
 inline Vector vec(std::initializer_list<double> values)
 {
     return vec(std::vector<double>(values));
+}
+
+inline Vector vec(double x, double y, double z) { return vec({x, y, z}); }
+
+// m * p (a point) or its rotation part only (a direction), written out.
+inline Vector apply(const MatrixTH& m, const Vector& p, bool point)
+{
+    Vector out(3);
+    for (int r = 0; r < 3; ++r)
+        out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + (point ? m[r][3] : 0.0);
+    return out;
 }
 
 // What f(in, out) writes into an out of n elements.

@@ -12,26 +12,14 @@
 #include "frame/RBCoordSystem.h"
 #include "server/conductor/modules/DetectorSP.h"
 #include "testing/DetectionHead.h"
+#include "testing/MathTestValues.h"
 #include "testing/ProbeScenes.h"
 #include "testing/TestSupport.h"
 
 namespace dspimages {
 
-Vector vec3(double x, double y, double z)
-{
-    Vector v(3);
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-    return v;
-}
-
-Vector direction(const MatrixTH& m, const Vector& d)
-{
-    Vector out(3);
-    for (int r = 0; r < 3; ++r) out[r] = m[r][0] * d[0] + m[r][1] * d[1] + m[r][2] * d[2];
-    return out;
-}
+using testsupport::apply;
+using testsupport::vec;
 
 double distance(const Vector& a, const Vector& b)
 {
@@ -85,7 +73,7 @@ struct DetectorSPImages : ::testing::Test {
     Processor sp{head.engine, head.volume};
     boost::shared_ptr<RBCoordSystem> cs = boost::make_shared<RBCoordSystem>();
     grabMaster::GrabParams gp;
-    Vector tipPos = vec3(1.0, 2.0, -60.0), tipDir = vec3(0.0, 0.9, -0.43589);
+    Vector tipPos = vec(1.0, 2.0, -60.0), tipDir = vec(0.0, 0.9, -0.43589);
 
     // The probe of the scenes (every scene draws the same body for one seed).
     void useProbe(const Pair& p)
@@ -127,7 +115,7 @@ TEST_F(DetectorSPImages, TrackingPairGivesTheTipOfTheTruePose)
     Vector pos, dir;
     sp.getProbeData(pos, dir);
     EXPECT_LT(distance(pos, trueTip(p)), 0.02);
-    EXPECT_LT(distance(dir, direction(p.scene.pose, tipDir)), 1e-4);
+    EXPECT_LT(distance(dir, apply(p.scene.pose, tipDir, false)), 1e-4);
     // The stylus transform of the coordinate system is the pose found.
     double degrees = 0.0, mm = 0.0;
     probescene::poseError(cs->getStylusToSensorTransform(), p.scene.pose, degrees, mm);
@@ -154,9 +142,9 @@ TEST_F(DetectorSPImages, TipInAReferenceFrameDetectedWithTheProbe)
     const MatrixTH found = cs->getSensorToRefTransf();
     const MatrixTH stylus = cs->getStylusToSensorTransform();
     EXPECT_LT(distance(pos, probescene::moved(found, probescene::moved(stylus, tipPos))), 1e-9);
-    EXPECT_LT(distance(dir, direction(found, direction(stylus, tipDir))), 1e-12);
+    EXPECT_LT(distance(dir, apply(found, apply(stylus, tipDir, false), false)), 1e-12);
     EXPECT_LT(distance(pos, probescene::moved(toFrame, trueTip(p))), 0.1);
-    EXPECT_LT(distance(dir, direction(toFrame, direction(p.scene.pose, tipDir))), 1e-4);
+    EXPECT_LT(distance(dir, apply(toFrame, apply(p.scene.pose, tipDir, false), false)), 1e-4);
 
     // A fixed reference of known transform: the same conversion.
     auto fixed = boost::make_shared<RBCoordSystem>();
@@ -170,7 +158,7 @@ TEST_F(DetectorSPImages, TipInAReferenceFrameDetectedWithTheProbe)
     Vector pos2, dir2;
     sp.getProbeData(pos2, dir2);
     EXPECT_LT(distance(pos2, probescene::moved(toFrame, trueTip(p))), 0.02);
-    EXPECT_LT(distance(dir2, direction(toFrame, direction(p.scene.pose, tipDir))), 1e-4);
+    EXPECT_LT(distance(dir2, apply(toFrame, apply(p.scene.pose, tipDir, false), false)), 1e-4);
 }
 
 TEST_F(DetectorSPImages, StatusTable)
@@ -296,7 +284,7 @@ TEST_F(OneShotImages, PosesFarOffAreOutliersAndRefuseAStandardStylusOnly)
     Vector pos, dir;
     sp.getProbeData(pos, dir);
     EXPECT_LT(distance(pos, trueTip(still)), 0.02);
-    EXPECT_LT(distance(dir, unit(direction(still.scene.pose, tipDir))), 1e-4);
+    EXPECT_LT(distance(dir, unit(apply(still.scene.pose, tipDir, false))), 1e-4);
     const auto rows = data.messages(log4cplus::INFO_LOG_LEVEL);
     const std::string out = rows[rows.size() - 2];
     ASSERT_NE(out.find("Tip Out"), std::string::npos);
@@ -312,8 +300,8 @@ TEST_F(OneShotImages, PosesFarOffAreOutliersAndRefuseAStandardStylusOnly)
     struct Stylus {
         const char* name;
         Vector pos, dir;
-    } styli[] = {{"length 81", vec3(0.0, 0.0, -81.0), tipDir},
-                 {"direction y 0.79", tipPos, vec3(0.0, 0.79, -0.6131)}};
+    } styli[] = {{"length 81", vec(0.0, 0.0, -81.0), tipDir},
+                 {"direction y 0.79", tipPos, vec(0.0, 0.79, -0.6131)}};
     for (Stylus& s : styli) {
         SCOPED_TRACE(s.name);
         sp.setTipData(s.pos, s.dir);

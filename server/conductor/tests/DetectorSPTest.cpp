@@ -15,10 +15,14 @@
 #include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
 #include "server/conductor/modules/DetectorSP.h"
+#include "testing/MathTestValues.h"
 #include "testing/RigidBodyScenes.h"
 #include "testing/TestSupport.h"
 
 namespace {
+
+using testsupport::apply;
+using testsupport::vec;
 
 // Detection results given by the test instead of found in images.
 struct Result {
@@ -58,23 +62,6 @@ struct Processor : DetectorSP {
 };
 
 const std::bitset<4> seen("1111");
-
-Vector vec(double x, double y, double z)
-{
-    Vector v(3);
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-    return v;
-}
-
-Vector apply(const MatrixTH& m, const Vector& p, bool point)
-{
-    Vector out(3);
-    for (int r = 0; r < 3; ++r)
-        out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + (point ? m[r][3] : 0.0);
-    return out;
-}
 
 struct DetectorSPTest : ::testing::Test {
     VolumeChecker volume;

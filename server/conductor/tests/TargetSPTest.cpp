@@ -17,37 +17,22 @@
 #include "detection/VolumeChecker.h"
 #include "frame/OmbrelMonitor.h"
 #include "frame/RBCoordSystem.h"
+#include "testing/MathTestValues.h"
 #include "testing/RigidBodyScenes.h"
 #include "testing/ScriptedDetection.h"
 #include "testing/TestSupport.h"
 
 namespace targetsptest {
 
+using testsupport::apply;
 using testsupport::ScriptedDetection;
+using testsupport::vec;
 
 // The processor with its compute step in reach.
 struct Processor : TargetSP {
     using TargetSP::compute;
     using TargetSP::TargetSP;
 };
-
-Vector vec(double x, double y, double z)
-{
-    Vector v(3);
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-    return v;
-}
-
-// m * p (a point) or its rotation part only (a direction), written out.
-Vector apply(const MatrixTH& m, const Vector& p, bool point)
-{
-    Vector out(3);
-    for (int r = 0; r < 3; ++r)
-        out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + (point ? m[r][3] : 0.0);
-    return out;
-}
 
 MatrixTH poseOf(const boost::array<double, 6>& p)
 {

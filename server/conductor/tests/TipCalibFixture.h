@@ -27,11 +27,14 @@
 #include "frame/tests/ProbeModelSupport.h"
 #include "library/processing/math/Euler.h"
 #include "library/processing/math/MatrixTH.h"
+#include "testing/MathTestValues.h"
 #include "testing/ProbeRecords.h"
 #include "testing/RigidBodyScenes.h"
 #include "testing/TestSupport.h"
 
 namespace tipcalibtest {
+
+using testsupport::vec;
 
 class ScriptedEngine : public OmbrelDetection {
 public:
@@ -65,15 +68,6 @@ public:
     }
     void hide() { bits.reset(); }
 };
-
-inline Vector vec(double x, double y, double z)
-{
-    Vector v(3);
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-    return v;
-}
 
 inline double distance(const Vector& a, const Vector& b)
 {
