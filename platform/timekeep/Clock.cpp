@@ -64,6 +64,16 @@ struct Clock::Impl {
         return true;
     }
 
+    // A wait due at `due` has begun.
+    bool waitsAt(Duration due) const
+    {
+        for (EventId id : waits) {
+            const auto it = dueOf.find(id);
+            if (it != dueOf.end() && it->second == due) return true;
+        }
+        return false;
+    }
+
     bool isRunningElsewhere(EventId id) const
     {
         for (const auto& r : running)
@@ -227,25 +237,13 @@ void Clock::awaitEvent(Duration due)
 void Clock::awaitWait(Duration due)
 {
     std::unique_lock<std::mutex> lock(_impl->m);
-    _impl->scheduledCv.wait(lock, [&] {
-        for (EventId id : _impl->waits) {
-            const auto it = _impl->dueOf.find(id);
-            if (it != _impl->dueOf.end() && it->second == due) return true;
-        }
-        return false;
-    });
+    _impl->scheduledCv.wait(lock, [&] { return _impl->waitsAt(due); });
 }
 
 bool Clock::awaitWaitFor(Duration due, std::chrono::milliseconds realLimit)
 {
     std::unique_lock<std::mutex> lock(_impl->m);
-    return _impl->scheduledCv.wait_for(lock, realLimit, [&] {
-        for (EventId id : _impl->waits) {
-            const auto it = _impl->dueOf.find(id);
-            if (it != _impl->dueOf.end() && it->second == due) return true;
-        }
-        return false;
-    });
+    return _impl->scheduledCv.wait_for(lock, realLimit, [&] { return _impl->waitsAt(due); });
 }
 
 Clock::EventId Clock::scheduleWake(Duration due, std::mutex& m, std::condition_variable& cv,

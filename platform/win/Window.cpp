@@ -679,27 +679,21 @@ unsigned PeekMessageMask(const MessageFilter* filters, unsigned count)
         detail::serveSentMessages(lock);
         for (unsigned i = 0; i < count; ++i)
             if (isValidFilter(k, filters[i].hwnd)) usable |= 1u << i;
+        // Marks the filters, not found yet, that a message passes.
+        auto mark = [&](HWND hwnd, UINT message) {
+            for (unsigned i = 0; i < count; ++i)
+                if ((usable & ~found & (1u << i)) &&
+                    passes(hwnd, message, filters[i].hwnd, filters[i].min, filters[i].max))
+                    found |= 1u << i;
+        };
         ThreadRecord& self = detail::currentThread(k);
         for (auto it = self.posted.begin(); it != self.posted.end() && found != usable; ++it)
-            for (unsigned i = 0; i < count; ++i)
-                if ((usable & ~found & (1u << i)) &&
-                    passes(it->hwnd, it->message, filters[i].hwnd, filters[i].min, filters[i].max))
-                    found |= 1u << i;
-        if (self.quit)
-            for (unsigned i = 0; i < count; ++i)
-                if ((usable & ~found & (1u << i)) &&
-                    passes(nullptr, WM_QUIT, filters[i].hwnd, filters[i].min, filters[i].max))
-                    found |= 1u << i;
+            mark(it->hwnd, it->message);
+        if (self.quit) mark(nullptr, WM_QUIT);
         if (found != usable) {
-            auto timerDue = [&](HWND owner) {
-                for (unsigned i = 0; i < count; ++i)
-                    if ((usable & ~found & (1u << i)) &&
-                        passes(owner, WM_TIMER, filters[i].hwnd, filters[i].min, filters[i].max))
-                        found |= 1u << i;
-            };
             for (auto& t : self.timers)
                 if (t.second.pending) {
-                    timerDue(nullptr);
+                    mark(nullptr, WM_TIMER);
                     break;
                 }
             for (auto& w : k.windows) {
@@ -707,7 +701,7 @@ unsigned PeekMessageMask(const MessageFilter* filters, unsigned count)
                 if (w.second->ownerThread != self.id) continue;
                 for (auto& t : w.second->timers)
                     if (t.second.pending) {
-                        timerDue(w.second->hwnd);
+                        mark(w.second->hwnd, WM_TIMER);
                         break;
                     }
             }
