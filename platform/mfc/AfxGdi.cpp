@@ -194,6 +194,21 @@ T* tempObject(HGDIOBJ handle)
     return slot.get();
 }
 
+// Bitmap `id` made by `load` from the first module that holds it, the
+// program's own module tried first.
+template <class Load>
+HBITMAP firstBitmap(UINT id, Load load)
+{
+    std::vector<HINSTANCE> modules = ::win::bitmapResourceModules(id);
+    const HINSTANCE program = AfxGetInstanceHandle();
+    const auto it = std::find(modules.begin(), modules.end(), program);
+    if (it != modules.end()) std::rotate(modules.begin(), it, it + 1);
+    for (HINSTANCE module : modules)
+        if (HBITMAP bitmap = load(module)) return bitmap;
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
 }  // namespace
 
 HGDIOBJ CGdiObject::safeHandle(const CGdiObject* object) { return object ? object->m_hObject : nullptr; }
@@ -246,26 +261,16 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel
 }
 BOOL CBitmap::LoadBitmap(UINT id)
 {
-    std::vector<HINSTANCE> modules = ::win::bitmapResourceModules(id);
-    const HINSTANCE program = AfxGetInstanceHandle();
-    const auto it = std::find(modules.begin(), modules.end(), program);
-    if (it != modules.end()) std::rotate(modules.begin(), it, it + 1);
-    for (HINSTANCE module : modules)
-        if (HBITMAP bitmap = ::win::LoadBitmap(module, MAKEINTRESOURCE(id))) return Attach(bitmap);
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return FALSE;
+    const HBITMAP bitmap =
+        firstBitmap(id, [id](HINSTANCE module) { return ::win::LoadBitmap(module, MAKEINTRESOURCE(id)); });
+    return bitmap ? Attach(bitmap) : FALSE;
 }
 BOOL CBitmap::LoadMappedBitmap(UINT id, UINT flags, LPCOLORMAP map, int mapSize)
 {
-    std::vector<HINSTANCE> modules = ::win::bitmapResourceModules(id);
-    const HINSTANCE program = AfxGetInstanceHandle();
-    const auto it = std::find(modules.begin(), modules.end(), program);
-    if (it != modules.end()) std::rotate(modules.begin(), it, it + 1);
-    for (HINSTANCE module : modules)
-        if (HBITMAP bitmap = ::win::CreateMappedBitmap(module, static_cast<std::intptr_t>(id), flags, map, mapSize))
-            return Attach(bitmap);
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return FALSE;
+    const HBITMAP bitmap = firstBitmap(id, [=](HINSTANCE module) {
+        return ::win::CreateMappedBitmap(module, static_cast<std::intptr_t>(id), flags, map, mapSize);
+    });
+    return bitmap ? Attach(bitmap) : FALSE;
 }
 CBitmap* CBitmap::FromHandle(HBITMAP bitmap) { return tempObject<CBitmap>(bitmap); }
 

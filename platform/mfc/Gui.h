@@ -14,6 +14,7 @@ namespace mfc {
 
 // The GUI layer installs itself on the message core at load; windows get
 // widgets once a QApplication exists and they are made on its thread.
+
 // Makes the Qt application object of a program that has none (offscreen when
 // no display is set); the calling thread becomes the GUI thread. True when a
 // QApplication exists afterwards (also one made before).
@@ -30,8 +31,8 @@ int processGuiEvents();
 
 // Message boxes and popup menus ask the responder installed here; without
 // one a message box logs its text, writes it on standard error and answers
-// its default button, a popup
-// menu answers 0. A responder is called on the thread of the call.
+// its default button, a popup menu answers 0. A responder is called on the
+// thread of the call.
 struct MessageBoxRequest {
     win::HWND owner = nullptr;
     std::string text;

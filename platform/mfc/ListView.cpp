@@ -127,8 +127,6 @@ int totalWidth(const List& l)
 
 bool validItem(const List& l, int item) { return item >= 0 && item < static_cast<int>(l.items.size()); }
 
-int rowTop(HWND hwnd, const List& l, int item) { return headerHeight(hwnd, l) + item * itemHeight(hwnd, l); }
-
 // The parts of column 0 of an item: state image, icon, label.
 struct ItemParts {
     RECT bounds, state, icon, label;
@@ -138,7 +136,8 @@ bool itemParts(HWND hwnd, const List& l, int item, ItemParts* out)
 {
     int left = 0, right = 0;
     if (!validItem(l, item) || !columnSpan(l, 0, &left, &right)) return false;
-    const int top = rowTop(hwnd, l, item), bottom = top + itemHeight(hwnd, l);
+    const int height = itemHeight(hwnd, l);
+    const int top = headerHeight(hwnd, l) + item * height, bottom = top + height;
     out->bounds = RECT{0, top, totalWidth(l), bottom};
     int cx = 0, cy = 0;
     const int stateWidth = ImageList_GetIconSize(stateList(l), &cx, &cy) ? cx + kStateMargin + 1 : 0;

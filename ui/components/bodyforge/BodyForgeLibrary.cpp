@@ -118,4 +118,18 @@ std::string lastErrorText()
     return buffer;
 }
 
+win::HGDIOBJ applyFont(win::HWND hwnd, double points)
+{
+    win::LOGFONT font;
+    win::HDC dc = win::GetDC(hwnd);
+    font.lfHeight = static_cast<win::LONG>(-win::GetDeviceCaps(dc, win::LOGPIXELSY) * points / 72.0);
+    win::ReleaseDC(hwnd, dc);
+    std::strncpy(font.lfFaceName, "Verdana", win::LF_FACESIZE - 1);
+    font.lfWeight = 400;
+    font.lfCharSet = win::DEFAULT_CHARSET;
+    win::HFONT handle = win::CreateFontIndirect(&font);
+    win::SendMessage(hwnd, win::WM_SETFONT, reinterpret_cast<win::WPARAM>(handle), 1);
+    return handle;
+}
+
 }  // namespace bodyforge

@@ -28,4 +28,8 @@ std::string formatInts(const std::string& format, const std::vector<int>& values
 // The system's text for the last error (at most 260 characters).
 std::string lastErrorText();
 
+// The library's font at `points` on the control's device context, given to
+// the control; answers the new font.
+win::HGDIOBJ applyFont(win::HWND hwnd, double points);
+
 }  // namespace bodyforge

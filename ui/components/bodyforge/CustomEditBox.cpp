@@ -1,7 +1,6 @@
 #include "ui/components/bodyforge/CustomEditBox.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <iomanip>
 #include <sstream>
 
@@ -10,26 +9,6 @@
 #include "ui/components/bodyforge/BodyForgeLibrary.h"
 
 using namespace win;
-
-namespace bodyforge {
-
-// The library's font at `points` on the control's device context, given to
-// the control; answers the new font.
-HFONT applyFont(HWND hwnd, double points)
-{
-    LOGFONT font;
-    HDC dc = GetDC(hwnd);
-    font.lfHeight = static_cast<LONG>(-GetDeviceCaps(dc, LOGPIXELSY) * points / 72.0);
-    ReleaseDC(hwnd, dc);
-    std::strncpy(font.lfFaceName, "Verdana", LF_FACESIZE - 1);
-    font.lfWeight = 400;
-    font.lfCharSet = DEFAULT_CHARSET;
-    HFONT handle = CreateFontIndirect(&font);
-    SendMessage(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(handle), 1);
-    return handle;
-}
-
-}  // namespace bodyforge
 
 CustomEditBox::CustomEditBox(HWND parent, int x, int y, int width, int height, int id) : _nId(id)
 {

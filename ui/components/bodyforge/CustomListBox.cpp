@@ -8,10 +8,6 @@
 
 using namespace win;
 
-namespace bodyforge {
-HFONT applyFont(HWND hwnd, double points);
-}
-
 CustomListBox::CustomListBox(HWND parent, int x, int y, int width, int height, int id)
 {
     _hWnd = CreateWindowEx(0, "listbox", "",

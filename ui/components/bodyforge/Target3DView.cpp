@@ -1,7 +1,5 @@
 #include "ui/components/bodyforge/Target3DView.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -168,21 +166,8 @@ void Target3DView::onDrawInCamRef()
         lower = 1;
         --_nFlashCount;
     }
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHT0);
-    glDisable(GL_LIGHTING);
-    glBegin(GL_QUADS);
-    glColor3ub(static_cast<GLubyte>(kColors[lower][0]), static_cast<GLubyte>(kColors[lower][1]),
-               static_cast<GLubyte>(kColors[lower][2]));
-    glVertex3f(-10000.0f, -10000.0f, -9999.0f);
-    glVertex3f(10000.0f, -10000.0f, -9999.0f);
-    glColor3ub(16, 32, 32);
-    glVertex3f(10000.0f, 10000.0f, -9999.0f);
-    glVertex3f(-10000.0f, 10000.0f, -9999.0f);
-    glEnd();
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
+    drawBackground(static_cast<unsigned char>(kColors[lower][0]), static_cast<unsigned char>(kColors[lower][1]),
+                   static_cast<unsigned char>(kColors[lower][2]));
 }
 
 void Target3DView::onRButtonDown(unsigned int, int)

@@ -60,11 +60,16 @@ int CustomGLWnd::initGL()
 
 void CustomGLWnd::onDrawInCamRef()
 {
+    drawBackground(144, 192, 192);
+}
+
+void CustomGLWnd::drawBackground(unsigned char red, unsigned char green, unsigned char blue)
+{
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
     glBegin(GL_QUADS);
-    glColor3ub(144, 192, 192);
+    glColor3ub(red, green, blue);
     glVertex3f(-10000.0f, -10000.0f, -9999.0f);
     glVertex3f(10000.0f, -10000.0f, -9999.0f);
     glColor3ub(16, 32, 32);

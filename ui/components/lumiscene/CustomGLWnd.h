@@ -73,6 +73,8 @@ protected:
     static void getMatrixFromCamera(const Vector& target, const Vector& position, Vector up,
                                     MatrixTH& result);
 
+    // The gradient behind the scene, `red`/`green`/`blue` at its lower edge.
+    void drawBackground(unsigned char red, unsigned char green, unsigned char blue);
     void drawWorldEntities();
     void updateSelection(int x, int y, int& pickedName);
 
