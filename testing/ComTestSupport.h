@@ -1,13 +1,17 @@
 #pragma once
 
-// Threads in single-threaded apartments of the COM stand-in, for tests that
-// link Com.
+// Threads in single-threaded apartments of the COM stand-in and a message
+// filter that records what it is asked, for tests that link Com.
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <vector>
 #include <type_traits>
 
 #include "platform/com/ObjBase.h"
@@ -16,6 +20,15 @@
 #include "platform/win/Window.h"
 
 namespace testsupport {
+
+// The process's global interface table (null outside an apartment).
+inline IGlobalInterfaceTable* globalTable()
+{
+    IGlobalInterfaceTable* table = nullptr;
+    CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                     IID_IGlobalInterfaceTable, reinterpret_cast<void**>(&table));
+    return table;
+}
 
 // A thread that enters a single-threaded apartment and pumps its messages
 // (serving calls into the apartment) until it is destroyed, when it leaves
@@ -113,6 +126,63 @@ private:
     bool _entered = false;
     std::mutex _m;
     std::deque<std::function<void()>> _tasks;
+};
+
+// A filter that records what it is asked and answers as the test says.
+class RecordingFilter final : public IMessageFilter {
+public:
+    struct Asked {
+        char what;  // 'H'andleInComingCall, 'R'etryRejectedCall, 'M'essagePending
+        DWORD type;
+        DWORD tick;
+    };
+    std::function<DWORD(DWORD type, DWORD tick)> incoming = [](DWORD, DWORD) {
+        return SERVERCALL_ISHANDLED;
+    };
+    std::function<DWORD(DWORD tick, DWORD rejectType)> retry = [](DWORD, DWORD) { return DWORD(-1); };
+    std::function<DWORD(DWORD tick, DWORD pendingType)> pending = [](DWORD, DWORD) {
+        return PENDINGMSG_WAITDEFPROCESS;
+    };
+    std::atomic<ULONG> refs{1};
+
+    std::vector<Asked> asked()
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        return _asked;
+    }
+
+    HRESULT QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    DWORD HandleInComingCall(DWORD type, HTASK, DWORD tick, LPINTERFACEINFO info) override
+    {
+        (void)info;
+        record('H', type, tick);
+        return incoming(type, tick);
+    }
+    DWORD RetryRejectedCall(HTASK, DWORD tick, DWORD rejectType) override
+    {
+        record('R', rejectType, tick);
+        return retry(tick, rejectType);
+    }
+    DWORD MessagePending(HTASK, DWORD tick, DWORD pendingType) override
+    {
+        record('M', pendingType, tick);
+        return pending(tick, pendingType);
+    }
+
+private:
+    void record(char what, DWORD type, DWORD tick)
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        _asked.push_back({what, type, tick});
+    }
+    std::mutex _m;
+    std::vector<Asked> _asked;
 };
 
 }  // namespace testsupport

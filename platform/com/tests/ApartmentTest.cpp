@@ -14,6 +14,7 @@
 #include "platform/win/Threads.h"
 #include "testing/ComTestSupport.h"
 
+using testsupport::RecordingFilter;
 using testsupport::StaThread;
 
 namespace {
@@ -80,62 +81,6 @@ public:
     }
 };
 
-// A filter that records what it is asked and answers as the test says.
-class RecordingFilter final : public IMessageFilter {
-public:
-    struct Asked {
-        char what;  // 'H'andleInComingCall, 'R'etryRejectedCall, 'M'essagePending
-        DWORD type;
-        DWORD tick;
-    };
-    std::function<DWORD(DWORD type, DWORD tick)> incoming = [](DWORD, DWORD) {
-        return SERVERCALL_ISHANDLED;
-    };
-    std::function<DWORD(DWORD tick, DWORD rejectType)> retry = [](DWORD, DWORD) { return DWORD(-1); };
-    std::function<DWORD(DWORD tick, DWORD pendingType)> pending = [](DWORD, DWORD) {
-        return PENDINGMSG_WAITDEFPROCESS;
-    };
-    std::atomic<ULONG> refs{1};
-
-    std::vector<Asked> asked()
-    {
-        std::lock_guard<std::mutex> lock(_m);
-        return _asked;
-    }
-
-    HRESULT QueryInterface(REFIID, void** ppv) override
-    {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    DWORD HandleInComingCall(DWORD type, HTASK, DWORD tick, LPINTERFACEINFO info) override
-    {
-        EXPECT_NE(info, nullptr);
-        record('H', type, tick);
-        return incoming(type, tick);
-    }
-    DWORD RetryRejectedCall(HTASK, DWORD tick, DWORD rejectType) override
-    {
-        record('R', rejectType, tick);
-        return retry(tick, rejectType);
-    }
-    DWORD MessagePending(HTASK, DWORD tick, DWORD pendingType) override
-    {
-        record('M', pendingType, tick);
-        return pending(tick, pendingType);
-    }
-
-private:
-    void record(char what, DWORD type, DWORD tick)
-    {
-        std::lock_guard<std::mutex> lock(_m);
-        _asked.push_back({what, type, tick});
-    }
-    std::mutex _m;
-    std::vector<Asked> _asked;
-};
 
 IGlobalInterfaceTable* git()
 {
