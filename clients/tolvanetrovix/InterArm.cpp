@@ -208,6 +208,13 @@ std::string InterArm::tipName() const
     return _tipName;
 }
 
+std::size_t InterArm::queuedRecords()
+{
+    std::size_t n = 0;
+    guardedAlways([&] { n = _records.size(); });
+    return n;
+}
+
 void InterArm::connected(bool ok)
 {
     TVP_TRACE("InterArm::connected " << ok);

@@ -73,6 +73,7 @@ public:
     std::uint32_t tipState() const { return _tipState; }
     std::uint32_t detectionQuality() const { return _detectionQuality; }
     std::string tipName() const;
+    std::size_t queuedRecords();
 
 protected:
     InterArm();

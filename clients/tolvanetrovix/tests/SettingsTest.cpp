@@ -18,7 +18,7 @@ namespace {
 
 const std::string kSection = "TolvaneTrovix Plugin";
 
-struct Settings : ::testing::Test {
+struct PluginSettings : ::testing::Test {
     CallLog log;
     tvptest::FakeSettingsStore store{log};
     tvptest::RecordingDriver driver{log};
@@ -51,7 +51,7 @@ struct Settings : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Settings, EveryKeyReadsAndWritesWithItsTypeAndTheSectionCallFollowsEachWrite)
+TEST_F(PluginSettings, EveryKeyReadsAndWritesWithItsTypeAndTheSectionCallFollowsEachWrite)
 {
     struct Case {
         const char* key;
@@ -103,7 +103,7 @@ TEST_F(Settings, EveryKeyReadsAndWritesWithItsTypeAndTheSectionCallFollowsEachWr
     EXPECT_EQ(host.run([&] { return settings.GetContinuousTimeDelayMs(); }), 250);
 }
 
-TEST_F(Settings, ProbingModeTellsTheDriverBeforeTheSectionCall)
+TEST_F(PluginSettings, ProbingModeTellsTheDriverBeforeTheSectionCall)
 {
     onWorker([&] { settings.SetProbingMode(2); });
     EXPECT_EQ(log.all(), (std::vector<std::string>{"SetInt " + kSection + "/PROBING_MODE=2", "ModeSet 2",
@@ -111,7 +111,7 @@ TEST_F(Settings, ProbingModeTellsTheDriverBeforeTheSectionCall)
     EXPECT_EQ(onWorker([&] { return settings.GetProbingMode(); }), 2);
 }
 
-TEST_F(Settings, WithoutAStoreReadsGiveZeroAndWritesAreLost)
+TEST_F(PluginSettings, WithoutAStoreReadsGiveZeroAndWritesAreLost)
 {
     store.doubles[{kSection, "CONTINUOUS_DISTANCE_DIST_MM"}] = 4.0;
     store.ints[{kSection, "PROBING_MODE"}] = 1;
@@ -152,7 +152,7 @@ TEST_F(Settings, WithoutAStoreReadsGiveZeroAndWritesAreLost)
     EXPECT_EQ(outside, 0.0);
 }
 
-TEST_F(Settings, PluginDescribesItsSettingsToTheHost)
+TEST_F(PluginSettings, PluginDescribesItsSettingsToTheHost)
 {
     using M = tvp::PluginSettingsMembers;
     ULONG n = 99;
@@ -199,7 +199,7 @@ TEST_F(Settings, PluginDescribesItsSettingsToTheHost)
     SysFreeString(key);
 }
 
-TEST_F(Settings, HostUnitsFactorRefusesWhatIsNotAFiniteNumberAboveZero)
+TEST_F(PluginSettings, HostUnitsFactorRefusesWhatIsNotAFiniteNumberAboveZero)
 {
     using M = tvp::PluginSettingsMembers;
     ASSERT_EQ(M::UnitsScalingFactorSet(2.0), S_OK);
