@@ -21,6 +21,7 @@
 #include "testing/TestSupport.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimServerTree.h"
+#include "testing/simdefault/SimulatedServer.h"
 
 using testsupport::ChildProcess;
 using Limit = std::chrono::milliseconds;
@@ -28,44 +29,11 @@ using Limit = std::chrono::milliseconds;
 namespace {
 
 // A Brevd on the simulated default with its data tree, at a free port.
-struct SimulatedServer {
-    testsupport::TempDir dir{"measurelink-e2e"};
-    unsigned short port = testsupport::RawSocket::unusedPort();
-    std::map<std::string, std::string> env;
-    std::unique_ptr<ChildProcess> server;
-
-    bool start()
+struct SimulatedServer : simdefault::SimulatedServer {
+    SimulatedServer()
+        : simdefault::SimulatedServer(
+              {BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, SIM_DEFAULT_SCENARIO, SIM_DEFAULT_DIR})
     {
-        ChildProcess tree({SIM_SERVER_TREE_PROGRAM, (dir / "root"), std::to_string(port)},
-                          {{"XDG_DATA_HOME", dir / "data"}});
-        if (tree.waitExit() != 0) {
-            ADD_FAILURE() << tree.output();
-            return false;
-        }
-        boost::filesystem::create_directories(dir.path / "run");
-        env = {{"XDG_DATA_HOME", dir / "data"},
-               {"XDG_RUNTIME_DIR", dir / "run"},
-               {"QT_QPA_PLATFORM", "offscreen"},
-               {"TRACKER_CAMSIM_SCENARIO", SIM_DEFAULT_SCENARIO},
-               {"TRACKER_OPERATOR_SCRIPT", std::string(SIM_DEFAULT_DIR) + "/operator.txt"}};
-        server = std::make_unique<ChildProcess>(
-            std::vector<std::string>{BREVD_PROGRAM, "-p", std::to_string(port), "-h", "SSSSVSS"},
-            env);
-        if (!server->started()) return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline && server->running()) {
-            if (testsupport::RawSocket::connectTo(port).valid()) return true;
-            server->output(Limit(50));
-        }
-        ADD_FAILURE() << "Brevd does not listen on " << port << "\n" << server->output();
-        return false;
-    }
-    ~SimulatedServer()
-    {
-        if (server) {
-            server->terminate();
-            if (server->waitExit(Limit(20000)) == -1000) server.reset();  // killed
-        }
     }
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/com/ObjBase.h"
+#include "platform/com/Proxy.h"
+
+// Inside the COM stand-in: apartments and calls between them.
+namespace com::detail {
+
+// The calling thread's apartment; null outside one.
+ApartmentRef currentApartment();
+bool isMultiThreaded(const Apartment& apartment);
+
+// Runs `body` in `owner` for the calling thread: at once in the owner's own
+// apartment or in the multi-threaded one; else posted to the owner's thread
+// and waited for (a single-threaded caller pumps meanwhile), judged by the
+// owner's filter and retried as the caller's filter answers.
+HRESULT callIn(const ApartmentRef& owner, const INTERFACEINFO& info,
+               const std::function<HRESULT()>& body);
+// Releases `object` in its apartment: at once there, else posted (dropped
+// once the apartment has ended).
+void releaseIn(const ApartmentRef& owner, IUnknown* object);
+// `object`'s interface `riid` for the calling apartment: the object's own
+// answer there or for the multi-threaded apartment, else a proxy.
+HRESULT interfaceFor(IUnknown* object, const ApartmentRef& owner, REFIID riid, void** ppv);
+// The proxy class of `riid`; null when none is registered.
+ProxyFactory proxyFactory(REFIID riid);
+
+// The global interface table lets go of the objects of an apartment that
+// ends (on the apartment's own thread).
+void dropGlobalEntriesOf(const Apartment* apartment);
+
+}  // namespace com::detail

@@ -1,0 +1,307 @@
+#include "platform/com/OleAuto.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// A BSTR points past a 32-bit byte count; the text ends with a zero unit.
+BSTR SysAllocStringLen(LPCOLESTR text, UINT length)
+{
+    const std::size_t bytes = sizeof(std::uint32_t) + (std::size_t(length) + 1) * sizeof(OLECHAR);
+    auto* block = static_cast<unsigned char*>(std::malloc(bytes));
+    if (!block) return nullptr;
+    const std::uint32_t byteCount = length * sizeof(OLECHAR);
+    std::memcpy(block, &byteCount, sizeof byteCount);
+    BSTR out = reinterpret_cast<BSTR>(block + sizeof(std::uint32_t));
+    if (text)
+        std::memcpy(out, text, length * sizeof(OLECHAR));
+    else
+        std::memset(out, 0, length * sizeof(OLECHAR));
+    out[length] = 0;
+    return out;
+}
+
+BSTR SysAllocString(LPCOLESTR text)
+{
+    if (!text) return nullptr;
+    UINT n = 0;
+    while (text[n]) ++n;
+    return SysAllocStringLen(text, n);
+}
+
+UINT SysStringLen(BSTR text)
+{
+    if (!text) return 0;
+    std::uint32_t byteCount = 0;
+    std::memcpy(&byteCount, reinterpret_cast<unsigned char*>(text) - sizeof byteCount,
+                sizeof byteCount);
+    return byteCount / sizeof(OLECHAR);
+}
+
+void SysFreeString(BSTR text)
+{
+    if (text) std::free(reinterpret_cast<unsigned char*>(text) - sizeof(std::uint32_t));
+}
+
+namespace com {
+
+std::u16string toUtf16(const std::string& utf8)
+{
+    std::u16string out;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        char32_t cp = 0xFFFD;
+        std::size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if (c >= 0xC2 && c < 0xF5) {
+            const std::size_t want = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t v = c & (want == 2 ? 0x1F : want == 3 ? 0x0F : 0x07);
+            std::size_t k = 1;
+            for (; k < want && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k) v = (v << 6) | (s[i + k] & 0x3F);
+            const char32_t least = want == 2 ? 0x80 : want == 3 ? 0x800 : 0x10000;
+            if (k == want && v >= least && v <= 0x10FFFF && !(v >= 0xD800 && v < 0xE000)) cp = v;
+            len = k;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string toUtf8(const std::u16string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;  // a lone surrogate
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+BSTR toBstr(const std::string& utf8)
+{
+    const std::u16string text = toUtf16(utf8);
+    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
+
+std::string fromBstr(const OLECHAR* text)
+{
+    if (!text) return {};
+    std::size_t n = 0;
+    while (text[n]) ++n;
+    return toUtf8(std::u16string(text, n));
+}
+
+}  // namespace com
+
+namespace {
+
+ULONG elementSize(VARTYPE vt) { return vt == VT_R4 ? sizeof(float) : 0; }
+
+// The element at *index, or null outside the bounds.
+unsigned char* elementAt(SAFEARRAY* array, const LONG* index)
+{
+    const long long offset = static_cast<long long>(*index) - array->rgsabound[0].lLbound;
+    if (offset < 0 || offset >= static_cast<long long>(array->rgsabound[0].cElements)) return nullptr;
+    return static_cast<unsigned char*>(array->pvData) + offset * array->cbElements;
+}
+
+}  // namespace
+
+SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count)
+{
+    const ULONG size = elementSize(vt);
+    if (size == 0) return nullptr;
+    auto* array = new (std::nothrow) SAFEARRAY;
+    if (!array) return nullptr;
+    array->cbElements = size;
+    array->vt = vt;
+    array->rgsabound[0].cElements = count;
+    array->rgsabound[0].lLbound = lowerBound;
+    array->pvData = std::calloc(count ? count : 1, size);
+    if (!array->pvData) {
+        delete array;
+        return nullptr;
+    }
+    return array;
+}
+
+HRESULT SafeArrayDestroy(SAFEARRAY* array)
+{
+    if (!array) return E_INVALIDARG;
+    if (array->cLocks) return DISP_E_ARRAYISLOCKED;
+    std::free(array->pvData);
+    delete array;
+    return S_OK;
+}
+
+UINT SafeArrayGetDim(SAFEARRAY* array) { return array ? array->cDims : 0; }
+
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* bound)
+{
+    if (!array || !bound) return E_INVALIDARG;
+    if (dim != 1) return DISP_E_BADINDEX;
+    *bound = array->rgsabound[0].lLbound;
+    return S_OK;
+}
+
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* bound)
+{
+    if (!array || !bound) return E_INVALIDARG;
+    if (dim != 1) return DISP_E_BADINDEX;
+    *bound = static_cast<LONG>(array->rgsabound[0].lLbound +
+                               static_cast<long long>(array->rgsabound[0].cElements) - 1);
+    return S_OK;
+}
+
+HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt)
+{
+    if (!array || !vt) return E_INVALIDARG;
+    *vt = array->vt;
+    return S_OK;
+}
+
+HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* index, void* value)
+{
+    if (!array || !index || !value) return E_INVALIDARG;
+    const unsigned char* at = elementAt(array, index);
+    if (!at) return DISP_E_BADINDEX;
+    std::memcpy(value, at, array->cbElements);
+    return S_OK;
+}
+
+HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* index, void* value)
+{
+    if (!array || !index || !value) return E_INVALIDARG;
+    unsigned char* at = elementAt(array, index);
+    if (!at) return DISP_E_BADINDEX;
+    std::memcpy(at, value, array->cbElements);
+    return S_OK;
+}
+
+HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data)
+{
+    if (!array || !data) return E_INVALIDARG;
+    ++array->cLocks;
+    *data = array->pvData;
+    return S_OK;
+}
+
+HRESULT SafeArrayUnaccessData(SAFEARRAY* array)
+{
+    if (!array) return E_INVALIDARG;
+    if (array->cLocks == 0) return E_UNEXPECTED;
+    --array->cLocks;
+    return S_OK;
+}
+
+HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy)
+{
+    if (!array || !copy) return E_INVALIDARG;
+    *copy = SafeArrayCreateVector(array->vt, array->rgsabound[0].lLbound,
+                                  array->rgsabound[0].cElements);
+    if (!*copy) return E_OUTOFMEMORY;
+    std::memcpy((*copy)->pvData, array->pvData,
+                std::size_t(array->rgsabound[0].cElements) * array->cbElements);
+    return S_OK;
+}
+
+void VariantInit(VARIANT* v)
+{
+    if (!v) return;
+    v->vt = VT_EMPTY;
+    v->wReserved1 = v->wReserved2 = v->wReserved3 = 0;
+    v->dblVal = 0.0;
+}
+
+namespace {
+
+bool knownType(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_EMPTY:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_BOOL:
+    case VT_UNKNOWN:
+        return true;
+    default:
+        return vt == (VT_ARRAY | VT_R4);
+    }
+}
+
+}  // namespace
+
+HRESULT VariantClear(VARIANT* v)
+{
+    if (!v) return E_INVALIDARG;
+    if (!knownType(v->vt)) return DISP_E_BADVARTYPE;
+    if (v->vt == VT_BSTR) SysFreeString(v->bstrVal);
+    if (v->vt == VT_UNKNOWN && v->punkVal) v->punkVal->Release();
+    if (v->vt == VT_DISPATCH && v->pdispVal) v->pdispVal->Release();
+    if (v->vt & VT_ARRAY) {
+        const HRESULT hr = v->parray ? SafeArrayDestroy(v->parray) : S_OK;
+        if (FAILED(hr)) return hr;
+    }
+    VariantInit(v);
+    return S_OK;
+}
+
+HRESULT VariantCopy(VARIANT* dest, const VARIANT* src)
+{
+    if (!dest || !src) return E_INVALIDARG;
+    if (dest == src) return S_OK;
+    if (!knownType(src->vt)) return DISP_E_BADVARTYPE;
+    VARIANT copy = *src;
+    if (src->vt == VT_BSTR && src->bstrVal) {
+        copy.bstrVal = SysAllocStringLen(src->bstrVal, SysStringLen(src->bstrVal));
+        if (!copy.bstrVal) return E_OUTOFMEMORY;
+    }
+    if (src->vt & VT_ARRAY && src->parray) {
+        const HRESULT hr = SafeArrayCopy(src->parray, &copy.parray);
+        if (FAILED(hr)) return hr;
+    }
+    const HRESULT cleared = VariantClear(dest);
+    if (FAILED(cleared)) {
+        if (copy.vt == VT_BSTR) SysFreeString(copy.bstrVal);
+        if (copy.vt & VT_ARRAY && copy.parray) SafeArrayDestroy(copy.parray);
+        return cleared;
+    }
+    if (copy.vt == VT_UNKNOWN && copy.punkVal) copy.punkVal->AddRef();
+    if (copy.vt == VT_DISPATCH && copy.pdispVal) copy.pdispVal->AddRef();
+    *dest = copy;
+    return S_OK;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/com/Unknwn.h"
+
+
+// Automation strings, variants and arrays.
+
+// Strings: UTF-16, counted and zero-terminated. A null BSTR is the empty
+// string.
+using OLECHAR = char16_t;
+using BSTR = OLECHAR*;
+using LPCOLESTR = const OLECHAR*;
+
+// A copy of the zero-terminated `text`; null for a null text or when memory
+// runs out.
+BSTR SysAllocString(LPCOLESTR text);
+// `length` characters of `text` (of nothing when `text` is null: zeros), with
+// a terminator after them; null when memory runs out.
+BSTR SysAllocStringLen(LPCOLESTR text, UINT length);
+// Characters (UTF-16 units) without the terminator; 0 for null.
+UINT SysStringLen(BSTR text);
+// Null does nothing.
+void SysFreeString(BSTR text);
+
+namespace com {
+
+// UTF-8 to a new BSTR and back; a malformed sequence becomes U+FFFD.
+BSTR toBstr(const std::string& utf8);
+std::string fromBstr(const OLECHAR* text);
+std::u16string toUtf16(const std::string& utf8);
+std::string toUtf8(const std::u16string& text);
+
+}  // namespace com
+
+using VARIANT_BOOL = std::int16_t;
+constexpr VARIANT_BOOL VARIANT_TRUE = -1;
+constexpr VARIANT_BOOL VARIANT_FALSE = 0;
+
+using VARTYPE = std::uint16_t;
+enum VARENUM : VARTYPE {
+    VT_EMPTY = 0,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_BOOL = 11,
+    VT_UNKNOWN = 13,
+    VT_ARRAY = 0x2000,
+};
+
+// One-dimensional arrays (of VT_R4 so far).
+struct SAFEARRAYBOUND {
+    ULONG cElements = 0;
+    LONG lLbound = 0;
+};
+struct SAFEARRAY {
+    std::uint16_t cDims = 1;
+    std::uint16_t fFeatures = 0;
+    ULONG cbElements = 0;
+    ULONG cLocks = 0;
+    void* pvData = nullptr;
+    SAFEARRAYBOUND rgsabound[1];
+    VARTYPE vt = VT_EMPTY;  // the element type
+};
+
+// `count` zeroed elements indexed from `lowerBound`; null for a type other
+// than VT_R4 or when memory runs out.
+SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count);
+// E_INVALIDARG for null, DISP_E_ARRAYISLOCKED while its data is accessed.
+HRESULT SafeArrayDestroy(SAFEARRAY* array);
+UINT SafeArrayGetDim(SAFEARRAY* array);
+// Dimension 1 only (DISP_E_BADINDEX otherwise); E_INVALIDARG for null.
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* bound);
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* bound);
+HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
+// The element at *index (copied to or from `value`); DISP_E_BADINDEX outside
+// the bounds, E_INVALIDARG for a null argument.
+HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* index, void* value);
+HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* index, void* value);
+// Locks the array and gives its first element; each access needs its
+// unaccess (E_UNEXPECTED without one).
+HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
+HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
+HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy);
+
+struct VARIANT {
+    VARTYPE vt = VT_EMPTY;
+    WORD wReserved1 = 0, wReserved2 = 0, wReserved3 = 0;
+    union {
+        LONG lVal;
+        float fltVal;
+        double dblVal;
+        VARIANT_BOOL boolVal;
+        BSTR bstrVal;
+        IUnknown* punkVal;
+        IDispatch* pdispVal;
+        SAFEARRAY* parray;
+    };
+    VARIANT() : dblVal(0.0) {}
+};
+using VARIANTARG = VARIANT;
+
+void VariantInit(VARIANT* v);
+// Frees what the variant owns (its string, array or reference) and makes it
+// empty; DISP_E_BADVARTYPE, the variant untouched, for a type not above.
+HRESULT VariantClear(VARIANT* v);
+// Clears `dest` and gives it a copy of `src`: strings and arrays duplicated,
+// interfaces with a reference more.
+HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);

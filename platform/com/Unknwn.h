@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/com/Comdef.h"
+#include "platform/com/Guid.h"
+
+using win::DWORD;
+using win::LONG;
+using win::UINT;
+using win::ULONG;
+using win::WORD;
+
+// The base of every interface: slots 0 to 2. Interfaces declare their slots
+// in order after these, as pure virtual members; an object is destroyed
+// through its own class (on its last Release), never through an interface.
+struct IUnknown {
+    virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    ~IUnknown() = default;
+};
+
+// Automation's interface; its members come with the type information.
+struct IDispatch : IUnknown {
+protected:
+    ~IDispatch() = default;
+};
+
+constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr IID IID_IDispatch{0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

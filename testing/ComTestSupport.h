@@ -1,0 +1,188 @@
+#pragma once
+
+// Threads in single-threaded apartments of the COM stand-in and a message
+// filter that records what it is asked, for tests that link Com.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <vector>
+#include <type_traits>
+
+#include "platform/com/ObjBase.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Threads.h"
+#include "platform/win/Window.h"
+
+namespace testsupport {
+
+// The process's global interface table (null outside an apartment).
+inline IGlobalInterfaceTable* globalTable()
+{
+    IGlobalInterfaceTable* table = nullptr;
+    CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                     IID_IGlobalInterfaceTable, reinterpret_cast<void**>(&table));
+    return table;
+}
+
+// A thread that enters a single-threaded apartment and pumps its messages
+// (serving calls into the apartment) until it is destroyed, when it leaves
+// the apartment and ends. `run` executes a function there and waits for its
+// result; `post` does not wait.
+class StaThread {
+public:
+    StaThread()
+    {
+        std::promise<void> ready;
+        std::future<void> started = ready.get_future();
+        _thread = win::CreateThread(
+            [this, &ready] {
+                const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+                _entered = hr == S_OK;
+                ready.set_value();
+                win::MSG msg;
+                while (win::GetMessage(&msg, nullptr, 0, 0) > 0) {
+                    if (msg.message == kTask && !msg.hwnd) {
+                        runTasks();
+                        continue;
+                    }
+                    win::DispatchMessage(&msg);
+                }
+                runTasks();
+                CoUninitialize();
+                return win::DWORD(0);
+            },
+            &_id);
+        started.wait();
+    }
+    ~StaThread()
+    {
+        win::PostThreadMessage(_id, win::WM_QUIT, 0, 0);
+        win::WaitForSingleObject(_thread, win::INFINITE);
+        win::CloseHandle(_thread);
+    }
+    StaThread(const StaThread&) = delete;
+    StaThread& operator=(const StaThread&) = delete;
+
+    win::DWORD id() const { return _id; }
+    bool entered() const { return _entered; }
+
+    void post(std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(_m);
+            _tasks.push_back(std::move(task));
+        }
+        win::PostThreadMessage(_id, kTask, 0, 0);
+    }
+    // f() on the thread; its result (a default value when it did not end
+    // within the real-time limit, which the test reports).
+    template <class F>
+    auto run(F f, std::chrono::milliseconds limit = std::chrono::seconds(10)) -> decltype(f())
+    {
+        using R = decltype(f());
+        auto done = std::make_shared<std::promise<R>>();
+        std::future<R> result = done->get_future();
+        post([f, done]() mutable {
+            if constexpr (std::is_void_v<R>) {
+                f();
+                done->set_value();
+            } else {
+                done->set_value(f());
+            }
+        });
+        if (result.wait_for(limit) != std::future_status::ready) {
+            ADD_FAILURE() << "the apartment thread did not finish its task in time";
+            if constexpr (!std::is_void_v<R>) return R{};
+            else return;
+        }
+        return result.get();
+    }
+
+private:
+    static constexpr win::UINT kTask = win::WM_APP + 0x3A;
+
+    void runTasks()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::lock_guard<std::mutex> lock(_m);
+                if (_tasks.empty()) return;
+                task = std::move(_tasks.front());
+                _tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    win::HANDLE _thread = nullptr;
+    win::DWORD _id = 0;
+    bool _entered = false;
+    std::mutex _m;
+    std::deque<std::function<void()>> _tasks;
+};
+
+// A filter that records what it is asked and answers as the test says.
+class RecordingFilter final : public IMessageFilter {
+public:
+    struct Asked {
+        char what;  // 'H'andleInComingCall, 'R'etryRejectedCall, 'M'essagePending
+        DWORD type;
+        DWORD tick;
+    };
+    std::function<DWORD(DWORD type, DWORD tick)> incoming = [](DWORD, DWORD) {
+        return SERVERCALL_ISHANDLED;
+    };
+    std::function<DWORD(DWORD tick, DWORD rejectType)> retry = [](DWORD, DWORD) { return DWORD(-1); };
+    std::function<DWORD(DWORD tick, DWORD pendingType)> pending = [](DWORD, DWORD) {
+        return PENDINGMSG_WAITDEFPROCESS;
+    };
+    std::atomic<ULONG> refs{1};
+
+    std::vector<Asked> asked()
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        return _asked;
+    }
+
+    HRESULT QueryInterface(REFIID, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    DWORD HandleInComingCall(DWORD type, HTASK, DWORD tick, LPINTERFACEINFO info) override
+    {
+        (void)info;
+        record('H', type, tick);
+        return incoming(type, tick);
+    }
+    DWORD RetryRejectedCall(HTASK, DWORD tick, DWORD rejectType) override
+    {
+        record('R', rejectType, tick);
+        return retry(tick, rejectType);
+    }
+    DWORD MessagePending(HTASK, DWORD tick, DWORD pendingType) override
+    {
+        record('M', pendingType, tick);
+        return pending(tick, pendingType);
+    }
+
+private:
+    void record(char what, DWORD type, DWORD tick)
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        _asked.push_back({what, type, tick});
+    }
+    std::mutex _m;
+    std::vector<Asked> _asked;
+};
+
+}  // namespace testsupport
