@@ -2,14 +2,16 @@
 // pair of rendered frames of the probe scene of testing/ProbeScenes.h handed
 // to OACtrl::onImages, through the running measurement module and its coder
 // on the server's TCP door, until a client on 127.0.0.1 (TCP_NODELAY) has
-// read the 36279 line of that pair. Less the time of the detection engine's
-// detect on that pair (timed inside the road), that is the added latency;
-// the reference is a plain loopback socket echo (socket/send/recv,
-// TCP_NODELAY on both ends) of a line of the same length. Logs and trace off
-// (WARN, into a null appender). Printed: medians and quartiles of the road,
-// of detect, of the added latency (and of its parts before and after
-// onImages returns: the pair's processing and coding, then the delivery) and
-// of the echo, and the ratio of the medians added / echo (goal <= 3).
+// read the 36279 line of that pair.
+// The reference, the floor of that road, timed in the same run right after
+// each road on the same pair: the detection engine's detect alone (with the
+// search list the module gave it), then one hop of that line over a plain
+// loopback socket pair (send, recv, TCP_NODELAY on both ends). Logs and trace
+// off (WARN, into a null appender). Printed: medians and quartiles of the
+// road, of the floor and its parts, of the road less the detect inside it
+// (and of its parts before and after onImages returns: the pair's processing
+// and coding, then the delivery), and the ratio of the medians road / floor
+// (goal <= 1.1).
 
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
@@ -37,7 +39,6 @@
 #include "testing/DetectionHead.h"
 #include "testing/ModuleBench.h"
 #include "testing/ProbeScenes.h"
-#include "testing/SocketEcho.h"
 #include "testing/SocketTestSupport.h"
 #include "testing/VideoHub.h"
 
@@ -78,8 +79,40 @@ Spread spread(std::vector<double> v)
     return s;
 }
 
+// One hop of a line from one end of a connected loopback pair to the other,
+// in the calling thread.
+class SocketHop {
+public:
+    SocketHop()
+    {
+        _from = RawSocket::connectTo(_listener.port());
+        _to = _listener.accept();
+        _from.setNoDelay();
+        _to.setNoDelay();
+    }
+    // The time it took (us), or -1 when it failed.
+    double hopUs(const std::string& line) const
+    {
+        char buffer[4096];
+        const auto start = Clock::now();
+        if (::send(_from.fd(), line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+            return -1.0;
+        for (std::size_t got = 0; got < line.size();) {
+            const ssize_t n = ::recv(_to.fd(), buffer, sizeof buffer, 0);
+            if (n <= 0) return -1.0;
+            got += static_cast<std::size_t>(n);
+        }
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    }
+
+private:
+    RawSocket _listener = RawSocket::listenOn();
+    RawSocket _from, _to;
+};
+
 struct Results {
-    std::vector<double> roadUs, detectUs, addedUs, echoUs;
+    std::vector<double> roadUs, detectUs, addedUs;
+    std::vector<double> floorUs, floorDetectUs, hopUs;
     std::vector<double> insideUs;  // onImages until it returned, less detect
     std::vector<double> afterUs;   // from its return until the line was read
     std::string line;  // the 36279 line of the pair
@@ -160,6 +193,7 @@ void BM_Road(benchmark::State& state)
             first = readPoint(client, buffer, &g_results.line, std::chrono::milliseconds(20));
         }
         if (!first) state.SkipWithError("no measured point reached the client");
+        SocketHop hopper;
         for (auto _ : state) {
             const auto start = Clock::now();
             ctrl->onImages(m.gp, img0, img1);
@@ -179,20 +213,20 @@ void BM_Road(benchmark::State& state)
             g_results.insideUs.push_back(us(returned - start) - detect);
             g_results.afterUs.push_back(road - us(returned - start));
             serve(server->getHWnd());
+            // The floor on the same pair.
+            const auto floorStart = Clock::now();
+            m.head.engine.detect(m.gp, img0, img1);
+            const double floorDetect = us(Clock::now() - floorStart);
+            const double hop = hopper.hopUs(g_results.line);
+            g_results.floorUs.push_back(floorDetect + hop);
+            g_results.floorDetectUs.push_back(floorDetect);
+            g_results.hopUs.push_back(hop);
         }
         ctrl->clearCB(false);
         server->stop();
         server->removeAllCoders();
     }
     boost::filesystem::remove_all(root);
-}
-
-void BM_Echo(benchmark::State& state)
-{
-    const std::string line =
-        g_results.line.empty() ? std::string(60, 'x') + "\r\n" : g_results.line;
-    testsupport::SocketEcho echo;
-    for (auto _ : state) g_results.echoUs.push_back(echo.roundTripUs(line));
 }
 
 }  // namespace
@@ -202,31 +236,27 @@ int main(int argc, char** argv)
     log4cplus::Initializer initializer;
     testsupport::quietRootLogger();
     scene();
-    benchmark::RegisterBenchmark("ConductorRoad/pair to the client's 36279 line", BM_Road)
+    benchmark::RegisterBenchmark("ConductorRoad/pair to the client's 36279 line, then its floor", BM_Road)
         ->MinTime(2.0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ConductorRoad/plain socket echo of that line (reference)",
-                                 BM_Echo)
-        ->MinTime(2.0)
-        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const Spread road = spread(g_results.roadUs), detect = spread(g_results.detectUs),
-                 added = spread(g_results.addedUs), echo = spread(g_results.echoUs);
-    std::printf("\n36279 line: %zu bytes, %zu pairs, %zu echoes\n", g_results.line.size(),
-                g_results.roadUs.size(), g_results.echoUs.size());
+    const Spread road = spread(g_results.roadUs), floor = spread(g_results.floorUs);
+    std::printf("\n36279 line: %zu bytes, %zu pairs\n", g_results.line.size(), g_results.roadUs.size());
     const auto row = [](const char* what, const Spread& s) {
-        std::printf("%-28s median %9.1f us  (quartiles %9.1f %9.1f)\n", what, s.median, s.q1, s.q3);
+        std::printf("%-36s median %9.1f us  (quartiles %9.1f %9.1f)\n", what, s.median, s.q1, s.q3);
     };
     row("road (pair to line read)", road);
-    row("detect on the pair", detect);
-    row("added (road - detect)", added);
-    row("  of it inside onImages", spread(g_results.insideUs));
-    row("  of it after its return", spread(g_results.afterUs));
-    row("plain socket echo", echo);
-    if (echo.median > 0)
-        std::printf("added / echo, medians: %.2f (goal <= 3)\n", added.median / echo.median);
+    row("  detect inside it", spread(g_results.detectUs));
+    row("  road less that detect", spread(g_results.addedUs));
+    row("    of it inside onImages", spread(g_results.insideUs));
+    row("    of it after its return", spread(g_results.afterUs));
+    row("floor (detect alone + one hop)", floor);
+    row("  detect alone", spread(g_results.floorDetectUs));
+    row("  one socket hop of the line", spread(g_results.hopUs));
+    if (floor.median > 0)
+        std::printf("road / floor, medians: %.3f (goal <= 1.1)\n", road.median / floor.median);
     return 0;
 }

@@ -1,7 +1,13 @@
 // Four threads write 20 000 lines of 80 characters each; the time runs until
-// the last line is in the edit control, while the GUI thread runs its loop.
+// the last line is in the edit control, while the GUI thread runs its loop
+// (one window message dispatched a pass, then Qt's events).
+// Ours: std::cout into the console window (stream buffers, edit log, the
+// edit control, the window's line metrics and scroll bars).
 // Reference: the same threads hand their lines to the GUI thread in blocks
-// (one queued call per pending block), appended to a QPlainTextEdit.
+// (one queued call per pending block); each block is joined and appended to a
+// QPlainTextEdit in one call (undo off), its best form: appending line by
+// line was tried and is about 20 times slower.
+// longestLoopPassUs: the longest single pass of the GUI loop.
 
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
@@ -63,9 +69,18 @@ void BM_ConsoleThroughCout(benchmark::State& state)
                 for (int n = 0; n < kLines; ++n) std::cout << lineOf(w, n) << '\n';
                 std::cout.flush();
             });
+        // The programs' loop: one message dispatched a pass, and Qt's events.
         while (static_cast<std::size_t>(GetWindowTextLength(dlg.editWindow())) < expected) {
+            MSG msg;
+            for (;;) {
+                const auto from = BenchClock::now();
+                if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+                noteGap(from, &longest);
+            }
             const auto from = BenchClock::now();
-            mfc::processGuiEvents();
+            QCoreApplication::processEvents();
             noteGap(from, &longest);
         }
         for (auto& t : writers) t.join();
@@ -91,7 +106,14 @@ void BM_ReferenceBatchedPlainTextEdit(benchmark::State& state)
                 std::lock_guard<std::mutex> lock(mutex);
                 block.swap(pending);
             }
-            for (const std::string& s : block) edit.appendPlainText(QString::fromStdString(s));
+            if (block.empty()) return;
+            std::string joined;
+            joined.reserve(block.size() * (kWidth + 1));
+            for (const std::string& s : block) {
+                if (!joined.empty()) joined += '\n';
+                joined += s;
+            }
+            edit.appendPlainText(QString::fromStdString(joined));
             appended += static_cast<int>(block.size());
         };
         std::vector<std::thread> writers;

@@ -49,10 +49,17 @@ struct Dongle {
     bool ok = false;
 };
 
+// Closed in main while logging is still set up.
+std::unique_ptr<Dongle>& dongleSlot()
+{
+    static std::unique_ptr<Dongle> d;
+    return d;
+}
+
 Dongle& dongle()
 {
-    static Dongle d;
-    return d;
+    if (!dongleSlot()) dongleSlot() = std::make_unique<Dongle>();
+    return *dongleSlot();
 }
 
 void GetBatteryStatus(benchmark::State& state)
@@ -157,5 +164,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    dongleSlot().reset();
     return 0;
 }

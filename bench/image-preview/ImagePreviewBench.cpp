@@ -2,7 +2,9 @@
 // grey-level mean within 1.5 times cv::mean of the same buffer; a whole
 // visible pair within 2 times cv::mean of both buffers plus a QPainter
 // drawImage of both (Indexed8, same colour table) into windows of the
-// preview's size. The main is the GUI benchmarks' (offscreen).
+// preview's size. Both pair benchmarks count the CPU time of the whole
+// process (every thread: Qt spreads its drawImage over a pool) beside the
+// wall time. The main is the GUI benchmarks' (offscreen).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -107,7 +109,7 @@ void BM_VisiblePair(benchmark::State& state)
     }
     preview->clearCB(false);
 }
-BENCHMARK(BM_VisiblePair)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisiblePair)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_CvMeanAndDrawImageReference(benchmark::State& state)
 {
@@ -131,6 +133,9 @@ void BM_CvMeanAndDrawImageReference(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_CvMeanAndDrawImageReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvMeanAndDrawImageReference)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

@@ -17,9 +17,10 @@
 //   client's coder did not get.
 // Reference (best settings: TCP_NODELAY on both ends, no logging): a server
 // thread with a blocking socket that writes back what it reads; the client
-// writes a line of the request's length and reads it back (round trip), or
-// reads the same measured-point lines streamed by the server thread (lines
-// per second).
+// writes a line of the request's length and reads it back (round trip); or
+// the same measured-point lines streamed by the server thread with the
+// transport's window (64 lines a request, two windows on the way), each line
+// parsed by the client into its id and argument texts (lines per second).
 // The transport's loggers are at WARN, the deployed level, into a null
 // appender. The program prints the medians, the rates and both ratios.
 
@@ -424,42 +425,78 @@ void BM_EchoRoundTrip(benchmark::State& state)
     state.counters["median_us"] = g_results.echoRoundTripUs;
 }
 
-// Reads measured-point lines streamed by a blocking writer; counts lines.
+// A packet parsed from its line: the id and the arguments as texts, as the
+// transport's packets hold them.
+struct ParsedLine {
+    int id = 0;
+    std::vector<std::string> args;
+};
+
+// Parses "<id,arg,...>" in [p, end); false for anything else.
+bool parseLine(const char* p, const char* end, ParsedLine& out)
+{
+    if (p == end || *p != '<') return false;
+    ++p;
+    char* idEnd = nullptr;
+    out.id = static_cast<int>(std::strtol(p, &idEnd, 10));
+    if (idEnd == p) return false;
+    p = idEnd;
+    out.args.clear();
+    while (p < end && *p == ',') {
+        const char* from = ++p;
+        while (p < end && *p != ',' && *p != '>') ++p;
+        out.args.emplace_back(from, p);
+    }
+    return p < end && *p == '>';
+}
+
+// Reads measured-point lines from a blocking writer and parses each into a
+// packet, with the transport's flow control: the writer sends a window of 64
+// lines for each request byte, the reader asks for one more window each time
+// it has parsed 64, with two windows on the way.
 void BM_EchoStreaming(benchmark::State& state)
 {
-    const std::string line = wire(point(1));
+    std::string window;
+    for (int i = 0; i < kWindow; ++i) window += wire(point(i));
     RawSocket listener = RawSocket::listenOn();
-    std::atomic<bool> stop{false};
     std::thread writer([&] {
         RawSocket peer = listener.accept();
         peer.setNoDelay();
-        std::string block;
-        for (int i = 0; block.size() < 65536; ++i) block += wire(point(i));
-        while (!stop && ::send(peer.fd(), block.data(), block.size(), MSG_NOSIGNAL) > 0) {
-        }
+        char ask;
+        while (::recv(peer.fd(), &ask, 1, 0) == 1)
+            if (::send(peer.fd(), window.data(), window.size(), MSG_NOSIGNAL) <= 0) break;
     });
     RawSocket client = RawSocket::connectTo(listener.port());
     client.setNoDelay();
+    const char more = 'm';
+    ::send(client.fd(), &more, 1, MSG_NOSIGNAL);
+    ::send(client.fd(), &more, 1, MSG_NOSIGNAL);
     char buffer[65536];
-    long lines = 0;
+    std::string pending;
+    ParsedLine parsed;
+    long lines = 0, points = 0;
     const auto start = Clock::now();
     for (auto _ : state) {
         const long target = lines + kWindow;
         while (lines < target) {
             const ssize_t n = ::recv(client.fd(), buffer, sizeof buffer, 0);
             if (n <= 0) break;
-            for (const char* p = buffer;
-                 (p = static_cast<const char*>(std::memchr(p, '\n', buffer + n - p))) != nullptr;
-                 ++p)
-                ++lines;
+            pending.append(buffer, static_cast<std::size_t>(n));
+            std::size_t from = 0;
+            for (std::size_t at; (at = pending.find('\n', from)) != std::string::npos; from = at + 1) {
+                const std::size_t cr = at > from && pending[at - 1] == '\r' ? at - 1 : at;
+                if (parseLine(pending.data() + from, pending.data() + cr, parsed) && parsed.id == kPointId)
+                    ++points;
+                if (++lines % kWindow == 0) ::send(client.fd(), &more, 1, MSG_NOSIGNAL);
+            }
+            pending.erase(0, from);
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    stop = true;
     client.close();
     writer.join();
-    g_results.echoLinesPerS = lines / seconds;
-    state.SetItemsProcessed(lines);
+    g_results.echoLinesPerS = points / seconds;
+    state.SetItemsProcessed(points);
     state.counters["lines_per_s"] = g_results.echoLinesPerS;
 }
 

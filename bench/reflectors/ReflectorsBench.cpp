@@ -4,8 +4,9 @@
 // alone (the reference), then the reflector module's `onImages` (the probe
 // model, device manager and coder as the tests build them, the reference
 // frame to be detected, the messages encoded into a door that drops them),
-// logs and trace off. Printed after the timings: module / engine (goal
-// <= 1.1).
+// logs and trace off. Both are timed in the same run on the same pair, one
+// after the other in every iteration; printed: the medians, the module's own
+// share and module / engine (goal <= 1.1).
 
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
@@ -13,8 +14,10 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -50,24 +53,11 @@ probescene::Scene& scene()
     return s;
 }
 
-double g_ms[2] = {0, 0};  // engine, module
-
-double msPerIteration(const benchmark::State& state, std::chrono::steady_clock::duration d)
+double median(std::vector<double> v)
 {
-    return std::chrono::duration<double, std::milli>(d).count() / state.iterations();
-}
-
-// The engine searching what the module has it search: probe and frame.
-void BM_Engine(benchmark::State& state)
-{
-    detectionhead::Head<> head;
-    detectionhead::Samples samples(*scene().frame, 1000.0);
-    grabMaster::GrabParams gp;
-    head.engine.setSearchList({scene().bodies[0], scene().bodies[1]}, {1, 0});
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(head.engine.detect(gp, *samples.img[0], *samples.img[1]));
-    g_ms[0] = msPerIteration(state, std::chrono::steady_clock::now() - start);
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // Counts what the module sends, then encodes it.
@@ -114,9 +104,35 @@ void BM_Module(benchmark::State& state)
         module->setTargetCS(cs);
         module->setProbe(m.probe);
         module->reset();
-        g_ms[1] = m.timeOnImages(
-            state, *module, [&] { return coder->points == 1 && coder->lastCount >= 20; },
-            "probe or targets not measured");
+        for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers())
+            l.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+        module->onImages(m.gp, *m.samples.img[0], *m.samples.img[1]);
+        if (coder->points != 1 || coder->lastCount < 20) {
+            state.SkipWithError("probe or targets not measured");
+            return;
+        }
+        // Both on the same pair, one after the other in each iteration: the
+        // engine's detection with the search list the module gave it, then
+        // the module's whole onImages (that detection and the module's work).
+        std::vector<double> detectMs, moduleMs;
+        using Clock = std::chrono::steady_clock;
+        for (auto _ : state) {
+            const auto t0 = Clock::now();
+            benchmark::DoNotOptimize(m.head.engine.detect(m.gp, *m.samples.img[0], *m.samples.img[1]));
+            const auto t1 = Clock::now();
+            module->onImages(m.gp, *m.samples.img[0], *m.samples.img[1]);
+            const auto t2 = Clock::now();
+            detectMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            moduleMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        }
+        const double d = median(detectMs), mod = median(moduleMs);
+        state.counters["detect_ms"] = d;
+        state.counters["module_ms"] = mod;
+        state.counters["module_own_ms"] = mod - d;
+        state.counters["ratio"] = d > 0 ? mod / d : 0;
+        std::printf("\nmedians over %zu iterations: detect alone %.3f ms, module onImages %.3f ms "
+                    "(its own work %.3f ms); module / detect %.3f (goal <= 1.1)\n",
+                    detectMs.size(), d, mod, mod - d, d > 0 ? mod / d : 0.0);
         module->clearCB(true);
     }
     boost::filesystem::remove_all(root);
@@ -129,14 +145,11 @@ int main(int argc, char** argv)
     log4cplus::Initializer initializer;
     testsupport::quietRootLogger();
     scene();
-    benchmark::RegisterBenchmark("Reflectors/detect alone (reference)", BM_Engine)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Reflectors/module onImages", BM_Module)
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Reflectors/detect alone and module onImages, same pairs", BM_Module)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(200);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_ms[0] > 0 && g_ms[1] > 0)
-        std::printf("\nmodule onImages / detect alone: %.3f (goal <= 1.1)\n", g_ms[1] / g_ms[0]);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,12 +17,76 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
 
+// The control's text with its line starts (lines end at "\r\n"), which every
+// message needs and which are kept instead of being found again each time; a
+// log that grows at its end only adds the starts of what it appended.
+class EditText {
+public:
+    EditText& operator=(const char* text)
+    {
+        m_text = text;
+        m_startsValid = false;
+        return *this;
+    }
+    void replace(std::size_t at, std::size_t count, const std::string& with)
+    {
+        const bool appends = at == m_text.size() && count == 0;
+        m_text.replace(at, count, with);
+        if (!appends || !m_startsValid) {
+            m_startsValid = false;
+            return;
+        }
+        // A CR that ended the old text may pair with an LF that starts the new.
+        addStarts(at == 0 ? 0 : at - 1);
+    }
+    void removeAll(char c)
+    {
+        m_text.erase(std::remove(m_text.begin(), m_text.end(), c), m_text.end());
+        m_startsValid = false;
+    }
+    std::size_t size() const { return m_text.size(); }
+    const char* data() const { return m_text.data(); }
+    std::string substr(std::size_t at, std::size_t count) const { return m_text.substr(at, count); }
+    int compare(std::size_t at, std::size_t count, const char* s) const { return m_text.compare(at, count, s); }
+    const std::vector<int>& starts() const
+    {
+        if (!m_startsValid) {
+            m_starts.assign(1, 0);
+            addStarts(0);
+            m_startsValid = true;
+        }
+        return m_starts;
+    }
+
+private:
+    void addStarts(std::size_t from) const
+    {
+        const char* const begin = m_text.data();
+        const char* const end = begin + m_text.size();
+        for (const char* p = begin + from; end - p >= 2;) {
+            p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p - 1)));
+            if (!p) break;
+            if (p[1] == '\n') {
+                m_starts.push_back(static_cast<int>(p - begin + 2));
+                p += 2;
+            } else {
+                ++p;
+            }
+        }
+    }
+
+    std::string m_text;
+    mutable std::vector<int> m_starts;
+    mutable bool m_startsValid = false;
+};
+
 struct Edit {
-    std::string text;
+    EditText text;
     int selStart = 0, selEnd = 0;  // anchor and caret
     int limit = 30000;
     int marginLeft = 0, marginRight = 0;
     int firstLine = 0;
+    int page = 0;  // lines in view when the scroll range was last set
     int xOffset = 0;
     bool modified = false;
     HFONT font = nullptr;
@@ -39,24 +104,20 @@ Edit* editOf(HWND hwnd)
     return it == edits().end() ? nullptr : &it->second;
 }
 
-// Line starts of the text (lines end at "\r\n").
-std::vector<int> lineStarts(const std::string& text)
+const std::vector<int>& lineStarts(const EditText& text)
 {
-    std::vector<int> starts{0};
-    for (std::size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == '\r' && text[i + 1] == '\n') starts.push_back(static_cast<int>(i + 2));
-    return starts;
+    return text.starts();
 }
 
-int lineOf(const std::string& text, int index)
+int lineOf(const EditText& text, int index)
 {
-    const auto starts = lineStarts(text);
+    const auto& starts = lineStarts(text);
     return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
 }
 
-int lineLength(const std::string& text, int line)
+int lineLength(const EditText& text, int line)
 {
-    const auto starts = lineStarts(text);
+    const auto& starts = lineStarts(text);
     if (line < 0 || line >= static_cast<int>(starts.size())) return 0;
     const int end = line + 1 < static_cast<int>(starts.size()) ? starts[line + 1] - 2 : static_cast<int>(text.size());
     return end - starts[line];
@@ -119,6 +180,7 @@ void updateEditScroll(HWND hwnd, Edit& e)
     si.nMax = static_cast<int>(lineStarts(e.text).size()) - 1;
     si.nPage = static_cast<UINT>(visibleLines(hwnd, e));
     si.nPos = e.firstLine;
+    e.page = static_cast<int>(si.nPage);
     SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
 }
 
@@ -250,7 +312,7 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multi ? DLGC_WANTALLKEYS : 0);
         case WM_SETTEXT:
             e.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-            if (!multi) e.text.erase(std::remove(e.text.begin(), e.text.end(), '\n'), e.text.end());
+            if (!multi) e.text.removeAll('\n');
             e.selStart = e.selEnd = 0;
             e.firstLine = 0;
             e.xOffset = 0;
@@ -276,9 +338,14 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(e.font);
-        case WM_SIZE:
+        case WM_SIZE: {
+            // A caret in view stays in view (a scroll bar that appears must not
+            // hide the last line of a log that follows its text).
+            const int caretLine = lineOf(e.text, e.selEnd);
+            if (caretLine >= e.firstLine && caretLine < e.firstLine + e.page) scrollToCaret(hwnd, e);
             updateEditScroll(hwnd, e);
             return 0;
+        }
         case EM_GETSEL: {
             const int a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
             if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(a);

@@ -237,7 +237,11 @@ QColor qtColor(COLORREF c)
 QString fromAnsi(const char* text, int length)
 {
     if (!text) return QString();
-    const std::string s = length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(length));
+    const std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+    // ASCII is the same in the code page and in Latin-1.
+    if (std::all_of(text, text + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(text, static_cast<qsizetype>(n));
+    const std::string s(text, n);
     const std::wstring wide = codePageToWide(s, CodePage::Western1252);
     return QString::fromWCharArray(wide.data(), static_cast<qsizetype>(wide.size()));
 }

@@ -1,9 +1,12 @@
 // Text on a DC: metrics, extents, TextOut and DrawText, glyph outlines.
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
+#include <map>
 
 #include "platform/mfc/GdiState.h"
 #include "platform/mfc/Gui.h"
@@ -23,8 +26,52 @@ TextMetricsOf fontFor(const Dc& dc)
     return TextMetricsOf{f->font, f->marlett};
 }
 
+// A fixed-pitch font neither kerns nor joins Latin-1 characters, so the
+// advance of a run of them is the sum of their own advances; shaping each run
+// again is what made measuring long texts slow. Per font: the height and the
+// advance of each Latin-1 character (-1 until asked; 0 for characters that
+// take the shaped path: controls, and everything when the pitch varies).
+struct FixedPitchAdvances {
+    bool fixed = false;
+    int height = 0;
+    std::array<qreal, 256> advance;
+};
+
+const FixedPitchAdvances& fixedPitchAdvances(const QFont& font)
+{
+    static std::map<QFont, FixedPitchAdvances> cache;
+    auto it = cache.find(font);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 64) cache.clear();
+    FixedPitchAdvances a;
+    a.fixed = QFontInfo(font).fixedPitch();
+    a.height = QFontMetrics(font).height();
+    a.advance.fill(-1);
+    return cache.emplace(font, a).first->second;
+}
+
+// The summed advance of s when every character of it has one of its own.
+bool fixedPitchWidth(const QFont& font, const QString& s, int* width)
+{
+    auto& a = const_cast<FixedPitchAdvances&>(fixedPitchAdvances(font));
+    if (!a.fixed) return false;
+    qreal sum = 0;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u > 0xff) return false;
+        qreal& w = a.advance[u];
+        if (w < 0) w = QFontMetricsF(font).horizontalAdvance(c);
+        sum += w;
+    }
+    *width = qRound(sum);
+    return true;
+}
+
 QSize extentOf(const TextMetricsOf& f, const QString& s)
 {
+    int width = 0;
+    if (!f.marlett && fixedPitchWidth(f.font, s, &width))
+        return QSize(width, fixedPitchAdvances(f.font).height);
     const QFontMetrics fm(f.font);
     if (f.marlett) return QSize(fm.height() * static_cast<int>(s.size()), fm.height());
     return QSize(fm.horizontalAdvance(s), fm.height());

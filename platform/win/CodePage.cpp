@@ -120,6 +120,11 @@ std::string wideToCodePage(const std::wstring& text, CodePage codePage)
     std::string out;
     out.reserve(text.size());
     for (const wchar_t ch : text) {
+        // Both code pages hold ASCII as it is.
+        if (ch >= 0 && ch < 0x80) {
+            out += static_cast<char>(ch);
+            continue;
+        }
         const auto it = c.encode.find(ch);
         out += it == c.encode.end() ? '?' : it->second;
     }

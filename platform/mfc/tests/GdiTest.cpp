@@ -365,3 +365,41 @@ TEST(Gdi, PaletteIndexBitsResolveThroughSelectedPalette)
     EXPECT_FALSE(AnimatePalette(pal, 0, 1, green));
     EXPECT_EQ(GetStockObject(HOLLOW_BRUSH), GetStockObject(NULL_BRUSH));
 }
+
+// Fixed-pitch faces are measured by summing character advances; the sums must
+// equal Qt's shaped widths, for plain and bold faces, odd sizes and the whole
+// printable Latin-1 range (and fall back to shaping for anything else).
+TEST(Gdi, FixedPitchExtentsEqualShapedWidths)
+{
+    MemoryCanvas c;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0x7fff; };
+    for (int height : {-9, -13, -16, 22, -27}) {
+        for (int weight : {FW_NORMAL, FW_BOLD}) {
+            LOGFONT lf{};
+            lf.lfHeight = height;
+            lf.lfWeight = weight;
+            lf.lfPitchAndFamily = FIXED_PITCH;
+            std::strcpy(lf.lfFaceName, "Lucinda Console");
+            HFONT font = CreateFontIndirect(&lf);
+            HGDIOBJ old = SelectObject(c.dc, font);
+            TEXTMETRIC tm;
+            ASSERT_TRUE(GetTextMetrics(c.dc, &tm));
+            for (int n = 0; n < 60; ++n) {
+                std::string s(static_cast<std::size_t>(next() % 90), ' ');
+                for (char& ch : s) {
+                    const int r = next() % 200;
+                    ch = static_cast<char>(r < 150 ? 0x20 + r % 95 : r < 195 ? 0xa0 + r % 96 : "\t\x85\x80\x99\x01"[r % 5]);
+                }
+                SIZE size;
+                ASSERT_TRUE(GetTextExtentPoint32(c.dc, s.data(), static_cast<int>(s.size()), &size));
+                const QFontMetrics fm(mfc::detail::qtFont(font));
+                EXPECT_EQ(size.cx, s.empty() ? 0 : fm.horizontalAdvance(mfc::detail::fromAnsi(s.data(), static_cast<int>(s.size()))))
+                    << "height " << height << " weight " << weight << " text '" << s << "'";
+                EXPECT_EQ(size.cy, tm.tmHeight);
+            }
+            SelectObject(c.dc, old);
+            DeleteObject(font);
+        }
+    }
+}

@@ -174,11 +174,16 @@ void GLRectangle::updateTexture(const IImage& image)
         image.getHeight() != static_cast<int>(_nImageHeight) || !image.getData())
         return;
     WinChrono chrono;
-    const unsigned char* palette = _pPalette.get();
-    for (unsigned int y = 0; y < _nImageHeight; ++y) {
+    // Sizes and palette in locals: byte stores may alias the members, which
+    // would be read again for every pixel.
+    unsigned char palette[256];
+    std::memcpy(palette, _pPalette.get(), sizeof palette);
+    const unsigned int width = _nImageWidth, height = _nImageHeight;
+    unsigned char* const pixels = _pPixels.get();
+    for (unsigned int y = 0; y < height; ++y) {
         const unsigned char* src = image.row<unsigned char>(static_cast<int>(y));
-        unsigned char* dst = _pPixels.get() + std::size_t(y) * _nImageWidth;
-        for (unsigned int x = 0; x < _nImageWidth; ++x) dst[x] = palette[src[x]];
+        unsigned char* dst = pixels + std::size_t(y) * width;
+        for (unsigned int x = 0; x < width; ++x) dst[x] = palette[src[x]];
     }
     if (g_lumisceneLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL)) {
         std::ostringstream text;

@@ -121,6 +121,15 @@ void CEditLog::OnDestroy()
 }
 
 namespace {
+std::size_t appendLength(const std::wstring& pending)
+{
+    if (pending.size() <= CEditLog::MAX_APPEND) return pending.size();
+    const std::size_t lineEnd = pending.rfind(L'\n', CEditLog::MAX_APPEND - 1);
+    if (lineEnd != std::wstring::npos) return lineEnd + 1;
+    // No line end: cut, but never between CR and LF.
+    return pending[CEditLog::MAX_APPEND - 1] == L'\r' ? CEditLog::MAX_APPEND - 1 : CEditLog::MAX_APPEND;
+}
+
 void insertText(HWND edit, const std::wstring& text)
 {
     if (uitools::ntFamily()) {
@@ -140,7 +149,7 @@ bool CEditLog::OnAddText(bool force)
     std::wstring copy;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        copy = m_pending;
+        copy = m_pending.substr(0, appendLength(m_pending));
         m_posted = false;
     }
     if (!edit) return false;
@@ -181,7 +190,18 @@ bool CEditLog::OnAddText(bool force)
         SendMessage(edit, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(edit, nullptr, TRUE);
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_pending.erase(0, copy.size());
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_pending.erase(0, copy.size());
+        more = !m_pending.empty() && !m_posted;
+        m_posted = m_posted || more;
+    }
+    // The rest goes with a request of its own, so that the window's other
+    // messages are served in between.
+    if (more && !PostMessage(edit, WM_ADDTEXT, 0, 0)) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_posted = false;
+    }
     return true;
 }

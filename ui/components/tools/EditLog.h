@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -11,6 +12,10 @@ class CEditLog : public CSubclassWnd {
 public:
     static constexpr win::UINT WM_ADDTEXT = 0x0400 + 500;
     static constexpr win::UINT_PTR RETRY_TIMER = 4711;
+    // One append takes at most this many characters (ending after a line
+    // where it can); the rest follows with a request of its own, so that a
+    // flood of text never holds the window's thread long.
+    static constexpr std::size_t MAX_APPEND = 128 * 1024;
 
     explicit CEditLog(win::HWND edit = nullptr, win::UINT periodMs = 500);
     ~CEditLog() override;

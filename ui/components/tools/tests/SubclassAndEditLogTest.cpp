@@ -205,3 +205,42 @@ TEST(EditLog, SelectionStaysAndTheTimerAppends)
     testsupport::settleGui();
     EXPECT_EQ(editText(edit), "first line\r\nsecond\r\n");
 }
+
+// More text than one append takes goes in several requests, each ending after
+// a line (or short of a CR whose LF it cannot take), with the window's other
+// messages served in between; nothing is lost or reordered.
+TEST(EditLog, AFloodIsAppendedInBoundedSteps)
+{
+    testsupport::HandlerWindow w(300, 200);
+    HWND edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 300, 200,
+                               w.hwnd(), nullptr, nullptr, nullptr);
+    CEditLog log(edit);
+    // A line that puts a CR on the last character an append may take.
+    const std::string unbroken(CEditLog::MAX_APPEND - 1, 'u');
+    std::string expected = unbroken + "\r\n";
+    log.AddText((unbroken + "\n").c_str(), true);
+    for (int i = 0; i < 4000; ++i) {
+        const std::string line = "line " + std::to_string(i) + std::string(60, '.');
+        log.AddText((line + "\n").c_str(), true);
+        expected += line + "\r\n";
+    }
+    constexpr UINT kOther = WM_USER + 900;
+    PostMessage(w.hwnd(), kOther, 0, 0);
+    std::vector<std::size_t> lengths;
+    std::size_t appendsBeforeOther = 0;
+    MSG msg;
+    for (int pass = 0; pass < 1000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++pass) {
+        if (msg.message == kOther) appendsBeforeOther = lengths.size();
+        DispatchMessage(&msg);
+        if (msg.message == CEditLog::WM_ADDTEXT) lengths.push_back(editText(edit).size());
+    }
+    testsupport::settleGui();
+    EXPECT_EQ(editText(edit), expected);
+    ASSERT_GE(lengths.size(), 3u);
+    EXPECT_EQ(lengths[0], CEditLog::MAX_APPEND - 1);  // short of the CR
+    for (std::size_t i = 1; i < lengths.size(); ++i) {
+        EXPECT_LE(lengths[i] - lengths[i - 1], CEditLog::MAX_APPEND);
+        EXPECT_EQ(expected.compare(lengths[i] - 2, 2, "\r\n"), 0) << "append " << i << " ends inside a line";
+    }
+    EXPECT_EQ(appendsBeforeOther, 1u);  // served between the first two appends
+}
