@@ -210,7 +210,7 @@ TEST(TreeListCtrl, PaintsCellsColoursAndEllipsis)
     f.tree->SetItemBold(b, TRUE);
     f.tree->SelectItem(b);
     const QImage shot = testsupport::grabWindow(f.parent.m_hWnd);
-    testsupport::saveScreenshot(shot);
+    testsupport::expectMatchesReference(shot, "tree-list-rows", {0, 8});
     CRect rb;
     f.tree->GetItemRect(b, &rb, TRUE);
     CRect tw;
