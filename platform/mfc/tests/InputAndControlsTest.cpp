@@ -18,10 +18,12 @@ std::vector<MSG> only(const GuiTestWindow& w, UINT from, UINT to)
 
 }  // namespace
 
+namespace {
+
 // Clicks, double clicks (with and without CS_DBLCLKS), drags with Shift and
 // Ctrl, wheel notches and keys arrive with the flags, coordinates and
 // virtual keys computed here; GetKeyState agrees.
-TEST(GuiInput, MouseAndKeysBecomeWindowMessages)
+void mouseAndKeysBecomeMessages()
 {
     testsupport::InputDriver input;
     GuiTestWindow plain(WS_POPUP | WS_BORDER | WS_VISIBLE, 50, 40, 120, 90, 0);
@@ -89,6 +91,18 @@ TEST(GuiInput, MouseAndKeysBecomeWindowMessages)
     EXPECT_EQ(m[1].wParam, static_cast<WPARAM>('a'));
     EXPECT_EQ(m[2].message, static_cast<UINT>(WM_KEYUP));
     EXPECT_EQ(m[3].wParam, static_cast<WPARAM>(VK_ADD));
+}
+
+}  // namespace
+
+TEST(GuiInput, MouseAndKeysBecomeWindowMessages)
+{
+    mouseAndKeysBecomeMessages();
+}
+
+TEST(GuiInputXvfb, MouseAndKeysBecomeWindowMessages)
+{
+    mouseAndKeysBecomeMessages();
 }
 
 namespace {
@@ -183,10 +197,12 @@ TEST(GuiControls, EditFollowsItsMessages)
     EXPECT_STREQ(typed, "Ab");
 }
 
+namespace {
+
 // Copy and paste between edits over the desktop's clipboard, by messages and
 // by keys; a read-only edit copies but refuses cut and paste, a password
 // edit keeps its text off the clipboard.
-TEST(GuiControls, EditsCopyCutAndPasteThroughTheClipboard)
+void editsShareTheClipboard()
 {
     GuiTestWindow parent(WS_POPUP | WS_VISIBLE, 0, 0, 200, 160);
     const auto edit = [&](const char* text, DWORD style, int y) {
@@ -262,6 +278,18 @@ TEST(GuiControls, EditsCopyCutAndPasteThroughTheClipboard)
     SendMessage(secret, WM_CUT, 0, 0);
     EXPECT_EQ(clipboard(), "one\ntwo");
     EXPECT_EQ(textOf(secret), "secret");
+}
+
+}  // namespace
+
+TEST(GuiControls, EditsCopyCutAndPasteThroughTheClipboard)
+{
+    editsShareTheClipboard();
+}
+
+TEST(GuiControlsXvfb, EditsCopyCutAndPasteThroughTheClipboard)
+{
+    editsShareTheClipboard();
 }
 
 // The list box sorts with LBS_SORT and notifies selection changes.

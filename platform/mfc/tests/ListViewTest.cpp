@@ -244,7 +244,7 @@ TEST(ListView, MappedBitmapsReplaceColours)
 // 200 rows in a box of ten: the vertical bar comes, and the last row shows
 // by wheel, by keys and by LVM_ENSUREVISIBLE; clicks and rectangles follow
 // the top row.
-TEST(ListView, LongListScrollsAsAReportView)
+void longListScrolls()
 {
     GuiTestWindow parent{WS_POPUP | WS_VISIBLE, 0, 0, 300, 400};
     CListCtrl list;
@@ -332,6 +332,16 @@ TEST(ListView, LongListScrollsAsAReportView)
     while (list.GetItemCount() > 5) list.DeleteItem(list.GetItemCount() - 1);
     EXPECT_EQ(list.GetTopIndex(), 0);
     EXPECT_FALSE(list.GetStyle() & WS_VSCROLL);
+}
+
+TEST(ListView, LongListScrollsAsAReportView)
+{
+    longListScrolls();
+}
+
+TEST(ListViewXvfb, LongListScrollsAsAReportView)
+{
+    longListScrolls();
 }
 
 }  // namespace

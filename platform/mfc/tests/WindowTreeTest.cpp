@@ -318,9 +318,11 @@ TEST(GuiWindow, HollowChildShowsItsParentUnderItsPainting)
     EXPECT_EQ(testsupport::pixelAt(shot, 80, 25), RGB(0, 0, 200));
 }
 
+namespace {
+
 // A child reaching past its parent's client area is clipped to it, as Win32
 // clips it: the frame keeps its own pixels, the child shows only inside.
-TEST(GuiWindow, ChildrenAreClippedToTheParentsClientArea)
+void childrenAreClipped()
 {
     GuiTestWindow parent(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 0, 0, 200, 100, 0,
                          colorBrush(COLOR_WINDOW));
@@ -343,4 +345,16 @@ TEST(GuiWindow, ChildrenAreClippedToTheParentsClientArea)
                 outside += shot.pixel(x, y) != before.pixel(x, y);
     EXPECT_EQ(inside, 20 * 20);
     EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+
+TEST(GuiWindow, ChildrenAreClippedToTheParentsClientArea)
+{
+    childrenAreClipped();
+}
+
+TEST(GuiWindowXvfb, ChildrenAreClippedToTheParentsClientArea)
+{
+    childrenAreClipped();
 }
