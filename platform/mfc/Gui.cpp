@@ -560,6 +560,7 @@ bool GuiLayer::beforeCreate(HWND hwnd, CREATESTRUCT& cs)
         if (child)
             if (GuiWindow* parent = guiWindow(cs.hwndParent)) parent->children.push_back(hwnd);
     }
+    if (!child) attachClassMenu(hwnd, cls.lpszMenuName);
     if (CreateHook hook = createHookSlot()) hook(hwnd);
     if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) return false;
     RECT r = toRect(QRect(cs.x, cs.y, std::max(cs.cx, 0), std::max(cs.cy, 0)));
@@ -624,6 +625,7 @@ void GuiLayer::beforeDestroy(HWND hwnd)
 
 void GuiLayer::destroyed(HWND hwnd)
 {
+    destroyWindowMenu(hwnd);
     std::unique_ptr<GuiWindow> gone;
     {
         std::lock_guard<std::recursive_mutex> lock(guiMutex());

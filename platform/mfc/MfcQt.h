@@ -207,6 +207,11 @@ void registerListViewClass();
 void registerToolTipClass();
 void relayToolTip(afx::CWnd* wnd, UINT message, LPARAM lParam);
 
+// A top-level window's class menu (a resource id), loaded at its creation;
+// the window's menu destroyed with it (Menus.cpp).
+void attachClassMenu(HWND hwnd, const char* menuName);
+void destroyWindowMenu(HWND hwnd);
+
 // Called for every GUI window before its WM_NCCREATE (the MFC wrapper that
 // creates it attaches itself there).
 using CreateHook = void (*)(HWND);
