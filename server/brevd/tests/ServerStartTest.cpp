@@ -24,6 +24,7 @@
 #include "server/conductor/Conductor.h"
 #include "server/conductor/OACtrl.h"
 #include "testing/GearHubFakes.h"
+#include "testing/GuiTestSupport.h"
 #include "testing/TestSupport.h"
 #include "testing/WinTestSupport.h"
 
@@ -417,6 +418,7 @@ int hardwareRun(bool quitFromMenu)
                     texts != std::vector<std::string>({"#107", "Brevon Version 1.0", "OK"}) ||
                     win::IsWindowEnabled(brevd::mainWindow()))
                     return fail(19), 0;
+                testsupport::saveScreenshot(testsupport::grabWindow(about), "about");
                 win::SendMessage(ok, win::BM_CLICK, 0, 0);
                 win::PostMessage(brevd::mainWindow(), win::WM_COMMAND, quitFromMenu ? 105 : 6, 0);
                 break;
