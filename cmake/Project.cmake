@@ -48,12 +48,36 @@ function(project_tests name)
   else()
     target_precompile_headers(${name}Tests PRIVATE ${PROJECT_SOURCE_DIR}/testing/TestPch.h)
   endif()
-  add_test(NAME ${name} COMMAND ${name}Tests)
+  # Suites named <Something>Xvfb run once more on a real X server (xcb), as
+  # <Target>Xvfb labelled Xvfb only (CI: xvfb-run -a ctest -L Xvfb), skipped
+  # where no display is set; the offscreen entry leaves them out.
+  set(xvfb OFF)
+  if(main STREQUAL "GuiTestMain")
+    foreach(src ${tsrcs})
+      file(STRINGS ${src} suites REGEX "^TEST(_F)?\\([A-Za-z0-9_]*Xvfb,")
+      if(suites)
+        set(xvfb ON)
+      endif()
+    endforeach()
+  endif()
+  if(xvfb)
+    add_test(NAME ${name} COMMAND ${name}Tests --gtest_filter=-*Xvfb.*)
+  else()
+    add_test(NAME ${name} COMMAND ${name}Tests)
+  endif()
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
     LABELS ${name} TIMEOUT 600)
   if(main STREQUAL "GuiTestMain")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(xvfb)
+      add_test(NAME ${name}Xvfb
+        COMMAND sh -c "[ -n \"$DISPLAY\" ] || exit 77; exec \"$0\" --gtest_filter=*Xvfb.*" $<TARGET_FILE:${name}Tests>)
+      set_tests_properties(${name}Xvfb PROPERTIES
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+        LABELS Xvfb TIMEOUT 600 SKIP_RETURN_CODE 77
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    endif()
   endif()
 endfunction()
 

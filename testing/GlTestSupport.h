@@ -3,14 +3,11 @@
 // Windows for the 3D stand-ins in tests: hidden windows of the message core
 // with a device context each and client sizes the test sets, served through
 // the window host of platform/gl; frame pixels and screenshots. Tests that
-// include this link WinGl and ZLIB::ZLIB.
+// include this link WinGl and run on the GUI test main.
 
-#include <zlib.h>
+#include <QImage>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +16,7 @@
 
 #include "platform/gl/WindowFrame.h"
 #include "platform/gl/WindowHost.h"
+#include "testing/GuiTestSupport.h"
 #include "testing/WinTestSupport.h"
 
 namespace testsupport {
@@ -132,45 +130,18 @@ constexpr std::uint32_t rgba(unsigned r, unsigned g, unsigned b, unsigned a = 25
     return r | g << 8 | b << 16 | a << 24;
 }
 
-// Writes the frame as <TRACKER_SCREENSHOT_DIR>/<name>.png when the test's
-// environment names the folder (the build's screenshots/); nothing otherwise.
-// Opaque, as a window shows it.
-inline void writeScreenshot(const wingl::Frame& frame, const std::string& name)
+// The frame as an opaque image, as a window shows it.
+inline QImage frameImage(const wingl::Frame& frame)
 {
-    const char* dir = std::getenv("TRACKER_SCREENSHOT_DIR");
-    if (!dir || frame.width <= 0 || frame.height <= 0) return;
-    std::filesystem::create_directories(dir);
-    auto be32 = [](std::string& out, std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(v >> shift & 0xFF));
-    };
-    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-        be32(out, static_cast<std::uint32_t>(data.size()));
-        std::string body = std::string(type, 4) + data;
-        out += body;
-        be32(out, static_cast<std::uint32_t>(
-                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
-    };
-    std::string header;
-    be32(header, static_cast<std::uint32_t>(frame.width));
-    be32(header, static_cast<std::uint32_t>(frame.height));
-    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
-    std::string raw;
-    const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * 4;
-    for (int y = 0; y < frame.height; ++y) {
-        raw.push_back('\0');  // no filter
-        raw.append(reinterpret_cast<const char*>(frame.rgba.data()) + y * rowBytes, rowBytes);
-        for (std::size_t a = raw.size() - rowBytes + 3; a < raw.size(); a += 4) raw[a] = '\xFF';
-    }
-    uLongf packedSize = compressBound(raw.size());
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-             reinterpret_cast<const Bytef*>(raw.data()), raw.size());
-    packed.resize(packedSize);
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
-    std::ofstream(std::filesystem::path(dir) / (name + ".png"), std::ios::binary) << png;
+    if (frame.width <= 0 || frame.height <= 0) return QImage();
+    return QImage(frame.rgba.data(), frame.width, frame.height, frame.width * 4, QImage::Format_RGBX8888)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Saves the frame as the test's screenshot <Suite>.<Test>-<tag>.png.
+inline void saveScreenshot(const wingl::Frame& frame, const std::string& tag)
+{
+    saveScreenshot(frameImage(frame), tag);
 }
 
 }  // namespace testsupport

@@ -1,16 +1,21 @@
 #pragma once
 
 // Helpers of the GUI tests (programs on the GUI test main, linking Mfc and
-// Qt6::Widgets): settling the GUI thread, grabbing a window's pixels and
-// keeping screenshots under <build>/screenshots/.
+// Qt6::Widgets): settling the GUI thread, grabbing a window's pixels,
+// keeping screenshots under <build>/screenshots/ and comparing images with
+// reference images.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "platform/mfc/Gui.h"
@@ -42,14 +47,75 @@ inline win::COLORREF pixelAt(const QImage& image, int x, int y)
     return win::RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
-// Writes screenshots/<suite>.<test>[-<tag>].png under the build folder.
-inline void saveScreenshot(const QImage& image, const std::string& tag = {})
+// The one screenshot writer of the tests: screenshots/<Suite>.<Test>[-<tag>].png
+// under the build folder (a tag without ".png"); answers the path written.
+inline std::string saveScreenshot(const QImage& image, const std::string& tag = {})
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "screenshot";
     if (!tag.empty()) name += "-" + tag;
     QDir().mkpath(TRACKER_SCREENSHOT_DIR);
-    image.save(QString::fromStdString(std::string(TRACKER_SCREENSHOT_DIR) + "/" + name + ".png"));
+    const std::string path = std::string(TRACKER_SCREENSHOT_DIR) + "/" + name + ".png";
+    image.save(QString::fromStdString(path));
+    return path;
+}
+
+// How far an image may stray from its reference: at most `pixels` pixels
+// whose red, green or blue differs by more than `channel`.
+struct ImageTolerance {
+    int pixels = 0;
+    int channel = 0;
+};
+
+// Compares `image` with the reference data/reference/<name>.png of the
+// calling test program's tests/ folder (its working directory) and saves it
+// as the test's screenshot tagged <name>. A mismatch fails the test and
+// saves the differing pixels in red as <name>-diff. With
+// TRACKER_UPDATE_REFERENCE=1 the image becomes the reference instead (look
+// at it before committing it). Font rendering differs between platforms, so
+// only the offscreen platform compares.
+inline void expectMatchesReference(const QImage& image, const std::string& name, ImageTolerance tolerance)
+{
+    const QImage actual = image.convertToFormat(QImage::Format_RGB32);
+    saveScreenshot(actual, name);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) return;
+    const QString path = QString::fromStdString("data/reference/" + name + ".png");
+    const char* update = std::getenv("TRACKER_UPDATE_REFERENCE");
+    if (update && std::string(update) == "1") {
+        QDir().mkpath("data/reference");
+        EXPECT_TRUE(actual.save(path)) << "cannot write " << path.toStdString();
+        std::cout << "reference rewritten: " << QDir::current().absoluteFilePath(path).toStdString() << "\n";
+        return;
+    }
+    const QImage reference = QImage(path).convertToFormat(QImage::Format_RGB32);
+    if (reference.isNull()) {
+        ADD_FAILURE() << "no reference " << QDir::current().absoluteFilePath(path).toStdString()
+                      << " (TRACKER_UPDATE_REFERENCE=1 writes it)";
+        return;
+    }
+    if (reference.size() != actual.size()) {
+        ADD_FAILURE() << name << ": " << actual.width() << " x " << actual.height() << ", reference "
+                      << reference.width() << " x " << reference.height();
+        return;
+    }
+    QImage diff = actual.copy();
+    int differing = 0, worst = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y), b = reference.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(worst, d);
+            if (d <= tolerance.channel) continue;
+            if (differing++ == 0) firstX = x, firstY = y;
+            diff.setPixel(x, y, qRgb(255, 0, 0));
+        }
+    if (differing > tolerance.pixels) {
+        const std::string diffPath = saveScreenshot(diff, name + "-diff");
+        ADD_FAILURE() << name << ": " << differing << " pixels differ by more than " << tolerance.channel
+                      << " (allowed " << tolerance.pixels << "), the first at (" << firstX << ", " << firstY
+                      << "), the largest difference " << worst << "; differing pixels in red: " << diffPath;
+    }
 }
 
 // A visible popup window (client area = window rectangle) of a class of its

@@ -209,6 +209,31 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
     return CWnd::OnWndMsg(message, wParam, lParam, result);
 }
 
+namespace {
+
+// The dialog of DialogBoxParam: its procedure sees each message first.
+class ProcDialog : public CDialog {
+public:
+    ProcDialog(UINT templateId, CWnd* owner, DLGPROC proc, LPARAM param)
+        : CDialog(templateId, owner), _proc(proc), _param(param)
+    {
+    }
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        if (_proc(m_hWnd, message, wParam, message == WM_INITDIALOG ? _param : lParam)) {
+            if (result) *result = TRUE;
+            return TRUE;
+        }
+        return CDialog::OnWndMsg(message, wParam, lParam, result);
+    }
+
+private:
+    DLGPROC _proc;
+    LPARAM _param;
+};
+
+}  // namespace
+
 // ---- application ----
 
 CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "")
@@ -371,3 +396,18 @@ BOOL AfxExtractSubString(CString& out, const char* full, int index, char separat
 }
 
 }  // namespace afx
+
+namespace win {
+
+INT_PTR DialogBoxParam(HINSTANCE, const char* templateName, HWND owner, DLGPROC proc, LPARAM param)
+{
+    const auto id = reinterpret_cast<std::uintptr_t>(templateName);
+    if (!proc || id >= 0x10000) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    afx::ProcDialog dialog(static_cast<UINT>(id), owner ? afx::CWnd::FromHandle(owner) : nullptr, proc, param);
+    return dialog.DoModal();
+}
+
+}  // namespace win

@@ -1,5 +1,7 @@
 // The "EDIT" control: single- and multi-line text with selection and scrolling.
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cstring>
@@ -228,6 +230,75 @@ void replaceSelection(HWND hwnd, Edit& e, std::string with, bool limited)
     scrollToCaret(hwnd, e);
 }
 
+// ---- the clipboard: the desktop's, as text with the line breaks of the desktop ----
+
+std::string selectedText(const Edit& e)
+{
+    const int a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
+    return e.text.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
+}
+
+// WM_COPY: the selection goes to the clipboard; a password edit keeps it.
+void copySelection(HWND hwnd, const Edit& e)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || e.selStart == e.selEnd || (controlStyleOf(hwnd) & ES_PASSWORD)) return;
+    QString text = fromAnsi(selectedText(e).c_str(), -1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    clipboard->setText(text);
+}
+
+// WM_CLEAR: the selection removed; a read-only edit keeps it.
+void clearSelection(HWND hwnd, Edit& e)
+{
+    if ((controlStyleOf(hwnd) & ES_READONLY) || e.selStart == e.selEnd) return;
+    replaceSelection(hwnd, e, "", false);
+    editChanged(hwnd, e, true);
+}
+
+// WM_CUT: copies and clears; nothing on a read-only edit.
+void cutSelection(HWND hwnd, Edit& e)
+{
+    if (controlStyleOf(hwnd) & (ES_READONLY | ES_PASSWORD)) return;
+    copySelection(hwnd, e);
+    clearSelection(hwnd, e);
+}
+
+// WM_PASTE: the clipboard's text replaces the selection, up to the limit; a
+// single-line edit takes the first line, a multi-line one CR LF breaks.
+void paste(HWND hwnd, Edit& e)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const DWORD style = controlStyleOf(hwnd);
+    if (!clipboard || (style & ES_READONLY)) return;
+    QString text = clipboard->text();
+    if (text.isEmpty()) return;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (style & ES_MULTILINE)
+        text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    else
+        text = text.left(text.indexOf(QLatin1Char('\n')));
+    replaceSelection(hwnd, e, toAnsi(text), true);
+    editChanged(hwnd, e, true);
+}
+
+// Ctrl+C, Ctrl+X, Ctrl+V and their older twins Ctrl+Insert, Shift+Delete,
+// Shift+Insert as the clipboard messages; false for other keys.
+bool clipboardKey(HWND hwnd, WPARAM key)
+{
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    UINT message = 0;
+    if (ctrl && !shift && key == 'C') message = WM_COPY;
+    else if (ctrl && !shift && key == 'X') message = WM_CUT;
+    else if (ctrl && !shift && key == 'V') message = WM_PASTE;
+    else if (ctrl && !shift && key == VK_INSERT) message = WM_COPY;
+    else if (shift && !ctrl && key == VK_DELETE) message = WM_CUT;
+    else if (shift && !ctrl && key == VK_INSERT) message = WM_PASTE;
+    if (!message) return false;
+    SendMessage(hwnd, message, 0, 0);
+    return true;
+}
+
 void paintEdit(HWND hwnd, Edit& e)
 {
     PAINTSTRUCT ps;
@@ -371,13 +442,10 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             replaceSelection(hwnd, e, lParam ? reinterpret_cast<const char*>(lParam) : "", true);
             editChanged(hwnd, e, true);
             return 0;
-        case WM_CLEAR:
-            if (style & ES_READONLY) return 0;
-            if (e.selStart != e.selEnd) {
-                replaceSelection(hwnd, e, "", false);
-                editChanged(hwnd, e, true);
-            }
-            return 0;
+        case WM_CLEAR: clearSelection(hwnd, e); return 0;
+        case WM_COPY: copySelection(hwnd, e); return 0;
+        case WM_CUT: cutSelection(hwnd, e); return 0;
+        case WM_PASTE: paste(hwnd, e); return 0;
         case EM_SETLIMITTEXT:
             e.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam);
             return 0;
@@ -533,6 +601,7 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case WM_KEYDOWN: {
+            if (clipboardKey(hwnd, wParam)) return 0;
             const bool shift = GetKeyState(VK_SHIFT) < 0;
             int caret = e.selEnd;
             const int line = lineOf(e.text, caret);

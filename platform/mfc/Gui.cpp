@@ -129,6 +129,13 @@ HWND hwndOfWidget(const QWidget* widget)
     return w ? w->hwnd() : nullptr;
 }
 
+void placeWidget(GuiWindow& w)
+{
+    if (!w.widget) return;
+    w.widget->setGeometry(w.rect);
+    w.widget->clientArea()->setGeometry(w.client);
+}
+
 void surfaceChanged(HWND hwnd)
 {
     std::lock_guard<std::recursive_mutex> lock(guiMutex());
@@ -553,6 +560,7 @@ bool GuiLayer::beforeCreate(HWND hwnd, CREATESTRUCT& cs)
         if (child)
             if (GuiWindow* parent = guiWindow(cs.hwndParent)) parent->children.push_back(hwnd);
     }
+    if (!child) attachClassMenu(hwnd, cls.lpszMenuName);
     if (CreateHook hook = createHookSlot()) hook(hwnd);
     if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) return false;
     RECT r = toRect(QRect(cs.x, cs.y, std::max(cs.cx, 0), std::max(cs.cy, 0)));
@@ -563,10 +571,10 @@ bool GuiLayer::beforeCreate(HWND hwnd, CREATESTRUCT& cs)
     w->client = toQRect(r).translated(-w->rect.topLeft()).intersected(QRect(QPoint(0, 0), w->rect.size()));
     QWidget* parentWidget = nullptr;
     if (child)
-        if (GuiWindow* parent = guiWindow(cs.hwndParent)) parentWidget = parent->widget.get();
+        if (GuiWindow* parent = guiWindow(cs.hwndParent))
+            if (parent->widget) parentWidget = parent->widget->clientArea();
     w->widget = std::make_unique<WindowWidget>(hwnd, parentWidget, !child);
-    const QPoint offset = child && guiWindow(cs.hwndParent) ? guiWindow(cs.hwndParent)->client.topLeft() : QPoint();
-    w->widget->setGeometry(QRect(w->rect.topLeft() + offset, w->rect.size()));
+    placeWidget(*w);
     w->surface = QImage(w->rect.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     w->surface.fill(Qt::white);
     invalidateAll(*w, true);
@@ -617,6 +625,7 @@ void GuiLayer::beforeDestroy(HWND hwnd)
 
 void GuiLayer::destroyed(HWND hwnd)
 {
+    destroyWindowMenu(hwnd);
     std::unique_ptr<GuiWindow> gone;
     {
         std::lock_guard<std::recursive_mutex> lock(guiMutex());
@@ -1070,6 +1079,21 @@ bool WindowWidget::event(QEvent* e)
         case QEvent::ShortcutOverride:
             e->accept();
             return true;
+        default:
+            return QWidget::event(e);
+    }
+}
+
+bool ClientArea::event(QEvent* e)
+{
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            // The window's widget reads the global position only.
+            return static_cast<WindowWidget*>(parentWidget())->event(e);
         default:
             return QWidget::event(e);
     }

@@ -41,6 +41,7 @@ struct List {
     COLORREF background = GetSysColor(COLOR_WINDOW);
     HFONT font = nullptr;
     int hot = -1;
+    int top = 0;  // the first row shown under the header
 };
 
 std::map<HWND, List>& lists()
@@ -137,7 +138,7 @@ bool itemParts(HWND hwnd, const List& l, int item, ItemParts* out)
     int left = 0, right = 0;
     if (!validItem(l, item) || !columnSpan(l, 0, &left, &right)) return false;
     const int height = itemHeight(hwnd, l);
-    const int top = headerHeight(hwnd, l) + item * height, bottom = top + height;
+    const int top = headerHeight(hwnd, l) + (item - l.top) * height, bottom = top + height;
     out->bounds = RECT{0, top, totalWidth(l), bottom};
     int cx = 0, cy = 0;
     const int stateWidth = ImageList_GetIconSize(stateList(l), &cx, &cy) ? cx + kStateMargin + 1 : 0;
@@ -259,7 +260,7 @@ int hitTest(HWND hwnd, const List& l, LVHITTESTINFO* info)
     info->iSubItem = 0;
     const int hh = headerHeight(hwnd, l), h = itemHeight(hwnd, l);
     if (info->pt.y < hh || info->pt.x < 0 || info->pt.x >= totalWidth(l)) return -1;
-    const int item = (info->pt.y - hh) / h;
+    const int item = l.top + (info->pt.y - hh) / h;
     ItemParts parts;
     if (!itemParts(hwnd, l, item, &parts)) return -1;
     const POINT p = info->pt;
@@ -411,10 +412,10 @@ void paintList(HWND hwnd, List& l, HDC given)
     HGDIOBJ oldFont = SelectObject(dc, l.font ? l.font : GetStockObject(DEFAULT_GUI_FONT));
     const int count = static_cast<int>(l.items.size());
     const int h = itemHeight(hwnd, l);
-    const int visible = std::min(count, (client.bottom - headerHeight(hwnd, l) + h - 1) / std::max(1, h));
+    const int end = std::min(count, l.top + (client.bottom - headerHeight(hwnd, l) + h - 1) / std::max(1, h));
     if (styleOf(hwnd) & LVS_OWNERDRAWFIXED) {
         const bool focused = GetFocus() == hwnd;
-        for (int i = 0; i < visible; ++i) {
+        for (int i = l.top; i < end; ++i) {
             ItemParts parts;
             itemParts(hwnd, l, i, &parts);
             const ListItem& it = l.items[static_cast<std::size_t>(i)];
@@ -437,7 +438,7 @@ void paintList(HWND hwnd, List& l, HDC given)
         cd.nmcd.rc = client;
         const LRESULT r = sendNotify(hwnd, cd.nmcd.hdr, NM_CUSTOMDRAW);
         if (!(r & CDRF_SKIPDEFAULT)) {
-            for (int i = 0; i < visible; ++i) paintRow(hwnd, l, dc, i, (r & CDRF_NOTIFYITEMDRAW) != 0);
+            for (int i = l.top; i < end; ++i) paintRow(hwnd, l, dc, i, (r & CDRF_NOTIFYITEMDRAW) != 0);
             if (r & CDRF_NOTIFYPOSTPAINT) {
                 cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
                 sendNotify(hwnd, cd.nmcd.hdr, NM_CUSTOMDRAW);
@@ -446,6 +447,65 @@ void paintList(HWND hwnd, List& l, HDC given)
     }
     SelectObject(dc, oldFont);
     if (!given) EndPaint(hwnd, &ps);
+}
+
+// Rows wholly shown under the header.
+int countPerPage(HWND hwnd, const List& l)
+{
+    RECT c;
+    GetClientRect(hwnd, &c);
+    return std::max(0, (c.bottom - headerHeight(hwnd, l)) / std::max(1, itemHeight(hwnd, l)));
+}
+
+// Keeps the top row in range and the vertical bar in step with the rows: it
+// shows while they exceed the box.
+void updateScrollBar(HWND hwnd, List& l)
+{
+    const int count = static_cast<int>(l.items.size());
+    const int page = countPerPage(hwnd, l);
+    l.top = std::clamp(l.top, 0, std::max(0, count - std::max(page, 1)));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = std::max(0, count - 1);
+    si.nPage = static_cast<UINT>(page);
+    si.nPos = l.top;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+void scrollTo(HWND hwnd, List& l, int top)
+{
+    const int old = l.top;
+    l.top = top;
+    updateScrollBar(hwnd, l);
+    if (l.top != old) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+BOOL ensureVisible(HWND hwnd, List& l, int item, bool partialOk)
+{
+    if (!validItem(l, item)) return FALSE;
+    const int page = std::max(1, countPerPage(hwnd, l));
+    if (item < l.top)
+        scrollTo(hwnd, l, item);
+    else if (item >= l.top + page && !(partialOk && item == l.top + page))
+        scrollTo(hwnd, l, item - page + 1);
+    return TRUE;
+}
+
+void vscroll(HWND hwnd, List& l, WORD code, int thumb)
+{
+    const int page = std::max(1, countPerPage(hwnd, l));
+    switch (code) {
+        case SB_LINEUP: scrollTo(hwnd, l, l.top - 1); break;
+        case SB_LINEDOWN: scrollTo(hwnd, l, l.top + 1); break;
+        case SB_PAGEUP: scrollTo(hwnd, l, l.top - page); break;
+        case SB_PAGEDOWN: scrollTo(hwnd, l, l.top + page); break;
+        case SB_TOP: scrollTo(hwnd, l, 0); break;
+        case SB_BOTTOM: scrollTo(hwnd, l, static_cast<int>(l.items.size())); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: scrollTo(hwnd, l, thumb); break;
+        default: break;
+    }
 }
 
 void clickAt(HWND hwnd, List& l, LPARAM lParam, bool dbl)
@@ -474,20 +534,47 @@ void clickAt(HWND hwnd, List& l, LPARAM lParam, bool dbl)
     sendNotify(hwnd, nm.hdr, dbl ? NM_DBLCLK : NM_CLICK);
 }
 
-void moveSelection(HWND hwnd, List& l, int delta)
+int focusedItem(const List& l)
+{
+    int at = -1;
+    for (int i = 0; i < static_cast<int>(l.items.size()); ++i)
+        if (l.items[static_cast<std::size_t>(i)].state & LVIS_FOCUSED) at = i;
+    return at;
+}
+
+// Selects and focuses one row and scrolls it into view.
+void selectOnly(HWND hwnd, List& l, int to)
 {
     const int count = static_cast<int>(l.items.size());
     if (count == 0) return;
-    int at = -1;
-    for (int i = 0; i < count; ++i)
-        if (l.items[static_cast<std::size_t>(i)].state & LVIS_FOCUSED) at = i;
-    const int to = std::clamp(at < 0 ? 0 : at + delta, 0, count - 1);
+    to = std::clamp(to, 0, count - 1);
     for (int i = 0; i < count; ++i) {
         UINT& s = l.items[static_cast<std::size_t>(i)].state;
         s &= ~(LVIS_SELECTED | LVIS_FOCUSED);
         if (i == to) s |= LVIS_SELECTED | LVIS_FOCUSED;
     }
     InvalidateRect(hwnd, nullptr, TRUE);
+    ensureVisible(hwnd, l, to, false);
+}
+
+// The arrow, page and home/end keys move the selection as a report list
+// view does: a page key first goes to the last (first) row shown, then a
+// page further.
+void keyDown(HWND hwnd, List& l, WPARAM key)
+{
+    const int count = static_cast<int>(l.items.size());
+    const int at = focusedItem(l);
+    const int page = std::max(1, countPerPage(hwnd, l));
+    const int bottom = l.top + page - 1;
+    switch (key) {
+        case VK_UP: selectOnly(hwnd, l, at < 0 ? 0 : at - 1); break;
+        case VK_DOWN: selectOnly(hwnd, l, at < 0 ? 0 : at + 1); break;
+        case VK_PRIOR: selectOnly(hwnd, l, at > l.top ? l.top : at - (page - 1)); break;
+        case VK_NEXT: selectOnly(hwnd, l, at >= 0 && at < bottom ? std::min(bottom, count - 1) : at + (page - 1)); break;
+        case VK_HOME: selectOnly(hwnd, l, 0); break;
+        case VK_END: selectOnly(hwnd, l, count - 1); break;
+        default: break;
+    }
 }
 
 LRESULT headerNotify(HWND hwnd, List& l, const NMHDR* hdr)
@@ -546,10 +633,19 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_NOTIFY: return headerNotify(hwnd, l, reinterpret_cast<const NMHDR*>(lParam));
         case WM_SIZE:
             if (l.header) MoveWindow(l.header, 0, 0, LOWORD(lParam), headerHeight(hwnd, l), TRUE);
+            updateScrollBar(hwnd, l);
             return 0;
+        case WM_VSCROLL: vscroll(hwnd, l, LOWORD(wParam), HIWORD(wParam)); return 0;
+        case WM_MOUSEWHEEL: {
+            // Three rows a notch, as the desktop's default.
+            const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+            scrollTo(hwnd, l, l.top - 3 * notches);
+            return 0;
+        }
         case WM_SETFONT:
             l.font = reinterpret_cast<HFONT>(wParam);
             if (l.header) SendMessage(l.header, WM_SETFONT, wParam, lParam);
+            updateScrollBar(hwnd, l);
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(l.font);
@@ -576,10 +672,7 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 }
             }
             return 0;
-        case WM_KEYDOWN:
-            if (wParam == VK_UP) moveSelection(hwnd, l, -1);
-            else if (wParam == VK_DOWN) moveSelection(hwnd, l, 1);
-            return 0;
+        case WM_KEYDOWN: keyDown(hwnd, l, wParam); return 0;
         case LVM_GETBKCOLOR: return static_cast<LRESULT>(l.background);
         case LVM_SETBKCOLOR:
             l.background = static_cast<COLORREF>(lParam);
@@ -610,6 +703,7 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (in->mask & LVIF_STATE) it.state = in->state & in->stateMask;
             if ((l.exStyle & LVS_EX_CHECKBOXES) && !(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
             l.items.insert(l.items.begin() + at, it);
+            updateScrollBar(hwnd, l);
             InvalidateRect(hwnd, nullptr, TRUE);
             return at;
         }
@@ -617,11 +711,14 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (!validItem(l, item)) return FALSE;
             l.items.erase(l.items.begin() + item);
             if (l.hot >= static_cast<int>(l.items.size())) l.hot = -1;
+            updateScrollBar(hwnd, l);
             InvalidateRect(hwnd, nullptr, TRUE);
             return TRUE;
         case LVM_DELETEALLITEMS:
             l.items.clear();
             l.hot = -1;
+            l.top = 0;
+            updateScrollBar(hwnd, l);
             InvalidateRect(hwnd, nullptr, TRUE);
             return TRUE;
         case LVM_GETNEXTITEM: {
@@ -709,11 +806,16 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             setColumnWidth(hwnd, l, item, static_cast<int>(lParam));
             return TRUE;
         case LVM_GETHEADER: return reinterpret_cast<LRESULT>(l.header);
-        case LVM_GETTOPINDEX: return 0;
-        case LVM_GETCOUNTPERPAGE: {
-            RECT c;
-            GetClientRect(hwnd, &c);
-            return std::max(0, (c.bottom - headerHeight(hwnd, l)) / std::max(1, itemHeight(hwnd, l)));
+        case LVM_GETTOPINDEX: return l.top;
+        case LVM_GETCOUNTPERPAGE: return countPerPage(hwnd, l);
+        case LVM_ENSUREVISIBLE: return ensureVisible(hwnd, l, item, lParam != 0);
+        case LVM_SCROLL: {
+            // Whole rows only, the nearest to `dy` pixels.
+            const int h = std::max(1, itemHeight(hwnd, l));
+            const int dy = static_cast<int>(lParam);
+            const int rows = (dy >= 0 ? dy + h / 2 : dy - h / 2) / h;
+            scrollTo(hwnd, l, l.top + rows);
+            return TRUE;
         }
         case LVM_SETITEMSTATE:
             if (!lParam || (item != -1 && !validItem(l, item))) return FALSE;

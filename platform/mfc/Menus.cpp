@@ -29,7 +29,68 @@ std::map<win::HMENU, Menu>& menus()
     return *m;
 }
 
+std::map<win::UINT, std::vector<win::MenuTemplateItem>>& menuResources()
+{
+    static auto* m = new std::map<win::UINT, std::vector<win::MenuTemplateItem>>;
+    return *m;
+}
+
+// The menus of top-level windows.
+std::map<win::HWND, win::HMENU>& windowMenus()
+{
+    static auto* m = new std::map<win::HWND, win::HMENU>;
+    return *m;
+}
+
+win::HMENU buildMenu(const std::vector<win::MenuTemplateItem>& items)
+{
+    const win::HMENU menu = win::CreateMenu();
+    for (const win::MenuTemplateItem& item : items) {
+        if (item.popup.empty())
+            win::AppendMenu(menu, win::MF_STRING, item.id, item.text.c_str());
+        else
+            win::AppendMenu(menu, win::MF_POPUP, reinterpret_cast<win::UINT_PTR>(buildMenu(item.popup)),
+                            item.text.c_str());
+    }
+    return menu;
+}
+
+// The item at a position or of a command (lock held); null for none.
+MenuItem* menuItem(win::HMENU menu, win::UINT item, win::UINT flags)
+{
+    const auto it = menus().find(menu);
+    if (it == menus().end()) return nullptr;
+    auto& items = it->second.items;
+    if (flags & win::MF_BYPOSITION) return item < items.size() ? &items[item] : nullptr;
+    for (MenuItem& entry : items)
+        if (!(entry.flags & win::MF_POPUP) && entry.id == item) return &entry;
+    return nullptr;
+}
+
 }  // namespace
+
+namespace detail {
+
+void attachClassMenu(win::HWND hwnd, const char* menuName)
+{
+    if (!menuName) return;
+    if (const win::HMENU menu = win::LoadMenu(nullptr, menuName)) win::SetMenu(hwnd, menu);
+}
+
+void destroyWindowMenu(win::HWND hwnd)
+{
+    win::HMENU menu = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(guiMutex());
+        const auto it = windowMenus().find(hwnd);
+        if (it == windowMenus().end()) return;
+        menu = it->second;
+        windowMenus().erase(it);
+    }
+    win::DestroyMenu(menu);
+}
+
+}  // namespace detail
 
 void setMessageBoxResponder(MessageBoxResponder responder)
 {
@@ -185,6 +246,72 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen && hwnd && !(flags & TPM_NONOTIFY)) PostMessage(hwnd, WM_COMMAND, chosen, 0);
     return chosen ? 1 : 0;
+}
+
+void registerMenuResource(UINT id, std::vector<MenuTemplateItem> items)
+{
+    Lock lock(guiMutex());
+    mfc::menuResources()[id] = std::move(items);
+}
+
+HMENU LoadMenu(HINSTANCE, const char* name)
+{
+    const auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name));
+    Lock lock(guiMutex());
+    const auto it = mfc::menuResources().find(id);
+    if (reinterpret_cast<std::uintptr_t>(name) >= 0x10000 || it == mfc::menuResources().end()) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return mfc::buildMenu(it->second);
+}
+
+HMENU GetMenu(HWND hwnd)
+{
+    Lock lock(guiMutex());
+    const auto it = mfc::windowMenus().find(hwnd);
+    return it == mfc::windowMenus().end() ? nullptr : it->second;
+}
+
+BOOL SetMenu(HWND hwnd, HMENU menu)
+{
+    if (!IsWindow(hwnd) || (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    Lock lock(guiMutex());
+    if (menu)
+        mfc::windowMenus()[hwnd] = menu;
+    else
+        mfc::windowMenus().erase(hwnd);
+    return 1;
+}
+
+HMENU GetSubMenu(HMENU menu, int position)
+{
+    Lock lock(guiMutex());
+    const mfc::MenuItem* item = position < 0 ? nullptr : mfc::menuItem(menu, static_cast<UINT>(position), MF_BYPOSITION);
+    return item && (item->flags & MF_POPUP) ? reinterpret_cast<HMENU>(item->id) : nullptr;
+}
+
+UINT GetMenuItemID(HMENU menu, int position)
+{
+    Lock lock(guiMutex());
+    const mfc::MenuItem* item = position < 0 ? nullptr : mfc::menuItem(menu, static_cast<UINT>(position), MF_BYPOSITION);
+    return item && !(item->flags & MF_POPUP) ? static_cast<UINT>(item->id) : 0xFFFFFFFF;
+}
+
+int GetMenuString(HMENU menu, UINT item, char* buffer, int bufferMax, UINT flags)
+{
+    Lock lock(guiMutex());
+    const mfc::MenuItem* entry = mfc::menuItem(menu, item, flags);
+    if (!entry) return 0;
+    const int n = static_cast<int>(entry->text.size());
+    if (!buffer || bufferMax <= 0) return n;
+    const int copied = std::min(n, bufferMax - 1);
+    std::copy(entry->text.begin(), entry->text.begin() + copied, buffer);
+    buffer[copied] = '\0';
+    return copied;
 }
 
 }  // namespace win

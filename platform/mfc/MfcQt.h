@@ -27,6 +27,20 @@ namespace detail {
 
 using namespace win;
 
+// The client area of a window's widget: holds the widgets of its child
+// windows and hands input on its empty parts to the window's widget.
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(QWidget* window) : QWidget(window)
+    {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    bool event(QEvent* e) override;
+};
+
 // The widget of one window: shows its surface and turns Qt input into messages (Gui.cpp).
 class WindowWidget : public QWidget {
 public:
@@ -37,8 +51,13 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
+        // Child windows live in the client area, which clips them as Win32
+        // does; input on its empty parts goes on to this widget.
+        _client = new ClientArea(this);
     }
     HWND hwnd() const { return _hwnd; }
+    // The container of the child windows' widgets, at the client rectangle.
+    QWidget* clientArea() const { return _client; }
     int inEvent = 0;
 
 protected:
@@ -46,7 +65,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    friend class ClientArea;
     HWND _hwnd;
+    QWidget* _client = nullptr;
 };
 
 struct ScrollBarState {
@@ -148,6 +169,9 @@ GuiWindow* guiWindow(HWND hwnd);
 QWidget* widgetOf(HWND hwnd);
 // The window whose widget this is, or null.
 HWND hwndOfWidget(const QWidget* widget);
+// Places the window's widget at its rectangle, in its parent's client area,
+// and its client area container at its client rectangle (lock held).
+void placeWidget(GuiWindow& w);
 
 // The font behind a handle, substituted; the default GUI font for null.
 QFont qtFont(HFONT font);
@@ -182,6 +206,11 @@ void registerListViewClass();
 // window with tool tips enabled (mouse moves show, other input hides).
 void registerToolTipClass();
 void relayToolTip(afx::CWnd* wnd, UINT message, LPARAM lParam);
+
+// A top-level window's class menu (a resource id), loaded at its creation;
+// the window's menu destroyed with it (Menus.cpp).
+void attachClassMenu(HWND hwnd, const char* menuName);
+void destroyWindowMenu(HWND hwnd);
 
 // Called for every GUI window before its WM_NCCREATE (the MFC wrapper that
 // creates it attaches itself there).

@@ -56,6 +56,8 @@ LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 FillRect(dc, &line, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
             } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
                 FillRect(dc, &r, GetStockObject(type == SS_BLACKRECT ? BLACK_BRUSH : type == SS_GRAYRECT ? GRAY_BRUSH : WHITE_BRUSH));
+            } else if (type == SS_ICON) {
+                FillRect(dc, &r, controlBrush(hwnd, dc, WM_CTLCOLORSTATIC));
             } else {
                 HBRUSH brush = controlBrush(hwnd, dc, WM_CTLCOLORSTATIC);
                 FillRect(dc, &r, brush);

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/win/CodePage.h"
 #include "platform/win/LastError.h"
@@ -361,7 +363,8 @@ constexpr WPARAM BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2;
 constexpr LRESULT BST_PUSHED = 0x4, BST_FOCUS = 0x8;
 
 // Static.
-constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_BLACKRECT = 0x4;
+// SS_ICON: the stand-in has no icon images; the control shows its background.
+constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_BLACKRECT = 0x4;
 constexpr DWORD SS_GRAYRECT = 0x5, SS_WHITERECT = 0x6, SS_OWNERDRAW = 0xD, SS_TYPEMASK = 0x1F;
 constexpr DWORD SS_NOPREFIX = 0x80, SS_NOTIFY = 0x100, SS_CENTERIMAGE = 0x200;
 constexpr DWORD SS_SUNKEN = 0x1000, SS_ETCHEDHORZ = 0x10;
@@ -539,6 +542,16 @@ BOOL WaitMessage();
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
+// A modal dialog from a registered template (MAKEINTRESOURCE id, see
+// registerDialogTemplate) whose messages go to `proc` first (true: handled),
+// then to the default dialog handling; WM_INITDIALOG carries `param`.
+// Answers the EndDialog result, -1 when the dialog cannot be made.
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+INT_PTR DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM param);
+inline INT_PTR DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc)
+{
+    return DialogBoxParam(instance, templateName, owner, proc, 0);
+}
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 // Sends the message to every descendant of the window (MFC's SendMessageToDescendants).
@@ -619,6 +632,27 @@ UINT CheckMenuItem(HMENU menu, UINT item, UINT check);
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd,
                     const RECT* rect);
+// Menu resources, registered by id: LoadMenu makes a menu of their items and
+// popups (a new one at each call). A top-level window gets its class's menu
+// (lpszMenuName, by id) when created and destroys it with itself; menu bars
+// are not drawn and take no room from the client area.
+struct MenuTemplateItem {
+    std::string text;
+    UINT id = 0;                          // the command of an item
+    std::vector<MenuTemplateItem> popup;  // the items of a popup, when not empty
+};
+void registerMenuResource(UINT id, std::vector<MenuTemplateItem> items);
+// Null with ERROR_RESOURCE_NAME_NOT_FOUND for an unknown id.
+HMENU LoadMenu(HINSTANCE instance, const char* name);
+HMENU GetMenu(HWND hwnd);
+BOOL SetMenu(HWND hwnd, HMENU menu);
+// The popup at a position; null for an item or none.
+HMENU GetSubMenu(HMENU menu, int position);
+// The command at a position; 0xFFFFFFFF for a popup or none.
+UINT GetMenuItemID(HMENU menu, int position);
+// The text of an item (MF_BYCOMMAND or MF_BYPOSITION), cut to bufferMax - 1;
+// answers its length, 0 for none.
+int GetMenuString(HMENU menu, UINT item, char* buffer, int bufferMax, UINT flags);
 
 // Message boxes: answered by the responder (below), else logged and answered
 // with their default button.

@@ -24,6 +24,7 @@ using mfc::detail::toQRect;
 using mfc::detail::toRect;
 using mfc::detail::guiWindow;
 using mfc::detail::GuiWindow;
+using mfc::detail::placeWidget;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
@@ -118,10 +119,7 @@ BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT fl
         if (w->rect.size() != old.size() || (flags & SWP_FRAMECHANGED)) w->ncDirty = true;
         w->paintOffered = false;
         if (w->widget) {
-            QPoint offset;
-            if (w->child)
-                if (const GuiWindow* parent = guiWindow(w->parent)) offset = parent->client.topLeft();
-            w->widget->setGeometry(QRect(w->rect.topLeft() + offset, w->rect.size()));
+            placeWidget(*w);
             w->widget->update();
         }
         if (!(flags & SWP_NOZORDER) && w->child) {
@@ -624,8 +622,8 @@ HWND SetParent(HWND hwnd, HWND newParent)
         np->children.insert(np->children.begin(), hwnd);
         w->parent = newParent;
         if (w->widget && np->widget) {
-            w->widget->setParent(np->widget.get());
-            w->widget->setGeometry(QRect(w->rect.topLeft() + np->client.topLeft(), w->rect.size()));
+            w->widget->setParent(np->widget->clientArea());
+            placeWidget(*w);
             if (apiStyleOf(hwnd) & WS_VISIBLE) w->widget->show();
         }
     }

@@ -65,7 +65,8 @@ ATOM registerClass(const WNDCLASSEX& windowClass, WinCall call)
     entry.name = windowClass.lpszClassName;
     entry.cls = windowClass;
     entry.cls.lpszClassName = entry.name.c_str();
-    entry.cls.lpszMenuName = nullptr;
+    // A class menu is kept by resource id only (MAKEINTRESOURCE).
+    if (reinterpret_cast<std::uintptr_t>(windowClass.lpszMenuName) >= 0x10000) entry.cls.lpszMenuName = nullptr;
     // Atoms of registered classes lie in 0xC000-0xFFFF.
     return static_cast<ATOM>(0xC000 + k.registeredClasses++ % 0x4000);
 }

@@ -1,5 +1,6 @@
 #include "server/brevd/BrevdResources.h"
 
+#include "platform/mfc/Afx.h"
 #include "platform/win/Resources.h"
 #include "platform/win/Version.h"
 
@@ -36,6 +37,30 @@ const win::StringTableRegistration g_stringTable({{kTitleId, "Brevon"}, {kClassN
 const win::AcceleratorTableRegistration g_acceleratorTable(
     kAcceleratorsId, {{win::FALT, '?', static_cast<win::WORD>(kAboutCommand)},
                       {win::FALT, '/', static_cast<win::WORD>(kAboutCommand)}});
+
+// Menu 109: "&Fichier" with "&Quitter", "&Aide" with the about box.
+const bool g_menu = (win::registerMenuResource(kMenuId, {{"&Fichier", 0, {{"&Quitter", kQuitCommand, {}}}},
+                                                         {"&Aide", 0, {{"\xC0 &propos de ...", kAboutCommand, {}}}}}),
+                     true);
+
+// Dialog 103, the about box: icon 107, the version text, OK; system font 8.
+afx::DialogTemplate aboutBox()
+{
+    afx::DialogTemplate t;
+    t.caption = kAboutCaption;
+    t.rect = win::RECT{22, 17, 22 + 230, 17 + 55};
+    t.style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU;
+    t.exStyle = win::WS_EX_DLGMODALFRAME;
+    t.fontFace = "System";
+    t.pointSize = 8;
+    t.items = {{"STATIC", -1, win::RECT{14, 9, 14 + 20, 9 + 20}, win::WS_CHILD | win::WS_VISIBLE | win::SS_ICON, "#107"},
+               {"STATIC", -1, win::RECT{49, 10, 49 + 119, 10 + 8},
+                win::WS_CHILD | win::WS_VISIBLE | win::SS_LEFT | win::SS_NOPREFIX, kAboutText},
+               {"BUTTON", win::IDOK, win::RECT{173, 7, 173 + 50, 7 + 14},
+                win::WS_CHILD | win::WS_VISIBLE | win::WS_TABSTOP | win::BS_DEFPUSHBUTTON, "OK"}};
+    return t;
+}
+const bool g_aboutBox = (afx::registerDialogTemplate(kAboutBoxId, aboutBox()), true);
 
 }  // namespace
 

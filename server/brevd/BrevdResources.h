@@ -12,6 +12,7 @@ constexpr win::UINT kMenuId = 109;
 constexpr win::UINT kAcceleratorsId = 109;
 constexpr win::UINT kAboutCommand = 104;
 constexpr win::UINT kQuitCommand = 105;
+constexpr win::UINT kAboutBoxId = 103;  // the about box's dialog
 // The about box (dialog 103): its text and caption (Windows-1252).
 extern const char* const kAboutText;
 extern const char* const kAboutCaption;

@@ -263,7 +263,7 @@ win::LRESULT ServerWndProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam
                 onShutdownRequest();
             return 0;
         case kAboutCommand:
-            win::MessageBox(hwnd, kAboutText, kAboutCaption, win::MB_OK);
+            win::DialogBox(g_instance, MAKEINTRESOURCE(kAboutBoxId), hwnd, AboutDlgProc);
             return 0;
         default:
             return win::DefWindowProc(hwnd, message, wParam, lParam);

@@ -130,7 +130,7 @@ TEST_F(ProbeWindow, WindowAndControlsStandWhereTheyShould)
     EXPECT_EQ(tl.x, 20);
     EXPECT_EQ(tl.y, 150);
     EXPECT_EQ(er.right - er.left, 350);
-    testsupport::saveScreenshot(testsupport::grabWindow(hwnd));
+    testsupport::expectMatchesReference(testsupport::grabWindow(hwnd), "probe-window", {0, 8});
 }
 
 TEST_F(ProbeWindow, FirstEventWakesTheProbeAndStandByPutsItToSleep)

@@ -262,7 +262,7 @@ TEST_F(DongleDialog, StripWakesTheProbeThenSendsButtons)
     EXPECT_EQ(listenOnly(600), DE_Success);
     dialog->OnRangeClickButton(0);
     EXPECT_EQ(g_events.size(), 4u);
-    testsupport::saveScreenshot(testsupport::grabWindow(dialog->m_hWnd));
+    testsupport::expectMatchesReference(testsupport::grabWindow(dialog->m_hWnd), "dongles-and-probes", {0, 8});
 }
 
 TEST_F(DongleDialog, StripOfButtons)

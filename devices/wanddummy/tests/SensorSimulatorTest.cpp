@@ -123,7 +123,7 @@ TEST(EyeMockDlg, FindAnswerComesOnceASecondAfterTheLastAsk)
     testsupport::settleGui();
     EXPECT_EQ(receiver.calls, std::vector<std::string>{"found 1 12"});
     EXPECT_TRUE(dialog.isConnectedOn());
-    testsupport::saveScreenshot(testsupport::grabWindow(dialog.m_hWnd));
+    testsupport::expectMatchesReference(testsupport::grabWindow(dialog.m_hWnd), "sensor-simulator", {0, 8});
 }
 
 TEST(EyeMockDlg, UncheckingReportsAtOnceAndFreesTheAddress)

@@ -75,7 +75,7 @@ TEST_F(RenderTest, TriangleLandsWhereTheTransformsProjectIt)
     setTransforms(world, view, projection);
     begin(kBackground);
     ASSERT_EQ(draw(D3DPT_TRIANGLELIST, tri, 1), D3D_OK);
-    auto frame = present("D3d9.triangle");
+    auto frame = present("triangle");
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->width, width);
 
@@ -112,7 +112,7 @@ TEST_F(RenderTest, NearerTriangleHidesAFartherOneDrawnLater)
     ASSERT_EQ(draw(D3DPT_TRIANGLELIST,
                    {{-1, -1, -0.2f, far}, {1, 1, -0.2f, far}, {1, -1, -0.2f, far}}, 1),
               D3D_OK);
-    auto frame = present("D3d9.depth");
+    auto frame = present("depth");
     EXPECT_EQ(frame->pixel(20, 10), framePixel(near));         // both cover it
     EXPECT_EQ(frame->pixel(80, 20), framePixel(far));          // only the far one
     EXPECT_EQ(frame->pixel(85, 60), framePixel(kBackground));  // only the clipped one
@@ -133,7 +133,7 @@ TEST_F(RenderTest, LinesLieOnTheirProjectedPixels)
              {{-40, 10, 5, white}, {40, 10, 5, white}, {-20, -30, 5, white}, {-20, 30, 5, white}},
              2),
         D3D_OK);
-    auto frame = present("D3d9.lines");
+    auto frame = present("lines");
     auto lit = [&](int x, int y) { return frame->pixel(x, y) == framePixel(white); };
     // The horizontal line at row 22 from column 8 to 88, the vertical one at
     // column 28 from row 2 to 62; one pixel wide, within a pixel of there.

@@ -89,7 +89,7 @@ protected:
         EXPECT_EQ(device->EndScene(), D3D_OK);
         EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         auto frame = wingl::windowFrame(window);
-        if (frame && screenshot) testsupport::writeScreenshot(*frame, screenshot);
+        if (frame && screenshot) testsupport::saveScreenshot(*frame, screenshot);
         return frame;
     }
     void setTransforms(const D3DXMATRIX& world, const D3DXMATRIX& view,

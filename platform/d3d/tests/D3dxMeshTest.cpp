@@ -57,7 +57,7 @@ TEST_F(MeshTest, ShapesCoverTheirExtentWithOutwardFacesKept)
         begin(kMeshBackground);
         setColour(1, 0, 0);
         EXPECT_EQ(mesh->DrawSubset(0), D3D_OK);
-        const auto f = present(("d3dx-" + name).c_str());
+        const auto f = present(name.c_str());
         ASSERT_TRUE(f);
         EXPECT_EQ(pixelOf(*f, c.inside, 0.1f) & 0xFF, 0xFFu) << name;
         EXPECT_EQ(pixelOf(*f, c.outside, 0.1f), framePixel(kMeshBackground)) << name;
@@ -80,7 +80,7 @@ TEST_F(MeshTest, ConeRadiusOneSitsAtMinusZ)
     begin(kMeshBackground);
     setColour(0, 1, 0);
     cone->DrawSubset(0);
-    const auto f = present("d3dx-cone");
+    const auto f = present("cone");
     ASSERT_TRUE(f);
     // Looking along +x, scene z points left on the screen.
     EXPECT_NE(pixelOf(*f, 3.5f, 2.5f), framePixel(kMeshBackground));   // near the base, z = -3.5
@@ -106,7 +106,7 @@ TEST_F(MeshTest, XFileDrawsItsSubsetsInTheFileMaterials)
         setColour(m[i].MatD3D.Diffuse.r, m[i].MatD3D.Diffuse.g, m[i].MatD3D.Diffuse.b);
         mesh->DrawSubset(i);
     }
-    const auto f = present("d3dx-xfile");
+    const auto f = present("xfile");
     ASSERT_TRUE(f);
     EXPECT_EQ(pixelOf(*f, -5, 0.1f), testsupport::rgba(255, 0, 0));
     EXPECT_EQ(pixelOf(*f, 5, 0.1f), testsupport::rgba(0, 255, 0));

@@ -58,7 +58,7 @@ TEST_F(RenderTest, ColouredTriangleFromADisplayListCoversItsPixels)
 
     auto frame = wingl::windowFrame(w.hwnd);
     ASSERT_NE(frame, nullptr);
-    testsupport::writeScreenshot(*frame, "WinGl.triangle");
+    testsupport::saveScreenshot(*frame, "triangle");
     ASSERT_EQ(frame->width, width);
     ASSERT_EQ(frame->height, height);
     EXPECT_EQ(frame->rgba, read);
@@ -112,7 +112,7 @@ TEST_F(RenderTest, GluSphereFillsItsProjectedDiscAndIsLitByItsNormals)
     ASSERT_TRUE(win::SwapBuffers(w.dc));
     auto frame = wingl::windowFrame(w.hwnd);
     ASSERT_NE(frame, nullptr);
-    testsupport::writeScreenshot(*frame, "WinGl.sphere");
+    testsupport::saveScreenshot(*frame, "sphere");
 
     // Silhouette: the cone tangent to the sphere, angular radius asin(r / d).
     const double pi = std::acos(-1.0);

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include <algorithm>
+
 #include "platform/mfc/Afx.h"
 #include "platform/win/Registry.h"
 #include "testing/GuiTestSupport.h"
@@ -195,6 +197,69 @@ TEST(AfxDialog, ModelessFromTemplateCreatesItsControlsWithTheirIds)
     TestDialog unknown;
     EXPECT_FALSE(unknown.Create(999));
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+// DialogBoxParam runs a template's dialog modally with a procedure that sees
+// the messages first and gets its parameter at WM_INITDIALOG.
+TEST(AfxDialog, DialogBoxRunsItsProcedureUntilEndDialog)
+{
+    registerTestDialog();
+    static std::vector<UINT> seen;
+    static LPARAM initParam = 0;
+    seen.clear();
+    const auto proc = [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        seen.push_back(message);
+        if (message == WM_INITDIALOG) {
+            initParam = lParam;
+            ::PostMessage(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+            return TRUE;
+        }
+        if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+            ::EndDialog(dialog, 42);
+            return TRUE;
+        }
+        return FALSE;
+    };
+    testsupport::HandlerWindow owner(100, 100);
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(kTestDialog), owner.hwnd(), proc, 77), 42);
+    EXPECT_EQ(initParam, 77);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), static_cast<UINT>(WM_INITDIALOG)), seen.end());
+    EXPECT_TRUE(IsWindowEnabled(owner.hwnd()));
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(999), owner.hwnd(), proc), -1);
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(kTestDialog), owner.hwnd(), nullptr), -1);
+}
+
+// A top-level window gets its class's menu resource, which goes with it.
+TEST(GuiMenus, ClassMenuComesFromItsResourceAndGoesWithTheWindow)
+{
+    registerMenuResource(4201, {{"&File", 0, {{"&Open", 11, {}}, {"E&xit", 12, {}}}}, {"&Help", 0, {{"&About", 13, {}}}}});
+    EXPECT_EQ(LoadMenu(nullptr, MAKEINTRESOURCE(4202)), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    WNDCLASSEX cls;
+    cls.lpfnWndProc = &DefWindowProc;
+    cls.lpszMenuName = MAKEINTRESOURCE(4201);
+    cls.lpszClassName = "MenuWindowClass";
+    ASSERT_TRUE(RegisterClassEx(&cls));
+    const HWND hwnd = CreateWindowEx(0, "MenuWindowClass", "menu", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                     nullptr, nullptr, nullptr);
+    const HMENU menu = GetMenu(hwnd);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuItemCount(menu), 2);
+    char text[32];
+    EXPECT_EQ(GetMenuString(menu, 1, text, sizeof text, MF_BYPOSITION), 5);
+    EXPECT_STREQ(text, "&Help");
+    const HMENU file = GetSubMenu(menu, 0);
+    EXPECT_EQ(GetMenuItemID(file, 1), 12u);
+    EXPECT_EQ(GetMenuItemID(menu, 0), 0xFFFFFFFFu);  // a popup
+    EXPECT_EQ(GetSubMenu(file, 0), nullptr);
+    EXPECT_EQ(GetMenuString(file, 11, text, sizeof text, MF_BYCOMMAND), 5);
+    EXPECT_STREQ(text, "&Open");
+    RECT client;
+    GetClientRect(hwnd, &client);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(GetMenuItemCount(menu), -1);
+    EXPECT_EQ(GetMenuItemCount(file), -1);
+    UnregisterClass("MenuWindowClass", nullptr);
 }
 
 TEST(AfxDialog, TemplateFontGoesToTheDialogAndItsControls)

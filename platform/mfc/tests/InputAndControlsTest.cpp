@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "platform/mfc/tests/GuiWindowFixture.h"
 #include "testing/InputDriver.h"
 
@@ -15,10 +18,12 @@ std::vector<MSG> only(const GuiTestWindow& w, UINT from, UINT to)
 
 }  // namespace
 
+namespace {
+
 // Clicks, double clicks (with and without CS_DBLCLKS), drags with Shift and
 // Ctrl, wheel notches and keys arrive with the flags, coordinates and
 // virtual keys computed here; GetKeyState agrees.
-TEST(GuiInput, MouseAndKeysBecomeWindowMessages)
+void mouseAndKeysBecomeMessages()
 {
     testsupport::InputDriver input;
     GuiTestWindow plain(WS_POPUP | WS_BORDER | WS_VISIBLE, 50, 40, 120, 90, 0);
@@ -86,6 +91,18 @@ TEST(GuiInput, MouseAndKeysBecomeWindowMessages)
     EXPECT_EQ(m[1].wParam, static_cast<WPARAM>('a'));
     EXPECT_EQ(m[2].message, static_cast<UINT>(WM_KEYUP));
     EXPECT_EQ(m[3].wParam, static_cast<WPARAM>(VK_ADD));
+}
+
+}  // namespace
+
+TEST(GuiInput, MouseAndKeysBecomeWindowMessages)
+{
+    mouseAndKeysBecomeMessages();
+}
+
+TEST(GuiInputXvfb, MouseAndKeysBecomeWindowMessages)
+{
+    mouseAndKeysBecomeMessages();
 }
 
 namespace {
@@ -178,6 +195,101 @@ TEST(GuiControls, EditFollowsItsMessages)
     char typed[16];
     GetWindowText(single, typed, sizeof typed);
     EXPECT_STREQ(typed, "Ab");
+}
+
+namespace {
+
+// Copy and paste between edits over the desktop's clipboard, by messages and
+// by keys; a read-only edit copies but refuses cut and paste, a password
+// edit keeps its text off the clipboard.
+void editsShareTheClipboard()
+{
+    GuiTestWindow parent(WS_POPUP | WS_VISIBLE, 0, 0, 200, 160);
+    const auto edit = [&](const char* text, DWORD style, int y) {
+        return CreateWindowEx(0, "EDIT", text, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | style, 0, y, 150, 24,
+                              parent.hwnd(), nullptr, nullptr, nullptr);
+    };
+    const auto textOf = [](HWND e) {
+        char text[64];
+        GetWindowText(e, text, sizeof text);
+        return std::string(text);
+    };
+    const auto clipboard = [] { return QGuiApplication::clipboard()->text().toStdString(); };
+    HWND from = edit("Hello world", 0, 0), to = edit("", 0, 30), locked = edit("fixed text", ES_READONLY, 60);
+    HWND multi = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 90, 150, 40,
+                                parent.hwnd(), nullptr, nullptr, nullptr);
+
+    SendMessage(from, EM_SETSEL, 0, 5);
+    SendMessage(from, WM_COPY, 0, 0);
+    EXPECT_EQ(clipboard(), "Hello");
+    SendMessage(to, WM_PASTE, 0, 0);
+    EXPECT_EQ(textOf(to), "Hello");
+    SendMessage(from, EM_SETSEL, 5, 11);
+    SendMessage(from, WM_CUT, 0, 0);
+    EXPECT_EQ(textOf(from), "Hello");
+    EXPECT_EQ(clipboard(), " world");
+    SendMessage(to, WM_PASTE, 0, 0);
+    EXPECT_EQ(textOf(to), "Hello world");
+
+    // Keys: Ctrl+C in one edit, Ctrl+V in the other, Ctrl+X.
+    testsupport::InputDriver input;
+    SetFocus(to);
+    SendMessage(to, EM_SETSEL, 6, 11);
+    input.key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard(), "world");
+    SetFocus(from);
+    SendMessage(from, EM_SETSEL, 0, 0);
+    input.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(textOf(from), "worldHello");
+    SendMessage(from, EM_SETSEL, 5, 10);
+    input.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(textOf(from), "world");
+    EXPECT_EQ(clipboard(), "Hello");
+
+    // Read-only: copies; cut and paste change nothing.
+    SetFocus(locked);
+    SendMessage(locked, EM_SETSEL, 0, 5);
+    input.key(Qt::Key_X, Qt::ControlModifier);
+    SendMessage(locked, WM_CUT, 0, 0);
+    EXPECT_EQ(textOf(locked), "fixed text");
+    EXPECT_EQ(clipboard(), "Hello");
+    SendMessage(locked, WM_PASTE, 0, 0);
+    input.key(Qt::Key_V, Qt::ControlModifier);
+    SendMessage(locked, WM_CLEAR, 0, 0);
+    EXPECT_EQ(textOf(locked), "fixed text");
+    input.key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard(), "fixed");
+
+    // Line breaks: the desktop's on the clipboard, CR LF in a multi-line
+    // edit, the first line only in a single-line one.
+    QGuiApplication::clipboard()->setText("one\ntwo");
+    SendMessage(multi, WM_PASTE, 0, 0);
+    EXPECT_EQ(textOf(multi), "one\r\ntwo");
+    SendMessage(multi, EM_SETSEL, 0, -1);
+    SendMessage(multi, WM_COPY, 0, 0);
+    EXPECT_EQ(clipboard(), "one\ntwo");
+    SetWindowText(to, "");
+    SendMessage(to, WM_PASTE, 0, 0);
+    EXPECT_EQ(textOf(to), "one");
+
+    HWND secret = edit("secret", ES_PASSWORD, 130);
+    SendMessage(secret, EM_SETSEL, 0, -1);
+    SendMessage(secret, WM_COPY, 0, 0);
+    SendMessage(secret, WM_CUT, 0, 0);
+    EXPECT_EQ(clipboard(), "one\ntwo");
+    EXPECT_EQ(textOf(secret), "secret");
+}
+
+}  // namespace
+
+TEST(GuiControls, EditsCopyCutAndPasteThroughTheClipboard)
+{
+    editsShareTheClipboard();
+}
+
+TEST(GuiControlsXvfb, EditsCopyCutAndPasteThroughTheClipboard)
+{
+    editsShareTheClipboard();
 }
 
 // The list box sorts with LBS_SORT and notifies selection changes.

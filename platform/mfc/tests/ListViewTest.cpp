@@ -241,4 +241,107 @@ TEST(ListView, MappedBitmapsReplaceColours)
     EXPECT_FALSE(missing.LoadMappedBitmap(4712, 0, &map, 1));
 }
 
+// 200 rows in a box of ten: the vertical bar comes, and the last row shows
+// by wheel, by keys and by LVM_ENSUREVISIBLE; clicks and rectangles follow
+// the top row.
+void longListScrolls()
+{
+    GuiTestWindow parent{WS_POPUP | WS_VISIBLE, 0, 0, 300, 400};
+    CListCtrl list;
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 200, 100),
+                CWnd::FromHandle(parent.hwnd()), 42);
+    list.InsertColumn(0, "Row", LVCFMT_LEFT, 150);
+    list.InsertItem(0, "row 0");
+    CRect row;
+    list.GetItemRect(0, &row, LVIR_BOUNDS);
+    const int header = row.top, height = row.Height();
+    list.SetWindowPos(nullptr, 0, 0, 200, header + 10 * height, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_FALSE(list.GetStyle() & WS_VSCROLL);
+    for (int i = 1; i < 200; ++i) list.InsertItem(i, ("row " + std::to_string(i)).c_str());
+    EXPECT_TRUE(list.GetStyle() & WS_VSCROLL);
+    EXPECT_EQ(list.GetCountPerPage(), 10);
+    list.SetItemState(199, LVIS_SELECTED, LVIS_SELECTED);
+
+    // The last row is on screen: its rectangle inside the box, its
+    // highlight in the grab.
+    const auto lastShown = [&] {
+        CRect last, client;
+        list.GetItemRect(199, &last, LVIR_LABEL);
+        list.GetClientRect(&client);
+        const QImage image = grabWindow(list.m_hWnd);
+        const COLORREF highlight = GetSysColor(GetFocus() == list.m_hWnd ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+        return last.top >= header && last.bottom <= client.bottom &&
+               pixelAt(image, last.right - 2, last.top + 1) == highlight;
+    };
+    EXPECT_FALSE(lastShown());
+    testsupport::InputDriver input;
+    list.SetFocus();
+    input.wheel(list.m_hWnd, POINT{20, header + 5}, -2);
+    EXPECT_EQ(list.GetTopIndex(), 6);  // three rows a notch
+    input.wheel(list.m_hWnd, POINT{20, header + 5}, -100);
+    EXPECT_EQ(list.GetTopIndex(), 190);
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    list.GetScrollInfo(SB_VERT, &si);
+    EXPECT_EQ(si.nPos, 190);
+    EXPECT_EQ(si.nMax, 199);
+    EXPECT_EQ(si.nPage, 10u);
+    EXPECT_TRUE(lastShown());
+    testsupport::saveScreenshot(grabWindow(list.m_hWnd), "wheel");
+    input.wheel(list.m_hWnd, POINT{20, header + 5}, 100);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+
+    // A click selects the row under it, whatever the top row.
+    list.Scroll(CSize(0, 3 * height + height / 3));
+    EXPECT_EQ(list.GetTopIndex(), 3);
+    list.Scroll(CSize(0, -height + height / 3));
+    EXPECT_EQ(list.GetTopIndex(), 2);
+    input.click(list.m_hWnd, POINT{20, header + height + 2});
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 3);
+
+    // Keys move the selection, which the list keeps in view.
+    struct KeyCase {
+        int key;
+        int selected, top;
+    };
+    for (const KeyCase c : {KeyCase{Qt::Key_Home, 0, 0}, KeyCase{Qt::Key_PageDown, 9, 0}, KeyCase{Qt::Key_PageDown, 18, 9},
+                            KeyCase{Qt::Key_Down, 19, 10}, KeyCase{Qt::Key_PageUp, 10, 10}, KeyCase{Qt::Key_PageUp, 1, 1},
+                            KeyCase{Qt::Key_Up, 0, 0}, KeyCase{Qt::Key_Up, 0, 0}, KeyCase{Qt::Key_End, 199, 190}}) {
+        input.key(c.key);
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), c.selected) << c.key;
+        EXPECT_EQ(list.GetTopIndex(), c.top) << c.key;
+    }
+    EXPECT_TRUE(lastShown());
+    testsupport::saveScreenshot(grabWindow(list.m_hWnd), "end");
+
+    // LVM_ENSUREVISIBLE scrolls as little as it can.
+    input.key(Qt::Key_Home);
+    ASSERT_EQ(list.GetTopIndex(), 0);
+    SetFocus(parent.hwnd());
+    list.SetItemState(199, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(list.EnsureVisible(199, FALSE));
+    EXPECT_EQ(list.GetTopIndex(), 190);
+    EXPECT_TRUE(lastShown());
+    EXPECT_TRUE(list.EnsureVisible(195, FALSE));
+    EXPECT_EQ(list.GetTopIndex(), 190);
+    EXPECT_TRUE(list.EnsureVisible(20, FALSE));
+    EXPECT_EQ(list.GetTopIndex(), 20);
+    EXPECT_FALSE(list.EnsureVisible(200, FALSE));
+
+    // Fewer rows than the box: back at the top, no bar.
+    while (list.GetItemCount() > 5) list.DeleteItem(list.GetItemCount() - 1);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    EXPECT_FALSE(list.GetStyle() & WS_VSCROLL);
+}
+
+TEST(ListView, LongListScrollsAsAReportView)
+{
+    longListScrolls();
+}
+
+TEST(ListViewXvfb, LongListScrollsAsAReportView)
+{
+    longListScrolls();
+}
+
 }  // namespace

@@ -317,3 +317,44 @@ TEST(GuiWindow, HollowChildShowsItsParentUnderItsPainting)
     EXPECT_EQ(testsupport::pixelAt(shot, 5, 5), RGB(220, 120, 0));
     EXPECT_EQ(testsupport::pixelAt(shot, 80, 25), RGB(0, 0, 200));
 }
+
+namespace {
+
+// A child reaching past its parent's client area is clipped to it, as Win32
+// clips it: the frame keeps its own pixels, the child shows only inside.
+void childrenAreClipped()
+{
+    GuiTestWindow parent(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 0, 0, 200, 100, 0,
+                         colorBrush(COLOR_WINDOW));
+    RECT cr;
+    GetClientRect(parent.hwnd(), &cr);
+    POINT origin{0, 0};
+    ClientToScreen(parent.hwnd(), &origin);
+    const QRect client(origin.x, origin.y, cr.right, cr.bottom);
+    const QImage before = testsupport::grabWindow(parent.hwnd());
+    GuiTestWindow child(WS_CHILD | WS_VISIBLE, cr.right - 20, cr.bottom - 20, 60, 60, 0,
+                        static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 0, parent.hwnd());
+    const QImage shot = testsupport::grabWindow(parent.hwnd());
+    testsupport::saveScreenshot(shot);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (client.contains(x, y))
+                inside += testsupport::pixelAt(shot, x, y) == RGB(0, 0, 0);
+            else
+                outside += shot.pixel(x, y) != before.pixel(x, y);
+    EXPECT_EQ(inside, 20 * 20);
+    EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+
+TEST(GuiWindow, ChildrenAreClippedToTheParentsClientArea)
+{
+    childrenAreClipped();
+}
+
+TEST(GuiWindowXvfb, ChildrenAreClippedToTheParentsClientArea)
+{
+    childrenAreClipped();
+}

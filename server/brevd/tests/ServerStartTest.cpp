@@ -24,6 +24,7 @@
 #include "server/conductor/Conductor.h"
 #include "server/conductor/OACtrl.h"
 #include "testing/GearHubFakes.h"
+#include "testing/GuiTestSupport.h"
 #include "testing/TestSupport.h"
 #include "testing/WinTestSupport.h"
 
@@ -315,6 +316,20 @@ public:
     int cleared = 0;
 };
 
+std::string windowText(win::HWND hwnd)
+{
+    char text[128] = {};
+    win::GetWindowText(hwnd, text, sizeof text);
+    return text;
+}
+
+std::string menuText(win::HMENU menu, int position)
+{
+    char text[128] = {};
+    win::GetMenuString(menu, static_cast<win::UINT>(position), text, sizeof text, win::MF_BYPOSITION);
+    return text;
+}
+
 int hardwareRun(bool quitFromMenu)
 {
     ServerTree tree;
@@ -333,7 +348,7 @@ int hardwareRun(bool quitFromMenu)
         if (!failed) failed = code;
         win::PostMessage(brevd::mainWindow(), win::WM_COMMAND, 6, 0);
     };
-    int made = 0;
+    int made = 0, waits = 0;
     driver = std::make_unique<testsupport::RecordingWindow>(
         [&](win::UINT message, win::WPARAM step, win::LPARAM) -> win::LRESULT {
             if (message != win::WM_APP) return 0;
@@ -371,16 +386,43 @@ int hardwareRun(bool quitFromMenu)
             case 5:
                 // The timer was killed: no second start.
                 if (static_cast<int>(journal.size()) != made) return fail(16), 0;
-                // About box through the accelerator.
-                win::PostMessage(brevd::mainWindow(), 0x0106, '?', 0);
+                // The about box, through the menu ("&Aide", its only item) or
+                // the accelerator.
+                if (quitFromMenu) {
+                    const win::HMENU menu = win::GetMenu(brevd::mainWindow());
+                    if (menuText(menu, 0) != "&Fichier" || menuText(menu, 1) != "&Aide" ||
+                        win::GetMenuItemID(win::GetSubMenu(menu, 0), 0) != brevd::kQuitCommand ||
+                        menuText(win::GetSubMenu(menu, 0), 0) != "&Quitter" ||
+                        menuText(win::GetSubMenu(menu, 1), 0) != "\xC0 &propos de ...")
+                        return fail(18), 0;
+                    win::PostMessage(brevd::mainWindow(), win::WM_COMMAND,
+                                     win::GetMenuItemID(win::GetSubMenu(menu, 1), 0), 0);
+                } else {
+                    win::PostMessage(brevd::mainWindow(), 0x0106, '?', 0);
+                }
                 next(6);
                 break;
-            case 6:
-                if (g_boxes.size() != 1 || g_boxes[0].text != "Brevon Version 1.0" ||
-                    g_boxes[0].caption != brevd::kAboutCaption)
-                    return fail(17), 0;
+            case 6: {
+                // Inside the about box's modal loop: its caption, text and OK.
+                const win::HWND about = win::GetActiveWindow();
+                if (!about || about == brevd::mainWindow()) {
+                    if (++waits > 5) return fail(17), 0;
+                    next(6);
+                    break;
+                }
+                std::vector<std::string> texts;
+                for (win::HWND c = win::GetWindow(about, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT))
+                    texts.push_back(windowText(c));
+                const win::HWND ok = win::GetDlgItem(about, win::IDOK);
+                if (windowText(about) != brevd::kAboutCaption || !g_boxes.empty() || !ok ||
+                    texts != std::vector<std::string>({"#107", "Brevon Version 1.0", "OK"}) ||
+                    win::IsWindowEnabled(brevd::mainWindow()))
+                    return fail(19), 0;
+                testsupport::saveScreenshot(testsupport::grabWindow(about), "about");
+                win::SendMessage(ok, win::BM_CLICK, 0, 0);
                 win::PostMessage(brevd::mainWindow(), win::WM_COMMAND, quitFromMenu ? 105 : 6, 0);
                 break;
+            }
             default:
                 break;
             }
@@ -397,7 +439,8 @@ int hardwareRun(bool quitFromMenu)
 }
 
 // Timer 25 fires once, 2000 ms after the controller armed it; a module's end
-// reaches the controller on a later turn; command 6 quits with code 1.
+// reaches the controller on a later turn; the accelerator opens the about
+// box; command 6 quits with code 1.
 TEST_F(ServerStart, HardwareStartsOnceAfterTwoSecondsAndAModulesEndComesOnALaterTurn)
 {
     RuntimeDir runtime;
@@ -405,8 +448,8 @@ TEST_F(ServerStart, HardwareStartsOnceAfterTwoSecondsAndAModulesEndComesOnALater
     EXPECT_TRUE(runtime.lockFree());
 }
 
-// Quitting from the menu (command 105) takes the ordered shutdown path and
-// ends the process as command 6 does.
+// The menu opens the about box; quitting from it (command 105) takes the
+// ordered shutdown path and ends the process as command 6 does.
 TEST_F(ServerStart, QuitCommandEndsTheServerInOrder)
 {
     RuntimeDir runtime;

@@ -520,7 +520,7 @@ TEST_F(Preview, WindowPixelsShowTheImageTheEllipseAndAReflector)
     const win::HWND hwnd = v->getHwnd();
     v->invalidate();
     const QImage shot = testsupport::grabWindow(hwnd);
-    testsupport::saveScreenshot(shot);
+    testsupport::expectMatchesReference(shot, "image-preview", {0, 8});
     RECT outer{};
     win::GetWindowRect(hwnd, &outer);
     POINT origin{0, 0};

@@ -321,6 +321,11 @@ BOOL CNewTreeListCtrl::DeleteItem(HTREEITEM item)
 
 BOOL CNewTreeListCtrl::DeleteAllItems()
 {
+    // The wait cursor while the rows go, the previous one back after.
+    struct WaitCursor {
+        HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        ~WaitCursor() { SetCursor(previous); }
+    } wait;
     CleanData();
     return TRUE;
 }

@@ -341,7 +341,8 @@ TEST_F(ByVisionWindow, Screenshot)
     buildBody(*this, 3, *wnd);
     updateWithProbe(v3(0, -40, 1000), {probeTargets()[0], probeTargets()[1], v3(-60, 30, 1000)});
     const QImage shot = testsupport::grabWindow(wnd->_hWnd);
-    testsupport::saveScreenshot(shot, "by-vision");
+    // The 3D view is drawn by Mesa: a little room for its rasteriser.
+    testsupport::expectMatchesReference(shot, "by-vision-window", {50, 16});
     EXPECT_FALSE(shot.isNull());
 }
 

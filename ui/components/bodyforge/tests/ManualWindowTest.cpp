@@ -206,7 +206,8 @@ TEST_F(ManualWindow, Screenshot)
     open(false);
     wnd->onImportReflectors({v3(0, 0, 1500), v3(80, 0, 1500), v3(10, 60, 1500), v3(30, 20, 1540)});
     const QImage shot = testsupport::grabWindow(wnd->_hWnd);
-    testsupport::saveScreenshot(shot, "manual");
+    // The 3D view is drawn by Mesa: a little room for its rasteriser.
+    testsupport::expectMatchesReference(shot, "manual-window", {50, 16});
     // Background and status panel in their colours.
     EXPECT_EQ(testsupport::pixelAt(shot, 10, 10) & 0xFFFFFF, 0xEAE7DFu);
     win::RECT client;

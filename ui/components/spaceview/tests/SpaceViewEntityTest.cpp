@@ -170,7 +170,7 @@ TEST_F(EntityDrawTest, NewCylinderStandsFiveHighAlongYFromTheOrigin)
 {
     EntityPtr p(&Cylinder::classCylinder);
     p->setColor(255, 0, 0);
-    const auto f = drawOne(p.entity(), "spaceview-cylinder");
+    const auto f = drawOne(p.entity(), "cylinder");
     ASSERT_TRUE(f);
     EXPECT_EQ(at(*f, 0.2, 0.2), framePixel(D3DCOLOR_XRGB(255, 0, 0)));
     EXPECT_TRUE(covered(*f, 2.7, 4.7));
@@ -204,7 +204,7 @@ TEST_F(EntityDrawTest, ConeApexLiesAtPositionPlusHeightTimesDirection)
     c.setPos({-5, 0, 0});
     c.setDir({1, 0, 0});
     c.setHeight(10);
-    const auto f = drawOne(c, "spaceview-cone");
+    const auto f = drawOne(c, "cone");
     ASSERT_TRUE(f);
     EXPECT_TRUE(covered(*f, -4.5, 2.5));  // base radius 3 at x = -5
     EXPECT_TRUE(covered(*f, -3, 1.5));
@@ -229,7 +229,7 @@ TEST_F(ArrowDrawTest, ArrowAlongZHasItsTipBaseTwentyAhead)
     EXPECT_EQ(a.getDir().z, 1);
     double d = 0, along = 0;
     EXPECT_FALSE(a.isPicked({0, 0, -10}, {0, 0, 1}, 100, d, along));
-    const auto f = drawOne(a, "spaceview-arrow");
+    const auto f = drawOne(a, "arrow");
     ASSERT_TRUE(f);
     auto z = [](double sceneZ) { return sceneZ - 15; };
     EXPECT_EQ(at(*f, z(10), 1.5), framePixel(D3DCOLOR_XRGB(0, 255, 0)));  // stick, radius 2
@@ -250,7 +250,7 @@ TEST_F(EntityDrawTest, WireframeBoxDrawsItsEdgesInTheColourItWasBuiltWith)
     device->SetRenderState(D3DRS_LIGHTING, 0);  // lines in their vertex colour
     drawOne(b, nullptr);
     b.setColor(0, 255, 0);
-    const auto f = drawOne(b, "spaceview-box-wireframe");
+    const auto f = drawOne(b, "box-wireframe");
     ASSERT_TRUE(f);
     const auto red = framePixel(D3DCOLOR_XRGB(255, 0, 0));
     int onEdges = 0;
@@ -300,7 +300,7 @@ TEST_F(EntityDrawTest, RightHandedScenesAreMirroredInX)
         pose(0, 3) = 10;
         b.setPose(pose);
         b.setCullMode(Entity::CULL_NONE);
-        const auto f = drawOne(b, system == RIGHT_HANDED ? "spaceview-right-handed" : nullptr,
+        const auto f = drawOne(b, system == RIGHT_HANDED ? "right-handed" : nullptr,
                                system);
         ASSERT_TRUE(f);
         const double x = system == RIGHT_HANDED ? -10 : 10;
@@ -364,7 +364,7 @@ TEST_F(EntityDrawTest, MeshDrawsItsSubsetsInTheFileColoursOrInItsOwn)
     up(1, 3) = 4;
     mesh.setPose(up);
 
-    auto f = drawOne(mesh, "spaceview-xmesh-file-materials.png");
+    auto f = drawOne(mesh, "xmesh-file-materials");
     ASSERT_TRUE(f);
     EXPECT_EQ(at(*f, -5, 4), framePixel(D3DCOLOR_XRGB(255, 0, 0)));
     EXPECT_EQ(at(*f, 5, 4), framePixel(D3DCOLOR_XRGB(0, 255, 0)));
@@ -372,7 +372,7 @@ TEST_F(EntityDrawTest, MeshDrawsItsSubsetsInTheFileColoursOrInItsOwn)
     EXPECT_FALSE(covered(*f, -5, -2)) << "the pose moves the quads up by 4";
 
     mesh.useFileMaterials(false);
-    f = drawOne(mesh, "spaceview-xmesh-entity-colour.png");
+    f = drawOne(mesh, "xmesh-entity-colour");
     ASSERT_TRUE(f);
     EXPECT_EQ(at(*f, -5, 4), framePixel(D3DCOLOR_XRGB(0, 0, 255)));
     EXPECT_EQ(at(*f, 5, 4), framePixel(D3DCOLOR_XRGB(0, 0, 255)));
@@ -398,7 +398,7 @@ TEST_F(EntityDrawTest, MeshesSharingAContainerLoadTheFileOnce)
     EXPECT_NO_THROW(b->draw(device, &material, LEFT_HANDED));
     EntityPtr copy(a.entity());
     EXPECT_EQ(as<XMesh>(copy).getMeshContainer(), shared);
-    const auto f = present("spaceview-xmesh-shared.png");
+    const auto f = present("xmesh-shared");
     ASSERT_TRUE(f);
     EXPECT_EQ(at(*f, 5, 0), framePixel(D3DCOLOR_XRGB(0, 255, 0)));
 }

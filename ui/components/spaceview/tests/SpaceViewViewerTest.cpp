@@ -83,7 +83,7 @@ protected:
     {
         viewer->msgProc(win::WM_PAINT, 0, 0);
         auto frame = wingl::windowFrame(viewer->getHwnd());
-        if (frame && shot) testsupport::writeScreenshot(*frame, shot);
+        if (frame && shot) testsupport::saveScreenshot(*frame, shot);
         return frame;
     }
     Sphere& addSphere(int id, Vec3D centre, double radius)
@@ -112,7 +112,7 @@ TEST_F(ViewerTest, BackgroundFillsAWindowTallerThanWideWithItsGradient)
     const int W = 60, H = 100;
     open(W, H);
     viewer->displayReferenceFrame(false);
-    const auto f = paint("spaceview-viewer-background");
+    const auto f = paint("background");
     ASSERT_TRUE(f);
     ASSERT_EQ(f->width, W);
     ASSERT_EQ(f->height, H);
@@ -158,7 +158,7 @@ TEST_F(ViewerTest, TriadStaysInTheLowerLeftAndTurnsWithTheCamera)
     for (const Case& c : cases) {
         open(c.w, c.h, c.system);
         viewer->setCamParams(c.cam);
-        const auto with = paint(c.system == RIGHT_HANDED ? "spaceview-viewer-triad-right" : "spaceview-viewer-triad");
+        const auto with = paint(c.system == RIGHT_HANDED ? "triad-right" : "triad-left");
         viewer->displayReferenceFrame(false);
         const auto without = paint();
         ASSERT_TRUE(with && without) << c.what;
@@ -238,7 +238,10 @@ TEST_F(ViewerTest, PicksTheFirstSphereAlongTheRayInFrontOfTheViewer)
 }
 
 // Every pixel is picked exactly where the sphere is drawn, but on its
-// silhouette, in both coordinate systems and both projections.
+// silhouette, in both coordinate systems and both projections; the headlight
+// lights the sphere brighter at its centre than at its rim. Mirroring
+// reverses the winding: a right-handed scene culls clockwise faces, as the
+// triad does, or it shows the inside of the far half, lit by ambient only.
 TEST_F(ViewerTest, PicksWhereTheSphereIsDrawn)
 {
     const int W = 160, H = 120;
@@ -258,17 +261,37 @@ TEST_F(ViewerTest, PicksWhereTheSphereIsDrawn)
         Sphere& s = addSphere(4, {5, 2, 15}, 6);
         s.setNbSlices(128);  // the drawn outline within 0.03 px of the sphere's
         s.setNbStacks(64);
-        const auto f = paint(c.system == RIGHT_HANDED ? "spaceview-viewer-pick-right" : "spaceview-viewer-pick");
+        if (c.system == RIGHT_HANDED) s.setCullMode(Entity::CULL_CW);
+        const auto f = paint(c.system == RIGHT_HANDED ? "pick-right" : "pick-left");
         ASSERT_TRUE(f && background) << c.what;
         int drawn = 0, mismatched = 0;
+        double sumX = 0, sumY = 0;
+        const auto covered = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < W && y < H && f->pixel(x, y) != background->pixel(x, y);
+        };
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
-                const bool covered = f->pixel(x, y) != background->pixel(x, y);
-                drawn += covered;
+                drawn += covered(x, y);
+                if (covered(x, y)) sumX += x, sumY += y;
                 const bool picked = pick(x, y) == 4;
-                mismatched += covered != picked;
+                mismatched += covered(x, y) != picked;
             }
         EXPECT_GT(drawn, 400) << c.what;
+        ASSERT_GT(drawn, 0) << c.what;
+        // Brightness (r + g + b) at the disc's centre and along its rim.
+        const auto brightness = [&](int x, int y) {
+            const Rgb p = rgbOf(f->pixel(x, y));
+            return p.r + p.g + p.b;
+        };
+        const int cx = static_cast<int>(sumX / drawn + 0.5), cy = static_cast<int>(sumY / drawn + 0.5);
+        double rim = 0;
+        int rimPixels = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (covered(x, y) && !(covered(x - 1, y) && covered(x + 1, y) && covered(x, y - 1) && covered(x, y + 1)))
+                    rim += brightness(x, y), ++rimPixels;
+        ASSERT_GT(rimPixels, 0) << c.what;
+        EXPECT_GT(brightness(cx, cy), rim / rimPixels + 60) << c.what;
         // Rays half a pixel off the drawing's pixel centres mismatch 40 to 80
         // pixels along the silhouette here.
         EXPECT_LE(mismatched, 2) << c.what << ": " << drawn << " drawn";
@@ -282,7 +305,7 @@ TEST_F(ViewerTest, HeadlightMaterialAndProjectionSurviveAReset)
     viewer->displayReferenceFrame(false);
     viewer->setCamParams(camera({30, 20, -60}, {30, 20, 0}));
     addSphere(1, {30, 20, 0}, 8).setColor(255, 0, 0);
-    const auto before = paint("spaceview-viewer-lit");
+    const auto before = paint("lit");
     ASSERT_TRUE(before);
     // Facing the camera the headlight falls straight on: colour x (global
     // ambient 0x14 + ambient 0.4 + diffuse 0.2), plus the specular 0.2 of the

@@ -153,6 +153,7 @@ TEST(ListCtrlEx, ClickingTheHeaderTogglesAndMovesTheSortIcon)
     EXPECT_EQ(triangleRows(header, h0.left, h0.right), std::vector<int>({1, 3, 5, 7, 9}));
     EXPECT_TRUE(triangleRows(header, h2.left, h2.right).empty());
     EXPECT_EQ(f.parent.columnClicks, std::vector<int>({2, 0}));
+    testsupport::expectMatchesReference(grabWindow(f.list.m_hWnd), "list-with-sort-icon", {0, 8});
 }
 
 TEST(ListCtrlEx, SortColumnTintFollowsTheBackground)

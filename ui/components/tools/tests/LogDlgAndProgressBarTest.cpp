@@ -223,7 +223,7 @@ TEST(LogDlg, ClientAreaIsBlueAndTheConsoleIsShown)
     SetWindowPos(console.dlg.editWindow(), nullptr, 0, 0, client.right / 2, client.bottom, SWP_NOZORDER);
     InvalidateRect(console.dlg.mainWindow(), nullptr, TRUE);
     const QImage shot = testsupport::grabWindow(console.dlg.mainWindow());
-    testsupport::saveScreenshot(shot);
+    testsupport::expectMatchesReference(shot, "console", {0, 8});
     ASSERT_FALSE(shot.isNull());
     POINT origin{0, 0};
     ClientToScreen(console.dlg.mainWindow(), &origin);

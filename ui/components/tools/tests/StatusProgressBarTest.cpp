@@ -63,9 +63,11 @@ TEST(StatusProgressBar, FillsItsShareOfThePane)
     ASSERT_GT(p0.Width(), 100);
     const LONG d = p0.Height() / 10;
 
-    CProgressBar full("", 100, 100, FALSE, 0);
-    ASSERT_NE(full.m_hWnd, nullptr);
-    EXPECT_EQ(f.placeOf(full), CRect(p0.left, p0.top + d, p0.right, p0.bottom - d));
+    {
+        CProgressBar full("", 100, 100, FALSE, 0);
+        ASSERT_NE(full.m_hWnd, nullptr);
+        EXPECT_EQ(f.placeOf(full), CRect(p0.left, p0.top + d, p0.right, p0.bottom - d));
+    }
 
     CProgressBar half("Loading", 50, 100, TRUE, 0);
     const LONG left = p0.left + f.width("Loading") + 4 * f.width(" ");
@@ -80,6 +82,16 @@ TEST(StatusProgressBar, FillsItsShareOfThePane)
     EXPECT_TRUE(half.SetText("Saving the project"));
     EXPECT_STREQ(f.bar.GetPaneText(0), "Saving the project");
     testsupport::saveScreenshot(testsupport::grabWindow(f.frame.m_hWnd));
+
+    // The bar shows on the status bar: 46 % of it in the bar colour.
+    const QImage shot = testsupport::grabWindow(f.bar.m_hWnd);
+    const CRect now = f.placeOf(half);
+    const int y = now.CenterPoint().y;
+    int filled = 0;
+    for (int x = now.left; x < now.right; ++x) filled += testsupport::pixelAt(shot, x, y) == RGB(0, 100, 0);
+    EXPECT_NEAR(filled, now.Width() * 46 / 100, 3);
+    EXPECT_EQ(testsupport::pixelAt(shot, now.left + now.Width() / 5, y), RGB(0, 100, 0));
+    EXPECT_NE(testsupport::pixelAt(shot, now.right - now.Width() / 5, y), RGB(0, 100, 0));
 }
 
 TEST(StatusProgressBar, ClearRestoresThePaneText)

@@ -118,6 +118,36 @@ TEST(TreeListCtrl, SortsNumbersByValueAndTextsWithoutCase)
     }
 }
 
+// DeleteAllItems shows the wait cursor while the rows go and puts the
+// previous cursor back; CleanData leaves the cursor alone.
+TEST(TreeListCtrl, DeleteAllItemsShowsTheWaitCursor)
+{
+    TreeListFixture f;
+    static HCURSOR during = nullptr;
+    static WNDPROC previousProc = nullptr;
+    previousProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(f.tree->m_hWnd, GWLP_WNDPROC));
+    const auto watch = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == TVM_DELETEITEM && reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT) during = GetCursor();
+        return CallWindowProc(previousProc, hwnd, message, wParam, lParam);
+    };
+    SetWindowLongPtr(f.tree->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(watch)));
+    const HCURSOR cross = LoadCursor(nullptr, IDC_CROSS);
+    SetCursor(cross);
+    for (const char* name : {"alpha", "beta", "gamma"}) f.tree->InsertItem(name);
+    ASSERT_TRUE(f.tree->DeleteAllItems());
+    EXPECT_EQ(during, LoadCursor(nullptr, IDC_WAIT));
+    EXPECT_EQ(GetCursor(), cross);
+    EXPECT_EQ(f.tree->GetRootItem(), nullptr);
+    EXPECT_EQ(f.tree->GetItemCount(), 0);
+
+    f.tree->InsertItem("delta");
+    during = nullptr;
+    f.tree->CleanData();
+    EXPECT_EQ(during, cross);
+    EXPECT_EQ(f.tree->GetRootItem(), nullptr);
+    SetWindowLongPtr(f.tree->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc));
+}
+
 TEST(TreeListCtrl, RowsAndBadInput)
 {
     TreeListFixture f;
@@ -180,7 +210,7 @@ TEST(TreeListCtrl, PaintsCellsColoursAndEllipsis)
     f.tree->SetItemBold(b, TRUE);
     f.tree->SelectItem(b);
     const QImage shot = testsupport::grabWindow(f.parent.m_hWnd);
-    testsupport::saveScreenshot(shot);
+    testsupport::expectMatchesReference(shot, "tree-list-rows", {0, 8});
     CRect rb;
     f.tree->GetItemRect(b, &rb, TRUE);
     CRect tw;
