@@ -72,6 +72,13 @@ TEST_F(SurveyTest, WithoutASessionItemFoldersGoUnderTheDataFolder)
     EXPECT_TRUE(fs::is_directory(data.path / "rbLocalization"));
     EXPECT_EQ(failed.getLogFilePath(OmbrelSurvey::DETECTION, OmbrelSurvey::STATUS),
               data.path / "rbLocalization" / "detectionStatus.log");
+    EXPECT_EQ(failed.getLogFilePath(OmbrelSurvey::TEMPERATURE, OmbrelSurvey::DATA),
+              data.path / "temperature.csv");
+    EXPECT_TRUE(failed.writeWarmData(30.5, 31.5, 2));
+    double t0 = 0, t1 = 0;
+    unsigned status = 0;
+    EXPECT_TRUE(failed.readWarmData(t0, t1, status));
+    EXPECT_EQ(t1, 31.5);
     EXPECT_TRUE(fs::is_empty(work.path));
 }
 
