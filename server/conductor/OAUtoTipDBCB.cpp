@@ -56,14 +56,15 @@ bool knowsActiveProbe(const RBProbe& probe)
     }
 }
 
-// The longest tip name kept: the database file and the clients' records take
-// any length, so the longest a client's name field is expected to show.
+// Neither the database file nor the clients' records bound a tip name: the
+// service keeps names to 255 characters.
 constexpr std::size_t kMaxTipNameLength = 255;
 
 bool isNameTooLong(const std::string& name)
 {
     if (name.size() <= kMaxTipNameLength) return false;
-    LOG4CPLUS_WARN(conductorLogger(), "tip name of " << name.size() << " characters refused (at most "
+    LOG4CPLUS_WARN(conductorLogger(), "tip name of " << name.size()
+                                                     << " characters refused (at most "
                                                      << kMaxTipNameLength << ")");
     return true;
 }

@@ -52,7 +52,8 @@ bool OmbrelSurvey::init(const std::string& rootPath, const SurveySettings& setti
             addConsole();
             LOG4CPLUS_ERROR(conductorLogger(),
                             "Cannot create the survey folder '"
-                                << _sRootPath << "'" << (made ? ": " + made.message() : std::string())
+                                << _sRootPath << "'"
+                                << (made ? ": " + made.message() : std::string())
                                 << "; the server goes on without session logs and usage history");
             return false;
         }

@@ -333,10 +333,8 @@ TEST_F(DetectorModule, ANewCoordinateSystemAppliesToTheNextPointInAllThreeMessag
     Pair second(at(25.0));
     feed(second);
     ASSERT_EQ(client->points.size(), 2u);
-    EXPECT_LT(distance(probescene::moved(sensorToRef, truth(second)), client->points[1].pos),
-              0.05);
-    EXPECT_EQ(measured(),
-              (std::vector<std::string>{"36279 mode 0", "48 frame targets 0 mode 0"}));
+    EXPECT_LT(distance(probescene::moved(sensorToRef, truth(second)), client->points[1].pos), 0.05);
+    EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0", "48 frame targets 0 mode 0"}));
 }
 
 TEST_F(DetectorModule, OneShotClickAveragesTheSeries)

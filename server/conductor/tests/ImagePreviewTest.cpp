@@ -583,8 +583,8 @@ TEST_F(Preview, TheControllersRowMakesThePreviewOnItsDoor)
 TEST_F(Preview, StartedWithoutAProbeItDetectsInDetectionModeAtOnce)
 {
     auto p = boost::make_shared<ImagePreview>(video->hub, engine, volume, rbNames, db,
-                                              probeSettings, rfSettings, previewSettings,
-                                              kProduct, kVersion, answers, steps);
+                                              probeSettings, rfSettings, previewSettings, kProduct,
+                                              kVersion, answers, steps);
     p->setTargetCS(cs);
     p->onShowReflectors(true);
     p->onTarget(300);
