@@ -164,6 +164,7 @@ void Detector::setTargetCS(boost::shared_ptr<RBCoordSystem> pTargetCs)
     _pTargetCS = std::move(pTargetCs);
     // The processor computes the points in it from the next pair on, as the
     // poses of 46 and 48 already are: no reset, a series under way goes on.
+    _bActive = _bActiveBesidesCS;
     applyTargetCS();
     if (_bActive) _pDetectorSP->resetRbToLocalize();
 }
@@ -276,6 +277,7 @@ void Detector::reset()
     const bool named = !bodies.empty();
     sp.setRbToLocalize(std::move(bodies));
     if (named) _bActive = true;
+    _bActiveBesidesCS = _bActive;
     applyTargetCS();
     if (_bActive) sp.resetRbToLocalize();
     sp.setSingle(false);

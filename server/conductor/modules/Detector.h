@@ -108,6 +108,8 @@ private:
 
     std::uint8_t _nLaserId = 7;
     bool _bActive = false;
+    // Active for the probe or the named bodies, whatever the coordinate system.
+    bool _bActiveBesidesCS = false;
     boost::shared_ptr<oisa::DetectorToUCB> _pCB;
     boost::shared_ptr<RBCoordSystem> _pTargetCS;
     boost::shared_ptr<DetectorSP> _pDetectorSP;
