@@ -5,6 +5,7 @@
 
 #include <boost/filesystem.hpp>
 #include <exception>
+#include <iterator>
 
 #include "bodies/stiffset/Stiffset.h"
 #include "devices/probe/ProbeDevices.h"
@@ -384,6 +385,12 @@ bool RBProbe::isProbeTipActive(const unsigned short& tipId) const
     for (const auto& entry : _probeTipIds)
         if (entry.second == tipId) return true;
     return false;
+}
+
+void RBProbe::forgetTip(const unsigned short& tipId)
+{
+    for (auto it = _probeTipIds.begin(); it != _probeTipIds.end();)
+        it = it->second == tipId ? _probeTipIds.erase(it) : std::next(it);
 }
 
 double RBProbe::getTipDiameter() const

@@ -104,6 +104,9 @@ public:
     const unsigned short& getTipId() const;
     bool isProbeTipDefined() const;
     bool isProbeTipActive(const unsigned short& tipId) const;
+    // No probe, the active one included, keeps this tip as its current tip
+    // (a deleted tip): isProbeTipActive is false for it afterwards.
+    void forgetTip(const unsigned short& tipId);
     double getTipDiameter() const;
     bool isProbeTipBended() const;
     Vector getTipPos() const;

@@ -188,6 +188,23 @@ struct TempDir {
     std::string operator/(const std::string& leaf) const { return (path / leaf).string(); }
 };
 
+// The process's working directory is `dir` while this lives.
+struct WorkingDir {
+    explicit WorkingDir(const boost::filesystem::path& dir)
+        : previous(boost::filesystem::current_path())
+    {
+        boost::filesystem::current_path(dir);
+    }
+    ~WorkingDir()
+    {
+        boost::system::error_code ec;
+        boost::filesystem::current_path(previous, ec);
+    }
+    WorkingDir(const WorkingDir&) = delete;
+    WorkingDir& operator=(const WorkingDir&) = delete;
+    boost::filesystem::path previous;
+};
+
 inline std::string readFile(const std::string& path)
 {
     std::ifstream is(path, std::ios::binary);

@@ -108,43 +108,57 @@ bool exportToTxt(const Stiffset& body, std::string fileName)
 bool importFromTxt(std::vector<Vector>& positions, std::vector<Vector>& normals,
                    std::string fileName)
 {
-    positions.clear();
-    normals.clear();
-    std::FILE* file = std::fopen(fileName.c_str(), "r");
-    if (!file) return false;
+    std::ifstream file(fileName, std::ios::in | std::ios::binary);
+    if (!file.is_open()) return false;
+    // Read into copies: a refused file leaves both lists as they were.
+    std::vector<Vector> readPositions, readNormals;
     try {
-        for (;;) {
-            double v[7];
-            const int got =
-                std::fscanf(file, kTxtFormat, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
-            if (got < 3) break;
+        std::string line;
+        for (unsigned long number = 1; std::getline(file, line); ++number) {
+            // Up to seven numbers separated by blanks or tabs: x y z, then
+            // i j k, then the scale; a line of blanks only is skipped.
+            std::istringstream fields(line);
+            fields.imbue(std::locale::classic());
+            std::vector<double> v;
+            std::string field;
+            bool numbers = true;
+            while (fields >> field) {
+                double value = 0.0;
+                if (v.size() == 7 || !parseNumber(field, value)) {
+                    numbers = false;
+                    break;
+                }
+                v.push_back(value);
+            }
+            if (numbers && v.empty()) continue;
+            if (!numbers || v.size() < 3) {
+                LOG4CPLUS_ERROR(g_stiffsetLogger,
+                                "Could not read line " << number << " in file " << fileName);
+                return false;
+            }
             double scale = 1.0;
-            if (got == 7) {
+            if (v.size() == 7) {
                 scale = v[6];
                 if (scale == 0.0) {
                     LOG4CPLUS_ERROR(g_stiffsetLogger,
                                     "Could not read scale 0 in file " << fileName);
-                    positions.clear();
-                    normals.clear();
-                    std::fclose(file);
                     return false;
                 }
             }
-            positions.push_back(point(v[0] / scale, v[1] / scale, v[2] / scale));
-            normals.push_back(got >= 6 ? point(v[3] / scale, v[4] / scale, v[5] / scale)
-                                       : point(0.0, 0.0, 0.0));
+            readPositions.push_back(point(v[0] / scale, v[1] / scale, v[2] / scale));
+            readNormals.push_back(v.size() >= 6 ? point(v[3] / scale, v[4] / scale, v[5] / scale)
+                                                : point(0.0, 0.0, 0.0));
         }
-        if (std::ferror(file)) {
+        if (file.bad()) {
             LOG4CPLUS_ERROR(g_stiffsetLogger, "Unknown error importing from " << fileName);
-            std::fclose(file);
             return false;
         }
     } catch (...) {
         LOG4CPLUS_ERROR(g_stiffsetLogger, "Unknown error importing from " << fileName);
-        std::fclose(file);
         return false;
     }
-    std::fclose(file);
+    positions.swap(readPositions);
+    normals.swap(readNormals);
     return true;
 }
 
@@ -184,24 +198,24 @@ bool exportToCsv(const Stiffset& body, std::string fileName)
 bool importFromCsv(std::vector<Vector>& positions, std::string fileName)
 {
     sys::ICSVFile reader;
-    const auto unknown = [&] {
-        LOG4CPLUS_ERROR(g_stiffsetLogger, "Unknown error importing from " << fileName);
+    const auto close = [&] {
         try {
             if (reader.isOpen()) reader.close();
         } catch (...) {
         }
         return false;
     };
+    const auto unknown = [&] {
+        LOG4CPLUS_ERROR(g_stiffsetLogger, "Unknown error importing from " << fileName);
+        return close();
+    };
     const auto invalid = [&] {
         LOG4CPLUS_ERROR(g_stiffsetLogger,
                         "Invalid import file, can't read data file ('" << fileName << "')");
-        try {
-            reader.close();
-        } catch (...) {
-        }
-        positions.clear();
-        return false;
+        return close();
     };
+    // Read into a copy: a refused file leaves the list as it was.
+    std::vector<Vector> read;
     try {
         reader.setFileName(fileName);
         reader.open(true);
@@ -219,12 +233,13 @@ bool importFromCsv(std::vector<Vector>& positions, std::string fileName)
                 }
                 if (!parseNumber(*cell, xyz[c])) return invalid();
             }
-            positions.push_back(point(xyz[0], xyz[1], xyz[2]));
+            read.push_back(point(xyz[0], xyz[1], xyz[2]));
         }
         reader.close();
     } catch (...) {
         return unknown();
     }
+    positions.swap(read);
     return true;
 }
 

@@ -111,7 +111,9 @@ Conductor::Conductor(const std::string& version, const std::string& build,
     SurveySettings survey;
     settings->getSettings(OAData::SETTINGS_SURVEY, &survey);
     OmbrelSurvey& session = OmbrelSurvey::getInstance();
-    session.init(surveyRoot, survey);
+    session.setDataFolder(settings->getDataPath());
+    // Without a survey folder (logged) there is neither session nor history.
+    const bool surveyed = session.init(surveyRoot, survey);
 
     LogSettings logs;
     settings->getSettings(OAData::SETTINGS_LOG, &logs);
@@ -133,7 +135,7 @@ Conductor::Conductor(const std::string& version, const std::string& build,
     }
 
     HistoryUseLog& history = HistoryUseLog::getInstance();
-    history.StartLog(surveyRoot);
+    if (surveyed) history.StartLog(surveyRoot);
     history.Info(conductor::useHistoryEntry(";Start;", version));
 
     // From here a failure closes the history and takes back what was attached.

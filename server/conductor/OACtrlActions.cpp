@@ -4,6 +4,8 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <functional>
+
 #include "acquisition/grabmaster/GrabMaster.h"
 #include "comm/doortalk/OAForUDoorCoder.h"
 #include "comm/doortalk/StatusForUDoorCoder.h"
@@ -185,8 +187,14 @@ void OACtrl::restoreDefaultShutter()
     const boost::shared_ptr<grabMaster::GrabMaster> grabber =
         _pGearHub ? _pGearHub->getVideoGrabber() : boost::shared_ptr<grabMaster::GrabMaster>();
     if (!grabber) return;
-    grabMaster::GrabParams params = grabber->getDefaultStreamingParams();
-    _pDetection->setDefaultShutter(params);
+    // A camera parameter that cannot be restored never keeps an action from
+    // ending or the next one from starting.
+    try {
+        grabMaster::GrabParams params = grabber->getDefaultStreamingParams();
+        _pDetection->setDefaultShutter(params);
+    } catch (const std::exception& e) {
+        LOG4CPLUS_ERROR(conductorLogger(), "Default shutter not restored: " << errorMessage(e));
+    }
 }
 
 // The measurement logger stops whatever the mode: it reads no module.
@@ -251,6 +259,23 @@ void OACtrl::killMainAction(OAData::Actions nextAction)
         if (!_pMainAction) CONDUCTOR_THROW("_pMainAction.get() != NULL");
         if (nextAction != OAData::Error && !_pMainAction->canBeDestroyed())
             CONDUCTOR_THROW("( nextAction == OAData::Error ) || _pMainAction->canBeDestroyed()");
+    } catch (...) {
+        LOG4CPLUS_ERROR(conductorLogger(), "Error in killMainAction");
+        return;
+    }
+    // From here the action ends whatever fails on the way: each failure is
+    // logged and the ending goes on.
+    const auto step = [](const char* what, const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            LOG4CPLUS_ERROR(conductorLogger(),
+                            "Error in killMainAction (" << what << "): " << errorMessage(e));
+        } catch (...) {
+            LOG4CPLUS_ERROR(conductorLogger(), "Error in killMainAction (" << what << ")");
+        }
+    };
+    step("clean-up", [&] {
         switch (_eMainAction) {
             case OAData::TipPosCalib:
             case OAData::TipDirCalib:
@@ -275,22 +300,27 @@ void OACtrl::killMainAction(OAData::Actions nextAction)
             default:
                 break;
         }
-        _pMainAction->clearCB(true);
-        if (_pMainCoder) {
+    });
+    step("clearCB", [&] { _pMainAction->clearCB(true); });
+    if (_pMainCoder) {
+        step("coder", [&] {
             if (_pServer) _pServer->removeCoder(_pMainCoder, -1);
-            _pMainCoder.reset();
-        }
-        if (nextAction == OAData::Error) {
-            LOG4CPLUS_ERROR(conductorLogger(), "Error ending Action "
-                                                   << _eMainAction << " : "
-                                                   << _pMainAction->getErrorText());
-            nextAction = OAData::NoAction;
-        }
-        _pMainAction.reset();
-        restoreDefaultShutter();
-        LOG4CPLUS_TRACE(conductorLogger(), "action finished " << _eMainAction);
+        });
+        _pMainCoder.reset();
+    }
+    if (nextAction == OAData::Error) {
+        LOG4CPLUS_ERROR(conductorLogger(), "Error ending Action " << _eMainAction << " : "
+                                                                  << _pMainAction->getErrorText());
+        nextAction = OAData::NoAction;
+    }
+    _pMainAction.reset();
+    restoreDefaultShutter();
+    LOG4CPLUS_TRACE(conductorLogger(), "action finished " << _eMainAction);
+    step("reply", [&] {
         if (_pOACoder) _pOACoder->onActionAccept(_eMainAction, OAData::Ended);
-        _eMainAction = OAData::NoAction;
+    });
+    _eMainAction = OAData::NoAction;
+    try {
         if (nextAction != OAData::NoAction) onAction(nextAction);
         if (!_pMainAction) onAction(OAData::Measure);
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "frame/RBProbe.h"
 #include "frame/TipDB.h"
 #include "library/processing/math/Vector.h"
+#include "platform/mishap/Error.h"
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/OACtrl.h"
 #include "server/conductor/OmbrelSurvey.h"
@@ -41,6 +42,31 @@ unsigned short insertTip(TipDB& db, const std::string& name, double diameter, bo
 bool isCurrentTip(const RBProbe& probe, unsigned short id)
 {
     return probe.isProbeTipDefined() && probe.getTipId() == id;
+}
+
+// Whether the active probe's data are loaded (its frontage and default tip
+// direction are known).
+bool knowsActiveProbe(const RBProbe& probe)
+{
+    try {
+        probe.getTipDefaultDir();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+// Neither the database file nor the clients' records bound a tip name: the
+// service keeps names to 255 characters.
+constexpr std::size_t kMaxTipNameLength = 255;
+
+bool isNameTooLong(const std::string& name)
+{
+    if (name.size() <= kMaxTipNameLength) return false;
+    LOG4CPLUS_WARN(conductorLogger(), "tip name of " << name.size()
+                                                     << " characters refused (at most "
+                                                     << kMaxTipNameLength << ")");
+    return true;
 }
 
 }  // namespace
@@ -104,7 +130,7 @@ void OAUtoTipDBCB::onAddTip(const std::string& name, double diameter, bool bende
     TipDB& db = *p.getTipDb();
     bool success = true;
     if (!name.empty()) {
-        if (db.isIdValid(db.isNameDefined(name))) {
+        if (isNameTooLong(name) || db.isIdValid(db.isNameDefined(name))) {
             success = false;
         } else {
             const unsigned short id = insertTip(db, name, diameter, bended);
@@ -128,8 +154,14 @@ void OAUtoTipDBCB::onDelTip(const std::string& name)
         return;
     }
     if (p.isProbeTipActive(id)) {
-        useNoTip();
-        _ctrl.statusComm()->onTipStatus(static_cast<StatusData::TipStatus>(0));
+        // Every probe that had it loses it; the active probe's own tip, when
+        // another, stays.
+        const bool current = isCurrentTip(p, id);
+        p.forgetTip(id);
+        if (current) {
+            useNoTip();
+            _ctrl.statusComm()->onTipStatus(static_cast<StatusData::TipStatus>(0));
+        }
     }
     db.delTip(id);
     const bool saved = p.saveTipDB();
@@ -162,7 +194,7 @@ void OAUtoTipDBCB::onSetTip(const std::string& name, const std::string& newName)
     RBProbe& p = probe();
     TipDB& db = *p.getTipDb();
     const unsigned short id = db.isNameDefined(name);
-    if (!db.isIdValid(id) || (isCurrentTip(p, id) && !_ctrl.isIdle())) {
+    if (!db.isIdValid(id) || (isCurrentTip(p, id) && !_ctrl.isIdle()) || isNameTooLong(newName)) {
         _ctrl.tipDBComm()->onTipModified(name, false);
         return;
     }
@@ -275,8 +307,19 @@ void OAUtoTipDBCB::onTipCalibration(const std::string& name, bool calibrate, dou
         return;
     }
 
+    // A calibration is stored for the probe's frontage: none before the
+    // probe is known, and nothing is created for it.
+    if (calibrate && !knowsActiveProbe(p)) {
+        LOG4CPLUS_WARN(conductorLogger(), "onTipCalibration " << name << " refused: no probe");
+        activate(TipDB::_empty, std::string());
+        return;
+    }
     unsigned short id = db.isNameDefined(name);
     if (!name.empty() && !db.isIdValid(id)) {
+        if (isNameTooLong(name)) {
+            activate(TipDB::_empty, std::string());
+            return;
+        }
         LOG4CPLUS_DEBUG(conductorLogger(), " Create " << name);
         const unsigned short created = insertTip(db, name, 0.0, false);
         if (created != TipDB::_empty) {

@@ -42,10 +42,21 @@ OmbrelSurvey::~OmbrelSurvey()
 bool OmbrelSurvey::init(const std::string& rootPath, const SurveySettings& settings)
 {
     _sRootPath = path(rootPath).string();
-    try {
-        if (!fs::is_directory(_sRootPath)) return false;
-    } catch (const fs::filesystem_error&) {
-        return false;
+    // A missing root is created with its parents; only when that fails does
+    // the server go on without session logs, and says so.
+    boost::system::error_code ec;
+    if (!fs::is_directory(_sRootPath, ec)) {
+        boost::system::error_code made;
+        if (!_sRootPath.empty()) fs::create_directories(_sRootPath, made);
+        if (_sRootPath.empty() || !fs::is_directory(_sRootPath, ec)) {
+            addConsole();
+            LOG4CPLUS_ERROR(conductorLogger(),
+                            "Cannot create the survey folder '"
+                                << _sRootPath << "'"
+                                << (made ? ": " + made.message() : std::string())
+                                << "; the server goes on without session logs and usage history");
+            return false;
+        }
     }
     defSession(settings);
 
@@ -65,11 +76,8 @@ bool OmbrelSurvey::init(const std::string& rootPath, const SurveySettings& setti
         logger.setLogLevel(log4cplus::WARN_LOG_LEVEL);
     root.setLogLevel(log4cplus::TRACE_LOG_LEVEL);
 
-    log4cplus::SharedAppenderPtr console(new log4cplus::ConsoleAppender(false, true));
-    console->setName("Console");
-    console->setLayout(std::make_unique<log4cplus::SimpleLayout>());
-    console->setThreshold(log4cplus::WARN_LOG_LEVEL);
-    root.addAppender(console);
+    root.removeAppender("Console");
+    addConsole();
 
     log4cplus::Logger target = log4cplus::Logger::getInstance(getLoggerName(RB_TARGET_POSITION));
     target.setAdditivity(false);
@@ -80,6 +88,17 @@ bool OmbrelSurvey::init(const std::string& rootPath, const SurveySettings& setti
     conductorLogger().forcedLog(log4cplus::INFO_LOG_LEVEL, "Start OmbrelApp Session",
                                 CONDUCTOR_SOURCE, __LINE__);
     return true;
+}
+
+void OmbrelSurvey::addConsole()
+{
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    if (root.getAppender("Console")) return;
+    log4cplus::SharedAppenderPtr console(new log4cplus::ConsoleAppender(false, true));
+    console->setName("Console");
+    console->setLayout(std::make_unique<log4cplus::SimpleLayout>());
+    console->setThreshold(log4cplus::WARN_LOG_LEVEL);
+    root.addAppender(console);
 }
 
 bool OmbrelSurvey::createSession()
@@ -93,8 +112,25 @@ bool OmbrelSurvey::createSession()
     return true;
 }
 
+OmbrelSurvey::path OmbrelSurvey::logFolder() const
+{
+    if (!_sSessionPath.empty()) return path(_sSessionPath);
+    if (_sDataFolder.empty()) CONDUCTOR_THROW("No session for the logs");
+    return path(_sDataFolder);
+}
+
 OmbrelSurvey::path OmbrelSurvey::createItemLogPath(const std::string& name) const
 {
+    // Without a session the data folder holds the item's folder; never the
+    // working directory.
+    if (_sSessionPath.empty()) {
+        if (_sDataFolder.empty()) CONDUCTOR_THROW("No session for log path " + name);
+        const path folder = path(_sDataFolder) / name;
+        boost::system::error_code ec;
+        if (!fs::is_directory(folder, ec) && !fs::create_directories(folder, ec))
+            CONDUCTOR_THROW("Cannot create log path " + folder.string());
+        return folder;
+    }
     const path folder = path(_sSessionPath) / name;
     if (!fs::exists(folder) && !fs::create_directory(folder))
         CONDUCTOR_THROW("Cannot create log path " + folder.string());
@@ -126,6 +162,10 @@ OmbrelSurvey::path OmbrelSurvey::getCfgFilePath()
 
 std::string OmbrelSurvey::getDetectionDirPath()
 {
+    if (_sSessionPath.empty() && _sDataFolder.empty()) {
+        LOG4CPLUS_WARN(conductorLogger(), "No session: no folder for the detection's images");
+        return std::string();
+    }
     return createItemLogPath(g_itemDirNames[DETECTION]).string();
 }
 

@@ -54,9 +54,14 @@ public:
     OmbrelSurvey(const OmbrelSurvey&) = delete;
     OmbrelSurvey& operator=(const OmbrelSurvey&) = delete;
 
-    // Chooses or creates the session, opens the main log and the console.
-    // False when the root is not an existing folder.
+    // Chooses or creates the session, opens the main log and the console; a
+    // missing root is created with its parents. False, with an ERROR line on
+    // the console, when the root cannot be made a folder.
     bool init(const std::string& rootPath, const SurveySettings& settings);
+    // The folder that holds the item folders ("rbLocalization", ...) while no
+    // session exists (the server's data folder). Without session and data
+    // folder the detection has no image folder and item logs raise.
+    void setDataFolder(const std::string& folder) { _sDataFolder = folder; }
 
     path getSensorBaseFilePath(unsigned short camera);
     path getSensorCfgFilePath();
@@ -100,6 +105,10 @@ public:
 
 protected:
     bool createSession();
+    // The console appender ("Console", WARN and above) on the root logger, once.
+    static void addConsole();
+    // The session folder, else the data folder; raises without either.
+    path logFolder() const;
     path createItemLogPath(const std::string& name) const;
     std::string buildCurrentDateName(const std::string& prefix) const;
 
@@ -126,6 +135,7 @@ private:
 
     std::string _sRootPath;
     std::string _sSessionPath;
+    std::string _sDataFolder;
     std::string _sImagesPath0;
     std::string _sImagesPath1;
     int _nImageCount = 0;

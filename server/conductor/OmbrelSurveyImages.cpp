@@ -49,7 +49,7 @@ void makeNewFolder(const fs::path& folder)
 bool OmbrelSurvey::createImagesPaths()
 {
     try {
-        const path images = path(_sSessionPath) / buildCurrentDateName(g_imageDirPrefix);
+        const path images = logFolder() / buildCurrentDateName(g_imageDirPrefix);
         makeNewFolder(images);
         _sImagesPath0 = (images / (std::string(g_cameraDirPrefix) + "0")).string();
         makeNewFolder(_sImagesPath0);

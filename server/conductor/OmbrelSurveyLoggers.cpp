@@ -270,7 +270,7 @@ OmbrelSurvey::path OmbrelSurvey::getLogFilePath(LogItem item, LogSubItem sub)
 {
     switch (item) {
     case TEMPERATURE:
-    case PROBE_STATS: return path(_sSessionPath) / g_itemLogFileNames[item];
+    case PROBE_STATS: return logFolder() / g_itemLogFileNames[item];
     case RB_TARGET_POSITION: return path(win::desktopFolder()) / g_itemLogFileNames[item];
     case TIP_CALIBRATION:
     case STEREO_CALIBRATION: {

@@ -173,7 +173,7 @@ pt::ptime OmbrelSurvey::readLastDate(const path& folder)
 bool OmbrelSurvey::writeWarmData(double temperature0, double temperature1, unsigned int status)
 {
     try {
-        const path file = path(_sSessionPath) / kWarmFile;
+        const path file = logFolder() / kWarmFile;
         std::string date = conductor::isoBasic(conductor::localNow());
         const win::SaveStatus saved = win::safeSave(file.string(), [&](std::ostream& os) {
             boost::archive::xml_oarchive ar(os);
@@ -194,7 +194,8 @@ bool OmbrelSurvey::writeWarmData(double temperature0, double temperature1, unsig
 
 bool OmbrelSurvey::readWarmData(double& temperature0, double& temperature1, unsigned int& status)
 {
-    const path file = path(_sSessionPath) / kWarmFile;
+    if (_sSessionPath.empty() && _sDataFolder.empty()) return false;
+    const path file = logFolder() / kWarmFile;
     boost::system::error_code ec;
     if (!fs::exists(file, ec)) return false;
     std::ifstream is(file.string());

@@ -62,40 +62,53 @@ TEST(StiffsetExchange, TextExportThatCannotReachTheDiskFails)
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Unknown error exporting to /dev/full"));
 }
 
-TEST(StiffsetExchange, TextImportReadsAStreamOfNumbers)
+// Each line is one target; a line that is not one refuses the whole file
+// and the lists keep what they held.
+TEST(StiffsetExchange, TextImportReadsOneTargetPerLineOrRefusesTheFile)
 {
     TempDir dir;
     struct Case {
         const char* what;
         std::string text;
         bool ok;
-        std::vector<Vector> positions, normals;
+        std::vector<Vector> positions, normals;  // after a start with one point
     };
+    const std::vector<Vector> kept = {vec({9, 9, 9})};
     const Case cases[] = {
         {"scale 2 halves everything",
          "2\t4\t6\t0\t0\t2\t2\n8 10 12 2 0 0 2\n",
          true,
          {vec({1, 2, 3}), vec({4, 5, 6})},
          {vec({0, 0, 1}), vec({1, 0, 0})}},
-        // Seven numbers per target whatever the lines.
         {"lines of three",
-         "1 2 3\n4 5 6\n1\n7 8 9\n",
+         "1 2 3\n4 5 6\n7 8 9\n",
          true,
-         {vec({1, 2, 3}), vec({7, 8, 9})},
-         {vec({4, 5, 6}), vec({0, 0, 0})}},
-        // The seventh number is a scale whatever the lines.
-        {"grouped by seven", "7 14 21\n7 0 0\n7\n", true, {vec({1, 2, 3})}, {vec({1, 0, 0})}},
+         {vec({1, 2, 3}), vec({4, 5, 6}), vec({7, 8, 9})},
+         {vec({0, 0, 0}), vec({0, 0, 0}), vec({0, 0, 0})}},
+        {"lines of six and seven",
+         "7 14 21 7 0 0 7\n1 2 3 0 1 0\n",
+         true,
+         {vec({1, 2, 3}), vec({1, 2, 3})},
+         {vec({1, 0, 0}), vec({0, 1, 0})}},
         {"a single short line", "1\t2\t3\n", true, {vec({1, 2, 3})}, {vec({0, 0, 0})}},
-        {"five numbers", "1 2 3 4 5", true, {vec({1, 2, 3})}, {vec({0, 0, 0})}},
-        {"stops at text", "1 2 3 0 0 1 1\n4 5 x 6\n", true, {vec({1, 2, 3})}, {vec({0, 0, 1})}},
-        {"scale 0", "1 2 3 0 0 1 0\n", false, {}, {}},
-        {"later scale 0", "1 2 3 0 0 1 1\n1 2 3 0 0 1 0\n", false, {}, {}},
+        {"five numbers, no line end", "1 2 3 4 5", true, {vec({1, 2, 3})}, {vec({0, 0, 0})}},
+        {"CR LF and blank lines",
+         "1 2 3\r\n\r\n  \t\n4 5 6\r\n\n",
+         true,
+         {vec({1, 2, 3}), vec({4, 5, 6})},
+         {vec({0, 0, 0}), vec({0, 0, 0})}},
         {"empty", "", true, {}, {}},
+        {"text on a line", "1 2 3 0 0 1 1\n4 5 x 6\n", false, kept, kept},
+        {"a number with text", "1 2 3mm\n", false, kept, kept},
+        {"two numbers", "1 2 3\n1 2\n4 5 6\n", false, kept, kept},
+        {"eight numbers", "1 2 3 0 0 1 1 5\n", false, kept, kept},
+        {"scale 0", "1 2 3 0 0 1 0\n", false, kept, kept},
+        {"later scale 0", "1 2 3 0 0 1 1\n1 2 3 0 0 1 0\n", false, kept, kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(dir / "in.txt", c.text);
-        std::vector<Vector> positions{vec({9, 9, 9})}, normals{vec({9, 9, 9})};
+        std::vector<Vector> positions = kept, normals = kept;
         EXPECT_EQ(Rb::importFromTxt(positions, normals, dir / "in.txt"), c.ok);
         expectPoints(positions, c.positions);
         expectPoints(normals, c.normals);
@@ -106,9 +119,13 @@ TEST(StiffsetExchange, TextImportReadsAStreamOfNumbers)
     Rb::importFromTxt(positions, normals, dir / "zero.txt");
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
                         "Could not read scale 0 in file " + (dir / "zero.txt")));
-    positions.push_back(vec({1, 1, 1}));
+    writeFile(dir / "short.txt", "1 2 3\n1 2\n");
+    Rb::importFromTxt(positions, normals, dir / "short.txt");
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
+                        "Could not read line 2 in file " + (dir / "short.txt")));
+    positions = kept;
     EXPECT_FALSE(Rb::importFromTxt(positions, normals, dir / "missing.txt"));
-    EXPECT_TRUE(positions.empty());
+    expectPoints(positions, kept);
 }
 
 TEST(StiffsetExchange, CsvExportPadsEveryCellToItsColumn)
@@ -166,16 +183,17 @@ TEST(StiffsetExchange, CsvImportFindsColumnsByNameAndRefusesBadCells)
         {"columns in another order",
          "Z;Y;X\n3;2;1\n6 ; 5 ;4\n",
          true,
-         {vec({9, 9, 9}), vec({1, 2, 3}), vec({4, 5, 6})}},
-        {"an empty last line", "X;Y;Z\n1;2;3\n", true, {vec({9, 9, 9}), vec({1, 2, 3})}},
-        {"no line end", "X;Y;Z\n1;2;3", true, {vec({9, 9, 9}), vec({1, 2, 3})}},
-        {"an empty line inside", "X;Y;Z\n\n1;2;3\n", false, {}},
-        {"CR LF", "X;Y;Z\r\n1;2;3\r\n", true, {vec({9, 9, 9}), vec({1, 2, 3})}},
-        {"an empty cell", "X;Y;Z\n1;2;3\n1;;3\n", false, {}},
-        {"a tab before a number", "X;Y;Z\n1;\t2;3\n", false, {}},
-        {"text after a number", "X;Y;Z\n1;2mm;3\n", false, {}},
-        {"a missing column", "X;Y\n1;2\n", false, {}},
-        {"a short line", "X;Y;Z\n1;2\n", false, {}},
+         {vec({1, 2, 3}), vec({4, 5, 6})}},
+        {"an empty last line", "X;Y;Z\n1;2;3\n", true, {vec({1, 2, 3})}},
+        {"no line end", "X;Y;Z\n1;2;3", true, {vec({1, 2, 3})}},
+        {"the header alone", "X;Y;Z\n", true, {}},
+        {"an empty line inside", "X;Y;Z\n\n1;2;3\n", false, kept},
+        {"CR LF", "X;Y;Z\r\n1;2;3\r\n", true, {vec({1, 2, 3})}},
+        {"an empty cell", "X;Y;Z\n1;2;3\n1;;3\n", false, kept},
+        {"a tab before a number", "X;Y;Z\n1;\t2;3\n", false, kept},
+        {"text after a number", "X;Y;Z\n1;2mm;3\n", false, kept},
+        {"a missing column", "X;Y\n1;2\n", false, kept},
+        {"a short line", "X;Y;Z\n1;2\n", false, kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -33,6 +33,7 @@ using brevdtest::RuntimeDir;
 using brevdtest::ServerTree;
 using testsupport::RawSocket;
 using Limit = std::chrono::milliseconds;
+namespace fs = boost::filesystem;
 
 // A started Brevd with its standard error read through a pipe.
 class ServerProcess {
@@ -209,10 +210,9 @@ TEST(BrevdProcess, ClientIdentifiesMeasuresAndShutsTheServerDown)
 // calibrated tip in the tip database. Once the client identifies and
 // activates that tip, the measured points arrive without any other request,
 // each on the path of the tip that the scenario scripts.
-TEST(BrevdProcess, MeasuredPointsFollowTheScriptedTipPath)
+void measurePointsOnTheScriptedTipPath(const ServerTree& tree)
 {
     RuntimeDir runtime;
-    ServerTree tree;
     // The head is still in its warm-up analysis while the test runs:
     // measuring while warming is allowed.
     tree.storePort(8001, true);
@@ -255,6 +255,32 @@ TEST(BrevdProcess, MeasuredPointsFollowTheScriptedTipPath)
     ASSERT_TRUE(client.sendAll(frame(1)));
     EXPECT_EQ(server.waitExit(), 1);
     EXPECT_TRUE(runtime.lockFree());
+}
+
+TEST(BrevdProcess, MeasuredPointsFollowTheScriptedTipPath)
+{
+    ServerTree tree;
+    measurePointsOnTheScriptedTipPath(tree);
+}
+
+// A data root without its survey folder: the server creates it, writes its
+// session log and usage history there and measures as usual.
+TEST(BrevdProcess, AMissingSurveyFolderIsCreatedForTheLogsAndPointsAreMeasured)
+{
+    ServerTree tree;
+    const fs::path survey = tree.root.path / "log";
+    fs::remove_all(survey);
+    ASSERT_FALSE(fs::exists(survey));
+    measurePointsOnTheScriptedTipPath(tree);
+    ASSERT_TRUE(fs::is_directory(survey));
+    const std::string history = testsupport::readFile((survey / "historyUse.csv").string());
+    EXPECT_NE(history.find(";Start;"), std::string::npos) << history;
+    EXPECT_NE(history.find(";Stop;"), std::string::npos) << history;
+    std::string sessionLog;
+    for (const auto& e : fs::recursive_directory_iterator(survey))
+        if (e.path().filename().string().rfind("brevon_", 0) == 0)
+            sessionLog = testsupport::readFile(e.path().string());
+    EXPECT_NE(sessionLog.find("Start OmbrelApp Session"), std::string::npos);
 }
 
 }  // namespace brevdprocesstest

@@ -162,6 +162,18 @@ void Detector::setTargetCS(boost::shared_ptr<RBCoordSystem> pTargetCs)
     SCOPE_TRACE(t_, g_conductorLogger, "Detector::setTargetCS(...)");
     if (!pTargetCs) raise(__LINE__, "pTargetCs.get() != NULL");
     _pTargetCS = std::move(pTargetCs);
+    // The processor computes the points in it from the next pair on, as the
+    // poses of 46 and 48 already are: no reset, a series under way goes on.
+    _bActive = _bActiveBesidesCS;
+    applyTargetCS();
+    if (_bActive) _pDetectorSP->resetRbToLocalize();
+}
+
+void Detector::applyTargetCS()
+{
+    if (!_pTargetCS) return;
+    _pDetectorSP->setTargetRf(_pTargetCS);
+    if (!_pTargetCS->isSensorRefUsed() && _pTargetCS->detectionRequired()) _bActive = true;
 }
 
 void Detector::clearCB(bool bNotify)
@@ -265,10 +277,8 @@ void Detector::reset()
     const bool named = !bodies.empty();
     sp.setRbToLocalize(std::move(bodies));
     if (named) _bActive = true;
-    if (_pTargetCS) {
-        sp.setTargetRf(_pTargetCS);
-        if (!_pTargetCS->isSensorRefUsed() && _pTargetCS->detectionRequired()) _bActive = true;
-    }
+    _bActiveBesidesCS = _bActive;
+    applyTargetCS();
     if (_bActive) sp.resetRbToLocalize();
     sp.setSingle(false);
     sp.init();

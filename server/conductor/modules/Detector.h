@@ -73,7 +73,8 @@ public:
     // Sends message 47.
     virtual void acknowledge();
     // Raises "pTargetCs.get() != NULL" for an empty pointer, changing
-    // nothing; the processor gets it at the next reset.
+    // nothing; else the next point, its pose (46) and the reference's (48)
+    // are all in the new system.
     virtual void setTargetCS(boost::shared_ptr<RBCoordSystem> pTargetCs);
 
     void onButton(unsigned long id, ButtonsStatus status, ButtonsEvents events) override;
@@ -101,8 +102,14 @@ protected:
     void notifyStylus(double fDate, const MatrixTH& pose, OAData::ProbeMode eMode);
 
 private:
+    // Hands _pTargetCS to the processor; a reference detected in the images
+    // makes the module active.
+    void applyTargetCS();
+
     std::uint8_t _nLaserId = 7;
     bool _bActive = false;
+    // Active for the probe or the named bodies, whatever the coordinate system.
+    bool _bActiveBesidesCS = false;
     boost::shared_ptr<oisa::DetectorToUCB> _pCB;
     boost::shared_ptr<RBCoordSystem> _pTargetCS;
     boost::shared_ptr<DetectorSP> _pDetectorSP;

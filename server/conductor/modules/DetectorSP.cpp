@@ -157,7 +157,8 @@ void DetectorSP::resetRbToLocalize()
         _pRfRb = _pTargetRf->getPStiffset();
         _pRfRb->setBestFitRmsThreshold(_dRfRmsTh);
         list.push_back(_pRfRb);
-        process.emplace_back(1);
+        // The flag marks the probe only.
+        process.emplace_back(0);
         contributed = true;
     }
     if (contributed) _detector.setSearchList(list, process);

@@ -203,6 +203,9 @@ void ImagePreview::setTargetCS(boost::shared_ptr<RBCoordSystem> pTargetCs)
     SCOPE_TRACE(t_, g_conductorLogger, "ImagePreview::setTargetCS(...)");
     if (!pTargetCs) ipd::raise(__LINE__, "pTargetCs.get() != NULL");
     _pTargetCS = std::move(pTargetCs);
+    // With a probe, setProbe's reset hands the system to the processor;
+    // without one nothing else would until a device or probe event.
+    if (!_pProbe) reset();
 }
 
 void ImagePreview::setProbe(boost::shared_ptr<RBProbe> pProbe)

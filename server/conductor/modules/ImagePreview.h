@@ -60,7 +60,8 @@ public:
 
     void init(const ProbeDetectorSettings& probeSettings, const RFDetectorSettings& rfSettings,
               const ImagePreviewSettings& previewSettings);
-    // Raises "pTargetCs.get() != NULL" for an empty pointer, keeping the held one.
+    // Raises "pTargetCs.get() != NULL" for an empty pointer, keeping the held
+    // one; without a probe, resets (the processor gets the system).
     void setTargetCS(boost::shared_ptr<RBCoordSystem> pTargetCs);
     void onReset() { reset(); }
     void onWakeUp(unsigned long, ButtonsStatus, ButtonsEvents) { reset(); }

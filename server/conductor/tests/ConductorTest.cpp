@@ -299,6 +299,52 @@ TEST_F(ConductorTest, StartLineHistoryEntriesAndSilenceAfterShutdown)
     EXPECT_EXIT(std::exit(lifetimeRun()), ::testing::ExitedWithCode(0), "");
 }
 
+// A survey folder that does not exist is created with its parents and holds
+// the session log and the history; one that cannot be made (a file stands
+// there) is reported at ERROR, the server starts without them, and the
+// detection's folder goes under the data folder, not the working directory.
+int surveyFolderRun(bool creatable)
+{
+    {
+        ServerTree tree;
+        testsupport::TempDir work("conductor-cwd");
+        testsupport::WorkingDir inWork(work.path);
+        timekeep::ManualClock clock;
+        storeEphemeralPort();
+        const fs::path survey = tree.root.path / "log";
+        fs::remove_all(survey);
+        if (!creatable) testsupport::writeFile(survey.string(), "not a folder");
+        std::string language = "EN", hardware;
+        unsigned int serial = 1, port = 0, sensor = 0;
+        std::unique_ptr<Conductor> app;
+        // The capture ends before the server, whose end shuts the logging down.
+        testsupport::LogCapture log("Conductor");
+        app = std::make_unique<Conductor>("1.1", "1112", std::bitset<5>(), language, serial, port,
+                                          sensor, hardware, [] {});
+        CHILD_CHECK(app->getListenPort() != 0, 2);
+        if (creatable) {
+            CHILD_CHECK(fs::is_directory(survey), 3);
+            CHILD_CHECK(!fileHolding(survey, "Launched with 1.1 1112 00000 ").empty(), 4);
+            const fs::path history = survey / "historyUse.csv";
+            CHILD_CHECK(readFile(history.string()).find(";Start;") != std::string::npos, 5);
+            CHILD_CHECK(!log.contains("Cannot create the survey folder"), 6);
+        } else {
+            CHILD_CHECK(log.contains("Cannot create the survey folder '" + survey.string() + "'"),
+                        7);
+            CHILD_CHECK(fs::is_directory(tree.root.path / "data" / "rbLocalization"), 8);
+            CHILD_CHECK(fileNamed(tree.root.path, "historyUse.csv").empty(), 9);
+        }
+        CHILD_CHECK(fs::is_empty(work.path), 10);
+    }
+    return 0;
+}
+
+TEST_F(ConductorTest, AMissingSurveyFolderIsCreatedAnUncreatableOneIsReported)
+{
+    EXPECT_EXIT(std::exit(surveyFolderRun(true)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(surveyFolderRun(false)), ::testing::ExitedWithCode(0), "");
+}
+
 // The TCP-port option overrides the stored port: the server listens on it
 // and the settings store holds it.
 int portOptionRun()

@@ -36,7 +36,18 @@ public:
     bool dazzled = false;
     std::map<std::string, Result> results;
     int detections = 0;
+    // The last rigid-body search list handed over, with its flags.
+    std::vector<boost::shared_ptr<Rb::Stiffset>> searched;
+    std::vector<std::bitset<1>> searchFlags;
 
+    using OmbrelDetection::setSearchList;
+    void setSearchList(std::vector<boost::shared_ptr<Rb::Stiffset>> bodies,
+                       const std::vector<std::bitset<1>>& flags) override
+    {
+        searched = bodies;
+        searchFlags = flags;
+        OmbrelDetection::setSearchList(std::move(bodies), flags);
+    }
     bool detect(grabMaster::GrabParams&, const ImageSample&, const ImageSample&) override
     {
         ++detections;
@@ -257,6 +268,26 @@ TEST_F(DetectorSPTest, MaskSelectsProbeTargets)
     EXPECT_EQ(selected(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 32, 40}));
     sp.setProbeRB(body);
     EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
+}
+
+// The owner's bodies and the reference frame are searched with flag 0;
+// only the probe carries the flag (the occultation of a hand-held body).
+TEST_F(DetectorSPTest, SearchListFlagsMarkOnlyTheProbe)
+{
+    auto other = testsupport::makeIdentifiableBody(random, "other", 5, 120.0, 0.5);
+    auto frame = testsupport::makeIdentifiableBody(random, "frame", 6, 150.0, 0.5);
+    cs->setStiffset(*frame);
+    cs->detectIt(true);
+    sp.setRbToLocalize({other});
+    sp.resetRbToLocalize();
+    ASSERT_EQ(engine.searched.size(), 3u);
+    EXPECT_EQ(engine.searched[0], other);
+    EXPECT_EQ(engine.searched[1], probe);
+    EXPECT_EQ(engine.searched[2]->getId(), "frame");
+    ASSERT_EQ(engine.searchFlags.size(), 3u);
+    EXPECT_EQ(engine.searchFlags[0].to_ulong(), 0u);
+    EXPECT_EQ(engine.searchFlags[1].to_ulong(), 1u);
+    EXPECT_EQ(engine.searchFlags[2].to_ulong(), 0u);
 }
 
 struct LogRows : DetectorSPTest {

@@ -309,6 +309,34 @@ TEST_F(DetectorModule, TrackingSendsTheTrueTipOfEachPair)
     EXPECT_TRUE(handler->calls.empty());
 }
 
+// A coordinate system given while measuring, without a reset: the next
+// point, its pose (46, checked against the point at tear-down) and the
+// reference's pose (48) are all in it.
+TEST_F(DetectorModule, ANewCoordinateSystemAppliesToTheNextPointInAllThreeMessages)
+{
+    start();
+    Pair first(at(-20.0));
+    feed(first);
+    ASSERT_EQ(client->points.size(), 1u);
+    EXPECT_LT(distance(truth(first), client->points[0].pos), 0.05);
+
+    // A fixed reference: sensor to reference by a known transform.
+    auto next = boost::make_shared<RBCoordSystem>();
+    Rb::Stiffset body("frame");
+    for (int t = 0; t < 4; ++t) body.insertTarget(t, 50.0 * t, 30.0 * (t % 2), 10.0 * t);
+    next->setStiffset(body);
+    next->detectIt(false);
+    const MatrixTH sensorToRef(0.2, -0.1, 0.3, 15.0, -40.0, -1500.0);
+    next->setTransform(sensorToRef);
+    module->setTargetCS(next);
+    client->messages.clear();
+    Pair second(at(25.0));
+    feed(second);
+    ASSERT_EQ(client->points.size(), 2u);
+    EXPECT_LT(distance(probescene::moved(sensorToRef, truth(second)), client->points[1].pos), 0.05);
+    EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0", "48 frame targets 0 mode 0"}));
+}
+
 TEST_F(DetectorModule, OneShotClickAveragesTheSeries)
 {
     // Series of 8 poses, given up at 10 pairs.

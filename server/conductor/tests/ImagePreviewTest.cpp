@@ -577,4 +577,24 @@ TEST_F(Preview, TheControllersRowMakesThePreviewOnItsDoor)
     door->removeAllCoders();
 }
 
+// Started as the controller's row starts it without a probe (the
+// coordinate system, no setProbe, no reset): detection mode draws the
+// reflectors of the first pair, without waiting for a device or probe event.
+TEST_F(Preview, StartedWithoutAProbeItDetectsInDetectionModeAtOnce)
+{
+    auto p = boost::make_shared<ImagePreview>(video->hub, engine, volume, rbNames, db,
+                                              probeSettings, rfSettings, previewSettings, kProduct,
+                                              kVersion, answers, steps);
+    p->setTargetCS(cs);
+    p->onShowReflectors(true);
+    p->onTarget(300);
+    steps->blobs[0].push_back({{{10.0, 20.0}}, BlobInVolume});
+    testsupport::LogCapture log("Conductor");
+    detectionPair(*p, 80);
+    EXPECT_EQ(steps->detections, 1);
+    EXPECT_FALSE(log.has(log4cplus::ERROR_LOG_LEVEL, "ImagePreview::onImages"));
+    EXPECT_EQ(shown(*p, 0), 80);
+    EXPECT_TRUE(p->viewer(0)->doesEntityExist(0));
+}
+
 }  // namespace imagepreviewtest

@@ -495,6 +495,66 @@ TEST(OACtrlActions, KillWithoutModuleOrWhileItRefusesChangesNothing)
     EXPECT_TRUE(t.onDoor(OAData::RBEdit));
 }
 
+// Ending an action ends it whatever fails on the way: a module whose clean-up
+// raises is still released, its end replied and measuring started again.
+TEST(OACtrlActions, AModuleWhoseClearingFailsStillEnds)
+{
+    Dispatch t;
+    t.ctrl->onAction(OAData::RBEdit);
+    t.running()->onClear = [] { throw std::runtime_error("window gone"); };
+    t.clear();
+    testsupport::LogCapture log("Conductor");
+    t.ctrl->killMainAction(OAData::NoAction);
+    EXPECT_TRUE(log.contains("window gone"));
+    EXPECT_EQ(t.door->wire, (Journal{accept(6, 4), modeSet(0), accept(7, 0)}));
+    EXPECT_EQ(t.ctrl->getCurrentAction(), OAData::Measure);
+    EXPECT_EQ(t.running(), t.modules[kMeasure0]);
+    EXPECT_FALSE(t.onDoor(OAData::RBEdit));
+}
+
+// Over real cameras whose detection settings were never set up, restoring
+// the default shutter raises ("shutter ... should be smaller than max 1"):
+// the failure is logged and the action ends all the same.
+void shutterFailureEnds()
+{
+    ctrltest::VideoHub h(true);
+    Dispatch t;
+    OACtrl ctrl(nullptr, h.hub, t.door, t.oaCoder);
+    ctrl.setActionRow(OAData::RFExtend, t.row(OAData::RFExtend));
+    ctrl.setMeasureRow(OAData::ProbeMeasure, t.row(kMeasure0));
+    ctrl.setMeasureRow(OAData::ReflectorMeasure, t.row(kMeasure1));
+    ctrl.onAction(OAData::RFExtend);
+    ASSERT_EQ(ctrl.getCurrentAction(), OAData::RFExtend);
+    t.clear();
+    {
+        testsupport::LogCapture log("Conductor");
+        ctrl.killMainAction(OAData::NoAction);
+        EXPECT_TRUE(log.contains("Default shutter not restored"));
+        EXPECT_TRUE(log.contains("should be smaller than max"));
+    }
+    EXPECT_EQ(t.door->wire, (Journal{accept(5, 4), modeSet(0), accept(7, 0)}));
+    EXPECT_EQ(ctrl.getCurrentAction(), OAData::Measure);
+    EXPECT_EQ(ctrl.getMainAction(), t.modules[kMeasure0]);
+    // A switch of measure modes ends the measure module the same way.
+    t.clear();
+    ctrl.onReqMode(OAData::ReflectorMeasure);
+    EXPECT_EQ(t.door->wire, (Journal{accept(7, 4), modeSet(1), accept(7, 0)}));
+    EXPECT_EQ(ctrl.getMainAction(), t.modules[kMeasure1]);
+    ctrl.clearCB(false);
+}
+
+// The acquisition's loggers stay in a child process (see OACtrlTest).
+TEST(OACtrlActions, AShutterThatCannotBeRestoredIsLoggedAndTheActionStillEnds)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            shutterFailureEnds();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(OACtrlActions, ANextActionGivenAtTheEndStartsInsteadOfMeasuring)
 {
     Dispatch t;

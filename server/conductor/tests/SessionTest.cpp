@@ -26,14 +26,60 @@ TEST_F(SurveyTest, EmptyRootGetsNewSessionWithItsFolders)
     EXPECT_EQ(status, 7u);
 }
 
-TEST_F(SurveyTest, MissingRootOrFileGivesFalseAndCreatesNothing)
+// A missing root is created with its parents and gets its session; a root
+// that cannot be a folder gives false and an ERROR line, on the console too.
+TEST_F(SurveyTest, MissingRootIsCreatedWithItsParentsOtherwiseFalseIsSaid)
 {
-    OmbrelSurvey survey;
-    EXPECT_FALSE(survey.init((root.path / "missing").string(), settings()));
-    EXPECT_FALSE(fs::exists(root.path / "missing"));
+    const fs::path missing = root.path / "data" / "log";
+    fs::remove_all(root.path / "data");
+    {
+        OmbrelSurvey created;
+        EXPECT_TRUE(created.init(missing.string(), settings()));
+        logFiles.push_back(created.getLogFilePath());
+        EXPECT_TRUE(fs::is_directory(missing / kNowName / "stylii"));
+        EXPECT_TRUE(fs::exists(created.getLogFilePath()));
+    }
+    log4cplus::Logger::getRoot().removeAppender("Console");
     testsupport::writeFile(root / "file", "x");
-    EXPECT_FALSE(survey.init(root / "file", settings()));
-    EXPECT_FALSE(log4cplus::Logger::getRoot().getAppender("Console"));
+    for (const fs::path& bad : {root.path / "file", root.path / "file" / "log", fs::path()}) {
+        SCOPED_TRACE(bad.string());
+        OmbrelSurvey refused;
+        LogCapture log("Conductor");
+        EXPECT_FALSE(refused.init(bad.string(), settings()));
+        EXPECT_TRUE(log.contains("Cannot create the survey folder '" + bad.string() + "'"));
+        EXPECT_TRUE(log.contains("without session logs and usage history"));
+        EXPECT_TRUE(log4cplus::Logger::getRoot().getAppender("Console"));
+        EXPECT_TRUE(refused.getSessionPath().empty());
+    }
+}
+
+// Without a session, item folders go under the data folder, or nowhere
+// without one: never into the working directory.
+TEST_F(SurveyTest, WithoutASessionItemFoldersGoUnderTheDataFolder)
+{
+    testsupport::TempDir work("survey-cwd"), data("survey-data");
+    testsupport::WorkingDir inWork(work.path);
+    {
+        OmbrelSurvey none;
+        EXPECT_EQ(none.getDetectionDirPath(), "");
+        EXPECT_THROW(none.getLogFilePath(OmbrelSurvey::DETECTION, OmbrelSurvey::STATUS), Error);
+    }
+    OmbrelSurvey failed;
+    testsupport::writeFile(root / "file", "x");
+    EXPECT_FALSE(failed.init(root / "file", settings()));
+    failed.setDataFolder(data.path.string());
+    EXPECT_EQ(failed.getDetectionDirPath(), (data.path / "rbLocalization").string());
+    EXPECT_TRUE(fs::is_directory(data.path / "rbLocalization"));
+    EXPECT_EQ(failed.getLogFilePath(OmbrelSurvey::DETECTION, OmbrelSurvey::STATUS),
+              data.path / "rbLocalization" / "detectionStatus.log");
+    EXPECT_EQ(failed.getLogFilePath(OmbrelSurvey::TEMPERATURE, OmbrelSurvey::DATA),
+              data.path / "temperature.csv");
+    EXPECT_TRUE(failed.writeWarmData(30.5, 31.5, 2));
+    double t0 = 0, t1 = 0;
+    unsigned status = 0;
+    EXPECT_TRUE(failed.readWarmData(t0, t1, status));
+    EXPECT_EQ(t1, 31.5);
+    EXPECT_TRUE(fs::is_empty(work.path));
 }
 
 // A start within the limit continues the session and reports the warm-up

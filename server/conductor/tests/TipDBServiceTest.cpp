@@ -89,6 +89,87 @@ TEST(TipDBService, DeletingTheCurrentTipWaitsForIdleAndLeavesNoTip)
     EXPECT_EQ(names(saved(s)), (std::list<std::string>{"B"}));
 }
 
+// A tip that another probe (here the no-probe entry, which a newly met probe
+// inherits) holds is taken from it; the active probe keeps its own tip.
+TEST(TipDBService, DeletingATipLeavesNoProbeUsingIt)
+{
+    Server s;
+    const auto ids = s.addTips({"A", "B"});
+    s.probe->setTipId(ids[0]);  // chosen while no probe is known
+    s.identifyProbe();
+    ASSERT_EQ(s.probe->getTipId(), ids[0]);
+    s.probe->setTipId(ids[1]);
+    ASSERT_TRUE(s.probe->isProbeTipActive(ids[0]));
+    Client c;
+    c.join(s);
+    c.statusEvents->calls.clear();
+
+    c.tips->onDelTip("A");
+    EXPECT_EQ(Client::take(*c.tipEvents, 1), Calls{"onTipDeleted [A] true"});
+    EXPECT_FALSE(s.probe->isProbeTipActive(ids[0]));
+    ASSERT_TRUE(s.probe->isProbeTipDefined());
+    EXPECT_EQ(s.probe->getTipId(), ids[1]);
+    EXPECT_TRUE(c.statusEvents->calls.empty());
+    EXPECT_EQ(names(saved(s)), (std::list<std::string>{"B"}));
+
+    // The current tip deleted: nobody keeps it either.
+    c.tips->onDelTip("B");
+    EXPECT_EQ(Client::take(*c.tipEvents, 1), Calls{"onTipDeleted [B] true"});
+    EXPECT_EQ(c.statusEvents->calls, Calls{"onTipStatus 0"});
+    EXPECT_FALSE(s.probe->isProbeTipDefined());
+    EXPECT_FALSE(s.probe->isProbeTipActive(ids[1]));
+}
+
+// Names beyond 255 characters are refused by adding, renaming and the
+// calibration that would create them; nothing reaches the file.
+TEST(TipDBService, OverlongNamesAreRefusedAndNeverStored)
+{
+    Server s;
+    s.identifyProbe();
+    s.addTips({"A"});
+    Client c;
+    c.join(s);
+    const auto fileSize = fs::file_size(s.tree.tipFile());
+    const std::string longest(255, 'n'), tooLong(256, 'n'), huge(1000000, 'h');
+
+    for (const std::string* name : {&tooLong, &huge}) {
+        SCOPED_TRACE(name->size());
+        c.tips->onAddTip(*name, 1.0, false);
+        EXPECT_EQ(Client::take(*c.tipEvents, 1), Calls{"onTipAdded [" + *name + "] false"});
+        c.tips->onSetTip("A", *name);
+        EXPECT_EQ(Client::take(*c.tipEvents, 1), Calls{"onTipModified [A] false"});
+        c.tips->onTipCalibration(*name, true, 1.0, 2.0, 3.0);
+        EXPECT_EQ(Client::take(*c.tipEvents, 1), Calls{"onTipActivated [] 0 false true"});
+        EXPECT_EQ(s.probe->getTipDb()->getNbTips(), 1);
+        EXPECT_EQ(names(saved(s)), (std::list<std::string>{"A"}));
+        EXPECT_EQ(fs::file_size(s.tree.tipFile()), fileSize);
+    }
+    c.tips->onAddTip(longest, 1.0, false);
+    EXPECT_EQ(Client::take(*c.tipEvents, 1), Calls{"onTipAdded [" + longest + "] true"});
+    EXPECT_EQ(names(saved(s)), (std::list<std::string>{"A", longest}));
+}
+
+// Before the probe's data are loaded a calibration has no frontage to be
+// stored for: it is answered at once as a refused one, and creates nothing.
+TEST(TipDBService, CalibrationBeforeTheProbeLoadsIsRefusedAtOnce)
+{
+    Server s;
+    s.addTips({"A"});
+    Client c;
+    c.join(s);
+    for (const char* name : {"A", "New"}) {
+        SCOPED_TRACE(name);
+        c.tips->onTipCalibration(name, true, 1.0, 2.0, 3.0);
+        EXPECT_EQ(Client::take(*c.tipEvents, 1), Calls{"onTipActivated [] 0 false true"});
+    }
+    EXPECT_EQ(names(saved(s)), (std::list<std::string>{"A"}));
+    EXPECT_FALSE(s.probe->isProbeTipDefined());
+    // Once the probe is known the same request is stored and activated.
+    s.identifyProbe();
+    c.tips->onTipCalibration("A", true, 1.0, 2.0, 3.0);
+    EXPECT_EQ(Client::take(*c.tipEvents, 1), Calls{"onTipActivated [A] 2 true true"});
+}
+
 // After a rename to a name another tip has, the probe keeps its own tip.
 TEST(TipDBService, RenameToATakenNameKeepsTheCurrentTip)
 {
