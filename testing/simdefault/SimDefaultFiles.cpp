@@ -154,6 +154,10 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
     TipDB db = tipDatabase();
     if (!db.save(tips)) throw std::runtime_error("cannot write \"" + tips + "\"");
 
+    // Both head files go in while the sensor is being found: a temperature
+    // file that comes later fails the head's first temperature read, and the
+    // server then tests, resets and finds the sensor again, which restarts
+    // the cameras' acquisition and loses the pairs in flight.
     writeText(folder + "/operator.txt",
               "# The operator of the simulation default: the simulated sensor found\n"
               "# with the head's calibration and temperatures, then the probe woken\n"
@@ -163,7 +167,6 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
               "type 8015 \"1\"\n"
               "check 8100\n"
               "drop \"head.bvi\"\n"
-              "wait 1500\n"
               "drop \"head-temperatures.csv\"\n"
               "wait-window \"OmbrelProbeDlg Simulation\"\n"
               "type 0 \"" + std::string(kProbeId) + "\"\n"
