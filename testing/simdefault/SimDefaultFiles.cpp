@@ -16,6 +16,7 @@
 #include "sensor/SensorDataSaver.h"
 #include "testing/StereoHeadSensor.h"
 #include "vision/sightkit/Distortions.h"
+#include "vision/sightkit/Point3DProj.h"
 
 namespace simdefault {
 
@@ -107,6 +108,24 @@ Rb::Stiffset rigidBody(const camsim::Scenario& scenario)
     }
     body.setBestFitRmsThreshold(0.5);
     return body;
+}
+
+MatrixTH sensorFromWorld(const camsim::Scenario& scenario)
+{
+    MatrixTH central;
+    vis::cam0ToCentralRef(MatrixTH(scenario.stereo[0], scenario.stereo[1], scenario.stereo[2],
+                                   scenario.stereo[3], scenario.stereo[4], scenario.stereo[5]),
+                          central);
+    return MatrixTH(central * MatrixTH(scenario.worldFromCam0().inverse()));
+}
+
+std::array<double, 3> scriptedPoint(const camsim::Scenario& scenario, double ms, const double* p)
+{
+    const MatrixTH pose(sensorFromWorld(scenario) * scenario.probe.poseAt(ms));
+    std::array<double, 3> out{};
+    for (int i = 0; i < 3; ++i)
+        out[i] = pose[i][0] * p[0] + pose[i][1] * p[1] + pose[i][2] * p[2] + pose[i][3];
+    return out;
 }
 
 TipDB tipDatabase()

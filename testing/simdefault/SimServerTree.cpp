@@ -121,29 +121,6 @@ void installTipDatabase(const std::string& root)
     if (!db.save(path)) throw std::runtime_error("cannot write \"" + path + "\"");
 }
 
-namespace {
-
-// The sensor's frame from the scenario's world.
-MatrixTH sensorFromWorld(const camsim::Scenario& scenario)
-{
-    MatrixTH central;
-    vis::cam0ToCentralRef(MatrixTH(scenario.stereo[0], scenario.stereo[1], scenario.stereo[2],
-                                   scenario.stereo[3], scenario.stereo[4], scenario.stereo[5]),
-                          central);
-    return MatrixTH(central * MatrixTH(scenario.worldFromCam0().inverse()));
-}
-
-}  // namespace
-
-std::array<double, 3> scriptedPoint(const camsim::Scenario& scenario, double ms, const double* p)
-{
-    const MatrixTH pose(sensorFromWorld(scenario) * scenario.probe.poseAt(ms));
-    std::array<double, 3> out{};
-    for (int i = 0; i < 3; ++i)
-        out[i] = pose[i][0] * p[0] + pose[i][1] * p[1] + pose[i][2] * p[2] + pose[i][3];
-    return out;
-}
-
 PathPoint nearestOnPath(const camsim::Scenario& scenario, const double* point, const double* tip,
                         const double* dir)
 {

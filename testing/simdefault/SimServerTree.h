@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 
 namespace camsim {
@@ -52,10 +51,6 @@ void storeClientSettings(const std::string& root, unsigned int port);
 // The simulated probe's tip database in the data tree's stylus folder.
 // std::runtime_error when it cannot be written.
 void installTipDatabase(const std::string& root);
-
-// Where the scripted path puts the body point `p` at `ms` of the scenario's
-// clock (its period applied), in the sensor's frame (mm).
-std::array<double, 3> scriptedPoint(const camsim::Scenario& scenario, double ms, const double* p);
 
 // The distance (mm) from `point` to the scripted path of the body point `tip`
 // over one period of `scenario`, in the sensor's frame (where the server
