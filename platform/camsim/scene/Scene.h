@@ -44,7 +44,6 @@ public:
         double rotation[9];  // row-major
         double position[3];
     };
-    const std::vector<Keyframe>& keyframes() const { return _keyframes; }
 
 private:
     std::vector<SceneTarget> _targets;
