@@ -8,7 +8,7 @@
 // the CPU of the whole process (camera threads and the rendering of the
 // frames included) and of the GUI thread per pair.
 //
-// Rendering: one frame of the scenario's camera 0 (8x supersampled discs of
+// Rendering: one frame of the scenario's camera 0 (supersampled discs of
 // the probe's targets over the background) against OpenCV drawing the same
 // targets as anti-aliased filled circles (cv::circle, LINE_AA, 4 bits of
 // sub-pixel shift) on a frame of the same size and background.
