@@ -27,7 +27,7 @@ bench:
 	bash scripts/run-benchmarks $(BENCH_DIR)
 
 run: build
-	BUILD_DIR=$(BUILD_DIR) bash scripts/run-demo
+	@BUILD_DIR=$(BUILD_DIR) bash scripts/run-demo
 
 clean:
 	rm -rf $(BUILD_DIR)

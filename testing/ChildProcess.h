@@ -1,8 +1,9 @@
 #pragma once
 
 // A program started as a process of its own (from an argument vector, never
-// through a shell), its standard output and error read through one pipe; the
-// test's environment with some variables set or replaced.
+// through a shell), its standard output and error read through one pipe (or
+// standard error through a pipe of its own, when asked); the test's
+// environment with some variables set or replaced.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -26,15 +28,22 @@ public:
     using Limit = std::chrono::milliseconds;
 
     ChildProcess(const std::vector<std::string>& argv,
-                 const std::map<std::string, std::string>& setEnv = {})
+                 const std::map<std::string, std::string>& setEnv = {},
+                 bool separateErrors = false)
     {
-        int fds[2];
+        int fds[2], errFds[2] = {-1, -1};
         if (argv.empty() || ::pipe2(fds, O_CLOEXEC) != 0) return;
+        if (separateErrors && ::pipe2(errFds, O_CLOEXEC) != 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return;
+        }
         _out = fds[0];
+        _err = errFds[0];
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        posix_spawn_file_actions_adddup2(&actions, separateErrors ? errFds[1] : fds[1], 2);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -54,6 +63,7 @@ public:
             _pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
+        if (errFds[1] >= 0) ::close(errFds[1]);
         if (_pid > 0) _pidFd = static_cast<int>(::syscall(SYS_pidfd_open, _pid, 0));
     }
     ~ChildProcess()
@@ -64,6 +74,7 @@ public:
         }
         if (_pidFd >= 0) ::close(_pidFd);
         if (_out >= 0) ::close(_out);
+        if (_err >= 0) ::close(_err);
     }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -75,22 +86,14 @@ public:
     // closes).
     const std::string& output(Limit limit = Limit(0))
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        char buffer[4096];
-        while (_out >= 0) {
-            const auto left =
-                std::chrono::duration_cast<Limit>(deadline - std::chrono::steady_clock::now());
-            pollfd p{_out, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count()))) != 1) break;
-            const ssize_t n = ::read(_out, buffer, sizeof buffer);
-            if (n <= 0) {
-                ::close(_out);
-                _out = -1;
-                break;
-            }
-            _text.append(buffer, static_cast<std::size_t>(n));
-        }
+        readPipe(_out, _text, limit);
         return _text;
+    }
+    // Standard error so far, when it has a pipe of its own.
+    const std::string& errors(Limit limit = Limit(0))
+    {
+        readPipe(_err, _errText, limit);
+        return _errText;
     }
     // The exit code once the process ended within the limit (its output read
     // meanwhile); -1000 when it did not, -2000 when a signal ended it.
@@ -100,6 +103,7 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
             output(Limit(20));
+            errors();
             pollfd p{_pidFd, POLLIN, 0};
             if (::poll(&p, 1, 0) == 1) break;
             if (std::chrono::steady_clock::now() >= deadline) return -1000;
@@ -109,6 +113,7 @@ public:
         _ended = true;
         _code = WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
         output(Limit(1000));
+        errors(Limit(1000));
         return _code;
     }
     bool running() { return !_ended && waitExitNow() == -1000; }
@@ -118,6 +123,25 @@ public:
     }
 
 private:
+    static void readPipe(int& fd, std::string& text, Limit limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char buffer[4096];
+        while (fd >= 0) {
+            const auto left =
+                std::chrono::duration_cast<Limit>(deadline - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count()))) != 1) break;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                ::close(fd);
+                fd = -1;
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
     int waitExitNow()
     {
         pollfd p{_pidFd, POLLIN, 0};
@@ -128,9 +152,11 @@ private:
     pid_t _pid = -1;
     int _pidFd = -1;
     int _out = -1;
+    int _err = -1;
     bool _ended = false;
     int _code = 0;
     std::string _text;
+    std::string _errText;
 };
 
 // This test program again, running the tests of `filter` with `marker` set

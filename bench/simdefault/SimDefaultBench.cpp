@@ -8,13 +8,16 @@
 // the CPU of the whole process (camera threads and the rendering of the
 // frames included) and of the GUI thread per pair.
 //
-// Rendering: one frame of the scenario's camera 0 (8x supersampled discs of
+// Rendering: one frame of the scenario's camera 0 (supersampled discs of
 // the probe's targets over the background) against OpenCV drawing the same
 // targets as anti-aliased filled circles (cv::circle, LINE_AA, 4 bits of
 // sub-pixel shift) on a frame of the same size and background.
 //
-// Usage: bench_simdefault [--pairs=N] (default 300, 20 s at 15 Hz), then
-// Google Benchmark's options.
+// Accuracy (SimDefaultAccuracy.cpp): the measured tip against the scripted
+// tip at each pair's date over three loops of the scenario.
+//
+// Usage: bench_simdefault [--pairs=N] (default 300, 20 s at 15 Hz)
+// [--loops=N] (accuracy, default 3), then Google Benchmark's options.
 
 #include <benchmark/benchmark.h>
 #include <log4cplus/initializer.h>
@@ -51,6 +54,10 @@
 #include "platform/operator/Operator.h"
 #include "platform/timekeep/Clock.h"
 #include "platform/win/Window.h"
+
+namespace simdefaultbench {
+bool accuracyOverLoops(const std::string& scenarioPath, int loops);
+}
 
 namespace {
 
@@ -277,16 +284,20 @@ int main(int argc, char** argv)
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::OFF_LOG_LEVEL);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::size_t pairs = 300;
+    int loops = 3;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--pairs=", 8) == 0)
             pairs = std::max<std::size_t>(2, std::strtoul(argv[i] + 8, nullptr, 10));
+        else if (std::strncmp(argv[i], "--loops=", 8) == 0)
+            loops = std::max(1, std::atoi(argv[i] + 8));
         else
             rest.push_back(argv[i]);
     }
     int restCount = static_cast<int>(rest.size());
     QApplication app(restCount, rest.data());
-    const bool ok = pairRoad(pairs);
+    bool ok = pairRoad(pairs);
+    ok = simdefaultbench::accuracyOverLoops(std::string(CAMSIM_DATA_DIR) + "/probe-scenario.txt", loops) && ok;
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -56,16 +56,19 @@ void OwadClient::start(const std::string& host, unsigned short port)
 {
     setIPAddress(host);
     setLocalPort(port);
+    _stopping = false;
     connect();
 }
 
 void OwadClient::restart()
 {
+    _stopping = false;
     connect();
 }
 
 void OwadClient::stop()
 {
+    _stopping = true;
     disconnect();
 }
 
@@ -106,7 +109,10 @@ void OwadClient::onConnectFail(int error)
 
 void OwadClient::onDisconnected(int error)
 {
-    LOG4CPLUS_WARN(g_netLinkLogger, "Server Disconnection ");
+    if (_stopping)
+        LOG4CPLUS_INFO(g_netLinkLogger, "Server Disconnection (closed by this client)");
+    else
+        LOG4CPLUS_WARN(g_netLinkLogger, "Server Disconnection ");
     _dispatcher.removeClient(0);
     if (!_pCallback) return;
     if (error == 0)

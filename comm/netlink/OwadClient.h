@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "comm/netlink/TcpIpClient.h"
@@ -33,6 +34,10 @@ private:
     void onConnectSuccess() override;
     void onConnectFail(int error) override;
     void onDisconnected(int error) override;
+
+    // stop() was asked since the last start: the end of the connection that
+    // follows is this side's own, not a lost server.
+    std::atomic<bool> _stopping{false};
 };
 
 }  // namespace ows

@@ -14,7 +14,6 @@
 #include "comm/netlink/StreamConverter.h"
 #include "comm/netlink/TcpIpClient.h"
 #include "comm/netlink/TcpIpServer.h"
-#include "platform/mishap/Console.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Threads.h"
 #include "platform/win/Window.h"
@@ -166,10 +165,9 @@ void TcpIpClientThread::connect()
         _bConnectPending = true;
         return;
     }
-    std::ostringstream target;
-    target << "TcpIpClientThread::connect to " << _host << " port " << _port << " \r\n";
-    const std::string line = target.str();
-    writeConsole(stdOutputConsole(), line.c_str(), static_cast<unsigned long>(line.size()), 7);
+    // Logged, not written to the console: a host's standard output carries
+    // its own data.
+    LOG4CPLUS_INFO(g_netLinkLogger, "TcpIpClientThread::connect to " << _host << " port " << _port);
 
     win::SOCKADDR_IN address{};
     address.sin_family = AF_INET;

@@ -16,6 +16,7 @@
 #include "sensor/SensorDataSaver.h"
 #include "testing/StereoHeadSensor.h"
 #include "vision/sightkit/Distortions.h"
+#include "vision/sightkit/Point3DProj.h"
 
 namespace simdefault {
 
@@ -109,6 +110,24 @@ Rb::Stiffset rigidBody(const camsim::Scenario& scenario)
     return body;
 }
 
+MatrixTH sensorFromWorld(const camsim::Scenario& scenario)
+{
+    MatrixTH central;
+    vis::cam0ToCentralRef(MatrixTH(scenario.stereo[0], scenario.stereo[1], scenario.stereo[2],
+                                   scenario.stereo[3], scenario.stereo[4], scenario.stereo[5]),
+                          central);
+    return MatrixTH(central * MatrixTH(scenario.worldFromCam0().inverse()));
+}
+
+std::array<double, 3> scriptedPoint(const camsim::Scenario& scenario, double ms, const double* p)
+{
+    const MatrixTH pose(sensorFromWorld(scenario) * scenario.probe.poseAt(ms));
+    std::array<double, 3> out{};
+    for (int i = 0; i < 3; ++i)
+        out[i] = pose[i][0] * p[0] + pose[i][1] * p[1] + pose[i][2] * p[2] + pose[i][3];
+    return out;
+}
+
 TipDB tipDatabase()
 {
     TipDB db;
@@ -154,6 +173,10 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
     TipDB db = tipDatabase();
     if (!db.save(tips)) throw std::runtime_error("cannot write \"" + tips + "\"");
 
+    // Both head files go in while the sensor is being found: a temperature
+    // file that comes later fails the head's first temperature read, and the
+    // server then tests, resets and finds the sensor again, which restarts
+    // the cameras' acquisition and loses the pairs in flight.
     writeText(folder + "/operator.txt",
               "# The operator of the simulation default: the simulated sensor found\n"
               "# with the head's calibration and temperatures, then the probe woken\n"
@@ -163,7 +186,6 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
               "type 8015 \"1\"\n"
               "check 8100\n"
               "drop \"head.bvi\"\n"
-              "wait 1500\n"
               "drop \"head-temperatures.csv\"\n"
               "wait-window \"OmbrelProbeDlg Simulation\"\n"
               "type 0 \"" + std::string(kProbeId) + "\"\n"

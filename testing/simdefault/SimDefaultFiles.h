@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/camsim/scenario/Scenario.h"
@@ -48,6 +49,13 @@ TipDB tipDatabase();
 // The bytes per packet that bring a full frame of camera k at the scenario's
 // frame rate (a multiple of 4 bytes, at most the camera's largest packet).
 unsigned short packetSize(const camsim::Scenario& scenario, int k);
+
+// The sensor's frame (where the server gives measured points) from the
+// scenario's world.
+MatrixTH sensorFromWorld(const camsim::Scenario& scenario);
+// Where the scripted path puts the body point `p` at `ms` of the scenario's
+// clock (its period applied), in the sensor's frame (mm).
+std::array<double, 3> scriptedPoint(const camsim::Scenario& scenario, double ms, const double* p);
 
 // Writes "head.bvi", "head-temperatures.csv", "probe.rb", the probe's memory
 // "probe.spd", "operator.txt" and the tip database "styliiDB.dat" into

@@ -124,11 +124,7 @@ void installTipDatabase(const std::string& root)
 PathPoint nearestOnPath(const camsim::Scenario& scenario, const double* point, const double* tip,
                         const double* dir)
 {
-    MatrixTH central;
-    vis::cam0ToCentralRef(MatrixTH(scenario.stereo[0], scenario.stereo[1], scenario.stereo[2],
-                                   scenario.stereo[3], scenario.stereo[4], scenario.stereo[5]),
-                          central);
-    const MatrixTH toSensor(central * MatrixTH(scenario.worldFromCam0().inverse()));
+    const MatrixTH toSensor = sensorFromWorld(scenario);
     auto at = [&](double ms) {
         const MatrixTH pose(toSensor * scenario.probe.poseAt(ms));
         double d2 = 0.0;

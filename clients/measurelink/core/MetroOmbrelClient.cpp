@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <iostream>
-#include <log4cplus/configurator.h>
+#include <log4cplus/consoleappender.h>
 #include <log4cplus/fileappender.h>
 #include <log4cplus/helpers/property.h>
 #include <log4cplus/layout.h>
@@ -137,11 +136,21 @@ HINSTANCE MetroOmbrelClient::moduleInstance()
 MetroOmbrelClient::MetroOmbrelClient()
 {
     log4cplus::Logger root = log4cplus::Logger::getRoot();
-    if (root.getAllAppenders().empty()) log4cplus::BasicConfigurator().configure();
+    if (root.getAllAppenders().empty()) {
+        // The basic configuration, kept off the host's standard output (its
+        // data may go there): warnings and errors on standard error; the rest
+        // goes to the library's log file only.
+        log4cplus::SharedAppenderPtr console(new log4cplus::ConsoleAppender(true, true));
+        console->setName("MeasureLinkConsole");
+        console->setThreshold(log4cplus::WARN_LOG_LEVEL);
+        root.addAppender(console);
+        root.setLogLevel(log4cplus::DEBUG_LOG_LEVEL);
+    }
     const std::string version = versionText();
-    g_measureLinkLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, "MeasureLink version " + version);
     _pSettings.reset(new IMetSettings(version));
     setupLogger(false);
+    // Once the log file is there, so that it names the version.
+    g_measureLinkLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, "MeasureLink version " + version);
     _hThread = win::CreateThread([this]() { return clientThreadProc(); }, &_threadId);
     if (_hThread) win::SetThreadPriority(_hThread, win::THREAD_PRIORITY_HIGHEST);
 }
@@ -275,8 +284,6 @@ void MetroOmbrelClient::setupLogger(bool inClientThread)
         }
         log4cplus::SharedAppenderPtr appender(
             new log4cplus::RollingFileAppender(logPath, 10485760, 1, true));
-        appender->setName("MeasureLinkLogFile");
-        std::cout << "MeasureLinkLogFile" << std::endl;
         appender->setName(logPath);
         log4cplus::helpers::Properties props;
         props.setProperty("DateFormat", "%m-%d-%y %H:%M:%S,%q");
@@ -287,6 +294,11 @@ void MetroOmbrelClient::setupLogger(bool inClientThread)
     }
 
     log4cplus::Logger root = log4cplus::Logger::getRoot();
+    // One level pass at a time with the host's setLogLevel; levels the host
+    // already asked for stay, since the client thread may come here after
+    // the host's call.
+    Lock lock(_critSection);
+    if (inClientThread && _sLevel.compare(0, 4, "MLL_") == 0) return;
     std::ifstream in(levelPath);
     if (!in) {
         root.setLogLevel(log4cplus::WARN_LOG_LEVEL);
@@ -328,10 +340,8 @@ void MetroOmbrelClient::setLogLevel(const char* sLevel, const char* sModules)
     auto info = [](const std::string& text) {
         g_measureLinkLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, text);
     };
-    {
-        Lock lock(_critSection);
-        _sLevel = levelText;
-    }
+    Lock lock(_critSection);
+    _sLevel = levelText;
     info("setLogLevel _sLevel " + levelText + " sModules " + modules);
     if (levelText.compare(0, 4, "MLL_") != 0) return;
     const std::string rest = levelText.substr(4);

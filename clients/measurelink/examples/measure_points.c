@@ -1,7 +1,11 @@
-/* Prints measured points through the asynchronous C API of libMeasureLink:
- * one line per point, "x y z  dx dy dz  mode" (mm). The server's address and
- * port come from the client library's settings (the registry's data path and
- * its config/configOSP.cfg), else 127.0.0.1:8001.
+/* Prints measured points through the asynchronous C API of libMeasureLink.
+ * Standard output holds a header line naming the columns, then one line per
+ * point: the tip "x y z" (mm), its direction "dx dy dz" (a unit vector) and
+ * the measuring mode (0 tracking, 1 one-shot, 2 multi-shot). Anything else
+ * goes to standard error: the library's warnings and errors (its full log is
+ * its log file) and, when the run fails, one line saying why. The server's
+ * address and port come from the client library's settings (the registry's
+ * data path and its config/configOSP.cfg), else 127.0.0.1:8001.
  *
  * Once connected it activates the stylus tip RUN_TIP (default SIMTIP, the
  * simulated probe's): the server measures with an active tip only.
@@ -75,11 +79,16 @@ int main(void)
     clock_gettime(CLOCK_REALTIME, &deadline);
     deadline.tv_sec += seconds;
 
-    initMeasureLink("MLL_1", ""); /* errors only beside the points */
+    /* Errors only beside the points, the transport's included ("W"): the
+     * failure of a run is told by the line below. */
+    initMeasureLink("MLL_1", "W");
     setMeasureCB(onMeasure);
     setConnectionCB(onConnection);
     /* A client name the server knows: it refuses others (code 2). */
     openOmbrelConnection("OSP");
+
+    printf("x_mm y_mm z_mm  dx dy dz  mode\n");
+    fflush(stdout);
 
     pthread_mutex_lock(&lock);
     waitWhile(connecting, &deadline);
@@ -94,13 +103,16 @@ int main(void)
     const int seen = everConnected;
     pthread_mutex_unlock(&lock);
 
-    closeOmbrelConnection();
-    pthread_mutex_lock(&lock);
-    struct timespec closing;
-    clock_gettime(CLOCK_REALTIME, &closing);
-    closing.tv_sec += 5;
-    waitWhile(stillUp, &closing);
-    pthread_mutex_unlock(&lock);
+    /* A connection that is already gone has nothing to close. */
+    if (!lost) {
+        closeOmbrelConnection();
+        pthread_mutex_lock(&lock);
+        struct timespec closing;
+        clock_gettime(CLOCK_REALTIME, &closing);
+        closing.tv_sec += 5;
+        waitWhile(stillUp, &closing);
+        pthread_mutex_unlock(&lock);
+    }
 
     if (got >= wanted) return 0;
     if (!seen)

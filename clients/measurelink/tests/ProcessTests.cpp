@@ -1,4 +1,5 @@
-// The library in host programs written in C (c_api_test, c_sync_api_test)
+// The library in host programs written in C (c_api_test, c_sync_api_test,
+// the example measure-points)
 // against a running Brevd on the simulated default, at an ephemeral port; the
 // data tree comes from sim-server-tree, so the client reads the port from its
 // configOSP.cfg.
@@ -213,4 +214,66 @@ TEST(MeasureLinkProcess, ACPollingHostReadsPosesOnTheScriptedTipPath)
         if (step < 0) step += 128000.0;  // the hardware clock's turn
         EXPECT_NEAR(step, period, period / 2);
     }
+}
+
+// The lines of a text.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// measure-points prints on its standard output the header and one line of 7
+// numbers per point, nothing else (the library's log goes to its file), and
+// exits 0.
+TEST(MeasureLinkProcess, MeasurePointsPrintsOnlyTheHeaderAndThePoints)
+{
+    SimulatedServer sim;
+    ASSERT_TRUE(sim.start());
+    ChildProcess host({MEASURE_POINTS_PROGRAM},
+                      {{"XDG_DATA_HOME", sim.env["XDG_DATA_HOME"]}, {"RUN_POINTS", "20"}}, true);
+    ASSERT_TRUE(host.started());
+    EXPECT_EQ(0, host.waitExit(Limit(120000))) << host.errors();
+    EXPECT_EQ("", host.errors());
+    const std::vector<std::string> lines = linesOf(host.output());
+    ASSERT_EQ(lines.size(), 21u) << host.output();
+    EXPECT_EQ(lines[0], "x_mm y_mm z_mm  dx dy dz  mode");
+    const camsim::Scenario scenario = camsim::loadScenario(SIM_DEFAULT_SCENARIO);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::istringstream fields(lines[i]);
+        double v[7];
+        int n = 0;
+        while (n < 7 && fields >> v[n]) ++n;
+        std::string rest;
+        EXPECT_TRUE(n == 7 && !(fields >> rest)) << lines[i];
+        EXPECT_LT(simdefault::distanceToPath(scenario, v, simdefault::kTipPosition), 0.05) << lines[i];
+        EXPECT_EQ(v[6], 0.0) << lines[i];
+    }
+    // The library's log has its file.
+    EXPECT_NE(testsupport::readFile(sim.dir / "root/log/MeasureLink.log").find("MeasureLink version"),
+              std::string::npos);
+}
+
+// With the server killed while points come, measure-points writes one line
+// on its standard error, saying so, and exits 1.
+TEST(MeasureLinkProcess, MeasurePointsTellsALostServerInOneLine)
+{
+    SimulatedServer sim;
+    ASSERT_TRUE(sim.start());
+    ChildProcess host({MEASURE_POINTS_PROGRAM},
+                      {{"XDG_DATA_HOME", sim.env["XDG_DATA_HOME"]}, {"RUN_POINTS", "100000"}}, true);
+    ASSERT_TRUE(host.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (linesOf(host.output()).size() < 4 && std::chrono::steady_clock::now() < deadline &&
+           host.running())
+        host.output(Limit(100));
+    ASSERT_GE(linesOf(host.output()).size(), 4u) << host.output() << host.errors();
+    ::kill(sim.server->pid(), SIGKILL);
+    EXPECT_EQ(1, host.waitExit(Limit(30000))) << host.errors();
+    const std::vector<std::string> errors = linesOf(host.errors());
+    ASSERT_EQ(errors.size(), 1u) << host.errors();
+    EXPECT_EQ(errors[0].rfind("measure-points: connection lost after ", 0), 0u) << errors[0];
+    EXPECT_EQ(sim.server->waitExit(Limit(10000)), -2000);
 }

@@ -229,6 +229,46 @@ TEST_F(LevelFixture, SetLogLevelTable)
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "could not read log level MLL_6"));
 }
 
+// A host without a log set-up of its own gets the basic one: warnings and
+// errors of the library and the transport on standard error, nothing on
+// standard output, the rest in the log file only.
+TEST_F(MetroFixture, BasicConsoleIsStandardErrorFromWarningsOn)
+{
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    const log4cplus::SharedAppenderPtrList kept = root.getAllAppenders();
+    const log4cplus::LogLevel keptLevel = root.getLogLevel();
+    log4cplus::Logger library = log4cplus::Logger::getInstance("MeasureLink");
+    log4cplus::Logger transport = log4cplus::Logger::getInstance("NetLink");
+    const log4cplus::LogLevel keptLibrary = library.getLogLevel(), keptTransport = transport.getLogLevel();
+    root.removeAllAppenders();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        auto core = coreFor(1);
+        ASSERT_TRUE(startedThread(*core));
+        core->setLogLevel("MLL_4", "W");
+        LOG4CPLUS_INFO(log4cplus::Logger::getInstance("MeasureLink"), "an info line");
+        LOG4CPLUS_INFO(log4cplus::Logger::getInstance("NetLink"), "a transport info line");
+        LOG4CPLUS_WARN(log4cplus::Logger::getInstance("MeasureLink"), "a warning line");
+        LOG4CPLUS_ERROR(log4cplus::Logger::getInstance("NetLink"), "a transport error line");
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    root.removeAllAppenders();
+    for (const auto& a : kept) root.addAppender(a);
+    root.setLogLevel(keptLevel);
+    library.setLogLevel(keptLibrary);
+    transport.setLogLevel(keptTransport);
+    EXPECT_EQ("", out);
+    EXPECT_NE(err.find("a warning line"), std::string::npos) << err;
+    EXPECT_NE(err.find("a transport error line"), std::string::npos) << err;
+    EXPECT_EQ(err.find("info line"), std::string::npos) << err;
+    EXPECT_EQ(err.find("setLogLevel"), std::string::npos) << err;
+    const std::string log = testsupport::readFile(data + "/log/MeasureLink.log");
+    EXPECT_NE(log.find("an info line"), std::string::npos) << log;
+    EXPECT_NE(log.find("MeasureLink version"), std::string::npos) << log;
+}
+
 TEST_F(MetroFixture, LogFileRecreatedAtEachLoad)
 {
     const std::string logPath = data + "/log/MeasureLink.log";
@@ -237,8 +277,9 @@ TEST_F(MetroFixture, LogFileRecreatedAtEachLoad)
     {
         auto core = coreFor(1);
         ASSERT_TRUE(startedThread(*core));
+        // Nothing on the host's standard output.
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(std::string::npos, out.find("MeasureLinkLogFile")) << out;
+        EXPECT_EQ("", out);
         ASSERT_TRUE(boost::filesystem::exists(logPath));
         EXPECT_EQ(std::string::npos, testsupport::readFile(logPath).find("earlier run"));
         LOG4CPLUS_ERROR(log4cplus::Logger::getInstance("MeasureLink"), "first load marker");

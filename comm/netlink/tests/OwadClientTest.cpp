@@ -144,9 +144,12 @@ TEST(OwadClient, ConnectsTalksAndHearsTheClose)
     EXPECT_EQ(end.coder->received()[0].thread, std::this_thread::get_id());
     EXPECT_EQ(end.coder->received()[0].sockId, 0u);
 
+    LogCapture log("NetLink");
     server.server->stop();
     ASSERT_TRUE(end.awaitEvents(2));
     EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
+    // The server went away: a warning.
+    EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL, "Server Disconnection "));
 }
 
 TEST(OwadClient, RefusedAndBrokenConnections)
@@ -166,15 +169,18 @@ TEST(OwadClient, RefusedAndBrokenConnections)
     ASSERT_TRUE(end.awaitEvents(3));
     EXPECT_EQ(end.last(), (Event{'a', false, CommDoor::ConnectionBroken, {}}));
 
-    // The client's own stop closes in order.
+    // The client's own stop closes in order, and is no warning.
     end.client->restart();
     peer = listener.accept();
     ASSERT_TRUE(end.awaitEvents(4));
+    LogCapture log("NetLink");
     end.client->stop();
     EXPECT_TRUE(peer.waitClosed());
     peer.close();
     ASSERT_TRUE(end.awaitEvents(5));
     EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
+    EXPECT_TRUE(log.messages(log4cplus::WARN_LOG_LEVEL).empty());
+    EXPECT_TRUE(log.has(log4cplus::INFO_LOG_LEVEL, "Server Disconnection (closed by this client)"));
 }
 
 TEST(OwadClient, HostNamesAreResolved)

@@ -150,15 +150,10 @@ double gaussian(std::uint64_t key)
 // threads, and the numeric library's values share storage on copy.
 class SceneFrameSource : public FrameSource {
 public:
-    struct Body {
-        std::vector<SceneTarget> targets;
-        std::vector<RigidBody::Keyframe> keyframes;
-    };
-
     double params[10];
     double camRotation[9];  // camFromWorld
     double camPosition[3];
-    std::vector<Body> bodies;
+    std::vector<RigidBody> bodies;  // plain numbers only
     SceneLighting lighting;
 
     void render(const FrameContext& frame, std::uint8_t* pixels,
@@ -318,10 +313,10 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
 
     // Targets in the camera frame, each with the image box its picture may cover.
     std::vector<Sphere> spheres;
-    for (const Body& body : bodies) {
+    for (const RigidBody& body : bodies) {
         double r[9], t[3];
-        interpolate(body.keyframes, timeMs, r, t);
-        for (const SceneTarget& target : body.targets) {
+        body.poseAt(timeMs, r, t);
+        for (const SceneTarget& target : body.targets()) {
             double world[3], c[3];
             for (int i = 0; i < 3; ++i)
                 world[i] = r[3 * i] * target.position[0] + r[3 * i + 1] * target.position[1] +
@@ -454,14 +449,19 @@ void RigidBody::setRepeatPeriod(double periodMs)
     _periodMs = periodMs;
 }
 
-MatrixTH RigidBody::poseAt(double timeMs) const
+void RigidBody::poseAt(double timeMs, double* rotation, double* position) const
 {
     if (_periodMs > 0.0) {
         timeMs = std::fmod(timeMs, _periodMs);
         if (timeMs < 0.0) timeMs += _periodMs;
     }
+    interpolate(_keyframes, timeMs, rotation, position);
+}
+
+MatrixTH RigidBody::poseAt(double timeMs) const
+{
     double r[9], t[3];
-    interpolate(_keyframes, timeMs, r, t);
+    poseAt(timeMs, r, t);
     return toMatrix(r, t);
 }
 
@@ -516,8 +516,7 @@ std::shared_ptr<const FrameSource> Scene::frameSource(int camera) const
     const Vector& p = cameraParams(camera);
     for (int i = 0; i < 10; ++i) source->params[i] = p[i];
     copyPose(camFromWorld(camera), source->camRotation, source->camPosition);
-    for (const RigidBody& body : _bodies)
-        source->bodies.push_back(SceneFrameSource::Body{body.targets(), body.keyframes()});
+    source->bodies = _bodies;
     source->lighting = _lighting;
     return source;
 }

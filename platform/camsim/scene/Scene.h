@@ -32,14 +32,18 @@ public:
     double repeatPeriod() const { return _periodMs; }
 
     const std::vector<SceneTarget>& targets() const { return _targets; }
+    // The pose at a clock time, the repeat period applied: every consumer of
+    // the body's motion (rendered frames, truth read by tests and tools)
+    // goes through here. The plain form writes the rotation (row-major) and
+    // the position, for callers that must not share the numeric library's values.
     MatrixTH poseAt(double timeMs) const;
+    void poseAt(double timeMs, double* rotation, double* position) const;
 
     struct Keyframe {
         double timeMs;
         double rotation[9];  // row-major
         double position[3];
     };
-    const std::vector<Keyframe>& keyframes() const { return _keyframes; }
 
 private:
     std::vector<SceneTarget> _targets;

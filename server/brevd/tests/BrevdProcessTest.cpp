@@ -16,13 +16,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/camsim/scenario/Scenario.h"
 #include "server/brevd/tests/BrevdTestSupport.h"
 #include "testing/simdefault/SimDefaultFiles.h"
+#include "testing/simdefault/SimServerTree.h"
 #include "testing/SocketTestSupport.h"
+#include "testing/TestSupport.h"
 #include "testing/WirePackets.h"
 
 extern char** environ;
@@ -281,6 +285,127 @@ TEST(BrevdProcess, AMissingSurveyFolderIsCreatedForTheLogsAndPointsAreMeasured)
         if (e.path().filename().string().rfind("brevon_", 0) == 0)
             sessionLog = testsupport::readFile(e.path().string());
     EXPECT_NE(sessionLog.find("Start OmbrelApp Session"), std::string::npos);
+}
+
+// The default scenario's loop squeezed into `periodMs`: keyframe times
+// scaled, the period replaced.
+std::string loopedScenario(const std::string& text, double periodMs)
+{
+    const camsim::Scenario original = camsim::parseScenario(text);
+    const double scale = periodMs / original.probe.repeatPeriod();
+    std::istringstream in(text);
+    std::ostringstream out;
+    out.precision(17);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "keyframe") {
+            double t = 0;
+            words >> t;
+            std::string rest;
+            std::getline(words, rest);
+            out << "keyframe " << t * scale << rest << "\n";
+        } else if (key == "period") {
+            out << "period " << periodMs << "\n";
+        } else {
+            out << line << "\n";
+        }
+    }
+    return out.str();
+}
+
+// The simulation default on a 3 s loop, measured for a few seconds: every
+// pair after the first second of points brings its point (pose 46 with
+// flag true, then 36279), one frame period after the previous pair, and
+// each point after the scenario's first loop lies where the scenario puts
+// the tip at its pair's date (the cameras' bus clock runs on the server's
+// process clock, which the scenario follows).
+TEST(BrevdProcess, EveryPairMeasuresTheLoopingTipAtItsDate)
+{
+    constexpr double kPeriodMs = 3000.0;
+    RuntimeDir runtime;
+    ServerTree tree;
+    tree.storePort(8001, true);
+    tree.installTips();
+    const std::string scenarioPath = tree.root / "looped-scenario.txt";
+    {
+        std::ostringstream text;
+        text << std::ifstream(TRACKER_SIM_SCENARIO).rdbuf();
+        std::ofstream(scenarioPath) << loopedScenario(text.str(), kPeriodMs);
+    }
+    const camsim::Scenario scenario = camsim::loadScenario(scenarioPath);
+    ASSERT_EQ(scenario.probe.repeatPeriod(), kPeriodMs);
+    const double framePeriodMs = 1000.0 / scenario.frameRate;
+
+    const unsigned short port = freePort();
+    ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,
+                         {"TRACKER_CAMSIM_SCENARIO=" + scenarioPath,
+                          std::string("TRACKER_OPERATOR_SCRIPT=") + TRACKER_SIM_DIR +
+                              "/operator.txt"});
+    ASSERT_TRUE(server.started());
+    RawSocket client = connectWhenListening(port, server, Limit(30000));
+    ASSERT_TRUE(client.valid()) << server.errors(Limit(100));
+    PacketReader reader(client);
+    ASSERT_TRUE(client.sendAll(frame(8, {"OSP", "1.1.0"})));
+    Packet answer;
+    ASSERT_TRUE(reader.next({17}, answer));
+    ASSERT_TRUE(client.sendAll(frame(62, {simdefault::kTipName})));
+    ASSERT_TRUE(reader.next({56}, answer));
+
+    // Each pair: its date and, when measured, its point.
+    struct Pair {
+        double date = 0.0;
+        bool measured = false;
+        double point[3] = {0, 0, 0};
+    };
+    std::vector<Pair> pairs;
+    double firstPointMs = -1.0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Packet p;
+        ASSERT_TRUE(reader.next({46, 36279, 45}, p, Limit(10000)))
+            << pairs.size() << " pairs\n" << server.errors(Limit(100));
+        if (p.id == 46) {
+            ASSERT_EQ(p.args.size(), 19u);
+            Pair pair;
+            pair.date = std::atof(p.args[1].c_str());
+            // A second loop and a half of points, and past the first loop.
+            if (firstPointMs >= 0 && pair.date > std::max(firstPointMs, kPeriodMs) + 1.5 * kPeriodMs)
+                break;
+            pairs.push_back(pair);
+        } else if (p.id == 36279 && !pairs.empty()) {
+            ASSERT_EQ(p.args.size(), 7u);
+            pairs.back().measured = true;
+            for (int i = 0; i < 3; ++i) pairs.back().point[i] = std::atof(p.args[i].c_str());
+            if (firstPointMs < 0) firstPointMs = pairs.back().date;
+        }
+    }
+    ASSERT_GE(firstPointMs, 0.0) << "no point\n" << server.errors(Limit(100));
+
+    int checked = 0;
+    double worst = 0.0;
+    for (std::size_t i = 1; i < pairs.size(); ++i) {
+        const Pair& pair = pairs[i];
+        if (pair.date < firstPointMs + 1000.0) continue;
+        EXPECT_NEAR(pair.date - pairs[i - 1].date, framePeriodMs, 0.25 * framePeriodMs)
+            << "a pair without its pose before the one at " << pair.date << " ms";
+        EXPECT_TRUE(pair.measured) << "no point for the pair at " << pair.date << " ms";
+        if (!pair.measured || pair.date < kPeriodMs) continue;
+        const std::array<double, 3> truth =
+            simdefault::scriptedPoint(scenario, pair.date, simdefault::kTipPosition);
+        const double error = std::hypot(pair.point[0] - truth[0], pair.point[1] - truth[1],
+                                        pair.point[2] - truth[2]);
+        worst = std::max(worst, error);
+        EXPECT_LT(error, 0.1) << "pair at " << pair.date << " ms: " << pair.point[0] << " "
+                              << pair.point[1] << " " << pair.point[2];
+        ++checked;
+    }
+    EXPECT_GE(checked, static_cast<int>(kPeriodMs / framePeriodMs)) << "worst " << worst << " mm";
+
+    ASSERT_TRUE(client.sendAll(frame(1)));
+    EXPECT_EQ(server.waitExit(), 1);
 }
 
 }  // namespace brevdprocesstest

@@ -295,6 +295,44 @@ TEST(SceneTest, KeyframesInterpolate)
     EXPECT_LT(testsupport::maxAbsDiff(end, MatrixTH(0.3, -0.5, 1.2, 100.0, 0.0, 40.0)), 1e-12);
 }
 
+// With a repeat period the rendered frames repeat too: the frame exposed at
+// period + x (and a few periods on) is the frame at x, while the body moves
+// within the period.
+TEST(SceneTest, FramesRepeatWithThePeriod)
+{
+    Scene scene = stereoScene();
+    RigidBody body;
+    const double points[][3] = {{0, 0, 0}, {60, 10, 0}, {-40, 50, 5}};
+    for (const auto& p : points) {
+        SceneTarget t;
+        std::memcpy(t.position, p, sizeof t.position);
+        t.radius = 5.0;
+        body.addTarget(t);
+    }
+    body.addKeyframe(0.0, MatrixTH(0.0, 0.0, 0.0, 0.0, 0.0, 1500.0));
+    body.addKeyframe(1000.0, MatrixTH(0.2, -0.1, 0.3, 120.0, -60.0, 1800.0));
+    body.addKeyframe(2000.0, MatrixTH(0.0, 0.0, 0.0, 0.0, 0.0, 1500.0));
+    const double period = 2000.0;
+    body.setRepeatPeriod(period);
+    scene.addBody(body);
+    for (int camera = 0; camera < 2; ++camera) {
+        const auto source = scene.frameSource(camera);
+        FrameContext frame = fullFrame(5.0, 1);
+        auto at = [&](double ms) {
+            frame.exposureStart = timekeep::fromMs(ms);
+            return render(*source, frame).pixels;
+        };
+        std::vector<std::uint8_t> previous;
+        for (const double x : {250.0, 999.5, 1500.0}) {
+            const std::vector<std::uint8_t> first = at(x);
+            EXPECT_TRUE(first == at(period + x)) << "camera " << camera << " at " << x;
+            EXPECT_TRUE(first == at(3 * period + x)) << "camera " << camera << " at " << x;
+            EXPECT_FALSE(first == previous) << "camera " << camera << ": the body moves";
+            previous = first;
+        }
+    }
+}
+
 // Noise is seeded: the same frame renders the same, another frame or seed not.
 TEST(SceneTest, NoiseIsSeeded)
 {
