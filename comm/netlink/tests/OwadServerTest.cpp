@@ -86,6 +86,8 @@ TEST(OwadServer, RequestsPassOnlyAfterIdentification)
 // interleaved byte by byte, arrive whole with their own sender's id.
 TEST(OwadServer, InterleavedClientsKeepTheirOwnPackets)
 {
+    // A second between the reads: each one's warning is written.
+    timekeep::ManualClock clock;
     LoopbackServer s({2});
     LogCapture log("NetLink");
     unsigned int idA = 0, idB = 0;
@@ -94,13 +96,19 @@ TEST(OwadServer, InterleavedClientsKeepTheirOwnPackets)
     s.server->markIdentified(idA, "a", "1");
     s.server->markIdentified(idB, "b", "1");
     const std::string fromA = "<2,from-a>\r\n", fromB = "<2,from-b>\r\n";
+    // The two share their first bytes: the count of warnings tells that
+    // each read was made.
+    const auto warnedTimes = [&](std::size_t n) {
+        return win::pumpMessagesUntil([&] { return log.messages(kWarn).size() >= n; });
+    };
     for (std::size_t i = 0; i + 1 < fromA.size(); ++i) {
+        clock.advance(1000.0);
         ASSERT_TRUE(a.sendAll(fromA.substr(i, 1)));
-        ASSERT_TRUE(
-            pumpUntilLogged(log, kWarn, "        EndOfPacketNotFound " + fromA.substr(0, i + 1)));
+        ASSERT_TRUE(warnedTimes(2 * i + 1));
+        EXPECT_EQ(log.messages(kWarn).back(), "        EndOfPacketNotFound " + fromA.substr(0, i + 1));
         ASSERT_TRUE(b.sendAll(fromB.substr(i, 1)));
-        ASSERT_TRUE(
-            pumpUntilLogged(log, kWarn, "        EndOfPacketNotFound " + fromB.substr(0, i + 1)));
+        ASSERT_TRUE(warnedTimes(2 * i + 2));
+        EXPECT_EQ(log.messages(kWarn).back(), "        EndOfPacketNotFound " + fromB.substr(0, i + 1));
     }
     ASSERT_TRUE(a.sendAll("\n"));
     ASSERT_TRUE(s.awaitPackets(1));
@@ -222,8 +230,10 @@ TEST(OwadServer, StopAndStartAcceptsClientsAgain)
     s.server->start(0);
     s.port = s.server->getLocalPort();
     for (int i = 0; i < 3; ++i) {
-        clients.push_back(s.connect());
+        unsigned int id = 0;
+        clients.push_back(s.connect(&id));
         EXPECT_EQ(s.server->connected().size(), 4u + i);
+        s.server->markIdentified(id, "c", "1");
     }
     s.server->sendPacket(makePacket(6, {"all"}), -1);
     for (auto& c : clients) EXPECT_EQ(c.receive(9), "<6,all>\r\n");
@@ -257,6 +267,8 @@ TEST(OwadServer, SlowClientIsClosedAndTheOtherGetsEverything)
     unsigned int slowId = 0, fastId = 0;
     RawSocket slow = s.connect(&slowId, 4096);
     RawSocket fast = s.connect(&fastId);
+    s.server->markIdentified(slowId, "slow", "1");
+    s.server->markIdentified(fastId, "fast", "1");
 
     std::string expected;
     std::vector<oadi::StPacket> packets;
