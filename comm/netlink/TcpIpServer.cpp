@@ -9,10 +9,10 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <set>
 #include <vector>
 
 #include "comm/netlink/HiddenWindow.h"
+#include "comm/netlink/IdPool.h"
 #include "comm/netlink/LogLimit.h"
 #include "comm/netlink/NetLinkError.h"
 #include "comm/netlink/PacketReader.h"
@@ -62,11 +62,7 @@ struct TcpIpServer::Impl {
     mutable boost::recursive_mutex lock;
     win::SOCKET listenSocket = win::INVALID_SOCKET;
     std::vector<std::unique_ptr<Connection>> clients;  // in order of connection
-    // Ids closed less than kIdRest ago, in order of closing, with when; ids
-    // rested and free again; ids below nextFresh are open, resting or free.
-    std::deque<std::pair<unsigned int, timekeep::Duration>> resting;
-    std::set<unsigned int> freeIds;
-    unsigned int nextFresh = 0;
+    IdPool ids{kIdLimit, kIdRest};
     unsigned short port = 8001;
     std::string listenAddress = "127.0.0.1";
     std::uint64_t lastSerial = 0;
@@ -84,33 +80,10 @@ struct TcpIpServer::Impl {
         return nullptr;
     }
 
-    // The lowest id neither open nor resting; when every id is, the one
-    // resting longest. Each id moves from resting to free once per close, so
-    // the cost does not grow with the connections made.
-    unsigned int newId()
-    {
-        const timekeep::Duration now = timekeep::Clock::instance().now();
-        while (!resting.empty() && now - resting.front().second >= kIdRest) {
-            freeIds.insert(resting.front().first);
-            resting.pop_front();
-        }
-        if (!freeIds.empty()) {
-            const unsigned int id = *freeIds.begin();
-            freeIds.erase(freeIds.begin());
-            return id;
-        }
-        if (nextFresh < kIdLimit) return nextFresh++;
-        if (resting.empty()) return 0;  // never: at most three are open
-        const unsigned int id = resting.front().first;
-        resting.pop_front();
-        return id;
-    }
-    void rest(unsigned int id) { resting.emplace_back(id, timekeep::Clock::instance().now()); }
-
     // Removes the connection; its id rests.
     void forget(Connection* c)
     {
-        rest(c->id);
+        ids.give(c->id);
         clients.erase(std::find_if(clients.begin(), clients.end(),
                                    [&](const auto& p) { return p.get() == c; }));
     }
@@ -252,7 +225,7 @@ void TcpIpServer::disconnect()
                 LOG4CPLUS_ERROR(g_netLinkLogger,
                                 "closing socket(" << c->socket << ") :" << lastSocketErrorText());
             win::KillTimer(_hWnd, static_cast<win::UINT_PTR>(c->serial));
-            _impl->rest(c->id);
+            _impl->ids.give(c->id);
         }
         _impl->clients.clear();
         if (_impl->listenSocket != win::INVALID_SOCKET &&
@@ -401,7 +374,7 @@ void TcpIpServer::acceptClient()
         win::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
                         sizeof noDelay);
         auto c = std::make_unique<Impl::Connection>();
-        c->id = id = _impl->newId();
+        c->id = id = _impl->ids.take();
         c->socket = static_cast<unsigned int>(s);
         c->serial = ++_impl->lastSerial;
         c->peer = peer;
