@@ -149,17 +149,30 @@ RawSocket connectWhenListening(unsigned short port, ServerProcess& server, Limit
     }
 }
 
-TEST(BrevdProcess, RefusedCommandLineExitsZeroWithTheOptions)
+// A refused command line exits 2 after the options' text, --help 0.
+TEST(BrevdProcess, RefusedCommandLineExitsTwoWithTheOptions)
 {
-    RuntimeDir runtime;
-    ServerTree tree;
-    ServerProcess server({"--help"}, tree);
-    ASSERT_TRUE(server.started());
-    EXPECT_EQ(server.waitExit(), 0);
-    const std::string errors = server.errors();
-    EXPECT_NE(errors.find("unrecognised option '--help'"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Brevon options"), std::string::npos) << errors;
-    EXPECT_TRUE(runtime.lockFree());
+    struct Case {
+        std::vector<std::string> words;
+        int code;
+        const char* message;  // the parser's, or none
+    };
+    const Case cases[] = {
+        {{"extra-word"}, 2, "unexpected word 'extra-word'"},
+        {{"--bogus"}, 2, "unrecognised option '--bogus'"},
+        {{"--help"}, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        RuntimeDir runtime;
+        ServerTree tree;
+        ServerProcess server(c.words, tree);
+        ASSERT_TRUE(server.started()) << c.words[0];
+        EXPECT_EQ(server.waitExit(), c.code) << c.words[0];
+        const std::string errors = server.errors();
+        if (c.message) EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        EXPECT_NE(errors.find("Brevon options"), std::string::npos) << errors;
+        EXPECT_TRUE(runtime.lockFree());
+    }
 }
 
 // The whole road a client sees: silence before identification, acceptance
