@@ -330,8 +330,9 @@ TEST(PriorityLoop, AnImageMessageIsServedWithinTheBoundInAnyFlood)
         std::vector<bool> seen(flood.size(), false);
         for (int s : run.served)
             if (s < pair) seen[static_cast<std::size_t>(s % kinds)] = true;
-        if (at >= kinds)
+        if (at >= kinds) {
             for (int k = 0; k < kinds; ++k) EXPECT_TRUE(seen[static_cast<std::size_t>(k)]) << at;
+        }
     }
 }
 
