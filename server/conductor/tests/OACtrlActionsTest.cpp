@@ -269,7 +269,9 @@ TEST(OACtrlActions, AClientOnLoopbackReadsTheRepliesInOrder)
     testsupport::LoopbackServer lb({899});
     lb.server->addCoder(t.oaCoder, lb.server, -1);
     t.ctrl->setServer(lb.server);
-    testsupport::RawSocket client = lb.connect();
+    unsigned int id = 0;
+    testsupport::RawSocket client = lb.connect(&id);
+    lb.server->markIdentified(id, "OSP", "1.1.0");
     t.ctrl->onAction(OAData::Measure);
     t.ctrl->onAction(OAData::StereoCalib);
     t.ctrl->onAction(OAData::TipPosCalib);
