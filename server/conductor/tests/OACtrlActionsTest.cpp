@@ -587,6 +587,20 @@ TEST(OACtrlActions, AModuleThatFailsToBeMadeIsUndoneAndMeasuringRestarts)
     EXPECT_EQ(t.door->wire, (Journal{accept(7, 4), accept(2, 0)}));
 }
 
+// When neither the action's module nor the measure's can be made, the
+// fall-back to measuring is answered once.
+TEST(OACtrlActions, AFallBackWithoutAnyModuleIsAnsweredOnce)
+{
+    Dispatch t;
+    t.measure();
+    t.throwingTag = OAData::TipPosCalib;
+    t.ctrl->setMeasureRow(OAData::ProbeMeasure, OACtrl::ModuleRow());
+    t.ctrl->onAction(OAData::TipPosCalib);
+    EXPECT_EQ(t.door->wire,
+              (Journal{accept(7, 4), accept(2, 0), accept(2, 4), modeSet(0), accept(7, 0)}));
+    EXPECT_EQ(t.ctrl->getCurrentAction(), OAData::Measure);
+}
+
 TEST(OACtrlActions, AModeWithoutAModuleIsRefusedBeforeAnythingChanges)
 {
     Dispatch t;
