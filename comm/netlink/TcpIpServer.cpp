@@ -294,7 +294,15 @@ void TcpIpServer::sendPacket(const oadi::StPacket& packet, int sockId)
     {
         ServerLock lock(_impl->lock);
         std::string text;
-        packetToStream(packet, text);
+        // Too long for any reader: refused (logged where raised), sent to no
+        // one; the server goes on.
+        try {
+            packetToStream(packet, text);
+        } catch (const Error&) {
+            LOG4CPLUS_ERROR(g_netLinkLogger,
+                            "packet " << packet.getMsgId() << " sent to no connection");
+            return;
+        }
         // The bytes of one connection go out in order: behind its backlog.
         auto deliver = [&](Impl::Connection& c, int logId) {
             bool ok = true;

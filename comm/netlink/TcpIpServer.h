@@ -54,8 +54,8 @@ public:
     // To connection `sockId`, or with -1 to every identified connection. What
     // a socket does not take now is kept and sent first when it can take
     // more; a connection whose unsent bytes pass kMaxSendBacklog is closed.
-    // Error, with nothing sent to anyone, for a packet whose wire form is
-    // longer than a reader takes.
+    // A packet whose wire form is longer than a reader takes is sent to no
+    // one and logged (ERROR).
     void sendPacket(const oadi::StPacket& packet, int sockId);
     win::HWND getHWnd() const;
 

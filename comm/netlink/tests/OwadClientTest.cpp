@@ -367,10 +367,10 @@ TEST(OwadClient, LargeRequestsArriveWhole)
     const oadi::StPacket after = makePacket(7, {"after"});
     end.client->sendPacket(large, -1);
     std::string expected = wireOf(large);
-    // Past what a reader takes: refused to the caller.
-    EXPECT_NE(testsupport::errorMessage([&] { end.client->sendPacket(tooLarge, -1); })
-                  .find("packet 7 refused"),
-              std::string::npos);
+    // Past what a reader takes: refused, logged, not sent.
+    end.client->sendPacket(tooLarge, -1);
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
+                        "client thread send failed : packet 7 too long"));
     // Past the backlog while the peer does not read: dropped and logged.
     const std::string full = "client thread send failed :" + ows::socketErrorText(10055);
     for (int i = 0; i < 40 && !log.has(log4cplus::ERROR_LOG_LEVEL, full); ++i) {

@@ -392,20 +392,24 @@ TEST(OACtrlRequests, RelayTooLongToWriteReachesNoOne)
     Server s;
     Client c;
     c.join(s);
-    testsupport::LogCapture log("Oadi");
+    testsupport::LogCapture log("NetLink");
+    log4cplus::Logger::getInstance("NetLink").setLogLevel(log4cplus::WARN_LOG_LEVEL);
     testsupport::RawSocket raw = testsupport::RawSocket::connectTo(s.door->getLocalPort());
     ASSERT_TRUE(raw.sendAll("<8,OSP,1.1.0>\r\n"));
-    EXPECT_EQ(testsupport::receivePumping(raw, 15), "<17,true,0>\r\n");
+    const std::string accepted = "<17,true,0>\r\n";
+    EXPECT_EQ(testsupport::receivePumping(raw, accepted.size()), accepted);
     const std::string relay = "<18," + std::string(352256, '>') + ">\r\n";
     ASSERT_EQ(relay.size(), 352263u);
     ASSERT_TRUE(raw.sendAll(relay));
     ASSERT_TRUE(raw.sendAll("<18,after>\r\n"));
     EXPECT_EQ(Client::until(*c.oaEvents, "onRelay [after]"), Calls{"onRelay [after]"});
-    EXPECT_EQ(testsupport::receivePumping(raw, 13), "<18,after>\r\n");
-    bool reported = false;
+    const std::string after = "<18,after>\r\n";
+    EXPECT_EQ(testsupport::receivePumping(raw, after.size()), after);
+    bool refused = false;
     for (const auto& line : log.messages(log4cplus::ERROR_LOG_LEVEL))
-        reported = reported || line.find("packet 18 refused") != std::string::npos;
-    EXPECT_TRUE(reported);
+        refused = refused || line.find("packet 18 refused") != std::string::npos;
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "packet 18 sent to no connection"));
 }
 
 // A new listening address comes only from a program on this machine: from
