@@ -367,8 +367,9 @@ void TcpIpServer::acceptClient()
         const win::SOCKET s =
             win::accept(_impl->listenSocket, reinterpret_cast<win::SOCKADDR*>(&address), &length);
         if (s == win::INVALID_SOCKET) return;
-        const std::string peer =
-            std::string(inet_ntoa(address.sin_addr)) + ":" + std::to_string(ntohs(address.sin_port));
+        char dotted[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &address.sin_addr, dotted, sizeof dotted);
+        const std::string peer = std::string(dotted) + ":" + std::to_string(ntohs(address.sin_port));
         if (_impl->clients.size() >= _MaxClientNb) {
             // Refused at once, so that the peer learns it at once.
             LOG4CPLUS_INFO(g_netLinkLogger, "refusing connection from " << peer
