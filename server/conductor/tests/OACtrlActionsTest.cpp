@@ -557,6 +557,9 @@ TEST(OACtrlActions, RequestsThroughTheDoorAnswerTheRequesterAlone)
     t.ctrl->killMainAction(OAData::NoAction);
     EXPECT_EQ(t.door->wire, (Journal{accept(6, 4), modeSet(0), accept(7, 0)}));
     EXPECT_EQ(t.door->destinations, (std::vector<int>{5, -1, -1}));
+    // The measure stream is every client's.
+    ASSERT_TRUE(t.coders[kMeasure0]);
+    EXPECT_EQ(t.coders[kMeasure0]->reservedSockId(), oadi::Coder::kNoDestination);
 
     t.clear();
     oadi::StPacket mode(3);
