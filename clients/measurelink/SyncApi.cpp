@@ -10,6 +10,7 @@
 #include <string>
 
 #include "clients/measurelink/MeasureLink.h"
+#include "clients/measurelink/async/LibraryEntry.h"
 #include "clients/measurelink/core/MeasureLinkLogger.h"
 #include "clients/measurelink/core/MetroOmbrelClient.h"
 #include "platform/timekeep/Clock.h"
@@ -31,7 +32,7 @@ long long elapsedMs(timekeep::Duration start)
     return std::chrono::duration_cast<std::chrono::microseconds>(now() - start).count() / 1000;
 }
 
-MetroOmbrelClient* core() { return MetroOmbrelClient::getInstance(); }
+MetroOmbrelClient* core() { return measurelink::libraryCore(); }
 
 }  // namespace
 
@@ -85,6 +86,9 @@ MEASURELINK_EXPORT int openOmbrelConnectionS(const char* clientName)
         }
         LOG4CPLUS_TRACE(g_measureLinkLogger, "  res " << result);
         if (result == 2 || result == 5) closeOmbrelConnectionS();
+        // An attempt not identified in time is given up, so that the next
+        // opening starts afresh.
+        if (result == 0) client->connect(false);
         return result;
     } catch (...) {
         LOG4CPLUS_ERROR(g_measureLinkLogger, "  openOmbrelS exception ");
