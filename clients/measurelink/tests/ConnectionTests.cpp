@@ -95,12 +95,10 @@ TEST_F(Connection, AFailedIdentificationTellsTheHostAndCloseThenOpenWorks)
         timekeep::ManualClock clock(1000.0);
         hostCalls().clear();
         ScriptedPeer peer;
-        testsupport::writeFile(data + "/log/_level.log", "TRACE\n");
         auto core = coreFor(peer.port());
         ASSERT_TRUE(core->setInterfaceMode(2));
         core->setCbkConnection(&onConnection);
         core->setMetrologyId("Host-F");
-        testsupport::LogCapture dbg("MeasureLink");
         core->connect(true);
         if (c.answered) {
             peer.identify("Host-F", false, 2);
@@ -125,7 +123,6 @@ TEST_F(Connection, AFailedIdentificationTellsTheHostAndCloseThenOpenWorks)
         peer.sendTips();
         ASSERT_TRUE(waitFor([&] { return hostCalls().size() >= 2; })) << c.answered;
         EXPECT_EQ("connection true", hostCalls().all().back());
-        if (::testing::Test::HasFailure()) for (auto& e : dbg.snapshot()) std::cout << e.second << "\n";
         EXPECT_EQ(1u, hostCalls().count("connection false")) << "told once";
         core.reset();
     }
