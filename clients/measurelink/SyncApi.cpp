@@ -85,10 +85,8 @@ MEASURELINK_EXPORT int openOmbrelConnectionS(const char* clientName)
             }
         }
         LOG4CPLUS_TRACE(g_measureLinkLogger, "  res " << result);
+        // After a time-out the attempt goes on; closeOmbrelConnectionS ends it.
         if (result == 2 || result == 5) closeOmbrelConnectionS();
-        // An attempt not identified in time is given up, so that the next
-        // opening starts afresh.
-        if (result == 0) client->connect(false);
         return result;
     } catch (...) {
         LOG4CPLUS_ERROR(g_measureLinkLogger, "  openOmbrelS exception ");

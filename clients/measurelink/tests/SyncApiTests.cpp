@@ -107,7 +107,7 @@ const Refusal kRefusals[] = {{1, 2}, {3, 2}, {2, 5}};
 TEST(MeasureLinkSyncApi, EveryCaseInAProcessOfItsOwn)
 {
     for (const char* name : {"OpenPollActionsAndClose", "StylusCalibrationWaitsTwice",
-                             "SilenceTimesOutAndGivesTheAttemptUp", "NoListener",
+                             "SilenceTimesOutAndLeavesTheConnectionOpen", "NoListener",
                              "NotConnected"}) {
         std::string out;
         EXPECT_EQ(0, runApiChild(std::string("MeasureLinkSyncChild.") + name, out))
@@ -215,9 +215,9 @@ TEST_F(MeasureLinkSyncChild, StylusCalibrationWaitsTwice)
     EXPECT_LT(clock.nowMs() - start, 8100);
 }
 
-// An identification never answered: 0 after the wait, and the attempt is
-// given up, so that a close and a new opening work.
-TEST_F(MeasureLinkSyncChild, SilenceTimesOutAndGivesTheAttemptUp)
+// An identification never answered: 0 after the wait, the attempt left
+// open; a close ends it and a new opening works.
+TEST_F(MeasureLinkSyncChild, SilenceTimesOutAndLeavesTheConnectionOpen)
 {
     load();
     const double start = clock.nowMs();
@@ -228,9 +228,11 @@ TEST_F(MeasureLinkSyncChild, SilenceTimesOutAndGivesTheAttemptUp)
     EXPECT_GT(clock.nowMs() - start, 4000);
     EXPECT_LE(clock.nowMs() - start, 4100);
     EXPECT_TRUE(log->contains("openOmbrelConnectionS timd out 4100"));
-    EXPECT_TRUE(peer.conn.waitClosed()) << "the attempt ends";
-    ASSERT_TRUE(logged("onConnection 0"));
+    EXPECT_TRUE(peerHearsNothing());
+    EXPECT_TRUE(peer.conn.valid()) << "the connection stays open";
+
     EXPECT_EQ(1, driveClock([&] { return api->closeOmbrelConnectionS(); }, 5, clock));
+    EXPECT_TRUE(peer.conn.waitClosed());
     openIdentified();
 }
 
