@@ -9,6 +9,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <thread>
 
 #include "clients/measurelink/tests/ApiTestSupport.h"
@@ -229,4 +232,37 @@ TEST_F(MeasureLinkLibraryChild, ThreadEndsAreRecorded)
     EXPECT_EQ(1u, countOf(log, "MeasureLink dll detached"));
     std::thread(request).join();
     EXPECT_EQ(2u, countOf(log, "MeasureLink dll detached"));
+}
+
+// A host author finds what every function with a result gives back: its
+// name is in a comment of its header (with the meaning of the result).
+TEST(MeasureLinkLibrary, TheHeadersDocumentEveryResult)
+{
+    const boost::filesystem::path here = boost::filesystem::path(__FILE__).parent_path();
+    for (const boost::filesystem::path& header :
+         {here / ".." / "MeasureLink.h", here / ".." / ".." / "farlink" / "FarLink.h"}) {
+        std::ifstream in(header.string());
+        ASSERT_TRUE(in) << header;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string comments, code;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t open = text.find("/*", at);
+            code += text.substr(at, open == std::string::npos ? std::string::npos : open - at);
+            if (open == std::string::npos) break;
+            const std::size_t close = text.find("*/", open);
+            comments += text.substr(open, close - open) + " ";
+            at = close + 2;
+        }
+        // Declarations with a result: "int name(", "const char* name(".
+        const std::regex declaration(R"(\n(?:const\s+)?(\w+)\s*\*?\s+(\w+)\()");
+        int withResult = 0;
+        for (std::sregex_iterator it(code.begin(), code.end(), declaration), end; it != end; ++it) {
+            const std::string type = (*it)[1], name = (*it)[2];
+            if (type == "void" || type == "typedef") continue;
+            ++withResult;
+            EXPECT_TRUE(std::regex_search(comments, std::regex("\\b" + name + "\\b")))
+                << name << " of " << header.filename();
+        }
+        EXPECT_GE(withResult, 3) << header;
+    }
 }
