@@ -117,9 +117,9 @@ TEST_F(MeasureLinkLibraryChild, ReportsItsModuleInstance)
 
 // Each C API library in fresh processes, as a host uses it: loaded and
 // unloaded 100 times (every tenth time opened and closed, on a port where
-// nothing listens, so that its client thread starts and ends), and loaded,
-// connected, unloaded without a close and left to the process's exit. A hang
-// ends at the deadline.
+// nothing listens, so that its client thread starts and ends); loaded and
+// left to the process's exit; and loaded, connected, unloaded without a
+// close and left to the exit. A hang ends at the deadline.
 TEST(MeasureLinkLibrary, LoadsUnloadsAndExitsWithoutHanging)
 {
     struct Case {
@@ -127,7 +127,7 @@ TEST(MeasureLinkLibrary, LoadsUnloadsAndExitsWithoutHanging)
         int processes;
     };
     for (const char* library : {MEASURELINK_LIBRARY, FARLINK_LIBRARY}) {
-        for (const Case& c : {Case{"cycles", 1}, Case{"exit", 6}}) {
+        for (const Case& c : {Case{"cycles", 1}, Case{"load", 6}, Case{"exit", 6}}) {
             for (int run = 0; run < c.processes; ++run) {
                 std::string out;
                 const int code = testsupport::runThisProgram(
@@ -168,6 +168,11 @@ TEST_F(MeasureLinkLoadChild, LoadsAsTold)
     const char* how = std::getenv("MEASURELINK_HOW");
     if (!metrotest::inApiChild() || !path || !how) GTEST_SKIP() << "run by MeasureLinkLibrary";
     writeDataPath(data);
+    if (std::string(how) == "load") {
+        writeConfig("127.0.0.1", testsupport::RawSocket::unusedPort());
+        ASSERT_NE(::dlopen(path, RTLD_NOW | RTLD_LOCAL), nullptr) << ::dlerror();
+        return;
+    }
     if (std::string(how) == "exit") {
         // A server that takes the connection and never answers.
         metrotest::ScriptedPeer peer;
