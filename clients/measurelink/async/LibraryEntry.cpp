@@ -9,6 +9,7 @@
 
 #include "clients/measurelink/core/MeasureLinkLogger.h"
 #include "clients/measurelink/core/MetroOmbrelClient.h"
+#include "platform/timekeep/Clock.h"
 
 namespace measurelink {
 
@@ -59,6 +60,9 @@ void attachLibrary(const char* fileName, const void* anchor)
 {
     MetroOmbrelClient::setModuleInstance(moduleNamed(fileName, anchor));
     s_threadKeyMade = ::pthread_key_create(&s_threadKey, &threadEnded) == 0;
+    // The process clock, which the client thread waits on, goes after the
+    // core at exit.
+    (void)timekeep::Clock::instance();
     CoreOwner& o = owner();
     o.core = new (std::nothrow) MetroOmbrelClient();
     MetroOmbrelClient::setInstance(o.core);

@@ -171,7 +171,7 @@ HINSTANCE MetroOmbrelClient::moduleInstance()
     return s_moduleSet.load() ? s_module.load() : win::GetModuleHandle(nullptr);
 }
 
-MetroOmbrelClient::MetroOmbrelClient() : _pAbandoned(std::make_shared<std::atomic<bool>>(false))
+MetroOmbrelClient::MetroOmbrelClient() : _pAbandoned(std::make_shared<ThreadLeft>())
 {
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     if (root.getAllAppenders().empty()) log4cplus::BasicConfigurator().configure();
@@ -262,9 +262,10 @@ bool MetroOmbrelClient::stopThread(DWORD limitMs)
         LOG4CPLUS_ERROR(g_measureLinkLogger, "Could not finish MetroOmbrelClient _hThread : "
                                                  << result << " after " << limitMs
                                                  << " ms: left to end on its own");
-        // Its handle stays open (closing it would wait); the thread leaves
-        // its loop without touching the core once it runs again.
-        _pAbandoned->store(true);
+        // The thread leaves its loop without touching the core once it runs
+        // again, and closes its handle itself (closing it here would wait).
+        _pAbandoned->handle.store(thread);
+        _pAbandoned->left.store(true);
         HWND window = getWindow();
         if (window) win::SetWindowLongPtr(window, win::GWL_USERDATA, 0);
         Lock lock(_critSection);
@@ -296,7 +297,7 @@ void MetroOmbrelClient::endThreadWhenClosed()
 DWORD MetroOmbrelClient::clientThreadProc()
 {
     pinLibrary();
-    const std::shared_ptr<std::atomic<bool>> abandoned = _pAbandoned;
+    const std::shared_ptr<ThreadLeft> abandoned = _pAbandoned;
     setupLogger(true);
     {
         Lock lock(_critSection);
@@ -361,10 +362,11 @@ DWORD MetroOmbrelClient::clientThreadProc()
     win::MSG msg;
     for (;;) {
         BOOL got = win::GetMessage(&msg, nullptr, 0, 0);
-        if (abandoned->load()) {
+        if (abandoned->left.load()) {
             // The core is gone: nothing of it is touched, nothing reaches it.
             client->clearCB();
             client->removeAllCoders();
+            win::CloseHandle(abandoned->handle.load());
             return 0;
         }
         if (got == 0 || got == -1) break;

@@ -286,8 +286,13 @@ private:
     bool _bQuietStop = false;     // the host was told the end before its stop
     bool _bThreadLeft = false;    // the thread left its loop
     int _nKeepThread = 0;         // end messages to skip (a connect came after a close)
-    // Shared with the client thread: set when the core leaves it behind.
-    std::shared_ptr<std::atomic<bool>> _pAbandoned;
+    // Shared with the client thread: set when the core leaves it behind,
+    // with the handle that the thread then closes itself.
+    struct ThreadLeft {
+        std::atomic<win::HANDLE> handle{nullptr};
+        std::atomic<bool> left{false};
+    };
+    std::shared_ptr<ThreadLeft> _pAbandoned;
     mutable std::recursive_mutex _critSection;
     std::string _sLevel = "None";
     win::HWND _hWnd = nullptr;

@@ -231,8 +231,10 @@ TEST_F(MeasureLinkSyncChild, SilenceTimesOutAndLeavesTheConnectionOpen)
     EXPECT_TRUE(peerHearsNothing());
     EXPECT_TRUE(peer.conn.valid()) << "the connection stays open";
 
-    EXPECT_EQ(1, driveClock([&] { return api->closeOmbrelConnectionS(); }, 5, clock));
+    auto close = startCall([&] { return api->closeOmbrelConnectionS(); });
     EXPECT_TRUE(peer.conn.waitClosed());
+    ASSERT_TRUE(logged("onDisconnected"));
+    EXPECT_EQ(1, driveClock(close, 5, clock));
     openIdentified();
 }
 
@@ -275,6 +277,7 @@ TEST_F(MeasureLinkSyncChild, RefusalClosesAndTheNextOpeningWorks)
     EXPECT_EQ(refusal->result, driveClock(call, {100, 5}, clock));
     EXPECT_TRUE(log->has(log4cplus::INFO_LOG_LEVEL, "closeOmbrelConnectionS"));
     EXPECT_TRUE(peer.conn.waitClosed());
+    ASSERT_TRUE(logged("onDisconnected"));
     EXPECT_EQ(1, driveClock([&] { return api->closeOmbrelConnectionS(); }, 5, clock));
     openIdentified();
 }
