@@ -218,7 +218,8 @@ bool MetroOmbrelClient::startThread()
     if (leaving) {
         // A thread that left its loop ends soon: a new one follows it.
         if (win::WaitForSingleObject(leaving, THREAD_END_MS) == win::WAIT_TIMEOUT) {
-            LOG4CPLUS_ERROR(g_measureLinkLogger, "startThread: the last client thread does not end");
+            LOG4CPLUS_ERROR(g_measureLinkLogger,
+                            "startThread: the last client thread does not end");
             return false;
         }
     }
@@ -232,7 +233,8 @@ bool MetroOmbrelClient::startThread()
     _nKeepThread = 0;
     _hThread = win::CreateThread([this]() { return clientThreadProc(); }, &_threadId);
     if (!_hThread) {
-        LOG4CPLUS_ERROR(g_measureLinkLogger, "startThread: " << win::FormatMessage(win::GetLastError()));
+        LOG4CPLUS_ERROR(g_measureLinkLogger,
+                        "startThread: " << win::FormatMessage(win::GetLastError()));
         return false;
     }
     win::SetThreadPriority(_hThread, win::THREAD_PRIORITY_HIGHEST);
@@ -708,7 +710,8 @@ void MetroOmbrelClient::onConnection(bool ok)
         // Every name is sent, the empty one too: the server serves only
         // identified connections, and it refuses the names it does not know.
         // A polling host has its own deadline (openOmbrelConnectionS).
-        if (window && mode == Asynchronous) win::SetTimer(window, s_identifyTimer, IDENTIFY_TIMEOUT_MS);
+        if (window && mode == Asynchronous)
+            win::SetTimer(window, s_identifyTimer, IDENTIFY_TIMEOUT_MS);
         if (oa) oa->onIdentify(id, version);
         return;
     }
@@ -751,8 +754,8 @@ void MetroOmbrelClient::onIdentifyTimeout()
     {
         Lock lock(_critSection);
         if (_bConnected || _eConnectStatus != Connecting || !_bSocketOpen) return;
-        LOG4CPLUS_ERROR(g_measureLinkLogger, "identification not completed within "
-                                                 << IDENTIFY_TIMEOUT_MS << " ms");
+        LOG4CPLUS_ERROR(g_measureLinkLogger,
+                        "identification not completed within " << IDENTIFY_TIMEOUT_MS << " ms");
     }
     abandonIdentification(Disconnected, "identification not answered");
 }

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "clients/measurelink/tests/MetroTestSupport.h"
+#include "platform/timekeep/Clock.h"
 #include "platform/win/Faults.h"
 #include "platform/win/LastError.h"
-#include "platform/timekeep/Clock.h"
 
 using namespace metrotest;
 using testsupport::RawSocket;
@@ -141,8 +141,9 @@ TEST_F(Connection, AnOpeningRightAfterACloseIsNeverDropped)
         core->connect(true);
         peer.identify("Host-G");
         peer.sendTips();
-        ASSERT_TRUE(waitFor([&] { return hostCalls().count("connection true") == std::size_t(round); }))
-            << round;
+        ASSERT_TRUE(waitFor([&] {
+            return hostCalls().count("connection true") == std::size_t(round);
+        })) << round;
         core->connect(false);
         EXPECT_EQ(2, core->getConnectStatus());
         EXPECT_TRUE(peer.conn.waitClosed());

@@ -6,12 +6,12 @@
 
 #include <boost/filesystem.hpp>
 #include <cstdio>
-#include <set>
-#include <sstream>
-#include <string>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "clients/measurelink/tests/ApiTestSupport.h"
@@ -248,7 +248,8 @@ TEST(MeasureLinkLibrary, TheHeadersDocumentEveryResult)
          {here / ".." / "MeasureLink.h", here / ".." / ".." / "farlink" / "FarLink.h"}) {
         std::ifstream in(header.string());
         ASSERT_TRUE(in) << header;
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         std::string comments, code;
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t open = text.find("/*", at);
