@@ -10,6 +10,7 @@
 #include <string>
 
 #include "clients/measurelink/MeasureLink.h"
+#include "clients/measurelink/async/LibraryEntry.h"
 #include "clients/measurelink/core/MeasureLinkLogger.h"
 #include "clients/measurelink/core/MetroOmbrelClient.h"
 #include "platform/timekeep/Clock.h"
@@ -31,7 +32,7 @@ long long elapsedMs(timekeep::Duration start)
     return std::chrono::duration_cast<std::chrono::microseconds>(now() - start).count() / 1000;
 }
 
-MetroOmbrelClient* core() { return MetroOmbrelClient::getInstance(); }
+MetroOmbrelClient* core() { return measurelink::libraryCore(); }
 
 }  // namespace
 
@@ -84,6 +85,7 @@ MEASURELINK_EXPORT int openOmbrelConnectionS(const char* clientName)
             }
         }
         LOG4CPLUS_TRACE(g_measureLinkLogger, "  res " << result);
+        // After a time-out the attempt goes on; closeOmbrelConnectionS ends it.
         if (result == 2 || result == 5) closeOmbrelConnectionS();
         return result;
     } catch (...) {

@@ -83,6 +83,13 @@ ThreadRecord& currentThread(Kernel& k)
 void adoptThreadRecord(Kernel&, std::shared_ptr<ThreadRecord> record)
 {
     t_thread.record = std::move(record);
+    prepareThreadState();
+}
+
+void prepareThreadState()
+{
+    (void)t_thread.record;
+    (void)t_deferred.depth;
 }
 
 void retireCurrentThread()

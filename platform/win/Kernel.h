@@ -152,8 +152,14 @@ Kernel& kernel();
 ThreadRecord& currentThread(Kernel& k);
 // A new record for a thread about to start.
 std::shared_ptr<ThreadRecord> newThreadRecord(Kernel& k);
-// Makes `record` the calling thread's (a thread made by CreateThread).
+// Makes `record` the calling thread's (a thread made by CreateThread) and
+// makes its per-thread state; without the lock.
 void adoptThreadRecord(Kernel& k, std::shared_ptr<ThreadRecord> record);
+// Makes the calling thread's per-thread state, whose first use registers
+// with the loader's lock: a thread of the layer calls it first, before it
+// takes any lock, so it never waits for a library's load or unload with a
+// lock held.
+void prepareThreadState();
 // The end of the calling thread: removes its windows and timers, abandons its
 // mutexes and drops its queue. Takes the lock itself.
 void retireCurrentThread();

@@ -74,10 +74,11 @@ bool launchThread(std::shared_ptr<ThreadObject> object,
     try {
         // The new thread first takes the lock, so it starts after start().
         object->start(std::thread([object, record, body = std::move(body)]() mutable {
-            {
-                std::lock_guard<std::mutex> begin(kernel().m);
-                detail::adoptThreadRecord(kernel(), std::move(record));
-            }
+            // The thread's first per-thread registrations may wait for the
+            // loader's lock (a library's load or unload under way): never
+            // while the kernel lock is held.
+            detail::adoptThreadRecord(kernel(), std::move(record));
+            { std::lock_guard<std::mutex> begin(kernel().m); }
             const DWORD code = body();
             body = nullptr;
             detail::retireCurrentThread();

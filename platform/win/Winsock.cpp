@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win/Kernel.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Window.h"
 
@@ -65,7 +66,10 @@ public:
                 --_started;
                 return WSASYSCALLFAILURE;
             }
-            _poller = std::thread([this] { poll(); });
+            _poller = std::thread([this] {
+                detail::prepareThreadState();
+                poll();
+            });
         }
         return 0;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clients/measurelink/MeasureLink.h"
+#include "clients/measurelink/async/LibraryEntry.h"
 #include "clients/measurelink/core/MeasureLinkLogger.h"
 #include "clients/measurelink/core/MetroOmbrelClient.h"
 
@@ -36,7 +37,7 @@ template <class F>
 void registerCallback(const char* logText, void (MetroOmbrelClient::*setter)(F), F f)
 {
     info(logText);
-    MetroOmbrelClient* core = MetroOmbrelClient::getInstance();
+    MetroOmbrelClient* core = measurelink::libraryCore();
     if (!core) return;
     core->setInterfaceMode(MetroOmbrelClient::Asynchronous);
     (core->*setter)(f);
@@ -101,14 +102,14 @@ MEASURELINK_EXPORT void setWCSSetCB(WCSSetCB f)
 
 MEASURELINK_EXPORT void initMeasureLink(const char* level, const char* modules)
 {
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance())
+    if (MetroOmbrelClient* core = measurelink::libraryCore())
         core->setLogLevel(text(level).c_str(), text(modules).c_str());
 }
 
 MEASURELINK_EXPORT void openOmbrelConnection(const char* clientName)
 {
     info("openOmbrelConnection");
-    MetroOmbrelClient* core = MetroOmbrelClient::getInstance();
+    MetroOmbrelClient* core = measurelink::libraryCore();
     if (!core) return;
     core->setInterfaceMode(MetroOmbrelClient::Asynchronous);
     core->setMetrologyId(text(clientName).c_str());
@@ -118,7 +119,7 @@ MEASURELINK_EXPORT void openOmbrelConnection(const char* clientName)
 MEASURELINK_EXPORT void closeOmbrelConnection(void)
 {
     info("closeOmbrelConnection");
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance()) core->connect(false);
+    if (MetroOmbrelClient* core = measurelink::libraryCore()) core->connect(false);
 }
 
 MEASURELINK_EXPORT void detectObject(const char* name, int count, const double* values, int a, int b,
@@ -132,7 +133,7 @@ MEASURELINK_EXPORT void detectObject(const char* name, int count, const double* 
                         "detectObject: " << count << " values at " << values << " dropped");
         return;
     }
-    MetroOmbrelClient* core = MetroOmbrelClient::getInstance();
+    MetroOmbrelClient* core = measurelink::libraryCore();
     if (!core) return;
     const std::uint16_t n = static_cast<std::uint16_t>(count);
     const std::vector<double> taken(values, values + n);
@@ -142,63 +143,63 @@ MEASURELINK_EXPORT void detectObject(const char* name, int count, const double* 
 MEASURELINK_EXPORT int setFrameRate(double hertz)
 {
     info("setFrameRate " + str(hertz));
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance()) core->setFrameRate(hertz);
+    if (MetroOmbrelClient* core = measurelink::libraryCore()) core->setFrameRate(hertz);
     return 0;
 }
 
 MEASURELINK_EXPORT int setStandBy(int on)
 {
     info("setStandBy " + str(on));
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance()) core->setStandBy(on != 0);
+    if (MetroOmbrelClient* core = measurelink::libraryCore()) core->setStandBy(on != 0);
     return 0;
 }
 
 MEASURELINK_EXPORT void setWCS(const char* name, int flag)
 {
     info("setWCS " + text(name) + " " + str(flag));
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance())
+    if (MetroOmbrelClient* core = measurelink::libraryCore())
         core->setWCS(text(name), flag != 0);
 }
 
 MEASURELINK_EXPORT void activateStylus(const char* name, double diameter, int bended)
 {
     info("activateStylus " + text(name));
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance())
+    if (MetroOmbrelClient* core = measurelink::libraryCore())
         core->requestUseStylus(text(name), diameter, bended != 0);
 }
 
 MEASURELINK_EXPORT void deleteStylus(const char* name)
 {
     info("deleteStylus " + text(name));
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance()) core->deleteStylus(text(name));
+    if (MetroOmbrelClient* core = measurelink::libraryCore()) core->deleteStylus(text(name));
 }
 
 MEASURELINK_EXPORT void renameStylus(const char* oldName, const char* newName, int createNew)
 {
     info("renameStylus " + text(oldName) + " to " + text(newName) + " create new " +
          str(createNew));
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance())
+    if (MetroOmbrelClient* core = measurelink::libraryCore())
         core->renameStylus(text(oldName), text(newName).c_str(), createNew != 0);
 }
 
 MEASURELINK_EXPORT int openStylusDatabase(void)
 {
     info("openStylusDatabase ");
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance()) core->openStylusDB();
+    if (MetroOmbrelClient* core = measurelink::libraryCore()) core->openStylusDB();
     return 0;
 }
 
 MEASURELINK_EXPORT int calibrateStylus(void)
 {
     info("calibrateStylus ");
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance()) core->calibrateStylus();
+    if (MetroOmbrelClient* core = measurelink::libraryCore()) core->calibrateStylus();
     return 0;
 }
 
 MEASURELINK_EXPORT int calibrateOmbrelSystem(void)
 {
     info("calibrateOmbrelSystem ");
-    if (MetroOmbrelClient* core = MetroOmbrelClient::getInstance()) core->calibrateOmbrelSystem();
+    if (MetroOmbrelClient* core = measurelink::libraryCore()) core->calibrateOmbrelSystem();
     return 0;
 }
 

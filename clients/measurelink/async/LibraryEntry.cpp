@@ -1,6 +1,7 @@
 #include "clients/measurelink/async/LibraryEntry.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include "clients/measurelink/core/MeasureLinkLogger.h"
 #include "clients/measurelink/core/MetroOmbrelClient.h"
+#include "platform/timekeep/Clock.h"
 
 namespace measurelink {
 
@@ -25,6 +27,18 @@ CoreOwner& owner()
 {
     static CoreOwner instance;
     return instance;
+}
+
+// The per-thread record of the threads that called the library: its
+// destructor runs when such a thread ends. A key rather than a thread_local,
+// which would keep the library loaded for as long as any such thread lives;
+// the key goes at unload, so no thread ending later calls into the library.
+pthread_key_t s_threadKey;
+bool s_threadKeyMade = false;
+
+void threadEnded(void*)
+{
+    LOG4CPLUS_TRACE(g_measureLinkLogger, "MeasureLink dll detached");
 }
 
 win::HINSTANCE moduleNamed(const char* fileName, const void* anchor)
@@ -45,6 +59,10 @@ win::HINSTANCE moduleNamed(const char* fileName, const void* anchor)
 void attachLibrary(const char* fileName, const void* anchor)
 {
     MetroOmbrelClient::setModuleInstance(moduleNamed(fileName, anchor));
+    s_threadKeyMade = ::pthread_key_create(&s_threadKey, &threadEnded) == 0;
+    // The process clock, which the client thread waits on, goes after the
+    // core at exit.
+    (void)timekeep::Clock::instance();
     CoreOwner& o = owner();
     o.core = new (std::nothrow) MetroOmbrelClient();
     MetroOmbrelClient::setInstance(o.core);
@@ -55,8 +73,23 @@ void detachLibrary()
 {
     CoreOwner& o = owner();
     MetroOmbrelClient::setInstance(nullptr);
-    delete o.core;
+    if (o.core && !o.core->stopThread()) {
+        // Logged by the core; the thread may still run the core's code and
+        // data, which stay as they are.
+        LOG4CPLUS_ERROR(g_measureLinkLogger, "unload: the client core is left to its thread");
+    } else {
+        delete o.core;
+    }
     o.core = nullptr;
+    if (s_threadKeyMade) ::pthread_key_delete(s_threadKey);
+    s_threadKeyMade = false;
+}
+
+MetroOmbrelClient* libraryCore()
+{
+    if (s_threadKeyMade && !::pthread_getspecific(s_threadKey))
+        ::pthread_setspecific(s_threadKey, &s_threadKey);
+    return MetroOmbrelClient::getInstance();
 }
 
 }  // namespace measurelink

@@ -145,7 +145,7 @@ void MetroOmbrelClient::notifyStylusActivated(const std::string& name, double di
         if (_bStylusAcknowledged)
             _sRequiredStylus = name;
         else
-            _bStylusAcknowledged = name == _sRequiredStylus;
+            _bStylusAcknowledged = sameTipName(name, _sRequiredStylus);  // as useStylus finds it
         _fActiveDiameter = diameter;
         interfaceMode = _eInterfaceMode;
     }

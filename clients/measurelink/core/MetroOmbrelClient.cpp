@@ -40,6 +40,7 @@
 
 using win::BOOL;
 using win::DWORD;
+using win::HANDLE;
 using win::HINSTANCE;
 using win::HWND;
 using win::LONG_PTR;
@@ -56,6 +57,8 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 std::atomic<MetroOmbrelClient*> s_instance{nullptr};
 std::atomic<bool> s_moduleSet{false};
 std::atomic<HINSTANCE> s_module{nullptr};
+// Timer of the client window: the identification's deadline.
+constexpr win::UINT_PTR s_identifyTimer = 1;
 
 // "1.1.0", cut after its third number.
 std::string versionText()
@@ -82,7 +85,28 @@ win::LRESULT callbackWindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wPara
             return 0;
         }
     }
+    if (msg == win::WM_TIMER && wParam == s_identifyTimer) {
+        win::KillTimer(hwnd, s_identifyTimer);
+        auto* client =
+            reinterpret_cast<MetroOmbrelClient*>(win::GetWindowLongPtr(hwnd, win::GWL_USERDATA));
+        if (client) client->onIdentifyTimeout();
+        return 0;
+    }
     return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Keeps the library that carries this code loaded while a client thread
+// runs: a per-thread object with a destructor holds its library until the
+// thread ends, so an unload then leaves the library in place and nothing
+// waits for the thread under the loader's lock.
+struct LibraryPin {
+    ~LibraryPin() {}
+};
+
+void pinLibrary()
+{
+    static thread_local LibraryPin pin;
+    (void)pin;
 }
 
 // A level word, or false.
@@ -128,12 +152,25 @@ void MetroOmbrelClient::setModuleInstance(HINSTANCE module)
     s_moduleSet.store(true);
 }
 
+bool MetroOmbrelClient::sameTipName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        // Windows-1252 text: ASCII letters only, as the C library's default locale.
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 HINSTANCE MetroOmbrelClient::moduleInstance()
 {
     return s_moduleSet.load() ? s_module.load() : win::GetModuleHandle(nullptr);
 }
 
-MetroOmbrelClient::MetroOmbrelClient()
+MetroOmbrelClient::MetroOmbrelClient() : _pAbandoned(std::make_shared<ThreadLeft>())
 {
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     if (root.getAllAppenders().empty()) {
@@ -151,28 +188,14 @@ MetroOmbrelClient::MetroOmbrelClient()
     setupLogger(false);
     // Once the log file is there, so that it names the version.
     g_measureLinkLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, "MeasureLink version " + version);
-    _hThread = win::CreateThread([this]() { return clientThreadProc(); }, &_threadId);
-    if (_hThread) win::SetThreadPriority(_hThread, win::THREAD_PRIORITY_HIGHEST);
 }
 
 MetroOmbrelClient::~MetroOmbrelClient()
 {
     MetroOmbrelClient* self = this;
     s_instance.compare_exchange_strong(self, nullptr);
-    HWND window = getWindow();
-    if (_hThread) {
-        // The thread ends through its end message only; a slow end is logged.
-        win::PostThreadMessage(_threadId, END_MESSAGE, 0, 0);
-        DWORD result = win::WaitForSingleObject(_hThread, 5000);
-        if (result != win::WAIT_OBJECT_0) {
-            LOG4CPLUS_ERROR(g_measureLinkLogger,
-                            "Could not finish MetroOmbrelClient _hThread : " << result);
-            win::WaitForSingleObject(_hThread, win::INFINITE);
-        }
-        win::CloseHandle(_hThread);
-        _hThread = nullptr;
-    }
-    (void)window;  // the thread's windows went with it
+    // A thread left behind keeps its own TCP client, and with it the coders.
+    stopThread();
     Lock lock(_critSection);
     _tipList.clear();
     _trigPoses.clear();
@@ -186,8 +209,106 @@ MetroOmbrelClient::~MetroOmbrelClient()
     _pSettings.reset();
 }
 
+bool MetroOmbrelClient::startThread()
+{
+    HANDLE leaving = nullptr;
+    {
+        Lock lock(_critSection);
+        if (_hThread && !_bThreadLeft) {
+            if (_bThreadEnding) {
+                // Its end message was posted but not taken yet: it stays.
+                ++_nKeepThread;
+                _bThreadEnding = false;
+            }
+            return true;
+        }
+        leaving = _hThread;
+    }
+    if (leaving) {
+        // A thread that left its loop ends soon: a new one follows it.
+        if (win::WaitForSingleObject(leaving, THREAD_END_MS) == win::WAIT_TIMEOUT) {
+            LOG4CPLUS_ERROR(g_measureLinkLogger,
+                            "startThread: the last client thread does not end");
+            return false;
+        }
+    }
+    Lock lock(_critSection);
+    if (_hThread && _hThread == leaving) {
+        win::CloseHandle(_hThread);
+        _hThread = nullptr;
+    }
+    if (_hThread) return true;  // made meanwhile by another host thread
+    _bThreadEnding = _bThreadLeft = false;
+    _nKeepThread = 0;
+    _hThread = win::CreateThread([this]() { return clientThreadProc(); }, &_threadId);
+    if (!_hThread) {
+        LOG4CPLUS_ERROR(g_measureLinkLogger,
+                        "startThread: " << win::FormatMessage(win::GetLastError()));
+        return false;
+    }
+    win::SetThreadPriority(_hThread, win::THREAD_PRIORITY_HIGHEST);
+    return true;
+}
+
+bool MetroOmbrelClient::stopThread(DWORD limitMs)
+{
+    HANDLE thread;
+    DWORD id;
+    {
+        Lock lock(_critSection);
+        thread = _hThread;
+        id = _threadId;
+        if (!thread) return true;
+        _bThreadEnding = true;
+        _nKeepThread = 0;
+    }
+    if (id == win::GetCurrentThreadId()) {
+        LOG4CPLUS_ERROR(g_measureLinkLogger, "the client thread cannot wait for its own end");
+        return false;
+    }
+    // The thread ends through its end message only; a slow end is logged.
+    win::PostThreadMessage(id, END_MESSAGE, 0, 0);
+    const DWORD result = win::WaitForSingleObject(thread, limitMs);
+    if (result != win::WAIT_OBJECT_0) {
+        LOG4CPLUS_ERROR(g_measureLinkLogger, "Could not finish MetroOmbrelClient _hThread : "
+                                                 << result << " after " << limitMs
+                                                 << " ms: left to end on its own");
+        // The thread leaves its loop without touching the core once it runs
+        // again, and closes its handle itself (closing it here would wait).
+        _pAbandoned->handle.store(thread);
+        _pAbandoned->left.store(true);
+        HWND window = getWindow();
+        if (window) win::SetWindowLongPtr(window, win::GWL_USERDATA, 0);
+        Lock lock(_critSection);
+        _hThread = nullptr;
+        return false;
+    }
+    Lock lock(_critSection);
+    if (_hThread == thread) {
+        win::CloseHandle(thread);
+        _hThread = nullptr;
+    }
+    return true;
+}
+
+void MetroOmbrelClient::endThreadWhenClosed()
+{
+    DWORD id;
+    {
+        Lock lock(_critSection);
+        if (_eConnectStatus != Idle || _bSocketOpen || !_hThread || _bThreadEnding || _bThreadLeft)
+            return;
+        _bThreadEnding = true;
+        id = _threadId;
+    }
+    LOG4CPLUS_DEBUG(g_measureLinkLogger, "connection closed: the client thread ends");
+    win::PostThreadMessage(id, END_MESSAGE, 0, 0);
+}
+
 DWORD MetroOmbrelClient::clientThreadProc()
 {
+    pinLibrary();
+    const std::shared_ptr<ThreadLeft> abandoned = _pAbandoned;
     setupLogger(true);
     {
         Lock lock(_critSection);
@@ -245,17 +366,34 @@ DWORD MetroOmbrelClient::clientThreadProc()
         if (window) win::DestroyWindow(window);
         _hWnd = nullptr;
         _pClient.reset();
+        _bThreadLeft = true;
         return 0;
     }
 
     win::MSG msg;
     for (;;) {
         BOOL got = win::GetMessage(&msg, nullptr, 0, 0);
-        if (got == 0 || got == -1 || msg.message == END_MESSAGE) break;
+        if (abandoned->left.load()) {
+            // The core is gone: nothing of it is touched, nothing reaches it.
+            client->clearCB();
+            client->removeAllCoders();
+            win::CloseHandle(abandoned->handle.load());
+            return 0;
+        }
+        if (got == 0 || got == -1) break;
+        if (msg.message == END_MESSAGE) {
+            Lock lock(_critSection);
+            if (_nKeepThread > 0) {
+                --_nKeepThread;  // a connection started after the close that posted it
+                continue;
+            }
+            break;
+        }
         win::DispatchMessage(&msg);
     }
 
     Lock lock(_critSection);
+    _bThreadLeft = true;
     _pProbeCoder->removeCB();
     _pTipDBCoder->removeCB();
     _pDetectorCoder->removeCB();
@@ -265,6 +403,9 @@ DWORD MetroOmbrelClient::clientThreadProc()
     _pClient->clearCB();
     win::DestroyWindow(_hWnd);
     _hWnd = nullptr;
+    // The class names this library's window procedure, which an unload
+    // takes away: the next thread registers it again.
+    win::UnregisterClass(s_className, moduleInstance());
     // The TCP client's socket window belongs to this thread: it goes now.
     _pClient.reset();
     return 0;
@@ -430,19 +571,35 @@ void MetroOmbrelClient::setMetrologyId(const char* id)
 
 void MetroOmbrelClient::connect(bool on)
 {
-    enum { Start, Stop, Inconsistent, Nothing } outcome;
+    enum { Start, Stop, Inconsistent, Nothing, Closed } outcome;
     int mode;
     {
         Lock lock(_critSection);
         const int state = _eConnectStatus;
-        if (on && !_bConnected && state != Identified && state != Connecting)
-            outcome = Start;
-        else if (_bConnected && !on && state != Idle && state != Stopping)
-            outcome = Stop;
-        else if (state != Connecting && state != Stopping)
-            outcome = Inconsistent;
-        else
-            outcome = Nothing;
+        if (on) {
+            if (state == Stopping) {
+                // Started once the stop is complete: never dropped.
+                _bReopen = true;
+                outcome = Nothing;
+            } else if (!_bConnected && state != Identified && state != Connecting) {
+                outcome = Start;
+            } else if (state != Connecting) {
+                outcome = Inconsistent;
+            } else {
+                outcome = Nothing;
+            }
+        } else {
+            _bReopen = false;
+            if (state == Stopping)
+                outcome = Nothing;
+            else if (_bConnected || state == Connecting || _bSocketOpen)
+                outcome = Stop;  // also an attempt that is not identified yet
+            else if (state == Disconnected || state == RefusedCode1 || state == RefusedCode3 ||
+                     state == RefusedOther)
+                outcome = Closed;  // ended already: closing is only the host's word
+            else
+                outcome = Inconsistent;
+        }
         mode = _eInterfaceMode;
     }
     LOG4CPLUS_INFO(g_measureLinkLogger, "connect " << on << " synch " << mode);
@@ -454,10 +611,12 @@ void MetroOmbrelClient::connect(bool on)
             address = _pSettings->_sAddress;
             port = static_cast<unsigned short>(_pSettings->_nPort);
             _eConnectStatus = Connecting;
+            _bSocketOpen = false;
         }
         // The client thread makes the TCP client: bounded wait for it.
+        const bool threadRuns = startThread();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
-        for (;;) {
+        while (threadRuns) {
             boost::shared_ptr<ows::OwadClient> client;
             {
                 Lock lock(_critSection);
@@ -490,16 +649,31 @@ void MetroOmbrelClient::connect(bool on)
         {
             Lock lock(_critSection);
             LOG4CPLUS_DEBUG(g_measureLinkLogger, "stop ");
+            // A failed identification told the host already.
+            _bQuietStop = !_bConnected && _eConnectStatus != Connecting;
             _eConnectStatus = Stopping;
             client = _pClient;
+            if (!client) _eConnectStatus = Idle;
         }
-        if (client) client->stop();
+        if (client)
+            client->stop();
+        else
+            endThreadWhenClosed();
+    } else if (outcome == Closed) {
+        {
+            Lock lock(_critSection);
+            _eConnectStatus = Idle;
+        }
+        endThreadWhenClosed();
     } else if (outcome == Inconsistent) {
-        Lock lock(_critSection);
-        LOG4CPLUS_ERROR(g_measureLinkLogger, "Connect() inconsistency : put it "
-                                                 << (on ? 1 : 0) << " while "
-                                                 << (_bConnected ? 1 : 0));
-        _eConnectStatus = on ? Identified : Idle;
+        {
+            Lock lock(_critSection);
+            LOG4CPLUS_ERROR(g_measureLinkLogger, "Connect() inconsistency : put it "
+                                                     << (on ? 1 : 0) << " while "
+                                                     << (_bConnected ? 1 : 0));
+            _eConnectStatus = on ? Identified : Idle;
+        }
+        if (!on) endThreadWhenClosed();
     }
 }
 
@@ -514,54 +688,51 @@ void MetroOmbrelClient::onConnection(bool ok)
 {
     std::string id, version;
     boost::shared_ptr<oisa::UforOADoorCoder> oa;
-    boost::shared_ptr<oisa::UforStatusDoorCoder> status;
-    boost::shared_ptr<oisa::UforTipDBDoorCoder> tipDB;
-    {
-        Lock lock(_critSection);
-        LOG4CPLUS_INFO(g_measureLinkLogger, "onConnection " << ok << " id " << _sMetrologyId);
-        id = _sMetrologyId;
-        version = _pSettings->getVersion();
-        oa = _pOACoder;
-        status = _pStatusCoder;
-        tipDB = _pTipDBCoder;
-    }
-    if (!ok) {
-        // The TCP client reports an orderly end of an open connection (the
-        // host's stop, a peer that closes) this way, not as an abort.
-        bool wasOpen;
-        {
-            Lock lock(_critSection);
-            wasOpen = _bSocketOpen;
-        }
-        if (wasOpen) {
-            onDisconnected();
-            return;
-        }
-    }
-    if (ok) {
-        {
-            Lock lock(_critSection);
-            _bSocketOpen = true;
-        }
-        if (!id.empty()) {
-            if (oa) oa->onIdentify(id, version);
-        } else {
-            if (status) status->onGetStatus();
-            if (tipDB) tipDB->onListTipsCal();
-        }
-        return;
-    }
+    boost::shared_ptr<ows::OwadClient> client;
+    bool wasOpen, stopping;
+    HWND window;
     int mode;
     {
         Lock lock(_critSection);
-        _eConnectStatus = Disconnected;
+        LOG4CPLUS_INFO(g_measureLinkLogger, "onConnection " << ok << " id " << _sMetrologyId);
+        mode = _eInterfaceMode;
+        id = _sMetrologyId;
+        version = _pSettings->getVersion();
+        oa = _pOACoder;
+        client = _pClient;
+        wasOpen = _bSocketOpen;
+        stopping = _eConnectStatus == Stopping;
+        window = _hWnd;
+        if (ok) _bSocketOpen = true;
+    }
+    if (!ok && wasOpen) {
+        // The TCP client reports an orderly end of an open connection (the
+        // host's stop, a peer that closes) this way, not as an abort.
+        onDisconnected();
+        return;
+    }
+    if (ok) {
+        if (stopping) {
+            // The host closed while the connection was being made.
+            if (client) client->stop();
+            return;
+        }
+        // Every name is sent, the empty one too: the server serves only
+        // identified connections, and it refuses the names it does not know.
+        // A polling host has its own deadline (openOmbrelConnectionS).
+        if (window && mode == Asynchronous)
+            win::SetTimer(window, s_identifyTimer, IDENTIFY_TIMEOUT_MS);
+        if (oa) oa->onIdentify(id, version);
+        return;
+    }
+    {
+        Lock lock(_critSection);
+        _eConnectStatus = stopping ? Idle : Disconnected;
         _bConnected = false;
         mode = _eInterfaceMode;
     }
-    if (mode == Asynchronous) {
-        HWND window = getWindow();
-        if (window) win::PostMessage(window, callbackMessage(), 0, 0);
-    }
+    if (mode == Asynchronous && window) win::PostMessage(window, callbackMessage(), 0, 0);
+    if (stopping) stopped();
 }
 
 void MetroOmbrelClient::isIdentified(bool ok, int code)
@@ -579,9 +750,41 @@ void MetroOmbrelClient::isIdentified(bool ok, int code)
         if (tipDB) tipDB->onListTipsCal();
         return;
     }
-    Lock lock(_critSection);
-    LOG4CPLUS_INFO(g_measureLinkLogger, "identification refused  " << code);
-    _eConnectStatus = code == 1 ? RefusedCode1 : code == 3 ? RefusedCode3 : RefusedOther;
+    int state;
+    {
+        Lock lock(_critSection);
+        LOG4CPLUS_INFO(g_measureLinkLogger, "identification refused  " << code);
+        state = code == 1 ? RefusedCode1 : code == 3 ? RefusedCode3 : RefusedOther;
+    }
+    abandonIdentification(state, "identification refused");
+}
+
+void MetroOmbrelClient::onIdentifyTimeout()
+{
+    {
+        Lock lock(_critSection);
+        if (_bConnected || _eConnectStatus != Connecting || !_bSocketOpen) return;
+        LOG4CPLUS_ERROR(g_measureLinkLogger,
+                        "identification not completed within " << IDENTIFY_TIMEOUT_MS << " ms");
+    }
+    abandonIdentification(Disconnected, "identification not answered");
+}
+
+void MetroOmbrelClient::abandonIdentification(int state, const char* why)
+{
+    boost::shared_ptr<ows::OwadClient> client;
+    int mode;
+    {
+        Lock lock(_critSection);
+        // Only an attempt still under way; a host's stop goes on as it is.
+        if (_bConnected || _eConnectStatus != Connecting) return;
+        _eConnectStatus = state;
+        client = _pClient;
+        mode = _eInterfaceMode;
+    }
+    LOG4CPLUS_INFO(g_measureLinkLogger, why << ": the connection ends");
+    if (client) client->stop();
+    if (mode == Asynchronous) notify(0, 0);
 }
 
 void MetroOmbrelClient::notifyTipList(const std::list<ProbeTipProperties>& tips)
@@ -614,15 +817,21 @@ void MetroOmbrelClient::notifyTipList(const std::list<ProbeTipProperties>& tips)
 void MetroOmbrelClient::onDisconnected()
 {
     int mode;
+    bool tell, stopping;
     {
         Lock lock(_critSection);
         LOG4CPLUS_INFO(g_measureLinkLogger, "onDisconnected ");
+        const int state = _eConnectStatus;
+        // A failed identification told the host already and keeps its state.
+        tell = _bConnected || state == Connecting || state == Identified ||
+               (state == Stopping && !_bQuietStop);
+        stopping = state == Stopping;
         _bConnected = false;
         _bSocketOpen = false;
-        if (_eConnectStatus == Stopping) {
+        if (stopping) {
             _eConnectStatus = Idle;
             _eActionStatus = 1;
-        } else {
+        } else if (tell) {
             _eConnectStatus = Disconnected;
         }
         _sActiveStylus.clear();
@@ -630,7 +839,22 @@ void MetroOmbrelClient::onDisconnected()
         _bStylusAcknowledged = false;
         mode = _eInterfaceMode;
     }
-    if (mode == Asynchronous) notify(0, 0);
+    if (mode == Asynchronous && tell) notify(0, 0);
+    if (stopping) stopped();
+}
+
+void MetroOmbrelClient::stopped()
+{
+    bool reopen;
+    {
+        Lock lock(_critSection);
+        reopen = _bReopen && _eConnectStatus == Idle;
+        _bReopen = false;
+    }
+    if (reopen)
+        connect(true);  // asked while the stop was under way
+    else
+        endThreadWhenClosed();
 }
 
 void MetroOmbrelClient::notify(int channel, int flag)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <list>
@@ -60,6 +61,10 @@ public:
     };
     // Message that ends the client thread's loop.
     static constexpr win::UINT END_MESSAGE = 0x8000 + 8;
+    // Longest wait for the client thread to end; for the answers that
+    // complete an identification (17, then the first tip list).
+    static constexpr win::DWORD THREAD_END_MS = 5000;
+    static constexpr win::UINT IDENTIFY_TIMEOUT_MS = 4000;
 
     // A kept pose: ok false for a placeholder (time negated, matrix zero) or
     // a pose the server flagged as not measured.
@@ -83,8 +88,13 @@ public:
     // (a client library sets its own, possibly empty); unset: the program.
     static void setModuleInstance(win::HINSTANCE module);
     static win::HINSTANCE moduleInstance();
+    // Tip names match when equal but for the case of ASCII letters.
+    static bool sameTipName(const std::string& a, const std::string& b);
 
+    // The client thread starts at the first connect (startThread), never
+    // here: a library makes its core while the loader's lock is held.
     MetroOmbrelClient();
+    // Stops the thread (stopThread); one that does not end is left behind.
     ~MetroOmbrelClient();
     MetroOmbrelClient(const MetroOmbrelClient&) = delete;
     MetroOmbrelClient& operator=(const MetroOmbrelClient&) = delete;
@@ -112,6 +122,14 @@ public:
 
     void connect(bool on);
     int getConnectStatus();
+    // Starts the client thread unless it runs, after the end of one that was
+    // ending; false when no thread could be made.
+    bool startThread();
+    // Ends the client thread, waiting at most `limitMs`; true once no thread
+    // is left. A thread that does not end is left to end on its own: it then
+    // touches nothing of the core any more (a client library keeps the core,
+    // whose code the thread may still be running).
+    bool stopThread(win::DWORD limitMs = THREAD_END_MS);
 
     // Synchronous measuring state (host threads).
     void setModeStandard(unsigned mode);
@@ -147,6 +165,8 @@ public:
     // From the TCP client's callback and the service handlers (client thread).
     void onConnection(bool ok);
     void onDisconnected();
+    // The identification was not completed in time (client thread).
+    void onIdentifyTimeout();
     void isIdentified(bool ok, int code);
     void notifyTipList(const std::list<ProbeTipProperties>& tips);
     void notifyProbeStatus(int status);
@@ -203,6 +223,15 @@ private:
     // With the lock held.
     void validateRequire();
     void resetTriggers();
+    // Without the lock: ends the client thread once the host has closed
+    // (state 0, no socket), unless a new connection starts meanwhile.
+    void endThreadWhenClosed();
+    // Without the lock: after a host's stop completed, the connection asked
+    // meanwhile, else the end of the thread.
+    void stopped();
+    // Without the lock: gives up a connection whose identification failed
+    // (the TCP client stopped, the host told in mode 2).
+    void abandonIdentification(int state, const char* why);
     void addPlaceholders(double time);
     void setButton(bool validate, const char* text, int flag);
 
@@ -252,6 +281,18 @@ private:
     std::string _sMetrologyId;
     win::HANDLE _hThread = nullptr;
     win::DWORD _threadId = 0;
+    bool _bThreadEnding = false;  // the end message was posted to _hThread
+    bool _bReopen = false;        // connect(true) while stopping: start once stopped
+    bool _bQuietStop = false;     // the host was told the end before its stop
+    bool _bThreadLeft = false;    // the thread left its loop
+    int _nKeepThread = 0;         // end messages to skip (a connect came after a close)
+    // Shared with the client thread: set when the core leaves it behind,
+    // with the handle that the thread then closes itself.
+    struct ThreadLeft {
+        std::atomic<win::HANDLE> handle{nullptr};
+        std::atomic<bool> left{false};
+    };
+    std::shared_ptr<ThreadLeft> _pAbandoned;
     mutable std::recursive_mutex _critSection;
     std::string _sLevel = "None";
     win::HWND _hWnd = nullptr;

@@ -14,20 +14,6 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-// Tip names are Windows-1252 text: ASCII letters are upper-cased, as the C
-// library does in its default locale, and nothing else.
-std::string upperCased(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-bool sameTipName(const std::string& a, const std::string& b)
-{
-    return upperCased(a) == upperCased(b);
-}
-
 }  // namespace
 
 void MetroOmbrelClient::setFrameRate(double frequency)
@@ -250,7 +236,7 @@ void MetroOmbrelClient::deleteStylus(const std::string& name)
 bool MetroOmbrelClient::isCurrentStylusRequired()
 {
     Lock lock(_critSection);
-    const bool result = _sRequiredStylus.empty() || _sRequiredStylus == _sActiveStylus;
+    const bool result = _sRequiredStylus.empty() || sameTipName(_sRequiredStylus, _sActiveStylus);
     LOG4CPLUS_TRACE(g_measureLinkLogger, "isCurrentStylusRequired " << result);
     return result;
 }
@@ -258,7 +244,7 @@ bool MetroOmbrelClient::isCurrentStylusRequired()
 bool MetroOmbrelClient::isStylusAcknowledged()
 {
     Lock lock(_critSection);
-    const bool result = _sRequiredStylus == _sActiveStylus && _bStylusAcknowledged;
+    const bool result = sameTipName(_sRequiredStylus, _sActiveStylus) && _bStylusAcknowledged;
     LOG4CPLUS_TRACE(g_measureLinkLogger, "isStylusAcknowledged " << result);
     return result;
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "clients/measurelink/tests/MetroTestSupport.h"
+#include "platform/timekeep/Clock.h"
 #include "platform/win/Faults.h"
 #include "platform/win/LastError.h"
 
@@ -61,17 +62,98 @@ TEST_F(Connection, RefusalsGiveTheirStatesAndStillAskTheStatuses)
     }
 }
 
-TEST_F(Connection, WithoutANameAsksStatusesAndTipsWithoutIdentifying)
+// A host without a name (a null one is the empty name) identifies as any
+// host does: the server serves only identified connections, so the status
+// and tip requests follow the answer.
+TEST_F(Connection, WithoutANameIdentifiesAsAnyHost)
 {
     ScriptedPeer peer;
     auto core = coreFor(peer.port());
-    core->setInterfaceMode(1);
+    ASSERT_TRUE(core->setInterfaceMode(2));
+    core->setCbkConnection(&onConnection);
+    core->setCbkStyliiDB(&onStylii);
+    core->setMetrologyId(nullptr);
     core->connect(true);
-    ASSERT_TRUE(peer.accept());
-    EXPECT_EQ((std::vector<int>{22, 53}), peer.nextIds(2));
+    peer.identify("");
     EXPECT_EQ(1, core->getConnectStatus());
     peer.sendTips();
-    ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 8; }));
+    ASSERT_TRUE(waitFor([&] { return hostCalls().size() >= 2; }));
+    EXPECT_EQ((std::vector<std::string>{"connection true", "stylii 2 T1/3.000000 T2/6.000000"}),
+              hostCalls().all());
+}
+
+// An asynchronous host is told of every failed identification, refused or
+// never answered (the clock moved past its deadline), by the callback
+// false; the connection ends, and a close then an opening work again.
+TEST_F(Connection, AFailedIdentificationTellsTheHostAndCloseThenOpenWorks)
+{
+    struct Case {
+        bool answered;
+        int state;
+    };
+    for (const Case& c : {Case{true, 7}, Case{false, 3}}) {
+        timekeep::ManualClock clock(1000.0);
+        hostCalls().clear();
+        ScriptedPeer peer;
+        auto core = coreFor(peer.port());
+        ASSERT_TRUE(core->setInterfaceMode(2));
+        core->setCbkConnection(&onConnection);
+        core->setMetrologyId("Host-F");
+        core->connect(true);
+        if (c.answered) {
+            peer.identify("Host-F", false, 2);
+        } else {
+            ASSERT_TRUE(peer.accept());
+            EXPECT_EQ(8, peer.next().id);
+            // The deadline was set before the identification went out.
+            auto& process = timekeep::Clock::instance();
+            process.awaitEvent(process.now() +
+                               timekeep::fromMs(MetroOmbrelClient::IDENTIFY_TIMEOUT_MS));
+            clock.advance(MetroOmbrelClient::IDENTIFY_TIMEOUT_MS);
+        }
+        ASSERT_TRUE(waitFor([&] { return hostCalls().size() >= 1; })) << c.answered;
+        EXPECT_EQ((std::vector<std::string>{"connection false"}), hostCalls().all());
+        EXPECT_EQ(c.state, core->getConnectStatus());
+        EXPECT_TRUE(peer.conn.waitClosed()) << c.answered;
+
+        core->connect(false);
+        EXPECT_TRUE(waitFor([&] { return core->getConnectStatus() == 0; }));
+        core->connect(true);
+        peer.identify("Host-F");
+        peer.sendTips();
+        ASSERT_TRUE(waitFor([&] { return hostCalls().size() >= 2; })) << c.answered;
+        EXPECT_EQ("connection true", hostCalls().all().back());
+        EXPECT_EQ(1u, hostCalls().count("connection false")) << "told once";
+        core.reset();
+    }
+}
+
+// An opening that comes while the close is still under way waits for it,
+// whichever comes first on the wire.
+TEST_F(Connection, AnOpeningRightAfterACloseIsNeverDropped)
+{
+    ScriptedPeer peer;
+    auto core = coreFor(peer.port());
+    ASSERT_TRUE(core->setInterfaceMode(2));
+    core->setCbkConnection(&onConnection);
+    core->setMetrologyId("Host-G");
+    for (int round = 1; round <= 4; ++round) {
+        core->connect(true);
+        peer.identify("Host-G");
+        peer.sendTips();
+        ASSERT_TRUE(waitFor([&] {
+            return hostCalls().count("connection true") == std::size_t(round);
+        })) << round;
+        core->connect(false);
+        EXPECT_EQ(2, core->getConnectStatus());
+        EXPECT_TRUE(peer.conn.waitClosed());
+    }
+    // Opened before the end of the last close.
+    core->connect(true);
+    peer.identify("Host-G");
+    peer.sendTips();
+    EXPECT_TRUE(waitFor([&] { return hostCalls().count("connection true") == 5; }));
+    EXPECT_EQ(8, core->getConnectStatus());
 }
 
 TEST_F(Connection, NoListenerGivesDisconnectedAndTheCallbackFalse)
@@ -119,38 +201,6 @@ TEST_F(Connection, AnUnansweredIdentificationStaysConnecting)
     ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 3; }));
 }
 
-// Holds the client thread inside a host callback until opened (or 10 s).
-struct ClientThreadGate {
-    std::mutex m;
-    std::condition_variable cv;
-    bool entered = false, open = false;
-
-    static ClientThreadGate& get()
-    {
-        static ClientThreadGate gate;
-        return gate;
-    }
-    static void hold()
-    {
-        ClientThreadGate& g = get();
-        std::unique_lock<std::mutex> lock(g.m);
-        g.entered = true;
-        g.cv.notify_all();
-        g.cv.wait_for(lock, std::chrono::seconds(10), [&] { return g.open; });
-    }
-    bool waitEntered()
-    {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return entered; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(m);
-        open = true;
-        cv.notify_all();
-    }
-};
-
 TEST_F(Connection, DisconnectStopsThenIdlesAndForgetsTheStyluses)
 {
     ScriptedPeer peer;
@@ -167,6 +217,7 @@ TEST_F(Connection, DisconnectStopsThenIdlesAndForgetsTheStyluses)
 
     // The client thread is held, so the end of the connection waits behind it.
     ClientThreadGate& gate = ClientThreadGate::get();
+    gate.arm();
     core->setCbkCancel(&ClientThreadGate::hold);
     win::PostMessage(core->getWindow(), MetroOmbrelClient::callbackMessage(), 3, 0);
     ASSERT_TRUE(gate.waitEntered());
@@ -193,8 +244,7 @@ TEST_F(Connection, InconsistentRequestsLogAndForceTheState)
     EXPECT_EQ(0, core->getConnectStatus());
 
     core->connect(true);
-    ASSERT_TRUE(peer.accept());
-    EXPECT_EQ((std::vector<int>{22, 53}), peer.nextIds(2));
+    peer.identify("");
     peer.sendTips();
     ASSERT_TRUE(waitFor([&] { return core->getConnectStatus() == 8; }));
     core->connect(true);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "clients/measurelink/tests/ApiTestSupport.h"
 #include "clients/measurelink/tests/MetroTestSupport.h"
+#include "testing/TestSupport.h"
 
 using namespace metrotest;
 
@@ -12,6 +14,7 @@ struct Delivery : MetroFixture {
     {
         MetroFixture::SetUp();
         core = coreFor(testsupport::RawSocket::unusedPort());
+        ASSERT_TRUE(core->startThread());
         ASSERT_TRUE(waitFor([&] { return core->getWindow() != nullptr; }));
     }
     // Posts a channel to the client thread.
@@ -113,6 +116,7 @@ TEST_F(Delivery, TheTipListChannelEndsConnectingEvenWithoutItsCallback)
 {
     testsupport::RawSocket listener = testsupport::RawSocket::listenOn();
     auto connecting = coreFor(listener.port());
+    ASSERT_TRUE(connecting->startThread());
     ASSERT_TRUE(waitFor([&] { return connecting->getWindow() != nullptr; }));
     connecting->setInterfaceMode(2);
     connecting->connect(true);
@@ -143,6 +147,7 @@ TEST_F(Delivery, DestructionEndsTheThreadWithMessagesWaitingAndLeavesNoWindow)
     const std::size_t threads = liveThreads();
     for (int round = 0; round < 3; ++round) {
         auto busy = coreFor(testsupport::RawSocket::unusedPort());
+        ASSERT_TRUE(busy->startThread());
         ASSERT_TRUE(waitFor([&] { return busy->getWindow() != nullptr; }));
         busy->setInterfaceMode(2);
         busy->setCbkConnection(&onConnection);
@@ -151,5 +156,35 @@ TEST_F(Delivery, DestructionEndsTheThreadWithMessagesWaitingAndLeavesNoWindow)
         busy.reset();
         EXPECT_EQ(windows, liveWindows());
     }
+    EXPECT_TRUE(waitFor([&] { return liveThreads() <= threads; })) << liveThreads();
+}
+
+// Held in a host callback, the client thread does not end: the destruction
+// waits 5000 ms on the clock, logs, and leaves the thread, which ends on its
+// own once the callback returns, touching nothing of the core.
+TEST_F(Delivery, DestructionWaitsAtMost5000MsThenLeavesTheThread)
+{
+    core.reset();  // the fixture's, made on the real clock
+    timekeep::ManualClock clock(1000.0);
+    const std::size_t threads = liveThreads();
+    auto held = coreFor(testsupport::RawSocket::unusedPort());
+    ASSERT_TRUE(held->startThread());
+    ASSERT_TRUE(waitFor([&] { return held->getWindow() != nullptr; }));
+    held->setInterfaceMode(2);
+    ClientThreadGate& gate = ClientThreadGate::get();
+    gate.arm();
+    held->setCbkCancel(&ClientThreadGate::hold);
+    win::PostMessage(held->getWindow(), MetroOmbrelClient::callbackMessage(), 3, 0);
+    ASSERT_TRUE(gate.waitEntered());
+
+    testsupport::LogCapture log("MeasureLink");
+    auto destroyed = startCall([&] {
+        held.reset();
+        return 1;
+    });
+    EXPECT_EQ(1, driveClock(destroyed, MetroOmbrelClient::THREAD_END_MS, clock));
+    EXPECT_TRUE(log.contains("Could not finish MetroOmbrelClient _hThread : 258 after 5000 ms: "
+                             "left to end on its own"));
+    gate.release();
     EXPECT_TRUE(waitFor([&] { return liveThreads() <= threads; })) << liveThreads();
 }

@@ -122,6 +122,44 @@ inline void onStylusInfo(const char* name, double d)
     hostCalls().add(std::string("stylus ") + name + " " + std::to_string(d));
 }
 
+// Holds the client thread inside a host callback until opened (or 10 s).
+struct ClientThreadGate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, open = false;
+
+    static ClientThreadGate& get()
+    {
+        static ClientThreadGate gate;
+        return gate;
+    }
+    static void hold()
+    {
+        ClientThreadGate& g = get();
+        std::unique_lock<std::mutex> lock(g.m);
+        g.entered = true;
+        g.cv.notify_all();
+        g.cv.wait_for(lock, std::chrono::seconds(10), [&] { return g.open; });
+    }
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return entered; });
+    }
+    // Closed again, for the next hold.
+    void arm()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        entered = open = false;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        open = true;
+        cv.notify_all();
+    }
+};
+
 // Windows and threads of the message core.
 inline std::size_t liveWindows()
 {

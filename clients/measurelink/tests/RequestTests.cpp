@@ -205,3 +205,21 @@ TEST_F(Requests, TheActivationReportsAcknowledgeTheRequiredStylus)
     activated("T1");
     EXPECT_TRUE(core->isStylusAcknowledged());
 }
+
+// useStylus finds a tip whatever the case of its letters; the activation
+// report acknowledges it the same way, in the server's spelling.
+TEST_F(Requests, AnActivationSpelledInAnotherCaseAcknowledges)
+{
+    connectIn(1);
+    core->requestUseStylus("t1", 3.0, false);
+    EXPECT_EQ((PacketValue{62, {"t1"}}), sent());  // T1 is listed: activated, not added
+    oadi::StPacket packet(56);
+    packet.addArg("T1");
+    packet.addArg(3.0, 5);
+    packet.addArg(true);
+    packet.addArg(true);
+    peer.send(packet);
+    ASSERT_TRUE(waitFor([&] { return core->activeStylus() == "T1"; }));
+    EXPECT_TRUE(core->isStylusAcknowledged());
+    EXPECT_TRUE(core->isCurrentStylusRequired());
+}

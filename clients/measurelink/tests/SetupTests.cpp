@@ -17,7 +17,7 @@ using metrotest::MetroFixture;
 // The client thread has made its window, so its pass over the level file is over.
 bool startedThread(MetroOmbrelClient& core)
 {
-    return metrotest::waitFor([&] { return core.getWindow() != nullptr; });
+    return core.startThread() && metrotest::waitFor([&] { return core.getWindow() != nullptr; });
 }
 
 // Levels of the root, "MeasureLink" and "NetLink" loggers, put back afterwards.

@@ -117,7 +117,7 @@ TEST(MeasureLinkSyncApi, EveryCaseInAProcessOfItsOwn)
     for (const auto& r : kRefusals) {
         std::string out;
         const int code = testsupport::runThisProgram(
-            "MeasureLinkSyncChild.RefusalClosesBeforeReturning", kApiChild, out,
+            "MeasureLinkSyncChild.RefusalClosesAndTheNextOpeningWorks", kApiChild, out,
             std::chrono::seconds(120), {{"REFUSAL_CODE", std::to_string(r.code)}});
         EXPECT_EQ(0, code) << r.code << "\n" << out;
         EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
@@ -215,6 +215,8 @@ TEST_F(MeasureLinkSyncChild, StylusCalibrationWaitsTwice)
     EXPECT_LT(clock.nowMs() - start, 8100);
 }
 
+// An identification never answered: 0 after the wait, the attempt left
+// open; a close ends it and a new opening works.
 TEST_F(MeasureLinkSyncChild, SilenceTimesOutAndLeavesTheConnectionOpen)
 {
     load();
@@ -228,6 +230,12 @@ TEST_F(MeasureLinkSyncChild, SilenceTimesOutAndLeavesTheConnectionOpen)
     EXPECT_TRUE(log->contains("openOmbrelConnectionS timd out 4100"));
     EXPECT_TRUE(peerHearsNothing());
     EXPECT_TRUE(peer.conn.valid()) << "the connection stays open";
+
+    auto close = startCall([&] { return api->closeOmbrelConnectionS(); });
+    EXPECT_TRUE(peer.conn.waitClosed());
+    ASSERT_TRUE(logged("onDisconnected"));
+    EXPECT_EQ(1, driveClock(close, 5, clock));
+    openIdentified();
 }
 
 TEST_F(MeasureLinkSyncChild, NoListener)
@@ -250,7 +258,9 @@ TEST_F(MeasureLinkSyncChild, NotConnected)
     EXPECT_EQ(2, api->setStylusCalib(nullptr, 1.0, 0, 0, 0, 0));
 }
 
-TEST_F(MeasureLinkSyncChild, RefusalClosesBeforeReturning)
+// A refusal: its code, the connection closed before the call returns; a
+// close then reports it closed and a new opening works.
+TEST_F(MeasureLinkSyncChild, RefusalClosesAndTheNextOpeningWorks)
 {
     const char* code = std::getenv("REFUSAL_CODE");
     ASSERT_NE(code, nullptr);
@@ -266,6 +276,8 @@ TEST_F(MeasureLinkSyncChild, RefusalClosesBeforeReturning)
     ASSERT_TRUE(logged("identification refused"));
     EXPECT_EQ(refusal->result, driveClock(call, {100, 5}, clock));
     EXPECT_TRUE(log->has(log4cplus::INFO_LOG_LEVEL, "closeOmbrelConnectionS"));
-    // Idle again: the close took the core's inconsistency path.
-    EXPECT_TRUE(log->contains("Connect() inconsistency : put it 0 while 0"));
+    EXPECT_TRUE(peer.conn.waitClosed());
+    ASSERT_TRUE(logged("onDisconnected"));
+    EXPECT_EQ(1, driveClock([&] { return api->closeOmbrelConnectionS(); }, 5, clock));
+    openIdentified();
 }
