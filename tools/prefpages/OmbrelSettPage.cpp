@@ -98,7 +98,7 @@ BOOL OmbrelSettPage::OnInitDialog()
     try {
         TxtData::getInstance().getLang(languages);
     } catch (const std::exception& e) {
-        LOG4CPLUS_ERROR(g_PrefPagesLogger, "the language list stays empty: " << e.what());
+        LOG4CPLUS_ERROR(g_PrefPagesLogger, "the language list stays empty: " << errorMessage(e));
         languages.clear();
     }
     for (const std::string& language : languages) _cbLanguage.AddString(language.c_str());
