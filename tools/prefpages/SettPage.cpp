@@ -19,7 +19,7 @@ void CSettPage::Update(const std::string& text)
 {
     try {
         _pDiskSett->fromString(text);
-    } catch (const std::exception&) {
+    } catch (...) {
         // The group keeps what the parse left; the settings class logged it.
     }
     *_pAppliedSett = *_pDiskSett;
