@@ -600,6 +600,15 @@ public:
     void GetWindowText(CString& text) const;
     int GetWindowTextLength() const { return ::win::GetWindowTextLength(m_hWnd); }
     void SetDlgItemText(int id, const char* text) { ::win::SetDlgItemText(m_hWnd, id, text); }
+    // The check state (BST_*) of the button child `id`; 0 for none.
+    UINT IsDlgButtonChecked(int id) const
+    {
+        return static_cast<UINT>(::win::SendDlgItemMessage(m_hWnd, id, BM_GETCHECK, 0, 0));
+    }
+    void CheckDlgButton(int id, UINT check) { ::win::SendDlgItemMessage(m_hWnd, id, BM_SETCHECK, check, 0); }
+    // The keyboard focus to a control of this window; an edit box's text
+    // gets selected, as tabbing to it does.
+    void GotoDlgCtrl(CWnd* control);
     void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE) { ::win::MoveWindow(m_hWnd, x, y, w, h, repaint); }
     void MoveWindow(const RECT* r, BOOL repaint = TRUE) { MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, repaint); }
     BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags);

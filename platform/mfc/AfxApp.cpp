@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <cstdio>
@@ -13,10 +14,12 @@ namespace afx {
 
 namespace {
 
+// Kept to the end of the process: libraries leave the resource chain from
+// their unload destructors.
 std::mutex& templateMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::map<UINT, DialogTemplate>& dialogTemplates()
 {
@@ -50,6 +53,26 @@ CWinApp*& theApp()
     return app;
 }
 
+// The extension libraries in the resource chain, in the order they joined it.
+std::vector<CDynLinkLibrary*>& resourceChain()
+{
+    static auto* v = new std::vector<CDynLinkLibrary*>;
+    return *v;
+}
+
+// The program's template, else the first library's in the chain; the caller
+// holds templateMutex().
+const DialogTemplate* findDialogTemplate(UINT id)
+{
+    const auto it = dialogTemplates().find(id);
+    if (it != dialogTemplates().end()) return &it->second;
+    for (const CDynLinkLibrary* library : resourceChain()) {
+        const auto own = library->m_pModule->dialogTemplates.find(id);
+        if (own != library->m_pModule->dialogTemplates.end()) return &own->second;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void registerDialogTemplate(UINT id, const DialogTemplate& dialogTemplate)
@@ -61,7 +84,47 @@ void registerDialogTemplate(UINT id, const DialogTemplate& dialogTemplate)
 bool hasDialogTemplate(UINT id)
 {
     std::lock_guard<std::mutex> lock(templateMutex());
-    return dialogTemplates().count(id) != 0;
+    return findDialogTemplate(id) != nullptr;
+}
+
+// ---- extension libraries ----
+
+BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE module)
+{
+    if (state.bInitialized) return TRUE;
+    if (!module) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    state.hModule = state.hResource = module;
+    state.bInitialized = TRUE;
+    return TRUE;
+}
+
+void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL)
+{
+    if (!state.bInitialized) return;
+    std::vector<CDynLinkLibrary*> owned;
+    {
+        std::lock_guard<std::mutex> lock(templateMutex());
+        for (CDynLinkLibrary* library : resourceChain())
+            if (library->m_pModule == &state) owned.push_back(library);
+    }
+    for (CDynLinkLibrary* library : owned) delete library;
+    state.bInitialized = FALSE;
+}
+
+CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state) : m_pModule(&state)
+{
+    std::lock_guard<std::mutex> lock(templateMutex());
+    resourceChain().push_back(this);
+}
+
+CDynLinkLibrary::~CDynLinkLibrary()
+{
+    std::lock_guard<std::mutex> lock(templateMutex());
+    auto& chain = resourceChain();
+    chain.erase(std::remove(chain.begin(), chain.end(), this), chain.end());
 }
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
@@ -71,12 +134,12 @@ BOOL CDialog::createFromTemplate(HWND owner)
     DialogTemplate t;
     {
         std::lock_guard<std::mutex> lock(templateMutex());
-        const auto it = dialogTemplates().find(m_nIDTemplate);
-        if (it == dialogTemplates().end()) {
+        const DialogTemplate* found = findDialogTemplate(m_nIDTemplate);
+        if (!found) {
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return FALSE;
         }
-        t = it->second;
+        t = *found;
     }
     // The template gives the client area; the frame goes around it.
     RECT r = t.rect;

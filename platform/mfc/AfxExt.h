@@ -46,6 +46,60 @@ struct CRuntimeClass {
     BOOL IsDerivedFrom(const CRuntimeClass* base) const;
 };
 extern const CRuntimeClass classCWnd;
+extern const CRuntimeClass classCDialog;         // base classCWnd
+extern const CRuntimeClass classCPropertyPage;   // base classCDialog
+
+// A page of settings: a child dialog made from its template, which a window
+// of the program shows (on a tab of its own; there is no property sheet).
+// Return and Escape go on to the windows around it, Tab moves between its
+// controls; OK and Cancel do not end it.
+class CPropertyPage : public CDialog {
+public:
+    CPropertyPage() = default;
+    explicit CPropertyPage(UINT templateId, UINT captionId = 0) { Construct(templateId, captionId); }
+    // The template (and caption string) of the page; the window is made by
+    // CDialog::Create with that template.
+    void Construct(UINT templateId, UINT captionId = 0);
+    // The controls bound by DoDataExchange (UpdateData(FALSE)); TRUE.
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    // The page's run-time class (each page class answers its own).
+    virtual const CRuntimeClass* GetRuntimeClass() const { return &classCPropertyPage; }
+    BOOL IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
+
+protected:
+    UINT m_nIDCaption = 0;
+};
+
+// Extension libraries: a library's own resources (its dialog templates)
+// join the program's resource chain while a CDynLinkLibrary of the library
+// exists. A dialog template is looked up in the program's templates first
+// (registerDialogTemplate), then in each library's, in the order the
+// libraries joined the chain.
+struct AFX_EXTENSION_MODULE {
+    BOOL bInitialized = FALSE;
+    HMODULE hModule = nullptr;
+    HMODULE hResource = nullptr;
+    std::map<UINT, DialogTemplate> dialogTemplates;  // the library's templates by id
+};
+// At the library's load: takes the module; FALSE (ERROR_MOD_NOT_FOUND) for
+// none, TRUE when it was already done.
+BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE module);
+// At the library's unload: deletes the library's CDynLinkLibrary objects, so
+// its resources leave the chain.
+void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all = FALSE);
+
+class CDynLinkLibrary {
+public:
+    // Joins the chain (made with new; AfxTermExtensionModule deletes it).
+    explicit CDynLinkLibrary(AFX_EXTENSION_MODULE& state);
+    virtual ~CDynLinkLibrary();
+    CDynLinkLibrary(const CDynLinkLibrary&) = delete;
+    CDynLinkLibrary& operator=(const CDynLinkLibrary&) = delete;
+    AFX_EXTENSION_MODULE* m_pModule;
+};
 
 class CStatusBar : public CWnd {
 public:

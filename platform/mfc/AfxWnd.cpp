@@ -598,6 +598,14 @@ BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CWnd::Create("SCROLLBAR", nullptr, style, rect, parent, id);
 }
 
+void CWnd::GotoDlgCtrl(CWnd* control)
+{
+    const HWND hwnd = control ? control->GetSafeHwnd() : nullptr;
+    if (!hwnd) return;
+    ::win::SetFocus(hwnd);
+    if (::win::SendMessage(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::win::SendMessage(hwnd, EM_SETSEL, 0, -1);
+}
+
 // ---- message loops ----
 
 BOOL AfxPreTranslateMessage(MSG* msg)

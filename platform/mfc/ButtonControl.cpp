@@ -61,7 +61,10 @@ void paintButton(HWND hwnd, Button& b)
         RECT t{r.left + 8, r.top, r.right, r.top + 14};
         DrawText(dc, text, -1, &t, DT_LEFT | DT_SINGLELINE);
     } else {
-        RECT box{r.left, r.top + (r.bottom - r.top - 13) / 2, r.left + 13, r.top + (r.bottom - r.top - 13) / 2 + 13};
+        // BS_LEFTTEXT: the text on the left, the box at the right edge.
+        const bool leftText = (style & BS_LEFTTEXT) != 0;
+        const int boxLeft = leftText ? r.right - 13 : r.left;
+        RECT box{boxLeft, r.top + (r.bottom - r.top - 13) / 2, boxLeft + 13, r.top + (r.bottom - r.top - 13) / 2 + 13};
         FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
         FrameRect(dc, &box, GetSysColorBrush(COLOR_WINDOWTEXT));
         if (b.check == BST_CHECKED) {
@@ -70,7 +73,8 @@ void paintButton(HWND hwnd, Button& b)
             FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
         }
         RECT t = r;
-        t.left += 17;
+        if (leftText) t.right -= 17;
+        else t.left += 17;
         DrawText(dc, text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }
     SelectObject(dc, old);

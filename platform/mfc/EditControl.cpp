@@ -92,6 +92,7 @@ struct Edit {
     int xOffset = 0;
     bool modified = false;
     HFONT font = nullptr;
+    char passwordChar = 0;  // ES_PASSWORD: the echo of every character
 };
 
 std::map<HWND, Edit>& edits()
@@ -143,8 +144,16 @@ int visibleLines(HWND hwnd, const Edit& e)
     return std::max(1, formatRect(hwnd, e).height() / std::max(1, lineHeight(e)));
 }
 
-int textWidth(const Edit& e, const std::string& s)
+// What the control shows of a part of its text: the text, or as many echo
+// characters.
+std::string shown(const Edit& e, const std::string& s)
 {
+    return e.passwordChar ? std::string(s.size(), e.passwordChar) : s;
+}
+
+int textWidth(const Edit& e, const std::string& raw)
+{
+    const std::string s = shown(e, raw);
     return QFontMetrics(qtFont(e.font)).horizontalAdvance(fromAnsi(s.data(), static_cast<int>(s.size())));
 }
 
@@ -264,8 +273,14 @@ void cutSelection(HWND hwnd, Edit& e)
     clearSelection(hwnd, e);
 }
 
+bool digitsOnly(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // WM_PASTE: the clipboard's text replaces the selection, up to the limit; a
-// single-line edit takes the first line, a multi-line one CR LF breaks.
+// single-line edit takes the first line, a multi-line one CR LF breaks; an
+// ES_NUMBER edit refuses text that is not all digits.
 void paste(HWND hwnd, Edit& e)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -278,7 +293,12 @@ void paste(HWND hwnd, Edit& e)
         text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     else
         text = text.left(text.indexOf(QLatin1Char('\n')));
-    replaceSelection(hwnd, e, toAnsi(text), true);
+    std::string ansi = toAnsi(text);
+    if ((style & ES_NUMBER) && !digitsOnly(ansi)) {
+        MessageBeep(0xFFFFFFFF);
+        return;
+    }
+    replaceSelection(hwnd, e, ansi, true);
     editChanged(hwnd, e, true);
 }
 
@@ -323,7 +343,7 @@ void paintEdit(HWND hwnd, Edit& e)
         const int y = fr.top() + (line - e.firstLine) * h;
         if (y >= fr.bottom() + 1) break;
         const int start = starts[static_cast<std::size_t>(line)];
-        const std::string s = e.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(lineLength(e.text, line)));
+        const std::string s = shown(e, e.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(lineLength(e.text, line))));
         const int x = fr.left() - e.xOffset;
         TextOut(dc, x, y, s.c_str(), static_cast<int>(s.size()));
         if (showSel) {
@@ -352,6 +372,7 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         Edit e;
         e.text = cs && cs->lpszName ? cs->lpszName : "";
+        if (cs && (cs->style & ES_PASSWORD) && !(cs->style & ES_MULTILINE)) e.passwordChar = '*';
         {
             Lock lock(guiMutex());
             edits()[hwnd] = e;
@@ -596,6 +617,10 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 return 0;
             }
             if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return 0;
+            if ((style & ES_NUMBER) && !(c >= '0' && c <= '9')) {
+                MessageBeep(0xFFFFFFFF);
+                return 0;
+            }
             replaceSelection(hwnd, e, std::string(1, c), true);
             editChanged(hwnd, e, true);
             return 0;
