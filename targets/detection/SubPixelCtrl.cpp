@@ -6,14 +6,14 @@
 #include <cmath>
 
 #include "library/processing/math/CostFun.h"
-#include "library/processing/math/LMMinPack.h"
+#include "library/processing/math/LMSmall.h"
 #include "platform/pixops/IOpImg.h"
 #include "targets/detection/SpotKitError.h"
 
 namespace tgt {
 
 SubPixelCtrl::SubPixelCtrl()
-    : _solver(std::make_unique<LMMinPack>()),
+    : _solver(std::make_unique<LMSmall>()),
       _initParams(std::make_unique<Vector>()),
       _params(std::make_unique<Vector>())
 {
