@@ -24,27 +24,55 @@ double residualNorm(const double* f, int m)
     return std::sqrt(s);
 }
 
-// A (upper triangle, row-major kMax x kMax) = J^T J and g = J^T f of the m x N
-// row-major J.
+using v2d = double __attribute__((vector_size(16)));
+
+// Rows I0 <= i < I1 of A = J^T J (j >= i) of the m x N row-major J, two
+// columns per vector; with G, also g = J^T f. Few enough accumulators per
+// sweep to stay in registers.
+template <int N, int I0, int I1, bool G>
+void accumulate(const double* J, const double* f, int m, double (*A)[kMax], double* g)
+{
+    constexpr int J0 = I0 & ~1;
+    constexpr int P = (N - J0 + 1) / 2;
+    constexpr int R = I1 > I0 ? I1 - I0 : 1;
+    v2d acc[R][P] = {};
+    v2d gacc[P] = {};
+    for (int r = 0; r < m; ++r, J += N) {
+        v2d cols[P];
+        for (int p = 0; p < P; ++p) {
+            const int c = J0 + 2 * p;
+            cols[p] = v2d{J[c], c + 1 < N ? J[c + 1] : 0.0};
+        }
+        if constexpr (G) {
+            const v2d fr = {f[r], f[r]};
+            for (int p = 0; p < P; ++p) gacc[p] += fr * cols[p];
+        }
+        for (int i = I0; i < I1; ++i) {
+            const v2d ji = {J[i], J[i]};
+            for (int p = (i - J0) / 2; p < P; ++p) acc[i - I0][p] += ji * cols[p];
+        }
+    }
+    for (int i = I0; i < I1; ++i)
+        for (int p = (i - J0) / 2; p < P; ++p)
+            for (int k = 0; k < 2; ++k) {
+                const int j = J0 + 2 * p + k;
+                if (j >= i && j < N) A[i][j] = acc[i - I0][p][k];
+            }
+    if constexpr (G)
+        for (int p = 0; p < P; ++p)
+            for (int k = 0; k < 2; ++k)
+                if (J0 + 2 * p + k < N) g[J0 + 2 * p + k] = gacc[p][k];
+}
+
+// A (upper triangle) = J^T J and g = J^T f, in sweeps of two rows of A.
 template <int N>
 void normalEquations(const double* J, const double* f, int m, double (*A)[kMax], double* g)
 {
-    double a[N * (N + 1) / 2] = {};
-    double b[N] = {};
-    for (int r = 0; r < m; ++r, J += N) {
-        const double fr = f[r];
-        int k = 0;
-        for (int i = 0; i < N; ++i) {
-            const double ji = J[i];
-            b[i] += ji * fr;
-            for (int j = i; j < N; ++j) a[k++] += ji * J[j];
-        }
-    }
-    int k = 0;
-    for (int i = 0; i < N; ++i) {
-        g[i] = b[i];
-        for (int j = i; j < N; ++j) A[i][j] = a[k++];
-    }
+    accumulate<N, 0, 0, true>(J, f, m, A, g);
+    accumulate<N, 0, (N < 2 ? N : 2), false>(J, f, m, A, g);
+    if constexpr (N > 2) accumulate<N, 2, (N < 4 ? N : 4), false>(J, f, m, A, g);
+    if constexpr (N > 4) accumulate<N, 4, (N < 6 ? N : 6), false>(J, f, m, A, g);
+    if constexpr (N > 6) accumulate<N, 6, N, false>(J, f, m, A, g);
 }
 
 void normalEquations(const double* J, const double* f, int m, int n, double (*A)[kMax], double* g)
