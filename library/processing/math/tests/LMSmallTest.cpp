@@ -11,6 +11,7 @@
 
 #include "library/processing/math/CostFun.h"
 #include "library/processing/math/tests/CoreTestSupport.h"
+#include "library/processing/math/tests/LMTestProblems.h"
 
 using coretest::mat;
 using coretest::vec;
@@ -72,44 +73,6 @@ private:
     std::vector<double> _image;
 };
 
-// r = A x - b; the columns of A set the conditioning.
-class SmallAffine : public CostFun {
-public:
-    SmallAffine(const Matrix& A, const Vector& b) : _A(A), _b(b) { initCostFun(A.getNbRow(), A.getNbCol()); }
-    bool throwAtNextEvaluation = false;
-
-protected:
-    void computeFunValue(const Vector& x) override
-    {
-        if (throwAtNextEvaluation) throw std::runtime_error("model failure");
-        _vFunValue = _A * x - _b;
-    }
-    void computeAnaJacValue(const Vector&) override { _mJacValue.initMatrix(_A); }
-
-private:
-    Matrix _A;
-    Vector _b;
-};
-
-// r0 = 10 (x1 - x0^2), r1 = 1 - x0.
-class SmallRosenbrock : public CostFun {
-public:
-    SmallRosenbrock() { initCostFun(2, 2); }
-
-protected:
-    void computeFunValue(const Vector& x) override
-    {
-        _vFunValue[0] = 10.0 * (x[1] - x[0] * x[0]);
-        _vFunValue[1] = 1.0 - x[0];
-    }
-    void computeAnaJacValue(const Vector& x) override
-    {
-        _mJacValue.at(0, 0) = -20.0 * x[0];
-        _mJacValue.at(0, 1) = 10.0;
-        _mJacValue.at(1, 0) = -1.0;
-    }
-};
-
 Vector onesOf(unsigned int n)
 {
     Vector v(n);
@@ -164,7 +127,7 @@ TEST(LMSmallTest, FollowsLmderOnEveryKindOfProblem)
 {
     const std::vector<double> spot = {20.0, 180.0, 7.3, 6.6, 1.6, 2.1, 0.8};
     const SmallCase cases[] = {
-        {"Rosenbrock", [] { return std::make_unique<SmallRosenbrock>(); }, vec({-1.2, 1.0}), 0, false},
+        {"Rosenbrock", [] { return std::make_unique<lmtest::Rosenbrock>(); }, vec({-1.2, 1.0}), 0, false},
         {"spot, 6 parameters, exact",
          [&] { return std::make_unique<SmallSpot>(15, spot, 0.0, 6u); },
          vec({10.0, 150.0, 7.0, 7.0, 1.2, 1.2}), 30, false},
@@ -179,17 +142,17 @@ TEST(LMSmallTest, FollowsLmderOnEveryKindOfProblem)
              const Matrix A = spreadColumns(20, 8, -1.0);
              Vector b(20);
              for (unsigned int i = 0; i < 20; ++i) b[i] = std::sin(0.5 * i);
-             return std::make_unique<SmallAffine>(A, b);
+             return std::make_unique<lmtest::Affine>(A, b);
          },
          Vector(8), 0, false},
         {"affine, nearly dependent columns",
-         [] { return std::make_unique<SmallAffine>(spreadColumns(20, 5, 1e-6), onesOf(20)); }, Vector(5), 0,
+         [] { return std::make_unique<lmtest::Affine>(spreadColumns(20, 5, 1e-6), onesOf(20)); }, Vector(5), 0,
          true},
         {"affine, dependent columns",
-         [] { return std::make_unique<SmallAffine>(spreadColumns(20, 5, 0.0), onesOf(20)); }, Vector(5), 0,
+         [] { return std::make_unique<lmtest::Affine>(spreadColumns(20, 5, 0.0), onesOf(20)); }, Vector(5), 0,
          true},
         {"affine, nine parameters (LMMinPack's own run)",
-         [] { return std::make_unique<SmallAffine>(spreadColumns(20, 9, -1.0), onesOf(20)); }, Vector(9), 0,
+         [] { return std::make_unique<lmtest::Affine>(spreadColumns(20, 9, -1.0), onesOf(20)); }, Vector(9), 0,
          false},
     };
     for (const SmallCase& c : cases) {
@@ -222,7 +185,7 @@ TEST(LMSmallTest, EndsOfARunAsLmder)
     {  // at an exact solution
         const Matrix A = spreadColumns(6, 2, -1.0);
         const Vector x = vec({0.5, -2.0});
-        SmallAffine f(A, A * x);
+        lmtest::Affine f(A, A * x);
         LMSmall solver;
         const SmallOutcome r = solveSmall(solver, f, x, 0);
         EXPECT_EQ("Null residuals on last iteration", r.reason);
@@ -230,7 +193,7 @@ TEST(LMSmallTest, EndsOfARunAsLmder)
         EXPECT_EQ(coretest::values(x), coretest::values(r.solution));
     }
     {  // no evaluation allowed
-        SmallRosenbrock f;
+        lmtest::Rosenbrock f;
         LMSmall solver;
         solver.setCostFun(&f);
         solver.setNbMaxIter(0);
@@ -242,7 +205,7 @@ TEST(LMSmallTest, EndsOfARunAsLmder)
         EXPECT_EQ(0u, solver.getJacRank());
     }
     {  // the callback stops the run: the covariance is that of its last Jacobian
-        SmallRosenbrock f;
+        lmtest::Rosenbrock f;
         LMMinPack reference;
         LMSmall solver;
         for (LMMinPack* s : {&reference, static_cast<LMMinPack*>(&solver)}) {
@@ -260,11 +223,11 @@ TEST(LMSmallTest, EndsOfARunAsLmder)
 
 TEST(LMSmallTest, AnErrorOfTheCostFunctionLeavesTheSolve)
 {
-    SmallAffine f(spreadColumns(10, 3, -1.0), onesOf(10));
+    lmtest::Affine f(spreadColumns(10, 3, -1.0), onesOf(10));
     LMSmall solver;
     solver.setCostFun(&f);
     solver.setCallBackFcn([](const LMSolver& s) {
-        static_cast<SmallAffine*>(s.getCallBackArg())->throwAtNextEvaluation = true;
+        static_cast<lmtest::Affine*>(s.getCallBackArg())->throwAtNextEvaluation = true;
         return true;
     });
     solver.setCallBackArg(&f);
