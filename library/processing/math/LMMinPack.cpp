@@ -134,7 +134,7 @@ void LMMinPack::solveSystem()
         // Every end but the limit and improper input is at a point from which
         // lmder can make no further progress over these equations.
         const bool resumable = info != 0 && info != 5 && _nbFunEvals < maxfev;
-        Vector x;
+        Vector& x = _vRevised;
         x.initVector(_vX);
         if (!_pCostFun->reviseEquations(x, resumable) || !resumable) break;
         if (x.size() != static_cast<unsigned int>(n)) MATH_THROW("Invalid params vector size");

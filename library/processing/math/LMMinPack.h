@@ -65,6 +65,7 @@ private:
     Vector _vResiduals;  // m
     Matrix _mJacobian;   // n x m: the m x n Jacobian column-major, leading dimension m
     TVector<int> _ipvt;  // n pivots, 1-based
+    Vector _vRevised;  // the end point handed to reviseEquations
     std::exception_ptr _pendingError;
     int _nbMaxFunEvals = 0;  // the limit of _nbFunEvals
     bool _bRestart = false;  // the run stopped because the equations changed

@@ -341,7 +341,10 @@ void LMSmall::storeCovariance(int m, int n)
         LMMinPack::storeCovariance(m, n);
         return;
     }
-    _mCovariance = Matrix(n, n);
+    if (_mCovariance.getRow() == n && _mCovariance.getCol() == n)
+        _mCovariance.zeroed();
+    else
+        _mCovariance = Matrix(n, n);
     if (!_factorised) return;
     double r[kMax * kMax], wa[kMax];
     std::copy(_r, _r + n * n, r);
