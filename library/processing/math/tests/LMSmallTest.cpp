@@ -1,20 +1,48 @@
 #include "library/processing/math/LMSmall.h"
 
 #include <gtest/gtest.h>
+#include <log4cplus/logger.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "library/processing/math/CostFun.h"
+#include "library/processing/math/MathError.h"
 #include "library/processing/math/tests/CoreTestSupport.h"
 #include "library/processing/math/tests/LMTestProblems.h"
 
 using coretest::mat;
 using coretest::vec;
+
+namespace {
+
+std::atomic<long> g_smallNews{0};
+thread_local bool t_countSmallNews = false;
+
+}  // namespace
+
+// Counts the allocations of this binary's thread while t_countSmallNews is set.
+void* operator new(std::size_t size)
+{
+    if (t_countSmallNews) ++g_smallNews;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -36,9 +64,8 @@ public:
 protected:
     void computeFunValue(const Vector& p) override
     {
-        std::vector<double> g;
-        model(p, g);
-        for (std::size_t i = 0; i < g.size(); ++i) _vFunValue[static_cast<unsigned int>(i)] = g[i] - _image[i];
+        model(p, _g);
+        for (std::size_t i = 0; i < _g.size(); ++i) _vFunValue[static_cast<unsigned int>(i)] = _g[i] - _image[i];
     }
     void computeAnaJacValue(const Vector& p) override
     {
@@ -71,6 +98,7 @@ private:
     int _w;
     unsigned int _n;
     std::vector<double> _image;
+    std::vector<double> _g;  // the model of one evaluation
 };
 
 Vector onesOf(unsigned int n)
@@ -233,4 +261,34 @@ TEST(LMSmallTest, AnErrorOfTheCostFunctionLeavesTheSolve)
     solver.setCallBackArg(&f);
     solver.setInitVecSol(Vector(3));
     EXPECT_THROW(solver.solve(), std::runtime_error);
+}
+
+// Once its buffers have their sizes, a solve allocates nothing, however many
+// iterations it takes.
+TEST(LMSmallTest, ASolveOfKnownSizeAllocatesNothing)
+{
+    const std::vector<double> spot = {20.0, 180.0, 7.3, 6.6, 1.6, 2.1, 0.8};
+    SmallSpot f(21, spot, 3.0, 7u);
+    LMSmall solver;
+    solver.setNbMaxIter(30);
+    solver.setCostFun(&f);
+    const log4cplus::LogLevel level = g_MathLogger.getLogLevel();
+    g_MathLogger.setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    auto run = [&](const Vector& start) {
+        solver.setInitVecSol(start);
+        g_smallNews = 0;
+        t_countSmallNews = true;
+        solver.solve();
+        t_countSmallNews = false;
+        return std::make_pair(g_smallNews.load(), solver.getNbIter());
+    };
+    const Vector farStart = vec({15.0, 160.0, 10.0, 10.0, 2.0, 2.0, 0.0});
+    const Vector nearStart = vec({20.0, 180.0, 7.3, 6.6, 1.6, 2.1, 0.8});
+    run(farStart);
+    const auto nearRun = run(nearStart);
+    const auto farRun = run(farStart);
+    g_MathLogger.setLogLevel(level);
+    EXPECT_LT(nearRun.second, farRun.second);
+    EXPECT_EQ(0, nearRun.first);
+    EXPECT_EQ(0, farRun.first);
 }
