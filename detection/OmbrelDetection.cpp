@@ -68,15 +68,17 @@ OmbrelDetection::OmbrelDetection(VolumeChecker& volumeChecker, CameraAdaptation&
 OmbrelDetection::~OmbrelDetection()
 {
     ANALYZER_TRACE("OmbrelDetection::~OmbrelDetection()");
-    if (_bMultiThread) closeEvents();
+    stopWorkers();
+    closeEvents();
 }
 
 void OmbrelDetection::closeEvents()
 {
-    for (auto& event : _hDetectEvents) {
-        if (event) win::CloseHandle(event);
-        event = nullptr;
-    }
+    for (auto* events : {_hDetectEvents, _hStartEvents})
+        for (int i = 0; i < 2; ++i) {
+            if (events[i]) win::CloseHandle(events[i]);
+            events[i] = nullptr;
+        }
 }
 
 void OmbrelDetection::setImageLogPath(std::string path)
@@ -289,24 +291,35 @@ unsigned long OmbrelDetection::frameNumber(double swDate)
 
 unsigned OmbrelDetection::detectBlobsInImg0(void* engine)
 {
-    static_cast<OmbrelDetection*>(engine)->detectBlobsOf(0);
+    static_cast<OmbrelDetection*>(engine)->workerLoop(0);
     return 0;
 }
 
 unsigned OmbrelDetection::detectBlobsInImg1(void* engine)
 {
-    static_cast<OmbrelDetection*>(engine)->detectBlobsOf(1);
+    static_cast<OmbrelDetection*>(engine)->workerLoop(1);
     return 0;
 }
 
-// A worker: the error of its detection is kept for the caller, and its event
-// is signalled in every case, after its trace has closed.
+void OmbrelDetection::workerLoop(unsigned char image)
+{
+    for (;;) {
+        win::WaitForSingleObject(_hStartEvents[image], win::INFINITE);
+        if (_stopWorkers.load()) return;
+        detectBlobsOf(image);
+    }
+}
+
+// A worker's detection: its error is kept for the caller, and its event is
+// signalled in every case, after its trace has closed. The sub-pixel centres
+// of one image need nothing of the other.
 void OmbrelDetection::detectBlobsOf(unsigned char image)
 {
     {
         ANALYZER_TRACE("OmbrelDetection::detectBlobsInImg" << int(image) << "(" << this << ")");
         try {
             _localizer.getNbBlobs(image);
+            if (_localizer.getStatusGaussModel()) _localizer.getNbValidTargetsGauss(image);
         } catch (...) {
             _workerError[image] = std::current_exception();
         }
@@ -314,35 +327,47 @@ void OmbrelDetection::detectBlobsOf(unsigned char image)
     win::SetEvent(_hDetectEvents[image]);
 }
 
+bool OmbrelDetection::startWorkers()
+{
+    for (auto& event : _hStartEvents) event = win::CreateEvent(false, false);
+    if (_hStartEvents[0] && _hStartEvents[1]) {
+        _stopWorkers = false;
+        _workers[0] = win::_beginthreadex(nullptr, 0, &detectBlobsInImg0, this, 0, nullptr);
+        if (_workers[0])
+            _workers[1] = win::_beginthreadex(nullptr, 0, &detectBlobsInImg1, this, 0, nullptr);
+        if (_workers[0] && _workers[1]) return true;
+    }
+    LOG4CPLUS_ERROR(g_analyzerLogger, "OmbrelDetection::detect could not launch 2D thread ");
+    // A worker that runs ends before the engine goes on alone.
+    stopWorkers();
+    closeEvents();
+    _bMultiThread = false;
+    return false;
+}
+
+void OmbrelDetection::stopWorkers()
+{
+    _stopWorkers = true;
+    for (int i = 0; i < 2; ++i) {
+        if (!_workers[i]) continue;
+        win::SetEvent(_hStartEvents[i]);
+        const win::HANDLE worker = reinterpret_cast<win::HANDLE>(_workers[i]);
+        win::WaitForSingleObject(worker, win::INFINITE);
+        win::CloseHandle(worker);
+        _workers[i] = 0;
+    }
+}
+
 bool OmbrelDetection::detectBlobsInWorkers()
 {
+    if (!_workers[0] && !startWorkers()) return false;
     for (int i = 0; i < 2; ++i) {
         win::ResetEvent(_hDetectEvents[i]);
         _workerError[i] = nullptr;
     }
-    std::uintptr_t threads[2] = {0, 0};
-    threads[0] = win::_beginthreadex(nullptr, 0, &detectBlobsInImg0, this, 0, nullptr);
-    if (threads[0])
-        threads[1] = win::_beginthreadex(nullptr, 0, &detectBlobsInImg1, this, 0, nullptr);
-    if (!threads[0] || !threads[1]) {
-        LOG4CPLUS_ERROR(g_analyzerLogger, "OmbrelDetection::detect could not launch 2D thread ");
-        if (threads[0]) {
-            // The first worker runs: let it end before going on alone.
-            const win::HANDLE first = reinterpret_cast<win::HANDLE>(threads[0]);
-            win::WaitForSingleObject(first, win::INFINITE);
-            win::CloseHandle(first);
-        }
-        closeEvents();
-        _bMultiThread = false;
-        return false;
-    }
+    win::SetEvent(_hStartEvents[0]);
+    win::SetEvent(_hStartEvents[1]);
     win::WaitForMultipleObjects(2, _hDetectEvents, 1, win::INFINITE);
-    win::HANDLE handles[2] = {reinterpret_cast<win::HANDLE>(threads[0]),
-                              reinterpret_cast<win::HANDLE>(threads[1])};
-    // The threads end right after their events; closing joins them.
-    win::WaitForMultipleObjects(2, handles, 1, win::INFINITE);
-    win::CloseHandle(handles[0]);
-    win::CloseHandle(handles[1]);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -91,13 +93,19 @@ protected:
                          const ImageSample& img1, const std::string& name, ImageExt& record0,
                          ImageExt& record1);
 
-    // Worker entries: the 2D detection of image 0 or 1, then its event.
+    // Worker entries of image 0 or 1: each start event is answered by the 2D
+    // detection of that image (blobs, then the sub-pixel centres when the
+    // Gauss model is used) and its event, until the workers are stopped.
     static unsigned detectBlobsInImg0(void* engine);
     static unsigned detectBlobsInImg1(void* engine);
+    // Both 2D detections on the two workers, started at the first call and
+    // kept for the next frames; false when they could not be started (the
+    // engine is then single-threaded for good).
+    bool detectBlobsInWorkers();
 
     std::string _sImageLogPath;
     rbL::PoseFinder _localizer;
-    win::HANDLE _hDetectEvents[2] = {nullptr, nullptr};
+    win::HANDLE _hDetectEvents[2] = {nullptr, nullptr};  // a worker's detection ended
     unsigned int _nMeanGreyLevel = 255;
     // Area of interest of each camera from its camera data (upper-left x, y,
     // lower-right x, y), given to the localizer again after each frame's
@@ -107,11 +115,16 @@ protected:
     std::exception_ptr _workerError[2];
 
 private:
-    // Both 2D detections on the two workers; false when they could not be
-    // started (the engine is then single-threaded for good).
-    bool detectBlobsInWorkers();
     void detectBlobsOf(unsigned char image);
+    void workerLoop(unsigned char image);
+    bool startWorkers();
+    // Ends and joins the workers that run.
+    void stopWorkers();
     void closeEvents();
+
+    win::HANDLE _hStartEvents[2] = {nullptr, nullptr};  // a frame for the worker
+    std::uintptr_t _workers[2] = {0, 0};
+    std::atomic<bool> _stopWorkers{false};
     // The exposure step of a pass: regulates when the images were taken with
     // the shutters and gains now in the grab parameters.
     void regulateExposure(grabMaster::GrabParams& gp, const ImageSample& img0,

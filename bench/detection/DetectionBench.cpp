@@ -5,12 +5,13 @@
 // alone on the same stages (blobs, sub-pixel centres, pairing,
 // triangulation, identification, pose and the per-target queries of the
 // status). Printed after the timings: engine / localizer (goal <= 1.1) and
-// the 2D stage with two workers / on one thread (goal <= 0.6 on two or more
-// cores), the 2D stage with workers timed directly: the engine's own worker
-// entries started and joined as its detect does. Also timed: the 2D stage on
-// two standard threads, and starting and joining two workers (platform
-// threads) or two standard threads, which is what the workers cost beside
-// their work. The run fails when the engine's pose (one thread and two
+// the 2D stage (blobs and sub-pixel centres of both images) with two workers
+// / on one thread (goal <= 0.6 on two or more cores), the 2D stage with
+// workers timed directly: on the engine's own workers, woken as its detect
+// wakes them. Also timed: the 2D stage on two standard threads started per
+// frame, and starting and joining two workers (platform threads) or two
+// standard threads, which is what workers started per frame would cost
+// beside their work. The run fails when the engine's pose (one thread and two
 // workers) is not the localizer's, or a 2D stage finds other blob counts.
 
 #include <benchmark/benchmark.h>
@@ -64,21 +65,13 @@ using stereohead::camData;
 class Engine : public OmbrelDetection {
 public:
     using OmbrelDetection::OmbrelDetection;
-    // The localizer's images, then both blob detections on the engine's own
-    // worker entries, started and joined as detect does; the blob counts.
+    // The localizer's images, then both 2D detections on the engine's own
+    // workers, as detect runs them; the blob counts.
     std::pair<unsigned, unsigned> blobsOnWorkers(IImage* image0, IImage* image1)
     {
         _localizer.resetDetection();
         _localizer.setImages(image0, image1);
-        for (auto& event : _hDetectEvents) win::ResetEvent(event);
-        std::uintptr_t t[2] = {win::_beginthreadex(nullptr, 0, &detectBlobsInImg0, this, 0, nullptr),
-                               win::_beginthreadex(nullptr, 0, &detectBlobsInImg1, this, 0, nullptr)};
-        if (!t[0] || !t[1]) throw std::runtime_error("workers not started");
-        win::WaitForMultipleObjects(2, _hDetectEvents, 1, win::INFINITE);
-        win::HANDLE h[2] = {reinterpret_cast<win::HANDLE>(t[0]), reinterpret_cast<win::HANDLE>(t[1])};
-        win::WaitForMultipleObjects(2, h, 1, win::INFINITE);
-        win::CloseHandle(h[0]);
-        win::CloseHandle(h[1]);
+        if (!detectBlobsInWorkers()) throw std::runtime_error("workers not started");
         for (auto& e : _workerError)
             if (e) std::rethrow_exception(e);
         return {_localizer.getNbBlobs(0), _localizer.getNbBlobs(1)};
@@ -232,7 +225,16 @@ void BM_Localizer(benchmark::State& state)
     g_msLocalizer = msPerIteration(state, std::chrono::steady_clock::now() - start);
 }
 
-// The 2D stage alone on one thread: the blobs of both images.
+// The 2D detection of one image, as the engine's worker runs it: the blobs,
+// then their sub-pixel centres.
+unsigned stage2D(rbL::PoseFinder& pf, unsigned char image)
+{
+    const unsigned blobs = pf.getNbBlobs(image);
+    if (pf.getStatusGaussModel()) pf.getNbValidTargetsGauss(image);
+    return blobs;
+}
+
+// The 2D stage alone on one thread: both images.
 void BM_Blobs(benchmark::State& state)
 {
     rbL::PoseFinder pf;
@@ -241,7 +243,7 @@ void BM_Blobs(benchmark::State& state)
     for (auto _ : state) {
         pf.resetDetection();
         pf.setImages(scene().frame->image[0].get(), scene().frame->image[1].get());
-        benchmark::DoNotOptimize(pf.getNbBlobs(0) + pf.getNbBlobs(1));
+        benchmark::DoNotOptimize(stage2D(pf, 0) + stage2D(pf, 1));
     }
     g_msBlobs = msPerIteration(state, std::chrono::steady_clock::now() - start);
     g_blobs = {pf.getNbBlobs(0), pf.getNbBlobs(1)};
@@ -268,7 +270,7 @@ void BM_BlobsTwoThreads(benchmark::State& state)
     for (auto _ : state) {
         pf.resetDetection();
         pf.setImages(scene().frame->image[0].get(), scene().frame->image[1].get());
-        std::thread a([&] { pf.getNbBlobs(0); }), b([&] { pf.getNbBlobs(1); });
+        std::thread a([&] { stage2D(pf, 0); }), b([&] { stage2D(pf, 1); });
         a.join();
         b.join();
     }

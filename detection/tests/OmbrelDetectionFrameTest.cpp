@@ -303,6 +303,28 @@ TEST(OmbrelDetectionThreads, WorkerErrorReachesTheCaller)
     }
 }
 
+// The workers start with the first frame and serve the next ones: no
+// thread starts after it.
+TEST(OmbrelDetectionThreads, WorkersServeEveryFrameOnceStarted)
+{
+    probescene::Scene& scene = odfScene();
+    testsupport::LogCapture log("Analyzer");
+    Head head(true);
+    head.engine.setSearchList({scene.body}, {});
+    grabMaster::GrabParams gp;
+    Samples samples(*scene.frame);
+    EXPECT_FALSE(samples.detect(head.engine, gp));
+    win::injectFailure(win::WinCall::CreateThread, 8, 100);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(samples.detect(head.engine, gp));
+        EXPECT_EQ(head.engine.getRbDetectedTargets().size(), 8u);
+    }
+    win::clearInjectedFailures();
+    EXPECT_TRUE(head.engine.multiThread());
+    EXPECT_TRUE(head.engine.eventsOpen());
+    EXPECT_EQ(log.count("OmbrelDetection::detect could not launch 2D thread "), 0);
+}
+
 TEST(OmbrelDetectionThreads, WorkersThatCannotStartLeaveOneThreadForGood)
 {
     probescene::Scene& scene = odfScene();

@@ -10,6 +10,7 @@ namespace tgt {
 CFGaussModel::CFGaussModel()
 {
     setBoolAnaDer(true);
+    setWritesEveryValue(true);
 }
 
 CFGaussModel::~CFGaussModel() = default;

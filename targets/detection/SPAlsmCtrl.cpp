@@ -77,4 +77,9 @@ Matrix SPAlsmCtrl::getNormalizedCov() const
     return all;
 }
 
+double SPAlsmCtrl::getNormalizedCov(unsigned int i, unsigned int j) const
+{
+    return getNormalizedCov().at(static_cast<int>(i), static_cast<int>(j));
+}
+
 }  // namespace tgt

@@ -22,6 +22,7 @@ public:
     void initCtrl(IOpImg* blur) override;
     // All 8 parameters; fixed ones have zero rows and columns.
     Matrix getNormalizedCov() const override;
+    double getNormalizedCov(unsigned int i, unsigned int j) const override;
 
 protected:
     void translateParameters(Vector& params, double dx, double dy) override;

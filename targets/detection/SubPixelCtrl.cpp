@@ -6,15 +6,16 @@
 #include <cmath>
 
 #include "library/processing/math/CostFun.h"
-#include "library/processing/math/LMMinPack.h"
+#include "library/processing/math/LMSmall.h"
 #include "platform/pixops/IOpImg.h"
 #include "targets/detection/SpotKitError.h"
 
 namespace tgt {
 
 SubPixelCtrl::SubPixelCtrl()
-    : _solver(std::make_unique<LMMinPack>()),
+    : _solver(std::make_unique<LMSmall>()),
       _initParams(std::make_unique<Vector>()),
+      _start(std::make_unique<Vector>()),
       _params(std::make_unique<Vector>())
 {
 }
@@ -83,7 +84,7 @@ bool SubPixelCtrl::estim()
     _success = false;
     LOG4CPLUS_INFO(g_spotKitLogger, "Process model estimation ........................");
 
-    Vector initial;
+    Vector& initial = *_start;
     initial.initVector(*_initParams);
     translateParameters(initial, _x0, _y0);
     if (!preProcessing(initial)) {
@@ -148,6 +149,13 @@ Matrix SubPixelCtrl::getNormalizedCov() const
     const double s = _solver->getSEUWAfter();
     cov *= s * s;
     return cov;
+}
+
+double SubPixelCtrl::getNormalizedCov(unsigned int i, unsigned int j) const
+{
+    checkEstimated();
+    const double s = _solver->getSEUWAfter();
+    return _solver->getCov().at(static_cast<int>(i), static_cast<int>(j)) * (s * s);
 }
 
 IImage* SubPixelCtrl::getBlurringImg()

@@ -42,6 +42,9 @@ public:
     // Covariance of all parameters times the squared standard error of unit
     // weight, in the model's parameter order.
     virtual Matrix getNormalizedCov() const;
+    // Element (i, j) of getNormalizedCov; without a copy of the matrix unless
+    // a controller maps its parameters.
+    virtual double getNormalizedCov(unsigned int i, unsigned int j) const;
     // The blur operator, as the image of the blurred region.
     IImage* getBlurringImg();
     CostFun* getCostFun();
@@ -73,6 +76,7 @@ protected:
     bool _success = false;
     bool _warnEnd = false;
     std::unique_ptr<Vector> _initParams;
+    std::unique_ptr<Vector> _start;  // the initial vector in region coordinates
     std::unique_ptr<Vector> _params;
 };
 

@@ -100,13 +100,12 @@ double SubPixelDetector::estimatedRMS(const Sequence& sequence)
 const Matrix& SubPixelDetector::estimatedCentreCov(const Sequence& sequence)
 {
     checkEstimated(sequence.file);
-    const Matrix n = _ctrl->getNormalizedCov();
-    const int i = static_cast<int>(sequence.centreX), j = static_cast<int>(sequence.centreY);
+    const unsigned int i = sequence.centreX, j = sequence.centreY;
     Matrix& c = *_centerCov;
-    c[0][0] = n[i][i];
-    c[0][1] = n[i][j];
-    c[1][0] = n[j][i];
-    c[1][1] = n[j][j];
+    c[0][0] = _ctrl->getNormalizedCov(i, i);
+    c[0][1] = _ctrl->getNormalizedCov(i, j);
+    c[1][0] = _ctrl->getNormalizedCov(j, i);
+    c[1][1] = _ctrl->getNormalizedCov(j, j);
     return c;
 }
 

@@ -46,7 +46,7 @@ const Vector& CostFun::getFunValue(const Vector& x)
 {
     checkInit();
     checkParamSize(x);
-    _vFunValue.zeroed();
+    if (!_bWritesEvery) _vFunValue.zeroed();
     computeFunValue(x);
     return _vFunValue;
 }
@@ -56,7 +56,7 @@ const Matrix& CostFun::getJacValue(const Vector& x)
     checkInit();
     checkParamSize(x);
     if (_bAnaDer) {
-        _mJacValue.zeroed();
+        if (!_bWritesEvery) _mJacValue.zeroed();
         computeAnaJacValue(x);
     } else {
         computeNumJacValue(x);

@@ -8,8 +8,9 @@
 // parameter j). A derived class calls initCostFun once it knows its sizes,
 // writes residual i at _vFunValue[i] in computeFunValue and either fills
 // _mJacValue in computeAnaJacValue or selects forward differences with
-// setBoolAnaDer(false). Both buffers arrive zero-filled and stay valid until
-// the next evaluation. Everything raises "Call init before use" until
+// setBoolAnaDer(false). Both buffers arrive zero-filled (unless the class
+// writes every value, setWritesEveryValue) and stay valid until the next
+// evaluation. Everything raises "Call init before use" until
 // initCostFun has run.
 class CostFun {
 public:
@@ -22,6 +23,10 @@ public:
     virtual const Matrix& getJacValue(const Vector& x);
 
     void setBoolAnaDer(bool anaDer) { _bAnaDer = anaDer; }
+    // For a derived class that writes every residual and every element of
+    // its analytic Jacobian: the buffers are then not cleared before each
+    // evaluation.
+    void setWritesEveryValue(bool every) { _bWritesEvery = every; }
     bool getBoolAnaDer() const { return _bAnaDer; }
     unsigned int getNbEquations() const;
     unsigned int getNbVariables() const;
@@ -63,4 +68,5 @@ protected:
 private:
     bool _bInit = false;
     bool _bAnaDer = true;
+    bool _bWritesEvery = false;
 };

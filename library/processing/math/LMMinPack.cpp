@@ -65,53 +65,76 @@ void LMMinPack::setInitialStepBound(double factor)
     resetOptimFlag();
 }
 
+void LMMinPack::prepare(int m, int n)
+{
+    const int lwa = m + (m + 5) * n;
+    sizeAndZero(_vWork, static_cast<unsigned int>(lwa));
+    sizeAndZero(_vResiduals, static_cast<unsigned int>(m));
+    if (_mJacobian.getRow() != n || _mJacobian.getCol() != m) _mJacobian = Matrix(n, m);
+    _mJacobian.zeroed();
+    sizeAndZero(_ipvt, static_cast<unsigned int>(n));
+}
+
+int LMMinPack::minimise(int m, int n, int maxfev, int& nfev)
+{
+    int info = 0;
+    lmderCovar(&LMMinPack::anaCostFun, m, n, _vX.data(), _vResiduals.data(), _mJacobian.data(), m,
+               _dTolerance, _dFactor, info, _ipvt.data(), _vWork.data(), m + (m + 5) * n, nfev,
+               maxfev, this);
+    if (_pendingError) {
+        std::exception_ptr error = _pendingError;
+        _pendingError = nullptr;
+        _vSolution.initVector(_vX);
+        std::rethrow_exception(error);
+    }
+    return info;
+}
+
+void LMMinPack::storeCovariance(int m, int n)
+{
+    const double* fjac = static_cast<const Matrix&>(_mJacobian).data();
+    _mCovariance = Matrix(n, n, Matrix::NO_INIT);
+    double* cov = _mCovariance.data();
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) cov[i * n + j] = fjac[i + m * j];
+}
+
+bool LMMinPack::nullResiduals() const
+{
+    return _vResiduals == Vector(_vResiduals.size());
+}
+
 void LMMinPack::solveSystem()
 {
     const int m = static_cast<int>(getNbEquations());
     const int n = static_cast<int>(getNbVariables());
     const int maxfev =
         _nbMaxIter > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(_nbMaxIter);
-    const int lwa = m + (m + 5) * n;
+    prepare(m, n);
 
-    sizeAndZero(_vWork, static_cast<unsigned int>(lwa));
-    sizeAndZero(_vResiduals, static_cast<unsigned int>(m));
-    if (_mJacobian.getRow() != n || _mJacobian.getCol() != m) _mJacobian = Matrix(n, m);
-    _mJacobian.zeroed();
-    sizeAndZero(_ipvt, static_cast<unsigned int>(n));
-
-    // lmder updates its own copy of the iterate; every accepted point is
-    // copied into the solution, so vectors shared with it are never written.
+    // The minimiser updates its own copy of the iterate; every accepted point
+    // is copied into the solution, so vectors shared with it are never written.
     _vX.initVector(_vSolution);
     _pendingError = nullptr;
     _nbFunEvals = 0;
     _nbMaxFunEvals = maxfev;
 
-    // One lmder run per set of equations: a run stops when a Jacobian changed
+    // One run per set of equations: a run stops when a Jacobian changed
     // them, or ends and the cost function revises them at its end point; the
     // next run starts there with fresh residuals. The evaluation limit holds
     // over all runs.
-    int info = 0;
     for (;;) {
         _bRestart = false;
         int nfev = 0;
-        const int runMaxfev = maxfev - _nbFunEvals;
-        lmderCovar(&LMMinPack::anaCostFun, m, n, _vX.data(), _vResiduals.data(), _mJacobian.data(),
-                   m, _dTolerance, _dFactor, info, _ipvt.data(), _vWork.data(), lwa, nfev,
-                   runMaxfev, this);
-
+        const int info = minimise(m, n, maxfev - _nbFunEvals, nfev);
         _vSolution.initVector(_vX);
-        if (_pendingError) {
-            std::exception_ptr error = _pendingError;
-            _pendingError = nullptr;
-            std::rethrow_exception(error);
-        }
         if (!_bContinue) break;
         if (_bRestart) continue;
-        interpretOutputFlag(info);
+        interpretOutputFlag(info, info == 4 && nullResiduals());
         // Every end but the limit and improper input is at a point from which
         // lmder can make no further progress over these equations.
         const bool resumable = info != 0 && info != 5 && _nbFunEvals < maxfev;
-        Vector x;
+        Vector& x = _vRevised;
         x.initVector(_vX);
         if (!_pCostFun->reviseEquations(x, resumable) || !resumable) break;
         if (x.size() != static_cast<unsigned int>(n)) MATH_THROW("Invalid params vector size");
@@ -119,16 +142,31 @@ void LMMinPack::solveSystem()
         _vSolution.initVector(_vX);
     }
 
-    const double* fjac = static_cast<const Matrix&>(_mJacobian).data();
-    _mCovariance = Matrix(n, n, Matrix::NO_INIT);
-    double* cov = _mCovariance.data();
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) cov[i * n + j] = fjac[i + m * j];
+    storeCovariance(m, n);
 
     if (!_bContinue) {
         _sEndReason = "User requests end of algorithm";
         _endFlag = EndUser;
     }
+}
+
+bool LMMinPack::afterJacobian(const double* x, int n)
+{
+    ++_nbIter;
+    // The Jacobian is evaluated at the accepted point.
+    _vSolution.initVector(x, n);
+    _dCurRMS = _pCostFun->getRMS(_vSolution);
+    LOG4CPLUS_INFO(g_MathLogger, "Iteration number " << _nbIter << " Rms : " << _dCurRMS);
+    if (_callBack != nullptr) _bContinue = _callBack(*this);
+
+    // The residuals the minimiser holds belong to the equations before this
+    // Jacobian: a new run starts here, while evaluations remain (the last
+    // one goes on with them and ends at the limit).
+    if (_pCostFun->equationsChanged() && _bContinue && _nbFunEvals < _nbMaxFunEvals) {
+        _bRestart = true;
+        return false;
+    }
+    return true;
 }
 
 int LMMinPack::anaCostFun(void* solver, int m, int n, const double* x, double* fvec, double* fjac,
@@ -153,23 +191,7 @@ int LMMinPack::anaCostFun(void* solver, int m, int n, const double* x, double* f
                 const double* from = jac + j;
                 for (int i = 0; i < m; ++i) column[i] = from[static_cast<std::ptrdiff_t>(i) * n];
             }
-            ++self->_nbIter;
-
-            // lmder evaluates the Jacobian at the accepted point.
-            self->_vSolution.initVector(x, n);
-            self->_dCurRMS = self->_pCostFun->getRMS(self->_vSolution);
-            LOG4CPLUS_INFO(g_MathLogger,
-                           "Iteration number " << self->_nbIter << " Rms : " << self->_dCurRMS);
-            if (self->_callBack != nullptr) self->_bContinue = self->_callBack(*self);
-
-            // The residuals lmder holds belong to the equations before this
-            // Jacobian: a new run starts here, while evaluations remain (the
-            // last one goes on with them and ends at the limit).
-            if (self->_pCostFun->equationsChanged() && self->_bContinue &&
-                self->_nbFunEvals < self->_nbMaxFunEvals) {
-                self->_bRestart = true;
-                return -1;
-            }
+            if (!self->afterJacobian(x, n)) return -1;
         }
     } catch (...) {
         self->_pendingError = std::current_exception();
@@ -178,7 +200,7 @@ int LMMinPack::anaCostFun(void* solver, int m, int n, const double* x, double* f
     return 0;
 }
 
-void LMMinPack::interpretOutputFlag(int info)
+void LMMinPack::interpretOutputFlag(int info, bool nullResiduals)
 {
     switch (info) {
         case 0:
@@ -203,7 +225,7 @@ void LMMinPack::interpretOutputFlag(int info)
             _endFlag = EndNormal;
             break;
         case 4:
-            if (_vResiduals == Vector(_vResiduals.size())) {
+            if (nullResiduals) {
                 _sEndReason = "Null residuals on last iteration";
                 _endFlag = EndNormal;
             } else {

@@ -60,8 +60,13 @@ void LMSolver::setInitVecSol(const Vector& x)
     if (_pCostFun == nullptr) MATH_THROW("Set costFun before use");
     const unsigned int n = _pCostFun->getNbVariables();
     if (x.size() != n) MATH_THROW("Invalid params vector size");
-    _vSolution = x;
-    _mCovariance = Matrix(n, n, Matrix::IDENTITY);
+    // Copied into the solver's own storage when it has the size: no
+    // allocation from one problem of a size to the next.
+    _vSolution.initVector(x);
+    if (_mCovariance.getRow() == static_cast<int>(n) && _mCovariance.getCol() == static_cast<int>(n))
+        _mCovariance.setIdentity();
+    else
+        _mCovariance = Matrix(n, n, Matrix::IDENTITY);
     _optimFlag = OptimReady;
 }
 

@@ -28,8 +28,8 @@ public:
     // 100 * (n + 1).
     void setCostFun(CostFun* costFun);
     const CostFun* getCostFun() const { return _pCostFun; }
-    // Starting point (shared copy-on-write; the caller's vector is never
-    // changed); covariance back to identity.
+    // Starting point (copied; the caller's vector is never changed);
+    // covariance back to identity.
     void setInitVecSol(const Vector& x);
     // Maximum number of residual evaluations.
     void setNbMaxIter(const unsigned int& nbMaxIter);
