@@ -13,6 +13,7 @@
 #include "comm/oadi/StPacket.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzLogging.h"
+#include "platform/mishap/Error.h"
 
 namespace {
 
@@ -91,7 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& packet : wholePackets) {
         check(packet.getMsgId() != 0);
         std::string wire;
-        ows::packetToStream(packet, wire);
+        // Escaping may take a packet past the limit: then it is refused.
+        try {
+            ows::packetToStream(packet, wire);
+        } catch (const Error&) {
+            check(packet.getMsgId() != 0 && wire.empty());
+            continue;
+        }
+        check(wire.size() <= ows::kMaxWirePacketBytes);
         oadi::StPacket back;
         std::string residue;
         check(ows::streamToPacket(wire, back, residue) == ows::PacketRead);

@@ -23,9 +23,15 @@
 namespace testsupport {
 
 // An OwadServer that records the ids of the connections it opened and
-// closed.
+// closed; `remote` makes every peer count as off this machine.
 class WatchedServer : public ows::OwadServer {
 public:
+    bool isLoopback(unsigned int sockId) const override
+    {
+        return !remote && OwadServer::isLoopback(sockId);
+    }
+    bool remote = false;
+
     std::vector<unsigned int> connected() const
     {
         std::lock_guard<std::mutex> lock(_m);

@@ -64,7 +64,8 @@ void ReflectorForUDoorCoder::onMeasure(double* const position, double* const dir
 {
     oadi::StPacket packet(kMeasuredPointMsgId);
     encodeMeasuredPoint(packet, position, direction, mode);
-    sendPacket(packet, reservedSockId());
+    // The measure stream goes to every client; the rest to the requester.
+    sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Reflector onMeasure "
                                           << position[0] << " " << position[1] << " "
                                           << position[2] << " shotMode "

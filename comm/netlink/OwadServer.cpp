@@ -3,6 +3,8 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <cstdint>
+
 #include "comm/netlink/NetLinkError.h"
 #include "comm/oadi/StPacket.h"
 
@@ -48,6 +50,11 @@ bool OwadServer::isIdentified(unsigned int sockId) const
     return connectionIdentified(sockId);
 }
 
+bool OwadServer::isLoopback(unsigned int sockId) const
+{
+    return connectionOnLoopback(sockId);
+}
+
 bool OwadServer::identification(unsigned int sockId, std::string& name, std::string& version) const
 {
     return connectionIdentification(sockId, name, version);
@@ -61,8 +68,17 @@ void OwadServer::onMessage(unsigned int msg, unsigned int, long)
 void OwadServer::processPacket(const oadi::StPacket& packet, unsigned int sockId)
 {
     if (packet.getMsgId() != kIdentificationMsgId && !isIdentified(sockId)) {
-        LOG4CPLUS_WARN(g_netLinkLogger, "request before identification dropped : "
-                                            << packet.getMsgId() << " from " << sockId);
+        // At most once a second per connection: a flood must not fill the log.
+        std::uint64_t leftOut = 0;
+        if (refusalLogTurn(sockId, leftOut)) {
+            if (leftOut)
+                LOG4CPLUS_WARN(g_netLinkLogger, "request before identification dropped : "
+                                                    << packet.getMsgId() << " from " << sockId
+                                                    << " (" << leftOut << " like it left out)");
+            else
+                LOG4CPLUS_WARN(g_netLinkLogger, "request before identification dropped : "
+                                                    << packet.getMsgId() << " from " << sockId);
+        }
         return;
     }
     LOG4CPLUS_INFO(g_netLinkLogger, "Message Received from client " << sockId);

@@ -11,7 +11,8 @@ namespace ows {
 // hands each received packet to the door's coders with the id of the
 // connection it came from. From a connection that has not identified itself
 // only message 8 (the identification) is delivered; any other packet is
-// dropped with a warning. Create, start, stop and destroy it on the thread
+// dropped with a warning (at most one a second per connection, with the
+// count of the ones left out). Create, start, stop and destroy it on the thread
 // that serves its window.
 class OwadServer : public oadi::CommServer, public TcpIpServer {
 public:
@@ -32,6 +33,7 @@ public:
     bool isIdentified(unsigned int sockId) const override;
     bool identification(unsigned int sockId, std::string& name,
                         std::string& version) const override;
+    bool isLoopback(unsigned int sockId) const override;
 
 protected:
     void onMessage(unsigned int msg, unsigned int wParam, long lParam) override;

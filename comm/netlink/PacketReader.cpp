@@ -4,6 +4,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -20,13 +21,21 @@ namespace {
 // arriving in many reads does not fill the log with copies of itself.
 constexpr std::size_t kLoggedBytes = 1024;
 
-// The line is built only when the level is on.
-void logAt(int level, const char* head, const char* text, std::size_t size)
+// OFF names no level: a logger at OFF would still pass it.
+bool enabled(int level)
 {
-    if (!g_netLinkLogger.isEnabledFor(level)) return;
+    return level < log4cplus::OFF_LOG_LEVEL && g_netLinkLogger.isEnabledFor(level);
+}
+
+// The line is built only when the level is on.
+void logAt(int level, const char* head, const char* text, std::size_t size,
+           std::uint64_t leftOut = 0)
+{
+    if (!enabled(level)) return;
     std::string line(head);
     line.append(text, std::min(size, kLoggedBytes));
     if (size > kLoggedBytes) line += "... (" + std::to_string(size) + " bytes)";
+    if (leftOut) line += " (" + std::to_string(leftOut) + " like it left out)";
     g_netLinkLogger.forcedLog(level, line);
 }
 
@@ -40,6 +49,7 @@ void PacketReader::clear()
     _scanFrom = 1;
     _bEndPending = false;
     _bHeldBack = false;
+    _endWarned = false;
 }
 
 void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out)
@@ -78,7 +88,12 @@ void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::
                 continue;
             }
             if (decision == left) {
-                logAt(log4cplus::WARN_LOG_LEVEL, "        EndOfPacketNotFound ", data, left);
+                std::uint64_t leftOut = 0;
+                const bool warn = _endWarnings.pass(leftOut);
+                _endWarned = _endWarned || warn;
+                if (warn)
+                    logAt(log4cplus::WARN_LOG_LEVEL, "        EndOfPacketNotFound ", data, left,
+                          leftOut);
                 _bEndPending = true;
                 // A ">" in the last two bytes may still begin an end marker.
                 _scanFrom = left > 2 ? left - 2 : 1;
@@ -91,10 +106,12 @@ void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::
         front += consumed;
         _scanFrom = 1;
         if (result != PacketRead) continue;
-        if (_bEndPending) {
+        const bool warned = _bEndPending && _endWarned;
+        _bEndPending = false;
+        _endWarned = false;
+        if (warned) {
             LOG4CPLUS_WARN(g_netLinkLogger, "        pushing message " << packet.getMsgId());
-            _bEndPending = false;
-        } else if (g_netLinkLogger.isEnabledFor(_levels.pushing)) {
+        } else if (enabled(_levels.pushing)) {
             std::ostringstream line;
             line << "        pushing message " << packet.getMsgId();
             g_netLinkLogger.forcedLog(_levels.pushing, line.str());

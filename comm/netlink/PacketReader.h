@@ -4,6 +4,9 @@
 #include <deque>
 #include <string>
 
+#include "comm/netlink/LogLimit.h"
+#include "comm/netlink/StreamConverter.h"
+
 namespace oadi {
 class StPacket;
 }
@@ -18,14 +21,17 @@ namespace ows {
 // "<" after it. Lines go to "NetLink". One thread at a time.
 class PacketReader {
 public:
-    static constexpr std::size_t kMaxPendingBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxPendingBytes = kMaxWirePacketBytes;
 
     // The levels (log4cplus values) of the side that reads: "        converting
     // string " before each packet is cut, and "        pushing message " for
     // a packet that did not follow an unfinished read (OFF_LOG_LEVEL, 60000,
-    // for none). "        EndOfPacketNotFound " and the "pushing" line after
-    // an unfinished read are warnings on both sides. The lines quote the
-    // first 1024 bytes of the buffer and then its size.
+    // for none: a level is written only when the logger enables it). The
+    // warning pair "        EndOfPacketNotFound " and the "pushing" line
+    // after that unfinished read is written on both sides at most once a
+    // second (a packet whose pair is left out gets its ordinary line); the
+    // next one written says how many were left out. The lines
+    // quote the first 1024 bytes of the buffer and then its size.
     struct LogLevels {
         int converting;
         int pushing;
@@ -58,6 +64,8 @@ private:
     std::size_t _scanFrom = 1;
     bool _bEndPending = false;
     bool _bHeldBack = false;
+    LogLimit _endWarnings;
+    bool _endWarned = false;  // the pending end's warning was written
 };
 
 }  // namespace ows

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <list>
 
+#include "comm/netlink/NetLinkError.h"
 #include "comm/oadi/StPacket.h"
 
 namespace ows {
@@ -113,6 +114,10 @@ void packetToStream(const oadi::StPacket& packet, std::string& out)
         appendEscaped(text, arg);
     }
     text.append(kEndMarker, kEndMarkerSize);
+    if (text.size() > kMaxWirePacketBytes)
+        NETLINK_THROW("packet " + std::to_string(packet.getMsgId()) + " refused : its " +
+                      std::to_string(text.size()) + " bytes pass the reader's limit of " +
+                      std::to_string(kMaxWirePacketBytes));
     out.swap(text);
 }
 

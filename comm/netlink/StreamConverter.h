@@ -22,7 +22,12 @@ enum StreamConverterError {
                               // "<" on, or after the bad packet's end marker
 };
 
-// Replaces `out` with the wire form of the packet.
+// The longest wire form a reader takes, markers included (1 MiB).
+constexpr std::size_t kMaxWirePacketBytes = std::size_t(1) << 20;
+
+// Replaces `out` with the wire form of the packet. Error (and `out` left as
+// it was) when that form is longer than kMaxWirePacketBytes: no reader
+// would take it.
 void packetToStream(const oadi::StPacket& packet, std::string& out);
 
 // Reads at most one packet from the front of `in` into `packet` (a fresh

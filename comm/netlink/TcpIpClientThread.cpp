@@ -218,7 +218,14 @@ void TcpIpClientThread::sendPacket(const oadi::StPacket& packet)
 {
     LOG4CPLUS_TRACE(g_netLinkLogger, "client thread sending message\n");
     std::string text;
-    packetToStream(packet, text);
+    // Too long for any reader: refused (logged where raised), not sent.
+    try {
+        packetToStream(packet, text);
+    } catch (const Error&) {
+        LOG4CPLUS_ERROR(g_netLinkLogger,
+                        "client thread send failed : packet " << packet.getMsgId() << " too long");
+        return;
+    }
     const std::size_t unsent = _backlog.size() - _backlogSent;
     if (unsent + text.size() > kMaxSendBacklog) {
         LOG4CPLUS_ERROR(g_netLinkLogger,

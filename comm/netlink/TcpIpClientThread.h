@@ -43,8 +43,8 @@ public:
     // Shuts the connection down; FD_CLOSE follows.
     void disconnect();
     // What the socket does not take now is sent first once it takes more; a
-    // packet that would leave more than kMaxSendBacklog unsent is dropped
-    // whole.
+    // packet that would leave more than kMaxSendBacklog unsent, or whose
+    // wire form is longer than a reader takes, is dropped whole (logged).
     void sendPacket(const oadi::StPacket& packet);
     // One receive without posting; whether packets wait in the queue.
     bool doReceive(int timeoutMs);

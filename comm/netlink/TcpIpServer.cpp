@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <vector>
 
 #include "comm/netlink/HiddenWindow.h"
+#include "comm/netlink/IdPool.h"
+#include "comm/netlink/LogLimit.h"
 #include "comm/netlink/NetLinkError.h"
 #include "comm/netlink/PacketReader.h"
 #include "comm/netlink/SocketErrorText.h"
@@ -32,6 +33,8 @@ const PacketReader::LogLevels kServerReading{log4cplus::INFO_LOG_LEVEL, log4cplu
 const timekeep::Duration kIdRest = std::chrono::seconds(60);
 // Ids stop below the coders' "no destination".
 const unsigned int kIdLimit = 0xffff;
+// Connections the system keeps ready for accepting.
+const int kListenBacklog = SOMAXCONN;
 
 using ServerLock = std::lock_guard<boost::recursive_mutex>;
 
@@ -49,14 +52,17 @@ struct TcpIpServer::Impl {
         bool identified = false;
         std::string name;
         std::string version;
+        std::string peer;  // address:port
+        bool loopback = false;
+        LogLimit refusals;
 
         std::size_t unsent() const { return backlog.size() - backlogSent; }
     };
 
     mutable boost::recursive_mutex lock;
     win::SOCKET listenSocket = win::INVALID_SOCKET;
-    std::vector<std::unique_ptr<Connection>> clients;     // in order of connection
-    std::map<unsigned int, timekeep::Duration> released;  // id -> when it closed
+    std::vector<std::unique_ptr<Connection>> clients;  // in order of connection
+    IdPool ids{kIdLimit, kIdRest};
     unsigned short port = 8001;
     std::string listenAddress = "127.0.0.1";
     std::uint64_t lastSerial = 0;
@@ -74,26 +80,10 @@ struct TcpIpServer::Impl {
         return nullptr;
     }
 
-    unsigned int newId()
-    {
-        const timekeep::Duration now = timekeep::Clock::instance().now();
-        for (auto it = released.begin(); it != released.end();)
-            it = now - it->second >= kIdRest ? released.erase(it) : std::next(it);
-        for (unsigned int id = 0; id < kIdLimit; ++id)
-            if (!byId(id) && !released.count(id)) return id;
-        // Every id open or resting: the one resting longest.
-        auto oldest = released.begin();
-        for (auto it = released.begin(); it != released.end(); ++it)
-            if (it->second < oldest->second) oldest = it;
-        const unsigned int id = oldest->first;
-        released.erase(oldest);
-        return id;
-    }
-
     // Removes the connection; its id rests.
     void forget(Connection* c)
     {
-        released[c->id] = timekeep::Clock::instance().now();
+        ids.give(c->id);
         clients.erase(std::find_if(clients.begin(), clients.end(),
                                    [&](const auto& p) { return p.get() == c; }));
     }
@@ -221,7 +211,7 @@ void TcpIpServer::listen()
     }
     if (win::bind(s, reinterpret_cast<const win::SOCKADDR*>(&address), sizeof address) != 0)
         failWith("bind() failed : ", win::WSAGetLastError());
-    if (win::listen(s, 1) != 0) failWith("listen() failed :", win::WSAGetLastError());
+    if (win::listen(s, kListenBacklog) != 0) failWith("listen() failed :", win::WSAGetLastError());
     _impl->listenSocket = s;
     LOG4CPLUS_TRACE(g_netLinkLogger, "server listening succeeded\n");
 }
@@ -234,7 +224,8 @@ void TcpIpServer::disconnect()
             if (win::closesocket(c->socket) != 0)
                 LOG4CPLUS_ERROR(g_netLinkLogger,
                                 "closing socket(" << c->socket << ") :" << lastSocketErrorText());
-            _impl->released[c->id] = timekeep::Clock::instance().now();
+            win::KillTimer(_hWnd, static_cast<win::UINT_PTR>(c->serial));
+            _impl->ids.give(c->id);
         }
         _impl->clients.clear();
         if (_impl->listenSocket != win::INVALID_SOCKET &&
@@ -303,7 +294,15 @@ void TcpIpServer::sendPacket(const oadi::StPacket& packet, int sockId)
     {
         ServerLock lock(_impl->lock);
         std::string text;
-        packetToStream(packet, text);
+        // Too long for any reader: refused (logged where raised), sent to no
+        // one; the server goes on.
+        try {
+            packetToStream(packet, text);
+        } catch (const Error&) {
+            LOG4CPLUS_ERROR(g_netLinkLogger,
+                            "packet " << packet.getMsgId() << " sent to no connection");
+            return;
+        }
         // The bytes of one connection go out in order: behind its backlog.
         auto deliver = [&](Impl::Connection& c, int logId) {
             bool ok = true;
@@ -329,8 +328,11 @@ void TcpIpServer::sendPacket(const oadi::StPacket& packet, int sockId)
             }
         };
         if (sockId == -1) {
+            // Every identified connection: the others get nothing but the
+            // answer to their identification.
             std::vector<Impl::Connection*> all;
-            for (const auto& c : _impl->clients) all.push_back(c.get());
+            for (const auto& c : _impl->clients)
+                if (c->identified) all.push_back(c.get());
             for (Impl::Connection* c : all) {
                 LOG4CPLUS_TRACE(g_netLinkLogger, "send packet to " << c->socket << " : " << text);
                 deliver(*c, -1);
@@ -360,9 +362,18 @@ void TcpIpServer::acceptClient()
     {
         ServerLock lock(_impl->lock);
         if (_impl->listenSocket == win::INVALID_SOCKET) return;
-        const win::SOCKET s = win::accept(_impl->listenSocket, nullptr, nullptr);
+        win::SOCKADDR_IN address{};
+        int length = sizeof address;
+        const win::SOCKET s =
+            win::accept(_impl->listenSocket, reinterpret_cast<win::SOCKADDR*>(&address), &length);
         if (s == win::INVALID_SOCKET) return;
+        char dotted[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &address.sin_addr, dotted, sizeof dotted);
+        const std::string peer = std::string(dotted) + ":" + std::to_string(ntohs(address.sin_port));
         if (_impl->clients.size() >= _MaxClientNb) {
+            // Refused at once, so that the peer learns it at once.
+            LOG4CPLUS_INFO(g_netLinkLogger, "refusing connection from " << peer
+                                                << " : every place is taken");
             win::closesocket(s);
             return;
         }
@@ -372,9 +383,13 @@ void TcpIpServer::acceptClient()
         win::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
                         sizeof noDelay);
         auto c = std::make_unique<Impl::Connection>();
-        c->id = id = _impl->newId();
+        c->id = id = _impl->ids.take();
         c->socket = static_cast<unsigned int>(s);
         c->serial = ++_impl->lastSerial;
+        c->peer = peer;
+        c->loopback = (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+        win::SetTimer(_hWnd, static_cast<win::UINT_PTR>(c->serial),
+                      static_cast<win::UINT>(kIdentificationTimeoutMs));
         _impl->clients.push_back(std::move(c));
     }
     onConnected(id);
@@ -423,6 +438,7 @@ bool TcpIpServer::markConnectionIdentified(unsigned int sockId, const std::strin
     ServerLock lock(_impl->lock);
     Impl::Connection* c = _impl->byId(sockId);
     if (!c) return false;
+    if (!c->identified) win::KillTimer(_hWnd, static_cast<win::UINT_PTR>(c->serial));
     c->identified = true;
     c->name = name;
     c->version = version;
@@ -447,6 +463,47 @@ bool TcpIpServer::connectionIdentification(unsigned int sockId, std::string& nam
     return true;
 }
 
+bool TcpIpServer::connectionOnLoopback(unsigned int sockId) const
+{
+    ServerLock lock(_impl->lock);
+    const Impl::Connection* c = _impl->byId(sockId);
+    return c && c->loopback;
+}
+
+std::string TcpIpServer::connectionPeer(unsigned int sockId) const
+{
+    ServerLock lock(_impl->lock);
+    const Impl::Connection* c = _impl->byId(sockId);
+    return c ? c->peer : std::string();
+}
+
+bool TcpIpServer::refusalLogTurn(unsigned int sockId, std::uint64_t& leftOut)
+{
+    ServerLock lock(_impl->lock);
+    Impl::Connection* c = _impl->byId(sockId);
+    return c && c->refusals.pass(leftOut);
+}
+
+void TcpIpServer::onIdentificationTimer(std::uint64_t serial)
+{
+    win::KillTimer(_hWnd, static_cast<win::UINT_PTR>(serial));
+    unsigned int id = 0;
+    {
+        ServerLock lock(_impl->lock);
+        Impl::Connection* c = nullptr;
+        for (const auto& p : _impl->clients)
+            if (p->serial == serial) c = p.get();
+        if (!c || c->identified) return;
+        LOG4CPLUS_INFO(g_netLinkLogger, "closing connection " << c->id << " from " << c->peer
+                                            << " : not identified within "
+                                            << kIdentificationTimeoutMs / 1000 << " s");
+        win::closesocket(c->socket);
+        id = c->id;
+        _impl->forget(c);
+    }
+    onDisconnected(id);
+}
+
 void TcpIpServer::onMessage(unsigned int, unsigned int, long) {}
 
 void TcpIpServer::processPacket(const oadi::StPacket&, unsigned int) {}
@@ -460,6 +517,10 @@ win::LRESULT TcpIpServer::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM 
 {
     auto* self = reinterpret_cast<TcpIpServer*>(win::GetWindowLongPtr(hwnd, win::GWL_USERDATA));
     if (!self) return win::DefWindowProc(hwnd, msg, wParam, lParam);
+    if (msg == win::WM_TIMER) {
+        self->onIdentificationTimer(static_cast<std::uint64_t>(wParam));
+        return 0;
+    }
     if (msg != CWM_SOCKET_EVENT) {
         self->onMessage(msg, static_cast<unsigned int>(wParam), static_cast<long>(lParam));
         return win::DefWindowProc(hwnd, msg, wParam, lParam);

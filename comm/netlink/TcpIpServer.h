@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,11 +18,15 @@ constexpr unsigned int CWM_SOCKET_EVENT = 0x8001;  // WM_APP + 1
 // A TCP server without a thread of its own: it listens on one port and gets
 // every socket event as a message to a hidden window, so accepting, reading,
 // cutting packets and delivering them run on the thread that created it and
-// dispatches that window's messages. At most three clients; each connection
+// dispatches that window's messages. At most three clients: every
+// connection is accepted, and one beyond the places is closed at once. Each
 // gets an id of its own for its life (the lowest one not open and not closed
 // in the last minute of the process clock), its own receive buffer and its
-// own send backlog. Sends may come from any thread: the connection list, the
-// backlogs and the identification records change under one lock.
+// own send backlog. A connection that has not identified itself within
+// kIdentificationTimeoutMs (on the process clock) is closed; an identified
+// one is never closed for idleness. Sends may come from any thread: the
+// connection list, the backlogs and the identification records change under
+// one lock.
 class TcpIpServer {
 public:
     TcpIpServer();
@@ -46,14 +51,17 @@ public:
     // One send call of `data`: what the socket did not take is left in
     // `residue`; false on an error other than a full socket.
     bool send(const std::string& data, std::string& residue, unsigned int& socket);
-    // To connection `sockId`, or with -1 to every connection. What a socket
-    // does not take now is kept and sent first when it can take more; a
-    // connection whose unsent bytes pass kMaxSendBacklog is closed.
+    // To connection `sockId`, or with -1 to every identified connection. What
+    // a socket does not take now is kept and sent first when it can take
+    // more; a connection whose unsent bytes pass kMaxSendBacklog is closed.
+    // A packet whose wire form is longer than a reader takes is sent to no
+    // one and logged (ERROR).
     void sendPacket(const oadi::StPacket& packet, int sockId);
     win::HWND getHWnd() const;
 
     static const unsigned int _MaxClientNb = 3;
     static const std::size_t kMaxSendBacklog = std::size_t(4) << 20;
+    static const unsigned int kIdentificationTimeoutMs = 10000;
 
 protected:
     virtual void onMessage(unsigned int msg, unsigned int wParam, long lParam);
@@ -74,6 +82,14 @@ protected:
     bool connectionIdentified(unsigned int sockId) const;
     bool connectionIdentification(unsigned int sockId, std::string& name,
                                   std::string& version) const;
+    // Whether the connection's peer is on the loopback interface (127/8);
+    // false for one not open.
+    bool connectionOnLoopback(unsigned int sockId) const;
+    // "address:port" of the connection's peer; empty for one not open.
+    std::string connectionPeer(unsigned int sockId) const;
+    // A refused request of the connection may be logged now (at most once a
+    // second); `leftOut` is then the count held back since the last one.
+    bool refusalLogTurn(unsigned int sockId, std::uint64_t& leftOut);
 
     static win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
                                    win::LPARAM lParam);
@@ -81,6 +97,7 @@ protected:
 private:
     struct Impl;
     void acceptClient();
+    void onIdentificationTimer(std::uint64_t serial);
     void onWritable(unsigned int socket);
     void closeAll();
 

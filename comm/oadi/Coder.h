@@ -38,6 +38,12 @@ public:
     void releaseDestSocket();
     unsigned int reservedSockId() const;
 
+    // The connection whose request this coder is decoding, set by the door
+    // while the decoder (and the handler it calls) runs; kNoDestination
+    // otherwise.
+    unsigned int requesterSockId() const { return _nRequesterSockId; }
+    void setRequesterSockId(unsigned int sockId) { _nRequesterSockId = sockId; }
+
     // Sends through the door; kNoDestination reaches it as -1 (every
     // connection). Error "_pCommDoor.get() != NULL" when detached.
     void sendPacket(const StPacket& packet, unsigned int destSockId);
@@ -49,6 +55,7 @@ protected:
     std::set<int> _handledIds;
     boost::shared_ptr<CommDoor> _pCommDoor;
     unsigned int _nReservedSockId;
+    unsigned int _nRequesterSockId = kNoDestination;
 };
 
 }  // namespace oadi

@@ -40,6 +40,17 @@ void CommDoor::receivePacket(const StPacket& packet, int sockId)
     LOG4CPLUS_TRACE(g_oadiLogger, "receivePacket " << packet.getMsgId());
     const boost::shared_ptr<Coder> coder = _dispatcher.getCoder(packet.getMsgId(), 0);
     if (!coder) return;
+    // The handlers may ask whose request they serve; nested deliveries keep
+    // the outer one's requester afterwards.
+    struct RequesterScope {
+        Coder& coder;
+        unsigned int previous;
+        RequesterScope(Coder& c, unsigned int sockId) : coder(c), previous(c.requesterSockId())
+        {
+            coder.setRequesterSockId(sockId);
+        }
+        ~RequesterScope() { coder.setRequesterSockId(previous); }
+    } scope(*coder, static_cast<unsigned int>(sockId));
     try {
         coder->receivePacket(packet, static_cast<unsigned int>(sockId));
     } catch (const Error& e) {

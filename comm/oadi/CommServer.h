@@ -34,6 +34,9 @@ public:
     // False for a connection that has not identified itself.
     virtual bool identification(unsigned int sockId, std::string& name,
                                 std::string& version) const = 0;
+    // Whether the connection's peer runs on this machine (loopback); false
+    // when not known.
+    virtual bool isLoopback(unsigned int) const { return false; }
 
     void setCallback(boost::shared_ptr<CommServerCB> callback);
     void clearCB();

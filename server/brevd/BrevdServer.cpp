@@ -159,7 +159,11 @@ int initServer(win::HINSTANCE instance, const std::vector<std::string>& words)
     std::string refusal;
     if (!parseServerOptions(words, options, refusal)) {
         std::cerr << refusal << std::endl;
-        return -1;
+        return kRefusedLine;
+    }
+    if (options.help) {
+        std::cerr << refusal << std::endl;
+        return kHelpShown;
     }
     log4cplus::Logger& logger = g_process.logger;
     try {
@@ -307,7 +311,10 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE, const std::vector<std::stri
         showBox("Brevd already running !", win::MB_OK | win::MB_ICONERROR);
         return 0;
     }
-    if (initServer(instance, words) < 0) return 0;
+    const int start = initServer(instance, words);
+    if (start == kRefusedLine) return kRefusedLineExit;
+    if (start == kHelpShown) return kHelpExit;
+    if (start < 0) return 0;
 
     const int exitCode = runPriorityLoop();
     if (exitCode == -1) return -1;  // the controller goes at process exit

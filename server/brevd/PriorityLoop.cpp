@@ -17,7 +17,8 @@ namespace brevd {
 
 namespace {
 
-constexpr int kClasses = 7;
+constexpr int kClasses = 8;
+constexpr int kImageClass = 7;
 
 struct MessageClass {
     bool ownWindow;  // the class is every message of one window
@@ -33,6 +34,7 @@ const MessageClass kClassTable[kClasses] = {
     {false, win::WM_PAINT, win::WM_PAINT, "Paint message in queue"},
     {false, 0x0200, 0x020D, "Mouse message in queue"},
     {false, 0x0100, 0x0109, nullptr},
+    {false, kImageMessageFirst, kImageMessageLast, "Image message in queue"},
 };
 
 void safeTerminate(const std::function<void()>& terminate)
@@ -53,9 +55,9 @@ LoopEnd runPriorityLoop(win::HWND socketWindow, win::HWND serialWindow, win::HAC
                         win::MSG& last, const std::function<void()>& terminate)
 {
     log4cplus::Logger& logger = brevdLogger();
-    std::uint16_t ages[kClasses] = {3, 3, 3, 3, 3, 3, 0};
+    std::uint16_t ages[kClasses] = {3, 3, 3, 3, 3, 3, 0, 3};
     const win::HWND windows[kClasses] = {nullptr, socketWindow, serialWindow, nullptr,
-                                         nullptr, nullptr, nullptr};
+                                         nullptr, nullptr, nullptr, nullptr};
     // The probes of the classes, made in one look at the queue.
     win::MessageFilter filters[kClasses];
     int classOf[kClasses];
@@ -79,6 +81,8 @@ LoopEnd runPriorityLoop(win::HWND socketWindow, win::HWND serialWindow, win::HAC
                 }
             if (pending) {
                 int chosen = -1;
+                if ((pending & (1u << kImageClass)) && ages[kImageClass] >= kImageTurnBound - 1)
+                    chosen = kImageClass;
                 for (int threshold = 6; threshold >= 0 && chosen < 0; --threshold)
                     for (int c = 0; c < kClasses; ++c)
                         if ((pending & (1u << c)) && ages[c] >= threshold) {

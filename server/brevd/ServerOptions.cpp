@@ -34,11 +34,25 @@ bool parseServerOptions(const std::vector<std::string>& words, ServerOptions& op
         ("Port,p", po::value<std::string>(&port)->value_name("uint"),
          "Communication port with ApplicationApp")
         ("Hardware,h", po::value<std::string>(&options.hardware),
-         "Paramétres de Hdw (FFFFF, VVVVV)");
+         "Paramétres de Hdw (FFFFF, VVVVV)")
+        ("help", "prints this text");
     try {
         po::variables_map vm;
-        po::store(po::command_line_parser(words).options(description).run(), vm);
+        const po::parsed_options parsed = po::command_line_parser(words).options(description).run();
+        for (const po::option& o : parsed.options)
+            if (o.position_key >= 0 || o.string_key.empty())
+                throw po::error("unexpected word '" +
+                                (o.original_tokens.empty() ? std::string() : o.original_tokens[0]) +
+                                "': every word is an option or its value");
+        po::store(parsed, vm);
         po::notify(vm);
+        options.help = vm.count("help") != 0;
+        if (options.help) {
+            std::ostringstream text;
+            text << description;
+            error = text.str();
+            return true;
+        }
         options.given.reset();
         const char* const names[] = {"Language", "Serial", "Port", "Sensor", "Hardware"};
         for (int bit = 0; bit < 5; ++bit)

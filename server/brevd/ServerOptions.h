@@ -16,14 +16,20 @@ struct ServerOptions {
     unsigned int port = 0;
     unsigned int sensor = 0;
     std::string hardware;
+    bool help = false;  // --help: the description is in `error`, nothing to start
 };
 
 // Parses the words after the program's name. False for a line the parser
 // refuses (an undeclared option, a missing value, a value that is not an
-// unsigned number, an option twice, a port above 65535), with the parser's
-// message followed by the options' description in `error`.
+// unsigned number, an option twice, a port above 65535, a word that is no
+// option), with the parser's message followed by the options' description
+// in `error`. "--help" is true with `help` set and the description alone.
 bool parseServerOptions(const std::vector<std::string>& words, ServerOptions& options,
                         std::string& error);
+
+// The exit codes of a refused command line and of --help.
+constexpr int kRefusedLineExit = 2;
+constexpr int kHelpExit = 0;
 
 // The version cut before its third ".": "1.2.3.4" gives "1.2.3"; with fewer
 // than three dots the text stays whole.

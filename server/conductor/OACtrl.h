@@ -97,6 +97,7 @@ public:
     boost::shared_ptr<oisa::StiffsetDBToUCB> rbDBComm() const;
     boost::shared_ptr<RBCoordSystem> getRefFrame() const { return _pRefFrame; }
     boost::shared_ptr<AppSettings> settings() const { return _pSettings; }
+    boost::shared_ptr<oadi::CommServer> server() const { return _pServer; }
     // Ends the main action, then starts `nextAction` or else measuring.
     void killMainAction(OAData::Actions nextAction);
     // Re-initialises the running module when it is `action`.
@@ -203,6 +204,8 @@ private:
     void addTipCalibRows();
     const ModuleRow* actionRow(int action) const;
     void createModule(OAData::Actions action, const ModuleRow& row);
+    // Message 9 to `dest` alone (kNoDestination: every client).
+    void replyAction(OAData::Actions action, OAData::Accept accept, unsigned int dest);
     void undoModule(OAData::Actions action);
     void endMeasureModule();
     void restoreDefaultShutter();
@@ -229,6 +232,10 @@ private:
     OAData::Actions _eMainAction = OAData::NoAction;
     OAData::OmbrelMode _eMode = OAData::ProbeMeasure;
     boost::shared_ptr<oadi::Coder> _pMainCoder;
+    // The connection that asked for the running action (1-6, 9) and the one
+    // that asked for the reflector mode; 0xffff: none.
+    unsigned int _nActionRequester = 0xffff;
+    unsigned int _nReflectorRequester = 0xffff;
     boost::shared_ptr<oisa::StatusForUDoorCoder> _pStatusCoder;
     boost::shared_ptr<oisa::SettingsForUDoorCoder> _pSettingsCoder;
     boost::shared_ptr<oisa::TipDBForUDoorCoder> _pTipDBCoder;

@@ -53,6 +53,16 @@ int measureRowOf(int mode)
     return -1;
 }
 
+const unsigned int kEveryClient = oadi::Coder::kNoDestination;
+
+// The actions a client asks for and follows alone: their acceptance, end and
+// events go to the requesting connection only.
+bool isClientAction(int action)
+{
+    return (action >= OAData::StereoCalib && action <= OAData::RBEdit) ||
+           action == OAData::ImagePreview;
+}
+
 }  // namespace
 
 void OACtrl::setActionRow(OAData::Actions action, ModuleRow row)
@@ -81,20 +91,40 @@ std::string OACtrl::tipTrajectoryFile(bool atCreation) const
                       : _pSettings->getDataPath() + "/stylii/probeTrajectory.tvtj";
 }
 
+void OACtrl::replyAction(OAData::Actions action, OAData::Accept accept, unsigned int dest)
+{
+    if (!_pOACoder) return;
+    const unsigned int previous = _pOACoder->reservedSockId();
+    _pOACoder->reserveDestSockId(dest);
+    _pOACoder->onActionAccept(action, accept);
+    // The coder's rule on what was reserved: kept after 0, released after another code.
+    if (accept == OAData::Accepted)
+        _pOACoder->reserveDestSockId(previous);
+    else
+        _pOACoder->releaseDestSocket();
+}
+
 void OACtrl::onAction(OAData::Actions action)
 {
     SCOPE_TRACE(trace, conductorLogger(), "Detector::onAction(action= " << action << ")");
     LOG4CPLUS_TRACE(conductorLogger(), "OACtrl::onAction() " << action);
+    // The client whose request this is, when it asks for an action of its own;
+    // outside a request, the destination reserved on the application coder.
+    unsigned int requester = kEveryClient;
+    if (_pOACoder && isClientAction(action)) {
+        requester = _pOACoder->requesterSockId();
+        if (requester == kEveryClient) requester = _pOACoder->reservedSockId();
+    }
     bool undone = false;
     try {
         if (_eMainAction != OAData::NoAction && _eMainAction != OAData::Measure) {
-            if (_pOACoder) _pOACoder->onActionAccept(action, OAData::RefusedOngoing);
+            replyAction(action, OAData::RefusedOngoing, requester);
             return;
         }
         // An id without a module would be recorded with nothing that can end it.
         if (action != OAData::NoAction && action != OAData::Measure && !actionRow(action)) {
             LOG4CPLUS_ERROR(conductorLogger(), "No module for action " << action);
-            if (_pOACoder) _pOACoder->onActionAccept(action, OAData::RefusedNotReady);
+            replyAction(action, OAData::RefusedNotReady, requester);
             return;
         }
         const bool ready = OmbrelMonitor::getInstance().systemReadyFor(action);
@@ -102,14 +132,15 @@ void OACtrl::onAction(OAData::Actions action)
         bool create = true;
         if (!ready) {
             if (action != OAData::Measure) {
-                if (_pOACoder) _pOACoder->onActionAccept(action, OAData::RefusedNotReady);
+                replyAction(action, OAData::RefusedNotReady, requester);
                 create = false;
             }
         } else if (_pMainAction) {
             killMainAction(action);
             create = false;
-        } else if (action != OAData::Measure && _pOACoder) {
-            _pOACoder->onActionAccept(action, OAData::Accepted);
+        } else if (action != OAData::Measure) {
+            _nActionRequester = requester;
+            replyAction(action, OAData::Accepted, requester);
         }
         if (create) {
             LOG4CPLUS_TRACE(conductorLogger(), "OACtrl::onAction() switch" << action);
@@ -145,13 +176,14 @@ void OACtrl::onAction(OAData::Actions action)
 void OACtrl::createModule(OAData::Actions action, const ModuleRow& row)
 {
     _pMainCoder = row.makeCoder();
+    // Before the module exists: what it sends when made goes to the requester too.
+    if (_pMainCoder) _pMainCoder->reserveDestSockId(_nActionRequester);
     if (_pServer) _pServer->addCoder(_pMainCoder, _pServer, -1);
     _eMainAction = action;
     _pMainAction =
         row.makeModule(*this, _pMainCoder,
                        action == OAData::TipPosCalib ? tipTrajectoryFile(true) : std::string());
     if (row.attach) row.attach(_pMainAction, _pMainCoder);
-    if (_pOACoder) _pMainCoder->reserveDestSockId(_pOACoder->reservedSockId());
 }
 
 void OACtrl::undoModule(OAData::Actions action)
@@ -166,12 +198,16 @@ void OACtrl::undoModule(OAData::Actions action)
     }
     _pMainAction.reset();
     _eMainAction = OAData::NoAction;
-    if (_pOACoder) _pOACoder->onActionAccept(action, OAData::Ended);
+    replyAction(action, OAData::Ended, _nActionRequester);
+    _nActionRequester = kEveryClient;
 }
 
 void OACtrl::onReqMode(OAData::OmbrelMode mode)
 {
     SCOPE_TRACE(trace, conductorLogger(), "Detector::onReqMode(eMode= " << mode << ")");
+    // The reflector module answers the client that asked for it.
+    if (mode == OAData::ReflectorMeasure && _pOACoder)
+        _nReflectorRequester = _pOACoder->requesterSockId();
     if (_eMode != mode) {
         LOG4CPLUS_DEBUG(conductorLogger(), "OACtrl::onReqMode " << mode);
         setMeasureAction(mode);
@@ -227,19 +263,21 @@ void OACtrl::setMeasureAction(OAData::OmbrelMode mode)
             _pMainCoder.reset();
             _pMainAction.reset();
             restoreDefaultShutter();
-            if (_pOACoder) _pOACoder->onActionAccept(_eMainAction, OAData::Ended);
+            replyAction(_eMainAction, OAData::Ended, kEveryClient);
         }
         _eMode = mode;
         if (_pOACoder) _pOACoder->onModeSet(mode);
         const ModuleRow& row = _measureRows[measureRowOf(_eMode)];
         bool created = false;
         if (!_pMainAction) {
-            if (_pOACoder) _pOACoder->onActionAccept(_eMainAction, OAData::Accepted);
+            replyAction(_eMainAction, OAData::Accepted, kEveryClient);
             if (!row.makeModule) {
                 LOG4CPLUS_ERROR(conductorLogger(), "No module for measure mode " << _eMode);
                 return;
             }
             _pMainCoder = row.makeCoder();
+            if (measureRowOf(_eMode) == OAData::ReflectorMeasure)
+                _pMainCoder->reserveDestSockId(_nReflectorRequester);
             _pMainAction = row.makeModule(*this, _pMainCoder, std::string());
             if (row.attach) row.attach(_pMainAction, _pMainCoder);
             created = true;
@@ -317,12 +355,15 @@ void OACtrl::killMainAction(OAData::Actions nextAction)
     restoreDefaultShutter();
     LOG4CPLUS_TRACE(conductorLogger(), "action finished " << _eMainAction);
     step("reply", [&] {
-        if (_pOACoder) _pOACoder->onActionAccept(_eMainAction, OAData::Ended);
+        replyAction(_eMainAction, OAData::Ended,
+                    isClientAction(_eMainAction) ? _nActionRequester : kEveryClient);
     });
+    if (isClientAction(_eMainAction)) _nActionRequester = kEveryClient;
     _eMainAction = OAData::NoAction;
     try {
         if (nextAction != OAData::NoAction) onAction(nextAction);
-        if (!_pMainAction) onAction(OAData::Measure);
+        // Once: a next action that fell back to measuring did so already.
+        if (!_pMainAction && _eMainAction == OAData::NoAction) onAction(OAData::Measure);
     } catch (...) {
         LOG4CPLUS_ERROR(conductorLogger(), "Error in killMainAction");
     }

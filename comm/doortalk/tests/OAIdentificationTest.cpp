@@ -122,12 +122,16 @@ TEST(OAIdentification, AnswerGoesToTheRequesterAlone)
     EXPECT_EQ(b.events->calls, std::vector<std::string>{"onIdentify false 2"});
     EXPECT_FALSE(server.server->isIdentified(idB));
 
-    // A broadcast reaches both: before it, nothing else came to either.
+    // A broadcast reaches the identified client alone; a reply for B
+    // reaches B (and comes after the broadcast was sent).
     server.coder->onUserLevel(3);
+    server.coder->reserveDestSockId(idB);
+    server.coder->onActionAccept(OAData::Measure, OAData::RefusedOngoing);
     ASSERT_TRUE(a.awaitEvents(2));
     ASSERT_TRUE(b.awaitEvents(2));
     EXPECT_EQ(a.events->calls, (std::vector<std::string>{"onIdentify true 0", "onUserLevel 3"}));
-    EXPECT_EQ(b.events->calls, (std::vector<std::string>{"onIdentify false 2", "onUserLevel 3"}));
+    EXPECT_EQ(b.events->calls,
+              (std::vector<std::string>{"onIdentify false 2", "onActionAccept 7 1"}));
 }
 
 // A refusal to a reserved connection releases it: the next acceptance goes

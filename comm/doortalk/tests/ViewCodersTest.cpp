@@ -14,6 +14,7 @@
 #include "comm/doortalk/UforReflectorDoorCoder.h"
 #include "comm/doortalk/tests/MeasureRecorders.h"
 #include "library/processing/math/Vector.h"
+#include "testing/DoorTalkTestSupport.h"
 #include "testing/OadiTestSupport.h"
 #include "testing/TestSupport.h"
 
@@ -329,4 +330,25 @@ TEST(ViewServices, RegisteredIdsAndUnknownIds)
     for (const auto& n : names)
         EXPECT_TRUE(testsupport::raises([&] { n.first->receivePacket(makePacket(175), 0); },
                                         "Bad " + n.second + "::Packet Message Id  175"));
+}
+
+// The reflector module answers the client that asked for it (its targets,
+// the start and errors of a measurement) while its points are the measure
+// stream of every client.
+TEST(ViewServices, ReflectorTargetsGoToTheRequesterAndItsPointsToEveryone)
+{
+    auto door = boost::make_shared<testsupport::RecordingServerDoor>();
+    auto coder = boost::make_shared<oisa::ReflectorForUDoorCoder>();
+    door->addCoder(coder, door, -1);
+    coder->reserveDestSockId(4);
+    double tip[3] = {1, 2, 3}, direction[3] = {0, 0, 1};
+    coder->onTargets(true, tip, direction, {vectorOf(1, 2, 3)}, {1}, 0);
+    coder->onStartMeasure(tip);
+    coder->onError(static_cast<ReflectorData::Error>(1));
+    coder->onMeasure(tip, direction, static_cast<OAData::ProbeMode>(0));
+    ASSERT_EQ(door->wire.size(), 4u);
+    EXPECT_EQ(door->wire[0].rfind("<162,", 0), 0u);
+    EXPECT_EQ(door->wire[3].rfind("<36279,", 0), 0u);
+    EXPECT_EQ(door->destinations, (std::vector<int>{4, 4, 4, -1}));
+    door->removeAllCoders();
 }

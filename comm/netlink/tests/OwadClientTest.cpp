@@ -372,11 +372,20 @@ TEST(OwadClient, LargeRequestsArriveWhole)
     const oadi::StPacket tooLarge = makePacket(7, {std::string(1100 * 1024, 'T')});
     const oadi::StPacket after = makePacket(7, {"after"});
     end.client->sendPacket(large, -1);
+    std::string expected = wireOf(large);
+    // Past what a reader takes: refused, logged, not sent.
     end.client->sendPacket(tooLarge, -1);
-    end.client->sendPacket(after, -1);
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
-                        "client thread send failed :" + ows::socketErrorText(10055)));
-    const std::string expected = wireOf(large) + wireOf(after);
+                        "client thread send failed : packet 7 too long"));
+    // Past the backlog while the peer does not read: dropped and logged.
+    const std::string full = "client thread send failed :" + ows::socketErrorText(10055);
+    for (int i = 0; i < 40 && !log.has(log4cplus::ERROR_LOG_LEVEL, full); ++i) {
+        end.client->sendPacket(large, -1);
+        if (!log.has(log4cplus::ERROR_LOG_LEVEL, full)) expected += wireOf(large);
+    }
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, full));
+    end.client->sendPacket(after, -1);
+    expected += wireOf(after);
     std::string got;
     while (got.size() < expected.size()) {
         const std::string piece =

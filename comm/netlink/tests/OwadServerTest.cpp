@@ -4,12 +4,14 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loglevel.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "comm/netlink/IdPool.h"
 #include "comm/netlink/SocketErrorText.h"
 #include "platform/timekeep/Clock.h"
 #include "testing/NetLinkTestSupport.h"
@@ -86,6 +88,8 @@ TEST(OwadServer, RequestsPassOnlyAfterIdentification)
 // interleaved byte by byte, arrive whole with their own sender's id.
 TEST(OwadServer, InterleavedClientsKeepTheirOwnPackets)
 {
+    // A second between the reads: each one's warning is written.
+    timekeep::ManualClock clock;
     LoopbackServer s({2});
     LogCapture log("NetLink");
     unsigned int idA = 0, idB = 0;
@@ -94,13 +98,19 @@ TEST(OwadServer, InterleavedClientsKeepTheirOwnPackets)
     s.server->markIdentified(idA, "a", "1");
     s.server->markIdentified(idB, "b", "1");
     const std::string fromA = "<2,from-a>\r\n", fromB = "<2,from-b>\r\n";
+    // The two share their first bytes: the count of warnings tells that
+    // each read was made.
+    const auto warnedTimes = [&](std::size_t n) {
+        return win::pumpMessagesUntil([&] { return log.messages(kWarn).size() >= n; });
+    };
     for (std::size_t i = 0; i + 1 < fromA.size(); ++i) {
+        clock.advance(1000.0);
         ASSERT_TRUE(a.sendAll(fromA.substr(i, 1)));
-        ASSERT_TRUE(
-            pumpUntilLogged(log, kWarn, "        EndOfPacketNotFound " + fromA.substr(0, i + 1)));
+        ASSERT_TRUE(warnedTimes(2 * i + 1));
+        EXPECT_EQ(log.messages(kWarn).back(), "        EndOfPacketNotFound " + fromA.substr(0, i + 1));
         ASSERT_TRUE(b.sendAll(fromB.substr(i, 1)));
-        ASSERT_TRUE(
-            pumpUntilLogged(log, kWarn, "        EndOfPacketNotFound " + fromB.substr(0, i + 1)));
+        ASSERT_TRUE(warnedTimes(2 * i + 2));
+        EXPECT_EQ(log.messages(kWarn).back(), "        EndOfPacketNotFound " + fromB.substr(0, i + 1));
     }
     ASSERT_TRUE(a.sendAll("\n"));
     ASSERT_TRUE(s.awaitPackets(1));
@@ -222,8 +232,10 @@ TEST(OwadServer, StopAndStartAcceptsClientsAgain)
     s.server->start(0);
     s.port = s.server->getLocalPort();
     for (int i = 0; i < 3; ++i) {
-        clients.push_back(s.connect());
+        unsigned int id = 0;
+        clients.push_back(s.connect(&id));
         EXPECT_EQ(s.server->connected().size(), 4u + i);
+        s.server->markIdentified(id, "c", "1");
     }
     s.server->sendPacket(makePacket(6, {"all"}), -1);
     for (auto& c : clients) EXPECT_EQ(c.receive(9), "<6,all>\r\n");
@@ -257,6 +269,8 @@ TEST(OwadServer, SlowClientIsClosedAndTheOtherGetsEverything)
     unsigned int slowId = 0, fastId = 0;
     RawSocket slow = s.connect(&slowId, 4096);
     RawSocket fast = s.connect(&fastId);
+    s.server->markIdentified(slowId, "slow", "1");
+    s.server->markIdentified(fastId, "fast", "1");
 
     std::string expected;
     std::vector<oadi::StPacket> packets;
@@ -317,4 +331,148 @@ TEST(SocketErrorText, TextsOfTheCodes)
         EXPECT_EQ(text.back(), '\n') << code;
     }
     EXPECT_EQ(known, 51);
+}
+
+// A connection that has not identified itself within the time-out is closed
+// (one INFO line with its peer) and its place is free again; an identified
+// one stays however long it is idle.
+TEST(OwadServer, UnidentifiedConnectionsAreClosedAfterTheTimeOut)
+{
+    timekeep::ManualClock clock;
+    LoopbackServer s({2, 8});
+    LogCapture log("NetLink");
+    unsigned int idle = 99, known = 99;
+    RawSocket a = s.connect(&idle);
+    RawSocket b = s.connect(&known);
+    s.server->markIdentified(known, "b", "1");
+    // A refused identification leaves the connection as it was: unidentified.
+    ASSERT_TRUE(a.sendAll("<8,,1>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(1));
+    clock.advance(ows::TcpIpServer::kIdentificationTimeoutMs - 1.0);
+    win::pumpMessages();
+    EXPECT_TRUE(s.server->disconnected().empty());
+    clock.advance(1.0);
+    ASSERT_TRUE(s.awaitDisconnections(1));
+    EXPECT_EQ(s.server->disconnected(), std::vector<unsigned int>{idle});
+    EXPECT_TRUE(a.waitClosed());
+    const std::string peer = "127.0.0.1:" + std::to_string(a.port());
+    EXPECT_TRUE(log.has(log4cplus::INFO_LOG_LEVEL, "closing connection " + std::to_string(idle) +
+                                                       " from " + peer +
+                                                       " : not identified within 10 s"))
+        << peer;
+
+    // The place is free: two more come in; the identified one is kept.
+    std::vector<RawSocket> more;
+    for (int i = 0; i < 2; ++i) {
+        unsigned int id = 99;
+        more.push_back(s.connect(&id));
+        s.server->markIdentified(id, "m", "1");
+    }
+    EXPECT_EQ(s.server->connected().size(), 4u);
+    clock.advance(600000.0);
+    win::pumpMessages();
+    EXPECT_EQ(s.server->disconnected().size(), 1u);
+    s.server->sendPacket(makePacket(5, {"kept"}), known);
+    EXPECT_EQ(b.receive(wireOf(makePacket(5, {"kept"})).size()), "<5,kept>\r\n");
+}
+
+// Broadcasts reach the identified connections only; a packet for one
+// connection reaches it identified or not.
+TEST(OwadServer, BroadcastsReachIdentifiedConnectionsOnly)
+{
+    LoopbackServer s({2});
+    unsigned int idA = 0, idB = 0;
+    RawSocket a = s.connect(&idA);
+    RawSocket b = s.connect(&idB);
+    s.server->markIdentified(idA, "a", "1");
+    s.server->sendPacket(makePacket(36279, {"point"}), -1);
+    s.server->sendPacket(makePacket(17, {"answer"}), static_cast<int>(idB));
+    EXPECT_EQ(a.receive(wireOf(makePacket(36279, {"point"})).size()), "<36279,point>\r\n");
+    const std::string answer = wireOf(makePacket(17, {"answer"}));
+    EXPECT_EQ(b.receive(answer.size()), answer);
+    EXPECT_EQ(testsupport::receiveSomePumping(b, std::chrono::milliseconds(100)), "");
+}
+
+// Every connection is accepted, even 200 at once: the ones beyond the three
+// places are closed at once, none waits unanswered.
+TEST(OwadServer, ConnectionsBeyondThePlacesAreClosedAtOnce)
+{
+    LoopbackServer s({2});
+    std::vector<RawSocket> clients;
+    for (int i = 0; i < 200; ++i) clients.push_back(RawSocket::connectTo(s.port));
+    std::vector<bool> closed(clients.size(), false);
+    std::size_t count = 0;
+    ASSERT_TRUE(win::pumpMessagesUntil([&] {
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            if (!closed[i] && clients[i].waitClosed(std::chrono::milliseconds(0))) {
+                closed[i] = true;
+                ++count;
+            }
+        return count == clients.size() - 3;
+    })) << count;
+    EXPECT_EQ(s.server->connected().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(closed[i]) << i;
+}
+
+// A flood of requests before identification writes one warning a second,
+// the next one with the count of those left out.
+TEST(OwadServer, RefusedRequestsAreLoggedOnceASecond)
+{
+    timekeep::ManualClock clock;
+    LoopbackServer s({8});
+    LogCapture log("NetLink");
+    log4cplus::Logger::getInstance("NetLink").setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    RawSocket client = s.connect();
+    std::string flood;
+    for (int i = 0; i < 1000; ++i) flood += "<2,1>\r\n";
+    // The identification behind each flood tells that the flood was read.
+    ASSERT_TRUE(client.sendAll(flood + "<8,x,1>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(1));
+    clock.advance(1000.0);
+    ASSERT_TRUE(client.sendAll("<3,1>\r\n<8,x,1>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(2));
+    EXPECT_EQ(log.messages(kWarn),
+              (std::vector<std::string>{"request before identification dropped : 2 from 0",
+                                        "request before identification dropped : 3 from 0 (999 "
+                                        "like it left out)"}));
+}
+
+// Ids come in constant time: 200,000 connections in a row, one a
+// millisecond, so that about 60,000 rest at any time. No id comes back
+// within its minute, the lowest free one is taken, and with every id resting
+// the one resting longest.
+TEST(IdPool, IdsRestAMinuteAndComeInConstantTime)
+{
+    timekeep::ManualClock clock;
+    const timekeep::Duration minute = std::chrono::seconds(60);
+    ows::IdPool pool(0xffff, minute);
+    std::vector<double> closedAt(0xffff, -1e12);
+    unsigned int highest = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const unsigned int id = pool.take();
+        ASSERT_LT(id, 0xffffu);
+        ASSERT_GE(clock.nowMs() - closedAt[id], 60000.0) << i;
+        highest = std::max(highest, id);
+        pool.give(id);
+        closedAt[id] = clock.nowMs();
+        clock.advance(1.0);
+    }
+    // 60,000 rest at once: the ids beyond those were never needed.
+    EXPECT_EQ(highest, 59999u);
+
+    // The lowest free id first, once rested.
+    ows::IdPool small(4, minute);
+    EXPECT_EQ(small.take(), 0u);
+    EXPECT_EQ(small.take(), 1u);
+    small.give(1);
+    small.give(0);
+    EXPECT_EQ(small.take(), 2u);
+    clock.advance(60000.0);
+    EXPECT_EQ(small.take(), 0u);
+    EXPECT_EQ(small.take(), 1u);
+    EXPECT_EQ(small.take(), 3u);
+    // Every id open or resting: the one resting longest.
+    small.give(2);
+    small.give(1);
+    EXPECT_EQ(small.take(), 2u);
 }

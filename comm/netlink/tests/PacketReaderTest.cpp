@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comm/oadi/StPacket.h"
+#include "platform/timekeep/Clock.h"
 #include "testing/OadiTestSupport.h"
 #include "testing/TestSupport.h"
 
@@ -64,18 +65,27 @@ TEST(PacketReader, PacketsLongerThanTheBoundAreDiscarded)
 
 TEST(PacketReader, UnfinishedPacketPastTheBoundIsDiscarded)
 {
+    timekeep::ManualClock clock;
     FedReader fed;
     testsupport::LogCapture log("NetLink");
-    fed.feed("<9," + std::string(kMax - 2, 'y'), 511);
+    const std::string bytes = "<9," + std::string(kMax - 2, 'y');
+    const std::size_t pieces = (bytes.size() + 510) / 511;
+    // A second passes before the read ahead of the last (that one discards).
+    fed.feed(bytes.substr(0, 511 * (pieces - 2)), 511);
+    clock.advance(1000.0);
+    fed.feed(bytes.substr(511 * (pieces - 2)), 511);
     EXPECT_TRUE(fed.out.empty());
     EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL),
               std::vector<std::string>{"discarding unfinished packet of 1048577 bytes"});
     EXPECT_EQ(fed.reader.pending(), "");
-    // The warnings of the many unfinished reads quote only the buffer's head.
+    // Of the many unfinished reads, one warning a second, quoting only the
+    // buffer's head, the next one with the count of those left out.
     const auto warnings = log.messages(log4cplus::WARN_LOG_LEVEL);
-    EXPECT_GT(warnings.size(), 2000u);
-    EXPECT_EQ(warnings.back(),
-              "        EndOfPacketNotFound <9," + std::string(1021, 'y') + "... (1048572 bytes)");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings.front(), "        EndOfPacketNotFound <9," + std::string(508, 'y'));
+    EXPECT_EQ(warnings.back(), "        EndOfPacketNotFound <9," + std::string(1021, 'y') +
+                                   "... (1048572 bytes) (" + std::to_string(pieces - 3) +
+                                   " like it left out)");
     fed.feed("yyy>\r\n<7,ok>\r\n");
     ASSERT_EQ(fed.ids(), std::vector<int>{7});
     EXPECT_EQ(valueOf(fed.out.front()), (PacketValue{7, {"ok"}}));
@@ -88,6 +98,42 @@ TEST(PacketReader, NulBytesAreOrdinaryBytes)
     fed.feed(std::string("<5,a\0b>\r\n\0<6>\r\n", 15));
     ASSERT_EQ(fed.ids(), (std::vector<int>{5, 6}));
     EXPECT_EQ(fed.out.front().getListArgs()->front(), std::string("a\0b", 3));
+}
+
+// Levels that the logger does not enable write nothing; OFF never writes,
+// whatever the logger's level.
+TEST(PacketReader, LinesAtLevelsNotEnabledAreNotWritten)
+{
+    testsupport::LogCapture log("NetLink");
+    log4cplus::Logger::getInstance("NetLink").setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    PacketReader reader(PacketReader::LogLevels{log4cplus::INFO_LOG_LEVEL, log4cplus::OFF_LOG_LEVEL});
+    std::deque<oadi::StPacket> out;
+    const std::string packets = "<5,a>\r\n<6>\r\n";
+    reader.append(packets.data(), packets.size(), out);
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_TRUE(log.snapshot().empty()) << log.snapshot().front().second;
+}
+
+// The warning pair of an unfinished read comes once a second; the pair is
+// written whole or not at all.
+TEST(PacketReader, WarningPairsOfUnfinishedReadsAreLimitedToOneASecond)
+{
+    timekeep::ManualClock clock;
+    FedReader fed;
+    testsupport::LogCapture log("NetLink");
+    for (int i = 0; i < 50; ++i) {
+        fed.feed("<5,ab", 2);
+        fed.feed("c>\r\n");
+    }
+    clock.advance(1000.0);
+    fed.feed("<6,x");
+    fed.feed(">\r\n");
+    EXPECT_EQ(fed.out.size(), 51u);
+    EXPECT_EQ(log.messages(log4cplus::WARN_LOG_LEVEL),
+              (std::vector<std::string>{"        EndOfPacketNotFound <5",
+                                        "        pushing message 5",
+                                        "        EndOfPacketNotFound <6,x (149 like it left out)",
+                                        "        pushing message 6"}));
 }
 
 TEST(PacketReader, LogLinesOfASplitPacket)

@@ -10,6 +10,7 @@
 #include "comm/netlink/PacketReader.h"
 #include "comm/oadi/StPacket.h"
 #include "testing/OadiTestSupport.h"
+#include "testing/TestSupport.h"
 
 using ows::PacketReader;
 using testsupport::makePacket;
@@ -173,5 +174,36 @@ TEST(StreamConverter, RandomPacketsRoundTripInRandomSplits)
         std::string pending;
         EXPECT_EQ(readPieces(pieces, &pending), sent);
         EXPECT_EQ(pending, "");
+    }
+}
+
+// A packet whose wire form passes the reader's limit is refused where it is
+// written, with an Error, and the output is left as it was; one of exactly
+// the limit is written and read back. Escaping counts: 352,263 bytes of ">"
+// take three times as many on the wire.
+TEST(StreamConverter, WireFormsPastTheReadersLimitAreRefused)
+{
+    const std::size_t frame = std::string("<18,>\r\n").size();
+    const std::string fits(ows::kMaxWirePacketBytes - frame, 'a');
+    std::string wire;
+    ows::packetToStream(makePacket(18, {fits}), wire);
+    ASSERT_EQ(wire.size(), ows::kMaxWirePacketBytes);
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < wire.size(); at += 511) pieces.push_back(wire.substr(at, 511));
+    std::string pending;
+    EXPECT_EQ(readPieces(pieces, &pending), (std::vector<PacketValue>{{18, {fits}}}));
+
+    struct Case {
+        const char* what;
+        std::string argument;
+    };
+    const Case cases[] = {{"one byte over", fits + "a"},
+                          {"escaped past the limit", std::string(352263, '>')}};
+    for (const Case& c : cases) {
+        std::string out = "before";
+        const std::string message =
+            testsupport::errorMessage([&] { ows::packetToStream(makePacket(18, {c.argument}), out); });
+        EXPECT_NE(message.find("packet 18 refused"), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(out, "before") << c.what;
     }
 }

@@ -13,12 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <boost/filesystem.hpp>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/camsim/scenario/Scenario.h"
@@ -154,17 +158,32 @@ RawSocket connectWhenListening(unsigned short port, ServerProcess& server, Limit
     }
 }
 
-TEST(BrevdProcess, RefusedCommandLineExitsZeroWithTheOptions)
+// A refused command line exits 2 after the options' text, --help 0.
+TEST(BrevdProcess, RefusedCommandLineExitsTwoWithTheOptions)
 {
-    RuntimeDir runtime;
-    ServerTree tree;
-    ServerProcess server({"--help"}, tree);
-    ASSERT_TRUE(server.started());
-    EXPECT_EQ(server.waitExit(), 0);
-    const std::string errors = server.errors();
-    EXPECT_NE(errors.find("unrecognised option '--help'"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Brevon options"), std::string::npos) << errors;
-    EXPECT_TRUE(runtime.lockFree());
+    struct Case {
+        std::vector<std::string> words;
+        int code;
+        const char* message;  // the parser's, or none
+    };
+    const Case cases[] = {
+        {{"extra-word"}, 2, "unexpected word 'extra-word'"},
+        {{"--bogus"}, 2, "unrecognised option '--bogus'"},
+        {{"--help"}, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        RuntimeDir runtime;
+        ServerTree tree;
+        ServerProcess server(c.words, tree);
+        ASSERT_TRUE(server.started()) << c.words[0];
+        EXPECT_EQ(server.waitExit(), c.code) << c.words[0];
+        const std::string errors = server.errors();
+        if (c.message) {
+            EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        }
+        EXPECT_NE(errors.find("Brevon options"), std::string::npos) << errors;
+        EXPECT_TRUE(runtime.lockFree());
+    }
 }
 
 // The whole road a client sees: silence before identification, acceptance
@@ -406,6 +425,146 @@ TEST(BrevdProcess, EveryPairMeasuresTheLoopingTipAtItsDate)
 
     ASSERT_TRUE(client.sendAll(frame(1)));
     EXPECT_EQ(server.waitExit(), 1);
+}
+
+// The size of every file under the folders.
+std::uintmax_t bytesUnder(const std::vector<std::string>& folders)
+{
+    std::uintmax_t total = 0;
+    for (const std::string& folder : folders) {
+        boost::system::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+             it.increment(ec))
+            if (fs::is_regular_file(it->path(), ec)) total += fs::file_size(it->path(), ec);
+    }
+    return total;
+}
+
+// Sends `chunk` again and again on another thread until told to stop: as
+// fast as the socket takes it, or `perTick` times every 10 ms.
+class Flooder {
+public:
+    Flooder(const RawSocket& socket, std::string chunk, int perTick = 0)
+        : _thread([this, &socket, chunk, perTick] {
+              std::unique_lock<std::mutex> lock(_m);
+              auto tick = std::chrono::steady_clock::now();
+              while (!_stop) {
+                  lock.unlock();
+                  if (perTick == 0) {
+                      socket.sendAll(chunk, Limit(50));
+                  } else {
+                      std::string burst;
+                      for (int i = 0; i < perTick; ++i) burst += chunk;
+                      socket.sendAll(burst, Limit(50));
+                  }
+                  lock.lock();
+                  if (perTick) {
+                      tick += std::chrono::milliseconds(10);
+                      _cv.wait_until(lock, tick, [this] { return _stop; });
+                  }
+              }
+          })
+    {
+    }
+    ~Flooder() { stop(); }
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_m);
+            _stop = true;
+        }
+        _cv.notify_all();
+        if (_thread.joinable()) _thread.join();
+    }
+
+private:
+    std::mutex _m;
+    std::condition_variable _cv;
+    bool _stop = false;
+    std::thread _thread;
+};
+
+// One peer's flood never stops the others' measure: an observer identified
+// and streaming keeps at least 90 % of its points a second while another
+// connection sends an unterminated packet as fast as it can, then 50,000
+// small packets a second; a connection that never identifies receives
+// nothing of the stream; the server's log stays small.
+TEST(BrevdProcess, FloodsOfOnePeerKeepTheOthersMeasuring)
+{
+    RuntimeDir runtime;
+    ServerTree tree;
+    tree.storePort(8001, true);
+    tree.installTips();
+    const unsigned short port = freePort();
+    ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,
+                         {std::string("TRACKER_CAMSIM_SCENARIO=") + TRACKER_SIM_SCENARIO,
+                          std::string("TRACKER_OPERATOR_SCRIPT=") + TRACKER_SIM_DIR +
+                              "/operator.txt"});
+    ASSERT_TRUE(server.started());
+    RawSocket observer = connectWhenListening(port, server, Limit(30000));
+    ASSERT_TRUE(observer.valid()) << server.errors(Limit(100));
+    PacketReader reader(observer);
+    ASSERT_TRUE(observer.sendAll(frame(8, {"OSP", "1.1.0"})));
+    Packet packet;
+    ASSERT_TRUE(reader.next({17}, packet));
+    ASSERT_TRUE(observer.sendAll(frame(62, {simdefault::kTipName})));
+    ASSERT_TRUE(reader.next({56}, packet));
+    ASSERT_TRUE(reader.next({36279}, packet, Limit(30000))) << server.errors(Limit(100));
+
+    RawSocket silent = RawSocket::connectTo(port);
+    RawSocket flooder = RawSocket::connectTo(port);
+    ASSERT_TRUE(silent.valid() && flooder.valid());
+    // Points per second over two seconds.
+    const auto rate = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        int points = 0;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<Limit>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !reader.next({36279}, packet, left)) break;
+            ++points;
+        }
+        return points / 2.0;
+    };
+    const double alone = rate();
+    ASSERT_GT(alone, 2.0);
+    const std::vector<std::string> logFolders = {tree.root.path.string(),
+                                                 tree.data.path.string()};
+    const std::uintmax_t logBefore = bytesUnder(logFolders);
+    server.errors(Limit(0));
+    const std::size_t errorsBefore = server.errors(Limit(0)).size();
+
+    double unterminated = 0, small = 0;
+    {
+        Flooder flood(flooder, "<2," + std::string(65536, 'x'));
+        unterminated = rate();
+    }
+    {
+        // Ends the unfinished packet, then about 50,000 packets a second.
+        ASSERT_TRUE(flooder.sendAll(">\r\n"));
+        Flooder flood(flooder, frame(2, {"1"}), 500);
+        small = rate();
+    }
+    RecordProperty("points_per_second", std::to_string(alone) + " alone, " +
+                                            std::to_string(unterminated) + " unterminated, " +
+                                            std::to_string(small) + " small");
+    EXPECT_GE(unterminated, 0.9 * alone) << "alone " << alone;
+    EXPECT_GE(small, 0.9 * alone) << "alone " << alone;
+    const std::uintmax_t logGrowth = bytesUnder(logFolders) - logBefore;
+    const std::size_t errorGrowth = server.errors(Limit(0)).size() - errorsBefore;
+    EXPECT_LT(logGrowth + errorGrowth, std::uintmax_t(1) << 20)
+        << logGrowth << " in files, " << errorGrowth << " on standard error";
+
+    // Five seconds and more since it connected: nothing of the stream.
+    PacketReader silentReader(silent);
+    std::vector<int> got;
+    while (silentReader.next({36279, 46, 48}, packet, Limit(10))) got.push_back(packet.id);
+    EXPECT_TRUE(got.empty()) << got.size() << " packets, the first " << got.front();
+    EXPECT_TRUE(server.running());
+
+    ASSERT_TRUE(observer.sendAll(frame(1)));
+    EXPECT_EQ(server.waitExit(), 1);
+    EXPECT_TRUE(runtime.lockFree());
 }
 
 }  // namespace brevdprocesstest

@@ -33,8 +33,9 @@ struct TestMessage {
 
 // ---- the ageing rule as stated: of the waiting classes the one of greatest
 // age wins, ages of 6 and more being equal and ties going to the lower
-// class; when none waits, timers and serial get age 5 and the first message
-// of the queue is taken.
+// class, except that the image class goes first once its age is 7 or more;
+// when none waits, timers and serial get age 5 and the first message of the
+// queue is taken.
 struct ModelMessage {
     TestMessage m;
     int seq;
@@ -50,6 +51,7 @@ bool inClass(int c, const TestMessage& m)
     case 4: return m.id == 0x000F;
     case 5: return m.id >= 0x0200 && m.id <= 0x020D;
     case 6: return m.id >= 0x0100 && m.id <= 0x0109;
+    case 7: return m.id >= brevd::kImageMessageFirst && m.id <= brevd::kImageMessageLast;
     default: return false;
     }
 }
@@ -61,14 +63,18 @@ std::vector<int> modelOrder(const std::vector<TestMessage>& all, const std::vect
 {
     std::deque<ModelMessage> queue;
     for (int s : first) queue.push_back({all[s], s});
-    std::uint16_t age[7] = {3, 3, 3, 3, 3, 3, 0};
+    std::uint16_t age[8] = {3, 3, 3, 3, 3, 3, 0, 3};
     std::vector<int> order;
     for (;;) {
         int best = -1;
-        for (int c = 0; c < 7; ++c) {
+        for (int c = 0; c < 8; ++c) {
             bool waiting = false;
             for (const auto& q : queue) waiting = waiting || inClass(c, q.m);
             if (!waiting) continue;
+            if (c == 7 && age[c] >= 7) {
+                best = c;
+                break;
+            }
             const int a = age[c] < 6 ? age[c] : 6;
             if (best < 0 || a > (age[best] < 6 ? age[best] : 6)) best = c;
         }
@@ -162,18 +168,19 @@ private:
 };
 
 constexpr win::UINT kTimer = 0x0113, kCommand = 0x0111, kPaint = 0x000F, kMouse = 0x0201,
-                    kKey = 0x0100, kApp = 0x8001;
+                    kKey = 0x0100, kApp = 0x8001, kImage = brevd::kImageMessageFirst;
 
 TEST(PriorityLoop, ServesInTheOrderOfTheAgeingRuleOnRandomSequences)
 {
     std::mt19937 random(20100208);
-    const win::UINT ids[] = {kTimer, kCommand, kPaint, 0x0200, kMouse, 0x020D,
-                             kKey, 0x0102, 0x0109, kApp, kApp + 1};
+    const win::UINT ids[] = {kTimer, kCommand, kPaint, 0x0200, kMouse, 0x020D, kKey,
+                             0x0102, 0x0109, kApp, kApp + 1, kImage, kImage + 1};
+    const unsigned kinds = sizeof ids / sizeof ids[0];
     for (int round = 0; round < 60; ++round) {
         LoopRun run;
         const int count = 10 + static_cast<int>(random() % 120);
         for (int i = 0; i < count; ++i)
-            run.all.push_back({static_cast<Target>(random() % 3), ids[random() % 11]});
+            run.all.push_back({static_cast<Target>(random() % 3), ids[random() % kinds]});
         // Message 0 starts; every later one is posted by an earlier one when
         // it is served, so that batches arrive after idle waits too.
         std::vector<int> first = {0};
@@ -256,6 +263,76 @@ TEST(PriorityLoop, BusyClassesAlternateAndAFloodDoesNotStarveTimers)
         const auto timer = std::find(served.begin(), served.end(), m) - served.begin();
         EXPECT_GE(timer - posted, 1) << at;
         EXPECT_LE(timer - posted, 2) << at;
+    }
+}
+
+// An image pair's message is served within the bound of turns whatever
+// waits: behind 10 000 socket messages, and in a flood that keeps every other
+// class waiting on every turn, whenever in the flood it comes.
+TEST(PriorityLoop, AnImageMessageIsServedWithinTheBoundInAnyFlood)
+{
+    // The loop ends at the pair (a camera failure ends it at once), so the
+    // messages left behind are never probed turn after turn.
+    const auto endAt = [](LoopRun& run, int seq) {
+        run.onServe = [&run, seq](int served) {
+            if (served == seq) throw Bcam::BcamException(1, "end", "test");
+        };
+    };
+    {
+        LoopRun run;
+        const int n = 10000;
+        for (int i = 0; i < n; ++i) run.all.push_back({Socket, kApp});
+        run.all.push_back({Other, kImage});
+        endAt(run, n);
+        std::vector<int> first(n + 1);
+        for (int i = 0; i <= n; ++i) first[i] = i;
+        for (int s : first) run.post(s);
+        win::MSG last;
+        run.end = runPriorityLoop(run.window(Socket), run.window(Serial), nullptr, last, {});
+        ASSERT_EQ(run.end, LoopEnd::CameraError);
+        ASSERT_FALSE(run.served.empty());
+        EXPECT_EQ(run.served.back(), n);
+        EXPECT_LE(run.served.size(), std::size_t(brevd::kImageTurnBound));
+    }
+    // Seven kinds that repost themselves when served: every other class waits
+    // on every turn. The pair is posted by the k-th message served.
+    const std::vector<TestMessage> flood = {{Other, kTimer}, {Socket, kApp},  {Serial, kApp},
+                                            {Other, kCommand}, {Other, kPaint}, {Other, kMouse},
+                                            {Other, kKey}};
+    for (int at : {0, 1, 5, 6, 7, 8, 13, 40, 41, 42}) {
+        LoopRun run;
+        const int kinds = static_cast<int>(flood.size());
+        const int rounds = 80;
+        for (int r = 0; r < rounds; ++r)
+            for (const TestMessage& m : flood) run.all.push_back(m);
+        const int pair = static_cast<int>(run.all.size());
+        run.all.push_back({Other, kImage});
+        for (int s = 0; s + kinds < pair; ++s) run.posts[s].push_back(s + kinds);
+        endAt(run, pair);
+        int postedAt = -1;
+        const auto serveFlood = run.onServe;
+        run.onServe = [&](int seq) {
+            if (static_cast<int>(run.served.size()) == at + 1) {
+                postedAt = at;
+                run.post(pair);
+            }
+            serveFlood(seq);
+        };
+        for (int s = 0; s < kinds; ++s) run.post(s);
+        win::MSG last;
+        run.end = runPriorityLoop(run.window(Socket), run.window(Serial), nullptr, last, {});
+        ASSERT_EQ(run.end, LoopEnd::CameraError) << at;
+        ASSERT_EQ(run.served.back(), pair) << at;
+        const int turns = static_cast<int>(run.served.size()) - 1 - postedAt;
+        EXPECT_GE(turns, 1) << at;
+        EXPECT_LE(turns, brevd::kImageTurnBound) << at;
+        // The flood itself still takes its turns: every class was served.
+        std::vector<bool> seen(flood.size(), false);
+        for (int s : run.served)
+            if (s < pair) seen[static_cast<std::size_t>(s % kinds)] = true;
+        if (at >= kinds) {
+            for (int k = 0; k < kinds; ++k) EXPECT_TRUE(seen[static_cast<std::size_t>(k)]) << at;
+        }
     }
 }
 

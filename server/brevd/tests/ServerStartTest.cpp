@@ -82,9 +82,10 @@ TEST(ServerOptions, MasksAndValuesOfTheGivenOptions)
 TEST(ServerOptions, RefusedLinesGiveTheParsersMessageAndTheDescription)
 {
     const std::vector<std::vector<std::string>> refused = {
-        {"--help"},       {"--Bogus", "1"},  {"-x"},          {"-p"},
+        {"--bogus"},      {"--Bogus", "1"},  {"-x"},          {"-p"},
         {"-c", "x"},      {"-s", "3a"},      {"--Sensor=-1"}, {"-p", "70000"},
         {"-p", "1", "-p", "2"}, {"--Se", "3"}, {"--port", "1"}, {"-c", "99999999999"},
+        {"extra-word"},   {"-p", "1", "word"}, {"-l", "EN", "-"},
     };
     for (const auto& words : refused) {
         brevd::ServerOptions got;
@@ -94,6 +95,18 @@ TEST(ServerOptions, RefusedLinesGiveTheParsersMessageAndTheDescription)
         EXPECT_NE(error.find("Communication port with ApplicationApp"), std::string::npos);
         EXPECT_GT(error.find("Brevon options"), 0u) << "the parser's message comes first";
     }
+}
+
+TEST(ServerOptions, HelpGivesTheDescriptionAlone)
+{
+    brevd::ServerOptions got;
+    std::string text;
+    ASSERT_TRUE(brevd::parseServerOptions({"--help"}, got, text));
+    EXPECT_TRUE(got.help);
+    EXPECT_EQ(text.find("Brevon options"), 0u) << text;
+    brevd::ServerOptions plain;
+    ASSERT_TRUE(brevd::parseServerOptions({"-p", "8001"}, plain, text));
+    EXPECT_FALSE(plain.help);
 }
 
 TEST(ServerOptions, VersionIsCutBeforeItsThirdDot)
@@ -285,13 +298,13 @@ TEST_F(ServerStart, ControllerFailuresShowTheirBoxAndEndTheStartWithZero)
 }
 
 // A refused command line: the parser's message on standard error, no
-// controller, exit code 0.
+// controller, exit code 2.
 int refusedRun()
 {
     Seen seen;
     recordAndThrow(seen, stop);
     const int rc = brevd::WinMain(win::GetModuleHandle(nullptr), nullptr, {"-p", "65536"}, 0);
-    CHILD_CHECK(rc == 0, 2);
+    CHILD_CHECK(rc == 2, 2);
     CHILD_CHECK(seen.calls == 0, 3);
     return 0;
 }

@@ -269,7 +269,9 @@ TEST(OACtrlActions, AClientOnLoopbackReadsTheRepliesInOrder)
     testsupport::LoopbackServer lb({899});
     lb.server->addCoder(t.oaCoder, lb.server, -1);
     t.ctrl->setServer(lb.server);
-    testsupport::RawSocket client = lb.connect();
+    unsigned int id = 0;
+    testsupport::RawSocket client = lb.connect(&id);
+    lb.server->markIdentified(id, "OSP", "1.1.0");
     t.ctrl->onAction(OAData::Measure);
     t.ctrl->onAction(OAData::StereoCalib);
     t.ctrl->onAction(OAData::TipPosCalib);
@@ -594,6 +596,40 @@ TEST(OACtrlActions, AnIdWithoutAModuleIsRefusedAndMeasuringGoesOn)
     ctrl.clearCB(false);
 }
 
+// Requests through the door: an action asked for while measuring answers
+// its requester alone, its module's coder is the requester's before the
+// module is made, and its end goes to the requester; the measure's end and
+// restart go to every client. The reflector mode's coder is the asker's.
+TEST(OACtrlActions, RequestsThroughTheDoorAnswerTheRequesterAlone)
+{
+    Dispatch t;
+    t.measure();
+    oadi::StPacket ask(2);
+    ask.addArg(static_cast<int>(OAData::RBEdit));
+    t.door->receivePacket(ask, 5);
+    EXPECT_EQ(t.door->wire, (Journal{accept(7, 4), accept(6, 0)}));
+    EXPECT_EQ(t.door->destinations, (std::vector<int>{-1, 5}));
+    ASSERT_TRUE(t.coders[OAData::RBEdit]);
+    EXPECT_EQ(t.coders[OAData::RBEdit]->reservedSockId(), 5u);
+    EXPECT_EQ(t.oaCoder->reservedSockId(), oadi::Coder::kNoDestination);
+
+    t.clear();
+    t.ctrl->killMainAction(OAData::NoAction);
+    EXPECT_EQ(t.door->wire, (Journal{accept(6, 4), modeSet(0), accept(7, 0)}));
+    EXPECT_EQ(t.door->destinations, (std::vector<int>{5, -1, -1}));
+    // The measure stream is every client's.
+    ASSERT_TRUE(t.coders[kMeasure0]);
+    EXPECT_EQ(t.coders[kMeasure0]->reservedSockId(), oadi::Coder::kNoDestination);
+
+    t.clear();
+    oadi::StPacket mode(3);
+    mode.addArg(static_cast<int>(OAData::ReflectorMeasure));
+    t.door->receivePacket(mode, 4);
+    ASSERT_TRUE(t.coders[kMeasure1]);
+    EXPECT_EQ(t.coders[kMeasure1]->reservedSockId(), 4u);
+    for (int d : t.door->destinations) EXPECT_EQ(d, -1);
+}
+
 TEST(OACtrlActions, AModuleThatFailsToBeMadeIsUndoneAndMeasuringRestarts)
 {
     Dispatch t;
@@ -612,6 +648,20 @@ TEST(OACtrlActions, AModuleThatFailsToBeMadeIsUndoneAndMeasuringRestarts)
     t.throwingTag = -1;
     t.ctrl->onAction(OAData::TipPosCalib);
     EXPECT_EQ(t.door->wire, (Journal{accept(7, 4), accept(2, 0)}));
+}
+
+// When neither the action's module nor the measure's can be made, the
+// fall-back to measuring is answered once.
+TEST(OACtrlActions, AFallBackWithoutAnyModuleIsAnsweredOnce)
+{
+    Dispatch t;
+    t.measure();
+    t.throwingTag = OAData::TipPosCalib;
+    t.ctrl->setMeasureRow(OAData::ProbeMeasure, OACtrl::ModuleRow());
+    t.ctrl->onAction(OAData::TipPosCalib);
+    EXPECT_EQ(t.door->wire,
+              (Journal{accept(7, 4), accept(2, 0), accept(2, 4), modeSet(0), accept(7, 0)}));
+    EXPECT_EQ(t.ctrl->getCurrentAction(), OAData::Measure);
 }
 
 TEST(OACtrlActions, AModeWithoutAModuleIsRefusedBeforeAnythingChanges)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -13,6 +14,7 @@
 #include "sensor/KorvoData.h"
 #include "server/conductor/ScaleBarFiles.h"
 #include "server/conductor/tests/DataServicesFixture.h"
+#include "settings/OisSettings.h"
 #include "settings/StereoCalibSettings.h"
 #include "testing/FileFaults.h"
 
@@ -325,6 +327,123 @@ TEST(OACtrlRequests, ABarMissingAFileInstallsNothing)
     EXPECT_EQ(folderEntries(t.sticks()), Names{});
     EXPECT_TRUE(t.c.settingsEvents->calls.empty());
     EXPECT_TRUE(fs::is_empty(t.tmp.path));
+}
+
+}  // namespace oactrlrequeststest
+
+namespace oactrlrequeststest {
+
+// Two clients, one asks for an action while the server measures: the
+// acceptance and the action's events reach the requester alone, once; what
+// goes to every client (the measure's end and restart, relays) reaches both.
+TEST(OACtrlRequests, RepliesOfAnActionReachTheRequesterAloneOnce)
+{
+    Server s;
+    OmbrelMonitor::getInstance().setTxTypeCompatible(true);
+    OmbrelMonitor::getInstance().setSensorStatus(StatusData::SensorStatus(13), 0.0);
+    s.ctrl->onAction(OAData::Measure);
+    Client asking, other;
+    asking.join(s);
+    other.join(s);
+    const auto count = [](const Calls& calls, const std::string& call) {
+        return std::count(calls.begin(), calls.end(), call);
+    };
+    // Accepted while measuring: the measure ends for all, the action is the
+    // requester's.
+    asking.oa->onAction(OAData::RBEdit);
+    asking.oa->onRelay("mark");
+    Calls mine = Client::until(*asking.oaEvents, "onRelay [mark]");
+    Calls theirs = Client::until(*other.oaEvents, "onRelay [mark]");
+    EXPECT_EQ(count(mine, "onActionAccept 6 0"), 1) << testing::PrintToString(mine);
+    EXPECT_EQ(count(theirs, "onActionAccept 6 0"), 0) << testing::PrintToString(theirs);
+    EXPECT_EQ(count(mine, "onActionAccept 7 4"), 1) << testing::PrintToString(mine);
+    EXPECT_EQ(count(theirs, "onActionAccept 7 4"), 1) << testing::PrintToString(theirs);
+    // Its end too.
+    s.ctrl->killMainAction(OAData::NoAction);
+    asking.oa->onRelay("mark");
+    mine = Client::until(*asking.oaEvents, "onRelay [mark]");
+    theirs = Client::until(*other.oaEvents, "onRelay [mark]");
+    EXPECT_EQ(count(mine, "onActionAccept 6 4"), 1) << testing::PrintToString(mine);
+    EXPECT_EQ(count(theirs, "onActionAccept 6 4"), 0) << testing::PrintToString(theirs);
+
+    // Refused for want of a module.
+    asking.oa->onAction(OAData::RFDetector);
+    asking.oa->onRelay("mark");
+    mine = Client::until(*asking.oaEvents, "onRelay [mark]");
+    theirs = Client::until(*other.oaEvents, "onRelay [mark]");
+    EXPECT_EQ(mine, (Calls{"onActionAccept 4 2", "onRelay [mark]"}));
+    EXPECT_EQ(theirs, (Calls{"onRelay [mark]"}));
+
+    // Refused because another runs.
+    const auto module = s.run(OAData::StereoCalib);
+    asking.oa->onAction(OAData::TipPosCalib);
+    asking.oa->onRelay("mark");
+    mine = Client::until(*asking.oaEvents, "onRelay [mark]");
+    theirs = Client::until(*other.oaEvents, "onRelay [mark]");
+    EXPECT_EQ(mine, (Calls{"onActionAccept 2 1", "onRelay [mark]"}));
+    EXPECT_EQ(theirs, (Calls{"onRelay [mark]"}));
+}
+
+// A relay whose wire form would pass what a reader takes (each raw ">"
+// takes three bytes once written) reaches no one, and is logged; the next
+// one reaches every client.
+TEST(OACtrlRequests, RelayTooLongToWriteReachesNoOne)
+{
+    Server s;
+    Client c;
+    c.join(s);
+    testsupport::LogCapture log("NetLink");
+    log4cplus::Logger::getInstance("NetLink").setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    testsupport::RawSocket raw = testsupport::RawSocket::connectTo(s.door->getLocalPort());
+    ASSERT_TRUE(raw.sendAll("<8,OSP,1.1.0>\r\n"));
+    const std::string accepted = "<17,true,0>\r\n";
+    EXPECT_EQ(testsupport::receivePumping(raw, accepted.size()), accepted);
+    const std::string relay = "<18," + std::string(352256, '>') + ">\r\n";
+    ASSERT_EQ(relay.size(), 352263u);
+    ASSERT_TRUE(raw.sendAll(relay));
+    ASSERT_TRUE(raw.sendAll("<18,after>\r\n"));
+    EXPECT_EQ(Client::until(*c.oaEvents, "onRelay [after]"), Calls{"onRelay [after]"});
+    const std::string after = "<18,after>\r\n";
+    EXPECT_EQ(testsupport::receivePumping(raw, after.size()), after);
+    bool refused = false;
+    for (const auto& line : log.messages(log4cplus::ERROR_LOG_LEVEL))
+        refused = refused || line.find("packet 18 refused") != std::string::npos;
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "packet 18 sent to no connection"));
+}
+
+// A new listening address comes only from a program on this machine: from
+// another one it is refused (logged at WARN) and the stored address stays.
+TEST(OACtrlRequests, ListeningAddressChangesOnlyFromThisMachine)
+{
+    Server s;
+    Client c;
+    c.join(s);
+    testsupport::LogCapture log("Conductor");
+    OisSettings ois;
+    s.settings->getSettings(OAData::SETTINGS_OIS, &ois);
+    const std::string stored = ois._sServerAddress;
+    ASSERT_NE(stored, "0.0.0.0");
+    ois._sServerAddress = "0.0.0.0";
+    s.door->remote = true;
+    c.settings->onModify(OAData::SETTINGS_OIS, ois.toString());
+    Calls got = Client::take(*c.settingsEvents, 1);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().rfind("onModified 16", 0), 0u) << got.back();
+    OisSettings after;
+    s.settings->getSettings(OAData::SETTINGS_OIS, &after);
+    EXPECT_EQ(after._sServerAddress, stored);
+    EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL,
+                        "listening address change to \"0.0.0.0\" refused : not asked from this "
+                        "machine"));
+
+    // The other fields of the group are still the client's to change; from
+    // this machine the address too.
+    s.door->remote = false;
+    c.settings->onModify(OAData::SETTINGS_OIS, ois.toString());
+    got = Client::take(*c.settingsEvents, 1);
+    s.settings->getSettings(OAData::SETTINGS_OIS, &after);
+    EXPECT_EQ(after._sServerAddress, "0.0.0.0");
 }
 
 }  // namespace oactrlrequeststest

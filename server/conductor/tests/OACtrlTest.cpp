@@ -318,7 +318,9 @@ TEST(OACtrl, EventsReachAConnectedClientAndClearCBSilencesReplies)
     auto oaCoder = boost::make_shared<oisa::OAForUDoorCoder>();
     lb.server->addCoder(oaCoder, lb.server, -1);
     auto ctrl = boost::make_shared<OACtrl>(nullptr, nullptr, lb.server, oaCoder);
-    testsupport::RawSocket client = lb.connect();
+    unsigned int id = 0;
+    testsupport::RawSocket client = lb.connect(&id);
+    lb.server->markIdentified(id, "OSP", "1.0.0");
 
     const std::string found = wire(25, {3});
     ctrl->statusComm()->onSensorStatus(StatusData::SensorFound);

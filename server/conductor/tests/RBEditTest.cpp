@@ -352,11 +352,10 @@ TEST(RBEditThroughTheController, ChoosingBodiesOverTheService)
     EditClient c, other;
     c.join(s);
     other.join(s);
-    // A reference system on a moved base: error 2 to every client.
+    // A reference system on a moved base: error 2 to the requester alone.
     s.ctrl->getRefFrame()->moveRbBase(MatrixTH(0, 0, 0, 5, 0, 0));
     c.oa->onAction(OAData::RBEdit);
     EXPECT_EQ(dataservices::Client::take(*c.events, 1), (dataservices::Calls{"onError 2"}));
-    EXPECT_EQ(dataservices::Client::take(*other.events, 1), (dataservices::Calls{"onError 2"}));
     ASSERT_TRUE(boost::dynamic_pointer_cast<oapm::RBEdit>(s.ctrl->getMainAction()));
 
     c.edit->onRBId("ref");

@@ -92,6 +92,10 @@ TEST_F(Rows, PositionCalibrationRunsOnItsCoderWithTheTrajectoryPaths)
     EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL, "Could not load probe trajectory " + atStart));
     EXPECT_NE(std::find(door->wire.begin(), door->wire.end(), packet(84, {0}, 0)),
               door->wire.end());
+    // The start, sent while the module is made, goes to the requester too.
+    const Texts atStartToRequester = toRequester();
+    EXPECT_NE(std::find(atStartToRequester.begin(), atStartToRequester.end(), packet(84, {0}, 0)),
+              atStartToRequester.end());
 
     // Requests reach the module; its events only the requester.
     door->clear();
