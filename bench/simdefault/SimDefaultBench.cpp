@@ -8,10 +8,10 @@
 // the CPU of the whole process (camera threads and the rendering of the
 // frames included) and of the GUI thread per pair.
 //
-// Rendering: one frame of the scenario's camera 0 (supersampled discs of
-// the probe's targets over the background) against OpenCV drawing the same
-// targets as anti-aliased filled circles (cv::circle, LINE_AA, 4 bits of
-// sub-pixel shift) on a frame of the same size and background.
+// Rendering: one frame of the scenario's camera 0 (the probe's spheres traced
+// through the lens model, supersampled, over the background). No library does
+// that same work, so no ratio is printed: the cost per frame, per pair (two
+// cameras) and the share of one core that the scenario's frame rate takes.
 //
 // Accuracy (SimDefaultAccuracy.cpp): the measured tip against the scripted
 // tip at each pair's date over three loops of the scenario.
@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 #include <cmath>
@@ -37,8 +38,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -212,28 +211,6 @@ bool pairRoad(std::size_t wanted)
     return ok;
 }
 
-// Where camera 0 sees the probe's targets at `timeMs`: centre and radius, px
-// (the pinhole of the camera model, no distortion).
-struct Disc {
-    double u, v, r;
-};
-std::vector<Disc> discsAt(const camsim::Scenario& s, double timeMs)
-{
-    const MatrixTH camFromWorld(s.worldFromCam0().inverse());
-    const MatrixTH pose = s.probe.poseAt(timeMs);
-    const Vector& p = s.cameras[0].params;
-    std::vector<Disc> out;
-    for (const camsim::SceneTarget& t : s.probe.targets()) {
-        double w[3], c[3];
-        for (int i = 0; i < 3; ++i)
-            w[i] = pose[i][0] * t.position[0] + pose[i][1] * t.position[1] + pose[i][2] * t.position[2] + pose[i][3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = camFromWorld[i][0] * w[0] + camFromWorld[i][1] * w[1] + camFromWorld[i][2] * w[2] + camFromWorld[i][3];
-        out.push_back({p[0] * c[0] / c[2] + p[2], p[1] * c[1] / c[2] + p[3], p[0] * t.radius / c[2]});
-    }
-    return out;
-}
-
 void BM_RenderScenarioFrame(benchmark::State& state)
 {
     const camsim::Scenario s = defaultScenario();
@@ -245,6 +222,8 @@ void BM_RenderScenarioFrame(benchmark::State& state)
     f.height = kHeight;
     f.shutterMs = s.lighting.referenceMs;
     double t = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     for (auto _ : state) {
         f.exposureStart = timekeep::fromMs(t);
         source->render(f, pixels.data(), kWidth);
@@ -252,29 +231,17 @@ void BM_RenderScenarioFrame(benchmark::State& state)
         t += 1000.0 / s.frameRate;
     }
     state.SetLabel(std::to_string(s.probe.targets().size()) + " targets, supersampling " +
-                   std::to_string(s.lighting.supersampling));
+                   std::to_string(s.lighting.supersampling) + ", " + std::to_string(kWidth) + " x " +
+                   std::to_string(kHeight) + " px");
+    const double msPerFrame = std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
+                              static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = msPerFrame;
+    state.counters["ms_per_pair"] = 2 * msPerFrame;
+    state.counters["frame_rate_hz"] = s.frameRate;
+    // Both cameras at the scenario's rate, in one core's time.
+    state.counters["core_share_pct"] = 2 * msPerFrame * s.frameRate / 10.0;
 }
 BENCHMARK(BM_RenderScenarioFrame)->Unit(benchmark::kMillisecond);
-
-void BM_OpenCvCirclesSameFrame(benchmark::State& state)
-{
-    const camsim::Scenario s = defaultScenario();
-    cv::Mat frame(kHeight, kWidth, CV_8UC1);
-    const cv::Scalar background(std::lround(255 * s.lighting.background));
-    constexpr int kShift = 4;
-    double t = 0;
-    for (auto _ : state) {
-        const std::vector<Disc> discs = discsAt(s, t);
-        frame.setTo(background);
-        for (const Disc& d : discs)
-            cv::circle(frame, cv::Point(std::lround(d.u * (1 << kShift)), std::lround(d.v * (1 << kShift))),
-                       static_cast<int>(std::lround(d.r * (1 << kShift))), cv::Scalar(255 * 0.8), cv::FILLED,
-                       cv::LINE_AA, kShift);
-        benchmark::DoNotOptimize(frame.data);
-        t += 1000.0 / s.frameRate;
-    }
-}
-BENCHMARK(BM_OpenCvCirclesSameFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -278,21 +278,27 @@ void TcpIpClientThread::readOnce(bool onEvent)
 {
     if (_reader.heldBack())
         _reader.append(nullptr, 0, _queue, static_cast<std::size_t>(kQueueLimit));
-    // After a close nothing is left to read.
-    if (!queueFull() && !_bClosePending) {
-        char buffer[512];
-        const int n = win::recv(_socket, buffer, 511, 0);
+    // After a close nothing is left to read. On a notification, what waits
+    // is read while the queue has room (up to kReadBurst bytes), so that one
+    // posted message carries every packet that came meanwhile.
+    std::size_t taken = 0;
+    for (bool first = true; !queueFull() && !_bClosePending; first = false) {
+        char buffer[kReadChunk];
+        const int n = win::recv(_socket, buffer, static_cast<int>(sizeof buffer) - 1, 0);
         if (n > 0) {
             LOG4CPLUS_TRACE(g_netLinkLogger,
                             "received: " << std::string(buffer, static_cast<std::size_t>(n)));
             _reader.append(buffer, static_cast<std::size_t>(n), _queue,
                            static_cast<std::size_t>(kQueueLimit));
-        } else if (n < 0 && !(onEvent && win::WSAGetLastError() == win::WSAEWOULDBLOCK)) {
+            taken += static_cast<std::size_t>(n);
+            if (onEvent && taken < kReadBurst) continue;
+        } else if (n < 0 && !((onEvent || !first) && win::WSAGetLastError() == win::WSAEWOULDBLOCK)) {
             // An FD_READ may find nothing: the one that resumes reading, or
             // one whose bytes doReceive took.
             LOG4CPLUS_ERROR(g_netLinkLogger,
                             "client thread receive error :" << lastSocketErrorText());
         }
+        break;
     }
     if (queueFull() && !_bReadPaused) {
         _bReadPaused = true;

@@ -23,6 +23,10 @@ class TcpIpClient;
 class TcpIpClientThread {
 public:
     static const int kQueueLimit = 128;
+    // One receive takes at most kReadChunk - 1 bytes; one notification reads
+    // on while bytes wait, up to kReadBurst.
+    static const std::size_t kReadChunk = 16384;
+    static const std::size_t kReadBurst = 65536;
     // Unsent bytes kept while the socket takes no more.
     static const std::size_t kMaxSendBacklog = std::size_t(1) << 20;
 

@@ -66,6 +66,11 @@ struct TcpIpServer::Impl {
     unsigned short port = 8001;
     std::string listenAddress = "127.0.0.1";
     std::uint64_t lastSerial = 0;
+    // While the packets of one notification are handled, what they send is
+    // only queued; the connections in `batched` are flushed once at the end,
+    // so a burst of answers leaves in one send instead of one a packet.
+    int batchDepth = 0;
+    std::vector<unsigned int> batched;
 
     Connection* byId(unsigned int id) const
     {
@@ -306,7 +311,13 @@ void TcpIpServer::sendPacket(const oadi::StPacket& packet, int sockId)
         // The bytes of one connection go out in order: behind its backlog.
         auto deliver = [&](Impl::Connection& c, int logId) {
             bool ok = true;
-            if (c.unsent() == 0) {
+            if (_impl->batchDepth > 0) {
+                if (std::find(_impl->batched.begin(), _impl->batched.end(), c.id) == _impl->batched.end())
+                    _impl->batched.push_back(c.id);
+                c.backlog += text;
+                // A large burst goes on leaving as the socket takes it.
+                if (c.unsent() >= kBatchBytes) ok = _impl->flush(c);
+            } else if (c.unsent() == 0) {
                 std::string residue;
                 ok = send(text, residue, c.socket);
                 c.backlog.swap(residue);
@@ -415,8 +426,49 @@ void TcpIpServer::handleWSAReadNotification(unsigned int& socket, unsigned int s
     readPackets(sockId);
 }
 
+void TcpIpServer::endBatch()
+{
+    std::vector<unsigned int> closed;
+    {
+        ServerLock lock(_impl->lock);
+        if (--_impl->batchDepth > 0) return;
+        std::vector<unsigned int> ids;
+        ids.swap(_impl->batched);
+        for (const unsigned int id : ids) {
+            Impl::Connection* c = _impl->byId(id);
+            if (!c) continue;
+            if (!_impl->flush(*c)) {
+                LOG4CPLUS_ERROR(g_netLinkLogger, "could not send packet to sockId " << id << " ["
+                                                                                    << c->socket << "]");
+            } else if (c->unsent() > kMaxSendBacklog) {
+                LOG4CPLUS_ERROR(g_netLinkLogger, "closing slow client " << c->id);
+                win::closesocket(c->socket);
+                closed.push_back(c->id);
+                _impl->forget(c);
+            }
+        }
+    }
+    for (const unsigned int id : closed) onDisconnected(id);
+}
+
 void TcpIpServer::readPackets(unsigned int sockId)
 {
+    struct Batch {
+        TcpIpServer& server;
+        explicit Batch(TcpIpServer& s) : server(s)
+        {
+            ServerLock lock(s._impl->lock);
+            ++s._impl->batchDepth;
+        }
+        ~Batch()
+        {
+            try {
+                server.endBatch();
+            } catch (...) {
+                LOG4CPLUS_ERROR(g_netLinkLogger, "error while sending the answers of a notification");
+            }
+        }
+    } batch(*this);
     std::uint64_t serial = 0;
     for (;;) {
         std::unique_ptr<oadi::StPacket> packet;

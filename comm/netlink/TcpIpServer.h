@@ -61,6 +61,8 @@ public:
 
     static const unsigned int _MaxClientNb = 3;
     static const std::size_t kMaxSendBacklog = std::size_t(4) << 20;
+    // Queued answers of one notification past this many bytes are sent at once.
+    static const std::size_t kBatchBytes = std::size_t(64) << 10;
     static const unsigned int kIdentificationTimeoutMs = 10000;
 
 protected:
@@ -74,6 +76,8 @@ protected:
     void handleWSAReadNotification(unsigned int& socket, unsigned int sockId);
     // Delivers the connection's cut packets in order while it stays open.
     void readPackets(unsigned int sockId);
+    // Sends what the packets of the notification queued (see Impl::batched).
+    void endBatch();
 
     // Identification records: one per connection, gone with it. False for a
     // connection that is not open.

@@ -476,3 +476,42 @@ TEST(IdPool, IdsRestAMinuteAndComeInConstantTime)
     small.give(1);
     EXPECT_EQ(small.take(), 2u);
 }
+
+// The answers that the packets of one notification send leave together at
+// its end (a large burst on the way): every byte arrives, in the order sent,
+// to each destination.
+TEST(OwadServer, AnswersOfOneNotificationArriveWholeAndInOrder)
+{
+    LoopbackServer s({2});
+    unsigned int id = 0, otherId = 0;
+    RawSocket client = s.connect(&id);
+    RawSocket other = s.connect(&otherId);
+    s.server->markIdentified(id, "c", "1");
+    s.server->markIdentified(otherId, "o", "1");
+    std::string toClient, toOther;
+    s.coder->setHandler([&](const oadi::StPacket& request, unsigned int from) {
+        const std::string tag = request.getListArgs()->front();
+        const int count = tag == "big" ? 1500 : 3;  // 1500 of about 80 bytes pass one batch
+        for (int i = 0; i < count; ++i) {
+            const oadi::StPacket answer = makePacket(36279, {tag, std::to_string(i), std::string(60, 'a')});
+            s.server->sendPacket(answer, static_cast<int>(from));
+            toClient += wireOf(answer);
+            if (i == count / 2) {
+                const oadi::StPacket all = makePacket(47, {tag});
+                s.server->sendPacket(all, -1);
+                toClient += wireOf(all);
+                toOther += wireOf(all);
+            }
+        }
+    });
+    ASSERT_TRUE(client.sendAll("<2,small>\r\n<2,big>\r\n<2,last>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(3));
+    std::string got, gotOther;
+    ASSERT_TRUE(win::pumpMessagesUntil([&] {
+        got += client.receive(toClient.size() - got.size(), std::chrono::milliseconds(20));
+        gotOther += other.receive(toOther.size() - gotOther.size(), std::chrono::milliseconds(20));
+        return got.size() >= toClient.size() && gotOther.size() >= toOther.size();
+    }));
+    EXPECT_TRUE(got == toClient);
+    EXPECT_EQ(gotOther, toOther);
+}
