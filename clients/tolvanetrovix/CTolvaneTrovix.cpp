@@ -54,7 +54,7 @@ void revokeGlobal(std::uint32_t cookie)
 
 void infoBox(const char* text)
 {
-    win::MessageBox(nullptr, text, nullptr, win::MB_OK | win::MB_ICONINFORMATION);
+    win::MessageBox(nullptr, text, "", win::MB_OK | win::MB_ICONINFORMATION);
 }
 
 }  // namespace tvp

@@ -73,7 +73,9 @@ void CTolvaneTrovix::ProbingCycle()
     if (ok) {
         const int mode = m_currentMode;
         if (tvp::arm().DeviceHasError()) {
-            if (mode != -1 && now >= g_messageBoxTime) {
+            // (A time more than the spacing before it: the clock started again.)
+            const double boxTime = g_messageBoxTime;
+            if (mode != -1 && (now >= boxTime || boxTime - now > kMessageBoxSpacingMs)) {
                 g_messageBoxTime = now + kMessageBoxSpacingMs;
                 tvp::infoBox("Message");
             }

@@ -416,3 +416,172 @@ TEST_F(Driver, AbortingDuringAWaitEndsItWithoutRecordingAndASecondProbingEndIsRe
     feedback.onPosition = nullptr;
     EXPECT_TRUE(receivedX().empty());
 }
+
+TEST_F(Driver, DisconnectDeliversWhatIsPendingBeforeItRevokesTheFeedbackAndASecondOneFindsNothing)
+{
+    setInt("PROBING_MODE", 1);
+    connect(feedback.unknown());
+    startProbing(&sink);
+    sendPoints({{1, 0, 0}});
+    step(2);  // recorded; its batch waits for the next 50 ms
+    const auto directBefore = feedback.calls.named("ProbePositionDirection").size() - incoming(17).size();
+    EXPECT_TRUE(onHost([this] { return driver.Disconnect(); }));
+    EXPECT_EQ(receivedX(), std::vector<float>{1});
+    // ProbingEnd's own delivery of the position, on the host's thread.
+    EXPECT_EQ(feedback.calls.named("ProbePositionDirection").size() - incoming(17).size(), directBefore + 1);
+    EXPECT_EQ(driver.ProbeFeedbackCookie(), 0u);
+    EXPECT_EQ(driver.PointSinkCookie(), 0u);
+    EXPECT_EQ(driver.ControlOne(), CTolvaneTrovix::E_CONTROL_OFF);
+    EXPECT_EQ(driver.ControlTwo(), CTolvaneTrovix::E_CONTROL_OFF);
+    EXPECT_TRUE(drive([&] { return feedback.refs == 1 && sink.refs == 1; }));  // the table let go
+
+    const std::size_t calls = log.all().size();
+    EXPECT_TRUE(onHost([this] { return driver.Disconnect(); }));
+    EXPECT_EQ(log.all().size(), calls);
+    // The other registrations stay: the settings still read.
+    EXPECT_EQ(host->run([] { return CTolvaneTrovixSettings::instance().GetContinuousTimeDelayMs(); }), 100);
+}
+
+TEST_F(Driver, AWorkerThatDoesNotEndInTimeIsLoggedAndDetachedAndDisconnectStillReturns)
+{
+    // The feedback on a second host thread, whose position call the test holds.
+    testsupport::StaThread other;
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::atomic<bool> hold{false}, held{false};
+    feedback.onPosition = [&] {
+        if (!hold || held.exchange(true)) return;
+        open.wait_for(std::chrono::seconds(30));
+    };
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> connected = done->get_future();
+    other.post([this, done] { done->set_value(driver.Connect(feedback.unknown())); });
+    peer.identify("PolyWorks");
+    peer.sendTips();
+    ASSERT_TRUE(drive([&] { return connected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(connected.get());
+    hold = true;
+    ASSERT_TRUE(drive([&] { return held.load(); }));  // the delivery loop is stuck in the host
+
+    auto result = std::make_shared<std::promise<bool>>();
+    std::future<bool> disconnected = result->get_future();
+    host->post([this, result] { result->set_value(driver.Disconnect()); });
+    const double start = clock.nowMs();
+    EXPECT_TRUE(drive([&] { return capture->contains("ThreadTwoKill: thread did not end"); }));
+    EXPECT_GE(clock.nowMs() - start, 1000);
+    EXPECT_LE(clock.nowMs() - start, 1100);
+    // ProbingEnd's position waits for the held call; then all returns.
+    gate.set_value();
+    EXPECT_TRUE(drive([&] { return disconnected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(disconnected.get());
+    EXPECT_TRUE(drive([&] { return driver.RunningWorkers() == 0; }));  // it ended at its next look
+    EXPECT_TRUE(capture->contains("ThreadProcTwo returns"));
+    feedback.onPosition = nullptr;
+}
+
+TEST_F(Driver, APeerThatRefusesTheIdentificationFailsConnectAfter20SecondsWithABox)
+{
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    const double start = clock.nowMs();
+    host->post([this, done] { done->set_value(driver.Connect(feedback.unknown())); });
+    peer.identify("PolyWorks", false, 3);
+    ASSERT_TRUE(drive([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_FALSE(result.get());
+    EXPECT_GE(clock.nowMs() - start, 20000);
+    EXPECT_LE(clock.nowMs() - start, 20100);
+    const auto asked = boxes.all();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Could not connect to Tolvane Trovix");
+    EXPECT_EQ(asked[0].caption, "");
+    EXPECT_EQ(asked[0].type, win::MB_OK | win::MB_ICONINFORMATION);
+    EXPECT_EQ(driver.ProbeFeedbackCookie(), 0u);
+    EXPECT_EQ(driver.RunningWorkers(), 0);
+
+    // The core keeps the refused connection open: its end comes as a loss.
+    peer.conn.close();
+    ASSERT_TRUE(metrotest::waitFor([&] { return capture->contains("myConnectionCB false"); }));
+    connect(feedback.unknown());
+    EXPECT_EQ(driver.ControlOne(), CTolvaneTrovix::E_CONTROL_ON);
+}
+
+TEST_F(Driver, ProbingStartConnectsFirstAndANullFeedbackKeepsTheCookie)
+{
+    connect(feedback.unknown());
+    const std::uint32_t cookie = driver.ProbeFeedbackCookie();
+    ASSERT_NE(cookie, 0u);
+    EXPECT_TRUE(onHost([this] { return driver.Disconnect(); }));
+    EXPECT_EQ(driver.ProbeFeedbackCookie(), 0u);
+    peer.conn.close();
+
+    // Not connected: the probing connects first, with no feedback.
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    host->post([this, done] { done->set_value(driver.ProbingStart(&sink, true)); });
+    peer.identify("PolyWorks");
+    peer.sendTips();
+    ASSERT_TRUE(drive([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(result.get());
+    EXPECT_TRUE(arm.IsDeviceConnected());
+    EXPECT_EQ(driver.ControlOne(), CTolvaneTrovix::E_CONTROL_ON);
+    EXPECT_EQ(driver.ProbeFeedbackCookie(), 0u);
+    EXPECT_NE(driver.PointSinkCookie(), 0u);
+}
+
+TEST_F(Driver, WithoutAReceiverOrWhenItFailsTheBatchIsDroppedAndTheLoopsGoOn)
+{
+    connect(feedback.unknown());
+    startProbing(nullptr);
+    sendPoints({{1, 0, 0}, {2, 0, 0}});
+    step(6);
+    EXPECT_TRUE(driver.RecordedPoints().empty());
+    EXPECT_EQ(feedback.calls.count("LastPoint"), 0u);
+    EXPECT_TRUE(onHost([this] { return driver.ProbingEnd(); }));
+
+    sink.failWith = E_FAIL;
+    startProbing(&sink);
+    sendPoints({{3, 0, 0}});
+    step(4);
+    EXPECT_TRUE(log.has("ReceivePoints 1 0"));
+    EXPECT_TRUE(driver.RecordedPoints().empty());
+    EXPECT_EQ(feedback.calls.count("LastPoint"), 0u);
+    sink.failWith = S_OK;
+    sendPoints({{4, 0, 0}});
+    step(4);
+    EXPECT_EQ(receivedX(), std::vector<float>{4});
+    EXPECT_EQ(feedback.calls.count("LastPoint"), 1u);
+
+    // A mode outside -1 to 2 records nothing.
+    setInt("PROBING_MODE", 5);
+    startProbing(&sink);
+    EXPECT_EQ(driver.CurrentMode(), 5);
+    sendPoints({{5, 0, 0}});
+    step(6);
+    EXPECT_EQ(receivedX(), std::vector<float>{4});
+}
+
+TEST_F(Driver, ALostDeviceEndsEveryWaitAndBoxesAtMostEveryThreeSecondsWhileProbing)
+{
+    connect(feedback.unknown());
+    startProbing(&sink);
+    sendPoints(along(400, 0.1));
+    peer.conn.close();
+    ASSERT_TRUE(metrotest::waitFor([&] { return arm.DeviceHasError(); }));
+    EXPECT_TRUE(metrotest::waitFor([&] { return feedback.calls.count("ConnectionLost") == 1; }));
+    // A point per 20 ms: each is dropped, a box at once and 3 s later.
+    step(2 * 151);
+    EXPECT_EQ(boxes.all().size(), 2u);
+    for (const auto& b : boxes.all()) {
+        EXPECT_EQ(b.text, "Message");
+        EXPECT_EQ(b.caption, "");
+        EXPECT_EQ(b.type, win::MB_OK | win::MB_ICONINFORMATION);
+    }
+    EXPECT_TRUE(receivedX().empty());
+    EXPECT_EQ(feedback.calls.count("ProbingEnded"), 0u);
+    // Between probings no box; once the points are gone every wait ends the probing.
+    host->run([this] { driver.ModeSet(-1); });
+    step(2 * 249 + 10);  // past the time of a third box
+    EXPECT_EQ(boxes.all().size(), 2u);
+    EXPECT_EQ(arm.queuedRecords(), 0u);
+    EXPECT_TRUE(drive([&] { return feedback.calls.count("ProbingEnded") >= 3; }));
+}
