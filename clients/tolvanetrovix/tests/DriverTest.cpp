@@ -57,10 +57,10 @@ struct Driver : metrotest::MetroFixture {
     {
         MetroFixture::SetUp();
         tvp::installDriverLink(&driver);
+        // The core sets the loggers' levels from this file, on its thread.
+        testsupport::writeFile(data + "/log/_level.log", "WARN TVP#TRACE\n");
         core = coreFor(peer.port());
         capture = std::make_unique<LogCapture>("TVP");
-        // The core sets the loggers' levels when it connects.
-        testsupport::writeFile(data + "/log/_level.log", "WARN TVP#TRACE\n");
         setInt("PROBING_MODE", 0);
         setInt("CONTINUOUS_TIME_DELAY_MS", 100);
         store.doubles[{"TolvaneTrovix Plugin", "CONTINUOUS_DISTANCE_DIST_MM"}] = 1.0;
@@ -413,6 +413,7 @@ TEST_F(Driver, AbortingDuringAWaitEndsItWithoutRecordingAndASecondProbingEndIsRe
     EXPECT_TRUE(driver.RecordedPoints().empty());
     gate.set_value();
     EXPECT_TRUE(drive([&] { return capture->contains("ProbingEnd return true"); }));
+    step(0);  // no call under way
     feedback.onPosition = nullptr;
     EXPECT_TRUE(receivedX().empty());
 }

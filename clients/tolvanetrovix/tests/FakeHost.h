@@ -152,7 +152,7 @@ public:
         win::DWORD thread = 0;
     };
     std::atomic<ULONG> refs{1};
-    HRESULT failWith = S_OK;
+    std::atomic<HRESULT> failWith{S_OK};
 
     std::vector<Batch> batches() const;
     // Every point received, in order: six floats each.
