@@ -103,7 +103,8 @@ private:
     void ThreadProcOne(const ControlRef& c);
     void ThreadProcTwo(const ControlRef& c);
     void ThreadProcEndProbing();
-    void ProbingCycle();
+    // One pass of the probing loop of the thread whose control state is `state`.
+    void ProbingCycle(const std::atomic<int>& state);
     int Decide(SCallBackRecordData& record);
     void SetUpRecord();
     static Point PointOf(const SCallBackRecordData& record);

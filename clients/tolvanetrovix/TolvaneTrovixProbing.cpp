@@ -16,6 +16,9 @@ constexpr double kMessageBoxSpacingMs = 3000;
 // When the next "Message" box may come (process clock, ms).
 std::atomic<double> g_messageBoxTime{0};
 
+// The control state of the probing loop running on this thread.
+thread_local const std::atomic<int>* t_loopState = nullptr;
+
 struct ArrayDeleter {
     void operator()(SAFEARRAY* a) const { SafeArrayDestroy(a); }
 };
@@ -47,8 +50,9 @@ CTolvaneTrovix::Point CTolvaneTrovix::PointOf(const SCallBackRecordData& record)
     return p;
 }
 
-void CTolvaneTrovix::ProbingCycle()
+void CTolvaneTrovix::ProbingCycle(const std::atomic<int>& state)
 {
+    t_loopState = &state;
     TVP_TRACE("ThreadProcOne while");
     const int requested = m_modeChanged;
     if (requested != E_NO_NEW_MODE) {
@@ -64,6 +68,11 @@ void CTolvaneTrovix::ProbingCycle()
     TVP_TRACE("ThreadProcOne WaitForRecord launched ");
     const bool ok = tvp::arm().WaitForRecord(m_record);
     TVP_TRACE("ThreadProcOne WaitForRecord returned " << ok);
+    if (state == E_CONTROL_OFF) {
+        // Killed during the wait: what it brought is not this loop's any more.
+        TVP_TRACE("ThreadProcOne stopped");
+        return;
+    }
     const double now = tvp::nowMs();
     m_lastHasProbeData = static_cast<std::uint16_t>(m_record.bHasProbeData);
     m_lastEndButton = static_cast<std::uint16_t>(m_record.endButton);
@@ -133,6 +142,11 @@ int CTolvaneTrovix::Decide(SCallBackRecordData& record)
     if (record.endButton == 1) TVP_TRACE("Has  E_BUTTON_END");
     if (record.bHasProbeData == 0) m_armed = 0;
     SetPendingPosition(PointOf(record));
+    if (t_loopState && *t_loopState == E_CONTROL_OFF) {
+        // A kill ends the wait at once, not only at the next mode change.
+        TVP_TRACE("E_TPO_SHOULDSTOP as the thread is stopped");
+        return E_TPO_SHOULDSTOP;
+    }
     if (tvp::arm().DeviceHasError()) {
         TVP_TRACE("E_TPO_SHOULDSTOP as DeviceHasError() == true");
         return E_TPO_SHOULDSTOP;

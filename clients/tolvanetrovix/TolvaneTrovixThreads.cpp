@@ -177,7 +177,7 @@ void CTolvaneTrovix::ThreadProcOne(const ControlRef& c)
         win::WaitForSingleObject(c->wake, win::INFINITE);
         TVP_TRACE("ThreadProcOne resumed");
         win::SetEvent(c->acknowledge);
-        while (c->state != E_CONTROL_OFF) ProbingCycle();
+        while (c->state != E_CONTROL_OFF) ProbingCycle(c->state);
     }
     CoUninitialize();
     win::SetEvent(c->ended);

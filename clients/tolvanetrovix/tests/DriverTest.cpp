@@ -511,11 +511,11 @@ TEST_F(Driver, ProbingStartConnectsFirstAndANullFeedbackKeepsTheCookie)
     connect(feedback.unknown());
     const std::uint32_t cookie = driver.ProbeFeedbackCookie();
     ASSERT_NE(cookie, 0u);
-    EXPECT_TRUE(onHost([this] { return driver.Disconnect(); }));
-    EXPECT_EQ(driver.ProbeFeedbackCookie(), 0u);
     peer.conn.close();
+    ASSERT_TRUE(metrotest::waitFor([&] { return feedback.calls.count("ConnectionLost") == 1; }));
 
-    // Not connected: the probing connects first, with no feedback.
+    // Not connected: the probing connects first, with no feedback; the
+    // loops start again.
     auto done = std::make_shared<std::promise<bool>>();
     std::future<bool> result = done->get_future();
     host->post([this, done] { done->set_value(driver.ProbingStart(&sink, true)); });
@@ -525,8 +525,16 @@ TEST_F(Driver, ProbingStartConnectsFirstAndANullFeedbackKeepsTheCookie)
     EXPECT_TRUE(result.get());
     EXPECT_TRUE(arm.IsDeviceConnected());
     EXPECT_EQ(driver.ControlOne(), CTolvaneTrovix::E_CONTROL_ON);
-    EXPECT_EQ(driver.ProbeFeedbackCookie(), 0u);
+    EXPECT_EQ(driver.ControlTwo(), CTolvaneTrovix::E_CONTROL_ON);
+    EXPECT_EQ(driver.ProbeFeedbackCookie(), cookie);
     EXPECT_NE(driver.PointSinkCookie(), 0u);
+    // The first loop went at once, though its wait had nothing to end it.
+    EXPECT_EQ(capture->count("ThreadProcOne returns"), 1);
+    EXPECT_FALSE(capture->contains("did not end"));
+    // The feedback still hears from the driver.
+    feedback.calls.clear();
+    step(10);
+    EXPECT_GE(feedback.calls.count("ProbePositionDirection"), 1u);
 }
 
 TEST_F(Driver, WithoutAReceiverOrWhenItFailsTheBatchIsDroppedAndTheLoopsGoOn)
