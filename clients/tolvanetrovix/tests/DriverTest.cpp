@@ -480,6 +480,45 @@ TEST_F(Driver, AWorkerThatDoesNotEndInTimeIsLoggedAndDetachedAndDisconnectStillR
     feedback.onPosition = nullptr;
 }
 
+TEST_F(Driver, AProbingLoopStuckInTheHostIsDetachedAfterTwoSeconds)
+{
+    // The feedback on a second host thread, held in the mode call of the
+    // probing loop (the delivery loop may be caught behind it too).
+    testsupport::StaThread other;
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::atomic<bool> hold{false}, held{false};
+    feedback.onMode = [&] {
+        if (!hold || held.exchange(true)) return;
+        open.wait_for(std::chrono::seconds(30));
+    };
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> connected = done->get_future();
+    other.post([this, done] { done->set_value(driver.Connect(feedback.unknown())); });
+    peer.identify("PolyWorks");
+    peer.sendTips();
+    ASSERT_TRUE(drive([&] { return connected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(connected.get());
+    hold = true;
+    host->run([this] { driver.ModeSet(1); });
+    ASSERT_TRUE(drive([&] { return held.load(); }));
+
+    auto result = std::make_shared<std::promise<bool>>();
+    std::future<bool> disconnected = result->get_future();
+    host->post([this, result] { result->set_value(driver.Disconnect()); });
+    const double start = clock.nowMs();
+    EXPECT_TRUE(drive([&] { return capture->contains("ThreadOneKill: thread did not end"); }));
+    const double limit = capture->contains("ThreadTwoKill: thread did not end") ? 3000 : 2000;
+    EXPECT_GE(clock.nowMs() - start, limit);
+    EXPECT_LE(clock.nowMs() - start, limit + 100);
+    gate.set_value();
+    EXPECT_TRUE(drive([&] { return disconnected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(disconnected.get());
+    EXPECT_TRUE(drive([&] { return driver.RunningWorkers() == 0; }));
+    EXPECT_EQ(capture->count("ThreadProcOne returns"), 1);
+    feedback.onMode = nullptr;
+}
+
 TEST_F(Driver, APeerThatRefusesTheIdentificationFailsConnectAfter20SecondsWithABox)
 {
     auto done = std::make_shared<std::promise<bool>>();

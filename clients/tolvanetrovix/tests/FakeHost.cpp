@@ -160,6 +160,7 @@ HRESULT FakeProbeFeedback::LastPoint(double x, double y, double z) { return call
 HRESULT FakeProbeFeedback::ProbingEnded() { return called("ProbingEnded"); }
 HRESULT FakeProbeFeedback::ContinuousMode(VARIANT_BOOL on)
 {
+    if (onMode) onMode();
     return called(std::string("ContinuousMode ") + (on == VARIANT_TRUE ? "1" : on == VARIANT_FALSE ? "0" : "?"));
 }
 HRESULT FakeProbeFeedback::ProbePositionDirection(double x, double y, double z, double dx, double dy,

@@ -118,8 +118,8 @@ public:
     HostCalls calls;
     std::atomic<bool> withFeedback2{true};  // QueryInterface answers it
     std::atomic<ULONG> refs{1};
-    // Runs inside each ProbePositionDirection call, on its thread.
-    std::function<void()> onPosition;
+    // Run inside each ProbePositionDirection and ContinuousMode call, on its thread.
+    std::function<void()> onPosition, onMode;
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
     ULONG AddRef() override { return ++refs; }
