@@ -519,7 +519,9 @@ TEST_F(Driver, AProbingLoopStuckInTheHostIsDetachedAfterTwoSeconds)
     feedback.onMode = nullptr;
 }
 
-TEST_F(Driver, APeerThatRefusesTheIdentificationFailsConnectAfter20SecondsWithABox)
+// A refused identification ends the connection: Connect fails at once (well
+// inside its 20 s limit) with its box, and a later Connect works.
+TEST_F(Driver, APeerThatRefusesTheIdentificationFailsConnectAtOnceWithABox)
 {
     auto done = std::make_shared<std::promise<bool>>();
     std::future<bool> result = done->get_future();
@@ -528,8 +530,7 @@ TEST_F(Driver, APeerThatRefusesTheIdentificationFailsConnectAfter20SecondsWithAB
     peer.identify("PolyWorks", false, 3);
     ASSERT_TRUE(drive([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_FALSE(result.get());
-    EXPECT_GE(clock.nowMs() - start, 20000);
-    EXPECT_LE(clock.nowMs() - start, 20100);
+    EXPECT_LT(clock.nowMs() - start, 20000);
     const auto asked = boxes.all();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "Could not connect to Tolvane Trovix");
@@ -538,9 +539,8 @@ TEST_F(Driver, APeerThatRefusesTheIdentificationFailsConnectAfter20SecondsWithAB
     EXPECT_EQ(driver.ProbeFeedbackCookie(), 0u);
     EXPECT_EQ(driver.RunningWorkers(), 0);
 
-    // The core keeps the refused connection open: its end comes as a loss.
-    peer.conn.close();
     ASSERT_TRUE(metrotest::waitFor([&] { return capture->contains("myConnectionCB false"); }));
+    peer.conn.close();
     connect(feedback.unknown());
     EXPECT_EQ(driver.ControlOne(), CTolvaneTrovix::E_CONTROL_ON);
 }
