@@ -1,8 +1,9 @@
 #pragma once
 
 // A program started as a process of its own (from an argument vector, never
-// through a shell), its standard output and error read through one pipe; the
-// test's environment with some variables set or replaced.
+// through a shell), its standard output and error read through one pipe (or
+// its standard error written to a file of its own); the test's environment
+// with some variables set or replaced.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +27,8 @@ public:
     using Limit = std::chrono::milliseconds;
 
     ChildProcess(const std::vector<std::string>& argv,
-                 const std::map<std::string, std::string>& setEnv = {})
+                 const std::map<std::string, std::string>& setEnv = {},
+                 const std::string& errorFile = {})
     {
         int fds[2];
         if (argv.empty() || ::pipe2(fds, O_CLOEXEC) != 0) return;
@@ -34,7 +36,11 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        if (errorFile.empty())
+            posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
