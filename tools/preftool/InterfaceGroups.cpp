@@ -46,7 +46,8 @@ bool sameFormat(const po::variables_map& vm, const std::string& outputFile)
 // or xml prints the message and fails.
 using Transfer = std::function<bool(int, const std::string&, SettingsInterface&)>;
 
-Transfer transfer(const char* message, std::function<void(int, const std::string&, SettingsInterface&)> act)
+Transfer transfer(const char* message,
+                  std::function<void(int, const std::string&, SettingsInterface&)> act)
 {
     return [message, act](int type, const std::string& file, SettingsInterface& si) {
         if (type != 0 && type != 1) {
@@ -58,36 +59,48 @@ Transfer transfer(const char* message, std::function<void(int, const std::string
     };
 }
 
-const Transfer readInputFile = transfer("Incorrect input file type\n", [](int type, const std::string& file, SettingsInterface& si) {
-    si.load(file, formatOf(type));
-});
-const Transfer writeOutputFile = transfer("Incorrect output file type\n", [](int type, const std::string& file, SettingsInterface& si) {
-    si.save(file, formatOf(type));
-});
-const Transfer readCommonOrHdwFile = transfer("Incorrect input file type\n", [](int type, const std::string& file, SettingsInterface& si) {
-    if (holdsCommonPart(file, type))
-        si.loadCommonCfg(file, formatOf(type));
-    else
-        si.loadHdwCfg(file, formatOf(type));
-});
-const Transfer writeCommonOrHdwFile = transfer("Incorrect output file type\n", [](int type, const std::string& file, SettingsInterface& si) {
-    if (holdsCommonPart(file, type))
-        si.saveCommonCfg(file, formatOf(type));
-    else
-        si.saveHdwCfg(file, formatOf(type));
-});
-const Transfer readHdwInputFile = transfer("readHdwInputFile : Incorrect input file type\n", [](int type, const std::string& file, SettingsInterface& si) {
-    si.loadHdwCfg(file, formatOf(type));
-});
-const Transfer writeHdwOutputFile = transfer("writeHdwOutputFile : Incorrect output file type\n", [](int type, const std::string& file, SettingsInterface& si) {
-    si.saveHdwCfg(file, formatOf(type));
-});
-const Transfer readCmnInputFile = transfer("readCmnInputFile : Incorrect input file type\n", [](int type, const std::string& file, SettingsInterface& si) {
-    si.loadCommonCfg(file, formatOf(type));
-});
-const Transfer writeCmnOutputFile = transfer("writeCmnOutputFile : Incorrect output file type\n", [](int type, const std::string& file, SettingsInterface& si) {
-    si.saveCommonCfg(file, formatOf(type));
-});
+const Transfer readInputFile = transfer(
+    "Incorrect input file type\n", [](int type, const std::string& file, SettingsInterface& si) {
+        si.load(file, formatOf(type));
+    });
+const Transfer writeOutputFile = transfer(
+    "Incorrect output file type\n", [](int type, const std::string& file, SettingsInterface& si) {
+        si.save(file, formatOf(type));
+    });
+const Transfer readCommonOrHdwFile = transfer(
+    "Incorrect input file type\n", [](int type, const std::string& file, SettingsInterface& si) {
+        if (holdsCommonPart(file, type))
+            si.loadCommonCfg(file, formatOf(type));
+        else
+            si.loadHdwCfg(file, formatOf(type));
+    });
+const Transfer writeCommonOrHdwFile = transfer(
+    "Incorrect output file type\n", [](int type, const std::string& file, SettingsInterface& si) {
+        if (holdsCommonPart(file, type))
+            si.saveCommonCfg(file, formatOf(type));
+        else
+            si.saveHdwCfg(file, formatOf(type));
+    });
+const Transfer readHdwInputFile =
+    transfer("readHdwInputFile : Incorrect input file type\n",
+             [](int type, const std::string& file, SettingsInterface& si) {
+                 si.loadHdwCfg(file, formatOf(type));
+             });
+const Transfer writeHdwOutputFile =
+    transfer("writeHdwOutputFile : Incorrect output file type\n",
+             [](int type, const std::string& file, SettingsInterface& si) {
+                 si.saveHdwCfg(file, formatOf(type));
+             });
+const Transfer readCmnInputFile =
+    transfer("readCmnInputFile : Incorrect input file type\n",
+             [](int type, const std::string& file, SettingsInterface& si) {
+                 si.loadCommonCfg(file, formatOf(type));
+             });
+const Transfer writeCmnOutputFile =
+    transfer("writeCmnOutputFile : Incorrect output file type\n",
+             [](int type, const std::string& file, SettingsInterface& si) {
+                 si.saveCommonCfg(file, formatOf(type));
+             });
 
 // True (after printing the error) when both options of an Enable/Disable
 // pair are given.
@@ -163,37 +176,44 @@ bool checkSettingsInterface(const po::variables_map& vm)
     const bool commonOutput = isCommonFile(outputFile);
     // Each parameter belongs to the common file but SIFarPlane.
     const std::pair<const char*, std::function<void()>> parameters[] = {
-        {"SICRD", [&] {
+        {"SICRD",
+         [&] {
              auto m = si.GetOmbrelMonitorSettings();
              m._calibToRefTempDiff = intValue(vm, "SICRD");
              si.SetOmbrelMonitorSettings(m);
          }},
-        {"SIBinaryThreshold", [&] {
+        {"SIBinaryThreshold",
+         [&] {
              auto d = si.GetDetector2DSettings();
              d._binaryThreshold = doubleValue(vm, "SIBinaryThreshold");
              si.SetDetector2DSettings(d);
          }},
-        {"SIRefRange", [&] {
+        {"SIRefRange",
+         [&] {
              auto m = si.GetOmbrelMonitorSettings();
              m._referenceTemperatureRange = intValue(vm, "SIRefRange");
              si.SetOmbrelMonitorSettings(m);
          }},
-        {"SILang", [&] {
+        {"SILang",
+         [&] {
              auto o = si.GetOisSettings();
              o._sLanguage = text(vm, "SILang");
              si.SetOisSettings(o);
          }},
-        {"SICom", [&] {
+        {"SICom",
+         [&] {
              auto o = si.GetOisSettings();
              o._nSerialPort = unsignedValue(vm, "SICom");
              si.SetOisSettings(o);
          }},
-        {"SIFarPlane", [&] {
+        {"SIFarPlane",
+         [&] {
              auto d = si.GetDetector3DSettings();
              d._farClippingPlane = unsignedValue(vm, "SIFarPlane");
              si.SetDetector3DSettings(d);
          }},
-        {"SISCBarName", [&] {
+        {"SISCBarName",
+         [&] {
              auto s = si.GetStereoCalibSettings();
              s._sbName = text(vm, "SISCBarName");
              si.SetStereoCalibSettings(s);
@@ -205,11 +225,13 @@ bool checkSettingsInterface(const po::variables_map& vm)
         if (commonOutput != hardware) {
             apply();
         } else if (hardware) {
-            printError("Parameter 'SIFarPlane' is not defined in the Common file (output file is : '" +
-                       outputFile + "').\n");
+            printError(
+                "Parameter 'SIFarPlane' is not defined in the Common file (output file is : '" +
+                outputFile + "').\n");
         } else {
             printError(std::string("Parameter '") + name +
-                       "' is defined in the Common file (output file is : '" + outputFile + "').\n");
+                       "' is defined in the Common file (output file is : '" + outputFile +
+                       "').\n");
         }
     }
 
@@ -236,53 +258,60 @@ bool checkSettingsInterface(const po::variables_map& vm)
 
 bool checkSIFonctionnality(const po::variables_map& vm)
 {
-    return processInterface(vm, readCommonOrHdwFile, writeCommonOrHdwFile, [&vm](SettingsInterface& si) {
-        for (const char* what : {"TargetsPositions", "TargetsTracking", "PartAlignement", "OmbrelControl"})
-            if (enableAndDisable(vm, what)) return false;
-        auto f = si.GetFonctionalitySettings();
-        applyEnableDisable(vm, "TargetsPositions", f._bTargetsPositions);
-        applyEnableDisable(vm, "TargetsTracking", f._bTargetsTracking);
-        applyEnableDisable(vm, "PartAlignement", f._bPartAlignement);
-        applyEnableDisable(vm, "OmbrelControl", f._bOmbrelControl);
-        si.SetFonctionalitySettings(f);
-        return true;
-    });
+    return processInterface(
+        vm, readCommonOrHdwFile, writeCommonOrHdwFile, [&vm](SettingsInterface& si) {
+            for (const char* what :
+                 {"TargetsPositions", "TargetsTracking", "PartAlignement", "OmbrelControl"})
+                if (enableAndDisable(vm, what)) return false;
+            auto f = si.GetFonctionalitySettings();
+            applyEnableDisable(vm, "TargetsPositions", f._bTargetsPositions);
+            applyEnableDisable(vm, "TargetsTracking", f._bTargetsTracking);
+            applyEnableDisable(vm, "PartAlignement", f._bPartAlignement);
+            applyEnableDisable(vm, "OmbrelControl", f._bOmbrelControl);
+            si.SetFonctionalitySettings(f);
+            return true;
+        });
 }
 
 bool checkSITargetsTracking(const po::variables_map& vm)
 {
-    return processInterface(vm, readCommonOrHdwFile, writeCommonOrHdwFile, [&vm](SettingsInterface& si) {
-        for (const char* what : {"Timer", "LogAllTargets", "TrigExt", "FixedFile", "LifeTime"})
-            if (enableAndDisable(vm, what)) return false;
-        auto t = si.GetTargetsTrackingSettings();
-        applyEnableDisable(vm, "Timer", t._bTimer);
-        applyEnableDisable(vm, "LogAllTargets", t._bLogAllTargets);
-        applyEnableDisable(vm, "TrigExt", t._bTrigExt);
-        if (given(vm, "SearchRaduis")) t._dSearchRaduis = doubleValue(vm, "SearchRaduis");
-        if (given(vm, "Precision")) t._nPrecision = intValue(vm, "Precision");
-        if (given(vm, "Timer")) t._nTimer = intValue(vm, "Timer");
-        applyEnableDisable(vm, "FixedFile", t._bFixedFile);
-        applyEnableDisable(vm, "LifeTime", t._bHasLifeTime);
-        if (given(vm, "LifeTime")) t._nLifeTime = intValue(vm, "LifeTime");
-        si.SetTargetsTrackingSettings(t);
-        return true;
-    });
+    return processInterface(
+        vm, readCommonOrHdwFile, writeCommonOrHdwFile, [&vm](SettingsInterface& si) {
+            for (const char* what : {"Timer", "LogAllTargets", "TrigExt", "FixedFile", "LifeTime"})
+                if (enableAndDisable(vm, what)) return false;
+            auto t = si.GetTargetsTrackingSettings();
+            applyEnableDisable(vm, "Timer", t._bTimer);
+            applyEnableDisable(vm, "LogAllTargets", t._bLogAllTargets);
+            applyEnableDisable(vm, "TrigExt", t._bTrigExt);
+            if (given(vm, "SearchRaduis")) t._dSearchRaduis = doubleValue(vm, "SearchRaduis");
+            if (given(vm, "Precision")) t._nPrecision = intValue(vm, "Precision");
+            if (given(vm, "Timer")) t._nTimer = intValue(vm, "Timer");
+            applyEnableDisable(vm, "FixedFile", t._bFixedFile);
+            applyEnableDisable(vm, "LifeTime", t._bHasLifeTime);
+            if (given(vm, "LifeTime")) t._nLifeTime = intValue(vm, "LifeTime");
+            si.SetTargetsTrackingSettings(t);
+            return true;
+        });
 }
 
 bool checkSIImagePreview(const po::variables_map& vm)
 {
-    return processInterface(vm, readCommonOrHdwFile, writeCommonOrHdwFile, [&vm](SettingsInterface& si) {
-        auto p = si.GetImagePreviewSettings();
-        if (given(vm, "GreyLevelMean")) p._nGreyLevelMean = intValue(vm, "GreyLevelMean");
-        if (given(vm, "GreyLevelTolerance")) p._nGreyLevelTolerance = intValue(vm, "GreyLevelTolerance");
-        si.SetImagePreviewSettings(p);
-        return true;
-    });
+    return processInterface(vm, readCommonOrHdwFile, writeCommonOrHdwFile,
+                            [&vm](SettingsInterface& si) {
+                                auto p = si.GetImagePreviewSettings();
+                                if (given(vm, "GreyLevelMean"))
+                                    p._nGreyLevelMean = intValue(vm, "GreyLevelMean");
+                                if (given(vm, "GreyLevelTolerance"))
+                                    p._nGreyLevelTolerance = intValue(vm, "GreyLevelTolerance");
+                                si.SetImagePreviewSettings(p);
+                                return true;
+                            });
 }
 
 bool checkSIAllSettings(const po::variables_map& vm)
 {
-    return processInterface(vm, readInputFile, writeOutputFile, [](SettingsInterface&) { return true; });
+    return processInterface(vm, readInputFile, writeOutputFile,
+                            [](SettingsInterface&) { return true; });
 }
 
 bool checkSIHdwSettings(const po::variables_map& vm)
@@ -291,7 +320,8 @@ bool checkSIHdwSettings(const po::variables_map& vm)
     std::string outputFile;
     int outputType = -1;
     if (!checkMainOptions(vm) || !getOutputFile(vm, outputFile, outputType)) return false;
-    if (given(vm, "Infile") && !readHdwInputFile(typeCode(text(vm, "Intype")), text(vm, "Infile"), si))
+    if (given(vm, "Infile") &&
+        !readHdwInputFile(typeCode(text(vm, "Intype")), text(vm, "Infile"), si))
         return false;
     return writeHdwOutputFile(outputType, outputFile, si);
 }
@@ -302,7 +332,8 @@ bool checkSICommonSettings(const po::variables_map& vm)
     std::string outputFile;
     int outputType = -1;
     if (!checkMainOptions(vm) || !getOutputFile(vm, outputFile, outputType)) return false;
-    if (given(vm, "Infile") && !readCmnInputFile(typeCode(text(vm, "Intype")), text(vm, "Infile"), si))
+    if (given(vm, "Infile") &&
+        !readCmnInputFile(typeCode(text(vm, "Intype")), text(vm, "Infile"), si))
         return false;
     return writeCmnOutputFile(outputType, outputFile, si);
 }

@@ -14,8 +14,8 @@
 #include "settings/SafeFile.h"
 #include "settings/Settings.h"
 #include "support/admin/FileTools.h"
-#include "tools/preftool/Processors.h"
 #include "tools/preftool/PrefToolLogger.h"
+#include "tools/preftool/Processors.h"
 
 namespace preftool {
 
@@ -208,12 +208,31 @@ bool checkSettingName(const po::variables_map& vm)
 {
     if (!given(vm, "Setting")) return false;
     const std::string& name = text(vm, "Setting");
-    for (const char* known :
-         {"AllOptions", "ombrelOptions", "LangOptions", "stereoCalibOptions", "2DOptions",
-          "RFOptions", "3DOptions", "MonitorOptions", "CameraOptions", "LogOptions",
-          "LogWorkOptions", "ProbeOptions", "RBEditOptions", "SurveyOptions", "TipCalibOptions",
-          "UserOptions", "SettingsInterface", "SIFonctionnality", "SITargetsTracking",
-          "SIImagePreview", "SIAllSettings", "CommonSettings", "HdwSettings", "User", "OSP"})
+    for (const char* known : {"AllOptions",
+                              "ombrelOptions",
+                              "LangOptions",
+                              "stereoCalibOptions",
+                              "2DOptions",
+                              "RFOptions",
+                              "3DOptions",
+                              "MonitorOptions",
+                              "CameraOptions",
+                              "LogOptions",
+                              "LogWorkOptions",
+                              "ProbeOptions",
+                              "RBEditOptions",
+                              "SurveyOptions",
+                              "TipCalibOptions",
+                              "UserOptions",
+                              "SettingsInterface",
+                              "SIFonctionnality",
+                              "SITargetsTracking",
+                              "SIImagePreview",
+                              "SIAllSettings",
+                              "CommonSettings",
+                              "HdwSettings",
+                              "User",
+                              "OSP"})
         if (name == known) return true;
     return false;
 }
@@ -253,7 +272,8 @@ bool saveSettings(const Settings& settings, const std::string& path, int type)
     LOG4CPLUS_INFO(localLogger(), "saveSettings " << path << " type " << type);
     if (type < 0 || type > 2) return false;
     try {
-        writeFileReplacing(path, [&](std::ostream& os) { save(os, archiveTypeOf(type), &settings); });
+        writeFileReplacing(path,
+                           [&](std::ostream& os) { save(os, archiveTypeOf(type), &settings); });
         return true;
     } catch (...) {
         printError("Error writing Outfile\n");

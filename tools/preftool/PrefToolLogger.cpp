@@ -8,9 +8,9 @@ const char* const kPrefToolVersion = "2.1";
 
 void createLoggers()
 {
-    for (const char* name : {"Common", "PrefTool", "SettingInterfaceCfg", "SIAllSettings",
-                             "SIFonctionnality", "SIImagePreview", "SITargetsTracking", "Local",
-                             "SIHdwSettings", "SICommonSettings"})
+    for (const char* name :
+         {"Common", "PrefTool", "SettingInterfaceCfg", "SIAllSettings", "SIFonctionnality",
+          "SIImagePreview", "SITargetsTracking", "Local", "SIHdwSettings", "SICommonSettings"})
         log4cplus::Logger::getInstance(name);
 }
 

@@ -119,7 +119,8 @@ bool checkOmbrelOptions(const po::variables_map& vm)
         applySwitchPair(vm, "Launch", "NoLaunch", s._bLaunchServer);
         applySwitchPair(vm, "TipDB", "NoTipDB", s._allowTipSelect);
         if (given(vm, "Serial")) s._nSerialPort = unsignedValue(vm, "Serial");
-        if (given(vm, "Sensor")) s._nSensorId = static_cast<std::uint8_t>(unsignedValue(vm, "Sensor"));
+        if (given(vm, "Sensor"))
+            s._nSensorId = static_cast<std::uint8_t>(unsignedValue(vm, "Sensor"));
         if (given(vm, "Server")) s._sServerAddress = text(vm, "Server");
         if (given(vm, "Port")) s._nCommPort = unsignedValue(vm, "Port");
         return true;
@@ -154,9 +155,11 @@ bool checkStereoCalibOptions(const po::variables_map& vm)
             if (given(vm, "SCResignCount"))
                 s._maxTryCount = static_cast<std::uint16_t>(unsignedValue(vm, "SCResignCount"));
             if (given(vm, "SCBarName")) s._sbName = text(vm, "SCBarName");
-            if (given(vm, "SCEpipolarRms")) s._epipolarRmsThreshold = doubleValue(vm, "SCEpipolarRms");
+            if (given(vm, "SCEpipolarRms"))
+                s._epipolarRmsThreshold = doubleValue(vm, "SCEpipolarRms");
             if (given(vm, "SCMetricRms")) s._metricRmsThreshold = doubleValue(vm, "SCMetricRms");
-            if (given(vm, "SCEpipolarWeight")) s._epipolarWeight = doubleValue(vm, "SCEpipolarWeight");
+            if (given(vm, "SCEpipolarWeight"))
+                s._epipolarWeight = doubleValue(vm, "SCEpipolarWeight");
             if (given(vm, "SCMetricWeight")) s._metricWeight = doubleValue(vm, "SCMetricWeight");
             return true;
         });
@@ -173,7 +176,8 @@ bool check2DOptions(const po::variables_map& vm)
         if (given(vm, "MaxBlobCount")) s._maxBlobCount = unsignedValue(vm, "MaxBlobCount");
         if (given(vm, "BWRatio")) s._BWRatio = doubleValue(vm, "BWRatio");
         if (given(vm, "AspectRatio")) s._AspectRatio = doubleValue(vm, "AspectRatio");
-        if (given(vm, "PairingThreshold")) s._pairingThreshold = doubleValue(vm, "PairingThreshold");
+        if (given(vm, "PairingThreshold"))
+            s._pairingThreshold = doubleValue(vm, "PairingThreshold");
         if (given(vm, "BinLabel")) {
             const std::string& label = text(vm, "BinLabel");
             if (label == "UChar") {
@@ -217,9 +221,9 @@ bool checkMonitorOptions(const po::variables_map& vm)
             if (bothOf(vm, "MSAMW", "MSFMW")) return false;
             applySwitchPair(vm, "MSAMW", "MSFMW", s._bAllowWarmingMeasure);
             const std::pair<const char*, std::int32_t*> ints[] = {
-                {"MSSCLife", &s._maxStereoCalibLife},  {"MSAP", &s._tempAnalysisPeriod},
-                {"MSCRD", &s._calibToRefTempDiff},     {"MSMinT", &s._minTemperature},
-                {"MSMaxT", &s._maxTemperature},        {"MSRefRange", &s._referenceTemperatureRange},
+                {"MSSCLife", &s._maxStereoCalibLife}, {"MSAP", &s._tempAnalysisPeriod},
+                {"MSCRD", &s._calibToRefTempDiff},    {"MSMinT", &s._minTemperature},
+                {"MSMaxT", &s._maxTemperature},       {"MSRefRange", &s._referenceTemperatureRange},
             };
             for (const auto& [name, field] : ints)
                 if (given(vm, name)) *field = intValue(vm, name);

@@ -26,6 +26,7 @@ OptionGroups::OptionGroups()
     const auto num = [] { return po::value<int>(); };
     const auto real = [] { return po::value<double>(); };
 
+    // clang-format off
     generic.add_options()
         ("help", "produce a help message")
         ("version", "output the version number")
@@ -132,11 +133,25 @@ OptionGroups::OptionGroups()
     siImagePreview.add_options()
         ("GreyLevelMean", num(), "Grey level mean")
         ("GreyLevelTolerance", num(), "Grey level tolerance");
+    // clang-format on
 
-    allowed.add(generic).add(mandatory).add(mainGroup).add(ombrel).add(language)
-        .add(stereoCalib).add(detector2D).add(referenceFrame).add(detector3D).add(monitor)
-        .add(settingsInterface).add(siFonctionnality).add(siTargetsTracking).add(siImagePreview)
-        .add(siCommonSettings).add(siHdwSettings).add(siAllSettings);
+    allowed.add(generic)
+        .add(mandatory)
+        .add(mainGroup)
+        .add(ombrel)
+        .add(language)
+        .add(stereoCalib)
+        .add(detector2D)
+        .add(referenceFrame)
+        .add(detector3D)
+        .add(monitor)
+        .add(settingsInterface)
+        .add(siFonctionnality)
+        .add(siTargetsTracking)
+        .add(siImagePreview)
+        .add(siCommonSettings)
+        .add(siHdwSettings)
+        .add(siAllSettings);
     mainOptions.add(generic).add(mandatory).add(mainGroup);
 }
 

@@ -40,7 +40,7 @@ struct OptionGroups {
     po::options_description siHdwSettings{"SIHdwSettings options"};
     po::options_description siAllSettings{"SIAllSettings options"};
 
-    po::options_description allowed{"Allowed options"};  // every group
+    po::options_description allowed{"Allowed options"};   // every group
     po::options_description mainOptions{"Main options"};  // shown by --help
 };
 

@@ -32,9 +32,9 @@ TEST(PrefToolInterface, SettingsInterfaceEditsTheParametersOfItsPart)
     SettingsInterface().saveCommonCfg(common, SettingsInterface::BINARY_FORMAT);
 
     // In place in the common part.
-    auto r = runTool(dir, {"-s", "SettingsInterface", "-i", common, "-T", "bin", "--SICRD", "3",
-                           "--SILang", "DE", "--SICom", "8", "--SISCBarName", "rodA",
-                           "--SIBinaryThreshold", "42.5"});
+    auto r = runTool(
+        dir, {"-s", "SettingsInterface", "-i", common, "-T", "bin", "--SICRD", "3", "--SILang",
+              "DE", "--SICom", "8", "--SISCBarName", "rodA", "--SIBinaryThreshold", "42.5"});
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out, "");
     auto si = commonOf(common, SettingsInterface::BINARY_FORMAT);
@@ -49,8 +49,9 @@ TEST(PrefToolInterface, SettingsInterfaceEditsTheParametersOfItsPart)
     r = runTool(dir, {"-s", "SettingsInterface", "--SIFarPlane", "2000", "--SICRD", "7", "-o",
                       commonXml, "-t", "xml"});
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(r.out, "Parameter 'SIFarPlane' is not defined in the Common file (output file is : '" +
-                         commonXml + "').\n");
+    EXPECT_EQ(r.out,
+              "Parameter 'SIFarPlane' is not defined in the Common file (output file is : '" +
+                  commonXml + "').\n");
     si = commonOf(commonXml, SettingsInterface::XML_FORMAT);
     EXPECT_EQ(si.GetOmbrelMonitorSettings()._calibToRefTempDiff, 7);
     EXPECT_EQ(si.GetDetector3DSettings()._farClippingPlane, Detector3DSettings()._farClippingPlane);
@@ -83,39 +84,53 @@ TEST(PrefToolInterface, RefusalsWriteNothing)
     };
     const Case cases[] = {
         {{"-s", "SettingsInterface", "--SICRD", "3", "-o", dir / "Common.txt", "-t", "txt"},
-         "Incorrect output file type\n", "Settings Interface options"},
+         "Incorrect output file type\n",
+         "Settings Interface options"},
         {{"-s", "SettingsInterface", "--SICom", "9", "-o", out, "-t", "xml"},
-         "Serial must be <= 8\n", "Settings Interface options"},
+         "Serial must be <= 8\n",
+         "Settings Interface options"},
         {{"-s", "SettingsInterface", "--SILang", "IT", "-o", out, "-t", "xml"},
-         "Incorrect language specified\n", "Settings Interface options"},
-        {{"-s", "SettingsInterface", "--SIUvCompActived", "--SIUvCompDesactived", "-o", out, "-t", "xml"},
+         "Incorrect language specified\n",
+         "Settings Interface options"},
+        {{"-s", "SettingsInterface", "--SIUvCompActived", "--SIUvCompDesactived", "-o", out, "-t",
+          "xml"},
          "Only one among 'SIUvCompActived' and 'SIUvCompDesactived' is allowed\n",
          "Settings Interface options"},
         {{"-s", "SettingsInterface", "-i", commonXml, "-T", "xml", "-o", out, "-t", "xml"},
          "Input file and Output file are not same format. Outup file must be 'common.xxx' file.\n",
          "Settings Interface options"},
-        {{"-s", "SIFonctionnality", "--EnableOmbrelControl", "--DisableOmbrelControl", "-o", out, "-t", "xml"},
+        {{"-s", "SIFonctionnality", "--EnableOmbrelControl", "--DisableOmbrelControl", "-o", out,
+          "-t", "xml"},
          "Only one among 'EnableOmbrelControl' and 'DisableOmbrelControl' is allowed\n",
          "SIFonctionnality options"},
-        {{"-s", "SITargetsTracking", "--EnableLifeTime", "--DisableLifeTime", "-o", out, "-t", "xml"},
+        {{"-s", "SITargetsTracking", "--EnableLifeTime", "--DisableLifeTime", "-o", out, "-t",
+          "xml"},
          "Only one among 'EnableLifeTime' and 'DisableLifeTime' is allowed\n",
          "SITargetsTracking options"},
-        {{"-s", "SITargetsTracking", "-i", commonXml, "-T", "txt", "-o", dir / "Common.txt", "-t", "xml"},
-         "Incorrect input file type\n", "SITargetsTracking options"},
+        {{"-s", "SITargetsTracking", "-i", commonXml, "-T", "txt", "-o", dir / "Common.txt", "-t",
+          "xml"},
+         "Incorrect input file type\n",
+         "SITargetsTracking options"},
         {{"-s", "SIImagePreview", "-i", commonXml, "-T", "xml", "-o", out, "-t", "xml"},
          "Input file and Output file are not same format. Outup file must be 'common.xxx' file.\n",
          "SIImagePreview options"},
-        {{"-s", "SIImagePreview", "-o", dir / "o.txt", "-t", "txt"}, "Incorrect output file type\n",
+        {{"-s", "SIImagePreview", "-o", dir / "o.txt", "-t", "txt"},
+         "Incorrect output file type\n",
          "SIImagePreview options"},
         {{"-s", "HdwSettings", "-i", commonXml, "-T", "txt", "-o", out, "-t", "xml"},
-         "readHdwInputFile : Incorrect input file type\n", "SIHdwSettings options"},
+         "readHdwInputFile : Incorrect input file type\n",
+         "SIHdwSettings options"},
         {{"-s", "HdwSettings", "-o", out, "-t", "txt"},
-         "writeHdwOutputFile : Incorrect output file type\n", "SIHdwSettings options"},
+         "writeHdwOutputFile : Incorrect output file type\n",
+         "SIHdwSettings options"},
         {{"-s", "CommonSettings", "-i", commonXml, "-T", "txt", "-o", out, "-t", "xml"},
-         "readCmnInputFile : Incorrect input file type\n", "SICommonSettings options"},
+         "readCmnInputFile : Incorrect input file type\n",
+         "SICommonSettings options"},
         {{"-s", "CommonSettings", "-o", out, "-t", "txt"},
-         "writeCmnOutputFile : Incorrect output file type\n", "SICommonSettings options"},
-        {{"-s", "SIAllSettings", "-o", out, "-t", "txt"}, "Incorrect output file type\n",
+         "writeCmnOutputFile : Incorrect output file type\n",
+         "SICommonSettings options"},
+        {{"-s", "SIAllSettings", "-o", out, "-t", "txt"},
+         "Incorrect output file type\n",
          "SIAllSettings options"},
     };
     const auto before = testsupport::folderEntries(dir.path);
@@ -134,8 +149,10 @@ TEST(PrefToolInterface, ModelErrorsEndTheRun)
     testsupport::TempDir dir("preftool");
     testsupport::writeFile(dir / "Common.cfg", "not an archive");
     for (const Args& args :
-         {Args{"-s", "SIAllSettings", "-i", dir / "missing.xml", "-T", "xml", "-o", dir / "o.xml", "-t", "xml"},
-          Args{"-s", "CommonSettings", "-i", dir / "Common.cfg", "-T", "bin", "-o", dir / "o.xml", "-t", "xml"},
+         {Args{"-s", "SIAllSettings", "-i", dir / "missing.xml", "-T", "xml", "-o", dir / "o.xml",
+               "-t", "xml"},
+          Args{"-s", "CommonSettings", "-i", dir / "Common.cfg", "-T", "bin", "-o", dir / "o.xml",
+               "-t", "xml"},
           Args{"-s", "SIImagePreview", "-o", dir / "nofolder/Common.xml", "-t", "xml"}}) {
         SCOPED_TRACE(preftooltest::joinForNotice(args));
         const auto r = runTool(dir, args);
@@ -151,20 +168,28 @@ TEST(PrefToolInterface, AreaGroupsEditTheirArea)
     testsupport::TempDir dir("preftool");
     boost::filesystem::create_directory(dir / "tt");
     const std::string head = dir / "Head.cfg";
-    auto r = runTool(dir, {"-s", "SIFonctionnality", "--EnableTargetsTracking", "-o", head, "-t", "bin"});
+    auto r = runTool(
+        dir, {"-s", "SIFonctionnality", "--EnableTargetsTracking", "-o", head, "-t", "bin"});
     ASSERT_EQ(r.code, 0) << r.out;
-    EXPECT_TRUE(hardwareOf(head, SettingsInterface::BINARY_FORMAT).GetFonctionalitySettings()._bTargetsTracking);
-    r = runTool(dir, {"-s", "SIFonctionnality", "-i", head, "-T", "bin", "--DisableTargetsTracking"});
+    EXPECT_TRUE(hardwareOf(head, SettingsInterface::BINARY_FORMAT)
+                    .GetFonctionalitySettings()
+                    ._bTargetsTracking);
+    r = runTool(dir,
+                {"-s", "SIFonctionnality", "-i", head, "-T", "bin", "--DisableTargetsTracking"});
     ASSERT_EQ(r.code, 0) << r.out;
-    EXPECT_FALSE(hardwareOf(head, SettingsInterface::BINARY_FORMAT).GetFonctionalitySettings()._bTargetsTracking);
+    EXPECT_FALSE(hardwareOf(head, SettingsInterface::BINARY_FORMAT)
+                     .GetFonctionalitySettings()
+                     ._bTargetsTracking);
 
     // Whole files: every area of the interface.
     const std::string all = dir / "all.xml";
-    r = runTool(dir, {"-s", "SITargetsTracking", "--EnableTimer", "--EnableTrigExt", "--SearchRaduis", "2.5",
-                      "--Precision", "4", "--Timer", "250", "--EnableFixedFile", "--EnableLifeTime",
-                      "--LifeTime", "9", "-o", dir / "tt/Common.xml", "-t", "xml"});
+    r = runTool(
+        dir, {"-s", "SITargetsTracking", "--EnableTimer", "--EnableTrigExt", "--SearchRaduis",
+              "2.5", "--Precision", "4", "--Timer", "250", "--EnableFixedFile", "--EnableLifeTime",
+              "--LifeTime", "9", "-o", dir / "tt/Common.xml", "-t", "xml"});
     ASSERT_EQ(r.code, 0) << r.out;
-    const auto track = commonOf(dir / "tt/Common.xml", SettingsInterface::XML_FORMAT).GetTargetsTrackingSettings();
+    const auto track =
+        commonOf(dir / "tt/Common.xml", SettingsInterface::XML_FORMAT).GetTargetsTrackingSettings();
     EXPECT_TRUE(track._bTimer && track._bTrigExt && track._bFixedFile && track._bHasLifeTime);
     EXPECT_EQ(track._bLogAllTargets, TargetsTrackingSettings()._bLogAllTargets);
     EXPECT_EQ(track._dSearchRaduis, 2.5);
@@ -177,23 +202,27 @@ TEST(PrefToolInterface, AreaGroupsEditTheirArea)
     ip._nGreyLevelTolerance = 5;
     expected.SetImagePreviewSettings(ip);
     expected.save(dir / "src.bin", SettingsInterface::BINARY_FORMAT);
-    r = runTool(dir, {"-s", "SIAllSettings", "-i", dir / "src.bin", "-T", "bin", "-o", all, "-t", "xml"});
+    r = runTool(
+        dir, {"-s", "SIAllSettings", "-i", dir / "src.bin", "-T", "bin", "-o", all, "-t", "xml"});
     ASSERT_EQ(r.code, 0) << r.out;
     SettingsInterface back;
     back.load(all, SettingsInterface::XML_FORMAT);
     EXPECT_FALSE(back != expected);
-    r = runTool(dir, {"-s", "SIAllSettings", "-i", all, "-T", "xml", "-o", dir / "again.bin", "-t", "bin"});
+    r = runTool(
+        dir, {"-s", "SIAllSettings", "-i", all, "-T", "xml", "-o", dir / "again.bin", "-t", "bin"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(testsupport::readFile(dir / "again.bin"), testsupport::readFile(dir / "src.bin"));
 
     // The common and hardware conversions.
     expected.saveCommonCfg(dir / "Common.cfg", SettingsInterface::BINARY_FORMAT);
-    r = runTool(dir, {"-s", "CommonSettings", "-i", dir / "Common.cfg", "-T", "bin", "-o", dir / "c.xml", "-t", "xml"});
+    r = runTool(dir, {"-s", "CommonSettings", "-i", dir / "Common.cfg", "-T", "bin", "-o",
+                      dir / "c.xml", "-t", "xml"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_FALSE(commonOf(dir / "c.xml", SettingsInterface::XML_FORMAT) !=
                  commonOf(dir / "Common.cfg", SettingsInterface::BINARY_FORMAT));
     expected.saveHdwCfg(dir / "h.cfg", SettingsInterface::BINARY_FORMAT);
-    r = runTool(dir, {"-s", "HdwSettings", "-i", dir / "h.cfg", "-T", "bin", "-o", dir / "h.xml", "-t", "xml"});
+    r = runTool(dir, {"-s", "HdwSettings", "-i", dir / "h.cfg", "-T", "bin", "-o", dir / "h.xml",
+                      "-t", "xml"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_FALSE(hardwareOf(dir / "h.xml", SettingsInterface::XML_FORMAT) !=
                  hardwareOf(dir / "h.cfg", SettingsInterface::BINARY_FORMAT));

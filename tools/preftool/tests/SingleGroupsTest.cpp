@@ -72,9 +72,10 @@ TEST(PrefToolSingle, WritesTheGivenValuesOverTheDefaults)
     monitor._fTemperatureHighGradientThreshold = 25.5;
     monitor._fTemperatureLowGradientThreshold = 12.25;
     check("bin",
-          {"-s", "MonitorOptions", "--MSCompType", "Lzw", "--MSAMW", "--MSSCLife", "9", "--MSAP", "30",
-           "--MSCRD", "-4", "--MSMinT", "-10", "--MSMaxT", "55", "--MSRefRange", "6", "--MSHighGrad",
-           "25.5", "--MSLowGrad", "12.25"},
+          {"-s",   "MonitorOptions", "--MSCompType", "Lzw",          "--MSAMW", "--MSSCLife",
+           "9",    "--MSAP",         "30",           "--MSCRD",      "-4",      "--MSMinT",
+           "-10",  "--MSMaxT",       "55",           "--MSRefRange", "6",       "--MSHighGrad",
+           "25.5", "--MSLowGrad",    "12.25"},
           monitor);
 
     OisSettings ois;
@@ -109,8 +110,8 @@ TEST(PrefToolSingle, WritesTheGivenValuesOverTheDefaults)
     stereo._metricWeight = 3;
     check("xml",
           {"-s", "stereoCalibOptions", "--SCNoOC", "--SCXYCount", "70000", "--SCZCount", "12",
-           "--SCResignCount", "4", "--SCBarName", "bar 2", "--SCEpipolarRms", "0.125", "--SCMetricRms",
-           "0.5", "--SCEpipolarWeight", "2", "--SCMetricWeight", "3"},
+           "--SCResignCount", "4", "--SCBarName", "bar 2", "--SCEpipolarRms", "0.125",
+           "--SCMetricRms", "0.5", "--SCEpipolarWeight", "2", "--SCMetricWeight", "3"},
           stereo);
 
     Detector2DSettings d2;
@@ -124,16 +125,34 @@ TEST(PrefToolSingle, WritesTheGivenValuesOverTheDefaults)
     d2._pairingThreshold = 0.3;
     d2._binLabelEncoding = 0;
     check("bin",
-          {"-s", "2DOptions", "--Flip", "--Binary", "120", "--BlobMax", "400", "--BlobMin", "3",
-           "--MaxBlobCount", "20", "--BWRatio", "0.5", "--AspectRatio", "0.625", "--NoSubPixel",
-           "--PairingThreshold", "0.3", "--BinLabel", "UChar"},
+          {"-s",
+           "2DOptions",
+           "--Flip",
+           "--Binary",
+           "120",
+           "--BlobMax",
+           "400",
+           "--BlobMin",
+           "3",
+           "--MaxBlobCount",
+           "20",
+           "--BWRatio",
+           "0.5",
+           "--AspectRatio",
+           "0.625",
+           "--NoSubPixel",
+           "--PairingThreshold",
+           "0.3",
+           "--BinLabel",
+           "UChar"},
           d2);
 
     RFDetectorSettings rf;
     rf._acqCount = 11;
     rf._acqCountToResign = 33;
     rf._csRmsThreshold = 0.75;
-    check("txt", {"-s", "RFOptions", "--StaticCount", "11", "--ResignCount", "33", "--Rms", "0.75"}, rf);
+    check("txt", {"-s", "RFOptions", "--StaticCount", "11", "--ResignCount", "33", "--Rms", "0.75"},
+          rf);
 
     Detector3DSettings d3;
     d3._nearClippingPlane = 1000;
@@ -159,22 +178,31 @@ TEST(PrefToolSingle, RefusedValuesWriteNothing)
         {{"-s", "ombrelOptions", "--Sensor", "8"}, "Sensor Id must be <= 7\n", "Ombrel options"},
         {{"-s", "ombrelOptions", "-l", "fr"}, "Incorrect language specified\n", "Ombrel options"},
         {{"-s", "ombrelOptions", "--Launch", "--NoLaunch"},
-         "Only one among Launch and NoLaunch is allowed\n", "Ombrel options"},
+         "Only one among Launch and NoLaunch is allowed\n",
+         "Ombrel options"},
         {{"-s", "ombrelOptions", "--TipDB", "--NoTipDB"},
-         "Only one among TipDB and NoTipDB is allowed\n", "Ombrel options"},
-        {{"-s", "LangOptions", "--Language", "RU"}, "Incorrect language specified\n",
+         "Only one among TipDB and NoTipDB is allowed\n",
+         "Ombrel options"},
+        {{"-s", "LangOptions", "--Language", "RU"},
+         "Incorrect language specified\n",
          "Language options"},
         {{"-s", "stereoCalibOptions", "--SCOC", "--SCNoOC"},
-         "Only one among SCOC and SCNoOC is allowed\n", "Stereo Calib options"},
-        {{"-s", "2DOptions", "--Flip", "--NoFlip"}, "Only one among Flip and NoFlip is allowed\n",
+         "Only one among SCOC and SCNoOC is allowed\n",
+         "Stereo Calib options"},
+        {{"-s", "2DOptions", "--Flip", "--NoFlip"},
+         "Only one among Flip and NoFlip is allowed\n",
          "2D options"},
         {{"-s", "2DOptions", "--SubPixel", "--NoSubPixel"},
-         "Only one among SubPixel and NoSubPixel is allowed\n", "2D options"},
+         "Only one among SubPixel and NoSubPixel is allowed\n",
+         "2D options"},
         {{"-s", "2DOptions", "--BinLabel", "uchar"},
-         "BinLabel only accepts values \"UChar\" or \"UShort\"\n", "2D options"},
+         "BinLabel only accepts values \"UChar\" or \"UShort\"\n",
+         "2D options"},
         {{"-s", "MonitorOptions", "--MSAMW", "--MSFMW"},
-         "Only one among MSAMW and MSFMW is allowed\n", "Ombrel Monitor options"},
-        {{"-s", "MonitorOptions", "--MSCompType", "zip"}, "Incorrect MSCompType\n",
+         "Only one among MSAMW and MSFMW is allowed\n",
+         "Ombrel Monitor options"},
+        {{"-s", "MonitorOptions", "--MSCompType", "zip"},
+         "Incorrect MSCompType\n",
          "Ombrel Monitor options"},
     };
     testsupport::TempDir dir("preftool");
@@ -187,8 +215,8 @@ TEST(PrefToolSingle, RefusedValuesWriteNothing)
         EXPECT_EQ(testsupport::folderEntries(dir.path), std::set<std::string>{});
     }
     // The bounds themselves pass; "RU" is a language of the connection settings.
-    const auto r = runTool(
-        dir, {"-s", "ombrelOptions", "-c", "0", "--Sensor", "0", "-l", "RU", "-o", dir / "o", "-t", "bin"});
+    const auto r = runTool(dir, {"-s", "ombrelOptions", "-c", "0", "--Sensor", "0", "-l", "RU",
+                                 "-o", dir / "o", "-t", "bin"});
     EXPECT_EQ(r.code, 0) << r.out;
 }
 
@@ -217,7 +245,8 @@ TEST(PrefToolSingle, BadFilesLeaveNoPartialOutput)
         {with({"-i", good, "-T", "txt"}, toOld), "Error reading Infile\n"},
         {with({"-i", dir.path.string(), "-T", "xml"}, toOld), "Error reading Infile\n"},
         {{"-o", dir / "nofolder/out", "-t", "bin"}, "Error writing Outfile\n"},
-        {{"-i", good, "-T", "xml", "-o", dir / "nofolder/out", "-t", "txt"}, "Error writing Outfile\n"},
+        {{"-i", good, "-T", "xml", "-o", dir / "nofolder/out", "-t", "txt"},
+         "Error writing Outfile\n"},
     };
     const auto before = testsupport::folderEntries(dir.path);
     for (const auto& c : cases) {
@@ -249,7 +278,8 @@ TEST(PrefToolSingle, InputOfAnotherClassIsRefused)
                           {"ombrelOptions", "OisSettings", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
-        const auto r = runTool(dir, {"-s", c.setting, "-i", in, "-T", "bin", "-o", dir / "out", "-t", "xml"});
+        const auto r =
+            runTool(dir, {"-s", c.setting, "-i", in, "-T", "bin", "-o", dir / "out", "-t", "xml"});
         EXPECT_EQ(r.code, 255);
         EXPECT_EQ(r.out.substr(0, r.out.find("Usage: ")),
                   "Input file holds Detector3DSettings, not " + c.expected + "\n");
@@ -313,17 +343,17 @@ TEST(PrefToolSingle, ConversionsKeepTheObject)
     UserSettings user;
     user.setBeepOn(false);
     const std::pair<std::string, const Settings*> objects[] = {
-        {"OSP", &ois},           {"ombrelOptions", &ois}, {"stereoCalibOptions", &stereo},
-        {"LangOptions", &lang},  {"2DOptions", &d2},      {"RFOptions", &rf},
-        {"3DOptions", &d3},      {"MonitorOptions", &mon}, {"User", &user}};
+        {"OSP", &ois},          {"ombrelOptions", &ois},  {"stereoCalibOptions", &stereo},
+        {"LangOptions", &lang}, {"2DOptions", &d2},       {"RFOptions", &rf},
+        {"3DOptions", &d3},     {"MonitorOptions", &mon}, {"User", &user}};
     for (const auto& [setting, object] : objects) {
         SCOPED_TRACE(setting);
         writeSettings(dir / "a.bin", "bin", *object);
         const std::pair<std::string, std::string> steps[] = {
             {"a.bin", "b.xml"}, {"b.xml", "c.txt"}, {"c.txt", "d.bin"}};
         for (const auto& [from, to] : steps) {
-            const auto r = runTool(dir, {"-s", setting, "-i", dir / from, "-T", from.substr(2), "-o",
-                                         dir / to, "-t", to.substr(2)});
+            const auto r = runTool(dir, {"-s", setting, "-i", dir / from, "-T", from.substr(2),
+                                         "-o", dir / to, "-t", to.substr(2)});
             ASSERT_EQ(r.code, 0) << r.out;
             const auto back = readSettings(dir / to, to.substr(2));
             ASSERT_TRUE(back);
@@ -332,9 +362,18 @@ TEST(PrefToolSingle, ConversionsKeepTheObject)
         EXPECT_EQ(testsupport::readFile(dir / "a.bin"), testsupport::readFile(dir / "d.bin"));
     }
     // XML written with a value, to binary and back: the same bytes.
-    ASSERT_EQ(runTool(dir, {"-s", "3DOptions", "--NearPlane", "1000", "-o", dir / "1.xml", "-t", "xml"}).code, 0);
-    ASSERT_EQ(runTool(dir, {"-s", "3DOptions", "-i", dir / "1.xml", "-T", "xml", "-o", dir / "2.bin", "-t", "bin"}).code, 0);
-    ASSERT_EQ(runTool(dir, {"-s", "3DOptions", "-i", dir / "2.bin", "-T", "bin", "-o", dir / "3.xml", "-t", "xml"}).code, 0);
+    ASSERT_EQ(
+        runTool(dir, {"-s", "3DOptions", "--NearPlane", "1000", "-o", dir / "1.xml", "-t", "xml"})
+            .code,
+        0);
+    ASSERT_EQ(runTool(dir, {"-s", "3DOptions", "-i", dir / "1.xml", "-T", "xml", "-o",
+                            dir / "2.bin", "-t", "bin"})
+                  .code,
+              0);
+    ASSERT_EQ(runTool(dir, {"-s", "3DOptions", "-i", dir / "2.bin", "-T", "bin", "-o",
+                            dir / "3.xml", "-t", "xml"})
+                  .code,
+              0);
     EXPECT_EQ(testsupport::readFile(dir / "1.xml"), testsupport::readFile(dir / "3.xml"));
     EXPECT_THAT(testsupport::readFile(dir / "1.xml"), HasSubstr("<_nearClippingPlane>1000<"));
 }
@@ -391,9 +430,13 @@ TEST(PrefToolAllOptions, CopiesSeventeenObjectsToTheOtherForm)
         EXPECT_FALSE(*back != *expected);
     }
     // In place, to text and back to binary: the input is read whole first.
-    ASSERT_EQ(runTool(dir, {"-s", "AllOptions", "-i", dir / "all.xml", "-T", "xml", "-t", "txt"}).code, 0);
+    ASSERT_EQ(
+        runTool(dir, {"-s", "AllOptions", "-i", dir / "all.xml", "-T", "xml", "-t", "txt"}).code,
+        0);
     ASSERT_EQ(runTool(dir, {"-s", "AllOptions", "-i", dir / "all.xml", "-T", "txt", "-o",
-                            dir / "again.bin", "-t", "bin"}).code, 0);
+                            dir / "again.bin", "-t", "bin"})
+                  .code,
+              0);
     EXPECT_EQ(testsupport::readFile(dir / "again.bin"), testsupport::readFile(dir / "all.bin"));
 }
 
@@ -403,12 +446,14 @@ TEST(PrefToolAllOptions, SixteenObjectsFailAndLeaveTheOutput)
     const auto objects = seventeenObjects();
     writeObjects(dir / "short.bin", BINARY_ARCHIVE, objects, 16);
     testsupport::writeFile(dir / "out.xml", "kept");
-    const Args args{"-s", "AllOptions", "-i", dir / "short.bin", "-T", "bin", "-o", dir / "out.xml", "-t", "xml"};
+    const Args args{"-s", "AllOptions", "-i", dir / "short.bin", "-T", "bin", "-o", dir / "out.xml",
+                    "-t", "xml"};
     const auto r = runTool(dir, args);
     EXPECT_EQ(r.code, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(testsupport::readFile(dir / "out.xml"), "kept");
-    EXPECT_EQ(testsupport::folderEntries(dir.path), (std::set<std::string>{"out.xml", "short.bin"}));
+    EXPECT_EQ(testsupport::folderEntries(dir.path),
+              (std::set<std::string>{"out.xml", "short.bin"}));
 
     // The ERROR line goes to the "Local" logger (the program has no appender).
     testsupport::LogCapture log("Local");
@@ -416,14 +461,19 @@ TEST(PrefToolAllOptions, SixteenObjectsFailAndLeaveTheOutput)
     const int code = preftool::runConfig(args);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, -1);
-    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Logging settings from file : " + (dir / "short.bin") +
-                                                         " to file " + (dir / "out.xml")));
+    EXPECT_TRUE(log.has(
+        log4cplus::ERROR_LOG_LEVEL,
+        "Logging settings from file : " + (dir / "short.bin") + " to file " + (dir / "out.xml")));
     EXPECT_EQ(testsupport::readFile(dir / "out.xml"), "kept");
 
     // Bad type texts.
-    EXPECT_EQ(runTool(dir, {"-s", "AllOptions", "-i", dir / "short.bin", "-T", "BIN", "-o", dir / "x", "-t", "xml"}).out,
+    EXPECT_EQ(runTool(dir, {"-s", "AllOptions", "-i", dir / "short.bin", "-T", "BIN", "-o",
+                            dir / "x", "-t", "xml"})
+                  .out,
               "Incorrect input file type\n");
-    EXPECT_EQ(runTool(dir, {"-s", "AllOptions", "-i", dir / "short.bin", "-T", "bin", "-o", dir / "x", "-t", "xm"}).out,
+    EXPECT_EQ(runTool(dir, {"-s", "AllOptions", "-i", dir / "short.bin", "-T", "bin", "-o",
+                            dir / "x", "-t", "xm"})
+                  .out,
               "Incorrect output file type\n");
     EXPECT_EQ(runTool(dir, {"-s", "AllOptions", "-o", dir / "x", "-t", "xml"}).code, 255);
     EXPECT_FALSE(boost::filesystem::exists(dir / "x"));
