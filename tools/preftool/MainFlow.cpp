@@ -272,8 +272,13 @@ bool saveSettings(const Settings& settings, const std::string& path, int type)
     LOG4CPLUS_INFO(localLogger(), "saveSettings " << path << " type " << type);
     if (type < 0 || type > 2) return false;
     try {
-        writeFileReplacing(path,
-                           [&](std::ostream& os) { save(os, archiveTypeOf(type), &settings); });
+        // Written to memory first, so the archive never meets a failing file.
+        std::ostringstream bytes;
+        save(bytes, archiveTypeOf(type), &settings);
+        const std::string content = bytes.str();
+        writeFileReplacing(path, [&content](std::ostream& os) {
+            os.write(content.data(), static_cast<std::streamsize>(content.size()));
+        });
         return true;
     } catch (...) {
         printError("Error writing Outfile\n");

@@ -4,6 +4,7 @@
 #include <boost/core/demangle.hpp>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
@@ -283,8 +284,13 @@ bool checkAllOptions(const po::variables_map& vm)
                 objects.emplace_back(loaded);
             }
         }
-        writeFileReplacing(outputFile, [&](std::ostream& os) {
-            for (const auto& object : objects) save(os, archiveOf(outputType), object.get());
+        // The archives go to memory first: an archive that meets a failing
+        // file stream after an earlier one in it aborts the process.
+        std::ostringstream bytes;
+        for (const auto& object : objects) save(bytes, archiveOf(outputType), object.get());
+        const std::string content = bytes.str();
+        writeFileReplacing(outputFile, [&content](std::ostream& os) {
+            os.write(content.data(), static_cast<std::streamsize>(content.size()));
         });
         return true;
     } catch (...) {

@@ -18,6 +18,7 @@
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RBEditSettings.h"
 #include "settings/RFDetectorSettings.h"
+#include "settings/SettingsInterface.h"
 #include "settings/StereoCalibSettings.h"
 #include "settings/SurveySettings.h"
 #include "settings/TargetsTrackingSettings.h"
@@ -477,6 +478,38 @@ TEST(PrefToolAllOptions, SixteenObjectsFailAndLeaveTheOutput)
               "Incorrect output file type\n");
     EXPECT_EQ(runTool(dir, {"-s", "AllOptions", "-o", dir / "x", "-t", "xml"}).code, 255);
     EXPECT_FALSE(boost::filesystem::exists(dir / "x"));
+}
+
+}  // namespace
+
+namespace {
+
+// Failing writes of the other file kinds in place: the original stays byte
+// for byte, no temporary file is left.
+TEST(PrefToolAllOptions, FailedWritesInPlaceKeepTheOriginal)
+{
+    testsupport::TempDir dir("preftool");
+    const auto objects = seventeenObjects();
+    writeObjects(dir / "all.txt", TEXT_ARCHIVE, objects, 17);
+    SettingsInterface().saveCommonCfg(dir / "Common.xml", SettingsInterface::XML_FORMAT);
+    const std::pair<std::string, Args> runs[] = {
+        {"all.txt", {"-s", "AllOptions", "-i", dir / "all.txt", "-T", "txt", "-t", "xml"}},
+        {"Common.xml",
+         {"-s", "SIImagePreview", "-i", dir / "Common.xml", "-T", "xml", "--GreyLevelMean", "99"}},
+    };
+    for (const auto& [file, args] : runs) {
+        SCOPED_TRACE(file);
+        const std::string original = testsupport::readFile(dir / file);
+        preftooltest::Result r;
+        {
+            testsupport::FileSizeLimit limit(256);
+            r = runTool(dir, args);
+        }
+        EXPECT_EQ(r.code, 255);
+        EXPECT_EQ(testsupport::readFile(dir / file), original);
+        EXPECT_EQ(testsupport::folderEntries(dir.path),
+                  (std::set<std::string>{"Common.xml", "all.txt"}));
+    }
 }
 
 }  // namespace
