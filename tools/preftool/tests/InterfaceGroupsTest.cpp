@@ -68,6 +68,24 @@ TEST(PrefToolInterface, SettingsInterfaceEditsTheParametersOfItsPart)
     EXPECT_EQ(si.GetOisSettings()._sLanguage, OisSettings()._sLanguage);
 }
 
+// The UV-compensation choice names the set of compensation values that the
+// common file stores the edited values in.
+TEST(PrefToolInterface, UvCompensationChoiceSelectsTheStoredSet)
+{
+    testsupport::TempDir dir("preftool");
+    const std::string file = dir / "Common.xml";
+    const auto r = runTool(dir, {"-s", "SettingsInterface", "--SIRefRange", "4",
+                                 "--SIUvCompDesactived", "-o", file, "-t", "xml"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    const int defaultRange = OmbrelMonitorSettings()._referenceTemperatureRange;
+    ASSERT_NE(defaultRange, 4);
+    SettingsInterface off, on;
+    off.loadCommonCfg(file, false, SettingsInterface::XML_FORMAT);
+    on.loadCommonCfg(file, true, SettingsInterface::XML_FORMAT);
+    EXPECT_EQ(off.GetOmbrelMonitorSettings()._referenceTemperatureRange, 4);
+    EXPECT_EQ(on.GetOmbrelMonitorSettings()._referenceTemperatureRange, defaultRange);
+}
+
 // Refusals of the settings-interface groups: the message, the usage of the
 // group, exit 255, nothing written.
 TEST(PrefToolInterface, RefusalsWriteNothing)
