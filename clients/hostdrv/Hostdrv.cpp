@@ -41,6 +41,8 @@ std::atomic<HostEventCallback> g_callback{nullptr};
 // Set when the connection failed or was lost: the handlers go quiet until
 // gi_Exit and a new gi_Init.
 std::atomic<bool> g_lost{false};
+// Set by gi_Exit: the end of the connection that follows is the host's own.
+std::atomic<bool> g_closing{false};
 
 // Host thread only.
 win::UINT_PTR g_timer = 0;
@@ -83,7 +85,7 @@ bool isNull(const void* p, std::atomic<bool>& logged, const char* function)
 
 void onConnection(bool connected)
 {
-    if (connected) return;
+    if (connected || g_closing.load()) return;
     // The host keeps running (and keeps its unsaved work); the driver only
     // stops delivering until it is started again.
     if (!g_lost.exchange(true))
@@ -158,6 +160,7 @@ HOSTDRV_EXPORT int32_t gi_Init(HostEventCallback callback)
     g_callback.store(callback);
     if (g_connecting) return kQueryOk;  // a second call only replaces the callback
     g_lost.store(false);
+    g_closing.store(false);
     g_timer = win::SetTimer(nullptr, 0, kConnectDelayMs, &connectionStart);
     if (!g_timer) {
         LOG4CPLUS_ERROR(logger(), "no timer to start the connection");
@@ -174,6 +177,7 @@ HOSTDRV_EXPORT int32_t gi_Exit(void)
         g_timer = 0;
     }
     g_connecting = false;
+    g_closing.store(true);
     closeOmbrelConnection();
     g_callback.store(nullptr);
     return kQueryOk;

@@ -379,8 +379,14 @@ TEST_F(HostdrvDriver, ALostConnectionLeavesTheHostRunningAndTheDriverQuiet)
     Point none{};
     EXPECT_EQ(0, gi_GetLastProbedPoint(none.data()));
 
-    // gi_Exit and a new gi_Init start again.
-    gi_Exit();
+    // gi_Exit and a new gi_Init start again; the end of the connection that
+    // gi_Exit asks for is no loss.
+    {
+        testsupport::LogCapture log("Hostdrv");
+        gi_Exit();
+        onClientThread([] { fakelink::record().connection(false); });
+        EXPECT_TRUE(log.messages(log4cplus::ERROR_LOG_LEVEL).empty());
+    }
     start();
     measure({5, 5, 5, 0, 0, 1}, 1);
     EXPECT_EQ((std::vector<int32_t>{HOSTDRV_EVENT_PROBED_POINT}), codes(takeEvents()));
