@@ -429,9 +429,21 @@ void CmdRouting::onProbeResetWakeUp(const BaseCmd& cmd)
 
 void CmdRouting::onProbeLogicalAddressWakeUp(const BaseCmd& cmd, unsigned char logicalAddress)
 {
+    // The sender, wherever the registry holds it now (it may have moved since
+    // it sent the command), else the commander of the command's address.
+    unsigned char from = cmd.getLogicalAddress();
+    ProbeHandle probe = oprobeServer().getSender(cmd.getSender());
+    if (probe) {
+        for (unsigned char a = 0; a < OProbeServer::getLogicalProbeCount(); ++a)
+            if (oprobeServer().isProbeKnown(a) && oprobeServer().getBase(a, false) == probe) {
+                from = a;
+                break;
+            }
+    } else {
+        probe = routeProbe(from, false);
+    }
     // The commander takes its new address first, so that its initialisation
     // at the new slot asks there.
-    const ProbeHandle probe = routeProbe(cmd.getLogicalAddress(), false);
     if (probe) probe->onSetLogicalAddressSuccess(logicalAddress);
-    oprobeServer().changeLogicalProbe(cmd.getLogicalAddress(), logicalAddress);
+    oprobeServer().changeLogicalProbe(from, logicalAddress);
 }

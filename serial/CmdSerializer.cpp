@@ -93,6 +93,7 @@ void CmdSerializer::reset(const std::string& port)
     _timers->clear();
     CSerialComManager& manager = CSerialComManager::getInstance();
     manager.KillReceptionHandler();
+    dropCommandInProgress();
     manager.SetMainWnd(_hwnd);
     if (!manager.OpenPort(port)) LINETALK_THROW("Bad Serial Port");
     _portHandle = manager.GetSerialPortHandle();
@@ -120,6 +121,25 @@ void CmdSerializer::reset(const std::string& port)
     manager.SetPrevButtonClickMsgID(PrevButtonClickMsg);
     manager.SetPrevButtonLongMsgID(PrevButtonLongMsg);
     manager.SetPrevButtonReleaseMsgID(PrevButtonReleaseMsg);
+    processCmd();
+}
+
+void CmdSerializer::dropCommandInProgress()
+{
+    CSerialComManager& manager = CSerialComManager::getInstance();
+    // The step awaiting its acknowledgement is never repeated on the new line.
+    while (manager.msgOutCount() > 0 && manager.RemoveMsgOut()) {
+    }
+    manager.ResetRepeatCounter();
+    if (_bReadyToSend || _qCmds->empty()) return;
+    const BaseCmd failed = _qCmds->front();
+    try {
+        popFrontCmd("Pop Reset CmdSerializer._qCmds ");
+        CmdRouting::onFailure(*this, failed);
+    } catch (const std::exception&) {
+        LOG4CPLUS_ERROR(g_lineTalkLogger, "CmdSerializer::reset nCmdId " << failed.getId());
+    }
+    _bReadyToSend = true;
 }
 
 void CmdSerializer::addCmd(const BaseCmd& cmd)

@@ -56,7 +56,8 @@ public:
 
     // Kills the registered timers, restarts the serial manager's reception on
     // `port` with this window as its target; "Bad Serial Port" when the port
-    // cannot be opened. The queue is kept.
+    // cannot be opened. The command in progress fails (its step is not
+    // repeated on the new line); the commands behind it are kept and go on.
     void reset(const std::string& port);
     // Queues a copy and sends when the link is ready; a command without a
     // step is refused ("no atomic command").
@@ -202,6 +203,9 @@ private:
     // Copies the reply of the step just settled into the front command's buffer.
     void copyReceivedData(BaseCmd& cmd);
     // Removes the front command with its queue log lines.
+    // At a reset: the step awaiting its acknowledgement is forgotten and the
+    // command in progress leaves the queue with its failure.
+    void dropCommandInProgress();
     void popFrontCmd(const char* title);
     void logNewSize();
 

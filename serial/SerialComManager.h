@@ -280,6 +280,8 @@ private:
     win::UINT_PTR _buttonTimers[24] = {};
     win::UINT_PTR _greenLedTimer = 0;
     win::UINT_PTR _redLedTimer = 0;
+    // The probe whose LED each timer turns off.
+    unsigned char _greenLedProbe = 0, _redLedProbe = 0;
     bool _longPress[24] = {};
     std::uint32_t _lastTimerId = 1;
     win::HANDLE _timerLock = nullptr;

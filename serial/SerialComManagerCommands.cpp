@@ -273,6 +273,7 @@ bool CSerialComManager::ledOn(bool red, win::WPARAM w, win::LPARAM l)
     Held lock(*this, _timerLock);
     if (!lock) return false;
     win::UINT_PTR& timer = red ? _redLedTimer : _greenLedTimer;
+    (red ? _redLedProbe : _greenLedProbe) = byteOf(w);
     if (timer) {
         const win::BOOL res = win::KillTimer(_hwnd, timer);
         LOG4CPLUS_TRACE(g_lineTalkLogger,
@@ -296,10 +297,17 @@ bool CSerialComManager::ledOn(bool red, win::WPARAM w, win::LPARAM l)
 
 void CSerialComManager::ledTimerGoOff(bool red, win::UINT_PTR id)
 {
+    unsigned char probe = 0;
+    {
+        Held lock(*this, _timerLock);
+        if (!lock) return;
+        probe = red ? _redLedProbe : _greenLedProbe;
+    }
+    // The LED-off goes to the probe that lit the LED.
     if (red)
-        OnRedLEDOff(0, 0);
+        OnRedLEDOff(probe, 0);
     else
-        OnGreenLEDOff(0, 0);
+        OnGreenLEDOff(probe, 0);
     Held lock(*this, _timerLock);
     if (!lock) return;
     LOG4CPLUS_TRACE(g_lineTalkLogger, "KillTimer Led : " << id);

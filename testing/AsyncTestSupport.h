@@ -131,4 +131,36 @@ private:
     std::thread _thread;
 };
 
+// On a manual clock, advances it by one of `stepsMs` each time a wait on the
+// clock that ends exactly that long from now is pending, whichever of them
+// comes (several threads waiting in turn on waits of known lengths), until
+// destroyed. Other waits are left to the test.
+class ClockPumpAny {
+public:
+    explicit ClockPumpAny(std::vector<double> stepsMs) : _steps(std::move(stepsMs))
+    {
+        _thread = std::thread([this] {
+            timekeep::Clock& clock = timekeep::Clock::instance();
+            while (!_done)
+                for (double step : _steps)
+                    if (!_done &&
+                        clock.awaitWaitFor(clock.now() + timekeep::fromMs(step),
+                                           std::chrono::milliseconds(2)))
+                        clock.advanceMs(step);
+        });
+    }
+    ~ClockPumpAny()
+    {
+        _done = true;
+        _thread.join();
+    }
+    ClockPumpAny(const ClockPumpAny&) = delete;
+    ClockPumpAny& operator=(const ClockPumpAny&) = delete;
+
+private:
+    std::vector<double> _steps;
+    std::atomic<bool> _done{false};
+    std::thread _thread;
+};
+
 }  // namespace testsupport

@@ -135,6 +135,8 @@ public:
         char what;  // 'H'andleInComingCall, 'R'etryRejectedCall, 'M'essagePending
         DWORD type;
         DWORD tick;
+        DWORD task = 0;    // the caller (H) or callee (R, M) thread
+        WORD method = 0;   // the slot called (H)
     };
     std::function<DWORD(DWORD type, DWORD tick)> incoming = [](DWORD, DWORD) {
         return SERVERCALL_ISHANDLED;
@@ -158,28 +160,27 @@ public:
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
-    DWORD HandleInComingCall(DWORD type, HTASK, DWORD tick, LPINTERFACEINFO info) override
+    DWORD HandleInComingCall(DWORD type, HTASK caller, DWORD tick, LPINTERFACEINFO info) override
     {
-        (void)info;
-        record('H', type, tick);
+        record('H', type, tick, caller, info ? info->wMethod : 0);
         return incoming(type, tick);
     }
-    DWORD RetryRejectedCall(HTASK, DWORD tick, DWORD rejectType) override
+    DWORD RetryRejectedCall(HTASK callee, DWORD tick, DWORD rejectType) override
     {
-        record('R', rejectType, tick);
+        record('R', rejectType, tick, callee);
         return retry(tick, rejectType);
     }
-    DWORD MessagePending(HTASK, DWORD tick, DWORD pendingType) override
+    DWORD MessagePending(HTASK callee, DWORD tick, DWORD pendingType) override
     {
-        record('M', pendingType, tick);
+        record('M', pendingType, tick, callee);
         return pending(tick, pendingType);
     }
 
 private:
-    void record(char what, DWORD type, DWORD tick)
+    void record(char what, DWORD type, DWORD tick, HTASK task = nullptr, WORD method = 0)
     {
         std::lock_guard<std::mutex> lock(_m);
-        _asked.push_back({what, type, tick});
+        _asked.push_back({what, type, tick, static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(task)), method});
     }
     std::mutex _m;
     std::vector<Asked> _asked;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Rigid bodies and frames of triangulated points, for tests and benchmarks of
-// rigid-body identification. Lengths in mm. The stereo head looks down -z
+// rigid-body identification, drawn from any standard random bit generator.
+// Lengths in mm. The stereo head looks down -z
 // from two cameras at (+-300, 0, 1500); bodies face it (+z normals), moved
 // by a random rigid motion within 35 degrees of that attitude.
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "library/processing/math/Random.h"
 #include "library/processing/math/Vector.h"
 
 namespace testsupport {
@@ -55,10 +57,10 @@ inline void eulerRotation(double a, double b, double c, double r[3][3])
 // normals within 20 degrees of +z (none when `normals` is false), angles of
 // 160 degrees; drawn again until the body passes the strict identification
 // test with the given distance tolerance.
-inline boost::shared_ptr<Rb::Stiffset> makeIdentifiableBody(std::mt19937& random,
-                                                            const std::string& id, int n,
-                                                            double span, double distanceTolerance,
-                                                            bool normals = true)
+template <class Random>
+boost::shared_ptr<Rb::Stiffset> makeIdentifiableBody(Random& random, const std::string& id, int n,
+                                                     double span, double distanceTolerance,
+                                                     bool normals = true)
 {
     std::uniform_real_distribution<double> plate(-span / 2, span / 2),
         relief(-span / 12, span / 12), tilt(-0.35, 0.35);
@@ -107,6 +109,15 @@ struct BodyFrame {
         for (auto& point : points) p.push_back(point.data());
         return p;
     }
+};
+
+// The numeric library's 15-bit generator as a standard random bit generator,
+// for the distributions of the standard library.
+struct NumericLibraryBits {
+    using result_type = unsigned;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return kRandMax; }
+    result_type operator()() { return static_cast<result_type>(randDraw()); }
 };
 
 struct FrameSettings {
@@ -166,8 +177,8 @@ inline bool mimicsATarget(const Point3& s, const std::vector<Point3>& others,
 
 }  // namespace detail
 
-inline BodyFrame makeFrame(std::mt19937& random, const Rb::Stiffset& body,
-                           const FrameSettings& settings)
+template <class Random>
+BodyFrame makeFrame(Random& random, const Rb::Stiffset& body, const FrameSettings& settings)
 {
     std::list<int> ids;
     body.getTargetsList(ids);

@@ -54,6 +54,36 @@ public:
         return true;
     }
 
+    // The one assigned target (by position) whose point the pose fitted to
+    // the other points does not place within half the tolerance, when every
+    // distance agrees, the pose fitted to all carries every point and exactly
+    // one point fails so; else -1.
+    int onlyPoorlyPlaced(const std::vector<int>& assignment) const
+    {
+        if (!distancesAgree(assignment)) return -1;
+        std::vector<Vector> a, b;
+        std::vector<int> target;
+        for (std::size_t k = 0; k < assignment.size(); ++k) {
+            if (assignment[k] < 0) continue;
+            a.emplace_back(_nominal[k].data(), 3);
+            b.emplace_back(_points[assignment[k]].data(), 3);
+            target.push_back(static_cast<int>(k));
+        }
+        if (a.size() < 4) return -1;
+        std::vector<bool> use(a.size(), true);
+        if (!fitsWith(a, b, use, -1)) return -1;
+        int poor = -1;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            use[k] = false;
+            const bool fits = fitsWith(a, b, use, static_cast<int>(k));
+            use[k] = true;
+            if (fits) continue;
+            if (poor != -1) return -1;
+            poor = target[k];
+        }
+        return poor;
+    }
+
     bool distancesAgree(const std::vector<int>& assignment) const
     {
         for (std::size_t i = 0; i < assignment.size(); ++i)
@@ -241,6 +271,28 @@ bool isUnambiguousAssignment(const Stiffset& body, const std::vector<Point>& poi
     for (const auto& other : others) weighed.push_back(byPosition(other));
     return isUnambiguousAssignment(nominal, points, byPosition(chosen), tolerance, required,
                                    weighed);
+}
+
+int poorlyPlacedTarget(const Stiffset& body, const std::vector<Point>& points,
+                       const std::map<int, int>& chosen, double tolerance)
+{
+    std::list<int> ids;
+    body.getTargetsList(ids);
+    std::vector<Point> nominal;
+    std::vector<int> assignment, idOf;
+    for (int id : ids) {
+        Point p;
+        body.getTargetPosition(id, p[0], p[1], p[2]);
+        nominal.push_back(p);
+        const auto it = chosen.find(id);
+        const int v = it == chosen.end() ? -1 : it->second;
+        if (v < -1 || v >= static_cast<int>(points.size())) return -1;
+        assignment.push_back(v);
+        idOf.push_back(id);
+    }
+    const std::vector<std::vector<int>> none;
+    const int k = Search(nominal, points, tolerance, none).onlyPoorlyPlaced(assignment);
+    return k < 0 ? -1 : idOf[static_cast<std::size_t>(k)];
 }
 
 }  // namespace Rb

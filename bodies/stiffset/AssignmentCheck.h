@@ -24,6 +24,14 @@ bool isUnambiguousAssignment(const Stiffset& body, const std::vector<std::array<
                              unsigned int required,
                              const std::vector<std::map<int, int>>& others = {});
 
+// The id of the one target of `chosen` whose point the pose fitted to the
+// other assigned points does not place within half the tolerance, when the
+// assignment (4 points or more) is otherwise consistent (every distance
+// agrees, the pose fitted to all carries every point within half the
+// tolerance) and only that point fails so; else -1.
+int poorlyPlacedTarget(const Stiffset& body, const std::vector<std::array<double, 3>>& points,
+                       const std::map<int, int>& chosen, double tolerance);
+
 // The same by nominal position (`nominal`, `chosen` and each of `others` one
 // entry per target).
 bool isUnambiguousAssignment(const std::vector<std::array<double, 3>>& nominal,

@@ -2,6 +2,7 @@
 
 #include <log4cplus/logger.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -257,10 +258,13 @@ int IdentificationRefiner::refineSolution(unsigned int rb)
     }
     if (count > 1) chosen = findLongestSolution(rb);
     // The proposals were weighed above; any other consistent assignment that
-    // contradicts the choice makes the frame ambiguous.
+    // contradicts the choice makes the frame ambiguous. A choice refused only
+    // for one point that the others do not place closely enough (three nearly
+    // aligned others place it poorly) keeps its other points when they pass.
     if (chosen != -1 &&
         !isUnambiguousAssignment(body, *_pEstmTargets, solutions[chosen], _dDistThreshold,
-                                 body.getNbMinTargets(), solutions)) {
+                                 body.getNbMinTargets(), solutions) &&
+        !keepPassingPart(rb, static_cast<unsigned int>(chosen))) {
         evals[chosen].setSolValid(false);
         if (debug)
             logger().forcedLog(log4cplus::DEBUG_LOG_LEVEL,
@@ -276,6 +280,38 @@ int IdentificationRefiner::refineSolution(unsigned int rb)
         logger().forcedLog(log4cplus::DEBUG_LOG_LEVEL, text.str(), __FILE__, __LINE__);
     }
     return chosen;
+}
+
+// The chosen solution without its one poorly placed point (see
+// poorlyPlacedTarget), when more than the required targets are left and they
+// pass the check; the solution, its length, its pose and its record then lose
+// that point.
+bool IdentificationRefiner::keepPassingPart(unsigned int rb, unsigned int chosen)
+{
+    auto& solution = (*_pSolutions)[rb][chosen];
+    const Stiffset& body = *_vRbs[rb];
+    const unsigned int required = std::max(body.getNbMinTargets(), 3u);
+    if ((*_pSolLengths)[rb][chosen] <= required) return false;
+    const int poor = poorlyPlacedTarget(body, *_pEstmTargets, solution, _dDistThreshold);
+    if (poor == -1) return false;
+    std::map<int, int> part = solution;
+    part[poor] = -1;
+    if (!isUnambiguousAssignment(body, *_pEstmTargets, part, _dDistThreshold, required,
+                                 (*_pSolutions)[rb]))
+        return false;
+    solution[poor] = -1;
+    --(*_pSolLengths)[rb][chosen];
+    (*_pSolEvals)[rb][chosen].setTgtStatus(static_cast<unsigned int>(poor), RBEval::TgtStatusNone);
+    std::vector<Vector> nominal, estimated;
+    for (const auto& couple : solution) {
+        if (couple.second == -1) continue;
+        estimated.push_back(toVector((*_pEstmTargets)[couple.second]));
+        Vector p(3);
+        body.getTargetPosition(couple.first, p[0], p[1], p[2]);
+        nominal.push_back(p);
+    }
+    computePose(rb, chosen, nominal, estimated);
+    return true;
 }
 
 // The valid solution strictly longer than every other valid one, or -1.

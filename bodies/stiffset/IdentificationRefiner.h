@@ -59,6 +59,7 @@ protected:
                          const std::vector<Vector>& estimated);
     // The nominal normal turned into the frame of the estimated targets.
     void changeNormal(unsigned int rb, unsigned int sol, unsigned int targetId, Vector& normal);
+    bool keepPassingPart(unsigned int rb, unsigned int chosen);
     int refineSolution(unsigned int rb);
     int findLongestSolution(unsigned int rb);
     bool refine(unsigned int rb, std::map<int, int>& solution);

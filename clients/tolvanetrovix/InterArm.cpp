@@ -215,6 +215,13 @@ std::size_t InterArm::queuedRecords()
     return n;
 }
 
+std::uint16_t InterArm::pendingButton()
+{
+    std::uint16_t b = 0;
+    guardedAlways([&] { b = _button; });
+    return b;
+}
+
 void InterArm::connected(bool ok)
 {
     TVP_TRACE("InterArm::connected " << ok);

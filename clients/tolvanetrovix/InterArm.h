@@ -74,6 +74,8 @@ public:
     std::uint32_t detectionQuality() const { return _detectionQuality; }
     std::string tipName() const;
     std::size_t queuedRecords();
+    // The button pressed and not yet taken by a wait: 0 none, 1 validate, 2 cancel.
+    std::uint16_t pendingButton();
 
 protected:
     InterArm();

@@ -145,8 +145,8 @@ void SerialPort::write(const std::uint8_t* bytes, std::size_t count)
         while (pending && !_rs->isOverlappedWritingOpGood(done)) {
             // A failed write reads as complete on the next look.
             if (_rs->isOverlappedWritingOpGood(done)) break;
-            if (win::WaitForMultipleObjects(2, waits, 0, win::INFINITE) != win::WAIT_OBJECT_0 + 1)
-                break;
+            if (win::WaitForMultipleObjects(2, waits, 0, kWriteTimeoutMs) != win::WAIT_OBJECT_0 + 1)
+                break;  // closing, or no progress in time: the rest is dropped
         }
     } catch (const Error&) {
         // not reported: the exchange that needed it fails by its time-out

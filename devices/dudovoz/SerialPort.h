@@ -18,6 +18,9 @@ class SerialPort {
 public:
     static constexpr std::uint32_t kQueueSize = 1024;  // input and output, bytes
     static constexpr win::DWORD kReadTimeoutMs = 100;  // for the first byte of a read
+    // A write that makes no progress for this long is given up (a dongle
+    // holding the host's output, say), so that no exchange waits for ever.
+    static constexpr win::DWORD kWriteTimeoutMs = 1000;
     static constexpr unsigned kOpenAttempts = 5;
     static constexpr win::DWORD kOpenPauseMs = 50;  // after each failed attempt
     static constexpr std::size_t kDrainChunk = 20;
@@ -34,7 +37,8 @@ public:
     // Waits for at least one byte; kPortReadFailed when the line failed or
     // hung up, or the port is closing.
     int read(std::uint8_t* buffer, std::size_t size, std::size_t& count);
-    // Whole write; a failure is not reported (the exchange times out).
+    // Whole write, given up after kWriteTimeoutMs without progress; a
+    // failure is not reported (the exchange times out).
     void write(const std::uint8_t* bytes, std::size_t count);
     // Makes a read in progress fail, then closes the device. Idempotent.
     void close();

@@ -345,6 +345,8 @@ void GearHub::resetVideoAcq()
         _pGrabMaster->setTemperatureGrabber(getTemperatureGrabber());
         _pGrabMaster->setEventsCB(boost::shared_ptr<grabMaster::GrabMasterCB>(new ODACCB(*this)));
     }
+    _nVideoRetries = 0;
+    _sVideoStatus.clear();
     if (_pCB) _pCB->onVideoReady();
 }
 

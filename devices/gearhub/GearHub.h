@@ -78,6 +78,10 @@ public:
     bool isProbeUIHandled() const { return _eProbeUIType != PDTNone; }
     bool isVideoOk() const;
     bool isSensorConnected() const;
+    // The video recoveries paced since the video was last ready, and why the
+    // last one was needed (empty while none is pending or after video ready).
+    unsigned int getVideoRetries() const { return _nVideoRetries; }
+    const std::string& getVideoStatus() const { return _sVideoStatus; }
     unsigned int getSensorMask() const { return _nSensorMask; }
     unsigned long getTemperaturePeriod(int index) const { return _nTemperaturePeriod[index]; }
     boost::shared_ptr<SensorDataCoder> getSDC() const { return _pSensorDataCoder; }
@@ -139,10 +143,12 @@ private:
     // The video device of the video-role sensor device calls findDevice, or
     // resetDevice when its cameras are present.
     void recoverVideo();
-    // A failed camera search is tried again 1 s later on the process clock
-    // (one pending retry at a time), so that missing cameras do not keep the
+    // A failed camera search or a video error is recovered 1 s later on the
+    // process clock (one pending retry at a time, counted, the reason kept in
+    // the video status), so that missing or other cameras do not keep the
     // thread searching.
-    void retryVideoFindLater();
+    void retryVideoLater(const std::string& reason);
+    std::string videoErrorReason() const;
     void cancelVideoRetry();
     static void onVideoRetry(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD);
     // The sensor-found steps, caught and logged.
@@ -171,6 +177,8 @@ private:
     bool _bHdwCreated = false;
     bool _bSensorDataKnown = false;
     win::UINT_PTR _nVideoRetryTimer = 0;
+    unsigned int _nVideoRetries = 0;
+    std::string _sVideoStatus;
     boost::shared_ptr<GearHubCB> _pCB;
     unsigned long _nTemperaturePeriod[2] = {0, 0};
     bool _bTemperatureParamsSet = false;

@@ -42,6 +42,8 @@ void GearHub::recoverVideo()
 
 namespace {
 
+constexpr unsigned int kVideoRetryMs = 1000;
+
 // The hubs waiting for a camera search, by timer id (timers of the thread
 // that runs the hub).
 std::map<win::UINT_PTR, GearHub*>& videoRetries()
@@ -52,11 +54,30 @@ std::map<win::UINT_PTR, GearHub*>& videoRetries()
 
 }  // namespace
 
-void GearHub::retryVideoFindLater()
+std::string GearHub::videoErrorReason() const
+{
+    const boost::shared_ptr<SensorDevices> device = videoRoleDevice();
+    const int error = device ? device->getError() : 0;
+    if (error == SensorDevices::kVideoError)
+        return "cameras found do not match the sensor description, or their acquisition "
+               "control could not be made";
+    return "video device error " + std::to_string(error);
+}
+
+void GearHub::retryVideoLater(const std::string& reason)
 {
     if (_nVideoRetryTimer) return;
-    _nVideoRetryTimer = win::SetTimer(nullptr, 0, 1000, &GearHub::onVideoRetry);
-    if (_nVideoRetryTimer) videoRetries()[_nVideoRetryTimer] = this;
+    _nVideoRetryTimer = win::SetTimer(nullptr, 0, kVideoRetryMs, &GearHub::onVideoRetry);
+    if (!_nVideoRetryTimer) {
+        LOG4CPLUS_ERROR(g_gearHubLogger, "video retry not armed: " << reason);
+        return;
+    }
+    videoRetries()[_nVideoRetryTimer] = this;
+    ++_nVideoRetries;
+    _sVideoStatus = "video retry " + std::to_string(_nVideoRetries) + " in " +
+                    std::to_string(kVideoRetryMs) + " ms: " + reason;
+    // The first retry and one a minute after it are logged.
+    if (_nVideoRetries % 60 == 1) LOG4CPLUS_WARN(g_gearHubLogger, _sVideoStatus);
 }
 
 void GearHub::cancelVideoRetry()
@@ -73,10 +94,7 @@ void GearHub::onVideoRetry(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD)
     if (it == videoRetries().end()) return;
     GearHub& hub = *it->second;
     hub.cancelVideoRetry();
-    hub.guarded("onVideoRetry", [&hub] {
-        const boost::shared_ptr<SensorDevices> device = hub.videoRoleDevice();
-        if (device && device->getVideoDevice()) device->getVideoDevice()->findDevice();
-    });
+    hub.guarded("onVideoRetry", [&hub] { hub.recoverVideo(); });
 }
 
 void GearHub::onSensorDeviceFound(bool ok, SensorDeviceTypes t, bool v)
@@ -145,7 +163,7 @@ void GearHub::sensorFound(bool ok, SensorDeviceTypes t, bool v)
         }
     }
     if (v && !ok) {
-        if (video) retryVideoFindLater();
+        if (video) retryVideoLater("cameras not found");
         return;
     }
     const boost::shared_ptr<SensorDevices> trigRole = getSD(_eSensorTrigType);
@@ -203,7 +221,7 @@ void GearHub::onSensorDeviceError(SensorDeviceTypes t, bool v)
         if (t == SDTMk1 && !v && _pPDTMk1) _pPDTMk1->testDevice();
         if (v) {
             if (_pCB) _pCB->onVideoFailed();
-            recoverVideo();
+            retryVideoLater(videoErrorReason());
         } else {
             if (_pCB) _pCB->onSensorFailed();
             if (const boost::shared_ptr<SensorDevices> device = getSD(t)) device->testDevice();

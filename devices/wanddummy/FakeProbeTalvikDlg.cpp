@@ -226,8 +226,8 @@ ErrorCode CFakeProbeTalvikDlg::guard(unsigned guards, uint32_t id)
     if ((guards & listAny) && dongles <= 0) return DE_NoPortFound;
     if ((guards & listOne) && dongles != 1) return DE_NoPortFound;
     if (guards & node) {
-        if (id != m_dongleId && id != m_probeId) return DE_UnknownNode;
-        if (id == m_probeId && id != m_dongleId && !m_awake) return DE_NoAnswer;
+        if (!isDongle(id) && !isProbe(id)) return DE_UnknownNode;
+        if (isProbe(id) && !m_awake) return DE_NoAnswer;
     }
     return DE_Success;
 }
@@ -248,7 +248,7 @@ ErrorCode CFakeProbeTalvikDlg::buzzRange(const BuzzPrms& b) const
     } while (0)
 #define WANDDUMMY_NOT_DONGLE(id) \
     do {                         \
-        if ((id) == m_dongleId && (id) != m_probeId) return DE_NotAProbe; \
+        if (isDongle(id)) return DE_NotAProbe; \
     } while (0)
 
 ErrorCode CFakeProbeTalvikDlg::scanPorts()
@@ -340,10 +340,10 @@ ErrorCode CFakeProbeTalvikDlg::isRequestingProbeConnection(bool* running)
 
 ErrorCode CFakeProbeTalvikDlg::isConnectionWireless(bool* wireless)
 {
-    // As the dialog has always answered: true when "WireFull" is checked.
+    // "WireFull" checked: the probe is on the cable.
     WANDDUMMY_GUARD(busy | port | listOne);
     WANDDUMMY_OUT(wireless);
-    *wireless = m_wired != 0;
+    *wireless = m_wired == 0;
     return DE_Success;
 }
 
@@ -351,8 +351,8 @@ ErrorCode CFakeProbeTalvikDlg::getNodeType(uint32_t id, NodeType* type)
 {
     WANDDUMMY_GUARD(busy | port | listOne);
     WANDDUMMY_OUT(type);
-    if (id == m_dongleId) *type = NT_Dongle;
-    else if (id == m_probeId) *type = NT_Probe;
+    if (isDongle(id)) *type = NT_Dongle;
+    else if (isProbe(id)) *type = NT_Probe;
     else *type = id > 400 ? NT_Probe : NT_Dongle;
     return DE_Success;
 }
@@ -385,7 +385,7 @@ ErrorCode CFakeProbeTalvikDlg::isNodeAvailable(uint32_t id, bool* available)
 {
     WANDDUMMY_GUARD(busy | port | listAny);
     WANDDUMMY_OUT(available);
-    *available = id == m_probeId ? m_awake != 0 : id == m_dongleId;
+    *available = isProbe(id) ? m_awake != 0 : isDongle(id);
     return DE_Success;
 }
 
@@ -398,7 +398,7 @@ ErrorCode CFakeProbeTalvikDlg::getAvailableNodesColl(uint32_t* ids, unsigned int
     const int dongles = m_dongleList.GetCount();
     for (int i = 0; i < dongles && written < capacity; ++i)
         ids[written++] = static_cast<uint32_t>(m_dongleList.GetItemData(i));
-    if (m_awake && written < capacity) ids[written++] = m_probeId;
+    if (m_awake && !isDongle(m_probeId) && written < capacity) ids[written++] = m_probeId;
     *count = written;
     return DE_Success;
 }

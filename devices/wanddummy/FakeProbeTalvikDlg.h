@@ -102,6 +102,9 @@ private:
     enum Guard : unsigned { busy = 1, port = 2, listAny = 4, listOne = 8, node = 16 };
     ErrorCode guard(unsigned guards, uint32_t id = 0);
     ErrorCode buzzRange(const BuzzPrms& b) const;
+    // An id equal to the dongle's names the dongle, whatever the probe's id.
+    bool isDongle(uint32_t id) const { return id == m_dongleId; }
+    bool isProbe(uint32_t id) const { return id == m_probeId && id != m_dongleId; }
     void onConnect();
     void onDisconnect();
     void onProbeButton(UINT index, int kind);

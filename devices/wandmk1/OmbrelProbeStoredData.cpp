@@ -595,15 +595,19 @@ std::istream& operator>>(std::istream& in, OmbrelProbeStoredData& data)
     unsigned char head[4];
     if (!in.read(reinterpret_cast<char*>(head), 4)) return in;
     const std::uint32_t mask = getU16(head) | (std::uint32_t(getU16(head + 2)) << 16);
-    // All packets are read before the record changes.
+    // The packets were written in the current layout, whatever the version of
+    // the record they are read into; all are read before the record changes.
+    OmbrelProbeStoredData layout;
+    layout.makeCurrent();
     std::vector<std::vector<unsigned char>> packets;
     for (const StreamPacket& p : kStreamPackets) {
         if (!(mask & p.bit)) continue;
-        std::vector<unsigned char> b(data.getPacketSize(p.type));
+        std::vector<unsigned char> b(layout.getPacketSize(p.type));
         if (!in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size())))
             return in;
         packets.push_back(std::move(b));
     }
+    data.makeCurrent();
     data._bStiffsetInit = (mask & 1u) != 0;
     data._bMessageListInit = (mask & 2u) != 0;
     data._bDefaultDirInit = (mask & 4u) != 0;

@@ -91,7 +91,8 @@ private:
 
 // The initialised packets: a 32-bit mask (bit 0 rigid body, 1 message list,
 // 2 direction, 3 mask thickness, 4 data check), then each packet encoded, in
-// the order rigid body, message list, direction, mask thickness, data check.
+// the order rigid body, message list, direction, mask thickness, data check,
+// always in the current layout: a record read from it becomes current.
 std::ostream& operator<<(std::ostream& out, const OmbrelProbeStoredData& data);
 std::istream& operator>>(std::istream& in, OmbrelProbeStoredData& data);
 

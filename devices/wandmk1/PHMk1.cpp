@@ -37,10 +37,7 @@ int buttonIndex(unsigned short code)
 
 }  // namespace
 
-PHMk1::PHMk1()
-{
-    ProbeHandler::setCurrentProbe(kNoProbeId);
-}
+PHMk1::PHMk1() = default;
 
 PHMk1::~PHMk1() = default;
 

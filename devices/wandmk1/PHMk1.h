@@ -11,11 +11,10 @@ namespace v1 {
 // registry's button, wake-up and shut-down events into the receiver's
 // notifications (button codes 0, 1, 2 are indices 1, 2, 0), lights the
 // current probe's LED after a measurement and beeps on visibility changes.
-// Probe ids are the logical addresses 0 to 7; 255 is none. Main thread only.
+// Probe ids are the logical addresses 0 to 7; ProbeHandler::kNoProbe is
+// none. Main thread only.
 class PHMk1 : public ProbeHandler, public OPServerCB {
 public:
-    static constexpr unsigned long kNoProbeId = 255;
-
     PHMk1();
     PHMk1(const PHMk1&) = default;
     PHMk1& operator=(const PHMk1&) = default;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/com/ComLogger.h"
 #include "platform/timekeep/Clock.h"
@@ -445,4 +446,60 @@ HRESULT CoRegisterMessageFilter(IMessageFilter* filter, IMessageFilter** previou
     else if (old)
         old->Release();
     return S_OK;
+}
+
+HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, const win::HANDLE* handles,
+                                 DWORD* index)
+{
+    constexpr DWORD known = COWAIT_WAITALL | COWAIT_ALERTABLE | COWAIT_INPUTAVAILABLE;
+    if (!index) return E_INVALIDARG;
+    *index = 0;
+    if (!handles || count == 0 || count > win::MAXIMUM_WAIT_OBJECTS - 1 || (flags & ~known))
+        return E_INVALIDARG;
+    Apartment* a = com::detail::t_state.apartment.get();
+    const bool waitAll = (flags & COWAIT_WAITALL) != 0;
+    auto answer = [&](DWORD r) -> HRESULT {
+        if (r == win::WAIT_TIMEOUT) return RPC_S_CALLPENDING;
+        if (r >= win::WAIT_OBJECT_0 && r < win::WAIT_OBJECT_0 + count) {
+            *index = r - win::WAIT_OBJECT_0;
+            return S_OK;
+        }
+        if (r >= win::WAIT_ABANDONED_0 && r < win::WAIT_ABANDONED_0 + count) {
+            *index = r;
+            return S_OK;
+        }
+        return E_HANDLE;
+    };
+    if (!a || a->multi) return answer(win::WaitForMultipleObjects(count, handles, waitAll, timeoutMs));
+    if (waitAll) return E_NOTIMPL;
+
+    std::vector<win::HANDLE> all(handles, handles + count);
+    all.push_back(a->incoming);
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    const double deadline = clock.nowMs() + timeoutMs;
+    bool quit = false;
+    int quitCode = 0;
+    HRESULT result = RPC_S_CALLPENDING;
+    for (;;) {
+        DWORD wait = win::INFINITE;
+        if (timeoutMs != win::INFINITE) {
+            const double left = deadline - clock.nowMs();
+            wait = left <= 0 ? 0 : static_cast<DWORD>(left + 0.999);
+        }
+        const DWORD r = win::MsgWaitForMultipleObjects(count + 1, all.data(), false, wait,
+                                                       win::QS_ALLINPUT);
+        if (r == win::WAIT_OBJECT_0 + count) {
+            com::detail::servePostedCalls(*a);
+            continue;
+        }
+        if (r == win::WAIT_OBJECT_0 + count + 1) {
+            com::detail::dispatchAll(quit, quitCode);
+            continue;
+        }
+        if (r == win::WAIT_TIMEOUT && timeoutMs != win::INFINITE && clock.nowMs() < deadline) continue;
+        result = answer(r);
+        break;
+    }
+    if (quit) win::PostQuitMessage(quitCode);
+    return result;
 }

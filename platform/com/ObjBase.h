@@ -118,3 +118,18 @@ constexpr IID IID_IMessageFilter{0x00000016, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 
 // apartment's reference, or is released when `previous` is null.
 // CO_E_NOT_SUPPORTED outside a single-threaded apartment.
 HRESULT CoRegisterMessageFilter(IMessageFilter* filter, IMessageFilter** previous);
+
+// Waits for one of `handles` (all of them with COWAIT_WAITALL, outside a
+// single-threaded apartment only) for at most `timeoutMs` of the process clock
+// (INFINITE: no limit). Meanwhile a single-threaded apartment serves the calls
+// that reach it and dispatches the thread's messages (a WM_QUIT is kept and
+// posted again before the return). S_OK with the index of the signalled handle
+// in `index` (WAIT_ABANDONED_0 + i for an abandoned mutex); RPC_S_CALLPENDING
+// after the time-out; E_INVALIDARG for no handles, more than 63, a null pointer
+// or an unknown flag; E_NOTIMPL for COWAIT_WAITALL in a single-threaded
+// apartment; E_HANDLE for a handle not open.
+constexpr DWORD COWAIT_WAITALL = 0x1;
+constexpr DWORD COWAIT_ALERTABLE = 0x2;
+constexpr DWORD COWAIT_INPUTAVAILABLE = 0x4;
+HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, const win::HANDLE* handles,
+                                 DWORD* index);

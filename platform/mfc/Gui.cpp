@@ -18,6 +18,7 @@
 #include "platform/mfc/MfcQt.h"
 #include "platform/mfc/OperatorHook.h"
 #include "platform/win/GuiHooks.h"
+#include "platform/win/KeyboardInput.h"
 
 namespace mfc {
 namespace detail {
@@ -401,6 +402,7 @@ bool isDescendant(HWND ancestor, HWND hwnd)
 
 class GuiLayer;
 GuiLayer& layer();
+void syntheticKey(BYTE vk, BYTE scan, DWORD flags);
 
 class Dispatcher : public QObject {
 public:
@@ -493,6 +495,7 @@ GuiLayer& layer()
     static GuiLayer* l = [] {
         auto* created = new GuiLayer;
         win::detail::setGuiHooks(created);
+        win::setKeyboardInputSink(syntheticKey);
         registerControlClasses();
         registerCommonControlClasses();
         return created;
@@ -1001,6 +1004,27 @@ void keyInput(const QKeyEvent* e, bool press)
     } else {
         PostMessage(target, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), lp);
     }
+}
+
+// Synthesised input (keybd_event): the key messages go to the window with the
+// keyboard focus, else the active one, as typed keys do. Any thread.
+void syntheticKey(BYTE vk, BYTE scan, DWORD flags)
+{
+    const bool press = !(flags & win::KEYEVENTF_KEYUP);
+    HWND target;
+    bool wasDown;
+    {
+        std::lock_guard<std::recursive_mutex> lock(guiMutex());
+        GuiState& s = state();
+        wasDown = s.keys[vk];
+        setKey(vk, press);
+        target = s.focus ? s.focus : s.active;
+    }
+    if (!target) return;
+    LPARAM lp = 1 | (static_cast<LPARAM>(scan) << 16);
+    if (wasDown) lp |= LPARAM(1) << 30;
+    if (!press) lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    PostMessage(target, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), lp);
 }
 
 }  // namespace

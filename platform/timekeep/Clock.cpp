@@ -65,11 +65,14 @@ struct Clock::Impl {
     }
 
     // A wait due at `due` has begun.
-    bool waitsAt(Duration due) const
+    bool waitsAt(Duration due) const { return waitsCountAt(due, 1); }
+    // At least `count` waits due at `due` have begun.
+    bool waitsCountAt(Duration due, std::size_t count) const
     {
+        std::size_t n = 0;
         for (EventId id : waits) {
             const auto it = dueOf.find(id);
-            if (it != dueOf.end() && it->second == due) return true;
+            if (it != dueOf.end() && it->second == due && ++n >= count) return true;
         }
         return false;
     }
@@ -238,6 +241,12 @@ void Clock::awaitWait(Duration due)
 {
     std::unique_lock<std::mutex> lock(_impl->m);
     _impl->scheduledCv.wait(lock, [&] { return _impl->waitsAt(due); });
+}
+
+bool Clock::awaitWaitsFor(Duration due, std::size_t count, std::chrono::milliseconds realLimit)
+{
+    std::unique_lock<std::mutex> lock(_impl->m);
+    return _impl->scheduledCv.wait_for(lock, realLimit, [&] { return _impl->waitsCountAt(due, count); });
 }
 
 bool Clock::awaitWaitFor(Duration due, std::chrono::milliseconds realLimit)

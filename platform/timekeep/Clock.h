@@ -74,6 +74,8 @@ public:
     // awaitWait for at most `realLimit` of real time; false when no such
     // wait began in time.
     bool awaitWaitFor(Duration due, std::chrono::milliseconds realLimit);
+    // Like awaitWaitFor, until at least `count` such waits have begun.
+    bool awaitWaitsFor(Duration due, std::size_t count, std::chrono::milliseconds realLimit);
 
     // Like std::condition_variable::wait_until, with the deadline on this clock:
     // returns pred() once pred() holds or the deadline has passed; `lock` is

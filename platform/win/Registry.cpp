@@ -260,6 +260,15 @@ RegStatus regEnumValue(const RegKey& key, std::uint32_t index, RegValue& value)
     });
 }
 
+RegStatus regEnumKey(const RegKey& key, std::uint32_t index, std::string& name)
+{
+    return withKey(key, [&](const hive::Key& node) {
+        if (index >= node.subKeys.size()) return RegStatus::NoMoreItems;
+        name = node.subKeys[index]->name;
+        return RegStatus::Ok;
+    });
+}
+
 RegStatus regQueryInfoKey(const RegKey& key, RegKeyInfo& info)
 {
     return withKey(key, [&](const hive::Key& node) {

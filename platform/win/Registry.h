@@ -103,6 +103,8 @@ RegStatus regSetBinary(const RegKey& key, const std::string& name,
 RegStatus regQueryValue(const RegKey& key, const std::string& name, RegValue& value);
 // Values in the order they were first written; NoMoreItems past the last.
 RegStatus regEnumValue(const RegKey& key, std::uint32_t index, RegValue& value);
+// Sub-key names, as stored, in creation order; NoMoreItems past the last.
+RegStatus regEnumKey(const RegKey& key, std::uint32_t index, std::string& name);
 RegStatus regQueryInfoKey(const RegKey& key, RegKeyInfo& info);
 
 // Folder that holds the hive files. Default: $XDG_DATA_HOME/tracker/registry,

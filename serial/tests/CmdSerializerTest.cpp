@@ -312,13 +312,16 @@ TEST_F(CmdSerializerTest, OutcomesWithoutACommandChangeNothing)
     EXPECT_TRUE(serializer().isReadyToSend());
 }
 
-TEST_F(CmdSerializerTest, ResetOnAnotherPortKillsTimersAndKeepsTheQueue)
+TEST_F(CmdSerializerTest, ResetOnAnotherPortKillsTimersAndDropsTheCommandInProgress)
 {
     basesim::BaseUnitSim second("COM2");
     sim.dropFrames(1);
     BaseCmd cmd;
     serializer().genCmdSwitchOnCameras(0, cmd);
     serializer().addCmd(cmd);
+    BaseCmd queued;
+    serializer().genCmdSoftwareTrigger(0, queued);
+    serializer().addCmd(queued);
     ASSERT_TRUE(waitForFrames(1));
     const unsigned baseTimer = 2 * 8 + 0;  // a base unit's own periodic timer
     ASSERT_NE(win::SetTimer(serializer().getHwnd(), baseTimer, 100), 0u);
@@ -326,12 +329,14 @@ TEST_F(CmdSerializerTest, ResetOnAnotherPortKillsTimersAndKeepsTheQueue)
     serializer().reset("COM2");
     EXPECT_FALSE(serializer().isTimerRegistered(baseTimer));
     EXPECT_FALSE(win::KillTimer(serializer().getHwnd(), baseTimer));
-    EXPECT_EQ(serializer().queueSize(), 1u);
-    // The unanswered step is repeated on the new line and settled there.
+    // The unanswered step is never repeated on the new line; the command
+    // queued behind it goes there.
+    ASSERT_TRUE(idle());
     clock.advance(200);
     ASSERT_TRUE(idle());
     ASSERT_EQ(second.frames().size(), 1u);
-    EXPECT_EQ(second.frames()[0].op, 52u);
+    EXPECT_EQ(second.unitState(0).triggers, 1u);
+    EXPECT_EQ(sim.frames().size(), 1u);
 
     portlib::setPortPath("COM9", "/nonexistent/tty-for-test");
     EXPECT_TRUE(

@@ -293,6 +293,24 @@ TEST_F(OmbrelEyesBaseTest, LogicalAddressMovesTheUnitStopsItsTimersAndClearsItsL
     EXPECT_EQ(sim.logicalAddress(0), 5);
 }
 
+// A reset of the port ends the command in progress with its error; the
+// next command is answered on the new line.
+TEST_F(OmbrelEyesBaseTest, PortResetDropsTheCommandInProgressWithItsError)
+{
+    sim.dropFrames(1);
+    base->switchOnCameras();
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return sim.frames().size() >= 1; }));
+    oeBaseServer().reset("COM1");
+    EXPECT_EQ(reports, (std::vector<Report>{{"error", -81, 0}}));
+    EXPECT_EQ(serializer().queueSize(), 0u);
+    clock.advance(200);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(sim.frames().size(), 1u) << "the step is not repeated after the reset";
+    base->softwareTrigger();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(reports.back(), (Report{"success", -83, 0}));
+}
+
 TEST_F(OmbrelEyesBaseTest, HardwareResetUpdatesTheCacheAndTellsTheCallbackIfAny)
 {
     using namespace eyestest;

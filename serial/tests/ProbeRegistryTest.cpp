@@ -263,6 +263,28 @@ TEST_F(ProbeRegistryTest, NewLogicalAddressMovesTheCommanderAtTheWakeUp)
     EXPECT_EQ(sim.frames().back().address, 5);
 }
 
+// The commander moved in the registry since it sent the command: the wake-up
+// at the new address reaches it where the registry holds it, not the slot of
+// the command's old address.
+TEST_F(ProbeRegistryTest, NewLogicalAddressWakeUpReachesTheSenderWhereverItIsHeld)
+{
+    onlyProbes({2});
+    const auto probe = knownProbe(2, 0x0202);
+    giveRecords();
+    events->valid.insert(4);  // no initialisation at the intermediate slot
+    // Moved in the registry only: its commands still ask address 2.
+    oprobeServer().changeLogicalProbe(2, 4);
+    calls.clear();
+    probe->setProbeLogicalAddress(5);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(sim.probeLogicalAddress(2), 5);
+    EXPECT_FALSE(oprobeServer().isProbeKnown(4));
+    EXPECT_EQ(oprobeServer().getBase(5, false), probe);
+    EXPECT_EQ(probe->getLogicalAddress(), 5);
+    EXPECT_EQ(calls, initialisation(5, true));
+    EXPECT_EQ(sequences, std::vector<std::string>{"success -23 0"});
+}
+
 TEST_F(ProbeRegistryTest, FailureAtAnAddressNoCommanderHoldsEndsTheSendersSequence)
 {
     onlyProbes({2});

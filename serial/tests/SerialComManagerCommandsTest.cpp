@@ -334,6 +334,29 @@ TEST_F(SerialComManagerCommandsTest, LedOnAgainRestartsItsDuration)
     EXPECT_EQ(sim.frames()[6].packet, layoutA(0, 3, 0, 0, 97));
 }
 
+TEST_F(SerialComManagerCommandsTest, LedOffGoesToTheProbeThatLitIt)
+{
+    startWithMaster();
+    struct Led {
+        unsigned command;
+        bool red;
+        unsigned off;
+    };
+    for (const Led& c : {Led{21, true, 97}, Led{23, false, 99}}) {
+        SCOPED_TRACE(c.command);
+        const std::size_t from = sim.frames().size();
+        const std::size_t acks = posted(M::GoodAck);
+        command(c.command, 3, 300);
+        ASSERT_TRUE(waitFor(M::GoodAck, acks + 1));
+        EXPECT_TRUE(sim.ledOn(3, c.red));
+        clock.advance(300);
+        ASSERT_TRUE(waitFor(M::GoodAck, acks + 2));
+        ASSERT_EQ(sim.frames().size(), from + 2);
+        EXPECT_EQ(sim.frames()[from + 1].packet, layoutA(3, 3, 0, 0, c.off));
+        EXPECT_FALSE(sim.ledOn(3, c.red));
+    }
+}
+
 // Memory reads.
 
 TEST_F(SerialComManagerCommandsTest, ReadsAwaitTwiceTheWordsAndTimeOutByTheirLength)

@@ -13,12 +13,18 @@ namespace {
 
 const char* const kBlanks = " \t";
 
-std::string trimmed(const std::string& text)
+// The text without its blanks at the end.
+std::string withoutTrailingBlanks(const std::string& text)
+{
+    const auto last = text.find_last_not_of(kBlanks);
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+// The text without its blanks at the start.
+std::string withoutLeadingBlanks(const std::string& text)
 {
     const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
+    return first == std::string::npos ? std::string() : text.substr(first);
 }
 
 }  // namespace
@@ -37,8 +43,9 @@ void Properties::init(std::istream& is)
         if (first == std::string::npos || line[first] == PROPERTIES_COMMENT_CHAR) continue;
         const auto equal = line.find('=');
         if (equal == std::string::npos) continue;
-        const std::string key = trimmed(line.substr(0, equal));
-        const std::string value = trimmed(line.substr(equal + 1));
+        // Only the separator's blanks go: the rest is kept as written.
+        const std::string key = withoutTrailingBlanks(line.substr(0, equal));
+        const std::string value = withoutLeadingBlanks(line.substr(equal + 1));
         if (!key.empty() && !value.empty()) _properties[key] = value;
     }
 }

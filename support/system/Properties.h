@@ -7,7 +7,8 @@
 namespace sys {
 
 // Named text settings read from "key = value" lines: the first '=' splits,
-// key and value are trimmed of tabs and spaces, lines whose first non-blank
+// only the tabs and spaces next to it go (a key keeps its leading blanks, a
+// value its trailing ones), lines whose first non-blank
 // character is '#' are comments, malformed lines are skipped, a later key
 // replaces an earlier one. Lines end with LF or CR LF (exactly one CR before
 // the LF belongs to the line end).

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <log4cplus/logger.h>
 
+#include <cstdio>
 #include <random>
 
 #include "bodies/stiffset/IdentificationRefiner.h"
 #include "bodies/stiffset/Identifier.h"
 #include "bodies/stiffset/OrientationRefiner.h"
 #include "bodies/stiffset/Stiffset.h"
+#include "library/processing/math/Random.h"
 #include "testing/RigidBodyScenes.h"
 
 namespace {
@@ -140,6 +142,47 @@ TEST(IdentificationPipeline, NeverAWrongAssignmentOverSeededFrames)
     EXPECT_GT(identified, identifiable * 9 / 10);
     EXPECT_GT(complete, identified * 8 / 10);
     EXPECT_GT(identifiable, 600);
+}
+
+// A seeded Monte Carlo on the numeric library's generator: bodies of 3 to 8
+// targets, all seen, among up to six stray points none of which is near a
+// target (none mimics one in a triangle). Never a wrong identification, and
+// few refusals: about 1 frame in 100 at four targets (a point that three
+// nearly aligned others place poorly, twice over), at most 1 in 200 beyond.
+TEST(IdentificationPipeline, MonteCarloWithoutStraysNearTargetsRarelyRefuses)
+{
+    QuietStiffset quiet;
+    initRandGene(20261219);
+    testsupport::NumericLibraryBits random;
+    struct Count {
+        int trials = 0, refused = 0;
+    };
+    std::map<int, Count> counts;
+    const std::pair<int, int> runs[] = {{3, 1000}, {4, 2000}, {5, 1000}, {6, 1000}, {8, 500}};
+    for (const auto& [n, trials] : runs) {
+        Count& c = counts[n];
+        Bodies bodies;
+        for (int f = 0; f < trials; ++f) {
+            if (f % 20 == 0)
+                bodies = {testsupport::makeIdentifiableBody(random, "N" + std::to_string(n), n, 300,
+                                                            kDistinct)};
+            SCOPED_TRACE(std::to_string(n) + " targets, frame " + std::to_string(f));
+            FrameSettings settings;
+            settings.stray = static_cast<int>(random() % 7);
+            BodyFrame frame = testsupport::makeFrame(random, *bodies[0], settings);
+            const Outcome outcome = identifyFrame(bodies, frame, true);
+            ++c.trials;
+            c.refused += !outcome.identified;
+        }
+    }
+    for (const auto& [n, c] : counts) {
+        std::printf("%d targets: %d of %d frames refused\n", n, c.refused, c.trials);
+        // At most one frame in `per` refused.
+        const int per = n == 4 ? 80 : 200;
+        if (n >= 4) {
+            EXPECT_LE(c.refused * per, c.trials) << n << " targets";
+        }
+    }
 }
 
 // A body that looks the same in several attitudes cannot be identified: the

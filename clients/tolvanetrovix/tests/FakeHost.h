@@ -82,6 +82,112 @@ private:
     CallLog& _log;
 };
 
+// One call to a fake host object: its text, the thread it ran on and its
+// number arguments.
+struct HostCall {
+    std::string what;
+    win::DWORD thread = 0;
+    std::vector<double> values;
+};
+
+// What a fake host object was called with, in order.
+class HostCalls {
+public:
+    void add(HostCall call);
+    std::vector<HostCall> all() const;
+    // The calls whose text starts with `prefix`.
+    std::vector<HostCall> named(const std::string& prefix) const;
+    std::size_t count(const std::string& prefix) const { return named(prefix).size(); }
+    void clear();
+
+private:
+    mutable std::mutex _m;
+    std::vector<HostCall> _calls;
+};
+
+// The host's probe feedback object with its second interface and its status
+// sink. Calls are logged as "ConnectionLost", "ProbePosition", "LastPoint",
+// "ProbingEnded", "ContinuousMode <0|1>", "ProbePositionDirection",
+// "TipDiameter <d>", "DeviceStatus <s>".
+class FakeProbeFeedback final : public HostProbeFeedback,
+                                public HostProbeFeedback2,
+                                public HostProbeStatusSink {
+public:
+    explicit FakeProbeFeedback(CallLog& log) : _log(log) {}
+
+    HostCalls calls;
+    std::atomic<bool> withFeedback2{true};  // QueryInterface answers it
+    std::atomic<ULONG> refs{1};
+    // Run inside each ProbePositionDirection and ContinuousMode call, on its thread.
+    std::function<void()> onPosition, onMode;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT ConnectionLost() override;
+    HRESULT ProbePosition(double x, double y, double z) override;
+    HRESULT LastPoint(double x, double y, double z) override;
+    HRESULT ProbingEnded() override;
+    HRESULT ContinuousMode(VARIANT_BOOL on) override;
+    HRESULT ProbePositionDirection(double x, double y, double z, double dx, double dy,
+                                   double dz) override;
+    HRESULT TipDiameter(double diameter) override;
+    HRESULT DeviceStatus(int status) override;
+
+    IUnknown* unknown() { return static_cast<HostProbeFeedback*>(this); }
+
+private:
+    HRESULT called(const std::string& what, std::vector<double> values = {});
+    CallLog& _log;
+};
+
+// The host's point receiver: keeps each batch's arrays as floats. Calls are
+// logged as "ReceivePoints <n> <flags>".
+class FakePointSink final : public HostPointSink {
+public:
+    explicit FakePointSink(CallLog& log) : _log(log) {}
+
+    struct Batch {
+        std::vector<float> positions, directions;
+        win::DWORD thread = 0;
+    };
+    std::atomic<ULONG> refs{1};
+    std::atomic<HRESULT> failWith{S_OK};
+
+    std::vector<Batch> batches() const;
+    // Every point received, in order: six floats each.
+    std::vector<std::vector<float>> points() const;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT ReceivePoints(SAFEARRAY** positions, SAFEARRAY** directions, LONG flags) override;
+
+private:
+    mutable std::mutex _m;
+    std::vector<Batch> _batches;
+    CallLog& _log;
+};
+
+// The host's command centre: every command answers the value 7, whose status
+// is 1. Calls are logged as "ExecuteCommand <text>", "CommandStatus <v>".
+class FakeCommandCenter final : public HostCommandCenter {
+public:
+    explicit FakeCommandCenter(CallLog& log) : _log(log) {}
+
+    HostCalls calls;
+    std::atomic<ULONG> refs{1};
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT ExecuteCommand(BSTR command, LONG* value) override;
+    HRESULT CommandStatus(LONG value, LONG* status) override;
+
+private:
+    CallLog& _log;
+};
+
 // A number as the logs write it (shortest round trip).
 std::string number(double v);
 

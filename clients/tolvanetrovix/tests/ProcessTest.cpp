@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "clients/measurelink/core/MetroOmbrelClient.h"
+#include "clients/measurelink/tests/MetroTestSupport.h"
+#include "clients/tolvanetrovix/CTolvaneTrovix.h"
 #include "clients/tolvanetrovix/InterArm.h"
 #include "clients/tolvanetrovix/TolvaneTrovixSettings.h"
 #include "clients/tolvanetrovix/tests/FakeHost.h"
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Window.h"
+#include "testing/ComTestSupport.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimServerTree.h"
 #include "testing/simdefault/SimulatedServer.h"
@@ -96,6 +99,107 @@ TEST(TolvaneTrovixProcess, PointsOfARunningServerReachThePluginInHostUnits)
 
     EXPECT_TRUE(arm.DisconnectFromDevice());
     EXPECT_TRUE(waitUntil([&] { return arm.connectionState() == 0; }));
+    core.reset();
+    MetroOmbrelClient::setInstance(nullptr);
+    tvp::installDriverLink(nullptr);
+    CTolvaneTrovixSettings::instance().HostUnitsScalingFactorSet(1.0);
+    win::setRegistryStoreRoot("");
+}
+
+namespace {
+
+// Whether a point of the host (host units, the direction negated) lies on
+// the scripted tip path.
+::testing::AssertionResult onTipPath(const camsim::Scenario& scenario, const double* position,
+                                     const double* direction, double f)
+{
+    double at[3], dir[3];
+    for (int i = 0; i < 3; ++i) {
+        at[i] = position[i] / f;
+        dir[i] = direction[i] / -f;
+    }
+    const simdefault::PathPoint truth =
+        simdefault::nearestOnPath(scenario, at, simdefault::kTipPosition, simdefault::kTipDirection);
+    if (truth.distance >= 0.05)
+        return ::testing::AssertionFailure() << at[0] << " " << at[1] << " " << at[2] << " is "
+                                             << truth.distance << " mm off the path";
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(dir[i] - truth.direction[i]) > 0.001)
+            return ::testing::AssertionFailure() << "direction " << dir[0] << " " << dir[1] << " " << dir[2];
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(TolvaneTrovixProcess, TheDriverHandsTheHostThePointsOfARunningServer)
+{
+    // The probe's measuring button held about every 3 s: multi-shot points.
+    std::vector<std::string> presses = {"wait-window \"OmbrelProbeDlg Simulation\""};
+    for (int i = 0; i < 30; ++i) {
+        presses.push_back("wait 1000");
+        presses.push_back("press \"Mesurer\" 2000");
+    }
+    simdefault::SimulatedServer sim(
+        {BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, SIM_DEFAULT_SCENARIO, SIM_DEFAULT_DIR}, presses);
+    ASSERT_TRUE(sim.start());
+    win::setRegistryStoreRoot(sim.env["XDG_DATA_HOME"] + "/tracker/registry");
+    auto core = std::make_unique<MetroOmbrelClient>();
+    MetroOmbrelClient::setInstance(core.get());
+
+    CTolvaneTrovix& driver = CTolvaneTrovix::Instance();
+    tvp::installDriverLink(&driver);
+    tvptest::CallLog log;
+    tvptest::FakeProbeFeedback feedback(log);
+    tvptest::FakePointSink sink(log);
+    tvptest::FakeSettingsStore store(log);
+    store.ints[{"TolvaneTrovix Plugin", "PROBING_MODE"}] = 0;
+    auto host = std::make_unique<testsupport::StaThread>();
+    const double f = 1 / 25.4;
+    const DWORD storeCookie = host->run([&] {
+        DWORD c = 0;
+        testsupport::globalTable()->RegisterInterfaceInGlobal(&store, IID_HostSettingsStore, &c);
+        driver.SetPluginSiteCookie(c);
+        return tvp::PluginSettingsMembers::UnitsScalingFactorSet(f) == S_OK ? c : 0;
+    });
+    ASSERT_NE(storeCookie, 0u);
+    const std::size_t threadsBefore = metrotest::liveThreads();
+
+    ASSERT_TRUE(host->run([&] { return driver.Connect(feedback.unknown()); }, std::chrono::seconds(30)))
+        << sim.server->output(std::chrono::milliseconds(100));
+    ASSERT_TRUE(sim.activateTip());
+    EXPECT_TRUE(waitUntil([&] { return feedback.calls.count("TipDiameter") >= 1; }));
+    const camsim::Scenario scenario = camsim::loadScenario(SIM_DEFAULT_SCENARIO);
+
+    // Probe positions, off the origin the driver starts from.
+    auto positions = [&] {
+        std::vector<tvptest::HostCall> out;
+        for (const auto& c : feedback.calls.named("ProbePositionDirection"))
+            if (c.values[0] != 0 || c.values[1] != 0 || c.values[2] != 0) out.push_back(c);
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return positions().size() >= 20; })) << sim.server->output(std::chrono::milliseconds(100));
+    for (const auto& c : positions()) EXPECT_TRUE(onTipPath(scenario, &c.values[0], &c.values[3], f));
+
+    ASSERT_TRUE(host->run([&] { return driver.ProbingStart(&sink, true); }));
+    ASSERT_TRUE(waitUntil([&] { return sink.points().size() >= 20; })) << sim.server->output(std::chrono::milliseconds(100));
+    EXPECT_TRUE(host->run([&] { return driver.ProbingEnd(); }));
+    for (const auto& p : sink.points()) {
+        const double at[3] = {p[0], p[1], p[2]}, dir[3] = {p[3], p[4], p[5]};
+        EXPECT_TRUE(onTipPath(scenario, at, dir, f));
+    }
+    const auto calls = log.all();
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].rfind("ReceivePoints", 0) == 0) {
+            ASSERT_LT(i + 1, calls.size());
+            EXPECT_EQ(calls[i + 1], "LastPoint");
+        }
+
+    EXPECT_TRUE(host->run([&] { return driver.Disconnect(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(waitUntil([&] { return driver.RunningWorkers() == 0 && metrotest::liveThreads() <= threadsBefore; }))
+        << metrotest::liveThreads() << " threads, " << threadsBefore << " before";
+    host->run([&] { testsupport::globalTable()->RevokeInterfaceFromGlobal(storeCookie); });
+    host.reset();
+    driver.SetPluginSiteCookie(0);
     core.reset();
     MetroOmbrelClient::setInstance(nullptr);
     tvp::installDriverLink(nullptr);

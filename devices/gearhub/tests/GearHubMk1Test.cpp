@@ -7,6 +7,7 @@
 #include <log4cplus/loglevel.h>
 
 #include <algorithm>
+#include <chrono>
 #include <list>
 #include <string>
 #include <vector>
@@ -74,11 +75,11 @@ baseunit::Model storedModel()
 struct Mk1Hub {
     testsupport::SimulatedBcamBus cameras;  // the process clock
     basesim::BaseUnitSim sim{"COM1"};
-    const baseunit::Model model = storedModel();
+    const baseunit::Model model;
     GearHub hub;
     boost::shared_ptr<ghtest::Receiver> heard{new ghtest::Receiver};
 
-    Mk1Hub()
+    explicit Mk1Hub(const baseunit::Model& record = storedModel()) : model(record)
     {
         for (int n = 2; n <= 16; ++n)
             portlib::setPortPath("COM" + std::to_string(n), "/nonexistent/gearhub-com");
@@ -250,4 +251,43 @@ TEST(GearHubMk1, FailedMinuteCheckStopsTheChecksUntilAFind)
     sensor.findDevice();
     ASSERT_TRUE(settled());
     EXPECT_TRUE(sensor.isCheckArmed());
+}
+
+// Stored camera identifiers of other cameras: each video error is recovered
+// one second later on the process clock, counted, and the status says why;
+// the thread is not kept recovering meanwhile.
+TEST(GearHubMk1, OtherCamerasThanTheStoredOnesAreRetriedEverySecond)
+{
+    baseunit::Model other = storedModel();
+    other.desc.setCamGuid(CamIdx0, SensorDesc::GuidPair(0x21000000, 0x00005330));
+    other.desc.setCamGuid(CamIdx1, SensorDesc::GuidPair(0x22000000, 0x00005330));
+    Mk1Hub h(other);
+    testsupport::LogCapture log("GearHub");
+    const auto searches = [&] {
+        return static_cast<unsigned>(log.count("onSensorDeviceError type 0 video 1"));
+    };
+    const auto failed = [&] {
+        return std::count(h.heard->events.begin(), h.heard->events.end(), "videoFailed") > 0;
+    };
+    h.hub.createHdw();
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return failed() && settled(); }));
+    EXPECT_EQ(searches(), 1u);
+    // Without the clock moving, no new recovery follows.
+    const auto another = [&] { return searches() >= 2; };
+    EXPECT_FALSE(win::pumpMessagesUntil(another, std::chrono::milliseconds(200)));
+    EXPECT_EQ(h.hub.getVideoRetries(), 1u);
+    EXPECT_NE(h.hub.getVideoStatus().find("do not match the sensor description"),
+              std::string::npos)
+        << h.hub.getVideoStatus();
+    EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL, h.hub.getVideoStatus()));
+    h.cameras.advance(999.0);
+    EXPECT_FALSE(win::pumpMessagesUntil(another, std::chrono::milliseconds(50)));
+    for (unsigned n = 2; n <= 4; ++n) {
+        h.cameras.advance(n == 2 ? 1.0 : 1000.0);
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return searches() >= n; }));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(searches(), n);
+        EXPECT_EQ(h.hub.getVideoRetries(), n);
+    }
+    EXPECT_FALSE(h.hub.isVideoOk());
 }

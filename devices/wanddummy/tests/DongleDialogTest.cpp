@@ -239,6 +239,35 @@ TEST_F(DongleDialog, GuardsAndResults)
     EXPECT_EQ(scanPorts(), DE_SeveralPortsFound);
 }
 
+// An id equal to the dongle's is the dongle, whatever the probe's id; the
+// "WireFull" box means a wired connection.
+TEST_F(DongleDialog, DongleIdWinsOverAnEqualProbeIdAndWireFullIsWired)
+{
+    EXPECT_EQ(scanPorts(), DE_Success);
+    check(8012, true);  // awake
+    SetDlgItemText(dialog->m_hWnd, 8003, "100");
+    NodeType type = NT_Probe;
+    EXPECT_EQ(getNodeType(100, &type), DE_Success);
+    EXPECT_EQ(type, NT_Dongle);
+    char buffer[4] = {};
+    EXPECT_EQ(readMemory(100, 0, 1, buffer), DE_NotAProbe);
+    EXPECT_EQ(listenOnly(100), DE_NotAProbe);
+    bool available = false;
+    EXPECT_EQ(dialog->isNodeAvailable(100, &available), DE_Success);
+    EXPECT_TRUE(available);
+    check(8012, false);  // the dongle answers even with the probe asleep
+    EXPECT_EQ(dialog->isNodeAvailable(100, &available), DE_Success);
+    EXPECT_TRUE(available);
+
+    bool wireless = false;
+    for (const bool wired : {false, true}) {
+        SCOPED_TRACE(wired);
+        check(8019, wired);
+        EXPECT_EQ(dialog->isConnectionWireless(&wireless), DE_Success);
+        EXPECT_EQ(wireless, !wired);
+    }
+}
+
 TEST_F(DongleDialog, AttachClearsTheRequestAndGivesTheUserData)
 {
     EXPECT_EQ(scanPorts(), DE_Success);

@@ -7,6 +7,7 @@
 #include "devices/probe/ProbeDataV1Coder.h"
 #include "devices/wandgen2/PDHV2.h"
 #include "devices/wandgen2/tests/WandGen2TestSupport.h"
+#include "platform/win/Faults.h"
 #include "testing/ProbeImages.h"
 #include "testing/TestSupport.h"
 
@@ -92,41 +93,68 @@ TEST_F(DeviceTest, NoDongleIsToldTwelveSecondsAfterTheResult)
     EXPECT_EQ(0, log.count("Thread for scanPorts failed "));
 }
 
-// A scan stuck on a dongle that takes no command: the watchdog restarts it
-// 40000 ms after its launch, not a millisecond sooner. The new scan finds
-// the dongle's lock held and fails as busy.
-TEST_F(DeviceTest, ScanThatNeverEndsIsRestartedAfterFortySeconds)
+// A dongle that takes no command (it holds the host's output): the scan's
+// writes are given up, the scan ends as finding no dongle and leaves the
+// dongle's lock free, with no watchdog restart; once the dongle takes
+// commands again the next scan finds it.
+TEST_F(DeviceTest, ScanOnADongleThatTakesNoCommandEndsAndTheNextOneRuns)
 {
     sim.reset(new donglesim::DongleSim("COM1"));
     sim->stopHostOutput(true);
     LogCapture log("WandGen2");
+    {
+        // The scan's waits: each port's open pauses, the given-up writes, the
+        // answers never coming; the main thread's pause after the result.
+        testsupport::ClockPumpAny pump({1000.0, 300.0, 2000.0, 50.0, 10.0});
+        device->findDevice();
+        ASSERT_TRUE(win::pumpMessagesUntil(
+            [&] { return log.contains("PV2Devices::findDevice scanPorts failed 4"); },
+            std::chrono::seconds(20)));
+    }
+    EXPECT_LT(clock.nowMs(), 40000.0);
+    EXPECT_EQ(0, log.count("Thread for scanPorts failed "));
+    EXPECT_EQ(1, log.count("PV2Devices:: launch thread "));
+    bool used = true;
+    EXPECT_EQ(DE_Success, isPortUsed(&used));
+    EXPECT_FALSE(used);
+    clock.advance(12000.0);
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !events->events.empty(); }));
+    EXPECT_EQ((std::vector<std::string>{"found 0"}), events->events);
+
+    sim->stopHostOutput(false);
+    scan(scanPauses(30));
+    EXPECT_EQ("found 1", events->events.back());
+    EXPECT_EQ(0, log.count("Thread for scanPorts failed "));
+}
+
+// A scan whose thread could not be started: the watchdog launches it again
+// 40000 ms after the first launch, not a millisecond sooner, and the new scan
+// finds the dongle.
+TEST_F(DeviceTest, ScanThatNeverReportsIsLaunchedAgainAfterFortySeconds)
+{
+    LogCapture log("WandGen2");
+    win::injectFailure(win::WinCall::CreateThread, 8);
     device->findDevice();
     win::pumpMessages();
-    EXPECT_EQ(1, log.count("PV2Devices:: launch thread "));
-
+    win::clearInjectedFailures();
+    EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "PV2Devices::findDevice could not launch thread "));
     clock.advance(39999.0);
     win::pumpMessages();
     EXPECT_EQ(0, log.count("Thread for scanPorts failed "));
     EXPECT_EQ(1, log.count("PV2Devices:: launch thread "));
+    std::vector<double> pauses{1.0, 10.0};  // the expiry, then the pause of 10 ms
+    const std::vector<double> scanning = scanPauses(30);
+    pauses.insert(pauses.end(), scanning.begin(), scanning.end());
+    pauses.push_back(10.0);
     {
-        ScriptedPump pump({1.0, 10.0, 10.0});  // the expiry, then the two pauses of 10 ms
-        ASSERT_TRUE(win::pumpMessagesUntil(
-            [&] { return pump.done() && log.contains("PV2Devices::findDevice scanPorts failed 1"); }));
+        ScriptedPump pump(pauses);
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return !events->events.empty(); }));
+        EXPECT_TRUE(pump.finished());
     }
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "Thread for scanPorts failed "));
     EXPECT_EQ(1, log.count("Thread for scanPorts failed "));
     EXPECT_EQ(2, log.count("PV2Devices:: launch thread "));
-    EXPECT_TRUE(events->events.empty());
-
-    // The first scan goes on once the dongle takes commands again, and ends.
-    sim->stopHostOutput(false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool used = false;
-    while (isPortUsed(&used) == DE_Busy && std::chrono::steady_clock::now() < deadline) {
-        clock.advance(10.0);
-        std::this_thread::yield();
-    }
-    EXPECT_NE(DE_Busy, isPortUsed(&used));
+    EXPECT_EQ((std::vector<std::string>{"found 1"}), events->events);
 }
 
 // A probe on a cable: found, then announced as woken up with its buttons.

@@ -295,6 +295,37 @@ TEST(OmbrelProbeStoredData, EncodersRefuseWhatIsNotInitialised)
     EXPECT_TRUE(raises([&] { d.getChecksum(); }, "checksum not initialized"));
 }
 
+// The stream form is always the current layout: a record that is not current
+// (new, or read as 2.0) reads it as such and becomes current.
+TEST(OmbrelProbeStoredData, StreamReadDecodesTheCurrentLayoutIntoAnyRecord)
+{
+    const OmbrelProbeStoredData d = fullRecord();
+    std::ostringstream out;
+    out << d;
+    const std::string bytes = out.str();
+    OmbrelProbeStoredData fresh;
+    fresh.handlePhysicalAddress(3);
+    OmbrelProbeStoredData old = readAs20();
+    old.handlePhysicalAddress(3);
+    for (OmbrelProbeStoredData* r : {&fresh, &old}) {
+        SCOPED_TRACE(r == &fresh ? "new record" : "2.0 record");
+        ASSERT_FALSE(r->sameVersion());
+        std::istringstream in(bytes);
+        in >> *r;
+        ASSERT_TRUE(in);
+        EXPECT_TRUE(r->sameVersion());
+        EXPECT_EQ(targetsOf(r->getStiffset()), targetsOf(d.getStiffset()));
+        double x, y, z, dx, dy, dz;
+        r->getDefaultDirection(x, y, z);
+        d.getDefaultDirection(dx, dy, dz);
+        EXPECT_EQ(std::vector<double>({x, y, z}), std::vector<double>({dx, dy, dz}));
+        EXPECT_EQ(r->getMaskThickness(), d.getMaskThickness());
+        std::ostringstream again;
+        again << *r;
+        EXPECT_EQ(again.str(), bytes);
+    }
+}
+
 TEST(OmbrelProbeStoredData, StreamRoundTripAndCopy)
 {
     const OmbrelProbeStoredData d = fullRecord();

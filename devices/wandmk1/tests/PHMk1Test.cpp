@@ -122,10 +122,20 @@ TEST_F(PHMk1Test, WakeUpOnlyWhenConnected)
 {
     handler.onWakeUp(3, false);
     EXPECT_TRUE(receiver->notes.empty());
-    EXPECT_EQ(handler.getCurrentProbe(), v1::PHMk1::kNoProbeId);
+    EXPECT_EQ(handler.getCurrentProbe(), ProbeHandler::kNoProbe);
     handler.onWakeUp(3, true);
     EXPECT_EQ(receiver->notes, (std::vector<Note>{{"wake", 3, {1, 1, 1}, {0, 1, 0}}}));
     EXPECT_EQ(handler.getCurrentProbe(), 3u);
+}
+
+// "No probe" is the handler base's value, as every probe handler reports it.
+TEST_F(PHMk1Test, NoProbeIsTheHandlerBaseValue)
+{
+    v1::PHMk1 fresh;
+    const ProbeHandler& base = fresh;
+    EXPECT_EQ(base.getCurrentProbe(), ProbeHandler::kNoProbe);
+    EXPECT_FALSE(fresh.isProbeDefined());
+    EXPECT_TRUE(raises([&] { fresh.notifyMeasured(true); }, "PHMk1::probe() no current probeId"));
 }
 
 TEST_F(PHMk1Test, WithoutReceiverEventsRaise)

@@ -232,7 +232,7 @@ TEST_F(PMk1DevicesTest, InitialisedProbeGetsHandlerAndCoderThatReadItsMemory)
     sim.setProbePresent(3, true);
 
     // The LED after a measurement: green when it succeeded, red when not; the
-    // link sends the LED-off 300 ms later (to probe address 0, as it does).
+    // link sends the LED-off to that probe 300 ms later.
     device->getProbeHandler()->setCurrentProbe(3);
     struct Led {
         bool ok;
@@ -253,6 +253,8 @@ TEST_F(PMk1DevicesTest, InitialisedProbeGetsHandlerAndCoderThatReadItsMemory)
         clock.advance(1);
         ASSERT_TRUE(win::pumpMessagesUntil([&] { return sim.probeOps().size() > ops; }));
         EXPECT_EQ(sim.probeOps().back().op, c.off);
+        EXPECT_EQ(sim.probeOps().back().probe, 3);
+        EXPECT_FALSE(sim.ledOn(3, c.red));
     }
 
     device->clearHdw();

@@ -419,3 +419,82 @@ TEST(MessageFilter, MessagePendingWhileWaitingMayCancelTheCall)
     });
     host.run([&] { git()->RevokeInterfaceFromGlobal(cookie); });
 }
+
+TEST(CoWaitForMultipleHandles, ServesTheApartmentsCallsWhileItWaitsOnTheProcessClock)
+{
+    timekeep::ManualClock clock;
+    StaThread waiter, caller;
+    Counter counter;
+    const DWORD cookie = registerIn(waiter, &counter);
+    const win::HANDLE never = win::CreateEvent(true, false);
+    const win::HANDLE event = win::CreateEvent(false, false);
+    struct Result {
+        HRESULT hr = E_FAIL;
+        DWORD index = 99;
+        double atMs = -1;
+    };
+    auto waitOn = [&](DWORD timeoutMs) {
+        auto done = std::make_shared<std::promise<Result>>();
+        std::future<Result> result = done->get_future();
+        waiter.post([&, done, timeoutMs] {
+            const win::HANDLE handles[2] = {never, event};
+            Result r;
+            r.hr = CoWaitForMultipleHandles(0, timeoutMs, 2, handles, &r.index);
+            r.atMs = clock.nowMs();
+            done->set_value(r);
+        });
+        return result;
+    };
+
+    // A call into the waiting apartment runs on its thread; the event ends the wait.
+    std::future<Result> first = waitOn(500);
+    LONG total = 0;
+    EXPECT_EQ(caller.run([&] {
+        ICounter* c = fetch(cookie);
+        const HRESULT hr = c ? c->Add(4, &total) : E_FAIL;
+        if (c) c->Release();
+        return hr;
+    }), S_OK);
+    EXPECT_EQ(total, 4);
+    EXPECT_EQ(counter.lastThread, waiter.id());
+    EXPECT_EQ(first.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    win::SetEvent(event);
+    const Result signalled = first.get();
+    EXPECT_EQ(signalled.hr, S_OK);
+    EXPECT_EQ(signalled.index, 1u);
+    EXPECT_EQ(signalled.atMs, 0);
+
+    // The time-out on the process clock.
+    std::future<Result> second = waitOn(500);
+    timekeep::Clock::instance().awaitWait(timekeep::fromMs(500));
+    clock.advance(499);
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+    clock.advance(1);
+    const Result late = second.get();
+    EXPECT_EQ(late.hr, RPC_S_CALLPENDING);
+    EXPECT_EQ(late.atMs, 500);
+
+    // Arguments.
+    EXPECT_EQ(waiter.run([&] {
+        DWORD index = 0;
+        std::vector<HRESULT> out;
+        out.push_back(CoWaitForMultipleHandles(0, 0, 0, &never, &index));
+        out.push_back(CoWaitForMultipleHandles(0, 0, 1, &never, nullptr));
+        out.push_back(CoWaitForMultipleHandles(0, 0, 1, nullptr, &index));
+        out.push_back(CoWaitForMultipleHandles(0x8, 0, 1, &never, &index));
+        out.push_back(CoWaitForMultipleHandles(COWAIT_WAITALL, 0, 1, &never, &index));
+        return out;
+    }), (std::vector<HRESULT>{E_INVALIDARG, E_INVALIDARG, E_INVALIDARG, E_INVALIDARG, E_NOTIMPL}));
+    // Outside an apartment: a plain wait, all of them too.
+    const win::HANDLE set[2] = {win::CreateEvent(true, true), win::CreateEvent(true, true)};
+    DWORD index = 99;
+    EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_WAITALL, 0, 2, set, &index), S_OK);
+    EXPECT_EQ(index, 0u);
+    for (win::HANDLE h : set) win::CloseHandle(h);
+    EXPECT_EQ(CoWaitForMultipleHandles(0, 0, 1, &set[0], &index), E_HANDLE);
+
+    caller.run([&] {});
+    waiter.run([&] { git()->RevokeInterfaceFromGlobal(cookie); });
+    win::CloseHandle(never);
+    win::CloseHandle(event);
+}

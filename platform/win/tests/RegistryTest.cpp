@@ -190,6 +190,29 @@ TEST_F(RegistryTest, EnumerationKeepsFirstWriteOrder)
     EXPECT_EQ((std::vector<std::string>{"zeta", "alpha", "mid"}), names);
 }
 
+TEST_F(RegistryTest, SubKeyEnumerationKeepsCreationOrderAcrossDeletes)
+{
+    RegKey parent = createPath(RegRoot::LocalMachine, {"P"});
+    for (const char* n : {"Zed", "alpha", "Mid"}) create(parent, n);
+    create(parent, "ZED");  // opens the existing key
+    ASSERT_EQ(RegStatus::Ok, regDeleteKey(parent, "alpha"));
+    create(parent, "Last");
+    auto names = [&] {
+        std::vector<std::string> out;
+        std::string name;
+        std::uint32_t i = 0;
+        RegStatus s;
+        while ((s = regEnumKey(parent, i++, name)) == RegStatus::Ok) out.push_back(name);
+        EXPECT_EQ(RegStatus::NoMoreItems, s);
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::string>{"Zed", "Mid", "Last"}), names());
+    std::string name = "kept";
+    EXPECT_EQ(RegStatus::NoMoreItems, regEnumKey(parent, 99, name));
+    EXPECT_EQ("kept", name);
+    EXPECT_EQ(RegStatus::InvalidHandle, regEnumKey(RegKey(), 0, name));
+}
+
 TEST_F(RegistryTest, DeleteKeyNeedsALeafAndStalesItsHandles)
 {
     RegKey parent = createPath(RegRoot::CurrentUser, {"P"});

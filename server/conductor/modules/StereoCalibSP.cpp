@@ -576,7 +576,7 @@ bool StereoCalibSP::findScaleBar(std::uint8_t barIdx, const ImageSample& img0,
                 continue;
             }
             LOG4CPLUS_DEBUG(g_conductorLogger, "ScaleBarObs subPixel association k00 "
-                                                   << k[0] << " k01 " << k[2] << " k10 " << k[1]
+                                                   << k[0] << " k01 " << k[1] << " k10 " << k[2]
                                                    << " k11 " << k[3] << " 00U "
                                                    << targets0[k[0]].getImgPos().u << " 00V "
                                                    << targets0[k[0]].getImgPos().v);

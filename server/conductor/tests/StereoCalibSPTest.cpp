@@ -637,4 +637,57 @@ TEST_F(StereoCalibSPTest, ComputationRecoversTheHeadAndItsVolume)
     EXPECT_TRUE(sp.getEstimOpticalCentersStatus());
 }
 
+// The association line names each index by what it is: k00 and k01 the
+// targets of image 0 under the observation's points 0 and 1, k10 and k11
+// those of image 1 (the sub-pixel points are taken from those targets).
+TEST_F(StereoCalibSPTest, AssociationLogLabelsEachIndexByItsTarget)
+{
+    LogCapture log("Conductor");
+    std::mt19937 poses(11);
+    ASSERT_EQ(pair(barPose(poses, false)), SensorProcessor::AgainSuccess);
+    ASSERT_EQ(measure._vObs.size(), 2u);
+    std::vector<sbc::Tgt2D> targets[2];
+    for (int c = 0; c < 2; ++c) {
+        bool dazzledHere = false;
+        sp._scCtrl.findTargets(img[c]->getImage(), static_cast<std::uint8_t>(c), targets[c],
+                               dazzledHere, nullptr);
+    }
+    // The images are lent to the search only while it runs.
+    sp._scCtrl.getTgtLoc0().setImage(nullptr);
+    sp._scCtrl.getTgtLoc1().setImage(nullptr);
+    std::vector<std::string> lines;
+    for (const auto& e : log.events())
+        if (e.second.rfind("ScaleBarObs subPixel association k00 ", 0) == 0) lines.push_back(e.second);
+    ASSERT_EQ(lines.size(), 2u);
+    for (std::size_t o = 0; o < 2; ++o) {
+        SCOPED_TRACE(lines[o]);
+        std::istringstream in(lines[o]);
+        std::string word, label[4];
+        std::size_t k[4];
+        in >> word >> word >> word;
+        for (int i = 0; i < 4; ++i) in >> label[i] >> k[i];
+        ASSERT_TRUE(in);
+        EXPECT_EQ(label[0] + label[1] + label[2] + label[3], "k00k01k10k11");
+        const sbc::ScaleBarObs& obs = *measure._vObs[o];
+        // The sub-pixel points are the image positions of the targets found;
+        // a second search finds them again in the same order, within a tenth
+        // of a pixel.
+        const Vector* wanted[4] = {&obs.getSPPt2D0Img0(), &obs.getSPPt2D1Img0(),
+                                   &obs.getSPPt2D0Img1(), &obs.getSPPt2D1Img1()};
+        for (int i = 0; i < 4; ++i) {
+            const std::vector<sbc::Tgt2D>& t = targets[i / 2];
+            std::size_t nearest = t.size();
+            double best = 1.0;
+            for (std::size_t j = 0; j < t.size(); ++j) {
+                const double d = std::hypot(t[j].getImgPos().u - (*wanted[i])[0],
+                                            t[j].getImgPos().v - (*wanted[i])[1]);
+                if (d < best) best = d, nearest = j;
+            }
+            EXPECT_EQ(k[i], nearest) << label[i];
+        }
+        EXPECT_NE(k[0], k[1]);
+        EXPECT_NE(k[2], k[3]);
+    }
+}
+
 }  // namespace stereocalibsptest

@@ -50,10 +50,10 @@ TEST(PropertiesTest, ReadsKeyValueLinesAndSkipsTheRest)
     p.setProperty("stale", "gone");
     p.init(is);
     EXPECT_EQ(print(p),
+              "\tlast=no line feed\n"
+              "  key1=value one  \n"
               "a=b # c\n"
               "k #=v\n"
-              "key1=value one\n"
-              "last=no line feed\n"
               "twice=second\n"
               "x=a=b\n");
 
@@ -63,6 +63,41 @@ TEST(PropertiesTest, ReadsKeyValueLinesAndSkipsTheRest)
     copy.init(again);
     EXPECT_EQ(print(copy), print(p));
     EXPECT_EQ(copy.size(), 6u);
+}
+
+// Only the blanks next to the separator go: a key keeps what stands before
+// them, a value everything after them, end blanks included.
+TEST(PropertiesTest, BlanksGoOnlyAroundTheSeparator)
+{
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"k=v", "k", "v"},
+        {"k \t= \tv", "k", "v"},
+        {"k = v  ", "k", "v  "},
+        {"k = v\t", "k", "v\t"},
+        {"k = two  words \t ", "k", "two  words \t "},
+        {"  k = v", "  k", "v"},
+        {"\tk=v", "\tk", "v"},
+        {"k = a = b ", "k", "a = b "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::istringstream is(c.line + std::string("\n"));
+        sys::Properties p;
+        p.init(is);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p.getProperty(c.key, "missing"), c.value);
+    }
+    for (const char* skipped : {"k =  ", "  = v", " \t=\t "}) {
+        std::istringstream is(skipped);
+        sys::Properties p;
+        p.init(is);
+        EXPECT_EQ(p.size(), 0u) << skipped;
+    }
 }
 
 TEST(PropertiesTest, LookupChangeAndRemoval)

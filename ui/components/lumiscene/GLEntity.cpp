@@ -13,6 +13,7 @@
 
 std::map<GLEntity*, int>* GLEntity::_mNbEntityInstances = new std::map<GLEntity*, int>;
 std::map<int, int>* GLEntity::_mNbDispListsInstances = new std::map<int, int>;
+unsigned GLEntity::_nListGeneration = 0;
 
 struct GLEntity::RegistryOwner {
     ~RegistryOwner()
@@ -51,6 +52,7 @@ void GLEntity::copyDisplayList(const GLEntity& source)
 {
     if (source.isGLIdValid()) {
         _nGLId = source._nGLId;
+        _nGLIdGeneration = source._nGLIdGeneration;
         addInstanceIntoDisplayList();
     }
 }
@@ -127,7 +129,14 @@ void GLEntity::resetGLId()
 void GLEntity::newDisplayList()
 {
     _nGLId = static_cast<int>(glGenLists(1));
+    _nGLIdGeneration = _nListGeneration;
     addInstanceIntoDisplayList();
+}
+
+void GLEntity::forgetDisplayLists()
+{
+    if (_mNbDispListsInstances) _mNbDispListsInstances->clear();
+    ++_nListGeneration;
 }
 
 const std::string& GLEntity::classNameOf(const GLEntity& entity)

@@ -53,7 +53,11 @@ public:
     static std::size_t displayListCount();
     // Handles on the entity (0 when it has none).
     static int refCount(const GLEntity* entity);
-    int getGLId() const { return _nGLId; }
+    // The display list, -1 when there is none (or it went with the last view).
+    int getGLId() const { return isGLIdValid() ? _nGLId : -1; }
+    // The last view is gone and its display lists with it: every entity
+    // makes its list again at its next draw.
+    static void forgetDisplayLists();
 
 protected:
     GLEntity();
@@ -65,7 +69,7 @@ protected:
     bool addInstanceIntoDisplayList();
     bool removeInstanceFromDisplayList();
     void resetGLId();
-    bool isGLIdValid() const { return _nGLId != -1; }
+    bool isGLIdValid() const { return _nGLId != -1 && _nGLIdGeneration == _nListGeneration; }
     // glGenLists (1) and registers this instance.
     void newDisplayList();
     // The class name of the dynamic type, without namespaces.
@@ -74,6 +78,7 @@ protected:
     bool _bVisible = true;
     bool _bSelectionAllowed = true;
     int _nGLId = -1;
+    unsigned _nGLIdGeneration = 0;  // of the share group that made _nGLId
     unsigned char _red = 255, _green = 255, _blue = 255, _alpha = 255;
     int _nName = 0;
     GLPolygonMode _polygonMode = FILLED;
@@ -83,6 +88,7 @@ protected:
     static RegistryOwner _registryOwner;
     static std::map<GLEntity*, int>* _mNbEntityInstances;
     static std::map<int, int>* _mNbDispListsInstances;
+    static unsigned _nListGeneration;  // counts the share groups gone
 };
 
 // Counted handle on an entity.

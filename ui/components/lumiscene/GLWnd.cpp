@@ -212,6 +212,8 @@ void GLWnd::killGLWindow()
         std::vector<win::HGLRC>& group = sharedContexts();
         group.erase(std::remove(group.begin(), group.end(), _hRC), group.end());
         _hRC = nullptr;
+        // The share group went with its last context, and its lists with it.
+        if (group.empty()) GLEntity::forgetDisplayLists();
     }
     if (_hDC) {
         const win::HDC dc = _hDC;

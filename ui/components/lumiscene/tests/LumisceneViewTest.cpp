@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/mfc/Windows.h"
 #include "testing/GuiTestSupport.h"
@@ -200,6 +201,60 @@ TEST_F(SceneViewTest, ListsAndTexturesOfOneViewServeEveryView)
     EXPECT_TRUE(glIsTexture(r->getTexture()));
     win::DestroyWindow(second->getHWnd());
     win::DestroyWindow(third->getHWnd());
+}
+
+// The last view takes its share group and lists along: the entities forget
+// their ids, so a list made later under the same id is neither drawn nor
+// deleted for them.
+TEST_F(SceneViewTest, LastViewGoingForgetsTheListIdsItTookAlong)
+{
+    const double eye[3] = {0, 0, 0}, target[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+    auto sphereAt = [](double x, int name, unsigned char red, unsigned char green) {
+        GLEntityPtr p(&GLSphere::classGLSphere);
+        auto* s = static_cast<GLSphere*>(p.entity());
+        s->setPos(x, 0, 100);
+        s->setRadius(5);
+        s->setColor(red, green, 0);
+        s->setName(name);
+        return p;
+    };
+    std::optional<GLEntityPtr> old(sphereAt(-20, 1, 255, 0));
+    view->entities().insert(*old);
+    shot();
+    ASSERT_NE((*old)->getGLId(), -1);
+    EXPECT_EQ(GLEntity::displayListCount(), 1u);
+    win::DestroyWindow(view->getHWnd());
+    view = nullptr;
+    EXPECT_EQ(GLEntity::displayListCount(), 0u);
+    EXPECT_EQ((*old)->getGLId(), -1);
+
+    win::RECT rect{0, 0, kViewW, kViewH};
+    view = new CustomGLWnd(parent.hwnd(), win::WS_CHILD | win::WS_VISIBLE, rect, false);
+    view->init();
+    const GLEntityPtr fresh = sphereAt(20, 2, 0, 255);
+    view->entities().insert(fresh);
+    view->entities().insert(*old);
+    auto colourAt = [&](const QImage& image, double x) {
+        double px, py;
+        project(eye, target, up, x, 0, 100, px, py);
+        return image.pixel(int(px), int(py));
+    };
+    QImage image = shot();
+    EXPECT_GT(qRed(colourAt(image, -20)), 150);
+    EXPECT_LT(qGreen(colourAt(image, -20)), 60);
+    EXPECT_GT(qGreen(colourAt(image, 20)), 150);
+    EXPECT_NE((*old)->getGLId(), fresh->getGLId());
+    EXPECT_EQ(GLEntity::displayListCount(), 2u);
+
+    // Dropping the old sphere deletes its own list only.
+    view->entities().remove(1);
+    old.reset();
+    EXPECT_EQ(GLEntity::displayListCount(), 1u);
+    ASSERT_TRUE(view->makeCurrent());
+    EXPECT_TRUE(glIsList(static_cast<GLuint>(fresh->getGLId())));
+    image = shot();
+    EXPECT_GT(qGreen(colourAt(image, 20)), 150);
+    EXPECT_LT(qRed(colourAt(image, -20)), 150);
 }
 
 }  // namespace
