@@ -1,13 +1,16 @@
-// Measured points (message 36279) from a loopback peer that writes them as
-// fast as the socket takes them, to the host's measure callback of
-// libMeasureLink (loaded with dlopen on settings that point at the peer),
-// against a plain reader thread that receives the same bytes on the same
-// loopback and cuts them into lines.
+// Measured points (message 36279) from a loopback peer to the host's measure
+// callback of libMeasureLink (loaded with dlopen on settings that point at
+// the peer), against a plain reader thread that receives the same bytes on
+// the same loopback and cuts them into lines (TCP_NODELAY on the sender).
+// Three runs each: paced at 60 points/s and at 1000 points/s (the latency
+// figures: added latency per point, goal at most 4 times the plain reader's),
+// then a flood as fast as the socket takes them (throughput only: its
+// latency is the depth of the queues).
 //
 // Latency: from just before the peer writes a point to the callback (or to
 // the plain reader's line). Rate: points over the time from the first send
-// to the last delivery. Each point carries its number in x, so losses count.
-// The client's loggers are at WARN (the deployed level).
+// to the last delivery. Each point carries its number in x, so losses and
+// duplicates count. The client's loggers are at WARN (the deployed level).
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -38,15 +41,21 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kPoints = 20000;
+constexpr int kPoints = 20000;  // the most of one run
 
 std::vector<Clock::time_point> g_sent(kPoints), g_got(kPoints);
-std::atomic<int> g_count{0};
+std::atomic<int> g_count{0}, g_duplicates{0};
+
+void stamp(int i)
+{
+    if (i < 0 || i >= kPoints) return;
+    if (g_got[i] != Clock::time_point{}) ++g_duplicates;
+    g_got[i] = Clock::now();
+}
 
 void onMeasure(double* p, double*, int)
 {
-    const int i = static_cast<int>(p[0]);
-    if (i >= 0 && i < kPoints) g_got[i] = Clock::now();
+    stamp(static_cast<int>(p[0]));
     ++g_count;
 }
 std::atomic<bool> g_connected{false};
@@ -102,36 +111,49 @@ void readUntil(int s, std::string& seen, const std::string& text)
     }
 }
 
-void stream(int conn)
+struct Run {
+    const char* name;
+    int points;
+    double perSecond;  // 0: as fast as the socket takes them
+};
+const Run kRuns[] = {{"paced 60/s", 300, 60.0}, {"paced 1000/s", 3000, 1000.0}, {"flood", kPoints, 0.0}};
+
+void stream(int conn, const Run& run)
 {
     int one = 1;
     ::setsockopt(conn, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    for (int i = 0; i < kPoints; ++i) {
+    const auto start = Clock::now();
+    for (int i = 0; i < run.points; ++i) {
         const std::string bytes = point(i);
+        if (run.perSecond > 0)
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(i / run.perSecond)));
         g_sent[i] = Clock::now();
         sendAll(conn, bytes);
     }
 }
 
 struct Figures {
-    double medianUs = 0, rate = 0;
-    int delivered = 0;
+    double medianUs = 0, p99Us = 0, rate = 0;
+    int delivered = 0, duplicates = 0;
 };
 
-Figures figures(int delivered)
+Figures figures(const Run& run, int delivered)
 {
     Figures f;
     f.delivered = delivered;
+    f.duplicates = g_duplicates;
     std::vector<double> lat;
     Clock::time_point last = g_sent[0];
-    for (int i = 0; i < kPoints; ++i) {
+    for (int i = 0; i < run.points; ++i) {
         if (g_got[i] == Clock::time_point{}) continue;
         lat.push_back(std::chrono::duration<double, std::micro>(g_got[i] - g_sent[i]).count());
         last = std::max(last, g_got[i]);
     }
     if (lat.empty()) return f;
-    std::nth_element(lat.begin(), lat.begin() + lat.size() / 2, lat.end());
+    std::sort(lat.begin(), lat.end());
     f.medianUs = lat[lat.size() / 2];
+    f.p99Us = lat[std::min(lat.size() - 1, lat.size() * 99 / 100)];
     f.rate = delivered / std::chrono::duration<double>(last - g_sent[0]).count();
     return f;
 }
@@ -141,15 +163,16 @@ void reset()
     std::fill(g_sent.begin(), g_sent.end(), Clock::time_point{});
     std::fill(g_got.begin(), g_got.end(), Clock::time_point{});
     g_count = 0;
+    g_duplicates = 0;
 }
 
 // The plain reader: a thread that receives the stream and stamps each line.
-Figures plainReader()
+Figures plainReader(const Run& run)
 {
     reset();
     unsigned short port = 0;
     const int l = listener(port);
-    std::thread reader([port] {
+    std::thread reader([port, &run] {
         const int s = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -159,15 +182,14 @@ Figures plainReader()
         std::string buffer;
         char chunk[65536];
         int lines = 0;
-        while (lines < kPoints) {
+        while (lines < run.points) {
             const ssize_t n = ::recv(s, chunk, sizeof chunk, 0);
             if (n <= 0) break;
             buffer.append(chunk, static_cast<std::size_t>(n));
             std::size_t at = 0, end;
             while ((end = buffer.find(">\r\n", at)) != std::string::npos) {
                 const std::size_t comma = buffer.find(',', at);
-                const int i = std::atoi(buffer.c_str() + comma + 1);
-                if (i >= 0 && i < kPoints) g_got[i] = Clock::now();
+                stamp(std::atoi(buffer.c_str() + comma + 1));
                 ++lines;
                 at = end + 3;
             }
@@ -177,11 +199,11 @@ Figures plainReader()
         ::close(s);
     });
     const int conn = ::accept(l, nullptr, nullptr);
-    stream(conn);
+    stream(conn, run);
     reader.join();
     ::close(conn);
     ::close(l);
-    return figures(g_count);
+    return figures(run, g_count);
 }
 
 }  // namespace
@@ -214,7 +236,8 @@ int main()
         save(os, BINARY_ARCHIVE, &settings);
     }
 
-    const Figures plain = plainReader();
+    Figures plain[3], host[3];
+    for (int r = 0; r < 3; ++r) plain[r] = plainReader(kRuns[r]);
 
     void* lib = ::dlopen(MEASURELINK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
@@ -238,22 +261,34 @@ int main()
     sendAll(conn, "<58,1,T1,3.00000,false,true>\r\n");
     const auto until = Clock::now() + std::chrono::seconds(10);
     while (!g_connected && Clock::now() < until) std::this_thread::yield();
-    stream(conn);
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    while (g_count < kPoints && Clock::now() < end) std::this_thread::yield();
-    const Figures host = figures(g_count);
+    for (int r = 0; r < 3; ++r) {
+        reset();
+        stream(conn, kRuns[r]);
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (g_count < kRuns[r].points && Clock::now() < end) std::this_thread::yield();
+        host[r] = figures(kRuns[r], g_count);
+    }
     reinterpret_cast<void (*)()>(::dlsym(lib, "closeOmbrelConnection"))();
     ::close(conn);
     ::close(l);
     boost::filesystem::remove_all(dir);
 
-    std::printf("client delivery, %d points on loopback\n", kPoints);
-    std::printf("  plain reader:  median %.1f us, %.0f points/s, %d delivered\n", plain.medianUs,
-                plain.rate, plain.delivered);
-    std::printf("  measure cb:    median %.1f us, %.0f points/s, %d delivered\n", host.medianUs,
-                host.rate, host.delivered);
-    std::printf("  latency ratio %.2f (goal <= 4), rate ratio %.2f (goal >= 0.5), lost %d\n",
-                plain.medianUs > 0 ? host.medianUs / plain.medianUs : 0.0,
-                plain.rate > 0 ? host.rate / plain.rate : 0.0, kPoints - host.delivered);
+    std::printf("client delivery on loopback: the peer's write of a point to the host's measure\n"
+                "callback of libMeasureLink, against a plain reader thread cutting the same lines\n");
+    for (int r = 0; r < 3; ++r) {
+        const Run& run = kRuns[r];
+        std::printf("%s, %d points:\n", run.name, run.points);
+        for (const auto& [who, f] : {std::pair<const char*, const Figures&>{"plain reader", plain[r]},
+                                    std::pair<const char*, const Figures&>{"measure cb  ", host[r]}})
+            std::printf("  %s  median %8.1f us, p99 %9.1f us, %9.0f points/s, %d delivered, %d lost, "
+                        "%d duplicated\n",
+                        who, f.medianUs, f.p99Us, f.rate, f.delivered, run.points - f.delivered + f.duplicates,
+                        f.duplicates);
+        if (run.perSecond > 0)
+            std::printf("  added latency ratio %.2f (goal <= 4)\n",
+                        plain[r].medianUs > 0 ? host[r].medianUs / plain[r].medianUs : 0.0);
+        else
+            std::printf("  rate ratio %.2f\n", plain[r].rate > 0 ? host[r].rate / plain[r].rate : 0.0);
+    }
     return 0;
 }

@@ -148,6 +148,12 @@ std::shared_ptr<WindowState> windowOf(Kernel& k, HWND hwnd)
     return it == k.windows.end() ? nullptr : it->second;
 }
 
+WindowState* windowAt(Kernel& k, HWND hwnd)
+{
+    const auto it = k.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    return it == k.windows.end() ? nullptr : it->second.get();
+}
+
 bool hasInput(Kernel& k, const ThreadRecord& thread, bool withQuit)
 {
     if (!thread.posted.empty() || (withQuit && thread.quit)) return true;

@@ -95,9 +95,76 @@ struct SentMessage {
 
 class MutexObject;
 
+// A thread's posted messages in order, with how many of each kind (window
+// and message) wait, so that a look for kinds of messages reads the kinds
+// (a few) rather than the whole queue. Lock held for every call.
+class PostedQueue {
+public:
+    using iterator = std::deque<MSG>::iterator;
+
+    bool empty() const { return _messages.empty(); }
+    std::size_t size() const { return _messages.size(); }
+    iterator begin() { return _messages.begin(); }
+    iterator end() { return _messages.end(); }
+    void push_back(const MSG& m)
+    {
+        _messages.push_back(m);
+        for (Kind& k : _kinds)
+            if (k.hwnd == m.hwnd && k.message == m.message) {
+                ++k.count;
+                return;
+            }
+        _kinds.push_back({m.hwnd, m.message, 1});
+    }
+    iterator erase(iterator it)
+    {
+        forget(*it);
+        return _messages.erase(it);
+    }
+    // Removes every message that `gone` holds for, keeping the others' order.
+    template <class Gone>
+    void eraseIf(Gone gone)
+    {
+        auto kept = _messages.begin();
+        for (auto it = _messages.begin(); it != _messages.end(); ++it) {
+            if (gone(*it)) {
+                forget(*it);
+                continue;
+            }
+            if (kept != it) *kept = *it;
+            ++kept;
+        }
+        _messages.erase(kept, _messages.end());
+    }
+    // f(hwnd, message) once for every kind of message that waits.
+    template <class F>
+    void forEachKind(F f) const
+    {
+        for (const Kind& k : _kinds) f(k.hwnd, k.message);
+    }
+
+private:
+    struct Kind {
+        HWND hwnd;
+        UINT message;
+        std::size_t count;
+    };
+    void forget(const MSG& m)
+    {
+        for (auto k = _kinds.begin(); k != _kinds.end(); ++k)
+            if (k->hwnd == m.hwnd && k->message == m.message) {
+                if (--k->count == 0) _kinds.erase(k);
+                return;
+            }
+    }
+
+    std::deque<MSG> _messages;
+    std::vector<Kind> _kinds;
+};
+
 struct ThreadRecord {
     DWORD id = 0;
-    std::deque<MSG> posted;
+    PostedQueue posted;
     bool quit = false;
     int quitCode = 0;
     Waiter* inputWaiter = nullptr;  // the thread's wait that also ends on a message
@@ -168,6 +235,8 @@ void retireCurrentThread();
 bool failsNow(Kernel& k, WinCall call);
 
 std::shared_ptr<WindowState> windowOf(Kernel& k, HWND hwnd);
+// The same without a share of it, for a look under the lock.
+WindowState* windowAt(Kernel& k, HWND hwnd);
 // Whether a message waits for the thread: posted, a due timer, or WM_QUIT
 // when `withQuit`.
 bool hasInput(Kernel& k, const ThreadRecord& thread, bool withQuit = true);

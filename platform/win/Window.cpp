@@ -128,7 +128,8 @@ bool takeMessage(Kernel& k, ThreadRecord& self, MSG* out, HWND filter, UINT filt
 
 bool isValidFilter(Kernel& k, HWND filter)
 {
-    return filter == nullptr || filter == kThreadMessagesOnly || detail::windowOf(k, filter);
+    return filter == nullptr || filter == kThreadMessagesOnly ||
+           k.windows.count(reinterpret_cast<std::uintptr_t>(filter)) > 0;
 }
 
 void onTimerDue(std::uintptr_t hwndValue, UINT_PTR id, std::uint64_t generation,
@@ -202,10 +203,7 @@ std::vector<timekeep::Clock::EventId> removeWindow(Kernel& k, const WindowState&
     if (cls != k.classes.end()) --cls->second.windows;
     const auto owner = k.threads.find(w.ownerThread);
     if (owner != k.threads.end()) {
-        auto& posted = owner->second->posted;
-        posted.erase(std::remove_if(posted.begin(), posted.end(),
-                                    [&](const MSG& m) { return m.hwnd == w.hwnd; }),
-                     posted.end());
+        owner->second->posted.eraseIf([&](const MSG& m) { return m.hwnd == w.hwnd; });
     }
     k.windows.erase(reinterpret_cast<std::uintptr_t>(w.hwnd));
     return events;
@@ -688,8 +686,9 @@ unsigned PeekMessageMask(const MessageFilter* filters, unsigned count)
                     found |= 1u << i;
         };
         ThreadRecord& self = detail::currentThread(k);
-        for (auto it = self.posted.begin(); it != self.posted.end() && found != usable; ++it)
-            mark(it->hwnd, it->message);
+        self.posted.forEachKind([&](HWND hwnd, UINT message) {
+            if (found != usable) mark(hwnd, message);
+        });
         if (self.quit) mark(nullptr, WM_QUIT);
         if (found != usable) {
             for (auto& t : self.timers)
@@ -759,7 +758,7 @@ LRESULT DispatchMessage(const MSG* msg)
     WNDPROC proc;
     {
         std::lock_guard<std::mutex> lock(k.m);
-        const auto w = detail::windowOf(k, msg->hwnd);
+        const detail::WindowState* w = detail::windowAt(k, msg->hwnd);
         if (!w || w->ownerThread != detail::currentThread(k).id) return 0;
         proc = w->proc;
     }

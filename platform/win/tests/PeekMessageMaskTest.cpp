@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "platform/timekeep/Clock.h"
@@ -48,4 +49,46 @@ TEST(PeekMessageMask, AgreesWithOnePeekPerFilter)
     win::MSG m;
     while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
     }
+}
+
+// The look keeps agreeing while messages leave from the middle of the queue
+// (taken through a filter) and with a window that goes while its messages
+// wait.
+TEST(PeekMessageMask, AgreesWhileMessagesLeaveFromAnywhere)
+{
+    testsupport::RecordingWindow a;
+    auto b = std::make_unique<testsupport::RecordingWindow>();
+    const win::HWND bHwnd = b->hwnd();
+    const win::MessageFilter filters[] = {
+        {a.hwnd(), 0, 0}, {bHwnd, 0, 0}, {nullptr, 0x0111, 0x0111}, {nullptr, win::WM_APP, win::WM_APP + 3},
+        {a.hwnd(), win::WM_APP, win::WM_APP}, {reinterpret_cast<win::HWND>(-1), 0, 0},
+    };
+    const unsigned n = sizeof filters / sizeof filters[0];
+    std::mt19937 random(11);
+    const win::UINT ids[] = {0x0111, win::WM_APP, win::WM_APP + 2, 0x0100};
+    auto expectedMask = [&] {
+        unsigned expected = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            if (filters[i].hwnd == bHwnd && !b) continue;  // a dead window's filter finds nothing
+            win::MSG m;
+            if (win::PeekMessage(&m, filters[i].hwnd, filters[i].min, filters[i].max, win::PM_NOREMOVE))
+                expected |= 1u << i;
+        }
+        return expected;
+    };
+    for (int round = 0; round < 300; ++round) {
+        for (int i = static_cast<int>(random() % 5); i > 0; --i) {
+            const int to = static_cast<int>(random() % 3);
+            win::PostMessage(to == 0 ? nullptr : to == 1 ? a.hwnd() : (b ? bHwnd : a.hwnd()), ids[random() % 4], 0, 0);
+        }
+        const win::MessageFilter& f = filters[random() % n];
+        win::MSG m;
+        if (!(f.hwnd == bHwnd && !b)) win::PeekMessage(&m, f.hwnd, f.min, f.max, win::PM_REMOVE);
+        if (round == 150) b.reset();  // its waiting messages go with it
+        ASSERT_EQ(win::PeekMessageMask(filters, n), expectedMask()) << round;
+    }
+    win::MSG m;
+    while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+    }
+    EXPECT_EQ(win::PeekMessageMask(filters, n), 0u);
 }
