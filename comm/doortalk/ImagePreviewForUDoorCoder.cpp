@@ -47,7 +47,7 @@ void ImagePreviewForUDoorCoder::onEnd()
 
 void ImagePreviewForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "ImagePreviewForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "ImagePreviewForUDoorCoder", __FILE__, __LINE__);
 }
 
 void ImagePreviewForUDoorCoder::decodeAbort(const oadi::StPacket& packet, unsigned int)

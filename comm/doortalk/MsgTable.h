@@ -33,15 +33,15 @@ void handleAll(C& coder, const MsgDecoder<C, Msg> (&table)[N])
 }
 
 // Calls the decoder of the packet's id; the dispatch's error (badMessageId
-// with coderName) for an id the table does not hold.
+// with coderName, at file and line) for an id the table does not hold.
 template <class C, class Msg, std::size_t N>
 void dispatch(C& coder, const MsgDecoder<C, Msg> (&table)[N], const oadi::StPacket& packet,
-              unsigned int sockId, const char* coderName)
+              unsigned int sockId, const char* coderName, const char* file, int line)
 {
     const int id = packet.getMsgId();
     for (const auto& entry : table)
         if (msgId(entry.id) == id) return (coder.*entry.decode)(packet, sockId);
-    badMessageId(coderName, id, __FILE__, __LINE__);
+    badMessageId(coderName, id, file, line);
 }
 
 // A message without arguments: its handler, once one is set (any arguments

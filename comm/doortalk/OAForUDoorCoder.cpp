@@ -177,7 +177,7 @@ void OAForUDoorCoder::onFrequencySet(double frequency)
 
 void OAForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "OAForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "OAForUDoorCoder", __FILE__, __LINE__);
 }
 
 void OAForUDoorCoder::decodeShutdown(const oadi::StPacket& packet, unsigned int)

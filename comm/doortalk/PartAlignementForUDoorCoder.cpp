@@ -118,7 +118,7 @@ void PartAlignementForUDoorCoder::onCloseView()
 
 void PartAlignementForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "PartAlignementForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "PartAlignementForUDoorCoder", __FILE__, __LINE__);
 }
 
 void PartAlignementForUDoorCoder::decodeApplySettings(const oadi::StPacket& packet,

@@ -123,7 +123,7 @@ void RBEditForUDoorCoder::onRefToSensorTransf(const MatrixTH& transform)
 
 void RBEditForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "RBEditForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "RBEditForUDoorCoder", __FILE__, __LINE__);
 }
 
 void RBEditForUDoorCoder::decodeRbId(const oadi::StPacket& packet, unsigned int)

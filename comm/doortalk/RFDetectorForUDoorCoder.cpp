@@ -53,7 +53,7 @@ void RFDetectorForUDoorCoder::onCancelled()
 
 void RFDetectorForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "RFDetectorForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "RFDetectorForUDoorCoder", __FILE__, __LINE__);
 }
 
 }  // namespace oisa

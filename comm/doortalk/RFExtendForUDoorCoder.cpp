@@ -62,7 +62,7 @@ void RFExtendForUDoorCoder::onCancelled()
 
 void RFExtendForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "RFExtendForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "RFExtendForUDoorCoder", __FILE__, __LINE__);
 }
 
 }  // namespace oisa

@@ -80,7 +80,7 @@ void ReflectorForUDoorCoder::onMeasure(double* const position, double* const dir
 
 void ReflectorForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "ReflectorForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "ReflectorForUDoorCoder", __FILE__, __LINE__);
 }
 
 void ReflectorForUDoorCoder::decodeReqMeasure(const oadi::StPacket& packet, unsigned int)

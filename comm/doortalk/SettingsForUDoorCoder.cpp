@@ -84,7 +84,7 @@ void SettingsForUDoorCoder::onSaved(bool result)
 
 void SettingsForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "SettingsForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "SettingsForUDoorCoder", __FILE__, __LINE__);
 }
 
 void SettingsForUDoorCoder::decodeModify(const oadi::StPacket& packet, unsigned int)

@@ -119,7 +119,7 @@ void StatusForUDoorCoder::onLowBattery(unsigned long id, unsigned short percent)
 
 void StatusForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "StatusForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "StatusForUDoorCoder", __FILE__, __LINE__);
 }
 
 void StatusForUDoorCoder::decodeGetStatus(const oadi::StPacket& packet, unsigned int sockId)

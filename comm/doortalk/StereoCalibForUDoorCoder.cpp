@@ -168,7 +168,7 @@ void StereoCalibForUDoorCoder::onInfo(double value)
 
 void StereoCalibForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "StereoCalibForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "StereoCalibForUDoorCoder", __FILE__, __LINE__);
 }
 
 void StereoCalibForUDoorCoder::decodeSuspend(const oadi::StPacket& packet, unsigned int)

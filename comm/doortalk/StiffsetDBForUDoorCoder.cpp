@@ -104,7 +104,7 @@ void StiffsetDBForUDoorCoder::onStiffsetInfo(const std::string& id, const Rb::St
 
 void StiffsetDBForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "StiffsetDBForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "StiffsetDBForUDoorCoder", __FILE__, __LINE__);
 }
 
 void StiffsetDBForUDoorCoder::decodeCopyStiffset(const oadi::StPacket& packet, unsigned int)

@@ -240,7 +240,7 @@ void TargetsTrackingForUDoorCoder::receivePacket(const oadi::StPacket& packet,
     const int id = packet.getMsgId();
     TT_SERVER_TRACE("receivePacket begin (p =" << &packet << " / sockId =" << sockId
                     << " / MsgId =" << id);
-    dispatch(*this, kDecoders, packet, sockId, kTrackingCoderName);
+    dispatch(*this, kDecoders, packet, sockId, kTrackingCoderName, __FILE__, __LINE__);
     TT_SERVER_TRACE("receivePacket end");
 }
 

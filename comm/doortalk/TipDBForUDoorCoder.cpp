@@ -119,7 +119,7 @@ void TipDBForUDoorCoder::onTipInfo(const std::string& name, double diameter, boo
 
 void TipDBForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "TipDBForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "TipDBForUDoorCoder", __FILE__, __LINE__);
 }
 
 void TipDBForUDoorCoder::decodeWorkOnTip(const oadi::StPacket& packet, unsigned int)

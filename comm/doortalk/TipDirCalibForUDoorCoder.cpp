@@ -72,7 +72,7 @@ void TipDirCalibForUDoorCoder::onShotState(int taken, int needed)
 
 void TipDirCalibForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "TipDirCalibForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "TipDirCalibForUDoorCoder", __FILE__, __LINE__);
 }
 
 void TipDirCalibForUDoorCoder::decodeSave(const oadi::StPacket& packet, unsigned int)

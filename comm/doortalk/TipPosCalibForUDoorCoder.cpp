@@ -101,7 +101,7 @@ void TipPosCalibForUDoorCoder::onResetDone(bool done)
 
 void TipPosCalibForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "TipPosCalibForUDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "TipPosCalibForUDoorCoder", __FILE__, __LINE__);
 }
 
 void TipPosCalibForUDoorCoder::decodeSuspend(const oadi::StPacket& packet, unsigned int)

@@ -46,7 +46,7 @@ UforDetectorDoorCoder::UforDetectorDoorCoder()
 
 void UforDetectorDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforDetectorDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforDetectorDoorCoder", __FILE__, __LINE__);
 }
 
 void UforDetectorDoorCoder::decodeMeasure(const oadi::StPacket& packet, unsigned int)

@@ -53,7 +53,7 @@ void UforImagePreviewDoorCoder::onShowReflectors(bool show)
 
 void UforImagePreviewDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforImagePreviewDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforImagePreviewDoorCoder", __FILE__, __LINE__);
 }
 
 void UforImagePreviewDoorCoder::decodeNotify(const oadi::StPacket& packet, unsigned int)

@@ -159,7 +159,7 @@ void UforOADoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int s
 {
     const int id = packet.getMsgId();
     LOG4CPLUS_TRACE(g_doorTalkLogger, "receive Ufor OA Packet " << id);
-    dispatch(*this, kDecoders, packet, sockId, "UforOADoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforOADoorCoder", __FILE__, __LINE__);
 }
 
 void UforOADoorCoder::decodeFrequencySet(const oadi::StPacket& packet, unsigned int)

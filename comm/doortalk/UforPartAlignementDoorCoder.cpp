@@ -75,7 +75,7 @@ void UforPartAlignementDoorCoder::receivePacket(const oadi::StPacket& packet, un
     LOG4CPLUS_TRACE(g_doorTalkLogger, "UforPartAlignementDoorCoder::receivePacket begin ( p = "
                                           << &packet << " / sockId = " << sockId
                                           << " / MsgId = " << id << ")");
-    dispatch(*this, kDecoders, packet, sockId, "UforPartAlignementDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforPartAlignementDoorCoder", __FILE__, __LINE__);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "UforPartAlignementDoorCoder::receivePacket end");
 }
 

@@ -21,7 +21,7 @@ UforProbeDoorCoder::UforProbeDoorCoder()
 
 void UforProbeDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforProbeDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforProbeDoorCoder", __FILE__, __LINE__);
 }
 
 }  // namespace oisa

@@ -100,7 +100,7 @@ void UforRBEditDoorCoder::onDelTarget(int targetId)
 
 void UforRBEditDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforRBEditDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforRBEditDoorCoder", __FILE__, __LINE__);
 }
 
 void UforRBEditDoorCoder::decodeTargets(const oadi::StPacket& packet, unsigned int)

@@ -35,7 +35,7 @@ void UforRFDetectorDoorCoder::onRetry()
 
 void UforRFDetectorDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforRFDetectorDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforRFDetectorDoorCoder", __FILE__, __LINE__);
 }
 
 void UforRFDetectorDoorCoder::decodeProgress(const oadi::StPacket& packet, unsigned int)

@@ -41,7 +41,7 @@ void UforRFExtendDoorCoder::onMoved()
 
 void UforRFExtendDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforRFExtendDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforRFExtendDoorCoder", __FILE__, __LINE__);
 }
 
 void UforRFExtendDoorCoder::decodeProgress(const oadi::StPacket& packet, unsigned int)

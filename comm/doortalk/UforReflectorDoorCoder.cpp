@@ -36,7 +36,7 @@ void UforReflectorDoorCoder::onDetectTarget(double* const point)
 
 void UforReflectorDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforReflectorDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforReflectorDoorCoder", __FILE__, __LINE__);
 }
 
 void UforReflectorDoorCoder::decodeStartMeasure(const oadi::StPacket& packet, unsigned int)

@@ -49,7 +49,7 @@ void UforSettingsDoorCoder::onGetAll(bool reload)
 
 void UforSettingsDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforSettingsDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforSettingsDoorCoder", __FILE__, __LINE__);
 }
 
 void UforSettingsDoorCoder::decodeSaved(const oadi::StPacket& packet, unsigned int)

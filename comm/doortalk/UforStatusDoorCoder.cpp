@@ -35,7 +35,7 @@ void UforStatusDoorCoder::onGetStatus()
 
 void UforStatusDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforStatusDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforStatusDoorCoder", __FILE__, __LINE__);
 }
 
 void UforStatusDoorCoder::decodeProbeStatus(const oadi::StPacket& packet, unsigned int)

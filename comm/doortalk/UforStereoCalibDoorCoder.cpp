@@ -86,7 +86,7 @@ void UforStereoCalibDoorCoder::onSave(bool save)
 
 void UforStereoCalibDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforStereoCalibDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforStereoCalibDoorCoder", __FILE__, __LINE__);
 }
 
 void UforStereoCalibDoorCoder::decodeNotify(const oadi::StPacket& packet, unsigned int)

@@ -79,7 +79,7 @@ void UforStiffsetDBDoorCoder::onSetStiffset(const std::string&, const Rb::Stiffs
 
 void UforStiffsetDBDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforStiffsetDBDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforStiffsetDBDoorCoder", __FILE__, __LINE__);
 }
 
 void UforStiffsetDBDoorCoder::decodeError(const oadi::StPacket& packet, unsigned int)

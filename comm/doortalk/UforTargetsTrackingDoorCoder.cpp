@@ -198,7 +198,7 @@ void UforTargetsTrackingDoorCoder::receivePacket(const oadi::StPacket& packet,
     const int id = packet.getMsgId();
     TT_USER_TRACE("receivePacket begin ( p = " << &packet << " / sockId = " << sockId
                   << " / MsgId = " << id << ")");
-    dispatch(*this, kDecoders, packet, sockId, "UforTargetsTrackingDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforTargetsTrackingDoorCoder", __FILE__, __LINE__);
     TT_USER_TRACE("receivePacket end");
 }
 

@@ -97,7 +97,7 @@ void UforTipDBDoorCoder::onTipCalibration(const std::string& name, bool calibrat
 
 void UforTipDBDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforTipDBDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforTipDBDoorCoder", __FILE__, __LINE__);
 }
 
 void UforTipDBDoorCoder::decodeTipAck(const oadi::StPacket& packet, unsigned int)

@@ -55,7 +55,7 @@ void UforTipDirCalibDoorCoder::onSave(bool save)
 
 void UforTipDirCalibDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforTipDirCalibDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforTipDirCalibDoorCoder", __FILE__, __LINE__);
 }
 
 void UforTipDirCalibDoorCoder::decodeNotify(const oadi::StPacket& packet, unsigned int)

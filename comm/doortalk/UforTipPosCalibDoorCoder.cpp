@@ -53,7 +53,7 @@ void UforTipPosCalibDoorCoder::onSave(bool save)
 
 void UforTipPosCalibDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    dispatch(*this, kDecoders, packet, sockId, "UforTipPosCalibDoorCoder");
+    dispatch(*this, kDecoders, packet, sockId, "UforTipPosCalibDoorCoder", __FILE__, __LINE__);
 }
 
 void UforTipPosCalibDoorCoder::decodeNotify(const oadi::StPacket& packet, unsigned int)
