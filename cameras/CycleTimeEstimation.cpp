@@ -11,7 +11,7 @@
 #include "cameras/CamfeedError.h"
 #include "library/processing/math/LineEstimator.h"
 #include "library/processing/math/Vector.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 namespace {
 

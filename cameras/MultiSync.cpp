@@ -14,7 +14,7 @@
 #include "platform/flycap/FlyCapture.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Window.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/mishap/Error.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 namespace log4cplus {
 class Logger;

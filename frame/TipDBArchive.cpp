@@ -47,11 +47,7 @@ template class text_iarchive_impl<backbone::TipTextIArchive>;
 
 namespace {
 
-[[noreturn]] void damagedTipArchive()
-{
-    boost::serialization::throw_exception(
-        boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
-}
+using archiveguard::throwDamaged;
 
 // The date as ISO basic text, "YYYYMMDDTHHMMSS" (whole seconds); the
 // date-time library's text for a date that is not set.
@@ -84,10 +80,10 @@ boost::posix_time::ptime parseCalibDate(const std::string& text)
     if (text == "not-a-date-time")
         return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     if (text.size() != 15 || text[8] != 'T' || !allDigits(text, 0, 8) || !allDigits(text, 9, 6))
-        damagedTipArchive();
+        throwDamaged();
     const int hours = number(text, 9, 2), minutes = number(text, 11, 2),
               seconds = number(text, 13, 2);
-    if (hours > 23 || minutes > 59 || seconds > 59) damagedTipArchive();
+    if (hours > 23 || minutes > 59 || seconds > 59) throwDamaged();
     try {
         const boost::gregorian::date day(static_cast<unsigned short>(number(text, 0, 4)),
                                          static_cast<unsigned short>(number(text, 4, 2)),
@@ -95,7 +91,7 @@ boost::posix_time::ptime parseCalibDate(const std::string& text)
         return boost::posix_time::ptime(day,
                                         boost::posix_time::time_duration(hours, minutes, seconds));
     } catch (const std::out_of_range&) {  // no such day
-        damagedTipArchive();
+        throwDamaged();
     }
 }
 
@@ -105,13 +101,8 @@ boost::posix_time::ptime parseCalibDate(const std::string& text)
 
 namespace backbone {
 
-TipTextIArchive::TipTextIArchive(std::istream& is) : Base(is, 0), _buffer(is.rdbuf())
+TipTextIArchive::TipTextIArchive(std::istream& is) : Base(is, 0), _bound(*is.rdbuf())
 {
-    const std::streamoff here = _buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-    if (here >= 0) {
-        const std::streamoff end = _buffer->pubseekoff(0, std::ios::end, std::ios::in);
-        if (_buffer->pubseekpos(here, std::ios::in) == here) _end = end;
-    }
     init();
 }
 
@@ -120,21 +111,17 @@ void TipTextIArchive::load(std::string& s)
     std::size_t length = 0;
     *this >> length;
     is.get();  // the blank before the characters
-    if (_end >= 0) {
-        const std::streamoff here = _buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-        if (here < 0 || here > _end || length > static_cast<std::uint64_t>(_end - here))
-            damagedTipArchive();
-    }
+    _bound.check(length);
     s.resize(length);
     if (length == 0) return;
     is.read(&s[0], static_cast<std::streamsize>(length));
-    if (static_cast<std::size_t>(is.gcount()) != length) damagedTipArchive();
+    if (static_cast<std::size_t>(is.gcount()) != length) throwDamaged();
 }
 
 void TipTextIArchive::load_override(boost::archive::object_id_type& t)
 {
     Base::load_override(t);
-    if (static_cast<unsigned int>(t) != _nextObject) damagedTipArchive();
+    if (static_cast<unsigned int>(t) != _nextObject) throwDamaged();
     ++_nextObject;
 }
 
@@ -197,7 +184,7 @@ void ProbeTip::load(Archive& ar, unsigned int)
     ar >> BOOST_SERIALIZATION_NVP(_bBended);
     int ns = 0;
     ar >> BOOST_SERIALIZATION_NVP(ns);
-    if (ns < 0) damagedTipArchive();
+    if (ns < 0) throwDamaged();
     _calibs.clear();
     for (int k = 0; k < ns; ++k) {
         std::string sFrontId;
@@ -308,15 +295,15 @@ bool TipDB::restore(const std::string& path)
     std::vector<std::pair<unsigned short, std::shared_ptr<ProbeTip>>> read;
     try {
         std::ifstream is(path, std::ios::binary);
-        if (!is) damagedTipArchive();
+        if (!is) throwDamaged();
         backbone::TipTextIArchive ar(is);
         int ns = 0;
         ar >> ns;
-        if (ns < 0) damagedTipArchive();
+        if (ns < 0) throwDamaged();
         for (int k = 0; k < ns; ++k) {
             unsigned short id = 0;
             ar >> id;
-            if (id == _empty) damagedTipArchive();  // never a tip's id
+            if (id == _empty) throwDamaged();  // never a tip's id
             auto tip = std::make_shared<ProbeTip>();
             ar >> *tip;
             read.emplace_back(id, std::move(tip));

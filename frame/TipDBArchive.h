@@ -12,6 +12,7 @@
 #include <string>
 
 #include "frame/TipDB.h"
+#include "support/archive/StreamBound.h"
 
 BOOST_CLASS_VERSION(ProbeTipCalib, 1)
 BOOST_CLASS_VERSION(ProbeTip, 2)
@@ -42,8 +43,7 @@ public:
     void load_override(boost::archive::object_id_type& t);
 
 private:
-    std::streambuf* _buffer;
-    std::streamoff _end = -1;  // unknown for a stream that cannot seek
+    archiveguard::StreamBound _bound;
     unsigned int _nextObject = 0;
 };
 

@@ -32,30 +32,11 @@ template class xml_iarchive_impl<prefstore::XmlIArchive>;
 
 namespace prefstore {
 
-namespace {
+using archiveguard::throwDamaged;
 
-[[noreturn]] void damaged()
-{
-    boost::serialization::throw_exception(
-        boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
-}
+StreamBudget::StreamBudget(std::streambuf& buffer) : _bound(buffer) {}
 
-}  // namespace
-
-StreamBudget::StreamBudget(std::streambuf& buffer) : _buffer(&buffer)
-{
-    const std::streamoff here = buffer.pubseekoff(0, std::ios::cur, std::ios::in);
-    if (here < 0) return;
-    const std::streamoff end = buffer.pubseekoff(0, std::ios::end, std::ios::in);
-    if (buffer.pubseekpos(here, std::ios::in) == here) _end = end;
-}
-
-void StreamBudget::check(std::uint64_t count) const
-{
-    if (_end < 0) return;
-    const std::streamoff here = _buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-    if (here < 0 || here > _end || count > static_cast<std::uint64_t>(_end - here)) damaged();
-}
+void StreamBudget::check(std::uint64_t count) const { _bound.check(count); }
 
 void StreamBudget::checkClass(const char* name) const
 {
@@ -66,7 +47,7 @@ void StreamBudget::checkClass(const char* name) const
 
 void StreamBudget::checkPointerClass(int id)
 {
-    if (id < -1 || id > 1) damaged();
+    if (id < -1 || id > 1) throwDamaged();
 }
 
 // ---- binary ----
@@ -84,7 +65,7 @@ void BinaryIArchive::load(bool& b)
 {
     unsigned char byte = 0;
     load_binary(&byte, 1);
-    if (byte > 1) damaged();
+    if (byte > 1) throwDamaged();
     b = byte == 1;
 }
 
@@ -117,7 +98,7 @@ void TextIArchive::load(std::string& s)
     s.resize(length);
     if (length == 0) return;
     is.read(&s[0], static_cast<std::streamsize>(length));
-    if (static_cast<std::size_t>(is.gcount()) != length) damaged();
+    if (static_cast<std::size_t>(is.gcount()) != length) throwDamaged();
 }
 
 void TextIArchive::load(boost::serialization::collection_size_type& t)
@@ -142,7 +123,7 @@ void TextIArchive::load_override(boost::archive::class_id_type& t)
 
 void XmlIArchive::finish()
 {
-    if (!gimpl->windup(is)) damaged();
+    if (!gimpl->windup(is)) throwDamaged();
 }
 
 void XmlIArchive::load_override(boost::archive::class_id_type& t)
@@ -161,7 +142,7 @@ void XmlIArchive::load_start(const char* name)
 void XmlIArchive::load_end(const char* name)
 {
     if (!name) return;
-    if (!gimpl->parse_end_tag(is)) damaged();
+    if (!gimpl->parse_end_tag(is)) throwDamaged();
     if (--_depth == 0) return;  // the outermost tag is not checked
     if (gimpl->rv.object_name != name)
         boost::serialization::throw_exception(boost::archive::xml_archive_exception(

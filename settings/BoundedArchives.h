@@ -43,6 +43,8 @@
 #include <istream>
 #include <string>
 
+#include "support/archive/StreamBound.h"
+
 namespace prefstore {
 
 // The bytes of a stream from its current position to its end, and the check
@@ -59,8 +61,7 @@ public:
     void acceptClasses(bool (*accept)(const char* name)) { _accept = accept; }
 
 private:
-    std::streambuf* _buffer;
-    std::streamoff _end = -1;
+    archiveguard::StreamBound _bound;
     bool (*_accept)(const char* name) = nullptr;
 };
 

@@ -49,42 +49,20 @@ template class xml_iarchive_impl<tilestore::XmlIArchive>;
 
 namespace tilestore {
 
-namespace {
-
-[[noreturn]] void damaged()
-{
-    boost::serialization::throw_exception(
-        boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
-}
-
-}  // namespace
+using archiveguard::throwDamaged;
 
 // ---- checks ----
 
-ReadChecks::ReadChecks(std::streambuf& buffer) : _buffer(&buffer)
-{
-    const std::streamoff here = buffer.pubseekoff(0, std::ios::cur, std::ios::in);
-    if (here < 0) return;
-    const std::streamoff end = buffer.pubseekoff(0, std::ios::end, std::ios::in);
-    if (buffer.pubseekpos(here, std::ios::in) == here) _end = end;
-}
+ReadChecks::ReadChecks(std::streambuf& buffer) : _bound(buffer) {}
 
 ReadChecks::~ReadChecks()
 {
     for (const auto& drop : _orphans) drop();
 }
 
-bool ReadChecks::fits(std::uint64_t count) const
-{
-    if (_end < 0) return true;
-    const std::streamoff here = _buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-    return here >= 0 && here <= _end && count <= static_cast<std::uint64_t>(_end - here);
-}
+bool ReadChecks::fits(std::uint64_t count) const { return _bound.fits(count); }
 
-void ReadChecks::checkFits(std::uint64_t count) const
-{
-    if (!fits(count)) damaged();
-}
+void ReadChecks::checkFits(std::uint64_t count) const { _bound.check(count); }
 
 bool ReadChecks::takePointee()
 {
@@ -103,18 +81,18 @@ void ReadChecks::onClassId(int id)
     _pending = -1;
     _newClass = -1;
     _pointee = false;
-    if (!key) damaged();
+    if (!key) throwDamaged();
     if (id == -1) return;  // null pointer
     const auto known = _pointerClasses.find(key);
     if (known != _pointerClasses.end()) {
-        if (id != known->second) damaged();
+        if (id != known->second) throwDamaged();
         if (_tracked[std::size_t(id)])
             _pending = id;
         else
             _pointee = true;
         return;
     }
-    if (id != int(_tracked.size())) damaged();
+    if (id != int(_tracked.size())) throwDamaged();
     _pointerClasses.emplace(key, id);
     _newClass = id;  // its tracking flag follows
 }
@@ -141,7 +119,7 @@ void ReadChecks::onObjectId(std::size_t oid)
     if (oid < _objects.size()) {
         // A reference: only a pointer's own class may be named again. A plain
         // object is never written twice, and a reference would leave it unread.
-        if (cls < 0 || _objects[oid] != cls) damaged();
+        if (cls < 0 || _objects[oid] != cls) throwDamaged();
         return;
     }
     _objects.push_back(cls);
@@ -169,7 +147,7 @@ void BinaryIArchive::load(bool& b)
 {
     unsigned char byte = 0;
     load_binary(&byte, 1);
-    if (byte > 1) damaged();
+    if (byte > 1) throwDamaged();
     b = byte == 1;
 }
 
@@ -195,7 +173,7 @@ void BinaryIArchive::load_override(boost::archive::tracking_type& t)
     // One byte in every library version; the library takes any byte as a bool.
     unsigned char byte = 0;
     load_binary(&byte, 1);
-    if (byte > 1) damaged();
+    if (byte > 1) throwDamaged();
     t = boost::archive::tracking_type(byte == 1);
     onTracking(t);
 }
@@ -216,7 +194,7 @@ XmlIArchive::XmlIArchive(std::istream& is)
 
 void XmlIArchive::finish()
 {
-    if (!gimpl->windup(is)) damaged();
+    if (!gimpl->windup(is)) throwDamaged();
 }
 
 void XmlIArchive::load(boost::serialization::collection_size_type& t)
@@ -256,7 +234,7 @@ void XmlIArchive::load_end(const char* name)
     std::function<void()> unclaimed = std::move(_unclaimed);
     _unclaimed = nullptr;
     try {
-        if (!gimpl->parse_end_tag(is)) damaged();
+        if (!gimpl->parse_end_tag(is)) throwDamaged();
         if (--_depth == 0) return;  // the outermost tag is not checked
         if (gimpl->rv.object_name != name)
             boost::serialization::throw_exception(boost::archive::xml_archive_exception(

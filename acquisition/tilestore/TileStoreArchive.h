@@ -25,6 +25,7 @@
 #include "acquisition/tilestore/PiecewiseImg.h"
 #include "acquisition/tilestore/PiecewiseImgColl.h"
 #include "acquisition/tilestore/RoiData.h"
+#include "support/archive/StreamBound.h"
 
 BOOST_CLASS_VERSION(RoiData, 0)
 BOOST_CLASS_VERSION(PiecewiseImg, 1)
@@ -76,8 +77,7 @@ protected:
     void onObjectId(std::size_t oid);
 
 private:
-    std::streambuf* _buffer;
-    std::streamoff _end = -1;
+    archiveguard::StreamBound _bound;
     const char* _expected = nullptr;
     std::map<std::string, int> _pointerClasses;  // export key -> class id
     std::vector<bool> _tracked;                  // per class id, in the order met

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/mishap/Error.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 // Logger "BodyPose" of the pose processing library.
 extern log4cplus::Logger g_bodyPoseLogger;

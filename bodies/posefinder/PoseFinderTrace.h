@@ -5,7 +5,7 @@
 #include <log4cplus/logger.h>
 
 #include "bodies/posefinder/PoseFinderError.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 namespace rbL {
 namespace detail {

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "comm/doortalk/ArgReader.h"
+#include "comm/doortalk/DetectorMsg.h"
 #include "comm/doortalk/DoorTalkLogger.h"
 #include "comm/doortalk/MeasuredPoint.h"
+#include "comm/doortalk/MsgTable.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -38,7 +40,7 @@ void DetectorForUDoorCoder::onMeasure(double* point, double* direction, OAData::
 void DetectorForUDoorCoder::onPose(std::string id, double date, double* matrix,
                                    std::vector<unsigned long> flags, OAData::ProbeMode mode)
 {
-    oadi::StPacket packet(48);
+    oadi::StPacket packet(msgId(DetectorMsg::RfPose));
     packet.addArg(id);
     addPoseMatrix(packet, date, matrix);
     addCount(packet, flags.size());
@@ -52,7 +54,7 @@ void DetectorForUDoorCoder::onPose(std::string id, double date, double* matrix,
 
 void DetectorForUDoorCoder::onPose(bool flag, double date, double* matrix, OAData::ProbeMode mode)
 {
-    oadi::StPacket packet(46);
+    oadi::StPacket packet(msgId(DetectorMsg::Pose));
     packet.addArg(flag);
     addPoseMatrix(packet, date, matrix);
     packet.addArg(static_cast<int>(mode));
@@ -63,13 +65,13 @@ void DetectorForUDoorCoder::onPose(bool flag, double date, double* matrix, OADat
 
 void DetectorForUDoorCoder::onAcknowledge()
 {
-    sendPacket(oadi::StPacket(47), reservedSockId());
+    sendBare(*this, DetectorMsg::Acknowledge, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector ProDetectAcknowledge ");
 }
 
 void DetectorForUDoorCoder::onMeasureFailed()
 {
-    sendPacket(oadi::StPacket(45), reservedSockId());
+    sendBare(*this, DetectorMsg::MeasureFailed, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector onMeasureFailed ");
 }
 

@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/ImagePreviewMsg.h"
+#include "comm/doortalk/MsgTable.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -12,14 +14,22 @@ ImagePreviewToUCB::~ImagePreviewToUCB() = default;
 
 UtoImagePreviewCB::~UtoImagePreviewCB() = default;
 
+const MsgDecoder<ImagePreviewForUDoorCoder, ImagePreviewMsg>
+    ImagePreviewForUDoorCoder::kDecoders[] = {
+    {Msg::Abort, &ImagePreviewForUDoorCoder::decodeAbort},
+    {Msg::Visible, &ImagePreviewForUDoorCoder::decodeVisible},
+    {Msg::Target, &ImagePreviewForUDoorCoder::decodeTarget},
+    {Msg::ShowReflectors, &ImagePreviewForUDoorCoder::decodeShowReflectors},
+};
+
 ImagePreviewForUDoorCoder::ImagePreviewForUDoorCoder()
 {
-    for (int id : {170, 171, 172, 173}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void ImagePreviewForUDoorCoder::sendNotify(ActionNotify notify)
 {
-    oadi::StPacket packet(174);
+    oadi::StPacket packet(msgId(Msg::Notify));
     packet.addArg(static_cast<int>(notify));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send ImagePreview Notify " << static_cast<int>(notify));
@@ -37,14 +47,7 @@ void ImagePreviewForUDoorCoder::onEnd()
 
 void ImagePreviewForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 170: decodeAbort(packet, sockId); break;
-    case 171: decodeVisible(packet, sockId); break;
-    case 172: decodeTarget(packet, sockId); break;
-    case 173: decodeShowReflectors(packet, sockId); break;
-    default: badMessageId("ImagePreviewForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "ImagePreviewForUDoorCoder", __FILE__, __LINE__);
 }
 
 void ImagePreviewForUDoorCoder::decodeAbort(const oadi::StPacket& packet, unsigned int)

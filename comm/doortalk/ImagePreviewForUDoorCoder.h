@@ -1,6 +1,8 @@
 #pragma once
 
+#include "comm/doortalk/ImagePreviewMsg.h"
 #include "comm/doortalk/ImagePreviewToUCB.h"
+#include "comm/doortalk/MsgTable.h"
 #include "comm/doortalk/ServiceData.h"
 #include "comm/oadi/Coder.h"
 
@@ -30,6 +32,9 @@ protected:
 
 private:
     void sendNotify(ActionNotify notify);
+
+    using Msg = ImagePreviewMsg;
+    static const MsgDecoder<ImagePreviewForUDoorCoder, ImagePreviewMsg> kDecoders[4];
 };
 
 }  // namespace oisa

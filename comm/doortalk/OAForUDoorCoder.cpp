@@ -6,6 +6,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/OAMsg.h"
 #include "comm/oadi/CommServer.h"
 #include "comm/oadi/StPacket.h"
 
@@ -44,14 +46,29 @@ private:
 
 }  // namespace
 
+const MsgDecoder<OAForUDoorCoder, OAMsg> OAForUDoorCoder::kDecoders[] = {
+    {Msg::Shutdown, &OAForUDoorCoder::decodeShutdown},
+    {Msg::Action, &OAForUDoorCoder::decodeAction},
+    {Msg::Mode, &OAForUDoorCoder::decodeMode},
+    {Msg::SetFrequency, &OAForUDoorCoder::decodeSetFrequency},
+    {Msg::GetRefFrame, &OAForUDoorCoder::bare<&UtoOACB::onGetRefFrame>},
+    {Msg::SetReferenceFrame, &OAForUDoorCoder::decodeSetReferenceFrame},
+    {Msg::View, &OAForUDoorCoder::decodeView},
+    {Msg::Identify, &OAForUDoorCoder::decodeIdentify},
+    {Msg::SetStandBy, &OAForUDoorCoder::decodeSetStandBy},
+    {Msg::Relay, &OAForUDoorCoder::decodeRelay},
+    {Msg::File, &OAForUDoorCoder::decodeFile},
+    {Msg::SetObjectToDetect, &OAForUDoorCoder::decodeSetObjectToDetect},
+};
+
 OAForUDoorCoder::OAForUDoorCoder()
 {
-    for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 10, 18, 19, 20}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void OAForUDoorCoder::onIdentify(bool identified, IdentificationError error)
 {
-    oadi::StPacket packet(17);
+    oadi::StPacket packet(msgId(Msg::IdentifyResult));
     packet.addArg(identified);
     packet.addArg(static_cast<int>(error));
     if (identified && _bIdentifying) {
@@ -64,7 +81,7 @@ void OAForUDoorCoder::onIdentify(bool identified, IdentificationError error)
 
 void OAForUDoorCoder::onActionAccept(OAData::Actions action, OAData::Accept accept)
 {
-    oadi::StPacket packet(9);
+    oadi::StPacket packet(msgId(Msg::ActionAccept));
     packet.addArg(static_cast<int>(action));
     packet.addArg(static_cast<int>(accept));
     sendPacket(packet, reservedSockId());
@@ -75,7 +92,7 @@ void OAForUDoorCoder::onActionAccept(OAData::Actions action, OAData::Accept acce
 
 void OAForUDoorCoder::onReferenceFrame(const std::string& name, bool flag)
 {
-    oadi::StPacket packet(10);
+    oadi::StPacket packet(msgId(Msg::ReferenceFrame));
     packet.addArg(name);
     packet.addArg(flag);
     sendPacket(packet, kEveryConnection);
@@ -84,7 +101,7 @@ void OAForUDoorCoder::onReferenceFrame(const std::string& name, bool flag)
 
 void OAForUDoorCoder::onInfoAction(OAData::Actions action, int state)
 {
-    oadi::StPacket packet(11);
+    oadi::StPacket packet(msgId(Msg::InfoAction));
     packet.addArg(static_cast<int>(action));
     packet.addArg(state);
     sendPacket(packet, kEveryConnection);
@@ -94,7 +111,7 @@ void OAForUDoorCoder::onInfoAction(OAData::Actions action, int state)
 
 void OAForUDoorCoder::onModeSet(OAData::OmbrelMode mode)
 {
-    oadi::StPacket packet(12);
+    oadi::StPacket packet(msgId(Msg::ModeSet));
     packet.addArg(static_cast<int>(mode));
     sendPacket(packet, kEveryConnection);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send\t onModeSet ");
@@ -102,7 +119,7 @@ void OAForUDoorCoder::onModeSet(OAData::OmbrelMode mode)
 
 void OAForUDoorCoder::onSuperUserInfo(bool console, bool images, bool logImages)
 {
-    oadi::StPacket packet(13);
+    oadi::StPacket packet(msgId(Msg::SuperUserInfo));
     packet.addArg(console);
     packet.addArg(images);
     packet.addArg(logImages);
@@ -114,7 +131,7 @@ void OAForUDoorCoder::onSuperUserInfo(bool console, bool images, bool logImages)
 
 void OAForUDoorCoder::onAdvice(OAData::OAMessages message, const std::string& text, bool strong)
 {
-    oadi::StPacket packet(14);
+    oadi::StPacket packet(msgId(Msg::Advice));
     packet.addArg(static_cast<int>(message));
     packet.addArg(text);
     packet.addArg(strong);
@@ -125,7 +142,7 @@ void OAForUDoorCoder::onAdvice(OAData::OAMessages message, const std::string& te
 
 void OAForUDoorCoder::onUserLevel(int level)
 {
-    oadi::StPacket packet(15);
+    oadi::StPacket packet(msgId(Msg::UserLevel));
     packet.addArg(level);
     sendPacket(packet, kEveryConnection);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send\t onUserLevel ");
@@ -133,7 +150,7 @@ void OAForUDoorCoder::onUserLevel(int level)
 
 void OAForUDoorCoder::onRelay(std::string text)
 {
-    oadi::StPacket packet(18);
+    oadi::StPacket packet(msgId(Msg::Relay));
     packet.addArg(text);
     sendPacket(packet, kEveryConnection);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send\t onRelay ");
@@ -142,7 +159,7 @@ void OAForUDoorCoder::onRelay(std::string text)
 void OAForUDoorCoder::onObjectToDetectSet(std::string sId, bool flag,
                                           OAData::SetDetectResult result)
 {
-    oadi::StPacket packet(21);
+    oadi::StPacket packet(msgId(Msg::ObjectToDetectSet));
     packet.addArg(sId);
     packet.addArg(flag);
     packet.addArg(static_cast<int>(result));
@@ -152,7 +169,7 @@ void OAForUDoorCoder::onObjectToDetectSet(std::string sId, bool flag,
 
 void OAForUDoorCoder::onFrequencySet(double frequency)
 {
-    oadi::StPacket packet(4);
+    oadi::StPacket packet(msgId(Msg::FrequencySet));
     packet.addArg(frequency, 5);
     sendPacket(packet, kEveryConnection);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send\t onFrequencySet ");
@@ -160,29 +177,14 @@ void OAForUDoorCoder::onFrequencySet(double frequency)
 
 void OAForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 1:
-        requireHandler(bool(_pCallback), id);
-        LOG4CPLUS_INFO(g_doorTalkLogger, "Receive Shutdown ");
-        _pCallback->onShutdownServer();
-        break;
-    case 2: decodeAction(packet, sockId); break;
-    case 3: decodeMode(packet, sockId); break;
-    case 4: decodeSetFrequency(packet, sockId); break;
-    case 5:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onGetRefFrame();
-        break;
-    case 6: decodeSetReferenceFrame(packet, sockId); break;
-    case 7: decodeView(packet, sockId); break;
-    case 8: decodeIdentify(packet, sockId); break;
-    case 10: decodeSetStandBy(packet, sockId); break;
-    case 18: decodeRelay(packet, sockId); break;
-    case 19: decodeFile(packet, sockId); break;
-    case 20: decodeSetObjectToDetect(packet, sockId); break;
-    default: badMessageId("OAForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "OAForUDoorCoder", __FILE__, __LINE__);
+}
+
+void OAForUDoorCoder::decodeShutdown(const oadi::StPacket& packet, unsigned int)
+{
+    requireHandler(bool(_pCallback), packet.getMsgId());
+    LOG4CPLUS_INFO(g_doorTalkLogger, "Receive Shutdown ");
+    _pCallback->onShutdownServer();
 }
 
 void OAForUDoorCoder::decodeAction(const oadi::StPacket& packet, unsigned int)
@@ -234,10 +236,10 @@ void OAForUDoorCoder::decodeView(const oadi::StPacket& packet, unsigned int)
     const bool show = args.readBool();
     requireHandler(bool(_pCallback), packet.getMsgId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Receive ReqView " << selector << " " << show);
-    switch (selector) {
-    case 0: _pCallback->onViewConsole(show); break;
-    case 1: _pCallback->onViewImages(show); break;
-    case 2: _pCallback->onLogImages(show); break;
+    switch (static_cast<OAView>(selector)) {
+    case OAView::Console: _pCallback->onViewConsole(show); break;
+    case OAView::Images: _pCallback->onViewImages(show); break;
+    case OAView::LogImages: _pCallback->onLogImages(show); break;
     default: break;  // no such view
     }
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/OAMsg.h"
 #include "comm/doortalk/OAToUCB.h"
 #include "comm/oadi/Coder.h"
 
@@ -39,6 +41,7 @@ public:
     void receivePacket(const oadi::StPacket& packet, unsigned int sockId) override;
 
 protected:
+    void decodeShutdown(const oadi::StPacket& packet, unsigned int sockId);
     void decodeAction(const oadi::StPacket& packet, unsigned int sockId);
     void decodeMode(const oadi::StPacket& packet, unsigned int sockId);
     void decodeSetFrequency(const oadi::StPacket& packet, unsigned int sockId);
@@ -56,6 +59,16 @@ private:
     unsigned int _nIdentifyingSockId = 0;
     std::string _sIdentifyingName;
     std::string _sIdentifyingVersion;
+
+    using Msg = OAMsg;
+
+    template <void (UtoOACB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<OAForUDoorCoder, OAMsg> kDecoders[12];
 };
 
 }  // namespace oisa

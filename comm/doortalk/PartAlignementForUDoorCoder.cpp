@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/PartAlignementMsg.h"
 #include "comm/oadi/StPacket.h"
 #include "library/processing/math/Vector.h"
 
@@ -25,9 +27,15 @@ void addAlignementGroup(oadi::StPacket& packet, StatusData::CSStatus status, uns
 
 }  // namespace
 
+const MsgDecoder<PartAlignementForUDoorCoder, PartAlignementMsg>
+    PartAlignementForUDoorCoder::kDecoders[] = {
+    {Msg::Abort, &PartAlignementForUDoorCoder::bare<&UtoPartAlignementCB::onAbort>},
+    {Msg::ApplySettings, &PartAlignementForUDoorCoder::decodeApplySettings},
+};
+
 PartAlignementForUDoorCoder::PartAlignementForUDoorCoder()
 {
-    for (int id : {210, 211}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void PartAlignementForUDoorCoder::onInitView(std::list<std::string>& rigidBodies,
@@ -36,7 +44,7 @@ void PartAlignementForUDoorCoder::onInitView(std::list<std::string>& rigidBodies
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onInitView begin");
     if (rigidBodies.size() != reflectorsCount.size())
         DOORTALK_THROW("lRigidBodies.size() == lReflectorsCount.size()");
-    oadi::StPacket packet(213);
+    oadi::StPacket packet(msgId(Msg::InitView));
     packet.addArg(static_cast<int>(rigidBodies.size()));
     for (const std::string& name : rigidBodies) packet.addArg(name);
     for (unsigned int count : reflectorsCount) packet.addArg(static_cast<int>(count));
@@ -47,7 +55,7 @@ void PartAlignementForUDoorCoder::onInitView(std::list<std::string>& rigidBodies
 void PartAlignementForUDoorCoder::onError(PartAlignementData::Error error)
 {
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onError begin");
-    oadi::StPacket packet(212);
+    oadi::StPacket packet(msgId(Msg::Error));
     packet.addArg(static_cast<int>(error));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onError end");
@@ -56,7 +64,7 @@ void PartAlignementForUDoorCoder::onError(PartAlignementData::Error error)
 void PartAlignementForUDoorCoder::onError(ActionError error)
 {
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onError begin");
-    oadi::StPacket packet(212);
+    oadi::StPacket packet(msgId(Msg::Error));
     packet.addArg(static_cast<int>(error));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onError end");
@@ -66,7 +74,7 @@ void PartAlignementForUDoorCoder::onStatusNotify(const PartAlignementData::Statu
 {
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onStatusNotify begin (eStatus ="
                                           << static_cast<int>(status) << ")");
-    oadi::StPacket packet(214);
+    oadi::StPacket packet(msgId(Msg::StatusNotify));
     packet.addArg(static_cast<int>(status));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onStatusNotify end");
@@ -83,7 +91,7 @@ void PartAlignementForUDoorCoder::onData(const std::vector<Vector>& targets,
 {
     if (targets.size() != properties.size())
         DOORTALK_THROW("targets.size() == properties.size()");
-    oadi::StPacket packet(215);
+    oadi::StPacket packet(msgId(Msg::Data));
     packet.addArg(static_cast<int>(targets.size()));
     for (std::size_t k = 0; k < targets.size(); ++k) {
         for (int i = 0; i < 3; ++i) packet.addArg(targets[k][i], 5);
@@ -97,28 +105,20 @@ void PartAlignementForUDoorCoder::onData(const std::vector<Vector>& targets,
 void PartAlignementForUDoorCoder::onClean3DView()
 {
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onClean3DView begin");
-    sendPacket(oadi::StPacket(216), reservedSockId());
+    sendBare(*this, Msg::Clean3DView, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onClean3DView end");
 }
 
 void PartAlignementForUDoorCoder::onCloseView()
 {
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onCloseView begin");
-    sendPacket(oadi::StPacket(217), reservedSockId());
+    sendBare(*this, Msg::CloseView, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "PartAlignementForUDoorCoder::onCloseView end");
 }
 
 void PartAlignementForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 210:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onAbort();
-        break;
-    case 211: decodeApplySettings(packet, sockId); break;
-    default: badMessageId("PartAlignementForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "PartAlignementForUDoorCoder", __FILE__, __LINE__);
 }
 
 void PartAlignementForUDoorCoder::decodeApplySettings(const oadi::StPacket& packet,

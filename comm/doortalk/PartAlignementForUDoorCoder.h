@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/PartAlignementMsg.h"
 #include "comm/doortalk/PartAlignementToUCB.h"
 #include "comm/oadi/Coder.h"
 
@@ -35,6 +37,17 @@ public:
 
 protected:
     void decodeApplySettings(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = PartAlignementMsg;
+
+    template <void (UtoPartAlignementCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<PartAlignementForUDoorCoder, PartAlignementMsg> kDecoders[2];
 };
 
 }  // namespace oisa

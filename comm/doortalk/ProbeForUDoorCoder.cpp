@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/ProbeMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -14,25 +16,25 @@ UtoProbeCB::~UtoProbeCB() = default;
 
 void ProbeForUDoorCoder::onProbeOk()
 {
-    sendPacket(oadi::StPacket(66), kNoDestination);
+    sendBare(*this, ProbeMsg::ProbeOk, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Probe Ok ");
 }
 
 void ProbeForUDoorCoder::onProbeCancel()
 {
-    sendPacket(oadi::StPacket(67), kNoDestination);
+    sendBare(*this, ProbeMsg::ProbeCancel, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Probe Cancel ");
 }
 
 void ProbeForUDoorCoder::onProbeOkLong()
 {
-    sendPacket(oadi::StPacket(68), kNoDestination);
+    sendBare(*this, ProbeMsg::ProbeOkLong, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Probe Long Ok ");
 }
 
 void ProbeForUDoorCoder::onProbeCancelLong()
 {
-    sendPacket(oadi::StPacket(69), kNoDestination);
+    sendBare(*this, ProbeMsg::ProbeCancelLong, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Probe Long Cancel ");
 }
 

@@ -5,6 +5,8 @@
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RBEditMsg.h"
 #include "comm/doortalk/StiffsetRecord.h"
 #include "comm/oadi/StPacket.h"
 #include "library/processing/math/MatrixTH.h"
@@ -15,9 +17,19 @@ RBEditToUCB::~RBEditToUCB() = default;
 
 UtoRBEditCB::~UtoRBEditCB() = default;
 
+const MsgDecoder<RBEditForUDoorCoder, RBEditMsg> RBEditForUDoorCoder::kDecoders[] = {
+    {Msg::RbId, &RBEditForUDoorCoder::decodeRbId},
+    {Msg::RBSave, &RBEditForUDoorCoder::decodeRBSave},
+    {Msg::Abort, &RBEditForUDoorCoder::bare<&UtoRBEditCB::onAbort>},
+    {Msg::SetStatus, &RBEditForUDoorCoder::decodeSetStatus},
+    {Msg::AddTarget, &RBEditForUDoorCoder::decodeAddTarget},
+    {Msg::DelTarget, &RBEditForUDoorCoder::decodeDelTarget},
+    {Msg::ImportRef, &RBEditForUDoorCoder::decodeImportRef},
+};
+
 RBEditForUDoorCoder::RBEditForUDoorCoder()
 {
-    for (int id = 130; id <= 136; ++id) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void RBEditForUDoorCoder::onTargets(bool detected, const double* tipPosition,
@@ -30,7 +42,7 @@ void RBEditForUDoorCoder::onTargets(bool detected, const double* tipPosition,
         DOORTALK_THROW("target states do not match target positions");
     for (const auto& target : targets)
         if (target.size() < 3) DOORTALK_THROW("target position needs 3 components");
-    oadi::StPacket packet(137);
+    oadi::StPacket packet(msgId(Msg::Targets));
     packet.addArg(detected);
     for (int i = 0; i < 3; ++i) {
         packet.addArg(tipPosition[i], 5);
@@ -47,7 +59,7 @@ void RBEditForUDoorCoder::onTargets(bool detected, const double* tipPosition,
 
 void RBEditForUDoorCoder::onError(RBEditData::Error error)
 {
-    oadi::StPacket packet(140);
+    oadi::StPacket packet(msgId(Msg::Error));
     packet.addArg(static_cast<int>(error));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RBEdit Error ");
@@ -55,7 +67,7 @@ void RBEditForUDoorCoder::onError(RBEditData::Error error)
 
 void RBEditForUDoorCoder::onProbeAct(int action)
 {
-    oadi::StPacket packet(141);
+    oadi::StPacket packet(msgId(Msg::ProbeAct));
     packet.addArg(action);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RBEdit Act " << action);
@@ -63,7 +75,7 @@ void RBEditForUDoorCoder::onProbeAct(int action)
 
 void RBEditForUDoorCoder::onSetRB(const Rb::Stiffset& rb)
 {
-    oadi::StPacket packet(138);
+    oadi::StPacket packet(msgId(Msg::RBEdited));
     addStiffsetRecord(packet, rb);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RBEdit RB ");
@@ -71,7 +83,7 @@ void RBEditForUDoorCoder::onSetRB(const Rb::Stiffset& rb)
 
 void RBEditForUDoorCoder::onSaved(std::string id, int nbTargets)
 {
-    oadi::StPacket packet(139);
+    oadi::StPacket packet(msgId(Msg::RBSaved));
     packet.addArg(id);
     packet.addArg(nbTargets);
     sendPacket(packet, reservedSockId());
@@ -85,7 +97,7 @@ void RBEditForUDoorCoder::onImportReflectors(const std::vector<Vector>& reflecto
                         << reflectors.size() << ")");
     for (const auto& reflector : reflectors)
         if (reflector.size() < 3) DOORTALK_THROW("reflector position needs 3 components");
-    oadi::StPacket packet(142);
+    oadi::StPacket packet(msgId(Msg::ImportReflectors));
     addCount(packet, reflectors.size());
     for (const auto& reflector : reflectors)
         for (int i = 0; i < 3; ++i) packet.addArg(reflector[i], 5);
@@ -100,7 +112,7 @@ void RBEditForUDoorCoder::onRefToSensorTransf(const MatrixTH& transform)
                                                                                      << ")");
     const int rows = static_cast<int>(transform.getNbRow());
     const int cols = static_cast<int>(transform.getNbCol());
-    oadi::StPacket packet(143);
+    oadi::StPacket packet(msgId(Msg::RefToSensorTransf));
     packet.addArg(rows);
     packet.addArg(cols);
     for (int r = 0; r < rows; ++r)
@@ -111,20 +123,7 @@ void RBEditForUDoorCoder::onRefToSensorTransf(const MatrixTH& transform)
 
 void RBEditForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 130: decodeRbId(packet, sockId); break;
-    case 131: decodeRBSave(packet, sockId); break;
-    case 132:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onAbort();
-        break;
-    case 133: decodeSetStatus(packet, sockId); break;
-    case 134: decodeAddTarget(packet, sockId); break;
-    case 135: decodeDelTarget(packet, sockId); break;
-    case 136: decodeImportRef(packet, sockId); break;
-    default: badMessageId("RBEditForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "RBEditForUDoorCoder", __FILE__, __LINE__);
 }
 
 void RBEditForUDoorCoder::decodeRbId(const oadi::StPacket& packet, unsigned int)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RBEditMsg.h"
 #include "comm/doortalk/RBEditToUCB.h"
 #include "comm/doortalk/UtoRBEditCB.h"
 #include "comm/oadi/Coder.h"
@@ -38,6 +40,17 @@ protected:
     void decodeAddTarget(const oadi::StPacket& packet, unsigned int sockId);
     void decodeDelTarget(const oadi::StPacket& packet, unsigned int sockId);
     void decodeImportRef(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = RBEditMsg;
+
+    template <void (UtoRBEditCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<RBEditForUDoorCoder, RBEditMsg> kDecoders[7];
 };
 
 }  // namespace oisa

@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RFDetectorMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -12,15 +14,19 @@ RFDetectorToUCB::~RFDetectorToUCB() = default;
 
 UtoRFDetectorCB::~UtoRFDetectorCB() = default;
 
+const MsgDecoder<RFDetectorForUDoorCoder, RFDetectorMsg> RFDetectorForUDoorCoder::kDecoders[] = {
+    {Msg::Retry, &RFDetectorForUDoorCoder::bare<&UtoRFDetectorCB::onRetry>},
+    {Msg::Abort, &RFDetectorForUDoorCoder::bare<&UtoRFDetectorCB::onAbort>},
+};
+
 RFDetectorForUDoorCoder::RFDetectorForUDoorCoder()
 {
-    handle(111);
-    handle(110);
+    handleAll(*this, kDecoders);
 }
 
 void RFDetectorForUDoorCoder::onProgress(int progress, bool detected)
 {
-    oadi::StPacket packet(112);
+    oadi::StPacket packet(msgId(Msg::Progress));
     packet.addArg(progress);
     packet.addArg(detected);
     sendPacket(packet, reservedSockId());
@@ -29,36 +35,25 @@ void RFDetectorForUDoorCoder::onProgress(int progress, bool detected)
 
 void RFDetectorForUDoorCoder::onDone()
 {
-    sendPacket(oadi::StPacket(113), reservedSockId());
+    sendBare(*this, Msg::Done, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RFDetector Done ");
 }
 
 void RFDetectorForUDoorCoder::onFailed()
 {
-    sendPacket(oadi::StPacket(114), reservedSockId());
+    sendBare(*this, Msg::Failed, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RFDetector Failed ");
 }
 
 void RFDetectorForUDoorCoder::onCancelled()
 {
-    sendPacket(oadi::StPacket(115), reservedSockId());
+    sendBare(*this, Msg::Cancelled, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RFDetector Cancelled ");
 }
 
-void RFDetectorForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int)
+void RFDetectorForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 110:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onRetry();
-        break;
-    case 111:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onAbort();
-        break;
-    default: badMessageId("RFDetectorForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "RFDetectorForUDoorCoder", __FILE__, __LINE__);
 }
 
 }  // namespace oisa

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RFDetectorMsg.h"
 #include "comm/doortalk/RFDetectorToUCB.h"
 #include "comm/doortalk/UtoRFDetectorCB.h"
 #include "comm/oadi/Coder.h"
@@ -23,6 +25,17 @@ public:
     void onCancelled() override;
 
     void receivePacket(const oadi::StPacket& packet, unsigned int sockId) override;
+
+private:
+    using Msg = RFDetectorMsg;
+
+    template <void (UtoRFDetectorCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<RFDetectorForUDoorCoder, RFDetectorMsg> kDecoders[2];
 };
 
 }  // namespace oisa

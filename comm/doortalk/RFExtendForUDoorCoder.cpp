@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RFExtendMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -12,14 +14,20 @@ RFExtendToUCB::~RFExtendToUCB() = default;
 
 UtoRFExtendCB::~UtoRFExtendCB() = default;
 
+const MsgDecoder<RFExtendForUDoorCoder, RFExtendMsg> RFExtendForUDoorCoder::kDecoders[] = {
+    {Msg::Retry, &RFExtendForUDoorCoder::bare<&UtoRFExtendCB::onRetry>},
+    {Msg::Abort, &RFExtendForUDoorCoder::bare<&UtoRFExtendCB::onAbort>},
+    {Msg::Moved, &RFExtendForUDoorCoder::bare<&UtoRFExtendCB::onMoved>},
+};
+
 RFExtendForUDoorCoder::RFExtendForUDoorCoder()
 {
-    for (int id : {111, 110, 120}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void RFExtendForUDoorCoder::onProgress(bool firstPosition, int progress, bool detected)
 {
-    oadi::StPacket packet(121);
+    oadi::StPacket packet(msgId(Msg::Progress));
     packet.addArg(firstPosition);
     packet.addArg(progress);
     packet.addArg(detected);
@@ -30,40 +38,31 @@ void RFExtendForUDoorCoder::onProgress(bool firstPosition, int progress, bool de
 
 void RFExtendForUDoorCoder::onMovePlease()
 {
-    sendPacket(oadi::StPacket(122), reservedSockId());
+    sendBare(*this, Msg::MovePlease, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send MoveRFExtend MovePlease ");
 }
 
 void RFExtendForUDoorCoder::onDone()
 {
-    sendPacket(oadi::StPacket(113), reservedSockId());
+    sendBare(*this, Msg::Done, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send MoveRFExtend Done ");
 }
 
 void RFExtendForUDoorCoder::onFailed()
 {
-    sendPacket(oadi::StPacket(114), reservedSockId());
+    sendBare(*this, Msg::Failed, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send MoveRFExtend Failed ");
 }
 
 void RFExtendForUDoorCoder::onCancelled()
 {
-    sendPacket(oadi::StPacket(115), reservedSockId());
+    sendBare(*this, Msg::Cancelled, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send MoveRFExtend Cancelled ");
 }
 
-void RFExtendForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int)
+void RFExtendForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    if (id != 110 && id != 111 && id != 120)
-        badMessageId("RFExtendForUDoorCoder", id, __FILE__, __LINE__);
-    requireHandler(bool(_pCallback), id);
-    if (id == 110)
-        _pCallback->onRetry();
-    else if (id == 111)
-        _pCallback->onAbort();
-    else
-        _pCallback->onMoved();
+    dispatch(*this, kDecoders, packet, sockId, "RFExtendForUDoorCoder", __FILE__, __LINE__);
 }
 
 }  // namespace oisa

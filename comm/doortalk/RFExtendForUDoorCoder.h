@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RFExtendMsg.h"
 #include "comm/doortalk/RFExtendToUCB.h"
 #include "comm/doortalk/UtoRFExtendCB.h"
 #include "comm/oadi/Coder.h"
@@ -24,6 +26,17 @@ public:
     void onCancelled() override;
 
     void receivePacket(const oadi::StPacket& packet, unsigned int sockId) override;
+
+private:
+    using Msg = RFExtendMsg;
+
+    template <void (UtoRFExtendCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<RFExtendForUDoorCoder, RFExtendMsg> kDecoders[3];
 };
 
 }  // namespace oisa

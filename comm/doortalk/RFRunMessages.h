@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/doortalk/ArgReader.h"
+#include "comm/doortalk/MsgTable.h"
 
 namespace oadi {
 class Coder;
@@ -9,35 +9,16 @@ class Coder;
 namespace oisa {
 
 // What the user side's coders of the reference-frame detector and extension
-// services share: the requests they send and the three messages that end a
-// run.
+// services share: the requests without arguments they send (retry, abort,
+// moved) to the reserved destination, traced.
 
-// Sends request msgId (110 retry, 111 abort, 120 moved) to the reserved
-// destination and traces it.
-void sendRFRunRequest(oadi::Coder& coder, int msgId, const char* trace);
+void traceRFRunRequest(const char* trace);
 
-// 113 done, 114 failed, 115 cancelled, to the events handler; false for any
-// other id.
-template <class Handler>
-bool deliverRFRunEnd(int msgId, Handler* handler)
+template <class Msg>
+void sendRFRunRequest(oadi::Coder& coder, Msg msg, const char* trace)
 {
-    void (Handler::*event)() = nullptr;
-    switch (msgId) {
-        case 113:
-            event = &Handler::onDone;
-            break;
-        case 114:
-            event = &Handler::onFailed;
-            break;
-        case 115:
-            event = &Handler::onCancelled;
-            break;
-        default:
-            return false;
-    }
-    requireHandler(handler != nullptr, msgId);
-    (handler->*event)();
-    return true;
+    sendBare(coder, msg, coder.reservedSockId());
+    traceRFRunRequest(trace);
 }
 
 }  // namespace oisa

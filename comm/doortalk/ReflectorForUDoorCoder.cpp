@@ -5,6 +5,8 @@
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
 #include "comm/doortalk/MeasuredPoint.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/ReflectorMsg.h"
 #include "comm/oadi/StPacket.h"
 #include "library/processing/math/Vector.h"
 
@@ -14,9 +16,13 @@ ReflectorToUCB::~ReflectorToUCB() = default;
 
 UtoReflectorCB::~UtoReflectorCB() = default;
 
+const MsgDecoder<ReflectorForUDoorCoder, ReflectorMsg> ReflectorForUDoorCoder::kDecoders[] = {
+    {Msg::ReqMeasure, &ReflectorForUDoorCoder::decodeReqMeasure},
+};
+
 ReflectorForUDoorCoder::ReflectorForUDoorCoder()
 {
-    handle(160);
+    handleAll(*this, kDecoders);
 }
 
 void ReflectorForUDoorCoder::onTargets(bool probeDetected, double* const tipPosition,
@@ -27,7 +33,7 @@ void ReflectorForUDoorCoder::onTargets(bool probeDetected, double* const tipPosi
 {
     if (properties.size() != reflectors.size())
         DOORTALK_THROW("reflector properties do not match positions");
-    oadi::StPacket packet(162);
+    oadi::StPacket packet(msgId(Msg::Targets));
     packet.addArg(probeDetected);
     for (int i = 0; i < 3; ++i) {
         packet.addArg(tipPosition[i], 5);
@@ -45,7 +51,7 @@ void ReflectorForUDoorCoder::onTargets(bool probeDetected, double* const tipPosi
 
 void ReflectorForUDoorCoder::onStartMeasure(double* const point)
 {
-    oadi::StPacket packet(160);
+    oadi::StPacket packet(msgId(Msg::StartMeasure));
     for (int i = 0; i < 3; ++i) packet.addArg(point[i], 5);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Reflector Measure Start ");
@@ -53,7 +59,7 @@ void ReflectorForUDoorCoder::onStartMeasure(double* const point)
 
 void ReflectorForUDoorCoder::onError(ReflectorData::Error error)
 {
-    oadi::StPacket packet(161);
+    oadi::StPacket packet(msgId(Msg::Error));
     packet.addArg(static_cast<int>(error));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Reflector Error ");
@@ -74,11 +80,7 @@ void ReflectorForUDoorCoder::onMeasure(double* const position, double* const dir
 
 void ReflectorForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 160: decodeReqMeasure(packet, sockId); break;
-    default: badMessageId("ReflectorForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "ReflectorForUDoorCoder", __FILE__, __LINE__);
 }
 
 void ReflectorForUDoorCoder::decodeReqMeasure(const oadi::StPacket& packet, unsigned int)

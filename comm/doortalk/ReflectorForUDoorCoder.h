@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/ReflectorMsg.h"
 #include "comm/doortalk/ReflectorToUCB.h"
 #include "comm/oadi/Coder.h"
 
@@ -32,6 +34,10 @@ public:
 
 protected:
     void decodeReqMeasure(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = ReflectorMsg;
+    static const MsgDecoder<ReflectorForUDoorCoder, ReflectorMsg> kDecoders[1];
 };
 
 }  // namespace oisa

@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/SettingsMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -12,14 +14,20 @@ SettingsToUCB::~SettingsToUCB() = default;
 
 UtoSettingsCB::~UtoSettingsCB() = default;
 
+const MsgDecoder<SettingsForUDoorCoder, SettingsMsg> SettingsForUDoorCoder::kDecoders[] = {
+    {Msg::Save, &SettingsForUDoorCoder::bare<&UtoSettingsCB::onSave>},
+    {Msg::Modify, &SettingsForUDoorCoder::decodeModify},
+    {Msg::Get, &SettingsForUDoorCoder::decodeGet},
+};
+
 SettingsForUDoorCoder::SettingsForUDoorCoder()
 {
-    for (int id : {150, 151, 152}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void SettingsForUDoorCoder::onModified(OAData::SettingTypes group, bool modified)
 {
-    oadi::StPacket packet(157);
+    oadi::StPacket packet(msgId(Msg::GroupModified));
     packet.addArg(static_cast<int>(group));
     packet.addArg(modified);
     sendPacket(packet, kNoDestination);
@@ -29,7 +37,7 @@ void SettingsForUDoorCoder::onModified(OAData::SettingTypes group, bool modified
 
 void SettingsForUDoorCoder::onModified(bool saved)
 {
-    oadi::StPacket packet(156);
+    oadi::StPacket packet(msgId(Msg::Modified));
     packet.addArg(saved);
     sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Settings onModified " << saved);
@@ -40,7 +48,7 @@ void SettingsForUDoorCoder::onScaleBarList(std::list<std::string>& first,
 {
     // Only the first length travels: the decoder splits the rest in halves.
     if (first.size() != second.size()) DOORTALK_THROW("scale-bar lists differ in length");
-    oadi::StPacket packet(154);
+    oadi::StPacket packet(msgId(Msg::SbList));
     addCount(packet, first.size());
     for (const auto& name : first) packet.addArg(name);
     for (const auto& name : second) packet.addArg(name);
@@ -50,7 +58,7 @@ void SettingsForUDoorCoder::onScaleBarList(std::list<std::string>& first,
 
 void SettingsForUDoorCoder::onTrajectoryList(std::list<std::string>& trajectories)
 {
-    oadi::StPacket packet(155);
+    oadi::StPacket packet(msgId(Msg::TjList));
     addCount(packet, trajectories.size());
     for (const auto& name : trajectories) packet.addArg(name);
     sendPacket(packet, kNoDestination);
@@ -59,7 +67,7 @@ void SettingsForUDoorCoder::onTrajectoryList(std::list<std::string>& trajectorie
 
 void SettingsForUDoorCoder::onSettings(OAData::SettingTypes group, std::string text)
 {
-    oadi::StPacket packet(158);
+    oadi::StPacket packet(msgId(Msg::Settings));
     packet.addArg(static_cast<int>(group));
     packet.addArg(text);
     sendPacket(packet, kNoDestination);
@@ -68,7 +76,7 @@ void SettingsForUDoorCoder::onSettings(OAData::SettingTypes group, std::string t
 
 void SettingsForUDoorCoder::onSaved(bool result)
 {
-    oadi::StPacket packet(153);
+    oadi::StPacket packet(msgId(Msg::Saved));
     packet.addArg(result);
     sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Settings onSaved " << result);
@@ -76,16 +84,7 @@ void SettingsForUDoorCoder::onSaved(bool result)
 
 void SettingsForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 150:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onSave();
-        break;
-    case 151: decodeModify(packet, sockId); break;
-    case 152: decodeGet(packet, sockId); break;
-    default: badMessageId("SettingsForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "SettingsForUDoorCoder", __FILE__, __LINE__);
 }
 
 void SettingsForUDoorCoder::decodeModify(const oadi::StPacket& packet, unsigned int)

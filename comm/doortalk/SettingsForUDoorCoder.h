@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/SettingsMsg.h"
 #include "comm/doortalk/SettingsToUCB.h"
 #include "comm/doortalk/UtoSettingsCB.h"
 #include "comm/oadi/Coder.h"
@@ -30,6 +32,17 @@ public:
 protected:
     void decodeModify(const oadi::StPacket& packet, unsigned int sockId);
     void decodeGet(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = SettingsMsg;
+
+    template <void (UtoSettingsCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<SettingsForUDoorCoder, SettingsMsg> kDecoders[3];
 };
 
 }  // namespace oisa

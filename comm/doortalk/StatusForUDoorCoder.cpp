@@ -7,6 +7,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StatusMsg.h"
 #include "comm/oadi/CommServer.h"
 #include "comm/oadi/StPacket.h"
 
@@ -16,9 +18,13 @@ StatusToUCB::~StatusToUCB() = default;
 
 UtoStatusCB::~UtoStatusCB() = default;
 
+const MsgDecoder<StatusForUDoorCoder, StatusMsg> StatusForUDoorCoder::kDecoders[] = {
+    {Msg::GetStatus, &StatusForUDoorCoder::decodeGetStatus},
+};
+
 StatusForUDoorCoder::StatusForUDoorCoder()
 {
-    handle(22);
+    handleAll(*this, kDecoders);
 }
 
 bool StatusForUDoorCoder::requesterPresent(unsigned int sockId) const
@@ -55,7 +61,7 @@ unsigned int StatusForUDoorCoder::replyDestination(ReplyStatus status)
 
 void StatusForUDoorCoder::onProbeStatus(StatusData::ProbeStatus status)
 {
-    oadi::StPacket packet(23);
+    oadi::StPacket packet(msgId(Msg::ProbeStatus));
     packet.addArg(static_cast<int>(status));
     sendPacket(packet, replyDestination(ReplyProbe));
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Probe Status ");
@@ -63,7 +69,7 @@ void StatusForUDoorCoder::onProbeStatus(StatusData::ProbeStatus status)
 
 void StatusForUDoorCoder::onProbeDetectStatus(StatusData::ProbeDetectStatus status)
 {
-    oadi::StPacket packet(24);
+    oadi::StPacket packet(msgId(Msg::ProbeDetectStatus));
     packet.addArg(static_cast<int>(status));
     sendPacket(packet, replyDestination(ReplyProbeDetect));
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Probe Detect Status ");
@@ -71,7 +77,7 @@ void StatusForUDoorCoder::onProbeDetectStatus(StatusData::ProbeDetectStatus stat
 
 void StatusForUDoorCoder::onSensorStatus(StatusData::SensorStatus status)
 {
-    oadi::StPacket packet(25);
+    oadi::StPacket packet(msgId(Msg::SensorStatus));
     packet.addArg(static_cast<int>(status));
     sendPacket(packet, replyDestination(ReplySensor));
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Sensor Status ");
@@ -79,7 +85,7 @@ void StatusForUDoorCoder::onSensorStatus(StatusData::SensorStatus status)
 
 void StatusForUDoorCoder::onTipStatus(StatusData::TipStatus status)
 {
-    oadi::StPacket packet(26);
+    oadi::StPacket packet(msgId(Msg::TipStatus));
     packet.addArg(static_cast<int>(status));
     sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Tip Status ");
@@ -87,7 +93,7 @@ void StatusForUDoorCoder::onTipStatus(StatusData::TipStatus status)
 
 void StatusForUDoorCoder::onCSStatus(StatusData::CSStatus status, unsigned short count)
 {
-    oadi::StPacket packet(27);
+    oadi::StPacket packet(msgId(Msg::CSStatus));
     packet.addArg(static_cast<int>(status));
     packet.addArg(static_cast<int>(count));
     sendPacket(packet, replyDestination(ReplyCS));
@@ -96,7 +102,7 @@ void StatusForUDoorCoder::onCSStatus(StatusData::CSStatus status, unsigned short
 
 void StatusForUDoorCoder::onWarming(int value)
 {
-    oadi::StPacket packet(28);
+    oadi::StPacket packet(msgId(Msg::Warming));
     packet.addArg(value);
     sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Warming ");
@@ -104,7 +110,7 @@ void StatusForUDoorCoder::onWarming(int value)
 
 void StatusForUDoorCoder::onLowBattery(unsigned long id, unsigned short percent)
 {
-    oadi::StPacket packet(29);
+    oadi::StPacket packet(msgId(Msg::LowBattery));
     packet.addArg(static_cast<int>(static_cast<std::uint32_t>(id)));
     packet.addArg(static_cast<int>(percent));
     sendPacket(packet, kNoDestination);
@@ -113,11 +119,7 @@ void StatusForUDoorCoder::onLowBattery(unsigned long id, unsigned short percent)
 
 void StatusForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 22: decodeGetStatus(packet, sockId); break;
-    default: badMessageId("StatusForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "StatusForUDoorCoder", __FILE__, __LINE__);
 }
 
 void StatusForUDoorCoder::decodeGetStatus(const oadi::StPacket& packet, unsigned int sockId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StatusMsg.h"
 #include "comm/doortalk/StatusToUCB.h"
 #include "comm/oadi/Coder.h"
 
@@ -40,6 +42,9 @@ private:
     void endReplyCycle();
 
     bool _bSent[ReplyCount] = {false, false, false, false};
+
+    using Msg = StatusMsg;
+    static const MsgDecoder<StatusForUDoorCoder, StatusMsg> kDecoders[1];
 };
 
 }  // namespace oisa

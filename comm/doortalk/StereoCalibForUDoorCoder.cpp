@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StereoCalibMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -12,14 +14,22 @@ StereoCalibToUCB::~StereoCalibToUCB() = default;
 
 UtoStereoCalibCB::~UtoStereoCalibCB() = default;
 
+const MsgDecoder<StereoCalibForUDoorCoder, StereoCalibMsg> StereoCalibForUDoorCoder::kDecoders[] = {
+    {Msg::Suspend, &StereoCalibForUDoorCoder::decodeSuspend},
+    {Msg::SetMode, &StereoCalibForUDoorCoder::decodeSetMode},
+    {Msg::Abort, &StereoCalibForUDoorCoder::decodeAbort},
+    {Msg::Reset, &StereoCalibForUDoorCoder::decodeReset},
+    {Msg::Save, &StereoCalibForUDoorCoder::decodeSave},
+};
+
 StereoCalibForUDoorCoder::StereoCalibForUDoorCoder()
 {
-    for (int id = 30; id <= 34; ++id) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void StereoCalibForUDoorCoder::sendNotify(ActionNotify notify)
 {
-    oadi::StPacket packet(35);
+    oadi::StPacket packet(msgId(Msg::Notify));
     packet.addArg(static_cast<int>(notify));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StereoCalib Notify " << static_cast<int>(notify));
@@ -36,7 +46,7 @@ void StereoCalibForUDoorCoder::onEnd() { sendNotify(NotifyEnd); }
 
 void StereoCalibForUDoorCoder::onDone(bool ok, double first, double second)
 {
-    oadi::StPacket packet(35);
+    oadi::StPacket packet(msgId(Msg::Notify));
     packet.addArg(static_cast<int>(NotifyDone));
     packet.addArg(ok);
     packet.addArg(first, 3);
@@ -48,7 +58,7 @@ void StereoCalibForUDoorCoder::onDone(bool ok, double first, double second)
 
 void StereoCalibForUDoorCoder::onError(StereoCalibData::Error error)
 {
-    oadi::StPacket packet(36);
+    oadi::StPacket packet(msgId(Msg::Error));
     packet.addArg(static_cast<int>(error));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StereoCalib Error ");
@@ -60,7 +70,7 @@ void StereoCalibForUDoorCoder::onProgress(int value, bool flag, std::vector<Vect
     for (const auto* list : {&first, &second})
         for (const auto& point : *list)
             if (point.size() < 2) DOORTALK_THROW("progress point needs 2 components");
-    oadi::StPacket packet(37);
+    oadi::StPacket packet(msgId(Msg::Progress));
     packet.addArg(value);
     packet.addArg(flag);
     addCount(packet, first.size());
@@ -77,7 +87,7 @@ void StereoCalibForUDoorCoder::onProgress(int value, bool flag, std::vector<Vect
 
 void StereoCalibForUDoorCoder::onChangeBar(std::string bar, int value)
 {
-    oadi::StPacket packet(38);
+    oadi::StPacket packet(msgId(Msg::ChangeBar));
     packet.addArg(bar);
     packet.addArg(value);
     sendPacket(packet, reservedSockId());
@@ -86,7 +96,7 @@ void StereoCalibForUDoorCoder::onChangeBar(std::string bar, int value)
 
 void StereoCalibForUDoorCoder::onSuspended(bool suspended)
 {
-    oadi::StPacket packet(39);
+    oadi::StPacket packet(msgId(Msg::Suspended));
     packet.addArg(suspended);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StereoCalib onSuspend " << suspended);
@@ -94,7 +104,7 @@ void StereoCalibForUDoorCoder::onSuspended(bool suspended)
 
 void StereoCalibForUDoorCoder::onResetDone(bool done)
 {
-    oadi::StPacket packet(40);
+    oadi::StPacket packet(msgId(Msg::ResetDone));
     packet.addArg(done);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StereoCalib onResetDone " << done);
@@ -103,7 +113,7 @@ void StereoCalibForUDoorCoder::onResetDone(bool done)
 void StereoCalibForUDoorCoder::onModeSet(OAData::SensorCalibMode mode, const double first[3],
                                          const double second[3])
 {
-    oadi::StPacket packet(41);
+    oadi::StPacket packet(msgId(Msg::ModeSet));
     packet.addArg(static_cast<int>(mode));
     for (int i = 0; i < 3; ++i) packet.addArg(first[i], 6);
     for (int i = 0; i < 3; ++i) packet.addArg(second[i], 6);
@@ -121,7 +131,7 @@ void StereoCalibForUDoorCoder::OnNewMeasure(bool bDetected, unsigned int calibPe
     const Vector* corners[] = {&vCA, &vCB, &vCC, &vCD};
     for (const Vector* v : {&box1, &box2, corners[0], corners[1], corners[2], corners[3]})
         if (v->size() < 3) DOORTALK_THROW("new measure vector needs 3 components");
-    oadi::StPacket packet(42);
+    oadi::StPacket packet(msgId(Msg::NewMeasure));
     packet.addArg(bDetected);
     packet.addArg(static_cast<unsigned long>(calibPercent));
     packet.addArg(static_cast<unsigned long>(brickPercent));
@@ -150,7 +160,7 @@ void StereoCalibForUDoorCoder::OnNewMeasure(bool bDetected, unsigned int calibPe
 
 void StereoCalibForUDoorCoder::onInfo(double value)
 {
-    oadi::StPacket packet(43);
+    oadi::StPacket packet(msgId(Msg::Info));
     packet.addArg(value, 4);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StereoCalib onInfo " << value);
@@ -158,15 +168,7 @@ void StereoCalibForUDoorCoder::onInfo(double value)
 
 void StereoCalibForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 30: decodeSuspend(packet, sockId); break;
-    case 31: decodeSetMode(packet, sockId); break;
-    case 32: decodeAbort(packet, sockId); break;
-    case 33: decodeReset(packet, sockId); break;
-    case 34: decodeSave(packet, sockId); break;
-    default: badMessageId("StereoCalibForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "StereoCalibForUDoorCoder", __FILE__, __LINE__);
 }
 
 void StereoCalibForUDoorCoder::decodeSuspend(const oadi::StPacket& packet, unsigned int)

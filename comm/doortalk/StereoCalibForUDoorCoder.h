@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StereoCalibMsg.h"
 #include "comm/doortalk/StereoCalibToUCB.h"
 #include "comm/doortalk/UtoStereoCalibCB.h"
 #include "comm/oadi/Coder.h"
@@ -52,6 +54,9 @@ protected:
 
 private:
     void sendNotify(ActionNotify notify);
+
+    using Msg = StereoCalibMsg;
+    static const MsgDecoder<StereoCalibForUDoorCoder, StereoCalibMsg> kDecoders[5];
 };
 
 }  // namespace oisa

@@ -5,6 +5,8 @@
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StiffsetDBMsg.h"
 #include "comm/doortalk/StiffsetRecord.h"
 #include "comm/oadi/StPacket.h"
 
@@ -14,9 +16,18 @@ StiffsetDBToUCB::~StiffsetDBToUCB() = default;
 
 UtoStiffsetDBCB::~UtoStiffsetDBCB() = default;
 
+const MsgDecoder<StiffsetDBForUDoorCoder, StiffsetDBMsg> StiffsetDBForUDoorCoder::kDecoders[] = {
+    {Msg::ListRigidBodies, &StiffsetDBForUDoorCoder::bare<&UtoStiffsetDBCB::onListRigidBodies>},
+    {Msg::CopyStiffset, &StiffsetDBForUDoorCoder::decodeCopyStiffset},
+    {Msg::DelStiffset, &StiffsetDBForUDoorCoder::decodeWorkOnStiffset},
+    {Msg::GetStiffset, &StiffsetDBForUDoorCoder::decodeWorkOnStiffset},
+    {Msg::ExportStiffset, &StiffsetDBForUDoorCoder::decodeExportStiffset},
+    {Msg::DefStiffset, &StiffsetDBForUDoorCoder::decodeDefStiffset},
+};
+
 StiffsetDBForUDoorCoder::StiffsetDBForUDoorCoder()
 {
-    for (int id = 100; id <= 105; ++id) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void StiffsetDBForUDoorCoder::onStiffsetList(std::list<std::string>& ids,
@@ -24,7 +35,7 @@ void StiffsetDBForUDoorCoder::onStiffsetList(std::list<std::string>& ids,
 {
     if (ids.size() != counts.size())
         DOORTALK_THROW("RB Name list does not match target count list !");
-    oadi::StPacket packet(109);
+    oadi::StPacket packet(msgId(Msg::StiffsetList));
     addCount(packet, ids.size());
     auto count = counts.begin();
     for (const auto& id : ids) {
@@ -37,17 +48,17 @@ void StiffsetDBForUDoorCoder::onStiffsetList(std::list<std::string>& ids,
 
 void StiffsetDBForUDoorCoder::onStiffsetError(OAData::DBResult result)
 {
-    oadi::StPacket packet(106);
+    oadi::StPacket packet(msgId(Msg::Error));
     packet.addArg(static_cast<int>(result));
     sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StiffsetDB: onStiffsetError ");
 }
 
-void StiffsetDBForUDoorCoder::sendAck(int requestId, const std::string& id, unsigned count,
+void StiffsetDBForUDoorCoder::sendAck(Msg request, const std::string& id, unsigned count,
                                       OAData::DBResult result)
 {
-    oadi::StPacket packet(107);
-    packet.addArg(requestId);
+    oadi::StPacket packet(msgId(Msg::StiffsetAck));
+    packet.addArg(msgId(request));
     packet.addArg(id);
     packet.addArg(static_cast<unsigned long>(count));
     packet.addArg(static_cast<int>(result));
@@ -57,20 +68,20 @@ void StiffsetDBForUDoorCoder::sendAck(int requestId, const std::string& id, unsi
 void StiffsetDBForUDoorCoder::onStiffsetCopied(const std::string& id, unsigned count,
                                                OAData::DBResult result, bool rename)
 {
-    sendAck(rename ? 107 : 101, id, count, result);
+    sendAck(rename ? Msg::RenameStiffset : Msg::CopyStiffset, id, count, result);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StiffsetDB: onStiffsetCopied ");
 }
 
 void StiffsetDBForUDoorCoder::onStiffsetDeleted(const std::string& id, OAData::DBResult result)
 {
-    sendAck(102, id, 0, result);
+    sendAck(Msg::DelStiffset, id, 0, result);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StiffsetDB: onStiffsetDeleted ");
 }
 
 void StiffsetDBForUDoorCoder::onStiffsetModified(const std::string& id, unsigned count,
                                                  OAData::DBResult result)
 {
-    sendAck(104, id, count, result);
+    sendAck(Msg::DefStiffset, id, count, result);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StiffsetDB: onStiffsetModified ");
 }
 
@@ -78,14 +89,14 @@ void StiffsetDBForUDoorCoder::onStiffsetExported(const std::string& id, OAData::
 {
     LOG4CPLUS_TRACE(g_doorTalkLogger, "StiffsetDBForUDoorCoder::onStiffsetExported begin (StiffsetId = "
                                           << id << " / " << static_cast<int>(result) << ")");
-    sendAck(103, id, 0, result);
+    sendAck(Msg::ExportStiffset, id, 0, result);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "StiffsetDBForUDoorCoder::onStiffsetExported end");
 }
 
 void StiffsetDBForUDoorCoder::onStiffsetInfo(const std::string& id, const Rb::Stiffset& rb)
 {
     if (rb.getId() != id) DOORTALK_THROW("rb.getId() == StiffsetId");
-    oadi::StPacket packet(108);
+    oadi::StPacket packet(msgId(Msg::StiffsetInfo));
     addStiffsetRecord(packet, rb);
     sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StiffsetDB: onStiffsetInfo ");
@@ -93,19 +104,7 @@ void StiffsetDBForUDoorCoder::onStiffsetInfo(const std::string& id, const Rb::St
 
 void StiffsetDBForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 100:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onListRigidBodies();
-        break;
-    case 101: decodeCopyStiffset(packet, sockId); break;
-    case 102:
-    case 105: decodeWorkOnStiffset(packet, sockId); break;
-    case 103: decodeExportStiffset(packet, sockId); break;
-    case 104: decodeDefStiffset(packet, sockId); break;
-    default: badMessageId("StiffsetDBForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "StiffsetDBForUDoorCoder", __FILE__, __LINE__);
 }
 
 void StiffsetDBForUDoorCoder::decodeCopyStiffset(const oadi::StPacket& packet, unsigned int)
@@ -126,13 +125,13 @@ void StiffsetDBForUDoorCoder::decodeWorkOnStiffset(const oadi::StPacket& packet,
     ArgReader args = DOORTALK_ARGS(packet);
     args.requireExactly(1);
     const std::string id = args.readText();
-    const int msgId = packet.getMsgId();
-    if (msgId != 102 && msgId != 105)
+    const int msg = packet.getMsgId();
+    if (msg != msgId(Msg::DelStiffset) && msg != msgId(Msg::GetStiffset))
         DOORTALK_THROW("Bad StiffsetDBForUDoorCoder::decodeWorkOnStiffset Packet Message Id  " +
-                       std::to_string(msgId));
-    requireHandler(bool(_pCallback), msgId);
+                       std::to_string(msg));
+    requireHandler(bool(_pCallback), msg);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Receive StiffsetDB decodeWorkOnStiffset " << id);
-    if (msgId == 102)
+    if (msg == msgId(Msg::DelStiffset))
         _pCallback->onDelStiffset(id);
     else
         _pCallback->onGetStiffset(id);

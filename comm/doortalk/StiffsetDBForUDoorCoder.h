@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StiffsetDBMsg.h"
 #include "comm/doortalk/StiffsetDBToUCB.h"
 #include "comm/doortalk/UtoStiffsetDBCB.h"
 #include "comm/oadi/Coder.h"
@@ -32,12 +34,24 @@ public:
     void receivePacket(const oadi::StPacket& packet, unsigned int sockId) override;
 
 protected:
-    void sendAck(int requestId, const std::string& id, unsigned count, OAData::DBResult result);
+    void sendAck(StiffsetDBMsg request, const std::string& id, unsigned count,
+                 OAData::DBResult result);
 
     void decodeCopyStiffset(const oadi::StPacket& packet, unsigned int sockId);
     void decodeWorkOnStiffset(const oadi::StPacket& packet, unsigned int sockId);
     void decodeExportStiffset(const oadi::StPacket& packet, unsigned int sockId);
     void decodeDefStiffset(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = StiffsetDBMsg;
+
+    template <void (UtoStiffsetDBCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<StiffsetDBForUDoorCoder, StiffsetDBMsg> kDecoders[6];
 };
 
 }  // namespace oisa

@@ -6,6 +6,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TargetsTrackingMsg.h"
 #include "comm/oadi/StPacket.h"
 #include "library/processing/math/Vector.h"
 
@@ -32,10 +34,26 @@ std::string trackingTriple(const Vector& v)
 
 }  // namespace
 
+const MsgDecoder<TargetsTrackingForUDoorCoder, TargetsTrackingMsg>
+    TargetsTrackingForUDoorCoder::kDecoders[] = {
+    {Msg::Abort, &TargetsTrackingForUDoorCoder::bare<&UtoTargetsTrackingCB::onAbort>},
+    {Msg::AddTarget, &TargetsTrackingForUDoorCoder::decodeAddTarget},
+    {Msg::AddAllTargets, &TargetsTrackingForUDoorCoder::decodeAddAllTargets},
+    {Msg::DelTarget, &TargetsTrackingForUDoorCoder::decodeDelTarget},
+    {Msg::SelectTargetId, &TargetsTrackingForUDoorCoder::decodeSelectTargetId},
+    {Msg::SelectTargetCoord, &TargetsTrackingForUDoorCoder::decodeSelectTargetCoord},
+    {Msg::FileRecord, &TargetsTrackingForUDoorCoder::decodeFileRecord},
+    {Msg::FilePause, &TargetsTrackingForUDoorCoder::decodeFilePause},
+    {Msg::FileStop, &TargetsTrackingForUDoorCoder::decodeFileStop},
+    {Msg::SetSetting, &TargetsTrackingForUDoorCoder::decodeSetSetting},
+    {Msg::IsRecordAllowed, &TargetsTrackingForUDoorCoder::decodeIsRecordAllowed},
+    {Msg::TrigModeChangeConfirm, &TargetsTrackingForUDoorCoder::decodeTrigModeChangeConfirm},
+};
+
 TargetsTrackingForUDoorCoder::TargetsTrackingForUDoorCoder()
 {
     TT_SERVER_TRACE("TargetsTrackingForUDoorCoder begin");
-    for (int id : {180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 191, 192}) handle(id);
+    handleAll(*this, kDecoders);
     TT_SERVER_TRACE("TargetsTrackingForUDoorCoder end");
 }
 
@@ -78,7 +96,7 @@ void TargetsTrackingForUDoorCoder::onTargets(bool probeDetected, const Vector& t
         DOORTALK_THROW(std::string(kTrackingCoderName) +
                        "::onTargets : vRefToSensorTransf is not the right size " +
                        std::to_string(refToSensorTransf.size()));
-    oadi::StPacket packet(195);
+    oadi::StPacket packet(msgId(Msg::Targets));
     packet.addArg(probeDetected);
     for (int i = 0; i < 3; ++i) {
         packet.addArg(tipCoords[i], 5);
@@ -101,7 +119,7 @@ void TargetsTrackingForUDoorCoder::onTargets(bool probeDetected, const Vector& t
 void TargetsTrackingForUDoorCoder::onUpdateTargetsList(const std::vector<std::string>& targetsList)
 {
     TT_SERVER_TRACE("onUpdateTargetsList begin (vTargetsList Size =" << targetsList.size() << ")");
-    oadi::StPacket packet(196);
+    oadi::StPacket packet(msgId(Msg::TargetsList));
     packet.addArg(static_cast<int>(targetsList.size()));
     for (const std::string& name : targetsList) packet.addArg(name);
     sendEvent(packet);
@@ -111,7 +129,7 @@ void TargetsTrackingForUDoorCoder::onUpdateTargetsList(const std::vector<std::st
 void TargetsTrackingForUDoorCoder::onUpdateSettings(const std::string& settings)
 {
     TT_SERVER_TRACE("onUpdateSettings begin (strSettings =" << settings << ")");
-    oadi::StPacket packet(197);
+    oadi::StPacket packet(msgId(Msg::UpdateSetting));
     packet.addArg(settings);
     sendEvent(packet);
     TT_SERVER_TRACE("onUpdateSettings end");
@@ -120,7 +138,7 @@ void TargetsTrackingForUDoorCoder::onUpdateSettings(const std::string& settings)
 void TargetsTrackingForUDoorCoder::onStatusNotify(const TargetsTrackingData::Status& status)
 {
     TT_SERVER_TRACE("onStatusNotify begin (eStatus =" << static_cast<int>(status) << ")");
-    oadi::StPacket packet(194);
+    oadi::StPacket packet(msgId(Msg::StatusNotify));
     packet.addArg(static_cast<int>(status));
     sendEvent(packet);
     TT_SERVER_TRACE("onStatusNotify end");
@@ -129,21 +147,21 @@ void TargetsTrackingForUDoorCoder::onStatusNotify(const TargetsTrackingData::Sta
 void TargetsTrackingForUDoorCoder::onClean3DView()
 {
     TT_SERVER_TRACE("onClean3DView begin");
-    sendEvent(oadi::StPacket(198));
+    sendBare(*this, Msg::Clean3DView, reservedSockId());
     TT_SERVER_TRACE("onClean3DView end");
 }
 
 void TargetsTrackingForUDoorCoder::onInitView()
 {
     TT_SERVER_TRACE("onInitView begin");
-    sendEvent(oadi::StPacket(193));
+    sendBare(*this, Msg::InitView, reservedSockId());
     TT_SERVER_TRACE("onInitView end");
 }
 
 void TargetsTrackingForUDoorCoder::onError(ActionError error)
 {
     TT_SERVER_TRACE("onError begin");
-    oadi::StPacket packet(207);
+    oadi::StPacket packet(msgId(Msg::Error));
     packet.addArg(static_cast<int>(error));
     sendEvent(packet);
     TT_SERVER_TRACE("onError end");
@@ -152,7 +170,7 @@ void TargetsTrackingForUDoorCoder::onError(ActionError error)
 void TargetsTrackingForUDoorCoder::onProbeAct(int buttonId)
 {
     TT_SERVER_TRACE("onProbeAct begin (buttonId = " << buttonId << ")");
-    oadi::StPacket packet(202);
+    oadi::StPacket packet(msgId(Msg::ProbeAct));
     packet.addArg(buttonId);
     sendEvent(packet);
     TT_SERVER_TRACE("onProbeAct end");
@@ -162,7 +180,7 @@ void TargetsTrackingForUDoorCoder::onWarnBadSearchRaduisSetting(double distanceM
 {
     TT_SERVER_TRACE("onWarnBadSearchRaduisSetting begin ( dDistanceMin = "
                     << distanceMin << " / nTargetId = " << targetId << ")");
-    oadi::StPacket packet(199);
+    oadi::StPacket packet(msgId(Msg::WarnBadSearchRaduisSetting));
     packet.addArg(distanceMin, 3);
     packet.addArg(targetId);
     sendEvent(packet);
@@ -173,7 +191,7 @@ void TargetsTrackingForUDoorCoder::onReflectorAdded(const bool& added, const dou
 {
     TT_SERVER_TRACE("onReflectorAdded begin ( bAdded = " << (added ? 1 : 0)
                     << " / dDistance = " << distance << ")");
-    oadi::StPacket packet(200);
+    oadi::StPacket packet(msgId(Msg::ReflectorAdded));
     packet.addArg(added);
     packet.addArg(distance, 3);
     sendEvent(packet);
@@ -183,7 +201,7 @@ void TargetsTrackingForUDoorCoder::onReflectorAdded(const bool& added, const dou
 void TargetsTrackingForUDoorCoder::onTrigModeChanging(const bool& trigExt)
 {
     TT_SERVER_TRACE("onTrigModeChanging begin ( bTrigExt = " << (trigExt ? 1 : 0) << ")");
-    oadi::StPacket packet(205);
+    oadi::StPacket packet(msgId(Msg::TrigModeChanging));
     packet.addArg(trigExt);
     sendEvent(packet);
     TT_SERVER_TRACE("onTrigModeChanging end");
@@ -192,7 +210,7 @@ void TargetsTrackingForUDoorCoder::onTrigModeChanging(const bool& trigExt)
 void TargetsTrackingForUDoorCoder::onTrigModeChanged(const bool& trigExt)
 {
     TT_SERVER_TRACE("onTrigModeChanged begin ( bTrigExt = " << (trigExt ? 1 : 0) << ")");
-    oadi::StPacket packet(206);
+    oadi::StPacket packet(msgId(Msg::TrigModeChanged));
     packet.addArg(trigExt);
     sendEvent(packet);
     TT_SERVER_TRACE("onTrigModeChanged end");
@@ -201,7 +219,7 @@ void TargetsTrackingForUDoorCoder::onTrigModeChanged(const bool& trigExt)
 void TargetsTrackingForUDoorCoder::onRecordAllow()
 {
     TT_SERVER_TRACE("onRecordAllow begin");
-    sendEvent(oadi::StPacket(203));
+    sendBare(*this, Msg::RecordAllow, reservedSockId());
     TT_SERVER_TRACE("onRecordAllow end");
 }
 
@@ -209,7 +227,7 @@ void TargetsTrackingForUDoorCoder::onRecordNotAllow(double distanceMin, int targ
 {
     TT_SERVER_TRACE("onRecordNotAllow begin ( dDistanceMin = " << distanceMin
                     << " / nTargetId = " << targetId << ")");
-    oadi::StPacket packet(204);
+    oadi::StPacket packet(msgId(Msg::RecordNotAllow));
     packet.addArg(distanceMin, 3);
     packet.addArg(targetId);
     sendEvent(packet);
@@ -222,24 +240,7 @@ void TargetsTrackingForUDoorCoder::receivePacket(const oadi::StPacket& packet,
     const int id = packet.getMsgId();
     TT_SERVER_TRACE("receivePacket begin (p =" << &packet << " / sockId =" << sockId
                     << " / MsgId =" << id);
-    switch (id) {
-    case 180:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onAbort();
-        break;
-    case 181: decodeAddTarget(packet, sockId); break;
-    case 182: decodeAddAllTargets(packet, sockId); break;
-    case 183: decodeDelTarget(packet, sockId); break;
-    case 184: decodeSelectTargetId(packet, sockId); break;
-    case 185: decodeSelectTargetCoord(packet, sockId); break;
-    case 186: decodeFileRecord(packet, sockId); break;
-    case 187: decodeFilePause(packet, sockId); break;
-    case 188: decodeFileStop(packet, sockId); break;
-    case 189: decodeSetSetting(packet, sockId); break;
-    case 191: decodeIsRecordAllowed(packet, sockId); break;
-    case 192: decodeTrigModeChangeConfirm(packet, sockId); break;
-    default: badMessageId(kTrackingCoderName, id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, kTrackingCoderName, __FILE__, __LINE__);
     TT_SERVER_TRACE("receivePacket end");
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TargetsTrackingMsg.h"
 #include "comm/doortalk/TargetsTrackingToUCB.h"
 #include "comm/oadi/Coder.h"
 
@@ -57,6 +59,16 @@ protected:
 
 private:
     void sendEvent(const oadi::StPacket& packet);
+
+    using Msg = TargetsTrackingMsg;
+
+    template <void (UtoTargetsTrackingCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<TargetsTrackingForUDoorCoder, TargetsTrackingMsg> kDecoders[12];
 };
 
 }  // namespace oisa

@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipDBMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -12,14 +14,25 @@ TipDBToUCB::~TipDBToUCB() = default;
 
 UtoTipDBCB::~UtoTipDBCB() = default;
 
+const MsgDecoder<TipDBForUDoorCoder, TipDBMsg> TipDBForUDoorCoder::kDecoders[] = {
+    {Msg::ListTips, &TipDBForUDoorCoder::bare<&UtoTipDBCB::onListTips>},
+    {Msg::ListTipsCal, &TipDBForUDoorCoder::bare<&UtoTipDBCB::onListTipsCal>},
+    {Msg::DelTip, &TipDBForUDoorCoder::decodeWorkOnTip},
+    {Msg::GetTip, &TipDBForUDoorCoder::decodeWorkOnTip},
+    {Msg::ActivateTip, &TipDBForUDoorCoder::decodeWorkOnTip},
+    {Msg::ModTip, &TipDBForUDoorCoder::decodeModTip},
+    {Msg::CalibrateTip, &TipDBForUDoorCoder::decodeCalibrateTip},
+    {Msg::DefTip, &TipDBForUDoorCoder::decodeDefTip},
+};
+
 TipDBForUDoorCoder::TipDBForUDoorCoder()
 {
-    for (int id : {61, 53, 76, 50, 51, 52, 62, 59}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void TipDBForUDoorCoder::onTipList(std::list<ProbeTipProperties>& tips)
 {
-    oadi::StPacket packet(61);
+    oadi::StPacket packet(msgId(Msg::TipList));
     addCount(packet, tips.size());
     for (const auto& tip : tips) {
         packet.addArg(tip.name);
@@ -32,7 +45,7 @@ void TipDBForUDoorCoder::onTipList(std::list<ProbeTipProperties>& tips)
 
 void TipDBForUDoorCoder::onTipListCal(std::list<ProbeTipProperties>& tips)
 {
-    oadi::StPacket packet(58);
+    oadi::StPacket packet(msgId(Msg::TipListCal));
     addCount(packet, tips.size());
     for (const auto& tip : tips) {
         packet.addArg(tip.name);
@@ -51,14 +64,14 @@ void TipDBForUDoorCoder::onTipListCal(std::list<ProbeTipProperties>& tips)
 
 void TipDBForUDoorCoder::onTipError()
 {
-    sendPacket(oadi::StPacket(54), kNoDestination);
+    sendBare(*this, Msg::TipError, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDB: onTipError ");
 }
 
-void TipDBForUDoorCoder::sendAck(int requestId, const std::string& name, bool result)
+void TipDBForUDoorCoder::sendAck(Msg request, const std::string& name, bool result)
 {
-    oadi::StPacket packet(55);
-    packet.addArg(requestId);
+    oadi::StPacket packet(msgId(Msg::TipAck));
+    packet.addArg(msgId(request));
     packet.addArg(name);
     packet.addArg(result);
     sendPacket(packet, kNoDestination);
@@ -66,26 +79,26 @@ void TipDBForUDoorCoder::sendAck(int requestId, const std::string& name, bool re
 
 void TipDBForUDoorCoder::onTipAdded(const std::string& name, bool result)
 {
-    sendAck(76, name, result);
+    sendAck(Msg::DefTip, name, result);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDB: onTipAdded ");
 }
 
 void TipDBForUDoorCoder::onTipDeleted(const std::string& name, bool result)
 {
-    sendAck(50, name, result);
+    sendAck(Msg::DelTip, name, result);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDB: onTipDeleted ");
 }
 
 void TipDBForUDoorCoder::onTipModified(const std::string& name, bool result)
 {
-    sendAck(51, name, result);
+    sendAck(Msg::ModTip, name, result);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDB: onTipModified ");
 }
 
 void TipDBForUDoorCoder::onTipActivated(const std::string& name, double diameter,
                                         bool calibrated, bool active)
 {
-    oadi::StPacket packet(56);
+    oadi::StPacket packet(msgId(Msg::TipActivated));
     packet.addArg(name);
     packet.addArg(diameter, 5);
     packet.addArg(calibrated);
@@ -96,7 +109,7 @@ void TipDBForUDoorCoder::onTipActivated(const std::string& name, double diameter
 
 void TipDBForUDoorCoder::onTipInfo(const std::string& name, double diameter, bool calibrated)
 {
-    oadi::StPacket packet(57);
+    oadi::StPacket packet(msgId(Msg::TipInfo));
     packet.addArg(name);
     packet.addArg(diameter, 5);
     packet.addArg(calibrated);
@@ -106,24 +119,7 @@ void TipDBForUDoorCoder::onTipInfo(const std::string& name, double diameter, boo
 
 void TipDBForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 61:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onListTips();
-        break;
-    case 53:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onListTipsCal();
-        break;
-    case 50:
-    case 52:
-    case 62: decodeWorkOnTip(packet, sockId); break;
-    case 51: decodeModTip(packet, sockId); break;
-    case 59: decodeCalibrateTip(packet, sockId); break;
-    case 76: decodeDefTip(packet, sockId); break;
-    default: badMessageId("TipDBForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "TipDBForUDoorCoder", __FILE__, __LINE__);
 }
 
 void TipDBForUDoorCoder::decodeWorkOnTip(const oadi::StPacket& packet, unsigned int)
@@ -132,14 +128,14 @@ void TipDBForUDoorCoder::decodeWorkOnTip(const oadi::StPacket& packet, unsigned 
     args.requireExactly(1);
     const std::string name = args.readText();
     const int id = packet.getMsgId();
-    if (id != 50 && id != 52 && id != 62)
+    if (id != msgId(Msg::DelTip) && id != msgId(Msg::GetTip) && id != msgId(Msg::ActivateTip))
         DOORTALK_THROW("Bad TipDBForUDoorCoder::decodeWorkOnTip Packet Message Id  " +
                        std::to_string(id));
     requireHandler(bool(_pCallback), id);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Receive TipDB decodeWorkOnTip " << name);
-    if (id == 50)
+    if (id == msgId(Msg::DelTip))
         _pCallback->onDelTip(name);
-    else if (id == 52)
+    else if (id == msgId(Msg::GetTip))
         _pCallback->onGetTip(name);
     else
         _pCallback->onActivateTip(name);

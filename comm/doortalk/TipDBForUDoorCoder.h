@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipDBMsg.h"
 #include "comm/doortalk/TipDBToUCB.h"
 #include "comm/doortalk/UtoTipDBCB.h"
 #include "comm/oadi/Coder.h"
@@ -32,12 +34,23 @@ public:
 
 protected:
     // The acknowledgement 55 of request `requestId` (76, 50 or 51).
-    void sendAck(int requestId, const std::string& name, bool result);
+    void sendAck(TipDBMsg request, const std::string& name, bool result);
 
     void decodeWorkOnTip(const oadi::StPacket& packet, unsigned int sockId);
     void decodeDefTip(const oadi::StPacket& packet, unsigned int sockId);
     void decodeModTip(const oadi::StPacket& packet, unsigned int sockId);
     void decodeCalibrateTip(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = TipDBMsg;
+
+    template <void (UtoTipDBCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<TipDBForUDoorCoder, TipDBMsg> kDecoders[8];
 };
 
 }  // namespace oisa

@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipDirCalibMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -12,14 +14,22 @@ TipDirCalibToUCB::~TipDirCalibToUCB() = default;
 
 UtoTipDirCalibCB::~UtoTipDirCalibCB() = default;
 
+const MsgDecoder<TipDirCalibForUDoorCoder, TipDirCalibMsg> TipDirCalibForUDoorCoder::kDecoders[] = {
+    {Msg::Shot, &TipDirCalibForUDoorCoder::bare<&UtoTipDirCalibCB::onShot>},
+    {Msg::CancelLastShot, &TipDirCalibForUDoorCoder::bare<&UtoTipDirCalibCB::onCancelLastShot>},
+    {Msg::Abort, &TipDirCalibForUDoorCoder::bare<&UtoTipDirCalibCB::onAbort>},
+    {Msg::Reset, &TipDirCalibForUDoorCoder::bare<&UtoTipDirCalibCB::onReset>},
+    {Msg::Save, &TipDirCalibForUDoorCoder::decodeSave},
+};
+
 TipDirCalibForUDoorCoder::TipDirCalibForUDoorCoder()
 {
-    for (int id : {90, 91, 92, 93, 94}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void TipDirCalibForUDoorCoder::sendNotify(ActionNotify notify)
 {
-    oadi::StPacket packet(95);
+    oadi::StPacket packet(msgId(Msg::Notify));
     packet.addArg(static_cast<int>(notify));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDirCalib Notify " << static_cast<int>(notify));
@@ -36,7 +46,7 @@ void TipDirCalibForUDoorCoder::onEnd() { sendNotify(NotifyEnd); }
 
 void TipDirCalibForUDoorCoder::onDone(bool result)
 {
-    oadi::StPacket packet(95);
+    oadi::StPacket packet(msgId(Msg::Notify));
     packet.addArg(static_cast<int>(NotifyDone));
     packet.addArg(result);
     sendPacket(packet, reservedSockId());
@@ -45,7 +55,7 @@ void TipDirCalibForUDoorCoder::onDone(bool result)
 
 void TipDirCalibForUDoorCoder::onError(ActionError error)
 {
-    oadi::StPacket packet(96);
+    oadi::StPacket packet(msgId(Msg::Error));
     packet.addArg(static_cast<int>(error));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDirCalib Error " << static_cast<int>(error));
@@ -53,7 +63,7 @@ void TipDirCalibForUDoorCoder::onError(ActionError error)
 
 void TipDirCalibForUDoorCoder::onShotState(int taken, int needed)
 {
-    oadi::StPacket packet(97);
+    oadi::StPacket packet(msgId(Msg::ShotState));
     packet.addArg(taken);
     packet.addArg(needed);
     sendPacket(packet, reservedSockId());
@@ -62,21 +72,7 @@ void TipDirCalibForUDoorCoder::onShotState(int taken, int needed)
 
 void TipDirCalibForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    if (id >= 90 && id <= 93) {
-        requireHandler(bool(_pCallback), id);
-        if (id == 90)
-            _pCallback->onShot();
-        else if (id == 91)
-            _pCallback->onCancelLastShot();
-        else if (id == 92)
-            _pCallback->onAbort();
-        else
-            _pCallback->onReset();
-        return;
-    }
-    if (id == 94) return decodeSave(packet, sockId);
-    badMessageId("TipDirCalibForUDoorCoder", id, __FILE__, __LINE__);
+    dispatch(*this, kDecoders, packet, sockId, "TipDirCalibForUDoorCoder", __FILE__, __LINE__);
 }
 
 void TipDirCalibForUDoorCoder::decodeSave(const oadi::StPacket& packet, unsigned int)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipDirCalibMsg.h"
 #include "comm/doortalk/TipDirCalibToUCB.h"
 #include "comm/doortalk/UtoTipDirCalibCB.h"
 #include "comm/oadi/Coder.h"
@@ -33,6 +35,15 @@ protected:
 
 private:
     void sendNotify(ActionNotify notify);
+    using Msg = TipDirCalibMsg;
+
+    template <void (UtoTipDirCalibCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<TipDirCalibForUDoorCoder, TipDirCalibMsg> kDecoders[5];
 };
 
 }  // namespace oisa

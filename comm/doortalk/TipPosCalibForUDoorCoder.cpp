@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipPosCalibMsg.h"
 #include "comm/oadi/StPacket.h"
 #include "library/processing/math/Euler.h"
 
@@ -13,14 +15,21 @@ TipPosCalibToUCB::~TipPosCalibToUCB() = default;
 
 UtoTipPosCalibCB::~UtoTipPosCalibCB() = default;
 
+const MsgDecoder<TipPosCalibForUDoorCoder, TipPosCalibMsg> TipPosCalibForUDoorCoder::kDecoders[] = {
+    {Msg::Suspend, &TipPosCalibForUDoorCoder::decodeSuspend},
+    {Msg::Abort, &TipPosCalibForUDoorCoder::decodeAbort},
+    {Msg::Reset, &TipPosCalibForUDoorCoder::decodeReset},
+    {Msg::Save, &TipPosCalibForUDoorCoder::decodeSave},
+};
+
 TipPosCalibForUDoorCoder::TipPosCalibForUDoorCoder()
 {
-    for (int id : {80, 81, 82, 83}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void TipPosCalibForUDoorCoder::sendNotify(ActionNotify notify)
 {
-    oadi::StPacket packet(84);
+    oadi::StPacket packet(msgId(Msg::Notify));
     packet.addArg(static_cast<int>(notify));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipPosCalib Notify " << static_cast<int>(notify));
@@ -28,7 +37,7 @@ void TipPosCalibForUDoorCoder::sendNotify(ActionNotify notify)
 
 void TipPosCalibForUDoorCoder::onStart(bool useTrajectory)
 {
-    oadi::StPacket packet(84);
+    oadi::StPacket packet(msgId(Msg::Notify));
     packet.addArg(static_cast<int>(NotifyStart));
     packet.addArg(useTrajectory);
     sendPacket(packet, reservedSockId());
@@ -45,7 +54,7 @@ void TipPosCalibForUDoorCoder::onEnd() { sendNotify(NotifyEnd); }
 
 void TipPosCalibForUDoorCoder::onDone(bool result, double value)
 {
-    oadi::StPacket packet(84);
+    oadi::StPacket packet(msgId(Msg::Notify));
     packet.addArg(static_cast<int>(NotifyDone));
     packet.addArg(result);
     packet.addArg(value, 3);
@@ -55,7 +64,7 @@ void TipPosCalibForUDoorCoder::onDone(bool result, double value)
 
 void TipPosCalibForUDoorCoder::onError(ActionError error)
 {
-    oadi::StPacket packet(85);
+    oadi::StPacket packet(msgId(Msg::Error));
     packet.addArg(static_cast<int>(error));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipPosCalib Error " << static_cast<int>(error));
@@ -64,7 +73,7 @@ void TipPosCalibForUDoorCoder::onError(ActionError error)
 void TipPosCalibForUDoorCoder::onProgress(int percent, bool first, bool second,
                                           const Euler& firstAngles, const Euler& secondAngles)
 {
-    oadi::StPacket packet(86);
+    oadi::StPacket packet(msgId(Msg::Progress));
     packet.addArg(percent);
     packet.addArg(first);
     packet.addArg(second);
@@ -76,7 +85,7 @@ void TipPosCalibForUDoorCoder::onProgress(int percent, bool first, bool second,
 
 void TipPosCalibForUDoorCoder::onSuspended(bool suspended)
 {
-    oadi::StPacket packet(87);
+    oadi::StPacket packet(msgId(Msg::Suspended));
     packet.addArg(suspended);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipPosCalib onSuspend " << suspended);
@@ -84,7 +93,7 @@ void TipPosCalibForUDoorCoder::onSuspended(bool suspended)
 
 void TipPosCalibForUDoorCoder::onResetDone(bool done)
 {
-    oadi::StPacket packet(88);
+    oadi::StPacket packet(msgId(Msg::ResetDone));
     packet.addArg(done);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipPosCalib onResetDone " << done);
@@ -92,14 +101,7 @@ void TipPosCalibForUDoorCoder::onResetDone(bool done)
 
 void TipPosCalibForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 80: decodeSuspend(packet, sockId); break;
-    case 81: decodeAbort(packet, sockId); break;
-    case 82: decodeReset(packet, sockId); break;
-    case 83: decodeSave(packet, sockId); break;
-    default: badMessageId("TipPosCalibForUDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "TipPosCalibForUDoorCoder", __FILE__, __LINE__);
 }
 
 void TipPosCalibForUDoorCoder::decodeSuspend(const oadi::StPacket& packet, unsigned int)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipPosCalibMsg.h"
 #include "comm/doortalk/TipPosCalibToUCB.h"
 #include "comm/doortalk/UtoTipPosCalibCB.h"
 #include "comm/oadi/Coder.h"
@@ -38,6 +40,9 @@ protected:
 
 private:
     void sendNotify(ActionNotify notify);
+
+    using Msg = TipPosCalibMsg;
+    static const MsgDecoder<TipPosCalibForUDoorCoder, TipPosCalibMsg> kDecoders[4];
 };
 
 }  // namespace oisa

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "comm/doortalk/ArgReader.h"
+#include "comm/doortalk/DetectorMsg.h"
 #include "comm/doortalk/DoorTalkLogger.h"
 #include "comm/doortalk/MeasuredPoint.h"
+#include "comm/doortalk/MsgTable.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -29,28 +31,22 @@ void readPoseMatrix(ArgReader& args, double& date, double* matrix)
 
 }  // namespace
 
+const MsgDecoder<UforDetectorDoorCoder, DetectorMsg> UforDetectorDoorCoder::kDecoders[] = {
+    {Msg::MeasureFailed, &UforDetectorDoorCoder::bare<&DetectorToUCB::onMeasureFailed>},
+    {Msg::Acknowledge, &UforDetectorDoorCoder::bare<&DetectorToUCB::onAcknowledge>},
+    {Msg::MeasuredPoint, &UforDetectorDoorCoder::decodeMeasure},
+    {Msg::Pose, &UforDetectorDoorCoder::decodePose},
+    {Msg::RfPose, &UforDetectorDoorCoder::decodeRfPose},
+};
+
 UforDetectorDoorCoder::UforDetectorDoorCoder()
 {
-    for (int id : {kMeasuredPointMsgId, 45, 47, 46, 48}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforDetectorDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 45:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onMeasureFailed();
-        break;
-    case 47:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onAcknowledge();
-        break;
-    case kMeasuredPointMsgId: decodeMeasure(packet, sockId); break;
-    case 46: decodePose(packet, sockId); break;
-    case 48: decodeRfPose(packet, sockId); break;
-    default: badMessageId("UforDetectorDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforDetectorDoorCoder", __FILE__, __LINE__);
 }
 
 void UforDetectorDoorCoder::decodeMeasure(const oadi::StPacket& packet, unsigned int)

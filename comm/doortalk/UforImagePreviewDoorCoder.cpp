@@ -4,25 +4,32 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/ImagePreviewMsg.h"
+#include "comm/doortalk/MsgTable.h"
 #include "comm/doortalk/ServiceData.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
 
+const MsgDecoder<UforImagePreviewDoorCoder, ImagePreviewMsg>
+    UforImagePreviewDoorCoder::kDecoders[] = {
+    {Msg::Notify, &UforImagePreviewDoorCoder::decodeNotify},
+};
+
 UforImagePreviewDoorCoder::UforImagePreviewDoorCoder()
 {
-    handle(174);
+    handleAll(*this, kDecoders);
 }
 
 void UforImagePreviewDoorCoder::onAbort()
 {
-    sendPacket(oadi::StPacket(170), reservedSockId());
+    sendBare(*this, Msg::Abort, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send ImagePreview Abort ");
 }
 
 void UforImagePreviewDoorCoder::onVisible(int width)
 {
-    oadi::StPacket packet(171);
+    oadi::StPacket packet(msgId(Msg::Visible));
     packet.addArg(width);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send ImagePreview Visible ");
@@ -30,7 +37,7 @@ void UforImagePreviewDoorCoder::onVisible(int width)
 
 void UforImagePreviewDoorCoder::onTarget(int width)
 {
-    oadi::StPacket packet(172);
+    oadi::StPacket packet(msgId(Msg::Target));
     packet.addArg(width);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send ImagePreview Target ");
@@ -38,7 +45,7 @@ void UforImagePreviewDoorCoder::onTarget(int width)
 
 void UforImagePreviewDoorCoder::onShowReflectors(bool show)
 {
-    oadi::StPacket packet(173);
+    oadi::StPacket packet(msgId(Msg::ShowReflectors));
     packet.addArg(show);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send ImagePreview ShowReflectors ");
@@ -46,11 +53,7 @@ void UforImagePreviewDoorCoder::onShowReflectors(bool show)
 
 void UforImagePreviewDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 174: decodeNotify(packet, sockId); break;
-    default: badMessageId("UforImagePreviewDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforImagePreviewDoorCoder", __FILE__, __LINE__);
 }
 
 void UforImagePreviewDoorCoder::decodeNotify(const oadi::StPacket& packet, unsigned int)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "comm/doortalk/ImagePreviewMsg.h"
 #include "comm/doortalk/ImagePreviewToUCB.h"
+#include "comm/doortalk/MsgTable.h"
 #include "comm/doortalk/UtoImagePreviewCB.h"
 #include "comm/oadi/Coder.h"
 
@@ -26,6 +28,10 @@ public:
 
 protected:
     void decodeNotify(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = ImagePreviewMsg;
+    static const MsgDecoder<UforImagePreviewDoorCoder, ImagePreviewMsg> kDecoders[1];
 };
 
 }  // namespace oisa

@@ -4,13 +4,29 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/OAMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
 
+const MsgDecoder<UforOADoorCoder, OAMsg> UforOADoorCoder::kDecoders[] = {
+    {Msg::FrequencySet, &UforOADoorCoder::decodeFrequencySet},
+    {Msg::ActionAccept, &UforOADoorCoder::decodeActionAccept},
+    {Msg::ReferenceFrame, &UforOADoorCoder::decodeReferenceFrame},
+    {Msg::InfoAction, &UforOADoorCoder::decodeInfoAction},
+    {Msg::ModeSet, &UforOADoorCoder::decodeModeSet},
+    {Msg::SuperUserInfo, &UforOADoorCoder::decodeSuperUserInfo},
+    {Msg::Advice, &UforOADoorCoder::decodeAdvice},
+    {Msg::UserLevel, &UforOADoorCoder::decodeUserLevel},
+    {Msg::IdentifyResult, &UforOADoorCoder::decodeIdentify},
+    {Msg::Relay, &UforOADoorCoder::decodeRelay},
+    {Msg::ObjectToDetectSet, &UforOADoorCoder::decodeObjectToDetectSet},
+};
+
 UforOADoorCoder::UforOADoorCoder()
 {
-    for (int id : {4, 9, 10, 11, 12, 13, 14, 15, 17, 18, 21}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforOADoorCoder::sendRequest(const oadi::StPacket& packet)
@@ -20,7 +36,7 @@ void UforOADoorCoder::sendRequest(const oadi::StPacket& packet)
 
 void UforOADoorCoder::onIdentify(const std::string& name, std::string version)
 {
-    oadi::StPacket packet(8);
+    oadi::StPacket packet(msgId(Msg::Identify));
     packet.addArg(name);
     packet.addArg(version);
     sendRequest(packet);
@@ -29,7 +45,7 @@ void UforOADoorCoder::onIdentify(const std::string& name, std::string version)
 
 void UforOADoorCoder::onSetFrequency(double frequency)
 {
-    oadi::StPacket packet(4);
+    oadi::StPacket packet(msgId(Msg::SetFrequency));
     packet.addArg(frequency, 5);
     sendRequest(packet);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send onSetFrequency ");
@@ -37,7 +53,7 @@ void UforOADoorCoder::onSetFrequency(double frequency)
 
 void UforOADoorCoder::onSetStandBy(bool standBy)
 {
-    oadi::StPacket packet(10);
+    oadi::StPacket packet(msgId(Msg::SetStandBy));
     packet.addArg(standBy);
     sendRequest(packet);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send onSetStandBy ");
@@ -45,13 +61,13 @@ void UforOADoorCoder::onSetStandBy(bool standBy)
 
 void UforOADoorCoder::onShutdownServer()
 {
-    sendRequest(oadi::StPacket(1));
+    sendBare(*this, Msg::Shutdown, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Shutdown ");
 }
 
 void UforOADoorCoder::onAction(OAData::Actions action)
 {
-    oadi::StPacket packet(2);
+    oadi::StPacket packet(msgId(Msg::Action));
     packet.addArg(static_cast<int>(action));
     sendRequest(packet);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Action ");
@@ -59,7 +75,7 @@ void UforOADoorCoder::onAction(OAData::Actions action)
 
 void UforOADoorCoder::onReqMode(OAData::OmbrelMode mode)
 {
-    oadi::StPacket packet(3);
+    oadi::StPacket packet(msgId(Msg::Mode));
     packet.addArg(static_cast<int>(mode));
     sendRequest(packet);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Mode Request ");
@@ -67,13 +83,13 @@ void UforOADoorCoder::onReqMode(OAData::OmbrelMode mode)
 
 void UforOADoorCoder::onGetRefFrame()
 {
-    sendRequest(oadi::StPacket(5));
+    sendBare(*this, Msg::GetRefFrame, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send GetRefFrame ");
 }
 
 void UforOADoorCoder::onSetReferenceFrame(const std::string& name, bool flag)
 {
-    oadi::StPacket packet(6);
+    oadi::StPacket packet(msgId(Msg::SetReferenceFrame));
     packet.addArg(name);
     packet.addArg(flag);
     sendRequest(packet);
@@ -82,8 +98,8 @@ void UforOADoorCoder::onSetReferenceFrame(const std::string& name, bool flag)
 
 void UforOADoorCoder::onViewConsole(bool show)
 {
-    oadi::StPacket packet(7);
-    packet.addArg(0);
+    oadi::StPacket packet(msgId(Msg::View));
+    packet.addArg(static_cast<int>(OAView::Console));
     packet.addArg(show);
     sendRequest(packet);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send\t onViewConsole ");
@@ -91,8 +107,8 @@ void UforOADoorCoder::onViewConsole(bool show)
 
 void UforOADoorCoder::onViewImages(bool show)
 {
-    oadi::StPacket packet(7);
-    packet.addArg(1);
+    oadi::StPacket packet(msgId(Msg::View));
+    packet.addArg(static_cast<int>(OAView::Images));
     packet.addArg(show);
     sendRequest(packet);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send\t onViewImages ");
@@ -100,8 +116,8 @@ void UforOADoorCoder::onViewImages(bool show)
 
 void UforOADoorCoder::onLogImages(bool on)
 {
-    oadi::StPacket packet(7);
-    packet.addArg(2);
+    oadi::StPacket packet(msgId(Msg::View));
+    packet.addArg(static_cast<int>(OAView::LogImages));
     packet.addArg(on);
     sendRequest(packet);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send\t onLogImages ");
@@ -109,7 +125,7 @@ void UforOADoorCoder::onLogImages(bool on)
 
 void UforOADoorCoder::onRelay(std::string text)
 {
-    oadi::StPacket packet(18);
+    oadi::StPacket packet(msgId(Msg::Relay));
     packet.addArg(text);
     sendRequest(packet);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send\t onRelay ");
@@ -119,7 +135,7 @@ void UforOADoorCoder::onSetObjectToDetect(std::string sId, std::vector<double> v
                                           bool flag1, unsigned short number, bool flag2,
                                           bool flag3)
 {
-    oadi::StPacket packet(20);
+    oadi::StPacket packet(msgId(Msg::SetObjectToDetect));
     packet.addArg(sId);
     addCount(packet, values.size());
     for (double v : values) packet.addArg(v, 5);
@@ -133,7 +149,7 @@ void UforOADoorCoder::onSetObjectToDetect(std::string sId, std::vector<double> v
 
 void UforOADoorCoder::onFile(const std::string& path, int, std::string)
 {
-    oadi::StPacket packet(19);
+    oadi::StPacket packet(msgId(Msg::File));
     packet.addArg(path);
     sendRequest(packet);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send\t onFile ");
@@ -143,20 +159,7 @@ void UforOADoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int s
 {
     const int id = packet.getMsgId();
     LOG4CPLUS_TRACE(g_doorTalkLogger, "receive Ufor OA Packet " << id);
-    switch (id) {
-    case 4: decodeFrequencySet(packet, sockId); break;
-    case 9: decodeActionAccept(packet, sockId); break;
-    case 10: decodeReferenceFrame(packet, sockId); break;
-    case 11: decodeInfoAction(packet, sockId); break;
-    case 12: decodeModeSet(packet, sockId); break;
-    case 13: decodeSuperUserInfo(packet, sockId); break;
-    case 14: decodeAdvice(packet, sockId); break;
-    case 15: decodeUserLevel(packet, sockId); break;
-    case 17: decodeIdentify(packet, sockId); break;
-    case 18: decodeRelay(packet, sockId); break;
-    case 21: decodeObjectToDetectSet(packet, sockId); break;
-    default: badMessageId("UforOADoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforOADoorCoder", __FILE__, __LINE__);
 }
 
 void UforOADoorCoder::decodeFrequencySet(const oadi::StPacket& packet, unsigned int)

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/OAMsg.h"
 #include "comm/doortalk/OAToUCB.h"
 #include "comm/doortalk/UtoOACB.h"
 #include "comm/oadi/Coder.h"
@@ -57,6 +59,9 @@ protected:
 
 private:
     void sendRequest(const oadi::StPacket& packet);
+
+    using Msg = OAMsg;
+    static const MsgDecoder<UforOADoorCoder, OAMsg> kDecoders[11];
 };
 
 }  // namespace oisa

@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/PartAlignementMsg.h"
 #include "comm/oadi/StPacket.h"
 #include "library/processing/math/Vector.h"
 
@@ -39,19 +41,29 @@ AlignementGroup readAlignementGroup(ArgReader& args)
 
 }  // namespace
 
+const MsgDecoder<UforPartAlignementDoorCoder, PartAlignementMsg>
+    UforPartAlignementDoorCoder::kDecoders[] = {
+    {Msg::Error, &UforPartAlignementDoorCoder::decodeError},
+    {Msg::InitView, &UforPartAlignementDoorCoder::decodeInitView},
+    {Msg::StatusNotify, &UforPartAlignementDoorCoder::decodeStatusNotify},
+    {Msg::Data, &UforPartAlignementDoorCoder::decodeData},
+    {Msg::Clean3DView, &UforPartAlignementDoorCoder::decodeClean3DView},
+    {Msg::CloseView, &UforPartAlignementDoorCoder::decodeCloseView},
+};
+
 UforPartAlignementDoorCoder::UforPartAlignementDoorCoder()
 {
-    for (int id : {212, 213, 214, 215, 216, 217}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforPartAlignementDoorCoder::onAbort()
 {
-    sendPacket(oadi::StPacket(210), reservedSockId());
+    sendBare(*this, Msg::Abort, reservedSockId());
 }
 
 void UforPartAlignementDoorCoder::onApply(const std::string& first, const std::string& second)
 {
-    oadi::StPacket packet(211);
+    oadi::StPacket packet(msgId(Msg::ApplySettings));
     packet.addArg(first);
     packet.addArg(second);
     sendPacket(packet, reservedSockId());
@@ -63,15 +75,7 @@ void UforPartAlignementDoorCoder::receivePacket(const oadi::StPacket& packet, un
     LOG4CPLUS_TRACE(g_doorTalkLogger, "UforPartAlignementDoorCoder::receivePacket begin ( p = "
                                           << &packet << " / sockId = " << sockId
                                           << " / MsgId = " << id << ")");
-    switch (id) {
-    case 212: decodeError(packet, sockId); break;
-    case 213: decodeInitView(packet, sockId); break;
-    case 214: decodeStatusNotify(packet, sockId); break;
-    case 215: decodeData(packet, sockId); break;
-    case 216: decodeClean3DView(packet, sockId); break;
-    case 217: decodeCloseView(packet, sockId); break;
-    default: badMessageId("UforPartAlignementDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforPartAlignementDoorCoder", __FILE__, __LINE__);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "UforPartAlignementDoorCoder::receivePacket end");
 }
 

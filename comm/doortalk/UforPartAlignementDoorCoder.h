@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/PartAlignementMsg.h"
 #include "comm/doortalk/PartAlignementToUCB.h"
 #include "comm/doortalk/UtoPartAlignementCB.h"
 #include "comm/oadi/Coder.h"
@@ -32,6 +34,10 @@ protected:
     void decodeData(const oadi::StPacket& packet, unsigned int sockId);
     void decodeClean3DView(const oadi::StPacket& packet, unsigned int sockId);
     void decodeCloseView(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = PartAlignementMsg;
+    static const MsgDecoder<UforPartAlignementDoorCoder, PartAlignementMsg> kDecoders[6];
 };
 
 }  // namespace oisa

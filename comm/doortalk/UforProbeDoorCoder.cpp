@@ -1,26 +1,27 @@
 #include "comm/doortalk/UforProbeDoorCoder.h"
 
 #include "comm/doortalk/ArgReader.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/ProbeMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
 
+const MsgDecoder<UforProbeDoorCoder, ProbeMsg> UforProbeDoorCoder::kDecoders[] = {
+    {Msg::ProbeOk, &UforProbeDoorCoder::bare<&ProbeToUCB::onProbeOk>},
+    {Msg::ProbeCancel, &UforProbeDoorCoder::bare<&ProbeToUCB::onProbeCancel>},
+    {Msg::ProbeOkLong, &UforProbeDoorCoder::bare<&ProbeToUCB::onProbeOkLong>},
+    {Msg::ProbeCancelLong, &UforProbeDoorCoder::bare<&ProbeToUCB::onProbeCancelLong>},
+};
+
 UforProbeDoorCoder::UforProbeDoorCoder()
 {
-    for (int id : {66, 67, 68, 69}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
-void UforProbeDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int)
+void UforProbeDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    if (id < 66 || id > 69) badMessageId("UforProbeDoorCoder", id, __FILE__, __LINE__);
-    requireHandler(bool(_pCallback), id);
-    switch (id) {
-    case 66: _pCallback->onProbeOk(); break;
-    case 67: _pCallback->onProbeCancel(); break;
-    case 68: _pCallback->onProbeOkLong(); break;
-    default: _pCallback->onProbeCancelLong(); break;
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforProbeDoorCoder", __FILE__, __LINE__);
 }
 
 }  // namespace oisa

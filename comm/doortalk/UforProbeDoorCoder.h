@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/ProbeMsg.h"
 #include "comm/doortalk/ProbeToUCB.h"
 #include "comm/doortalk/UtoProbeCB.h"
 #include "comm/oadi/Coder.h"
@@ -17,6 +19,17 @@ public:
     UforProbeDoorCoder();
 
     void receivePacket(const oadi::StPacket& packet, unsigned int sockId) override;
+
+private:
+    using Msg = ProbeMsg;
+
+    template <void (ProbeToUCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<UforProbeDoorCoder, ProbeMsg> kDecoders[4];
 };
 
 }  // namespace oisa

@@ -5,6 +5,8 @@
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RBEditMsg.h"
 #include "comm/doortalk/StiffsetRecord.h"
 #include "comm/oadi/StPacket.h"
 #include "library/processing/math/MatrixTH.h"
@@ -25,14 +27,24 @@ Vector readRBEditPosition(ArgReader& args)
 
 }  // namespace
 
+const MsgDecoder<UforRBEditDoorCoder, RBEditMsg> UforRBEditDoorCoder::kDecoders[] = {
+    {Msg::Targets, &UforRBEditDoorCoder::decodeTargets},
+    {Msg::RBEdited, &UforRBEditDoorCoder::decodeRBEdited},
+    {Msg::RBSaved, &UforRBEditDoorCoder::decodeRBSaved},
+    {Msg::Error, &UforRBEditDoorCoder::decodeError},
+    {Msg::ProbeAct, &UforRBEditDoorCoder::decodeProbeAct},
+    {Msg::ImportReflectors, &UforRBEditDoorCoder::decodeImportReflectors},
+    {Msg::RefToSensorTransf, &UforRBEditDoorCoder::decodeRefToSensorTransf},
+};
+
 UforRBEditDoorCoder::UforRBEditDoorCoder()
 {
-    for (int id : {137, 140, 141, 138, 139, 142, 143}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforRBEditDoorCoder::onRBId(std::string id)
 {
-    oadi::StPacket packet(130);
+    oadi::StPacket packet(msgId(Msg::RbId));
     packet.addArg(id);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RBEdit RB Identifier ");
@@ -40,7 +52,7 @@ void UforRBEditDoorCoder::onRBId(std::string id)
 
 void UforRBEditDoorCoder::onSave(Rb::Stiffset& rb)
 {
-    oadi::StPacket packet(131);
+    oadi::StPacket packet(msgId(Msg::RBSave));
     addStiffsetRecord(packet, rb);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RBEdit Save ");
@@ -48,13 +60,13 @@ void UforRBEditDoorCoder::onSave(Rb::Stiffset& rb)
 
 void UforRBEditDoorCoder::onAbort()
 {
-    sendPacket(oadi::StPacket(132), reservedSockId());
+    sendBare(*this, Msg::Abort, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RBEdit Abort ");
 }
 
 void UforRBEditDoorCoder::onStatus(RBEditData::Status status)
 {
-    oadi::StPacket packet(133);
+    oadi::StPacket packet(msgId(Msg::SetStatus));
     packet.addArg(static_cast<int>(status));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RBEdit onStatus " << static_cast<int>(status));
@@ -64,7 +76,7 @@ void UforRBEditDoorCoder::onImportReflectors(std::string path)
 {
     LOG4CPLUS_TRACE(g_doorTalkLogger, "UforRBEditDoorCoder::onImportReflectors begin ( strFilePath = '"
                                           << path << "')");
-    oadi::StPacket packet(136);
+    oadi::StPacket packet(msgId(Msg::ImportRef));
     packet.addArg(path);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "UforRBEditDoorCoder::onImportReflectors end");
@@ -72,7 +84,7 @@ void UforRBEditDoorCoder::onImportReflectors(std::string path)
 
 void UforRBEditDoorCoder::onAddTarget(const double* position)
 {
-    oadi::StPacket packet(134);
+    oadi::StPacket packet(msgId(Msg::AddTarget));
     for (int i = 0; i < 3; ++i) packet.addArg(position[i], 5);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RBEdit Add Target ");
@@ -80,7 +92,7 @@ void UforRBEditDoorCoder::onAddTarget(const double* position)
 
 void UforRBEditDoorCoder::onDelTarget(int targetId)
 {
-    oadi::StPacket packet(135);
+    oadi::StPacket packet(msgId(Msg::DelTarget));
     packet.addArg(targetId);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send RBEdit Del target ");
@@ -88,17 +100,7 @@ void UforRBEditDoorCoder::onDelTarget(int targetId)
 
 void UforRBEditDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 137: decodeTargets(packet, sockId); break;
-    case 138: decodeRBEdited(packet, sockId); break;
-    case 139: decodeRBSaved(packet, sockId); break;
-    case 140: decodeError(packet, sockId); break;
-    case 141: decodeProbeAct(packet, sockId); break;
-    case 142: decodeImportReflectors(packet, sockId); break;
-    case 143: decodeRefToSensorTransf(packet, sockId); break;
-    default: badMessageId("UforRBEditDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforRBEditDoorCoder", __FILE__, __LINE__);
 }
 
 void UforRBEditDoorCoder::decodeTargets(const oadi::StPacket& packet, unsigned int)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RBEditMsg.h"
 #include "comm/doortalk/RBEditToUCB.h"
 #include "comm/doortalk/UtoRBEditCB.h"
 #include "comm/oadi/Coder.h"
@@ -38,6 +40,10 @@ protected:
     // Exactly 2 + rows * columns arguments; a matrix other than 4 x 4 fails
     // with "Bad matrix dimesions".
     void decodeRefToSensorTransf(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = RBEditMsg;
+    static const MsgDecoder<UforRBEditDoorCoder, RBEditMsg> kDecoders[7];
 };
 
 }  // namespace oisa

@@ -4,33 +4,38 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RFDetectorMsg.h"
 #include "comm/doortalk/RFRunMessages.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
 
+const MsgDecoder<UforRFDetectorDoorCoder, RFDetectorMsg> UforRFDetectorDoorCoder::kDecoders[] = {
+    {Msg::Progress, &UforRFDetectorDoorCoder::decodeProgress},
+    {Msg::Done, &UforRFDetectorDoorCoder::bare<&RFDetectorToUCB::onDone>},
+    {Msg::Failed, &UforRFDetectorDoorCoder::bare<&RFDetectorToUCB::onFailed>},
+    {Msg::Cancelled, &UforRFDetectorDoorCoder::bare<&RFDetectorToUCB::onCancelled>},
+};
+
 UforRFDetectorDoorCoder::UforRFDetectorDoorCoder()
 {
-    for (int id : {112, 113, 114, 115}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforRFDetectorDoorCoder::onAbort()
 {
-    sendRFRunRequest(*this, 111, "Send RFDetector Abort ");
+    sendRFRunRequest(*this, Msg::Abort, "Send RFDetector Abort ");
 }
 
 void UforRFDetectorDoorCoder::onRetry()
 {
-    sendRFRunRequest(*this, 110, "Send RFDetector Retry ");
+    sendRFRunRequest(*this, Msg::Retry, "Send RFDetector Retry ");
 }
 
 void UforRFDetectorDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    if (id == 112)
-        decodeProgress(packet, sockId);
-    else if (!deliverRFRunEnd(id, _pCallback.get()))
-        badMessageId("UforRFDetectorDoorCoder", id, __FILE__, __LINE__);
+    dispatch(*this, kDecoders, packet, sockId, "UforRFDetectorDoorCoder", __FILE__, __LINE__);
 }
 
 void UforRFDetectorDoorCoder::decodeProgress(const oadi::StPacket& packet, unsigned int)

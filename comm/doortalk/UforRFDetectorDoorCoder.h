@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RFDetectorMsg.h"
 #include "comm/doortalk/RFDetectorToUCB.h"
 #include "comm/doortalk/UtoRFDetectorCB.h"
 #include "comm/oadi/Coder.h"
@@ -23,6 +25,17 @@ public:
 
 protected:
     void decodeProgress(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = RFDetectorMsg;
+
+    template <void (RFDetectorToUCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<UforRFDetectorDoorCoder, RFDetectorMsg> kDecoders[4];
 };
 
 }  // namespace oisa

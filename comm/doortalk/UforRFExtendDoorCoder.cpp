@@ -4,42 +4,44 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RFExtendMsg.h"
 #include "comm/doortalk/RFRunMessages.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
 
+const MsgDecoder<UforRFExtendDoorCoder, RFExtendMsg> UforRFExtendDoorCoder::kDecoders[] = {
+    {Msg::Progress, &UforRFExtendDoorCoder::decodeProgress},
+    {Msg::MovePlease, &UforRFExtendDoorCoder::bare<&RFExtendToUCB::onMovePlease>},
+    {Msg::Done, &UforRFExtendDoorCoder::bare<&RFExtendToUCB::onDone>},
+    {Msg::Failed, &UforRFExtendDoorCoder::bare<&RFExtendToUCB::onFailed>},
+    {Msg::Cancelled, &UforRFExtendDoorCoder::bare<&RFExtendToUCB::onCancelled>},
+};
+
 UforRFExtendDoorCoder::UforRFExtendDoorCoder()
 {
-    for (int id : {121, 122, 113, 114, 115}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforRFExtendDoorCoder::onAbort()
 {
-    sendRFRunRequest(*this, 111, "Send RFExtend Abort ");
+    sendRFRunRequest(*this, Msg::Abort, "Send RFExtend Abort ");
 }
 
 void UforRFExtendDoorCoder::onRetry()
 {
-    sendRFRunRequest(*this, 110, "Send RFExtend Retry ");
+    sendRFRunRequest(*this, Msg::Retry, "Send RFExtend Retry ");
 }
 
 void UforRFExtendDoorCoder::onMoved()
 {
-    sendRFRunRequest(*this, 120, "Send RFExtend Moved ");
+    sendRFRunRequest(*this, Msg::Moved, "Send RFExtend Moved ");
 }
 
 void UforRFExtendDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    if (id == 121) {
-        decodeProgress(packet, sockId);
-    } else if (id == 122) {
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onMovePlease();
-    } else if (!deliverRFRunEnd(id, _pCallback.get())) {
-        badMessageId("UforRFExtendDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforRFExtendDoorCoder", __FILE__, __LINE__);
 }
 
 void UforRFExtendDoorCoder::decodeProgress(const oadi::StPacket& packet, unsigned int)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/RFExtendMsg.h"
 #include "comm/doortalk/RFExtendToUCB.h"
 #include "comm/doortalk/UtoRFExtendCB.h"
 #include "comm/oadi/Coder.h"
@@ -24,6 +26,17 @@ public:
 
 protected:
     void decodeProgress(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = RFExtendMsg;
+
+    template <void (RFExtendToUCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<UforRFExtendDoorCoder, RFExtendMsg> kDecoders[5];
 };
 
 }  // namespace oisa

@@ -7,19 +7,28 @@
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
 #include "comm/doortalk/MeasuredPoint.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/ReflectorMsg.h"
 #include "comm/oadi/StPacket.h"
 #include "library/processing/math/Vector.h"
 
 namespace oisa {
 
+const MsgDecoder<UforReflectorDoorCoder, ReflectorMsg> UforReflectorDoorCoder::kDecoders[] = {
+    {Msg::StartMeasure, &UforReflectorDoorCoder::decodeStartMeasure},
+    {Msg::Error, &UforReflectorDoorCoder::decodeError},
+    {Msg::Targets, &UforReflectorDoorCoder::decodeTargets},
+    {Msg::MeasuredPoint, &UforReflectorDoorCoder::decodeMeasure},
+};
+
 UforReflectorDoorCoder::UforReflectorDoorCoder()
 {
-    for (int id : {161, 162, 160, kMeasuredPointMsgId}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforReflectorDoorCoder::onDetectTarget(double* const point)
 {
-    oadi::StPacket packet(160);
+    oadi::StPacket packet(msgId(Msg::ReqMeasure));
     for (int i = 0; i < 3; ++i) packet.addArg(point[i], 5);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Reflector Measure Request ");
@@ -27,14 +36,7 @@ void UforReflectorDoorCoder::onDetectTarget(double* const point)
 
 void UforReflectorDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 160: decodeStartMeasure(packet, sockId); break;
-    case 161: decodeError(packet, sockId); break;
-    case 162: decodeTargets(packet, sockId); break;
-    case kMeasuredPointMsgId: decodeMeasure(packet, sockId); break;
-    default: badMessageId("UforReflectorDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforReflectorDoorCoder", __FILE__, __LINE__);
 }
 
 void UforReflectorDoorCoder::decodeStartMeasure(const oadi::StPacket& packet, unsigned int)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/ReflectorMsg.h"
 #include "comm/doortalk/ReflectorToUCB.h"
 #include "comm/doortalk/UtoReflectorCB.h"
 #include "comm/oadi/Coder.h"
@@ -26,6 +28,10 @@ protected:
     // Exactly 9 + 4n arguments for n reflectors (none for n of 0 or less).
     void decodeTargets(const oadi::StPacket& packet, unsigned int sockId);
     void decodeMeasure(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = ReflectorMsg;
+    static const MsgDecoder<UforReflectorDoorCoder, ReflectorMsg> kDecoders[4];
 };
 
 }  // namespace oisa

@@ -4,18 +4,29 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/SettingsMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
 
+const MsgDecoder<UforSettingsDoorCoder, SettingsMsg> UforSettingsDoorCoder::kDecoders[] = {
+    {Msg::Saved, &UforSettingsDoorCoder::decodeSaved},
+    {Msg::SbList, &UforSettingsDoorCoder::decodeSbList},
+    {Msg::TjList, &UforSettingsDoorCoder::decodeTjList},
+    {Msg::Modified, &UforSettingsDoorCoder::decodeModified},
+    {Msg::GroupModified, &UforSettingsDoorCoder::decodeGroupModified},
+    {Msg::Settings, &UforSettingsDoorCoder::decodeSettings},
+};
+
 UforSettingsDoorCoder::UforSettingsDoorCoder()
 {
-    for (int id : {153, 154, 155, 156, 157, 158}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforSettingsDoorCoder::onModify(OAData::SettingTypes group, std::string text)
 {
-    oadi::StPacket packet(151);
+    oadi::StPacket packet(msgId(Msg::Modify));
     packet.addArg(static_cast<int>(group));
     packet.addArg(text);
     sendPacket(packet, kNoDestination);
@@ -24,13 +35,13 @@ void UforSettingsDoorCoder::onModify(OAData::SettingTypes group, std::string tex
 
 void UforSettingsDoorCoder::onSave()
 {
-    sendPacket(oadi::StPacket(150), kNoDestination);
+    sendBare(*this, Msg::Save, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Settings onSave");
 }
 
 void UforSettingsDoorCoder::onGetAll(bool reload)
 {
-    oadi::StPacket packet(152);
+    oadi::StPacket packet(msgId(Msg::Get));
     packet.addArg(reload);
     sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Settings onGetAll " << reload);
@@ -38,16 +49,7 @@ void UforSettingsDoorCoder::onGetAll(bool reload)
 
 void UforSettingsDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 153: decodeSaved(packet, sockId); break;
-    case 154: decodeSbList(packet, sockId); break;
-    case 155: decodeTjList(packet, sockId); break;
-    case 156: decodeModified(packet, sockId); break;
-    case 157: decodeGroupModified(packet, sockId); break;
-    case 158: decodeSettings(packet, sockId); break;
-    default: badMessageId("UforSettingsDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforSettingsDoorCoder", __FILE__, __LINE__);
 }
 
 void UforSettingsDoorCoder::decodeSaved(const oadi::StPacket& packet, unsigned int)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/SettingsMsg.h"
 #include "comm/doortalk/SettingsToUCB.h"
 #include "comm/doortalk/UtoSettingsCB.h"
 #include "comm/oadi/Coder.h"
@@ -29,6 +31,10 @@ protected:
     void decodeModified(const oadi::StPacket& packet, unsigned int sockId);
     void decodeGroupModified(const oadi::StPacket& packet, unsigned int sockId);
     void decodeSettings(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = SettingsMsg;
+    static const MsgDecoder<UforSettingsDoorCoder, SettingsMsg> kDecoders[6];
 };
 
 }  // namespace oisa

@@ -6,34 +6,36 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StatusMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
 
+const MsgDecoder<UforStatusDoorCoder, StatusMsg> UforStatusDoorCoder::kDecoders[] = {
+    {Msg::ProbeStatus, &UforStatusDoorCoder::decodeProbeStatus},
+    {Msg::ProbeDetectStatus, &UforStatusDoorCoder::decodeProbeDetectStatus},
+    {Msg::SensorStatus, &UforStatusDoorCoder::decodeSensorStatus},
+    {Msg::TipStatus, &UforStatusDoorCoder::decodeTipStatus},
+    {Msg::CSStatus, &UforStatusDoorCoder::decodeCSStatus},
+    {Msg::Warming, &UforStatusDoorCoder::decodeWarming},
+    {Msg::LowBattery, &UforStatusDoorCoder::decodeLowBattery},
+};
+
 UforStatusDoorCoder::UforStatusDoorCoder()
 {
-    for (int id : {23, 24, 25, 26, 27, 28, 29}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforStatusDoorCoder::onGetStatus()
 {
-    sendPacket(oadi::StPacket(22), kNoDestination);
+    sendBare(*this, Msg::GetStatus, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Get Status ");
 }
 
 void UforStatusDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 23: decodeProbeStatus(packet, sockId); break;
-    case 24: decodeProbeDetectStatus(packet, sockId); break;
-    case 25: decodeSensorStatus(packet, sockId); break;
-    case 26: decodeTipStatus(packet, sockId); break;
-    case 27: decodeCSStatus(packet, sockId); break;
-    case 28: decodeWarming(packet, sockId); break;
-    case 29: decodeLowBattery(packet, sockId); break;
-    default: badMessageId("UforStatusDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforStatusDoorCoder", __FILE__, __LINE__);
 }
 
 void UforStatusDoorCoder::decodeProbeStatus(const oadi::StPacket& packet, unsigned int)

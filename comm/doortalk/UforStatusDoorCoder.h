@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StatusMsg.h"
 #include "comm/doortalk/StatusToUCB.h"
 #include "comm/doortalk/UtoStatusCB.h"
 #include "comm/oadi/Coder.h"
@@ -28,6 +30,10 @@ protected:
     void decodeCSStatus(const oadi::StPacket& packet, unsigned int sockId);
     void decodeWarming(const oadi::StPacket& packet, unsigned int sockId);
     void decodeLowBattery(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = StatusMsg;
+    static const MsgDecoder<UforStatusDoorCoder, StatusMsg> kDecoders[7];
 };
 
 }  // namespace oisa

@@ -4,6 +4,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StereoCalibMsg.h"
 #include "comm/doortalk/StrictNumbers.h"
 #include "comm/oadi/StPacket.h"
 
@@ -31,20 +33,32 @@ Vector readStereoVector3(ArgReader& args)
 
 }  // namespace
 
+const MsgDecoder<UforStereoCalibDoorCoder, StereoCalibMsg> UforStereoCalibDoorCoder::kDecoders[] = {
+    {Msg::Notify, &UforStereoCalibDoorCoder::decodeNotify},
+    {Msg::Error, &UforStereoCalibDoorCoder::decodeError},
+    {Msg::Progress, &UforStereoCalibDoorCoder::decodeProgress},
+    {Msg::ChangeBar, &UforStereoCalibDoorCoder::decodeChangeBar},
+    {Msg::Suspended, &UforStereoCalibDoorCoder::decodeSuspended},
+    {Msg::ResetDone, &UforStereoCalibDoorCoder::decodeResetDone},
+    {Msg::ModeSet, &UforStereoCalibDoorCoder::decodeModeSet},
+    {Msg::NewMeasure, &UforStereoCalibDoorCoder::decodeNewMeasure},
+    {Msg::Info, &UforStereoCalibDoorCoder::decodeInfo},
+};
+
 UforStereoCalibDoorCoder::UforStereoCalibDoorCoder()
 {
-    for (int id = 35; id <= 43; ++id) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforStereoCalibDoorCoder::onSuspend()
 {
-    sendPacket(oadi::StPacket(30), reservedSockId());
+    sendBare(*this, Msg::Suspend, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StereoCalib Suspend ");
 }
 
 void UforStereoCalibDoorCoder::onSetMode(OAData::SensorCalibMode mode)
 {
-    oadi::StPacket packet(31);
+    oadi::StPacket packet(msgId(Msg::SetMode));
     packet.addArg(static_cast<int>(mode));
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StereoCalib onSetMode " << static_cast<int>(mode));
@@ -52,19 +66,19 @@ void UforStereoCalibDoorCoder::onSetMode(OAData::SensorCalibMode mode)
 
 void UforStereoCalibDoorCoder::onAbort()
 {
-    sendPacket(oadi::StPacket(32), reservedSockId());
+    sendBare(*this, Msg::Abort, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StereoCalib Abort ");
 }
 
 void UforStereoCalibDoorCoder::onReset()
 {
-    sendPacket(oadi::StPacket(33), reservedSockId());
+    sendBare(*this, Msg::Reset, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StereoCalib Reset ");
 }
 
 void UforStereoCalibDoorCoder::onSave(bool save)
 {
-    oadi::StPacket packet(34);
+    oadi::StPacket packet(msgId(Msg::Save));
     packet.addArg(save);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StereoCalib Save " << save);
@@ -72,19 +86,7 @@ void UforStereoCalibDoorCoder::onSave(bool save)
 
 void UforStereoCalibDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 35: decodeNotify(packet, sockId); break;
-    case 36: decodeError(packet, sockId); break;
-    case 37: decodeProgress(packet, sockId); break;
-    case 38: decodeChangeBar(packet, sockId); break;
-    case 39: decodeSuspended(packet, sockId); break;
-    case 40: decodeResetDone(packet, sockId); break;
-    case 41: decodeModeSet(packet, sockId); break;
-    case 42: decodeNewMeasure(packet, sockId); break;
-    case 43: decodeInfo(packet, sockId); break;
-    default: badMessageId("UforStereoCalibDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforStereoCalibDoorCoder", __FILE__, __LINE__);
 }
 
 void UforStereoCalibDoorCoder::decodeNotify(const oadi::StPacket& packet, unsigned int)

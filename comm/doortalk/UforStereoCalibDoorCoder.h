@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StereoCalibMsg.h"
 #include "comm/doortalk/StereoCalibToUCB.h"
 #include "comm/doortalk/UtoStereoCalibCB.h"
 #include "comm/oadi/Coder.h"
@@ -37,6 +39,10 @@ protected:
     // Exactly 26 arguments.
     void decodeNewMeasure(const oadi::StPacket& packet, unsigned int sockId);
     void decodeInfo(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = StereoCalibMsg;
+    static const MsgDecoder<UforStereoCalibDoorCoder, StereoCalibMsg> kDecoders[9];
 };
 
 }  // namespace oisa

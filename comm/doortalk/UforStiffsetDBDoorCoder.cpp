@@ -5,19 +5,28 @@
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StiffsetDBMsg.h"
 #include "comm/doortalk/StiffsetRecord.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
 
+const MsgDecoder<UforStiffsetDBDoorCoder, StiffsetDBMsg> UforStiffsetDBDoorCoder::kDecoders[] = {
+    {Msg::Error, &UforStiffsetDBDoorCoder::decodeError},
+    {Msg::StiffsetAck, &UforStiffsetDBDoorCoder::decodeStiffsetAck},
+    {Msg::StiffsetInfo, &UforStiffsetDBDoorCoder::decodeStiffsetInfo},
+    {Msg::StiffsetList, &UforStiffsetDBDoorCoder::decodeStiffsetList},
+};
+
 UforStiffsetDBDoorCoder::UforStiffsetDBDoorCoder()
 {
-    for (int id = 106; id <= 109; ++id) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforStiffsetDBDoorCoder::onListRigidBodies()
 {
-    sendPacket(oadi::StPacket(100), kNoDestination);
+    sendBare(*this, Msg::ListRigidBodies, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StiffsetDB: onListStiffsets ");
 }
 
@@ -25,7 +34,7 @@ void UforStiffsetDBDoorCoder::onCopyStiffset(const std::string& id, const std::s
                                              bool rename)
 {
     if (id == sourceId) DOORTALK_THROW("StiffsetId != StiffsetSrcId");
-    oadi::StPacket packet(101);
+    oadi::StPacket packet(msgId(Msg::CopyStiffset));
     packet.addArg(id);
     packet.addArg(sourceId);
     packet.addArg(rename);
@@ -35,7 +44,7 @@ void UforStiffsetDBDoorCoder::onCopyStiffset(const std::string& id, const std::s
 
 void UforStiffsetDBDoorCoder::onDelStiffset(const std::string& id)
 {
-    oadi::StPacket packet(102);
+    oadi::StPacket packet(msgId(Msg::DelStiffset));
     packet.addArg(id);
     sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StiffsetDB: onDelStiffset ");
@@ -45,7 +54,7 @@ void UforStiffsetDBDoorCoder::onExportStiffset(const std::string& id, const std:
 {
     LOG4CPLUS_TRACE(g_doorTalkLogger, "StiffsetDB::onExportStiffset begin ( strStiffsetId = '"
                                           << id << "' / strFilePath = '" << path << "')");
-    oadi::StPacket packet(103);
+    oadi::StPacket packet(msgId(Msg::ExportStiffset));
     packet.addArg(id);
     packet.addArg(path);
     sendPacket(packet, kNoDestination);
@@ -54,7 +63,7 @@ void UforStiffsetDBDoorCoder::onExportStiffset(const std::string& id, const std:
 
 void UforStiffsetDBDoorCoder::onGetStiffset(const std::string& id)
 {
-    oadi::StPacket packet(105);
+    oadi::StPacket packet(msgId(Msg::GetStiffset));
     packet.addArg(id);
     sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StiffsetDB: onGetStiffset ");
@@ -62,7 +71,7 @@ void UforStiffsetDBDoorCoder::onGetStiffset(const std::string& id)
 
 void UforStiffsetDBDoorCoder::onSetStiffset(const std::string&, const Rb::Stiffset& rb)
 {
-    oadi::StPacket packet(104);
+    oadi::StPacket packet(msgId(Msg::DefStiffset));
     addStiffsetRecord(packet, rb);
     sendPacket(packet, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send StiffsetDB: onSetStiffset ");
@@ -70,14 +79,7 @@ void UforStiffsetDBDoorCoder::onSetStiffset(const std::string&, const Rb::Stiffs
 
 void UforStiffsetDBDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 106: decodeError(packet, sockId); break;
-    case 107: decodeStiffsetAck(packet, sockId); break;
-    case 108: decodeStiffsetInfo(packet, sockId); break;
-    case 109: decodeStiffsetList(packet, sockId); break;
-    default: badMessageId("UforStiffsetDBDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforStiffsetDBDoorCoder", __FILE__, __LINE__);
 }
 
 void UforStiffsetDBDoorCoder::decodeError(const oadi::StPacket& packet, unsigned int)
@@ -98,18 +100,20 @@ void UforStiffsetDBDoorCoder::decodeStiffsetAck(const oadi::StPacket& packet, un
     const std::string id = args.readText();
     const unsigned count = static_cast<unsigned>(args.readInt());
     const auto result = args.readEnum<OAData::DBResult>();
-    if (requestId != 101 && requestId != 107 && requestId != 102 && requestId != 103 &&
-        requestId != 104)
+    const auto request = static_cast<Msg>(requestId);
+    if (request != Msg::CopyStiffset && request != Msg::RenameStiffset &&
+        request != Msg::DelStiffset && request != Msg::ExportStiffset &&
+        request != Msg::DefStiffset)
         DOORTALK_THROW("Bad message aknowledged : " + std::to_string(requestId));
     requireHandler(bool(_pCallback), packet.getMsgId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Receive StiffsetDB decodeStiffsetAck "
                                           << requestId << " " << id << " "
                                           << static_cast<int>(result));
-    switch (requestId) {
-    case 101: _pCallback->onStiffsetCopied(id, count, result, false); break;
-    case 107: _pCallback->onStiffsetCopied(id, count, result, true); break;
-    case 102: _pCallback->onStiffsetDeleted(id, result); break;
-    case 103: _pCallback->onStiffsetExported(id, result); break;
+    switch (request) {
+    case Msg::CopyStiffset: _pCallback->onStiffsetCopied(id, count, result, false); break;
+    case Msg::RenameStiffset: _pCallback->onStiffsetCopied(id, count, result, true); break;
+    case Msg::DelStiffset: _pCallback->onStiffsetDeleted(id, result); break;
+    case Msg::ExportStiffset: _pCallback->onStiffsetExported(id, result); break;
     default: _pCallback->onStiffsetModified(id, count, result); break;
     }
 }

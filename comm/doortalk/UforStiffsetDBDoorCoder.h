@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/StiffsetDBMsg.h"
 #include "comm/doortalk/StiffsetDBToUCB.h"
 #include "comm/doortalk/UtoStiffsetDBCB.h"
 #include "comm/oadi/Coder.h"
@@ -32,6 +34,10 @@ protected:
     void decodeStiffsetAck(const oadi::StPacket& packet, unsigned int sockId);
     void decodeStiffsetInfo(const oadi::StPacket& packet, unsigned int sockId);
     void decodeStiffsetList(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = StiffsetDBMsg;
+    static const MsgDecoder<UforStiffsetDBDoorCoder, StiffsetDBMsg> kDecoders[4];
 };
 
 }  // namespace oisa

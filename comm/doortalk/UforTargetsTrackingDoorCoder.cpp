@@ -6,6 +6,8 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TargetsTrackingMsg.h"
 #include "comm/oadi/StPacket.h"
 #include "library/processing/math/Vector.h"
 
@@ -36,10 +38,28 @@ Vector trackingPoint(ArgReader& args)
 
 }  // namespace
 
+const MsgDecoder<UforTargetsTrackingDoorCoder, TargetsTrackingMsg>
+    UforTargetsTrackingDoorCoder::kDecoders[] = {
+    {Msg::InitView, &UforTargetsTrackingDoorCoder::decodeInitView},
+    {Msg::StatusNotify, &UforTargetsTrackingDoorCoder::decodeStatusNotify},
+    {Msg::Targets, &UforTargetsTrackingDoorCoder::decodeTargets},
+    {Msg::TargetsList, &UforTargetsTrackingDoorCoder::decodeTargetsList},
+    {Msg::UpdateSetting, &UforTargetsTrackingDoorCoder::decodeUpdateSetting},
+    {Msg::Clean3DView, &UforTargetsTrackingDoorCoder::decodeClean3DView},
+    {Msg::WarnBadSearchRaduisSetting,
+     &UforTargetsTrackingDoorCoder::decodeWarnBadSearchRaduisSetting},
+    {Msg::ReflectorAdded, &UforTargetsTrackingDoorCoder::decodeReflectorAdded},
+    {Msg::ProbeAct, &UforTargetsTrackingDoorCoder::decodeProbeAct},
+    {Msg::RecordAllow, &UforTargetsTrackingDoorCoder::decodeRecordAllow},
+    {Msg::RecordNotAllow, &UforTargetsTrackingDoorCoder::decodeRecordNotAllow},
+    {Msg::TrigModeChanging, &UforTargetsTrackingDoorCoder::decodeTrigModeChanging},
+    {Msg::TrigModeChanged, &UforTargetsTrackingDoorCoder::decodeTrigModeChanged},
+    {Msg::Error, &UforTargetsTrackingDoorCoder::decodeError},
+};
+
 UforTargetsTrackingDoorCoder::UforTargetsTrackingDoorCoder()
 {
-    for (int id : {193, 194, 195, 196, 197, 198, 199, 200, 202, 203, 204, 205, 206, 207})
-        handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforTargetsTrackingDoorCoder::sendRequest(const oadi::StPacket& packet)
@@ -50,14 +70,14 @@ void UforTargetsTrackingDoorCoder::sendRequest(const oadi::StPacket& packet)
 void UforTargetsTrackingDoorCoder::onAbort()
 {
     TT_USER_TRACE("onAbort begin");
-    sendRequest(oadi::StPacket(180));
+    sendBare(*this, Msg::Abort, reservedSockId());
     TT_USER_TRACE("onAbort end");
 }
 
 void UforTargetsTrackingDoorCoder::onFileRecord(const std::string& filePath)
 {
     TT_USER_TRACE("onFileRecord begin (strFilePath = " << filePath << ")");
-    oadi::StPacket packet(186);
+    oadi::StPacket packet(msgId(Msg::FileRecord));
     packet.addArg(filePath);
     sendRequest(packet);
     TT_USER_TRACE("onFileRecord end");
@@ -66,21 +86,21 @@ void UforTargetsTrackingDoorCoder::onFileRecord(const std::string& filePath)
 void UforTargetsTrackingDoorCoder::onFilePause()
 {
     TT_USER_TRACE("onFilePause begin");
-    sendRequest(oadi::StPacket(187));
+    sendBare(*this, Msg::FilePause, reservedSockId());
     TT_USER_TRACE("onFilePause end");
 }
 
 void UforTargetsTrackingDoorCoder::onFileStop()
 {
     TT_USER_TRACE("onFileStop begin");
-    sendRequest(oadi::StPacket(188));
+    sendBare(*this, Msg::FileStop, reservedSockId());
     TT_USER_TRACE("onFileStop end");
 }
 
 void UforTargetsTrackingDoorCoder::onIsRecordAllowed()
 {
     TT_USER_TRACE("onIsRecordAllowed begin");
-    sendRequest(oadi::StPacket(191));
+    sendBare(*this, Msg::IsRecordAllowed, reservedSockId());
     TT_USER_TRACE("onIsRecordAllowed end");
 }
 
@@ -89,7 +109,7 @@ void UforTargetsTrackingDoorCoder::onTrigModeChangeConfirm(const bool& confirm,
 {
     TT_USER_TRACE("onTrigModeChangeConfirm begin (bConfirm = " << (confirm ? 1 : 0)
                   << " / bTrigExt = " << (trigExt ? 1 : 0) << ")");
-    oadi::StPacket packet(192);
+    oadi::StPacket packet(msgId(Msg::TrigModeChangeConfirm));
     packet.addArg(confirm);
     packet.addArg(trigExt);
     sendRequest(packet);
@@ -99,7 +119,7 @@ void UforTargetsTrackingDoorCoder::onTrigModeChangeConfirm(const bool& confirm,
 void UforTargetsTrackingDoorCoder::onSetSettings(const std::string& settings)
 {
     TT_USER_TRACE("onSetSettings begin");
-    oadi::StPacket packet(189);
+    oadi::StPacket packet(msgId(Msg::SetSetting));
     packet.addArg(settings);
     sendRequest(packet);
     TT_USER_TRACE("onSetSettings end");
@@ -108,28 +128,28 @@ void UforTargetsTrackingDoorCoder::onSetSettings(const std::string& settings)
 void UforTargetsTrackingDoorCoder::onAddTarget()
 {
     TT_USER_TRACE("onAddTarget begin");
-    sendRequest(oadi::StPacket(181));
+    sendBare(*this, Msg::AddTarget, reservedSockId());
     TT_USER_TRACE("onAddTarget end");
 }
 
 void UforTargetsTrackingDoorCoder::onAddAllTargets()
 {
     TT_USER_TRACE("onAddAllTargets begin");
-    sendRequest(oadi::StPacket(182));
+    sendBare(*this, Msg::AddAllTargets, reservedSockId());
     TT_USER_TRACE("onAddAllTargets end");
 }
 
 void UforTargetsTrackingDoorCoder::onDelTarget()
 {
     TT_USER_TRACE("onDelTarget begin");
-    sendRequest(oadi::StPacket(183));
+    sendBare(*this, Msg::DelTarget, reservedSockId());
     TT_USER_TRACE("onDelTarget end");
 }
 
 void UforTargetsTrackingDoorCoder::onSelectTarget(const double* const targetCoord)
 {
     TT_USER_TRACE("onSelectTarget begin ( dTargetCoord = " << targetCoord << ")");
-    oadi::StPacket packet(185);
+    oadi::StPacket packet(msgId(Msg::SelectTargetCoord));
     for (int i = 0; i < 3; ++i) packet.addArg(targetCoord[i], 3);
     sendRequest(packet);
     TT_USER_TRACE("onSelectTarget end");
@@ -138,7 +158,7 @@ void UforTargetsTrackingDoorCoder::onSelectTarget(const double* const targetCoor
 void UforTargetsTrackingDoorCoder::onSelectTarget(int targetId)
 {
     TT_USER_TRACE("onSelectTarget begin ( nTargetId = " << targetId << ")");
-    oadi::StPacket packet(184);
+    oadi::StPacket packet(msgId(Msg::SelectTargetId));
     packet.addArg(targetId);
     sendRequest(packet);
     TT_USER_TRACE("onSelectTarget end");
@@ -178,23 +198,7 @@ void UforTargetsTrackingDoorCoder::receivePacket(const oadi::StPacket& packet,
     const int id = packet.getMsgId();
     TT_USER_TRACE("receivePacket begin ( p = " << &packet << " / sockId = " << sockId
                   << " / MsgId = " << id << ")");
-    switch (id) {
-    case 193: decodeInitView(packet, sockId); break;
-    case 194: decodeStatusNotify(packet, sockId); break;
-    case 195: decodeTargets(packet, sockId); break;
-    case 196: decodeTargetsList(packet, sockId); break;
-    case 197: decodeUpdateSetting(packet, sockId); break;
-    case 198: decodeClean3DView(packet, sockId); break;
-    case 199: decodeWarnBadSearchRaduisSetting(packet, sockId); break;
-    case 200: decodeReflectorAdded(packet, sockId); break;
-    case 202: decodeProbeAct(packet, sockId); break;
-    case 203: decodeRecordAllow(packet, sockId); break;
-    case 204: decodeRecordNotAllow(packet, sockId); break;
-    case 205: decodeTrigModeChanging(packet, sockId); break;
-    case 206: decodeTrigModeChanged(packet, sockId); break;
-    case 207: decodeError(packet, sockId); break;
-    default: badMessageId("UforTargetsTrackingDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforTargetsTrackingDoorCoder", __FILE__, __LINE__);
     TT_USER_TRACE("receivePacket end");
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TargetsTrackingMsg.h"
 #include "comm/doortalk/TargetsTrackingToUCB.h"
 #include "comm/doortalk/UtoTargetsTrackingCB.h"
 #include "comm/oadi/Coder.h"
@@ -62,6 +64,9 @@ protected:
 
 private:
     void sendRequest(const oadi::StPacket& packet);
+
+    using Msg = TargetsTrackingMsg;
+    static const MsgDecoder<UforTargetsTrackingDoorCoder, TargetsTrackingMsg> kDecoders[14];
 };
 
 }  // namespace oisa

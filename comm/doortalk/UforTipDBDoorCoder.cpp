@@ -4,37 +4,48 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipDBMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
 
+const MsgDecoder<UforTipDBDoorCoder, TipDBMsg> UforTipDBDoorCoder::kDecoders[] = {
+    {Msg::TipError, &UforTipDBDoorCoder::bare<&TipDBToUCB::onTipError>},
+    {Msg::TipAck, &UforTipDBDoorCoder::decodeTipAck},
+    {Msg::TipActivated, &UforTipDBDoorCoder::decodeTipActivated},
+    {Msg::TipInfo, &UforTipDBDoorCoder::decodeTipInfo},
+    {Msg::TipListCal, &UforTipDBDoorCoder::decodeTipListCal},
+    {Msg::TipList, &UforTipDBDoorCoder::decodeTipList},
+};
+
 UforTipDBDoorCoder::UforTipDBDoorCoder()
 {
-    for (int id : {61, 58, 54, 55, 56, 57}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
-void UforTipDBDoorCoder::sendName(int id, const std::string& name)
+void UforTipDBDoorCoder::sendName(Msg msg, const std::string& name)
 {
-    oadi::StPacket packet(id);
+    oadi::StPacket packet(msgId(msg));
     packet.addArg(name);
     sendPacket(packet, kNoDestination);
 }
 
 void UforTipDBDoorCoder::onListTips()
 {
-    sendPacket(oadi::StPacket(61), kNoDestination);
+    sendBare(*this, Msg::ListTips, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDB: onListTips ");
 }
 
 void UforTipDBDoorCoder::onListTipsCal()
 {
-    sendPacket(oadi::StPacket(53), kNoDestination);
+    sendBare(*this, Msg::ListTipsCal, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDB: onListTipsCal ");
 }
 
 void UforTipDBDoorCoder::onAddTip(const std::string& name, double diameter, bool bent)
 {
-    oadi::StPacket packet(76);
+    oadi::StPacket packet(msgId(Msg::DefTip));
     packet.addArg(name);
     packet.addArg(diameter, 5);
     packet.addArg(bent);
@@ -44,19 +55,19 @@ void UforTipDBDoorCoder::onAddTip(const std::string& name, double diameter, bool
 
 void UforTipDBDoorCoder::onDelTip(const std::string& name)
 {
-    sendName(50, name);
+    sendName(Msg::DelTip, name);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDB: onDelTip ");
 }
 
 void UforTipDBDoorCoder::onGetTip(const std::string& name)
 {
-    sendName(52, name);
+    sendName(Msg::GetTip, name);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDB: onGetTip ");
 }
 
 void UforTipDBDoorCoder::onSetTip(const std::string& name, const std::string& newName)
 {
-    oadi::StPacket packet(51);
+    oadi::StPacket packet(msgId(Msg::ModTip));
     packet.addArg(name);
     packet.addArg(newName);
     sendPacket(packet, kNoDestination);
@@ -65,14 +76,14 @@ void UforTipDBDoorCoder::onSetTip(const std::string& name, const std::string& ne
 
 void UforTipDBDoorCoder::onActivateTip(const std::string& name)
 {
-    sendName(62, name);
+    sendName(Msg::ActivateTip, name);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDB: onActivateTip ");
 }
 
 void UforTipDBDoorCoder::onTipCalibration(const std::string& name, bool calibrated, double x,
                                           double y, double z)
 {
-    oadi::StPacket packet(59);
+    oadi::StPacket packet(msgId(Msg::CalibrateTip));
     packet.addArg(name);
     packet.addArg(calibrated);
     packet.addArg(x, -1);
@@ -86,19 +97,7 @@ void UforTipDBDoorCoder::onTipCalibration(const std::string& name, bool calibrat
 
 void UforTipDBDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 54:
-        requireHandler(bool(_pCallback), id);
-        _pCallback->onTipError();
-        break;
-    case 55: decodeTipAck(packet, sockId); break;
-    case 56: decodeTipActivated(packet, sockId); break;
-    case 57: decodeTipInfo(packet, sockId); break;
-    case 58: decodeTipListCal(packet, sockId); break;
-    case 61: decodeTipList(packet, sockId); break;
-    default: badMessageId("UforTipDBDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforTipDBDoorCoder", __FILE__, __LINE__);
 }
 
 void UforTipDBDoorCoder::decodeTipAck(const oadi::StPacket& packet, unsigned int)
@@ -108,14 +107,15 @@ void UforTipDBDoorCoder::decodeTipAck(const oadi::StPacket& packet, unsigned int
     const int requestId = args.readInt();
     const std::string name = args.readText();
     const bool result = args.readBool();
-    if (requestId != 76 && requestId != 50 && requestId != 51)
+    const auto request = static_cast<Msg>(requestId);
+    if (request != Msg::DefTip && request != Msg::DelTip && request != Msg::ModTip)
         DOORTALK_THROW("Bad message aknowledged : " + std::to_string(requestId));
     requireHandler(bool(_pCallback), packet.getMsgId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Receive TipDB decodeTipAck " << requestId << " " << name
                                                                     << " " << result);
-    if (requestId == 76)
+    if (request == Msg::DefTip)
         _pCallback->onTipAdded(name, result);
-    else if (requestId == 50)
+    else if (request == Msg::DelTip)
         _pCallback->onTipDeleted(name, result);
     else
         _pCallback->onTipModified(name, result);

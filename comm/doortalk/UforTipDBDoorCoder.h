@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipDBMsg.h"
 #include "comm/doortalk/TipDBToUCB.h"
 #include "comm/doortalk/UtoTipDBCB.h"
 #include "comm/oadi/Coder.h"
@@ -38,7 +40,17 @@ protected:
     void decodeTipListCal(const oadi::StPacket& packet, unsigned int sockId);
 
 private:
-    void sendName(int id, const std::string& name);
+    void sendName(TipDBMsg msg, const std::string& name);
+
+    using Msg = TipDBMsg;
+
+    template <void (TipDBToUCB::*handler)()>
+    void bare(const oadi::StPacket& packet, unsigned int)
+    {
+        callBare(_pCallback, packet, handler);
+    }
+
+    static const MsgDecoder<UforTipDBDoorCoder, TipDBMsg> kDecoders[6];
 };
 
 }  // namespace oisa

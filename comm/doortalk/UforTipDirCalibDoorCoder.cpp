@@ -4,42 +4,50 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipDirCalibMsg.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
 
+const MsgDecoder<UforTipDirCalibDoorCoder, TipDirCalibMsg> UforTipDirCalibDoorCoder::kDecoders[] = {
+    {Msg::Notify, &UforTipDirCalibDoorCoder::decodeNotify},
+    {Msg::Error, &UforTipDirCalibDoorCoder::decodeError},
+    {Msg::ShotState, &UforTipDirCalibDoorCoder::decodeShotState},
+};
+
 UforTipDirCalibDoorCoder::UforTipDirCalibDoorCoder()
 {
-    for (int id : {95, 96, 97}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforTipDirCalibDoorCoder::onShot()
 {
-    sendPacket(oadi::StPacket(90), reservedSockId());
+    sendBare(*this, Msg::Shot, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDirCalib Shot ");
 }
 
 void UforTipDirCalibDoorCoder::onCancelLastShot()
 {
-    sendPacket(oadi::StPacket(91), reservedSockId());
+    sendBare(*this, Msg::CancelLastShot, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDirCalib CancelLastShot ");
 }
 
 void UforTipDirCalibDoorCoder::onAbort()
 {
-    sendPacket(oadi::StPacket(92), reservedSockId());
+    sendBare(*this, Msg::Abort, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDirCalib Abort ");
 }
 
 void UforTipDirCalibDoorCoder::onReset()
 {
-    sendPacket(oadi::StPacket(93), reservedSockId());
+    sendBare(*this, Msg::Reset, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDirCalib Reset ");
 }
 
 void UforTipDirCalibDoorCoder::onSave(bool save)
 {
-    oadi::StPacket packet(94);
+    oadi::StPacket packet(msgId(Msg::Save));
     packet.addArg(save);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipDirCalib Save " << save);
@@ -47,13 +55,7 @@ void UforTipDirCalibDoorCoder::onSave(bool save)
 
 void UforTipDirCalibDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 95: decodeNotify(packet, sockId); break;
-    case 96: decodeError(packet, sockId); break;
-    case 97: decodeShotState(packet, sockId); break;
-    default: badMessageId("UforTipDirCalibDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforTipDirCalibDoorCoder", __FILE__, __LINE__);
 }
 
 void UforTipDirCalibDoorCoder::decodeNotify(const oadi::StPacket& packet, unsigned int)

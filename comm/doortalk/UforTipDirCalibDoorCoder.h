@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipDirCalibMsg.h"
 #include "comm/doortalk/TipDirCalibToUCB.h"
 #include "comm/doortalk/UtoTipDirCalibCB.h"
 #include "comm/oadi/Coder.h"
@@ -29,6 +31,10 @@ protected:
     void decodeNotify(const oadi::StPacket& packet, unsigned int sockId);
     void decodeError(const oadi::StPacket& packet, unsigned int sockId);
     void decodeShotState(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = TipDirCalibMsg;
+    static const MsgDecoder<UforTipDirCalibDoorCoder, TipDirCalibMsg> kDecoders[3];
 };
 
 }  // namespace oisa

@@ -4,38 +4,48 @@
 
 #include "comm/doortalk/ArgReader.h"
 #include "comm/doortalk/DoorTalkLogger.h"
+#include "comm/doortalk/MsgTable.h"
 #include "comm/doortalk/StrictNumbers.h"
+#include "comm/doortalk/TipPosCalibMsg.h"
 #include "comm/oadi/StPacket.h"
 #include "library/processing/math/Euler.h"
 
 namespace oisa {
 
+const MsgDecoder<UforTipPosCalibDoorCoder, TipPosCalibMsg> UforTipPosCalibDoorCoder::kDecoders[] = {
+    {Msg::Notify, &UforTipPosCalibDoorCoder::decodeNotify},
+    {Msg::Error, &UforTipPosCalibDoorCoder::decodeError},
+    {Msg::Progress, &UforTipPosCalibDoorCoder::decodeProgress},
+    {Msg::Suspended, &UforTipPosCalibDoorCoder::decodeSuspended},
+    {Msg::ResetDone, &UforTipPosCalibDoorCoder::decodeResetDone},
+};
+
 UforTipPosCalibDoorCoder::UforTipPosCalibDoorCoder()
 {
-    for (int id : {84, 85, 86, 87, 88}) handle(id);
+    handleAll(*this, kDecoders);
 }
 
 void UforTipPosCalibDoorCoder::onSuspend()
 {
-    sendPacket(oadi::StPacket(80), reservedSockId());
+    sendBare(*this, Msg::Suspend, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipPosCalib Suspend ");
 }
 
 void UforTipPosCalibDoorCoder::onAbort()
 {
-    sendPacket(oadi::StPacket(81), reservedSockId());
+    sendBare(*this, Msg::Abort, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipPosCalib Abort ");
 }
 
 void UforTipPosCalibDoorCoder::onReset()
 {
-    sendPacket(oadi::StPacket(82), reservedSockId());
+    sendBare(*this, Msg::Reset, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipPosCalib Reset ");
 }
 
 void UforTipPosCalibDoorCoder::onSave(bool save)
 {
-    oadi::StPacket packet(83);
+    oadi::StPacket packet(msgId(Msg::Save));
     packet.addArg(save);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send TipPosCalib Save " << save);
@@ -43,15 +53,7 @@ void UforTipPosCalibDoorCoder::onSave(bool save)
 
 void UforTipPosCalibDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
 {
-    const int id = packet.getMsgId();
-    switch (id) {
-    case 84: decodeNotify(packet, sockId); break;
-    case 85: decodeError(packet, sockId); break;
-    case 86: decodeProgress(packet, sockId); break;
-    case 87: decodeSuspended(packet, sockId); break;
-    case 88: decodeResetDone(packet, sockId); break;
-    default: badMessageId("UforTipPosCalibDoorCoder", id, __FILE__, __LINE__);
-    }
+    dispatch(*this, kDecoders, packet, sockId, "UforTipPosCalibDoorCoder", __FILE__, __LINE__);
 }
 
 void UforTipPosCalibDoorCoder::decodeNotify(const oadi::StPacket& packet, unsigned int)

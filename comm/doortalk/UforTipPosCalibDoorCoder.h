@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/doortalk/MsgTable.h"
+#include "comm/doortalk/TipPosCalibMsg.h"
 #include "comm/doortalk/TipPosCalibToUCB.h"
 #include "comm/doortalk/UtoTipPosCalibCB.h"
 #include "comm/oadi/Coder.h"
@@ -32,6 +34,10 @@ protected:
     void decodeProgress(const oadi::StPacket& packet, unsigned int sockId);
     void decodeSuspended(const oadi::StPacket& packet, unsigned int sockId);
     void decodeResetDone(const oadi::StPacket& packet, unsigned int sockId);
+
+private:
+    using Msg = TipPosCalibMsg;
+    static const MsgDecoder<UforTipPosCalibDoorCoder, TipPosCalibMsg> kDecoders[5];
 };
 
 }  // namespace oisa

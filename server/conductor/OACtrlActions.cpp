@@ -18,7 +18,7 @@
 #include "server/conductor/AppSettings.h"
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/OACtrl.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 #undef CONDUCTOR_SOURCE
 #define CONDUCTOR_SOURCE "OACtrl"

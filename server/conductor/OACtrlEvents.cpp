@@ -20,7 +20,7 @@
 #include "server/conductor/LocalTime.h"
 #include "server/conductor/OACtrl.h"
 #include "server/conductor/OmbrelSurvey.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 #include "settings/Detector2DSettings.h"
 
 #undef CONDUCTOR_SOURCE

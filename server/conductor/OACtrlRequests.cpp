@@ -26,7 +26,7 @@
 #include "server/conductor/OACtrl.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/PathPolicy.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 #include "support/admin/FileTools.h"
 #include "ui/components/tools/LogDlg.h"
 

@@ -22,7 +22,7 @@
 #include "server/conductor/OACtrlRows.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/StereoCalib.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 #include "settings/CameraProcessingSettings.h"
 #include "settings/Detector2DSettings.h"
 #include "settings/Detector3DSettings.h"

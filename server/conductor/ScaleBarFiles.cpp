@@ -12,7 +12,7 @@
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/OACtrl.h"
 #include "server/conductor/PathPolicy.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 #include "settings/StereoCalibSettings.h"
 #include "support/admin/FileTools.h"
 

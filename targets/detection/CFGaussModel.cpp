@@ -3,51 +3,26 @@
 #include <cmath>
 
 #include "platform/pixops/IImage.h"
-#include "targets/detection/SpotKitError.h"
 
 namespace tgt {
 
-CFGaussModel::CFGaussModel()
+CFGaussModel::CFGaussModel() : ImageWindowCostFun(7)
 {
-    setBoolAnaDer(true);
     setWritesEveryValue(true);
 }
 
 CFGaussModel::~CFGaussModel() = default;
 
-void CFGaussModel::setImage(IImage* image)
+void CFGaussModel::imageChanged()
 {
-    if (image == nullptr) SPOTKIT_THROW("Bad pointer");
-    image->resetCheck();
-    if (image->getDataType() != IDataType::Float) SPOTKIT_THROW("Image type must be float");
-    _image = image;
-    _x0 = 0;
-    _y0 = 0;
-    _x1 = image->getWidth();
-    _y1 = image->getHeight();
     _memo.invalidate();
 }
 
-void CFGaussModel::setAnalysisWindows(int x0, int y0, int x1, int y1)
+void CFGaussModel::windowChanged(unsigned int m, std::size_t w)
 {
-    if (!(x0 < x1 && y0 < y1)) SPOTKIT_THROW("Invalid ROI");
-    _x0 = x0;
-    _y0 = y0;
-    _x1 = x1;
-    _y1 = y1;
-    const unsigned int m = static_cast<unsigned int>(x1 - x0) * static_cast<unsigned int>(y1 - y0);
-    initCostFun(m, 7);
     _exp.resize(m);
     _memo.resize(m);
-    _dx.resize(static_cast<std::size_t>(x1 - x0));
-}
-
-void CFGaussModel::checkEvaluation(const Vector& p) const
-{
-    if (p.size() != 7) SPOTKIT_THROW("Wrong parameters size");
-    if (_image == nullptr) SPOTKIT_THROW("Bad pointer");
-    if (_x0 < 0 || _y0 < 0 || _x1 > _image->getWidth() || _y1 > _image->getHeight())
-        SPOTKIT_THROW("Invalid ROI");
+    _dx.resize(w);
 }
 
 void CFGaussModel::columnOffsets(const Vector& p)

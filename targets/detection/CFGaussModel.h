@@ -2,10 +2,8 @@
 
 #include <vector>
 
-#include "library/processing/math/CostFun.h"
+#include "targets/detection/ImageWindowCostFun.h"
 #include "targets/detection/ResidualMemo.h"
-
-class IImage;
 
 namespace tgt {
 
@@ -15,26 +13,18 @@ namespace tgt {
 //   Q = dx^2 - 2 rho dx dy + dy^2, dx = (x - p2) / p4, dy = (y - p3) / p5,
 // p = (background, amplitude, centre x, centre y, sigma x, sigma y, rho);
 // residual G - I, rows outer, columns inner; analytic Jacobian.
-class CFGaussModel : public CostFun {
+class CFGaussModel : public ImageWindowCostFun {
 public:
     CFGaussModel();
     ~CFGaussModel() override;
 
-    // A Float image (not owned); the window becomes the whole image.
-    void setImage(IImage* image);
-    // x1, y1 exclusive; initialises (x1 - x0)(y1 - y0) residuals of 7
-    // parameters.
-    void setAnalysisWindows(int x0, int y0, int x1, int y1);
-
 protected:
     void computeFunValue(const Vector& p) override;
     void computeAnaJacValue(const Vector& p) override;
+    void imageChanged() override;
+    void windowChanged(unsigned int m, std::size_t w) override;
 
 private:
-    void checkEvaluation(const Vector& p) const;
-
-    IImage* _image = nullptr;
-    int _x0 = -1, _y0 = -1, _x1 = -1, _y1 = -1;
     // dx = (x - p2) / p4 of every column of the window at p.
     void columnOffsets(const Vector& p);
 

@@ -4,7 +4,6 @@
 
 #include "platform/pixops/IImage.h"
 #include "targets/detection/DistToEllipseApproximation.h"
-#include "targets/detection/SpotKitError.h"
 
 namespace tgt {
 
@@ -15,49 +14,22 @@ using DistToEllipseApproximation::detail::distanceDerivatives;
 using DistToEllipseApproximation::detail::EllipseFrame;
 }  // namespace detail
 
-CFTanhEllispeModel::CFTanhEllispeModel()
-{
-    setBoolAnaDer(true);
-}
+CFTanhEllispeModel::CFTanhEllispeModel() : ImageWindowCostFun(8) {}
 
 CFTanhEllispeModel::~CFTanhEllispeModel() = default;
 
-void CFTanhEllispeModel::setImage(IImage* image)
+void CFTanhEllispeModel::imageChanged()
 {
-    if (image == nullptr) SPOTKIT_THROW("Bad pointer");
-    image->resetCheck();
-    if (image->getDataType() != IDataType::Float) SPOTKIT_THROW("Image type must be float");
-    _image = image;
-    _x0 = 0;
-    _y0 = 0;
-    _x1 = image->getWidth();
-    _y1 = image->getHeight();
     _memo.invalidate();
 }
 
-void CFTanhEllispeModel::setAnalysisWindows(int x0, int y0, int x1, int y1)
+void CFTanhEllispeModel::windowChanged(unsigned int m, std::size_t w)
 {
-    if (!(x0 < x1 && y0 < y1)) SPOTKIT_THROW("Invalid ROI");
-    _x0 = x0;
-    _y0 = y0;
-    _x1 = x1;
-    _y1 = y1;
-    const unsigned int m = static_cast<unsigned int>(x1 - x0) * static_cast<unsigned int>(y1 - y0);
-    initCostFun(m, 8);
     _memo.resize(m);
     _points.resize(m);
-    const std::size_t w = static_cast<std::size_t>(x1 - x0);
     _dx.resize(w);
     _cdx.resize(w);
     _sdx.resize(w);
-}
-
-void CFTanhEllispeModel::checkEvaluation(const Vector& p) const
-{
-    if (p.size() != 8) SPOTKIT_THROW("Wrong parameters size");
-    if (_image == nullptr) SPOTKIT_THROW("Bad pointer");
-    if (_x0 < 0 || _y0 < 0 || _x1 > _image->getWidth() || _y1 > _image->getHeight())
-        SPOTKIT_THROW("Invalid ROI");
 }
 
 void CFTanhEllispeModel::columnOffsets(const Vector& p, double c, double s)

@@ -2,11 +2,9 @@
 
 #include <vector>
 
-#include "library/processing/math/CostFun.h"
 #include "targets/detection/DistToEllipseApproximation.h"
+#include "targets/detection/ImageWindowCostFun.h"
 #include "targets/detection/ResidualMemo.h"
-
-class IImage;
 
 namespace tgt {
 
@@ -17,26 +15,21 @@ namespace tgt {
 // (p3, p4), angle p5 (radians) and semi-axes p6, p7 (negative inside);
 // p = (background, amplitude, sharpness, centre x, centre y, angle, a, b).
 // Non-positive semi-axes give every residual 10000. Analytic Jacobian.
-class CFTanhEllispeModel : public CostFun {
+class CFTanhEllispeModel : public ImageWindowCostFun {
 public:
     CFTanhEllispeModel();
     ~CFTanhEllispeModel() override;
 
-    void setImage(IImage* image);
-    void setAnalysisWindows(int x0, int y0, int x1, int y1);
-
 protected:
     void computeFunValue(const Vector& p) override;
     void computeAnaJacValue(const Vector& p) override;
+    void imageChanged() override;
+    void windowChanged(unsigned int m, std::size_t w) override;
 
 private:
-    void checkEvaluation(const Vector& p) const;
-
     // Per column of the window at p: x - p3, cos(p5) (x - p3), sin(p5) (x - p3).
     void columnOffsets(const Vector& p, double c, double s);
 
-    IImage* _image = nullptr;
-    int _x0 = -1, _y0 = -1, _x1 = -1, _y1 = -1;
     // Of every residual at the parameters of the last residual evaluation
     // (valid while _memo.sameParams and the semi-axes were positive), which
     // the Jacobian at the same parameters reuses: d, tanh(p2 d), and the

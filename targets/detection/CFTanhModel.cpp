@@ -3,46 +3,12 @@
 #include <cmath>
 
 #include "platform/pixops/IImage.h"
-#include "targets/detection/SpotKitError.h"
 
 namespace tgt {
 
-CFTanhModel::CFTanhModel()
-{
-    setBoolAnaDer(true);
-}
+CFTanhModel::CFTanhModel() : ImageWindowCostFun(8) {}
 
 CFTanhModel::~CFTanhModel() = default;
-
-void CFTanhModel::setImage(IImage* image)
-{
-    if (image == nullptr) SPOTKIT_THROW("Bad pointer");
-    image->resetCheck();
-    if (image->getDataType() != IDataType::Float) SPOTKIT_THROW("Image type must be float");
-    _image = image;
-    _x0 = 0;
-    _y0 = 0;
-    _x1 = image->getWidth();
-    _y1 = image->getHeight();
-}
-
-void CFTanhModel::setAnalysisWindows(int x0, int y0, int x1, int y1)
-{
-    if (!(x0 < x1 && y0 < y1)) SPOTKIT_THROW("Invalid ROI");
-    _x0 = x0;
-    _y0 = y0;
-    _x1 = x1;
-    _y1 = y1;
-    initCostFun(static_cast<unsigned int>(x1 - x0) * static_cast<unsigned int>(y1 - y0), 8);
-}
-
-void CFTanhModel::checkEvaluation(const Vector& p) const
-{
-    if (p.size() != 8) SPOTKIT_THROW("Wrong parameters size");
-    if (_image == nullptr) SPOTKIT_THROW("Bad pointer");
-    if (_x0 < 0 || _y0 < 0 || _x1 > _image->getWidth() || _y1 > _image->getHeight())
-        SPOTKIT_THROW("Invalid ROI");
-}
 
 void CFTanhModel::computeFunValue(const Vector& p)
 {

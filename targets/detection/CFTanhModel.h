@@ -1,8 +1,6 @@
 #pragma once
 
-#include "library/processing/math/CostFun.h"
-
-class IImage;
+#include "targets/detection/ImageWindowCostFun.h"
 
 namespace tgt {
 
@@ -13,23 +11,14 @@ namespace tgt {
 //   v = (y - p3) / p5, rho = p6, k = p7;
 // p = (background, amplitude, centre x, centre y, scale x, scale y, rho,
 // sharpness); residual model - I, rows outer; analytic Jacobian.
-class CFTanhModel : public CostFun {
+class CFTanhModel : public ImageWindowCostFun {
 public:
     CFTanhModel();
     ~CFTanhModel() override;
 
-    void setImage(IImage* image);
-    void setAnalysisWindows(int x0, int y0, int x1, int y1);
-
 protected:
     void computeFunValue(const Vector& p) override;
     void computeAnaJacValue(const Vector& p) override;
-
-private:
-    void checkEvaluation(const Vector& p) const;
-
-    IImage* _image = nullptr;
-    int _x0 = -1, _y0 = -1, _x1 = -1, _y1 = -1;
 };
 
 }  // namespace tgt

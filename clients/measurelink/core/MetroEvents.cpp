@@ -12,18 +12,6 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-enum Channel {
-    StylusChannel = 1,
-    ValidateChannel = 2,
-    CancelChannel = 3,
-    MeasureChannel = 5,
-    PoseChannel = 6,
-    StatusChannel = 7,
-    DetectSetChannel = 8,
-    FrameRateChannel = 9,
-    WCSChannel = 10,
-};
-
 }  // namespace
 
 #define METRO_STATUS(name, field)                                               \

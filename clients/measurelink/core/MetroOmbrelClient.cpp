@@ -784,7 +784,7 @@ void MetroOmbrelClient::abandonIdentification(int state, const char* why)
     }
     LOG4CPLUS_INFO(g_measureLinkLogger, why << ": the connection ends");
     if (client) client->stop();
-    if (mode == Asynchronous) notify(0, 0);
+    if (mode == Asynchronous) notify(ConnectionChannel, 0);
 }
 
 void MetroOmbrelClient::notifyTipList(const std::list<ProbeTipProperties>& tips)
@@ -803,8 +803,8 @@ void MetroOmbrelClient::notifyTipList(const std::list<ProbeTipProperties>& tips)
         if (mode != Asynchronous && _eConnectStatus == Connecting) _eConnectStatus = Identified;
     }
     if (mode == Asynchronous) {
-        if (becameConnected) notify(0, 0);
-        notify(4, 0);
+        if (becameConnected) notify(ConnectionChannel, 0);
+        notify(StyliiDBChannel, 0);
     }
     std::string required;
     {
@@ -839,7 +839,7 @@ void MetroOmbrelClient::onDisconnected()
         _bStylusAcknowledged = false;
         mode = _eInterfaceMode;
     }
-    if (mode == Asynchronous && tell) notify(0, 0);
+    if (mode == Asynchronous && tell) notify(ConnectionChannel, 0);
     if (stopping) stopped();
 }
 
@@ -886,9 +886,9 @@ void MetroOmbrelClient::statusFlags(int probe, int sensor, int probeDetect, int 
 void MetroOmbrelClient::deliverCallback(int channel, int flag)
 {
     std::unique_lock<std::recursive_mutex> lock(_critSection);
-    if (channel == 4 && _eConnectStatus == Connecting) _eConnectStatus = Identified;
+    if (channel == StyliiDBChannel && _eConnectStatus == Connecting) _eConnectStatus = Identified;
     switch (channel) {
-        case 0: {
+        case ConnectionChannel: {
             if (!_cbkConnection) return;
             auto f = _cbkConnection;
             bool connected = _bConnected;
@@ -897,7 +897,7 @@ void MetroOmbrelClient::deliverCallback(int channel, int flag)
             f(connected);
             return;
         }
-        case 1: {
+        case StylusChannel: {
             if (!_cbkStylusInfo) return;
             auto f = _cbkStylusInfo;
             std::string name = _sActiveStylus;
@@ -906,10 +906,10 @@ void MetroOmbrelClient::deliverCallback(int channel, int flag)
             f(name.c_str(), diameter);
             return;
         }
-        case 2:
-        case 3: {
-            CbkButton shortPress = channel == 2 ? _cbkValidate : _cbkCancel;
-            CbkButton longPress = channel == 2 ? _cbkLValidate : _cbkLCancel;
+        case ValidateChannel:
+        case CancelChannel: {
+            CbkButton shortPress = channel == ValidateChannel ? _cbkValidate : _cbkCancel;
+            CbkButton longPress = channel == ValidateChannel ? _cbkLValidate : _cbkLCancel;
             if (!shortPress) return;
             lock.unlock();
             if (flag != 0) {
@@ -919,7 +919,7 @@ void MetroOmbrelClient::deliverCallback(int channel, int flag)
             }
             return;
         }
-        case 4: {
+        case StyliiDBChannel: {
             if (!_cbkStyliiDB) return;
             auto f = _cbkStyliiDB;
             // Copies, so that the host runs outside the lock.
@@ -936,7 +936,7 @@ void MetroOmbrelClient::deliverCallback(int channel, int flag)
               diameters.empty() ? nullptr : diameters.data());
             return;
         }
-        case 5: {
+        case MeasureChannel: {
             if (!_cbkMeasure) return;
             auto f = _cbkMeasure;
             double position[3], direction[3];
@@ -947,7 +947,7 @@ void MetroOmbrelClient::deliverCallback(int channel, int flag)
             f(position, direction, mode);
             return;
         }
-        case 6: {
+        case PoseChannel: {
             if (!_cbkPose) return;
             auto f = _cbkPose;
             std::string name = _sRfName;
@@ -961,7 +961,7 @@ void MetroOmbrelClient::deliverCallback(int channel, int flag)
               targets.empty() ? nullptr : targets.data(), mode);
             return;
         }
-        case 7: {
+        case StatusChannel: {
             if (!_cbkStatus) return;
             auto f = _cbkStatus;
             const int probe = _probeStatus, sensor = _sensorStatus, detect = _probeDetectStatus,
@@ -978,7 +978,7 @@ void MetroOmbrelClient::deliverCallback(int channel, int flag)
             f(flags[0], flags[1], flags[2], flags[3], flags[4]);
             return;
         }
-        case 8: {
+        case DetectSetChannel: {
             if (!_cbkDetectSet) return;
             auto f = _cbkDetectSet;
             std::string name = _sDetectObject;
@@ -988,7 +988,7 @@ void MetroOmbrelClient::deliverCallback(int channel, int flag)
             f(name.c_str(), ok, result);
             return;
         }
-        case 9: {
+        case FrameRateChannel: {
             if (!_cbkFrameRate) return;
             auto f = _cbkFrameRate;
             double rate = _fFrameRate;
@@ -996,7 +996,7 @@ void MetroOmbrelClient::deliverCallback(int channel, int flag)
             f(rate);
             return;
         }
-        case 10: {
+        case WCSChannel: {
             if (!_cbkWCS) return;
             auto f = _cbkWCS;
             std::string required = _sRequiredWCS, reported = _sWCS;

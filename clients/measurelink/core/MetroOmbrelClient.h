@@ -59,6 +59,21 @@ public:
         RefusedOther = 7,
         Identified = 8,
     };
+    // The channels of the host callbacks, as notify posts them; the flag of
+    // a button channel tells a long press.
+    enum Channel : int {
+        ConnectionChannel = 0,
+        StylusChannel = 1,
+        ValidateChannel = 2,
+        CancelChannel = 3,
+        StyliiDBChannel = 4,
+        MeasureChannel = 5,
+        PoseChannel = 6,
+        StatusChannel = 7,
+        DetectSetChannel = 8,
+        FrameRateChannel = 9,
+        WCSChannel = 10,
+    };
     // Message that ends the client thread's loop.
     static constexpr win::UINT END_MESSAGE = 0x8000 + 8;
     // Longest wait for the client thread to end; for the answers that

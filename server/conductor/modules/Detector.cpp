@@ -26,7 +26,7 @@
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/DetectorSP.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RFDetectorSettings.h"
 

@@ -16,7 +16,7 @@
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/DetectorSP.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 namespace {
 

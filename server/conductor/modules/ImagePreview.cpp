@@ -23,7 +23,7 @@
 #include "sensor/SensorDataCoder.h"
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/modules/TargetSP.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 #include "settings/ImagePreviewSettings.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RFDetectorSettings.h"

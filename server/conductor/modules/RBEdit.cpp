@@ -17,7 +17,7 @@
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/PathPolicy.h"
 #include "server/conductor/modules/TargetSP.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RBEditSettings.h"
 #include "settings/RFDetectorSettings.h"

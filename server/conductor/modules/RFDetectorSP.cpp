@@ -13,7 +13,7 @@
 #include "platform/mishap/Error.h"
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/OmbrelSurvey.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 namespace rfdetectorsp_detail {
 

@@ -11,7 +11,7 @@
 #include "server/conductor/modules/DetectionSteps.h"
 #include "server/conductor/modules/RFDetector.h"
 #include "server/conductor/modules/RFDetectorSP.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 #include "settings/RFDetectorSettings.h"
 
 namespace oapm {

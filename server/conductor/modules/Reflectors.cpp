@@ -23,7 +23,7 @@
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/TargetSP.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/RBEditSettings.h"
 #include "settings/RFDetectorSettings.h"

@@ -13,7 +13,7 @@
 #include "library/processing/math/MatrixR.h"
 #include "platform/mishap/Error.h"
 #include "server/conductor/ConductorNames.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 namespace targetsp_detail {
 

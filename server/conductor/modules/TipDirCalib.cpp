@@ -14,7 +14,7 @@
 #include "server/conductor/HistoryUseLog.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/TipDirCalibSP.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 #include "settings/ProbeDetectorSettings.h"
 #include "settings/TipCalibSettings.h"
 

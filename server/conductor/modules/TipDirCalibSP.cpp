@@ -14,7 +14,7 @@
 #include "platform/mishap/Error.h"
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/modules/TipPosCalibSP.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 namespace {
 

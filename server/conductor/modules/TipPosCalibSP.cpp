@@ -18,7 +18,7 @@
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/ProbeOrientationTarget.h"
-#include "server/tracer/ScopeTrace.h"
+#include "support/tracer/ScopeTrace.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <sstream>
 
-#include "server/tracer/Tracer.h"
+#include "support/tracer/Tracer.h"
 
 // A scope trace at trace level whose text is composed only when the logger
 // traces; otherwise no tracer is made and nothing is written. `streamed` is

@@ -1,4 +1,4 @@
-#include "server/tracer/Tracer.h"
+#include "support/tracer/Tracer.h"
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loglevel.h>
