@@ -145,7 +145,9 @@ TEST_F(Connection, AnOpeningRightAfterACloseIsNeverDropped)
             return hostCalls().count("connection true") == std::size_t(round);
         })) << round;
         core->connect(false);
-        EXPECT_EQ(2, core->getConnectStatus());
+        // Stopping, or already stopped when the client thread was quick.
+        const int status = core->getConnectStatus();
+        EXPECT_TRUE(status == 2 || status == 0) << status;
         EXPECT_TRUE(peer.conn.waitClosed());
     }
     // Opened before the end of the last close.

@@ -278,6 +278,8 @@ TEST_F(MeasureLinkSyncChild, RefusalClosesAndTheNextOpeningWorks)
     EXPECT_TRUE(log->has(log4cplus::INFO_LOG_LEVEL, "closeOmbrelConnectionS"));
     EXPECT_TRUE(peer.conn.waitClosed());
     ASSERT_TRUE(logged("onDisconnected"));
-    EXPECT_EQ(1, driveClock([&] { return api->closeOmbrelConnectionS(); }, 5, clock));
+    // The client thread ends in real time: the close's clock keeps pace with it.
+    auto closing = startCall([&] { return api->closeOmbrelConnectionS(); });
+    EXPECT_EQ(1, driveClockPaced(closing, 5, clock));
     openIdentified();
 }
