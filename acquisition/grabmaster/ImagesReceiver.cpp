@@ -1,5 +1,7 @@
 #include "acquisition/grabmaster/ImagesReceiver.h"
 
+#include "acquisition/grabmaster/PairTrace.h"
+
 #include <thread>
 
 #include "platform/win/Sync.h"
@@ -54,6 +56,7 @@ void ImagesReceiver::post(int cam)
 
 void ImagesReceiver::onNewImage(int cam)
 {
+    if (pairtrace::enabled()) _eventTime[cam].store(pairtrace::now(), std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(_stateMutex);
         // Released after the camera's image went into its buffer (its event
