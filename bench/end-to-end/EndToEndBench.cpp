@@ -91,8 +91,8 @@ void onMeasure(double* p, double*, int)
 void onConnection(bool up) { g_connection = up ? 1 : 0; }
 
 // A host: connects through the library's settings, activates the simulated
-// tip when asked, says "connected" on stdout, measures for `seconds`, then
-// writes "ns x y z" per callback to `out`.
+// tip when asked, says "connected" on stdout, measures for `seconds` from its
+// first point, then writes "ns x y z" per callback to `out`.
 int host(const std::string& out, int seconds, bool activate)
 {
     // Loaded here only: the library reads its settings when loaded.
@@ -117,6 +117,11 @@ int host(const std::string& out, int seconds, bool activate)
         reinterpret_cast<decltype(&activateStylus)>(call("activateStylus"))(simdefault::kTipName, 0.0, 0);
     std::printf("connected\n");
     std::fflush(stdout);
+    // The server measures once its sensor and probe are set up: the time
+    // counts from the first point.
+    const std::int64_t firstLimit = monotonicNs() + 120000000000LL;
+    while (g_count.load(std::memory_order_acquire) == 0 && monotonicNs() < firstLimit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const int n = std::min(g_count.load(std::memory_order_acquire), kMaxPoints);
     reinterpret_cast<decltype(&closeOmbrelConnection)>(call("closeOmbrelConnection"))();
@@ -138,7 +143,7 @@ struct Stamped {
 
 // The traced points, each with its pair's stamps; `orphans`: points with no
 // pair line before them since the previous point.
-std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans)
+std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans, double& seconds)
 {
     std::vector<Stamped> out;
     std::ifstream in(path);
@@ -146,6 +151,7 @@ std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans
     std::int64_t arrival = 0, pairing = 0;
     bool pending = false;
     pairs = orphans = 0;
+    std::int64_t first = 0;
     while (in >> word) {
         if (word == "pair") {
             long long a, b;
@@ -153,7 +159,8 @@ std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans
             arrival = a;
             pairing = b;
             pending = true;
-            ++pairs;
+            if (pairs++ == 0) first = a;
+            seconds = (a - first) * 1e-9;
         } else if (word == "point") {
             long long t;
             Stamped s;
@@ -309,7 +316,7 @@ bool waitHosts(std::vector<std::unique_ptr<ChildProcess>>& hosts, int seconds)
 {
     bool ok = true;
     for (auto& h : hosts)
-        if (h->waitExit(Limit((seconds + 30) * 1000)) != 0) {
+        if (h->waitExit(Limit((seconds + 150) * 1000)) != 0) {
             std::fprintf(stderr, "a host failed:\n%s\n", h->output().c_str());
             ok = false;
         }
@@ -419,7 +426,8 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
     sim.server->terminate();
     sim.server->waitExit(Limit(20000));
     int pairs = 0, orphans = 0;
-    const std::vector<Stamped> traced = readTrace(trace, pairs, orphans);
+    double span = 0;
+    const std::vector<Stamped> traced = readTrace(trace, pairs, orphans, span);
     if (traced.empty()) {
         std::fprintf(stderr, "no point traced; the server said:\n%s\n", sim.server->output().c_str());
         return false;
@@ -442,8 +450,9 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
         ref.push_back(match(refSent[i], readHost(work / ("ref/host" + std::to_string(i) + ".txt"))));
 
     std::printf("\n%s: %d host(s) for %d s, %g Hz\n", r.name, r.hosts, seconds, r.rate);
-    std::printf("  Brevd: %d pairs taken in, %zu points traced (%d with no pair)\n", pairs,
-                traced.size(), orphans);
+    std::printf("  Brevd: %d pairs taken in over %.1f s (%.1f a second), %zu points traced (%d with"
+                " no pair)\n",
+                pairs, span, span > 0 ? (pairs - 1) / span : 0.0, traced.size(), orphans);
     bool met = true;
     std::vector<double> all;
     for (int i = 0; i < r.hosts; ++i) {
