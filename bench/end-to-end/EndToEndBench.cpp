@@ -312,11 +312,24 @@ bool waitConnected(std::vector<std::unique_ptr<ChildProcess>>& hosts)
     return true;
 }
 
-bool waitHosts(std::vector<std::unique_ptr<ChildProcess>>& hosts, int seconds)
+// Waits for the hosts' end; meanwhile reads what the server writes, so that
+// it never waits on a full pipe.
+bool waitHosts(std::vector<std::unique_ptr<ChildProcess>>& hosts, int seconds,
+               ChildProcess* server = nullptr)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 150);
+    for (bool running = true; running && std::chrono::steady_clock::now() < deadline;) {
+        running = false;
+        for (auto& h : hosts) {
+            h->output(Limit(0));
+            running = running || h->running();
+        }
+        if (server) server->output(Limit(20));
+        else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     bool ok = true;
     for (auto& h : hosts)
-        if (h->waitExit(Limit((seconds + 150) * 1000)) != 0) {
+        if (h->waitExit(Limit(1000)) != 0) {
             std::fprintf(stderr, "a host failed:\n%s\n", h->output().c_str());
             ok = false;
         }
@@ -401,7 +414,7 @@ struct Run {
 bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPath)
 {
     testsupport::TempDir work("end-to-end");
-    std::string scenario = scenarioPath;
+    std::string scenario = scenarioPath, simDir = buildSim;
     if (r.rate != 15) {
         std::ifstream in(scenarioPath);
         std::ostringstream text;
@@ -412,9 +425,17 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
                  << "\n";
         scenario = work / "scenario.txt";
         std::ofstream(scenario) << text.str();
+        // The head's packet size follows the frame rate: the default's files
+        // of the copy.
+        simDir = work / "sim";
+        ChildProcess files({SIM_DEFAULT_FILES_PROGRAM, scenario, simDir});
+        if (files.waitExit() != 0) {
+            std::fprintf(stderr, "%s\n", files.output().c_str());
+            return false;
+        }
     }
     const std::string trace = work / "trace.txt";
-    simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, scenario, buildSim});
+    simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, scenario, simDir});
     ::setenv("TRACKER_PAIR_TRACE", trace.c_str(), 1);
     const bool started = sim.start();
     ::unsetenv("TRACKER_PAIR_TRACE");
@@ -422,12 +443,14 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
     const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", sim.env["XDG_DATA_HOME"]}};
 
     auto hosts = startHosts(r.hosts, work.path.string(), seconds, true, env);
-    if (!waitConnected(hosts) || !waitHosts(hosts, seconds)) return false;
+    if (!waitConnected(hosts) || !waitHosts(hosts, seconds, sim.server.get())) return false;
     sim.server->terminate();
     sim.server->waitExit(Limit(20000));
     int pairs = 0, orphans = 0;
     double span = 0;
     const std::vector<Stamped> traced = readTrace(trace, pairs, orphans, span);
+    if (std::getenv("END_TO_END_VERBOSE"))
+        std::fprintf(stderr, "the server said:\n%s\n", sim.server->output().c_str());
     if (traced.empty()) {
         std::fprintf(stderr, "no point traced; the server said:\n%s\n", sim.server->output().c_str());
         return false;
