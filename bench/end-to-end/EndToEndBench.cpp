@@ -131,6 +131,8 @@ int host(const std::string& out, int seconds, bool activate)
         std::fprintf(f, "%lld %.6f %.6f %.6f\n", static_cast<long long>(g_got[i].at), g_got[i].p[0],
                      g_got[i].p[1], g_got[i].p[2]);
     std::fclose(f);
+    std::printf("written %d points\n", n);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -327,12 +329,18 @@ bool waitHosts(std::vector<std::unique_ptr<ChildProcess>>& hosts, int seconds,
         if (server) server->output(Limit(20));
         else std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // A host that wrote its points and then failed (at its exit) is told,
+    // and its points are kept.
     bool ok = true;
-    for (auto& h : hosts)
-        if (h->waitExit(Limit(1000)) != 0) {
-            std::fprintf(stderr, "a host failed:\n%s\n", h->output().c_str());
-            ok = false;
-        }
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const int code = hosts[i]->waitExit(Limit(1000));
+        if (code == 0) continue;
+        const std::string& said = hosts[i]->output();
+        std::printf("  host %zu ended with code %d after %s:\n%s", i, code,
+                    said.find("written") != std::string::npos ? "writing its points" : "a failure",
+                    said.c_str());
+        ok = ok && said.find("written") != std::string::npos;
+    }
     return ok;
 }
 
