@@ -213,6 +213,7 @@ double percentile(std::vector<double> v, double q)
 struct Match {
     int received = 0, matched = 0, broken = 0, start = 0, sentInWindow = 0;
     std::vector<double> latency, queue, road, delivery;  // ms
+    std::vector<std::string> breaks;                     // the first few
 };
 
 // Matches a host's callbacks to the sent points in order, from the last sent
@@ -250,6 +251,16 @@ Match match(const std::vector<Stamped>& sent, const std::vector<Got>& got)
         // Out of step: a point lost (the next sent ones) or repeated (an
         // earlier one); resynchronise on the nearest sent point that fits.
         ++m.broken;
+        if (m.breaks.size() < 4) {
+            char text[200];
+            std::snprintf(text, sizeof text, "callback %d: (%.5f %.5f %.5f) where sent point %zu"
+                          " was (%.5f %.5f %.5f), sent %.3f ms before",
+                          m.matched + m.broken - 1, g.p[0], g.p[1], g.p[2], j - start,
+                          j < sent.size() ? sent[j].point.p[0] : 0.0, j < sent.size() ? sent[j].point.p[1] : 0.0,
+                          j < sent.size() ? sent[j].point.p[2] : 0.0,
+                          j < sent.size() ? (g.at - sent[j].sent) * 1e-6 : 0.0);
+            m.breaks.push_back(text);
+        }
         std::size_t best = sent.size();
         for (std::size_t k = j > 3 ? j - 3 : 0; k < std::min(sent.size(), j + 8); ++k)
             if (same(sent[k].point.p, g.p)) {
@@ -270,6 +281,7 @@ void printMatch(const char* who, const Match& m)
                 who, m.received, m.matched, m.broken, m.sentInWindow,
                 m.broken == 0 && m.matched == m.sentInWindow ? "none lost or duplicated"
                                                              : "LOST OR DUPLICATED");
+    for (const std::string& b : m.breaks) std::printf("    %-22s out of step at %s\n", "", b.c_str());
     std::printf("    %-22s latency median %.2f ms, p99 %.2f ms, max %.2f ms\n", "",
                 percentile(m.latency, 0.5), percentile(m.latency, 0.99),
                 percentile(m.latency, 1.0));
