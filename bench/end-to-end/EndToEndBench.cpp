@@ -377,9 +377,11 @@ bool readUntil(RawSocket& s, std::string& seen, const std::string& text)
 }
 
 // The stand-in on `port`: the handshake with each of `hosts`, then `points`
-// one frame period apart to every host. Per host: the send stamps.
+// one frame period apart to every host (the hosts in the order they
+// connected), each stamped once before its first send, as the server's
+// trace stamps a point before its coder writes it to every connection.
 bool standIn(unsigned short port, std::vector<std::unique_ptr<ChildProcess>>& hosts,
-             const std::vector<Stamped>& points, double rate, std::vector<std::vector<Stamped>>& sent)
+             const std::vector<Stamped>& points, double rate, std::vector<Stamped>& sent)
 {
     RawSocket listening(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const int one = 1;
@@ -405,7 +407,7 @@ bool standIn(unsigned short port, std::vector<std::unique_ptr<ChildProcess>>& ho
         conns.push_back(std::move(c));
     }
     if (!waitConnected(hosts)) return false;
-    sent.assign(conns.size(), {});
+    sent.clear();
     std::vector<std::string> lines;
     for (const Stamped& s : points) lines.push_back(wire(s.point));
     const std::int64_t period = static_cast<std::int64_t>(1e9 / rate);
@@ -413,11 +415,11 @@ bool standIn(unsigned short port, std::vector<std::unique_ptr<ChildProcess>>& ho
     for (std::size_t i = 0; i < lines.size(); ++i, next += period) {
         timespec t{static_cast<time_t>(next / 1000000000), static_cast<long>(next % 1000000000)};
         ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+        Stamped s = points[i];
+        s.arrival = s.pairing = 0;
+        s.sent = monotonicNs();
+        sent.push_back(s);
         for (std::size_t c = 0; c < conns.size(); ++c) {
-            Stamped s = points[i];
-            s.arrival = s.pairing = 0;
-            s.sent = monotonicNs();
-            sent[c].push_back(s);
             conns[c].sendAll(lines[i]);
             conns[c].receive(65536, Limit(0));  // whatever the host said meanwhile
         }
@@ -485,12 +487,12 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
                                       traced.begin() + road[0].start + road[0].sentInWindow);
     boost::filesystem::create_directories(work / "ref");
     auto refHosts = startHosts(r.hosts, work / "ref", seconds + 2, false, env);
-    std::vector<std::vector<Stamped>> refSent;
+    std::vector<Stamped> refSent;
     if (!standIn(sim.port, refHosts, replay, r.rate, refSent) || !waitHosts(refHosts, seconds + 2))
         return false;
     std::vector<Match> ref;
     for (int i = 0; i < r.hosts; ++i)
-        ref.push_back(match(refSent[i], readHost(work / ("ref/host" + std::to_string(i) + ".txt"))));
+        ref.push_back(match(refSent, readHost(work / ("ref/host" + std::to_string(i) + ".txt"))));
 
     std::printf("\n%s: %d host(s) for %d s, %g Hz\n", r.name, r.hosts, seconds, r.rate);
     std::printf("  Brevd: %d pairs taken in over %.1f s (%.1f a second), %zu points traced (%d with"
