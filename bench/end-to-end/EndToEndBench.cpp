@@ -76,13 +76,17 @@ struct Got {
     std::int64_t at;
     double p[3];
 };
-std::vector<Got> g_got(kMaxPoints);
+// Plain storage: the library's thread may still call back while the
+// process ends (the close is asynchronous), so nothing here is destroyed.
+Got g_got[kMaxPoints];
 std::atomic<int> g_count{0};
+std::atomic<bool> g_recording{true};
 std::atomic<int> g_connection{-1};
 
 void onMeasure(double* p, double*, int)
 {
     const std::int64_t at = monotonicNs();
+    if (!g_recording.load(std::memory_order_relaxed)) return;
     const int i = g_count.load(std::memory_order_relaxed);
     if (i < kMaxPoints) g_got[i] = {at, {p[0], p[1], p[2]}};
     g_count.store(i + 1, std::memory_order_release);
@@ -123,8 +127,12 @@ int host(const std::string& out, int seconds, bool activate)
     while (g_count.load(std::memory_order_acquire) == 0 && monotonicNs() < firstLimit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    g_recording = false;
     const int n = std::min(g_count.load(std::memory_order_acquire), kMaxPoints);
     reinterpret_cast<decltype(&closeOmbrelConnection)>(call("closeOmbrelConnection"))();
+    const std::int64_t closeLimit = monotonicNs() + 5000000000LL;
+    while (g_connection == 1 && monotonicNs() < closeLimit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::FILE* f = std::fopen(out.c_str(), "w");
     if (!f) return 1;
     for (int i = 0; i < n; ++i)
