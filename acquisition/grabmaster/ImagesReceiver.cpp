@@ -1,9 +1,8 @@
 #include "acquisition/grabmaster/ImagesReceiver.h"
 
-#include "acquisition/grabmaster/PairTrace.h"
-
 #include <thread>
 
+#include "acquisition/grabmaster/PairTrace.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 #include "platform/win/Window.h"

@@ -34,7 +34,10 @@ public:
 
     // When the pair trace is on: the CLOCK_MONOTONIC time (ns) at which the
     // camera's last new-image event was taken, else 0.
-    std::int64_t lastEventTime(int cam) const { return _eventTime[cam].load(std::memory_order_relaxed); }
+    std::int64_t lastEventTime(int cam) const
+    {
+        return _eventTime[cam].load(std::memory_order_relaxed);
+    }
 
     // The couple-processed signal given by the control's own thread: as
     // setting the event, without waking the receiver thread (the remembered

@@ -40,8 +40,8 @@ std::int64_t now()
 void pair(std::int64_t arrival)
 {
     char line[64];
-    write(line, std::snprintf(line, sizeof line, "pair %lld %lld\n", static_cast<long long>(arrival),
-                              static_cast<long long>(now())));
+    write(line, std::snprintf(line, sizeof line, "pair %lld %lld\n",
+                              static_cast<long long>(arrival), static_cast<long long>(now())));
 }
 
 void point(const double* p, const double* d)

@@ -13,7 +13,10 @@ namespace pairtrace {
 
 extern const bool g_on;
 
-inline bool enabled() { return g_on; }
+inline bool enabled()
+{
+    return g_on;
+}
 
 // CLOCK_MONOTONIC, ns.
 std::int64_t now();

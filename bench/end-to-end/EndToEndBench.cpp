@@ -92,7 +92,10 @@ void onMeasure(double* p, double*, int)
     g_count.store(i + 1, std::memory_order_release);
 }
 
-void onConnection(bool up) { g_connection = up ? 1 : 0; }
+void onConnection(bool up)
+{
+    g_connection = up ? 1 : 0;
+}
 
 // A host: connects through the library's settings, activates the simulated
 // tip when asked, says "connected" on stdout, measures for `seconds` from its
@@ -118,7 +121,8 @@ int host(const std::string& out, int seconds, bool activate)
         return 1;
     }
     if (activate)
-        reinterpret_cast<decltype(&activateStylus)>(call("activateStylus"))(simdefault::kTipName, 0.0, 0);
+        reinterpret_cast<decltype(&activateStylus)>(call("activateStylus"))(simdefault::kTipName,
+                                                                            0.0, 0);
     std::printf("connected\n");
     std::fflush(stdout);
     // The server measures once its sensor and probe are set up: the time
@@ -174,8 +178,8 @@ std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans
         } else if (word == "point") {
             long long t;
             Stamped s;
-            in >> t >> s.point.p[0] >> s.point.p[1] >> s.point.p[2] >> s.point.d[0] >> s.point.d[1] >>
-                s.point.d[2];
+            in >> t >> s.point.p[0] >> s.point.p[1] >> s.point.p[2] >> s.point.d[0] >>
+                s.point.d[1] >> s.point.d[2];
             s.sent = t;
             if (!pending) ++orphans;
             s.arrival = arrival;
@@ -214,7 +218,8 @@ double percentile(std::vector<double> v, double q)
 {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5));
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5));
     return v[i];
 }
 
@@ -261,10 +266,12 @@ Match match(const std::vector<Stamped>& sent, const std::vector<Got>& got)
         ++m.broken;
         if (m.breaks.size() < 4) {
             char text[200];
-            std::snprintf(text, sizeof text, "callback %d: (%.5f %.5f %.5f) where sent point %zu"
+            std::snprintf(text, sizeof text,
+                          "callback %d: (%.5f %.5f %.5f) where sent point %zu"
                           " was (%.5f %.5f %.5f), sent %.3f ms before",
                           m.matched + m.broken - 1, g.p[0], g.p[1], g.p[2], j - start,
-                          j < sent.size() ? sent[j].point.p[0] : 0.0, j < sent.size() ? sent[j].point.p[1] : 0.0,
+                          j < sent.size() ? sent[j].point.p[0] : 0.0,
+                          j < sent.size() ? sent[j].point.p[1] : 0.0,
                           j < sent.size() ? sent[j].point.p[2] : 0.0,
                           j < sent.size() ? (g.at - sent[j].sent) * 1e-6 : 0.0);
             m.breaks.push_back(text);
@@ -284,20 +291,23 @@ Match match(const std::vector<Stamped>& sent, const std::vector<Got>& got)
 
 void printMatch(const char* who, const Match& m)
 {
-    std::printf("    %-22s %6d points, %d matched, %d out of step, %d sent while it listened:"
-                " %s\n",
-                who, m.received, m.matched, m.broken, m.sentInWindow,
-                m.broken == 0 && m.matched == m.sentInWindow ? "none lost or duplicated"
-                                                             : "LOST OR DUPLICATED");
-    for (const std::string& b : m.breaks) std::printf("    %-22s out of step at %s\n", "", b.c_str());
+    std::printf(
+        "    %-22s %6d points, %d matched, %d out of step, %d sent while it listened:"
+        " %s\n",
+        who, m.received, m.matched, m.broken, m.sentInWindow,
+        m.broken == 0 && m.matched == m.sentInWindow ? "none lost or duplicated"
+                                                     : "LOST OR DUPLICATED");
+    for (const std::string& b : m.breaks)
+        std::printf("    %-22s out of step at %s\n", "", b.c_str());
     std::printf("    %-22s latency median %.2f ms, p99 %.2f ms, max %.2f ms\n", "",
                 percentile(m.latency, 0.5), percentile(m.latency, 0.99),
                 percentile(m.latency, 1.0));
     if (!m.queue.empty())
-        std::printf("    %-22s of which: event to pairing %.2f ms, pairing to the coder %.2f ms"
-                    " (p99 %.2f), coder to callback %.2f ms (p99 %.2f) (medians)\n",
-                    "", percentile(m.queue, 0.5), percentile(m.road, 0.5), percentile(m.road, 0.99),
-                    percentile(m.delivery, 0.5), percentile(m.delivery, 0.99));
+        std::printf(
+            "    %-22s of which: event to pairing %.2f ms, pairing to the coder %.2f ms"
+            " (p99 %.2f), coder to callback %.2f ms (p99 %.2f) (medians)\n",
+            "", percentile(m.queue, 0.5), percentile(m.road, 0.5), percentile(m.road, 0.99),
+            percentile(m.delivery, 0.5), percentile(m.delivery, 0.99));
 }
 
 std::string self()
@@ -346,8 +356,10 @@ bool waitHosts(std::vector<std::unique_ptr<ChildProcess>>& hosts, int seconds,
             h->output(Limit(0));
             running = running || h->running();
         }
-        if (server) server->output(Limit(20));
-        else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (server)
+            server->output(Limit(20));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // A host that wrote its points and then failed (at its exit) is told,
     // and its points are kept.
@@ -409,8 +421,8 @@ bool standIn(unsigned short port, std::vector<std::unique_ptr<ChildProcess>>& ho
         if (!c.valid()) return false;
         c.setNoDelay();
         std::string seen;
-        if (!readUntil(c, seen, ">\r\n") || !c.sendAll("<17,true,0>\r\n") || !readUntil(c, seen, "<53>\r\n") ||
-            !c.sendAll("<58,1,T1,3.00000,false,true>\r\n"))
+        if (!readUntil(c, seen, ">\r\n") || !c.sendAll("<17,true,0>\r\n") ||
+            !readUntil(c, seen, "<53>\r\n") || !c.sendAll("<58,1,T1,3.00000,false,true>\r\n"))
             return false;
         conns.push_back(std::move(c));
     }
@@ -450,8 +462,9 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
         std::ostringstream text;
         std::string line;
         while (std::getline(in, line))
-            text << (line.compare(0, 11, "frame-rate ") == 0 ? "frame-rate " + std::to_string(int(r.rate))
-                                                             : line)
+            text << (line.compare(0, 11, "frame-rate ") == 0
+                         ? "frame-rate " + std::to_string(int(r.rate))
+                         : line)
                  << "\n";
         scenario = work / "scenario.txt";
         std::ofstream(scenario) << text.str();
@@ -482,7 +495,8 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
     if (std::getenv("END_TO_END_VERBOSE"))
         std::fprintf(stderr, "the server said:\n%s\n", sim.server->output().c_str());
     if (traced.empty()) {
-        std::fprintf(stderr, "no point traced; the server said:\n%s\n", sim.server->output().c_str());
+        std::fprintf(stderr, "no point traced; the server said:\n%s\n",
+                     sim.server->output().c_str());
         return false;
     }
     std::vector<Match> road;
@@ -503,30 +517,34 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
         ref.push_back(match(refSent, readHost(work / ("ref/host" + std::to_string(i) + ".txt"))));
 
     std::printf("\n%s: %d host(s) for %d s, %g Hz\n", r.name, r.hosts, seconds, r.rate);
-    std::printf("  Brevd: %d pairs taken in over %.1f s (%.1f a second), %zu points traced (%d with"
-                " no pair)\n",
-                pairs, span, span > 0 ? (pairs - 1) / span : 0.0, traced.size(), orphans);
+    std::printf(
+        "  Brevd: %d pairs taken in over %.1f s (%.1f a second), %zu points traced (%d with"
+        " no pair)\n",
+        pairs, span, span > 0 ? (pairs - 1) / span : 0.0, traced.size(), orphans);
     bool met = true;
     std::vector<double> all;
     for (int i = 0; i < r.hosts; ++i) {
         const std::string who = "host " + std::to_string(i);
         printMatch(who.c_str(), road[i]);
         all.insert(all.end(), road[i].latency.begin(), road[i].latency.end());
-        met = met && road[i].broken == 0 && road[i].matched == road[i].sentInWindow && road[i].matched > 0;
+        met = met && road[i].broken == 0 && road[i].matched == road[i].sentInWindow &&
+              road[i].matched > 0;
     }
     const double median = percentile(all, 0.5), p99 = percentile(all, 0.99);
-    std::printf("  reference (the same hosts, a stand-in writing the same lines on a plain socket):\n");
+    std::printf(
+        "  reference (the same hosts, a stand-in writing the same lines on a plain socket):\n");
     std::vector<double> refAll;
     for (int i = 0; i < r.hosts; ++i) {
         const std::string who = "host " + std::to_string(i);
         printMatch(who.c_str(), ref[i]);
         refAll.insert(refAll.end(), ref[i].latency.begin(), ref[i].latency.end());
     }
-    std::printf("  road: median %.2f ms (goal <= 3: %s), p99 %.2f ms (goal <= 8: %s), %s;"
-                " reference median %.2f ms, p99 %.2f ms\n",
-                median, median <= 3 ? "met" : "NOT met", p99, p99 <= 8 ? "met" : "NOT met",
-                met ? "no point lost or duplicated: met" : "points lost or duplicated: NOT met",
-                percentile(refAll, 0.5), percentile(refAll, 0.99));
+    std::printf(
+        "  road: median %.2f ms (goal <= 3: %s), p99 %.2f ms (goal <= 8: %s), %s;"
+        " reference median %.2f ms, p99 %.2f ms\n",
+        median, median <= 3 ? "met" : "NOT met", p99, p99 <= 8 ? "met" : "NOT met",
+        met ? "no point lost or duplicated: met" : "points lost or duplicated: NOT met",
+        percentile(refAll, 0.5), percentile(refAll, 0.99));
     return true;
 }
 
@@ -547,13 +565,18 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    std::printf("end to end: the later image of a pair taken in by Brevd (simulated default) to the\n"
-                "measure callback of libMeasureLink hosts on loopback (CLOCK_MONOTONIC); the first\n"
-                "second of each host left out of the latencies\n");
+    std::printf(
+        "end to end: the later image of a pair taken in by Brevd (simulated default) to the\n"
+        "measure callback of libMeasureLink hosts on loopback (CLOCK_MONOTONIC); the first\n"
+        "second of each host left out of the latencies\n");
     bool ok = true;
     if (only == 0 || only == 15)
-        ok = run({"the simulated default", 15, 1}, seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) && ok;
+        ok =
+            run({"the simulated default", 15, 1}, seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) &&
+            ok;
     if (only == 0 || only == 60)
-        ok = run({"its copy at frame-rate 60", 60, 3}, seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) && ok;
+        ok = run({"its copy at frame-rate 60", 60, 3}, seconds, SIM_DEFAULT_DIR,
+                 SIM_DEFAULT_SCENARIO) &&
+             ok;
     return ok ? 0 : 1;
 }
