@@ -418,12 +418,18 @@ bool standIn(unsigned short port, std::vector<std::unique_ptr<ChildProcess>>& ho
     std::vector<RawSocket> conns;
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         RawSocket c = listening.accept(Limit(30000));
-        if (!c.valid()) return false;
+        if (!c.valid()) {
+            std::fprintf(stderr, "stand-in: host %zu did not connect within 30 s\n", i);
+            return false;
+        }
         c.setNoDelay();
         std::string seen;
         if (!readUntil(c, seen, ">\r\n") || !c.sendAll("<17,true,0>\r\n") ||
-            !readUntil(c, seen, "<53>\r\n") || !c.sendAll("<58,1,T1,3.00000,false,true>\r\n"))
+            !readUntil(c, seen, "<53>\r\n") || !c.sendAll("<58,1,T1,3.00000,false,true>\r\n")) {
+            std::fprintf(stderr, "stand-in: handshake with host %zu failed after \"%s\"\n", i,
+                         seen.c_str());
             return false;
+        }
         conns.push_back(std::move(c));
     }
     if (!waitConnected(hosts)) return false;
@@ -482,7 +488,11 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
     ::setenv("TRACKER_PAIR_TRACE", trace.c_str(), 1);
     const bool started = sim.start();
     ::unsetenv("TRACKER_PAIR_TRACE");
-    if (!started) return false;
+    if (!started) {
+        std::fprintf(stderr, "Brevd did not start:\n%s\n",
+                     sim.server ? sim.server->output().c_str() : "");
+        return false;
+    }
     const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", sim.env["XDG_DATA_HOME"]}};
 
     auto hosts = startHosts(r.hosts, work.path.string(), seconds, true, env);
