@@ -3,6 +3,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <mutex>
 
@@ -10,6 +11,7 @@
 #include "acquisition/grabmaster/GrabMasterLogger.h"
 #include "acquisition/grabmaster/ImagesReceiver.h"
 #include "acquisition/grabmaster/ImagesSyncCriterion.h"
+#include "acquisition/grabmaster/PairTrace.h"
 #include "cameras/IEEE1394VideoServer.h"
 #include "cameras/ImageSample.h"
 #include "platform/hwgate/TemperatureGrabber.h"
@@ -940,6 +942,8 @@ void GrabMaster::imageCBStereo(const su::CamGUID& guid)
     ReleaseOnExit releaseSig{&signalling};
     ReleaseOnExit releaseOther{&other};
     if (!s0 || !s1) return;
+    if (pairtrace::enabled())
+        pairtrace::pair(std::max(_pReceiver->lastEventTime(0), _pReceiver->lastEventTime(1)));
     killTimeout();
     bool done = false;
     try {

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "acquisition/grabmaster/PairTrace.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 #include "platform/win/Window.h"
@@ -54,6 +55,7 @@ void ImagesReceiver::post(int cam)
 
 void ImagesReceiver::onNewImage(int cam)
 {
+    if (pairtrace::enabled()) _eventTime[cam].store(pairtrace::now(), std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(_stateMutex);
         // Released after the camera's image went into its buffer (its event

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/win/WinTypes.h"
@@ -30,6 +31,13 @@ public:
     // The new-image events taken so far, by camera.
     using EventCounts = std::array<unsigned long, 2>;
     EventCounts eventsTaken() const;
+
+    // When the pair trace is on: the CLOCK_MONOTONIC time (ns) at which the
+    // camera's last new-image event was taken, else 0.
+    std::int64_t lastEventTime(int cam) const
+    {
+        return _eventTime[cam].load(std::memory_order_relaxed);
+    }
 
     // The couple-processed signal given by the control's own thread: as
     // setting the event, without waking the receiver thread (the remembered
@@ -64,5 +72,6 @@ private:
     std::atomic<bool> _bReady{true};
     std::atomic<int> _nPendingCam{-1};
     std::atomic<unsigned long> _eventsTaken[2] = {{0}, {0}};
+    std::atomic<std::int64_t> _eventTime[2] = {{0}, {0}};
     win::HANDLE _hThread = nullptr;
 };

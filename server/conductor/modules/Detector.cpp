@@ -10,6 +10,7 @@
 
 #include "acquisition/grabmaster/GrabMaster.h"
 #include "acquisition/grabmaster/GrabParams.h"
+#include "acquisition/grabmaster/PairTrace.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "cameras/ImageSample.h"
 #include "comm/doortalk/DetectorToUCB.h"
@@ -398,6 +399,7 @@ void Detector::notifySuccess(double fDate, OAData::ProbeMode eMode)
     _pDetectorSP->getProbeData(pos, dir);
     double p[3] = {pos[0], pos[1], pos[2]}, d[3] = {dir[0], dir[1], dir[2]};
     if (_pTargetCS) notifyStylus(fDate, probeToPointFrame(*_pTargetCS), eMode);
+    if (pairtrace::enabled()) pairtrace::point(p, d);
     if (_pCB)
         _pCB->onMeasure(p, d, eMode);
     else

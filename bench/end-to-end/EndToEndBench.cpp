@@ -1,0 +1,592 @@
+// The measuring road as a host program sees it: the real Brevd on the
+// simulated default (testing/simdefault), hosts of the C API
+// (libMeasureLink, each in a process of its own: this program run with
+// --client) on loopback. Each point's latency runs from the moment the later
+// image of its pair reached the server (the image receiver took the
+// camera's new-image event) to the host's measure callback, both on
+// CLOCK_MONOTONIC, which the processes of one machine share. The server
+// writes its stamps through its pair trace (TRACKER_PAIR_TRACE): a line per
+// pair taken in and per measured point handed to the coder, in the order the
+// server's main thread did them, so each point is its pair's.
+//
+// Each host's points are matched to the server's in order from the first
+// one it got, and each must carry the coordinates the server traced: a point
+// lost or duplicated breaks the match and is counted. The first second of
+// each host's points (start-up) is left out of the latency figures, not of
+// the counts.
+//
+// The reference: the same hosts, on the same settings, reading a plain
+// loopback socket fed by a stand-in server (this program) that plays the
+// handshake, then writes the same 36279 lines (the points the server traced,
+// encoded by the server's own encoder) at the same frame rate to every host,
+// stamping each just before its send.
+//
+// Runs: the default scenario (15 Hz) with one host; a copy of it at
+// frame-rate 60 with three hosts at once. --seconds=N sets how long each
+// host measures (default 20; the long run: --seconds=300); --only=15 or
+// --only=60 runs one of the two.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clients/measurelink/MeasureLink.h"
+#include "comm/doortalk/MeasuredPoint.h"
+#include "comm/netlink/StreamConverter.h"
+#include "comm/oadi/StPacket.h"
+#include "testing/ChildProcess.h"
+#include "testing/SocketTestSupport.h"
+#include "testing/simdefault/SimulatedServer.h"
+
+namespace {
+
+using Limit = std::chrono::milliseconds;
+using testsupport::ChildProcess;
+using testsupport::RawSocket;
+
+std::int64_t monotonicNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct Point {
+    double p[3] = {0, 0, 0}, d[3] = {0, 0, 1};
+};
+
+// ---------------------------------------------------------------- the host
+
+constexpr int kMaxPoints = 200000;
+struct Got {
+    std::int64_t at;
+    double p[3];
+};
+// Plain storage: the library's thread may still call back while the
+// process ends (the close is asynchronous), so nothing here is destroyed.
+Got g_got[kMaxPoints];
+std::atomic<int> g_count{0};
+std::atomic<bool> g_recording{true};
+std::atomic<int> g_connection{-1};
+
+void onMeasure(double* p, double*, int)
+{
+    const std::int64_t at = monotonicNs();
+    if (!g_recording.load(std::memory_order_relaxed)) return;
+    const int i = g_count.load(std::memory_order_relaxed);
+    if (i < kMaxPoints) g_got[i] = {at, {p[0], p[1], p[2]}};
+    g_count.store(i + 1, std::memory_order_release);
+}
+
+void onConnection(bool up)
+{
+    g_connection = up ? 1 : 0;
+}
+
+// A host: connects through the library's settings, activates the simulated
+// tip when asked, says "connected" on stdout, measures for `seconds` from its
+// first point, then writes "ns x y z" per callback to `out`.
+int host(const std::string& out, int seconds, bool activate)
+{
+    // Loaded here only: the library reads its settings when loaded.
+    void* lib = ::dlopen(MEASURELINK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        std::fprintf(stderr, "host: %s\n", ::dlerror());
+        return 1;
+    }
+    const auto call = [lib](const char* name) { return ::dlsym(lib, name); };
+    reinterpret_cast<decltype(&initMeasureLink)>(call("initMeasureLink"))("MLL_1", "W");
+    reinterpret_cast<decltype(&setMeasureCB)>(call("setMeasureCB"))(onMeasure);
+    reinterpret_cast<decltype(&setConnectionCB)>(call("setConnectionCB"))(onConnection);
+    reinterpret_cast<decltype(&openOmbrelConnection)>(call("openOmbrelConnection"))("OSP");
+    const std::int64_t limit = monotonicNs() + 30000000000LL;
+    while (g_connection != 1 && monotonicNs() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (g_connection != 1) {
+        std::fprintf(stderr, "host: no connection\n");
+        return 1;
+    }
+    if (activate)
+        reinterpret_cast<decltype(&activateStylus)>(call("activateStylus"))(simdefault::kTipName,
+                                                                            0.0, 0);
+    std::printf("connected\n");
+    std::fflush(stdout);
+    // The server measures once its sensor and probe are set up: the time
+    // counts from the first point.
+    const std::int64_t firstLimit = monotonicNs() + 120000000000LL;
+    while (g_count.load(std::memory_order_acquire) == 0 && monotonicNs() < firstLimit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    g_recording = false;
+    const int n = std::min(g_count.load(std::memory_order_acquire), kMaxPoints);
+    reinterpret_cast<decltype(&closeOmbrelConnection)>(call("closeOmbrelConnection"))();
+    const std::int64_t closeLimit = monotonicNs() + 5000000000LL;
+    while (g_connection == 1 && monotonicNs() < closeLimit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::FILE* f = std::fopen(out.c_str(), "w");
+    if (!f) return 1;
+    for (int i = 0; i < n; ++i)
+        std::fprintf(f, "%lld %.6f %.6f %.6f\n", static_cast<long long>(g_got[i].at), g_got[i].p[0],
+                     g_got[i].p[1], g_got[i].p[2]);
+    std::fclose(f);
+    std::printf("written %d points\n", n);
+    std::fflush(stdout);
+    return 0;
+}
+
+// ---------------------------------------------------------------- the bench
+
+struct Stamped {
+    std::int64_t arrival = 0, pairing = 0, sent = 0;
+    Point point;
+};
+
+// The traced points, each with its pair's stamps; `orphans`: points with no
+// pair line before them since the previous point.
+std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans, double& seconds)
+{
+    std::vector<Stamped> out;
+    std::ifstream in(path);
+    std::string word;
+    std::int64_t arrival = 0, pairing = 0;
+    bool pending = false;
+    pairs = orphans = 0;
+    std::int64_t first = 0;
+    while (in >> word) {
+        if (word == "pair") {
+            long long a, b;
+            in >> a >> b;
+            arrival = a;
+            pairing = b;
+            pending = true;
+            if (pairs++ == 0) first = a;
+            seconds = (a - first) * 1e-9;
+        } else if (word == "point") {
+            long long t;
+            Stamped s;
+            in >> t >> s.point.p[0] >> s.point.p[1] >> s.point.p[2] >> s.point.d[0] >>
+                s.point.d[1] >> s.point.d[2];
+            s.sent = t;
+            if (!pending) ++orphans;
+            s.arrival = arrival;
+            s.pairing = pairing;
+            pending = false;
+            out.push_back(s);
+        } else {
+            std::getline(in, word);
+        }
+    }
+    return out;
+}
+
+std::vector<Got> readHost(const std::string& path)
+{
+    std::vector<Got> out;
+    std::ifstream in(path);
+    long long t;
+    Got g{};
+    while (in >> t >> g.p[0] >> g.p[1] >> g.p[2]) {
+        g.at = t;
+        out.push_back(g);
+    }
+    return out;
+}
+
+// The wire keeps 5 decimals.
+bool same(const double* a, const double* b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(a[i] - b[i]) > 2e-5) return false;
+    return true;
+}
+
+double percentile(std::vector<double> v, double q)
+{
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+struct Match {
+    int received = 0, matched = 0, broken = 0, start = 0, sentInWindow = 0;
+    std::vector<double> latency, queue, road, delivery;  // ms
+    std::vector<std::string> breaks;                     // the first few
+};
+
+// Matches a host's callbacks to the sent points in order, from the last sent
+// point before the first callback that carries its coordinates.
+Match match(const std::vector<Stamped>& sent, const std::vector<Got>& got)
+{
+    Match m;
+    m.received = static_cast<int>(got.size());
+    if (got.empty()) return m;
+    int start = -1;
+    for (int j = 0; j < static_cast<int>(sent.size()); ++j)
+        if (sent[j].sent <= got[0].at && same(sent[j].point.p, got[0].p)) start = j;
+    if (start < 0) {
+        m.broken = m.received;
+        return m;
+    }
+    const std::int64_t warmEnd = got[0].at + 1000000000LL;
+    std::size_t j = static_cast<std::size_t>(start);
+    for (const Got& g : got) {
+        if (j < sent.size() && same(sent[j].point.p, g.p) && sent[j].sent <= g.at) {
+            ++m.matched;
+            const Stamped& s = sent[j];
+            if (g.at >= warmEnd) {
+                const double ms = 1e-6;
+                m.latency.push_back((g.at - (s.arrival ? s.arrival : s.sent)) * ms);
+                if (s.arrival) {
+                    m.queue.push_back((s.pairing - s.arrival) * ms);
+                    m.road.push_back((s.sent - s.pairing) * ms);
+                }
+                m.delivery.push_back((g.at - s.sent) * ms);
+            }
+            ++j;
+            continue;
+        }
+        // Out of step: a point lost (the next sent ones) or repeated (an
+        // earlier one); resynchronise on the nearest sent point that fits.
+        ++m.broken;
+        if (m.breaks.size() < 4) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "callback %d: (%.5f %.5f %.5f) where sent point %zu"
+                          " was (%.5f %.5f %.5f), sent %.3f ms before",
+                          m.matched + m.broken - 1, g.p[0], g.p[1], g.p[2], j - start,
+                          j < sent.size() ? sent[j].point.p[0] : 0.0,
+                          j < sent.size() ? sent[j].point.p[1] : 0.0,
+                          j < sent.size() ? sent[j].point.p[2] : 0.0,
+                          j < sent.size() ? (g.at - sent[j].sent) * 1e-6 : 0.0);
+            m.breaks.push_back(text);
+        }
+        std::size_t best = sent.size();
+        for (std::size_t k = j > 3 ? j - 3 : 0; k < std::min(sent.size(), j + 8); ++k)
+            if (same(sent[k].point.p, g.p)) {
+                best = k;
+                break;
+            }
+        if (best < sent.size()) j = best + 1;
+    }
+    m.start = start;
+    m.sentInWindow = static_cast<int>(j) - start;
+    return m;
+}
+
+void printMatch(const char* who, const Match& m)
+{
+    std::printf(
+        "    %-22s %6d points, %d matched, %d out of step, %d sent while it listened:"
+        " %s\n",
+        who, m.received, m.matched, m.broken, m.sentInWindow,
+        m.broken == 0 && m.matched == m.sentInWindow ? "none lost or duplicated"
+                                                     : "LOST OR DUPLICATED");
+    for (const std::string& b : m.breaks)
+        std::printf("    %-22s out of step at %s\n", "", b.c_str());
+    std::printf("    %-22s latency median %.2f ms, p99 %.2f ms, max %.2f ms\n", "",
+                percentile(m.latency, 0.5), percentile(m.latency, 0.99),
+                percentile(m.latency, 1.0));
+    if (!m.queue.empty())
+        std::printf(
+            "    %-22s of which: event to pairing %.2f ms, pairing to the coder %.2f ms"
+            " (p99 %.2f), coder to callback %.2f ms (p99 %.2f) (medians)\n",
+            "", percentile(m.queue, 0.5), percentile(m.road, 0.5), percentile(m.road, 0.99),
+            percentile(m.delivery, 0.5), percentile(m.delivery, 0.99));
+}
+
+std::string self()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::vector<std::unique_ptr<ChildProcess>> startHosts(int n, const std::string& dir, int seconds,
+                                                      bool activate,
+                                                      const std::map<std::string, std::string>& env)
+{
+    std::vector<std::unique_ptr<ChildProcess>> hosts;
+    for (int i = 0; i < n; ++i)
+        hosts.push_back(std::make_unique<ChildProcess>(
+            std::vector<std::string>{self(), "--client", dir + "/host" + std::to_string(i) + ".txt",
+                                     std::to_string(seconds), activate && i == 0 ? "1" : "0"},
+            env));
+    return hosts;
+}
+
+bool waitConnected(std::vector<std::unique_ptr<ChildProcess>>& hosts)
+{
+    for (auto& h : hosts) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (h->output(Limit(20)).find("connected") == std::string::npos) {
+            if (!h->running() || std::chrono::steady_clock::now() > deadline) {
+                std::fprintf(stderr, "a host did not connect:\n%s\n", h->output().c_str());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Waits for the hosts' end; meanwhile reads what the server writes, so that
+// it never waits on a full pipe.
+bool waitHosts(std::vector<std::unique_ptr<ChildProcess>>& hosts, int seconds,
+               ChildProcess* server = nullptr)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 150);
+    for (bool running = true; running && std::chrono::steady_clock::now() < deadline;) {
+        running = false;
+        for (auto& h : hosts) {
+            h->output(Limit(0));
+            running = running || h->running();
+        }
+        if (server)
+            server->output(Limit(20));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // A host that wrote its points and then failed (at its exit) is told,
+    // and its points are kept.
+    bool ok = true;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const int code = hosts[i]->waitExit(Limit(1000));
+        if (code == 0) continue;
+        const std::string& said = hosts[i]->output();
+        std::printf("  host %zu ended with code %d after %s:\n%s", i, code,
+                    said.find("written") != std::string::npos ? "writing its points" : "a failure",
+                    said.c_str());
+        ok = ok && said.find("written") != std::string::npos;
+    }
+    return ok;
+}
+
+std::string wire(const Point& p)
+{
+    oadi::StPacket packet(oisa::kMeasuredPointMsgId);
+    oisa::encodeMeasuredPoint(packet, p.p, p.d, OAData::Tracking);
+    std::string out;
+    ows::packetToStream(packet, out);
+    return out;
+}
+
+// Reads from `s` until `text` has come; false at the deadline or the close.
+bool readUntil(RawSocket& s, std::string& seen, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        seen += s.receive(65536, Limit(100));
+    }
+    return true;
+}
+
+// The stand-in on `port`: the handshake with each of `hosts`, then `points`
+// one frame period apart to every host (the hosts in the order they
+// connected), each stamped once before its first send, as the server's
+// trace stamps a point before its coder writes it to every connection.
+bool standIn(unsigned short port, std::vector<std::unique_ptr<ChildProcess>>& hosts,
+             const std::vector<Stamped>& points, double rate, std::vector<Stamped>& sent)
+{
+    RawSocket listening(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int one = 1;
+    ::setsockopt(listening.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (::bind(listening.fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listening.fd(), 8) != 0) {
+        std::fprintf(stderr, "stand-in: cannot listen on %u\n", port);
+        return false;
+    }
+    std::vector<RawSocket> conns;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        RawSocket c = listening.accept(Limit(30000));
+        if (!c.valid()) {
+            std::fprintf(stderr, "stand-in: host %zu did not connect within 30 s\n", i);
+            return false;
+        }
+        c.setNoDelay();
+        std::string seen;
+        if (!readUntil(c, seen, ">\r\n") || !c.sendAll("<17,true,0>\r\n") ||
+            !readUntil(c, seen, "<53>\r\n") || !c.sendAll("<58,1,T1,3.00000,false,true>\r\n")) {
+            std::fprintf(stderr, "stand-in: handshake with host %zu failed after \"%s\"\n", i,
+                         seen.c_str());
+            return false;
+        }
+        conns.push_back(std::move(c));
+    }
+    if (!waitConnected(hosts)) return false;
+    sent.clear();
+    std::vector<std::string> lines;
+    for (const Stamped& s : points) lines.push_back(wire(s.point));
+    const std::int64_t period = static_cast<std::int64_t>(1e9 / rate);
+    std::int64_t next = monotonicNs() + period;
+    for (std::size_t i = 0; i < lines.size(); ++i, next += period) {
+        timespec t{static_cast<time_t>(next / 1000000000), static_cast<long>(next % 1000000000)};
+        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+        Stamped s = points[i];
+        s.arrival = s.pairing = 0;
+        s.sent = monotonicNs();
+        sent.push_back(s);
+        for (std::size_t c = 0; c < conns.size(); ++c) {
+            conns[c].sendAll(lines[i]);
+            conns[c].receive(65536, Limit(0));  // whatever the host said meanwhile
+        }
+    }
+    return true;
+}
+
+struct Run {
+    const char* name;
+    double rate;
+    int hosts;
+};
+
+bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPath)
+{
+    testsupport::TempDir work("end-to-end");
+    std::string scenario = scenarioPath, simDir = buildSim;
+    if (r.rate != 15) {
+        std::ifstream in(scenarioPath);
+        std::ostringstream text;
+        std::string line;
+        while (std::getline(in, line))
+            text << (line.compare(0, 11, "frame-rate ") == 0
+                         ? "frame-rate " + std::to_string(int(r.rate))
+                         : line)
+                 << "\n";
+        scenario = work / "scenario.txt";
+        std::ofstream(scenario) << text.str();
+        // The head's packet size follows the frame rate: the default's files
+        // of the copy.
+        simDir = work / "sim";
+        ChildProcess files({SIM_DEFAULT_FILES_PROGRAM, scenario, simDir});
+        if (files.waitExit() != 0) {
+            std::fprintf(stderr, "%s\n", files.output().c_str());
+            return false;
+        }
+    }
+    const std::string trace = work / "trace.txt";
+    simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, scenario, simDir});
+    ::setenv("TRACKER_PAIR_TRACE", trace.c_str(), 1);
+    const bool started = sim.start();
+    ::unsetenv("TRACKER_PAIR_TRACE");
+    if (!started) {
+        std::fprintf(stderr, "Brevd did not start:\n%s\n",
+                     sim.server ? sim.server->output().c_str() : "");
+        return false;
+    }
+    const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", sim.env["XDG_DATA_HOME"]}};
+
+    auto hosts = startHosts(r.hosts, work.path.string(), seconds, true, env);
+    if (!waitConnected(hosts) || !waitHosts(hosts, seconds, sim.server.get())) return false;
+    sim.server->terminate();
+    sim.server->waitExit(Limit(20000));
+    int pairs = 0, orphans = 0;
+    double span = 0;
+    const std::vector<Stamped> traced = readTrace(trace, pairs, orphans, span);
+    if (std::getenv("END_TO_END_VERBOSE"))
+        std::fprintf(stderr, "the server said:\n%s\n", sim.server->output().c_str());
+    if (traced.empty()) {
+        std::fprintf(stderr, "no point traced; the server said:\n%s\n",
+                     sim.server->output().c_str());
+        return false;
+    }
+    std::vector<Match> road;
+    for (int i = 0; i < r.hosts; ++i)
+        road.push_back(match(traced, readHost(work / ("host" + std::to_string(i) + ".txt"))));
+
+    // The reference: the same hosts against the stand-in on the server's
+    // port, with the points that the hosts received.
+    const std::vector<Stamped> replay(traced.begin() + road[0].start,
+                                      traced.begin() + road[0].start + road[0].sentInWindow);
+    boost::filesystem::create_directories(work / "ref");
+    auto refHosts = startHosts(r.hosts, work / "ref", seconds + 2, false, env);
+    std::vector<Stamped> refSent;
+    if (!standIn(sim.port, refHosts, replay, r.rate, refSent) || !waitHosts(refHosts, seconds + 2))
+        return false;
+    std::vector<Match> ref;
+    for (int i = 0; i < r.hosts; ++i)
+        ref.push_back(match(refSent, readHost(work / ("ref/host" + std::to_string(i) + ".txt"))));
+
+    std::printf("\n%s: %d host(s) for %d s, %g Hz\n", r.name, r.hosts, seconds, r.rate);
+    std::printf(
+        "  Brevd: %d pairs taken in over %.1f s (%.1f a second), %zu points traced (%d with"
+        " no pair)\n",
+        pairs, span, span > 0 ? (pairs - 1) / span : 0.0, traced.size(), orphans);
+    bool met = true;
+    std::vector<double> all;
+    for (int i = 0; i < r.hosts; ++i) {
+        const std::string who = "host " + std::to_string(i);
+        printMatch(who.c_str(), road[i]);
+        all.insert(all.end(), road[i].latency.begin(), road[i].latency.end());
+        met = met && road[i].broken == 0 && road[i].matched == road[i].sentInWindow &&
+              road[i].matched > 0;
+    }
+    const double median = percentile(all, 0.5), p99 = percentile(all, 0.99);
+    std::printf(
+        "  reference (the same hosts, a stand-in writing the same lines on a plain socket):\n");
+    std::vector<double> refAll;
+    for (int i = 0; i < r.hosts; ++i) {
+        const std::string who = "host " + std::to_string(i);
+        printMatch(who.c_str(), ref[i]);
+        refAll.insert(refAll.end(), ref[i].latency.begin(), ref[i].latency.end());
+    }
+    std::printf(
+        "  road: median %.2f ms (goal <= 3: %s), p99 %.2f ms (goal <= 8: %s), %s;"
+        " reference median %.2f ms, p99 %.2f ms\n",
+        median, median <= 3 ? "met" : "NOT met", p99, p99 <= 8 ? "met" : "NOT met",
+        met ? "no point lost or duplicated: met" : "points lost or duplicated: NOT met",
+        percentile(refAll, 0.5), percentile(refAll, 0.99));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--client") == 0)
+        return host(argv[2], std::atoi(argv[3]), std::strcmp(argv[4], "1") == 0);
+    int seconds = 20, only = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
+            seconds = std::atoi(argv[i] + 10);
+        else if (std::strncmp(argv[i], "--only=", 7) == 0)
+            only = std::atoi(argv[i] + 7);
+        else {
+            std::fprintf(stderr, "usage: %s [--seconds=N] [--only=15|60]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::printf(
+        "end to end: the later image of a pair taken in by Brevd (simulated default) to the\n"
+        "measure callback of libMeasureLink hosts on loopback (CLOCK_MONOTONIC); the first\n"
+        "second of each host left out of the latencies\n");
+    bool ok = true;
+    if (only == 0 || only == 15)
+        ok =
+            run({"the simulated default", 15, 1}, seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) &&
+            ok;
+    if (only == 0 || only == 60)
+        ok = run({"its copy at frame-rate 60", 60, 3}, seconds, SIM_DEFAULT_DIR,
+                 SIM_DEFAULT_SCENARIO) &&
+             ok;
+    return ok ? 0 : 1;
+}
