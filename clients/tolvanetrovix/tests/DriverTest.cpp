@@ -394,24 +394,38 @@ TEST_F(Driver, AbortingDuringAWaitEndsItWithoutRecordingAndASecondProbingEndIsRe
 {
     connect(feedback.unknown());
     startProbing(&sink);
-    // ProbingEnd held in its position delivery, m_aborting set meanwhile.
-    std::promise<void> gate;
-    std::shared_future<void> open = gate.get_future().share();
-    std::atomic<bool> held{false};
-    feedback.onPosition = [&] {
-        // The host's thread is in ProbingEnd: no call of the delivery loop
-        // reaches it now.
-        if (!capture->contains("ProbingEnd aborting ProbedPointSent") || held.exchange(true)) return;
-        open.wait_for(std::chrono::seconds(20));
+    // ProbingEnd held in its position delivery (on the host's thread, not the
+    // delivery loop's), m_aborting set meanwhile. The gate outlives the test's
+    // body and opens when it ends, so a failure never leaves a call waiting on
+    // it.
+    struct Gate {
+        std::promise<void> promise;
+        std::shared_future<void> open = promise.get_future().share();
+        std::atomic<bool> held{false}, opened{false};
+        void release()
+        {
+            if (!opened.exchange(true)) promise.set_value();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct Release {
+        std::shared_ptr<Gate> gate;
+        ~Release() { gate->release(); }
+    } release{gate};
+    const win::DWORD hostThread = host->id();
+    feedback.onPosition = [this, gate, hostThread] {
+        if (win::GetCurrentThreadId() != hostThread) return;
+        if (!capture->contains("ProbingEnd aborting ProbedPointSent") || gate->held.exchange(true)) return;
+        gate->open.wait_for(std::chrono::seconds(20));
     };
     host->post([this] { driver.ProbingEnd(); });
-    ASSERT_TRUE(metrotest::waitFor([&] { return held.load(); }));
+    ASSERT_TRUE(metrotest::waitFor([&] { return gate->held.load(); }));
     EXPECT_FALSE(driver.ProbingEnd());
     sendPoints({{5, 0, 0}});
     step(3);
     EXPECT_TRUE(capture->contains("E_WFR_SHOULDSTOP as pProbe->m_aborting"));
     EXPECT_TRUE(driver.RecordedPoints().empty());
-    gate.set_value();
+    gate->release();
     EXPECT_TRUE(drive([&] { return capture->contains("ProbingEnd return true"); }));
     step(0);  // no call under way
     feedback.onPosition = nullptr;
