@@ -21,7 +21,7 @@ struct Result {
     std::string err;  // standard error: the failure notice
 };
 
-inline Result runTool(const testsupport::TempDir& dir, const std::vector<std::string>& args)
+inline Result runTool(const testsupport::TempDir&, const std::vector<std::string>& args)
 {
     std::vector<std::string> argv{PREFTOOL_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
