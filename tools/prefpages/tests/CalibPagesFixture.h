@@ -107,4 +107,29 @@ public:
     bool created = false;
 };
 
+// A real-valued box of a page: typed text, whether it is kept, the value
+// stored once the box is left (for `other`), and the box's text then; the
+// edits are cancelled after each case.
+struct RealCase {
+    const char* typed;
+    bool kept;
+    double stored;
+    const char* shown;
+};
+
+template <class Bench, class Group>
+void expectRealBox(Bench& b, unsigned box, unsigned other, double Group::*field, const std::vector<RealCase>& cases)
+{
+    for (const RealCase& c : cases) {
+        b.typeInto(box, c.typed);
+        EXPECT_EQ(b.user().*field, 0.0) << c.typed << ": held at 0 while typed";
+        EXPECT_EQ(b.text(box), c.typed) << "what is typed stays";
+        b.leaveTo(other);
+        EXPECT_EQ(b.user().*field, c.stored) << c.typed;
+        EXPECT_EQ(b.text(box), c.shown) << c.typed;
+        EXPECT_TRUE(b.focused(c.kept ? other : box)) << c.typed;
+        b.page.CancelModified();
+    }
+}
+
 }  // namespace calibtest

@@ -90,29 +90,6 @@ TEST(CalibPages, TemplatesAndClassesAreThePagesOwn)
     EXPECT_EQ(rb.text(IDC_RBEDIT_CONFUSED), "25");
 }
 
-// A real-valued box of a page: typed text, whether it is kept, the value
-// stored once the box is left, and the box's text then.
-struct RealCase {
-    const char* typed;
-    bool kept;
-    double stored;
-    const char* shown;
-};
-
-template <class Bench, class Group>
-void expectRealBox(Bench& b, unsigned box, unsigned other, double Group::*field, const std::vector<RealCase>& cases)
-{
-    for (const RealCase& c : cases) {
-        b.typeInto(box, c.typed);
-        EXPECT_EQ(b.user().*field, 0.0) << c.typed << ": held at 0 while typed";
-        b.leaveTo(other);
-        EXPECT_EQ(b.user().*field, c.stored) << c.typed;
-        EXPECT_EQ(b.text(box), c.shown) << c.typed;
-        EXPECT_TRUE(b.focused(c.kept ? other : box)) << c.typed;
-        b.page.CancelModified();
-    }
-}
-
 TEST(CalibPages, ThresholdsAreKeptWithinTheirLimitsAndOtherwiseRestoredWithTheFocusInTheirBox)
 {
     {
@@ -257,6 +234,36 @@ TEST(CalibPages, Screenshots)
         b.receive(RFDetectorSettings());
         testsupport::saveScreenshot(testsupport::grabWindow(b.page.m_hWnd), "CRfDetectSettPage");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The operator's program may hand a page its group and lists before the
+// page's window exists.
+TEST(CalibPages, APageWithoutItsWindowTakesItsGroupAndListsSafely)
+{
+    LanguageTree texts;
+    StereoCalibSettPage page;
+    StereoCalibSettings g;
+    g._sbName = "ScaleBar0815-horiz";
+    g._metricWeight = 0.0;
+    page.Update(g.toString());
+    std::vector<std::string> names = {"ScaleBar0815-horiz"};
+    std::vector<std::string> infos;
+    page.setScaleBarList(names, infos);
+    std::vector<std::string> trajectories = {"trajK7"};
+    page.setTrajectoryList(trajectories);
+    page.SetApplied(false);
+    page.CancelModified();
+    EXPECT_FALSE(*page.Data() != g);
+    EXPECT_EQ(page.Status(), CSettPage::Unchanged);
+
+    TipCalibSettPage tip;
+    tip.Update(TipCalibSettings().toString());
+    tip.SetRights(USER_LEVEL_2);
+    EXPECT_EQ(tip.Status(), CSettPage::Unchanged);
 }
 
 }  // namespace

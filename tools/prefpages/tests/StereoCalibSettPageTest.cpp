@@ -189,28 +189,22 @@ TEST(StereoCalibPage, RealBoxesHoldZeroWhileTypedAndTakeTheirValueWhenLeftWithin
     g._epipolarRmsThreshold = 0.04;
     b.receive(g);
     ASSERT_EQ(b.text(IDC_SC_EPIPOLAR_RMS), "0.040000");
-    struct Case {
-        const char* typed;
-        bool kept;
-        double stored;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"0.5", true, 0.5, "0.500000"}, {"1", true, 1.0, "1.000000"},  {"0", true, 0.0, "0"},
-        {"1.5", false, 0.04, "0.040000"}, {"-0.1", false, 0.04, "0.040000"}, {"abc", false, 0.04, "0.040000"},
-        {"0,5", false, 0.04, "0.040000"}, {"0.5 ", false, 0.04, "0.040000"}, {"", false, 0.04, "0.040000"},
-    };
-    for (const Case& c : cases) {
-        b.typeInto(IDC_SC_EPIPOLAR_RMS, c.typed);
-        EXPECT_EQ(b.user()._epipolarRmsThreshold, 0.0) << c.typed << ": held at 0 while typed";
-        EXPECT_EQ(b.text(IDC_SC_EPIPOLAR_RMS), c.typed) << "what is typed stays";
-        b.leaveTo(IDC_SC_XY_ACQ);
-        EXPECT_EQ(b.user()._epipolarRmsThreshold, c.stored) << c.typed;
-        EXPECT_EQ(b.text(IDC_SC_EPIPOLAR_RMS), c.shown) << c.typed;
-        EXPECT_EQ(b.focused(c.kept ? IDC_SC_XY_ACQ : IDC_SC_EPIPOLAR_RMS), true) << c.typed;
-        EXPECT_EQ(b.page.Status(), c.stored == 0.04 ? CSettPage::Unchanged : CSettPage::Modified) << c.typed;
-        b.page.CancelModified();
-    }
+    expectRealBox(b, IDC_SC_EPIPOLAR_RMS, IDC_SC_XY_ACQ, &StereoCalibSettings::_epipolarRmsThreshold,
+                  {{"0.5", true, 0.5, "0.500000"},
+                   {"1", true, 1.0, "1.000000"},
+                   {"0", true, 0.0, "0"},
+                   {"1.5", false, 0.04, "0.040000"},
+                   {"-0.1", false, 0.04, "0.040000"},
+                   {"abc", false, 0.04, "0.040000"},
+                   {"0,5", false, 0.04, "0.040000"},
+                   {"0.5 ", false, 0.04, "0.040000"},
+                   {"", false, 0.04, "0.040000"}});
+    b.typeInto(IDC_SC_EPIPOLAR_RMS, "0.5");
+    EXPECT_EQ(b.page.Status(), CSettPage::Modified) << "held at 0";
+    b.leaveTo(IDC_SC_XY_ACQ);
+    b.typeInto(IDC_SC_EPIPOLAR_RMS, "7");
+    b.leaveTo(IDC_SC_XY_ACQ);
+    EXPECT_EQ(b.user()._epipolarRmsThreshold, 0.04) << "the applied value, not the last one left";
     // The other real boxes check the same limits into their own fields.
     b.typeInto(IDC_SC_METRIC_WEIGHT, "0.75");
     b.leaveTo(IDC_SC_XY_ACQ);
