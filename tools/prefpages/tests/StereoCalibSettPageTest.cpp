@@ -215,12 +215,21 @@ TEST(StereoCalibPage, RealBoxesHoldZeroWhileTypedAndTakeTheirValueWhenLeftWithin
     EXPECT_TRUE(b.focused(IDC_SC_METRIC_RMS));
 }
 
-TEST(StereoCalibPage, CountsKeepTheirLowSixteenBitsAndReceivedZerosAreShown)
+TEST(StereoCalibPage, CountsKeepTheirLowSixteenBitsChecksTheirStateAndReceivedZerosAreShown)
 {
     Bench b;
     b.typeInto(IDC_SC_Z_ACQ, "70000");
     EXPECT_EQ(b.user()._zSbDetectionCount, 4464);
     EXPECT_EQ(b.text(IDC_SC_Z_ACQ), "4464");
+    b.typeInto(IDC_SC_XY_ACQ, "12");
+    b.typeInto(IDC_SC_RESIGN_ACQ, "65536");
+    EXPECT_EQ(b.user()._xySbDetectionCount, 12);
+    EXPECT_EQ(b.user()._maxTryCount, 0);
+    // The check boxes store their state.
+    win::SendMessage(b.item(IDC_SC_PROCESS_OC), win::BM_CLICK, 0, 0);
+    win::SendMessage(b.item(IDC_SC_ALLOW_FREE), win::BM_CLICK, 0, 0);
+    EXPECT_FALSE(b.user()._estimateOpticalCenters);
+    EXPECT_TRUE(b.user()._bAllowFreeCalib);
 
     StereoCalibSettings g = group("");
     g._metricWeight = 0.3;
