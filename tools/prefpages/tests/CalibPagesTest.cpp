@@ -15,10 +15,10 @@
 #include "tools/prefpages/TipCalibSettPage.h"
 #include "tools/prefpages/tests/CalibPagesFixture.h"
 
+namespace calibpagestest {
+
 using namespace calibtest;
 using namespace prefpages;
-
-namespace {
 
 using TipBench = PageBench<TipCalibSettPage, TipCalibSettings>;
 using RbBench = PageBench<RBEditSettPage, RBEditSettings>;
@@ -236,10 +236,6 @@ TEST(CalibPages, Screenshots)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The operator's program may hand a page its group and lists before the
 // page's window exists.
 TEST(CalibPages, APageWithoutItsWindowTakesItsGroupAndListsSafely)
@@ -266,4 +262,4 @@ TEST(CalibPages, APageWithoutItsWindowTakesItsGroupAndListsSafely)
     EXPECT_EQ(tip.Status(), CSettPage::Unchanged);
 }
 
-}  // namespace
+}  // namespace calibpagestest

@@ -15,10 +15,10 @@
 #include "tools/prefpages/StereoCalibSettPage.h"
 #include "tools/prefpages/tests/CalibPagesFixture.h"
 
+namespace stereopagetest {
+
 using namespace calibtest;
 using namespace prefpages;
-
-namespace {
 
 using Bench = PageBench<StereoCalibSettPage, StereoCalibSettings>;
 
@@ -324,4 +324,4 @@ TEST(StereoCalibPage, Screenshot)
     testsupport::saveScreenshot(shot, "StereoCalibSettPage");
 }
 
-}  // namespace
+}  // namespace stereopagetest
