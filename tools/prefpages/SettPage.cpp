@@ -25,6 +25,7 @@ void CSettPage::Update(const std::string& text)
     *_pAppliedSett = *_pDiskSett;
     *_pModifiedSett = *_pDiskSett;
     _bModified = false;
+    _bCopiesReplaced = true;
     Update();
 }
 
@@ -52,6 +53,7 @@ void CSettPage::SetApplied(bool stored)
 void CSettPage::CancelModified()
 {
     *_pModifiedSett = *_pAppliedSett;
+    _bCopiesReplaced = true;
     Update();
 }
 
@@ -98,6 +100,7 @@ void CSettPage::setCaptions(const std::vector<unsigned>& textIds)
 void CSettPage::endUpdate()
 {
     _bUpdating = false;
+    _bCopiesReplaced = false;
     const State state = Status();
     const HWND parent = m_hWnd ? win::GetParent(m_hWnd) : nullptr;
     const HWND window = parent ? win::GetParent(parent) : nullptr;

@@ -86,4 +86,8 @@ protected:
     std::shared_ptr<Settings> _pModifiedSett;
     // Set while Update writes the controls: the handlers then change nothing.
     bool _bUpdating = false;
+    // Set for the Update that follows Update with a text or CancelModified
+    // (the copies were replaced): real-valued boxes are then written whatever
+    // their value; from the handlers a box whose field is 0 keeps what is typed.
+    bool _bCopiesReplaced = false;
 };

@@ -19,7 +19,7 @@
 namespace prefpagestest {
 
 // A language tree under a temporary root: lang/<L> for each language, the
-// "PrefPages" texts "P<id>" for ids 0 to 9 and text 4 of "Widgetry" as "W4"
+// "PrefPages" texts "P<id>" for ids 0 to 129 and text 4 of "Widgetry" as "W4"
 // (or the shipped English texts), loaded into the process's tables.
 class LanguageTree {
 public:
@@ -36,7 +36,7 @@ public:
                           _root.path / "lang/EN/Widgetry_EN.txt");
         } else {
             std::ofstream texts(_root / "lang/EN/PrefPages_EN.txt");
-            for (int id = 0; id < 10; ++id) texts << id << ";P" << id << "\r\n";
+            for (int id = 0; id < 130; ++id) texts << id << ";P" << id << "\r\n";
             std::ofstream(_root / "lang/EN/Widgetry_EN.txt") << "4;W4\r\n";
         }
         TxtData& t = TxtData::getInstance();
