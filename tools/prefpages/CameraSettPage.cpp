@@ -20,7 +20,6 @@ afx::DialogTemplate cameraPageTemplate()
     t.items = {
         checkBox(IDC_CAM_REVERT, 7, 17, 194, 8, "Revert Camera Y"),
         checkBox(IDC_CAM_COMP_TEMP, 7, 31, 194, 8, "Temperature Compensation"),
-        groupBox(IDC_CAM_TEMP_GROUP, 7, 44, 295, 56, "Static"),
         centredText(IDC_CAM_SLIDE_TEMP_LABEL, 7, 57, 100, 8, "Mean Temperature on"),
         editBox(IDC_CAM_SLIDE_TEMP, 117, 54, 25, 14, true),
         centredText(IDC_CAM_DELAY_LABEL, 154, 57, 100, 8, "taken in delay (ms)"),
@@ -41,6 +40,8 @@ afx::DialogTemplate cameraPageTemplate()
         editBox(IDC_CAM_EXPOSURE_MAX, 268, 183, 34, 14, true),
         centredText(IDC_CAM_STB_LABEL, 7, 201, 132, 8, "Shutter Time Base"),
         editBox(IDC_CAM_STB, 145, 198, 33, 14, true),
+        // Last, so that the controls inside it lie above it.
+        groupBox(IDC_CAM_TEMP_GROUP, 7, 44, 295, 56, "Static"),
     };
     return t;
 }
