@@ -4,7 +4,7 @@
 
 #include "tools/prefpages/PrefPagesLibrary.h"
 #include "tools/prefpages/PrefPagesResources.h"
-#include "tools/prefpages/RealBoxRules.h"
+#include "tools/prefpages/PageControls.h"
 
 using namespace prefpages;
 
@@ -75,7 +75,7 @@ void RBEditSettPage::Update()
     _bUpdating = true;
     const RBEditSettings& user = *userData();
     showNumber(IDC_RBEDIT_DIST, static_cast<int>(user._probeDetectRadius));
-    showRealBox(*this, IDC_RBEDIT_CONFUSED, user._dConfusedTargetsThreshold, _bCopiesReplaced);
+    showReal(*this, IDC_RBEDIT_CONFUSED, user._dConfusedTargetsThreshold, _bCopiesReplaced);
     endUpdate();
 }
 

@@ -4,7 +4,7 @@
 
 #include "tools/prefpages/PrefPagesLibrary.h"
 #include "tools/prefpages/PrefPagesResources.h"
-#include "tools/prefpages/RealBoxRules.h"
+#include "tools/prefpages/PageControls.h"
 
 using namespace prefpages;
 
@@ -83,7 +83,7 @@ void CRfDetectSettPage::Update()
     const RFDetectorSettings& user = *userData();
     showNumber(IDC_RF_ACQ, static_cast<int>(user._acqCount));
     showNumber(IDC_RF_RESIGN, static_cast<int>(user._acqCountToResign));
-    showRealBox(*this, IDC_RF_RMS, user._csRmsThreshold, _bCopiesReplaced);
+    showReal(*this, IDC_RF_RMS, user._csRmsThreshold, _bCopiesReplaced);
     endUpdate();
 }
 

@@ -25,8 +25,7 @@ void CSettPage::Update(const std::string& text)
     *_pAppliedSett = *_pDiskSett;
     *_pModifiedSett = *_pDiskSett;
     _bModified = false;
-    _bCopiesReplaced = true;
-    Update();
+    showReplacedCopies();
 }
 
 CSettPage::State CSettPage::Status()
@@ -53,8 +52,14 @@ void CSettPage::SetApplied(bool stored)
 void CSettPage::CancelModified()
 {
     *_pModifiedSett = *_pAppliedSett;
+    showReplacedCopies();
+}
+
+void CSettPage::showReplacedCopies()
+{
     _bCopiesReplaced = true;
     Update();
+    _bCopiesReplaced = false;
 }
 
 void CSettPage::SetRights(OmbrelUserLevel level)

@@ -5,7 +5,7 @@
 #include "support/lang/TxtData.h"
 #include "tools/prefpages/PrefPagesLibrary.h"
 #include "tools/prefpages/PrefPagesResources.h"
-#include "tools/prefpages/RealBoxRules.h"
+#include "tools/prefpages/PageControls.h"
 
 using namespace prefpages;
 
@@ -151,10 +151,10 @@ void StereoCalibSettPage::Update()
     showNumber(IDC_SC_XY_ACQ, user._xySbDetectionCount);
     showNumber(IDC_SC_Z_ACQ, user._zSbDetectionCount);
     showNumber(IDC_SC_RESIGN_ACQ, user._maxTryCount);
-    showRealBox(*this, IDC_SC_EPIPOLAR_RMS, user._epipolarRmsThreshold, _bCopiesReplaced);
-    showRealBox(*this, IDC_SC_METRIC_RMS, user._metricRmsThreshold, _bCopiesReplaced);
-    showRealBox(*this, IDC_SC_EPIPOLAR_WEIGHT, user._epipolarWeight, _bCopiesReplaced);
-    showRealBox(*this, IDC_SC_METRIC_WEIGHT, user._metricWeight, _bCopiesReplaced);
+    showReal(*this, IDC_SC_EPIPOLAR_RMS, user._epipolarRmsThreshold, _bCopiesReplaced);
+    showReal(*this, IDC_SC_METRIC_RMS, user._metricRmsThreshold, _bCopiesReplaced);
+    showReal(*this, IDC_SC_EPIPOLAR_WEIGHT, user._epipolarWeight, _bCopiesReplaced);
+    showReal(*this, IDC_SC_METRIC_WEIGHT, user._metricWeight, _bCopiesReplaced);
 
     const int bar = _cbSbList.FindStringExact(-1, extractNumber(user._sbName).c_str());
     if (bar >= 0) {

@@ -4,7 +4,7 @@
 
 #include "tools/prefpages/PrefPagesLibrary.h"
 #include "tools/prefpages/PrefPagesResources.h"
-#include "tools/prefpages/RealBoxRules.h"
+#include "tools/prefpages/PageControls.h"
 
 using namespace prefpages;
 
@@ -93,8 +93,8 @@ void TipCalibSettPage::Update()
     showNumber(IDC_TC_POS_ACQ, user._posDetectionCount);
     showNumber(IDC_TC_RESIGN, user._maxTryCount);
     showNumber(IDC_TC_DIR_ACQ, user._dirDetectionCount);
-    showRealBox(*this, IDC_TC_RMS, user._posRmsThreshold, _bCopiesReplaced);
-    showRealBox(*this, IDC_TC_STDEV, user._posStDevThreshold, _bCopiesReplaced);
+    showReal(*this, IDC_TC_RMS, user._posRmsThreshold, _bCopiesReplaced);
+    showReal(*this, IDC_TC_STDEV, user._posStDevThreshold, _bCopiesReplaced);
     endUpdate();
 }
 

@@ -9,7 +9,7 @@
 #include "settings/TipCalibSettings.h"
 #include "tools/prefpages/PrefPagesResources.h"
 #include "tools/prefpages/RBEditSettPage.h"
-#include "tools/prefpages/RealBoxRules.h"
+#include "tools/prefpages/PageControls.h"
 #include "tools/prefpages/RfDetectSettPage.h"
 #include "tools/prefpages/StereoCalibSettPage.h"
 #include "tools/prefpages/TipCalibSettPage.h"
