@@ -5,7 +5,8 @@
 //       probes, and prints every point it received, one a line: "slot17 x y z
 //       dx dy dz" for the probe positions, "sink x y z dx dy dz" for the
 //       recorded points (host units of 1/25.4 per mm); then ends, unloads,
-//       unregisters. Exit status 0 when every step did.
+//       unregisters. It checks the library's 64-bit version text first. Exit
+//       status 0 when every step did.
 //   tolvane-host --load <library>   loads the library and logs one line on
 //       "TVP" at each level from TRACE to FATAL, one on "Other" at INFO, then
 //       a message of 70000 characters on "Other" at INFO.
@@ -69,6 +70,10 @@ int measure(const char* library)
     auto registerServer = reinterpret_cast<HResultFn>(::dlsym(handle, "DllRegisterServer"));
     auto unregisterServer = reinterpret_cast<HResultFn>(::dlsym(handle, "DllUnregisterServer"));
     if (!registerServer || !unregisterServer) return fail("no registration entries");
+    using TextFn = const char* (*)();
+    auto version = reinterpret_cast<TextFn>(::dlsym(handle, "GetDllVersion"));
+    if (!version || std::string(version()) != "64-bit Edition Version 1.1 Build 1112 2010-02-08 ")
+        return fail("GetDllVersion");
     HRESULT hr = registerServer();
     if (FAILED(hr)) return fail("DllRegisterServer", hr);
 
