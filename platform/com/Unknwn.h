@@ -21,8 +21,24 @@ protected:
     ~IUnknown() = default;
 };
 
-// Automation's interface; its members come with the type information.
+struct ITypeInfo;
+struct DISPPARAMS;
+struct EXCEPINFO;
+struct VARIANT;
+using DISPID = win::LONG;
+using LCID = win::DWORD;
+
+// Automation's interface: members by name and dispatch id, described by a
+// type information (platform/com/TypeLib.h).
 struct IDispatch : IUnknown {
+    virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;                          // 3
+    virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;  // 4
+    virtual HRESULT GetIDsOfNames(REFIID riid, char16_t** rgszNames, UINT cNames, LCID lcid,
+                                  DISPID* rgDispId) = 0;  // 5
+    virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                           DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                           UINT* puArgErr) = 0;  // 6
+
 protected:
     ~IDispatch() = default;
 };

@@ -16,7 +16,7 @@
 // never throw.
 namespace win {
 
-enum class RegRoot { LocalMachine, CurrentUser };
+enum class RegRoot { LocalMachine, CurrentUser, ClassesRoot };
 
 enum class RegAccess { Read, ReadWrite };
 
