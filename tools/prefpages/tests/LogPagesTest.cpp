@@ -179,6 +179,12 @@ TEST_F(LogPage, LoggersThatDoNotExistAreNotMadeAndNoConsoleIsNeeded)
     EXPECT_FALSE(exists("PrefPagesTestAbsent"));
     EXPECT_EQ(present.getLogLevel(), log4cplus::DEBUG_LOG_LEVEL);
     EXPECT_EQ(selected(b.item(IDC_LOGL_RBLOC)), "P55");
+
+    // A page whose window does not exist yet sets them as well.
+    LogSettPage windowless;
+    windowless.Update(groupText({{"Conductor", 2}, {"PrefPagesTestPresent", 6}}));
+    EXPECT_EQ(present.getLogLevel(), log4cplus::TRACE_LOG_LEVEL);
+    EXPECT_FALSE(exists("PrefPagesTestAbsent"));
 }
 
 TEST_F(LogPage, GroupsOfOtherSizesShowTheirFirstTwelveModulesAndSetEveryLogger)
