@@ -37,40 +37,6 @@ const std::vector<Item> kItems = {
     {IDC_SC_TJ_LABEL, IDC_SC_TJ_LIST},
 };
 
-std::vector<std::string> entries(win::HWND combo)
-{
-    std::vector<std::string> out;
-    const int n = static_cast<int>(win::SendMessage(combo, win::CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        char text[128] = {};
-        win::SendMessage(combo, win::CB_GETLBTEXT, static_cast<win::WPARAM>(i), reinterpret_cast<win::LPARAM>(text));
-        out.push_back(text);
-    }
-    return out;
-}
-
-// The text of the selected entry; "(none)" without a selection.
-std::string selected(win::HWND combo)
-{
-    const int i = static_cast<int>(win::SendMessage(combo, win::CB_GETCURSEL, 0, 0));
-    if (i < 0) return "(none)";
-    char text[128] = {};
-    win::SendMessage(combo, win::CB_GETLBTEXT, static_cast<win::WPARAM>(i), reinterpret_cast<win::LPARAM>(text));
-    return text;
-}
-
-// The operator picks the entry of this text, as a click in the list does.
-void choose(win::HWND page, unsigned id, const std::string& entry)
-{
-    const win::HWND combo = win::GetDlgItem(page, static_cast<int>(id));
-    const auto index = win::SendMessage(combo, win::CB_FINDSTRINGEXACT, static_cast<win::WPARAM>(-1),
-                                        reinterpret_cast<win::LPARAM>(entry.c_str()));
-    ASSERT_GE(index, 0) << entry;
-    win::SendMessage(combo, win::CB_SETCURSEL, static_cast<win::WPARAM>(index), 0);
-    win::SendMessage(page, win::WM_COMMAND, win::MAKEWPARAM(id, win::CBN_SELCHANGE),
-                     reinterpret_cast<win::LPARAM>(combo));
-}
-
 StereoCalibSettings group(const std::string& sbName, const std::string& trajectory = "trajA")
 {
     StereoCalibSettings g;
