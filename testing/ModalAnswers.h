@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/mfc/Windows.h"
 
@@ -37,6 +38,9 @@ public:
     ModalAnswers& operator=(const ModalAnswers&) = delete;
 
     void add(const std::string& caption, Answer answer) { _answers.emplace_back(caption, std::move(answer)); }
+    // A window of this caption that comes while no answer waits for it fails
+    // the test and is cancelled (IDCANCEL), so that its modal loop ends.
+    void watch(const std::string& caption) { _watched.push_back(caption); }
     // The answers whose window has not come yet.
     std::size_t pending() const { return _answers.size(); }
 
@@ -44,7 +48,16 @@ private:
     static void tick(win::HWND, win::UINT, win::UINT_PTR, win::DWORD)
     {
         ModalAnswers* self = s_current;
-        if (!self || self->_answers.empty() || self->_running) return;
+        if (!self || self->_running) return;
+        if (self->_answers.empty()) {
+            for (const std::string& caption : self->_watched) {
+                const win::HWND window = win::FindWindow(nullptr, caption.c_str());
+                if (!window || !win::IsWindowVisible(window)) continue;
+                ADD_FAILURE() << "no answer for the window \"" << caption << "\"";
+                win::PostMessage(window, win::WM_COMMAND, win::IDCANCEL, 0);
+            }
+            return;
+        }
         const win::HWND window = win::FindWindow(nullptr, self->_answers.front().first.c_str());
         if (!window || !win::IsWindowVisible(window)) return;
         Answer answer = std::move(self->_answers.front().second);
@@ -56,6 +69,7 @@ private:
 
     static inline ModalAnswers* s_current = nullptr;
     std::deque<std::pair<std::string, Answer>> _answers;
+    std::vector<std::string> _watched;
     win::UINT_PTR _timer = 0;
     bool _running = false;
 };

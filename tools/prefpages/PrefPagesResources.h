@@ -19,4 +19,10 @@ constexpr win::UINT IDC_OIS_LOGID_LABEL = 2109;
 constexpr win::UINT IDC_OIS_SERIAL_LABEL = 2110;
 constexpr win::UINT IDC_OIS_LANG = 2111;
 
+// The user page.
+constexpr win::UINT IDD_USER_SETT_PAGE = 2008;
+constexpr win::UINT IDC_USER_BEEPON = 2080;
+constexpr win::UINT IDC_USER_PASSWD_LABEL = 2103;
+constexpr win::UINT IDC_USER_PASSWD = 2104;
+
 }  // namespace prefpages
