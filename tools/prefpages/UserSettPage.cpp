@@ -187,8 +187,12 @@ void UserSettPage::SetApplied(bool stored)
     } else {
         *_pAppliedSett = *_pModifiedSett;
         _bModified = false;
+        // A text still waiting for its confirmation is not the new password:
+        // its code is in no level, so taking it would drop the operator to
+        // level 0.
         const std::string text = controlText(IDC_USER_PASSWD);
-        if (text.size() >= kMinPasswordLength && _rPassword.codeString(text) != _rPassword.getUserPasswd()) {
+        if (!_bConfirming && text.size() >= kMinPasswordLength &&
+            _rPassword.codeString(text) != _rPassword.getUserPasswd()) {
             SetPasswordAsCurrent();
             showMessage(105, TxtData::getInstance().getDomainText("Widgetry", 4));
         }

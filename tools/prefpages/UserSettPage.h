@@ -42,7 +42,8 @@ public:
     // that is not the pending one throws PrefPagesError and changes nothing.
     void handlePasswdConfirmWndLessCB(int answer, MsgWnd* window);
     // false: also makes a new password of 6 characters or more the lock's
-    // current one (message 105); true: also empties the password box.
+    // current one (message 105), unless its confirmation is still pending;
+    // true: also empties the password box.
     void SetApplied(bool stored) override;
     // Also empties the password box.
     void CancelModified() override;

@@ -290,7 +290,7 @@ TEST_F(UserPage, AfterAMismatchAnswerOneAsksAgainAndAnyOtherAnswerDropsTheChange
     EXPECT_EQ(page.ModifiedSett().getUserLevel(3), lock.codeString("newpass5")) << "the box works again";
 }
 
-TEST_F(UserPage, AnAnswerForAnotherWindowIsRefusedAndChangesNothing)
+TEST_F(UserPage, AnAnswerForAnotherWindowIsRefusedAndApplyingMeanwhileKeepsTheLock)
 {
     open();
     MsgWnd other("Other", 0, 200, MsgWnd::MSG_CONFIRM, "", nullptr, nullptr);
@@ -307,6 +307,12 @@ TEST_F(UserPage, AnAnswerForAnotherWindowIsRefusedAndChangesNothing)
     }
     EXPECT_TRUE(win::IsWindowVisible(question->GetSafeHwnd())) << "still pending";
     EXPECT_EQ(textOf(box()), "newpass1");
+    // Applying meanwhile does not take the unconfirmed text (its code is in
+    // no level: the operator would fall to level 0).
+    page.SetApplied(false);
+    EXPECT_EQ(lock.getUserPasswd(), lock.getUserLevel(3));
+    EXPECT_EQ(lock.getPasswdUserLevel(), 3);
+    EXPECT_EQ(shown.size(), 2u);
     clickAnswer(question, MsgWnd::kSecondButton);
     EXPECT_EQ(textOf(box()), "");
 }
