@@ -355,6 +355,27 @@ TEST_F(UserPage, DestroyingThePageWithAQuestionPendingLeavesNoAnswerToArrive)
     EXPECT_EQ(answers.pending(), 0u);
 }
 
+TEST_F(UserPage, ReturnLeavesTheBoxAsTabDoes)
+{
+    open();
+    const win::HWND beep = win::GetDlgItem(page.m_hWnd, IDC_USER_BEEPON);
+    win::ShowWindow(beep, SW_SHOW);  // a control to go on to
+    confirmWith("newpass1");
+    retype(input, box(), "newpass1");
+    // As the program's message loop offers the key (the tests' pump offers none).
+    win::MSG msg{};
+    msg.hwnd = box();
+    msg.message = win::WM_KEYDOWN;
+    msg.wParam = win::VK_RETURN;
+    EXPECT_TRUE(AfxPreTranslateMessage(&msg));
+    testsupport::settleGui();
+    // Left for the next control; the closing dialog then activates the
+    // settings window.
+    EXPECT_NE(win::GetFocus(), box());
+    EXPECT_EQ(answers.pending(), 0u);
+    EXPECT_EQ(page.ModifiedSett().getUserLevel(3), lock.codeString("newpass1"));
+}
+
 TEST_F(UserPage, ThePasswordIsInNoLogLineAndMaskedOnScreen)
 {
     testsupport::LogCapture pages("OmbrelSP.PrefPages"), widgetry("Widgetry"), mfc("Mfc"),
