@@ -44,8 +44,17 @@ void GuiMsgQueue::answered(int answer, MsgWnd* window)
 {
     Answering answering{window};
     _vAnswering.push_back(&answering);
-    if (_pfnAnswer) _pfnAnswer(answer, window);
-    _vAnswering.erase(std::remove(_vAnswering.begin(), _vAnswering.end(), &answering), _vAnswering.end());
+    const auto done = [&] {
+        _vAnswering.erase(std::remove(_vAnswering.begin(), _vAnswering.end(), &answering), _vAnswering.end());
+    };
+    try {
+        if (_pfnAnswer) _pfnAnswer(answer, window);
+    } catch (...) {
+        done();
+        if (!answering.gone) endMsgLess(answer, window);
+        throw;
+    }
+    done();
     // Unless the function ended it (the window may be gone, its address
     // reused by another).
     if (!answering.gone) endMsgLess(answer, window);

@@ -3,6 +3,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 
 #include "platform/mfc/Windows.h"
@@ -194,7 +195,14 @@ LRESULT MsgWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         }
         break;
     case kAnswerMessage:
-        if (self) self->answered(static_cast<int>(wParam));
+        // No exception of an answer function leaves the window procedure.
+        try {
+            if (self) self->answered(static_cast<int>(wParam));
+        } catch (const std::exception& e) {
+            LOG4CPLUS_ERROR(widgetry::logger(), "the answer of a message window failed: " << e.what());
+        } catch (...) {
+            LOG4CPLUS_ERROR(widgetry::logger(), "the answer of a message window failed");
+        }
         return 0;
     case WM_CLOSE:
         if (self) self->postAnswer(0);

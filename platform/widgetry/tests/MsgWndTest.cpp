@@ -3,6 +3,7 @@
 // shown; the queue's ownership of its windows; and how a window looks.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/widgetry/MsgWnd.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/InputDriver.h"
+#include "testing/TestSupport.h"
 
 namespace {
 
@@ -189,6 +191,20 @@ TEST_F(MessageWindows, MsgBoxShowsItsTextAndItsWindowIsEndedOnceAnswered)
         EXPECT_FALSE(win::IsWindow(hwnd)) << "the queue deleted its window";
         g_queue = nullptr;
     }
+}
+
+void throwingAnswer(int, MsgWnd*) { throw std::runtime_error("answer refused"); }
+
+TEST_F(MessageWindows, AThrowingAnswerFunctionIsLoggedAndTheQueueStillEndsItsWindow)
+{
+    testsupport::LogCapture log("Widgetry");
+    RecordingQueue queue(&throwingAnswer);
+    MsgWnd* box = queue.msgBox("Info", 0, 200, MsgWnd::MSG_INFO, "", nullptr);
+    const win::HWND hwnd = box->GetSafeHwnd();
+    click(*box, MsgWnd::kFirstButton);
+    EXPECT_TRUE(log.contains("answer refused"));
+    EXPECT_EQ(queue.ended, (Answers{{1, box}}));
+    EXPECT_FALSE(win::IsWindow(hwnd));
 }
 
 TEST_F(MessageWindows, TheCurrentMessageIsTheQueuesUntilEndedReplacedOrDeleted)
