@@ -10,7 +10,7 @@
 
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/Gui.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 #include "platform/win/CodePage.h"
 
 namespace win {

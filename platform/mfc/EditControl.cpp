@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/win/GuiHooks.h"
-#include "platform/mfc/ControlSupport.h"
+#include "platform/mfc/detail/ControlSupport.h"
 
 namespace mfc {
 namespace detail {

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <condition_variable>
 
-#include "platform/mfc/MfcQt.h"
-#include "platform/mfc/OperatorHook.h"
+#include "platform/mfc/detail/MfcQt.h"
+#include "platform/mfc/detail/OperatorHook.h"
 #include "platform/win/GuiHooks.h"
 #include "platform/win/KeyboardInput.h"
 

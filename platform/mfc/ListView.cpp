@@ -11,7 +11,7 @@
 
 #include "platform/mfc/CommCtrl.h"
 #include "platform/mfc/Gui.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 
 namespace mfc {
 namespace detail {
