@@ -207,34 +207,7 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
     if (probeSide && command.layout == 'A') recordProbeOp(unit, command);
 
     if (command.layout == 'B' && command.read) {
-        const auto memory = _memory;
-        const unsigned extra = _extraData;
-        const bool wrongSide = _wrongSideData;
-        _extraData = 0;
-        _wrongSideData = false;
-        std::vector<std::uint8_t> bytes;
-        for (unsigned w = 0; w < command.data; ++w) {
-            const auto address = static_cast<std::uint16_t>(command.memoryAddress + 2 * w);
-            std::uint16_t word = 0;
-            if (memory && !probeSide) {
-                lock.unlock();
-                word = memory(base, address);
-                lock.lock();
-            } else {
-                const auto& words = _words[command.system][unit];
-                const auto it = words.find(static_cast<std::uint16_t>(address & 0x7FE));
-                word = it == words.end() ? 0 : it->second;
-            }
-            bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
-            bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-        }
-        for (unsigned i = 0; i < extra; ++i) bytes.push_back(0xEE);
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const std::uint8_t system = (i == 0 && wrongSide)
-                                            ? static_cast<std::uint8_t>(command.system ^ 1)
-                                            : command.system;
-            answer(address, system, replyPacket(address, kData, 0, bytes[i]), out);
-        }
+        answerRead(command, address, base, unit, lock, out);
         return;
     }
     if (command.layout == 'B') _words[command.system][unit][command.memoryAddress] = command.data;
@@ -248,6 +221,52 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
         return;
     }
     if (!probeSide && (command.layout == 'C' || command.layout == 'D')) recordBaseOp(base, command);
+    acknowledge(command, address, out);
+}
+
+// Called with _m held (through `lock`, which a memory reader set by the test
+// is called without): the words read, two data packets each, low byte first.
+void BaseUnitSim::answerRead(const HostCommand& command, std::uint8_t address, std::uint8_t base,
+                             std::uint8_t unit, std::unique_lock<std::mutex>& lock,
+                             std::vector<std::uint8_t>& out)
+{
+    const bool probeSide = command.system == 0;
+    const auto memory = _memory;
+    const unsigned extra = _extraData;
+    const bool wrongSide = _wrongSideData;
+    _extraData = 0;
+    _wrongSideData = false;
+    std::vector<std::uint8_t> bytes;
+    for (unsigned w = 0; w < command.data; ++w) {
+        const auto at = static_cast<std::uint16_t>(command.memoryAddress + 2 * w);
+        std::uint16_t word = 0;
+        if (memory && !probeSide) {
+            lock.unlock();
+            word = memory(base, at);
+            lock.lock();
+        } else {
+            const auto& words = _words[command.system][unit];
+            const auto it = words.find(static_cast<std::uint16_t>(at & 0x7FE));
+            word = it == words.end() ? 0 : it->second;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    for (unsigned i = 0; i < extra; ++i) bytes.push_back(0xEE);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t system = (i == 0 && wrongSide)
+                                        ? static_cast<std::uint8_t>(command.system ^ 1)
+                                        : command.system;
+        answer(address, system, replyPacket(address, kData, 0, bytes[i]), out);
+    }
+}
+
+// Called with _m held: the acknowledgement, bad while bad ones are asked
+// for; a temperature read answers the camera's next queued reading.
+void BaseUnitSim::acknowledge(const HostCommand& command, std::uint8_t address,
+                              std::vector<std::uint8_t>& out)
+{
+    const bool probeSide = command.system == 0;
     const bool bad = _badAcks > 0;
     if (bad) --_badAcks;
     std::uint16_t reply = _ackAnswer;

@@ -155,6 +155,10 @@ public:
 private:
     void serve();
     void handle(const HostCommand& command, std::vector<std::uint8_t>& out);
+    void answerRead(const HostCommand& command, std::uint8_t address, std::uint8_t base,
+                    std::uint8_t unit, std::unique_lock<std::mutex>& lock,
+                    std::vector<std::uint8_t>& out);
+    void acknowledge(const HostCommand& command, std::uint8_t address, std::vector<std::uint8_t>& out);
     void answer(std::uint8_t sender, std::uint8_t system, std::uint32_t packet,
                 std::vector<std::uint8_t>& out);
     void writeAll(const std::vector<std::uint8_t>& bytes);

@@ -436,16 +436,28 @@ void DongleSim::toHost(std::size_t index, const std::string& text, Bytes& out)
     }
 }
 
-std::string DongleSim::answerCommand(std::size_t index, const Message& m)
+namespace {
+
+// "SF": hexadecimal bytes into the memory from an address; nothing written
+// unless all of them fit and are hexadecimal.
+bool writeMemory(ProbeState& p, const std::string& body)
 {
-    if (m.kind() != '.' || !m.hasChecksum || !m.checksumGood || m.sequence() < 0) return "";
-    if (_drop > 0) {
-        --_drop;
-        return "";
-    }
-    ProbeState& p = _probes[index];
-    const std::string letters = m.letters();
-    const std::string body = m.body();
+    const std::size_t comma = body.find(',');
+    const auto address = parseNumbers(body.substr(0, comma));
+    const std::string hex = comma == std::string::npos ? "" : body.substr(comma + 1);
+    bool good = address && address->size() == 1 && (*address)[0] >= 0 && hex.size() % 2 == 0 &&
+                std::size_t((*address)[0]) + hex.size() / 2 <= p.memory.size();
+    for (std::size_t i = 0; good && i < hex.size(); ++i) good = hexOf(hex[i]) >= 0;
+    for (std::size_t i = 0; good && i < hex.size() / 2; ++i)
+        p.memory[std::size_t((*address)[0]) + i] =
+            std::uint8_t(hexOf(hex[2 * i]) * 16 + hexOf(hex[2 * i + 1]));
+    return good;
+}
+
+// Does what a probe's command asks: whether the probe takes it, and the
+// answer's data.
+bool perform(ProbeState& p, const std::string& letters, const std::string& body, std::string& data)
+{
     const auto numbers = parseNumbers(body);
     auto number = [&](std::size_t i, long& v) {
         if (!numbers || numbers->size() <= i) return false;
@@ -453,7 +465,6 @@ std::string DongleSim::answerCommand(std::size_t index, const Message& m)
         return true;
     };
     bool good = true;
-    std::string data;
     long a = 0, b = 0;
     if (letters == "GB") {
         data = lowerHex(p.battery);
@@ -476,15 +487,7 @@ std::string DongleSim::answerCommand(std::size_t index, const Message& m)
                std::size_t(a + b) <= p.memory.size();
         if (good) data = upperHexBytes(p.memory, std::size_t(a), std::size_t(b));
     } else if (letters == "SF") {
-        const std::size_t comma = body.find(',');
-        const auto address = parseNumbers(body.substr(0, comma));
-        const std::string hex = comma == std::string::npos ? "" : body.substr(comma + 1);
-        good = address && address->size() == 1 && (*address)[0] >= 0 && hex.size() % 2 == 0 &&
-               std::size_t((*address)[0]) + hex.size() / 2 <= p.memory.size();
-        for (std::size_t i = 0; good && i < hex.size(); ++i) good = hexOf(hex[i]) >= 0;
-        for (std::size_t i = 0; good && i < hex.size() / 2; ++i)
-            p.memory[std::size_t((*address)[0]) + i] =
-                std::uint8_t(hexOf(hex[2 * i]) * 16 + hexOf(hex[2 * i + 1]));
+        good = writeMemory(p, body);
     } else if (letters == "SZ" || letters == "BS") {
         p.buzzes.push_back(letters + ":" + body);
     } else if (letters == "SN") {
@@ -495,6 +498,22 @@ std::string DongleSim::answerCommand(std::size_t index, const Message& m)
     } else {
         good = false;
     }
+    return good;
+}
+
+}  // namespace
+
+std::string DongleSim::answerCommand(std::size_t index, const Message& m)
+{
+    if (m.kind() != '.' || !m.hasChecksum || !m.checksumGood || m.sequence() < 0) return "";
+    if (_drop > 0) {
+        --_drop;
+        return "";
+    }
+    const std::string letters = m.letters();
+    std::string data;
+    bool good = perform(_probes[index], letters, m.body(), data);
+    // The answer, with the faults asked for.
     char kind = good ? '+' : '-';
     if (_negative > 0) {
         --_negative;
