@@ -50,13 +50,6 @@ std::map<HWND, List>& lists()
     return *m;
 }
 
-List* listOf(HWND hwnd)
-{
-    Lock lock(guiMutex());
-    const auto it = lists().find(hwnd);
-    return it == lists().end() ? nullptr : &it->second;
-}
-
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)); }
 
 HIMAGELIST stateList(const List& l) { return l.state ? l.state : l.checks; }
@@ -603,22 +596,10 @@ LRESULT headerNotify(HWND hwnd, List& l, const NMHDR* hdr)
 
 // Handlers of listProc, one a message (or a pair that shares its work).
 
-LRESULT onNcCreate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+// At WM_NCDESTROY: the check box images the list made go with it.
+void dropChecks(List& l)
 {
-    Lock lock(guiMutex());
-    lists()[hwnd] = List{};
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-LRESULT onNcDestroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    Lock lock(guiMutex());
-    const auto it = lists().find(hwnd);
-    if (it != lists().end()) {
-        if (it->second.checks) ImageList_Destroy(it->second.checks);
-        lists().erase(it);
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
+    if (l.checks) ImageList_Destroy(l.checks);
 }
 
 LRESULT onCreate(HWND hwnd, List& l)
@@ -901,10 +882,9 @@ LRESULT invalidate(HWND hwnd, LRESULT result)
 
 LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) return onNcCreate(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) return onNcDestroy(hwnd, message, wParam, lParam);
-    List* found = listOf(hwnd);
-    if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
+    List* found = nullptr;
+    if (controlStateFor(lists(), hwnd, message, &found, &dropChecks) || !found)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     List& l = *found;
     const int item = static_cast<int>(wParam);
     switch (message) {
