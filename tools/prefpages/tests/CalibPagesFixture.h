@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 #include "tools/prefpages/tests/PrefPagesFixture.h"
 
 namespace calibtest {
