@@ -160,6 +160,9 @@ public:
     Vector getPairedTarget2D(unsigned char imgId, unsigned long nCoupleIdx);
     // Line a x + b y + c = 0 in the other image of the couple's point.
     void getEpLine(unsigned char imgId, unsigned long nCoupleIdx, double& a, double& b, double& c);
+    // The fundamental matrix of the current camera parameters and stereo
+    // transform, computed again only when one of them changed.
+    const Matrix& fundamental();
     double getEpipolarError(unsigned char imgId, unsigned long nCoupleIdx);
     // Corrected points of a blob and the size of each correction.
     void get2DTargetAfterDistorsion(unsigned char imgId, unsigned int index, Vector& target);
@@ -311,6 +314,10 @@ protected:
     Vector _vCamParams[2];
     Vector _vStereoParams;
     MatrixTH _stereoTransform;
+    // fundamental()'s matrix and the values it was computed from.
+    Matrix _fundamental = Matrix(3, 3);
+    Vector _fundamentalCams[2];
+    Matrix _fundamentalTx;
     boost::shared_ptr<ttool::CorrectTemperatureUV> _pTempCorrectionUV[2];
     boost::shared_ptr<ttool::CorrectTemperatureXYZ> _pTempCorrectionXYZ;
     boost::shared_ptr<rc::ResidualCorrection> _pResidualCorrection[2];

@@ -2,6 +2,7 @@
 
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -195,6 +196,23 @@ Vector PoseFinder::getPairedTarget2D(unsigned char imgId, unsigned long nCoupleI
     return _vCouple2D[imgId][nCoupleIdx];
 }
 
+const Matrix& PoseFinder::fundamental()
+{
+    const auto same = [](const auto& x, const auto& y) {
+        return x.size() == y.size() && std::equal(x.data(), x.data() + x.size(), y.data());
+    };
+    if (same(_vCamParams[0], _fundamentalCams[0]) && same(_vCamParams[1], _fundamentalCams[1]) &&
+        same(_stereoTransform, _fundamentalTx))
+        return _fundamental;
+    Matrix F(3, 3);
+    vis::rigidTxToMatFund(_vCamParams[0], _vCamParams[1], _stereoTransform, F);
+    _fundamental = F;
+    _fundamentalCams[0].initVector(_vCamParams[0]);
+    _fundamentalCams[1].initVector(_vCamParams[1]);
+    _fundamentalTx = _stereoTransform;
+    return _fundamental;
+}
+
 void PoseFinder::getEpLine(unsigned char imgId, unsigned long nCoupleIdx, double& a, double& b,
                            double& c)
 {
@@ -203,7 +221,7 @@ void PoseFinder::getEpLine(unsigned char imgId, unsigned long nCoupleIdx, double
     checkCouple(imgId, nCoupleIdx, imgId > 1 ? 0 : _vCouple2D[imgId].size());
     try {
         Matrix F(3, 3);
-        vis::rigidTxToMatFund(_vCamParams[0], _vCamParams[1], _stereoTransform, F);
+        F = fundamental();
         if (imgId == 1) F.transposeMyself();
         Vector line(3);
         vis::getEpipolarLine(F, _vCouple2D[imgId][nCoupleIdx], line);

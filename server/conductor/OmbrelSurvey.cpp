@@ -1,6 +1,5 @@
 #include "server/conductor/OmbrelSurvey.h"
 
-#include <log4cplus/consoleappender.h>
 #include <log4cplus/fileappender.h>
 #include <log4cplus/layout.h>
 #include <log4cplus/logger.h>
@@ -11,6 +10,7 @@
 
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/ConductorNames.h"
+#include "server/conductor/ConsoleOut.h"
 #include "server/conductor/LocalTime.h"
 
 #undef CONDUCTOR_SOURCE
@@ -94,7 +94,9 @@ void OmbrelSurvey::addConsole()
 {
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     if (root.getAppender("Console")) return;
-    log4cplus::SharedAppenderPtr console(new log4cplus::ConsoleAppender(false, true));
+    // Standard output that never holds the server up (a reader that does not
+    // keep up loses lines).
+    log4cplus::SharedAppenderPtr console(new conductor::ConsoleOut());
     console->setName("Console");
     console->setLayout(std::make_unique<log4cplus::SimpleLayout>());
     console->setThreshold(log4cplus::WARN_LOG_LEVEL);

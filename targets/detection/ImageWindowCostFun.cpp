@@ -8,6 +8,8 @@ namespace tgt {
 ImageWindowCostFun::ImageWindowCostFun(unsigned int paramCount) : _paramCount(paramCount)
 {
     setBoolAnaDer(true);
+    // The windows' RMS and SEUW are those of their residuals.
+    setRmsOfResiduals(true);
 }
 
 ImageWindowCostFun::~ImageWindowCostFun() = default;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <typeinfo>
 
 #include "bodies/posefinder/PoseFinder.h"
 #include "bodies/posefinder/PoseFinderError.h"
 #include "correction/temperature/CorrectTemperatureUV.h"
 #include "platform/pixops/IImage.h"
+#include "vision/sightkit/EpipolarGeometry.h"
 #include "testing/ProbeScenes.h"
 #include "testing/SpotImages.h"
 #include "testing/TestSupport.h"
@@ -289,6 +291,44 @@ TEST_F(ProbeFrame, TrueCouplesTriangulateToTheirPoints)
     EXPECT_TRUE(raises<PFE>([&] { pf.getRetroProjLine(2, 0, l); }, "invalid image index"));
     EXPECT_TRUE(raises<PFE>([&] { pf.getRetroProjLine(0, 1000, l); }, "invalid couple index"));
     EXPECT_TRUE(raises<PFE>([&] { pf.get3DTargetPosition(1000, l); }, "invalid couple index"));
+}
+
+// The epipolar errors follow the calibration in use when it changes between
+// frames: each equals the one of a fundamental matrix made afresh.
+TEST_F(ProbeFrame, EpipolarErrorsFollowTheCalibrationInUse)
+{
+    Vector cams[2] = {stereohead::cameraParams(0), stereohead::cameraParams(1)};
+    Vector tx = stereohead::stereoTx();
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        pf.setImages(scene.frame->image[0].get(), scene.frame->image[1].get());
+        ASSERT_GT(pf.getNbTargetsTriangulation(), 0u);
+        const unsigned long couples = pf.getNb2DTargetsCouples();
+        Matrix F(3, 3);
+        vis::rigidTxToMatFund(cams[0], cams[1], MatrixTH(tx[0], tx[1], tx[2], tx[3], tx[4], tx[5]), F);
+        const Matrix Ft = F.transpose();
+        for (unsigned long k = 0; k < couples; ++k) {
+            Vector line(3);
+            const Vector p0 = pf.getPairedTarget2D(0, k), p1 = pf.getPairedTarget2D(1, k);
+            vis::getEpipolarLine(Ft, p1, line);
+            EXPECT_NEAR(pf.getEpipolarError(0, k),
+                        (line[0] * p0[0] + line[1] * p0[1] + line[2]) / std::hypot(line[0], line[1]),
+                        1e-9)
+                << k;
+            vis::getEpipolarLine(F, p0, line);
+            EXPECT_NEAR(pf.getEpipolarError(1, k),
+                        (line[0] * p1[0] + line[1] * p1[1] + line[2]) / std::hypot(line[0], line[1]),
+                        1e-9)
+                << k;
+        }
+    };
+    check("as calibrated");
+    tx[0] += 2e-4;
+    pf.setCamerasRigidTransform(tx);
+    check("stereo transform turned");
+    cams[1][0] *= 1.0002;
+    pf.setCameraParams(1, cams[1]);
+    check("camera 1's focal length");
 }
 
 TEST_F(ProbeFrame, ModelIsMandatory)

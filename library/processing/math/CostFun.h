@@ -27,6 +27,11 @@ public:
     // its analytic Jacobian: the buffers are then not cleared before each
     // evaluation.
     void setWritesEveryValue(bool every) { _bWritesEvery = every; }
+    // For a derived class whose RMS and SEUW are those of its residuals
+    // (computeRMS and computeSEUW as here): a solver may then take both from
+    // residuals it already holds at the same point.
+    void setRmsOfResiduals(bool plain) { _bRmsOfResiduals = plain; }
+    bool rmsOfResiduals() const { return _bRmsOfResiduals; }
     bool getBoolAnaDer() const { return _bAnaDer; }
     unsigned int getNbEquations() const;
     unsigned int getNbVariables() const;
@@ -69,4 +74,5 @@ private:
     bool _bInit = false;
     bool _bAnaDer = true;
     bool _bWritesEvery = false;
+    bool _bRmsOfResiduals = false;
 };

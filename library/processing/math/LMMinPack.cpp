@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 
 #include "library/processing/math/CostFun.h"
@@ -150,12 +151,18 @@ void LMMinPack::solveSystem()
     }
 }
 
-bool LMMinPack::afterJacobian(const double* x, int n)
+bool LMMinPack::afterJacobian(const double* x, int n, const double* f, int m)
 {
     ++_nbIter;
     // The Jacobian is evaluated at the accepted point.
     _vSolution.initVector(x, n);
-    _dCurRMS = _pCostFun->getRMS(_vSolution);
+    if (f && _pCostFun->rmsOfResiduals() &&
+        static_cast<unsigned int>(m) == _pCostFun->getNbEquations()) {
+        _vGiven.initVector(f, m);
+        _dCurRMS = std::sqrt(_vGiven.dot(_vGiven) / _pCostFun->getNbEquations());
+    } else {
+        _dCurRMS = _pCostFun->getRMS(_vSolution);
+    }
     LOG4CPLUS_INFO(g_MathLogger, "Iteration number " << _nbIter << " Rms : " << _dCurRMS);
     if (_callBack != nullptr) _bContinue = _callBack(*this);
 

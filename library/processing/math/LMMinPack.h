@@ -46,13 +46,16 @@ protected:
     // values): counts the iteration, publishes x and its RMS, runs the
     // callback (which may clear _bContinue: the run then ends before its next
     // evaluation, with this Jacobian factorised); false when the equations
-    // changed and a new run must start from x.
-    bool afterJacobian(const double* x, int n);
+    // changed and a new run must start from x. `f`, when given, holds the
+    // m residuals at x, from which the RMS is taken when the cost function
+    // allows it.
+    bool afterJacobian(const double* x, int n, const double* f = nullptr, int m = 0);
     // Residual evaluations of the current solve over all runs (the owner of
     // the loop counts them).
     int _nbFunEvals = 0;
     double _dFactor = 100.0;
     Vector _vX;  // the iterate; copied to the solution at each accepted point
+    Vector _vGiven;  // afterJacobian's copy of the residuals it is given
 
     // lmder's user function: iflag 1 residuals into fvec, iflag 2 the
     // Jacobian into fjac (column-major, leading dimension ldfjac). Returns -1

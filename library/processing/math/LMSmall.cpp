@@ -227,7 +227,7 @@ int LMSmall::minimise(int m, int n, int maxfev, int& nfev)
         for (;;) {
             _vPoint.initVector(x, n);
             const Matrix& J = _pCostFun->getJacValue(_vPoint);
-            if (!afterJacobian(x, n)) {
+            if (!afterJacobian(x, n, _f.data(), m)) {
                 info = -1;
                 break;
             }

@@ -4,6 +4,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -107,6 +108,21 @@ unsigned int LMSolver::getNbEquations() const
     return _pCostFun->getNbEquations();
 }
 
+void LMSolver::rmsAndSeuw(double& rms, double& seuw)
+{
+    if (!_pCostFun->rmsOfResiduals()) {
+        rms = _pCostFun->getRMS(_vSolution);
+        seuw = _pCostFun->getSEUW(_vSolution);
+        return;
+    }
+    // One evaluation for both, as getRMS and getSEUW compute them.
+    const Vector& f = _pCostFun->getFunValue(_vSolution);
+    const unsigned int m = _pCostFun->getNbEquations();
+    const unsigned int n = _pCostFun->getNbVariables();
+    rms = std::sqrt(f.dot(f) / m);
+    seuw = n >= m ? -1.0 : std::sqrt(f.dot(f) / (m - n));
+}
+
 void LMSolver::solve()
 {
     if (_optimFlag != OptimReady) MATH_THROW("Set costFun and initVecSol before use");
@@ -121,14 +137,12 @@ void LMSolver::solve()
     _dCurRMS = -1.0;
     _nbIter = 0;
 
-    _dRMSBefore = _pCostFun->getRMS(_vSolution);
-    _dSEUWBefore = _pCostFun->getSEUW(_vSolution);
+    rmsAndSeuw(_dRMSBefore, _dSEUWBefore);
 
     solveSystem();
 
     // Evaluated last, so the cost function's buffers hold the solution's residuals.
-    _dRMSAfter = _pCostFun->getRMS(_vSolution);
-    _dSEUWAfter = _pCostFun->getSEUW(_vSolution);
+    rmsAndSeuw(_dRMSAfter, _dSEUWAfter);
 
     jacStats();
     _optimFlag = OptimDone;

@@ -68,6 +68,8 @@ protected:
     // Minimises from _vSolution, leaves the solution there, fills the
     // covariance and sets the end flag and reason.
     virtual void solveSystem() = 0;
+    // RMS and SEUW of the cost function at _vSolution.
+    void rmsAndSeuw(double& rms, double& seuw);
 
     OptimFlag getOptimFlag() const { return _optimFlag; }
     void resetOptimFlag();

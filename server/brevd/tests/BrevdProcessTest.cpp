@@ -8,11 +8,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cmath>
@@ -43,12 +45,13 @@ using testsupport::RawSocket;
 using Limit = std::chrono::milliseconds;
 namespace fs = boost::filesystem;
 
-// A started Brevd with its standard error read through a pipe.
+// A started Brevd with its standard error (and its standard output, when
+// asked) read through a pipe.
 class ServerProcess {
 public:
     // `extraEnv` entries ("NAME=value") are added to the environment.
     ServerProcess(const std::vector<std::string>& args, const ServerTree& tree,
-                  const std::vector<std::string>& extraEnv = {})
+                  const std::vector<std::string>& extraEnv = {}, bool outputToPipe = false)
     {
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
@@ -56,7 +59,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (outputToPipe)
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -128,6 +134,23 @@ public:
             _stderr.append(buffer, static_cast<std::size_t>(n));
         }
         return _stderr;
+    }
+
+    // The pipe's capacity set to `bytes` (read empty first); false when refused.
+    bool shrinkPipe(int bytes)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            errors(Limit(1));
+            if (::fcntl(_err, F_SETPIPE_SZ, bytes) >= 0) return true;
+            if (errno != EBUSY) return false;
+        }
+        return false;
+    }
+    // Bytes written into the pipe and not read yet.
+    int unreadBytes() const
+    {
+        int n = -1;
+        return ::ioctl(_err, FIONREAD, &n) == 0 ? n : -1;
     }
 
 private:
@@ -278,6 +301,65 @@ void measurePointsOnTheScriptedTipPath(const ServerTree& tree)
     ASSERT_TRUE(client.sendAll(frame(1)));
     EXPECT_EQ(server.waitExit(), 1);
     EXPECT_TRUE(runtime.lockFree());
+}
+
+// A parent that does not read the server's output: once the pipe is full
+// (the console carries a few status lines per pair), points keep coming; the
+// lines that did not fit are counted on the console when there is room again.
+TEST(BrevdProcess, AnUnreadConsoleDoesNotHoldMeasuringUp)
+{
+    constexpr int kPipeBytes = 4096;
+    RuntimeDir runtime;
+    ServerTree tree;
+    tree.storePort(8001, true);
+    tree.installTips();
+    const unsigned short port = freePort();
+    ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,
+                         {std::string("TRACKER_CAMSIM_SCENARIO=") + TRACKER_SIM_SCENARIO,
+                          std::string("TRACKER_OPERATOR_SCRIPT=") + TRACKER_SIM_DIR +
+                              "/operator.txt"},
+                         true);
+    ASSERT_TRUE(server.started());
+    RawSocket client = connectWhenListening(port, server, Limit(30000));
+    ASSERT_TRUE(client.valid()) << server.errors(Limit(100));
+    PacketReader reader(client);
+    ASSERT_TRUE(client.sendAll(frame(8, {"OSP", "1.1.0"})));
+    Packet answer;
+    ASSERT_TRUE(reader.next({17}, answer));
+    ASSERT_TRUE(client.sendAll(frame(62, {simdefault::kTipName})));
+    ASSERT_TRUE(reader.next({56}, answer));
+    ASSERT_TRUE(server.shrinkPipe(kPipeBytes));
+
+    // Nothing reads the pipe from here on.
+    int pointsWhileFull = 0, points = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pointsWhileFull < 30) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        Packet point;
+        ASSERT_TRUE(reader.next({36279}, point, Limit(10000)))
+            << "no point after " << points << " points, " << pointsWhileFull
+            << " of them with the pipe full; " << server.unreadBytes() << " bytes unread";
+        ++points;
+        if (server.unreadBytes() > kPipeBytes - 512) ++pointsWhileFull;
+    }
+    // Read again: what was queued, then the count of the lines that were
+    // lost, then the lines of the next pairs.
+    const std::string notice = "console lines lost: the output was full";
+    const std::size_t unread = server.errors(Limit(0)).size();
+    std::string later;
+    const auto after = [&] {
+        const std::size_t at = later.find(notice);
+        return at == std::string::npos ? at : later.find("Nb detected targets", at);
+    };
+    for (int n = 0; n < 30 && after() == std::string::npos; ++n) {
+        Packet point;
+        ASSERT_TRUE(reader.next({36279}, point, Limit(10000)));
+        later = server.errors(Limit(100)).substr(unread);
+    }
+    EXPECT_NE(after(), std::string::npos) << later;
+
+    ASSERT_TRUE(client.sendAll(frame(1)));
+    EXPECT_EQ(server.waitExit(), 1);
 }
 
 TEST(BrevdProcess, MeasuredPointsFollowTheScriptedTipPath)

@@ -1,9 +1,17 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <log4cplus/appender.h>
+#include <log4cplus/layout.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <iostream>
 #include <sstream>
 
+#include "server/conductor/ConsoleOut.h"
 #include "server/conductor/tests/SurveyFixture.h"
 
 using namespace surveytest;
@@ -209,4 +217,89 @@ TEST_F(SurveyTest, StereoCalibrationFolderWithoutSessionRaises)
     EXPECT_THROW(survey.getStereoCalibFilePath(), fs::filesystem_error);
     EXPECT_THROW(survey.getStereoCalibCamFilePath(1), fs::filesystem_error);
     EXPECT_FALSE(fs::exists(root.path / kSession));
+}
+
+// The server's console on a pipe or a socket that nobody reads: lines are
+// lost, never waited for, and counted once there is room again; while the
+// console window holds std::cout the lines go there.
+
+namespace {
+
+std::string readAllNow(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) != 1) return text;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+struct ConsoleOn {
+    explicit ConsoleOn(int fd) : console(new conductor::ConsoleOut(fd))
+    {
+        console->setLayout(std::make_unique<log4cplus::SimpleLayout>());
+        logger.setAdditivity(false);
+        logger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
+        logger.addAppender(console);
+    }
+    ~ConsoleOn() { logger.removeAllAppenders(); }
+    conductor::ConsoleOut& out() { return static_cast<conductor::ConsoleOut&>(*console); }
+    log4cplus::Logger logger = log4cplus::Logger::getInstance("ConsoleOutTest");
+    log4cplus::SharedAppenderPtr console;
+};
+
+}  // namespace
+
+TEST(ConsoleOut, AFullPipeOrSocketLosesLinesAndCountsThem)
+{
+    for (const bool socket : {false, true}) {
+        SCOPED_TRACE(socket ? "socket" : "pipe");
+        int fds[2];
+        ASSERT_EQ(socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) : ::pipe(fds), 0);
+        {
+            ConsoleOn on(fds[1]);
+            const std::string line(100, 'x');
+            // Far more than a pipe or a socket buffer holds.
+            for (int i = 0; i < 20000; ++i) on.logger.forcedLog(log4cplus::INFO_LOG_LEVEL, line);
+            const std::size_t lost = on.out().dropped();
+            EXPECT_GT(lost, 0u);
+            const std::string queued = readAllNow(fds[0]);
+            ASSERT_FALSE(queued.empty());
+            // A pipe takes whole lines only.
+            if (!socket) {
+                EXPECT_EQ(queued.size() % (line.size() + 8), 0u);
+            }
+            EXPECT_EQ(queued.compare(0, 8 + line.size(), "INFO - " + line + "\n"), 0);
+
+            on.logger.forcedLog(log4cplus::INFO_LOG_LEVEL, "after");
+            EXPECT_EQ(on.out().dropped(), 0u);
+            EXPECT_EQ(readAllNow(fds[0]), std::to_string(lost) +
+                                           " console lines lost: the output was full\n"
+                                           "INFO - after\n");
+        }
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+}
+
+TEST(ConsoleOut, TheConsoleWindowsStreamTakesTheLines)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    {
+        ConsoleOn on(fds[1]);
+        std::ostringstream window;
+        std::streambuf* saved = std::cout.rdbuf(window.rdbuf());
+        on.logger.forcedLog(log4cplus::WARN_LOG_LEVEL, "to the window");
+        std::cout.rdbuf(saved);
+        on.logger.forcedLog(log4cplus::WARN_LOG_LEVEL, "to the output");
+        EXPECT_EQ(window.str(), "WARN - to the window\n");
+        EXPECT_EQ(readAllNow(fds[0]), "WARN - to the output\n");
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
 }

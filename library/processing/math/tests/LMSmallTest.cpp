@@ -292,3 +292,63 @@ TEST(LMSmallTest, ASolveOfKnownSizeAllocatesNothing)
     EXPECT_EQ(0, nearRun.first);
     EXPECT_EQ(0, farRun.first);
 }
+
+// A model whose RMS is that of its residuals lets the solver take the RMS
+// from the residuals it holds: the same run to the last bit (end point, RMS
+// and SEUW before and after, the RMS published at every iteration) with
+// fewer evaluations (one per iteration and one before and after).
+TEST(LMSmallTest, AnRmsOfResidualsIsTakenFromTheResidualsHeld)
+{
+    struct Counted : SmallSpot {
+        using SmallSpot::SmallSpot;
+        int evaluations = 0;
+        void computeFunValue(const Vector& p) override
+        {
+            ++evaluations;
+            SmallSpot::computeFunValue(p);
+        }
+    };
+    struct Run {
+        Vector solution;
+        double rms[2], seuw[2];
+        unsigned int iterations;
+        std::vector<double> published;
+        int evaluations;
+    };
+    const std::vector<double> spot = {20.0, 180.0, 7.3, 6.6, 1.6, 2.1, 0.8};
+    const Vector start = vec({15.0, 160.0, 10.0, 10.0, 2.0, 2.0, 0.0});
+    const auto solve = [&](bool plain) {
+        Counted f(21, spot, 3.0, 7u);
+        f.setRmsOfResiduals(plain);
+        LMSmall solver;
+        Run run;
+        solver.setCallBackArg(&run.published);
+        solver.setCallBackFcn([](const LMSolver& s) {
+            static_cast<std::vector<double>*>(s.getCallBackArg())->push_back(s.getCurRMS());
+            return true;
+        });
+        solver.setNbMaxIter(30);
+        solver.setCostFun(&f);
+        solver.setInitVecSol(start);
+        solver.solve();
+        run.solution = solver.getVecSol();
+        run.rms[0] = solver.getRMSBefore();
+        run.rms[1] = solver.getRMSAfter();
+        run.seuw[0] = solver.getSEUWBefore();
+        run.seuw[1] = solver.getSEUWAfter();
+        run.iterations = solver.getNbIter();
+        run.evaluations = f.evaluations;
+        return run;
+    };
+    const Run evaluated = solve(false), held = solve(true);
+    ASSERT_GT(evaluated.iterations, 2u);
+    EXPECT_EQ(held.iterations, evaluated.iterations);
+    for (unsigned int i = 0; i < 7; ++i) EXPECT_EQ(held.solution[i], evaluated.solution[i]) << i;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(held.rms[k], evaluated.rms[k]) << k;
+        EXPECT_EQ(held.seuw[k], evaluated.seuw[k]) << k;
+    }
+    EXPECT_EQ(held.published, evaluated.published);
+    EXPECT_EQ(held.published.size(), evaluated.iterations);
+    EXPECT_EQ(held.evaluations, evaluated.evaluations - static_cast<int>(evaluated.iterations) - 2);
+}
