@@ -167,12 +167,16 @@ ProxyRegistration::~ProxyRegistration()
 
 }  // namespace com
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID riid, void** ppv)
+namespace com::detail {
+HRESULT createRegistered(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv)
 {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (!com::detail::currentApartment()) return CO_E_NOTINITIALIZED;
-    if (clsid != CLSID_StdGlobalInterfaceTable) return REGDB_E_CLASSNOTREG;
+    if (clsid != CLSID_StdGlobalInterfaceTable) return com::detail::createRegistered(clsid, outer, context, riid, ppv);
     if (outer) return CLASS_E_NOAGGREGATION;
     return com::detail::table().QueryInterface(riid, ppv);
 }

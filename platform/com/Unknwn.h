@@ -3,6 +3,7 @@
 #include "platform/com/Comdef.h"
 #include "platform/com/Guid.h"
 
+using win::BOOL;
 using win::DWORD;
 using win::LONG;
 using win::UINT;
@@ -21,8 +22,25 @@ protected:
     ~IUnknown() = default;
 };
 
-// Automation's interface; its members come with the type information.
+struct ITypeInfo;
+struct DISPPARAMS;
+struct EXCEPINFO;
+struct VARIANT;
+using DISPID = LONG;
+using LCID = DWORD;
+using OLECHAR = char16_t;
+
+// Automation's interface: members found by name, called by dispatch id
+// (platform/com/OAIdl.h has the types of its arguments).
 struct IDispatch : IUnknown {
+    virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;
+    virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
+    virtual HRESULT GetIDsOfNames(REFIID riid, OLECHAR** rgszNames, UINT cNames, LCID lcid,
+                                  DISPID* rgDispId) = 0;
+    virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                           DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                           UINT* puArgErr) = 0;
+
 protected:
     ~IDispatch() = default;
 };

@@ -384,7 +384,12 @@ bool parse(const std::string& text, Key& root)
 
 std::string hiveFileName(RegRoot root)
 {
-    return root == RegRoot::LocalMachine ? "local_machine.reg" : "current_user.reg";
+    switch (root) {
+    case RegRoot::LocalMachine: return "local_machine.reg";
+    case RegRoot::CurrentUser: return "current_user.reg";
+    case RegRoot::ClassesRoot: return "classes_root.reg";
+    }
+    return "current_user.reg";
 }
 
 RegStatus read(RegRoot root, Key& hive)
