@@ -447,7 +447,7 @@ int main(int argc, char** argv)
             std::cerr << "idl-lite: cannot write the output\n";
             return 1;
         }
-        if (!tlbPath.empty() && !writeIfChanged(tlbPath, com::idl::print(file.library))) {
+        if (!tlbPath.empty() && file.hasLibrary && !writeIfChanged(tlbPath, com::idl::print(file.library))) {
             std::cerr << "idl-lite: cannot write " << tlbPath << "\n";
             return 1;
         }
