@@ -187,3 +187,32 @@ private:
 };
 
 }  // namespace testsupport
+
+#include <set>
+#include <string>
+
+#include "platform/com/Registrar.h"
+
+namespace testsupport {
+
+// Every key below HKEY_CLASSES_ROOT as "path" or "path=default value", and
+// each ThreadingModel value as "path@ThreadingModel=value".
+inline std::set<std::string> classesRootTree()
+{
+    std::set<std::string> all;
+    std::vector<std::string> todo{""};
+    while (!todo.empty()) {
+        const std::string path = todo.back();
+        todo.pop_back();
+        for (const std::string& sub : com::detail::classSubKeys(path)) {
+            const std::string p = path.empty() ? sub : path + "\\" + sub;
+            std::string v;
+            all.insert(com::detail::readClassValue(p, "", v) ? p + "=" + v : p);
+            if (com::detail::readClassValue(p, "ThreadingModel", v)) all.insert(p + "@ThreadingModel=" + v);
+            todo.push_back(p);
+        }
+    }
+    return all;
+}
+
+}  // namespace testsupport

@@ -59,7 +59,9 @@ bool Call::expect(UINT count, UINT optional)
 bool Call::mismatch(UINT index)
 {
     _error = DISP_E_TYPEMISMATCH;
-    if (_argErr) *_argErr = index;
+    // The argument's place in rgvarg, which holds them last first.
+    const UINT positional = _p->cArgs - _p->cNamedArgs;
+    if (_argErr) *_argErr = index < positional ? _p->cArgs - 1 - index : 0;
     return false;
 }
 

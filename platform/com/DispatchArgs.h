@@ -22,7 +22,7 @@ public:
     HRESULT error() const { return _error; }
 
     // In arguments. A failed conversion sets DISP_E_TYPEMISMATCH (the
-    // argument's index in argErr) and answers false.
+    // argument's index in rgvarg in argErr) and answers false.
     bool get(UINT index, double& value);
     bool get(UINT index, float& value);
     bool get(UINT index, LONG& value);  // also int (32 bits)

@@ -14,24 +14,7 @@ using namespace com;
 
 namespace {
 
-// Every key below HKCR as "path" or "path=default", values as "path@name=value".
-std::set<std::string> classesRoot()
-{
-    std::set<std::string> all;
-    std::vector<std::string> todo{""};
-    while (!todo.empty()) {
-        const std::string path = todo.back();
-        todo.pop_back();
-        for (const std::string& sub : detail::classSubKeys(path)) {
-            const std::string p = path.empty() ? sub : path + "\\" + sub;
-            std::string v;
-            all.insert(detail::readClassValue(p, "", v) ? p + "=" + v : p);
-            if (detail::readClassValue(p, "ThreadingModel", v)) all.insert(p + "@ThreadingModel=" + v);
-            todo.push_back(p);
-        }
-    }
-    return all;
-}
+using testsupport::classesRootTree;
 
 constexpr IID IID_ITestThing{0x33333333, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 struct ITestThing : IUnknown {
@@ -103,11 +86,11 @@ TEST(Registrar, ScriptsRegisterTheirKeysAndRemoveAllButTheKeysNeverRemoved)
         "Thing.1=Thing Class", "Thing.1\\CLSID={X}", "CLSID", "CLSID\\{Other}", "CLSID\\{X}=Thing",
         "CLSID\\{X}\\InprocServer32=/lib/libThing.so", "CLSID\\{X}\\InprocServer32@ThreadingModel=Apartment",
         "CLSID\\{X}\\Programmable"};
-    EXPECT_EQ(expected, classesRoot());
+    EXPECT_EQ(expected, classesRootTree());
     // Removal twice: keys already gone are no error.
     EXPECT_EQ(S_OK, updateRegistry(script, false, {}));
     EXPECT_EQ(S_OK, updateRegistry(script, false, {}));
-    EXPECT_EQ((std::set<std::string>{"CLSID", "CLSID\\{Other}"}), classesRoot());
+    EXPECT_EQ((std::set<std::string>{"CLSID", "CLSID\\{Other}"}), classesRootTree());
 
     // A store that cannot be written fails the registration.
     testsupport::TempDir dir("registrar");
