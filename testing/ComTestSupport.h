@@ -216,3 +216,44 @@ inline std::set<std::string> classesRootTree()
 }
 
 }  // namespace testsupport
+
+#include "platform/com/OAIdl.h"
+
+namespace testsupport {
+
+// An outer object that aggregates `inner` (set it to the inner unknown),
+// counting its own references.
+class AggregatingOuter final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        if (iid == IID_IUnknown) {
+            *ppv = this;
+            AddRef();
+            return S_OK;
+        }
+        return inner ? inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    IUnknown* inner = nullptr;
+    ULONG refs = 1;
+};
+
+// The dispatch id of a member by name; DISPID_UNKNOWN when it is not found.
+inline DISPID dispIdOf(IDispatch* object, const char* name)
+{
+    std::u16string n = com::toUtf16(name);
+    OLECHAR* names[] = {n.data()};
+    DISPID id = 0;
+    return object->GetIDsOfNames(GUID_NULL, names, 1, 0, &id) == S_OK ? id : DISPID_UNKNOWN;
+}
+inline MEMBERID memberIdOf(ITypeInfo* info, const char* name)
+{
+    std::u16string n = com::toUtf16(name);
+    OLECHAR* names[] = {n.data()};
+    MEMBERID id = 0;
+    return info->GetIDsOfNames(names, 1, &id) == S_OK ? id : DISPID_UNKNOWN;
+}
+
+}  // namespace testsupport

@@ -151,7 +151,9 @@ HRESULT ScriptBridgeModule::DllUnregisterServer()
 
 ScriptBridgeModule& module()
 {
-    static ScriptBridgeModule m;
+    // Never destroyed: the library's unload destructor (ExitInstance) runs
+    // after the static objects are gone.
+    static ScriptBridgeModule& m = *new ScriptBridgeModule;
     return m;
 }
 

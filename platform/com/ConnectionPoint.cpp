@@ -1,7 +1,8 @@
 #include "platform/com/ConnectionPoint.h"
 
-#include <atomic>
 #include <new>
+
+#include "platform/com/SimpleObject.h"
 
 namespace com {
 
@@ -9,32 +10,16 @@ namespace {
 
 // Snapshot enumerators over a list of referenced items.
 template <class Base, class Item>
-class SnapshotEnum final : public Base {
+class SnapshotEnum final : public SimpleObject<Base> {
 public:
-    SnapshotEnum(const IID& iid, std::vector<Item> items) : _iid(iid), _items(std::move(items))
+    SnapshotEnum(const IID& iid, std::vector<Item> items)
+        : SimpleObject<Base>(iid), _iid(iid), _items(std::move(items))
     {
         for (auto& i : _items) unknownOf(i)->AddRef();
     }
-    ~SnapshotEnum()
+    ~SnapshotEnum() override
     {
         for (auto& i : _items) unknownOf(i)->Release();
-    }
-
-    HRESULT QueryInterface(REFIID iid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (iid != IID_IUnknown && iid != _iid) return E_NOINTERFACE;
-        *ppv = static_cast<Base*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --_refs;
-        if (n == 0) delete this;
-        return n;
     }
 
     HRESULT Next(ULONG count, Item* out, ULONG* fetched) override
@@ -75,7 +60,6 @@ private:
     static IUnknown* unknownOf(IConnectionPoint* p) { return p; }
     static IUnknown* unknownOf(const CONNECTDATA& d) { return d.pUnk; }
 
-    std::atomic<ULONG> _refs{0};
     IID _iid;
     std::vector<Item> _items;
     size_t _at = 0;

@@ -675,16 +675,6 @@ private:
     std::vector<std::pair<std::string, int>> _classRefs;
 };
 
-std::string quoted(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string uuidAttr(const GUID& id)
 {
     const std::string t = guidText(id);
@@ -697,6 +687,16 @@ ParsedFile parse(const std::string& text, const std::string& fileName, const Imp
 {
     Parser parser(text, fileName, loadImport);
     return parser.run();
+}
+
+std::string quote(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
 }
 
 const tlb::Interface* standardInterface(const std::string& name)
@@ -712,9 +712,9 @@ std::string print(const tlb::Library& lib)
     char buf[64];
     out << "[" << uuidAttr(lib.libid) << ", version(" << lib.major << "." << lib.minor << "), lcid("
         << lib.lcid << ")";
-    if (!lib.help.empty()) out << ", helpstring(" << quoted(lib.help) << ")";
+    if (!lib.help.empty()) out << ", helpstring(" << quote(lib.help) << ")";
     out << "]\nlibrary " << lib.name << "\n{\n";
-    for (const auto& l : lib.importlibs) out << "    importlib(" << quoted(l) << ");\n";
+    for (const auto& l : lib.importlibs) out << "    importlib(" << quote(l) << ");\n";
     for (const auto& e : lib.enums) {
         out << "    enum " << e.name << " {";
         for (size_t k = 0; k < e.values.size(); ++k)
@@ -729,7 +729,7 @@ std::string print(const tlb::Library& lib)
         if (i.flags & tlb::OleAutomation) out << ", oleautomation";
         if (i.flags & tlb::Hidden) out << ", hidden";
         if (i.flags & tlb::Restricted) out << ", restricted";
-        if (!i.help.empty()) out << ", helpstring(" << quoted(i.help) << ")";
+        if (!i.help.empty()) out << ", helpstring(" << quote(i.help) << ")";
         out << "]\n    " << (pure ? "dispinterface " : "interface ") << i.name;
         if (!pure) out << " : " << i.base;
         out << " {\n";
@@ -741,7 +741,7 @@ std::string print(const tlb::Library& lib)
             if (m.kind == tlb::MemberKind::PropPutRef) out << ", propputref";
             if (m.hidden) out << ", hidden";
             if (m.restricted) out << ", restricted";
-            if (!m.help.empty()) out << ", helpstring(" << quoted(m.help) << ")";
+            if (!m.help.empty()) out << ", helpstring(" << quote(m.help) << ")";
             out << "] " << m.result << " " << m.name << "(";
             for (size_t k = 0; k < m.params.size(); ++k) {
                 const tlb::Param& p = m.params[k];
@@ -758,7 +758,7 @@ std::string print(const tlb::Library& lib)
     }
     for (const auto& c : lib.coclasses) {
         out << "    [" << uuidAttr(c.clsid);
-        if (!c.help.empty()) out << ", helpstring(" << quoted(c.help) << ")";
+        if (!c.help.empty()) out << ", helpstring(" << quote(c.help) << ")";
         if (c.noncreatable) out << ", noncreatable";
         out << "]\n    coclass " << c.name << " {\n";
         for (const auto& it : c.interfaces) {

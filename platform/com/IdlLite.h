@@ -51,6 +51,10 @@ ParsedFile parse(const std::string& text, const std::string& fileName,
 // dispatch id written out).
 std::string print(const tlb::Library& library);
 
+// `text` in double quotes, with '"' and '\\' escaped by a backslash (the
+// form of strings in IDL-lite and in C++).
+std::string quote(const std::string& text);
+
 // The standard interfaces a library may name without defining them
 // (IUnknown, IDispatch, class information, connection points, ...): null for
 // another name.

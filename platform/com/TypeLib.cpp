@@ -16,6 +16,7 @@
 #include "platform/com/IdlLite.h"
 #include "platform/com/OAIdl.h"
 #include "platform/com/Registrar.h"
+#include "platform/com/SimpleObject.h"
 
 namespace com::tlb {
 
@@ -61,27 +62,10 @@ class TypeLibImpl;
 
 // One type of a library: an interface, an enumeration or a class, by its
 // index in the library's list (interfaces, then enumerations, then classes).
-class TypeInfoImpl final : public ITypeInfo {
+class TypeInfoImpl final : public SimpleObject<ITypeInfo> {
 public:
     TypeInfoImpl(TypeLibImpl* lib, UINT index);
-    ~TypeInfoImpl();
-
-    HRESULT QueryInterface(REFIID iid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (iid != IID_IUnknown && iid != IID_ITypeInfo) return E_NOINTERFACE;
-        *ppv = static_cast<ITypeInfo*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --_refs;
-        if (n == 0) delete this;
-        return n;
-    }
+    ~TypeInfoImpl() override;
 
     HRESULT GetTypeAttr(TYPEATTR** ppTypeAttr) override;
     HRESULT GetFuncDesc(UINT index, FUNCDESC** ppFuncDesc) override;
@@ -111,14 +95,16 @@ private:
     const tlb::Member* memberById(MEMBERID id) const;
     const tlb::Interface* baseOf(const tlb::Interface& itf) const;
 
-    std::atomic<ULONG> _refs{0};
     TypeLibImpl* _lib;
     UINT _index;
 };
 
-class TypeLibImpl final : public ITypeLib {
+class TypeLibImpl final : public SimpleObject<ITypeLib> {
 public:
-    explicit TypeLibImpl(std::shared_ptr<const tlb::Library> lib) : _lib(std::move(lib)) {}
+    explicit TypeLibImpl(std::shared_ptr<const tlb::Library> lib)
+        : SimpleObject<ITypeLib>(IID_ITypeLib), _lib(std::move(lib))
+    {
+    }
 
     const tlb::Library& lib() const { return *_lib; }
     UINT count() const
@@ -142,23 +128,6 @@ public:
             ++k;
         }
         return false;
-    }
-
-    HRESULT QueryInterface(REFIID iid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (iid != IID_IUnknown && iid != IID_ITypeLib) return E_NOINTERFACE;
-        *ppv = static_cast<ITypeLib*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --_refs;
-        if (n == 0) delete this;
-        return n;
     }
 
     UINT GetTypeInfoCount() override { return count(); }
@@ -230,11 +199,13 @@ public:
     void ReleaseTLibAttr(TLIBATTR* attr) override { delete attr; }
 
 private:
-    std::atomic<ULONG> _refs{0};
     std::shared_ptr<const tlb::Library> _lib;
 };
 
-TypeInfoImpl::TypeInfoImpl(TypeLibImpl* lib, UINT index) : _lib(lib), _index(index) { _lib->AddRef(); }
+TypeInfoImpl::TypeInfoImpl(TypeLibImpl* lib, UINT index) : SimpleObject<ITypeInfo>(IID_ITypeInfo), _lib(lib), _index(index)
+{
+    _lib->AddRef();
+}
 TypeInfoImpl::~TypeInfoImpl() { _lib->Release(); }
 
 const tlb::Interface* TypeInfoImpl::interface() const

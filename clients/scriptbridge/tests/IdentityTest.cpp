@@ -84,24 +84,6 @@ const std::vector<IID>& protocolInterfaces()
     return all;
 }
 
-// An outer object aggregating the driver's object.
-class Outer final : public IUnknown {
-public:
-    HRESULT QueryInterface(REFIID iid, void** ppv) override
-    {
-        if (iid == IID_IUnknown) {
-            *ppv = this;
-            AddRef();
-            return S_OK;
-        }
-        return inner ? inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    IUnknown* inner = nullptr;
-    ULONG refs = 1;
-};
-
 // An owner of a probe-head object, counting its references.
 class Owner final : public IUnknown {
 public:
@@ -133,14 +115,6 @@ public:
 private:
     IID _iid;
 };
-
-DISPID idOf(IDispatch* d, const char* name)
-{
-    std::u16string n = com::toUtf16(name);
-    OLECHAR* names[] = {n.data()};
-    DISPID id = 0;
-    return d->GetIDsOfNames(GUID_NULL, names, 1, 0, &id) == S_OK ? id : DISPID_UNKNOWN;
-}
 
 GUID libraryOf(IDispatch* d)
 {
@@ -184,7 +158,7 @@ TEST_F(Identity, ProtocolObjectAnswersItsInterfacesPlainAndAggregated)
         EXPECT_EQ(std::this_thread::get_id(), object->creatingThread());
         EXPECT_EQ(0u, plain->Release());
 
-        Outer outer;
+        testsupport::AggregatingOuter outer;
         EXPECT_EQ(CLASS_E_NOAGGREGATION, create(CLSID_CMMProtocolScript, &outer, IID_ICMMProtocol, &none));
         ASSERT_EQ(S_OK, create(CLSID_CMMProtocolScript, &outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)));
         EXPECT_EQ(outer.inner, identity(outer.inner));  // the inner unknown
@@ -304,16 +278,16 @@ TEST_F(Identity, DispatchAnswersThroughTheLibraryOfEachInterface)
         Owner owner;
         scriptbridge::ProbeHeadForScript head(owner);
         scriptbridge::Debug debug;
-        EXPECT_EQ(0x60020003, idOf(protocol, "ForceCurrentPositionUpdate"));
+        EXPECT_EQ(0x60020003, testsupport::dispIdOf(protocol, "ForceCurrentPositionUpdate"));
         EXPECT_EQ(LIBID_CMMDriverLib, libraryOf(protocol));
-        EXPECT_EQ(0x6002000A, idOf(call, "TouchPoint"));
+        EXPECT_EQ(0x6002000A, testsupport::dispIdOf(call, "TouchPoint"));
         EXPECT_EQ(LIBID_ScriptBridgeLib, libraryOf(call));
-        EXPECT_EQ(0x60020000, idOf(static_cast<IIndexableProbeHeadProtocol*>(&head), "SetAngles"));
+        EXPECT_EQ(0x60020000, testsupport::dispIdOf(static_cast<IIndexableProbeHeadProtocol*>(&head), "SetAngles"));
         EXPECT_EQ(LIBID_CMMDriverLib, libraryOf(static_cast<IIndexableProbeHeadProtocol*>(&head)));
-        EXPECT_EQ(1, idOf(&debug, "Print"));
-        EXPECT_EQ(2, idOf(&debug, "clear"));
+        EXPECT_EQ(1, testsupport::dispIdOf(&debug, "Print"));
+        EXPECT_EQ(2, testsupport::dispIdOf(&debug, "clear"));
         EXPECT_EQ(LIBID_ScriptBridgeLib, libraryOf(&debug));
-        EXPECT_EQ(DISPID_UNKNOWN, idOf(call, "Sleep"));
+        EXPECT_EQ(DISPID_UNKNOWN, testsupport::dispIdOf(call, "Sleep"));
 
         // The Invoke stubs unpack the arguments into the typed members.
         VARIANT value;

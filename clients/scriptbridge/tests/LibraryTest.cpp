@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,6 +16,8 @@
 #include "platform/cmmdriver/CMMDriverLib.h"
 #include "platform/com/Registrar.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Resources.h"
+#include "platform/win/Version.h"
 #include "testing/ChildProcess.h"
 #include "testing/ComTestSupport.h"
 #include "testing/RegistryTestSupport.h"
@@ -254,14 +257,6 @@ struct LoadedLibrary {
     }
 };
 
-MEMBERID idOf(ITypeInfo* info, const char* name)
-{
-    std::u16string n = com::toUtf16(name);
-    OLECHAR* names[] = {n.data()};
-    MEMBERID id = 0;
-    return info->GetIDsOfNames(names, 1, &id) == S_OK ? id : DISPID_UNKNOWN;
-}
-
 }  // namespace
 
 TEST_F(ScriptBridgeLibrary, TypeLibraryLoadedThroughTheRegistryHoldsTheIdsFlagsEnumerationsAndClasses)
@@ -283,7 +278,7 @@ TEST_F(ScriptBridgeLibrary, TypeLibraryLoadedThroughTheRegistryHoldsTheIdsFlagsE
     for (const Id& c : {Id{"SendTrackingPoint", 2}, Id{"CMMParameters", 12}, Id{"ProbeHeadAngles", 11},
                         Id{"SupportMultipointMove", 10}, Id{"ReportCNCError", 0x60020005}, Id{"Sleep", 0x60020041},
                         Id{"ProbeHeadProtocol", 0x6002000D}, Id{"DiscardExcessContactPoints", 0x6002003F}})
-        EXPECT_EQ(c.id, idOf(script, c.name)) << c.name;
+        EXPECT_EQ(c.id, testsupport::memberIdOf(script, c.name)) << c.name;
     TYPEATTR* ta = nullptr;
     script->GetTypeAttr(&ta);
     for (UINT k = 0; k < ta->cFuncs; ++k) {
@@ -402,4 +397,53 @@ TEST_F(ScriptBridgeLibrary, TypeLibraryLoadedThroughTheRegistryHoldsTheIdsFlagsE
         i->Release();
     }
     driver().unregisterServer();
+}
+
+TEST_F(ScriptBridgeLibrary, CarriesItsStringTableAndItsSelfRegisteringVersionBlock)
+{
+    const std::string file = std::filesystem::path(driver().path).filename().string();
+    const win::DWORD size = win::GetFileVersionInfoSizeA(file.c_str(), nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(win::GetFileVersionInfoA(file.c_str(), 0, size, block.data()));
+    struct Entry {
+        const char* name;
+        const char* value;
+    };
+    for (const Entry& e : {Entry{"FileDescription", "ScriptBridge Module"}, Entry{"ProductName", "ScriptBridge Module"},
+                           Entry{"InternalName", "ScriptBridge"}, Entry{"OriginalFilename", "ScriptBridge.DLL"},
+                           Entry{"FileVersion", "1, 0, 0, 1"}, Entry{"CompanyName", ""}, Entry{"OLESelfRegister", ""}}) {
+        void* value = nullptr;
+        win::UINT len = 0;
+        ASSERT_TRUE(win::VerQueryValueA(block.data(), (std::string("\\StringFileInfo\\040904b0\\") + e.name).c_str(),
+                                        &value, &len))
+            << e.name;
+        EXPECT_EQ(e.value, std::string(static_cast<const char*>(value))) << e.name;
+    }
+    void* fixed = nullptr;
+    win::UINT len = 0;
+    ASSERT_TRUE(win::VerQueryValueA(block.data(), "\\", &fixed, &len));
+    EXPECT_EQ(0x00010000u, static_cast<win::VS_FIXEDFILEINFO*>(fixed)->dwFileVersionMS);
+    EXPECT_EQ(0x00000001u, static_cast<win::VS_FIXEDFILEINFO*>(fixed)->dwFileVersionLS);
+
+    struct Text {
+        win::UINT id;
+        const char* text;
+    };
+    for (const Text& t : {Text{100, "ScriptBridge"}, Text{102, "."}, Text{107, "2pi/min|RPM|revolutions per minute"},
+                          Text{200, "Re&start Script"}, Text{201, "Script &Information..."}, Text{202, "Yes"},
+                          Text{203, "No"}, Text{204, "Please change the CMM's probe to probe number %1!ld!"}}) {
+        char buffer[256] = {};
+        EXPECT_GT(win::LoadString(nullptr, t.id, buffer, sizeof buffer), 0) << t.id;
+        EXPECT_EQ(t.text, std::string(buffer));
+    }
+    // Each unit line: a unit, a code and a description.
+    for (win::UINT id = 103; id <= 107; ++id) {
+        char buffer[1024] = {};
+        ASSERT_GT(win::LoadString(nullptr, id, buffer, sizeof buffer), 0);
+        std::istringstream lines(buffer);
+        std::string line;
+        while (std::getline(lines, line))
+            EXPECT_EQ(2, std::count(line.begin(), line.end(), '|')) << id << ": " << line;
+    }
 }

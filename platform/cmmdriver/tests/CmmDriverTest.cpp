@@ -19,14 +19,6 @@ std::string text(BSTR b)
     return s;
 }
 
-DISPID idOf(IDispatch* d, const char* name)
-{
-    std::u16string n = com::toUtf16(name);
-    OLECHAR* names[] = {n.data()};
-    DISPID id = 0;
-    return d->GetIDsOfNames(GUID_NULL, names, 1, 0, &id) == S_OK ? id : DISPID_UNKNOWN;
-}
-
 }  // namespace
 
 TEST(HostPackage, RegistersTheFrameworkAndGeometryLibrariesFromItsFile)
@@ -152,8 +144,8 @@ TEST(ProtocolBase, AnswersThroughTheFrameworksLibraryAndKeepsTheConnectorReferen
                                                               reinterpret_cast<void**>(&protocol)));
         EXPECT_EQ(S_FALSE, CMMDriverLibCanUnloadNow());
         // IDispatch through the registered library, into the typed members.
-        EXPECT_EQ(0x60020001, idOf(protocol, "starttransaction"));
-        EXPECT_EQ(DISPID_UNKNOWN, idOf(protocol, "Nothing"));
+        EXPECT_EQ(0x60020001, testsupport::dispIdOf(protocol, "starttransaction"));
+        EXPECT_EQ(DISPID_UNKNOWN, testsupport::dispIdOf(protocol, "Nothing"));
         DISPPARAMS none;
         EXPECT_EQ(S_OK, protocol->Invoke(0x60020001, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
                                          nullptr));

@@ -37,16 +37,6 @@ std::string headerOf(const std::string& idl)
     return (dot == std::string::npos ? idl : idl.substr(0, dot)) + "_i.h";
 }
 
-std::string cString(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string guidInit(const GUID& g)
 {
     char buf[128];
@@ -340,27 +330,27 @@ private:
         c << "const com::tlb::Library& " << l.name << "_Library()\n{\n";
         c << "    using namespace com::tlb;\n";
         c << "    static const Library library = [] {\n        Library l;\n";
-        c << "        l.name = " << cString(l.name) << ";\n";
+        c << "        l.name = " << idl::quote(l.name) << ";\n";
         c << "        l.libid = " << guidInit(l.libid) << ";\n";
         c << "        l.major = " << l.major << ";\n        l.minor = " << l.minor << ";\n";
-        c << "        l.lcid = " << l.lcid << ";\n        l.help = " << cString(l.help) << ";\n";
-        for (const auto& imp : l.importlibs) c << "        l.importlibs.push_back(" << cString(imp) << ");\n";
+        c << "        l.lcid = " << l.lcid << ";\n        l.help = " << idl::quote(l.help) << ";\n";
+        for (const auto& imp : l.importlibs) c << "        l.importlibs.push_back(" << idl::quote(imp) << ");\n";
         for (const auto& e : l.enums) {
-            c << "        l.enums.push_back(Enum{" << cString(e.name) << ", {";
+            c << "        l.enums.push_back(Enum{" << idl::quote(e.name) << ", {";
             for (size_t k = 0; k < e.values.size(); ++k)
-                c << (k ? ", " : "") << "{" << cString(e.values[k].name) << ", " << e.values[k].value << "}";
+                c << (k ? ", " : "") << "{" << idl::quote(e.values[k].name) << ", " << e.values[k].value << "}";
             c << "}});\n";
         }
         for (const auto& i : l.interfaces) {
             c << "        {\n            Interface i;\n";
-            c << "            i.name = " << cString(i.name) << ";\n";
+            c << "            i.name = " << idl::quote(i.name) << ";\n";
             c << "            i.iid = " << guidInit(i.iid) << ";\n";
-            c << "            i.base = " << cString(i.base) << ";\n";
+            c << "            i.base = " << idl::quote(i.base) << ";\n";
             c << "            i.flags = " << i.flags << ";\n";
-            c << "            i.help = " << cString(i.help) << ";\n";
+            c << "            i.help = " << idl::quote(i.help) << ";\n";
             if (hasStub(i)) c << "            i.invoke = &" << i.name << "_Invoke;\n";
             for (const auto& m : i.members) {
-                c << "            i.members.push_back(Member{" << cString(m.name) << ", MemberKind::";
+                c << "            i.members.push_back(Member{" << idl::quote(m.name) << ", MemberKind::";
                 switch (m.kind) {
                 case tlb::MemberKind::Method: c << "Method"; break;
                 case tlb::MemberKind::PropGet: c << "PropGet"; break;
@@ -369,18 +359,18 @@ private:
                 }
                 c << ", static_cast<DISPID>(" << hexId(m.id) << "), {";
                 for (size_t k = 0; k < m.params.size(); ++k)
-                    c << (k ? ", " : "") << "{" << cString(m.params[k].name) << ", " << cString(m.params[k].type)
+                    c << (k ? ", " : "") << "{" << idl::quote(m.params[k].name) << ", " << idl::quote(m.params[k].type)
                       << ", " << m.params[k].flags << "u}";
-                c << "}, " << cString(m.help) << ", " << cString(m.result) << ", " << (m.hidden ? "true" : "false")
+                c << "}, " << idl::quote(m.help) << ", " << idl::quote(m.result) << ", " << (m.hidden ? "true" : "false")
                   << ", " << (m.restricted ? "true" : "false") << "});\n";
             }
             c << "            l.interfaces.push_back(std::move(i));\n        }\n";
         }
         for (const auto& k : l.coclasses) {
-            c << "        l.coclasses.push_back(CoClass{" << cString(k.name) << ", " << guidInit(k.clsid) << ", "
-              << cString(k.help) << ", {";
+            c << "        l.coclasses.push_back(CoClass{" << idl::quote(k.name) << ", " << guidInit(k.clsid) << ", "
+              << idl::quote(k.help) << ", {";
             for (size_t n = 0; n < k.interfaces.size(); ++n)
-                c << (n ? ", " : "") << "{" << cString(k.interfaces[n].interface) << ", "
+                c << (n ? ", " : "") << "{" << idl::quote(k.interfaces[n].interface) << ", "
                   << (k.interfaces[n].isDefault ? "true" : "false") << ", "
                   << (k.interfaces[n].isSource ? "true" : "false") << "}";
             c << "}, " << (k.noncreatable ? "true" : "false") << "});\n";

@@ -47,24 +47,6 @@ HRESULT createThing(IUnknown* outer, REFIID riid, void** ppv)
     return createInstance<TestThing>(g_lock, outer, riid, ppv);
 }
 
-// An outer object that aggregates a TestThing.
-class Outer final : public IUnknown {
-public:
-    HRESULT QueryInterface(REFIID iid, void** ppv) override
-    {
-        if (iid == IID_IUnknown) {
-            *ppv = this;
-            AddRef();
-            return S_OK;
-        }
-        return inner ? inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    IUnknown* inner = nullptr;
-    ULONG refs = 1;
-};
-
 }  // namespace
 
 TEST(Registrar, ScriptsRegisterTheirKeysAndRemoveAllButTheKeysNeverRemoved)
@@ -124,7 +106,7 @@ TEST(ClassObject, PlainAndAggregatedObjectsLockTheModuleForTheirLife)
 
     // Aggregated: the inner unknown answers IUnknown itself, the rest
     // belongs to the outer object.
-    Outer outer;
+    testsupport::AggregatingOuter outer;
     EXPECT_EQ(CLASS_E_NOAGGREGATION, createThing(&outer, IID_ITestThing, reinterpret_cast<void**>(&unknown)));
     ASSERT_EQ(S_OK, createThing(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)));
     EXPECT_EQ(1, g_lock.count());

@@ -7,6 +7,7 @@
 #include "platform/com/IdlLite.h"
 #include "platform/com/OAIdl.h"
 #include "platform/com/Registrar.h"
+#include "testing/ComTestSupport.h"
 #include "testing/RegistryTestSupport.h"
 
 using namespace com;
@@ -58,14 +59,6 @@ std::string text(BSTR b)
     return s;
 }
 
-MEMBERID idOf(ITypeInfo* info, const char* name)
-{
-    std::u16string n = toUtf16(name);
-    OLECHAR* names[] = {n.data()};
-    MEMBERID id = 0;
-    return info->GetIDsOfNames(names, 1, &id) == S_OK ? id : DISPID_UNKNOWN;
-}
-
 ITypeInfo* typeInfo(ITypeLib* lib, const GUID& id)
 {
     ITypeInfo* info = nullptr;
@@ -88,10 +81,10 @@ TEST(TypeLib, TypeInformationAnswersFromTheDescription)
     ITypeInfo* more = typeInfo(lib, library().findInterface("IMore")->iid);
     ASSERT_NE(nullptr, more);
     // Names of the interface and its bases, in any letter case.
-    EXPECT_EQ(5, idOf(more, "five"));
-    EXPECT_EQ(0x60020001, idOf(more, "LEVEL"));
-    EXPECT_EQ(0x60030000, idOf(more, "More"));
-    EXPECT_EQ(DISPID_UNKNOWN, idOf(more, "Nothing"));
+    EXPECT_EQ(5, testsupport::memberIdOf(more, "five"));
+    EXPECT_EQ(0x60020001, testsupport::memberIdOf(more, "LEVEL"));
+    EXPECT_EQ(0x60030000, testsupport::memberIdOf(more, "More"));
+    EXPECT_EQ(DISPID_UNKNOWN, testsupport::memberIdOf(more, "Nothing"));
     {
         std::u16string a = u"Five", b = u"second", c = u"third";
         OLECHAR* names[] = {a.data(), b.data(), c.data()};
@@ -199,7 +192,7 @@ TEST(TypeLib, RegisteredLibraryLoadsByIdAndVersionFromItsFile)
         lib = nullptr;
         ASSERT_EQ(S_OK, LoadRegTypeLib(library().libid, 1, minor, 0x409, &lib));
         ITypeInfo* more = typeInfo(lib, library().findInterface("IMore")->iid);
-        EXPECT_EQ(5, idOf(more, "Five"));
+        EXPECT_EQ(5, testsupport::memberIdOf(more, "Five"));
         more->Release();
         lib->Release();
     }
