@@ -99,9 +99,8 @@ public:
     {
         this->_refs = 1;
         this->FinalRelease();
-        ModuleLock* module = this->_module;
+        if (this->_module) this->_module->unlock();
         delete this;
-        if (module) module->unlock();
     }
 };
 
@@ -137,9 +136,8 @@ public:
     {
         _refs = 1;
         _contained.FinalRelease();
-        ModuleLock* module = _contained._module;
+        if (_contained._module) _contained._module->unlock();
         delete this;
-        if (module) module->unlock();
     }
 
 private:

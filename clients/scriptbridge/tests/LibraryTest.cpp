@@ -14,6 +14,7 @@
 
 #include "clients/scriptbridge/ScriptBridge_i.h"
 #include "platform/cmmdriver/CMMDriverLib.h"
+#include "platform/cmmdriver/Geom.h"
 #include "platform/com/Registrar.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Resources.h"
@@ -108,6 +109,11 @@ std::string text(BSTR b)
 
 TEST_F(ScriptBridgeLibrary, ExportsExactlyTheFourComEntryPoints)
 {
+    // Loading ran the application's InitInstance: the geometry library
+    // and the framework were initialised.
+    EXPECT_GE(geomInitCountForTesting(), 1);
+    EXPECT_GE(CMMDriverLib::initCountForTesting(), 1);
+
     testsupport::ChildProcess nm({NM_PROGRAM, "-D", "--defined-only", driver().path}, {}, true);
     ASSERT_EQ(0, nm.waitExit(testsupport::ChildProcess::Limit(20000)));
     std::istringstream lines(nm.output());
