@@ -16,20 +16,23 @@ using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 
 // Libraries of registered classes, by path: loaded once and kept for the
 // life of the process.
-GetClassObjectFn entryOf(const std::string& path)
+GetClassObjectFn entryOf(const std::string& path, bool& loadedOk)
 {
     static std::mutex mutex;
     static std::map<std::string, GetClassObjectFn> loaded;
     std::lock_guard<std::mutex> lock(mutex);
     auto found = loaded.find(path);
+    loadedOk = true;
     if (found != loaded.end()) return found->second;
     void* handle = dlopen(path.c_str(), RTLD_NOW);
     if (!handle) {
+        loadedOk = false;
         LOG4CPLUS_WARN(com::logger(), "cannot load " << path << ": " << dlerror());
         return nullptr;
     }
     auto fn = reinterpret_cast<GetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
-    if (fn) loaded[path] = fn;
+    if (!fn) LOG4CPLUS_WARN(com::logger(), path << " has no DllGetClassObject");
+    loaded[path] = fn;
     return fn;
 }
 
@@ -43,8 +46,10 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD, void*, REFIID riid, void** ppv)
     if (!com::detail::readClassValue("CLSID\\" + com::guidText(rclsid) + "\\InprocServer32", "", path) ||
         path.empty())
         return REGDB_E_CLASSNOTREG;
-    GetClassObjectFn fn = entryOf(path);
-    if (!fn) return CO_E_DLLNOTFOUND;
+    bool loaded = false;
+    GetClassObjectFn fn = entryOf(path, loaded);
+    if (!loaded) return CO_E_DLLNOTFOUND;
+    if (!fn) return CO_E_ERRORINDLL;
     return fn(rclsid, riid, ppv);
 }
 

@@ -113,7 +113,8 @@ constexpr IID IID_IObjectSafety{0xCB5BDC81, 0x93C1, 0x11CF, {0x8F, 0x20, 0x00, 0
 // The class object of a registered class: HKCR\CLSID\{id}\InprocServer32
 // names the library, loaded once and kept, whose DllGetClassObject answers.
 // REGDB_E_CLASSNOTREG for a class not registered, CO_E_DLLNOTFOUND for a
-// library that does not load or lacks the entry point.
+// library that does not load, CO_E_ERRORINDLL for one without
+// DllGetClassObject.
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, REFIID riid, void** ppv);
 // HKCR\<ProgID>: the class of its CurVer when it has one, else its CLSID.
 // CO_E_CLASSSTRING for an unknown ProgID.

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -177,6 +178,12 @@ TEST(ClassObject, UnregisteredClassesAndProgIdsAreRefused)
         EXPECT_EQ(CO_E_DLLNOTFOUND, CoCreateInstance(unknown, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                                      reinterpret_cast<void**>(&u)));
         EXPECT_EQ(nullptr, u);
+        // To a library without DllGetClassObject (the COM stand-in itself).
+        Dl_info info{};
+        ASSERT_TRUE(dladdr(reinterpret_cast<const void*>(&CLSIDFromProgID), &info));
+        detail::setClassValue("CLSID\\" + guidText(unknown) + "\\InprocServer32", "", info.dli_fname);
+        EXPECT_EQ(CO_E_ERRORINDLL, CoCreateInstance(unknown, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                                    reinterpret_cast<void**>(&u)));
         CLSID id;
         BSTR progId = toBstr("No.Such.1");
         EXPECT_EQ(CO_E_CLASSSTRING, CLSIDFromProgID(progId, &id));
