@@ -32,4 +32,8 @@ ProxyFactory proxyFactory(REFIID riid);
 // ends (on the apartment's own thread).
 void dropGlobalEntriesOf(const Apartment* apartment);
 
+// CoCreateInstance of a class registered under HKEY_CLASSES_ROOT, through
+// its class object (platform/com/ComServer.h).
+HRESULT createRegistered(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
+
 }  // namespace com::detail

@@ -167,16 +167,13 @@ ProxyRegistration::~ProxyRegistration()
 
 }  // namespace com
 
-namespace com::detail {
-HRESULT createRegistered(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
-}
-
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv)
 {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (!com::detail::currentApartment()) return CO_E_NOTINITIALIZED;
-    if (clsid != CLSID_StdGlobalInterfaceTable) return com::detail::createRegistered(clsid, outer, context, riid, ppv);
+    if (clsid != CLSID_StdGlobalInterfaceTable)
+        return com::detail::createRegistered(clsid, outer, context, riid, ppv);
     if (outer) return CLASS_E_NOAGGREGATION;
     return com::detail::table().QueryInterface(riid, ppv);
 }

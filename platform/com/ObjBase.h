@@ -31,10 +31,10 @@ constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
 constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 constexpr DWORD CLSCTX_ALL = 0x17;
 
-// The global interface table, or an instance of a registered class through
-// its class object (CoGetClassObject, platform/com/OcIdl.h):
-// REGDB_E_CLASSNOTREG for a class not registered. CO_E_NOTINITIALIZED
-// outside an apartment.
+// The global interface table, or a class registered under
+// HKEY_CLASSES_ROOT, created through its class object (CoGetClassObject of
+// platform/com/ComServer.h): REGDB_E_CLASSNOTREG for a class not registered.
+// CO_E_NOTINITIALIZED outside an apartment.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
 
 // The process-wide table through which one apartment hands its objects to

@@ -26,20 +26,19 @@ struct ITypeInfo;
 struct DISPPARAMS;
 struct EXCEPINFO;
 struct VARIANT;
-using DISPID = LONG;
-using LCID = DWORD;
-using OLECHAR = char16_t;
+using DISPID = win::LONG;
+using LCID = win::DWORD;
 
-// Automation's interface: members found by name, called by dispatch id
-// (platform/com/OAIdl.h has the types of its arguments).
+// Automation's interface: members by name and dispatch id, described by a
+// type information (platform/com/TypeLib.h).
 struct IDispatch : IUnknown {
-    virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;
-    virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
-    virtual HRESULT GetIDsOfNames(REFIID riid, OLECHAR** rgszNames, UINT cNames, LCID lcid,
-                                  DISPID* rgDispId) = 0;
+    virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;                          // 3
+    virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;  // 4
+    virtual HRESULT GetIDsOfNames(REFIID riid, char16_t** rgszNames, UINT cNames, LCID lcid,
+                                  DISPID* rgDispId) = 0;  // 5
     virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
                            DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                           UINT* puArgErr) = 0;
+                           UINT* puArgErr) = 0;  // 6
 
 protected:
     ~IDispatch() = default;

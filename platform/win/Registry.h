@@ -16,7 +16,6 @@
 // never throw.
 namespace win {
 
-// ClassesRoot: the classes of COM (HKEY_CLASSES_ROOT), a hive of its own.
 enum class RegRoot { LocalMachine, CurrentUser, ClassesRoot };
 
 enum class RegAccess { Read, ReadWrite };
