@@ -292,6 +292,8 @@ private:
                 lib.lcid = static_cast<LCID>(number(a));
             } else if (a.name == "helpstring") {
                 lib.help = a.arg;
+            } else if (a.name == "win64") {
+                lib.win64 = true;
             } else {
                 fail("unknown library attribute '" + a.name + "'", a.line);
             }
@@ -712,6 +714,7 @@ std::string print(const tlb::Library& lib)
     char buf[64];
     out << "[" << uuidAttr(lib.libid) << ", version(" << lib.major << "." << lib.minor << "), lcid("
         << lib.lcid << ")";
+    if (lib.win64) out << ", win64";
     if (!lib.help.empty()) out << ", helpstring(" << quote(lib.help) << ")";
     out << "]\nlibrary " << lib.name << "\n{\n";
     for (const auto& l : lib.importlibs) out << "    importlib(" << quote(l) << ");\n";

@@ -9,7 +9,9 @@
 #include "platform/com/TypeLibDesc.h"
 
 // IDL-lite, our small interface-definition language (a subset of the usual
-// one): `import "file.idl";`, `library` with `importlib("...")`;
+// one): `import "file.idl";`, `library` (attributes uuid, version, lcid,
+// helpstring, and ours: win64 for a library of 64-bit Windows) with
+// `importlib("...")`;
 // `interface` (attributes uuid, dual, oleautomation, hidden, restricted,
 // helpstring, object, nonextensible) and `dispinterface`; members with id(n),
 // propget/propput/propputref, hidden, restricted and helpstring, parameters

@@ -146,8 +146,8 @@ constexpr IID IID_ITypeLib{0x00020402, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 
 // the IDL-lite form. TYPE_E_CANTLOADLIBRARY when neither is there or the file
 // does not read.
 HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib);
-// Writes HKCR\TypeLib\{id}\major.minor: its help text, <lcid in hex>\win32 =
-// `szFullPath`, FLAGS and HELPDIR.
+// Writes HKCR\TypeLib\{id}\major.minor: its help text, <lcid in hex>\win32
+// (win64 for a library of 64-bit Windows) = `szFullPath`, FLAGS and HELPDIR.
 HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir);
 // Removes that version's key, and the library's key when no version is left.
 HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind);

@@ -175,7 +175,7 @@ public:
         *attr = new TLIBATTR;
         (*attr)->guid = _lib->libid;
         (*attr)->lcid = _lib->lcid;
-        (*attr)->syskind = SYS_WIN32;
+        (*attr)->syskind = _lib->win64 ? SYS_WIN64 : SYS_WIN32;
         (*attr)->wMajorVerNum = _lib->major;
         (*attr)->wMinorVerNum = _lib->minor;
         return S_OK;
@@ -529,11 +529,11 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
     SysFreeString(doc);
     const std::string key = "TypeLib\\" + guidText(attr->guid) + "\\" + hex(attr->wMajorVerNum) + "." +
                             hex(attr->wMinorVerNum);
-    const std::string lcid = hex(attr->lcid);
+    const std::string file = key + "\\" + hex(attr->lcid) + (attr->syskind == SYS_WIN64 ? "\\win64" : "\\win32");
     ptlib->ReleaseTLibAttr(attr);
     hr = detail::createClassKey(key, &help);
-    if (SUCCEEDED(hr)) hr = detail::createClassKey(key + "\\" + lcid + "\\win32", nullptr);
-    if (SUCCEEDED(hr)) hr = detail::setClassValue(key + "\\" + lcid + "\\win32", "", fromBstr(szFullPath));
+    if (SUCCEEDED(hr)) hr = detail::createClassKey(file, nullptr);
+    if (SUCCEEDED(hr)) hr = detail::setClassValue(file, "", fromBstr(szFullPath));
     if (SUCCEEDED(hr)) hr = detail::setClassValue(key + "\\FLAGS", "", "0");
     if (SUCCEEDED(hr))
         hr = detail::setClassValue(key + "\\HELPDIR", "", szHelpDir ? fromBstr(szHelpDir) : std::string());
@@ -569,14 +569,14 @@ HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
     if (best.empty()) return TYPE_E_LIBNOTREGISTERED;
     const std::string version = lib + "\\" + best;
     std::string path;
-    const std::string tries[] = {hex(lcid), "0"};
     bool found = false;
-    for (const std::string& l : tries)
-        if (!found) found = detail::readClassValue(version + "\\" + l + "\\win32", "", path);
-    if (!found) {
-        for (const std::string& l : detail::classSubKeys(version))
-            if (!found) found = detail::readClassValue(version + "\\" + l + "\\win32", "", path);
-    }
+    auto tryLocale = [&](const std::string& l) {
+        for (const char* kind : {"\\win32", "\\win64"})
+            if (!found) found = detail::readClassValue(version + "\\" + l + kind, "", path);
+    };
+    tryLocale(hex(lcid));
+    tryLocale("0");
+    for (const std::string& l : detail::classSubKeys(version)) tryLocale(l);
     if (!found) return TYPE_E_LIBNOTREGISTERED;
     BSTR p = toBstr(path);
     const HRESULT hr = LoadTypeLib(p, pptlib);

@@ -86,6 +86,7 @@ struct Library {
     WORD major = 1;
     WORD minor = 0;
     LCID lcid = 0;
+    bool win64 = false;  // a library of 64-bit Windows (else 32-bit)
     std::string help;
     std::vector<std::string> importlibs;  // as written in importlib("...")
     std::vector<Interface> interfaces;

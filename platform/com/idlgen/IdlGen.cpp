@@ -334,6 +334,7 @@ private:
         c << "        l.libid = " << guidInit(l.libid) << ";\n";
         c << "        l.major = " << l.major << ";\n        l.minor = " << l.minor << ";\n";
         c << "        l.lcid = " << l.lcid << ";\n        l.help = " << idl::quote(l.help) << ";\n";
+        if (l.win64) c << "        l.win64 = true;\n";
         for (const auto& imp : l.importlibs) c << "        l.importlibs.push_back(" << idl::quote(imp) << ");\n";
         for (const auto& e : l.enums) {
             c << "        l.enums.push_back(Enum{" << idl::quote(e.name) << ", {";

@@ -204,6 +204,23 @@ TEST(TypeLib, RegisteredLibraryLoadsByIdAndVersionFromItsFile)
     EXPECT_EQ(TYPE_E_LIBNOTREGISTERED, LoadRegTypeLib(library().libid, 1, 0, 0, &lib));
     EXPECT_EQ(std::vector<std::string>{}, detail::classSubKeys("TypeLib"));
 
+    // A library of 64-bit Windows registers its file under win64.
+    const std::string text64 = std::string(kLib).replace(std::string(kLib).find("lcid(0)"), 7, "lcid(0), win64");
+    static const idl::ParsedFile lib64 = idl::parse(text64, "reglib64.idl");
+    EXPECT_TRUE(lib64.library.win64);
+    EXPECT_NE(std::string::npos, idl::print(lib64.library).find(", win64"));
+    ASSERT_EQ(S_OK, createTypeLib(lib64.library, &lib));
+    p = toBstr(path);
+    ASSERT_EQ(S_OK, RegisterTypeLib(lib, p, nullptr));
+    SysFreeString(p);
+    lib->Release();
+    ASSERT_TRUE(detail::readClassValue(key + "\\0\\win64", "", value));
+    EXPECT_EQ(path, value);
+    EXPECT_FALSE(detail::readClassValue(key + "\\0\\win32", "", value));
+    ASSERT_EQ(S_OK, LoadRegTypeLib(library().libid, 1, 0, 0, &lib));
+    lib->Release();
+    EXPECT_EQ(S_OK, UnRegisterTypeLib(library().libid, 1, 2, 0, SYS_WIN64));
+
     // A file that is not a library, or none at all.
     std::ofstream((dir.path / "junk.tlb").string()) << "library {";
     for (const std::string& bad : {(dir.path / "junk.tlb").string(), (dir.path / "none.tlb").string()}) {
