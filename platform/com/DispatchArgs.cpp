@@ -102,8 +102,8 @@ bool Call::get(UINT index, BSTR& value)
 {
     const VARIANT* v = valueOf(arg(index));
     if (!v) return mismatch(index);
-    if (v->vt == VT_BSTR) {
-        value = v->bstrVal;
+    if (v->vt == VT_BSTR || v->vt == VT_EMPTY) {
+        value = v->vt == VT_BSTR ? v->bstrVal : nullptr;  // null: the empty string
         return true;
     }
     double d = 0;
