@@ -81,14 +81,19 @@ function(project_tests name)
   endif()
 endfunction()
 
-# project_version_exports(<Target>)
+# project_version_exports(<Target> [EDITION <text>])
 #
 # Compiles one copy of the version functions (support/version/VersionExports.h)
 # into the target and exports them; a program exports its symbols for them.
 # Every deliverable applies it but those that carry no version functions.
+# EDITION names the edition of the texts ("32-bit" unless given).
 function(project_version_exports name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "EDITION" "")
   set(src ${PROJECT_SOURCE_DIR}/support/version/VersionExports.cpp)
   target_sources(${name} PRIVATE ${src})
+  if(ARG_EDITION)
+    target_compile_definitions(${name} PRIVATE VERSION_EDITION="${ARG_EDITION}")
+  endif()
   set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   get_target_property(type ${name} TYPE)
   if(type STREQUAL "EXECUTABLE")

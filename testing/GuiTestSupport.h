@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/mfc/Gui.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 #include "platform/mfc/Windows.h"
 
 namespace testsupport {

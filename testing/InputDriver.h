@@ -5,7 +5,9 @@
 // translation into window messages. Points are in the target window's client
 // coordinates; the events go to the deepest widget under the point (keys to
 // the widget of the focused window). Messages are dispatched afterwards
-// (settleGui).
+// (settleGui, or the driver's `settle`).
+
+#include <functional>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,6 +20,10 @@ namespace testsupport {
 
 class InputDriver {
 public:
+    // Handles the messages of each input; a test of a program's own message
+    // loop (PreTranslateMessage first) puts its loop here.
+    std::function<int()> settle = settleGui;
+
     void press(win::HWND hwnd, win::POINT pt, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -66,23 +72,23 @@ public:
         QWheelEvent e(QPointF(local), QPointF(global), QPoint(), QPoint(0, 120 * notches), _buttons, mods,
                       Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &e);
-        settleGui();
+        settle();
     }
     void key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
     {
         keyEvent(QEvent::KeyPress, qtKey, mods, text);
         keyEvent(QEvent::KeyRelease, qtKey, mods, text);
-        settleGui();
+        settle();
     }
     void keyDown(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
     {
         keyEvent(QEvent::KeyPress, qtKey, mods, text);
-        settleGui();
+        settle();
     }
     void keyUp(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         keyEvent(QEvent::KeyRelease, qtKey, mods, QString());
-        settleGui();
+        settle();
     }
     void type(const QString& text)
     {
@@ -118,7 +124,7 @@ private:
         if (!locate(hwnd, pt, &target, &local, &global)) return;
         QMouseEvent e(type, QPointF(local), QPointF(global), button, _buttons, mods);
         QApplication::sendEvent(target, &e);
-        settleGui();
+        settle();
     }
     static void keyEvent(QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods, const QString& text)
     {

@@ -485,6 +485,7 @@ bool discGrid()
     }
     auto sbdAcc = blobDetector(false), sbdSpeed = blobDetector(true);
     std::uint64_t digest = 1469598103934665603ull;
+    std::uint64_t modelsDigest = digest;  // every model's centres, to compare two builds
     int goalFails = 0, rateFails = 0, falseFails = 0, refFails = 0;
     double worstRatio = 0.0, worstSmallRatio = 0.0, worstNoiseFree = 0.0, worstRate = 1.0, worstArea = 0.0;
     for (double blur : kBlurs)
@@ -507,6 +508,7 @@ bool discGrid()
                         const double t = timed([&] { p = runOurs(*localizers[m], f); });
                         ours[m].add(f.truth, p, t);
                         if (m == 0) digestPoints(digest, p);
+                        digestPoints(modelsDigest, p);
                         opened[m].add(f.truth, runOurs(*open[m], f), 0.0);
                     }
                     const cv::Mat image(kHeight, kWidth, CV_8U, f.pixels.data());
@@ -569,6 +571,7 @@ bool discGrid()
                 goalFails, std::size(kBlurs) * std::size(kRadii) * std::size(kNoises), worstRatio, worstSmallRatio,
                 worstNoiseFree, falseFails, rateFails, worstRate, worstArea,
                 static_cast<unsigned long long>(digest));
+    std::printf("Centres digest of every model above: %016llx\n", static_cast<unsigned long long>(modelsDigest));
     if (refFails > 0) std::printf("REFERENCE FAILED in %d reference cells\n", refFails);
     return refFails == 0;
 }

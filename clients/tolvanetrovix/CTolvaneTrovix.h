@@ -78,6 +78,11 @@ public:
     // Set by the plug-in's load (and by tests).
     void SetPluginSiteCookie(std::uint32_t cookie) { m_pluginSiteCookie = cookie; }
     void SetCommandCenterCookie(std::uint32_t cookie) { m_commandCenterCookie = cookie; }
+    // Set by the host's probe options: host units, milliseconds.
+    void SetDistanceThreshold(double distance) { m_distanceThreshold = distance; }
+    void SetPointInterval(std::uint32_t ms) { m_pointInterval = ms; }
+    double DistanceThreshold() const { return m_distanceThreshold; }
+    std::uint32_t PointInterval() const { return m_pointInterval; }
     std::uint32_t CommandCenterCookie() const { return m_commandCenterCookie; }
     std::uint32_t ProbeFeedbackCookie() const { return m_probeFeedbackCookie; }
     std::uint32_t PointSinkCookie() const { return m_pointSinkCookie; }

@@ -125,6 +125,12 @@ bool readClassValue(const std::string& path, const std::string& name, std::strin
     return true;
 }
 
+bool classKeyExists(const std::string& path)
+{
+    RegKey key;
+    return openPath(path, RegAccess::Read, false, key) == RegStatus::Ok;
+}
+
 std::vector<std::string> classSubKeys(const std::string& path)
 {
     std::vector<std::string> names;

@@ -40,6 +40,8 @@ HRESULT createClassKey(const std::string& path, const std::string* value);
 HRESULT setClassValue(const std::string& path, const std::string& name, const std::string& value);
 // The default (or named) string value of HKCR\path; false when missing.
 bool readClassValue(const std::string& path, const std::string& name, std::string& value);
+// Whether the key HKCR\path exists.
+bool classKeyExists(const std::string& path);
 // Sub-key names of HKCR\path.
 std::vector<std::string> classSubKeys(const std::string& path);
 }  // namespace detail

@@ -7,7 +7,7 @@
 #include "platform/mfc/Afx.h"
 #include "platform/mfc/AfxExt.h"
 #include "platform/mfc/Gui.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 #include "platform/win/Registry.h"
 
 namespace afx {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 
 namespace afx {
 

@@ -14,7 +14,7 @@
 
 #include "platform/mfc/CommCtrl.h"
 #include "platform/mfc/Gui.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 #include "platform/mfc/ShlObj.h"
 
 struct win::ITEMIDLIST {

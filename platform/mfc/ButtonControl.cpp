@@ -1,7 +1,7 @@
 // The "BUTTON" control: push buttons, check boxes, radio buttons and group boxes.
 #include <map>
 
-#include "platform/mfc/ControlSupport.h"
+#include "platform/mfc/detail/ControlSupport.h"
 
 namespace mfc {
 namespace detail {

@@ -10,7 +10,7 @@
 
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/Gui.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 #include "platform/win/CodePage.h"
 
 namespace win {
@@ -375,172 +375,239 @@ void changed(HWND hwnd, Header& h, int item)
     notifyHeader(hwnd, h, HDN_ITEMCHANGEDA, HDN_ITEMCHANGEDW, item);
 }
 
+// Handlers of headerProc, one a message.
+namespace header {
+
+int countOf(const Header& h) { return static_cast<int>(h.items.size()); }
+
+bool validIndex(const Header& h, WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < countOf(h); }
+
+// The parent's answer to WM_NOTIFYFORMAT, asked again.
+void askNotifyFormat(HWND hwnd, Header& h)
+{
+    if (HWND parent = GetParent(hwnd))
+        h.unicode = SendMessage(parent, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(hwnd), NF_QUERY) == NFR_UNICODE;
+}
+
+LRESULT onNotifyFormat(HWND hwnd, Header& h, LPARAM lParam)
+{
+    if (lParam == NF_QUERY) return h.unicode ? NFR_UNICODE : NFR_ANSI;
+    askNotifyFormat(hwnd, h);
+    return h.unicode ? NFR_UNICODE : NFR_ANSI;
+}
+
+LRESULT onSetFont(HWND hwnd, Header& h, WPARAM wParam, LPARAM lParam)
+{
+    h.font = reinterpret_cast<HFONT>(wParam);
+    if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT insertItem(HWND hwnd, Header& h, WPARAM wParam, const HDITEM* in)
+{
+    if (!in) return -1;
+    const int count = countOf(h);
+    const int at = std::clamp(static_cast<int>(wParam), 0, count);
+    h.items.insert(h.items.begin() + at, HeaderItem{});
+    for (int& i : h.order)
+        if (i >= at) ++i;
+    h.order.insert(h.order.begin() + ((in->mask & HDI_ORDER) ? std::clamp(in->iOrder, 0, count) : count), at);
+    HDITEM rest = *in;
+    rest.mask &= ~HDI_ORDER;
+    writeItem(h, at, rest);
+    if (h.redraw) InvalidateRect(hwnd, nullptr, TRUE);
+    return at;
+}
+
+LRESULT deleteItem(HWND hwnd, Header& h, WPARAM wParam)
+{
+    if (!validIndex(h, wParam)) return FALSE;
+    h.items.erase(h.items.begin() + static_cast<int>(wParam));
+    h.order.erase(std::find(h.order.begin(), h.order.end(), static_cast<int>(wParam)));
+    for (int& i : h.order)
+        if (i > static_cast<int>(wParam)) --i;
+    if (h.pressed >= static_cast<int>(h.items.size())) h.pressed = -1;
+    if (h.redraw) InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT getItem(const Header& h, WPARAM wParam, HDITEM* out)
+{
+    if (!validIndex(h, wParam) || !out) return FALSE;
+    readItem(h, static_cast<int>(wParam), out);
+    return TRUE;
+}
+
+LRESULT setItem(HWND hwnd, Header& h, WPARAM wParam, const HDITEM* in)
+{
+    if (!validIndex(h, wParam) || !in) return FALSE;
+    writeItem(h, static_cast<int>(wParam), *in);
+    changed(hwnd, h, static_cast<int>(wParam));
+    return TRUE;
+}
+
+LRESULT getItemRect(HWND hwnd, const Header& h, WPARAM wParam, RECT* r)
+{
+    if (!validIndex(h, wParam) || !r) return FALSE;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int left = itemLeft(h, static_cast<int>(wParam));
+    *r = RECT{left, 0, left + h.items[wParam].width, client.bottom};
+    return TRUE;
+}
+
+LRESULT setImageList(Header& h, LPARAM lParam)
+{
+    HIMAGELIST old = h.images;
+    h.images = reinterpret_cast<HIMAGELIST>(lParam);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT getOrderArray(const Header& h, WPARAM wParam, int* out)
+{
+    if (!out || static_cast<int>(wParam) != countOf(h)) return FALSE;
+    std::copy(h.order.begin(), h.order.end(), out);
+    return TRUE;
+}
+
+// The order is taken only when it holds every index once.
+LRESULT setOrderArray(HWND hwnd, Header& h, WPARAM wParam, const int* in)
+{
+    const int count = countOf(h);
+    if (!in || static_cast<int>(wParam) != count) return FALSE;
+    std::vector<int> order(in, in + count), sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < count; ++i)
+        if (sorted[static_cast<std::size_t>(i)] != i) return FALSE;
+    h.order = order;
+    if (h.redraw) InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+// On a divider a width is tracked; on an item of a button header it is pressed.
+LRESULT onLButtonDown(HWND hwnd, Header& h, LPARAM lParam)
+{
+    bool divider = false;
+    const int item = hitItem(h, GET_X_LPARAM(lParam), &divider);
+    if (item < 0) return 0;
+    SetCapture(hwnd);
+    if (divider) {
+        h.tracking = item;
+        h.trackStartX = GET_X_LPARAM(lParam);
+        h.trackStartWidth = h.items[static_cast<std::size_t>(item)].width;
+    } else if (headerStyleOf(hwnd) & HDS_BUTTONS) {
+        h.pressed = item;
+        h.pressX = GET_X_LPARAM(lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return 0;
+}
+
+LRESULT onMouseMove(HWND hwnd, Header& h, LPARAM lParam)
+{
+    if (h.pressed >= 0 && (headerStyleOf(hwnd) & HDS_DRAGDROP) &&
+        std::abs(GET_X_LPARAM(lParam) - h.pressX) > 4) {
+        h.dragging = h.pressed;
+        h.pressed = -1;
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    if (h.tracking >= 0 && h.tracking < countOf(h)) {
+        h.items[static_cast<std::size_t>(h.tracking)].width =
+            std::max(0, h.trackStartWidth + GET_X_LPARAM(lParam) - h.trackStartX);
+        changed(hwnd, h, h.tracking);
+    }
+    return 0;
+}
+
+void endTracking(HWND hwnd, Header& h, int count, LPARAM lParam)
+{
+    const int item = h.tracking;
+    h.tracking = -1;
+    if (item < count) {
+        h.items[static_cast<std::size_t>(item)].width =
+            std::max(0, h.trackStartWidth + GET_X_LPARAM(lParam) - h.trackStartX);
+        notifyHeader(hwnd, h, HDN_ENDTRACKA, HDN_ENDTRACKW, item);
+        // The end of the drag may have rescaled the columns.
+        const int n = static_cast<int>(h.items.size());
+        if (item < n) changed(hwnd, h, item);
+    }
+}
+
+void endDragging(HWND hwnd, Header& h, int count, LPARAM lParam)
+{
+    const int item = h.dragging;
+    h.dragging = -1;
+    if (item < count) {
+        const int to = dropOrder(h, GET_X_LPARAM(lParam));
+        // The parent may refuse the move by answering true.
+        if (!notifyHeader(hwnd, h, HDN_ENDDRAG, HDN_ENDDRAG, item)) {
+            moveToOrder(h, item, to);
+            changed(hwnd, h, item);
+        }
+    }
+}
+
+// Ends a width tracked, a drag, or a press (a click where it ends on its item).
+LRESULT onLButtonUp(HWND hwnd, Header& h, LPARAM lParam)
+{
+    const int count = countOf(h);
+    if (GetCapture() == hwnd) ReleaseCapture();
+    if (h.tracking >= 0) {
+        endTracking(hwnd, h, count, lParam);
+        return 0;
+    }
+    if (h.dragging >= 0) {
+        endDragging(hwnd, h, count, lParam);
+        return 0;
+    }
+    const int was = h.pressed;
+    h.pressed = -1;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (was >= 0 && hitItem(h, GET_X_LPARAM(lParam), nullptr) == was)
+        notifyHeader(hwnd, h, HDN_ITEMCLICKA, HDN_ITEMCLICKW, was);
+    return 0;
+}
+
+LRESULT onLButtonDblClk(HWND hwnd, Header& h, LPARAM lParam)
+{
+    bool divider = false;
+    const int item = hitItem(h, GET_X_LPARAM(lParam), &divider);
+    if (item >= 0 && divider) notifyHeader(hwnd, h, HDN_DIVIDERDBLCLICKA, HDN_DIVIDERDBLCLICKW, item);
+    return 0;
+}
+
+}  // namespace header
+
 LRESULT headerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Header* found = nullptr;
     if (controlStateFor(headers(), hwnd, message, &found) || !found)
         return DefWindowProc(hwnd, message, wParam, lParam);
     Header& h = *found;
-    const int count = static_cast<int>(h.items.size());
-    const auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
     switch (message) {
-        case WM_CREATE:
-            if (HWND parent = GetParent(hwnd))
-                h.unicode = SendMessage(parent, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(hwnd), NF_QUERY) == NFR_UNICODE;
-            return 0;
-        case WM_NOTIFYFORMAT:
-            if (lParam == NF_QUERY) return h.unicode ? NFR_UNICODE : NFR_ANSI;
-            if (HWND parent = GetParent(hwnd))
-                h.unicode = SendMessage(parent, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(hwnd), NF_QUERY) == NFR_UNICODE;
-            return h.unicode ? NFR_UNICODE : NFR_ANSI;
+        case WM_CREATE: header::askNotifyFormat(hwnd, h); return 0;
+        case WM_NOTIFYFORMAT: return header::onNotifyFormat(hwnd, h, lParam);
         case WM_PAINT: paintHeader(hwnd, h); return 0;
         case WM_ERASEBKGND: return 1;
-        case WM_SETFONT:
-            h.font = reinterpret_cast<HFONT>(wParam);
-            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
+        case WM_SETFONT: return header::onSetFont(hwnd, h, wParam, lParam);
         case WM_GETFONT: return reinterpret_cast<LRESULT>(h.font);
-        case WM_SETREDRAW:
-            h.redraw = wParam != 0;
-            return 0;
-        case HDM_GETITEMCOUNT: return count;
-        case HDM_INSERTITEM: {
-            const auto* in = reinterpret_cast<const HDITEM*>(lParam);
-            if (!in) return -1;
-            const int at = std::clamp(static_cast<int>(wParam), 0, count);
-            h.items.insert(h.items.begin() + at, HeaderItem{});
-            for (int& i : h.order)
-                if (i >= at) ++i;
-            h.order.insert(h.order.begin() + ((in->mask & HDI_ORDER) ? std::clamp(in->iOrder, 0, count) : count), at);
-            HDITEM rest = *in;
-            rest.mask &= ~HDI_ORDER;
-            writeItem(h, at, rest);
-            if (h.redraw) InvalidateRect(hwnd, nullptr, TRUE);
-            return at;
-        }
-        case HDM_DELETEITEM:
-            if (!valid(wParam)) return FALSE;
-            h.items.erase(h.items.begin() + static_cast<int>(wParam));
-            h.order.erase(std::find(h.order.begin(), h.order.end(), static_cast<int>(wParam)));
-            for (int& i : h.order)
-                if (i > static_cast<int>(wParam)) --i;
-            if (h.pressed >= static_cast<int>(h.items.size())) h.pressed = -1;
-            if (h.redraw) InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case HDM_GETITEM:
-            if (!valid(wParam) || !lParam) return FALSE;
-            readItem(h, static_cast<int>(wParam), reinterpret_cast<HDITEM*>(lParam));
-            return TRUE;
-        case HDM_SETITEM:
-            if (!valid(wParam) || !lParam) return FALSE;
-            writeItem(h, static_cast<int>(wParam), *reinterpret_cast<const HDITEM*>(lParam));
-            changed(hwnd, h, static_cast<int>(wParam));
-            return TRUE;
-        case HDM_GETITEMRECT: {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            if (!valid(wParam) || !r) return FALSE;
-            RECT client;
-            GetClientRect(hwnd, &client);
-            const int left = itemLeft(h, static_cast<int>(wParam));
-            *r = RECT{left, 0, left + h.items[wParam].width, client.bottom};
-            return TRUE;
-        }
-        case HDM_SETIMAGELIST: {
-            HIMAGELIST old = h.images;
-            h.images = reinterpret_cast<HIMAGELIST>(lParam);
-            return reinterpret_cast<LRESULT>(old);
-        }
+        case WM_SETREDRAW: h.redraw = wParam != 0; return 0;
+        case HDM_GETITEMCOUNT: return header::countOf(h);
+        case HDM_INSERTITEM: return header::insertItem(hwnd, h, wParam, reinterpret_cast<const HDITEM*>(lParam));
+        case HDM_DELETEITEM: return header::deleteItem(hwnd, h, wParam);
+        case HDM_GETITEM: return header::getItem(h, wParam, reinterpret_cast<HDITEM*>(lParam));
+        case HDM_SETITEM: return header::setItem(hwnd, h, wParam, reinterpret_cast<const HDITEM*>(lParam));
+        case HDM_GETITEMRECT: return header::getItemRect(hwnd, h, wParam, reinterpret_cast<RECT*>(lParam));
+        case HDM_SETIMAGELIST: return header::setImageList(h, lParam);
         case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(h.images);
-        case HDM_ORDERTOINDEX: return valid(wParam) ? h.order[wParam] : -1;
-        case HDM_GETORDERARRAY: {
-            auto* out = reinterpret_cast<int*>(lParam);
-            if (!out || static_cast<int>(wParam) != count) return FALSE;
-            std::copy(h.order.begin(), h.order.end(), out);
-            return TRUE;
-        }
-        case HDM_SETORDERARRAY: {
-            const auto* in = reinterpret_cast<const int*>(lParam);
-            if (!in || static_cast<int>(wParam) != count) return FALSE;
-            std::vector<int> order(in, in + count), sorted = order;
-            std::sort(sorted.begin(), sorted.end());
-            for (int i = 0; i < count; ++i)
-                if (sorted[static_cast<std::size_t>(i)] != i) return FALSE;
-            h.order = order;
-            if (h.redraw) InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        }
-        case WM_LBUTTONDOWN: {
-            bool divider = false;
-            const int item = hitItem(h, GET_X_LPARAM(lParam), &divider);
-            if (item < 0) return 0;
-            SetCapture(hwnd);
-            if (divider) {
-                h.tracking = item;
-                h.trackStartX = GET_X_LPARAM(lParam);
-                h.trackStartWidth = h.items[static_cast<std::size_t>(item)].width;
-            } else if (headerStyleOf(hwnd) & HDS_BUTTONS) {
-                h.pressed = item;
-                h.pressX = GET_X_LPARAM(lParam);
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            if (h.pressed >= 0 && (headerStyleOf(hwnd) & HDS_DRAGDROP) &&
-                std::abs(GET_X_LPARAM(lParam) - h.pressX) > 4) {
-                h.dragging = h.pressed;
-                h.pressed = -1;
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
-            if (h.tracking >= 0 && h.tracking < count) {
-                h.items[static_cast<std::size_t>(h.tracking)].width =
-                    std::max(0, h.trackStartWidth + GET_X_LPARAM(lParam) - h.trackStartX);
-                changed(hwnd, h, h.tracking);
-            }
-            return 0;
-        case WM_LBUTTONUP: {
-            if (GetCapture() == hwnd) ReleaseCapture();
-            if (h.tracking >= 0) {
-                const int item = h.tracking;
-                h.tracking = -1;
-                if (item < count) {
-                    h.items[static_cast<std::size_t>(item)].width =
-                        std::max(0, h.trackStartWidth + GET_X_LPARAM(lParam) - h.trackStartX);
-                    notifyHeader(hwnd, h, HDN_ENDTRACKA, HDN_ENDTRACKW, item);
-                    // The end of the drag may have rescaled the columns.
-                    const int n = static_cast<int>(h.items.size());
-                    if (item < n) changed(hwnd, h, item);
-                }
-                return 0;
-            }
-            if (h.dragging >= 0) {
-                const int item = h.dragging;
-                h.dragging = -1;
-                if (item < count) {
-                    const int to = dropOrder(h, GET_X_LPARAM(lParam));
-                    // The parent may refuse the move by answering true.
-                    if (!notifyHeader(hwnd, h, HDN_ENDDRAG, HDN_ENDDRAG, item)) {
-                        moveToOrder(h, item, to);
-                        changed(hwnd, h, item);
-                    }
-                }
-                return 0;
-            }
-            const int was = h.pressed;
-            h.pressed = -1;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            if (was >= 0 && hitItem(h, GET_X_LPARAM(lParam), nullptr) == was)
-                notifyHeader(hwnd, h, HDN_ITEMCLICKA, HDN_ITEMCLICKW, was);
-            return 0;
-        }
-        case WM_LBUTTONDBLCLK: {
-            bool divider = false;
-            const int item = hitItem(h, GET_X_LPARAM(lParam), &divider);
-            if (item >= 0 && divider) notifyHeader(hwnd, h, HDN_DIVIDERDBLCLICKA, HDN_DIVIDERDBLCLICKW, item);
-            return 0;
-        }
-        default:
-            return DefWindowProc(hwnd, message, wParam, lParam);
+        case HDM_ORDERTOINDEX: return header::validIndex(h, wParam) ? h.order[wParam] : -1;
+        case HDM_GETORDERARRAY: return header::getOrderArray(h, wParam, reinterpret_cast<int*>(lParam));
+        case HDM_SETORDERARRAY: return header::setOrderArray(hwnd, h, wParam, reinterpret_cast<const int*>(lParam));
+        case WM_LBUTTONDOWN: return header::onLButtonDown(hwnd, h, lParam);
+        case WM_MOUSEMOVE: return header::onMouseMove(hwnd, h, lParam);
+        case WM_LBUTTONUP: return header::onLButtonUp(hwnd, h, lParam);
+        case WM_LBUTTONDBLCLK: return header::onLButtonDblClk(hwnd, h, lParam);
+        default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

@@ -452,17 +452,32 @@ LRESULT CDockBar::OnSizeParent(AFX_SIZEPARENTPARAMS* layout)
     return r;
 }
 
+namespace {
+
+// The room of a dock bar's layout: the rectangle given, else its parent's
+// client area.
+CSize layoutLimit(const CRect& rectLayout, CWnd* parent)
+{
+    if (!rectLayout.IsRectEmpty()) return rectLayout.Size();
+    CRect frame;
+    if (parent) parent->GetClientRect(&frame);
+    return frame.Size();
+}
+
+// How a docked bar of that style lays itself out.
+DWORD dockedLayoutMode(DWORD style)
+{
+    if ((style & CBRS_SIZE_DYNAMIC) && (style & CBRS_FLOATING)) return LM_HORZ | LM_MRUWIDTH;
+    if (style & CBRS_ORIENT_HORZ) return LM_HORZ | LM_HORZDOCK;
+    return LM_VERTDOCK;
+}
+
+}  // namespace
+
 CSize CDockBar::CalcFixedLayout(BOOL stretch, BOOL horz)
 {
     CSize fixed(stretch && horz ? 32767 : 0, stretch && !horz ? 32767 : 0);
-    CSize maxSize;
-    if (!m_rectLayout.IsRectEmpty()) {
-        maxSize = m_rectLayout.Size();
-    } else {
-        CRect frame;
-        if (CWnd* parent = GetParent()) parent->GetClientRect(&frame);
-        maxSize = frame.Size();
-    }
+    const CSize maxSize = layoutLimit(m_rectLayout, GetParent());
     AFX_SIZEPARENTPARAMS layout;
     layout.hDWP = m_bLayoutQuery ? nullptr : BeginDeferWindowPos(m_arrBars.GetSize());
     CPoint pt(-kBorder2, -kBorder2);
@@ -482,11 +497,7 @@ CSize CDockBar::CalcFixedLayout(BOOL stretch, BOOL horz)
         void* entry = m_arrBars[pos];
         if (bar) {
             if (bar->IsVisible()) {
-                DWORD mode = 0;
-                if ((bar->m_dwStyle & CBRS_SIZE_DYNAMIC) && (bar->m_dwStyle & CBRS_FLOATING)) mode |= LM_HORZ | LM_MRUWIDTH;
-                else if (bar->m_dwStyle & CBRS_ORIENT_HORZ) mode |= LM_HORZ | LM_HORZDOCK;
-                else mode |= LM_VERTDOCK;
-                const CSize size = bar->CalcDynamicLayout(-1, mode);
+                const CSize size = bar->CalcDynamicLayout(-1, dockedLayoutMode(bar->m_dwStyle));
                 CRect rect(pt, size);
                 const CRect current = rectInParent(bar->m_hWnd);
                 if (current.*lead > rect.*lead && !m_bFloating) offset(rect, current.*lead - rect.*lead);

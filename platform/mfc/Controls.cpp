@@ -5,7 +5,7 @@
 // registers their classes.
 #include <cctype>
 
-#include "platform/mfc/ControlSupport.h"
+#include "platform/mfc/detail/ControlSupport.h"
 
 namespace mfc {
 namespace detail {

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 
 namespace win {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/win/GuiHooks.h"
-#include "platform/mfc/ControlSupport.h"
+#include "platform/mfc/detail/ControlSupport.h"
 
 namespace mfc {
 namespace detail {
@@ -364,26 +364,367 @@ void paintEdit(HWND hwnd, Edit& e)
     EndPaint(hwnd, &ps);
 }
 
+// Handlers of editProc, one a message.
+namespace edit {
+
+int textLength(const Edit& e) { return static_cast<int>(e.text.size()); }
+
+bool isMultiline(HWND hwnd) { return (controlStyleOf(hwnd) & ES_MULTILINE) != 0; }
+
+bool isReadOnly(HWND hwnd) { return (controlStyleOf(hwnd) & ES_READONLY) != 0; }
+
+LRESULT onNcCreate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+    Edit e;
+    e.text = cs && cs->lpszName ? cs->lpszName : "";
+    if (cs && (cs->style & ES_PASSWORD) && !(cs->style & ES_MULTILINE)) e.passwordChar = '*';
+    {
+        Lock lock(guiMutex());
+        edits()[hwnd] = e;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT onNcDestroy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Lock lock(guiMutex());
+    edits().erase(hwnd);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT getDlgCode(HWND hwnd)
+{
+    return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (isMultiline(hwnd) ? DLGC_WANTALLKEYS : 0);
+}
+
+LRESULT onSetText(HWND hwnd, Edit& e, LPARAM lParam)
+{
+    const bool multi = isMultiline(hwnd);
+    e.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    if (!multi) e.text.removeAll('\n');
+    e.selStart = e.selEnd = 0;
+    e.firstLine = 0;
+    e.xOffset = 0;
+    editChanged(hwnd, e, false);
+    e.modified = false;
+    notifyParent(hwnd, EN_UPDATE);
+    if (!multi) notifyParent(hwnd, EN_CHANGE);
+    return 1;
+}
+
+LRESULT onGetText(const Edit& e, WPARAM wParam, LPARAM lParam)
+{
+    auto* buffer = reinterpret_cast<char*>(lParam);
+    if (!buffer || wParam == 0) return 0;
+    const std::size_t n = std::min<std::size_t>(e.text.size(), wParam - 1);
+    std::memcpy(buffer, e.text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT onSetFont(HWND hwnd, Edit& e, WPARAM wParam, LPARAM lParam)
+{
+    e.font = reinterpret_cast<HFONT>(wParam);
+    if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+    updateEditScroll(hwnd, e);
+    return 0;
+}
+
+LRESULT onSize(HWND hwnd, Edit& e)
+{
+    // A caret in view stays in view (a scroll bar that appears must not
+    // hide the last line of a log that follows its text).
+    const int caretLine = lineOf(e.text, e.selEnd);
+    if (caretLine >= e.firstLine && caretLine < e.firstLine + e.page) scrollToCaret(hwnd, e);
+    updateEditScroll(hwnd, e);
+    return 0;
+}
+
+LRESULT getSel(const Edit& e, WPARAM wParam, LPARAM lParam)
+{
+    const int a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
+    if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(a);
+    if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(b);
+    return MAKELONG(static_cast<WORD>(std::min(a, 0xFFFF)), static_cast<WORD>(std::min(b, 0xFFFF)));
+}
+
+LRESULT setSel(HWND hwnd, Edit& e, WPARAM wParam, LPARAM lParam)
+{
+    const int length = textLength(e);
+    int a = static_cast<int>(static_cast<std::intptr_t>(wParam));
+    int b = static_cast<int>(lParam);
+    if (a == -1) {
+        e.selStart = e.selEnd;
+    } else {
+        if (b < 0 || b > length) b = length;
+        a = std::min(std::max(a, 0), length);
+        e.selStart = a;
+        e.selEnd = b;
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 1;
+}
+
+LRESULT replaceSel(HWND hwnd, Edit& e, LPARAM lParam)
+{
+    if (isReadOnly(hwnd)) return 0;
+    replaceSelection(hwnd, e, lParam ? reinterpret_cast<const char*>(lParam) : "", true);
+    editChanged(hwnd, e, true);
+    return 0;
+}
+
+LRESULT setReadOnly(HWND hwnd, WPARAM wParam)
+{
+    win::detail::setStyleBits(hwnd, ES_READONLY, wParam ? ES_READONLY : 0);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 1;
+}
+
+LRESULT setMargins(HWND hwnd, Edit& e, WPARAM wParam, LPARAM lParam)
+{
+    const int avg = QFontMetrics(qtFont(e.font)).averageCharWidth() / 2;
+    if (wParam & EC_LEFTMARGIN) e.marginLeft = LOWORD(lParam) == EC_USEFONTINFO ? avg : LOWORD(lParam);
+    if (wParam & EC_RIGHTMARGIN) e.marginRight = HIWORD(lParam) == EC_USEFONTINFO ? avg : HIWORD(lParam);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT getRect(HWND hwnd, const Edit& e, LPARAM lParam)
+{
+    auto* r = reinterpret_cast<RECT*>(lParam);
+    if (!r) return 0;
+    const QRect fr = formatRect(hwnd, e);
+    *r = RECT{fr.left(), fr.top(), fr.left() + fr.width(), fr.top() + fr.height()};
+    return 0;
+}
+
+LRESULT firstVisibleLine(HWND hwnd, Edit& e)
+{
+    return isMultiline(hwnd) ? e.firstLine : charFromPos(hwnd, e, formatRect(hwnd, e).topLeft(), nullptr);
+}
+
+LRESULT lineIndex(const Edit& e, WPARAM wParam)
+{
+    const int line = static_cast<int>(static_cast<std::intptr_t>(wParam)) == -1
+                         ? lineOf(e.text, e.selEnd)
+                         : static_cast<int>(wParam);
+    const auto starts = lineStarts(e.text);
+    return line >= 0 && line < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(line)] : -1;
+}
+
+// The line of a character index; a negative index is the caret's.
+int lineOfIndex(const Edit& e, WPARAM wParam)
+{
+    const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
+    return lineOf(e.text, index < 0 ? e.selEnd : std::min(index, textLength(e)));
+}
+
+LRESULT getLine(const Edit& e, WPARAM wParam, LPARAM lParam)
+{
+    const int line = static_cast<int>(wParam);
+    auto* buffer = reinterpret_cast<char*>(lParam);
+    if (!buffer || line < 0 || line >= static_cast<int>(lineStarts(e.text).size())) return 0;
+    const WORD room = *reinterpret_cast<WORD*>(buffer);
+    const int n = std::min<int>(lineLength(e.text, line), room);
+    std::memcpy(buffer, e.text.data() + lineStarts(e.text)[static_cast<std::size_t>(line)], static_cast<std::size_t>(n));
+    return n;
+}
+
+LRESULT lineScroll(HWND hwnd, Edit& e, WPARAM wParam, LPARAM lParam)
+{
+    if (!isMultiline(hwnd)) return 0;
+    const int lines = static_cast<int>(lineStarts(e.text).size());
+    e.firstLine = std::max(0, std::min(e.firstLine + static_cast<int>(lParam), lines - 1));
+    e.xOffset = std::max(0, e.xOffset + static_cast<int>(static_cast<std::intptr_t>(wParam)) *
+                                            QFontMetrics(qtFont(e.font)).averageCharWidth());
+    updateEditScroll(hwnd, e);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 1;
+}
+
+LRESULT scrollCaret(HWND hwnd, Edit& e)
+{
+    scrollToCaret(hwnd, e);
+    updateEditScroll(hwnd, e);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 1;
+}
+
+LRESULT charFromPosMessage(HWND hwnd, Edit& e, LPARAM lParam)
+{
+    int line = 0;
+    const int index = charFromPos(hwnd, e, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), &line);
+    return MAKELONG(static_cast<WORD>(index), static_cast<WORD>(line));
+}
+
+LRESULT posFromChar(HWND hwnd, Edit& e, WPARAM wParam)
+{
+    const QPoint p = posOfChar(hwnd, e, std::min(static_cast<int>(wParam), textLength(e)));
+    return MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y()));
+}
+
+LRESULT onVScroll(HWND hwnd, Edit& e, WPARAM wParam)
+{
+    const int lines = static_cast<int>(lineStarts(e.text).size());
+    const int page = visibleLines(hwnd, e);
+    int first = e.firstLine;
+    switch (LOWORD(wParam)) {
+        case SB_LINEUP: --first; break;
+        case SB_LINEDOWN: ++first; break;
+        case SB_PAGEUP: first -= page; break;
+        case SB_PAGEDOWN: first += page; break;
+        case SB_TOP: first = 0; break;
+        case SB_BOTTOM: first = lines - page; break;
+        case SB_THUMBPOSITION: case SB_THUMBTRACK: first = HIWORD(wParam); break;
+        default: return 0;
+    }
+    e.firstLine = std::max(0, std::min(first, std::max(0, lines - page)));
+    updateEditScroll(hwnd, e);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT onSetFocus(HWND hwnd, Edit& e)
+{
+    CreateCaret(hwnd, nullptr, 1, lineHeight(e));
+    const QPoint caret = posOfChar(hwnd, e, e.selEnd);
+    SetCaretPos(caret.x(), caret.y());
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notifyParent(hwnd, EN_SETFOCUS);
+    return 0;
+}
+
+LRESULT onKillFocus(HWND hwnd)
+{
+    DestroyCaret();
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notifyParent(hwnd, EN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT onLButtonDown(HWND hwnd, Edit& e, LPARAM lParam)
+{
+    SetFocus(hwnd);
+    e.selStart = e.selEnd = charFromPos(hwnd, e, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), nullptr);
+    SetCapture(hwnd);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT onMouseMove(HWND hwnd, Edit& e, WPARAM wParam, LPARAM lParam)
+{
+    if (GetCapture() == hwnd && (wParam & MK_LBUTTON)) {
+        e.selEnd = charFromPos(hwnd, e, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), nullptr);
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+    return 0;
+}
+
+LRESULT onLButtonUp(HWND hwnd)
+{
+    if (GetCapture() == hwnd) ReleaseCapture();
+    return 0;
+}
+
+// Removes the selection, or else the character before the caret (a line
+// break whole).
+void backspace(HWND hwnd, Edit& e)
+{
+    if (e.selStart == e.selEnd && e.selEnd > 0) {
+        const bool crlf = e.selEnd >= 2 && e.text.compare(static_cast<std::size_t>(e.selEnd - 2), 2, "\r\n") == 0;
+        e.selStart = e.selEnd - (crlf ? 2 : 1);
+    }
+    if (e.selStart != e.selEnd) {
+        replaceSelection(hwnd, e, "", false);
+        editChanged(hwnd, e, true);
+    }
+}
+
+LRESULT onChar(HWND hwnd, Edit& e, WPARAM wParam)
+{
+    const DWORD style = controlStyleOf(hwnd);
+    const char c = static_cast<char>(wParam);
+    if (style & ES_READONLY) return 0;
+    if (c == '\b') {
+        backspace(hwnd, e);
+        return 0;
+    }
+    if (c == '\r') {
+        if (!(style & ES_MULTILINE)) return 0;
+        replaceSelection(hwnd, e, "\r\n", true);
+        editChanged(hwnd, e, true);
+        return 0;
+    }
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return 0;
+    if ((style & ES_NUMBER) && !(c >= '0' && c <= '9')) {
+        MessageBeep(0xFFFFFFFF);
+        return 0;
+    }
+    replaceSelection(hwnd, e, std::string(1, c), true);
+    editChanged(hwnd, e, true);
+    return 0;
+}
+
+// Removes the selection, or else the character after the caret (a line
+// break whole).
+void deleteForward(HWND hwnd, Edit& e)
+{
+    if (e.selStart == e.selEnd && e.selEnd < textLength(e))
+        e.selEnd += e.text.compare(static_cast<std::size_t>(e.selEnd), 2, "\r\n") == 0 ? 2 : 1;
+    if (e.selStart != e.selEnd) {
+        replaceSelection(hwnd, e, "", false);
+        editChanged(hwnd, e, true);
+    }
+}
+
+LRESULT onKeyDown(HWND hwnd, Edit& e, WPARAM wParam)
+{
+    if (clipboardKey(hwnd, wParam)) return 0;
+    const int length = textLength(e);
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    int caret = e.selEnd;
+    const int line = lineOf(e.text, caret);
+    const auto starts = lineStarts(e.text);
+    const int lineStart = starts[static_cast<std::size_t>(line)];
+    switch (static_cast<int>(wParam)) {
+        case VK_LEFT:
+            if (caret > 0) caret -= (caret >= 2 && e.text.compare(static_cast<std::size_t>(caret - 2), 2, "\r\n") == 0) ? 2 : 1;
+            break;
+        case VK_RIGHT:
+            if (caret < length) caret += e.text.compare(static_cast<std::size_t>(caret), 2, "\r\n") == 0 ? 2 : 1;
+            break;
+        case VK_HOME: caret = lineStart; break;
+        case VK_END: caret = lineStart + lineLength(e.text, line); break;
+        case VK_UP:
+        case VK_DOWN: {
+            const int target = line + (wParam == static_cast<WPARAM>(VK_UP) ? -1 : 1);
+            if (target < 0 || target >= static_cast<int>(starts.size())) break;
+            caret = starts[static_cast<std::size_t>(target)] + std::min(caret - lineStart, lineLength(e.text, target));
+            break;
+        }
+        case VK_DELETE:
+            if (!isReadOnly(hwnd)) deleteForward(hwnd, e);
+            return 0;
+        default:
+            return 0;
+    }
+    e.selEnd = caret;
+    if (!shift) e.selStart = caret;
+    scrollToCaret(hwnd, e);
+    updateEditScroll(hwnd, e);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+}  // namespace edit
+
 }  // namespace
 
 LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        Edit e;
-        e.text = cs && cs->lpszName ? cs->lpszName : "";
-        if (cs && (cs->style & ES_PASSWORD) && !(cs->style & ES_MULTILINE)) e.passwordChar = '*';
-        {
-            Lock lock(guiMutex());
-            edits()[hwnd] = e;
-        }
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        Lock lock(guiMutex());
-        edits().erase(hwnd);
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
+    if (message == WM_NCCREATE) return edit::onNcCreate(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) return edit::onNcDestroy(hwnd, message, wParam, lParam);
     Edit* found;
     {
         Lock lock(guiMutex());
@@ -391,284 +732,50 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
     Edit& e = *found;
-    const DWORD style = controlStyleOf(hwnd);
-    const bool multi = (style & ES_MULTILINE) != 0;
-    const int length = static_cast<int>(e.text.size());
     switch (message) {
-        case WM_PAINT:
-            paintEdit(hwnd, e);
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_GETDLGCODE:
-            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (multi ? DLGC_WANTALLKEYS : 0);
-        case WM_SETTEXT:
-            e.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-            if (!multi) e.text.removeAll('\n');
-            e.selStart = e.selEnd = 0;
-            e.firstLine = 0;
-            e.xOffset = 0;
-            editChanged(hwnd, e, false);
-            e.modified = false;
-            notifyParent(hwnd, EN_UPDATE);
-            if (!multi) notifyParent(hwnd, EN_CHANGE);
-            return 1;
-        case WM_GETTEXT: {
-            auto* buffer = reinterpret_cast<char*>(lParam);
-            if (!buffer || wParam == 0) return 0;
-            const std::size_t n = std::min<std::size_t>(e.text.size(), wParam - 1);
-            std::memcpy(buffer, e.text.data(), n);
-            buffer[n] = '\0';
-            return static_cast<LRESULT>(n);
-        }
-        case WM_GETTEXTLENGTH:
-            return length;
-        case WM_SETFONT:
-            e.font = reinterpret_cast<HFONT>(wParam);
-            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-            updateEditScroll(hwnd, e);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(e.font);
-        case WM_SIZE: {
-            // A caret in view stays in view (a scroll bar that appears must not
-            // hide the last line of a log that follows its text).
-            const int caretLine = lineOf(e.text, e.selEnd);
-            if (caretLine >= e.firstLine && caretLine < e.firstLine + e.page) scrollToCaret(hwnd, e);
-            updateEditScroll(hwnd, e);
-            return 0;
-        }
-        case EM_GETSEL: {
-            const int a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
-            if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(a);
-            if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(b);
-            return MAKELONG(static_cast<WORD>(std::min(a, 0xFFFF)), static_cast<WORD>(std::min(b, 0xFFFF)));
-        }
-        case EM_SETSEL: {
-            int a = static_cast<int>(static_cast<std::intptr_t>(wParam));
-            int b = static_cast<int>(lParam);
-            if (a == -1) {
-                e.selStart = e.selEnd;
-            } else {
-                if (b < 0 || b > length) b = length;
-                a = std::min(std::max(a, 0), length);
-                e.selStart = a;
-                e.selEnd = b;
-            }
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 1;
-        }
-        case EM_REPLACESEL:
-            if (style & ES_READONLY) return 0;
-            replaceSelection(hwnd, e, lParam ? reinterpret_cast<const char*>(lParam) : "", true);
-            editChanged(hwnd, e, true);
-            return 0;
+        case WM_PAINT: paintEdit(hwnd, e); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_GETDLGCODE: return edit::getDlgCode(hwnd);
+        case WM_SETTEXT: return edit::onSetText(hwnd, e, lParam);
+        case WM_GETTEXT: return edit::onGetText(e, wParam, lParam);
+        case WM_GETTEXTLENGTH: return edit::textLength(e);
+        case WM_SETFONT: return edit::onSetFont(hwnd, e, wParam, lParam);
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(e.font);
+        case WM_SIZE: return edit::onSize(hwnd, e);
+        case EM_GETSEL: return edit::getSel(e, wParam, lParam);
+        case EM_SETSEL: return edit::setSel(hwnd, e, wParam, lParam);
+        case EM_REPLACESEL: return edit::replaceSel(hwnd, e, lParam);
         case WM_CLEAR: clearSelection(hwnd, e); return 0;
         case WM_COPY: copySelection(hwnd, e); return 0;
         case WM_CUT: cutSelection(hwnd, e); return 0;
         case WM_PASTE: paste(hwnd, e); return 0;
-        case EM_SETLIMITTEXT:
-            e.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam);
-            return 0;
-        case EM_GETLIMITTEXT:
-            return e.limit;
-        case EM_SETREADONLY:
-            win::detail::setStyleBits(hwnd, ES_READONLY, wParam ? ES_READONLY : 0);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 1;
-        case EM_GETMODIFY:
-            return e.modified ? 1 : 0;
-        case EM_SETMODIFY:
-            e.modified = wParam != 0;
-            return 0;
-        case EM_SETMARGINS: {
-            const int avg = QFontMetrics(qtFont(e.font)).averageCharWidth() / 2;
-            if (wParam & EC_LEFTMARGIN) e.marginLeft = LOWORD(lParam) == EC_USEFONTINFO ? avg : LOWORD(lParam);
-            if (wParam & EC_RIGHTMARGIN) e.marginRight = HIWORD(lParam) == EC_USEFONTINFO ? avg : HIWORD(lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        }
-        case EM_GETMARGINS:
-            return MAKELONG(static_cast<WORD>(e.marginLeft), static_cast<WORD>(e.marginRight));
-        case EM_GETRECT: {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            if (!r) return 0;
-            const QRect fr = formatRect(hwnd, e);
-            *r = RECT{fr.left(), fr.top(), fr.left() + fr.width(), fr.top() + fr.height()};
-            return 0;
-        }
-        case EM_GETLINECOUNT:
-            return static_cast<LRESULT>(lineStarts(e.text).size());
-        case EM_GETFIRSTVISIBLELINE:
-            return multi ? e.firstLine : charFromPos(hwnd, e, formatRect(hwnd, e).topLeft(), nullptr);
-        case EM_LINEINDEX: {
-            const int line = static_cast<int>(static_cast<std::intptr_t>(wParam)) == -1
-                                 ? lineOf(e.text, e.selEnd)
-                                 : static_cast<int>(wParam);
-            const auto starts = lineStarts(e.text);
-            return line >= 0 && line < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(line)] : -1;
-        }
-        case EM_LINEFROMCHAR: {
-            const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
-            return lineOf(e.text, index < 0 ? e.selEnd : std::min(index, length));
-        }
-        case EM_LINELENGTH: {
-            const int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
-            return lineLength(e.text, lineOf(e.text, index < 0 ? e.selEnd : std::min(index, length)));
-        }
-        case EM_GETLINE: {
-            const int line = static_cast<int>(wParam);
-            auto* buffer = reinterpret_cast<char*>(lParam);
-            if (!buffer || line < 0 || line >= static_cast<int>(lineStarts(e.text).size())) return 0;
-            const WORD room = *reinterpret_cast<WORD*>(buffer);
-            const int n = std::min<int>(lineLength(e.text, line), room);
-            std::memcpy(buffer, e.text.data() + lineStarts(e.text)[static_cast<std::size_t>(line)], static_cast<std::size_t>(n));
-            return n;
-        }
-        case EM_LINESCROLL: {
-            if (!multi) return 0;
-            const int lines = static_cast<int>(lineStarts(e.text).size());
-            e.firstLine = std::max(0, std::min(e.firstLine + static_cast<int>(lParam), lines - 1));
-            e.xOffset = std::max(0, e.xOffset + static_cast<int>(static_cast<std::intptr_t>(wParam)) *
-                                                    QFontMetrics(qtFont(e.font)).averageCharWidth());
-            updateEditScroll(hwnd, e);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 1;
-        }
-        case EM_SCROLLCARET:
-            scrollToCaret(hwnd, e);
-            updateEditScroll(hwnd, e);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 1;
-        case EM_CHARFROMPOS: {
-            int line = 0;
-            const int index = charFromPos(hwnd, e, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), &line);
-            return MAKELONG(static_cast<WORD>(index), static_cast<WORD>(line));
-        }
-        case EM_POSFROMCHAR: {
-            const QPoint p = posOfChar(hwnd, e, std::min(static_cast<int>(wParam), length));
-            return MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y()));
-        }
-        case WM_VSCROLL: {
-            const int lines = static_cast<int>(lineStarts(e.text).size());
-            const int page = visibleLines(hwnd, e);
-            int first = e.firstLine;
-            switch (LOWORD(wParam)) {
-                case SB_LINEUP: --first; break;
-                case SB_LINEDOWN: ++first; break;
-                case SB_PAGEUP: first -= page; break;
-                case SB_PAGEDOWN: first += page; break;
-                case SB_TOP: first = 0; break;
-                case SB_BOTTOM: first = lines - page; break;
-                case SB_THUMBPOSITION: case SB_THUMBTRACK: first = HIWORD(wParam); break;
-                default: return 0;
-            }
-            e.firstLine = std::max(0, std::min(first, std::max(0, lines - page)));
-            updateEditScroll(hwnd, e);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        }
-        case WM_SETFOCUS: {
-            CreateCaret(hwnd, nullptr, 1, lineHeight(e));
-            const QPoint caret = posOfChar(hwnd, e, e.selEnd);
-            SetCaretPos(caret.x(), caret.y());
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notifyParent(hwnd, EN_SETFOCUS);
-            return 0;
-        }
-        case WM_KILLFOCUS:
-            DestroyCaret();
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notifyParent(hwnd, EN_KILLFOCUS);
-            return 0;
-        case WM_LBUTTONDOWN:
-            SetFocus(hwnd);
-            e.selStart = e.selEnd = charFromPos(hwnd, e, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), nullptr);
-            SetCapture(hwnd);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        case WM_MOUSEMOVE:
-            if (GetCapture() == hwnd && (wParam & MK_LBUTTON)) {
-                e.selEnd = charFromPos(hwnd, e, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), nullptr);
-                InvalidateRect(hwnd, nullptr, FALSE);
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            if (GetCapture() == hwnd) ReleaseCapture();
-            return 0;
-        case WM_CHAR: {
-            const char c = static_cast<char>(wParam);
-            if (style & ES_READONLY) return 0;
-            if (c == '\b') {
-                if (e.selStart == e.selEnd && e.selEnd > 0) {
-                    const bool crlf = e.selEnd >= 2 && e.text.compare(static_cast<std::size_t>(e.selEnd - 2), 2, "\r\n") == 0;
-                    e.selStart = e.selEnd - (crlf ? 2 : 1);
-                }
-                if (e.selStart != e.selEnd) {
-                    replaceSelection(hwnd, e, "", false);
-                    editChanged(hwnd, e, true);
-                }
-                return 0;
-            }
-            if (c == '\r') {
-                if (!multi) return 0;
-                replaceSelection(hwnd, e, "\r\n", true);
-                editChanged(hwnd, e, true);
-                return 0;
-            }
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return 0;
-            if ((style & ES_NUMBER) && !(c >= '0' && c <= '9')) {
-                MessageBeep(0xFFFFFFFF);
-                return 0;
-            }
-            replaceSelection(hwnd, e, std::string(1, c), true);
-            editChanged(hwnd, e, true);
-            return 0;
-        }
-        case WM_KEYDOWN: {
-            if (clipboardKey(hwnd, wParam)) return 0;
-            const bool shift = GetKeyState(VK_SHIFT) < 0;
-            int caret = e.selEnd;
-            const int line = lineOf(e.text, caret);
-            const auto starts = lineStarts(e.text);
-            const int lineStart = starts[static_cast<std::size_t>(line)];
-            switch (static_cast<int>(wParam)) {
-                case VK_LEFT:
-                    if (caret > 0) caret -= (caret >= 2 && e.text.compare(static_cast<std::size_t>(caret - 2), 2, "\r\n") == 0) ? 2 : 1;
-                    break;
-                case VK_RIGHT:
-                    if (caret < length) caret += e.text.compare(static_cast<std::size_t>(caret), 2, "\r\n") == 0 ? 2 : 1;
-                    break;
-                case VK_HOME: caret = lineStart; break;
-                case VK_END: caret = lineStart + lineLength(e.text, line); break;
-                case VK_UP:
-                case VK_DOWN: {
-                    const int target = line + (wParam == static_cast<WPARAM>(VK_UP) ? -1 : 1);
-                    if (target < 0 || target >= static_cast<int>(starts.size())) break;
-                    caret = starts[static_cast<std::size_t>(target)] + std::min(caret - lineStart, lineLength(e.text, target));
-                    break;
-                }
-                case VK_DELETE:
-                    if (style & ES_READONLY) return 0;
-                    if (e.selStart == e.selEnd && e.selEnd < length)
-                        e.selEnd += e.text.compare(static_cast<std::size_t>(e.selEnd), 2, "\r\n") == 0 ? 2 : 1;
-                    if (e.selStart != e.selEnd) {
-                        replaceSelection(hwnd, e, "", false);
-                        editChanged(hwnd, e, true);
-                    }
-                    return 0;
-                default:
-                    return 0;
-            }
-            e.selEnd = caret;
-            if (!shift) e.selStart = caret;
-            scrollToCaret(hwnd, e);
-            updateEditScroll(hwnd, e);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        }
-        default:
-            return DefWindowProc(hwnd, message, wParam, lParam);
+        case EM_SETLIMITTEXT: e.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam); return 0;
+        case EM_GETLIMITTEXT: return e.limit;
+        case EM_SETREADONLY: return edit::setReadOnly(hwnd, wParam);
+        case EM_GETMODIFY: return e.modified ? 1 : 0;
+        case EM_SETMODIFY: e.modified = wParam != 0; return 0;
+        case EM_SETMARGINS: return edit::setMargins(hwnd, e, wParam, lParam);
+        case EM_GETMARGINS: return MAKELONG(static_cast<WORD>(e.marginLeft), static_cast<WORD>(e.marginRight));
+        case EM_GETRECT: return edit::getRect(hwnd, e, lParam);
+        case EM_GETLINECOUNT: return static_cast<LRESULT>(lineStarts(e.text).size());
+        case EM_GETFIRSTVISIBLELINE: return edit::firstVisibleLine(hwnd, e);
+        case EM_LINEINDEX: return edit::lineIndex(e, wParam);
+        case EM_LINEFROMCHAR: return edit::lineOfIndex(e, wParam);
+        case EM_LINELENGTH: return lineLength(e.text, edit::lineOfIndex(e, wParam));
+        case EM_GETLINE: return edit::getLine(e, wParam, lParam);
+        case EM_LINESCROLL: return edit::lineScroll(hwnd, e, wParam, lParam);
+        case EM_SCROLLCARET: return edit::scrollCaret(hwnd, e);
+        case EM_CHARFROMPOS: return edit::charFromPosMessage(hwnd, e, lParam);
+        case EM_POSFROMCHAR: return edit::posFromChar(hwnd, e, wParam);
+        case WM_VSCROLL: return edit::onVScroll(hwnd, e, wParam);
+        case WM_SETFOCUS: return edit::onSetFocus(hwnd, e);
+        case WM_KILLFOCUS: return edit::onKillFocus(hwnd);
+        case WM_LBUTTONDOWN: return edit::onLButtonDown(hwnd, e, lParam);
+        case WM_MOUSEMOVE: return edit::onMouseMove(hwnd, e, wParam, lParam);
+        case WM_LBUTTONUP: return edit::onLButtonUp(hwnd);
+        case WM_CHAR: return edit::onChar(hwnd, e, wParam);
+        case WM_KEYDOWN: return edit::onKeyDown(hwnd, e, wParam);
+        default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/mfc/GdiState.h"
+#include "platform/mfc/detail/GdiState.h"
 #include "platform/mfc/Gui.h"
 
 namespace mfc {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/mfc/GdiState.h"
+#include "platform/mfc/detail/GdiState.h"
 
 namespace mfc {
 namespace detail {

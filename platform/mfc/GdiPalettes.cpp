@@ -1,5 +1,5 @@
 // Logical palettes: the colours behind DIB_PAL_COLORS.
-#include "platform/mfc/GdiState.h"
+#include "platform/mfc/detail/GdiState.h"
 
 namespace win {
 

@@ -1,5 +1,5 @@
 // Regions and the clip of a DC.
-#include "platform/mfc/GdiState.h"
+#include "platform/mfc/detail/GdiState.h"
 
 namespace win {
 

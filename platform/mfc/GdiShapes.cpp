@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/mfc/GdiState.h"
+#include "platform/mfc/detail/GdiState.h"
 
 namespace mfc {
 namespace detail {

@@ -8,7 +8,7 @@
 #include <array>
 #include <map>
 
-#include "platform/mfc/GdiState.h"
+#include "platform/mfc/detail/GdiState.h"
 #include "platform/mfc/Gui.h"
 
 namespace mfc {

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <condition_variable>
 
-#include "platform/mfc/MfcQt.h"
-#include "platform/mfc/OperatorHook.h"
+#include "platform/mfc/detail/MfcQt.h"
+#include "platform/mfc/detail/OperatorHook.h"
 #include "platform/win/GuiHooks.h"
 #include "platform/win/KeyboardInput.h"
 
@@ -673,142 +673,184 @@ void scrollBarClick(HWND hwnd, LRESULT hit, POINT screen)
     SendMessage(hwnd, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
 }
 
+// Handlers of the default window procedure, one a message (or a group that
+// shares its work).
+namespace defproc {
+
+using GuiLock = std::lock_guard<std::recursive_mutex>;
+
+LRESULT onNcCalcSize(HWND hwnd, LPARAM lParam)
+{
+    auto* r = reinterpret_cast<RECT*>(lParam);
+    if (r) defaultCalcSize(hwnd, r);
+    return 0;
+}
+
+LRESULT onNcActivate(HWND hwnd)
+{
+    {
+        GuiLock lock(guiMutex());
+        if (GuiWindow* w = guiWindow(hwnd)) w->ncDirty = true;
+    }
+    if (IsWindowVisible(hwnd)) paintNonClient(hwnd);
+    return 1;
+}
+
+// Filled with the class brush; nothing erased without one.
+LRESULT onEraseBkgnd(HWND hwnd, WPARAM wParam)
+{
+    HBRUSH brush;
+    {
+        GuiLock lock(guiMutex());
+        const GuiWindow* w = guiWindow(hwnd);
+        brush = w ? w->classBrush : nullptr;
+    }
+    if (!brush) return 0;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+    return 1;
+}
+
+// Validates the update region.
+LRESULT onPaint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+LRESULT onSetText(HWND hwnd, LPARAM lParam)
+{
+    {
+        GuiLock lock(guiMutex());
+        GuiWindow* w = guiWindow(hwnd);
+        if (!w) return 0;
+        w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        w->ncDirty = true;
+    }
+    if (hasCaption(guiStyleOf(hwnd)) && IsWindowVisible(hwnd)) paintNonClient(hwnd);
+    return 1;
+}
+
+LRESULT onGetText(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    GuiLock lock(guiMutex());
+    const GuiWindow* w = guiWindow(hwnd);
+    auto* buffer = reinterpret_cast<char*>(lParam);
+    if (!w || !buffer || wParam == 0) return 0;
+    const std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
+    std::copy(w->text.begin(), w->text.begin() + static_cast<std::ptrdiff_t>(n), buffer);
+    buffer[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT onGetTextLength(HWND hwnd)
+{
+    GuiLock lock(guiMutex());
+    const GuiWindow* w = guiWindow(hwnd);
+    return w ? static_cast<LRESULT>(w->text.size()) : 0;
+}
+
+LRESULT onSetRedraw(HWND hwnd, WPARAM wParam)
+{
+    GuiLock lock(guiMutex());
+    if (GuiWindow* w = guiWindow(hwnd)) {
+        w->redraw = wParam != 0;
+        if (w->redraw) w->paintOffered = false;
+    }
+    return 0;
+}
+
+// An activated window takes the focus unless one of its own has it.
+LRESULT onActivate(HWND hwnd, WPARAM wParam)
+{
+    if (LOWORD(wParam) != WA_INACTIVE) {
+        HWND focus = GetFocus();
+        bool inside;
+        {
+            GuiLock lock(guiMutex());
+            inside = focus && isDescendant(hwnd, focus);
+        }
+        if (!inside) SetFocus(hwnd);
+    }
+    return 0;
+}
+
+// WM_MOUSEWHEEL and WM_CONTEXTMENU: a child hands them to its parent.
+LRESULT toParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND parent = nullptr;
+    {
+        GuiLock lock(guiMutex());
+        const GuiWindow* w = guiWindow(hwnd);
+        if (w && w->child) parent = w->parent;
+    }
+    return parent ? SendMessage(parent, message, wParam, lParam) : 0;
+}
+
+// A click on a scroll bar scrolls; the left button held on the caption
+// drags the window.
+LRESULT onNcLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
+        scrollBarClick(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    if (wParam == static_cast<WPARAM>(HTCAPTION)) {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        const HWND parent = GetParent(hwnd);
+        if (parent && (guiStyleOf(hwnd) & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        GuiLock lock(guiMutex());
+        state().moving = hwnd;
+        state().moveStart = QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        state().moveOrigin = QPoint(r.left, r.top);
+    }
+    return 0;
+}
+
+// The colours of a control's parent: window colours for edits and lists,
+// button-face colours for the others.
+LRESULT controlColors(WPARAM wParam, int background)
+{
+    SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(background));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+}
+
+}  // namespace defproc
+
 LRESULT GuiLayer::defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-        case WM_NCCREATE:
-            return 1;
-        case WM_NCCALCSIZE: {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            if (r) defaultCalcSize(hwnd, r);
-            return 0;
-        }
-        case WM_NCHITTEST:
-            return defaultHitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        case WM_NCPAINT:
-            paintNonClient(hwnd);
-            return 0;
-        case WM_NCACTIVATE: {
-            {
-                std::lock_guard<std::recursive_mutex> lock(guiMutex());
-                if (GuiWindow* w = guiWindow(hwnd)) w->ncDirty = true;
-            }
-            if (IsWindowVisible(hwnd)) paintNonClient(hwnd);
-            return 1;
-        }
-        case WM_ERASEBKGND: {
-            HBRUSH brush;
-            {
-                std::lock_guard<std::recursive_mutex> lock(guiMutex());
-                const GuiWindow* w = guiWindow(hwnd);
-                brush = w ? w->classBrush : nullptr;
-            }
-            if (!brush) return 0;
-            RECT r;
-            GetClientRect(hwnd, &r);
-            FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-            return 1;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(hwnd, &ps);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_SETTEXT: {
-            {
-                std::lock_guard<std::recursive_mutex> lock(guiMutex());
-                GuiWindow* w = guiWindow(hwnd);
-                if (!w) return 0;
-                w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-                w->ncDirty = true;
-            }
-            if (hasCaption(guiStyleOf(hwnd)) && IsWindowVisible(hwnd)) paintNonClient(hwnd);
-            return 1;
-        }
-        case WM_GETTEXT: {
-            std::lock_guard<std::recursive_mutex> lock(guiMutex());
-            const GuiWindow* w = guiWindow(hwnd);
-            auto* buffer = reinterpret_cast<char*>(lParam);
-            if (!w || !buffer || wParam == 0) return 0;
-            const std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
-            std::copy(w->text.begin(), w->text.begin() + static_cast<std::ptrdiff_t>(n), buffer);
-            buffer[n] = '\0';
-            return static_cast<LRESULT>(n);
-        }
-        case WM_GETTEXTLENGTH: {
-            std::lock_guard<std::recursive_mutex> lock(guiMutex());
-            const GuiWindow* w = guiWindow(hwnd);
-            return w ? static_cast<LRESULT>(w->text.size()) : 0;
-        }
-        case WM_SETREDRAW: {
-            std::lock_guard<std::recursive_mutex> lock(guiMutex());
-            if (GuiWindow* w = guiWindow(hwnd)) {
-                w->redraw = wParam != 0;
-                if (w->redraw) w->paintOffered = false;
-            }
-            return 0;
-        }
-        case WM_CLOSE:
-            DestroyWindow(hwnd);
-            return 0;
+        case WM_NCCREATE: return 1;
+        case WM_NCCALCSIZE: return defproc::onNcCalcSize(hwnd, lParam);
+        case WM_NCHITTEST: return defaultHitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        case WM_NCPAINT: paintNonClient(hwnd); return 0;
+        case WM_NCACTIVATE: return defproc::onNcActivate(hwnd);
+        case WM_ERASEBKGND: return defproc::onEraseBkgnd(hwnd, wParam);
+        case WM_PAINT: return defproc::onPaint(hwnd);
+        case WM_SETTEXT: return defproc::onSetText(hwnd, lParam);
+        case WM_GETTEXT: return defproc::onGetText(hwnd, wParam, lParam);
+        case WM_GETTEXTLENGTH: return defproc::onGetTextLength(hwnd);
+        case WM_SETREDRAW: return defproc::onSetRedraw(hwnd, wParam);
+        case WM_CLOSE: DestroyWindow(hwnd); return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
             return 0;
-        case WM_WINDOWPOSCHANGED:
-            sendSizeAndMove(hwnd);
-            return 0;
-        case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE) {
-                HWND focus = GetFocus();
-                bool inside;
-                {
-                    std::lock_guard<std::recursive_mutex> lock(guiMutex());
-                    inside = focus && isDescendant(hwnd, focus);
-                }
-                if (!inside) SetFocus(hwnd);
-            }
-            return 0;
+        case WM_WINDOWPOSCHANGED: sendSizeAndMove(hwnd); return 0;
+        case WM_ACTIVATE: return defproc::onActivate(hwnd, wParam);
         case WM_MOUSEWHEEL:
-        case WM_CONTEXTMENU: {
-            HWND parent = nullptr;
-            {
-                std::lock_guard<std::recursive_mutex> lock(guiMutex());
-                const GuiWindow* w = guiWindow(hwnd);
-                if (w && w->child) parent = w->parent;
-            }
-            return parent ? SendMessage(parent, message, wParam, lParam) : 0;
-        }
-        case WM_NCLBUTTONDOWN:
-            if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
-                scrollBarClick(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            if (wParam == static_cast<WPARAM>(HTCAPTION)) {
-                // The left button held on the caption drags the window.
-                RECT r;
-                GetWindowRect(hwnd, &r);
-                const HWND parent = GetParent(hwnd);
-                if (parent && (guiStyleOf(hwnd) & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-                std::lock_guard<std::recursive_mutex> lock(guiMutex());
-                state().moving = hwnd;
-                state().moveStart = QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-                state().moveOrigin = QPoint(r.left, r.top);
-            }
-            return 0;
+        case WM_CONTEXTMENU: return defproc::toParent(hwnd, message, wParam, lParam);
+        case WM_NCLBUTTONDOWN: return defproc::onNcLButtonDown(hwnd, wParam, lParam);
         case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-            SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        case WM_CTLCOLORLISTBOX: return defproc::controlColors(wParam, COLOR_WINDOW);
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORMSGBOX:
-        case WM_CTLCOLORSCROLLBAR:
-            SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-        default:
-            return 0;
+        case WM_CTLCOLORSCROLLBAR: return defproc::controlColors(wParam, COLOR_BTNFACE);
+        default: return 0;
     }
 }
 

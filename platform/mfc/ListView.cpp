@@ -11,7 +11,7 @@
 
 #include "platform/mfc/CommCtrl.h"
 #include "platform/mfc/Gui.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 
 namespace mfc {
 namespace detail {
@@ -48,13 +48,6 @@ std::map<HWND, List>& lists()
 {
     static auto* m = new std::map<HWND, List>;
     return *m;
-}
-
-List* listOf(HWND hwnd)
-{
-    Lock lock(guiMutex());
-    const auto it = lists().find(hwnd);
-    return it == lists().end() ? nullptr : &it->second;
 }
 
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)); }
@@ -601,264 +594,355 @@ LRESULT headerNotify(HWND hwnd, List& l, const NMHDR* hdr)
     }
 }
 
+// Handlers of listProc, one a message (or a pair that shares its work).
+
+// At WM_NCDESTROY: the check box images the list made go with it.
+void dropChecks(List& l)
+{
+    if (l.checks) ImageList_Destroy(l.checks);
+}
+
+LRESULT onCreate(HWND hwnd, List& l)
+{
+    RECT c;
+    GetClientRect(hwnd, &c);
+    l.header = CreateWindowEx(0, WC_HEADER, "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, c.right,
+                              headerHeight(hwnd, l), hwnd, nullptr, nullptr, nullptr);
+    return l.header ? 0 : -1;
+}
+
+LRESULT onSize(HWND hwnd, List& l, LPARAM lParam)
+{
+    if (l.header) MoveWindow(l.header, 0, 0, LOWORD(lParam), headerHeight(hwnd, l), TRUE);
+    updateScrollBar(hwnd, l);
+    return 0;
+}
+
+LRESULT onMouseWheel(HWND hwnd, List& l, WPARAM wParam)
+{
+    // Three rows a notch, as the desktop's default.
+    const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+    scrollTo(hwnd, l, l.top - 3 * notches);
+    return 0;
+}
+
+LRESULT onSetFont(HWND hwnd, List& l, WPARAM wParam, LPARAM lParam)
+{
+    l.font = reinterpret_cast<HFONT>(wParam);
+    if (l.header) SendMessage(l.header, WM_SETFONT, wParam, lParam);
+    updateScrollBar(hwnd, l);
+    if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT onEraseBkgnd(HWND hwnd, const List& l, WPARAM wParam)
+{
+    RECT c;
+    GetClientRect(hwnd, &c);
+    fill(reinterpret_cast<HDC>(wParam), c, l.background);
+    return 1;
+}
+
+LRESULT onMouseMove(HWND hwnd, List& l, LPARAM lParam)
+{
+    if (l.exStyle & (LVS_EX_ONECLICKACTIVATE | LVS_EX_TWOCLICKACTIVATE)) {
+        LVHITTESTINFO info;
+        info.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int hot = hitTest(hwnd, l, &info);
+        if (hot != l.hot) {
+            l.hot = hot;
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+    }
+    return 0;
+}
+
+LRESULT setBkColor(HWND hwnd, List& l, LPARAM lParam)
+{
+    l.background = static_cast<COLORREF>(lParam);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT getImageList(List& l, WPARAM wParam)
+{
+    return reinterpret_cast<LRESULT>(wParam == LVSIL_SMALL ? l.small : wParam == LVSIL_STATE ? stateList(l) : l.normal);
+}
+
+LRESULT setImageList(HWND hwnd, List& l, WPARAM wParam, LPARAM lParam)
+{
+    HIMAGELIST* slot = wParam == LVSIL_SMALL ? &l.small : wParam == LVSIL_STATE ? &l.state : &l.normal;
+    HIMAGELIST old = wParam == LVSIL_STATE ? stateList(l) : *slot;
+    *slot = reinterpret_cast<HIMAGELIST>(lParam);
+    // The header shows the small images too.
+    if (wParam == LVSIL_SMALL && l.header) SendMessage(l.header, HDM_SETIMAGELIST, 0, lParam);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT insertItem(HWND hwnd, List& l, const LVITEM* in)
+{
+    if (!in || in->iSubItem != 0 || in->iItem < 0) return -1;
+    const int at = std::min(in->iItem, static_cast<int>(l.items.size()));
+    ListItem it;
+    if (in->mask & LVIF_TEXT) setSubText(it, 0, in->pszText);
+    if (in->mask & LVIF_IMAGE) it.image = in->iImage;
+    if (in->mask & LVIF_PARAM) it.lParam = in->lParam;
+    if (in->mask & LVIF_STATE) it.state = in->state & in->stateMask;
+    if ((l.exStyle & LVS_EX_CHECKBOXES) && !(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
+    l.items.insert(l.items.begin() + at, it);
+    updateScrollBar(hwnd, l);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return at;
+}
+
+LRESULT deleteItem(HWND hwnd, List& l, int item)
+{
+    if (!validItem(l, item)) return FALSE;
+    l.items.erase(l.items.begin() + item);
+    if (l.hot >= static_cast<int>(l.items.size())) l.hot = -1;
+    updateScrollBar(hwnd, l);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT deleteAllItems(HWND hwnd, List& l)
+{
+    l.items.clear();
+    l.hot = -1;
+    l.top = 0;
+    updateScrollBar(hwnd, l);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT getNextItem(const List& l, int item, LPARAM lParam)
+{
+    const UINT want = static_cast<UINT>(lParam) & (LVNI_SELECTED | LVNI_FOCUSED);
+    for (int i = item < 0 ? 0 : item + 1; i < static_cast<int>(l.items.size()); ++i) {
+        const UINT s = l.items[static_cast<std::size_t>(i)].state;
+        if (((want & LVNI_SELECTED) == 0 || (s & LVIS_SELECTED)) && ((want & LVNI_FOCUSED) == 0 || (s & LVIS_FOCUSED)))
+            return i;
+    }
+    return -1;
+}
+
+// LVM_GETITEMRECT and LVM_GETSUBITEMRECT.
+LRESULT getItemRect(HWND hwnd, const List& l, UINT message, int item, RECT* r)
+{
+    ItemParts parts;
+    if (!r || !itemParts(hwnd, l, item, &parts)) return FALSE;
+    const int sub = message == LVM_GETSUBITEMRECT ? r->top : 0;
+    const int code = r->left;
+    if (sub > 0) {
+        int left = 0, right = 0;
+        if (!columnSpan(l, sub, &left, &right)) return FALSE;
+        *r = RECT{left, parts.bounds.top, code == LVIR_ICON ? left : right, parts.bounds.bottom};
+        return TRUE;
+    }
+    switch (code) {
+        case LVIR_BOUNDS: *r = parts.bounds; return TRUE;
+        case LVIR_ICON: *r = parts.icon; return TRUE;
+        case LVIR_LABEL: *r = parts.label; return TRUE;
+        case LVIR_SELECTBOUNDS: UnionRect(r, &parts.icon, &parts.label); return TRUE;
+        default: return FALSE;
+    }
+}
+
+LRESULT getColumn(const List& l, WPARAM wParam, LVCOLUMN* c)
+{
+    const int item = static_cast<int>(wParam);
+    if (!c || item < 0 || item >= columnCount(l)) return FALSE;
+    HDITEM hi;
+    hi.mask = HDI_FORMAT | HDI_WIDTH | HDI_ORDER | HDI_IMAGE | ((c->mask & LVCF_TEXT) ? HDI_TEXT : 0);
+    hi.pszText = c->pszText;
+    hi.cchTextMax = c->cchTextMax;
+    SendMessage(l.header, HDM_GETITEM, wParam, reinterpret_cast<LPARAM>(&hi));
+    if (c->mask & LVCF_FMT) c->fmt = hi.fmt & LVCFMT_JUSTIFYMASK;
+    if (c->mask & LVCF_WIDTH) c->cx = hi.cxy;
+    if (c->mask & LVCF_SUBITEM) c->iSubItem = item;
+    if (c->mask & LVCF_ORDER) c->iOrder = hi.iOrder;
+    return TRUE;
+}
+
+// LVM_SETCOLUMN and LVM_INSERTCOLUMN.
+LRESULT setColumn(HWND hwnd, List& l, UINT message, WPARAM wParam, const LVCOLUMN* c)
+{
+    const int item = static_cast<int>(wParam);
+    if (!c || item < 0) return message == LVM_INSERTCOLUMN ? -1 : FALSE;
+    HDITEM hi;
+    if (c->mask & LVCF_FMT) hi.mask |= HDI_FORMAT, hi.fmt = HDF_STRING | (c->fmt & LVCFMT_JUSTIFYMASK);
+    if (c->mask & LVCF_WIDTH) hi.mask |= HDI_WIDTH, hi.cxy = c->cx;
+    if (c->mask & LVCF_TEXT) hi.mask |= HDI_TEXT, hi.pszText = c->pszText;
+    if (c->mask & LVCF_ORDER) hi.mask |= HDI_ORDER, hi.iOrder = c->iOrder;
+    if (message == LVM_SETCOLUMN) {
+        if (item >= columnCount(l)) return FALSE;
+        return SendMessage(l.header, HDM_SETITEM, wParam, reinterpret_cast<LPARAM>(&hi));
+    }
+    if (!(hi.mask & HDI_FORMAT)) hi.mask |= HDI_FORMAT, hi.fmt = HDF_STRING;
+    const LRESULT at = SendMessage(l.header, HDM_INSERTITEM, wParam, reinterpret_cast<LPARAM>(&hi));
+    // Sub-item texts follow their columns.
+    for (ListItem& it : l.items)
+        if (at >= 1 && at < static_cast<LRESULT>(it.texts.size()))
+            it.texts.insert(it.texts.begin() + at, std::string());
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return at;
+}
+
+LRESULT deleteColumn(HWND hwnd, List& l, WPARAM wParam)
+{
+    const int item = static_cast<int>(wParam);
+    if (item < 0 || item >= columnCount(l)) return FALSE;
+    SendMessage(l.header, HDM_DELETEITEM, wParam, 0);
+    for (ListItem& it : l.items)
+        if (item < static_cast<int>(it.texts.size())) it.texts.erase(it.texts.begin() + item);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT getColumnWidth(const List& l, int item)
+{
+    int left = 0, right = 0;
+    return columnSpan(l, item, &left, &right) ? right - left : 0;
+}
+
+LRESULT setColumnWidthMessage(HWND hwnd, List& l, int item, LPARAM lParam)
+{
+    if (item < 0 || item >= columnCount(l)) return FALSE;
+    setColumnWidth(hwnd, l, item, static_cast<int>(lParam));
+    return TRUE;
+}
+
+LRESULT scrollRows(HWND hwnd, List& l, LPARAM lParam)
+{
+    // Whole rows only, the nearest to `dy` pixels.
+    const int h = std::max(1, itemHeight(hwnd, l));
+    const int dy = static_cast<int>(lParam);
+    const int rows = (dy >= 0 ? dy + h / 2 : dy - h / 2) / h;
+    scrollTo(hwnd, l, l.top + rows);
+    return TRUE;
+}
+
+LRESULT setItemState(HWND hwnd, List& l, int item, LPARAM lParam)
+{
+    if (!lParam || (item != -1 && !validItem(l, item))) return FALSE;
+    setState(hwnd, l, item, reinterpret_cast<const LVITEM*>(lParam)->state,
+             reinterpret_cast<const LVITEM*>(lParam)->stateMask);
+    return TRUE;
+}
+
+LRESULT getItemState(const List& l, int item, LPARAM lParam)
+{
+    return validItem(l, item) ? l.items[static_cast<std::size_t>(item)].state & static_cast<UINT>(lParam) : 0;
+}
+
+LRESULT getItemText(const List& l, int item, LVITEM* in)
+{
+    if (!in || !validItem(l, item) || !in->pszText || in->cchTextMax <= 0) return 0;
+    const std::string& text = subText(l.items[static_cast<std::size_t>(item)], in->iSubItem);
+    copyText(text, in->pszText, in->cchTextMax);
+    return static_cast<LRESULT>(std::strlen(in->pszText));
+}
+
+LRESULT setItemText(HWND hwnd, List& l, int item, const LVITEM* in)
+{
+    if (!in || !validItem(l, item) || in->iSubItem < 0) return FALSE;
+    setSubText(l.items[static_cast<std::size_t>(item)], in->iSubItem, in->pszText);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT setExtendedStyle(HWND hwnd, List& l, WPARAM wParam, LPARAM lParam)
+{
+    const DWORD old = l.exStyle;
+    applyExStyle(hwnd, l, static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));
+    return static_cast<LRESULT>(old);
+}
+
+LRESULT setColumnOrder(HWND hwnd, const List& l, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT ok = SendMessage(l.header, HDM_SETORDERARRAY, wParam, lParam);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return ok;
+}
+
+LRESULT setHotItem(HWND hwnd, List& l, int item)
+{
+    const int old = l.hot;
+    l.hot = validItem(l, item) ? item : -1;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return old;
+}
+
+LRESULT invalidate(HWND hwnd, LRESULT result)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return result;
+}
+
 LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        Lock lock(guiMutex());
-        lists()[hwnd] = List{};
+    List* found = nullptr;
+    if (controlStateFor(lists(), hwnd, message, &found, &dropChecks) || !found)
         return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        Lock lock(guiMutex());
-        const auto it = lists().find(hwnd);
-        if (it != lists().end()) {
-            if (it->second.checks) ImageList_Destroy(it->second.checks);
-            lists().erase(it);
-        }
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    List* found = listOf(hwnd);
-    if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
     List& l = *found;
     const int item = static_cast<int>(wParam);
     switch (message) {
-        case WM_CREATE: {
-            RECT c;
-            GetClientRect(hwnd, &c);
-            l.header = CreateWindowEx(0, WC_HEADER, "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, c.right,
-                                      headerHeight(hwnd, l), hwnd, nullptr, nullptr, nullptr);
-            return l.header ? 0 : -1;
-        }
+        case WM_CREATE: return onCreate(hwnd, l);
         case WM_NOTIFYFORMAT: return NFR_ANSI;
         case WM_NOTIFY: return headerNotify(hwnd, l, reinterpret_cast<const NMHDR*>(lParam));
-        case WM_SIZE:
-            if (l.header) MoveWindow(l.header, 0, 0, LOWORD(lParam), headerHeight(hwnd, l), TRUE);
-            updateScrollBar(hwnd, l);
-            return 0;
+        case WM_SIZE: return onSize(hwnd, l, lParam);
         case WM_VSCROLL: vscroll(hwnd, l, LOWORD(wParam), HIWORD(wParam)); return 0;
-        case WM_MOUSEWHEEL: {
-            // Three rows a notch, as the desktop's default.
-            const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-            scrollTo(hwnd, l, l.top - 3 * notches);
-            return 0;
-        }
-        case WM_SETFONT:
-            l.font = reinterpret_cast<HFONT>(wParam);
-            if (l.header) SendMessage(l.header, WM_SETFONT, wParam, lParam);
-            updateScrollBar(hwnd, l);
-            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
+        case WM_MOUSEWHEEL: return onMouseWheel(hwnd, l, wParam);
+        case WM_SETFONT: return onSetFont(hwnd, l, wParam, lParam);
         case WM_GETFONT: return reinterpret_cast<LRESULT>(l.font);
-        case WM_ERASEBKGND: {
-            RECT c;
-            GetClientRect(hwnd, &c);
-            fill(reinterpret_cast<HDC>(wParam), c, l.background);
-            return 1;
-        }
+        case WM_ERASEBKGND: return onEraseBkgnd(hwnd, l, wParam);
         case WM_PAINT: paintList(hwnd, l, reinterpret_cast<HDC>(wParam)); return 0;
         case WM_SETFOCUS:
-        case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case WM_KILLFOCUS: return invalidate(hwnd, 0);
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_LBUTTONDOWN: clickAt(hwnd, l, lParam, false); return 0;
         case WM_LBUTTONDBLCLK: clickAt(hwnd, l, lParam, true); return 0;
-        case WM_MOUSEMOVE:
-            if (l.exStyle & (LVS_EX_ONECLICKACTIVATE | LVS_EX_TWOCLICKACTIVATE)) {
-                LVHITTESTINFO info;
-                info.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                const int hot = hitTest(hwnd, l, &info);
-                if (hot != l.hot) {
-                    l.hot = hot;
-                    InvalidateRect(hwnd, nullptr, TRUE);
-                }
-            }
-            return 0;
+        case WM_MOUSEMOVE: return onMouseMove(hwnd, l, lParam);
         case WM_KEYDOWN: keyDown(hwnd, l, wParam); return 0;
         case LVM_GETBKCOLOR: return static_cast<LRESULT>(l.background);
-        case LVM_SETBKCOLOR:
-            l.background = static_cast<COLORREF>(lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case LVM_GETIMAGELIST:
-            return reinterpret_cast<LRESULT>(wParam == LVSIL_SMALL ? l.small : wParam == LVSIL_STATE ? stateList(l) : l.normal);
-        case LVM_SETIMAGELIST: {
-            HIMAGELIST* slot = wParam == LVSIL_SMALL ? &l.small : wParam == LVSIL_STATE ? &l.state : &l.normal;
-            HIMAGELIST old = wParam == LVSIL_STATE ? stateList(l) : *slot;
-            *slot = reinterpret_cast<HIMAGELIST>(lParam);
-            // The header shows the small images too.
-            if (wParam == LVSIL_SMALL && l.header) SendMessage(l.header, HDM_SETIMAGELIST, 0, lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return reinterpret_cast<LRESULT>(old);
-        }
+        case LVM_SETBKCOLOR: return setBkColor(hwnd, l, lParam);
+        case LVM_GETIMAGELIST: return getImageList(l, wParam);
+        case LVM_SETIMAGELIST: return setImageList(hwnd, l, wParam, lParam);
         case LVM_GETITEMCOUNT: return static_cast<LRESULT>(l.items.size());
         case LVM_GETITEM: return getItem(l, reinterpret_cast<LVITEM*>(lParam));
         case LVM_SETITEM: return lParam ? setItem(hwnd, l, *reinterpret_cast<const LVITEM*>(lParam)) : FALSE;
-        case LVM_INSERTITEM: {
-            const auto* in = reinterpret_cast<const LVITEM*>(lParam);
-            if (!in || in->iSubItem != 0 || in->iItem < 0) return -1;
-            const int at = std::min(in->iItem, static_cast<int>(l.items.size()));
-            ListItem it;
-            if (in->mask & LVIF_TEXT) setSubText(it, 0, in->pszText);
-            if (in->mask & LVIF_IMAGE) it.image = in->iImage;
-            if (in->mask & LVIF_PARAM) it.lParam = in->lParam;
-            if (in->mask & LVIF_STATE) it.state = in->state & in->stateMask;
-            if ((l.exStyle & LVS_EX_CHECKBOXES) && !(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
-            l.items.insert(l.items.begin() + at, it);
-            updateScrollBar(hwnd, l);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return at;
-        }
-        case LVM_DELETEITEM:
-            if (!validItem(l, item)) return FALSE;
-            l.items.erase(l.items.begin() + item);
-            if (l.hot >= static_cast<int>(l.items.size())) l.hot = -1;
-            updateScrollBar(hwnd, l);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case LVM_DELETEALLITEMS:
-            l.items.clear();
-            l.hot = -1;
-            l.top = 0;
-            updateScrollBar(hwnd, l);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case LVM_GETNEXTITEM: {
-            const UINT want = static_cast<UINT>(lParam) & (LVNI_SELECTED | LVNI_FOCUSED);
-            for (int i = item < 0 ? 0 : item + 1; i < static_cast<int>(l.items.size()); ++i) {
-                const UINT s = l.items[static_cast<std::size_t>(i)].state;
-                if (((want & LVNI_SELECTED) == 0 || (s & LVIS_SELECTED)) && ((want & LVNI_FOCUSED) == 0 || (s & LVIS_FOCUSED)))
-                    return i;
-            }
-            return -1;
-        }
+        case LVM_INSERTITEM: return insertItem(hwnd, l, reinterpret_cast<const LVITEM*>(lParam));
+        case LVM_DELETEITEM: return deleteItem(hwnd, l, item);
+        case LVM_DELETEALLITEMS: return deleteAllItems(hwnd, l);
+        case LVM_GETNEXTITEM: return getNextItem(l, item, lParam);
         case LVM_GETITEMRECT:
-        case LVM_GETSUBITEMRECT: {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            ItemParts parts;
-            if (!r || !itemParts(hwnd, l, item, &parts)) return FALSE;
-            const int sub = message == LVM_GETSUBITEMRECT ? r->top : 0;
-            const int code = r->left;
-            if (sub > 0) {
-                int left = 0, right = 0;
-                if (!columnSpan(l, sub, &left, &right)) return FALSE;
-                *r = RECT{left, parts.bounds.top, code == LVIR_ICON ? left : right, parts.bounds.bottom};
-                return TRUE;
-            }
-            switch (code) {
-                case LVIR_BOUNDS: *r = parts.bounds; return TRUE;
-                case LVIR_ICON: *r = parts.icon; return TRUE;
-                case LVIR_LABEL: *r = parts.label; return TRUE;
-                case LVIR_SELECTBOUNDS: UnionRect(r, &parts.icon, &parts.label); return TRUE;
-                default: return FALSE;
-            }
-        }
+        case LVM_GETSUBITEMRECT: return getItemRect(hwnd, l, message, item, reinterpret_cast<RECT*>(lParam));
         case LVM_GETSTRINGWIDTH: return lParam ? textWidth(hwnd, l, reinterpret_cast<const char*>(lParam)) : 0;
         case LVM_HITTEST: return hitTest(hwnd, l, reinterpret_cast<LVHITTESTINFO*>(lParam));
-        case LVM_REDRAWITEMS: InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
-        case LVM_GETCOLUMN: {
-            auto* c = reinterpret_cast<LVCOLUMN*>(lParam);
-            if (!c || item < 0 || item >= columnCount(l)) return FALSE;
-            HDITEM hi;
-            hi.mask = HDI_FORMAT | HDI_WIDTH | HDI_ORDER | HDI_IMAGE | ((c->mask & LVCF_TEXT) ? HDI_TEXT : 0);
-            hi.pszText = c->pszText;
-            hi.cchTextMax = c->cchTextMax;
-            SendMessage(l.header, HDM_GETITEM, wParam, reinterpret_cast<LPARAM>(&hi));
-            if (c->mask & LVCF_FMT) c->fmt = hi.fmt & LVCFMT_JUSTIFYMASK;
-            if (c->mask & LVCF_WIDTH) c->cx = hi.cxy;
-            if (c->mask & LVCF_SUBITEM) c->iSubItem = item;
-            if (c->mask & LVCF_ORDER) c->iOrder = hi.iOrder;
-            return TRUE;
-        }
+        case LVM_REDRAWITEMS: return invalidate(hwnd, TRUE);
+        case LVM_GETCOLUMN: return getColumn(l, wParam, reinterpret_cast<LVCOLUMN*>(lParam));
         case LVM_SETCOLUMN:
-        case LVM_INSERTCOLUMN: {
-            const auto* c = reinterpret_cast<const LVCOLUMN*>(lParam);
-            if (!c || item < 0) return message == LVM_INSERTCOLUMN ? -1 : FALSE;
-            HDITEM hi;
-            if (c->mask & LVCF_FMT) hi.mask |= HDI_FORMAT, hi.fmt = HDF_STRING | (c->fmt & LVCFMT_JUSTIFYMASK);
-            if (c->mask & LVCF_WIDTH) hi.mask |= HDI_WIDTH, hi.cxy = c->cx;
-            if (c->mask & LVCF_TEXT) hi.mask |= HDI_TEXT, hi.pszText = c->pszText;
-            if (c->mask & LVCF_ORDER) hi.mask |= HDI_ORDER, hi.iOrder = c->iOrder;
-            if (message == LVM_SETCOLUMN) {
-                if (item >= columnCount(l)) return FALSE;
-                return SendMessage(l.header, HDM_SETITEM, wParam, reinterpret_cast<LPARAM>(&hi));
-            }
-            if (!(hi.mask & HDI_FORMAT)) hi.mask |= HDI_FORMAT, hi.fmt = HDF_STRING;
-            const LRESULT at = SendMessage(l.header, HDM_INSERTITEM, wParam, reinterpret_cast<LPARAM>(&hi));
-            // Sub-item texts follow their columns.
-            for (ListItem& it : l.items)
-                if (at >= 1 && at < static_cast<LRESULT>(it.texts.size()))
-                    it.texts.insert(it.texts.begin() + at, std::string());
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return at;
-        }
-        case LVM_DELETECOLUMN:
-            if (item < 0 || item >= columnCount(l)) return FALSE;
-            SendMessage(l.header, HDM_DELETEITEM, wParam, 0);
-            for (ListItem& it : l.items)
-                if (item < static_cast<int>(it.texts.size())) it.texts.erase(it.texts.begin() + item);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case LVM_GETCOLUMNWIDTH: {
-            int left = 0, right = 0;
-            return columnSpan(l, item, &left, &right) ? right - left : 0;
-        }
-        case LVM_SETCOLUMNWIDTH:
-            if (item < 0 || item >= columnCount(l)) return FALSE;
-            setColumnWidth(hwnd, l, item, static_cast<int>(lParam));
-            return TRUE;
+        case LVM_INSERTCOLUMN: return setColumn(hwnd, l, message, wParam, reinterpret_cast<const LVCOLUMN*>(lParam));
+        case LVM_DELETECOLUMN: return deleteColumn(hwnd, l, wParam);
+        case LVM_GETCOLUMNWIDTH: return getColumnWidth(l, item);
+        case LVM_SETCOLUMNWIDTH: return setColumnWidthMessage(hwnd, l, item, lParam);
         case LVM_GETHEADER: return reinterpret_cast<LRESULT>(l.header);
         case LVM_GETTOPINDEX: return l.top;
         case LVM_GETCOUNTPERPAGE: return countPerPage(hwnd, l);
         case LVM_ENSUREVISIBLE: return ensureVisible(hwnd, l, item, lParam != 0);
-        case LVM_SCROLL: {
-            // Whole rows only, the nearest to `dy` pixels.
-            const int h = std::max(1, itemHeight(hwnd, l));
-            const int dy = static_cast<int>(lParam);
-            const int rows = (dy >= 0 ? dy + h / 2 : dy - h / 2) / h;
-            scrollTo(hwnd, l, l.top + rows);
-            return TRUE;
-        }
-        case LVM_SETITEMSTATE:
-            if (!lParam || (item != -1 && !validItem(l, item))) return FALSE;
-            setState(hwnd, l, item, reinterpret_cast<const LVITEM*>(lParam)->state,
-                     reinterpret_cast<const LVITEM*>(lParam)->stateMask);
-            return TRUE;
-        case LVM_GETITEMSTATE:
-            return validItem(l, item) ? l.items[static_cast<std::size_t>(item)].state & static_cast<UINT>(lParam) : 0;
-        case LVM_GETITEMTEXT: {
-            auto* in = reinterpret_cast<LVITEM*>(lParam);
-            if (!in || !validItem(l, item) || !in->pszText || in->cchTextMax <= 0) return 0;
-            const std::string& text = subText(l.items[static_cast<std::size_t>(item)], in->iSubItem);
-            copyText(text, in->pszText, in->cchTextMax);
-            return static_cast<LRESULT>(std::strlen(in->pszText));
-        }
-        case LVM_SETITEMTEXT: {
-            const auto* in = reinterpret_cast<const LVITEM*>(lParam);
-            if (!in || !validItem(l, item) || in->iSubItem < 0) return FALSE;
-            setSubText(l.items[static_cast<std::size_t>(item)], in->iSubItem, in->pszText);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        }
-        case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-            const DWORD old = l.exStyle;
-            applyExStyle(hwnd, l, static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));
-            return static_cast<LRESULT>(old);
-        }
+        case LVM_SCROLL: return scrollRows(hwnd, l, lParam);
+        case LVM_SETITEMSTATE: return setItemState(hwnd, l, item, lParam);
+        case LVM_GETITEMSTATE: return getItemState(l, item, lParam);
+        case LVM_GETITEMTEXT: return getItemText(l, item, reinterpret_cast<LVITEM*>(lParam));
+        case LVM_SETITEMTEXT: return setItemText(hwnd, l, item, reinterpret_cast<const LVITEM*>(lParam));
+        case LVM_SETEXTENDEDLISTVIEWSTYLE: return setExtendedStyle(hwnd, l, wParam, lParam);
         case LVM_GETEXTENDEDLISTVIEWSTYLE: return static_cast<LRESULT>(l.exStyle);
-        case LVM_SETCOLUMNORDERARRAY: {
-            const LRESULT ok = SendMessage(l.header, HDM_SETORDERARRAY, wParam, lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return ok;
-        }
+        case LVM_SETCOLUMNORDERARRAY: return setColumnOrder(hwnd, l, wParam, lParam);
         case LVM_GETCOLUMNORDERARRAY: return SendMessage(l.header, HDM_GETORDERARRAY, wParam, lParam);
         case LVM_GETHOTITEM: return l.hot;
-        case LVM_SETHOTITEM: {
-            const int old = l.hot;
-            l.hot = validItem(l, item) ? item : -1;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return old;
-        }
-        default:
-            return DefWindowProc(hwnd, message, wParam, lParam);
+        case LVM_SETHOTITEM: return setHotItem(hwnd, l, item);
+        default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

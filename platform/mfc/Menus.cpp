@@ -9,7 +9,7 @@
 
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/MfcLogger.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 
 namespace mfc {
 

@@ -1,4 +1,4 @@
-#include "platform/mfc/OperatorHook.h"
+#include "platform/mfc/detail/OperatorHook.h"
 
 #include <dlfcn.h>
 #include <log4cplus/loggingmacros.h>

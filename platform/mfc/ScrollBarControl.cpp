@@ -1,7 +1,7 @@
 // The "SCROLLBAR" control.
 #include <QPainter>
 
-#include "platform/mfc/ControlSupport.h"
+#include "platform/mfc/detail/ControlSupport.h"
 
 namespace mfc {
 namespace detail {

@@ -1,7 +1,7 @@
 // The "STATIC" control: text, etched lines and filled rectangles.
 #include <map>
 
-#include "platform/mfc/ControlSupport.h"
+#include "platform/mfc/detail/ControlSupport.h"
 
 namespace mfc {
 namespace detail {

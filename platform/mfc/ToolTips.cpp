@@ -6,7 +6,7 @@
 
 #include "platform/mfc/Afx.h"
 #include "platform/mfc/CommCtrl.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 
 namespace mfc {
 namespace detail {

@@ -10,7 +10,7 @@
 
 #include "platform/mfc/CommCtrl.h"
 #include "platform/mfc/Gui.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 
 namespace win {
 struct TreeItemData {
@@ -586,45 +586,155 @@ void clickAt(HWND hwnd, Tree& t, LPARAM lParam, bool dbl)
         selectCaret(hwnd, t, item, TVC_BYMOUSE);
 }
 
+// Handlers of treeProc, one a message (or a pair that shares its work).
+namespace tree {
+
+// At WM_NCDESTROY: the items go with their tree.
+void dropItems(Tree& t)
+{
+    for (HTREEITEM c : t.root.children) forget(t, c);
+}
+
+// The parent's answer to WM_NOTIFYFORMAT, asked again.
+void askNotifyFormat(HWND hwnd, Tree& t)
+{
+    if (HWND parent = GetParent(hwnd))
+        t.unicode = SendMessage(parent, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(hwnd), NF_QUERY) == NFR_UNICODE;
+}
+
+LRESULT onCreate(HWND hwnd, Tree& t)
+{
+    askNotifyFormat(hwnd, t);
+    updateScrollBar(hwnd, t);
+    return 0;
+}
+
+LRESULT onNotifyFormat(HWND hwnd, Tree& t, LPARAM lParam)
+{
+    if (lParam != NF_QUERY) askNotifyFormat(hwnd, t);
+    return t.unicode ? NFR_UNICODE : NFR_ANSI;
+}
+
+LRESULT onSetFont(HWND hwnd, Tree& t, WPARAM wParam, LPARAM lParam)
+{
+    t.font = reinterpret_cast<HFONT>(wParam);
+    if (lParam) changed(hwnd, t);
+    return 0;
+}
+
+LRESULT getItemRect(HWND hwnd, Tree& t, WPARAM wParam, RECT* r)
+{
+    return r ? itemRect(hwnd, t, *reinterpret_cast<HTREEITEM*>(r), wParam != 0, r) : FALSE;
+}
+
+LRESULT setImageList(HWND hwnd, Tree& t, WPARAM wParam, LPARAM lParam)
+{
+    HIMAGELIST& slot = wParam == TVSIL_STATE ? t.stateImages : t.normal;
+    HIMAGELIST old = slot;
+    slot = reinterpret_cast<HIMAGELIST>(lParam);
+    changed(hwnd, t);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT selectItem(HWND hwnd, Tree& t, WPARAM wParam, HTREEITEM item)
+{
+    if (wParam == TVGN_CARET) return selectCaret(hwnd, t, item, TVC_UNKNOWN);
+    if (wParam == TVGN_FIRSTVISIBLE) {
+        const int row = rowOf(t, item);
+        if (row < 0) return FALSE;
+        scrollTo(hwnd, t, row);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// TVM_GETITEM and TVM_SETITEM.
+LRESULT getOrSetItem(HWND hwnd, Tree& t, UINT message, TVITEM* tv)
+{
+    if (!tv || !alive(t, tv->hItem)) return FALSE;
+    if (message == TVM_GETITEM) {
+        fillItem(tv->hItem, tv);
+    } else {
+        const bool wasExpanded = tv->hItem->state & TVIS_EXPANDED;
+        storeItem(tv->hItem, *tv);
+        tv->hItem->state = (tv->hItem->state & ~TVIS_SELECTED) | (tv->hItem == t.caret ? TVIS_SELECTED : 0);
+        if (wasExpanded != bool(tv->hItem->state & TVIS_EXPANDED)) updateScrollBar(hwnd, t);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return TRUE;
+}
+
+LRESULT sortChildren(HWND hwnd, Tree& t, const TVSORTCB* sort)
+{
+    if (!sort || !sort->lpfnCompare) return FALSE;
+    TreeItemData* parent = sort->hParent == nullptr || sort->hParent == TVI_ROOT ? &t.root : sort->hParent;
+    if (parent != &t.root && !alive(t, parent)) return FALSE;
+    std::stable_sort(parent->children.begin(), parent->children.end(), [&](HTREEITEM a, HTREEITEM b) {
+        return sort->lpfnCompare(a->lParam, b->lParam, sort->lParam) < 0;
+    });
+    changed(hwnd, t);
+    return TRUE;
+}
+
+LRESULT setBkColor(HWND hwnd, Tree& t, LPARAM lParam)
+{
+    const COLORREF old = t.background;
+    t.background = static_cast<COLORREF>(lParam);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return static_cast<LRESULT>(old);
+}
+
+// The arrows move the caret; right expands, left collapses or goes up.
+LRESULT onKeyDown(HWND hwnd, Tree& t, WPARAM wParam)
+{
+    HTREEITEM to = nullptr;
+    if (wParam == VK_UP) to = nextItem(hwnd, t, TVGN_PREVIOUSVISIBLE, t.caret);
+    else if (wParam == VK_DOWN) to = t.caret ? nextItem(hwnd, t, TVGN_NEXTVISIBLE, t.caret) : nextItem(hwnd, t, TVGN_ROOT, nullptr);
+    else if (wParam == VK_RIGHT && t.caret) expand(hwnd, t, TVE_EXPAND, t.caret);
+    else if (wParam == VK_LEFT && t.caret) {
+        if (t.caret->state & TVIS_EXPANDED) expand(hwnd, t, TVE_COLLAPSE, t.caret);
+        else to = nextItem(hwnd, t, TVGN_PARENT, t.caret);
+    }
+    if (to) selectCaret(hwnd, t, to, TVC_BYKEYBOARD);
+    return 0;
+}
+
+LRESULT onVScroll(HWND hwnd, Tree& t, WPARAM wParam)
+{
+    const int total = static_cast<int>(rows(t).size());
+    const int page = std::max(1, visibleCount(hwnd, t));
+    int top = t.top;
+    switch (LOWORD(wParam)) {
+        case SB_LINEUP: --top; break;
+        case SB_LINEDOWN: ++top; break;
+        case SB_PAGEUP: top -= page; break;
+        case SB_PAGEDOWN: top += page; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: top = HIWORD(wParam); break;
+        case SB_TOP: top = 0; break;
+        case SB_BOTTOM: top = total; break;
+        default: return 0;
+    }
+    scrollTo(hwnd, t, top);
+    return 0;
+}
+
+}  // namespace tree
+
 LRESULT treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        Lock lock(guiMutex());
-        trees()[hwnd] = Tree{};
+    Tree* found = nullptr;
+    if (controlStateFor(trees(), hwnd, message, &found, &tree::dropItems) || !found)
         return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        Lock lock(guiMutex());
-        const auto it = trees().find(hwnd);
-        if (it != trees().end()) {
-            for (HTREEITEM c : it->second.root.children) forget(it->second, c);
-            trees().erase(it);
-        }
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    Tree* found = treeOf(hwnd);
-    if (!found) return DefWindowProc(hwnd, message, wParam, lParam);
     Tree& t = *found;
     const auto item = reinterpret_cast<HTREEITEM>(lParam);
     switch (message) {
-        case WM_CREATE:
-            if (HWND parent = GetParent(hwnd))
-                t.unicode = SendMessage(parent, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(hwnd), NF_QUERY) == NFR_UNICODE;
-            updateScrollBar(hwnd, t);
-            return 0;
-        case WM_NOTIFYFORMAT:
-            if (lParam != NF_QUERY)
-                if (HWND parent = GetParent(hwnd))
-                    t.unicode =
-                        SendMessage(parent, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(hwnd), NF_QUERY) == NFR_UNICODE;
-            return t.unicode ? NFR_UNICODE : NFR_ANSI;
+        case WM_CREATE: return tree::onCreate(hwnd, t);
+        case WM_NOTIFYFORMAT: return tree::onNotifyFormat(hwnd, t, lParam);
         case WM_PAINT: paintTree(hwnd, t, reinterpret_cast<HDC>(wParam)); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_SIZE: updateScrollBar(hwnd, t); return 0;
-        case WM_SETFONT:
-            t.font = reinterpret_cast<HFONT>(wParam);
-            if (lParam) changed(hwnd, t);
-            return 0;
+        case WM_SETFONT: return tree::onSetFont(hwnd, t, wParam, lParam);
         case WM_GETFONT: return reinterpret_cast<LRESULT>(t.font);
         case WM_SETFOCUS:
         case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return 0;
@@ -632,103 +742,29 @@ LRESULT treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case TVM_INSERTITEM: return lParam ? reinterpret_cast<LRESULT>(insertItem(hwnd, t, *reinterpret_cast<const TVINSERTSTRUCT*>(lParam))) : 0;
         case TVM_DELETEITEM: return deleteItem(hwnd, t, item);
         case TVM_EXPAND: return expand(hwnd, t, static_cast<UINT>(wParam), item);
-        case TVM_GETITEMRECT: {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            return r ? itemRect(hwnd, t, *reinterpret_cast<HTREEITEM*>(r), wParam != 0, r) : FALSE;
-        }
+        case TVM_GETITEMRECT: return tree::getItemRect(hwnd, t, wParam, reinterpret_cast<RECT*>(lParam));
         case TVM_GETCOUNT: return static_cast<LRESULT>(t.items.size());
         case TVM_GETINDENT: return kIndent;
         case TVM_GETITEMHEIGHT: return itemHeight(hwnd, t);
         case TVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? t.stateImages : t.normal);
-        case TVM_SETIMAGELIST: {
-            HIMAGELIST& slot = wParam == TVSIL_STATE ? t.stateImages : t.normal;
-            HIMAGELIST old = slot;
-            slot = reinterpret_cast<HIMAGELIST>(lParam);
-            changed(hwnd, t);
-            return reinterpret_cast<LRESULT>(old);
-        }
+        case TVM_SETIMAGELIST: return tree::setImageList(hwnd, t, wParam, lParam);
         case TVM_GETNEXTITEM: return reinterpret_cast<LRESULT>(nextItem(hwnd, t, static_cast<UINT>(wParam), item));
-        case TVM_SELECTITEM:
-            if (wParam == TVGN_CARET) return selectCaret(hwnd, t, item, TVC_UNKNOWN);
-            if (wParam == TVGN_FIRSTVISIBLE) {
-                const int row = rowOf(t, item);
-                if (row < 0) return FALSE;
-                scrollTo(hwnd, t, row);
-                return TRUE;
-            }
-            return FALSE;
+        case TVM_SELECTITEM: return tree::selectItem(hwnd, t, wParam, item);
         case TVM_GETITEM:
-        case TVM_SETITEM: {
-            auto* tv = reinterpret_cast<TVITEM*>(lParam);
-            if (!tv || !alive(t, tv->hItem)) return FALSE;
-            if (message == TVM_GETITEM) {
-                fillItem(tv->hItem, tv);
-            } else {
-                const bool wasExpanded = tv->hItem->state & TVIS_EXPANDED;
-                storeItem(tv->hItem, *tv);
-                tv->hItem->state = (tv->hItem->state & ~TVIS_SELECTED) | (tv->hItem == t.caret ? TVIS_SELECTED : 0);
-                if (wasExpanded != bool(tv->hItem->state & TVIS_EXPANDED)) updateScrollBar(hwnd, t);
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
-            return TRUE;
-        }
+        case TVM_SETITEM: return tree::getOrSetItem(hwnd, t, message, reinterpret_cast<TVITEM*>(lParam));
         case TVM_EDITLABEL: return reinterpret_cast<LRESULT>(beginEdit(hwnd, t, item));
         case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(t.edit);
         case TVM_ENDEDITLABELNOW: endEdit(hwnd, t, wParam != 0); return TRUE;
         case TVM_GETVISIBLECOUNT: return visibleCount(hwnd, t);
         case TVM_HITTEST: return reinterpret_cast<LRESULT>(hitTest(hwnd, t, reinterpret_cast<TVHITTESTINFO*>(lParam)));
-        case TVM_SORTCHILDRENCB: {
-            const auto* sort = reinterpret_cast<const TVSORTCB*>(lParam);
-            if (!sort || !sort->lpfnCompare) return FALSE;
-            TreeItemData* parent = sort->hParent == nullptr || sort->hParent == TVI_ROOT ? &t.root : sort->hParent;
-            if (parent != &t.root && !alive(t, parent)) return FALSE;
-            std::stable_sort(parent->children.begin(), parent->children.end(), [&](HTREEITEM a, HTREEITEM b) {
-                return sort->lpfnCompare(a->lParam, b->lParam, sort->lParam) < 0;
-            });
-            changed(hwnd, t);
-            return TRUE;
-        }
-        case TVM_SETBKCOLOR: {
-            const COLORREF old = t.background;
-            t.background = static_cast<COLORREF>(lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return static_cast<LRESULT>(old);
-        }
+        case TVM_SORTCHILDRENCB: return tree::sortChildren(hwnd, t, reinterpret_cast<const TVSORTCB*>(lParam));
+        case TVM_SETBKCOLOR: return tree::setBkColor(hwnd, t, lParam);
         case TVM_GETBKCOLOR: return static_cast<LRESULT>(t.background);
         case WM_LBUTTONDOWN: clickAt(hwnd, t, lParam, false); return 0;
         case WM_LBUTTONDBLCLK: clickAt(hwnd, t, lParam, true); return 0;
-        case WM_KEYDOWN: {
-            HTREEITEM to = nullptr;
-            if (wParam == VK_UP) to = nextItem(hwnd, t, TVGN_PREVIOUSVISIBLE, t.caret);
-            else if (wParam == VK_DOWN) to = t.caret ? nextItem(hwnd, t, TVGN_NEXTVISIBLE, t.caret) : nextItem(hwnd, t, TVGN_ROOT, nullptr);
-            else if (wParam == VK_RIGHT && t.caret) expand(hwnd, t, TVE_EXPAND, t.caret);
-            else if (wParam == VK_LEFT && t.caret) {
-                if (t.caret->state & TVIS_EXPANDED) expand(hwnd, t, TVE_COLLAPSE, t.caret);
-                else to = nextItem(hwnd, t, TVGN_PARENT, t.caret);
-            }
-            if (to) selectCaret(hwnd, t, to, TVC_BYKEYBOARD);
-            return 0;
-        }
-        case WM_VSCROLL: {
-            const int total = static_cast<int>(rows(t).size());
-            const int page = std::max(1, visibleCount(hwnd, t));
-            int top = t.top;
-            switch (LOWORD(wParam)) {
-                case SB_LINEUP: --top; break;
-                case SB_LINEDOWN: ++top; break;
-                case SB_PAGEUP: top -= page; break;
-                case SB_PAGEDOWN: top += page; break;
-                case SB_THUMBPOSITION:
-                case SB_THUMBTRACK: top = HIWORD(wParam); break;
-                case SB_TOP: top = 0; break;
-                case SB_BOTTOM: top = total; break;
-                default: return 0;
-            }
-            scrollTo(hwnd, t, top);
-            return 0;
-        }
-        default:
-            return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_KEYDOWN: return tree::onKeyDown(hwnd, t, wParam);
+        case WM_VSCROLL: return tree::onVScroll(hwnd, t, wParam);
+        default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

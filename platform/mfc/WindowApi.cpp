@@ -12,7 +12,7 @@
 
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/MfcLogger.h"
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 #include "platform/mfc/SystemSettings.h"
 #include "platform/win/Desktop.h"
 #include "platform/win/GuiHooks.h"

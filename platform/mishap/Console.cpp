@@ -16,15 +16,25 @@ std::mutex& consoleLock()
     return m;
 }
 
-// The ANSI colour of a console attribute: red, green and blue bits reordered.
-std::string colourOf(unsigned short attributes)
+// Red, green and blue bits of a console colour reordered for the terminal.
+int terminalColour(unsigned short bits)
 {
-    const int rgb =
-        ((attributes & 4) ? 1 : 0) | ((attributes & 2) ? 2 : 0) | ((attributes & 1) ? 4 : 0);
-    return std::string("\033[") + ((attributes & 8) ? "1;" : "0;") + std::to_string(30 + rgb) + "m";
+    return ((bits & 4) ? 1 : 0) | ((bits & 2) ? 2 : 0) | ((bits & 1) ? 4 : 0);
 }
 
 }  // namespace
+
+std::string consoleColour(unsigned short attributes)
+{
+    std::string code = std::string("\033[") + ((attributes & 8) ? "1;" : "0;") +
+                       std::to_string(30 + terminalColour(attributes & 7));
+    const unsigned short background = (attributes >> 4) & 0xF;
+    if (background != 0)
+        code += ";" + std::to_string(((background & 8) ? 100 : 40) + terminalColour(background & 7));
+    return code + "m";
+}
+
+const char* consoleColourReset() { return "\033[0m"; }
 
 ConsoleHandle stdOutputConsole()
 {
@@ -39,11 +49,11 @@ void writeConsole(ConsoleHandle console, const char* text, unsigned long length,
     const std::size_t n = length ? length : std::strlen(text);
     std::lock_guard<std::mutex> lock(consoleLock());
     const bool terminal = isatty(fileno(stream)) != 0;
-    if (terminal) std::fputs(colourOf(attributes).c_str(), stream);
+    if (terminal) std::fputs(consoleColour(attributes).c_str(), stream);
     if (std::fwrite(text, 1, n, stream) != n) {
         const std::string failure = std::string("writeConsole(): ") + std::strerror(errno) + "\n";
         std::fputs(failure.c_str(), stream);
     }
-    if (terminal) std::fputs("\033[0m", stream);
+    if (terminal) std::fputs(consoleColourReset(), stream);
     std::fflush(stream);
 }

@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <cwchar>
 
+// The edition of the file's texts.
+#ifndef VERSION_EDITION
+#define VERSION_EDITION "32-bit"
+#endif
+
 namespace {
 
 const int kVersionMajor = 1;
@@ -22,7 +27,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) const char* GetDllVersion()
 {
-    std::snprintf(versionText, sizeof versionText, "32-bit Edition Version %d.%d Build %d %s %s",
+    std::snprintf(versionText, sizeof versionText, VERSION_EDITION " Edition Version %d.%d Build %d %s %s",
                   kVersionMajor, kVersionMinor, kBuildNumber, kBuildDate, kBuildText);
     return versionText;
 }
@@ -30,7 +35,7 @@ __attribute__((visibility("default"))) const char* GetDllVersion()
 __attribute__((visibility("default"))) const wchar_t* GetDllVersionUnicode()
 {
     std::swprintf(wideVersionText, sizeof wideVersionText / sizeof wideVersionText[0],
-                  L"32-bit Edition Version %d.%d Build %d %ls %ls", kVersionMajor, kVersionMinor,
+                  L"" VERSION_EDITION L" Edition Version %d.%d Build %d %ls %ls", kVersionMajor, kVersionMinor,
                   kBuildNumber, kWideBuildDate, kWideBuildText);
     return wideVersionText;
 }

@@ -25,7 +25,7 @@ void CSettPage::Update(const std::string& text)
     *_pAppliedSett = *_pDiskSett;
     *_pModifiedSett = *_pDiskSett;
     _bModified = false;
-    Update();
+    showReplacedCopies();
 }
 
 CSettPage::State CSettPage::Status()
@@ -52,7 +52,14 @@ void CSettPage::SetApplied(bool stored)
 void CSettPage::CancelModified()
 {
     *_pModifiedSett = *_pAppliedSett;
+    showReplacedCopies();
+}
+
+void CSettPage::showReplacedCopies()
+{
+    _bCopiesReplaced = true;
     Update();
+    _bCopiesReplaced = false;
 }
 
 void CSettPage::SetRights(OmbrelUserLevel level)
@@ -98,6 +105,7 @@ void CSettPage::setCaptions(const std::vector<unsigned>& textIds)
 void CSettPage::endUpdate()
 {
     _bUpdating = false;
+    _bCopiesReplaced = false;
     const State state = Status();
     const HWND parent = m_hWnd ? win::GetParent(m_hWnd) : nullptr;
     const HWND window = parent ? win::GetParent(parent) : nullptr;

@@ -76,6 +76,17 @@ protected:
     // The error box of a failed check: text `textId` of "PrefPages", captioned
     // with text 4 of "Widgetry".
     void showError(unsigned textId);
+    // Update with _bCopiesReplaced set.
+    void showReplacedCopies();
+    // A change handler's store into the user copy, then Update; nothing
+    // while Update writes the controls.
+    template <class Field>
+    void store(Field& field, Field value)
+    {
+        if (_bUpdating) return;
+        field = value;
+        Update();
+    }
 
     std::vector<unsigned> _vLabelIds;
     std::vector<unsigned> _vDataIds;
@@ -86,4 +97,7 @@ protected:
     std::shared_ptr<Settings> _pModifiedSett;
     // Set while Update writes the controls: the handlers then change nothing.
     bool _bUpdating = false;
+    // Set during the Update that follows a replacement of the copies (Update
+    // with a text, CancelModified): the controls then show every value.
+    bool _bCopiesReplaced = false;
 };

@@ -288,4 +288,35 @@ int RecordingDriver::UnitsSet(double factor)
     return 1;
 }
 
+HRESULT FakePluginSite::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IID_HostSettingsStore) return _store.QueryInterface(riid, ppv);
+    if (riid == IID_IUnknown || riid == IID_HostPluginSite) *ppv = static_cast<HostPluginSite*>(this);
+    else if (riid == IID_HostApplication && withApplication) *ppv = static_cast<HostApplication*>(this);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+HRESULT FakePluginSite::GetServices(HostApplicationServices** services)
+{
+    _log.add("GetServices");
+    if (!services) return E_POINTER;
+    AddRef();
+    *services = this;
+    return S_OK;
+}
+
+HRESULT FakePluginSite::GetCommandCenter(HostCommandCenter** centre)
+{
+    _log.add("GetCommandCenter");
+    if (!centre) return E_POINTER;
+    *centre = _centre;
+    if (!_centre) return E_NOINTERFACE;
+    _centre->AddRef();
+    return S_OK;
+}
+
 }  // namespace tvptest

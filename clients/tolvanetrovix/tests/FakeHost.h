@@ -188,6 +188,36 @@ private:
     CallLog& _log;
 };
 
+// The object the host hands to the plug-in's load: the plug-in site, which
+// answers HostApplication (unless `withApplication` is false) and the settings
+// store `store`. The application's slot 4 gives the services, whose slot 3
+// gives `centre` (none when null). Logged: "GetServices", "GetCommandCenter".
+class FakePluginSite final : public HostPluginSite,
+                             public HostApplication,
+                             public HostApplicationServices {
+public:
+    FakePluginSite(CallLog& log, FakeSettingsStore& store, FakeCommandCenter* centre)
+        : _log(log), _store(store), _centre(centre)
+    {
+    }
+
+    std::atomic<bool> withApplication{true};
+    std::atomic<ULONG> refs{1};
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetServices(HostApplicationServices** services) override;
+    HRESULT GetCommandCenter(HostCommandCenter** centre) override;
+
+    IUnknown* unknown() { return static_cast<HostPluginSite*>(this); }
+
+private:
+    CallLog& _log;
+    FakeSettingsStore& _store;
+    FakeCommandCenter* _centre;
+};
+
 // A number as the logs write it (shortest round trip).
 std::string number(double v);
 

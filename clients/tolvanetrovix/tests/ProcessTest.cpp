@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <sstream>
 #include <vector>
 
 #include "clients/measurelink/core/MetroOmbrelClient.h"
@@ -17,6 +19,7 @@
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Window.h"
+#include "testing/ChildProcess.h"
 #include "testing/ComTestSupport.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimServerTree.h"
@@ -204,5 +207,46 @@ TEST(TolvaneTrovixProcess, TheDriverHandsTheHostThePointsOfARunningServer)
     MetroOmbrelClient::setInstance(nullptr);
     tvp::installDriverLink(nullptr);
     CTolvaneTrovixSettings::instance().HostUnitsScalingFactorSet(1.0);
+    win::setRegistryStoreRoot("");
+}
+
+TEST(TolvaneTrovixProcess, AHostThatKnowsOnlyTheProgIdMeasuresThroughThePlugin)
+{
+    std::vector<std::string> presses = {"wait-window \"OmbrelProbeDlg Simulation\""};
+    for (int i = 0; i < 30; ++i) {
+        presses.push_back("wait 1000");
+        presses.push_back("press \"Mesurer\" 2000");
+    }
+    simdefault::SimulatedServer sim(
+        {BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, SIM_DEFAULT_SCENARIO, SIM_DEFAULT_DIR}, presses);
+    ASSERT_TRUE(sim.start());
+    ASSERT_TRUE(sim.activateTip());
+    testsupport::ChildProcess host({TOLVANE_HOST_PROGRAM, TOLVANETROVIX_LIBRARY}, sim.env, true);
+    ASSERT_TRUE(host.started());
+    const int code = host.waitExit(std::chrono::milliseconds(120000));
+    const std::string out = host.output();
+    EXPECT_EQ(0, code) << host.errors() << "\n" << sim.server->output(std::chrono::milliseconds(100));
+
+    const camsim::Scenario scenario = camsim::loadScenario(SIM_DEFAULT_SCENARIO);
+    const double f = 1 / 25.4;
+    std::map<std::string, int> counts;
+    std::istringstream lines(out);
+    std::string tag;
+    double v[6];
+    while (lines >> tag >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) {
+        ++counts[tag];
+        EXPECT_TRUE(onTipPath(scenario, v, v + 3, f)) << tag;
+    }
+    EXPECT_GE(counts["slot17"], 20) << out;
+    EXPECT_GE(counts["sink"], 20) << out;
+
+    // Unregistered again: the class's keys are gone, the CLSID key stays.
+    win::setRegistryStoreRoot(sim.env["XDG_DATA_HOME"] + "/tracker/registry");
+    win::RegKey key;
+    EXPECT_EQ(win::RegStatus::Ok, win::regOpenKey(win::RegKey::root(win::RegRoot::ClassesRoot), "CLSID",
+                                                  win::RegAccess::Read, key));
+    EXPECT_EQ(win::RegStatus::NotFound,
+              win::regOpenKey(win::RegKey::root(win::RegRoot::ClassesRoot),
+                              "TolvaneTrovix.TolvaneTrovixPlugin", win::RegAccess::Read, key));
     win::setRegistryStoreRoot("");
 }

@@ -73,92 +73,150 @@ BusDescription Scenario::bus() const
     return b;
 }
 
-Scenario parseScenario(const std::string& text)
+namespace {
+
+using Words = std::vector<std::string>;
+
+// The words of a line, a '#' and what follows it left out.
+Words wordsOf(std::string raw)
 {
+    const std::size_t hash = raw.find('#');
+    if (hash != std::string::npos) raw.erase(hash);
+    std::istringstream words(raw);
+    Words w;
+    for (std::string word; words >> word;) w.push_back(word);
+    return w;
+}
+
+// A scenario being read, with what the checks across lines need.
+struct Parse {
     Scenario s;
     std::set<int> paramsSeen;
     std::set<std::uint32_t> serials;
+};
+
+void readCamera(Parse& p, int line, const Words& w)
+{
+    if (w.size() < 6 || w[2] != "bus" || w[4] != "model")
+        fail(line, "\"camera\" takes: <serial> bus <n> model <name>");
+    const double serial = number(line, w[1]);
+    if (!(serial > 0 && serial <= 0xFFFFFFFFu) || serial != static_cast<std::uint32_t>(serial))
+        fail(line, "bad serial number \"" + w[1] + "\"");
+    if (!p.serials.insert(static_cast<std::uint32_t>(serial)).second)
+        fail(line, "camera " + w[1] + " listed twice");
+    if (p.s.cameras.size() == 2) fail(line, "more than two cameras");
+    ScenarioCamera c;
+    c.serial = static_cast<std::uint32_t>(serial);
+    c.bus = static_cast<int>(number(line, w[3]));
+    for (std::size_t i = 5; i < w.size(); ++i) c.model += (i > 5 ? " " : "") + w[i];
+    p.s.cameras.push_back(c);
+}
+
+void readCameraParams(Parse& p, int line, const Words& w)
+{
+    const std::vector<double> v = values(line, w[0], w, 11);
+    const int k = static_cast<int>(v[0]);
+    if ((k != 0 && k != 1) || v[0] != k) fail(line, "camera 0 or 1");
+    if (static_cast<int>(p.s.cameras.size()) <= k) fail(line, "camera-params before its camera");
+    if (!p.paramsSeen.insert(k).second) fail(line, "camera-params of camera " + w[1] + " twice");
+    p.s.cameras[k].params = Vector(v.data() + 1, 10);
+}
+
+void readTarget(Scenario& s, int line, const Words& w)
+{
+    const std::vector<double> v = values(line, w[0], w, 5);
+    if (!(v[3] > 0)) fail(line, "target radius must be positive");
+    SceneTarget t;
+    for (int i = 0; i < 3; ++i) t.position[i] = v[i];
+    t.radius = v[3];
+    t.reflectance = v[4];
+    s.probe.addTarget(t);
+}
+
+// The probe's motion: keyframes and their repeat period; false for another key.
+bool readMotion(Scenario& s, int line, const Words& w)
+{
+    const std::string& key = w[0];
+    if (key == "keyframe") {
+        const std::vector<double> v = values(line, key, w, 7);
+        s.probe.addKeyframe(v[0], rigid(v.data() + 1));
+    } else if (key == "period") {
+        const double p = values(line, key, w, 1)[0];
+        if (!(p >= 0)) fail(line, "negative period");
+        s.probe.setRepeatPeriod(p);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The lighting and the rendering of the frames; false for another key.
+bool readLighting(SceneLighting& l, int line, const Words& w)
+{
+    const std::string& key = w[0];
+    if (key == "background") {
+        l.background = values(line, key, w, 1)[0];
+    } else if (key == "reference-ms") {
+        l.referenceMs = values(line, key, w, 1)[0];
+        if (!(l.referenceMs > 0)) fail(line, "reference-ms must be positive");
+    } else if (key == "lit") {
+        if (w.size() != 2 || (w[1] != "always" && w[1] != "strobe"))
+            fail(line, "\"lit\" takes always or strobe");
+        l.alwaysLit = w[1] == "always";
+    } else if (key == "noise") {
+        const std::vector<double> v = values(line, key, w, 2);
+        if (!(v[0] >= 0) || !(v[1] >= 0)) fail(line, "bad noise");
+        l.noiseSigma = v[0];
+        l.noiseSeed = static_cast<std::uint64_t>(v[1]);
+    } else if (key == "supersampling") {
+        const double n = values(line, key, w, 1)[0];
+        if (!(n >= 1 && n <= 64) || n != static_cast<int>(n)) fail(line, "supersampling 1 to 64");
+        l.supersampling = static_cast<int>(n);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void readLine(Parse& p, int line, const Words& w)
+{
+    Scenario& s = p.s;
+    const std::string& key = w[0];
+    if (key == "camera") {
+        readCamera(p, line, w);
+    } else if (key == "camera-params") {
+        readCameraParams(p, line, w);
+    } else if (key == "camera0-pose") {
+        s.camera0Pose = Vector(values(line, key, w, 6).data(), 6);
+    } else if (key == "stereo") {
+        s.stereo = Vector(values(line, key, w, 6).data(), 6);
+    } else if (key == "target") {
+        readTarget(s, line, w);
+    } else if (key == "frame-rate") {
+        s.frameRate = values(line, key, w, 1)[0];
+        if (!(s.frameRate > 0)) fail(line, "frame-rate must be positive");
+    } else if (!readMotion(s, line, w) && !readLighting(s.lighting, line, w)) {
+        fail(line, "unknown key \"" + key + "\"");
+    }
+}
+
+}  // namespace
+
+Scenario parseScenario(const std::string& text)
+{
+    Parse p;
     std::istringstream in(text);
     std::string raw;
     int line = 0;
     while (std::getline(in, raw)) {
         ++line;
-        const std::size_t hash = raw.find('#');
-        if (hash != std::string::npos) raw.erase(hash);
-        std::istringstream words(raw);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;
-        const std::string& key = w[0];
-        if (key == "camera") {
-            if (w.size() < 6 || w[2] != "bus" || w[4] != "model")
-                fail(line, "\"camera\" takes: <serial> bus <n> model <name>");
-            const double serial = number(line, w[1]);
-            if (!(serial > 0 && serial <= 0xFFFFFFFFu) || serial != static_cast<std::uint32_t>(serial))
-                fail(line, "bad serial number \"" + w[1] + "\"");
-            if (!serials.insert(static_cast<std::uint32_t>(serial)).second)
-                fail(line, "camera " + w[1] + " listed twice");
-            if (s.cameras.size() == 2) fail(line, "more than two cameras");
-            ScenarioCamera c;
-            c.serial = static_cast<std::uint32_t>(serial);
-            c.bus = static_cast<int>(number(line, w[3]));
-            for (std::size_t i = 5; i < w.size(); ++i) c.model += (i > 5 ? " " : "") + w[i];
-            s.cameras.push_back(c);
-        } else if (key == "camera-params") {
-            const std::vector<double> v = values(line, key, w, 11);
-            const int k = static_cast<int>(v[0]);
-            if ((k != 0 && k != 1) || v[0] != k) fail(line, "camera 0 or 1");
-            if (static_cast<int>(s.cameras.size()) <= k) fail(line, "camera-params before its camera");
-            if (!paramsSeen.insert(k).second) fail(line, "camera-params of camera " + w[1] + " twice");
-            s.cameras[k].params = Vector(v.data() + 1, 10);
-        } else if (key == "camera0-pose") {
-            s.camera0Pose = Vector(values(line, key, w, 6).data(), 6);
-        } else if (key == "stereo") {
-            s.stereo = Vector(values(line, key, w, 6).data(), 6);
-        } else if (key == "target") {
-            const std::vector<double> v = values(line, key, w, 5);
-            if (!(v[3] > 0)) fail(line, "target radius must be positive");
-            SceneTarget t;
-            for (int i = 0; i < 3; ++i) t.position[i] = v[i];
-            t.radius = v[3];
-            t.reflectance = v[4];
-            s.probe.addTarget(t);
-        } else if (key == "keyframe") {
-            const std::vector<double> v = values(line, key, w, 7);
-            s.probe.addKeyframe(v[0], rigid(v.data() + 1));
-        } else if (key == "period") {
-            const double p = values(line, key, w, 1)[0];
-            if (!(p >= 0)) fail(line, "negative period");
-            s.probe.setRepeatPeriod(p);
-        } else if (key == "background") {
-            s.lighting.background = values(line, key, w, 1)[0];
-        } else if (key == "reference-ms") {
-            s.lighting.referenceMs = values(line, key, w, 1)[0];
-            if (!(s.lighting.referenceMs > 0)) fail(line, "reference-ms must be positive");
-        } else if (key == "lit") {
-            if (w.size() != 2 || (w[1] != "always" && w[1] != "strobe"))
-                fail(line, "\"lit\" takes always or strobe");
-            s.lighting.alwaysLit = w[1] == "always";
-        } else if (key == "noise") {
-            const std::vector<double> v = values(line, key, w, 2);
-            if (!(v[0] >= 0) || !(v[1] >= 0)) fail(line, "bad noise");
-            s.lighting.noiseSigma = v[0];
-            s.lighting.noiseSeed = static_cast<std::uint64_t>(v[1]);
-        } else if (key == "supersampling") {
-            const double n = values(line, key, w, 1)[0];
-            if (!(n >= 1 && n <= 64) || n != static_cast<int>(n)) fail(line, "supersampling 1 to 64");
-            s.lighting.supersampling = static_cast<int>(n);
-        } else if (key == "frame-rate") {
-            s.frameRate = values(line, key, w, 1)[0];
-            if (!(s.frameRate > 0)) fail(line, "frame-rate must be positive");
-        } else {
-            fail(line, "unknown key \"" + key + "\"");
-        }
+        const Words w = wordsOf(raw);
+        if (!w.empty()) readLine(p, line, w);
     }
-    if (s.cameras.size() != 2) fail(line, "two cameras needed");
+    if (p.s.cameras.size() != 2) fail(line, "two cameras needed");
     for (int k = 0; k < 2; ++k)
-        if (!paramsSeen.count(k)) fail(line, "no camera-params for camera " + std::to_string(k));
-    return s;
+        if (!p.paramsSeen.count(k)) fail(line, "no camera-params for camera " + std::to_string(k));
+    return p.s;
 }
 
 Scenario loadScenario(const std::string& path)

@@ -33,3 +33,16 @@ TEST(ConsoleTest, NullHandleWritesNothing)
 }
 
 }  // namespace
+
+TEST(ConsoleTest, AttributesBecomeTerminalColoursWithTheirBackground)
+{
+    const struct {
+        unsigned short attributes;
+        const char* colour;
+    } cases[] = {
+        {0x0B, "\033[1;36m"}, {0x0A, "\033[1;32m"}, {0x07, "\033[0;37m"}, {0x0E, "\033[1;33m"},
+        {0x0C, "\033[1;31m"}, {0xC0, "\033[0;30;101m"}, {0x70, "\033[0;30;47m"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.colour, consoleColour(c.attributes)) << c.attributes;
+    EXPECT_STREQ("\033[0m", consoleColourReset());
+}

@@ -2,14 +2,9 @@
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <bitset>
-#include <cerrno>
 #include <stdexcept>
-
-#include "platform/portlib/Rs232.h"
 
 namespace basesim {
 
@@ -53,40 +48,23 @@ std::string lcdNumber(std::uint32_t value, unsigned point)
 
 }  // namespace
 
-BaseUnitSim::BaseUnitSim(const std::string& comName) : _comName(comName)
+BaseUnitSim::BaseUnitSim(const std::string& comName) : _pty("BaseUnitSim", comName)
 {
-    const simpty::Ends ends = simpty::openEnds("BaseUnitSim");
-    _master = ends.master;
-    _slave = ends.slave;
-    _wakeRead = ends.wakeRead;
-    _wakeWrite = ends.wakeWrite;
-    _slavePath = ends.slavePath;
     for (std::uint8_t probe = 0; probe < 8; ++probe) {
         _words[0][probe][4] = probe;
         for (auto& line : _lcd[probe]) line.assign(kLcdWidth, ' ');
     }
-    if (!_comName.empty()) portlib::setPortPath(_comName, _slavePath);
-    _server = std::thread([this] { serve(); });
+    _pty.serve([this] { serve(); });
 }
 
 BaseUnitSim::~BaseUnitSim()
 {
-    {
-        std::lock_guard<std::mutex> lock(_m);
-        _stop = true;
-    }
-    simpty::wake(_wakeWrite);
-    _server.join();
-    if (!_comName.empty()) portlib::setPortPath(_comName, "");
-    ::close(_wakeRead);
-    ::close(_wakeWrite);
-    ::close(_master);
-    ::close(_slave);
+    _pty.stop();
 }
 
 LineSettings BaseUnitSim::lineSettings() const
 {
-    return simpty::lineOf(_master);
+    return _pty.line();
 }
 
 std::vector<HostCommand> BaseUnitSim::frames() const
@@ -164,42 +142,18 @@ void BaseUnitSim::sendRaw(const std::vector<std::uint8_t>& bytes)
 
 void BaseUnitSim::writeAll(const std::vector<std::uint8_t>& bytes)
 {
-    std::lock_guard<std::mutex> lock(_writeLock);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(_master, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd p{_master, POLLOUT, 0};
-            ::poll(&p, 1, -1);
-        } else {
-            return;  // the line is gone: answers are lost as on a cut cable
-        }
-    }
+    // A line that is gone takes nothing: answers are lost as on a cut cable.
+    _pty.write(bytes.data(), bytes.size());
 }
 
 // Reads the master, cuts frames out of the bytes and answers each.
 void BaseUnitSim::serve()
 {
     std::vector<std::uint8_t> pending;
-    for (;;) {
-        pollfd p[2] = {{_master, POLLIN, 0}, {_wakeRead, POLLIN, 0}};
-        ::poll(p, 2, -1);
-        {
-            std::lock_guard<std::mutex> lock(_m);
-            if (_stop) return;
-        }
+    while (!_pty.stopping()) {
         std::uint8_t buf[512];
-        const ssize_t n = ::read(_master, buf, sizeof buf);
-        if (n <= 0) {
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                // No slave open (EIO): wait for the wake pipe only.
-                pollfd w{_wakeRead, POLLIN, 0};
-                ::poll(&w, 1, 10);
-            }
-            continue;
-        }
+        const std::size_t n = _pty.read(buf, sizeof buf);
+        if (n == 0) continue;
         pending.insert(pending.end(), buf, buf + n);
         std::vector<std::uint8_t> out;
         std::size_t at = 0;
@@ -253,34 +207,7 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
     if (probeSide && command.layout == 'A') recordProbeOp(unit, command);
 
     if (command.layout == 'B' && command.read) {
-        const auto memory = _memory;
-        const unsigned extra = _extraData;
-        const bool wrongSide = _wrongSideData;
-        _extraData = 0;
-        _wrongSideData = false;
-        std::vector<std::uint8_t> bytes;
-        for (unsigned w = 0; w < command.data; ++w) {
-            const auto address = static_cast<std::uint16_t>(command.memoryAddress + 2 * w);
-            std::uint16_t word = 0;
-            if (memory && !probeSide) {
-                lock.unlock();
-                word = memory(base, address);
-                lock.lock();
-            } else {
-                const auto& words = _words[command.system][unit];
-                const auto it = words.find(static_cast<std::uint16_t>(address & 0x7FE));
-                word = it == words.end() ? 0 : it->second;
-            }
-            bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
-            bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-        }
-        for (unsigned i = 0; i < extra; ++i) bytes.push_back(0xEE);
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const std::uint8_t system = (i == 0 && wrongSide)
-                                            ? static_cast<std::uint8_t>(command.system ^ 1)
-                                            : command.system;
-            answer(address, system, replyPacket(address, kData, 0, bytes[i]), out);
-        }
+        answerRead(command, address, base, unit, lock, out);
         return;
     }
     if (command.layout == 'B') _words[command.system][unit][command.memoryAddress] = command.data;
@@ -294,6 +221,52 @@ void BaseUnitSim::handle(const HostCommand& command, std::vector<std::uint8_t>& 
         return;
     }
     if (!probeSide && (command.layout == 'C' || command.layout == 'D')) recordBaseOp(base, command);
+    acknowledge(command, address, out);
+}
+
+// Called with _m held (through `lock`, which a memory reader set by the test
+// is called without): the words read, two data packets each, low byte first.
+void BaseUnitSim::answerRead(const HostCommand& command, std::uint8_t address, std::uint8_t base,
+                             std::uint8_t unit, std::unique_lock<std::mutex>& lock,
+                             std::vector<std::uint8_t>& out)
+{
+    const bool probeSide = command.system == 0;
+    const auto memory = _memory;
+    const unsigned extra = _extraData;
+    const bool wrongSide = _wrongSideData;
+    _extraData = 0;
+    _wrongSideData = false;
+    std::vector<std::uint8_t> bytes;
+    for (unsigned w = 0; w < command.data; ++w) {
+        const auto at = static_cast<std::uint16_t>(command.memoryAddress + 2 * w);
+        std::uint16_t word = 0;
+        if (memory && !probeSide) {
+            lock.unlock();
+            word = memory(base, at);
+            lock.lock();
+        } else {
+            const auto& words = _words[command.system][unit];
+            const auto it = words.find(static_cast<std::uint16_t>(at & 0x7FE));
+            word = it == words.end() ? 0 : it->second;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    for (unsigned i = 0; i < extra; ++i) bytes.push_back(0xEE);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t system = (i == 0 && wrongSide)
+                                        ? static_cast<std::uint8_t>(command.system ^ 1)
+                                        : command.system;
+        answer(address, system, replyPacket(address, kData, 0, bytes[i]), out);
+    }
+}
+
+// Called with _m held: the acknowledgement, bad while bad ones are asked
+// for; a temperature read answers the camera's next queued reading.
+void BaseUnitSim::acknowledge(const HostCommand& command, std::uint8_t address,
+                              std::vector<std::uint8_t>& out)
+{
+    const bool probeSide = command.system == 0;
     const bool bad = _badAcks > 0;
     if (bad) --_badAcks;
     std::uint16_t reply = _ackAnswer;

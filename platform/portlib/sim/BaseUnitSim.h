@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/portlib/sim/PseudoTerminal.h"
+#include "platform/portlib/sim/pty/PseudoTerminal.h"
 #include "platform/portlib/sim/SnapCodec.h"
 
 namespace basesim {
@@ -85,7 +85,7 @@ public:
     BaseUnitSim(const BaseUnitSim&) = delete;
     BaseUnitSim& operator=(const BaseUnitSim&) = delete;
 
-    const std::string& slavePath() const { return _slavePath; }
+    const std::string& slavePath() const { return _pty.slavePath(); }
     LineSettings lineSettings() const;
 
     // The host frames decoded so far, oldest first.
@@ -155,6 +155,10 @@ public:
 private:
     void serve();
     void handle(const HostCommand& command, std::vector<std::uint8_t>& out);
+    void answerRead(const HostCommand& command, std::uint8_t address, std::uint8_t base,
+                    std::uint8_t unit, std::unique_lock<std::mutex>& lock,
+                    std::vector<std::uint8_t>& out);
+    void acknowledge(const HostCommand& command, std::uint8_t address, std::vector<std::uint8_t>& out);
     void answer(std::uint8_t sender, std::uint8_t system, std::uint32_t packet,
                 std::vector<std::uint8_t>& out);
     void writeAll(const std::vector<std::uint8_t>& bytes);
@@ -170,11 +174,7 @@ private:
     void radioPacket(const HostCommand& command, std::vector<std::uint8_t>& out);
     void resetUnit(std::uint8_t unit, std::vector<std::uint8_t>& out);
 
-    int _master = -1;
-    int _slave = -1;  // held open, so that the master never hangs up between opens
-    int _wakeRead = -1, _wakeWrite = -1;
-    std::string _slavePath;
-    std::string _comName;
+    simpty::PseudoTerminal _pty;
 
     mutable std::mutex _m;
     mutable std::condition_variable _framesChanged;
@@ -196,10 +196,6 @@ private:
     unsigned _dropFrames = 0, _answerBeforeDrop = 0, _badAcks = 0, _wrongChecksums = 0, _extraData = 0;
     bool _wrongSideData = false;
     std::vector<std::uint8_t> _garbage;
-    bool _stop = false;
-
-    std::mutex _writeLock;
-    std::thread _server;
 };
 
 }  // namespace basesim

@@ -340,3 +340,18 @@ TEST(RegistryStoreRoot, DefaultLiesInTheUsersHome)
 }
 
 }  // namespace
+
+TEST_F(RegistryTest, ClassesRootIsAHiveOfItsOwnUnderTheStoreRoot)
+{
+    RegKey key = createPath(RegRoot::ClassesRoot, {"CLSID", "{0}"});
+    ASSERT_EQ(RegStatus::Ok, regSetString(key, "", "A Class"));
+    EXPECT_TRUE(fs::exists(root / "store" / "classes_root.reg"));
+    EXPECT_FALSE(fs::exists(root / "store" / "current_user.reg"));
+    RegKey other;
+    EXPECT_EQ(RegStatus::NotFound,
+              regOpenKey(RegKey::root(RegRoot::CurrentUser), "CLSID", RegAccess::Read, other));
+    RegKey again;
+    ASSERT_EQ(RegStatus::Ok,
+              regOpenKey(RegKey::root(RegRoot::ClassesRoot), "clsid", RegAccess::Read, again));
+    EXPECT_EQ(RegRoot::ClassesRoot, again.rootOf());
+}

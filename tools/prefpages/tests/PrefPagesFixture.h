@@ -19,7 +19,7 @@
 namespace prefpagestest {
 
 // A language tree under a temporary root: lang/<L> for each language, the
-// "PrefPages" texts "P<id>" for ids 0 to 9 and text 4 of "Widgetry" as "W4"
+// "PrefPages" texts "P<id>" for ids 0 to 129 and text 4 of "Widgetry" as "W4"
 // (or the shipped English texts), loaded into the process's tables.
 class LanguageTree {
 public:
@@ -36,7 +36,7 @@ public:
                           _root.path / "lang/EN/Widgetry_EN.txt");
         } else {
             std::ofstream texts(_root / "lang/EN/PrefPages_EN.txt");
-            for (int id = 0; id < 10; ++id) texts << id << ";P" << id << "\r\n";
+            for (int id = 0; id < 130; ++id) texts << id << ";P" << id << "\r\n";
             std::ofstream(_root / "lang/EN/Widgetry_EN.txt") << "4;W4\r\n";
         }
         TxtData& t = TxtData::getInstance();
@@ -62,6 +62,10 @@ public:
     SettingsWindow(int width, int height)
         : _top(width, height,
                [this](win::HWND, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+                   if (message == win::WM_COMMAND) {
+                       commands.push_back(wParam);
+                       return true;
+                   }
                    if (message != CSettPage::WM_CHANGE_PAGE) return false;
                    states.push_back(static_cast<int>(wParam));
                    lParams.push_back(lParam);
@@ -95,6 +99,8 @@ public:
 
     std::vector<int> states;
     std::vector<win::LPARAM> lParams;
+    // The wParams of the WM_COMMANDs it got.
+    std::vector<win::WPARAM> commands;
 
 private:
     testsupport::HandlerWindow _top;

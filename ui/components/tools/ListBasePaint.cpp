@@ -7,6 +7,38 @@
 
 #include "ui/components/tools/ListBase.h"
 
+namespace {
+
+// The highlight of a label `width` wide in its area, as it is justified.
+CRect labelHighlight(const CRect& labelArea, int width, int justify)
+{
+    CRect highlight = labelArea;
+    if (justify == LVCFMT_RIGHT) {
+        highlight.left = highlight.right - width - 8;
+    } else if (justify == LVCFMT_CENTER) {
+        highlight.left = (labelArea.left + labelArea.right - width - 12) / 2;
+        highlight.right = highlight.left + width + 12;
+    } else {
+        highlight.right = highlight.left + width + 8;
+    }
+    highlight.left = std::max(highlight.left, labelArea.left);
+    highlight.right = std::min(highlight.right, labelArea.right);
+    return highlight;
+}
+
+// The list's font (else the GUI's default), underlined, into `font`.
+void makeUnderlined(CListCtrl& list, CFont& font)
+{
+    LOGFONT lf{};
+    if (CFont* own = list.GetFont()) own->GetLogFont(&lf);
+    else ::GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfUnderline = TRUE;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    font.CreateFontIndirect(&lf);
+}
+
+}  // namespace
+
 void CListBase::DrawItem(LPDRAWITEMSTRUCT drawItem)
 {
     CListCtrl& list = *m_pListCtrl;
@@ -56,12 +88,7 @@ void CListBase::DrawItem(LPDRAWITEMSTRUCT drawItem)
     CFont underlineFont;
     CFont* oldFont = nullptr;
     if (underlined) {
-        LOGFONT lf{};
-        if (CFont* font = list.GetFont()) font->GetLogFont(&lf);
-        else ::GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-        lf.lfUnderline = TRUE;
-        lf.lfCharSet = DEFAULT_CHARSET;
-        underlineFont.CreateFontIndirect(&lf);
+        makeUnderlined(list, underlineFont);
         oldFont = dc->SelectObject(&underlineFont);
     }
     const COLORREF textColour = underlined ? m_crHot : normalText;
@@ -100,16 +127,7 @@ void CListBase::DrawItem(LPDRAWITEMSTRUCT drawItem)
         if (labelColumn && (showSelection || (itemFocus && !fullRow)) && !fullRow) {
             const int justify = m_bKeepLabelLeft && (column != 0 || !column0First) ? (lvc.fmt & LVCFMT_JUSTIFYMASK)
                                                                                  : m_nFormatOfSubItem0;
-            if (justify == LVCFMT_RIGHT) {
-                highlight.left = highlight.right - labelWidth - 8;
-            } else if (justify == LVCFMT_CENTER) {
-                highlight.left = (labelArea.left + labelArea.right - labelWidth - 12) / 2;
-                highlight.right = highlight.left + labelWidth + 12;
-            } else {
-                highlight.right = highlight.left + labelWidth + 8;
-            }
-            highlight.left = std::max(highlight.left, labelArea.left);
-            highlight.right = std::min(highlight.right, labelArea.right);
+            highlight = labelHighlight(labelArea, labelWidth, justify);
             focusRect = highlight;
         }
 

@@ -2,19 +2,13 @@
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include "platform/portlib/Rs232.h"
 
 namespace donglesim {
 
@@ -58,14 +52,8 @@ int hexOf(char c)
 
 }  // namespace
 
-DongleSim::DongleSim(const std::string& comName, Mode mode) : _mode(mode), _comName(comName)
+DongleSim::DongleSim(const std::string& comName, Mode mode) : _mode(mode), _pty("DongleSim", comName)
 {
-    const simpty::Ends ends = simpty::openEnds("DongleSim");
-    _master = ends.master;
-    _slave = ends.slave;
-    _wakeRead = ends.wakeRead;
-    _wakeWrite = ends.wakeWrite;
-    _slavePath = ends.slavePath;
     if (_mode == Mode::Cable) {
         ProbeState cabled;
         cabled.parameters[9] = 0x2A;
@@ -73,29 +61,17 @@ DongleSim::DongleSim(const std::string& comName, Mode mode) : _mode(mode), _comN
         _splitters.emplace_back();
         _messages.emplace_back();
     }
-    if (!_comName.empty()) portlib::setPortPath(_comName, _slavePath);
-    _server = std::thread([this] { serve(); });
+    _pty.serve([this] { serve(); });
 }
 
 DongleSim::~DongleSim()
 {
-    {
-        std::lock_guard<std::mutex> lock(_m);
-        _stop = true;
-    }
-    simpty::wake(_wakeWrite);
-    _server.join();
-    if (!_comName.empty()) portlib::setPortPath(_comName, "");
-    ::close(_wakeRead);
-    ::close(_wakeWrite);
-    if (_master >= 0) ::close(_master);
-    if (_slave >= 0) ::close(_slave);
+    _pty.stop();
 }
 
 Line DongleSim::line() const
 {
-    std::lock_guard<std::mutex> lock(_m);
-    return simpty::lineOf(_master);
+    return _pty.line();
 }
 
 void DongleSim::setModule(std::uint16_t address, std::uint16_t firmware, std::uint16_t hardware)
@@ -266,19 +242,12 @@ void DongleSim::oversizeNextFrame(std::size_t dataBytes)
 
 void DongleSim::hangUp()
 {
-    {
-        std::lock_guard<std::mutex> lock(_m);
-        _hangUp = true;
-    }
-    simpty::wake(_wakeWrite);
-    std::unique_lock<std::mutex> lock(_m);
-    _changed.wait_for(lock, std::chrono::seconds(5), [&] { return _master < 0; });
+    _pty.hangUp();
 }
 
 void DongleSim::stopHostOutput(bool stopped)
 {
-    std::lock_guard<std::mutex> lock(_m);
-    if (_slave >= 0) ::tcflow(_slave, stopped ? TCOOFF : TCOON);
+    _pty.stopHostOutput(stopped);
 }
 
 std::vector<Bytes> DongleSim::frames() const
@@ -315,68 +284,17 @@ std::size_t DongleSim::droppedBytes() const
 
 void DongleSim::writeAll(const Bytes& bytes)
 {
-    std::lock_guard<std::mutex> lock(_writeLock);
-    int master;
-    {
-        std::lock_guard<std::mutex> state(_m);
-        master = _master;
-    }
-    if (master < 0) return;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(master, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd p{master, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-        } else {
-            return;
-        }
-    }
+    _pty.write(bytes.data(), bytes.size());
 }
 
 // Reads the master as the host's line is set and answers.
 void DongleSim::serve()
 {
-    for (;;) {
-        bool hangUp;
-        {
-            std::lock_guard<std::mutex> lock(_m);
-            if (_stop) return;
-            hangUp = _hangUp && _master >= 0;
-        }
-        if (hangUp) {
-            std::lock_guard<std::mutex> writing(_writeLock);
-            std::lock_guard<std::mutex> lock(_m);
-            ::close(_master);
-            _master = -1;
-            LOG4CPLUS_INFO(dongleSimLogger(), "line hung up");
-            _changed.notify_all();
-        }
-        int master;
-        {
-            std::lock_guard<std::mutex> lock(_m);
-            master = _master;
-        }
-        pollfd p[2] = {{_wakeRead, POLLIN, 0}, {master, POLLIN, 0}};
-        ::poll(p, master >= 0 ? 2 : 1, -1);
-        char drain[16];
-        while (::read(_wakeRead, drain, sizeof drain) > 0) {
-        }
-        if (master < 0) continue;
+    while (!_pty.stopping()) {
         std::uint8_t buf[512];
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0) {
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                pollfd w{_wakeRead, POLLIN, 0};
-                ::poll(&w, 1, 10);
-            }
-            continue;
-        }
-        termios t{};
-        ::tcgetattr(master, &t);  // the slave's settings, as the bytes came
-        const unsigned baud = simpty::baudOf(::cfgetospeed(&t));
+        const std::size_t n = _pty.read(buf, sizeof buf);
+        if (n == 0) continue;
+        const unsigned baud = _pty.baud();  // the slave's settings, as the bytes came
         Bytes out;
         {
             std::lock_guard<std::mutex> lock(_m);
@@ -518,16 +436,28 @@ void DongleSim::toHost(std::size_t index, const std::string& text, Bytes& out)
     }
 }
 
-std::string DongleSim::answerCommand(std::size_t index, const Message& m)
+namespace {
+
+// "SF": hexadecimal bytes into the memory from an address; nothing written
+// unless all of them fit and are hexadecimal.
+bool writeMemory(ProbeState& p, const std::string& body)
 {
-    if (m.kind() != '.' || !m.hasChecksum || !m.checksumGood || m.sequence() < 0) return "";
-    if (_drop > 0) {
-        --_drop;
-        return "";
-    }
-    ProbeState& p = _probes[index];
-    const std::string letters = m.letters();
-    const std::string body = m.body();
+    const std::size_t comma = body.find(',');
+    const auto address = parseNumbers(body.substr(0, comma));
+    const std::string hex = comma == std::string::npos ? "" : body.substr(comma + 1);
+    bool good = address && address->size() == 1 && (*address)[0] >= 0 && hex.size() % 2 == 0 &&
+                std::size_t((*address)[0]) + hex.size() / 2 <= p.memory.size();
+    for (std::size_t i = 0; good && i < hex.size(); ++i) good = hexOf(hex[i]) >= 0;
+    for (std::size_t i = 0; good && i < hex.size() / 2; ++i)
+        p.memory[std::size_t((*address)[0]) + i] =
+            std::uint8_t(hexOf(hex[2 * i]) * 16 + hexOf(hex[2 * i + 1]));
+    return good;
+}
+
+// Does what a probe's command asks: whether the probe takes it, and the
+// answer's data.
+bool perform(ProbeState& p, const std::string& letters, const std::string& body, std::string& data)
+{
     const auto numbers = parseNumbers(body);
     auto number = [&](std::size_t i, long& v) {
         if (!numbers || numbers->size() <= i) return false;
@@ -535,7 +465,6 @@ std::string DongleSim::answerCommand(std::size_t index, const Message& m)
         return true;
     };
     bool good = true;
-    std::string data;
     long a = 0, b = 0;
     if (letters == "GB") {
         data = lowerHex(p.battery);
@@ -558,15 +487,7 @@ std::string DongleSim::answerCommand(std::size_t index, const Message& m)
                std::size_t(a + b) <= p.memory.size();
         if (good) data = upperHexBytes(p.memory, std::size_t(a), std::size_t(b));
     } else if (letters == "SF") {
-        const std::size_t comma = body.find(',');
-        const auto address = parseNumbers(body.substr(0, comma));
-        const std::string hex = comma == std::string::npos ? "" : body.substr(comma + 1);
-        good = address && address->size() == 1 && (*address)[0] >= 0 && hex.size() % 2 == 0 &&
-               std::size_t((*address)[0]) + hex.size() / 2 <= p.memory.size();
-        for (std::size_t i = 0; good && i < hex.size(); ++i) good = hexOf(hex[i]) >= 0;
-        for (std::size_t i = 0; good && i < hex.size() / 2; ++i)
-            p.memory[std::size_t((*address)[0]) + i] =
-                std::uint8_t(hexOf(hex[2 * i]) * 16 + hexOf(hex[2 * i + 1]));
+        good = writeMemory(p, body);
     } else if (letters == "SZ" || letters == "BS") {
         p.buzzes.push_back(letters + ":" + body);
     } else if (letters == "SN") {
@@ -577,6 +498,22 @@ std::string DongleSim::answerCommand(std::size_t index, const Message& m)
     } else {
         good = false;
     }
+    return good;
+}
+
+}  // namespace
+
+std::string DongleSim::answerCommand(std::size_t index, const Message& m)
+{
+    if (m.kind() != '.' || !m.hasChecksum || !m.checksumGood || m.sequence() < 0) return "";
+    if (_drop > 0) {
+        --_drop;
+        return "";
+    }
+    const std::string letters = m.letters();
+    std::string data;
+    bool good = perform(_probes[index], letters, m.body(), data);
+    // The answer, with the faults asked for.
     char kind = good ? '+' : '-';
     if (_negative > 0) {
         --_negative;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/portlib/sim/PseudoTerminal.h"
+#include "platform/portlib/sim/pty/PseudoTerminal.h"
 #include "platform/portlib/sim/dongle/DongleCodec.h"
 
 namespace donglesim {
@@ -60,7 +60,7 @@ public:
     DongleSim(const DongleSim&) = delete;
     DongleSim& operator=(const DongleSim&) = delete;
 
-    const std::string& slavePath() const { return _slavePath; }
+    const std::string& slavePath() const { return _pty.slavePath(); }
     Line line() const;
 
     // The radio module.
@@ -134,11 +134,7 @@ private:
     std::size_t probeAt(std::uint16_t address) const;  // npos when none
 
     Mode _mode;
-    int _master = -1;
-    int _slave = -1;
-    int _wakeRead = -1, _wakeWrite = -1;
-    std::string _slavePath;
-    std::string _comName;
+    simpty::PseudoTerminal _pty;
 
     mutable std::mutex _m;
     mutable std::condition_variable _changed;
@@ -161,11 +157,6 @@ private:
     std::string _followingEvent;
     std::vector<long> _followingParameters;
     std::size_t _oversize = 0;
-    bool _hangUp = false;
-    bool _stop = false;
-
-    std::mutex _writeLock;
-    std::thread _server;
 };
 
 }  // namespace donglesim

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/mfc/MfcQt.h"
+#include "platform/mfc/detail/MfcQt.h"
 
 namespace mfc {
 namespace detail {

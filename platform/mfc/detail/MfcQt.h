@@ -145,10 +145,12 @@ inline RECT toRect(const QRect& r)
 std::recursive_mutex& guiMutex();
 
 // The state a control keeps per window: made at WM_NCCREATE and dropped at
-// WM_NCDESTROY (true: the message goes on to the default procedure); for
-// other messages `found` is the window's, null when it has none.
+// WM_NCDESTROY (true: the message goes on to the default procedure), after
+// `drop` let go of what it holds (lock held); for other messages `found` is
+// the window's, null when it has none.
 template <class State>
-bool controlStateFor(std::map<HWND, State>& states, HWND hwnd, UINT message, State** found)
+bool controlStateFor(std::map<HWND, State>& states, HWND hwnd, UINT message, State** found,
+                     void (*drop)(State&) = nullptr)
 {
     std::lock_guard<std::recursive_mutex> lock(guiMutex());
     if (message == WM_NCCREATE) {
@@ -156,7 +158,10 @@ bool controlStateFor(std::map<HWND, State>& states, HWND hwnd, UINT message, Sta
         return true;
     }
     if (message == WM_NCDESTROY) {
-        states.erase(hwnd);
+        const auto it = states.find(hwnd);
+        if (it == states.end()) return true;
+        if (drop) drop(it->second);
+        states.erase(it);
         return true;
     }
     const auto it = states.find(hwnd);
