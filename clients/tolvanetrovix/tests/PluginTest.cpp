@@ -404,6 +404,7 @@ TEST(PluginRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesThemButThe
     const std::string clsid = "{F72F7C11-175A-4F8B-B29F-6C4564C7ADE2}";
     const std::string libid = "{4EE80968-06A6-4160-B448-0950A56A628F}";
     const std::string cls = "CLSID\\" + clsid;
+    const std::string itf = "Interface\\{3FFFAAD1-E976-4B2E-9B5C-6E26A3425504}";
     const struct {
         std::string path, name, text;
     } values[] = {
@@ -422,7 +423,10 @@ TEST(PluginRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesThemButThe
         {"TypeLib\\" + libid + "\\1.0\\0\\win64", "", module},
         {"TypeLib\\" + libid + "\\1.0\\FLAGS", "", "0"},
         {"TypeLib\\" + libid + "\\1.0\\HELPDIR", "", folder},
-        {"Interface\\{3FFFAAD1-E976-4B2E-9B5C-6E26A3425504}\\TypeLib", "", libid},
+        {itf, "", "ITolvaneTrovixPlugin"},
+        {itf + "\\ProxyStubClsid32", "", "{00020424-0000-0000-C000-000000000046}"},
+        {itf + "\\TypeLib", "", libid},
+        {itf + "\\TypeLib", "Version", "1.0"},
     };
     for (const auto& v : values) {
         std::string text;
@@ -430,6 +434,13 @@ TEST(PluginRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesThemButThe
         EXPECT_EQ(v.text, text) << v.path;
     }
     EXPECT_TRUE(com::detail::classKeyExists(cls + "\\Programmable"));
+    // Those keys and no other.
+    std::set<std::string> keys{"CLSID", "Interface", "TypeLib", "TypeLib\\" + libid,
+                               "TypeLib\\" + libid + "\\1.0\\0", cls + "\\Programmable"};
+    for (const auto& v : values)
+        keys.insert(v.name.empty() ? v.path + "=" + v.text : v.path + "@" + v.name + "=" + v.text);
+    keys.erase(itf + "\\TypeLib@Version=1.0");  // the tree lists ThreadingModel values only
+    EXPECT_EQ(keys, testsupport::classesRootTree());
     CLSID id;
     ASSERT_EQ(S_OK, CLSIDFromProgID(u"TolvaneTrovix.TolvaneTrovixPlugin", &id));
     EXPECT_EQ(CLSID_TolvaneTrovixPlugin, id);
