@@ -187,3 +187,73 @@ private:
 };
 
 }  // namespace testsupport
+
+#include <set>
+#include <string>
+
+#include "platform/com/Registrar.h"
+
+namespace testsupport {
+
+// Every key below HKEY_CLASSES_ROOT as "path" or "path=default value", and
+// each ThreadingModel value as "path@ThreadingModel=value".
+inline std::set<std::string> classesRootTree()
+{
+    std::set<std::string> all;
+    std::vector<std::string> todo{""};
+    while (!todo.empty()) {
+        const std::string path = todo.back();
+        todo.pop_back();
+        for (const std::string& sub : com::detail::classSubKeys(path)) {
+            const std::string p = path.empty() ? sub : path + "\\" + sub;
+            std::string v;
+            all.insert(com::detail::readClassValue(p, "", v) ? p + "=" + v : p);
+            if (com::detail::readClassValue(p, "ThreadingModel", v)) all.insert(p + "@ThreadingModel=" + v);
+            todo.push_back(p);
+        }
+    }
+    return all;
+}
+
+}  // namespace testsupport
+
+#include "platform/com/OAIdl.h"
+
+namespace testsupport {
+
+// An outer object that aggregates `inner` (set it to the inner unknown),
+// counting its own references.
+class AggregatingOuter final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        if (iid == IID_IUnknown) {
+            *ppv = this;
+            AddRef();
+            return S_OK;
+        }
+        return inner ? inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    IUnknown* inner = nullptr;
+    ULONG refs = 1;
+};
+
+// The dispatch id of a member by name; DISPID_UNKNOWN when it is not found.
+inline DISPID dispIdOf(IDispatch* object, const char* name)
+{
+    std::u16string n = com::toUtf16(name);
+    OLECHAR* names[] = {n.data()};
+    DISPID id = 0;
+    return object->GetIDsOfNames(GUID_NULL, names, 1, 0, &id) == S_OK ? id : DISPID_UNKNOWN;
+}
+inline MEMBERID memberIdOf(ITypeInfo* info, const char* name)
+{
+    std::u16string n = com::toUtf16(name);
+    OLECHAR* names[] = {n.data()};
+    MEMBERID id = 0;
+    return info->GetIDsOfNames(names, 1, &id) == S_OK ? id : DISPID_UNKNOWN;
+}
+
+}  // namespace testsupport

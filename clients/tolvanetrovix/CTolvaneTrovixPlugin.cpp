@@ -35,41 +35,17 @@ HRESULT variantTrue(WORD* out) { return give(out, 0xFFFF); }
 
 }  // namespace
 
-CTolvaneTrovixPlugin::CTolvaneTrovixPlugin(com::Module& module, IUnknown* outer)
-    : ObjectRoot(module, outer),
-      _dispatch(LIBID_TolvaneTrovixLib, 1, 0, IID_ITolvaneTrovixPlugin)
-{
-}
-
-void* CTolvaneTrovixPlugin::findInterface(REFIID riid)
+HRESULT CTolvaneTrovixPlugin::internalQueryInterface(REFIID riid, void** ppv)
 {
     if (riid == IID_IUnknown || riid == IID_ITolvaneTrovixPlugin || riid == IID_IDispatch)
-        return static_cast<ITolvaneTrovixPlugin*>(this);
-    if (riid == IID_IIMPlugin) return static_cast<IIMPlugin*>(this);
+        return answer(static_cast<ITolvaneTrovixPlugin*>(this), ppv);
+    if (riid == IID_IIMPlugin) return answer(static_cast<IIMPlugin*>(this), ppv);
     if (riid == IID_IIMProbe || riid == IID_IIMProbe2 || riid == IID_IIMProbe3 ||
         riid == IID_IIMProbe4 || riid == IID_IIMProbe5)
-        return static_cast<IIMProbe5*>(this);
-    if (riid == IID_IIMSettings) return static_cast<IIMSettings*>(this);
-    if (riid == IID_IIMUnitsUser) return static_cast<IIMUnitsUser*>(this);
-    return nullptr;
-}
-
-HRESULT CTolvaneTrovixPlugin::GetTypeInfoCount(UINT* count) { return _dispatch.GetTypeInfoCount(count); }
-HRESULT CTolvaneTrovixPlugin::GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info)
-{
-    return _dispatch.GetTypeInfo(index, lcid, info);
-}
-HRESULT CTolvaneTrovixPlugin::GetIDsOfNames(REFIID riid, char16_t** names, UINT count, LCID lcid,
-                                            DISPID* ids)
-{
-    return _dispatch.GetIDsOfNames(riid, names, count, lcid, ids);
-}
-HRESULT CTolvaneTrovixPlugin::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags,
-                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
-                                     UINT* argErr)
-{
-    return _dispatch.Invoke(static_cast<ITolvaneTrovixPlugin*>(this), id, riid, lcid, flags, params,
-                            result, excepInfo, argErr);
+        return answer(static_cast<IIMProbe5*>(this), ppv);
+    if (riid == IID_IIMSettings) return answer(static_cast<IIMSettings*>(this), ppv);
+    if (riid == IID_IIMUnitsUser) return answer(static_cast<IIMUnitsUser*>(this), ppv);
+    return E_NOINTERFACE;
 }
 
 // IIMPlugin
@@ -366,10 +342,28 @@ HRESULT CTolvaneTrovixPlugin::SetUnitsScalingFactor(double factor)
 
 namespace tvp {
 
+namespace {
+
+HRESULT createPlugin(IUnknown* outer, REFIID riid, void** ppv)
+{
+    return com::createInstance<CTolvaneTrovixPlugin>(pluginModule().lockCount(), outer, riid, ppv);
+}
+
+}  // namespace
+
+com::ServerModule& pluginModule()
+{
+    static com::ServerModule module({{CLSID_TolvaneTrovixPlugin, &registryScript(), &createPlugin}});
+    return module;
+}
+
 IClassFactory* pluginClassFactory()
 {
-    static com::ClassFactory<CTolvaneTrovixPlugin> factory(pluginModule());
-    return &factory;
+    IClassFactory* factory = nullptr;
+    if (SUCCEEDED(pluginModule().getClassObject(CLSID_TolvaneTrovixPlugin, IID_IClassFactory,
+                                                reinterpret_cast<void**>(&factory))))
+        factory->Release();
+    return factory;
 }
 
 }  // namespace tvp

@@ -9,23 +9,18 @@
 // apartment; it may be aggregated.
 //
 // Every getter answers 1 and writes nothing when its out argument is missing.
-class CTolvaneTrovixPlugin final : public com::ObjectRoot,
-                                   public ITolvaneTrovixPlugin,
-                                   public IIMPlugin,
-                                   public IIMProbe5,
-                                   public IIMSettings,
-                                   public IIMUnitsUser {
+//
+// IDispatch answers from the registered type library.
+class CTolvaneTrovixPlugin : public com::ObjectRoot,
+                             public com::DispatchImpl<ITolvaneTrovixPlugin, &tvp::pluginTypeInfo>,
+                             public IIMPlugin,
+                             public IIMProbe5,
+                             public IIMSettings,
+                             public IIMUnitsUser {
 public:
-    CTolvaneTrovixPlugin(com::Module& module, IUnknown* outer);
-
-    COM_FORWARD_UNKNOWN()
-
-    // IDispatch, from the registered type library.
-    HRESULT GetTypeInfoCount(UINT* count) override;
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
-    HRESULT GetIDsOfNames(REFIID riid, char16_t** names, UINT count, LCID lcid, DISPID* ids) override;
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* excepInfo, UINT* argErr) override;
+    // IUnknown = the primary interface, IDispatch on it, one pointer for
+    // the five probe ids.
+    HRESULT internalQueryInterface(REFIID riid, void** ppv);
 
     // IIMPlugin
     HRESULT GetName(BSTR* name) override;
@@ -125,16 +120,12 @@ public:
     // IIMUnitsUser
     HRESULT SetUnitsScalingFactor(double factor) override;
 
-protected:
-    void* findInterface(REFIID riid) override;
-
-private:
-    com::DispatchThroughTypeInfo _dispatch;
 };
 
 namespace tvp {
 
-// The class object of the plug-in's class.
+// The class object of the plug-in's class, without a reference (the
+// module's class table holds it).
 IClassFactory* pluginClassFactory();
 
 }  // namespace tvp

@@ -41,7 +41,7 @@ win::VersionResource versionBlock()
 }
 
 const win::VersionResourceRegistration versionResource(kFileName, versionBlock());
-const com::TypeLibraryRegistration typeLibrary(kFileName, tvp::typeLibrary());
+const com::EmbeddedTypeLib typeLibrary(&typeLibrary, 1, tvp::typeLibrary());
 
 // The plug-in file's full path; empty when the module is not found or the
 // path does not fit.
@@ -72,13 +72,12 @@ extern "C" {
 
 __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 {
-    const com::ClassEntry classes[] = {{CLSID_TolvaneTrovixPlugin, tvp::pluginClassFactory()}};
-    return com::getClassObject(classes, 1, clsid, riid, ppv);
+    return tvp::pluginModule().getClassObject(clsid, riid, ppv);
 }
 
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()
 {
-    return tvp::pluginModule().lockCount() == 0 ? S_OK : S_FALSE;
+    return tvp::pluginModule().lockCount().count() == 0 ? S_OK : S_FALSE;
 }
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer()

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "platform/com/ComServer.h"
-#include "platform/com/Registrar.h"
-#include "platform/com/TypeLib.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/OAIdl.h"
 
 // The plug-in's COM class, its type library "TolvaneTrovixLib" and its
 // registry script.
@@ -26,10 +25,15 @@ namespace tvp {
 constexpr const char* kProgId = "TolvaneTrovix.TolvaneTrovixPlugin.1";
 constexpr const char* kVersionIndependentProgId = "TolvaneTrovix.TolvaneTrovixPlugin";
 
-// The plug-in library's lock count.
-com::Module& pluginModule();
-const com::LibraryDescription& typeLibrary();
+// The plug-in library's module: its lock count and its one class.
+com::ServerModule& pluginModule();
+// The library of 64-bit Windows: ITolvaneTrovixPlugin, the host interfaces
+// the class implements, and the class.
+const com::tlb::Library& typeLibrary();
+// The class's keys, and the Interface keys of its dual interface.
 const com::RegistryScript& registryScript();
+// ITolvaneTrovixPlugin's type information, from the registered library.
+com::TypeInfoHolder& pluginTypeInfo();
 
 // Registration of the class and of the type library embedded in the file
 // at `modulePath` (HKEY_CLASSES_ROOT of the registry store), and its removal.

@@ -33,7 +33,7 @@ ProxyFactory proxyFactory(REFIID riid);
 void dropGlobalEntriesOf(const Apartment* apartment);
 
 // CoCreateInstance of a class registered under HKEY_CLASSES_ROOT, through
-// its class object (platform/com/ComServer.h).
+// its class object (platform/com/OcIdl.h).
 HRESULT createRegistered(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
 
 }  // namespace com::detail

@@ -33,7 +33,7 @@ constexpr DWORD CLSCTX_ALL = 0x17;
 
 // The global interface table, or a class registered under
 // HKEY_CLASSES_ROOT, created through its class object (CoGetClassObject of
-// platform/com/ComServer.h): REGDB_E_CLASSNOTREG for a class not registered.
+// platform/com/OcIdl.h): REGDB_E_CLASSNOTREG for a class not registered.
 // CO_E_NOTINITIALIZED outside an apartment.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
 

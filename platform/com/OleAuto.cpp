@@ -248,7 +248,12 @@ namespace {
 
 bool knownType(VARTYPE vt)
 {
+    // A reference owns nothing: it is cleared and copied as it is.
+    if (vt & VT_BYREF) return true;
     switch (vt) {
+    case VT_I2:
+    case VT_ERROR:
+    case VT_INT:
     case VT_EMPTY:
     case VT_I4:
     case VT_R4:
@@ -272,7 +277,7 @@ HRESULT VariantClear(VARIANT* v)
     if (v->vt == VT_BSTR) SysFreeString(v->bstrVal);
     if (v->vt == VT_UNKNOWN && v->punkVal) v->punkVal->Release();
     if (v->vt == VT_DISPATCH && v->pdispVal) v->pdispVal->Release();
-    if (v->vt & VT_ARRAY) {
+    if ((v->vt & VT_ARRAY) && !(v->vt & VT_BYREF)) {
         const HRESULT hr = v->parray ? SafeArrayDestroy(v->parray) : S_OK;
         if (FAILED(hr)) return hr;
     }
@@ -290,7 +295,7 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src)
         copy.bstrVal = SysAllocStringLen(src->bstrVal, SysStringLen(src->bstrVal));
         if (!copy.bstrVal) return E_OUTOFMEMORY;
     }
-    if (src->vt & VT_ARRAY && src->parray) {
+    if ((src->vt & VT_ARRAY) && !(src->vt & VT_BYREF) && src->parray) {
         const HRESULT hr = SafeArrayCopy(src->parray, &copy.parray);
         if (FAILED(hr)) return hr;
     }

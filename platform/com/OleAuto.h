@@ -42,14 +42,20 @@ constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 using VARTYPE = std::uint16_t;
 enum VARENUM : VARTYPE {
     VT_EMPTY = 0,
+    VT_I2 = 2,
     VT_I4 = 3,
     VT_R4 = 4,
     VT_R8 = 5,
     VT_BSTR = 8,
     VT_DISPATCH = 9,
+    VT_ERROR = 10,
     VT_BOOL = 11,
+    VT_VARIANT = 12,
     VT_UNKNOWN = 13,
+    VT_INT = 22,
     VT_ARRAY = 0x2000,
+    // A reference to a value owned elsewhere (arguments passed in and out).
+    VT_BYREF = 0x4000,
 };
 
 // One-dimensional arrays (of VT_R4 so far).
@@ -92,6 +98,9 @@ struct VARIANT {
     WORD wReserved1 = 0, wReserved2 = 0, wReserved3 = 0;
     union {
         LONG lVal;
+        std::int16_t iVal;
+        int intVal;
+        HRESULT scode;
         float fltVal;
         double dblVal;
         VARIANT_BOOL boolVal;
@@ -99,6 +108,13 @@ struct VARIANT {
         IUnknown* punkVal;
         IDispatch* pdispVal;
         SAFEARRAY* parray;
+        LONG* plVal;
+        double* pdblVal;
+        VARIANT_BOOL* pboolVal;
+        BSTR* pbstrVal;
+        IDispatch** ppdispVal;
+        IUnknown** ppunkVal;
+        VARIANT* pvarVal;
     };
     VARIANT() : dblVal(0.0) {}
 };

@@ -4,17 +4,28 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "platform/com/ComLogger.h"
-
-using win::RegAccess;
-using win::RegKey;
-using win::RegRoot;
-using win::RegStatus;
+#include "platform/win/Registry.h"
 
 namespace com {
 
 namespace {
 
-std::vector<std::string> splitPath(const std::string& path)
+using win::RegAccess;
+using win::RegKey;
+using win::RegStatus;
+
+HRESULT fromStatus(RegStatus status)
+{
+    switch (status) {
+    case RegStatus::Ok: return S_OK;
+    case RegStatus::NotFound: return static_cast<HRESULT>(0x80070002);  // file not found
+    case RegStatus::AccessDenied:
+    case RegStatus::StoreError: return E_ACCESSDENIED;
+    default: return E_FAIL;
+    }
+}
+
+std::vector<std::string> split(const std::string& path)
 {
     std::vector<std::string> parts;
     std::string part;
@@ -30,141 +41,145 @@ std::vector<std::string> splitPath(const std::string& path)
     return parts;
 }
 
-// The parent of the key at `parts` and the key's own name.
-RegStatus openParent(const std::vector<std::string>& parts, RegAccess access, RegKey& parent)
+RegStatus openPath(const std::string& path, RegAccess access, bool create, RegKey& key)
 {
-    parent = RegKey::root(RegRoot::ClassesRoot);
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const RegStatus s = regOpenKey(parent, parts[i], access, parent);
+    key = RegKey::root(win::RegRoot::ClassesRoot);
+    for (const std::string& level : split(path)) {
+        const RegStatus s = create ? win::regCreateKey(key, level, access, key)
+                                   : win::regOpenKey(key, level, access, key);
         if (s != RegStatus::Ok) return s;
     }
     return RegStatus::Ok;
 }
 
-HRESULT writeKey(const ScriptKey& key, const ScriptVariables& variables)
+RegStatus deleteTree(const RegKey& parent, const std::string& name)
 {
-    const std::vector<std::string> parts = splitPath(key.path);
-    if (parts.empty()) return E_INVALIDARG;
-    RegKey parent = RegKey::root(RegRoot::ClassesRoot);
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const RegStatus s = regCreateKey(parent, parts[i], RegAccess::ReadWrite, parent);
-        if (s != RegStatus::Ok) return registryResult(s);
+    RegKey key;
+    RegStatus s = win::regOpenKey(parent, name, RegAccess::ReadWrite, key);
+    if (s != RegStatus::Ok) return s;
+    std::string child;
+    while (win::regEnumKey(key, 0, child) == RegStatus::Ok) {
+        s = deleteTree(key, child);
+        if (s != RegStatus::Ok) return s;
     }
-    if (key.replacedWhole) {
-        const RegStatus s = deleteKeyTree(parent, parts.back());
-        if (s != RegStatus::Ok) return registryResult(s);
-    }
-    RegKey target;
-    RegStatus s = regCreateKey(parent, parts.back(), RegAccess::ReadWrite, target);
-    if (s == RegStatus::Ok && key.hasDefault)
-        s = regSetString(target, "", expandVariables(key.defaultText, variables));
-    for (const ScriptValue& v : key.values) {
-        if (s != RegStatus::Ok) break;
-        s = regSetString(target, v.name, expandVariables(v.text, variables));
-    }
-    return registryResult(s);
+    return win::regDeleteKey(parent, name);
 }
 
-}  // namespace
-
-std::string expandVariables(const std::string& text, const ScriptVariables& variables)
+std::string expand(const std::string& text, const std::map<std::string, std::string>& replacements)
 {
     std::string out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t open = text.find('%', at);
-        const std::size_t close = open == std::string::npos ? open : text.find('%', open + 1);
-        if (close == std::string::npos) {
-            out.append(text, at, std::string::npos);
-            break;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            const size_t end = text.find('%', i + 1);
+            if (end != std::string::npos) {
+                auto r = replacements.find(text.substr(i + 1, end - i - 1));
+                if (r != replacements.end()) {
+                    out += r->second;
+                    i = end;
+                    continue;
+                }
+            }
         }
-        out.append(text, at, open - at);
-        const std::string name = text.substr(open + 1, close - open - 1);
-        if (name.empty()) {
-            out += '%';  // "%%" is one percent sign
-        } else if (auto it = variables.find(name); it != variables.end()) {
-            out += it->second;
-        } else {
-            out.append(text, open, close - open + 1);
-        }
-        at = close + 1;
+        out += text[i];
     }
     return out;
 }
 
-HRESULT registryResult(RegStatus status)
+}  // namespace
+
+namespace detail {
+
+HRESULT deleteKeyTree(const std::string& parentPath, const std::string& name)
 {
-    switch (status) {
-    case RegStatus::Ok: return S_OK;
-    case RegStatus::AccessDenied: return E_ACCESSDENIED;
-    case RegStatus::InvalidName:
-    case RegStatus::InvalidHandle: return E_INVALIDARG;
-    default: return E_FAIL;
-    }
+    RegKey parent;
+    RegStatus s = openPath(parentPath, RegAccess::ReadWrite, false, parent);
+    if (s == RegStatus::Ok) s = deleteTree(parent, name);
+    return fromStatus(s);
 }
 
-HRESULT registerScript(const RegistryScript& script, const ScriptVariables& variables)
+HRESULT createClassKey(const std::string& path, const std::string* value)
 {
-    for (const ScriptKey& key : script) {
-        const HRESULT hr = writeKey(key, variables);
-        if (FAILED(hr)) {
-            LOG4CPLUS_ERROR(logger(), "registration of HKCR\\" << key.path << " failed: 0x"
-                                                                   << std::hex << hr);
-            return hr;
-        }
-    }
-    return S_OK;
+    RegKey key;
+    RegStatus s = openPath(path, RegAccess::ReadWrite, true, key);
+    if (s == RegStatus::Ok && value) s = win::regSetString(key, "", *value);
+    return fromStatus(s);
 }
 
-HRESULT unregisterScript(const RegistryScript& script)
+HRESULT setClassValue(const std::string& path, const std::string& name, const std::string& value)
 {
-    for (auto it = script.rbegin(); it != script.rend(); ++it) {
-        if (it->neverRemoved) continue;
-        const std::vector<std::string> parts = splitPath(it->path);
-        if (parts.empty()) continue;
-        RegKey parent;
-        RegStatus s = openParent(parts, RegAccess::ReadWrite, parent);
-        if (s == RegStatus::NotFound) continue;
-        if (s == RegStatus::Ok) s = deleteKeyTree(parent, parts.back());
-        if (s != RegStatus::Ok) return registryResult(s);
-    }
-    return S_OK;
+    RegKey key;
+    RegStatus s = openPath(path, RegAccess::ReadWrite, true, key);
+    if (s == RegStatus::Ok) s = win::regSetString(key, name, value);
+    return fromStatus(s);
 }
 
-RegKey openClassesRootPath(const std::string& path)
+bool readClassValue(const std::string& path, const std::string& name, std::string& value)
 {
-    RegKey key = RegKey::root(RegRoot::ClassesRoot);
-    for (const std::string& part : splitPath(path))
-        if (regOpenKey(key, part, RegAccess::Read, key) != RegStatus::Ok) return RegKey();
-    return key;
-}
-
-bool readClassesRootString(const std::string& path, const std::string& name, std::string& text)
-{
-    const RegKey key = openClassesRootPath(path);
-    win::RegValue value;
-    if (key.isNull() || regQueryValue(key, name, value) != RegStatus::Ok ||
-        value.type != win::RegValueType::String)
+    RegKey key;
+    if (openPath(path, RegAccess::Read, false, key) != RegStatus::Ok) return false;
+    win::RegValue v;
+    if (win::regQueryValue(key, name, v) != RegStatus::Ok || v.type != win::RegValueType::String)
         return false;
-    text.assign(value.data.begin(), value.data.end());
+    value.assign(v.data.begin(), v.data.end());
+    while (!value.empty() && value.back() == '\0') value.pop_back();
     return true;
 }
 
-RegStatus deleteKeyTree(const RegKey& parent, const std::string& name)
+bool classKeyExists(const std::string& path)
 {
     RegKey key;
-    RegStatus s = regOpenKey(parent, name, RegAccess::ReadWrite, key);
-    if (s == RegStatus::NotFound) return RegStatus::Ok;
-    if (s != RegStatus::Ok) return s;
-    std::string sub;
-    // Always the first: each one goes before the next is asked for.
-    while ((s = regEnumKey(key, 0, sub)) == RegStatus::Ok) {
-        s = deleteKeyTree(key, sub);
-        if (s != RegStatus::Ok) return s;
+    return openPath(path, RegAccess::Read, false, key) == RegStatus::Ok;
+}
+
+std::vector<std::string> classSubKeys(const std::string& path)
+{
+    std::vector<std::string> names;
+    RegKey key;
+    if (openPath(path, RegAccess::Read, false, key) != RegStatus::Ok) return names;
+    std::string name;
+    for (std::uint32_t i = 0; win::regEnumKey(key, i, name) == RegStatus::Ok; ++i) names.push_back(name);
+    return names;
+}
+
+}  // namespace detail
+
+HRESULT updateRegistry(const RegistryScript& script, bool registering,
+                       const std::map<std::string, std::string>& replacements)
+{
+    if (registering) {
+        for (const RegistryKey& k : script) {
+            const std::string path = expand(k.path, replacements);
+            if (k.forceRemove) {
+                const size_t cut = path.rfind('\\');
+                const HRESULT hr = cut == std::string::npos ? detail::deleteKeyTree("", path)
+                                                            : detail::deleteKeyTree(path.substr(0, cut),
+                                                                                    path.substr(cut + 1));
+                if (FAILED(hr) && hr != static_cast<HRESULT>(0x80070002)) return hr;
+            }
+            const std::string value = expand(k.defaultValue, replacements);
+            HRESULT hr = detail::createClassKey(path, k.hasDefault ? &value : nullptr);
+            for (const auto& [name, text] : k.values) {
+                if (FAILED(hr)) break;
+                hr = detail::setClassValue(path, name, expand(text, replacements));
+            }
+            if (FAILED(hr)) {
+                LOG4CPLUS_WARN(logger(), "registry script: cannot write HKCR\\" << path);
+                return hr;
+            }
+        }
+        return S_OK;
     }
-    if (s != RegStatus::NoMoreItems) return s;
-    s = regDeleteKey(parent, name);
-    return s == RegStatus::NotFound ? RegStatus::Ok : s;
+    HRESULT first = S_OK;
+    for (auto k = script.rbegin(); k != script.rend(); ++k) {
+        if (k->noRemove) continue;
+        const std::string path = expand(k->path, replacements);
+        const size_t cut = path.rfind('\\');
+        const HRESULT hr = cut == std::string::npos
+                               ? detail::deleteKeyTree("", path)
+                               : detail::deleteKeyTree(path.substr(0, cut), path.substr(cut + 1));
+        if (FAILED(hr) && hr != static_cast<HRESULT>(0x80070002) && SUCCEEDED(first)) first = hr;
+    }
+    return first;
 }
 
 }  // namespace com

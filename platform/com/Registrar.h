@@ -2,58 +2,48 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/Comdef.h"
-#include "platform/win/Registry.h"
 
-// Registry scripts of in-process servers, as tables in code, and the reading
-// of HKEY_CLASSES_ROOT by path.
+// Registry scripts of in-process servers, as tables: each entry a key below
+// HKEY_CLASSES_ROOT ("CLSID\\{...}\\InprocServer32"), listed parents first.
+// Registration creates every key and writes its values, replacing "%NAME%"
+// in them from the replacements ("%MODULE%": the library's full path).
+// Removal deletes every key, with what lies below it, that is not marked
+// never removed, children first; keys already gone are no error.
 namespace com {
 
-struct ScriptValue {
-    std::string name;
-    std::string text;
-};
-
-// One key of a script: its path under HKEY_CLASSES_ROOT ("CLSID\{...}\X"),
-// its default value (none when `hasDefault` is false) and named string values.
-// A key marked `neverRemoved` stays at removal (its listed sub-keys go); one
-// marked `replacedWhole` is deleted with all it holds before it is written
-// again. Parents come before their sub-keys.
-struct ScriptKey {
-    std::string path;
+struct RegistryKey {
+    std::string path;                                         // below HKCR, "\\" between levels
     bool hasDefault = false;
-    std::string defaultText;
-    std::vector<ScriptValue> values;
-    bool neverRemoved = false;
-    bool replacedWhole = false;
+    std::string defaultValue;
+    std::vector<std::pair<std::string, std::string>> values;  // named string values
+    bool noRemove = false;     // never removed (the key CLSID)
+    bool forceRemove = false;  // replaced whole on registration
 };
+using RegistryScript = std::vector<RegistryKey>;
 
-using RegistryScript = std::vector<ScriptKey>;
-// Variables of a script: "%NAME%" in a text becomes the value of "NAME"
-// ("MODULE": the library's full path).
-using ScriptVariables = std::map<std::string, std::string>;
+// The first failure of the store as an HRESULT (E_ACCESSDENIED for a store
+// that cannot be written), or S_OK. Registration stops at the first failure;
+// removal goes on and answers the first failure.
+HRESULT updateRegistry(const RegistryScript& script, bool registering,
+                       const std::map<std::string, std::string>& replacements);
 
-std::string expandVariables(const std::string& text, const ScriptVariables& variables);
-
-// Writes the script's keys and values. Stops at the first failure and
-// answers it (E_ACCESSDENIED, or E_FAIL when the store cannot be written).
-HRESULT registerScript(const RegistryScript& script, const ScriptVariables& variables);
-// Deletes the script's keys, sub-keys first, but those never removed; keys
-// already missing are no failure.
-HRESULT unregisterScript(const RegistryScript& script);
-
-// The result code of a registry status.
-HRESULT registryResult(win::RegStatus status);
-
-// The key at `path` ("A\B\C") under HKEY_CLASSES_ROOT, opened for reading;
-// null when missing.
-win::RegKey openClassesRootPath(const std::string& path);
-// A string value of that key ("": its default value); false when missing.
-bool readClassesRootString(const std::string& path, const std::string& name, std::string& text);
-// Deletes the sub-key `name` of `parent` with everything below it; Ok when
-// it is missing.
-win::RegStatus deleteKeyTree(const win::RegKey& parent, const std::string& name);
+namespace detail {
+// Deletes `name` below `parent` with everything under it.
+HRESULT deleteKeyTree(const std::string& parentPath, const std::string& name);
+// Creates the key at `path` below HKCR (every level) and writes its default
+// value when `value` is given.
+HRESULT createClassKey(const std::string& path, const std::string* value);
+HRESULT setClassValue(const std::string& path, const std::string& name, const std::string& value);
+// The default (or named) string value of HKCR\path; false when missing.
+bool readClassValue(const std::string& path, const std::string& name, std::string& value);
+// Whether the key HKCR\path exists.
+bool classKeyExists(const std::string& path);
+// Sub-key names of HKCR\path.
+std::vector<std::string> classSubKeys(const std::string& path);
+}  // namespace detail
 
 }  // namespace com

@@ -3,6 +3,7 @@
 #include "platform/com/Comdef.h"
 #include "platform/com/Guid.h"
 
+using win::BOOL;
 using win::DWORD;
 using win::LONG;
 using win::UINT;
@@ -29,7 +30,7 @@ using DISPID = win::LONG;
 using LCID = win::DWORD;
 
 // Automation's interface: members by name and dispatch id, described by a
-// type information (platform/com/TypeLib.h).
+// type information (platform/com/OAIdl.h).
 struct IDispatch : IUnknown {
     virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;                          // 3
     virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;  // 4

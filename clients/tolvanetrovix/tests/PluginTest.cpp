@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -65,7 +69,7 @@ struct Plugin : ::testing::Test {
         driver.SetPluginSiteCookie(0);
         driver.SetCommandCenterCookie(0);
         CTolvaneTrovixSettings::instance().HostUnitsScalingFactorSet(1.0);
-        EXPECT_EQ(0, tvp::pluginModule().lockCount());
+        EXPECT_EQ(0, tvp::pluginModule().lockCount().count());
     }
     double storedDouble(const char* key) { return store.doubles[{kPluginSection, key}]; }
     LONG storedInt(const char* key) { return store.ints[{kPluginSection, key}]; }
@@ -101,7 +105,7 @@ TEST_F(Plugin, AnswersItsInterfacesInOrderAndTheProbeChainIsOnePointer)
         UINT count = 0;
         EXPECT_EQ(S_OK, dispatch->GetTypeInfoCount(&count));
         EXPECT_EQ(1u, count);
-        EXPECT_EQ(tvp::pluginModule().lockCount(), 1);
+        EXPECT_EQ(tvp::pluginModule().lockCount().count(), 1);
     });
 }
 
@@ -127,7 +131,7 @@ TEST_F(Plugin, AnAggregatedObjectAnswersForItsOuterObject)
         void* p = nullptr;
         EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(&outer, IID_IIMPlugin, &p));
         ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)));
-        EXPECT_EQ(2, tvp::pluginModule().lockCount());
+        EXPECT_EQ(2, tvp::pluginModule().lockCount().count());
         IIMSettings* settings = nullptr;
         ASSERT_EQ(S_OK, outer.inner->QueryInterface(IID_IIMSettings, reinterpret_cast<void**>(&settings)));
         EXPECT_EQ(2u, outer.refs);  // the interface's reference is the outer object's
@@ -142,7 +146,7 @@ TEST_F(Plugin, AnAggregatedObjectAnswersForItsOuterObject)
         EXPECT_EQ(outer.inner, self);  // the inner unknown answers itself
         outer.inner->Release();
         outer.inner->Release();
-        EXPECT_EQ(1, tvp::pluginModule().lockCount());
+        EXPECT_EQ(1, tvp::pluginModule().lockCount().count());
     });
 }
 
@@ -386,13 +390,21 @@ TEST_F(Plugin, EndOfProbingAddsThePendingPositionOnlyWhenAskedAndCompensating)
 TEST(PluginRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesThemButTheClsidKey)
 {
     testsupport::TempRegistryStore registry;
-    const com::TypeLibraryRegistration embedded("libFakeTrovix.so", tvp::typeLibrary());
-    const std::string module = "/opt/plugins/libFakeTrovix.so";
+    // The library embedded in this test program, registered as its file.
+    static int here;
+    const com::EmbeddedTypeLib embedded(&here, 1, tvp::typeLibrary());
+    Dl_info self{};
+    ASSERT_NE(0, dladdr(&here, &self));
+    char real[PATH_MAX];
+    ASSERT_NE(nullptr, realpath(self.dli_fname, real));
+    const std::string module = real;
+    const std::string folder = module.substr(0, module.rfind('/'));
     ASSERT_EQ(S_OK, tvp::registerServer(module));
 
     const std::string clsid = "{F72F7C11-175A-4F8B-B29F-6C4564C7ADE2}";
     const std::string libid = "{4EE80968-06A6-4160-B448-0950A56A628F}";
     const std::string cls = "CLSID\\" + clsid;
+    const std::string itf = "Interface\\{3FFFAAD1-E976-4B2E-9B5C-6E26A3425504}";
     const struct {
         std::string path, name, text;
     } values[] = {
@@ -410,15 +422,25 @@ TEST(PluginRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesThemButThe
         {"TypeLib\\" + libid + "\\1.0", "", "TolvaneTrovix 1.0 Type Library"},
         {"TypeLib\\" + libid + "\\1.0\\0\\win64", "", module},
         {"TypeLib\\" + libid + "\\1.0\\FLAGS", "", "0"},
-        {"TypeLib\\" + libid + "\\1.0\\HELPDIR", "", "/opt/plugins"},
-        {"Interface\\{3FFFAAD1-E976-4B2E-9B5C-6E26A3425504}\\TypeLib", "", libid},
+        {"TypeLib\\" + libid + "\\1.0\\HELPDIR", "", folder},
+        {itf, "", "ITolvaneTrovixPlugin"},
+        {itf + "\\ProxyStubClsid32", "", "{00020424-0000-0000-C000-000000000046}"},
+        {itf + "\\TypeLib", "", libid},
+        {itf + "\\TypeLib", "Version", "1.0"},
     };
     for (const auto& v : values) {
         std::string text;
-        EXPECT_TRUE(com::readClassesRootString(v.path, v.name, text)) << v.path;
+        EXPECT_TRUE(com::detail::readClassValue(v.path, v.name, text)) << v.path;
         EXPECT_EQ(v.text, text) << v.path;
     }
-    EXPECT_FALSE(com::openClassesRootPath(cls + "\\Programmable").isNull());
+    EXPECT_TRUE(com::detail::classKeyExists(cls + "\\Programmable"));
+    // Those keys and no other.
+    std::set<std::string> keys{"CLSID", "Interface", "TypeLib", "TypeLib\\" + libid,
+                               "TypeLib\\" + libid + "\\1.0\\0", cls + "\\Programmable"};
+    for (const auto& v : values)
+        keys.insert(v.name.empty() ? v.path + "=" + v.text : v.path + "@" + v.name + "=" + v.text);
+    keys.erase(itf + "\\TypeLib@Version=1.0");  // the tree lists ThreadingModel values only
+    EXPECT_EQ(keys, testsupport::classesRootTree());
     CLSID id;
     ASSERT_EQ(S_OK, CLSIDFromProgID(u"TolvaneTrovix.TolvaneTrovixPlugin", &id));
     EXPECT_EQ(CLSID_TolvaneTrovixPlugin, id);
@@ -437,8 +459,10 @@ TEST(PluginRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesThemButThe
     int flags = 0;
     EXPECT_EQ(S_OK, info->GetImplTypeFlags(0, &flags));
     EXPECT_EQ(IMPLTYPEFLAG_FDEFAULT, flags);
+    HREFTYPE ref = 0;
+    ASSERT_EQ(S_OK, info->GetRefTypeOfImplType(0, &ref));
     ITypeInfo* first = nullptr;
-    ASSERT_EQ(S_OK, info->GetRefTypeInfo(0, &first));
+    ASSERT_EQ(S_OK, info->GetRefTypeInfo(ref, &first));
     BSTR name = nullptr;
     EXPECT_EQ(S_OK, first->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr));
     EXPECT_EQ("ITolvaneTrovixPlugin", com::fromBstr(name));
@@ -448,24 +472,21 @@ TEST(PluginRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesThemButThe
     lib->Release();
 
     // A second registration replaces the class's key whole.
-    win::RegKey key = com::openClassesRootPath(cls);
-    win::RegKey stale;
-    ASSERT_EQ(win::RegStatus::Ok, win::regOpenKey(key, "ProgID", win::RegAccess::ReadWrite, key));
-    ASSERT_EQ(win::RegStatus::Ok, win::regSetString(key, "", "Changed"));
-    ASSERT_EQ(win::RegStatus::Ok, win::regCreateKey(key, "Stale", win::RegAccess::ReadWrite, stale));
+    ASSERT_EQ(S_OK, com::detail::setClassValue(cls + "\\ProgID", "", "Changed"));
+    ASSERT_EQ(S_OK, com::detail::createClassKey(cls + "\\ProgID\\Stale", nullptr));
     ASSERT_EQ(S_OK, tvp::registerServer(module));
     std::string text;
-    EXPECT_TRUE(com::readClassesRootString(cls + "\\ProgID", "", text));
+    EXPECT_TRUE(com::detail::readClassValue(cls + "\\ProgID", "", text));
     EXPECT_EQ("TolvaneTrovix.TolvaneTrovixPlugin.1", text);
-    EXPECT_TRUE(com::openClassesRootPath(cls + "\\ProgID\\Stale").isNull());
+    EXPECT_FALSE(com::detail::classKeyExists(cls + "\\ProgID\\Stale"));
 
     ASSERT_EQ(S_OK, tvp::unregisterServer());
     for (const char* gone : {"TolvaneTrovix.TolvaneTrovixPlugin.1", "TolvaneTrovix.TolvaneTrovixPlugin",
                              "Interface\\{3FFFAAD1-E976-4B2E-9B5C-6E26A3425504}"})
-        EXPECT_TRUE(com::openClassesRootPath(gone).isNull()) << gone;
-    EXPECT_TRUE(com::openClassesRootPath(cls).isNull());
-    EXPECT_TRUE(com::openClassesRootPath("TypeLib\\" + libid).isNull());
-    EXPECT_FALSE(com::openClassesRootPath("CLSID").isNull());
+        EXPECT_FALSE(com::detail::classKeyExists(gone)) << gone;
+    EXPECT_FALSE(com::detail::classKeyExists(cls));
+    EXPECT_FALSE(com::detail::classKeyExists("TypeLib\\" + libid));
+    EXPECT_TRUE(com::detail::classKeyExists("CLSID"));
     EXPECT_EQ(TYPE_E_LIBNOTREGISTERED, LoadRegTypeLib(LIBID_TolvaneTrovixLib, 1, 0, 0, &lib));
     StaThread host;
     host.run([] {
@@ -483,11 +504,12 @@ TEST(PluginRegistration, AStoreThatCannotBeWrittenFailsTheRegistrationAndClassOb
     EXPECT_TRUE(FAILED(tvp::registerServer("/opt/plugins/libTolvaneTrovix.so")));
     win::setRegistryStoreRoot("");
 
-    const com::ClassEntry classes[] = {{CLSID_TolvaneTrovixPlugin, tvp::pluginClassFactory()}};
-    EXPECT_EQ(E_POINTER, com::getClassObject(classes, 1, CLSID_TolvaneTrovixPlugin, IID_IClassFactory, nullptr));
+    com::ServerModule& module = tvp::pluginModule();
+    EXPECT_EQ(E_POINTER, module.getClassObject(CLSID_TolvaneTrovixPlugin, IID_IClassFactory, nullptr));
     void* p = &p;
-    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, com::getClassObject(classes, 1, IID_IIMPlugin, IID_IClassFactory, &p));
+    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, module.getClassObject(IID_IIMPlugin, IID_IClassFactory, &p));
     EXPECT_EQ(nullptr, p);
-    EXPECT_EQ(S_OK, com::getClassObject(classes, 1, CLSID_TolvaneTrovixPlugin, IID_IClassFactory, &p));
+    EXPECT_EQ(S_OK, module.getClassObject(CLSID_TolvaneTrovixPlugin, IID_IClassFactory, &p));
     EXPECT_EQ(tvp::pluginClassFactory(), p);
+    static_cast<IUnknown*>(p)->Release();
 }

@@ -24,7 +24,7 @@
 
 #include "clients/tolvanetrovix/HostInterfaces.h"
 #include "clients/tolvanetrovix/tests/FakeHost.h"
-#include "platform/com/ComServer.h"
+#include "platform/com/OcIdl.h"
 #include "platform/win/Window.h"
 
 namespace {

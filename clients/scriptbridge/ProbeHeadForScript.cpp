@@ -1,0 +1,74 @@
+#include "clients/scriptbridge/ProbeHeadForScript.h"
+
+namespace scriptbridge {
+
+ProbeHeadForScript::ProbeHeadForScript(IUnknown& owner)
+    : _owner(owner), _events(*this, DIID__IIndexableProbeHeadProtocolEvents)
+{
+}
+
+HRESULT ProbeHeadForScript::QueryInterface(REFIID iid, void** ppv)
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    void* p = nullptr;
+    if (iid == IID_IUnknown || iid == IID_ISupportErrorInfo) p = static_cast<ISupportErrorInfo*>(this);
+    else if (iid == IID_IConnectionPointContainer) p = static_cast<IConnectionPointContainer*>(this);
+    else if (iid == IID_IIndexableProbeHeadProtocol || iid == IID_IDispatch)
+        p = static_cast<IIndexableProbeHeadProtocol*>(this);
+    else if (iid == IID_IProvideClassInfo) p = static_cast<IProvideClassInfo*>(this);
+    else if (iid == IID_IProvideClassInfo2) p = static_cast<IProvideClassInfo2*>(this);
+    else if (iid == IID_IObjectSafety) p = static_cast<IObjectSafety*>(this);
+    if (!p) return E_NOINTERFACE;
+    *ppv = p;
+    AddRef();
+    return S_OK;
+}
+
+HRESULT ProbeHeadForScript::InterfaceSupportsErrorInfo(REFIID riid)
+{
+    return riid == IID_IIndexableProbeHeadProtocol ? S_OK : S_FALSE;
+}
+
+HRESULT ProbeHeadForScript::EnumConnectionPoints(IEnumConnectionPoints** ppEnum)
+{
+    return com::createConnectionPointEnumerator({&_events}, ppEnum);
+}
+
+HRESULT ProbeHeadForScript::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP)
+{
+    if (!ppCP) return E_POINTER;
+    *ppCP = nullptr;
+    if (riid != _events.iid()) return CONNECT_E_NOCONNECTION;
+    *ppCP = &_events;
+    _events.AddRef();
+    return S_OK;
+}
+
+HRESULT ProbeHeadForScript::SetAngles(double, double) { return E_NOTIMPL; }
+HRESULT ProbeHeadForScript::GetAngles(double*, double*) { return E_NOTIMPL; }
+HRESULT ProbeHeadForScript::AnglesAreTrusted(VARIANT_BOOL*) { return E_NOTIMPL; }
+
+HRESULT ProbeHeadForScript::GetClassInfo(ITypeInfo** ppTI)
+{
+    if (!ppTI) return E_POINTER;
+    *ppTI = nullptr;
+    return probeHeadClassInfo().get(ppTI);
+}
+
+HRESULT ProbeHeadForScript::GetGUID(DWORD dwGuidKind, GUID* pGUID)
+{
+    return defaultSourceGuid(dwGuidKind, pGUID, DIID__IIndexableProbeHeadProtocolEvents);
+}
+
+HRESULT ProbeHeadForScript::GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled)
+{
+    return _safety.get(static_cast<ISupportErrorInfo*>(this), riid, supported, enabled);
+}
+
+HRESULT ProbeHeadForScript::SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled)
+{
+    return _safety.set(static_cast<ISupportErrorInfo*>(this), riid, mask, enabled);
+}
+
+}  // namespace scriptbridge

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "clients/scriptbridge/ScriptBridgeTypes.h"
+#include "platform/com/ConnectionPoint.h"
+
+namespace scriptbridge {
+
+// The probe-head object, a member of the script host: its AddRef and
+// Release are the owner's, so it lives as long as the owner. Interfaces:
+// ISupportErrorInfo, IConnectionPointContainer (one point, for
+// _IIndexableProbeHeadProtocolEvents), IIndexableProbeHeadProtocol with
+// IDispatch (the framework's registered library), IProvideClassInfo and
+// IProvideClassInfo2 (class ProbeHeadForScript), IObjectSafety. The
+// probe-head members come later: they answer E_NOTIMPL.
+class ProbeHeadForScript final : public ISupportErrorInfo,
+                                 public IConnectionPointContainer,
+                                 public com::DispatchImpl<IIndexableProbeHeadProtocol, &probeHeadTypeInfo>,
+                                 public IProvideClassInfo2,
+                                 public IObjectSafety {
+public:
+    // Safety options 0, no sinks, angle state cleared.
+    explicit ProbeHeadForScript(IUnknown& owner);
+
+    // The owner link's initialiser: none.
+    IUnknown* InitOwnerLink() { return nullptr; }
+
+    HRESULT QueryInterface(REFIID iid, void** ppv) override;
+    ULONG AddRef() override { return _owner.AddRef(); }
+    ULONG Release() override { return _owner.Release(); }
+
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
+    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
+    HRESULT SetAngles(double A, double B) override;
+    HRESULT GetAngles(double* A, double* B) override;
+    HRESULT AnglesAreTrusted(VARIANT_BOOL* pTrusted) override;
+    HRESULT GetClassInfo(ITypeInfo** ppTI) override;
+    HRESULT GetGUID(DWORD dwGuidKind, GUID* pGUID) override;
+    HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled) override;
+    HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override;
+
+    com::ConnectionPoint& events() { return _events; }
+    bool anglesChanged() const { return _anglesChanged; }
+
+private:
+    IUnknown& _owner;
+    com::ConnectionPoint _events;
+    com::SafetyOptions _safety;
+    bool _anglesChanged = false;
+};
+
+}  // namespace scriptbridge

@@ -1,0 +1,44 @@
+#include "platform/cmmdriver/ProtocolStatus.h"
+
+namespace CMMDriverLib {
+
+win::HWND CThreadSafeCMMProtocolStatus::GetParentWnd()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _calls.push_back("GetParentWnd");
+    return _parent;
+}
+
+void CThreadSafeCMMProtocolStatus::EnableModeless(win::BOOL enable)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _calls.push_back(std::string("EnableModeless ") + (enable ? "1" : "0"));
+}
+
+int CThreadSafeCMMProtocolStatus::MessageBoxA(const char* text, const char* caption, win::UINT type)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _calls.push_back("MessageBoxA " + std::to_string(type) + "|" + (caption ? caption : "") + "|" +
+                     (text ? text : ""));
+    return _answer;
+}
+
+void CThreadSafeCMMProtocolStatus::setParentWnd(win::HWND wnd)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _parent = wnd;
+}
+
+void CThreadSafeCMMProtocolStatus::setMessageBoxAnswer(int button)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _answer = button;
+}
+
+std::vector<std::string> CThreadSafeCMMProtocolStatus::calls() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _calls;
+}
+
+}  // namespace CMMDriverLib
