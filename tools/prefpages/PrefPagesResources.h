@@ -253,4 +253,10 @@ constexpr win::UINT IDC_TT_PRECISION = 2167;
 constexpr win::UINT IDC_TT_TIMERTIME_LABEL = 2168;
 constexpr win::UINT IDC_TT_TIMERTIME = 2169;
 
+// The user page.
+constexpr win::UINT IDD_USER_SETT_PAGE = 2008;
+constexpr win::UINT IDC_USER_BEEPON = 2080;
+constexpr win::UINT IDC_USER_PASSWD_LABEL = 2103;
+constexpr win::UINT IDC_USER_PASSWD = 2104;
+
 }  // namespace prefpages

@@ -62,6 +62,10 @@ public:
     SettingsWindow(int width, int height)
         : _top(width, height,
                [this](win::HWND, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+                   if (message == win::WM_COMMAND) {
+                       commands.push_back(wParam);
+                       return true;
+                   }
                    if (message != CSettPage::WM_CHANGE_PAGE) return false;
                    states.push_back(static_cast<int>(wParam));
                    lParams.push_back(lParam);
@@ -95,6 +99,8 @@ public:
 
     std::vector<int> states;
     std::vector<win::LPARAM> lParams;
+    // The wParams of the WM_COMMANDs it got.
+    std::vector<win::WPARAM> commands;
 
 private:
     testsupport::HandlerWindow _top;
