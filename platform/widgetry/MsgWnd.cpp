@@ -102,6 +102,23 @@ MsgWnd::MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const s
     }
 }
 
+namespace {
+
+std::string withDetails(std::string text, const std::string& detail1, const std::string& detail2)
+{
+    for (const std::string* d : {&detail1, &detail2})
+        if (!d->empty()) text += "\n" + *d;
+    return text;
+}
+
+}  // namespace
+
+MsgWnd::MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const std::string& title,
+               const std::string& detail1, const std::string& detail2, AnswerFn answer, HWND owner)
+    : MsgWnd(withDetails(text, detail1, detail2), x, y, style, title, answer, owner, nullptr)
+{
+}
+
 MsgWnd::~MsgWnd()
 {
     if (m_pQueue) m_pQueue->forget(this);
@@ -222,6 +239,12 @@ void setMsgWndResponder(MsgWndResponder responder)
 {
     std::lock_guard<std::mutex> lock(g_responderMutex);
     g_responder = std::move(responder);
+}
+
+bool hasMsgWndResponder()
+{
+    std::lock_guard<std::mutex> lock(g_responderMutex);
+    return static_cast<bool>(g_responder);
 }
 
 }  // namespace widgetry

@@ -26,6 +26,10 @@ public:
     // owner gives a window of its own.
     MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const std::string& title, AnswerFn answer,
            win::HWND owner);
+    // The same with three texts: the first is the caption, the two others
+    // are lines shown under the text (an empty one shows nothing).
+    MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const std::string& title,
+           const std::string& detail1, const std::string& detail2, AnswerFn answer, win::HWND owner);
     virtual ~MsgWnd();
     MsgWnd(const MsgWnd&) = delete;
     MsgWnd& operator=(const MsgWnd&) = delete;
@@ -85,5 +89,7 @@ constexpr int kNoAnswer = -1;
 // the responder.
 using MsgWndResponder = std::function<int(const MsgWndRequest&)>;
 void setMsgWndResponder(MsgWndResponder responder);
+// Whether a responder is set.
+bool hasMsgWndResponder();
 
 }  // namespace widgetry
