@@ -1,0 +1,162 @@
+#pragma once
+
+// What the tests of the operator program share: a store and runtime folder
+// of their own (XDG_DATA_HOME, XDG_RUNTIME_DIR), a data root with the
+// language texts, the program's module name (so its version block is
+// found), an in-process start-up of theApp on the test's GUI thread and its
+// shutdown, and the program as a process.
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/widgetry/MsgWnd.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
+#include "support/admin/WendrixProductReg.h"
+#include "support/lang/TxtData.h"
+#include "testing/ChildProcess.h"
+#include "testing/GuiTestSupport.h"
+#include "testing/TestSupport.h"
+#include "testing/simdefault/SimServerTree.h"
+#include "ui/app/OSPCtrl.h"
+#include "ui/app/TrovixApp.h"
+
+namespace korvotest {
+
+namespace fs = boost::filesystem;
+
+// Sets an environment variable while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : _name(name)
+    {
+        if (const char* old = std::getenv(name)) _old = old, _had = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (_had)
+            ::setenv(_name.c_str(), _old.c_str(), 1);
+        else
+            ::unsetenv(_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string _name, _old;
+    bool _had = false;
+};
+
+// The product key of the program (HKLM\SOFTWARE\Tolvane 3D\KorvoViewer\1.1\CONFIG).
+inline admin::WendrixProductReg viewerKey()
+{
+    admin::WendrixProductReg reg;
+    reg.setModeReadOnly(false);
+    reg.setProduct("KorvoViewer");
+    reg.setVersion(1, 1);
+    reg.setRange(admin::WendrixProductReg::LOCAL_MACHINE);
+    reg.setNature(admin::WendrixProductReg::SOFTWARE);
+    reg.setDomain(admin::WendrixProductReg::CONFIG);
+    return reg;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class KorvoHarness {
+public:
+    // `withDataPath` false leaves "Data path" unset (the program writes its
+    // default).
+    explicit KorvoHarness(bool withDataPath = true)
+        : _data("XDG_DATA_HOME", dir / "data"), _run("XDG_RUNTIME_DIR", dir / "run")
+    {
+        fs::create_directories(dir.path / "run");
+        win::setRegistryStoreRoot(simdefault::registryStoreRoot(dir / "data"));
+        win::setModuleFileNameForTesting(dir / "Korvo");
+        fs::create_directories(root() + "/config");
+        fs::create_directories(root() + "/Log");
+        simdefault::installViewerTexts(root());
+        if (withDataPath) setValue("Data path", root());
+    }
+    ~KorvoHarness()
+    {
+        shutdown();
+        widgetry::setMsgWndResponder(nullptr);
+        win::setModuleFileNameForTesting("");
+        win::setRegistryStoreRoot("");
+        TxtData::getInstance().clear();
+    }
+    KorvoHarness(const KorvoHarness&) = delete;
+    KorvoHarness& operator=(const KorvoHarness&) = delete;
+
+    std::string root() const { return dir / "root"; }
+    std::string configFile() const { return root() + "/config/configOSP.cfg"; }
+    std::string userFile() const { return root() + "/config/userOSP.cfg"; }
+    std::string logFile() const { return root() + "/Log/loggerKorvo.txt"; }
+    std::string registryFolder() const { return simdefault::registryStoreRoot(dir / "data"); }
+    // What a process of the program needs to share the folders.
+    std::map<std::string, std::string> env() const
+    {
+        return {{"XDG_DATA_HOME", dir / "data"}, {"XDG_RUNTIME_DIR", dir / "run"}, {"QT_QPA_PLATFORM", "offscreen"}};
+    }
+
+    void setValue(const std::string& name, const std::string& value)
+    {
+        admin::WendrixProductReg reg = viewerKey();
+        reg.open();
+        reg.setValue(name, value);
+        reg.close();
+    }
+    std::string value(const std::string& name)
+    {
+        admin::WendrixProductReg reg = viewerKey();
+        reg.open();
+        const std::string v = reg.exist(name) ? reg.getValueStr(name) : "<missing>";
+        reg.close();
+        return v;
+    }
+
+    // InitInstance of theApp on this (the GUI) thread; every message window
+    // is recorded and answered with `answer` (kNoAnswer leaves it open).
+    BOOL start(int answer = 1)
+    {
+        widgetry::setMsgWndResponder([this, answer](const widgetry::MsgWndRequest& r) {
+            messages.push_back(r.text);
+            return answer;
+        });
+        _started = true;
+        return theApp.InitInstance();
+    }
+    // ExitInstance, then theApp lets everything go.
+    int shutdown()
+    {
+        if (!_started) return 0;
+        _started = false;
+        const int code = theApp.isSecondInstance() ? 0 : theApp.ExitInstance();
+        testsupport::settleGui();
+        theApp.release();
+        return code;
+    }
+
+    testsupport::TempDir dir{"korvo"};
+    std::vector<std::string> messages;
+
+private:
+    ScopedEnv _data;
+    ScopedEnv _run;
+    bool _started = false;
+};
+
+}  // namespace korvotest
