@@ -40,7 +40,8 @@ bool headless()
 
 extern "C" void InitWidgetryDLL()
 {
-    LOG4CPLUS_DEBUG(widgetry::logger(), "Widgetry initialised");
+    // The stand-in has nothing to prepare: its window classes are made on
+    // first use.
 }
 
 int displayMsgWnd(const std::string& text, int x, int y, MsgWnd::MsgWndStyle style, const std::string& title,

@@ -18,6 +18,7 @@ void OSPOwadClientCB::onNotInitialized()
 
 void OSPOwadClientCB::onConnection(bool connected, oadi::CommDoor::ErrorCodes error)
 {
+    _bConnected = connected;
     if (connected)
         LOG4CPLUS_INFO(g_logger, "connected to the server at " << _sAddress << ":" << _nPort);
     else
@@ -27,5 +28,6 @@ void OSPOwadClientCB::onConnection(bool connected, oadi::CommDoor::ErrorCodes er
 
 void OSPOwadClientCB::onConnectionAborted(oadi::CommDoor::ErrorCodes error)
 {
+    _bConnected = false;
     LOG4CPLUS_WARN(g_logger, "the connection to the server ended (error " << static_cast<int>(error) << ")");
 }

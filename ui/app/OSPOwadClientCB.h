@@ -15,7 +15,11 @@ public:
     void onConnection(bool connected, oadi::CommDoor::ErrorCodes error) override;
     void onConnectionAborted(oadi::CommDoor::ErrorCodes error) override;
 
+    // Whether the last event left the client connected.
+    bool isConnected() const { return _bConnected; }
+
 private:
     std::string _sAddress;
     unsigned short _nPort;
+    bool _bConnected = false;
 };

@@ -44,8 +44,10 @@ public:
     const boost::shared_ptr<OSPSettings>& settingsStore() const { return _pSettings; }
     const boost::shared_ptr<ows::OwadClient>& client() const { return _pClient; }
     const boost::shared_ptr<oisa::UforStatusDoorCoder>& statusCoder() const { return _pStatusCoder; }
+    void setStatusCoder(const boost::shared_ptr<oisa::UforStatusDoorCoder>& coder) { _pStatusCoder = coder; }
     const boost::shared_ptr<oisa::UforTipDBDoorCoder>& tipDBCoder() const { return _pTipDBCoder; }
     const boost::shared_ptr<oisa::UforStiffsetDBDoorCoder>& stiffsetDBCoder() const { return _pStiffsetDBCoder; }
+    const boost::shared_ptr<oadi::CommClientCB>& clientCallback() const { return _pClientCB; }
     const std::string& version() const { return _sVersion; }
     bool isSecondInstance() const { return _bSecondInstance; }
     bool launchWanted() const { return _bLaunchWanted; }
