@@ -180,6 +180,7 @@ BOOL CTrovixApp::InitInstance()
     try {
         _pClientCB.reset(new OSPOwadClientCB(_sServerAddress, _nPort));
         _pClient.reset(new ows::OwadClient());
+        _bClientStopped = false;
         _pClient->setCallback(_pClientCB);
     } catch (const Error& e) {
         showError(e.what());
@@ -249,6 +250,9 @@ int CTrovixApp::ExitInstance()
     if (_pClient) {
         _pClient->removeAllCoders();
         _pClient->clearCB();
+        // The program ends: the connection with it.
+        if (!_bClientStopped) _pClient->stop();
+        _bClientStopped = true;
     }
     const int code = CWinApp::ExitInstance();
     LOG4CPLUS_INFO(g_logger, "Korvo ends (ExitInstance)");
@@ -275,7 +279,7 @@ void CTrovixApp::updateServerState(bool scaleBarsAvailable, bool sensorAvailable
 void CTrovixApp::release()
 {
     if (_pClient) {
-        _pClient->stop();
+        if (!_bClientStopped) _pClient->stop();
         _pClient->removeAllCoders();
         _pClient->clearCB();
     }

@@ -72,6 +72,7 @@ private:
     boost::shared_ptr<OSPCtrl> _pCtrl;
     boost::shared_ptr<ows::OwadClient> _pClient;
     boost::shared_ptr<oadi::CommClientCB> _pClientCB;
+    bool _bClientStopped = false;
     bool _bLaunchWanted = false;
     bool _bServerLaunched = false;
     boost::shared_ptr<oisa::UforStatusDoorCoder> _pStatusCoder;

@@ -16,12 +16,15 @@
 #include <string>
 
 #include "platform/widgetry/MsgWnd.h"
+#include "settings/OisSettings.h"
+#include "settings/Settings.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "support/admin/WendrixProductReg.h"
 #include "support/lang/TxtData.h"
 #include "testing/ChildProcess.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/SocketTestSupport.h"
 #include "testing/TestSupport.h"
 #include "testing/simdefault/SimServerTree.h"
 #include "ui/app/OSPCtrl.h"
@@ -126,6 +129,18 @@ public:
         const std::string v = reg.exist(name) ? reg.getValueStr(name) : "<missing>";
         reg.close();
         return v;
+    }
+
+    // configOSP.cfg naming 127.0.0.1:`port` (never the default 8001, where a
+    // server of someone else may listen).
+    void writeConnection(unsigned short port, const std::string& language = "EN")
+    {
+        OisSettings s;
+        s._sServerAddress = "127.0.0.1";
+        s._nCommPort = port;
+        s._sLanguage = language;
+        std::ofstream os(configFile(), std::ios::binary | std::ios::trunc);
+        save(os, BINARY_ARCHIVE, &s);
     }
 
     // InitInstance of theApp on this (the GUI) thread; every message window

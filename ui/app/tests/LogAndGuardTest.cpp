@@ -81,6 +81,7 @@ TEST(KorvoGuard, AnotherHolderGivesTextFiftyEightAndItsScreenshot)
 TEST(KorvoMessages, ALanguageTextIsShownAsItStands)
 {
     KorvoHarness h;
+    h.writeConnection(testsupport::RawSocket::unusedPort());
     ASSERT_TRUE(h.start(widgetry::kNoAnswer));
     theApp.controller()->showMessage("%n%s%s");
     ASSERT_EQ(h.messages.size(), 1u);

@@ -43,6 +43,7 @@ TEST(KorvoVersion, TheShortVersionEndsBeforeTheThirdDot)
 TEST(KorvoStartup, TheVersionBlockGivesVersionOneOne)
 {
     KorvoHarness h;
+    h.writeConnection(testsupport::RawSocket::unusedPort());
     ASSERT_TRUE(h.start());
     EXPECT_EQ(theApp.version(), "1.1");
     EXPECT_EQ(h.value("ServerAppPath"), "");
@@ -96,7 +97,7 @@ TEST(KorvoStartup, ChosenConnectionSettingsReachTheControllerAndTheStartUp)
     KorvoHarness h;
     OisSettings chosen;
     chosen._sLanguage = "FR";
-    chosen._nCommPort = 8123;
+    chosen._nCommPort = 8123;  // nobody listens there in the tests
     chosen._sServerAddress = "127.0.0.1";
     chosen._allowTipSelect = true;
     writeFile(h.configFile(), chosen);
@@ -130,13 +131,17 @@ TEST(KorvoStartup, BadSettingsFilesAreShownLeftAsTheyAreAndDefaultsUsed)
     };
     for (const Case& c : cases) {
         KorvoHarness h;
+        if (!c.connection) h.writeConnection(testsupport::RawSocket::unusedPort());
         const std::string path = c.connection ? h.configFile() : h.userFile();
         std::ofstream(path, std::ios::binary) << c.bytes;
         ASSERT_TRUE(h.start()) << c.name;
         ASSERT_FALSE(h.messages.empty()) << c.name;
         EXPECT_NE(h.messages[0].find(path), std::string::npos) << c.name << ": " << h.messages[0];
         EXPECT_EQ(korvotest::readFile(path), c.bytes) << c.name;
-        EXPECT_EQ(theApp.controller()->oisSettings()._nCommPort, OisSettings()._nCommPort) << c.name;
+        if (c.connection)
+            EXPECT_EQ(theApp.controller()->oisSettings()._nCommPort, OisSettings()._nCommPort) << c.name;
+        else
+            EXPECT_FALSE(theApp.controller()->userSettings() != UserSettings()) << c.name;
     }
 }
 
@@ -193,6 +198,7 @@ TEST(KorvoRegistry, MissingValuesAreCreatedAndPresetOnesKept)
     }
     {
         KorvoHarness h;
+        h.writeConnection(testsupport::RawSocket::unusedPort());
         h.setValue("ServerAppPath", "/opt/brevd");
         h.setValue("Default access code", "coded");
         UserSettings::setDefaultAccessCode("");
