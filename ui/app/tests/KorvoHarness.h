@@ -80,18 +80,26 @@ inline std::string readFile(const std::string& path)
 
 class KorvoHarness {
 public:
+    testsupport::TempDir dir{"korvo"};  // first: the members below use it
+
     // `withDataPath` false leaves "Data path" unset (the program writes its
     // default).
     explicit KorvoHarness(bool withDataPath = true)
-        : _data("XDG_DATA_HOME", dir / "data"), _run("XDG_RUNTIME_DIR", dir / "run")
+        : _dataHome(dir / "data"), _root(dir / "root"), _data("XDG_DATA_HOME", _dataHome),
+          _run("XDG_RUNTIME_DIR", dir / "run")
     {
-        fs::create_directories(dir.path / "run");
-        win::setRegistryStoreRoot(simdefault::registryStoreRoot(dir / "data"));
-        win::setModuleFileNameForTesting(dir / "Korvo");
-        fs::create_directories(root() + "/config");
-        fs::create_directories(root() + "/Log");
-        simdefault::installViewerTexts(root());
-        if (withDataPath) setValue("Data path", root());
+        prepare();
+        fs::create_directories(_root + "/config");
+        fs::create_directories(_root + "/Log");
+        simdefault::installViewerTexts(_root);
+        if (withDataPath) setValue("Data path", _root);
+    }
+    // On a tree made by sim-server-tree (SimulatedServer): its store and
+    // data root as they are.
+    KorvoHarness(const std::string& dataHome, const std::string& root)
+        : _dataHome(dataHome), _root(root), _data("XDG_DATA_HOME", _dataHome), _run("XDG_RUNTIME_DIR", dir / "run")
+    {
+        prepare();
     }
     ~KorvoHarness()
     {
@@ -104,15 +112,15 @@ public:
     KorvoHarness(const KorvoHarness&) = delete;
     KorvoHarness& operator=(const KorvoHarness&) = delete;
 
-    std::string root() const { return dir / "root"; }
+    std::string root() const { return _root; }
     std::string configFile() const { return root() + "/config/configOSP.cfg"; }
     std::string userFile() const { return root() + "/config/userOSP.cfg"; }
     std::string logFile() const { return root() + "/Log/loggerKorvo.txt"; }
-    std::string registryFolder() const { return simdefault::registryStoreRoot(dir / "data"); }
+    std::string registryFolder() const { return simdefault::registryStoreRoot(_dataHome); }
     // What a process of the program needs to share the folders.
     std::map<std::string, std::string> env() const
     {
-        return {{"XDG_DATA_HOME", dir / "data"}, {"XDG_RUNTIME_DIR", dir / "run"}, {"QT_QPA_PLATFORM", "offscreen"}};
+        return {{"XDG_DATA_HOME", _dataHome}, {"XDG_RUNTIME_DIR", dir / "run"}, {"QT_QPA_PLATFORM", "offscreen"}};
     }
 
     void setValue(const std::string& name, const std::string& value)
@@ -165,10 +173,19 @@ public:
         return code;
     }
 
-    testsupport::TempDir dir{"korvo"};
     std::vector<std::string> messages;
 
 private:
+    void prepare()
+    {
+        fs::create_directories(dir.path / "run");
+        fs::permissions(dir.path / "run", fs::owner_all);
+        win::setRegistryStoreRoot(simdefault::registryStoreRoot(_dataHome));
+        win::setModuleFileNameForTesting(dir / "Korvo");
+    }
+
+    std::string _dataHome;
+    std::string _root;
     ScopedEnv _data;
     ScopedEnv _run;
     bool _started = false;
