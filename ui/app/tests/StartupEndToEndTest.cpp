@@ -15,6 +15,7 @@
 #include "comm/doortalk/UforStiffsetDBDoorCoder.h"
 #include "comm/doortalk/UforTipDBDoorCoder.h"
 #include "comm/netlink/OwadClient.h"
+#include "ui/app/OSPSettings.h"
 #include "testing/simdefault/SimulatedServer.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/tests/KorvoHarness.h"
@@ -83,6 +84,8 @@ TEST(StartupEndToEnd, TheProgramReachesTheRealServerAndLetsGoOfItAtExit)
     ASSERT_TRUE(h.start());
     EXPECT_EQ(theApp.serverPort(), sim.port);
     EXPECT_EQ(theApp.serverAddress(), "127.0.0.1");
+    // The tree names the built server as the program's server to start.
+    EXPECT_EQ(boost::filesystem::path(theApp.settingsStore()->serverAppPath()), boost::filesystem::path(BREVD_PROGRAM));
     const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
     ASSERT_TRUE(callback);
     ASSERT_TRUE(win::pumpMessagesUntil([&] { return callback->isConnected(); }, std::chrono::seconds(30)));
@@ -118,6 +121,23 @@ TEST(StartupEndToEnd, TheProgramReachesTheRealServerAndLetsGoOfItAtExit)
     EXPECT_EQ(theApp.clientCallback().use_count(), 1);
     EXPECT_TRUE(sim.server->running());
     EXPECT_TRUE(testsupport::RawSocket::connectTo(sim.port).valid());
+}
+
+// Another scenario: its files are made into the server's folder and the
+// server's environment names them (what a test of a program that starts the
+// server itself hands on).
+TEST(SimulatedServerSetUp, AnotherScenarioGetsItsOwnFilesAndEnvironment)
+{
+    simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR});
+    ASSERT_TRUE(sim.useScenario(TRACKER_SIM_SCENARIO, SIM_DEFAULT_FILES_PROGRAM));
+    ASSERT_TRUE(sim.prepare());
+    EXPECT_TRUE(boost::filesystem::exists(sim.dir / "sim/operator.txt"));
+    EXPECT_TRUE(boost::filesystem::exists(sim.dir / "sim/probe.rb"));
+    EXPECT_EQ(sim.env.at("TRACKER_OPERATOR_SCRIPT"), sim.dir / "sim/operator.txt");
+    EXPECT_EQ(sim.env.at("XDG_DATA_HOME"), sim.dataHome());
+    EXPECT_TRUE(boost::filesystem::exists(sim.root() + "/config/configOSP.cfg"));
+    EXPECT_TRUE(boost::filesystem::exists(sim.root() + "/lang/FR/KorvoViewer_FR.txt"));
+    EXPECT_TRUE(boost::filesystem::is_directory(sim.root() + "/Log"));
 }
 
 }  // namespace
