@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 
+#include "comm/doortalk/StatusToUCB.h"
+#include "comm/doortalk/UforStatusDoorCoder.h"
 #include "platform/mfc/Gui.h"
 #include "settings/OisSettings.h"
 #include "settings/Settings.h"
@@ -254,6 +256,31 @@ TEST(KorvoSettings, RectanglesOffTheWorkAreaComeBackAtTheOrigin)
     ASSERT_TRUE(again.readWindowPositions());
     ASSERT_TRUE(again.windowRect("inside", x, y, ww, hh));
     EXPECT_EQ(x, 40);
+}
+
+}  // namespace
+
+namespace {
+
+struct SensorRecorder : oisa::StatusToUCB {
+    void onSensorStatus(StatusData::SensorStatus s) override { seen.push_back(s); }
+    std::vector<int> seen;
+};
+
+TEST(KorvoServerState, OnlyBothAvailableRepeatTheSensorStatus)
+{
+    KorvoHarness h;
+    h.writeConnection(testsupport::RawSocket::unusedPort());
+    ASSERT_TRUE(h.start());
+    const auto recorder = boost::make_shared<SensorRecorder>();
+    theApp.statusCoder()->setCallback(recorder);
+    theApp.controller()->setSensorStatus(StatusData::SensorFound);
+    theApp.updateServerState(false, true);
+    theApp.updateServerState(true, false);
+    theApp.updateServerState(false, false);
+    EXPECT_TRUE(recorder->seen.empty());
+    theApp.updateServerState(true, true);
+    EXPECT_EQ(recorder->seen, std::vector<int>{StatusData::SensorFound});
 }
 
 }  // namespace
