@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench run clean
+.PHONY: deps configure build test bench run gui clean
 
 deps:
 	bash scripts/install-deps
@@ -28,6 +28,9 @@ bench:
 
 run: build
 	@BUILD_DIR=$(BUILD_DIR) bash scripts/run-demo
+
+gui: build
+	@BUILD_DIR=$(BUILD_DIR) bash scripts/run-gui
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -885,6 +885,8 @@ public:
     CString m_pszRegistryKey;
     CString m_pszProfileName;
     CWnd* m_pMainWnd = nullptr;
+    // The program's words after argv[0] (set by AfxWinMain).
+    std::vector<std::string> m_lpCmdLine;
 };
 
 // Initialises the class library for a program without an application object:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <mutex>
 
 #include "platform/mfc/Windows.h"
@@ -100,6 +101,104 @@ MsgWnd::MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const s
         const int reply = responder(widgetry::MsgWndRequest{this, text, title, static_cast<int>(style), owner});
         if (reply != widgetry::kNoAnswer) postAnswer(reply);
     }
+}
+
+namespace {
+
+std::string withDetails(std::string text, const std::string& detail1, const std::string& detail2)
+{
+    for (const std::string* d : {&detail1, &detail2})
+        if (!d->empty()) text += "\n" + *d;
+    return text;
+}
+
+}  // namespace
+
+MsgWnd::MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const std::string& title,
+               const std::string& detail1, const std::string& detail2, AnswerFn answer, HWND owner)
+    : MsgWnd(withDetails(text, detail1, detail2), x, y, style, title, answer, owner, nullptr)
+{
+}
+
+namespace {
+
+// The plain text windows: their font (owned) and colours, until the window
+// goes.
+struct TextLook {
+    HFONT font;
+    COLORREF text;
+    COLORREF background;
+};
+constexpr const char* kTextWndClass = "WidgetryTextWnd";
+constexpr int kTextMargin = 4;
+
+std::map<HWND, TextLook>& textLooks()
+{
+    static std::map<HWND, TextLook> m;
+    return m;
+}
+
+LRESULT textWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto it = textLooks().find(hwnd);
+    if (message == WM_PAINT && it != textLooks().end()) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH brush = CreateSolidBrush(it->second.background);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        HGDIOBJ old = SelectObject(dc, it->second.font);
+        SetTextColor(dc, it->second.text);
+        SetBkMode(dc, TRANSPARENT);
+        char buffer[1024] = {};
+        GetWindowText(hwnd, buffer, sizeof buffer);
+        DrawText(dc, buffer, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (message == WM_NCDESTROY && it != textLooks().end()) {
+        DeleteObject(it->second.font);
+        textLooks().erase(it);
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+MsgWnd::MsgWnd(const std::string& text, const LOGFONT& font, COLORREF textColor, COLORREF background, HWND owner)
+    : m_text(text), m_style(MSG_INFO), m_pfnAnswer(nullptr), m_answered(true)
+{
+    WNDCLASSEX cls;
+    if (!GetClassInfoEx(msgWndInstance(), kTextWndClass, &cls)) {
+        WNDCLASSEX wc;
+        wc.lpfnWndProc = &textWindowProc;
+        wc.hInstance = msgWndInstance();
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = kTextWndClass;
+        RegisterClassEx(&wc);
+    }
+    const bool child = owner && IsWindow(owner);
+    m_hWnd = CreateWindowEx(0, kTextWndClass, text.c_str(), child ? WS_CHILD : WS_POPUP, 0, 0, 10, 10,
+                            child ? owner : nullptr, nullptr, msgWndInstance(), nullptr);
+    if (!m_hWnd) {
+        LOG4CPLUS_ERROR(widgetry::logger(), "the text window cannot be made (error " << GetLastError()
+                                                                                    << "): " << text);
+        return;
+    }
+    const HFONT hfont = CreateFontIndirect(&font);
+    textLooks()[m_hWnd] = TextLook{hfont, textColor, background};
+    HDC dc = GetDC(m_hWnd);
+    HGDIOBJ old = SelectObject(dc, hfont);
+    RECT r{0, 0, 0, 0};
+    DrawText(dc, text.empty() ? " " : text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(m_hWnd, dc);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, r.right - r.left + 2 * kTextMargin, r.bottom - r.top + 2 * kTextMargin,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(m_hWnd, SW_SHOWNA);
 }
 
 MsgWnd::~MsgWnd()
@@ -222,6 +321,12 @@ void setMsgWndResponder(MsgWndResponder responder)
 {
     std::lock_guard<std::mutex> lock(g_responderMutex);
     g_responder = std::move(responder);
+}
+
+bool hasMsgWndResponder()
+{
+    std::lock_guard<std::mutex> lock(g_responderMutex);
+    return static_cast<bool>(g_responder);
 }
 
 }  // namespace widgetry

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/mfc/WinGdi.h"
 #include "platform/win/WinTypes.h"
 
 class GuiMsgQueue;
@@ -26,6 +27,17 @@ public:
     // owner gives a window of its own.
     MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const std::string& title, AnswerFn answer,
            win::HWND owner);
+    // A plain text window: the text centred in the font, its colour on the
+    // background colour (colour references), no button, never answered. A
+    // child of the owner at its top-left corner (a window of its own without
+    // one), sized to the text; the owner places it and deletes it.
+    MsgWnd(const std::string& text, const win::LOGFONT& font, win::COLORREF textColor, win::COLORREF background,
+           win::HWND owner);
+
+    // The same with three texts: the first is the caption, the two others
+    // are lines shown under the text (an empty one shows nothing).
+    MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const std::string& title,
+           const std::string& detail1, const std::string& detail2, AnswerFn answer, win::HWND owner);
     virtual ~MsgWnd();
     MsgWnd(const MsgWnd&) = delete;
     MsgWnd& operator=(const MsgWnd&) = delete;
@@ -85,5 +97,7 @@ constexpr int kNoAnswer = -1;
 // the responder.
 using MsgWndResponder = std::function<int(const MsgWndRequest&)>;
 void setMsgWndResponder(MsgWndResponder responder);
+// Whether a responder is set.
+bool hasMsgWndResponder();
 
 }  // namespace widgetry

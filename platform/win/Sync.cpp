@@ -315,6 +315,27 @@ HANDLE CreateMutex(const char* name, bool initialOwner)
     return handle;
 }
 
+bool IsNamedMutexHeld(const char* name)
+{
+    if (!name || !plainMutexName(name)) return false;
+    {
+        NamedMutexes& names = namedMutexes();
+        std::lock_guard<std::mutex> lock(names.m);
+        const auto it = names.byName.find(name);
+        if (it != names.byName.end() && !it->second.expired()) return true;
+    }
+    const std::string path = lockFolder() + "/" + name + ".lock";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_SH | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    const bool held = rc != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 BOOL ReleaseMutex(HANDLE mutex)
 {
     Kernel& k = kernel();

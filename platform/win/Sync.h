@@ -31,6 +31,10 @@ HANDLE CreateMutex(bool initialOwner);
 // error to 0. Null with ERROR_INVALID_NAME for an empty name, ".", "..", or
 // one with "/" or "\\"; with the system's error when the file cannot be made.
 HANDLE CreateMutex(const char* name, bool initialOwner);
+// Whether a named mutex exists (in this process, or held by another),
+// without creating or taking it: the other process's lock file is only
+// probed with a shared lock that is let go at once.
+bool IsNamedMutexHeld(const char* name);
 // False with ERROR_NOT_OWNER when the calling thread does not own it.
 BOOL ReleaseMutex(HANDLE mutex);
 

@@ -44,6 +44,7 @@ void prepareServerTree(const std::string& dataHome, const std::string& root,
     fs::create_directories(r / "config");
     fs::create_directories(r / "lang" / "EN");
     fs::create_directories(r / "log");
+    fs::create_directories(r / "Log");
     for (const char* sub :
          {"data/referentials", "data/stylii", "data/calibration sticks", "data/trajectories"})
         fs::create_directories(r / sub);
@@ -66,6 +67,42 @@ void installServerTexts(const std::string& root)
     const bool saved = texts.saveDomain("Brevon");
     texts.clear();
     if (!saved) throw std::runtime_error("cannot write the server's texts under " + folder.string());
+}
+
+void installViewerTexts(const std::string& root)
+{
+    TxtData& texts = TxtData::getInstance();
+    texts.clear();
+    texts.setRoot(root);
+    bool saved = true;
+    for (const char* language : {"EN", "FR"}) {
+        const fs::path folder = fs::path(root) / "lang" / language;
+        const std::string file = std::string("KorvoViewer_") + language + ".txt";
+        fs::create_directories(folder);
+        fs::copy_file(fs::path(SIM_VIEWER_LANG_DIR) / language / file, folder / file,
+                      fs::copy_options::overwrite_existing);
+        texts.setLanguage(language);
+        texts.loadDomainFromText("KorvoViewer");
+        saved = texts.saveDomain("KorvoViewer") && saved;
+        texts.clear();
+        texts.setRoot(root);
+    }
+    texts.clear();
+    if (!saved) throw std::runtime_error("cannot write the operator program's texts under " + root);
+}
+
+void storeViewerServerPath(const std::string& serverProgram)
+{
+    admin::WendrixProductReg reg;
+    reg.setModeReadOnly(false);
+    reg.setProduct("KorvoViewer");
+    reg.setVersion(1, 1);
+    reg.setRange(admin::WendrixProductReg::LOCAL_MACHINE);
+    reg.setNature(admin::WendrixProductReg::SOFTWARE);
+    reg.setDomain(admin::WendrixProductReg::CONFIG);
+    reg.open();
+    reg.setValue("ServerAppPath", serverProgram);
+    reg.close();
 }
 
 void storeServerSettings(unsigned int port, bool allowWarmingMeasure)

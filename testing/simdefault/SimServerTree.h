@@ -36,6 +36,13 @@ void prepareServerTree(const std::string& dataHome, const std::string& root,
 // std::runtime_error when they cannot be written.
 void installServerTexts(const std::string& root);
 
+// The operator program's texts (domain "KorvoViewer") in English and French
+// under <root>/lang/<L>, in the archive form. Clears the process's text
+// tables. std::runtime_error when they cannot be written.
+void installViewerTexts(const std::string& root);
+// The operator program's "ServerAppPath" (product "KorvoViewer" 1.1): the
+// server program it starts. Needs the store of prepareServerTree.
+void storeViewerServerPath(const std::string& serverProgram);
 // The stored connection settings: 127.0.0.1 and `port` (0: any free one);
 // `allowWarmingMeasure` lets the head measure during its warm-up analysis;
 // the cameras' default exposure is kExposureUs.

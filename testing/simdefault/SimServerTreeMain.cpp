@@ -2,7 +2,8 @@
 // default reads, prepared for a process started with the same XDG_DATA_HOME:
 // the registry naming <root> as its data tree, the tree, the settings
 // (127.0.0.1, the port, 8001 unless given), the probe's tip database, and the
-// client libraries' data path (<root> too) with its config/configOSP.cfg.
+// client libraries' data path (<root> too) with its config/configOSP.cfg,
+// and the operator program's texts and server program (the built Brevd).
 
 #include <log4cplus/initializer.h>
 
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
         simdefault::storeServerSettings(port, true);
         simdefault::installTipDatabase(root);
         simdefault::storeClientSettings(root, port);
+        simdefault::installViewerTexts(root);
+        simdefault::storeViewerServerPath(std::string(SIM_SERVER_APP_PATH) + "/Brevd");
         std::cout << "registry: " << simdefault::registryStoreRoot(home) << "\n"
                   << "data path: " << root << "\n"
                   << "port: " << port << "\n";

@@ -46,21 +46,50 @@ struct SimulatedServer {
     std::unique_ptr<testsupport::ChildProcess> server;
     testsupport::RawSocket side;  // activateTip's connection, open until the server stops
 
-    bool start()
+    // Runs the server on another camsim scenario: its files are made with
+    // the program sim-default-files into the folder. Before start.
+    bool useScenario(const std::string& scenario, const std::string& simDefaultFiles)
     {
-        using Limit = std::chrono::milliseconds;
-        testsupport::ChildProcess tree({programs.simServerTree, (dir / "root"), std::to_string(port)},
-                                       {{"XDG_DATA_HOME", dir / "data"}});
+        const std::string files = dir / "sim";
+        testsupport::ChildProcess make({simDefaultFiles, scenario, files});
+        if (make.waitExit() != 0) {
+            ADD_FAILURE() << make.output();
+            return false;
+        }
+        programs.scenario = scenario;
+        programs.defaultDir = files;
+        return true;
+    }
+
+    // The server's data root and the data home of its registry store.
+    std::string root() const { return dir / "root"; }
+    std::string dataHome() const { return dir / "data"; }
+
+    // The tree and `env`, the environment of the server process, which a
+    // program that starts the server itself passes on. start() does it when
+    // it was not done.
+    bool prepare()
+    {
+        if (!env.empty()) return true;
+        testsupport::ChildProcess tree({programs.simServerTree, root(), std::to_string(port)},
+                                       {{"XDG_DATA_HOME", dataHome()}});
         if (tree.waitExit() != 0) {
             ADD_FAILURE() << tree.output();
             return false;
         }
         boost::filesystem::create_directories(dir.path / "run");
-        env = {{"XDG_DATA_HOME", dir / "data"},
+        env = {{"XDG_DATA_HOME", dataHome()},
                {"XDG_RUNTIME_DIR", dir / "run"},
                {"QT_QPA_PLATFORM", "offscreen"},
                {"TRACKER_CAMSIM_SCENARIO", programs.scenario},
                {"TRACKER_OPERATOR_SCRIPT", operatorScript()}};
+        return true;
+    }
+
+    bool start()
+    {
+        using Limit = std::chrono::milliseconds;
+        if (!prepare()) return false;
         server = std::make_unique<testsupport::ChildProcess>(
             std::vector<std::string>{programs.brevd, "-p", std::to_string(port), "-h", "SSSSVSS"}, env);
         if (!server->started()) return false;

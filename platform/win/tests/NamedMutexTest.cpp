@@ -104,3 +104,23 @@ TEST(NamedMutex, NamesThatAreNoPlainFileNamesAreRefused)
         EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_NAME) << name;
     }
 }
+
+TEST(NamedMutex, HeldIsAskedWithoutCreatingOrTakingTheName)
+{
+    RuntimeDir runtime;
+    const std::string path = runtime.dir / "Probe.lock";
+    EXPECT_FALSE(win::IsNamedMutexHeld("Probe"));
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);  // no lock file made
+    const int other = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    EXPECT_FALSE(win::IsNamedMutexHeld("Probe"));  // a file nobody holds
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(win::IsNamedMutexHeld("Probe"));
+    ::close(other);
+    EXPECT_FALSE(win::IsNamedMutexHeld("Probe"));
+    const win::HANDLE mine = win::CreateMutex("Probe", true);
+    EXPECT_TRUE(win::IsNamedMutexHeld("Probe"));
+    EXPECT_FALSE(lockFree(path));  // the probe left the holder's lock alone
+    win::CloseHandle(mine);
+    EXPECT_TRUE(lockFree(path));
+    EXPECT_FALSE(win::IsNamedMutexHeld("a/b"));
+}

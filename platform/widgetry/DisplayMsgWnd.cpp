@@ -1,0 +1,79 @@
+#include "platform/widgetry/DisplayMsgWnd.h"
+
+#include <log4cplus/loggingmacros.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+
+#include "platform/mfc/Windows.h"
+#include "platform/widgetry/WidgetryLog.h"
+
+using namespace win;
+
+namespace {
+
+// The answers of the modal windows still waiting (they may nest).
+std::map<MsgWnd*, int>& answers()
+{
+    static std::map<MsgWnd*, int> m;
+    return m;
+}
+
+void keepAnswer(int answer, MsgWnd* window) { answers()[window] = answer; }
+
+bool set(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+bool headless()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::strcmp(platform, "offscreen") == 0) return true;
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+extern "C" void InitWidgetryDLL()
+{
+    // The stand-in has nothing to prepare: its window classes are made on
+    // first use.
+}
+
+int displayMsgWnd(const std::string& text, int x, int y, MsgWnd::MsgWndStyle style, const std::string& title,
+                  const std::string& detail1, const std::string& detail2, HWND owner)
+{
+    if (!widgetry::hasMsgWndResponder() && headless()) {
+        LOG4CPLUS_WARN(widgetry::logger(), "message (no display, answered 1): " << text << " | " << title << " | "
+                                                                                 << detail1 << " | " << detail2);
+        std::cerr << text << '\n';
+        for (const std::string* t : {&title, &detail1, &detail2})
+            if (!t->empty()) std::cerr << *t << '\n';
+        std::cerr.flush();
+        return 1;
+    }
+    MsgWnd window(text, x, y, style, title, detail1, detail2, &keepAnswer, owner);
+    if (!window.GetSafeHwnd()) return 0;
+    MSG msg;
+    while (!window.isAnswered()) {
+        const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got < 0) break;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    int answer = 0;
+    const auto it = answers().find(&window);
+    if (it != answers().end()) {
+        answer = it->second;
+        answers().erase(it);
+    }
+    return answer;
+}

@@ -1,0 +1,299 @@
+#include "ui/app/TrovixApp.h"
+
+#include <log4cplus/loggingmacros.h>
+
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <clocale>
+#include <exception>
+#include <functional>
+#include <thread>
+
+#include "comm/doortalk/OAToUCB.h"
+#include "comm/doortalk/StatusToUCB.h"
+#include "comm/doortalk/StiffsetDBToUCB.h"
+#include "comm/doortalk/TipDBToUCB.h"
+#include "comm/doortalk/UforStatusDoorCoder.h"
+#include "comm/doortalk/UforStiffsetDBDoorCoder.h"
+#include "comm/doortalk/UforTipDBDoorCoder.h"
+#include "comm/netlink/OwadClient.h"
+#include "frame/GetFileVersionInfo.h"
+#include "platform/mfc/AfxWinMain.h"
+#include "platform/widgetry/DisplayMsgWnd.h"
+#include "platform/win/Module.h"
+#include "platform/win/Sync.h"
+#include "settings/OisSettings.h"
+#include "settings/UserSettings.h"
+#include "support/lang/TxtData.h"
+#include "tools/prefpages/PrefPagesLibrary.h"
+#include "ui/app/KorvoError.h"
+#include "ui/app/KorvoGlobals.h"
+#include "ui/app/LogSetup.h"
+#include "ui/app/OSPCtrl.h"
+#include "ui/app/OSPOwadClientCB.h"
+#include "ui/app/OSPSettings.h"
+#include "ui/components/tools/ColorStatic.h"
+#include "ui/components/tools/CustomButton.h"
+
+CTrovixApp theApp;
+COmbrelServerPanelApp* g_pServerPanel = &theApp;
+
+namespace {
+
+constexpr unsigned kModuleNameSize = 512;
+
+}  // namespace
+
+CTrovixApp::CTrovixApp() : CWinApp(nullptr), COmbrelServerPanelApp() { resetPanel(); }
+
+CTrovixApp::~CTrovixApp() { release(); }
+
+std::string CTrovixApp::shortVersion(const std::string& version)
+{
+    std::size_t at = 0;
+    for (int dots = 0; dots < 3; ++dots) {
+        at = version.find('.', at);
+        if (at == std::string::npos) return version;
+        if (dots == 2) return version.substr(0, at);
+        ++at;
+    }
+    return version;
+}
+
+void CTrovixApp::showError(const std::string& text)
+{
+    if (_pCtrl)
+        _pCtrl->showMessage(text);
+    else
+        AfxMessageBox(text.c_str(), MB_ICONERROR);
+}
+
+BOOL CTrovixApp::InitInstance()
+{
+    // 1. The framework and the outside libraries.
+    afx::InitCommonControls();
+    CWinApp::InitInstance();
+    afx::AfxEnableControlContainer();
+    InitWidgetryDLL();
+    InitPrefPagesDLL();
+
+    // 2. The colours of the UI components.
+    CustomButton::SetShadowColor(RGB(224, 224, 224));
+    CustomButton::SetDisabledColor(RGB(153, 179, 186));
+    CustomButton::SetFocusedColor(RGB(255, 150, 0));
+    CustomButton::SetEnabledColor(RGB(51, 83, 91));
+    ColorStatic::setDefaultTxtColor(RGB(0, 0, 0));
+    ColorStatic::setDefaultFrameColor(RGB(0, 0, 0));
+    ColorStatic::setDefaultBkgrndColor(RGB(255, 255, 255));
+
+    // 3. The version block.
+    _sVersion = "2.8.0";
+    char moduleName[kModuleNameSize] = {};
+    const win::DWORD length = win::GetModuleFileName(nullptr, moduleName, kModuleNameSize);
+    if (length >= kModuleNameSize) {
+        AfxMessageBox("Korvo instance file name too long !\n Cannot retreive settings.", MB_ICONERROR);
+    } else {
+        try {
+            _sVersion = readFileVersionInfo(moduleName).productVersionText;
+        } catch (const Error&) {
+            // Logged where it was raised; the default version stays.
+        }
+    }
+
+    // 4. The settings store under the short version.
+    _pSettings.reset(new OSPSettings(shortVersion(_sVersion)));
+
+    // 5. The connection settings (written with their defaults when missing).
+    // A bad file is reported once the controller can show it, and left as
+    // it is.
+    std::string badFile;
+    OisSettings local;
+    try {
+        _pSettings->readSettingsFile(local, true);
+    } catch (const std::exception& e) {
+        badFile = e.what();
+    }
+
+    // 6. The language texts.
+    // A data path or language folder that does not exist leaves the texts
+    // undefined: they show the marker text.
+    TxtData& texts = TxtData::getInstance();
+    for (const auto& step : {std::function<void()>([&] { texts.setRoot(_pSettings->dataPath()); }),
+                             std::function<void()>([&] { texts.setLanguage(local._sLanguage); }),
+                             std::function<void()>([&] { texts.setDomain(g_sViewerName); })}) {
+        try {
+            step();
+        } catch (const Error&) {
+            // Logged where it was raised.
+        }
+    }
+
+    // 7. The log; a second instance writes on the console only, so that it
+    // never empties the running instance's log.
+    std::string dataRoot = _pSettings->dataPath();
+    for (char& c : dataRoot)
+        if (c == '\\') c = '/';
+    const std::string logPath = (boost::filesystem::path(dataRoot) / "Log" / g_sLogFileName).string();
+    delete _pLog;
+    _pLog = nullptr;
+    _pLog = new LogSetup(logPath, !win::IsNamedMutexHeld(g_sInstanceMutexName));
+    LOG4CPLUS_INFO(g_logger, "Korvo " << _sVersion << " starts; data path " << _pSettings->dataPath()
+                                      << (m_lpCmdLine.empty() ? "" : "; arguments ")
+                                      << afx::joinCommandLine(m_lpCmdLine));
+
+    // 8. The time locale.
+    std::setlocale(LC_TIME, "");
+
+    // 9. The controller, once the default access code is known.
+    UserSettings::setDefaultAccessCode(_pSettings->defaultAccessCode());
+    _pCtrl.reset(new OSPCtrl());
+    if (!badFile.empty()) showError(badFile);
+
+    // 10. The controller's own copies of both settings files.
+    for (const bool connection : {true, false}) {
+        try {
+            if (connection)
+                _pSettings->readSettingsFile(_pCtrl->oisSettings(), true);
+            else
+                _pSettings->readSettingsFile(_pCtrl->userSettings(), false);
+        } catch (const std::exception& e) {
+            if (!connection || badFile.empty()) showError(e.what());
+        }
+    }
+
+    // 11. The window positions of this screen resolution.
+    _pSettings->readWindowPositions();
+
+    // 12. What the start-up keeps of the connection settings.
+    _bLaunchWanted = local._bLaunchServer;
+    _pCtrl->setAllowTipSelect(local._allowTipSelect);
+    _sServerAddress = local._sServerAddress;
+    _nPort = static_cast<unsigned short>(local._nCommPort);
+
+    // 16. The single-instance guard.
+    if (!initServerPanel(_pMainWindow)) {
+        _bSecondInstance = true;
+        return TRUE;
+    }
+
+    // 17. The TCP client and its connection callback.
+    try {
+        _pClientCB.reset(new OSPOwadClientCB(_sServerAddress, _nPort));
+        _pClient.reset(new ows::OwadClient());
+        _bClientStopped = false;
+        _pClient->setCallback(_pClientCB);
+    } catch (const Error& e) {
+        showError(e.what());
+        return FALSE;
+    }
+
+    // 18, 19. Status and application control, with the events interfaces'
+    // default receivers until their own exist.
+    _pStatusCoder.reset(new oisa::UforStatusDoorCoder());
+    _pStatusCoder->setCallback(boost::shared_ptr<oisa::StatusToUCB>(new oisa::StatusToUCB()));
+    _pCtrl->setCallback(boost::shared_ptr<oisa::OAToUCB>(new oisa::OAToUCB()));
+    _pTipDBCoder.reset(new oisa::UforTipDBDoorCoder());
+    _pTipDBCoder->setCallback(boost::shared_ptr<oisa::TipDBToUCB>(new oisa::TipDBToUCB()));
+    _pStiffsetDBCoder.reset(new oisa::UforStiffsetDBDoorCoder());
+    _pStiffsetDBCoder->setCallback(boost::shared_ptr<oisa::StiffsetDBToUCB>(new oisa::StiffsetDBToUCB()));
+    _pCtrl->createSettingsWindow(nullptr);
+
+    // 23. The coders on the client.
+    _pClient->addCoder(_pStatusCoder, _pClient, -1);
+    _pClient->addCoder(_pCtrl, _pClient, -1);
+    _pClient->addCoder(_pTipDBCoder, _pClient, -1);
+    _pClient->addCoder(_pStiffsetDBCoder, _pClient, -1);
+    if (_pCtrl->settingsCoder()) _pClient->addCoder(_pCtrl->settingsCoder(), _pClient, -1);
+
+    // 24. The connection.
+    try {
+        LOG4CPLUS_INFO(g_logger, "connecting to the server at " << _sServerAddress << ":" << _nPort);
+        _pClient->start(_sServerAddress, _nPort);
+    } catch (const Error& e) {
+        showError(e.what());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int CTrovixApp::Run()
+{
+    if (_bSecondInstance) return 0;
+    const auto fail = [this](const std::string& text) {
+        LOG4CPLUS_FATAL(g_logger, "Error : " << text);
+        if (_pCtrl) {
+            _pCtrl->showMessage(text);
+            _pCtrl->shutdownServer();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return 0;
+    };
+    try {
+        return CWinApp::Run();
+    } catch (const Error& e) {
+        return fail(e.what());
+    } catch (...) {
+        return fail("Unknown System Error");
+    }
+}
+
+int CTrovixApp::ExitInstance()
+{
+    // The windows save their rectangles once they exist; the positions of
+    // those that do not are left as stored.
+    if (_pSettings) _pSettings->saveWindowPositions();
+    if (_pCtrl && _pCtrl->settingsCoder()) _pCtrl->settingsCoder()->removeCB();
+    if (_pTipDBCoder) _pTipDBCoder->removeCB();
+    if (_pStiffsetDBCoder) _pStiffsetDBCoder->removeCB();
+    if (_pStatusCoder) _pStatusCoder->removeCB();
+    if (_pCtrl) _pCtrl->removeCB();
+    if (_pClient) {
+        _pClient->removeAllCoders();
+        _pClient->clearCB();
+        // The program ends: the connection with it.
+        if (!_bClientStopped) _pClient->stop();
+        _bClientStopped = true;
+    }
+    const int code = CWinApp::ExitInstance();
+    LOG4CPLUS_INFO(g_logger, "Korvo ends (ExitInstance)");
+    return code;
+}
+
+void CTrovixApp::resynchronize()
+{
+    if (_pStatusCoder) _pStatusCoder->onGetStatus();
+    if (_pCtrl) _pCtrl->onGetRefFrame();
+    if (_pTipDBCoder) _pTipDBCoder->onListTipsCal();
+    if (_pStiffsetDBCoder) _pStiffsetDBCoder->onListRigidBodies();
+    if (_pCtrl && _pCtrl->settingsCoder()) _pCtrl->settingsCoder()->onGetAll(false);
+    if (_pCtrl) _pCtrl->onAction(OAData::Measure);
+}
+
+void CTrovixApp::updateServerState(bool scaleBarsAvailable, bool sensorAvailable)
+{
+    if (scaleBarsAvailable && sensorAvailable && _pStatusCoder && _pCtrl)
+        if (const auto receiver = _pStatusCoder->getCB()) receiver->onSensorStatus(_pCtrl->sensorStatus());
+    // The main window shows both once it exists.
+}
+
+void CTrovixApp::release()
+{
+    if (_pClient) {
+        if (!_bClientStopped) _pClient->stop();
+        _pClient->removeAllCoders();
+        _pClient->clearCB();
+    }
+    _pStiffsetDBCoder.reset();
+    _pTipDBCoder.reset();
+    _pStatusCoder.reset();
+    _pClient.reset();
+    _pClientCB.reset();
+    _pCtrl.reset();
+    _pSettings.reset();
+    resetPanel();
+    releaseGuard();
+    _bSecondInstance = false;
+    _bServerLaunched = false;
+    delete _pLog;
+    _pLog = nullptr;
+}

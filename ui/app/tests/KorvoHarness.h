@@ -1,0 +1,194 @@
+#pragma once
+
+// What the tests of the operator program share: a store and runtime folder
+// of their own (XDG_DATA_HOME, XDG_RUNTIME_DIR), a data root with the
+// language texts, the program's module name (so its version block is
+// found), an in-process start-up of theApp on the test's GUI thread and its
+// shutdown, and the program as a process.
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/widgetry/MsgWnd.h"
+#include "settings/OisSettings.h"
+#include "settings/Settings.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
+#include "support/admin/WendrixProductReg.h"
+#include "support/lang/TxtData.h"
+#include "testing/ChildProcess.h"
+#include "testing/GuiTestSupport.h"
+#include "testing/SocketTestSupport.h"
+#include "testing/TestSupport.h"
+#include "testing/simdefault/SimServerTree.h"
+#include "ui/app/OSPCtrl.h"
+#include "ui/app/TrovixApp.h"
+
+namespace korvotest {
+
+namespace fs = boost::filesystem;
+
+// Sets an environment variable while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : _name(name)
+    {
+        if (const char* old = std::getenv(name)) _old = old, _had = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (_had)
+            ::setenv(_name.c_str(), _old.c_str(), 1);
+        else
+            ::unsetenv(_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string _name, _old;
+    bool _had = false;
+};
+
+// The product key of the program (HKLM\SOFTWARE\Tolvane 3D\KorvoViewer\1.1\CONFIG).
+inline admin::WendrixProductReg viewerKey()
+{
+    admin::WendrixProductReg reg;
+    reg.setModeReadOnly(false);
+    reg.setProduct("KorvoViewer");
+    reg.setVersion(1, 1);
+    reg.setRange(admin::WendrixProductReg::LOCAL_MACHINE);
+    reg.setNature(admin::WendrixProductReg::SOFTWARE);
+    reg.setDomain(admin::WendrixProductReg::CONFIG);
+    return reg;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class KorvoHarness {
+public:
+    testsupport::TempDir dir{"korvo"};  // first: the members below use it
+
+    // `withDataPath` false leaves "Data path" unset (the program writes its
+    // default).
+    explicit KorvoHarness(bool withDataPath = true)
+        : _dataHome(dir / "data"), _root(dir / "root"), _data("XDG_DATA_HOME", _dataHome),
+          _run("XDG_RUNTIME_DIR", dir / "run")
+    {
+        prepare();
+        fs::create_directories(_root + "/config");
+        fs::create_directories(_root + "/Log");
+        simdefault::installViewerTexts(_root);
+        if (withDataPath) setValue("Data path", _root);
+    }
+    // On a tree made by sim-server-tree (SimulatedServer): its store and
+    // data root as they are.
+    KorvoHarness(const std::string& dataHome, const std::string& root)
+        : _dataHome(dataHome), _root(root), _data("XDG_DATA_HOME", _dataHome), _run("XDG_RUNTIME_DIR", dir / "run")
+    {
+        prepare();
+    }
+    ~KorvoHarness()
+    {
+        shutdown();
+        widgetry::setMsgWndResponder(nullptr);
+        win::setModuleFileNameForTesting("");
+        win::setRegistryStoreRoot("");
+        TxtData::getInstance().clear();
+    }
+    KorvoHarness(const KorvoHarness&) = delete;
+    KorvoHarness& operator=(const KorvoHarness&) = delete;
+
+    std::string root() const { return _root; }
+    std::string configFile() const { return root() + "/config/configOSP.cfg"; }
+    std::string userFile() const { return root() + "/config/userOSP.cfg"; }
+    std::string logFile() const { return root() + "/Log/loggerKorvo.txt"; }
+    std::string registryFolder() const { return simdefault::registryStoreRoot(_dataHome); }
+    // What a process of the program needs to share the folders.
+    std::map<std::string, std::string> env() const
+    {
+        return {{"XDG_DATA_HOME", _dataHome}, {"XDG_RUNTIME_DIR", dir / "run"}, {"QT_QPA_PLATFORM", "offscreen"}};
+    }
+
+    void setValue(const std::string& name, const std::string& value)
+    {
+        admin::WendrixProductReg reg = viewerKey();
+        reg.open();
+        reg.setValue(name, value);
+        reg.close();
+    }
+    std::string value(const std::string& name)
+    {
+        admin::WendrixProductReg reg = viewerKey();
+        reg.open();
+        const std::string v = reg.exist(name) ? reg.getValueStr(name) : "<missing>";
+        reg.close();
+        return v;
+    }
+
+    // configOSP.cfg naming 127.0.0.1:`port` (never the default 8001, where a
+    // server of someone else may listen).
+    void writeConnection(unsigned short port, const std::string& language = "EN")
+    {
+        OisSettings s;
+        s._sServerAddress = "127.0.0.1";
+        s._nCommPort = port;
+        s._sLanguage = language;
+        std::ofstream os(configFile(), std::ios::binary | std::ios::trunc);
+        save(os, BINARY_ARCHIVE, &s);
+    }
+
+    // InitInstance of theApp on this (the GUI) thread; every message window
+    // is recorded and answered with `answer` (kNoAnswer leaves it open).
+    BOOL start(int answer = 1)
+    {
+        widgetry::setMsgWndResponder([this, answer](const widgetry::MsgWndRequest& r) {
+            messages.push_back(r.text);
+            return answer;
+        });
+        _started = true;
+        return theApp.InitInstance();
+    }
+    // ExitInstance, then theApp lets everything go.
+    int shutdown()
+    {
+        if (!_started) return 0;
+        _started = false;
+        const int code = theApp.isSecondInstance() ? 0 : theApp.ExitInstance();
+        testsupport::settleGui();
+        theApp.release();
+        return code;
+    }
+
+    std::vector<std::string> messages;
+
+private:
+    void prepare()
+    {
+        fs::create_directories(dir.path / "run");
+        fs::permissions(dir.path / "run", fs::owner_all);
+        win::setRegistryStoreRoot(simdefault::registryStoreRoot(_dataHome));
+        win::setModuleFileNameForTesting(dir / "Korvo");
+    }
+
+    std::string _dataHome;
+    std::string _root;
+    ScopedEnv _data;
+    ScopedEnv _run;
+    bool _started = false;
+};
+
+}  // namespace korvotest

@@ -1,0 +1,97 @@
+// The program as a process (offscreen), on a store and runtime folder of the
+// test's own: a second start refused without touching the first's files,
+// the lock going with a killed process, SIGTERM ending the program through
+// its ExitInstance, and the console log on standard output.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <map>
+
+#include "testing/ChildProcess.h"
+#include "ui/app/tests/KorvoHarness.h"
+
+namespace {
+
+using korvotest::KorvoHarness;
+using korvotest::readFile;
+using testsupport::ChildProcess;
+using Limit = std::chrono::milliseconds;
+namespace fs = boost::filesystem;
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (fs::recursive_directory_iterator it(folder), end; it != end; ++it)
+        if (fs::is_regular_file(it->status())) files[it->path().string()] = readFile(it->path().string());
+    return files;
+}
+
+// Reads the program's standard output until `text` shows, within 30 s.
+bool awaitOutput(ChildProcess& p, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (p.output(Limit(50)).find(text) != std::string::npos) return true;
+        if (!p.running()) return p.output().find(text) != std::string::npos;
+    }
+    return false;
+}
+
+class KorvoProcess : public ::testing::Test {
+protected:
+    void SetUp() override { h.writeConnection(testsupport::RawSocket::unusedPort()); }
+    std::unique_ptr<ChildProcess> launch()
+    {
+        return std::make_unique<ChildProcess>(std::vector<std::string>{KORVO_PROGRAM}, h.env(), true);
+    }
+    KorvoHarness h;
+};
+
+TEST_F(KorvoProcess, ASecondStartIsRefusedAndLeavesTheFirstsFilesAlone)
+{
+    auto first = launch();
+    ASSERT_TRUE(awaitOutput(*first, "connecting to the server")) << first->output() << first->errors();
+    const auto registry = snapshot(h.registryFolder());
+    const std::string log = readFile(h.logFile());
+    ASSERT_NE(log.find("Korvo 1.1 starts"), std::string::npos);
+
+    auto second = launch();
+    EXPECT_EQ(second->waitExit(Limit(10000)), 0);
+    TxtData& texts = TxtData::getInstance();
+    texts.setRoot(h.root());
+    texts.setLanguage("EN");
+    EXPECT_NE(second->errors().find(texts.getDomainText("KorvoViewer", 58)), std::string::npos)
+        << second->errors();
+    EXPECT_EQ(snapshot(h.registryFolder()), registry);
+    const std::string after = readFile(h.logFile());
+    EXPECT_EQ(after.compare(0, log.size(), log), 0) << "the first's log was rewritten";
+
+    // Killed, the first lets the lock go with its process.
+    ::kill(first->pid(), SIGKILL);
+    EXPECT_EQ(first->waitExit(Limit(10000)), -2000);
+    auto third = launch();
+    EXPECT_TRUE(awaitOutput(*third, "connecting to the server")) << third->output() << third->errors();
+    third->terminate();
+    EXPECT_EQ(third->waitExit(Limit(10000)), 0);
+}
+
+TEST_F(KorvoProcess, SigtermEndsTheProgramThroughItsExitInstance)
+{
+    auto p = launch();
+    ASSERT_TRUE(awaitOutput(*p, "connecting to the server")) << p->output() << p->errors();
+    // The console appender writes to standard output, not standard error.
+    EXPECT_NE(p->output().find("INFO - Korvo 1.1 starts"), std::string::npos);
+    EXPECT_EQ(p->errors().find("Korvo 1.1 starts"), std::string::npos);
+    p->terminate();
+    EXPECT_EQ(p->waitExit(Limit(10000)), 0);
+    std::string log = readFile(h.logFile());
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
+    const std::string last = log.substr(log.find_last_of('\n') + 1);
+    EXPECT_NE(last.find("Korvo ends (ExitInstance)"), std::string::npos) << log;
+}
+
+}  // namespace
