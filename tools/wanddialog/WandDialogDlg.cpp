@@ -202,7 +202,7 @@ void CWandDialogDlg::openDump(const char* loggerName, const std::string& leaf)
     eraseExisting(path);
     log4cplus::Logger logger = log4cplus::Logger::getInstance(loggerName);
     // A second job of the dialog writes the same file anew, never through two appenders.
-    logger.removeAppender(path);
+    if (logger.getAppender(path)) logger.removeAppender(path);
     auto* appender = new DumpAppender(path);
     log4cplus::SharedAppenderPtr shared(appender);
     if (!appender->opened()) {
