@@ -12,20 +12,6 @@
 using namespace wandtest;
 using testsupport::LogCapture;
 
-namespace {
-
-std::vector<std::string> linesOf(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool exists(const std::string& path) { return std::ifstream(path).good(); }
-
-}  // namespace
-
 TEST(WandDialogLibrary, InitialisationExportedByName)
 {
     EXPECT_NE(dlsym(RTLD_DEFAULT, "InitWandDialogDLL"), nullptr);

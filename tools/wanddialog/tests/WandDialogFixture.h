@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,17 @@ inline ProbeData knownRecord()
     return testsupport::probeRecord("KNOWN", {{6, 10, 0, 0}, {6, 0, 20, 0}, {6, -10, 0, 5}, {6, 0, -20, 5}},
                                     {0, 0, 1}, 120, 0x4321);
 }
+
+// The lines of a text file.
+inline std::vector<std::string> linesOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+inline bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
 // The memory image of a record, then zeros to the memory's size.
 inline donglesim::Bytes memoryOf(const ProbeData& record)
