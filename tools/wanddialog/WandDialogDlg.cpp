@@ -126,7 +126,9 @@ BOOL CWandDialogDlg::OnInitDialog()
             LOG4CPLUS_ERROR(g_WandDialogLogger, "no picture button " << id);
         }
         bool used = false;
-        if (isPortUsed(&used) == DE_Success && used) {
+        const ErrorCode err = isPortUsed(&used);
+        if (err != DE_Success) LOG4CPLUS_ERROR(g_WandDialogLogger, "isPortUsed() failed " << err);
+        if (err == DE_Success && used) {
             doIt();
             OnCancel();
         }
@@ -255,7 +257,11 @@ bool CWandDialogDlg::readProbeId()
         }
         for (std::uint32_t i = 0; i < count; ++i) {
             NodeType type = NT_Dongle;
-            if (getNodeType(ids[i], &type) == DE_Success && type == NT_Probe) _probeId = ids[i];
+            const ErrorCode typeErr = getNodeType(ids[i], &type);
+            if (typeErr != DE_Success)
+                LOG4CPLUS_ERROR(g_WandDialogLogger, "getNodeType(" << ids[i] << ") failed " << typeErr);
+            else if (type == NT_Probe)
+                _probeId = ids[i];
         }
         if (_probeId == 0) {
             LOG4CPLUS_ERROR(g_WandDialogLogger, "No Node is NT_Probe ! last err" << 0 << " wireless is "

@@ -150,12 +150,7 @@ TEST_F(WandConfigTest, RefusedClickDelayStillSetsTheBuzzer)
     writeLines(dir / "probe.cfg", lines);
     const donglesim::Bytes memory = probeState().memory;
     const std::size_t before = sim->messages(probe).size();
-    // The seven sets before the click delay's answered, the eighth refused:
-    // the answer to a message is made as it is recorded, and the next one
-    // comes only after it.
-    std::thread refuse([&] {
-        if (sim->waitForMessages(probe, before + 7)) sim->negativeAnswers(1);
-    });
+    sim->negativeAnswerTo("SP 5,fa");
     LogCapture errors("WandDialog");
     CWandDialogDlg dialog;
     dialog.setConfigFrom(dir / "probe.cfg");
@@ -163,7 +158,6 @@ TEST_F(WandConfigTest, RefusedClickDelayStillSetsTheBuzzer)
     const std::uint32_t mask = 7;
     dialog.setDirAndMask(x, y, z, mask);
     EXPECT_EQ(runDialog(dialog), IDCANCEL);
-    refuse.join();
     const std::vector<std::string> sets = setsSince(before);
     ASSERT_EQ(sets.size(), 9u);
     EXPECT_EQ(sets[7], "SP 5,fa");
