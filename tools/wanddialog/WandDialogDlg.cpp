@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
