@@ -316,6 +316,8 @@ public:
     // libraries' in the order they registered it (false,
     // ERROR_RESOURCE_NAME_NOT_FOUND when there is none).
     BOOL LoadBitmap(UINT id);
+    // The same by name (or MAKEINTRESOURCE id).
+    BOOL LoadBitmap(const char* name);
     // The same with the colours of the map replaced (CreateMappedBitmap).
     BOOL LoadMappedBitmap(UINT id, UINT flags = 0, LPCOLORMAP map = nullptr, int mapSize = 0);
     int GetBitmap(BITMAP* bitmap) const { return GetObject(sizeof(BITMAP), bitmap); }

@@ -191,4 +191,21 @@ public:
 // The progress control and status bar classes (once).
 void AfxRegisterBarClasses();
 
+// An owner-drawn button (BS_OWNERDRAW) drawn from up to four bitmaps: down
+// while pressed, focused while it has the focus, disabled while disabled, up
+// otherwise and in place of any state without a bitmap of its own.
+class CBitmapButton : public CButton {
+public:
+    // The bitmap resources by name (CBitmap::LoadBitmap); the last three may
+    // be null. FALSE when the up bitmap is missing (nothing else is loaded)
+    // or another named one is (the others are kept).
+    BOOL LoadBitmaps(const char* up, const char* down = nullptr, const char* focused = nullptr,
+                     const char* disabled = nullptr);
+    // The button takes the size of its up bitmap (its place stays).
+    void SizeToContent();
+    void DrawItem(DRAWITEMSTRUCT* item) override;
+
+    CBitmap m_bitmap, m_bitmapSel, m_bitmapFocus, m_bitmapDisabled;
+};
+
 }  // namespace afx

@@ -196,8 +196,8 @@ T* tempObject(HGDIOBJ handle)
 
 // Bitmap `id` made by `load` from the first module that holds it, the
 // program's own module tried first.
-template <class Load>
-HBITMAP firstBitmap(UINT id, Load load)
+template <class Key, class Load>
+HBITMAP firstBitmap(Key id, Load load)
 {
     std::vector<HINSTANCE> modules = ::win::bitmapResourceModules(id);
     const HINSTANCE program = AfxGetInstanceHandle();
@@ -263,6 +263,11 @@ BOOL CBitmap::LoadBitmap(UINT id)
 {
     const HBITMAP bitmap =
         firstBitmap(id, [id](HINSTANCE module) { return ::win::LoadBitmap(module, MAKEINTRESOURCE(id)); });
+    return bitmap ? Attach(bitmap) : FALSE;
+}
+BOOL CBitmap::LoadBitmap(const char* name)
+{
+    const HBITMAP bitmap = firstBitmap(name, [name](HINSTANCE module) { return ::win::LoadBitmap(module, name); });
     return bitmap ? Attach(bitmap) : FALSE;
 }
 BOOL CBitmap::LoadMappedBitmap(UINT id, UINT flags, LPCOLORMAP map, int mapSize)

@@ -109,6 +109,12 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case BM_SETCHECK: b.check = wParam; InvalidateRect(hwnd, nullptr, TRUE); return 0;
         case BM_GETSTATE: return static_cast<LRESULT>(b.check) | (b.pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
         case BM_SETSTATE: b.pushed = wParam != 0; InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case BM_SETSTYLE:
+            // The button styles (low word) change; the window styles stay.
+            SetWindowLongPtr(hwnd, GWL_STYLE,
+                             static_cast<LONG_PTR>((controlStyleOf(hwnd) & 0xFFFF0000u) | (wParam & 0xFFFFu)));
+            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
         case BM_CLICK: clickButton(hwnd, b); return 0;
         case WM_SETTEXT: {
             const LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);

@@ -1,7 +1,10 @@
 // Bitmaps (compatible, from bits, from registered resources) and the raster
 // operations between DCs and from DIBs.
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/mfc/detail/GdiState.h"
 
@@ -97,7 +100,8 @@ namespace {
 struct BitmapResource {
     unsigned long serial;
     HINSTANCE module;
-    UINT id;
+    UINT id;           // 0 for a bitmap registered by name
+    std::string name;  // upper case; empty for one registered by id
     int width, height;
     std::vector<DWORD> pixels;
 };
@@ -124,7 +128,38 @@ BitmapResourceRegistration::BitmapResourceRegistration(HINSTANCE module, UINT id
     std::lock_guard<std::mutex> lock(r.mutex);
     _serial = r.nextSerial++;
     const std::size_t n = width > 0 && height > 0 && pixels ? static_cast<std::size_t>(width) * height : 0;
-    r.list.push_back(BitmapResource{_serial, module, id, width, height, std::vector<DWORD>(pixels, pixels + n)});
+    r.list.push_back(BitmapResource{_serial, module, id, {}, width, height, std::vector<DWORD>(pixels, pixels + n)});
+}
+
+namespace {
+bool isIntResource(const char* name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF; }
+
+// Resource names compare without regard to case.
+std::string upperName(const char* name)
+{
+    std::string s = name ? name : "";
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool sameResource(const BitmapResource& b, const char* name)
+{
+    if (isIntResource(name)) return b.name.empty() && name && b.id == reinterpret_cast<std::uintptr_t>(name);
+    return !b.name.empty() && b.name == upperName(name);
+}
+}  // namespace
+
+BitmapResourceRegistration::BitmapResourceRegistration(HINSTANCE module, const char* name, int width, int height,
+                                                       const DWORD* pixels)
+{
+    BitmapResources& r = bitmapResources();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    _serial = r.nextSerial++;
+    const std::size_t n = width > 0 && height > 0 && pixels ? static_cast<std::size_t>(width) * height : 0;
+    // A name of no letters registers nothing that a name finds.
+    const std::string key = isIntResource(name) ? std::string() : upperName(name);
+    r.list.push_back(BitmapResource{_serial, module, 0, key, width, height,
+                                    key.empty() ? std::vector<DWORD>() : std::vector<DWORD>(pixels, pixels + n)});
 }
 
 BitmapResourceRegistration::~BitmapResourceRegistration()
@@ -137,17 +172,18 @@ BitmapResourceRegistration::~BitmapResourceRegistration()
 }
 
 namespace {
-// The pixels of the bitmap registered under the module and the id; empty when there is none.
-std::vector<DWORD> bitmapResourcePixels(HINSTANCE instance, std::uintptr_t id, int* widthOut, int* heightOut)
+// The pixels of the bitmap registered under the module and the name (or
+// MAKEINTRESOURCE id); empty when there is none.
+std::vector<DWORD> bitmapResourcePixels(HINSTANCE instance, const char* name, int* widthOut, int* heightOut)
 {
     int width = 0, height = 0;
     std::vector<DWORD> pixels;
-    if (id > 0 && id <= 0xFFFF) {
+    if (name) {
         BitmapResources& r = bitmapResources();
         std::lock_guard<std::mutex> lock(r.mutex);
         // The latest registration holds.
         for (auto it = r.list.rbegin(); it != r.list.rend(); ++it)
-            if (it->module == instance && it->id == id) {
+            if (it->module == instance && sameResource(*it, name)) {
                 width = it->width, height = it->height, pixels = it->pixels;
                 break;
             }
@@ -161,7 +197,7 @@ std::vector<DWORD> bitmapResourcePixels(HINSTANCE instance, std::uintptr_t id, i
 HBITMAP LoadBitmap(HINSTANCE instance, const char* name)
 {
     int width = 0, height = 0;
-    const std::vector<DWORD> pixels = bitmapResourcePixels(instance, reinterpret_cast<std::uintptr_t>(name), &width, &height);
+    const std::vector<DWORD> pixels = bitmapResourcePixels(instance, name, &width, &height);
     if (pixels.empty()) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
@@ -172,7 +208,9 @@ HBITMAP LoadBitmap(HINSTANCE instance, const char* name)
 HBITMAP CreateMappedBitmap(HINSTANCE instance, std::intptr_t id, UINT, const COLORMAP* maps, int count)
 {
     int width = 0, height = 0;
-    std::vector<DWORD> pixels = bitmapResourcePixels(instance, static_cast<std::uintptr_t>(id), &width, &height);
+    const auto key = static_cast<std::uintptr_t>(id);
+    std::vector<DWORD> pixels =
+        key > 0 && key <= 0xFFFF ? bitmapResourcePixels(instance, MAKEINTRESOURCE(id), &width, &height) : std::vector<DWORD>();
     if (pixels.empty()) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
@@ -192,11 +230,16 @@ HBITMAP CreateMappedBitmap(HINSTANCE instance, std::intptr_t id, UINT, const COL
 
 std::vector<HINSTANCE> bitmapResourceModules(UINT id)
 {
+    return id > 0 && id <= 0xFFFF ? bitmapResourceModules(MAKEINTRESOURCE(id)) : std::vector<HINSTANCE>();
+}
+
+std::vector<HINSTANCE> bitmapResourceModules(const char* name)
+{
     BitmapResources& r = bitmapResources();
     std::lock_guard<std::mutex> lock(r.mutex);
     std::vector<HINSTANCE> modules;
     for (const BitmapResource& b : r.list)
-        if (b.id == id && std::find(modules.begin(), modules.end(), b.module) == modules.end())
+        if (name && sameResource(b, name) && std::find(modules.begin(), modules.end(), b.module) == modules.end())
             modules.push_back(b.module);
     return modules;
 }

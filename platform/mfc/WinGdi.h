@@ -112,11 +112,13 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 // is loaded: 32 bits a pixel (0x00RRGGBB), rows top down, as CreateBitmap
 // takes them; a second bitmap under the same module and id takes the place of
 // the first until it goes. LoadBitmap makes a new bitmap of the one registered
-// under the module and the id (MAKEINTRESOURCE); null with
-// ERROR_RESOURCE_NAME_NOT_FOUND when there is none.
+// under the module and the id (MAKEINTRESOURCE) or the name (a text, compared
+// without regard to case); null with ERROR_RESOURCE_NAME_NOT_FOUND when there
+// is none.
 class BitmapResourceRegistration {
 public:
     BitmapResourceRegistration(HINSTANCE module, UINT id, int width, int height, const DWORD* pixels);
+    BitmapResourceRegistration(HINSTANCE module, const char* name, int width, int height, const DWORD* pixels);
     ~BitmapResourceRegistration();
     BitmapResourceRegistration(const BitmapResourceRegistration&) = delete;
     BitmapResourceRegistration& operator=(const BitmapResourceRegistration&) = delete;
@@ -134,6 +136,8 @@ using LPCOLORMAP = COLORMAP*;
 HBITMAP CreateMappedBitmap(HINSTANCE instance, std::intptr_t id, UINT flags, const COLORMAP* maps, int count);
 // The modules holding bitmap id, in the order they registered it.
 std::vector<HINSTANCE> bitmapResourceModules(UINT id);
+// The modules holding the bitmap of that name (or MAKEINTRESOURCE id).
+std::vector<HINSTANCE> bitmapResourceModules(const char* name);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 constexpr UINT OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_PAL = 5, OBJ_FONT = 6;

@@ -17,6 +17,7 @@
 #include "platform/portlib/Rs232.h"
 #include "platform/portlib/sim/dongle/DongleSim.h"
 #include "platform/timekeep/Clock.h"
+#include "testing/DongleTestSupport.h"
 #include "testing/TestSupport.h"
 
 using apitest::Call;
@@ -36,18 +37,8 @@ std::string libraryPath()
     return info.dli_fname ? info.dli_fname : "";
 }
 
-// Ports COM1 to COM31 lead nowhere unless a test binds them to a simulator.
-void bindMissingPorts()
-{
-    for (int n = 1; n <= 31; ++n)
-        portlib::setPortPath("COM" + std::to_string(n),
-                             "/nonexistent/dongle-port-" + std::to_string(n));
-}
-
-void unbindPorts()
-{
-    for (int n = 1; n <= 31; ++n) portlib::setPortPath("COM" + std::to_string(n), "");
-}
+using testsupport::bindMissingPorts;
+using testsupport::unbindPorts;
 
 class ApiTest : public ::testing::Test {
 protected:

@@ -26,6 +26,7 @@
 #include "platform/win/Window.h"
 #include "testing/AsyncTestSupport.h"
 #include "testing/DeviceEvents.h"
+#include "testing/DongleTestSupport.h"
 
 namespace wandgen2test {
 
@@ -34,17 +35,8 @@ using testsupport::ScriptedPump;
 constexpr std::uint32_t kProbe = 0x1234;
 constexpr std::uint32_t kDongle = 0x0001;
 
-inline void bindMissingPorts()
-{
-    for (int n = 1; n <= 31; ++n)
-        portlib::setPortPath("COM" + std::to_string(n),
-                             "/nonexistent/wandgen2-port-" + std::to_string(n));
-}
-
-inline void unbindPorts()
-{
-    for (int n = 1; n <= 31; ++n) portlib::setPortPath("COM" + std::to_string(n), "");
-}
+using testsupport::bindMissingPorts;
+using testsupport::unbindPorts;
 
 // Every probe event, as the probe model hears it, with the thread it came on.
 struct ProbeEvents : ProbeHandlerCB {

@@ -188,6 +188,12 @@ void DongleSim::negativeAnswers(unsigned count)
     _negative += count;
 }
 
+void DongleSim::negativeAnswerTo(const std::string& command)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _negativeTo = command;
+}
+
 void DongleSim::badChecksums(unsigned count)
 {
     std::lock_guard<std::mutex> lock(_m);
@@ -515,8 +521,9 @@ std::string DongleSim::answerCommand(std::size_t index, const Message& m)
     bool good = perform(_probes[index], letters, m.body(), data);
     // The answer, with the faults asked for.
     char kind = good ? '+' : '-';
-    if (_negative > 0) {
-        --_negative;
+    if (_negative > 0 || (!_negativeTo.empty() && _negativeTo == letters + " " + body)) {
+        if (_negative > 0) --_negative;
+        else _negativeTo.clear();
         kind = '-';
         good = false;
     }

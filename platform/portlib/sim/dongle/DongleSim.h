@@ -93,6 +93,8 @@ public:
     // Faults.
     void dropAnswers(unsigned count);                 // commands left unanswered
     void negativeAnswers(unsigned count);             // '-' answers
+    // A '-' answer to the next command of these letters and body ("SP 5,fa").
+    void negativeAnswerTo(const std::string& command);
     void badChecksums(unsigned count);                // answers with the checksum off by one
     void wrongSequences(unsigned count);              // answers with the sequence plus one
     void replaceAnswerData(const std::string& data);  // the next answer's data
@@ -148,6 +150,7 @@ private:
     FrameDecoder _decoder;
     MessageSplitter _cable;
     unsigned _lastBaud = 0;
+    std::string _negativeTo;
     unsigned _drop = 0, _negative = 0, _badChecksum = 0, _wrongSequence = 0, _failTransmit = 0;
     std::uint8_t _failStatus = 1;
     bool _replace = false;

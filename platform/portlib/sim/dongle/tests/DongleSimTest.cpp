@@ -122,6 +122,14 @@ TEST(DongleSimTest, CabledProbeAnswersAndFaults)
     EXPECT_EQ(donglesim::encodeMessage('+', "GS", 6, "0").substr(0, 7), spoilt.substr(0, 7));
     EXPECT_EQ(donglesim::encodeMessage('-', "XX", 7, ""),
               ask(donglesim::encodeMessage('.', "XX", 7, ""), 9));
+    // A refusal for one command: other commands pass, that one is refused once.
+    sim.negativeAnswerTo("SP 5,fa");
+    EXPECT_EQ(donglesim::encodeMessage('+', "SP", 8, ""),
+              ask(donglesim::encodeMessage('.', "SP", 8, "5,fb"), 9));
+    EXPECT_EQ(donglesim::encodeMessage('-', "SP", 9, ""),
+              ask(donglesim::encodeMessage('.', "SP", 9, "5,fa"), 9));
+    EXPECT_EQ(donglesim::encodeMessage('+', "SP", 10, ""),
+              ask(donglesim::encodeMessage('.', "SP", 10, "5,fa"), 9));
 
     sim.sendEvent(0, "BP", {1, 2});
     sim.sendEvent(0, "S1");
@@ -129,5 +137,5 @@ TEST(DongleSimTest, CabledProbeAnswersAndFaults)
     EXPECT_EQ(
         donglesim::encodeMessage('!', "BP", 0, "1,2") + donglesim::encodeMessage('!', "S1", 1, ""),
         std::string(events.begin(), events.end()));
-    EXPECT_EQ(5u, sim.messages(0).size());
+    EXPECT_EQ(8u, sim.messages(0).size());
 }
