@@ -521,7 +521,7 @@ std::string DongleSim::answerCommand(std::size_t index, const Message& m)
     bool good = perform(_probes[index], letters, m.body(), data);
     // The answer, with the faults asked for.
     char kind = good ? '+' : '-';
-    if (_negative > 0 || (!_negativeTo.empty() && _negativeTo == letters + " " + body)) {
+    if (_negative > 0 || (!_negativeTo.empty() && _negativeTo == letters + " " + m.body())) {
         if (_negative > 0) --_negative;
         else _negativeTo.clear();
         kind = '-';
