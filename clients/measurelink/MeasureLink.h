@@ -162,7 +162,8 @@ int calibrateOmbrelSystem(void);
  *   (another code), 0 time-out.
  * setStylusCalib: activates the tip (diameter in mm), then sends its
  *   calibration (calibrated flag, tip offset x, y, z in mm): 1 acknowledged
- *   by the server's activation report, 2 not connected, 0 time-out. */
+ *   by the server's activation report, 2 not connected, 0 time-out or
+ *   refused (the server activated no tip: the second wait ends at once). */
 int openOmbrelConnectionS(const char* clientName);
 int closeOmbrelConnectionS(void);
 int getPositionS(double* pose, int* buttons);

@@ -296,6 +296,10 @@ MEASURELINK_EXPORT int setStylusCalib(const char* name, double diameter, int cal
             result = 1;
             break;
         }
+        if (client->isStylusRefused()) {
+            LOG4CPLUS_ERROR(g_measureLinkLogger, "setStylusCalib: refused");
+            break;
+        }
         const long long elapsed = elapsedMs(start);
         if (elapsed > s_timeOut) {
             LOG4CPLUS_ERROR(g_measureLinkLogger, "setStylusCalib:2 timd out " << elapsed);

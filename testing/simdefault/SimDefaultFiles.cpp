@@ -59,8 +59,9 @@ SensorDesc sensorDescription(const camsim::Scenario& scenario)
     // of the probe from 1.4 to 2.2 m, not turned.
     d.setCalibVolume({{1600, 1400, 1400, 0, 0, 1800, 0, 0, 0, 0}});
     d.setTemperatureConversion(boost::tuples::make_tuple(1.0, 0.0));
-    // Temperature check on: the replayed temperatures end the warm-up, so
-    // the sensor becomes ready for measuring.
+    // Temperature check on. The replayed temperatures are constant: they give
+    // the warm-up analysis no gradient to end on, so the head becomes ready
+    // through the warm session of the server's tree (storeWarmSession).
     d.setFlags(std::bitset<32>(1));
     return d;
 }

@@ -11,6 +11,9 @@
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/win/Registry.h"
 #include "server/conductor/AppSettings.h"
+#include "server/conductor/ConductorNames.h"
+#include "server/conductor/LocalTime.h"
+#include "server/conductor/OmbrelSurvey.h"
 #include "settings/CameraProcessingSettings.h"
 #include "settings/OisSettings.h"
 #include "settings/OmbrelMonitorSettings.h"
@@ -149,6 +152,30 @@ void storeClientSettings(const std::string& root, unsigned int port)
     save(os, BINARY_ARCHIVE, &settings);
     os.close();
     if (!os) throw std::runtime_error("cannot write \"" + path + "\"");
+}
+
+namespace {
+
+// The server's own writer of a session's last date.
+struct SessionDates : OmbrelSurvey {
+    using OmbrelSurvey::writeLastDate;
+};
+
+}  // namespace
+
+std::string storeWarmSession(const std::string& root)
+{
+    const boost::posix_time::ptime now = conductor::localNow();
+    const fs::path session =
+        fs::path(root) / "log" / (std::string(g_sessionDirPrefix) + conductor::isoBasic(now));
+    for (const char* sub : {g_styliiDirName, g_surveySensorDirName, g_configDirName})
+        fs::create_directories(session / sub);
+    SessionDates survey;
+    survey.setDataFolder(session.string());
+    if (!survey.writeWarmData(kCam0Temperature, kCam1Temperature, 0) ||
+        !survey.writeLastDate(session, now))
+        throw std::runtime_error("cannot write the session " + session.string());
+    return session.string();
 }
 
 void installTipDatabase(const std::string& root)

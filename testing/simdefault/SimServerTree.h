@@ -55,6 +55,14 @@ void storeServerSettings(unsigned int port, bool allowWarmingMeasure);
 // std::runtime_error when it cannot be written.
 void storeClientSettings(const std::string& root, unsigned int port);
 
+// A session of a moment ago under <root>/log, as the server leaves one after
+// its head got warm: its warm file holds the simulated head's temperatures
+// with an idle status. A server started within the sessions' time limit (5
+// minutes) takes that session on and ends the head's warm-up analysis at its
+// second reading of those temperatures, as for any head still warm. Returns
+// the session folder; std::runtime_error when it cannot be written.
+std::string storeWarmSession(const std::string& root);
+
 // The simulated probe's tip database in the data tree's stylus folder.
 // std::runtime_error when it cannot be written.
 void installTipDatabase(const std::string& root);

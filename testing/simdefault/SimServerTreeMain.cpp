@@ -3,7 +3,8 @@
 // the registry naming <root> as its data tree, the tree, the settings
 // (127.0.0.1, the port, 8001 unless given), the probe's tip database, and the
 // client libraries' data path (<root> too) with its config/configOSP.cfg,
-// and the operator program's texts and server program (the built Brevd).
+// the operator program's texts and server program (the built Brevd), and a
+// session of a moment ago in which the head was warm.
 
 #include <log4cplus/initializer.h>
 
@@ -24,7 +25,9 @@ int usage()
                  "  <root> as the server's data tree, makes the tree, stores the settings\n"
                  "  (address 127.0.0.1, <port>, default 8001, measuring while warming allowed),\n"
                  "  the simulated probe's tip database, and the client libraries' data path\n"
-                 "  (<root>) with config/configOSP.cfg naming 127.0.0.1:<port>.\n";
+                 "  (<root>) with config/configOSP.cfg naming 127.0.0.1:<port>, and a session\n"
+                 "  of a moment ago in which the head was warm (a server started within 5\n"
+                 "  minutes takes it on and needs no warm-up).\n";
     return 2;
 }
 
@@ -58,6 +61,7 @@ int main(int argc, char** argv)
         simdefault::prepareServerTree(home, root, SIM_SERVER_APP_PATH);
         simdefault::storeServerSettings(port, true);
         simdefault::installTipDatabase(root);
+        simdefault::storeWarmSession(root);
         simdefault::storeClientSettings(root, port);
         simdefault::installViewerTexts(root);
         simdefault::storeViewerServerPath(std::string(SIM_SERVER_APP_PATH) + "/Brevd");

@@ -134,6 +134,8 @@ void MetroOmbrelClient::notifyStylusActivated(const std::string& name, double di
             _sRequiredStylus = name;
         else
             _bStylusAcknowledged = sameTipName(name, _sRequiredStylus);  // as useStylus finds it
+        // The server answers a calibration it cannot store with no tip.
+        if (!_bStylusAcknowledged && name.empty() && !_sRequiredStylus.empty()) _bStylusRefused = true;
         _fActiveDiameter = diameter;
         interfaceMode = _eInterfaceMode;
     }

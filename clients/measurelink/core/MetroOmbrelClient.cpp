@@ -837,6 +837,7 @@ void MetroOmbrelClient::onDisconnected()
         _sActiveStylus.clear();
         _sRequiredStylus.clear();
         _bStylusAcknowledged = false;
+        _bStylusRefused = false;
         mode = _eInterfaceMode;
     }
     if (mode == Asynchronous && tell) notify(ConnectionChannel, 0);

@@ -176,6 +176,8 @@ public:
     void deleteStylus(const std::string& name);
     bool isCurrentStylusRequired();
     bool isStylusAcknowledged();
+    // The server answered the last calibration with an activation of no tip.
+    bool isStylusRefused();
 
     // From the TCP client's callback and the service handlers (client thread).
     void onConnection(bool ok);
@@ -278,6 +280,7 @@ private:
     std::string _sActiveStylus;
     double _fActiveDiameter = 0.0;
     bool _bStylusAcknowledged = false;
+    bool _bStylusRefused = false;
     double _fRequiredDiameter = 0.0;
     bool _bRequiredBended = false;
     double _measurePosition[3] = {0, 0, 0};

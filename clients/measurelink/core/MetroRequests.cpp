@@ -125,6 +125,7 @@ void MetroOmbrelClient::requestStylusCalib(const std::string& name, bool flag, d
         LOG4CPLUS_DEBUG(g_measureLinkLogger, "requestStylusCalib " << _sActiveStylus);
         if (!_bConnected) return;
         _bStylusAcknowledged = false;
+        _bStylusRefused = false;
         _sRequiredStylus = name;
         coder = _pTipDBCoder;
     }
@@ -247,4 +248,10 @@ bool MetroOmbrelClient::isStylusAcknowledged()
     const bool result = sameTipName(_sRequiredStylus, _sActiveStylus) && _bStylusAcknowledged;
     LOG4CPLUS_TRACE(g_measureLinkLogger, "isStylusAcknowledged " << result);
     return result;
+}
+
+bool MetroOmbrelClient::isStylusRefused()
+{
+    Lock lock(_critSection);
+    return _bStylusRefused;
 }

@@ -131,6 +131,9 @@ TEST(MeasureLinkProcess, ACHostReceivesPointsOnTheScriptedTipPath)
         if (fields >> tag >> p[0] >> p[1] >> p[2] && tag == "point") points.push_back(p);
     }
     EXPECT_EQ(0, code) << out;
+    // The simulated head is warm: its warm-up analysis ends and the host
+    // hears that the sensor is ready.
+    EXPECT_NE(out.find("sensor ready 1"), std::string::npos) << out;
     ASSERT_GE(points.size(), 20u) << out;
     const camsim::Scenario scenario = camsim::loadScenario(SIM_DEFAULT_SCENARIO);
     for (const auto& p : points)

@@ -107,6 +107,7 @@ const Refusal kRefusals[] = {{1, 2}, {3, 2}, {2, 5}};
 TEST(MeasureLinkSyncApi, EveryCaseInAProcessOfItsOwn)
 {
     for (const char* name : {"OpenPollActionsAndClose", "StylusCalibrationWaitsTwice",
+                             "StylusCalibrationEndsOnTheServersAnswer",
                              "SilenceTimesOutAndLeavesTheConnectionOpen", "NoListener",
                              "NotConnected"}) {
         std::string out;
@@ -213,6 +214,44 @@ TEST_F(MeasureLinkSyncChild, StylusCalibrationWaitsTwice)
     EXPECT_TRUE(log->contains("setStylusCalib:2 timd out 40"));
     EXPECT_GT(clock.nowMs() - start, 8000);
     EXPECT_LT(clock.nowMs() - start, 8100);
+}
+
+// The tip activated, then the calibration answered: 1 on the tip's own
+// report, 0 at once on a report of no tip (the server's refusal).
+TEST_F(MeasureLinkSyncChild, StylusCalibrationEndsOnTheServersAnswer)
+{
+    load();
+    openIdentified();
+    auto& c = timekeep::Clock::instance();
+    auto reports = [&](int n) {
+        return log->waitUntil([&](const std::vector<LogCapture::Event>& events) {
+            int seen = 0;
+            for (const auto& e : events) seen += e.second.rfind("notifyStylusActivated ", 0) == 0;
+            return seen >= n;
+        });
+    };
+    struct Case {
+        const char* answer;
+        int result;
+    };
+    int sent = 0;
+    for (const Case& k : {Case{"T1", 1}, Case{"", 0}}) {
+        SCOPED_TRACE(k.answer);
+        auto calib = startCall([&] { return api->setStylusCalib("T1", 3.0, 1, 1.0, 2.0, 3.0); });
+        EXPECT_EQ((PacketValue{62, {"T1"}}), peer.next());
+        peer.send(makePacket(56, {"T1", "3.00000", "false", "true"}));
+        ASSERT_TRUE(reports(++sent));
+        // The first wait ends at its next look.
+        ASSERT_TRUE(c.awaitWaitFor(c.now() + timekeep::fromMs(5), std::chrono::seconds(10)));
+        clock.advance(5);
+        EXPECT_EQ(59, peer.next().id);
+        peer.send(makePacket(56, {k.answer, "3.00000", "true", "true"}));
+        ASSERT_TRUE(reports(++sent));
+        const double answered = clock.nowMs();
+        EXPECT_EQ(k.result, driveClock(calib, 5, clock));
+        EXPECT_LE(clock.nowMs() - answered, 10);
+    }
+    EXPECT_FALSE(log->contains("timd out"));
 }
 
 // An identification never answered: 0 after the wait, the attempt left

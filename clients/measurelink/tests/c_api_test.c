@@ -20,7 +20,7 @@ static pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
 static pthread_t hostThread;
 static int wanted = 20;
 static int points = 0;
-static int trueCalls = 0, falseCalls = 0, trueOnHost = 0, statusCalls = 0;
+static int trueCalls = 0, falseCalls = 0, trueOnHost = 0, statusCalls = 0, sensorReady = 0;
 
 static void onMeasure(double* p, double* d, int mode)
 {
@@ -47,14 +47,17 @@ static void onConnection(bool connected)
 
 static void onStatus(bool a, bool b, bool c, bool d, bool e)
 {
-    (void)a, (void)b, (void)c, (void)d, (void)e;
+    (void)a, (void)c, (void)d, (void)e;
     pthread_mutex_lock(&lock);
     ++statusCalls;
+    if (b) sensorReady = 1;
+    pthread_cond_broadcast(&changed);
     pthread_mutex_unlock(&lock);
 }
 
 static int pointsMissing(void) { return points < wanted && falseCalls == 0; }
 static int noFalse(void) { return falseCalls == 0; }
+static int sensorNotReady(void) { return !sensorReady && falseCalls == 0; }
 static int connecting(void) { return trueCalls == 0 && falseCalls == 0; }
 
 static void waitWhile(int (*busy)(void), int seconds)
@@ -86,7 +89,10 @@ int main(int argc, char** argv)
 
     pthread_mutex_lock(&lock);
     waitWhile(pointsMissing, seconds);
+    /* The sensor's status said ready at least once (its warm-up ended). */
+    waitWhile(sensorNotReady, seconds);
     const int got = points, connected = trueCalls, onHost = trueOnHost, lostEarly = falseCalls;
+    const int ready = sensorReady;
     pthread_mutex_unlock(&lock);
 
     closeOmbrelConnection();
@@ -97,8 +103,8 @@ int main(int argc, char** argv)
     pthread_mutex_unlock(&lock);
 
     fprintf(stderr, "c_api_test: connected %d, on host thread %d, points %d of %d, status %d, "
-                    "lost early %d, false after close %d\n",
-            connected, onHost, got, wanted, statuses, lostEarly, closed);
+                    "lost early %d, false after close %d, sensor ready %d\n",
+            connected, onHost, got, wanted, statuses, lostEarly, closed, ready);
     if (connected != 1) return 2;
     if (onHost) return 3;
     if (got < wanted) return 4;

@@ -113,6 +113,24 @@ struct Driver : metrotest::MetroFixture {
         }
         return true;
     }
+    // Moves the clock on only to the deadline of a wait under way, one of
+    // `periodsMs` ahead, until done() holds (real-time limit): a timed wait
+    // then lasts exactly its time on the clock, however late its thread runs.
+    template <class F>
+    bool driveWaits(F done, std::initializer_list<double> periodsMs)
+    {
+        auto& c = timekeep::Clock::instance();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            for (double p : periodsMs)
+                if (c.awaitWaitFor(c.now() + timekeep::fromMs(p), std::chrono::milliseconds(5))) {
+                    clock.advance(p);
+                    break;
+                }
+        }
+        return true;
+    }
     // f() on the host thread, the clock driven until it returns.
     template <class F>
     auto onHost(F f) -> decltype(f())
@@ -156,6 +174,31 @@ struct Driver : metrotest::MetroFixture {
         ASSERT_TRUE(drive([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         ASSERT_TRUE(result.get());
         ASSERT_TRUE(loopsAsleep());
+    }
+    // A position the delivery loop has not taken: it takes one every 50 ms,
+    // and the probing loop's wait leaves a new one each cycle. The next
+    // delivery is then four cycles away.
+    void freshPosition()
+    {
+        const auto delivered = [this] { return feedback.calls.named("ProbePositionDirection").size(); };
+        const std::size_t before = delivered();
+        for (int i = 0; i < 6 && delivered() == before; ++i) step(1);
+        ASSERT_GT(delivered(), before);
+        step(1);
+    }
+    // Disconnect on the host thread, the clock held until the delivery loop's
+    // kill waits (so no cycle runs between the call and the kill), then
+    // driven until it returns.
+    bool disconnectHeld()
+    {
+        auto done = std::make_shared<std::promise<bool>>();
+        std::future<bool> result = done->get_future();
+        host->post([this, done] { done->set_value(driver.Disconnect()); });
+        auto& c = timekeep::Clock::instance();
+        EXPECT_TRUE(c.awaitWaitFor(c.now() + timekeep::fromMs(100), std::chrono::seconds(10)));
+        EXPECT_TRUE(
+            drive([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return result.get();
     }
     // A probing of the settings' mode, applied by the probing loop.
     void startProbing(IUnknown* receiver)
@@ -394,6 +437,7 @@ TEST_F(Driver, AbortingDuringAWaitEndsItWithoutRecordingAndASecondProbingEndIsRe
 {
     connect(feedback.unknown());
     startProbing(&sink);
+    freshPosition();
     // ProbingEnd held in its position delivery (on the host's thread, not the
     // delivery loop's), m_aborting set meanwhile. The gate outlives the test's
     // body and opens when it ends, so a failure never leaves a call waiting on
@@ -437,10 +481,11 @@ TEST_F(Driver, DisconnectDeliversWhatIsPendingBeforeItRevokesTheFeedbackAndASeco
     setInt("PROBING_MODE", 1);
     connect(feedback.unknown());
     startProbing(&sink);
+    freshPosition();
     sendPoints({{1, 0, 0}});
     step(2);  // recorded; its batch waits for the next 50 ms
     const auto directBefore = feedback.calls.named("ProbePositionDirection").size() - incoming(17).size();
-    EXPECT_TRUE(onHost([this] { return driver.Disconnect(); }));
+    EXPECT_TRUE(disconnectHeld());
     EXPECT_EQ(receivedX(), std::vector<float>{1});
     // ProbingEnd's own delivery of the position, on the host's thread.
     EXPECT_EQ(feedback.calls.named("ProbePositionDirection").size() - incoming(17).size(), directBefore + 1);
@@ -482,7 +527,8 @@ TEST_F(Driver, AWorkerThatDoesNotEndInTimeIsLoggedAndDetachedAndDisconnectStillR
     std::future<bool> disconnected = result->get_future();
     host->post([this, result] { result->set_value(driver.Disconnect()); });
     const double start = clock.nowMs();
-    EXPECT_TRUE(drive([&] { return capture->contains("ThreadTwoKill: thread did not end"); }));
+    // The kill waits in steps of 100 ms.
+    EXPECT_TRUE(driveWaits([&] { return capture->contains("ThreadTwoKill: thread did not end"); }, {100}));
     EXPECT_GE(clock.nowMs() - start, 1000);
     EXPECT_LE(clock.nowMs() - start, 1100);
     // ProbingEnd's position waits for the held call; then all returns.
@@ -521,10 +567,13 @@ TEST_F(Driver, AProbingLoopStuckInTheHostIsDetachedAfterTwoSeconds)
     std::future<bool> disconnected = result->get_future();
     host->post([this, result] { result->set_value(driver.Disconnect()); });
     const double start = clock.nowMs();
-    EXPECT_TRUE(drive([&] { return capture->contains("ThreadOneKill: thread did not end"); }));
-    const double limit = capture->contains("ThreadTwoKill: thread did not end") ? 3000 : 2000;
-    EXPECT_GE(clock.nowMs() - start, limit);
-    EXPECT_LE(clock.nowMs() - start, limit + 100);
+    // The second loop's kill waits in steps of 100 ms (it may end at any of
+    // them, caught behind the first), the first loop's once for 2 s.
+    EXPECT_TRUE(driveWaits([&] { return capture->contains("ThreadOneKill sets m_enControlOne"); }, {100}));
+    const double oneStart = clock.nowMs();
+    EXPECT_TRUE(driveWaits([&] { return capture->contains("ThreadOneKill: thread did not end"); }, {2000}));
+    EXPECT_EQ(clock.nowMs() - oneStart, 2000);
+    EXPECT_GE(clock.nowMs() - start, capture->contains("ThreadTwoKill: thread did not end") ? 3000 : 2000);
     gate.set_value();
     EXPECT_TRUE(drive([&] { return disconnected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_TRUE(disconnected.get());
