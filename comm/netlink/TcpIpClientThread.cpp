@@ -269,15 +269,21 @@ bool TcpIpClientThread::flush()
     return true;
 }
 
+std::size_t TcpIpClientThread::room() const
+{
+    const std::size_t used = _queue.size() + _undelivered;
+    const std::size_t limit = static_cast<std::size_t>(kQueueLimit);
+    return used < limit ? limit - used : 0;
+}
+
 bool TcpIpClientThread::queueFull() const
 {
-    return _queue.size() >= static_cast<std::size_t>(kQueueLimit) || _reader.heldBack();
+    return room() == 0 || _reader.heldBack();
 }
 
 void TcpIpClientThread::readOnce(bool onEvent)
 {
-    if (_reader.heldBack())
-        _reader.append(nullptr, 0, _queue, static_cast<std::size_t>(kQueueLimit));
+    if (_reader.heldBack()) _reader.append(nullptr, 0, _queue, _queue.size() + room());
     // After a close nothing is left to read. On a notification, what waits
     // is read while the queue has room (up to kReadBurst bytes), so that one
     // posted message carries every packet that came meanwhile.
@@ -288,8 +294,7 @@ void TcpIpClientThread::readOnce(bool onEvent)
         if (n > 0) {
             LOG4CPLUS_TRACE(g_netLinkLogger,
                             "received: " << std::string(buffer, static_cast<std::size_t>(n)));
-            _reader.append(buffer, static_cast<std::size_t>(n), _queue,
-                           static_cast<std::size_t>(kQueueLimit));
+            _reader.append(buffer, static_cast<std::size_t>(n), _queue, _queue.size() + room());
             taken += static_cast<std::size_t>(n);
             if (onEvent && taken < kReadBurst) continue;
         } else if (n < 0 && !((onEvent || !first) && win::WSAGetLastError() == win::WSAEWOULDBLOCK)) {
@@ -313,11 +318,24 @@ void TcpIpClientThread::receive()
     if (_bClosePending && !_reader.heldBack()) onClosed(_closeError);
 }
 
-void TcpIpClientThread::packetsTaken()
+void TcpIpClientThread::takeQueue(std::deque<oadi::StPacket>& into)
 {
-    if (!_bReadPaused || _queue.size() >= static_cast<std::size_t>(kQueueLimit) ||
-        !_hThreadWnd || _socket == win::INVALID_SOCKET)
+    _undelivered += _queue.size();
+    if (into.empty()) {
+        into.swap(_queue);
         return;
+    }
+    for (oadi::StPacket& packet : _queue) {
+        into.emplace_back();
+        into.back() = packet;  // moves the arguments
+    }
+    _queue.clear();
+}
+
+void TcpIpClientThread::packetsTaken(std::size_t undelivered)
+{
+    _undelivered = undelivered;
+    if (!_bReadPaused || room() == 0 || !_hThreadWnd || _socket == win::INVALID_SOCKET) return;
     _bReadPaused = false;
     LOG4CPLUS_TRACE(g_netLinkLogger, "client thread resumes reading\n");
     // FD_READ stays off until the next recv: the thread is told itself.
