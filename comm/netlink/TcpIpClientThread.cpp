@@ -296,7 +296,11 @@ void TcpIpClientThread::readOnce(bool onEvent)
                             "received: " << std::string(buffer, static_cast<std::size_t>(n)));
             _reader.append(buffer, static_cast<std::size_t>(n), _queue, _queue.size() + room());
             taken += static_cast<std::size_t>(n);
-            if (onEvent && taken < kReadBurst) continue;
+            // A receive short of the buffer took what waited: bytes that come
+            // later bring a notification of their own.
+            if (onEvent && taken < kReadBurst &&
+                n == static_cast<int>(sizeof buffer) - 1)
+                continue;
         } else if (n < 0 && !((onEvent || !first) && win::WSAGetLastError() == win::WSAEWOULDBLOCK)) {
             // An FD_READ may find nothing: the one that resumes reading, or
             // one whose bytes doReceive took.
