@@ -143,7 +143,7 @@ bool TcpIpClient::deliverQueue(int ackMsgId)
         seen = seen || packet.getMsgId() == ackMsgId;
         if (deliver) processPacket(packet);
     }
-    _pThread->packetsTaken(_taken.size());
+    _pThread->packetsTaken();
     return seen;
 }
 
@@ -152,16 +152,8 @@ void TcpIpClient::deliverNotified()
     {
         ClientLock lock(_pThread->lock());
         _pThread->takeQueue(_taken);
+        _pThread->packetsTaken();
     }
-    // The thread learns what is still held, whatever a handler throws.
-    struct Taken {
-        TcpIpClient& client;
-        ~Taken()
-        {
-            ClientLock lock(client._pThread->lock());
-            client._pThread->packetsTaken(client._taken.size());
-        }
-    } taken{*this};
     for (oadi::StPacket packet; !_taken.empty();)
         if (popTaken(packet)) processPacket(packet);
 }

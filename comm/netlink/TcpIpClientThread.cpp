@@ -271,9 +271,8 @@ bool TcpIpClientThread::flush()
 
 std::size_t TcpIpClientThread::room() const
 {
-    const std::size_t used = _queue.size() + _undelivered;
     const std::size_t limit = static_cast<std::size_t>(kQueueLimit);
-    return used < limit ? limit - used : 0;
+    return _queue.size() < limit ? limit - _queue.size() : 0;
 }
 
 bool TcpIpClientThread::queueFull() const
@@ -324,7 +323,6 @@ void TcpIpClientThread::receive()
 
 void TcpIpClientThread::takeQueue(std::deque<oadi::StPacket>& into)
 {
-    _undelivered += _queue.size();
     if (into.empty()) {
         into.swap(_queue);
         return;
@@ -336,9 +334,8 @@ void TcpIpClientThread::takeQueue(std::deque<oadi::StPacket>& into)
     _queue.clear();
 }
 
-void TcpIpClientThread::packetsTaken(std::size_t undelivered)
+void TcpIpClientThread::packetsTaken()
 {
-    _undelivered = undelivered;
     if (!_bReadPaused || room() == 0 || !_hThreadWnd || _socket == win::INVALID_SOCKET) return;
     _bReadPaused = false;
     LOG4CPLUS_TRACE(g_netLinkLogger, "client thread resumes reading\n");

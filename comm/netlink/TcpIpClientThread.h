@@ -15,12 +15,13 @@ class TcpIpClient;
 
 // The receive thread of a TCP client: it owns the socket, gets its events as
 // messages to a hidden window of its own, cuts the bytes into packets and
-// queues them, and posts its results to the client's window. At most
-// kQueueLimit packets are on their way, queued here or taken by the client and
-// not yet delivered: with that many it stops reading (the peer's sends wait in
-// TCP) until the client has delivered some; a close seen meanwhile is reported
-// after the packets before it. The lock serialises the receive thread and the
-// client's thread: the operations below are called with it held.
+// queues at most kQueueLimit of them, and posts its results to the client's
+// window. With the queue full it stops reading (the peer's sends wait in TCP)
+// until the client has taken packets; a close seen meanwhile is reported
+// after the packets before it. The client takes the whole queue at once and
+// delivers it while the thread reads on. The lock serialises the receive
+// thread and the client's thread: the operations below are called with it
+// held.
 class TcpIpClientThread {
 public:
     static const int kQueueLimit = 128;
@@ -54,12 +55,11 @@ public:
     // One receive without posting; whether packets wait in the queue.
     bool doReceive(int timeoutMs);
     std::deque<oadi::StPacket>& queue() { return _queue; }
-    // Moves the queued packets, in order, to the back of `into`; they count
-    // against the limit until packetsTaken says they are delivered.
+    // Moves the queued packets, in order, to the back of `into`.
     void takeQueue(std::deque<oadi::StPacket>& into);
-    // Of the packets the client took, `undelivered` are not delivered yet:
-    // reading stopped for want of room goes on once there is room.
-    void packetsTaken(std::size_t undelivered = 0);
+    // The client took packets from the queue: reading stopped for want of
+    // room goes on.
+    void packetsTaken();
     // The thread's window; null until the thread is ready.
     win::HWND getHWnd() const { return _hThreadWnd; }
 
@@ -72,7 +72,7 @@ private:
     static win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
                                    win::LPARAM lParam);
     void onSocketEvent(unsigned int socket, unsigned event, unsigned error);
-    // Whether reading waits for room: kQueueLimit packets are on their way
+    // Whether reading waits for room: the queue holds kQueueLimit packets
     // or the reader holds back more.
     bool queueFull() const;
     // Packets the queue may still take.
@@ -97,7 +97,6 @@ private:
     std::string _host = "127.0.0.1";
     PacketReader _reader;
     std::deque<oadi::StPacket> _queue;
-    std::size_t _undelivered = 0;  // taken by the client, not delivered yet
     std::string _backlog;  // unsent bytes from _backlogSent on
     std::size_t _backlogSent = 0;
     win::HANDLE _hThread = nullptr;

@@ -271,8 +271,8 @@ TEST(OwadClient, SlowClientGetsEveryPacketInOrder)
 }
 
 // While a handler runs, the receive thread reads on: packets come into its
-// queue until those on their way (the one being handled included) reach the
-// limit; then every packet is delivered once, in order.
+// queue, emptied by the client's taking, until it holds the limit again; then
+// every packet is delivered once, in order.
 TEST(OwadClient, ReceiveThreadReadsOnWhileAHandlerRuns)
 {
     const int kMore = 300;
@@ -291,7 +291,7 @@ TEST(OwadClient, ReceiveThreadReadsOnWhileAHandlerRuns)
     ASSERT_TRUE(peer.sendAll(burstOf(0, 1)));
     ASSERT_TRUE(end.awaitPackets(1 + kMore));
     EXPECT_TRUE(paused);
-    EXPECT_EQ(queuedMeanwhile, static_cast<int>(kLimit));
+    EXPECT_EQ(queuedMeanwhile, 1 + static_cast<int>(kLimit));
     EXPECT_TRUE(end.coder->packets() == numbered(1 + kMore));
 }
 
