@@ -42,14 +42,22 @@ const Escape* escapeOf(char c)
     return nullptr;
 }
 
+bool needsEscape(char c)
+{
+    return c == '%' || c == ',' || c == '<' || c == '>' || c == '\r' || c == '\n';
+}
+
+// Runs of plain bytes are appended whole.
 void appendEscaped(std::string& out, const std::string& text)
 {
-    for (const char c : text) {
-        const Escape* escape = escapeOf(c);
-        if (!escape) {
-            out += c;
-            continue;
-        }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* plain = p;
+        while (p < end && !needsEscape(*p)) ++p;
+        out.append(plain, static_cast<std::size_t>(p - plain));
+        if (p == end) break;
+        const Escape* escape = escapeOf(*p++);
         out += '%';
         out.append(escape->code, 2);
     }
@@ -107,9 +115,14 @@ int parseId(const char* text, std::size_t size)
 
 void packetToStream(const oadi::StPacket& packet, std::string& out)
 {
-    std::string text(1, kBeginMarker);
+    const std::list<std::string>& args = *packet.getListArgs();
+    std::size_t size = 16 + kEndMarkerSize;
+    for (const std::string& arg : args) size += 1 + arg.size();
+    std::string text;
+    text.reserve(size);
+    text += kBeginMarker;
     text += std::to_string(packet.getMsgId());
-    for (const std::string& arg : *packet.getListArgs()) {
+    for (const std::string& arg : args) {
         text += kSeparator;
         appendEscaped(text, arg);
     }

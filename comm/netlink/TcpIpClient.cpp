@@ -127,20 +127,35 @@ win::HWND TcpIpClient::getHWnd()
     return _hWnd;
 }
 
+bool TcpIpClient::popTaken(oadi::StPacket& packet)
+{
+    packet = _taken.front();  // moves the arguments
+    _taken.pop_front();
+    return packet.getMsgId() != kCoalescedMsgId || _taken.empty();
+}
+
 bool TcpIpClient::deliverQueue(int ackMsgId)
 {
     bool seen = false;
-    std::deque<oadi::StPacket>& queue = _pThread->queue();
-    while (!queue.empty()) {
-        oadi::StPacket packet;
-        packet = queue.front();  // moves the arguments
-        queue.pop_front();
+    _pThread->takeQueue(_taken);
+    for (oadi::StPacket packet; !_taken.empty();) {
+        const bool deliver = popTaken(packet);
         seen = seen || packet.getMsgId() == ackMsgId;
-        if (packet.getMsgId() == kCoalescedMsgId && !queue.empty()) continue;
-        processPacket(packet);
+        if (deliver) processPacket(packet);
     }
     _pThread->packetsTaken();
     return seen;
+}
+
+void TcpIpClient::deliverNotified()
+{
+    {
+        ClientLock lock(_pThread->lock());
+        _pThread->takeQueue(_taken);
+        _pThread->packetsTaken();
+    }
+    for (oadi::StPacket packet; !_taken.empty();)
+        if (popTaken(packet)) processPacket(packet);
 }
 
 win::LRESULT TcpIpClient::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
@@ -163,8 +178,7 @@ win::LRESULT TcpIpClient::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM 
             break;
         case CWM_PACKETS_RECEIVED: {
             LOG4CPLUS_TRACE(g_netLinkLogger, "client : handle incoming message\n");
-            ClientLock lock(self->_pThread->lock());
-            self->deliverQueue(0);
+            self->deliverNotified();
             break;
         }
         case CWM_CLIENTTHREAD_WNDCREATED:

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <deque>
 #include <string>
 
-#include "platform/win/WinTypes.h"
+#include "comm/oadi/StPacket.h"
 
-namespace oadi {
-class StPacket;
-}
+#include "platform/win/WinTypes.h"
 
 namespace ows {
 
@@ -56,12 +55,22 @@ protected:
                                    win::LPARAM lParam);
 
 private:
-    // Delivers the receive thread's queue (lock held); true when a packet of
-    // id ackMsgId was among it.
+    // Takes the receive thread's queue and delivers every packet taken, in
+    // order (lock held throughout); true when a packet of id ackMsgId was
+    // among them.
     bool deliverQueue(int ackMsgId);
+    // The same for a notification of the thread, the lock released while
+    // the packets are delivered, so that the thread reads on meanwhile.
+    void deliverNotified();
+    // The first packet taken, removed into `packet`; false when it is
+    // superseded (a new-measure message with packets behind it).
+    bool popTaken(oadi::StPacket& packet);
 
     win::HWND _hWnd = nullptr;
     TcpIpClientThread* _pThread = nullptr;
+    // Taken from the thread's queue, not delivered yet; the creating thread's
+    // only (nested deliveries go on from its front, so the order holds).
+    std::deque<oadi::StPacket> _taken;
 };
 
 }  // namespace ows

@@ -269,15 +269,20 @@ bool TcpIpClientThread::flush()
     return true;
 }
 
+std::size_t TcpIpClientThread::room() const
+{
+    const std::size_t limit = static_cast<std::size_t>(kQueueLimit);
+    return _queue.size() < limit ? limit - _queue.size() : 0;
+}
+
 bool TcpIpClientThread::queueFull() const
 {
-    return _queue.size() >= static_cast<std::size_t>(kQueueLimit) || _reader.heldBack();
+    return room() == 0 || _reader.heldBack();
 }
 
 void TcpIpClientThread::readOnce(bool onEvent)
 {
-    if (_reader.heldBack())
-        _reader.append(nullptr, 0, _queue, static_cast<std::size_t>(kQueueLimit));
+    if (_reader.heldBack()) _reader.append(nullptr, 0, _queue, _queue.size() + room());
     // After a close nothing is left to read. On a notification, what waits
     // is read while the queue has room (up to kReadBurst bytes), so that one
     // posted message carries every packet that came meanwhile.
@@ -288,10 +293,13 @@ void TcpIpClientThread::readOnce(bool onEvent)
         if (n > 0) {
             LOG4CPLUS_TRACE(g_netLinkLogger,
                             "received: " << std::string(buffer, static_cast<std::size_t>(n)));
-            _reader.append(buffer, static_cast<std::size_t>(n), _queue,
-                           static_cast<std::size_t>(kQueueLimit));
+            _reader.append(buffer, static_cast<std::size_t>(n), _queue, _queue.size() + room());
             taken += static_cast<std::size_t>(n);
-            if (onEvent && taken < kReadBurst) continue;
+            // A receive short of the buffer took what waited: bytes that come
+            // later bring a notification of their own.
+            if (onEvent && taken < kReadBurst &&
+                n == static_cast<int>(sizeof buffer) - 1)
+                continue;
         } else if (n < 0 && !((onEvent || !first) && win::WSAGetLastError() == win::WSAEWOULDBLOCK)) {
             // An FD_READ may find nothing: the one that resumes reading, or
             // one whose bytes doReceive took.
@@ -313,11 +321,22 @@ void TcpIpClientThread::receive()
     if (_bClosePending && !_reader.heldBack()) onClosed(_closeError);
 }
 
+void TcpIpClientThread::takeQueue(std::deque<oadi::StPacket>& into)
+{
+    if (into.empty()) {
+        into.swap(_queue);
+        return;
+    }
+    for (oadi::StPacket& packet : _queue) {
+        into.emplace_back();
+        into.back() = packet;  // moves the arguments
+    }
+    _queue.clear();
+}
+
 void TcpIpClientThread::packetsTaken()
 {
-    if (!_bReadPaused || _queue.size() >= static_cast<std::size_t>(kQueueLimit) ||
-        !_hThreadWnd || _socket == win::INVALID_SOCKET)
-        return;
+    if (!_bReadPaused || room() == 0 || !_hThreadWnd || _socket == win::INVALID_SOCKET) return;
     _bReadPaused = false;
     LOG4CPLUS_TRACE(g_netLinkLogger, "client thread resumes reading\n");
     // FD_READ stays off until the next recv: the thread is told itself.

@@ -18,8 +18,10 @@ class TcpIpClient;
 // queues at most kQueueLimit of them, and posts its results to the client's
 // window. With the queue full it stops reading (the peer's sends wait in TCP)
 // until the client has taken packets; a close seen meanwhile is reported
-// after the packets before it. The lock serialises the receive thread and the
-// client's thread: the operations below are called with it held.
+// after the packets before it. The client takes the whole queue at once and
+// delivers it while the thread reads on. The lock serialises the receive
+// thread and the client's thread: the operations below are called with it
+// held.
 class TcpIpClientThread {
 public:
     static const int kQueueLimit = 128;
@@ -53,6 +55,8 @@ public:
     // One receive without posting; whether packets wait in the queue.
     bool doReceive(int timeoutMs);
     std::deque<oadi::StPacket>& queue() { return _queue; }
+    // Moves the queued packets, in order, to the back of `into`.
+    void takeQueue(std::deque<oadi::StPacket>& into);
     // The client took packets from the queue: reading stopped for want of
     // room goes on.
     void packetsTaken();
@@ -71,6 +75,8 @@ private:
     // Whether reading waits for room: the queue holds kQueueLimit packets
     // or the reader holds back more.
     bool queueFull() const;
+    // Packets the queue may still take.
+    std::size_t room() const;
     // The packets held back by the last receive, then one receive of at most
     // 511 bytes into the queue unless it is full; on an FD_READ a receive
     // that finds nothing is no error.

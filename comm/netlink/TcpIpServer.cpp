@@ -470,17 +470,16 @@ void TcpIpServer::readPackets(unsigned int sockId)
         }
     } batch(*this);
     std::uint64_t serial = 0;
-    for (;;) {
-        std::unique_ptr<oadi::StPacket> packet;
+    for (oadi::StPacket packet;;) {
         {
             ServerLock lock(_impl->lock);
             Impl::Connection* c = _impl->byId(sockId);
             if (!c || (serial && c->serial != serial) || c->packets.empty()) return;
             serial = c->serial;
-            packet.reset(new oadi::StPacket(c->packets.front()));
+            packet = c->packets.front();  // moves the arguments
             c->packets.pop_front();
         }
-        processPacket(*packet, sockId);
+        processPacket(packet, sockId);
     }
 }
 

@@ -667,6 +667,14 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 
 unsigned PeekMessageMask(const MessageFilter* filters, unsigned count)
 {
+    int taken = -1;
+    return PeekMessageMaskAndTake(filters, count, [](unsigned) { return -1; }, nullptr, taken);
+}
+
+unsigned PeekMessageMaskAndTake(const MessageFilter* filters, unsigned count,
+                                const std::function<int(unsigned)>& choose, MSG* msg, int& taken)
+{
+    taken = -1;
     if (!filters || count == 0) return 0;
     if (count > 32) count = 32;
     const unsigned all = count == 32 ? ~0u : (1u << count) - 1;
@@ -706,6 +714,16 @@ unsigned PeekMessageMask(const MessageFilter* filters, unsigned count)
                     }
             }
         }
+        // Without paint messages to ask the GUI layer for, the mask is whole
+        // now: the choice and the take need no second look.
+        if (found == usable || !(k.hooks.load() && self.gui)) {
+            const int c = choose(found & all);
+            if (c >= 0 && static_cast<unsigned>(c) < count && (found & (1u << c)) &&
+                takeMessage(k, self, msg, filters[c].hwnd, filters[c].min, filters[c].max, true,
+                            true))
+                taken = c;
+            return found & all;
+        }
     }
     for (unsigned i = 0; i < count && found != usable; ++i) {
         if (!(usable & ~found & (1u << i))) continue;
@@ -713,6 +731,10 @@ unsigned PeekMessageMask(const MessageFilter* filters, unsigned count)
         if (takePaint(&paint, filters[i].hwnd, filters[i].min, filters[i].max, false))
             found |= 1u << i;
     }
+    const int c = choose(found & all);
+    if (c >= 0 && static_cast<unsigned>(c) < count && (found & (1u << c)) &&
+        PeekMessage(msg, filters[c].hwnd, filters[c].min, filters[c].max, PM_REMOVE))
+        taken = c;
     return found & all;
 }
 

@@ -164,6 +164,14 @@ struct MessageFilter {
     UINT max = 0;
 };
 unsigned PeekMessageMask(const MessageFilter* filters, unsigned count);
+// The same look, then the first message that filters[choose(mask)] passes
+// taken into *msg as PeekMessage(PM_REMOVE) takes it, in the same look at the
+// queue where no paint message of the GUI layer counts: `taken` is that
+// index, or -1 when choose answered -1 or no message was taken. choose may
+// run with the message core locked: it must call nothing of this layer (nor
+// log). Answers the mask.
+unsigned PeekMessageMaskAndTake(const MessageFilter* filters, unsigned count,
+                                const std::function<int(unsigned)>& choose, MSG* msg, int& taken);
 // Waits without limit for a message that passes the filters and takes it:
 // answers 0 for WM_QUIT, -1 for a filter window that is gone, else 1.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);

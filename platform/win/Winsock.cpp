@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/time.h>
@@ -25,7 +26,7 @@ namespace win {
 namespace {
 
 // One socket. The descriptor is closed when the last holder lets the entry
-// go: the table, a call running on it, or the poll thread's current round.
+// go: the table or a call running on it.
 struct SocketEntry {
     explicit SocketEntry(int descriptor) : fd(descriptor) {}
     ~SocketEntry() { ::close(fd); }
@@ -47,6 +48,10 @@ struct SocketEntry {
     bool writeArmed = false;
     bool closePosted = false;
     int closeError = 0;  // a reset seen by recv
+    // The poll events the descriptor is armed for in the poll set (one
+    // event each arming); registered once it was added.
+    short armed = 0;
+    bool registered = false;
 };
 
 using EntryPtr = std::shared_ptr<SocketEntry>;
@@ -61,8 +66,15 @@ public:
         std::lock_guard<std::mutex> lock(m);
         if (_started++ == 0) {
             _wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+            _poll = ::epoll_create1(EPOLL_CLOEXEC);
             _stop = false;
-            if (_wake < 0) {
+            epoll_event wake{};
+            wake.events = EPOLLIN;
+            wake.data.u64 = kWakeKey;
+            if (_wake < 0 || _poll < 0 || ::epoll_ctl(_poll, EPOLL_CTL_ADD, _wake, &wake) != 0) {
+                if (_wake >= 0) ::close(_wake);
+                if (_poll >= 0) ::close(_poll);
+                _wake = _poll = -1;
                 --_started;
                 return WSASYSCALLFAILURE;
             }
@@ -91,7 +103,8 @@ public:
         }
         poller.join();
         ::close(_wake);
-        _wake = -1;
+        ::close(_poll);
+        _wake = _poll = -1;
         return 0;
     }
 
@@ -116,8 +129,25 @@ public:
         EntryPtr entry = std::move(it->second);
         _sockets.erase(it);
         entry->open = false;
-        wakePoller();
+        if (entry->registered) ::epoll_ctl(_poll, EPOLL_CTL_DEL, entry->fd, nullptr);
+        entry->registered = false;
         return entry;
+    }
+
+    // m held. Arms the descriptor in the poll set for what the socket waits
+    // for now, from any thread: the poll thread needs no waking for it.
+    void watch(SOCKET s, SocketEntry& e)
+    {
+        const short events = e.open ? interest(e) : 0;
+        if (events == e.armed) return;
+        epoll_event x{};
+        x.events = EPOLLONESHOT | ((events & POLLIN) ? EPOLLIN : 0u) |
+                   ((events & POLLOUT) ? EPOLLOUT : 0u);
+        x.data.u64 = s;
+        if (::epoll_ctl(_poll, e.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, e.fd, &x) != 0)
+            return;
+        e.registered = true;
+        e.armed = events;
     }
 
     void wakePoller() const
@@ -189,40 +219,49 @@ private:
         }
     }
 
+    // Each descriptor is armed for one event at a time (see watch): the
+    // event disarms it, serving it arms it again for what is left.
     void poll()
     {
-        std::vector<pollfd> fds;
-        std::vector<std::pair<SOCKET, EntryPtr>> watched;
+        epoll_event events[64];
+        std::vector<EntryPtr> served;
         std::unique_lock<std::mutex> lock(m);
         while (!_stop) {
-            fds.assign(1, pollfd{_wake, POLLIN, 0});
-            watched.clear();
-            for (const auto& s : _sockets) {
-                const short events = interest(*s.second);
-                if (!events) continue;
-                fds.push_back(pollfd{s.second->fd, events, 0});
-                watched.emplace_back(s.first, s.second);
-            }
             lock.unlock();
-            const int ready = ::poll(fds.data(), fds.size(), -1);
+            served.clear();  // descriptors of closed sockets go without the lock
+            const int ready = ::epoll_wait(_poll, events, 64, -1);
             lock.lock();
-            std::uint64_t count;
-            while (::read(_wake, &count, sizeof count) > 0) {
+            for (int i = 0; i < ready; ++i) {
+                const std::uint64_t key = events[i].data.u64;
+                if (key == kWakeKey) {
+                    std::uint64_t count;
+                    (void)!::read(_wake, &count, sizeof count);
+                    continue;
+                }
+                EntryPtr e = find(static_cast<SOCKET>(key));
+                if (!e || !e->registered) continue;  // closed meanwhile
+                e->armed = 0;
+                const std::uint32_t got = events[i].events;
+                const short revents = static_cast<short>(((got & EPOLLIN) ? POLLIN : 0) |
+                                                         ((got & EPOLLOUT) ? POLLOUT : 0) |
+                                                         ((got & EPOLLERR) ? POLLERR : 0) |
+                                                         ((got & EPOLLHUP) ? POLLHUP : 0));
+                serve(static_cast<SOCKET>(key), *e, revents);
+                watch(static_cast<SOCKET>(key), *e);
+                served.push_back(std::move(e));
             }
-            if (ready <= 0) continue;
-            for (std::size_t i = 1; i < fds.size(); ++i)
-                if (fds[i].revents)
-                    serve(watched[i - 1].first, *watched[i - 1].second, fds[i].revents);
         }
         lock.unlock();
-        watched.clear();  // descriptors of closed sockets go without the lock
+        served.clear();
     }
 
     std::mutex _lifecycle;  // startup and cleanup, around the poll thread
     int _started = 0;
     SOCKET _lastHandle = 0x100;
     std::unordered_map<SOCKET, EntryPtr> _sockets;
+    static constexpr std::uint64_t kWakeKey = 0;  // never a socket's handle
     int _wake = -1;
+    int _poll = -1;  // the poll set (epoll)
     bool _stop = false;
     std::thread _poller;
 };
@@ -408,7 +447,7 @@ int listen(SOCKET s, int backlog)
     std::lock_guard<std::mutex> lock(l.m);
     e->listening = true;
     e->acceptArmed = true;
-    l.wakePoller();
+    l.watch(s, *e);
     return 0;
 }
 
@@ -423,7 +462,7 @@ SOCKET accept(SOCKET s, SOCKADDR* address, int* length)
     std::lock_guard<std::mutex> lock(l.m);
     if (e->open && e->hwnd) {
         e->acceptArmed = true;
-        l.wakePoller();
+        l.watch(s, *e);
     }
     if (fd < 0) {
         fail(wsaErrorFromErrno(error));
@@ -439,7 +478,10 @@ SOCKET accept(SOCKET s, SOCKADDR* address, int* length)
         accepted->mask = e->mask;
         accepted->readArmed = accepted->writeArmed = true;
     }
-    return l.add(std::move(accepted));
+    SocketEntry& added = *accepted;
+    const SOCKET handle = l.add(std::move(accepted));
+    l.watch(handle, added);
+    return handle;
 }
 
 int connect(SOCKET s, const SOCKADDR* address, int length)
@@ -459,7 +501,7 @@ int connect(SOCKET s, const SOCKADDR* address, int length)
     // Selected: the outcome comes as FD_CONNECT, also when it is known now.
     if (error == 0 || error == EINPROGRESS) {
         e->connectPending = true;
-        l.wakePoller();
+        l.watch(s, *e);
     } else {
         PostMessage(
             e->hwnd, e->message, s,
@@ -485,7 +527,7 @@ int recv(SOCKET s, char* buffer, int length, int flags)
             PostMessage(e->hwnd, e->message, s, WSAMAKESELECTREPLY(FD_READ, 0));
         } else {
             e->readArmed = true;
-            l.wakePoller();
+            l.watch(s, *e);
         }
     }
     if (n < 0) return fail(wsaErrorFromErrno(error));
@@ -505,7 +547,7 @@ int send(SOCKET s, const char* buffer, int length, int flags)
         std::lock_guard<std::mutex> lock(l.m);
         if (e->open && e->hwnd && !e->writeArmed) {
             e->writeArmed = true;
-            l.wakePoller();
+            l.watch(s, *e);
         }
     }
     return fail(wsaErrorFromErrno(error));
@@ -620,7 +662,7 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long mask)
         e->acceptArmed = e->listening;
         e->readArmed = e->writeArmed = e->connected;
     }
-    l.wakePoller();
+    l.watch(s, *e);
     return 0;
 }
 

@@ -61,26 +61,29 @@ LoopEnd runPriorityLoop(win::HWND socketWindow, win::HWND serialWindow, win::HAC
     // The probes of the classes, made in one look at the queue.
     win::MessageFilter filters[kClasses];
     int classOf[kClasses];
+    int probeOf[kClasses];
     unsigned probes = 0;
     for (int c = 0; c < kClasses; ++c) {
+        probeOf[c] = -1;
         const MessageClass& k = kClassTable[c];
         if (k.ownWindow && !windows[c]) continue;
         filters[probes] = {windows[c], k.first, k.last};
+        probeOf[c] = static_cast<int>(probes);
         classOf[probes++] = c;
     }
     for (;;) {
         try {
             const bool trace = logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
-            const unsigned waiting = win::PeekMessageMask(filters, probes);
+            // The waiting classes and the choice among them, in the look at
+            // the queue that takes the chosen class's first message.
             unsigned pending = 0;
-            for (unsigned p = 0; p < probes; ++p)
-                if (waiting & (1u << p)) {
-                    const int c = classOf[p];
-                    pending |= 1u << c;
-                    if (trace && kClassTable[c].trace) LOG4CPLUS_TRACE(logger, kClassTable[c].trace);
-                }
-            if (pending) {
-                int chosen = -1;
+            int chosen = -1;
+            auto choose = [&](unsigned waiting) {
+                pending = 0;
+                for (unsigned p = 0; p < probes; ++p)
+                    if (waiting & (1u << p)) pending |= 1u << classOf[p];
+                chosen = -1;
+                if (!pending) return -1;
                 if ((pending & (1u << kImageClass)) && ages[kImageClass] >= kImageTurnBound - 1)
                     chosen = kImageClass;
                 for (int threshold = 6; threshold >= 0 && chosen < 0; --threshold)
@@ -89,9 +92,19 @@ LoopEnd runPriorityLoop(win::HWND socketWindow, win::HWND serialWindow, win::HAC
                             chosen = c;
                             break;
                         }
-                if (trace) LOG4CPLUS_TRACE(logger, "Mess Prio " << chosen);
-                const MessageClass& k = kClassTable[chosen];
-                win::PeekMessage(&last, windows[chosen], k.first, k.last, win::PM_REMOVE);
+                return probeOf[chosen];
+            };
+            int taken = -1;
+            win::PeekMessageMaskAndTake(filters, probes, choose, &last, taken);
+            if (trace) {
+                for (int c = 0; c < kClasses; ++c)
+                    if ((pending & (1u << c)) && kClassTable[c].trace)
+                        LOG4CPLUS_TRACE(logger, kClassTable[c].trace);
+                if (pending) LOG4CPLUS_TRACE(logger, "Mess Prio " << chosen);
+            }
+            if (pending) {
+                // Gone meanwhile (a paint message of the GUI layer): look again.
+                if (taken < 0) continue;
                 for (auto& age : ages) age = static_cast<std::uint16_t>(age + 1);
                 ages[chosen] = 0;
             } else {

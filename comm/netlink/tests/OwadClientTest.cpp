@@ -270,6 +270,31 @@ TEST(OwadClient, SlowClientGetsEveryPacketInOrder)
     EXPECT_TRUE(log.messages(log4cplus::ERROR_LOG_LEVEL).empty());
 }
 
+// While a handler runs, the receive thread reads on: packets come into its
+// queue, emptied by the client's taking, until it holds the limit again; then
+// every packet is delivered once, in order.
+TEST(OwadClient, ReceiveThreadReadsOnWhileAHandlerRuns)
+{
+    const int kMore = 300;
+    LogCapture log("NetLink");
+    RawSocket listener = RawSocket::listenOn();
+    ClientEnd end({7});
+    RawSocket peer = connectRaw(end, listener);
+    bool paused = false;
+    int queuedMeanwhile = 0;
+    end.coder->setHandler([&](const oadi::StPacket& packet, unsigned int) {
+        if (packet.getListArgs()->front() != "0") return;
+        EXPECT_TRUE(peer.sendAll(burstOf(1, kMore)));
+        paused = log.waitForCount(kPaused, 1);
+        queuedMeanwhile = log.count("        pushing message 7");
+    });
+    ASSERT_TRUE(peer.sendAll(burstOf(0, 1)));
+    ASSERT_TRUE(end.awaitPackets(1 + kMore));
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(queuedMeanwhile, 1 + static_cast<int>(kLimit));
+    EXPECT_TRUE(end.coder->packets() == numbered(1 + kMore));
+}
+
 // The last read fills the queue and leaves two packets held back: they come
 // once the client has taken the others, with nothing more arriving, and a
 // close seen meanwhile comes after them.

@@ -7,7 +7,8 @@
 #include "platform/win/Window.h"
 #include "testing/WinTestSupport.h"
 
-// One look for several filters answers what PeekMessage answers for each.
+// One look for several filters answers what PeekMessage answers for each;
+// the look that also takes takes what PeekMessage takes for the chosen one.
 TEST(PeekMessageMask, AgreesWithOnePeekPerFilter)
 {
     timekeep::ManualClock clock;
@@ -24,11 +25,12 @@ TEST(PeekMessageMask, AgreesWithOnePeekPerFilter)
     const unsigned n = sizeof filters / sizeof filters[0];
     std::mt19937 random(3);
     const win::UINT ids[] = {win::WM_TIMER, 0x0111, 0x0201, win::WM_APP, 0x0100};
-    for (int round = 0; round < 200; ++round) {
+    unsigned posted = 0;  // each message's wParam: which one was taken
+    for (int round = 0; round < 400; ++round) {
         const int count = static_cast<int>(random() % 4);
         for (int i = 0; i < count; ++i) {
             const win::HWND to = random() % 3 == 0 ? nullptr : (random() % 2 ? a.hwnd() : b.hwnd());
-            win::PostMessage(to, ids[random() % 5], 0, 0);
+            win::PostMessage(to, ids[random() % 5], static_cast<win::WPARAM>(++posted), 0);
         }
         if (random() % 5 == 0) win::SetTimer(b.hwnd(), 9, 10);
         if (random() % 5 == 0) clock.advance(10);
@@ -41,9 +43,34 @@ TEST(PeekMessageMask, AgreesWithOnePeekPerFilter)
                 expected |= 1u << i;
         }
         ASSERT_EQ(win::PeekMessageMask(filters, n), expected) << round;
-        // Take one message now and then, so the queue changes.
+        // Take one message now and then, so the queue changes: with the
+        // look that takes what PeekMessage would take for the chosen filter.
         win::MSG m;
-        if (random() % 2) win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE);
+        if (random() % 3 == 0) {
+            win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE);
+        } else if (random() % 2) {
+            const int choice = static_cast<int>(random() % (n + 1)) - 1;
+            win::MSG first{};
+            const bool waits = choice >= 0 && win::PeekMessage(&first, filters[choice].hwnd,
+                                                               filters[choice].min,
+                                                               filters[choice].max, win::PM_NOREMOVE);
+            unsigned seen = 0;
+            int taken = -2;
+            win::MSG got{};
+            ASSERT_EQ(win::PeekMessageMaskAndTake(
+                          filters, n, [&](unsigned mask) { return seen = mask, choice; }, &got,
+                          taken),
+                      expected)
+                << round;
+            EXPECT_EQ(seen, expected);
+            ASSERT_EQ(taken, waits ? choice : -1) << round;
+            if (waits) {
+                EXPECT_EQ(got.hwnd, first.hwnd);
+                EXPECT_EQ(got.message, first.message);
+                EXPECT_EQ(got.wParam, first.wParam);
+                EXPECT_EQ(got.lParam, first.lParam);
+            }
+        }
     }
     win::KillTimer(b.hwnd(), 9);
     win::MSG m;

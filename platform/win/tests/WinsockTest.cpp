@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/Window.h"
@@ -210,6 +211,74 @@ TEST_F(Winsock, WriteIsPostedAgainAfterAFullSocket)
     EXPECT_EQ(peer.receive(sent).size(), sent);
     ASSERT_TRUE(pumpUntil(s, win::FD_WRITE, 2));
     win::closesocket(s);
+}
+
+// More sockets readable at once than one look at the poll set takes: each
+// gets one FD_READ per receive, also when the receive runs on another thread;
+// sockets closed with their data unread get nothing more, and the sockets
+// made after them (the same descriptors, likely) only their own events.
+TEST_F(Winsock, ManySocketsReadableAtOnceEachGetOneReadPerReceive)
+{
+    const int kSockets = 150;
+    const win::SOCKET listening = listener(kAll);
+    std::vector<RawSocket> peers;
+    std::vector<win::SOCKET> sockets;
+    for (int i = 0; i < kSockets; ++i) {
+        peers.push_back(RawSocket::connectTo(port));
+        sockets.push_back(acceptNth(listening, sockets.size() + 1));
+        ASSERT_NE(sockets.back(), win::INVALID_SOCKET);
+    }
+    for (RawSocket& p : peers) ASSERT_TRUE(p.sendAll("ab"));
+    auto all = [&](std::size_t n) {
+        return win::pumpMessagesUntil([&] {
+            for (const win::SOCKET s : sockets)
+                if (countOf(window, s, win::FD_READ) < n) return false;
+            return true;
+        });
+    };
+    ASSERT_TRUE(all(1));
+    // One byte each from another thread: the byte left posts the next read.
+    std::thread reader([&] {
+        for (const win::SOCKET s : sockets) {
+            char byte;
+            EXPECT_EQ(win::recv(s, &byte, 1, 0), 1);
+        }
+    });
+    reader.join();
+    ASSERT_TRUE(all(2));
+    // The rest: nothing left, the poll set watches again.
+    for (int i = 0; i < kSockets; ++i) {
+        char byte;
+        ASSERT_EQ(win::recv(sockets[i], &byte, 1, 0), 1) << i;
+        EXPECT_EQ(byte, 'b');
+    }
+    // Half closed here with data on its way; new connections take their place.
+    for (int i = 0; i < kSockets; i += 2) EXPECT_EQ(win::closesocket(sockets[i]), 0);
+    for (int i = 0; i < kSockets; i += 2) ASSERT_TRUE(peers[i].sendAll("c"));
+    std::vector<win::SOCKET> later;
+    std::vector<RawSocket> laterPeers;
+    for (int i = 0; i < kSockets / 2; ++i) {
+        laterPeers.push_back(RawSocket::connectTo(port));
+        later.push_back(acceptNth(listening, kSockets + later.size() + 1));
+    }
+    for (int i = 1; i < kSockets; i += 2) ASSERT_TRUE(peers[i].sendAll("c"));
+    for (RawSocket& p : laterPeers) ASSERT_TRUE(p.sendAll("d"));
+    ASSERT_TRUE(win::pumpMessagesUntil([&] {
+        for (int i = 1; i < kSockets; i += 2)
+            if (countOf(window, sockets[i], win::FD_READ) < 3) return false;
+        for (const win::SOCKET s : later)
+            if (countOf(window, s, win::FD_READ) < 1) return false;
+        return true;
+    }));
+    for (int i = 0; i < kSockets; ++i)
+        EXPECT_EQ(countOf(window, sockets[i], win::FD_READ), i % 2 ? 3u : 2u) << i;
+    for (const win::SOCKET s : later) {
+        EXPECT_EQ(countOf(window, s, win::FD_READ), 1u);
+        EXPECT_EQ(countOf(window, s, win::FD_CLOSE), 0u);
+        win::closesocket(s);
+    }
+    for (int i = 1; i < kSockets; i += 2) win::closesocket(sockets[i]);
+    win::closesocket(listening);
 }
 
 TEST(WinsockLayer, StartupNamesAndErrors)
