@@ -260,10 +260,13 @@ void OmbrelSurvey::defLoggerInstance(std::string name, path file, bool fileOn, b
 void OmbrelSurvey::logHeader(LogItem item, LogSubItem sub)
 {
     if (item != DETECTION || sub != DATA) return;
+    log4cplus::Logger logger = log4cplus::Logger::getInstance(g_itemLoggerNames[7]);
+    // With its file and console off the sub-log has no output: its header
+    // would reach no appender.
+    if (!logger.getAdditivity() && logger.getAllAppenders().empty()) return;
     std::string line;
     for (const Column& c : detectionColumns()) line += padded(c.name, c.width);
-    conductor::logInfoAtWallTime(log4cplus::Logger::getInstance(g_itemLoggerNames[7]), line,
-                                 CONDUCTOR_SOURCE);
+    conductor::logInfoAtWallTime(logger, line, CONDUCTOR_SOURCE);
 }
 
 OmbrelSurvey::path OmbrelSurvey::getLogFilePath(LogItem item, LogSubItem sub)
@@ -379,7 +382,10 @@ void OmbrelSurvey::stopItemLog(LogItem item)
         for (LogSubItem sub : {DATA, STATUS}) {
             const std::string name = getLoggerName(item, sub);
             stopLoggerInstance(name);
-            log4cplus::Logger::getInstance(getLoggerName(DETECTION, sub)).removeAppender(name);
+            // Shared only when the tip-calibration file was on.
+            log4cplus::Logger detection =
+                log4cplus::Logger::getInstance(getLoggerName(DETECTION, sub));
+            if (detection.getAppender(name)) detection.removeAppender(name);
         }
         _sItemDirs[TIP_CALIBRATION].clear();
         break;
