@@ -257,13 +257,17 @@ void OmbrelSurvey::defLoggerInstance(std::string name, path file, bool fileOn, b
     logger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
 }
 
+bool OmbrelSurvey::hasOutput(const std::string& loggerName)
+{
+    log4cplus::Logger logger = log4cplus::Logger::getInstance(loggerName);
+    return logger.getAdditivity() || !logger.getAllAppenders().empty();
+}
+
 void OmbrelSurvey::logHeader(LogItem item, LogSubItem sub)
 {
     if (item != DETECTION || sub != DATA) return;
+    if (!hasOutput(g_itemLoggerNames[7])) return;
     log4cplus::Logger logger = log4cplus::Logger::getInstance(g_itemLoggerNames[7]);
-    // With its file and console off the sub-log has no output: its header
-    // would reach no appender.
-    if (!logger.getAdditivity() && logger.getAllAppenders().empty()) return;
     std::string line;
     for (const Column& c : detectionColumns()) line += padded(c.name, c.width);
     conductor::logInfoAtWallTime(logger, line, CONDUCTOR_SOURCE);
