@@ -45,7 +45,8 @@ void prepareServerTree(const std::string& dataHome, const std::string& root,
     fs::create_directories(r / "lang" / "EN");
     fs::create_directories(r / "log");
     for (const char* sub :
-         {"data/referentials", "data/stylii", "data/calibration sticks", "data/trajectories"})
+         {"data/referentials", "data/stylii", "data/calibration sticks", "data/trajectories",
+          "data/sensor"})
         fs::create_directories(r / sub);
     installServerTexts(root);
 }
