@@ -76,7 +76,8 @@ bool OmbrelSurvey::init(const std::string& rootPath, const SurveySettings& setti
         logger.setLogLevel(log4cplus::WARN_LOG_LEVEL);
     root.setLogLevel(log4cplus::TRACE_LOG_LEVEL);
 
-    root.removeAppender("Console");
+    // A console of an earlier init is replaced; the first init has none.
+    if (root.getAppender("Console")) root.removeAppender("Console");
     addConsole();
 
     log4cplus::Logger target = log4cplus::Logger::getInstance(getLoggerName(RB_TARGET_POSITION));

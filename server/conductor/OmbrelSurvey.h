@@ -82,6 +82,9 @@ public:
     bool isDiagnosticAllowed(const std::string& name);
     std::string getLoggerName(LogItem item);
     std::string getLoggerName(LogItem item, LogSubItem sub);
+    // Whether an event of the logger of that name reaches an appender: a
+    // sub-log with its file and console off reaches none.
+    static bool hasOutput(const std::string& loggerName);
     void setLogLevel(LogItem item, LogSubItem sub, OAData::LogLevels level);
     void enableLog(LogItem item, LogSubItem sub, bool file, bool console);
     bool isLogEnabled(LogItem item, LogSubItem sub, bool file, bool console) const;

@@ -257,13 +257,20 @@ void OmbrelSurvey::defLoggerInstance(std::string name, path file, bool fileOn, b
     logger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
 }
 
+bool OmbrelSurvey::hasOutput(const std::string& loggerName)
+{
+    log4cplus::Logger logger = log4cplus::Logger::getInstance(loggerName);
+    return logger.getAdditivity() || !logger.getAllAppenders().empty();
+}
+
 void OmbrelSurvey::logHeader(LogItem item, LogSubItem sub)
 {
     if (item != DETECTION || sub != DATA) return;
+    if (!hasOutput(g_itemLoggerNames[7])) return;
+    log4cplus::Logger logger = log4cplus::Logger::getInstance(g_itemLoggerNames[7]);
     std::string line;
     for (const Column& c : detectionColumns()) line += padded(c.name, c.width);
-    conductor::logInfoAtWallTime(log4cplus::Logger::getInstance(g_itemLoggerNames[7]), line,
-                                 CONDUCTOR_SOURCE);
+    conductor::logInfoAtWallTime(logger, line, CONDUCTOR_SOURCE);
 }
 
 OmbrelSurvey::path OmbrelSurvey::getLogFilePath(LogItem item, LogSubItem sub)
@@ -379,7 +386,10 @@ void OmbrelSurvey::stopItemLog(LogItem item)
         for (LogSubItem sub : {DATA, STATUS}) {
             const std::string name = getLoggerName(item, sub);
             stopLoggerInstance(name);
-            log4cplus::Logger::getInstance(getLoggerName(DETECTION, sub)).removeAppender(name);
+            // Shared only when the tip-calibration file was on.
+            log4cplus::Logger detection =
+                log4cplus::Logger::getInstance(getLoggerName(DETECTION, sub));
+            if (detection.getAppender(name)) detection.removeAppender(name);
         }
         _sItemDirs[TIP_CALIBRATION].clear();
         break;

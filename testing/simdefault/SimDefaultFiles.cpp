@@ -14,6 +14,7 @@
 #include "frame/TipDB.h"
 #include "platform/camsim/CameraDescription.h"
 #include "sensor/SensorDataSaver.h"
+#include "testing/MeshTestValues.h"
 #include "testing/StereoHeadSensor.h"
 #include "vision/sightkit/Distortions.h"
 #include "vision/sightkit/Point3DProj.h"
@@ -95,6 +96,18 @@ CamData cameraData(const camsim::Scenario& scenario, int k)
     v.setPixelWidth(0.0044);
     v.setPixelHeight(0.0044);
     c.setVideoCfg(v);
+    // The simulated cameras follow their model exactly: residual meshes of
+    // zeros, made for this camera, as a calibrated head carries them.
+    const auto zero = [](double, double) { return 0.0; };
+    const std::uint32_t serial = scenario.cameras.at(k).serial;
+    for (const rc::MeshDirection direction : {rc::UMeshDirection, rc::VMeshDirection}) {
+        const boost::shared_ptr<rc::RegularMesh> mesh = testsupport::boostMesh(
+            testsupport::fieldMesh(kWidth, kHeight, 5, 4, zero, zero, direction, serial, 0));
+        if (direction == rc::UMeshDirection)
+            c.setResidualMeshU(mesh);
+        else
+            c.setResidualMeshV(mesh);
+    }
     return c;
 }
 

@@ -40,7 +40,8 @@ constexpr const char* kTipDBFile = "styliiDB.dat";
 // temperatures and a calibration volume around the probe's path.
 SensorDesc sensorDescription(const camsim::Scenario& scenario);
 // Camera k's data: the scenario's 10 parameters and their inverse, the full
-// image as ROI and packet sizes that stream at the scenario's frame rate.
+// image as ROI, packet sizes that stream at the scenario's frame rate, and
+// residual meshes of zeros for this camera.
 CamData cameraData(const camsim::Scenario& scenario, int k);
 // The probe's targets (ids from 1, body frame, mm, diameters).
 Rb::Stiffset rigidBody(const camsim::Scenario& scenario);

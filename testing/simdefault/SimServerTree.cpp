@@ -49,7 +49,8 @@ void prepareServerTree(const std::string& dataHome, const std::string& root,
     fs::create_directories(r / "log");
     fs::create_directories(r / "Log");
     for (const char* sub :
-         {"data/referentials", "data/stylii", "data/calibration sticks", "data/trajectories"})
+         {"data/referentials", "data/stylii", "data/calibration sticks", "data/trajectories",
+          "data/sensor"})
         fs::create_directories(r / sub);
     installServerTexts(root);
 }

@@ -301,6 +301,10 @@ void measurePointsOnTheScriptedTipPath(const ServerTree& tree)
     ASSERT_TRUE(client.sendAll(frame(1)));
     EXPECT_EQ(server.waitExit(), 1);
     EXPECT_TRUE(runtime.lockFree());
+    // Every logger was used with its logging set up: the logging library
+    // itself had nothing to say.
+    const std::string errors = server.errors(Limit(5000));
+    EXPECT_EQ(errors.find("log4cplus:"), std::string::npos) << errors;
 }
 
 // A parent that does not read the server's output: once the pipe is full

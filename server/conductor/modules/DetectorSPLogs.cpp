@@ -63,7 +63,9 @@ std::string DetectorSP::logRow(const Cells& cells, int nColumns)
 
 bool DetectorSP::dataLogOn()
 {
-    return detectionLogger(OmbrelSurvey::DATA).isEnabledFor(log4cplus::INFO_LOG_LEVEL);
+    // With its file and console off the data log has nowhere to write.
+    const log4cplus::Logger data = detectionLogger(OmbrelSurvey::DATA);
+    return data.isEnabledFor(log4cplus::INFO_LOG_LEVEL) && OmbrelSurvey::hasOutput(data.getName());
 }
 
 void DetectorSP::writeRow(const std::string& row)

@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <random>
 
@@ -302,6 +303,31 @@ std::string handRow(std::map<int, std::string> cells, int n)
     std::string out;
     for (int c = 1; c <= n; ++c) out += pad(cells[c], c == 6 ? 16 : (c == 31 || c == 32) ? 6 : 15);
     return out;
+}
+
+// A data log with its file and console off (no additivity, no appender, at
+// INFO as the survey leaves it) gets no rows: the logging library is not
+// asked to write them (it would say "no appenders", once per process: hence
+// a process of its own).
+TEST_F(DetectorSPTest, ADataLogWithoutOutputGetsNoRows)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            log4cplus::Logger data = log4cplus::Logger::getInstance("Ombrel.Processing.Detection.Data");
+            data.setAdditivity(false);
+            data.setLogLevel(log4cplus::INFO_LOG_LEVEL);
+            ::testing::internal::CaptureStderr();
+            sp.logProbeEvent(false);
+            Vector dir = vec(0.0, 1.0, 0.0);
+            sp.logTip("tip", tipPos, dir);
+            sp.logShotMode();
+            const std::string complaints = ::testing::internal::GetCapturedStderr();
+            std::cerr << complaints;
+            const bool quiet = complaints.find("log4cplus") == std::string::npos;
+            std::exit(::testing::Test::HasFailure() || !quiet ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LogRows, ButtonStylusAndShotRows)

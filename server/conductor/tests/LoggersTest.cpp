@@ -150,6 +150,30 @@ TEST_F(SurveyTest, DetectionDataHeader)
     EXPECT_EQ(appenders.size(), 1u);
 }
 
+// The first init has no console to replace; a detection data log whose file
+// and console are off gets no header; a tip calibration without its files
+// shares none with the detection logs. None of it makes the logging library
+// complain on stderr (it says "no appenders" once per process: hence a
+// process of its own).
+TEST_F(SurveyTest, StartUpLeavesTheLoggingLibraryQuiet)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            ASSERT_FALSE(log4cplus::Logger::getRoot().getAppender("Console"));
+            ::testing::internal::CaptureStderr();
+            TestSurvey& survey = start();
+            survey.startItemLog(OmbrelSurvey::DETECTION);
+            survey.startItemLog(OmbrelSurvey::TIP_CALIBRATION);
+            survey.stopItemLog(OmbrelSurvey::TIP_CALIBRATION);
+            const std::string complaints = ::testing::internal::GetCapturedStderr();
+            std::cerr << complaints;
+            const bool quiet = complaints.find("log4cplus") == std::string::npos;
+            std::exit(::testing::Test::HasFailure() || !quiet ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SurveyTest, TipCalibrationStartedTwiceAndDetectionShare)
 {
     TestSurvey& survey = start();

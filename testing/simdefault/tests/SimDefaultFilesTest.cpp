@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "bodies/stiffset/Stiffset.h"
+#include "correction/residual_mesh/ResidualCorrection.h"
 #include "devices/probe/ProbeData.h"
 #include "devices/probe/ProbeDataText.h"
 #include "frame/TipDB.h"
@@ -187,6 +188,35 @@ TEST(SimDefaultFiles, TheHeadsCalibrationIsTheSimulatedCameras)
     }
 }
 
+// Each camera's residual meshes come with the head, made for that camera
+// (the detection keeps them and its residual correction stays on), and move
+// no position: the simulated cameras have no residual error.
+TEST(SimDefaultFiles, TheHeadCarriesZeroResidualsForEachCamera)
+{
+    const Stored stored = readBvi(built("head.bvi"));
+    for (const CamIdx idx : {CamIdx0, CamIdx1}) {
+        SCOPED_TRACE(idx);
+        const CamData& cam = stored.cam[idx];
+        const boost::shared_ptr<rc::RegularMesh> u = cam.getResidualMeshU(), v = cam.getResidualMeshV();
+        ASSERT_TRUE(u && v);
+        std::shared_ptr<rc::RegularMesh> meshU(u.get(), [u](rc::RegularMesh*) {});
+        std::shared_ptr<rc::RegularMesh> meshV(v.get(), [v](rc::RegularMesh*) {});
+        rc::ResidualCorrection correction;
+        ASSERT_TRUE(correction.setParams(meshU, meshV));
+        const SensorDesc::GuidPair guid = stored.desc.getCamGuid(idx);
+        EXPECT_TRUE(correction.checkCamGuids(guid.get<0>(), guid.get<1>()));
+        EXPECT_FALSE(correction.checkCamGuids(guid.get<0>() + 1, guid.get<1>()));
+        correction.enable(true);
+        for (const double pu : {0.5, 400.25, 1623.5})
+            for (const double pv : {0.5, 611.75, 1223.5}) {
+                double cu = pu, cv = pv;
+                EXPECT_TRUE(correction.correct(cu, cv, 0.0)) << pu << " " << pv;
+                EXPECT_EQ(cu, pu);
+                EXPECT_EQ(cv, pv);
+            }
+    }
+}
+
 TEST(SimDefaultFiles, TheTemperaturesStayAtTheReference)
 {
     const Stored stored = readBvi(built("head.bvi"));
@@ -328,6 +358,8 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     win::setRegistryStoreRoot(simdefault::registryStoreRoot(home));
     AppSettings stored(simdefault::kProduct, simdefault::kProductVersion, simdefault::kProductId);
     EXPECT_EQ(std::filesystem::path(stored.getTipDBPath()), std::filesystem::path(root) / "data/stylii/styliiDB.dat");
+    // The sensor's folder, where the server keeps the head's residual meshes.
+    EXPECT_TRUE(std::filesystem::is_directory(stored.getSensorDataPath())) << stored.getSensorDataPath();
     OisSettings ois;
     stored.getSettings(OAData::SETTINGS_OIS, &ois);
     EXPECT_EQ(ois._nCommPort, 8123u);
