@@ -573,6 +573,7 @@ void MetroOmbrelClient::connect(bool on)
 {
     enum { Start, Stop, Inconsistent, Nothing, Closed } outcome;
     int mode;
+    boost::shared_ptr<ows::OwadClient> stopClient;
     {
         Lock lock(_critSection);
         const int state = _eConnectStatus;
@@ -590,15 +591,24 @@ void MetroOmbrelClient::connect(bool on)
             }
         } else {
             _bReopen = false;
-            if (state == Stopping)
+            if (state == Stopping) {
                 outcome = Nothing;
-            else if (_bConnected || state == Connecting || _bSocketOpen)
-                outcome = Stop;  // also an attempt that is not identified yet
-            else if (state == Disconnected || state == RefusedCode1 || state == RefusedCode3 ||
-                     state == RefusedOther)
+            } else if (_bConnected || state == Connecting || _bSocketOpen) {
+                // Also an attempt that is not identified yet. Stopping is set
+                // in this section: the end of the connection may be handled
+                // on the client thread right after it, and it must see it.
+                outcome = Stop;
+                // A failed identification told the host already.
+                _bQuietStop = !_bConnected && state != Connecting;
+                _eConnectStatus = Stopping;
+                stopClient = _pClient;
+                if (!stopClient) _eConnectStatus = Idle;
+            } else if (state == Disconnected || state == RefusedCode1 || state == RefusedCode3 ||
+                       state == RefusedOther) {
                 outcome = Closed;  // ended already: closing is only the host's word
-            else
+            } else {
                 outcome = Inconsistent;
+            }
         }
         mode = _eInterfaceMode;
     }
@@ -645,18 +655,9 @@ void MetroOmbrelClient::connect(bool on)
             if (window) win::PostMessage(window, callbackMessage(), 0, 0);
         }
     } else if (outcome == Stop) {
-        boost::shared_ptr<ows::OwadClient> client;
-        {
-            Lock lock(_critSection);
-            LOG4CPLUS_DEBUG(g_measureLinkLogger, "stop ");
-            // A failed identification told the host already.
-            _bQuietStop = !_bConnected && _eConnectStatus != Connecting;
-            _eConnectStatus = Stopping;
-            client = _pClient;
-            if (!client) _eConnectStatus = Idle;
-        }
-        if (client)
-            client->stop();
+        LOG4CPLUS_DEBUG(g_measureLinkLogger, "stop ");
+        if (stopClient)
+            stopClient->stop();
         else
             endThreadWhenClosed();
     } else if (outcome == Closed) {

@@ -103,26 +103,6 @@ inline int driveClock(std::future<int>& result, double periodMs, timekeep::Manua
 {
     return driveClock(result, {periodMs}, clock);
 }
-// As driveClock, but the clock never runs ahead of real time: for a call that
-// waits on the clock for what a thread of the library does in real time.
-inline int driveClockPaced(std::future<int>& result, double periodMs, timekeep::ManualClock& clock)
-{
-    auto& c = timekeep::Clock::instance();
-    const auto step = std::chrono::microseconds(static_cast<long long>(periodMs * 1000));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < limit) {
-        if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) break;
-        const bool waiting = c.awaitWaitFor(c.now() + timekeep::fromMs(periodMs), std::chrono::milliseconds(50));
-        // The period in real time first, ended at once by the result.
-        if (result.wait_for(step) == std::future_status::ready) break;
-        if (waiting) clock.advance(periodMs);
-    }
-    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-        ADD_FAILURE() << "the call did not return";
-        std::abort();
-    }
-    return result.get();
-}
 template <class F>
 int driveClock(F call, double periodMs, timekeep::ManualClock& clock)
 {

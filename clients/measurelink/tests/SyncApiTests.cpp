@@ -312,13 +312,14 @@ TEST_F(MeasureLinkSyncChild, RefusalClosesAndTheNextOpeningWorks)
     ASSERT_TRUE(peer.accept());
     EXPECT_EQ((PacketValue{8, {"Host", "1.1.0"}}), peer.next());
     peer.answerIdentify(false, refusal->code);
-    ASSERT_TRUE(logged("identification refused"));
+    // Logged once the refused state is set (the code's own record comes
+    // before it): the clock runs only once the call can see it.
+    ASSERT_TRUE(logged("identification refused: the connection ends"));
     EXPECT_EQ(refusal->result, driveClock(call, {100, 5}, clock));
     EXPECT_TRUE(log->has(log4cplus::INFO_LOG_LEVEL, "closeOmbrelConnectionS"));
     EXPECT_TRUE(peer.conn.waitClosed());
     ASSERT_TRUE(logged("onDisconnected"));
-    // The client thread ends in real time: the close's clock keeps pace with it.
-    auto closing = startCall([&] { return api->closeOmbrelConnectionS(); });
-    EXPECT_EQ(1, driveClockPaced(closing, 5, clock));
+    // The end was handled: closed at the first look, however late it came.
+    EXPECT_EQ(1, driveClock([&] { return api->closeOmbrelConnectionS(); }, 5, clock));
     openIdentified();
 }
