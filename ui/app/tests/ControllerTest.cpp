@@ -538,4 +538,19 @@ TEST_F(KorvoController, MeasuringEventsChangeNothing)
     EXPECT_EQ(state(), before);
 }
 
+TEST_F(KorvoController, ProbeStatusesWithAMessageShowIt)
+{
+    TxtData& texts = TxtData::getInstance();
+    const std::map<int, unsigned> shown = {{5, 192}, {6, 193}, {7, 194}, {9, 196}, {10, 197}};
+    for (int status = 0; status <= 14; ++status) {
+        SCOPED_TRACE(status);
+        h.messages.clear();
+        ctrl->setProbeStatus(status);
+        EXPECT_EQ(ctrl->probeStatus(), status);
+        const auto it = shown.find(status);
+        EXPECT_EQ(h.messages, it == shown.end() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{texts.gettext(it->second)});
+    }
+}
+
 }  // namespace
