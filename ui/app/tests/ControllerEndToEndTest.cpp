@@ -8,6 +8,7 @@
 #include "comm/doortalk/UforDetectorDoorCoder.h"
 #include "comm/doortalk/UforImagePreviewDoorCoder.h"
 #include "comm/doortalk/UforReflectorDoorCoder.h"
+#include "testing/TestSupport.h"
 #include "testing/simdefault/SimulatedServer.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OSPOwadClientCB.h"
@@ -63,6 +64,19 @@ TEST(ControllerEndToEnd, TheServersActionsMoveTheServicesOnTheDoor)
     EXPECT_FALSE(ctrl->detectorCoder());
     EXPECT_EQ(ctrl->coderDoor(), ctrl->reflectorCoder());
     EXPECT_EQ(ctrl->mode(), OAData::ReflectorMeasure);
+
+    // A dropped trajectory file, sent on the first button: the server takes
+    // it by its path into its trajectories.
+    std::string bytes(70000, 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = ",<>\0"[i % 4];
+    const std::string source = sim.root() + "/korvo-send.sbtj";
+    testsupport::writeFile(source, bytes);
+    ctrl->askSendFile(source);
+    ASSERT_TRUE(ctrl->sendFileWnd());
+    ctrl->sendFileWnd()->postAnswer(MsgWnd::kFirstButton);
+    const std::string target = sim.root() + "/data/trajectories/korvo-send.sbtj";
+    ASSERT_TRUE(until([&] { return boost::filesystem::exists(target) && boost::filesystem::file_size(target) == bytes.size(); }));
+    EXPECT_EQ(testsupport::readFile(target), bytes);
 
     ASSERT_EQ(h.shutdown(), 0);
     std::ifstream log(h.logFile());
