@@ -2,13 +2,82 @@
 
 #include <log4cplus/loggingmacros.h>
 
+#include "comm/doortalk/DetectorToUCB.h"
+#include "comm/doortalk/ImagePreviewToUCB.h"
+#include "comm/doortalk/RBEditToUCB.h"
+#include "comm/doortalk/RFDetectorToUCB.h"
+#include "comm/doortalk/RFExtendToUCB.h"
+#include "comm/doortalk/ReflectorToUCB.h"
 #include "comm/doortalk/SettingsToUCB.h"
+#include "comm/doortalk/StereoCalibToUCB.h"
+#include "comm/doortalk/TipDirCalibToUCB.h"
+#include "comm/doortalk/TipPosCalibToUCB.h"
+#include "comm/doortalk/UforDetectorDoorCoder.h"
+#include "comm/doortalk/UforImagePreviewDoorCoder.h"
+#include "comm/doortalk/UforRBEditDoorCoder.h"
+#include "comm/doortalk/UforRFDetectorDoorCoder.h"
+#include "comm/doortalk/UforRFExtendDoorCoder.h"
+#include "comm/doortalk/UforReflectorDoorCoder.h"
+#include "comm/doortalk/UforStereoCalibDoorCoder.h"
+#include "comm/doortalk/UforTipDirCalibDoorCoder.h"
+#include "comm/doortalk/UforTipPosCalibDoorCoder.h"
+#include "comm/oadi/CommDoor.h"
+#include "comm/netlink/OwadClient.h"
+#include "settings/RBEditSettings.h"
+#include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/OspDetectToUCB.h"
 #include "ui/app/TrovixApp.h"
 
-OSPCtrl::OSPCtrl() : GuiMsgQueue(&OSPCtrl::onMsgAnswer) {}
+int OSPCtrl::s_nDispatchDepth = 0;
 
-OSPCtrl::~OSPCtrl() = default;
+// Counts one service event being handled; the last one to end lets the
+// closed services go.
+class DispatchCount {
+public:
+    DispatchCount() { ++OSPCtrl::s_nDispatchDepth; }
+    ~DispatchCount()
+    {
+        if (--OSPCtrl::s_nDispatchDepth == 0)
+            if (const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef()) ctrl->dropReleased();
+    }
+    DispatchCount(const DispatchCount&) = delete;
+    DispatchCount& operator=(const DispatchCount&) = delete;
+};
+
+namespace {
+
+// A service coder whose every dispatch is counted.
+template <class CoderT>
+class CountedCoder : public CoderT {
+public:
+    void receivePacket(const oadi::StPacket& packet, unsigned int sockId) override
+    {
+        DispatchCount count;
+        CoderT::receivePacket(packet, sockId);
+    }
+};
+
+// Makes the service's coder into `member` with the receiver `ReceiverT`.
+template <class CoderT, class ReceiverT, class MemberT>
+boost::shared_ptr<oadi::Coder> makeService(MemberT& member)
+{
+    member.reset(new CountedCoder<CoderT>());
+    member->setCallback(boost::shared_ptr<ReceiverT>(new ReceiverT()));
+    return member;
+}
+
+}  // namespace
+
+OSPCtrl::OSPCtrl() : GuiMsgQueue(&OSPCtrl::onMsgAnswer), _dConfusedTargetsThreshold(RBEditSettings()._dConfusedTargetsThreshold)
+{
+}
+
+OSPCtrl::~OSPCtrl()
+{
+    delete _pAdviceWnd;
+    delete _pSendFileWnd;
+}
 
 boost::shared_ptr<OSPCtrl> OSPCtrl::getInstance() { return theApp.controller(); }
 
@@ -32,3 +101,155 @@ void OSPCtrl::onMsgAnswer(int answer, MsgWnd* window)
 {
     if (const boost::shared_ptr<OSPCtrl>& self = getInstanceRef()) self->endMsgLess(answer, window);
 }
+
+boost::shared_ptr<oadi::CommDoor> OSPCtrl::door() const
+{
+    if (_pDoor) return _pDoor;
+    return theApp.client();
+}
+
+int OSPCtrl::dispatchDepth() { return s_nDispatchDepth; }
+
+void OSPCtrl::receivePacket(const oadi::StPacket& packet, unsigned int sockId)
+{
+    DispatchCount count;
+    oisa::UforOADoorCoder::receivePacket(packet, sockId);
+}
+
+void OSPCtrl::openOnDoor(const boost::shared_ptr<oadi::Coder>& coder)
+{
+    _pCoderDoor = coder;
+    if (const boost::shared_ptr<oadi::CommDoor> d = door()) d->addCoder(_pCoderDoor, d, -1);
+}
+
+void OSPCtrl::releaseLater(boost::shared_ptr<void> object)
+{
+    if (!object) return;
+    _vReleased.push_back(std::move(object));
+    if (s_nDispatchDepth == 0) dropReleased();
+}
+
+void OSPCtrl::dropReleased()
+{
+    // A destructor may handle events of its own; take the list first.
+    std::vector<boost::shared_ptr<void>> released;
+    released.swap(_vReleased);
+}
+
+void OSPCtrl::startAction(OAData::Actions action, int step)
+{
+    const bool exclusive = (action >= OAData::StereoCalib && action <= OAData::RBEdit) ||
+                           action == OAData::ImagePreview;
+    if (exclusive && _currentAction != OAData::NoAction)
+        throw KorvoError(__LINE__, "OSPCtrl", "_currentAction == OAData::NoAction");
+    if (action == OAData::Measure && _pCoderDoor) {
+        // A service left open by another action (the program reconnected
+        // during it) would keep receiving its events: close it first.
+        LOG4CPLUS_INFO(g_logger, "measuring closes the open service of action " << _currentAction);
+        endAction(_currentAction);
+    }
+    switch (action) {
+    case OAData::StereoCalib:
+        openOnDoor(makeService<oisa::UforStereoCalibDoorCoder, oisa::StereoCalibToUCB>(_pStereoCalibCoder));
+        break;
+    case OAData::TipPosCalib:
+        openOnDoor(makeService<oisa::UforTipPosCalibDoorCoder, oisa::TipPosCalibToUCB>(_pTipPosCalibCoder));
+        break;
+    case OAData::TipDirCalib:
+        openOnDoor(makeService<oisa::UforTipDirCalibDoorCoder, oisa::TipDirCalibToUCB>(_pTipDirCalibCoder));
+        break;
+    case OAData::RFDetector:
+        openOnDoor(makeService<oisa::UforRFDetectorDoorCoder, oisa::RFDetectorToUCB>(_pRFDetectorCoder));
+        break;
+    case OAData::RFExtend:
+        openOnDoor(makeService<oisa::UforRFExtendDoorCoder, oisa::RFExtendToUCB>(_pRFExtendCoder));
+        break;
+    case OAData::RBEdit:
+        openOnDoor(makeService<oisa::UforRBEditDoorCoder, oisa::RBEditToUCB>(_pRBEditCoder));
+        _pRBEditCoder->onRBId(_sStiffsetToEdit);
+        break;
+    case OAData::Measure:
+        if (_mode == OAData::ReflectorMeasure)
+            openOnDoor(makeService<oisa::UforReflectorDoorCoder, oisa::ReflectorToUCB>(_pReflectorCoder));
+        else if (_mode >= 0 && _mode <= 6)
+            openOnDoor(makeService<oisa::UforDetectorDoorCoder, OspDetectToUCB>(_pDetectorCoder));
+        break;
+    case OAData::ImagePreview:
+        openOnDoor(makeService<oisa::UforImagePreviewDoorCoder, oisa::ImagePreviewToUCB>(_pImagePreviewCoder));
+        break;
+    default:
+        break;
+    }
+    (void)step;  // the stereo calibration's receiver takes it (with its issue)
+    _currentAction = action;
+    LOG4CPLUS_DEBUG(g_logger, "startAction " << action << " step " << step);
+}
+
+void OSPCtrl::endAction(OAData::Actions action)
+{
+    if (!_pCoderDoor) throw KorvoError(__LINE__, "OSPCtrl", "_pCoderDoor.get() != NULL");
+    if (const boost::shared_ptr<oadi::CommDoor> d = door()) d->removeCoder(_pCoderDoor, -1);
+    releaseLater(_pCoderDoor);
+    _pCoderDoor.reset();
+    switch (action) {
+    case OAData::StereoCalib: releaseLater(_pStereoCalibCoder); _pStereoCalibCoder.reset(); break;
+    case OAData::TipPosCalib: releaseLater(_pTipPosCalibCoder); _pTipPosCalibCoder.reset(); break;
+    case OAData::TipDirCalib: releaseLater(_pTipDirCalibCoder); _pTipDirCalibCoder.reset(); break;
+    case OAData::RFDetector: releaseLater(_pRFDetectorCoder); _pRFDetectorCoder.reset(); break;
+    case OAData::RFExtend: releaseLater(_pRFExtendCoder); _pRFExtendCoder.reset(); break;
+    case OAData::RBEdit: releaseLater(_pRBEditCoder); _pRBEditCoder.reset(); break;
+    case OAData::Measure:
+        if (_mode == OAData::ReflectorMeasure) {
+            releaseLater(_pReflectorCoder);
+            _pReflectorCoder.reset();
+        } else {
+            releaseLater(_pDetectorCoder);
+            _pDetectorCoder.reset();
+        }
+        break;
+    case OAData::ImagePreview: releaseLater(_pImagePreviewCoder); _pImagePreviewCoder.reset(); break;
+    default: break;
+    }
+    _currentAction = OAData::NoAction;
+    LOG4CPLUS_DEBUG(g_logger, "endAction " << action);
+}
+
+void OSPCtrl::switchAction(OAData::Actions action, int step)
+{
+    if (action == _currentAction) return;
+    if (_currentAction != OAData::NoAction) endAction(_currentAction);
+    startAction(action, step);
+}
+
+namespace {
+template <class T>
+const T& checkedCoder(const T& coder, OAData::Actions current, OAData::Actions wanted, const char* text)
+{
+    if (current != wanted) throw KorvoError(__LINE__, "OSPCtrl", text);
+    return coder;
+}
+}  // namespace
+
+boost::shared_ptr<oisa::UforStereoCalibDoorCoder> OSPCtrl::stereoCalibCoder() const
+{
+    return checkedCoder(_pStereoCalibCoder, _currentAction, OAData::StereoCalib, "_currentAction == OAData::StereoCalib");
+}
+
+boost::shared_ptr<oisa::UforTipPosCalibDoorCoder> OSPCtrl::tipPosCalibCoder() const
+{
+    return checkedCoder(_pTipPosCalibCoder, _currentAction, OAData::TipPosCalib, "_currentAction == OAData::TipPosCalib");
+}
+
+boost::shared_ptr<oisa::UforTipDirCalibDoorCoder> OSPCtrl::tipDirCalibCoder() const
+{
+    return checkedCoder(_pTipDirCalibCoder, _currentAction, OAData::TipDirCalib, "_currentAction == OAData::TipDirCalib");
+}
+
+void OSPCtrl::checkInterfaceEnd(int what)
+{
+    if (what == 0) throw KorvoError(__LINE__, "OSPCtrl", "what != None");
+}
+
+void OSPCtrl::toggleConsole() { onViewConsole(!_bConsoleShown); }
+
+void OSPCtrl::toggleImageLogging() { onLogImages(!_bImagesLogged); }

@@ -30,6 +30,7 @@
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/LogSetup.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OspOAToUCB.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OSPSettings.h"
 #include "ui/components/tools/ColorStatic.h"
@@ -191,7 +192,7 @@ BOOL CTrovixApp::InitInstance()
     // default receivers until their own exist.
     _pStatusCoder.reset(new oisa::UforStatusDoorCoder());
     _pStatusCoder->setCallback(boost::shared_ptr<oisa::StatusToUCB>(new oisa::StatusToUCB()));
-    _pCtrl->setCallback(boost::shared_ptr<oisa::OAToUCB>(new oisa::OAToUCB()));
+    _pCtrl->setCallback(boost::shared_ptr<oisa::OAToUCB>(new OspOAToUCB()));
     _pTipDBCoder.reset(new oisa::UforTipDBDoorCoder());
     _pTipDBCoder->setCallback(boost::shared_ptr<oisa::TipDBToUCB>(new oisa::TipDBToUCB()));
     _pStiffsetDBCoder.reset(new oisa::UforStiffsetDBDoorCoder());
