@@ -36,9 +36,14 @@ template <int N>
 win::LRESULT entryPoint(int code, win::WPARAM wParam, win::LPARAM lParam)
 {
     Entry& e = entries()[N];
-    std::lock_guard<std::recursive_mutex> hold(e.lock);
-    if (e.object) return e.object->hookProc(code, wParam, lParam);
-    return win::CallNextHookEx(e.hook, code, wParam, lParam);
+    win::HHOOK hook;
+    {
+        std::lock_guard<std::recursive_mutex> hold(e.lock);
+        if (e.object) e.object->hookProc(code, wParam, lParam);
+        hook = e.hook;
+    }
+    // Passed on outside the lock: hooks of one thread never hold two locks.
+    return win::CallNextHookEx(hook, code, wParam, lParam);
 }
 
 template <int... N>
@@ -152,12 +157,10 @@ bool CThreadMessageHook::PostHookedMessage(win::UINT message, win::WPARAM wParam
     return win::PostThreadMessage(_thread, message, wParam, lParam) != 0;
 }
 
-win::LRESULT CThreadMessageHook::hookProc(int code, win::WPARAM wParam, win::LPARAM lParam)
+void CThreadMessageHook::hookProc(int, win::WPARAM wParam, win::LPARAM lParam)
 {
     std::lock_guard<std::recursive_mutex> hold(*_lock);
-    const win::HHOOK hook = _hook;
     const auto* msg = reinterpret_cast<const win::MSG*>(lParam);
-    if (wParam == win::PM_REMOVE && msg && !msg->hwnd && listed(msg->message))
+    if (_hook && wParam == win::PM_REMOVE && msg && !msg->hwnd && listed(msg->message))
         OnHookedMessage(*msg);
-    return win::CallNextHookEx(hook, code, wParam, lParam);
 }

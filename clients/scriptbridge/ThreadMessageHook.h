@@ -37,8 +37,9 @@ public:
     // thread, once more after 1 ms when posting fails.
     bool PostHookedMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
-    // The entry's procedure (called by the entry point).
-    win::LRESULT hookProc(int code, win::WPARAM wParam, win::LPARAM lParam);
+    // Called by the entry point under the lock; the entry point then passes
+    // the call on to the next hook, outside the lock.
+    void hookProc(int code, win::WPARAM wParam, win::LPARAM lParam);
 
 private:
     bool listed(win::UINT message);
