@@ -3,7 +3,6 @@
 #include <duktape.h>
 #include <log4cplus/loggingmacros.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/com/Comdef.h"
+#include "platform/com/SimpleObject.h"
 #include "platform/script/ScriptLogger.h"
 #include "platform/win/DebugOutput.h"
 
@@ -419,29 +419,13 @@ struct CallScope {
 };
 
 // The dispatch over the script's global functions.
-class CommandDispatch final : public IDispatch {
+class CommandDispatch final : public com::SimpleObject<IDispatch> {
 public:
     explicit CommandDispatch(std::shared_ptr<ScriptEngineImpl::Engine> engine)
-        : _engine(std::move(engine))
+        : SimpleObject(IID_IDispatch), _engine(std::move(engine))
     {
     }
 
-    HRESULT QueryInterface(REFIID iid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT GetTypeInfoCount(UINT* count) override
     {
         if (!count) return E_POINTER;
@@ -523,7 +507,6 @@ private:
         return static_cast<DISPID>(_names.size());
     }
 
-    std::atomic<ULONG> _refs{1};
     std::shared_ptr<ScriptEngineImpl::Engine> _engine;
     std::vector<std::string> _names;
 };
@@ -701,6 +684,7 @@ HRESULT ScriptEngineImpl::GetCommandDispatch(IDispatch** dispatch)
     *dispatch = nullptr;
     if (!ScriptIsRunning()) return E_UNEXPECTED;
     *dispatch = new CommandDispatch(_engine);
+    (*dispatch)->AddRef();
     return S_OK;
 }
 
