@@ -36,12 +36,74 @@ GetClassObjectFn entryOf(const std::string& path, bool& loadedOk)
     return fn;
 }
 
+struct ProcessClass {
+    CLSID clsid;
+    IUnknown* object;
+};
+
+struct ProcessClasses {
+    std::mutex m;
+    DWORD next = 1;
+    std::map<DWORD, ProcessClass> byCookie;
+};
+
+ProcessClasses& processClasses()
+{
+    static ProcessClasses t;
+    return t;
+}
+
+// The latest registered class object of `clsid`, with a reference; null
+// when there is none.
+IUnknown* processClassObject(REFCLSID clsid)
+{
+    ProcessClasses& t = processClasses();
+    std::lock_guard<std::mutex> lock(t.m);
+    for (auto it = t.byCookie.rbegin(); it != t.byCookie.rend(); ++it)
+        if (it->second.clsid == clsid) {
+            it->second.object->AddRef();
+            return it->second.object;
+        }
+    return nullptr;
+}
+
 }  // namespace
+
+HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD, DWORD, DWORD* lpdwRegister)
+{
+    if (!pUnk || !lpdwRegister) return E_INVALIDARG;
+    ProcessClasses& t = processClasses();
+    std::lock_guard<std::mutex> lock(t.m);
+    pUnk->AddRef();
+    *lpdwRegister = t.next++;
+    t.byCookie[*lpdwRegister] = ProcessClass{rclsid, pUnk};
+    return S_OK;
+}
+
+HRESULT CoRevokeClassObject(DWORD dwRegister)
+{
+    IUnknown* object = nullptr;
+    {
+        ProcessClasses& t = processClasses();
+        std::lock_guard<std::mutex> lock(t.m);
+        auto it = t.byCookie.find(dwRegister);
+        if (it == t.byCookie.end()) return CO_E_OBJNOTREG;
+        object = it->second.object;
+        t.byCookie.erase(it);
+    }
+    object->Release();
+    return S_OK;
+}
 
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD, void*, REFIID riid, void** ppv)
 {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
+    if (IUnknown* own = processClassObject(rclsid)) {
+        const HRESULT hr = own->QueryInterface(riid, ppv);
+        own->Release();
+        return hr;
+    }
     std::string path;
     if (!com::detail::readClassValue("CLSID\\" + com::guidText(rclsid) + "\\InprocServer32", "", path) ||
         path.empty())

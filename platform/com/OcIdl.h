@@ -116,6 +116,16 @@ constexpr IID IID_IObjectSafety{0xCB5BDC81, 0x93C1, 0x11CF, {0x8F, 0x20, 0x00, 0
 // library that does not load, CO_E_ERRORINDLL for one without
 // DllGetClassObject.
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, REFIID riid, void** ppv);
+// The process's own class objects, looked at by CoGetClassObject (and so
+// CoCreateInstance) before HKCR, the latest registration of a class first.
+// The object is kept with a reference until revoked; the cookie is never 0.
+constexpr DWORD REGCLS_SINGLEUSE = 0;
+constexpr DWORD REGCLS_MULTIPLEUSE = 1;
+constexpr HRESULT CO_E_OBJNOTREG = static_cast<HRESULT>(0x800401FB);
+HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContext, DWORD flags,
+                              DWORD* lpdwRegister);
+// CO_E_OBJNOTREG for a cookie not registered.
+HRESULT CoRevokeClassObject(DWORD dwRegister);
 // HKCR\<ProgID>: the class of its CurVer when it has one, else its CLSID.
 // CO_E_CLASSSTRING for an unknown ProgID.
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid);

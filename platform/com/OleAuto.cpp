@@ -310,3 +310,37 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src)
     *dest = copy;
     return S_OK;
 }
+
+HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, WORD, VARTYPE vt)
+{
+    if (!dest || !src) return E_INVALIDARG;
+    if (vt != VT_R8) return DISP_E_BADVARTYPE;
+    while (src->vt == (VT_BYREF | VT_VARIANT) && src->pvarVal) src = src->pvarVal;
+    const bool byref = (src->vt & VT_BYREF) != 0;
+    double d = 0;
+    switch (src->vt & ~VT_BYREF) {
+    case VT_EMPTY: d = 0; break;
+    case VT_I2: d = byref ? *reinterpret_cast<const std::int16_t*>(src->plVal) : src->iVal; break;
+    case VT_I4: d = byref ? *src->plVal : src->lVal; break;
+    case VT_INT: d = byref ? *reinterpret_cast<const int*>(src->plVal) : src->intVal; break;
+    case VT_R4: d = byref ? *reinterpret_cast<const float*>(src->plVal) : src->fltVal; break;
+    case VT_R8: d = byref ? *src->pdblVal : src->dblVal; break;
+    case VT_BOOL: d = (byref ? *src->pboolVal : src->boolVal) ? -1.0 : 0.0; break;
+    case VT_BSTR: {
+        const std::string text = com::fromBstr(byref ? *src->pbstrVal : src->bstrVal);
+        const char* begin = text.c_str();
+        char* end = nullptr;
+        d = std::strtod(begin, &end);
+        if (end == begin) return DISP_E_TYPEMISMATCH;
+        while (*end == ' ' || *end == '\t') ++end;
+        if (*end) return DISP_E_TYPEMISMATCH;
+        break;
+    }
+    default: return DISP_E_TYPEMISMATCH;
+    }
+    const HRESULT hr = VariantClear(dest);
+    if (FAILED(hr)) return hr;
+    dest->vt = VT_R8;
+    dest->dblVal = d;
+    return S_OK;
+}

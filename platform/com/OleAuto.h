@@ -127,3 +127,9 @@ HRESULT VariantClear(VARIANT* v);
 // Clears `dest` and gives it a copy of `src`: strings and arrays duplicated,
 // interfaces with a reference more.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
+// The value of `src` (by reference too) as type `vt` in `dest` (cleared
+// first; `dest` may be `src`). VT_R8 only so far (DISP_E_BADVARTYPE for
+// another type): from numbers, VT_BOOL (true is -1), VT_EMPTY (0) and
+// strings holding a decimal number (blanks around it allowed);
+// DISP_E_TYPEMISMATCH for anything else.
+HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, WORD flags, VARTYPE vt);

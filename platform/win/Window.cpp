@@ -1,5 +1,7 @@
 #include "platform/win/Window.h"
 
+#include "platform/win/Hooks.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -651,6 +653,7 @@ bool takePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove)
 {
     Kernel& k = kernel();
+    bool found;
     {
         std::unique_lock<std::mutex> lock(k.m);
         detail::serveSentMessages(lock);
@@ -658,11 +661,12 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
-        if (takeMessage(k, detail::currentThread(k), msg, hwnd, filterMin, filterMax,
-                        (remove & PM_REMOVE) != 0, true))
-            return 1;
+        found = takeMessage(k, detail::currentThread(k), msg, hwnd, filterMin, filterMax,
+                            (remove & PM_REMOVE) != 0, true);
     }
-    return takePaint(msg, hwnd, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? 1 : 0;
+    if (!found) found = takePaint(msg, hwnd, filterMin, filterMax, (remove & PM_REMOVE) != 0);
+    if (found && msg) detail::callGetMessageHooks(msg, (remove & PM_REMOVE) != 0);
+    return found ? 1 : 0;
 }
 
 unsigned PeekMessageMask(const MessageFilter* filters, unsigned count)
@@ -751,6 +755,8 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
         MSG taken;
         if (takeMessage(k, detail::currentThread(k), &taken, hwnd, filterMin, filterMax, true,
                         true)) {
+            lock.unlock();
+            detail::callGetMessageHooks(&taken, true);
             if (msg) *msg = taken;
             return taken.message == WM_QUIT ? 0 : 1;
         }
@@ -761,6 +767,8 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
         const bool painted = takePaint(&taken, hwnd, filterMin, filterMax, true);
         lock.lock();
         if (painted) {
+            lock.unlock();
+            detail::callGetMessageHooks(&taken, true);
             if (msg) *msg = taken;
             return 1;
         }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/com/Guid.h"
 #include "platform/com/OleAuto.h"
@@ -180,4 +181,47 @@ TEST(Variant, ClearAndCopyOwnTheirStringsArraysAndReferences)
     odd.vt = 0x0100;
     EXPECT_EQ(VariantClear(&odd), DISP_E_BADVARTYPE);
     EXPECT_EQ(odd.vt, 0x0100);
+}
+
+TEST(Variant, ChangeTypeToDoubleTakesNumbersBooleansAndNumericText)
+{
+    struct Case {
+        VARIANT value;
+        HRESULT hr;
+        double expected;
+    };
+    auto make = [](VARTYPE vt, auto set) {
+        VARIANT v;
+        v.vt = vt;
+        set(v);
+        return v;
+    };
+    LONG referenced = 12;
+    std::vector<Case> cases = {
+        {make(VT_I4, [](VARIANT& v) { v.lVal = -7; }), S_OK, -7},
+        {make(VT_R4, [](VARIANT& v) { v.fltVal = 0.5f; }), S_OK, 0.5},
+        {make(VT_BOOL, [](VARIANT& v) { v.boolVal = VARIANT_TRUE; }), S_OK, -1},
+        {VARIANT(), S_OK, 0},
+        {make(VT_BSTR, [](VARIANT& v) { v.bstrVal = com::toBstr(" 2.5e3 "); }), S_OK, 2500},
+        {make(VT_BSTR, [](VARIANT& v) { v.bstrVal = com::toBstr("2.5 mm"); }), DISP_E_TYPEMISMATCH, 0},
+        {make(VT_BSTR, [](VARIANT& v) { v.bstrVal = com::toBstr(""); }), DISP_E_TYPEMISMATCH, 0},
+        {make(VT_I4 | VT_BYREF, [&](VARIANT& v) { v.plVal = &referenced; }), S_OK, 12},
+        {make(VT_DISPATCH, [](VARIANT& v) { v.pdispVal = nullptr; }), DISP_E_TYPEMISMATCH, 0},
+    };
+    for (Case& c : cases) {
+        VARIANT out;
+        EXPECT_EQ(c.hr, VariantChangeType(&out, &c.value, 0, VT_R8));
+        if (c.hr == S_OK) {
+            EXPECT_EQ(out.vt, VT_R8);
+            EXPECT_EQ(out.dblVal, c.expected);
+        }
+        VariantClear(&c.value);
+    }
+    VARIANT same;
+    same.vt = VT_BSTR;
+    same.bstrVal = com::toBstr("4");
+    EXPECT_EQ(S_OK, VariantChangeType(&same, &same, 0, VT_R8));  // in place: the string is freed
+    EXPECT_EQ(same.vt, VT_R8);
+    EXPECT_EQ(same.dblVal, 4);
+    EXPECT_EQ(DISP_E_BADVARTYPE, VariantChangeType(&same, &same, 0, VT_I4));
 }

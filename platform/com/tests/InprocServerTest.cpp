@@ -313,3 +313,35 @@ TEST(SafetyOptions, OnlyTheUntrustedCallerOptionIsSupported)
         EXPECT_EQ(s.after, enabled);
     }
 }
+
+TEST(ClassObject, ProcessClassObjectsComeBeforeTheRegistryUntilRevoked)
+{
+    testsupport::TempRegistryStore store;
+    testsupport::StaThread host;
+    host.run([] {
+        const CLSID id{0x55555556, 1, 1, {1}};
+        ServerModule server({{id, nullptr, &createThing}});
+        IUnknown* factory = nullptr;
+        ASSERT_EQ(S_OK, server.getClassObject(id, IID_IUnknown, reinterpret_cast<void**>(&factory)));
+        DWORD cookie = 0;
+        EXPECT_EQ(E_INVALIDARG, CoRegisterClassObject(id, nullptr, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
+        ASSERT_EQ(S_OK, CoRegisterClassObject(id, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
+        EXPECT_NE(0u, cookie);
+        // The class key says a library that does not load: the process's object answers first.
+        detail::createClassKey("CLSID\\" + guidText(id) + "\\InprocServer32", nullptr);
+        detail::setClassValue("CLSID\\" + guidText(id) + "\\InprocServer32", "", "/nowhere/libNone.so");
+        ITestThing* thing = nullptr;
+        ASSERT_EQ(S_OK, CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_ITestThing,
+                                         reinterpret_cast<void**>(&thing)));
+        LONG answer = 0;
+        thing->Ping(&answer);
+        EXPECT_EQ(42, answer);
+        thing->Release();
+        EXPECT_EQ(S_OK, CoRevokeClassObject(cookie));
+        EXPECT_EQ(CO_E_OBJNOTREG, CoRevokeClassObject(cookie));
+        IUnknown* u = nullptr;
+        EXPECT_EQ(CO_E_DLLNOTFOUND, CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                                     reinterpret_cast<void**>(&u)));
+        factory->Release();
+    });
+}

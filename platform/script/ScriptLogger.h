@@ -1,0 +1,12 @@
+#pragma once
+
+namespace log4cplus {
+class Logger;
+}
+
+namespace script {
+
+// The logger "Script".
+log4cplus::Logger& logger();
+
+}  // namespace script

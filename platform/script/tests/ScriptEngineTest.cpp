@@ -1,0 +1,360 @@
+#include "platform/script/ScriptEngineImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/com/IdlLite.h"
+#include "platform/com/OAIdl.h"
+#include "platform/win/DebugOutput.h"
+#include "testing/TestSupport.h"
+
+using namespace com;
+using script::ScriptEngineImpl;
+using script::ScriptState;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+const char* const kLib = R"(
+[uuid(5C5C0001-0000-4000-8000-000000000000), version(1.0)]
+library ScriptTestLib
+{
+    [uuid(5C5C0001-0000-4000-8000-000000000001), dual, oleautomation]
+    interface IBaseItem : IDispatch {
+        [id(20), propget] HRESULT Name([out, retval] BSTR* name);
+    };
+    [uuid(5C5C0001-0000-4000-8000-000000000002), dual, oleautomation]
+    interface ITestItem : IBaseItem {
+        [id(1)] HRESULT Record([in] VARIANT a, [in, optional] VARIANT b);
+        [id(2), propget] HRESULT Value([out, retval] VARIANT* v);
+        [id(2), propput] HRESULT Value([in] VARIANT v);
+        [id(3)] HRESULT Echo([in] VARIANT v, [out, retval] VARIANT* r);
+        [id(4)] HRESULT Fail();
+        [id(5)] HRESULT Call([out, retval] VARIANT* r);
+        [id(6), propget] HRESULT Self([out, retval] IDispatch** r);
+    };
+};
+)";
+
+ITypeInfo* itemTypeInfo()
+{
+    static const idl::ParsedFile f = idl::parse(kLib, "scripttest.idl");
+    static ITypeLib* lib = [] {
+        ITypeLib* l = nullptr;
+        EXPECT_EQ(S_OK, createTypeLib(f.library, &l));
+        return l;
+    }();
+    ITypeInfo* info = nullptr;
+    EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(f.library.findInterface("ITestItem")->iid, &info));
+    return info;
+}
+
+std::string text(const VARIANT& v)
+{
+    switch (v.vt) {
+    case VT_EMPTY: return "empty";
+    case VT_I4: return "i4:" + std::to_string(v.lVal);
+    case VT_R8: return "r8:" + std::to_string(v.dblVal);
+    case VT_BOOL: return v.boolVal ? "true" : "false";
+    case VT_BSTR: return "s:" + fromBstr(v.bstrVal);
+    case VT_DISPATCH: return v.pdispVal ? "object" : "null";
+    case VT_ERROR: return "missing";
+    default: return "vt" + std::to_string(v.vt);
+    }
+}
+
+// An automation object whose members record their calls.
+class TestItem final : public IDispatch {
+public:
+    std::vector<std::string> calls;
+    VARIANT value;
+    std::function<void()> onCall;
+    ULONG refs = 1;
+
+    ~TestItem() { VariantClear(&value); }
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
+        *ppv = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }  // on the test's stack
+    HRESULT GetTypeInfoCount(UINT* n) override
+    {
+        *n = 1;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override
+    {
+        *info = itemTypeInfo();
+        return S_OK;
+    }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR** names, UINT n, LCID, DISPID* ids) override
+    {
+        ITypeInfo* info = itemTypeInfo();
+        const HRESULT hr = info->GetIDsOfNames(names, n, ids);
+        info->Release();
+        return hr;
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* result,
+                   EXCEPINFO* info, UINT*) override
+    {
+        std::string call = std::to_string(id) + "/" + std::to_string(flags) + "(";
+        for (UINT i = p->cArgs; i-- > 0;) call += text(p->rgvarg[i]) + (i ? "," : "");
+        calls.push_back(call + ")");
+        switch (id) {
+        case 20:
+            result->vt = VT_BSTR;
+            result->bstrVal = toBstr("item");
+            return S_OK;
+        case 1: return S_OK;
+        case 2:
+            if (flags & DISPATCH_PROPERTYPUT) return VariantCopy(&value, &p->rgvarg[0]);
+            return VariantCopy(result, &value);
+        case 3: return VariantCopy(result, &p->rgvarg[0]);
+        case 4:
+            info->bstrDescription = toBstr("it broke");
+            info->scode = E_FAIL;
+            return static_cast<HRESULT>(0x80020009);
+        case 5:
+            if (onCall) onCall();
+            return S_OK;
+        case 6:
+            result->vt = VT_DISPATCH;
+            result->pdispVal = this;
+            AddRef();
+            return S_OK;
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+// A site whose script is a text of the test, with the item as "Item".
+class TestSite : public ScriptEngineImpl {
+public:
+    TempDir dir{"script-test"};
+    std::string file = dir / "test.js";
+    TestItem item;
+    std::vector<int> states;
+    std::vector<std::string> boxes;
+    bool haveFile = true;
+
+    ~TestSite() override { StopScript(); }
+    void setScript(const std::string& text) { writeFile(file, text); }
+    bool GetScriptFileNameText(std::string& text) override
+    {
+        if (!haveFile) return false;
+        text = file;
+        return true;
+    }
+    void AddNamedItems() override { EXPECT_EQ(S_OK, AddNamedItem("Item", &item)); }
+    HRESULT OnStateChange(ScriptState state) override
+    {
+        states.push_back(state);
+        return S_OK;
+    }
+    bool ShowMessageBox(const std::string& text, UINT style, int& result) override
+    {
+        boxes.push_back(text + "/" + std::to_string(style));
+        result = 7;
+        return true;
+    }
+};
+
+// Calls the script's function `name` through the command dispatch.
+HRESULT callScript(ScriptEngineImpl& site, const char* name, std::vector<VARIANT> args,
+                   VARIANT* result, std::string* error = nullptr)
+{
+    IDispatch* d = nullptr;
+    HRESULT hr = site.GetCommandDispatch(&d);
+    if (FAILED(hr)) return hr;
+    std::u16string n = toUtf16(name);
+    OLECHAR* names[] = {n.data()};
+    DISPID id = 0;
+    hr = d->GetIDsOfNames(GUID_NULL, names, 1, 0, &id);
+    if (SUCCEEDED(hr)) {
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        DISPPARAMS p;
+        p.rgvarg = reversed.data();
+        p.cArgs = static_cast<UINT>(reversed.size());
+        EXCEPINFO info;
+        hr = d->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &p, result, &info, nullptr);
+        if (error && info.bstrDescription) *error = fromBstr(info.bstrDescription);
+        SysFreeString(info.bstrSource);
+        SysFreeString(info.bstrDescription);
+    }
+    for (VARIANT& a : args) VariantClear(&a);
+    d->Release();
+    return hr;
+}
+
+VARIANT i4(LONG v)
+{
+    VARIANT r;
+    r.vt = VT_I4;
+    r.lVal = v;
+    return r;
+}
+VARIANT str(const char* s)
+{
+    VARIANT r;
+    r.vt = VT_BSTR;
+    r.bstrVal = toBstr(s);
+    return r;
+}
+
+}  // namespace
+
+TEST(ScriptEngine, NamedItemMembersAndValuesMapBothWays)
+{
+    win::DebugOutputCapture out;
+    TestSite site;
+    site.setScript(R"(
+        Item.Record(1, 2.5);
+        Item.Record(true, "h\u00e9\u4e00");
+        Item.Record(undefined);
+        Item.Value = Item.Name + "!";
+        var back = Item.Value;
+        var self = Item.Self;
+        Item.Record(self, null);
+        Item.Record(Item.Echo(-0.5), Item.Echo(2147483648));
+        var caught = "";
+        try { Item.Fail(); } catch (e) { caught = String(e.message); }
+        function show() { return back + "|" + caught + "|" + typeof Item.Record; }
+    )");
+    EXPECT_FALSE(site.ScriptIsRunning());
+    ASSERT_TRUE(site.RunScript()) << out.text();
+    EXPECT_TRUE(site.ScriptIsRunning());
+    EXPECT_EQ(site.item.calls, (std::vector<std::string>{
+                                   "1/1(i4:1,r8:2.500000)",
+                                   "1/1(true,s:h\u00e9\u4e00)",
+                                   "1/1(empty)",
+                                   "20/2()",
+                                   "2/4(s:item!)",
+                                   "2/2()",
+                                   "6/2()",
+                                   "1/1(object,null)",
+                                   "3/1(r8:-0.500000)",
+                                   "3/1(r8:2147483648.000000)",
+                                   "1/1(r8:-0.500000,r8:2147483648.000000)",
+                                   "4/1()",
+                               }));
+    VARIANT r;
+    ASSERT_EQ(S_OK, callScript(site, "show", {}, &r));
+    EXPECT_EQ(text(r), "s:item!|0x80004005: it broke|function");
+    VariantClear(&r);
+    EXPECT_EQ(out.text(), "");
+}
+
+TEST(ScriptEngine, CommandDispatchCallsGlobalFunctionsAndTellsMissingOnesApart)
+{
+    win::DebugOutputCapture out;
+    TestSite site;
+    VARIANT r;
+    EXPECT_EQ(E_UNEXPECTED, callScript(site, "f", {}, &r));  // before Run
+    site.setScript(R"(
+        var notAFunction = 3;
+        function f(a, b, c) { return [a, b, c].join(","); }
+        function thrower() { throw new Error("bad " + MsgBox("box", 0x40)); }
+        function nothing() {}
+    )");
+    ASSERT_TRUE(site.RunScript()) << out.text();
+    ASSERT_EQ(S_OK, callScript(site, "f", {i4(1), str("two"), i4(3)}, &r));
+    EXPECT_EQ(text(r), "s:1,two,3");
+    VariantClear(&r);
+    ASSERT_EQ(S_OK, callScript(site, "nothing", {}, &r));
+    EXPECT_EQ(r.vt, VT_EMPTY);
+    EXPECT_EQ(DISP_E_UNKNOWNNAME, callScript(site, "missing", {}, &r));
+    EXPECT_EQ(DISP_E_UNKNOWNNAME, callScript(site, "notAFunction", {}, &r));
+    std::string error;
+    EXPECT_EQ(static_cast<HRESULT>(0x80020009), callScript(site, "thrower", {}, &r, &error));
+    EXPECT_NE(error.find("bad 7"), std::string::npos) << error;
+    EXPECT_EQ(site.boxes, std::vector<std::string>{"box/64"});
+    EXPECT_NE(out.text().find("Script error: Error: bad 7"), std::string::npos) << out.text();
+
+    // A dispatch kept past Stop finds the script gone.
+    IDispatch* kept = nullptr;
+    ASSERT_EQ(S_OK, site.GetCommandDispatch(&kept));
+    site.StopScript();
+    EXPECT_FALSE(site.ScriptIsRunning());
+    DISPPARAMS none;
+    EXPECT_EQ(E_UNEXPECTED, kept->Invoke(1, GUID_NULL, 0, DISPATCH_METHOD, &none, &r, nullptr, nullptr));
+    kept->Release();
+    EXPECT_EQ(E_UNEXPECTED, callScript(site, "f", {}, &r));
+}
+
+TEST(ScriptEngine, RunRestartsAndStopClosesWithTheStates)
+{
+    win::DebugOutputCapture out;
+    TestSite site;
+    site.setScript("var runs = (typeof runs === 'undefined') ? 1 : runs + 1;"
+                   "function count() { return runs; }");
+    ASSERT_TRUE(site.RunScript());
+    ASSERT_TRUE(site.RunScript());  // a fresh engine: the count starts again
+    VARIANT r;
+    ASSERT_EQ(S_OK, callScript(site, "count", {}, &r));
+    EXPECT_EQ(text(r), "i4:1");
+    site.StopScript();
+    site.StopScript();  // twice: nothing more
+    EXPECT_EQ(site.states, (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4}));
+    EXPECT_EQ(site.item.refs, 1u);  // the engine's references are gone
+}
+
+TEST(ScriptEngine, BadScriptsFailTheRunAndReachTheDebuggerOutput)
+{
+    struct Case {
+        const char* name;
+        const char* script;  // null: no file name
+        const char* output;
+    };
+    for (const Case& c : {
+             Case{"syntax", "function (", "Script error: SyntaxError"},
+             Case{"throws", "\n\nthrow new Error('at load');", "Script error: Error: at load"},
+             Case{"item fails", "Item.Fail();", "0x80004005: it broke"},
+             Case{"no file", nullptr, "Script error: no script text"},
+         }) {
+        SCOPED_TRACE(c.name);
+        win::DebugOutputCapture out;
+        TestSite site;
+        if (c.script)
+            site.setScript(c.script);
+        else
+            site.haveFile = false;
+        EXPECT_FALSE(site.RunScript());
+        EXPECT_FALSE(site.ScriptIsRunning());
+        EXPECT_NE(out.text().find(c.output), std::string::npos) << out.text();
+        IDispatch* d = nullptr;
+        EXPECT_EQ(E_UNEXPECTED, site.GetCommandDispatch(&d));
+        EXPECT_EQ(site.item.refs, 1u);
+        site.StopScript();
+    }
+}
+
+TEST(ScriptEngine, StopDuringTheScriptsOwnCallClosesTheEngineAfterIt)
+{
+    win::DebugOutputCapture out;
+    TestSite site;
+    site.setScript(R"(
+        var after = "not reached";
+        function stopMe() {
+            Item.Call();
+            try { Item.Record(1); } catch (e) { after = String(e.message); }
+            Item.Value = after;
+        }
+    )");
+    ASSERT_TRUE(site.RunScript());
+    site.item.onCall = [&] { site.StopScript(); };
+    VARIANT r;
+    EXPECT_EQ(static_cast<HRESULT>(0x80020009), callScript(site, "stopMe", {}, &r));
+    EXPECT_FALSE(site.ScriptIsRunning());
+    EXPECT_EQ(site.states, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(site.item.refs, 1u);
+    EXPECT_EQ(site.item.value.vt, VT_EMPTY);  // its calls threw from the stop on
+}
