@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include <log4cplus/logger.h>
@@ -12,6 +13,7 @@
 #include "settings/DirectorySettings.h"
 #include "support/lang/TxtData.h"
 #include "tools/stylusprefs/BuzzSequence.h"
+#include "tools/stylusprefs/DongleCallbacks.h"
 
 namespace {
 
@@ -192,7 +194,30 @@ BOOL CWandGen2UserConfigDlg::OnInitDialog()
     showPage(IDC_RADIO_TEST);
     checkOneOf({IDC_SUCCESS, IDC_FAILED, IDC_APPEAR, IDC_DISAPPEAR}, IDC_SUCCESS);
     showSequence();
+    stylusprefs::setCallbackWindow(m_hWnd);
+    stylusprefs::registerDongleCallbacks();
     return TRUE;
+}
+
+void CWandGen2UserConfigDlg::OnDestroy()
+{
+    stylusprefs::registerNullCallbacks();
+    if (stylusprefs::callbackWindow() == m_hWnd) stylusprefs::setCallbackWindow(nullptr);
+    CDialog::OnDestroy();
+}
+
+BOOL CWandGen2UserConfigDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == stylusprefs::WM_PROBE_BUTTON || message == stylusprefs::WM_PROBE_WAKE_UP) {
+        std::unique_ptr<stylusprefs::ButtonRecord> record(reinterpret_cast<stylusprefs::ButtonRecord*>(lParam));
+        if (message == stylusprefs::WM_PROBE_BUTTON && record) {
+            const int id = stylusprefs::buttonEventTextId(record->events);
+            SetDlgItemText(IDC_BUTTON_EVENT, id < 0 ? "" : text(static_cast<unsigned>(id)).c_str());
+        }
+        *result = 0;
+        return TRUE;
+    }
+    return CDialog::OnWndMsg(message, wParam, lParam, result);
 }
 
 // The ids of a radio group are not contiguous, so each is set on its own.

@@ -42,6 +42,9 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
     void OnOK() override;
+    // Null callbacks and no callback window before the window goes.
+    void OnDestroy() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     const std::vector<BuzzPrms>& sequence(int kind) const { return _sequences[static_cast<std::size_t>(kind)]; }
     const std::string& helpFilePath() const { return _helpFile; }

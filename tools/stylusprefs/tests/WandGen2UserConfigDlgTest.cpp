@@ -12,6 +12,7 @@
 #include "support/lang/TxtData.h"
 #include "testing/InputDriver.h"
 #include "testing/RegistryTestSupport.h"
+#include "tools/stylusprefs/DongleCallbacks.h"
 #include "tools/stylusprefs/WandGen2UserConfigDlg.h"
 
 static bool operator==(const BuzzPrms& a, const BuzzPrms& b)
@@ -185,4 +186,39 @@ TEST_F(StylusDialogTest, PositionTypedOrSpun)
     ::win::GetClientRect(item(Dlg::IDC_SPIN), &r);
     input.click(item(Dlg::IDC_SPIN), POINT{r.right / 2, r.bottom - 2});
     EXPECT_EQ(textOf(Dlg::IDC_POSITION), "1");
+}
+
+// The callbacks reach the dialog through its window only: a button record
+// shows the last button's text; once the dialog is gone they do nothing, and
+// a post to a window that no longer exists frees its record.
+TEST_F(StylusDialogTest, CallbacksPostToTheOpenDialogOnly)
+{
+    using namespace stylusprefs;
+    const int before = ButtonRecord::alive();
+    callbacks::onButton(7, ButtonsEvents{{1, 0, 0}}, ButtonsStatus{{1, 1, 1}});
+    EXPECT_EQ(ButtonRecord::alive(), before) << "no dialog: nothing made";
+    open();
+    const HWND window = dlg->GetSafeHwnd();
+    EXPECT_EQ(callbackWindow(), window);
+    callbacks::onButton(7, ButtonsEvents{{2, 0, 1}}, ButtonsStatus{{1, 1, 0}});
+    EXPECT_EQ(ButtonRecord::alive(), before + 1);
+    testsupport::settleGui();
+    EXPECT_EQ(ButtonRecord::alive(), before) << "deleted by the handler";
+    EXPECT_EQ(textOf(Dlg::IDC_BUTTON_EVENT), texts(28)) << "buttons 1 and 3: button 3's text";
+    callbacks::onButton(7, ButtonsEvents{{0, 3, 0}}, ButtonsStatus{{1, 0, 1}});
+    callbacks::onProbeWakeUp(7, ButtonsEvents{{0, 0, 0}}, ButtonsStatus{{1, 1, 1}});
+    testsupport::settleGui();
+    EXPECT_EQ(textOf(Dlg::IDC_BUTTON_EVENT), texts(27));
+    EXPECT_EQ(ButtonRecord::alive(), before);
+
+    dlg->DestroyWindow();
+    EXPECT_EQ(callbackWindow(), nullptr);
+    callbacks::onButton(7, ButtonsEvents{{1, 0, 0}}, ButtonsStatus{{1, 1, 1}});
+    callbacks::onDongleDisconnected(7);
+    EXPECT_EQ(ButtonRecord::alive(), before);
+
+    setCallbackWindow(window);  // a late callback that read the old handle
+    callbacks::onProbeWakeUp(7, ButtonsEvents{{1, 0, 0}}, ButtonsStatus{{1, 1, 1}});
+    setCallbackWindow(nullptr);
+    EXPECT_EQ(ButtonRecord::alive(), before) << "the failed post freed its record";
 }
