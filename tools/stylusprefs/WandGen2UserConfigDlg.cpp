@@ -1,6 +1,7 @@
 #include "tools/stylusprefs/WandGen2UserConfigDlg.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "settings/BuzzParam.h"
+#include "platform/win/ShellExecute.h"
 #include "settings/DirectorySettings.h"
 #include "support/lang/TxtData.h"
 #include "tools/stylusprefs/BuzzSequence.h"
@@ -358,6 +360,13 @@ void CWandGen2UserConfigDlg::onSetOspBuzz()
     }
 }
 
+void CWandGen2UserConfigDlg::onHelp()
+{
+    const auto answer = reinterpret_cast<std::uintptr_t>(
+        ::win::ShellExecute(m_hWnd, "open", _helpFile.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (answer <= 32) LOG4CPLUS_WARN(logger(), "the help file " << _helpFile << " cannot be opened: " << answer);
+}
+
 BOOL CWandGen2UserConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
@@ -376,6 +385,7 @@ BOOL CWandGen2UserConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             case IDC_DEL: onDel(); return TRUE;
             case IDC_CLEAR: current().clear(); showSequence(); return TRUE;
             case IDC_SET_OSP_BUZZ: onSetOspBuzz(); return TRUE;
+            case IDC_HELP_BUTTON: onHelp(); return TRUE;
             default: break;
         }
     }

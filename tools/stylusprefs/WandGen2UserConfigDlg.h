@@ -63,6 +63,7 @@ private:
     void onAdd();
     void onDel();
     void onSetOspBuzz();
+    void onHelp();
     CSliderCtrl& sliderOf(int field);
 
     DirectorySettings* _settings;

@@ -2,6 +2,7 @@
 // registry store and data tree, without a dongle.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "settings/DirectorySettings.h"
 #include "support/lang/TxtData.h"
 #include "testing/InputDriver.h"
+#include "testing/OpenRecorder.h"
 #include "testing/RegistryTestSupport.h"
 #include "tools/stylusprefs/DongleCallbacks.h"
 #include "tools/stylusprefs/WandGen2UserConfigDlg.h"
@@ -129,7 +131,8 @@ TEST_F(StylusDialogTest, SequencesEditedThroughTheButtons)
     EXPECT_EQ(textOf(Dlg::IDC_FREQUENCY), "60");
     EXPECT_EQ(textOf(Dlg::IDC_DURATION), "100") << "shown at the slider's maximum";
     EXPECT_EQ(textOf(Dlg::IDC_RATE), "Repetition rate: 4.0 Hz");
-    testsupport::saveScreenshot(testsupport::grabWindow(dlg->GetSafeHwnd()), "A");
+    testsupport::expectMatchesReference(testsupport::grabWindow(dlg->GetSafeHwnd()), "CWandGen2UserConfigDlg-A",
+                                        {40, 64});
 
     click(Dlg::IDC_DEL);
     EXPECT_EQ(dlg->sequence(BuzzSuccess), (std::vector<BuzzPrms>{{50, 20, 100}}));
@@ -221,4 +224,28 @@ TEST_F(StylusDialogTest, CallbacksPostToTheOpenDialogOnly)
     callbacks::onProbeWakeUp(7, ButtonsEvents{{1, 0, 0}}, ButtonsStatus{{1, 1, 1}});
     setCallbackWindow(nullptr);
     EXPECT_EQ(ButtonRecord::alive(), before) << "the failed post freed its record";
+}
+
+// The help program started by "?" below.
+TEST(StylusHelpChild, RecordsItsArguments)
+{
+    if (!testsupport::recordOpenArguments()) GTEST_SKIP() << "child mode only";
+}
+
+// "?" opens the help file with the program associated with ".chm"; without
+// the file or the association nothing starts and the dialog goes on.
+TEST_F(StylusDialogTest, HelpOpensTheHelpFile)
+{
+    open();
+    click(Dlg::IDC_HELP_BUTTON);  // no help file
+    boost::filesystem::create_directories(data.path / "lang" / "EN");
+    std::ofstream(dlg->helpFilePath()) << "help";
+    click(Dlg::IDC_HELP_BUTTON);  // no association
+    ASSERT_TRUE(testsupport::associateOpenRecorder(".chm", "StylusHelpChild.RecordsItsArguments"));
+    testsupport::OpenRecorderFifo fifo;
+    click(Dlg::IDC_HELP_BUTTON);
+    std::vector<std::string> arguments;
+    ASSERT_TRUE(fifo.wait(arguments, 20000));
+    EXPECT_EQ(arguments, std::vector<std::string>{dlg->helpFilePath()});
+    EXPECT_TRUE(::win::IsWindow(dlg->GetSafeHwnd()));
 }
