@@ -608,6 +608,10 @@ public:
         return static_cast<UINT>(::win::SendDlgItemMessage(m_hWnd, id, BM_GETCHECK, 0, 0));
     }
     void CheckDlgButton(int id, UINT check) { ::win::SendDlgItemMessage(m_hWnd, id, BM_SETCHECK, check, 0); }
+    // Checks `check` and unchecks the other buttons with ids from `first` to `last`.
+    void CheckRadioButton(int first, int last, int check) { ::win::CheckRadioButton(m_hWnd, first, last, check); }
+    // The first checked button with an id from `first` to `last`; 0 for none.
+    int GetCheckedRadioButton(int first, int last) const;
     // The keyboard focus to a control of this window; an edit box's text
     // gets selected, as tabbing to it does.
     void GotoDlgCtrl(CWnd* control);
@@ -801,6 +805,9 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
 // Subclasses the control into `control` at the first exchange.
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+// When pulling: a value outside `minValue` to `maxValue` tells the operator
+// "Enter an integer between <min> and <max>." and fails.
+void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue);
 
 // ---- dialogs ----
 
@@ -858,6 +865,19 @@ private:
 };
 
 // ---- the application ----
+
+// The wait cursor while the object lives; the earlier cursor comes back after.
+class CWaitCursor {
+public:
+    CWaitCursor() : _previous(::win::SetCursor(::win::LoadCursor(nullptr, IDC_WAIT))) {}
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    ~CWaitCursor() { ::win::SetCursor(_previous); }
+    void Restore() { ::win::SetCursor(::win::LoadCursor(nullptr, IDC_WAIT)); }
+
+private:
+    HCURSOR _previous;
+};
 
 class CWinApp {
 public:

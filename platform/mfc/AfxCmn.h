@@ -236,4 +236,51 @@ private:
     std::map<int, CImageList*> m_images;
 };
 
+// The trackbar (TRACKBAR_CLASS).
+class CSliderCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetRange(int minPos, int maxPos, BOOL redraw = FALSE)
+    {
+        SendMessage(TBM_SETRANGE, static_cast<WPARAM>(redraw), MAKELPARAM(static_cast<WORD>(minPos), static_cast<WORD>(maxPos)));
+    }
+    void SetRangeMin(int minPos, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMIN, static_cast<WPARAM>(redraw), minPos); }
+    void SetRangeMax(int maxPos, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), maxPos); }
+    int GetRangeMin() const { return static_cast<int>(SendMessage(TBM_GETRANGEMIN)); }
+    int GetRangeMax() const { return static_cast<int>(SendMessage(TBM_GETRANGEMAX)); }
+    void GetRange(int& minPos, int& maxPos) const
+    {
+        minPos = GetRangeMin();
+        maxPos = GetRangeMax();
+    }
+    int GetPos() const { return static_cast<int>(SendMessage(TBM_GETPOS)); }
+    void SetPos(int pos) { SendMessage(TBM_SETPOS, TRUE, pos); }
+    int SetPageSize(int size) { return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, size)); }
+    int GetPageSize() const { return static_cast<int>(SendMessage(TBM_GETPAGESIZE)); }
+    int SetLineSize(int size) { return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, size)); }
+    int GetLineSize() const { return static_cast<int>(SendMessage(TBM_GETLINESIZE)); }
+    // The buddy is placed at the trackbar's left (TRUE) or right end; answers
+    // the earlier buddy on that side.
+    CWnd* SetBuddy(CWnd* buddy, BOOL left = TRUE);
+    CWnd* GetBuddy(BOOL left = TRUE) const;
+};
+
+// The up-down control (UPDOWN_CLASS).
+class CSpinButtonCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetRange32(int lower, int upper) { SendMessage(UDM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
+    void GetRange32(int& lower, int& upper) const
+    {
+        SendMessage(UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
+    }
+    int SetPos32(int pos) { return static_cast<int>(SendMessage(UDM_SETPOS32, 0, pos)); }
+    int GetPos32(BOOL* error = nullptr) const
+    {
+        return static_cast<int>(SendMessage(UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(error)));
+    }
+    CWnd* SetBuddy(CWnd* buddy);
+    CWnd* GetBuddy() const;
+};
+
 }  // namespace afx

@@ -315,4 +315,47 @@ struct NMTTDISPINFOW {
 using TOOLTIPTEXTA = NMTTDISPINFOA;
 using TOOLTIPTEXTW = NMTTDISPINFOW;
 
+// ---- trackbar ("msctls_trackbar32") ----
+// Horizontal only. It tells its parent of moves with WM_HSCROLL (the code in
+// the low word, the position in the high word for TB_THUMBTRACK and
+// TB_THUMBPOSITION, the trackbar's handle in lParam), each gesture ending
+// with TB_ENDTRACK.
+constexpr const char* TRACKBAR_CLASS = "msctls_trackbar32";
+constexpr DWORD TBS_HORZ = 0x0, TBS_AUTOTICKS = 0x1, TBS_BOTTOM = 0x0, TBS_NOTICKS = 0x10;
+constexpr UINT TBM_GETPOS = WM_USER, TBM_GETRANGEMIN = WM_USER + 1, TBM_GETRANGEMAX = WM_USER + 2,
+               TBM_SETPOS = WM_USER + 5, TBM_SETRANGE = WM_USER + 6, TBM_SETRANGEMIN = WM_USER + 7,
+               TBM_SETRANGEMAX = WM_USER + 8, TBM_SETPAGESIZE = WM_USER + 21, TBM_GETPAGESIZE = WM_USER + 22,
+               TBM_SETLINESIZE = WM_USER + 23, TBM_GETLINESIZE = WM_USER + 24, TBM_SETBUDDY = WM_USER + 32,
+               TBM_GETBUDDY = WM_USER + 33;
+constexpr UINT TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3, TB_THUMBPOSITION = 4,
+               TB_THUMBTRACK = 5, TB_TOP = 6, TB_BOTTOM = 7, TB_ENDTRACK = 8;
+
+// ---- up-down control ("msctls_updown32") ----
+// Vertical: its upper half steps up, the lower half down. Before a step the
+// parent gets UDN_DELTAPOS (a non-zero answer cancels it); after it
+// WM_VSCROLL with SB_THUMBPOSITION and the new position, then SB_ENDSCROLL.
+constexpr const char* UPDOWN_CLASS = "msctls_updown32";
+constexpr DWORD UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0x4, UDS_ALIGNLEFT = 0x8,
+                UDS_AUTOBUDDY = 0x10, UDS_ARROWKEYS = 0x20, UDS_NOTHOUSANDS = 0x80;
+constexpr UINT UDM_SETBUDDY = WM_USER + 105, UDM_GETBUDDY = WM_USER + 106, UDM_SETRANGE32 = WM_USER + 111,
+               UDM_GETRANGE32 = WM_USER + 112, UDM_SETPOS32 = WM_USER + 113, UDM_GETPOS32 = WM_USER + 114;
+constexpr UINT UDN_FIRST = 0u - 721u;
+constexpr UINT UDN_DELTAPOS = UDN_FIRST - 1;
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos = 0;
+    int iDelta = 0;
+};
+using LPNMUPDOWN = NMUPDOWN*;
+
+// ---- initialisation ----
+constexpr DWORD ICC_BAR_CLASSES = 0x4, ICC_UPDOWN_CLASS = 0x10, ICC_WIN95_CLASSES = 0xFF,
+                ICC_STANDARD_CLASSES = 0x4000;
+struct INITCOMMONCONTROLSEX {
+    DWORD dwSize = sizeof(INITCOMMONCONTROLSEX);
+    DWORD dwICC = 0;
+};
+// The classes are always registered: accepts any record (TRUE), null included.
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+
 }  // namespace win

@@ -624,6 +624,7 @@ void registerCommonControlClasses()
     registerTreeViewClass();
     registerListViewClass();
     registerToolTipClass();
+    registerTrackbarAndUpDownClasses();
 }
 
 }  // namespace detail

@@ -511,6 +511,7 @@ HWND SetParent(HWND hwnd, HWND newParent);
 HWND GetTopWindow(HWND hwnd);
 HWND GetWindow(HWND hwnd, UINT command);
 HWND GetDlgItem(HWND dialog, int id);
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 int GetDlgCtrlID(HWND hwnd);
 HWND GetDesktopWindow();
 HWND GetAncestor(HWND hwnd, UINT flags);

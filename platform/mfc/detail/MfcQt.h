@@ -210,6 +210,7 @@ void registerListViewClass();
 // The tool tips (ToolTips.cpp): the class, and the relay of a message of a
 // window with tool tips enabled (mouse moves show, other input hides).
 void registerToolTipClass();
+void registerTrackbarAndUpDownClasses();
 void relayToolTip(afx::CWnd* wnd, UINT message, LPARAM lParam);
 
 // A top-level window's class menu (a resource id), loaded at its creation;

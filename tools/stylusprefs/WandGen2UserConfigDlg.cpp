@@ -1,0 +1,440 @@
+#include "tools/stylusprefs/WandGen2UserConfigDlg.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include "settings/BuzzParam.h"
+#include "platform/win/ShellExecute.h"
+#include "settings/DirectorySettings.h"
+#include "support/lang/TxtData.h"
+#include "tools/stylusprefs/BuzzSequence.h"
+#include "tools/stylusprefs/DongleCallbacks.h"
+
+namespace {
+
+log4cplus::Logger logger() { return log4cplus::Logger::getInstance("StylusPrefs"); }
+
+using Dlg = CWandGen2UserConfigDlg;
+
+const std::vector<int>& pageA()
+{
+    static const std::vector<int> ids{Dlg::IDC_SUCCESS, Dlg::IDC_FAILED,     Dlg::IDC_APPEAR,
+                                      Dlg::IDC_DISAPPEAR, Dlg::IDC_LABEL_POSITION, Dlg::IDC_POSITION,
+                                      Dlg::IDC_SPIN,    Dlg::IDC_CLEAR,      Dlg::IDC_ADD,
+                                      Dlg::IDC_DEL,     Dlg::IDC_TEST_SEQUENCE, Dlg::IDC_SET_OSP_BUZZ,
+                                      Dlg::IDC_RATE};
+    return ids;
+}
+const std::vector<int>& pageB()
+{
+    static const std::vector<int> ids{Dlg::IDC_LABEL_THRESHOLD, Dlg::IDC_LABEL_PERIOD, Dlg::IDC_SLIDER_THRESHOLD,
+                                      Dlg::IDC_SLIDER_PERIOD,   Dlg::IDC_THRESHOLD,    Dlg::IDC_PERIOD,
+                                      Dlg::IDC_SET_LOW_BATTERY, Dlg::IDC_SET_DEFAULT};
+    return ids;
+}
+const std::vector<int>& pageC()
+{
+    static const std::vector<int> ids{Dlg::IDC_LABEL_BUTTON, Dlg::IDC_LABEL_BATTERY, Dlg::IDC_BUTTON_EVENT,
+                                      Dlg::IDC_BATTERY};
+    return ids;
+}
+
+// Controls and the ids of their texts.
+const std::vector<std::pair<int, unsigned>>& captions()
+{
+    static const std::vector<std::pair<int, unsigned>> table{
+        {Dlg::IDC_RADIO_PROBE, 0},       {Dlg::IDC_RADIO_OSP, 1},         {Dlg::IDC_RADIO_TEST, 2},
+        {Dlg::IDC_ASSOCIATE, 3},         {Dlg::IDC_BUZZ, 4},              {Dlg::IDC_SUCCESS, 5},
+        {Dlg::IDC_FAILED, 6},            {Dlg::IDC_APPEAR, 7},            {Dlg::IDC_DISAPPEAR, 8},
+        {Dlg::IDC_SET_OSP_BUZZ, 9},      {Dlg::IDC_CLEAR, 10},            {Dlg::IDC_ADD, 11},
+        {Dlg::IDC_DEL, 12},              {Dlg::IDC_LABEL_FREQUENCY, 13},  {Dlg::IDC_LABEL_INTENSITY, 14},
+        {Dlg::IDC_LABEL_DURATION, 15},   {Dlg::IDC_LABEL_THRESHOLD, 16},  {Dlg::IDC_LABEL_PERIOD, 17},
+        {Dlg::IDC_SET_LOW_BATTERY, 18},  {Dlg::IDC_LABEL_BUTTON, 19},     {Dlg::IDC_LABEL_BATTERY, 20},
+        {Dlg::IDC_HELP_BUTTON, 21},      {Dlg::IDC_TEST_SEQUENCE, 31},    {Dlg::IDC_SET_DEFAULT, 32},
+        {Dlg::IDC_LABEL_POSITION, 35}};
+    return table;
+}
+
+std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
+
+}  // namespace
+
+afx::DialogTemplate wandGen2UserConfigTemplate()
+{
+    auto at = [](int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}; };
+    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+    constexpr DWORD push = child | WS_TABSTOP | BS_PUSHBUTTON;
+    constexpr DWORD field = child | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
+    constexpr DWORD label = child | SS_LEFT;
+    constexpr DWORD radio = child | WS_TABSTOP | BS_AUTORADIOBUTTON;
+    constexpr DWORD slider = child | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS;
+    afx::DialogTemplate t;
+    t.caption = "WandGen2UserConfig";
+    t.rect = at(0, 0, 380, 190);
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    t.fontFace = "MS Shell Dlg";
+    t.pointSize = 8;
+    t.items = {
+        {"BUTTON", Dlg::IDC_RADIO_TEST, at(5, 5, 50, 12), radio | WS_GROUP, "Test"},
+        {"BUTTON", Dlg::IDC_RADIO_OSP, at(60, 5, 75, 12), radio, "OSP settings"},
+        {"BUTTON", Dlg::IDC_RADIO_PROBE, at(140, 5, 75, 12), radio, "Probe settings"},
+        {"BUTTON", Dlg::IDC_BUTTON_CONNECT, at(5, 22, 60, 30), child | WS_TABSTOP | WS_GROUP | BS_OWNERDRAW,
+         "IDC_BUTTON_CONNECT"},
+        {"BUTTON", Dlg::IDC_PROBESTAT, at(70, 22, 40, 30), child | WS_TABSTOP | BS_OWNERDRAW, "PROBESTAT"},
+        {"BUTTON", Dlg::IDC_ASSOCIATE, at(115, 22, 50, 14), push, "Associate"},
+        {"BUTTON", Dlg::IDC_BUZZ, at(115, 38, 50, 14), push, "Buzz"},
+        {"BUTTON", Dlg::IDC_HELP_BUTTON, at(350, 5, 25, 14), push, "?"},
+        {"STATIC", Dlg::IDC_LABEL_FREQUENCY, at(5, 62, 60, 10), label, "Frequency (Hz)"},
+        {"STATIC", Dlg::IDC_LABEL_INTENSITY, at(5, 80, 60, 10), label, "Intensity"},
+        {"STATIC", Dlg::IDC_LABEL_DURATION, at(5, 98, 60, 10), label, "Duration (ms)"},
+        {"msctls_trackbar32", Dlg::IDC_SLIDER_FREQUENCY, at(68, 60, 150, 14), slider, ""},
+        {"EDIT", Dlg::IDC_FREQUENCY, at(0, 0, 36, 12), field, ""},
+        {"msctls_trackbar32", Dlg::IDC_SLIDER_INTENSITY, at(68, 78, 150, 14), slider, ""},
+        {"EDIT", Dlg::IDC_INTENSITY, at(0, 0, 36, 12), field, ""},
+        {"msctls_trackbar32", Dlg::IDC_SLIDER_DURATION, at(68, 96, 150, 14), slider, ""},
+        {"EDIT", Dlg::IDC_DURATION, at(0, 0, 36, 12), child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, ""},
+        // Page A.
+        {"BUTTON", Dlg::IDC_SUCCESS, at(268, 24, 60, 10), radio | WS_GROUP, "Success"},
+        {"BUTTON", Dlg::IDC_FAILED, at(268, 36, 60, 10), radio, "Failed"},
+        {"BUTTON", Dlg::IDC_APPEAR, at(268, 48, 60, 10), radio, "Appear"},
+        {"BUTTON", Dlg::IDC_DISAPPEAR, at(268, 60, 60, 10), radio, "Disappear"},
+        {"STATIC", Dlg::IDC_LABEL_POSITION, at(268, 78, 35, 10), label | WS_GROUP, "Position"},
+        {"EDIT", Dlg::IDC_POSITION, at(305, 76, 30, 12), child | WS_BORDER | WS_TABSTOP | ES_NUMBER, ""},
+        {"msctls_updown32", Dlg::IDC_SPIN, at(0, 0, 10, 12),
+         child | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, ""},
+        {"BUTTON", Dlg::IDC_CLEAR, at(268, 94, 34, 14), push, "Clear"},
+        {"BUTTON", Dlg::IDC_ADD, at(304, 94, 34, 14), push, "Add"},
+        {"BUTTON", Dlg::IDC_DEL, at(340, 94, 34, 14), push, "Del"},
+        {"BUTTON", Dlg::IDC_TEST_SEQUENCE, at(268, 112, 40, 14), push, "Test"},
+        {"BUTTON", Dlg::IDC_SET_OSP_BUZZ, at(312, 112, 62, 14), push, "Set OSP Buzz"},
+        {"EDIT", Dlg::IDC_RATE, at(268, 130, 106, 12), field, ""},
+        // Page B.
+        {"STATIC", Dlg::IDC_LABEL_THRESHOLD, at(5, 124, 60, 10), label, "Threshold (%)"},
+        {"STATIC", Dlg::IDC_LABEL_PERIOD, at(5, 142, 60, 10), label, "Period (s)"},
+        {"msctls_trackbar32", Dlg::IDC_SLIDER_THRESHOLD, at(68, 122, 150, 14), slider, ""},
+        {"EDIT", Dlg::IDC_THRESHOLD, at(0, 0, 36, 12), field, ""},
+        {"msctls_trackbar32", Dlg::IDC_SLIDER_PERIOD, at(68, 140, 150, 14), slider, ""},
+        {"EDIT", Dlg::IDC_PERIOD, at(0, 0, 36, 12), field, ""},
+        {"BUTTON", Dlg::IDC_SET_LOW_BATTERY, at(268, 122, 80, 14), push, "Set Low Battery"},
+        {"BUTTON", Dlg::IDC_SET_DEFAULT, at(268, 140, 80, 14), push, "setDefault Cfg"},
+        // Page C.
+        {"STATIC", Dlg::IDC_LABEL_BUTTON, at(5, 124, 80, 10), label, "Last button event"},
+        {"STATIC", Dlg::IDC_LABEL_BATTERY, at(5, 142, 80, 10), label, "Battery %"},
+        {"EDIT", Dlg::IDC_BUTTON_EVENT, at(90, 122, 170, 12), field, ""},
+        {"EDIT", Dlg::IDC_BATTERY, at(90, 140, 40, 12), field, ""},
+        {"EDIT", Dlg::IDC_ERROR, at(5, 172, 300, 12), field, ""},
+        {"BUTTON", IDOK, at(325, 170, 50, 14), push | BS_DEFPUSHBUTTON, "OK"},
+    };
+    return t;
+}
+
+CWandGen2UserConfigDlg::CWandGen2UserConfigDlg(DirectorySettings* settings, const std::string& language,
+                                               CWnd* parent)
+    : CDialog(IDD, parent), _settings(settings)
+{
+    _settings->setRange(admin::WendrixProductReg::CURRENT_USER);
+    _settings->setNature(admin::WendrixProductReg::SOFTWARE);
+    _settings->setDomain(admin::WendrixProductReg::PARAMS);
+    // The sequences are created when missing and saved by the program.
+    _settings->setModeReadOnly(false);
+    for (int kind = 0; kind < 4; ++kind) {
+        try {
+            readBuzzParam(*_settings, static_cast<BuzzParamTypes>(kind), _sequences[static_cast<std::size_t>(kind)]);
+        } catch (const std::exception& e) {
+            LOG4CPLUS_ERROR(logger(), "the buzz sequence " << kind << " cannot be read: " << e.what());
+        }
+    }
+    _helpFile = _settings->getRootPath() + "/lang/" + language + "/StylusPrefs.chm";
+}
+
+void CWandGen2UserConfigDlg::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Text(dx, IDC_FREQUENCY, _frequency);
+    DDX_Text(dx, IDC_INTENSITY, _intensity);
+    DDX_Text(dx, IDC_DURATION, _duration);
+    DDX_Text(dx, IDC_THRESHOLD, _threshold);
+    DDX_Text(dx, IDC_PERIOD, _period);
+    DDX_Text(dx, IDC_POSITION, _position);
+    DDX_Text(dx, IDC_BATTERY, _battery);
+    DDV_MinMaxUInt(dx, _battery, 0, 100);
+}
+
+BOOL CWandGen2UserConfigDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (auto [control, slider] : {std::pair<int, CSliderCtrl*>{IDC_SLIDER_FREQUENCY, &_sliderFrequency},
+                                   {IDC_SLIDER_INTENSITY, &_sliderIntensity},
+                                   {IDC_SLIDER_DURATION, &_sliderDuration},
+                                   {IDC_SLIDER_THRESHOLD, &_sliderThreshold},
+                                   {IDC_SLIDER_PERIOD, &_sliderPeriod}})
+        slider->SubclassWindow(::win::GetDlgItem(m_hWnd, control));
+    _spin.SubclassWindow(::win::GetDlgItem(m_hWnd, IDC_SPIN));
+    SetWindowText(text(36).c_str());
+    for (const auto& [control, id] : captions()) SetDlgItemText(control, text(id).c_str());
+
+    _sliderThreshold.SetRange(0, 100, TRUE);
+    _sliderThreshold.SetPos(0);
+    _sliderPeriod.SetRange(1, 60, TRUE);
+    _sliderPeriod.SetPos(1);
+    _sliderFrequency.SetBuddy(GetDlgItem(IDC_FREQUENCY), FALSE);
+    _sliderIntensity.SetBuddy(GetDlgItem(IDC_INTENSITY), FALSE);
+    _sliderDuration.SetBuddy(GetDlgItem(IDC_DURATION), FALSE);
+    _sliderThreshold.SetBuddy(GetDlgItem(IDC_THRESHOLD), FALSE);
+    _sliderPeriod.SetBuddy(GetDlgItem(IDC_PERIOD), FALSE);
+    _threshold = 0;
+    _period = 1;
+
+    _spin.EnableWindow(TRUE);
+    checkOneOf({IDC_RADIO_PROBE, IDC_RADIO_OSP, IDC_RADIO_TEST}, IDC_RADIO_TEST);
+    showPage(IDC_RADIO_TEST);
+    checkOneOf({IDC_SUCCESS, IDC_FAILED, IDC_APPEAR, IDC_DISAPPEAR}, IDC_SUCCESS);
+    showSequence();
+    stylusprefs::setCallbackWindow(m_hWnd);
+    stylusprefs::registerDongleCallbacks();
+    return TRUE;
+}
+
+void CWandGen2UserConfigDlg::OnDestroy()
+{
+    stylusprefs::registerNullCallbacks();
+    if (stylusprefs::callbackWindow() == m_hWnd) stylusprefs::setCallbackWindow(nullptr);
+    CDialog::OnDestroy();
+}
+
+BOOL CWandGen2UserConfigDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == stylusprefs::WM_PROBE_BUTTON || message == stylusprefs::WM_PROBE_WAKE_UP) {
+        std::unique_ptr<stylusprefs::ButtonRecord> record(reinterpret_cast<stylusprefs::ButtonRecord*>(lParam));
+        if (message == stylusprefs::WM_PROBE_BUTTON && record) {
+            const int id = stylusprefs::buttonEventTextId(record->events);
+            SetDlgItemText(IDC_BUTTON_EVENT, id < 0 ? "" : text(static_cast<unsigned>(id)).c_str());
+        }
+        *result = 0;
+        return TRUE;
+    }
+    return CDialog::OnWndMsg(message, wParam, lParam, result);
+}
+
+// The ids of a radio group are not contiguous, so each is set on its own.
+void CWandGen2UserConfigDlg::checkOneOf(std::initializer_list<int> group, int id)
+{
+    for (int member : group) CheckDlgButton(member, member == id ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int CWandGen2UserConfigDlg::currentKind() const
+{
+    if (IsDlgButtonChecked(IDC_FAILED) == BST_CHECKED) return BuzzFailed;
+    if (IsDlgButtonChecked(IDC_APPEAR) == BST_CHECKED) return BuzzVisible;
+    if (IsDlgButtonChecked(IDC_DISAPPEAR) == BST_CHECKED) return BuzzNotVisible;
+    return BuzzSuccess;
+}
+
+void CWandGen2UserConfigDlg::showPage(int radio)
+{
+    const auto show = [this](const std::vector<int>& ids, bool visible) {
+        for (int id : ids)
+            if (CWnd* w = GetDlgItem(id)) w->ShowWindow(visible ? SW_SHOW : SW_HIDE);
+    };
+    if (radio == IDC_RADIO_OSP) UpdateData(TRUE);
+    show(pageA(), false);
+    show(pageB(), false);
+    show(pageC(), false);
+    if (radio == IDC_RADIO_TEST) {
+        show(pageC(), true);
+    } else if (radio == IDC_RADIO_PROBE) {
+        show(pageB(), true);
+        _sliderFrequency.SetPos(_lowBattery.frequency);
+        _sliderIntensity.SetPos(_lowBattery.intensity);
+        _sliderDuration.SetPos(_lowBattery.duration);
+        _frequency = static_cast<UINT>(_sliderFrequency.GetPos());
+        _intensity = static_cast<UINT>(_sliderIntensity.GetPos());
+        _duration = static_cast<UINT>(_sliderDuration.GetPos());
+        UpdateData(FALSE);
+    } else {
+        show(pageA(), true);
+        showSequence();
+    }
+}
+
+void CWandGen2UserConfigDlg::setSpin(std::size_t length)
+{
+    _spin.SetRange32(length ? 1 : 0, static_cast<int>(length));
+    _spin.SetPos32(static_cast<int>(_position));
+}
+
+void CWandGen2UserConfigDlg::showSequence()
+{
+    const std::vector<BuzzPrms>& s = current();
+    if (!s.empty()) {
+        _position = static_cast<UINT>(s.size());
+        setSpin(s.size());
+        showElement(s.size() - 1);
+        return;
+    }
+    _position = 0;
+    setSpin(0);
+    if (_sliderFrequency.GetPos() == 0 && _sliderIntensity.GetPos() == 0 && _sliderDuration.GetPos() == 0) {
+        for (CSliderCtrl* c : {&_sliderFrequency, &_sliderIntensity, &_sliderDuration}) c->SetPos(c->GetRangeMin());
+    }
+    _frequency = static_cast<UINT>(_sliderFrequency.GetPos());
+    _intensity = static_cast<UINT>(_sliderIntensity.GetPos());
+    _duration = static_cast<UINT>(_sliderDuration.GetPos());
+    UpdateData(FALSE);
+    showRate();
+}
+
+void CWandGen2UserConfigDlg::showElement(std::size_t index)
+{
+    BuzzPrms& b = current()[index];
+    const auto put = [](CSliderCtrl& slider, std::uint16_t& value) {
+        if (value < slider.GetRangeMin()) value = static_cast<std::uint16_t>(slider.GetRangeMin());
+        slider.SetPos(std::min<int>(value, slider.GetRangeMax()));
+    };
+    put(_sliderFrequency, b.frequency);
+    put(_sliderIntensity, b.intensity);
+    put(_sliderDuration, b.duration);
+    _frequency = static_cast<UINT>(_sliderFrequency.GetPos());
+    _intensity = static_cast<UINT>(_sliderIntensity.GetPos());
+    _duration = static_cast<UINT>(_sliderDuration.GetPos());
+    _position = static_cast<UINT>(index + 1);
+    UpdateData(FALSE);
+    showRate();
+}
+
+void CWandGen2UserConfigDlg::showRate()
+{
+    SetDlgItemText(IDC_RATE, stylusprefs::repetitionRateText(text(34), current()).c_str());
+}
+
+void CWandGen2UserConfigDlg::afterEdit(bool emptied)
+{
+    std::vector<BuzzPrms>& s = current();
+    if (s.empty()) {
+        _position = 0;
+        setSpin(0);
+        if (emptied)
+            for (CSliderCtrl* c : {&_sliderFrequency, &_sliderIntensity, &_sliderDuration}) c->SetPos(c->GetRangeMin());
+        _frequency = static_cast<UINT>(_sliderFrequency.GetPos());
+        _intensity = static_cast<UINT>(_sliderIntensity.GetPos());
+        _duration = static_cast<UINT>(_sliderDuration.GetPos());
+        UpdateData(FALSE);
+        showRate();
+        return;
+    }
+    _position = std::max<UINT>(1, std::min<UINT>(_position, static_cast<UINT>(s.size())));
+    setSpin(s.size());
+    showElement(_position - 1);
+}
+
+void CWandGen2UserConfigDlg::onAdd()
+{
+    if (!UpdateData(TRUE)) return;
+    const auto clamp16 = [](UINT v) { return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF)); };
+    const BuzzPrms b{clamp16(_frequency), clamp16(_intensity), clamp16(_duration)};
+    _position = static_cast<UINT>(stylusprefs::insertBuzz(current(), _position, b));
+    afterEdit(false);
+}
+
+void CWandGen2UserConfigDlg::onDel()
+{
+    if (!UpdateData(TRUE)) return;
+    std::size_t position = _position;
+    if (!stylusprefs::eraseBuzz(current(), position)) return;
+    _position = static_cast<UINT>(position);
+    afterEdit(current().empty());
+}
+
+void CWandGen2UserConfigDlg::onSetOspBuzz()
+{
+    try {
+        saveBuzzParam(*_settings, static_cast<BuzzParamTypes>(currentKind()), current());
+    } catch (const std::exception& e) {
+        LOG4CPLUS_ERROR(logger(), "the buzz sequence " << currentKind() << " cannot be saved: " << e.what());
+    }
+}
+
+void CWandGen2UserConfigDlg::onHelp()
+{
+    const auto answer = reinterpret_cast<std::uintptr_t>(
+        ::win::ShellExecute(m_hWnd, "open", _helpFile.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (answer <= 32) LOG4CPLUS_WARN(logger(), "the help file " << _helpFile << " cannot be opened: " << answer);
+}
+
+BOOL CWandGen2UserConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    if (code == BN_CLICKED) {
+        switch (id) {
+            case IDC_RADIO_TEST: case IDC_RADIO_OSP: case IDC_RADIO_PROBE:
+                checkOneOf({IDC_RADIO_PROBE, IDC_RADIO_OSP, IDC_RADIO_TEST}, id);
+                showPage(id);
+                return TRUE;
+            case IDC_SUCCESS: case IDC_FAILED: case IDC_APPEAR: case IDC_DISAPPEAR:
+                checkOneOf({IDC_SUCCESS, IDC_FAILED, IDC_APPEAR, IDC_DISAPPEAR}, id);
+                showSequence();
+                return TRUE;
+            case IDC_ADD: onAdd(); return TRUE;
+            case IDC_DEL: onDel(); return TRUE;
+            case IDC_CLEAR: current().clear(); showSequence(); return TRUE;
+            case IDC_SET_OSP_BUZZ: onSetOspBuzz(); return TRUE;
+            case IDC_HELP_BUTTON: onHelp(); return TRUE;
+            default: break;
+        }
+    }
+    if (id == IDC_DURATION && code == EN_KILLFOCUS) {
+        if (UpdateData(TRUE)) {
+            _duration = stylusprefs::clampInto(_duration, static_cast<UINT>(_sliderDuration.GetRangeMin()),
+                                               static_cast<UINT>(_sliderDuration.GetRangeMax()));
+            _sliderDuration.SetPos(static_cast<int>(_duration));
+            UpdateData(FALSE);
+        }
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CWandGen2UserConfigDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr->idFrom == IDC_SPIN && hdr->code == UDN_DELTAPOS) {
+        const auto* n = reinterpret_cast<const NMUPDOWN*>(lParam);
+        const long long next = static_cast<long long>(n->iPos) + n->iDelta;
+        if (next >= 1 && next <= static_cast<long long>(current().size())) showElement(static_cast<std::size_t>(next - 1));
+        *result = 0;
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, result);
+}
+
+CSliderCtrl& CWandGen2UserConfigDlg::sliderOf(int field)
+{
+    switch (field) {
+        case IDC_FREQUENCY: return _sliderFrequency;
+        case IDC_INTENSITY: return _sliderIntensity;
+        case IDC_DURATION: return _sliderDuration;
+        case IDC_THRESHOLD: return _sliderThreshold;
+        default: return _sliderPeriod;
+    }
+}
+
+void CWandGen2UserConfigDlg::OnHScroll(UINT code, UINT, CScrollBar* bar)
+{
+    if (!bar || code == TB_THUMBPOSITION || code == TB_THUMBTRACK) return;
+    const HWND h = bar->GetSafeHwnd();
+    for (int field : {IDC_FREQUENCY, IDC_INTENSITY, IDC_DURATION, IDC_THRESHOLD, IDC_PERIOD}) {
+        CSliderCtrl& slider = sliderOf(field);
+        if (slider.GetSafeHwnd() != h) continue;
+        SetDlgItemText(field, std::to_string(slider.GetPos()).c_str());
+        return;
+    }
+}
+
+void CWandGen2UserConfigDlg::OnOK() { CDialog::OnCancel(); }
