@@ -54,10 +54,15 @@ bool OwadClient::sendPacketAndWait(const oadi::StPacket& packet, int, int ackMsg
 
 void OwadClient::start(const std::string& host, unsigned short port)
 {
+    start(host, port, 0);
+}
+
+void OwadClient::start(const std::string& host, unsigned short port, unsigned connection)
+{
     setIPAddress(host);
     setLocalPort(port);
     _stopping = false;
-    connect();
+    connect(connection);
 }
 
 void OwadClient::restart()

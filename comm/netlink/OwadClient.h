@@ -20,6 +20,9 @@ public:
     bool sendPacketAndWait(const oadi::StPacket& packet, int sockId, int ackMsgId,
                            int timeoutMs) override;
     void start(const std::string& host, unsigned short port) override;
+    // The same, the connection's events numbered `connection`
+    // (eventConnection()).
+    void start(const std::string& host, unsigned short port, unsigned connection);
     void restart() override;
     void stop() override;
     void* getHwnd();

@@ -84,11 +84,11 @@ void TcpIpClient::setLocalPort(unsigned short port)
     _pThread->setLocalPort(port);
 }
 
-void TcpIpClient::connect()
+void TcpIpClient::connect(unsigned connection)
 {
     LOG4CPLUS_TRACE(g_netLinkLogger, "client connection required\n");
     ClientLock lock(_pThread->lock());
-    _pThread->connect();
+    _pThread->connect(connection);
 }
 
 void TcpIpClient::disconnect()
@@ -165,14 +165,17 @@ win::LRESULT TcpIpClient::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM 
     if (!self) return win::DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
         case CWM_CONNECT_SUCCESS:
+            self->_eventConnection = static_cast<unsigned>(lParam);
             LOG4CPLUS_TRACE(g_netLinkLogger, "connection success\n");
             self->onConnectSuccess();
             break;
         case CWM_CONNECT_FAILURE:
+            self->_eventConnection = static_cast<unsigned>(lParam);
             LOG4CPLUS_TRACE(g_netLinkLogger, "connection failure\n");
             self->onConnectFail(static_cast<int>(wParam));
             break;
         case CWM_DISCONNECTED:
+            self->_eventConnection = static_cast<unsigned>(lParam);
             LOG4CPLUS_TRACE(g_netLinkLogger, "disconnection success\n");
             self->onDisconnected(static_cast<int>(wParam));
             break;

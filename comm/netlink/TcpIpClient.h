@@ -42,13 +42,19 @@ public:
 
     void setIPAddress(const std::string& host);
     void setLocalPort(unsigned short port);
-    void connect();
+    // Connects anew; the connection events that follow carry `connection`
+    // (see eventConnection).
+    void connect(unsigned connection = 0);
     void disconnect();
     void sendPacket(const oadi::StPacket& packet);
     // Sends, then delivers what has arrived until message ackMsgId is among
     // it or timeoutMs have passed; whether it came.
     bool sendAndWait(const oadi::StPacket& packet, int ackMsgId, int timeoutMs);
     win::HWND getHWnd();
+    // Inside onConnectSuccess, onConnectFail and onDisconnected: the number
+    // given to the connect() whose connection the event is about. An event
+    // of an earlier connection may come after a later connect().
+    unsigned eventConnection() const { return _eventConnection; }
 
 protected:
     static win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
@@ -71,6 +77,7 @@ private:
     // Taken from the thread's queue, not delivered yet; the creating thread's
     // only (nested deliveries go on from its front, so the order holds).
     std::deque<oadi::StPacket> _taken;
+    unsigned _eventConnection = 0;
 };
 
 }  // namespace ows

@@ -109,7 +109,7 @@ unsigned TcpIpClientThread::run()
         if (_bConnectPending) {
             _bConnectPending = false;
             try {
-                connect();
+                connectSocket();
             } catch (const Error& e) {
                 LOG4CPLUS_ERROR(g_netLinkLogger, errorMessage(e));
                 win::PostMessage(_clientWnd, CWM_CLIENTTHREAD_QUIT, 0, 0);
@@ -159,7 +159,13 @@ void TcpIpClientThread::forgetConnection()
     _closeError = 0;
 }
 
-void TcpIpClientThread::connect()
+void TcpIpClientThread::connect(unsigned connection)
+{
+    _connection = connection;
+    connectSocket();
+}
+
+void TcpIpClientThread::connectSocket()
 {
     if (!_bWindowReady) {
         _bConnectPending = true;
@@ -347,7 +353,7 @@ void TcpIpClientThread::packetsTaken()
 void TcpIpClientThread::onClosed(unsigned error)
 {
     closeSocket();
-    win::PostMessage(_clientWnd, CWM_DISCONNECTED, error, 0);
+    win::PostMessage(_clientWnd, CWM_DISCONNECTED, error, _connection);
 }
 
 bool TcpIpClientThread::doReceive(int timeoutMs)
@@ -381,11 +387,11 @@ void TcpIpClientThread::onSocketEvent(unsigned int socket, unsigned event, unsig
             LOG4CPLUS_TRACE(g_netLinkLogger, "client thread received FD_CONNECT\n");
             if (error == 0) {
                 LOG4CPLUS_TRACE(g_netLinkLogger, "   connectSuccess\n");
-                win::PostMessage(_clientWnd, CWM_CONNECT_SUCCESS, 0, 0);
+                win::PostMessage(_clientWnd, CWM_CONNECT_SUCCESS, 0, _connection);
             } else {
                 LOG4CPLUS_ERROR(g_netLinkLogger, "client FD_CONNECT :" << socketErrorText(error));
                 disconnect();
-                win::PostMessage(_clientWnd, CWM_CONNECT_FAILURE, error, 0);
+                win::PostMessage(_clientWnd, CWM_CONNECT_FAILURE, error, _connection);
             }
             break;
         case win::FD_CLOSE:

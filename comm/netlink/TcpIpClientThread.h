@@ -44,8 +44,9 @@ public:
     void setIPAddress(const std::string& host) { _host = host; }
     void setLocalPort(unsigned short port) { _port = port; }
     // Connects in the background (once the thread is ready); Error for a bad
-    // host or a socket that cannot be set up.
-    void connect();
+    // host or a socket that cannot be set up. The connection's events to the
+    // client carry `connection` as their lParam.
+    void connect(unsigned connection);
     // Shuts the connection down; FD_CLOSE follows.
     void disconnect();
     // What the socket does not take now is sent first once it takes more; a
@@ -85,6 +86,7 @@ private:
     void receive();
     void onClosed(unsigned error);
     bool flush();
+    void connectSocket();
     void forgetConnection();
     void closeSocket();
     void endThread();
@@ -107,6 +109,7 @@ private:
     bool _bReadPaused = false;    // waits for room in the queue
     bool _bClosePending = false;  // FD_CLOSE came while packets were held back
     unsigned _closeError = 0;
+    unsigned _connection = 0;  // the last connect()'s number
     bool _bWinsockStarted = false;
     win::CriticalSection _lock;
 };

@@ -616,12 +616,14 @@ void MetroOmbrelClient::connect(bool on)
     if (outcome == Start) {
         std::string address;
         unsigned short port;
+        unsigned connection;
         {
             Lock lock(_critSection);
             address = _pSettings->_sAddress;
             port = static_cast<unsigned short>(_pSettings->_nPort);
             _eConnectStatus = Connecting;
             _bSocketOpen = false;
+            connection = ++_connection;
         }
         // The client thread makes the TCP client: bounded wait for it.
         const bool threadRuns = startThread();
@@ -638,7 +640,7 @@ void MetroOmbrelClient::connect(bool on)
                 // the section.
                 LOG4CPLUS_DEBUG(g_measureLinkLogger,
                                 "start " << address << " " << port << " on " << client.get());
-                client->start(address, port);
+                client->start(address, port, connection);
                 return;
             }
             if (std::chrono::steady_clock::now() >= deadline) break;
@@ -696,6 +698,10 @@ void MetroOmbrelClient::onConnection(bool ok)
     {
         Lock lock(_critSection);
         LOG4CPLUS_INFO(g_measureLinkLogger, "onConnection " << ok << " id " << _sMetrologyId);
+        if (isEarlierConnection()) {
+            LOG4CPLUS_DEBUG(g_measureLinkLogger, "onConnection of an earlier connection: dropped");
+            return;
+        }
         mode = _eInterfaceMode;
         id = _sMetrologyId;
         version = _pSettings->getVersion();
@@ -728,6 +734,8 @@ void MetroOmbrelClient::onConnection(bool ok)
     }
     {
         Lock lock(_critSection);
+        // A start since the first look made the event an earlier one's.
+        if (isEarlierConnection()) return;
         _eConnectStatus = stopping ? Idle : Disconnected;
         _bConnected = false;
         mode = _eInterfaceMode;
@@ -822,6 +830,10 @@ void MetroOmbrelClient::onDisconnected()
     {
         Lock lock(_critSection);
         LOG4CPLUS_INFO(g_measureLinkLogger, "onDisconnected ");
+        if (isEarlierConnection()) {
+            LOG4CPLUS_DEBUG(g_measureLinkLogger, "the end of an earlier connection: dropped");
+            return;
+        }
         const int state = _eConnectStatus;
         // A failed identification told the host already and keeps its state.
         tell = _bConnected || state == Connecting || state == Identified ||
@@ -843,6 +855,11 @@ void MetroOmbrelClient::onDisconnected()
     }
     if (mode == Asynchronous && tell) notify(ConnectionChannel, 0);
     if (stopping) stopped();
+}
+
+bool MetroOmbrelClient::isEarlierConnection() const
+{
+    return _pClient && _pClient->eventConnection() != _connection;
 }
 
 void MetroOmbrelClient::stopped()

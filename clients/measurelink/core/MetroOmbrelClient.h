@@ -182,6 +182,9 @@ public:
     // From the TCP client's callback and the service handlers (client thread).
     void onConnection(bool ok);
     void onDisconnected();
+    // Inside a TCP client's event: it is about an earlier connection than
+    // the last one started (section held).
+    bool isEarlierConnection() const;
     // The identification was not completed in time (client thread).
     void onIdentifyTimeout();
     void isIdentified(bool ok, int code);
@@ -276,6 +279,9 @@ private:
 
     bool _bConnected = false;
     bool _bSocketOpen = false;  // the TCP connection is up
+    // The number of the last TCP connection started; the TCP client's events
+    // of an earlier one (its end may come after the next start) are dropped.
+    unsigned _connection = 0;
     std::string _sRequiredStylus;
     std::string _sActiveStylus;
     double _fActiveDiameter = 0.0;

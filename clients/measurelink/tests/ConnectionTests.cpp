@@ -128,6 +128,27 @@ TEST_F(Connection, AFailedIdentificationTellsTheHostAndCloseThenOpenWorks)
     }
 }
 
+// The end of a refused identification's connection, which the server closes
+// after its answer, is never taken for the end of an opening right after it.
+TEST_F(Connection, TheEndOfARefusedConnectionIsNotTheNextOpeningsEnd)
+{
+    ScriptedPeer peer;
+    auto core = coreFor(peer.port());
+    ASSERT_TRUE(core->setInterfaceMode(2));
+    core->setCbkConnection(&onConnection);
+    core->setMetrologyId("Host-R");
+    core->connect(true);
+    peer.identify("Host-R", false, 3);
+    ASSERT_TRUE(waitFor([&] { return hostCalls().count("connection false") == 1; }));
+    peer.conn.close();
+    core->connect(true);  // most often before the client thread saw the end
+    peer.identify("Host-R");
+    peer.sendTips();
+    ASSERT_TRUE(waitFor([&] { return hostCalls().count("connection true") == 1; }));
+    EXPECT_EQ(1u, hostCalls().count("connection false")) << "told once";
+    EXPECT_EQ(8, core->getConnectStatus());
+}
+
 // An opening that comes while the close is still under way waits for it,
 // whichever comes first on the wire.
 TEST_F(Connection, AnOpeningRightAfterACloseIsNeverDropped)

@@ -183,6 +183,49 @@ TEST(OwadClient, RefusedAndBrokenConnections)
     EXPECT_TRUE(log.has(log4cplus::INFO_LOG_LEVEL, "Server Disconnection (closed by this client)"));
 }
 
+// Each connection event carries the number of the start that made its
+// connection: a close that reaches the client after the next start is told
+// apart from that start's events.
+TEST(OwadClient, AConnectionsEventsCarryItsNumberAfterTheNextStartToo)
+{
+    struct Numbering : oadi::CommClientCB {
+        void onConnection(bool ok, CommDoor::ErrorCodes) override
+        {
+            seen.emplace_back(ok ? "open" : "closed", client->eventConnection());
+        }
+        void onConnectionAborted(CommDoor::ErrorCodes) override
+        {
+            seen.emplace_back("aborted", client->eventConnection());
+        }
+        ows::OwadClient* client = nullptr;
+        std::vector<std::pair<std::string, unsigned>> seen;
+    };
+    using Seen = std::vector<std::pair<std::string, unsigned>>;
+    LogCapture log("NetLink");
+    RawSocket listener = RawSocket::listenOn();
+    auto client = boost::make_shared<ows::OwadClient>();
+    auto receiver = boost::make_shared<Numbering>();
+    receiver->client = client.get();
+    client->setCallback(receiver);
+    const auto events = [&](std::size_t n) {
+        return win::pumpMessagesUntil([&] { return receiver->seen.size() >= n; });
+    };
+
+    client->start("127.0.0.1", listener.port(), 7);
+    RawSocket first = listener.accept();
+    ASSERT_TRUE(events(1));
+    first.close();
+    // Its end is on its way to this thread, not delivered yet.
+    ASSERT_TRUE(log.waitForCount("client thread received FD_CLOSE\n", 1));
+    client->start("127.0.0.1", listener.port(), 8);
+    RawSocket second = listener.accept();
+    ASSERT_TRUE(events(3));
+    second.close();
+    ASSERT_TRUE(events(4));
+    EXPECT_EQ(receiver->seen, (Seen{{"open", 7}, {"closed", 7}, {"open", 8}, {"closed", 8}}));
+    client->clearCB();
+}
+
 TEST(OwadClient, HostNamesAreResolved)
 {
     LogCapture log("NetLink");
