@@ -384,10 +384,10 @@ private:
     std::set<std::string> _enums;
 };
 
-bool writeIfChanged(const std::string& path, const std::string& text)
+// Always written: an output left older than its inputs makes the build run
+// the generator again at every build.
+bool writeOutput(const std::string& path, const std::string& text)
 {
-    bool ok = false;
-    if (readFile(path, ok) == text && ok) return true;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return static_cast<bool>(out);
@@ -434,11 +434,11 @@ int main(int argc, char** argv)
         const Generator gen(file, input);
         const std::string h = gen.header();
         const std::string c = gen.source();
-        if (!writeIfChanged(header, h) || !writeIfChanged(source, c)) {
+        if (!writeOutput(header, h) || !writeOutput(source, c)) {
             std::cerr << "idl-lite: cannot write the output\n";
             return 1;
         }
-        if (!tlbPath.empty() && file.hasLibrary && !writeIfChanged(tlbPath, com::idl::print(file.library))) {
+        if (!tlbPath.empty() && file.hasLibrary && !writeOutput(tlbPath, com::idl::print(file.library))) {
             std::cerr << "idl-lite: cannot write " << tlbPath << "\n";
             return 1;
         }
