@@ -77,6 +77,17 @@ struct SimulatedServer {
             ADD_FAILURE() << tree.output();
             return false;
         }
+        // The probe's body in the rigid-body database as well, as an
+        // installation that knows its probe has it.
+        namespace bfs = boost::filesystem;
+        boost::system::error_code copied;
+        bfs::copy_file(bfs::path(programs.defaultDir) / "probe.rb",
+                       bfs::path(root()) / "data" / "referentials" / "probe.rb",
+                       bfs::copy_options::overwrite_existing, copied);
+        if (copied) {
+            ADD_FAILURE() << "cannot copy the probe's body: " << copied.message();
+            return false;
+        }
         boost::filesystem::create_directories(dir.path / "run");
         env = {{"XDG_DATA_HOME", dataHome()},
                {"XDG_RUNTIME_DIR", dir / "run"},

@@ -100,17 +100,14 @@ TEST(StartupEndToEnd, TheProgramReachesTheRealServerAndLetsGoOfItAtExit)
     theApp.resynchronize();
     const bool all = win::pumpMessagesUntil(
         [&] {
-            return r.statusEvents > 0 && contains(r.tips, "SIMTIP") && r.bodyLists > 0 &&
-                   !r.settingsGroups.empty() &&
+            return r.statusEvents > 0 && contains(r.tips, "SIMTIP") &&
+                   contains(r.bodies, "SIMPROBE") && !r.settingsGroups.empty() &&
                    std::find(r.accepts.begin(), r.accepts.end(), std::make_pair(7, 0)) != r.accepts.end();
         },
         std::chrono::seconds(30));
-    // The simulated default's rigid-body database (data/referentials) is
-    // empty: its probe's body lives in the probe's memory, so the list comes
-    // without it.
     EXPECT_TRUE(all) << "status " << r.statusEvents << ", tips " << r.tips.size() << ", body lists "
-                     << r.bodyLists << ", settings " << r.settingsGroups.size() << ", accepts "
-                     << r.accepts.size();
+                     << r.bodyLists << " (" << r.bodies.size() << " bodies), settings "
+                     << r.settingsGroups.size() << ", accepts " << r.accepts.size();
 
     const auto client = theApp.client();
     ASSERT_EQ(theApp.ExitInstance(), 0);
