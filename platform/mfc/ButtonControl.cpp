@@ -65,12 +65,24 @@ void paintButton(HWND hwnd, Button& b)
         const bool leftText = (style & BS_LEFTTEXT) != 0;
         const int boxLeft = leftText ? r.right - 13 : r.left;
         RECT box{boxLeft, r.top + (r.bottom - r.top - 13) / 2, boxLeft + 13, r.top + (r.bottom - r.top - 13) / 2 + 13};
-        FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
-        FrameRect(dc, &box, GetSysColorBrush(COLOR_WINDOWTEXT));
-        if (b.check == BST_CHECKED) {
-            RECT mark = box;
-            InflateRect(&mark, -3, -3);
-            FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
+        const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+        RECT mark = box;
+        InflateRect(&mark, -3, -3);
+        if (radio) {
+            // A round button with a dot, told apart from a check box.
+            HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+            HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+            Ellipse(dc, box.left, box.top, box.right, box.bottom);
+            if (b.check == BST_CHECKED) {
+                SelectObject(dc, GetStockObject(BLACK_BRUSH));
+                Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
+            }
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+        } else {
+            FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+            FrameRect(dc, &box, GetSysColorBrush(COLOR_WINDOWTEXT));
+            if (b.check == BST_CHECKED) FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
         }
         RECT t = r;
         if (leftText) t.right -= 17;
