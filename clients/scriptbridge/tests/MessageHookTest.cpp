@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -177,17 +179,21 @@ TEST(MessagePump, AQuitEndsTheWaitOnlyWithAQuitOut)
 
 TEST(MessagePump, AWaitAcrossTheTickWrapEndsOnTime)
 {
-    drain();
     timekeep::ManualClock clock(4294967296.0 - 10);
     const double start = clock.nowMs();
-    DWORD r;
-    double end;
-    {
-        ClockDriver driver(clock);
-        r = WaitWithMessagePump(0, nullptr, 25, false, nullptr);
-        end = clock.nowMs();
-    }
-    EXPECT_EQ(WAIT_TIMEOUT, r);
-    EXPECT_GE(end - start, 25);
-    EXPECT_LT(end - start, 25 + 1000);  // not a wait of 2^32 ms
+    std::promise<DWORD> result;
+    std::future<DWORD> done = result.get_future();
+    std::thread waiter([&] { result.set_value(WaitWithMessagePump(0, nullptr, 25, false, nullptr)); });
+    // The wait's deadline is 25 ms on, past the wrap of the tick count.
+    const bool began = timekeep::Clock::instance().awaitWaitFor(timekeep::fromMs(start + 25),
+                                                                std::chrono::seconds(10));
+    EXPECT_TRUE(began);
+    clock.advance(24);
+    EXPECT_NE(std::future_status::ready, done.wait_for(std::chrono::milliseconds(0)));
+    clock.advance(1);
+    const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "not a wait of 2^32 ms";
+    if (!ended) clock.advance(4294967296.0);
+    waiter.join();
+    EXPECT_EQ(WAIT_TIMEOUT, done.get());
 }
