@@ -13,6 +13,7 @@
 #include "acquisition/tilestore/RoiData.h"
 #include "detection/OSBMeasure.h"
 #include "detection/PointSetShape.h"
+#include "library/processing/math/Random.h"
 #include "platform/win/Faults.h"
 #include "scalebar/CFRodGauge.h"
 #include "scalebar/RodGaugeCtrl.h"
@@ -571,6 +572,10 @@ TEST_F(StereoCalibSPTest, ThreadedSearchFindsTheSameAndFallsBack)
 
 TEST_F(StereoCalibSPTest, ComputationRecoversTheHeadAndItsVolume)
 {
+    // The robust estimations draw from the process-wide generator, and the
+    // second estimation below keeps only the first one's inliers, so with some
+    // draws it runs short of data: the test seeds the draws it depends on.
+    initRandGene(777);
     sp.setVolumePercentage(0.95);
     std::mt19937 poses(21);
     int pairs = 0;
