@@ -11,7 +11,8 @@
 // wakes them. Also timed: the 2D stage on two standard threads started per
 // frame, and starting and joining two workers (platform threads) or two
 // standard threads, which is what workers started per frame would cost
-// beside their work. The run fails when the engine's pose (one thread and two
+// beside their work. Also counted: the heap allocations of one detect in the
+// steady state (goal: none per target). The run fails when the engine's pose (one thread and two
 // workers) is not the localizer's, or a 2D stage finds other blob counts.
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,10 @@
 #include <log4cplus/nullappender.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -46,6 +50,25 @@
 #include "testing/ProbeScenes.h"
 #include "testing/StereoHeadSensor.h"
 #include "vision/sightkit/Distortions.h"
+
+// Every allocation of the process, counted.
+std::atomic<unsigned long> g_allocations{0};
+
+void* operator new(std::size_t n)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+// The replaced new takes from malloc, so free is its match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -152,6 +175,21 @@ boost::array<double, 6> g_enginePose[2]{};
 boost::array<double, 6> g_localizerPose{};
 bool g_havePose[3] = {false, false, false};
 std::pair<unsigned, unsigned> g_blobs{0, 0}, g_blobsWorkers{0, 0};
+
+// Allocations of one detect on one thread after a few passes.
+double allocationsPerDetect(unsigned& targets)
+{
+    Head head(false);
+    auto img0 = sample(0), img1 = sample(1);
+    grabMaster::GrabParams gp;
+    for (int i = 0; i < 5; ++i) head.engine.detect(gp, *img0, *img1);
+    constexpr int kPasses = 50;
+    const unsigned long before = g_allocations.load();
+    for (int i = 0; i < kPasses; ++i) head.engine.detect(gp, *img0, *img1);
+    const unsigned long after = g_allocations.load();
+    targets = static_cast<unsigned>(scene().points.size());
+    return double(after - before) / kPasses;
+}
 
 double msPerIteration(const benchmark::State& state, std::chrono::steady_clock::duration d)
 {
@@ -358,6 +396,11 @@ int main(int argc, char** argv)
                     "thread\n",
                     g_msBlobs, g_msBlobsWorkers, g_msBlobsWorkers / g_msBlobs, std::thread::hardware_concurrency(),
                     g_msEngine[1] - g_msEngine[0]);
+    unsigned targets = 0;
+    const double allocations = allocationsPerDetect(targets);
+    std::printf("heap allocations of one detect in the steady state (one thread, %u targets): %.1f, "
+                "%.1f per target (goal: none per target)\n",
+                targets, allocations, allocations / std::max(1u, targets));
     // The references must have found the same thing.
     int failures = 0;
     if (g_blobsWorkers != g_blobs) {
