@@ -26,6 +26,8 @@
 #include "comm/doortalk/UforTipPosCalibDoorCoder.h"
 #include "comm/netlink/OwadClient.h"
 #include "comm/oadi/CommDoor.h"
+#include "platform/mfc/WinUser.h"
+#include "platform/widgetry/MsgWnd.h"
 #include "support/lang/TxtData.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/OadiTestSupport.h"
@@ -326,13 +328,34 @@ TEST_F(KorvoController, RefusedActionsShowTheirTextOrNothing)
         return "";
     };
     for (unsigned id : {100u, 101u, 105u, 106u, 107u}) ASSERT_NE(texts.gettext(id), texts.getUndefinedText()) << id;
+    // The windows shown, read back from the window tree: the visible text
+    // control of each, then the window ended through the queue.
+    std::vector<MsgWnd*> shown;
+    widgetry::setMsgWndResponder([&](const widgetry::MsgWndRequest& r) {
+        shown.push_back(r.window);
+        return widgetry::kNoAnswer;
+    });
+    const auto shownTexts = [&] {
+        std::vector<std::string> out;
+        for (MsgWnd* w : shown) {
+            const win::HWND hwnd = w->GetSafeHwnd();
+            EXPECT_TRUE(win::IsWindowVisible(hwnd));
+            const win::HWND text = win::GetDlgItem(hwnd, MsgWnd::kTextId);
+            EXPECT_TRUE(text && win::IsWindowVisible(text));
+            char buffer[1024] = {};
+            if (text) win::GetWindowText(text, buffer, sizeof buffer);
+            out.push_back(buffer);
+        }
+        for (MsgWnd* w : shown) ctrl->endMsgLess(1, w);
+        shown.clear();
+        return out;
+    };
     for (int action = 1; action <= 13; ++action)
         for (int answer : {1, 2, 3}) {
             SCOPED_TRACE(std::to_string(action) + " " + std::to_string(answer));
-            h.messages.clear();
             deliver(9, {std::to_string(action), std::to_string(answer)});
             const std::string want = action <= 12 ? expected(action, answer) : "";
-            EXPECT_EQ(h.messages, want.empty() ? std::vector<std::string>{} : std::vector<std::string>{want});
+            EXPECT_EQ(shownTexts(), want.empty() ? std::vector<std::string>{} : std::vector<std::string>{want});
             EXPECT_EQ(ctrl->currentAction(), OAData::NoAction);
         }
 }
