@@ -21,6 +21,7 @@
 #include "testing/TestSupport.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OSPOwadClientCB.h"
+#include "ui/app/OSPSettings.h"
 #include "ui/app/OspRBDBToUCB.h"
 #include "ui/app/RbListTreeCtrl.h"
 #include "ui/app/tests/KorvoHarness.h"
@@ -192,6 +193,14 @@ TEST_F(RigidBodyDatabase, TheServersListBecomesTheRowsAndTheControllersTable)
     EXPECT_EQ(dlg->getSelectedName(), "BRAVO");
     EXPECT_EQ(rows().size(), 2u);
     EXPECT_EQ(rows()[0], (Row{"BRAVO", "7", " ", kBlack}));
+
+    // The editing's update: a listed body's count, or a new row; selected.
+    dlg->addOrUpdate("DELTA", 9);
+    EXPECT_EQ(rows()[1], (Row{"DELTA", "9", " ", kBlack}));
+    EXPECT_EQ(dlg->getSelectedName(), "DELTA");
+    dlg->addOrUpdate("ECHO", 3);
+    EXPECT_EQ(rows().back(), (Row{"ECHO", "3", " ", kBlack}));  // marked by the selection's refresh
+    EXPECT_EQ(dlg->getSelectedName(), "ECHO");
 
     // Before its window exists a receiver only updates the controller.
     OspRBDBToUCB early;
@@ -635,6 +644,38 @@ TEST_F(RigidBodyDatabase, TheDialogWithThreeBodiesMatchesItsReferenceImage)
             }
         EXPECT_LE(sum / (3.0 * image.width() * image.height()), 0.5);
     }
+}
+
+
+// Start-up places the dialog at the rectangle stored under "RbDBWnd"; exit
+// stores where it is.
+TEST(RigidBodyDatabasePlacement, StartUpPlacesTheDialogAndExitKeepsItsRectangle)
+{
+    KorvoHarness h;
+    {
+        OSPSettings store("1.1");
+        store.readWindowPositions();
+        store.setWindowRect("RbDBWnd", 150, 90, 400, 330);
+        ASSERT_TRUE(store.saveWindowPositions());
+    }
+    h.writeConnection(testsupport::RawSocket::unusedPort());
+    ASSERT_TRUE(h.start(widgetry::kNoAnswer));
+    const auto dlg = theApp.controller()->stiffsetDBWindow();
+    ASSERT_TRUE(dlg && dlg->GetSafeHwnd());
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    RECT r;
+    dlg->GetWindowRect(&r);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 90);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(r.bottom - r.top, 330);
+    dlg->SetWindowPos(nullptr, 210, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_EQ(h.shutdown(), 0);
+    OSPSettings again("1.1");
+    ASSERT_TRUE(again.readWindowPositions());
+    int x = 0, y = 0, w = 0, hh = 0;
+    ASSERT_TRUE(again.windowRect("RbDBWnd", x, y, w, hh));
+    EXPECT_EQ(std::vector<int>({x, y, w, hh}), std::vector<int>({210, 120, 400, 330}));
 }
 
 }  // namespace
