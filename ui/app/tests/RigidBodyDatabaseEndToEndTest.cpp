@@ -210,9 +210,9 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
 
     // Learn a new body: the server opens the rigid-body editing and the
     // dialog hides; the editing's abort ends it and shows the dialog again.
-    // Learn needs the sensor ready; the status events that report it reach
-    // the controller once their receiver exists (its own issue): the
-    // server's ready state is set here, as that receiver will.
+    // Learn needs the sensor ready; no receiver of the status events sets
+    // the controller's sensor status yet, so the server's ready state is
+    // set here.
     ctrl->setSensorStatusValue(13);
     typeName("NEWRB");
     ASSERT_TRUE(dlg->button(Dlg::IDC_LEARN)->IsEnabled());
