@@ -581,7 +581,11 @@ bool GuiLayer::beforeCreate(HWND hwnd, CREATESTRUCT& cs)
     w->surface = QImage(w->rect.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     w->surface.fill(Qt::white);
     invalidateAll(*w, true);
-    if (child) w->widget->lower();
+    if (child) {
+        w->widget->lower();
+        // Hidden until shown: Qt would otherwise show it with its parent.
+        w->widget->hide();
+    }
     return true;
 }
 

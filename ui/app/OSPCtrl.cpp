@@ -24,6 +24,7 @@
 #include "comm/oadi/CommDoor.h"
 #include "comm/netlink/OwadClient.h"
 #include "settings/RBEditSettings.h"
+#include "ui/app/DlgRBDBEdit.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OspDetectToUCB.h"
@@ -165,6 +166,7 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
         openOnDoor(makeService<oisa::UforRFExtendDoorCoder, oisa::RFExtendToUCB>(_pRFExtendCoder));
         break;
     case OAData::RBEdit:
+        if (_pStiffsetDBWnd) _pStiffsetDBWnd->wakeUp();
         openOnDoor(makeService<oisa::UforRBEditDoorCoder, oisa::RBEditToUCB>(_pRBEditCoder));
         _pRBEditCoder->onRBId(_sStiffsetToEdit);
         break;
@@ -182,6 +184,7 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
     }
     (void)step;  // the stereo calibration's receiver takes it (with its issue)
     _currentAction = action;
+    refreshStiffsetDBWindow();
     LOG4CPLUS_DEBUG(g_logger, "startAction " << action << " step " << step);
 }
 
@@ -197,7 +200,11 @@ void OSPCtrl::endAction(OAData::Actions action)
     case OAData::TipDirCalib: releaseLater(_pTipDirCalibCoder); _pTipDirCalibCoder.reset(); break;
     case OAData::RFDetector: releaseLater(_pRFDetectorCoder); _pRFDetectorCoder.reset(); break;
     case OAData::RFExtend: releaseLater(_pRFExtendCoder); _pRFExtendCoder.reset(); break;
-    case OAData::RBEdit: releaseLater(_pRBEditCoder); _pRBEditCoder.reset(); break;
+    case OAData::RBEdit:
+        releaseLater(_pRBEditCoder);
+        _pRBEditCoder.reset();
+        if (_pStiffsetDBWnd && _pStiffsetDBWnd->GetSafeHwnd()) _pStiffsetDBWnd->ShowWindow(SW_SHOW);
+        break;
     case OAData::Measure:
         if (_mode == OAData::ReflectorMeasure) {
             releaseLater(_pReflectorCoder);
@@ -211,7 +218,16 @@ void OSPCtrl::endAction(OAData::Actions action)
     default: break;
     }
     _currentAction = OAData::NoAction;
+    refreshStiffsetDBWindow();
     LOG4CPLUS_DEBUG(g_logger, "endAction " << action);
+}
+
+void OSPCtrl::refreshStiffsetDBWindow()
+{
+    if (!_pStiffsetDBWnd || !_pStiffsetDBWnd->GetSafeHwnd()) return;
+    _pStiffsetDBWnd->refresh();
+    _pStiffsetDBWnd->EnableWindow(_currentAction == OAData::NoAction || _currentAction == OAData::Measure ||
+                                  _currentAction == OAData::ImagePreview);
 }
 
 void OSPCtrl::switchAction(OAData::Actions action, int step)

@@ -32,7 +32,9 @@ class UforRBEditDoorCoder;
 class UforDetectorDoorCoder;
 class UforReflectorDoorCoder;
 class UforImagePreviewDoorCoder;
+class UforStiffsetDBDoorCoder;
 }  // namespace oisa
+class DlgRBDBEdit;
 
 class OSPCtrl : public oisa::UforOADoorCoder, public GuiMsgQueue, public GuiOspPassword {
 public:
@@ -100,12 +102,21 @@ public:
     boost::shared_ptr<oisa::UforImagePreviewDoorCoder> imagePreviewCoder() const { return _pImagePreviewCoder; }
 
     void setStiffsetToEdit(const std::string& name) { _sStiffsetToEdit = name; }
+    const std::string& stiffsetToEdit() const { return _sStiffsetToEdit; }
+    void setEditExisting(bool existing) { _bEditExisting = existing; }
+    bool editExisting() const { return _bEditExisting; }
     void setStereoCalibMode(int mode) { _stereoCalibMode = mode; }
     int stereoCalibMode() const { return _stereoCalibMode; }
     // KorvoError "what != None" for 0.
     void checkInterfaceEnd(int what);
     void toggleConsole();
     void toggleImageLogging();
+
+    // The rigid-body database dialog and its service's coder (set at start-up).
+    void setStiffsetDBWindow(const boost::shared_ptr<DlgRBDBEdit>& window) { _pStiffsetDBWnd = window; }
+    boost::shared_ptr<DlgRBDBEdit> stiffsetDBWindow() const { return _pStiffsetDBWnd; }
+    void setStiffsetDBCoder(const boost::shared_ptr<oisa::UforStiffsetDBDoorCoder>& coder) { _pStiffsetDBCoder = coder; }
+    boost::shared_ptr<oisa::UforStiffsetDBDoorCoder> stiffsetDBCoder() const { return _pStiffsetDBCoder; }
 
     // Service events being handled now (every coder's dispatch counts).
     static int dispatchDepth();
@@ -190,6 +201,9 @@ private:
     void sendFile();
     bool sensorReady() const;
     bool calibOrEditOpen() const;
+    // Refreshes the rigid-body database dialog and enables it for no action,
+    // measuring and image preview only.
+    void refreshStiffsetDBWindow();
 
     friend class DispatchCount;
     static int s_nDispatchDepth;
@@ -224,6 +238,7 @@ private:
     int _mode = 0;
     std::map<std::string, unsigned> _stiffsetTargets;
     std::string _sStiffsetToEdit;
+    bool _bEditExisting = false;
     double _dConfusedTargetsThreshold;
     MsgWnd* _pAdviceWnd = nullptr;
     MsgWnd* _pSendFileWnd = nullptr;
@@ -238,6 +253,8 @@ private:
     boost::shared_ptr<oisa::UforDetectorDoorCoder> _pDetectorCoder;
     boost::shared_ptr<oisa::UforImagePreviewDoorCoder> _pImagePreviewCoder;
     boost::shared_ptr<oisa::UforReflectorDoorCoder> _pReflectorCoder;
+    boost::shared_ptr<DlgRBDBEdit> _pStiffsetDBWnd;
+    boost::shared_ptr<oisa::UforStiffsetDBDoorCoder> _pStiffsetDBCoder;
     int _stereoCalibMode = 3;
     std::vector<boost::shared_ptr<void>> _vReleased;
 };

@@ -2,6 +2,8 @@
 // readiness checks the windows ask.
 #include "ui/app/OSPCtrl.h"
 
+#include "ui/app/DlgRBDBEdit.h"
+
 #include "support/lang/TxtData.h"
 
 namespace {
@@ -41,6 +43,10 @@ void OSPCtrl::setReferenceFrame(const std::string& name, bool flag)
     _sReferenceFrame = name;
     _bReferenceFrameFlag = flag;
     _csCount = 0;
+    if (_pStiffsetDBWnd) {
+        _pStiffsetDBWnd->wakeUp();
+        _pStiffsetDBWnd->refresh();
+    }
 }
 
 void OSPCtrl::setSuperUserInfo(bool console, bool images)

@@ -31,6 +31,7 @@
 #include "ui/app/LogSetup.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspOAToUCB.h"
+#include "ui/app/OspRBDBToUCB.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OSPSettings.h"
 #include "ui/components/tools/ColorStatic.h"
@@ -42,6 +43,23 @@ COmbrelServerPanelApp* g_pServerPanel = &theApp;
 namespace {
 
 constexpr unsigned kModuleNameSize = 512;
+
+// A window placed at the rectangle stored under its name (nothing stored:
+// where it was created).
+void placeWindow(OSPSettings& settings, win::HWND hwnd, const std::string& name)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    if (hwnd && settings.windowRect(name, x, y, w, h)) win::SetWindowPos(hwnd, nullptr, x, y, w, h, SWP_NOZORDER);
+}
+
+// The window's rectangle stored under its name, once the window exists.
+void keepWindowRect(OSPSettings& settings, const CWnd* window, const std::string& name)
+{
+    if (!window || !window->GetSafeHwnd()) return;
+    CRect r;
+    window->GetWindowRect(&r);
+    settings.setWindowRect(name, r.left, r.top, r.Width(), r.Height());
+}
 
 }  // namespace
 
@@ -195,8 +213,17 @@ BOOL CTrovixApp::InitInstance()
     _pCtrl->setCallback(boost::shared_ptr<oisa::OAToUCB>(new OspOAToUCB()));
     _pTipDBCoder.reset(new oisa::UforTipDBDoorCoder());
     _pTipDBCoder->setCallback(boost::shared_ptr<oisa::TipDBToUCB>(new oisa::TipDBToUCB()));
+    // 21. The rigid-body database: its receiver is its dialog.
     _pStiffsetDBCoder.reset(new oisa::UforStiffsetDBDoorCoder());
-    _pStiffsetDBCoder->setCallback(boost::shared_ptr<oisa::StiffsetDBToUCB>(new oisa::StiffsetDBToUCB()));
+    {
+        const boost::shared_ptr<OspRBDBToUCB> rbDB(new OspRBDBToUCB());
+        rbDB->init(_pMainWindow);
+        _pStiffsetDBCoder->setCallback(rbDB);
+        _pCtrl->setStiffsetDBWindow(rbDB);
+        _pCtrl->setStiffsetDBCoder(_pStiffsetDBCoder);
+        rbDB->createDialog();
+        placeWindow(*_pSettings, rbDB->GetSafeHwnd(), "RbDBWnd");
+    }
     _pCtrl->createSettingsWindow(nullptr);
 
     // 23. The coders on the client.
@@ -242,6 +269,7 @@ int CTrovixApp::ExitInstance()
 {
     // The windows save their rectangles once they exist; the positions of
     // those that do not are left as stored.
+    if (_pSettings && _pCtrl) keepWindowRect(*_pSettings, _pCtrl->stiffsetDBWindow().get(), "RbDBWnd");
     if (_pSettings) _pSettings->saveWindowPositions();
     if (_pCtrl && _pCtrl->settingsCoder()) _pCtrl->settingsCoder()->removeCB();
     if (_pTipDBCoder) _pTipDBCoder->removeCB();
@@ -279,6 +307,8 @@ void CTrovixApp::updateServerState(bool scaleBarsAvailable, bool sensorAvailable
 
 void CTrovixApp::release()
 {
+    // The dialog's list holds the coder that holds the dialog.
+    if (_pStiffsetDBCoder) _pStiffsetDBCoder->removeCB();
     if (_pClient) {
         if (!_bClientStopped) _pClient->stop();
         _pClient->removeAllCoders();

@@ -318,6 +318,22 @@ TEST(GuiWindow, HollowChildShowsItsParentUnderItsPainting)
     EXPECT_EQ(testsupport::pixelAt(shot, 80, 25), RGB(0, 0, 200));
 }
 
+// A child made without WS_VISIBLE under a parent not shown yet stays
+// hidden when the parent shows, until it is shown itself.
+TEST(GuiWindow, AChildMadeHiddenStaysHiddenWhenItsParentShows)
+{
+    GuiTestWindow parent(WS_POPUP, 0, 0, 100, 60, 0, CreateSolidBrush(RGB(10, 200, 30)));
+    GuiTestWindow child(WS_CHILD, 20, 10, 40, 30, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 0,
+                        parent.hwnd());
+    ShowWindow(parent.hwnd(), SW_SHOW);
+    QImage shot = testsupport::grabWindow(parent.hwnd());
+    EXPECT_FALSE(IsWindowVisible(child.hwnd()));
+    EXPECT_EQ(testsupport::pixelAt(shot, 40, 25), RGB(10, 200, 30));
+    ShowWindow(child.hwnd(), SW_SHOW);
+    shot = testsupport::grabWindow(parent.hwnd());
+    EXPECT_EQ(testsupport::pixelAt(shot, 40, 25), RGB(0, 0, 0));
+}
+
 namespace {
 
 // A child reaching past its parent's client area is clipped to it, as Win32

@@ -82,19 +82,8 @@ class KorvoController : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.coder->setHandler([this](const oadi::StPacket& p, unsigned int sockId) {
-            const PacketValue v = testsupport::valueOf(p);
-            if (v.id == 8 && v.args.size() >= 2) server.server->markIdentified(sockId, v.args[0], v.args[1]);
-        });
-        h.writeConnection(server.port);
-        ASSERT_TRUE(h.start(widgetry::kNoAnswer));
-        const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
-        ASSERT_TRUE(callback);
-        ASSERT_TRUE(win::pumpMessagesUntil(
-            [&] { return server.server->connected().size() == 1 && callback->isConnected(); }));
-        ctrl = theApp.controller();
-        ctrl->onIdentify("OSP", "1.1");
-        ASSERT_TRUE(server.awaitPackets(1));
+        ctrl = h.startIdentified(server);
+        ASSERT_TRUE(ctrl);
         startupCoders = {boost::shared_ptr<oadi::Coder>(ctrl), boost::shared_ptr<oadi::Coder>(theApp.statusCoder()),
                          boost::shared_ptr<oadi::Coder>(theApp.tipDBCoder()),
                          boost::shared_ptr<oadi::Coder>(theApp.stiffsetDBCoder()),

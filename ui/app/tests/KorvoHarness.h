@@ -24,10 +24,12 @@
 #include "support/lang/TxtData.h"
 #include "testing/ChildProcess.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/NetLinkTestSupport.h"
 #include "testing/SocketTestSupport.h"
 #include "testing/TestSupport.h"
 #include "testing/simdefault/SimServerTree.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/TrovixApp.h"
 
 namespace korvotest {
@@ -161,6 +163,36 @@ public:
         });
         _started = true;
         return theApp.InitInstance();
+    }
+    // InitInstance against a scripted server, then connected and identified
+    // as the connection callback will be (the server marks the
+    // identification, as the real one does, and takes requests after it).
+    // The controller, or null after a test failure.
+    boost::shared_ptr<OSPCtrl> startIdentified(testsupport::LoopbackServer& server, int answer = widgetry::kNoAnswer)
+    {
+        server.coder->setHandler([&server](const oadi::StPacket& p, unsigned int sockId) {
+            const testsupport::PacketValue v = testsupport::valueOf(p);
+            if (v.id == 8 && v.args.size() >= 2) server.server->markIdentified(sockId, v.args[0], v.args[1]);
+        });
+        writeConnection(server.port);
+        if (!start(answer)) {
+            ADD_FAILURE() << "InitInstance failed";
+            return nullptr;
+        }
+        const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
+        if (!callback || !win::pumpMessagesUntil([&] {
+                return server.server->connected().size() == 1 && callback->isConnected();
+            })) {
+            ADD_FAILURE() << "the program did not connect to the scripted server";
+            return nullptr;
+        }
+        const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
+        ctrl->onIdentify("OSP", "1.1");
+        if (!server.awaitPackets(1)) {
+            ADD_FAILURE() << "the scripted server got no identification";
+            return nullptr;
+        }
+        return ctrl;
     }
     // ExitInstance, then theApp lets everything go.
     int shutdown()

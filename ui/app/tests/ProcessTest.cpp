@@ -4,6 +4,8 @@
 // its ExitInstance, and the console log on standard output.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <signal.h>
 
 #include <boost/filesystem.hpp>
@@ -88,10 +90,17 @@ TEST_F(KorvoProcess, SigtermEndsTheProgramThroughItsExitInstance)
     EXPECT_EQ(p->errors().find("Korvo 1.1 starts"), std::string::npos);
     p->terminate();
     EXPECT_EQ(p->waitExit(Limit(10000)), 0);
-    std::string log = readFile(h.logFile());
-    while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
-    const std::string last = log.substr(log.find_last_of('\n') + 1);
-    EXPECT_NE(last.find("Korvo ends (ExitInstance)"), std::string::npos) << log;
+    // The last line of the run; only the destructors' traces of the objects
+    // the program lets go at its end come after it.
+    const std::string log = readFile(h.logFile());
+    const std::size_t end = log.find("Korvo ends (ExitInstance)");
+    ASSERT_NE(end, std::string::npos) << log;
+    std::istringstream after(log.substr(log.find('\n', end) + 1));
+    for (std::string line; std::getline(after, line);)
+        if (!line.empty() && line != "\r") {
+            EXPECT_TRUE(line.find(" TRACE Trovix <> - ") != std::string::npos && line.find("::~") != std::string::npos)
+                << line;
+        }
 }
 
 }  // namespace

@@ -103,7 +103,10 @@ TEST_F(KorvoScripted, ExitTakesTheCodersAndTheCallbackOffTheClient)
     // no receiver is left on a door.
     EXPECT_EQ(theApp.statusCoder().use_count(), 1);
     EXPECT_EQ(theApp.tipDBCoder().use_count(), 1);
-    EXPECT_EQ(theApp.stiffsetDBCoder().use_count(), 1);
+    // The controller and the rigid-body database dialog's list keep their
+    // reference to the rigid-body database coder until the program lets go.
+    EXPECT_EQ(theApp.stiffsetDBCoder().use_count(), 3);
+    EXPECT_EQ(theApp.controller()->stiffsetDBCoder(), theApp.stiffsetDBCoder());
     EXPECT_EQ(theApp.controller()->settingsCoder().use_count(), 1);
     EXPECT_EQ(theApp.controller().use_count(), 1);
     EXPECT_EQ(theApp.clientCallback().use_count(), 1);

@@ -113,7 +113,10 @@ TEST(StartupEndToEnd, TheProgramReachesTheRealServerAndLetsGoOfItAtExit)
     ASSERT_EQ(theApp.ExitInstance(), 0);
     EXPECT_EQ(theApp.statusCoder().use_count(), 1);
     EXPECT_EQ(theApp.tipDBCoder().use_count(), 1);
-    EXPECT_EQ(theApp.stiffsetDBCoder().use_count(), 1);
+    // The controller and the rigid-body database dialog's list keep theirs.
+    EXPECT_EQ(theApp.stiffsetDBCoder().use_count(), 3);
+    EXPECT_EQ(theApp.controller()->stiffsetDBCoder(), theApp.stiffsetDBCoder());
+    EXPECT_FALSE(theApp.stiffsetDBCoder()->getCB());
     EXPECT_EQ(theApp.controller()->settingsCoder().use_count(), 1);
     EXPECT_EQ(theApp.clientCallback().use_count(), 1);
     EXPECT_TRUE(sim.server->running());
