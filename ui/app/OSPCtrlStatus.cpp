@@ -16,6 +16,7 @@ bool in(int v, std::initializer_list<int> values)
 void OSPCtrl::setSensorStatusValue(int status)
 {
     _sensorStatus = status;
+    tellDetectionWindowCanMeasure();
     showTipDBIfNeeded();
 }
 
