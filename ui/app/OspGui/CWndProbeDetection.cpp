@@ -274,9 +274,12 @@ void CWndProbeDetection::OnSize(win::UINT type, int cx, int cy)
 
 void CWndProbeDetection::drawPicture(afx::CDC& dc, unsigned id, int x, int y, int w, int h, int srcY)
 {
-    if (id == 0) return;
     afx::CBitmap bitmap;
-    if (!bitmap.LoadBitmap(id)) return;
+    if (id == 0 || !bitmap.LoadBitmap(id)) {
+        // A state without a picture shows the background.
+        dc.FillSolidRect(x, y, w, h, kProbeBackground);
+        return;
+    }
     afx::CDC memory;
     memory.CreateCompatibleDC(&dc);
     afx::CBitmap* old = memory.SelectObject(&bitmap);

@@ -160,8 +160,12 @@ void ImagePreviewWnd::onCommand(int id)
     switch (id) {
     case closeId:
         setPanelMeasuring(true);
-        // The button posted its click: its object may go now.
-        _pCloseButton.reset();
+        // The button posted its click: its window and object may go now.
+        if (_pCloseButton) {
+            const win::HWND button = _pCloseButton->GetHandle();
+            _pCloseButton.reset();
+            if (win::IsWindow(button)) win::DestroyWindow(button);
+        }
         if (_brush) win::DeleteObject(_brush);
         _brush = nullptr;
         if (c) c->onAbort();

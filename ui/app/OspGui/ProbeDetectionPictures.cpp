@@ -184,8 +184,8 @@ void questionMark(Canvas& c)
 void warning(Canvas& c, Colour colour)
 {
     c.ring(kCentreX, kCentreY, 86, 7, colour);
-    c.segment(266, 48, 266, 118, 8, colour);
-    c.disc(266, 144, 9, colour);
+    c.segment(266, 34, 266, 98, 8, colour);
+    c.disc(266, 124, 9, colour);
 }
 
 void prohibition(Canvas& c)
@@ -213,7 +213,7 @@ void crossedOut(Canvas& c)
 
 void circularArrow(Canvas& c)
 {
-    constexpr double cx = 256, cy = 160, r = 19;
+    constexpr double cx = 258, cy = 166, r = 17;
     c.arc(cx, cy, r, 3.5, 90, 350, kBlue);
     // The end at 90 degrees (top) turns counter-clockwise: its head points left.
     c.head(cx - 8, cy - r, -1, 0, 12, 8, kBlue);
