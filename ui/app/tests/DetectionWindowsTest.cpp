@@ -761,7 +761,8 @@ TEST_F(KorvoImagePreview, EachControlSendsItsRequestAndSetsMeasuring)
 
     // The system's close request does the same and the panel lives on.
     detection->SetMeasureEnabled(false);
-    win::SendMessage(panel->hwnd(), win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
+    win::SetFocus(panel->visibleRadio());
+    input.key(Qt::Key_F4, Qt::AltModifier);
     ASSERT_TRUE(awaitRequests(170, 2));
     EXPECT_TRUE(detection->measureEnabled());
     EXPECT_TRUE(win::IsWindow(panel->hwnd()));
