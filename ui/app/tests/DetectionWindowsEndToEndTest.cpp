@@ -53,30 +53,13 @@ bool serverErrorLines(const std::string& root, std::vector<std::string>& lines)
 
 class ImagePreviewEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        win::setDesktopMetricsProvider([] {
-            win::DesktopMetrics m;
-            m.screenWidth = 1920;
-            m.screenHeight = 1080;
-            m.workArea = win::DesktopRect{0, 0, 1920, 1040};
-            return m;
-        });
-    }
-    void TearDown() override { win::setDesktopMetricsProvider({}); }
-
     static bool until(const std::function<bool()>& done)
     {
         return win::pumpMessagesUntil(done, std::chrono::seconds(30));
     }
-    void click(win::HWND control)
-    {
-        win::RECT r;
-        win::GetClientRect(control, &r);
-        input.click(control, {r.right / 2, r.bottom / 2});
-        testsupport::settleGui();
-    }
+    void click(win::HWND control) { korvotest::clickControl(input, control); }
 
+    korvotest::FixedDesktop desktop;
     testsupport::InputDriver input;
 };
 
@@ -85,27 +68,14 @@ TEST_F(ImagePreviewEndToEnd, ThePanelRunsThePreviewAndItsCloseButtonEndsIt)
     simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR});
     ASSERT_TRUE(sim.start());
     korvotest::KorvoHarness h(sim.dataHome(), sim.root());
-    ASSERT_TRUE(h.start(widgetry::kNoAnswer));
-    const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
-    ASSERT_TRUE(callback);
-    ASSERT_TRUE(until([&] { return callback->isConnected(); }));
+    ASSERT_TRUE(korvotest::startMeasuring(h));
     const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
-    ctrl->onIdentify("OSP", "1.1");
-    theApp.resynchronize();
-    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); }));
     CWndProbeDetection* detection = ctrl->detectionWindow().get();
     ASSERT_TRUE(detection);
     detection->SetMeasureEnabled(true);
 
-    // What tray command 34 asks; the server refuses the preview until its
-    // sensor is ready: once a second, for 30 s at most.
-    bool preview = false;
-    for (int attempt = 0; attempt < 30 && !preview; ++attempt) {
-        ctrl->onAction(OAData::ImagePreview);
-        preview = win::pumpMessagesUntil([&] { return ctrl->currentAction() == OAData::ImagePreview; },
-                                         std::chrono::seconds(1));
-    }
-    ASSERT_TRUE(preview);
+    // What tray command 34 asks.
+    ASSERT_TRUE(korvotest::startImagePreview(*ctrl));
     ASSERT_TRUE(ctrl->imagePreviewCoder());
     boost::shared_ptr<OspImagePreviewToUCB> receiver =
         boost::dynamic_pointer_cast<OspImagePreviewToUCB>(ctrl->imagePreviewCoder()->getCB());

@@ -129,38 +129,18 @@ win::RECT windowRect(win::HWND hwnd)
     return r;
 }
 
-// The program started on the scripted server, with a desktop of 1920 x 1080
-// whose task bar takes 40 pixels.
+// The program started on the scripted server, on the fixed desktop.
 class KorvoWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        win::setDesktopMetricsProvider([] {
-            win::DesktopMetrics m;
-            m.screenWidth = 1920;
-            m.screenHeight = 1080;
-            m.workArea = win::DesktopRect{0, 0, 1920, 1040};
-            return m;
-        });
-        server.coder->setHandler([this](const oadi::StPacket& p, unsigned int sockId) {
-            const PacketValue v = testsupport::valueOf(p);
-            if (v.id == 8 && v.args.size() >= 2) server.server->markIdentified(sockId, v.args[0], v.args[1]);
-        });
-        h.writeConnection(server.port);
-        ASSERT_TRUE(h.start(widgetry::kNoAnswer));
-        const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
-        ASSERT_TRUE(callback);
-        ASSERT_TRUE(win::pumpMessagesUntil(
-            [&] { return server.server->connected().size() == 1 && callback->isConnected(); }));
+        ASSERT_TRUE(korvotest::startOnScriptedServer(h, server));
         ctrl = theApp.controller();
-        ctrl->onIdentify("OSP", "1.1");
-        ASSERT_TRUE(server.awaitPackets(1));
     }
     void TearDown() override
     {
         ctrl.reset();
         h.shutdown();
-        win::setDesktopMetricsProvider({});
         win::clearInjectedFailures();
     }
 
@@ -186,6 +166,7 @@ protected:
         return win::pumpMessagesUntil([&] { return requests(id).size() >= n; });
     }
 
+    korvotest::FixedDesktop desktop;
     KorvoHarness h;
     testsupport::LoopbackServer server{{2, 3, 8, 22, 5, 53, 100, 152, 170, 171, 172, 173}};
     boost::shared_ptr<OSPCtrl> ctrl;
@@ -677,13 +658,7 @@ protected:
         deliver(174, {"0"});
         ASSERT_TRUE(win::IsWindowVisible(panel->hwnd()));
     }
-    void click(win::HWND control)
-    {
-        win::RECT r;
-        win::GetClientRect(control, &r);
-        input.click(control, {r.right / 2, r.bottom / 2});
-        testsupport::settleGui();
-    }
+    void click(win::HWND control) { korvotest::clickControl(input, control); }
     std::string width() const { return std::to_string(panel->width()); }
 
     testsupport::InputDriver input;
