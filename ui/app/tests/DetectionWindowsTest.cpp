@@ -425,6 +425,13 @@ TEST_F(KorvoProbeDetection, TheTextsComeFromTheController)
     const double ry = double(band.bottom - band.top) / std::max(a.cy, b.cy);
     ASSERT_GE(ry, 1.0);
     EXPECT_DOUBLE_EQ(wnd->fontSize(), 10 * std::min(rx, ry));
+    // Texts wider than the band but not too low: the large font of 10 points.
+    const std::string longName(70, 'W');
+    tip(longName, 2.5);
+    const afx::CSize wide = extent("Tahoma", 7, longName);
+    ASSERT_LT(double(band.right - band.left) / (a.cx + wide.cx), 1.0);
+    EXPECT_EQ(wnd->fontSize(), 10.0);
+    tip("T1", 2.5);
     // The reference's texts are fitted in the tip band too: a longer count
     // text lowers the size.
     ctrl->setStiffsetList({"REF"}, {1234567});
