@@ -668,6 +668,11 @@ public:
     // a message box and the control has the focus); members exchanged before
     // it keep their new values.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+    // The window rectangle of a client rectangle (in place), by the
+    // window's own styles (AdjustWindowRectEx, no menu).
+    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    virtual void CalcWindowRect(RECT* clientRect, UINT adjustType = adjustBorder);
     virtual void DoDataExchange(CDataExchange* dx);
 
 protected:

@@ -842,6 +842,11 @@ LRESULT GuiLayer::defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
             return 0;
+        case WM_SYSKEYDOWN:
+            // Alt+F4: the top-level window is asked to close.
+            if (wParam == static_cast<WPARAM>(VK_F1 + 3))
+                SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
         case WM_WINDOWPOSCHANGED: sendSizeAndMove(hwnd); return 0;
         case WM_ACTIVATE: return defproc::onActivate(hwnd, wParam);
         case WM_MOUSEWHEEL:

@@ -28,6 +28,8 @@
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OspDetectToUCB.h"
+#include "ui/app/OspGui/CWndProbeDetection.h"
+#include "ui/app/OspGui/OspImagePreviewToUCB.h"
 #include "ui/app/TrovixApp.h"
 
 int OSPCtrl::s_nDispatchDepth = 0;
@@ -88,6 +90,27 @@ void OSPCtrl::createSettingsWindow(win::HWND)
 {
     _pSettingsCoder.reset(new oisa::UforSettingsDoorCoder());
     _pSettingsCoder->setCallback(boost::shared_ptr<oisa::SettingsToUCB>(new oisa::SettingsToUCB()));
+}
+
+void OSPCtrl::showDetectionWindow(bool show, afx::CWnd* parent)
+{
+    if (!_pDetectionWnd) {
+        _pDetectionWnd.reset(new CWndProbeDetection(parent));
+        afx::CRect r;
+        _pDetectionWnd->GetWindowRect(&r);
+        ::win::SetWindowPos(_pDetectionWnd->m_hWnd, win::HWND_TOPMOST,
+                            win::GetSystemMetrics(win::SM_CXSCREEN) - r.Width(), 0, 0, 0,
+                            win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_HIDEWINDOW);
+    }
+    if (static_cast<bool>(_pDetectionWnd->IsWindowVisible()) != show)
+        _pDetectionWnd->ShowWindow(show ? win::SW_SHOW : win::SW_HIDE);
+}
+
+bool OSPCtrl::isDetectionWindowVisible() const { return _pDetectionWnd && _pDetectionWnd->IsWindowVisible(); }
+
+void OSPCtrl::tellDetectionWindowCanMeasure()
+{
+    if (_pDetectionWnd) _pDetectionWnd->SetMeasureEnabled(canMeasure());
 }
 
 void OSPCtrl::shutdownServer()
@@ -177,7 +200,15 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
             openOnDoor(makeService<oisa::UforDetectorDoorCoder, OspDetectToUCB>(_pDetectorCoder));
         break;
     case OAData::ImagePreview:
-        openOnDoor(makeService<oisa::UforImagePreviewDoorCoder, oisa::ImagePreviewToUCB>(_pImagePreviewCoder));
+        try {
+            makeService<oisa::UforImagePreviewDoorCoder, OspImagePreviewToUCB>(_pImagePreviewCoder);
+        } catch (const Error& e) {
+            // No panel: the preview is not followed; the state stays.
+            LOG4CPLUS_ERROR(g_logger, "image preview: the panel cannot be created: " << e.what());
+            _pImagePreviewCoder.reset();
+            return;
+        }
+        openOnDoor(_pImagePreviewCoder);
         break;
     default:
         break;

@@ -35,6 +35,10 @@ class UforImagePreviewDoorCoder;
 class UforStiffsetDBDoorCoder;
 }  // namespace oisa
 class DlgRBDBEdit;
+namespace afx {
+class CWnd;
+}
+class CWndProbeDetection;
 
 class OSPCtrl : public oisa::UforOADoorCoder, public GuiMsgQueue, public GuiOspPassword {
 public:
@@ -122,6 +126,14 @@ public:
     static int dispatchDepth();
     void receivePacket(const oadi::StPacket& packet, unsigned int sockId) override;
 
+    // --- probe detection window ----------------------------------------------
+    // The first call creates the window with `parent` (the tray window),
+    // places it top-most at the top-right corner of the screen, hidden;
+    // then shows or hides it.
+    void showDetectionWindow(bool show, afx::CWnd* parent = nullptr);
+    bool isDetectionWindowVisible() const;
+    const boost::shared_ptr<CWndProbeDetection>& detectionWindow() const { return _pDetectionWnd; }
+
     // --- status model ------------------------------------------------------
     int sensorStatusValue() const { return _sensorStatus; }
     void setSensorStatusValue(int status);
@@ -132,7 +144,11 @@ public:
     void setProbeDetectStatus(int status) { _probeDetectStatus = status; }
     void setActiveTip(const std::string& name);
     const std::string& activeTip() const { return _sActiveTip; }
+    void setActiveTipValue(double diameter) { _dActiveTipValue = diameter; }
+    double activeTipValue() const { return _dActiveTipValue; }
     void setCSStatus(int status) { _csStatus = status; }
+    void setCSCount(int count) { _csCount = count; }
+    int csCount() const { return _csCount; }
     void setScaleBarsAvailable(bool available) { _bScaleBarsAvailable = available; }
     void setAllowWarmingMeasure(bool allow) { _bAllowWarmingMeasure = allow; }
     void setReferenceFrame(const std::string& name, bool flag);
@@ -200,6 +216,8 @@ private:
     void closeSendFileWnd();
     void sendFile();
     bool sensorReady() const;
+    // The probe detection window told whether measuring is possible.
+    void tellDetectionWindowCanMeasure();
     bool calibOrEditOpen() const;
     // Refreshes the rigid-body database dialog and enables it for no action,
     // measuring and image preview only.
@@ -227,6 +245,7 @@ private:
     std::string _sAdviceText;
     bool _bAdviceShown = false;
     std::string _sActiveTip;
+    double _dActiveTipValue = 0.0;
     std::string _sReferenceFrame;
     bool _bReferenceFrameFlag = false;
     int _csCount = 0;
@@ -242,6 +261,7 @@ private:
     double _dConfusedTargetsThreshold;
     MsgWnd* _pAdviceWnd = nullptr;
     MsgWnd* _pSendFileWnd = nullptr;
+    boost::shared_ptr<CWndProbeDetection> _pDetectionWnd;
     boost::shared_ptr<oadi::CommDoor> _pDoor;
     boost::shared_ptr<oadi::Coder> _pCoderDoor;
     boost::shared_ptr<oisa::UforStereoCalibDoorCoder> _pStereoCalibCoder;

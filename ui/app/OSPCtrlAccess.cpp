@@ -123,6 +123,7 @@ void OSPCtrl::setAdvice(const std::string& adviceText, bool mandatory)
     _bAdviceShown = false;
     _adviceState = mandatory ? 3 : 2;
     std::string message = text(mandatory ? 138 : 139);
+    tellDetectionWindowCanMeasure();
     message += " \n";
     if (mandatory) {
         message += text(206);
@@ -147,6 +148,7 @@ void OSPCtrl::clearAdvice()
     _adviceState = 0;
     _sAdviceText.clear();
     closeAdviceWnd();
+    tellDetectionWindowCanMeasure();
 }
 
 void OSPCtrl::updateAdvice()

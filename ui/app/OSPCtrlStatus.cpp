@@ -18,6 +18,7 @@ bool in(int v, std::initializer_list<int> values)
 void OSPCtrl::setSensorStatusValue(int status)
 {
     _sensorStatus = status;
+    tellDetectionWindowCanMeasure();
     showTipDBIfNeeded();
 }
 

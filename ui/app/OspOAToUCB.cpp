@@ -5,6 +5,7 @@
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OspGui/CWndProbeDetection.h"
 
 OspOAToUCB::~OspOAToUCB() = default;
 
@@ -45,7 +46,10 @@ void OspOAToUCB::onActionAccept(OAData::Actions action, OAData::Accept answer)
 
 void OspOAToUCB::onReferenceFrame(const std::string& name, bool flag)
 {
-    if (const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance()) ctrl->setReferenceFrame(name, flag);
+    const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
+    if (!ctrl) return;
+    ctrl->setReferenceFrame(name, flag);
+    if (ctrl->detectionWindow()) ctrl->detectionWindow()->UpdateInfo();
 }
 
 void OspOAToUCB::onInfoAction(OAData::Actions action, int step)

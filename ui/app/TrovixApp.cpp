@@ -30,6 +30,7 @@
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/LogSetup.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspOAToUCB.h"
 #include "ui/app/OspRBDBToUCB.h"
 #include "ui/app/OSPOwadClientCB.h"
@@ -189,6 +190,17 @@ BOOL CTrovixApp::InitInstance()
     _sServerAddress = local._sServerAddress;
     _nPort = static_cast<unsigned short>(local._nCommPort);
 
+    // 14, 15. The probe detection window, hidden, at its stored place with
+    // a size of its ratio.
+    _pCtrl->showDetectionWindow(false);
+    if (const boost::shared_ptr<CWndProbeDetection>& detection = _pCtrl->detectionWindow()) {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (_pSettings->windowRect("DetectionWnd", x, y, w, h)) {
+            detection->adaptStoredSize(w, h);
+            detection->SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+
     // 16. The single-instance guard.
     if (!initServerPanel(_pMainWindow)) {
         _bSecondInstance = true;
@@ -270,6 +282,14 @@ int CTrovixApp::ExitInstance()
     // The windows save their rectangles once they exist; the positions of
     // those that do not are left as stored.
     if (_pSettings && _pCtrl) keepWindowRect(*_pSettings, _pCtrl->stiffsetDBWindow().get(), "RbDBWnd");
+    // 3. The probe detection window's size is that of one picture.
+    if (_pSettings && _pCtrl && _pCtrl->detectionWindow()) {
+        CWndProbeDetection& detection = *_pCtrl->detectionWindow();
+        detection.SetDynRBState(0);
+        CRect r;
+        detection.GetWindowRect(&r);
+        _pSettings->setWindowRect("DetectionWnd", r.left, r.top, r.Width(), r.Height());
+    }
     if (_pSettings) _pSettings->saveWindowPositions();
     if (_pCtrl && _pCtrl->settingsCoder()) _pCtrl->settingsCoder()->removeCB();
     if (_pTipDBCoder) _pTipDBCoder->removeCB();

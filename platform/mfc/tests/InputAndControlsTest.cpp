@@ -433,3 +433,28 @@ TEST(GuiInput, LeftDragOnTheCaptionMovesTheWindow)
     GetWindowRect(w.hwnd(), &r);
     EXPECT_EQ(r.left, 65);
 }
+
+// Alt+F4 on a child asks its top-level window to close (WM_SYSCOMMAND
+// SC_CLOSE, then WM_CLOSE); F4 alone does nothing.
+TEST(GuiInput, AltF4AsksTheTopLevelWindowToClose)
+{
+    testsupport::InputDriver input;
+    GuiTestWindow parent(WS_POPUP | WS_VISIBLE, 40, 30, 300, 200, 0);
+    parent.setHandler([](HWND, UINT msg, WPARAM, LPARAM, LRESULT* result) {
+        if (msg != WM_CLOSE) return false;
+        *result = 0;
+        return true;
+    });
+    GuiTestWindow child(WS_CHILD | WS_VISIBLE, 50, 60, 100, 80, 0, colorBrush(COLOR_WINDOW), 0, parent.hwnd());
+    testsupport::settleGui();
+    SetFocus(child.hwnd());
+    parent.clear();
+    input.key(Qt::Key_F4);
+    EXPECT_EQ(parent.count(WM_SYSCOMMAND), 0u);
+    input.key(Qt::Key_F4, Qt::AltModifier);
+    const auto commands = only(parent, WM_SYSCOMMAND, WM_SYSCOMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam & 0xFFF0, SC_CLOSE);
+    EXPECT_EQ(parent.count(WM_CLOSE), 1u);
+    EXPECT_TRUE(IsWindow(parent.hwnd()));
+}

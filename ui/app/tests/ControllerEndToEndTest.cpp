@@ -37,15 +37,7 @@ TEST(ControllerEndToEnd, TheServersActionsMoveTheServicesOnTheDoor)
     EXPECT_EQ(ctrl->coderDoor(), ctrl->detectorCoder());
     EXPECT_TRUE(boost::dynamic_pointer_cast<OspDetectToUCB>(ctrl->detectorCoder()->getCB()));
 
-    // The server refuses the preview until its sensor is ready: ask again
-    // each second, for 30 s at most.
-    bool preview = false;
-    for (int attempt = 0; attempt < 30 && !preview; ++attempt) {
-        ctrl->onAction(OAData::ImagePreview);
-        preview = win::pumpMessagesUntil([&] { return ctrl->currentAction() == OAData::ImagePreview; },
-                                         std::chrono::seconds(1));
-    }
-    ASSERT_TRUE(preview);
+    ASSERT_TRUE(korvotest::startImagePreview(*ctrl));
     EXPECT_FALSE(ctrl->detectorCoder());
     ASSERT_TRUE(ctrl->imagePreviewCoder());
     EXPECT_EQ(ctrl->coderDoor(), ctrl->imagePreviewCoder());

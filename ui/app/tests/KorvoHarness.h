@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/widgetry/MsgWnd.h"
+#include "platform/win/Desktop.h"
 #include "settings/OisSettings.h"
 #include "settings/Settings.h"
 #include "platform/win/Module.h"
@@ -24,6 +25,7 @@
 #include "support/lang/TxtData.h"
 #include "testing/ChildProcess.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/InputDriver.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/SocketTestSupport.h"
 #include "testing/TestSupport.h"
@@ -222,5 +224,84 @@ private:
     ScopedEnv _run;
     bool _started = false;
 };
+
+// The desktop of the reference images while it lives: 1920 x 1080 with a
+// 40-pixel task bar at the bottom.
+class FixedDesktop {
+public:
+    FixedDesktop()
+    {
+        win::setDesktopMetricsProvider([] {
+            win::DesktopMetrics m;
+            m.screenWidth = 1920;
+            m.screenHeight = 1080;
+            m.workArea = win::DesktopRect{0, 0, 1920, 1040};
+            return m;
+        });
+    }
+    ~FixedDesktop() { win::setDesktopMetricsProvider({}); }
+    FixedDesktop(const FixedDesktop&) = delete;
+    FixedDesktop& operator=(const FixedDesktop&) = delete;
+};
+
+// A left click in the middle of a control, its messages handled.
+inline void clickControl(testsupport::InputDriver& input, win::HWND control)
+{
+    win::RECT r;
+    win::GetClientRect(control, &r);
+    input.click(control, {r.right / 2, r.bottom / 2});
+    testsupport::settleGui();
+}
+
+// The harness's program started on the scripted server, connected and
+// identified (the server saw its first packet).
+inline ::testing::AssertionResult startOnScriptedServer(KorvoHarness& h, testsupport::LoopbackServer& server)
+{
+    testsupport::LoopbackServer* s = &server;
+    server.coder->setHandler([s](const oadi::StPacket& p, unsigned int sockId) {
+        const testsupport::PacketValue v = testsupport::valueOf(p);
+        if (v.id == 8 && v.args.size() >= 2) s->server->markIdentified(sockId, v.args[0], v.args[1]);
+    });
+    h.writeConnection(server.port);
+    if (!h.start(widgetry::kNoAnswer)) return ::testing::AssertionFailure() << "InitInstance failed";
+    const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
+    if (!callback) return ::testing::AssertionFailure() << "no connection callback";
+    if (!win::pumpMessagesUntil([&] { return server.server->connected().size() == 1 && callback->isConnected(); }))
+        return ::testing::AssertionFailure() << "not connected";
+    theApp.controller()->onIdentify("OSP", "1.1");
+    if (!server.awaitPackets(1)) return ::testing::AssertionFailure() << "no identification";
+    return ::testing::AssertionSuccess();
+}
+
+// The harness's program started on a real server: connected, identified,
+// resynchronised, measuring accepted with the detector coder on the door.
+inline ::testing::AssertionResult startMeasuring(KorvoHarness& h)
+{
+    if (!h.start(widgetry::kNoAnswer)) return ::testing::AssertionFailure() << "InitInstance failed";
+    const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
+    if (!callback) return ::testing::AssertionFailure() << "no connection callback";
+    if (!win::pumpMessagesUntil([&] { return callback->isConnected(); }, std::chrono::seconds(30)))
+        return ::testing::AssertionFailure() << "not connected";
+    const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
+    ctrl->onIdentify("OSP", "1.1");
+    theApp.resynchronize();
+    if (!win::pumpMessagesUntil([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); },
+                                std::chrono::seconds(30)))
+        return ::testing::AssertionFailure() << "measuring not accepted";
+    return ::testing::AssertionSuccess();
+}
+
+// Asks a real server for the image preview until it accepts: it refuses
+// while its sensor is not ready (once a second, for 30 s at most).
+inline bool startImagePreview(OSPCtrl& ctrl)
+{
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        ctrl.onAction(OAData::ImagePreview);
+        if (win::pumpMessagesUntil([&] { return ctrl.currentAction() == OAData::ImagePreview; },
+                                   std::chrono::seconds(1)))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace korvotest
