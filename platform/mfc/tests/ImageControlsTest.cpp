@@ -41,7 +41,7 @@ TEST(ImageControls, TemplateBitmapStaticAndBitmapRadioButtonShowTheirImages)
     t.rect = {0, 0, 160, 80};
     t.style = WS_POPUP | WS_VISIBLE;
     t.items.push_back({"STATIC", 11, {10, 10, 12, 12}, WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_NOTIFY, "#901"});
-    t.items.push_back({"BUTTON", 12, {60, 10, 60, 30}, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, "Text"});
+    t.items.push_back({"BUTTON", 12, {60, 10, 120, 40}, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, "Text"});
     afx::registerDialogTemplate(9901, t);
     CDialog dialog;
     ASSERT_TRUE(dialog.Create(9901, nullptr));
@@ -58,6 +58,7 @@ TEST(ImageControls, TemplateBitmapStaticAndBitmapRadioButtonShowTheirImages)
 
     // Without BS_BITMAP the radio button shows its text, not the image.
     HBITMAP image = ::win::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(901));
+    ASSERT_NE(image, nullptr);
     EXPECT_EQ(SendMessage(radio, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)), 0);
     EXPECT_EQ(reinterpret_cast<HBITMAP>(SendMessage(radio, BM_GETIMAGE, IMAGE_BITMAP, 0)), image);
     GetClientRect(radio, &r);
