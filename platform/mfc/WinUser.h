@@ -506,6 +506,10 @@ HWND GetCapture();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 HWND GetForegroundWindow();
+// Every window here shares one input state: attaching the input of two
+// distinct threads succeeds and changes nothing; a thread with itself is
+// refused (ERROR_INVALID_PARAMETER).
+BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL doAttach);
 BOOL SetForegroundWindow(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);

@@ -26,6 +26,7 @@
 #include "settings/RBEditSettings.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/OspDetectToUCB.h"
 #include "ui/app/TrovixApp.h"
 
@@ -183,6 +184,29 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
     (void)step;  // the stereo calibration's receiver takes it (with its issue)
     _currentAction = action;
     LOG4CPLUS_DEBUG(g_logger, "startAction " << action << " step " << step);
+    refreshWindows(action);
+}
+
+void OSPCtrl::refreshWindows(OAData::Actions action)
+{
+    if (_pTipDBWnd && _pTipDBWnd->IsWindow()) {
+        _pTipDBWnd->refreshState();
+        _pTipDBWnd->EnableWindow(action != OAData::TipPosCalib && action != OAData::TipDirCalib);
+    }
+    // The rigid-body database window follows with its issue.
+}
+
+void OSPCtrl::bringTipDBToFront()
+{
+    if (!_pTipDBWnd || !_pTipDBWnd->IsWindow()) return;
+    const win::HWND foreground = win::GetForegroundWindow();
+    const win::DWORD thread = foreground ? win::GetWindowThreadProcessId(foreground, nullptr) : 0;
+    const win::DWORD gui = win::GetCurrentThreadId();
+    const bool attach = thread != 0 && thread != gui;
+    if (attach) win::AttachThreadInput(thread, gui, TRUE);
+    win::BringWindowToTop(_pTipDBWnd->GetSafeHwnd());
+    _pTipDBWnd->ShowWindow(SW_SHOWNORMAL);
+    if (attach) win::AttachThreadInput(thread, gui, FALSE);
 }
 
 void OSPCtrl::endAction(OAData::Actions action)
@@ -212,6 +236,7 @@ void OSPCtrl::endAction(OAData::Actions action)
     }
     _currentAction = OAData::NoAction;
     LOG4CPLUS_DEBUG(g_logger, "endAction " << action);
+    refreshWindows(OAData::NoAction);
 }
 
 void OSPCtrl::switchAction(OAData::Actions action, int step)

@@ -32,7 +32,9 @@ class UforRBEditDoorCoder;
 class UforDetectorDoorCoder;
 class UforReflectorDoorCoder;
 class UforImagePreviewDoorCoder;
+class UforTipDBDoorCoder;
 }  // namespace oisa
+class DlgTipDBEdit;
 
 class OSPCtrl : public oisa::UforOADoorCoder, public GuiMsgQueue, public GuiOspPassword {
 public:
@@ -56,6 +58,15 @@ public:
     // receiver until the settings window exists).
     void createSettingsWindow(win::HWND parent);
     const boost::shared_ptr<oisa::UforSettingsDoorCoder>& settingsCoder() const { return _pSettingsCoder; }
+
+    // The tip database window and its service's coder (set at start-up).
+    void setTipDBWindow(const boost::shared_ptr<DlgTipDBEdit>& window) { _pTipDBWnd = window; }
+    boost::shared_ptr<DlgTipDBEdit> tipDBWindow() const { return _pTipDBWnd; }
+    void setTipDBCoder(const boost::shared_ptr<oisa::UforTipDBDoorCoder>& coder) { _pTipDBCoder = coder; }
+    boost::shared_ptr<oisa::UforTipDBDoorCoder> tipDBCoder() const { return _pTipDBCoder; }
+    // Brings the tip database window to the front, shown in its normal
+    // state (the relayed "openTipDB").
+    void bringTipDBToFront();
 
     // The last sensor status the status service reported.
     StatusData::SensorStatus sensorStatus() const { return static_cast<StatusData::SensorStatus>(_sensorStatus); }
@@ -121,6 +132,10 @@ public:
     void setProbeDetectStatus(int status) { _probeDetectStatus = status; }
     void setActiveTip(const std::string& name);
     const std::string& activeTip() const { return _sActiveTip; }
+    void setActiveTipValue(double diameter) { _dActiveTipValue = diameter; }
+    double activeTipValue() const { return _dActiveTipValue; }
+    void setActiveTipFlag(bool bent) { _bActiveTipFlag = bent; }
+    bool activeTipFlag() const { return _bActiveTipFlag; }
     void setCSStatus(int status) { _csStatus = status; }
     void setScaleBarsAvailable(bool available) { _bScaleBarsAvailable = available; }
     void setAllowWarmingMeasure(bool allow) { _bAllowWarmingMeasure = allow; }
@@ -159,6 +174,9 @@ public:
     // Whether the conditions to raise the tip database window hold (the
     // window comes with its issue).
     bool tipDBNeeded() const;
+    // Whether the state lets the operator start the active tip's position
+    // calibration (the tip database window's Calibration button).
+    bool tipCalibrationAllowed() const;
     void showTipDBIfNeeded();
 
     // --- user access and advice ---------------------------------------------
@@ -190,6 +208,8 @@ private:
     void sendFile();
     bool sensorReady() const;
     bool calibOrEditOpen() const;
+    // The database windows follow the action that starts or ends.
+    void refreshWindows(OAData::Actions action);
 
     friend class DispatchCount;
     static int s_nDispatchDepth;
@@ -213,6 +233,8 @@ private:
     std::string _sAdviceText;
     bool _bAdviceShown = false;
     std::string _sActiveTip;
+    double _dActiveTipValue = 0.0;
+    bool _bActiveTipFlag = false;
     std::string _sReferenceFrame;
     bool _bReferenceFrameFlag = false;
     int _csCount = 0;
@@ -227,6 +249,8 @@ private:
     double _dConfusedTargetsThreshold;
     MsgWnd* _pAdviceWnd = nullptr;
     MsgWnd* _pSendFileWnd = nullptr;
+    boost::shared_ptr<DlgTipDBEdit> _pTipDBWnd;
+    boost::shared_ptr<oisa::UforTipDBDoorCoder> _pTipDBCoder;
     boost::shared_ptr<oadi::CommDoor> _pDoor;
     boost::shared_ptr<oadi::Coder> _pCoderDoor;
     boost::shared_ptr<oisa::UforStereoCalibDoorCoder> _pStereoCalibCoder;

@@ -31,6 +31,7 @@
 #include "ui/app/LogSetup.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspOAToUCB.h"
+#include "ui/app/OspTipDBToUCB.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OSPSettings.h"
 #include "ui/components/tools/ColorStatic.h"
@@ -193,8 +194,16 @@ BOOL CTrovixApp::InitInstance()
     _pStatusCoder.reset(new oisa::UforStatusDoorCoder());
     _pStatusCoder->setCallback(boost::shared_ptr<oisa::StatusToUCB>(new oisa::StatusToUCB()));
     _pCtrl->setCallback(boost::shared_ptr<oisa::OAToUCB>(new OspOAToUCB()));
+    // 20. The tip database service; its receiver is the tip database window.
     _pTipDBCoder.reset(new oisa::UforTipDBDoorCoder());
-    _pTipDBCoder->setCallback(boost::shared_ptr<oisa::TipDBToUCB>(new oisa::TipDBToUCB()));
+    {
+        const boost::shared_ptr<OspTipDBToUCB> tipDB(new OspTipDBToUCB(nullptr));
+        _pTipDBCoder->setCallback(tipDB);
+        _pCtrl->setTipDBWindow(tipDB);
+        _pCtrl->setTipDBCoder(_pTipDBCoder);
+        tipDB->createModeless();
+        placeWindow(tipDB.get(), "TipDBWnd");
+    }
     _pStiffsetDBCoder.reset(new oisa::UforStiffsetDBDoorCoder());
     _pStiffsetDBCoder->setCallback(boost::shared_ptr<oisa::StiffsetDBToUCB>(new oisa::StiffsetDBToUCB()));
     _pCtrl->createSettingsWindow(nullptr);
@@ -242,6 +251,7 @@ int CTrovixApp::ExitInstance()
 {
     // The windows save their rectangles once they exist; the positions of
     // those that do not are left as stored.
+    if (_pSettings && _pCtrl) storeWindowRect(_pCtrl->tipDBWindow().get(), "TipDBWnd");
     if (_pSettings) _pSettings->saveWindowPositions();
     if (_pCtrl && _pCtrl->settingsCoder()) _pCtrl->settingsCoder()->removeCB();
     if (_pTipDBCoder) _pTipDBCoder->removeCB();
@@ -258,6 +268,21 @@ int CTrovixApp::ExitInstance()
     const int code = CWinApp::ExitInstance();
     LOG4CPLUS_INFO(g_logger, "Korvo ends (ExitInstance)");
     return code;
+}
+
+void CTrovixApp::placeWindow(CWnd* window, const std::string& name)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!window || !window->IsWindow() || !_pSettings || !_pSettings->windowRect(name, x, y, w, h)) return;
+    window->SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER);
+}
+
+void CTrovixApp::storeWindowRect(CWnd* window, const std::string& name)
+{
+    if (!window || !window->IsWindow() || !_pSettings) return;
+    CRect r;
+    window->GetWindowRect(&r);
+    _pSettings->setWindowRect(name, r.left, r.top, r.Width(), r.Height());
 }
 
 void CTrovixApp::resynchronize()
@@ -286,6 +311,7 @@ void CTrovixApp::release()
     }
     _pStiffsetDBCoder.reset();
     _pTipDBCoder.reset();
+    // The windows go with the controller, on this thread.
     _pStatusCoder.reset();
     _pClient.reset();
     _pClientCB.reset();
