@@ -581,7 +581,12 @@ bool GuiLayer::beforeCreate(HWND hwnd, CREATESTRUCT& cs)
     w->surface = QImage(w->rect.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     w->surface.fill(Qt::white);
     invalidateAll(*w, true);
-    if (child) w->widget->lower();
+    if (child) {
+        w->widget->lower();
+        // Hidden until shown (WS_VISIBLE, ShowWindow): Qt would otherwise
+        // show it with its parent when that one is shown later.
+        w->widget->hide();
+    }
     return true;
 }
 
