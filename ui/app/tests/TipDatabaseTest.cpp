@@ -586,3 +586,45 @@ TEST_F(KorvoTipDB, TheDialogsOwnControls)
 }
 
 }  // namespace
+
+namespace {
+
+// The mean absolute channel difference from the reference (0 without one).
+double meanDifference(const QImage& image, const std::string& name)
+{
+    const QImage reference = QImage(QString::fromStdString("data/reference/" + name + ".png")).convertToFormat(QImage::Format_RGB32);
+    if (reference.isNull() || reference.size() != image.size()) return 0.0;
+    double total = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb a = image.pixel(x, y), b = reference.pixel(x, y);
+            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    return total / (3.0 * image.width() * image.height());
+}
+
+// The dialog with three tips, the second active and calibrated (GDI
+// values: at most 0.2 % of the pixels beyond 16, a mean of at most 0.5).
+TEST_F(KorvoTipDB, ReferenceImageWithThreeTips)
+{
+    ctrl->setProbeStatus(13);
+    ctrl->setSensorStatusValue(13);
+    listThree();
+    deliver(56, {"T1", "2.5", "true", "true"});
+    dlg->list()->SelectItem(dlg->findTipItem("T1"));
+    dlg->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg->ShowWindow(SW_SHOW);
+    const QImage shot = testsupport::grabWindow(dlg->GetSafeHwnd()).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+    // The active row's text is green in the list.
+    const QImage list = testsupport::grabWindow(dlg->list()->GetSafeHwnd());
+    int green = 0;
+    for (int y = 0; y < list.height(); ++y)
+        for (int x = 0; x < list.width(); ++x) green += testsupport::pixelAt(list, x, y) == Dlg::kActiveText;
+    EXPECT_GT(green, 10);
+    const int pixels = shot.width() * shot.height() / 500;
+    testsupport::expectMatchesReference(shot, "TipDatabase", {pixels, 16});
+    EXPECT_LE(meanDifference(shot, "TipDatabase"), 0.5);
+}
+
+}  // namespace
