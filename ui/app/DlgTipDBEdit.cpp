@@ -470,8 +470,12 @@ BOOL DlgTipDBEdit::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 BOOL DlgTipDBEdit::PreTranslateMessage(MSG* msg)
 {
-    // Enter never presses a default button.
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return TRUE;
+    // Enter never presses a default button; in the list's label editor it
+    // ends the edit (the editor handles it itself).
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        const CEdit* editor = _pList ? _pList->GetEditControl() : nullptr;
+        return !(editor && editor->GetSafeHwnd() == msg->hwnd);
+    }
     return CDialog::PreTranslateMessage(msg);
 }
 

@@ -20,36 +20,16 @@
 #include "ui/app/OspTipDBToUCB.h"
 #include "ui/app/TipListTreeCtrl.h"
 #include "ui/app/tests/KorvoHarness.h"
+#include "ui/app/tests/TipDialogSupport.h"
 
 namespace {
 
 using korvotest::KorvoHarness;
 using testsupport::PacketValue;
 using Dlg = DlgTipDBEdit;
+using korvotest::pumpThroughPreTranslate;
 
 std::string txt(unsigned id) { return TxtData::getInstance().gettext(id); }
-
-// The program's message loop: each message is offered to the windows'
-// PreTranslateMessage before it is dispatched.
-int pumpThroughPreTranslate()
-{
-    int total = 0;
-    for (int round = 0; round < 1000; ++round) {
-        int n = 0;
-        win::MSG msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-            ++n;
-            if (!AfxPreTranslateMessage(&msg)) {
-                win::TranslateMessage(&msg);
-                win::DispatchMessage(&msg);
-            }
-        }
-        n += testsupport::settleGui();
-        total += n;
-        if (n == 0) break;
-    }
-    return total;
-}
 
 // A tip of the calibrated list event (58).
 struct Tip {
@@ -130,18 +110,8 @@ protected:
         const auto r = requests();
         return r.size() >= n ? r[n - 1] : PacketValue{};
     }
-    std::vector<std::string> row(HTREEITEM item) const
-    {
-        std::vector<std::string> out;
-        for (int c = 0; c < 4; ++c) out.push_back(dlg->list()->GetItemText(item, c));
-        return out;
-    }
-    std::vector<std::vector<std::string>> rows() const
-    {
-        std::vector<std::vector<std::string>> out;
-        for (HTREEITEM i = dlg->list()->GetRootItem(); i; i = dlg->list()->GetNextSiblingItem(i)) out.push_back(row(i));
-        return out;
-    }
+    std::vector<std::string> row(HTREEITEM item) const { return korvotest::tipRow(*dlg, item); }
+    std::vector<std::vector<std::string>> rows() const { return korvotest::tipRows(*dlg); }
     // Edits the label of an item in place and ends the edit.
     void rename(HTREEITEM item, const std::string& text)
     {
@@ -154,18 +124,9 @@ protected:
     }
     void setField(int id, const std::string& text) { dlg->SetDlgItemText(id, text.c_str()); }
     bool enabled(int id) const { return dlg->GetDlgItem(id)->IsWindowEnabled() != 0; }
-    // The centre of a control in the dialog's client coordinates.
-    win::POINT centreOf(win::HWND control) const
-    {
-        win::RECT r;
-        win::GetWindowRect(control, &r);
-        win::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        win::ScreenToClient(control, &p);
-        return p;
-    }
     void clickButton(CustomButton* button)
     {
-        input.click(button->GetHandle(), centreOf(button->GetHandle()));
+        input.click(button->GetHandle(), korvotest::centreOf(button->GetHandle()));
         input.settle();
     }
 
@@ -497,9 +458,7 @@ TEST_F(KorvoTipDB, ConfirmationsSendOnTheFirstButtonOnly)
         return chosen;
     });
     HTREEITEM simtip = dlg->findTipItem("SIMTIP");
-    win::RECT label;
-    dlg->list()->GetItemRect(simtip, &label, TRUE);
-    input.click(dlg->list()->GetSafeHwnd(), {label.left + 3, (label.top + label.bottom) / 2}, Qt::RightButton);
+    input.click(dlg->list()->GetSafeHwnd(), korvotest::onLabel(*dlg, simtip), Qt::RightButton);
     input.settle();
     EXPECT_EQ(items, (std::vector<std::string>{txt(318), txt(319)}));
     EXPECT_EQ(dlg->nameText(), "SIMTIP");
@@ -508,7 +467,7 @@ TEST_F(KorvoTipDB, ConfirmationsSendOnTheFirstButtonOnly)
     EXPECT_EQ(requests()[1].args.at(1), "false");
     EXPECT_EQ(asked.back(), txt(320));
     chosen = CTipListTreeCtrl::ID_RESET_ALL_CALIBRATIONS;
-    input.click(dlg->list()->GetSafeHwnd(), {label.left + 3, (label.top + label.bottom) / 2}, Qt::RightButton);
+    input.click(dlg->list()->GetSafeHwnd(), korvotest::onLabel(*dlg, simtip), Qt::RightButton);
     input.settle();
     EXPECT_EQ(awaitRequest(3).args.at(0), "");
     EXPECT_EQ(asked.back(), txt(321));
@@ -573,9 +532,7 @@ TEST_F(KorvoTipDB, TheDialogsOwnControls)
     HTREEITEM t1 = dlg->findTipItem("T1");
     // In the diameter's column: a click on the selected row's label would
     // start editing it.
-    win::RECT label;
-    dlg->list()->GetItemRect(t1, &label, TRUE);
-    const win::POINT at{dlg->list()->GetColumnWidth(0) + 5, (label.top + label.bottom) / 2};
+    const win::POINT at = korvotest::inDiameterColumn(*dlg, t1);
     input.doubleClick(dlg->list()->GetSafeHwnd(), at);
     EXPECT_EQ(awaitRequest(1), (PacketValue{62, {"T1"}}));
     deliver(56, {"T1", "2.5", "false", "true"});
