@@ -146,16 +146,9 @@ BOOL DlgTipDBEdit::OnInitDialog()
     }
 
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
-    try {
-        _pList = new CTipListTreeCtrl(ctrl ? ctrl->tipDBCoder() : boost::shared_ptr<oisa::UforTipDBDoorCoder>());
-    } catch (const Error&) {
-        // Logged where it was raised: the list goes without its popup menu.
-        _pList = nullptr;
-    }
-    if (_pList) {
-        _pList->setDoubleClick(_dblClick);
-        _frame.SetTreeObject(_pList);
-    }
+    _pList = new CTipListTreeCtrl(ctrl ? ctrl->tipDBCoder() : boost::shared_ptr<oisa::UforTipDBDoorCoder>());
+    _pList->setDoubleClick(_dblClick);
+    _frame.SetTreeObject(_pList);
     _frame.SubclassDlgItem(IDC_LIST, this);
     if (CNewTreeListCtrl* tree = _frame.GetTreeObject()) tree->SetMultiSelection(FALSE);
 

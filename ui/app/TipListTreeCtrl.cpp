@@ -29,10 +29,14 @@ std::string tipListUpper(std::string s)
 CTipListTreeCtrl::CTipListTreeCtrl(const boost::shared_ptr<oisa::UforTipDBDoorCoder>& coder)
     : CNewTreeListCtrl(false), _pCoder(coder)
 {
-    _hMenu = ::win::CreatePopupMenu();
-    if (!_hMenu) throw KorvoError(__LINE__, "CTipListTreeCtrl", "Function 'CreatePopupMenu' failed");
-    ::win::AppendMenu(_hMenu, MF_STRING, ID_RESET_CALIBRATION, tipListText(318).c_str());
-    ::win::AppendMenu(_hMenu, MF_STRING, ID_RESET_ALL_CALIBRATIONS, tipListText(319).c_str());
+    try {
+        _hMenu = ::win::CreatePopupMenu();
+        if (!_hMenu) throw KorvoError(__LINE__, "CTipListTreeCtrl", "Function 'CreatePopupMenu' failed");
+        ::win::AppendMenu(_hMenu, MF_STRING, ID_RESET_CALIBRATION, tipListText(318).c_str());
+        ::win::AppendMenu(_hMenu, MF_STRING, ID_RESET_ALL_CALIBRATIONS, tipListText(319).c_str());
+    } catch (const Error&) {
+        // Logged where it was raised: the list goes without its menu.
+    }
 }
 
 CTipListTreeCtrl::~CTipListTreeCtrl()

@@ -17,7 +17,8 @@ class CTipListTreeCtrl : public CNewTreeListCtrl {
 public:
     enum { ID_RESET_CALIBRATION = 1, ID_RESET_ALL_CALIBRATIONS = 2 };
 
-    // Makes the popup menu (the program's Error when the system cannot).
+    // Makes the popup menu; when the system cannot, the program's Error is
+    // logged and the list has none.
     explicit CTipListTreeCtrl(const boost::shared_ptr<oisa::UforTipDBDoorCoder>& coder);
     ~CTipListTreeCtrl() override;
 

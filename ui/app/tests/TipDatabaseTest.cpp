@@ -10,11 +10,13 @@
 #include "comm/doortalk/UforTipDBDoorCoder.h"
 #include "platform/mfc/Afx.h"
 #include "platform/timekeep/Clock.h"
+#include "platform/win/Faults.h"
 #include "support/lang/TxtData.h"
 #include "testing/InputDriver.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/OadiTestSupport.h"
 #include "testing/TestSupport.h"
+#include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OspTipDBToUCB.h"
@@ -582,6 +584,44 @@ TEST_F(KorvoTipDB, ReferenceImageWithThreeTips)
     const int pixels = shot.width() * shot.height() / 500;
     testsupport::expectMatchesReference(shot, "TipDatabase", {pixels, 16});
     EXPECT_LE(meanDifference(shot, "TipDatabase"), 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a popup menu from the system the dialog opens all the same: the
+// error is logged and a right click shows nothing.
+TEST(KorvoTipDBMenu, WithoutAPopupMenuTheDialogOpensWithoutIt)
+{
+    KorvoHarness h;
+    TxtData& texts = TxtData::getInstance();
+    texts.setRoot(h.root());
+    texts.setLanguage("EN");
+    texts.setDomain(g_sViewerName);
+    testsupport::LogCapture log("Trovix");
+    win::injectFailure(win::WinCall::CreatePopupMenu, ERROR_NOT_ENOUGH_MEMORY);
+    DlgTipDBEdit dlg;
+    dlg.createModeless();
+    win::clearInjectedFailures();
+    ASSERT_TRUE(dlg.IsWindow());
+    ASSERT_TRUE(dlg.list());
+    EXPECT_EQ(dlg.list()->popupMenu(), nullptr);
+    EXPECT_TRUE(log.contains("Function 'CreatePopupMenu' failed"));
+    std::list<ProbeTipProperties> tips(1);
+    tips.front().name = "A";
+    dlg.fillTipList(tips);
+    bool asked = false;
+    mfc::setPopupMenuResponder([&](const mfc::PopupMenuRequest&) {
+        asked = true;
+        return 0u;
+    });
+    testsupport::InputDriver input;
+    dlg.ShowWindow(SW_SHOW);
+    input.click(dlg.list()->GetSafeHwnd(), korvotest::onLabel(dlg, dlg.findTipItem("A")), Qt::RightButton);
+    mfc::setPopupMenuResponder(nullptr);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(dlg.nameText(), "A");
 }
 
 }  // namespace
