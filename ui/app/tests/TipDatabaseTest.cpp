@@ -625,3 +625,43 @@ TEST(KorvoTipDBMenu, WithoutAPopupMenuTheDialogOpensWithoutIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The controller disables the dialog during the tip calibrations and
+// raises it when a probe without an active tip is ready; the dialog's
+// rectangle is kept under "TipDBWnd" for the next start.
+TEST_F(KorvoTipDB, TheControllerRefreshesRaisesAndPlacesTheDialog)
+{
+    listThree();
+    for (const OAData::Actions action : {OAData::TipPosCalib, OAData::TipDirCalib, OAData::StereoCalib}) {
+        ctrl->switchAction(action, -1);
+        EXPECT_EQ(dlg->IsWindowEnabled() != 0, action == OAData::StereoCalib) << action;
+        ctrl->switchAction(OAData::NoAction, -1);
+        EXPECT_TRUE(dlg->IsWindowEnabled()) << action;
+    }
+
+    ASSERT_FALSE(dlg->IsWindowVisible());
+    ctrl->setSensorStatusValue(20);
+    EXPECT_FALSE(dlg->IsWindowVisible());  // the probe is not ready yet
+    ctrl->setProbeStatus(13);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    dlg->ShowWindow(SW_HIDE);
+    ctrl->setActiveTip("T1");
+    ctrl->setProbeStatus(13);
+    EXPECT_FALSE(dlg->IsWindowVisible());  // a tip is in use
+
+    dlg->SetWindowPos(nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CRect before;
+    dlg->GetWindowRect(&before);
+    dlg.reset();
+    ctrl.reset();
+    ASSERT_EQ(h.shutdown(), 0);
+    ASSERT_TRUE(h.start(widgetry::kNoAnswer));
+    CRect after;
+    theApp.controller()->tipDBWindow()->GetWindowRect(&after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after.left, 100);
+}
+
+}  // namespace
