@@ -158,11 +158,10 @@ BOOL DlgTipDBEdit::OnInitDialog()
     SetDlgItemText(IDC_UNIT, tipDBText(326).c_str());
     CheckRadioButton(IDC_STRAIGHT, IDC_BENT, IDC_STRAIGHT);
     ::win::SendDlgItemMessage(GetSafeHwnd(), IDC_STRAIGHT, BM_SETSTYLE, BS_AUTORADIOBUTTON | BS_BITMAP, TRUE);
-    // The button keeps the bitmap as long as the dialog lives.
-    static CBitmap straight;
-    if (!straight.GetSafeHandle()) straight.LoadBitmap(MAKEINTRESOURCE(IDB_STRAIGHT));
+    // The button shows the dialog's bitmap, which outlives its window.
+    if (!_straightBitmap.GetSafeHandle()) _straightBitmap.LoadBitmap(MAKEINTRESOURCE(IDB_STRAIGHT));
     ::win::SendDlgItemMessage(GetSafeHwnd(), IDC_STRAIGHT, BM_SETIMAGE, IMAGE_BITMAP,
-                              reinterpret_cast<LPARAM>(straight.GetSafeHandle()));
+                              reinterpret_cast<LPARAM>(_straightBitmap.GetSafeHandle()));
     writeField(IDC_DIAMETER, "0");
     return TRUE;
 }

@@ -89,6 +89,7 @@ protected:
     void confirm(unsigned textId, int kind, const std::string& name);
     static void onConfirmAnswer(int answer, MsgWnd* window);
 
+    CBitmap _straightBitmap;  // the straight radio button's image
     std::unique_ptr<CustomButton> _pNewButton;
     std::unique_ptr<CustomButton> _pDeleteButton;
     std::unique_ptr<CustomButton> _pCalibrationButton;

@@ -422,6 +422,17 @@ TEST_F(KorvoTipDB, WithoutAnAnswerTheTimerWakesTheDialogAndResynchronises)
     clock.advance(8000);
     testsupport::settleGui();
     EXPECT_EQ(log.count("TipDB Window re-enabled as timer goes off, but no acknowledge was received."), 1);
+
+    // A confirmation answered "Cancel" sends nothing and leaves no timer
+    // behind that would resynchronise later.
+    widgetry::setMsgWndResponder([](const widgetry::MsgWndRequest&) { return 2; });
+    dlg->askDeleteTip();
+    EXPECT_FALSE(dlg->IsWindowEnabled());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return dlg->IsWindowEnabled() != 0; }));
+    clock.advance(8000);
+    testsupport::settleGui();
+    EXPECT_EQ(log.count("TipDB Window re-enabled as timer goes off, but no acknowledge was received."), 1);
+    EXPECT_EQ(requests().size(), 8u);
 }
 
 // Delete and the calibration resets ask first; the answer 1 sends, any
