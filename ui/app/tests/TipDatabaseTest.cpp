@@ -159,6 +159,10 @@ TEST_F(KorvoTipDB, TheStartUpMakesTheHiddenDialogTheTipReceiver)
     dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(dlg->IsWindowVisible());
     EXPECT_TRUE(dlg->IsWindow());
+    dlg->ShowWindow(SW_SHOW);
+    dlg->SendMessage(WM_CLOSE, 0, 0);  // the close box
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_TRUE(dlg->IsWindow());
 }
 
 // The diameter field as the next state refresh leaves it.
