@@ -1,6 +1,7 @@
 // The "BUTTON" control: push buttons, check boxes, radio buttons and group boxes.
 #include <map>
 
+#include "platform/mfc/detail/ControlImages.h"
 #include "platform/mfc/detail/ControlSupport.h"
 
 namespace mfc {
@@ -53,7 +54,8 @@ void paintButton(HWND hwnd, Button& b)
     const DWORD type = style & BS_TYPEMASK;
     if (type <= BS_DEFPUSHBUTTON) {
         DrawEdge(dc, &r, b.pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-        DrawText(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (!(style & BS_BITMAP) || !drawControlImage(hwnd, dc, r))
+            DrawText(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     } else if (type == BS_GROUPBOX) {
         RECT frame = r;
         frame.top += 6;
@@ -87,7 +89,8 @@ void paintButton(HWND hwnd, Button& b)
         RECT t = r;
         if (leftText) t.right -= 17;
         else t.left += 17;
-        DrawText(dc, text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        if (!(style & BS_BITMAP) || !drawControlImage(hwnd, dc, t))
+            DrawText(dc, text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);
@@ -106,6 +109,8 @@ void clickButton(HWND hwnd, Button& b)
 
 LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT image = 0;
+    if (controlImageMessage(hwnd, message, wParam, lParam, &image)) return image;
     Button* found = nullptr;
     if (controlStateFor(buttons(), hwnd, message, &found) || !found)
         return DefWindowProc(hwnd, message, wParam, lParam);

@@ -583,7 +583,8 @@ bool GuiLayer::beforeCreate(HWND hwnd, CREATESTRUCT& cs)
     invalidateAll(*w, true);
     if (child) {
         w->widget->lower();
-        // Hidden until shown: Qt would otherwise show it with its parent.
+        // Hidden until shown (WS_VISIBLE, ShowWindow): Qt would otherwise
+        // show it with its parent when that one is shown later.
         w->widget->hide();
     }
     return true;

@@ -10,6 +10,7 @@
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/MfcLogger.h"
 #include "platform/mfc/detail/MfcQt.h"
+#include "platform/win/Faults.h"
 
 namespace mfc {
 
@@ -143,6 +144,7 @@ BOOL MessageBeep(UINT)
 
 HMENU CreatePopupMenu()
 {
+    if (injectedFailureNow(WinCall::CreatePopupMenu)) return nullptr;
     static std::uintptr_t last = 0x300000;
     Lock lock(guiMutex());
     last += 4;

@@ -1,6 +1,7 @@
-// The "STATIC" control: text, etched lines and filled rectangles.
+// The "STATIC" control: text, etched lines, filled rectangles and bitmaps.
 #include <map>
 
+#include "platform/mfc/detail/ControlImages.h"
 #include "platform/mfc/detail/ControlSupport.h"
 
 namespace mfc {
@@ -20,7 +21,13 @@ std::map<HWND, HFONT>& staticFonts()
 
 LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT image = 0;
+    if (controlImageMessage(hwnd, message, wParam, lParam, &image)) return image;
     switch (message) {
+        case WM_CREATE:
+            if ((controlStyleOf(hwnd) & SS_TYPEMASK) == SS_BITMAP)
+                loadStaticBitmap(hwnd, reinterpret_cast<const CREATESTRUCT*>(lParam)->lpszName);
+            return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_NCDESTROY: {
             Lock lock(guiMutex());
             staticFonts().erase(hwnd);
@@ -58,6 +65,9 @@ LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 FillRect(dc, &r, GetStockObject(type == SS_BLACKRECT ? BLACK_BRUSH : type == SS_GRAYRECT ? GRAY_BRUSH : WHITE_BRUSH));
             } else if (type == SS_ICON) {
                 FillRect(dc, &r, controlBrush(hwnd, dc, WM_CTLCOLORSTATIC));
+            } else if (type == SS_BITMAP) {
+                FillRect(dc, &r, controlBrush(hwnd, dc, WM_CTLCOLORSTATIC));
+                drawControlImage(hwnd, dc, r);
             } else {
                 HBRUSH brush = controlBrush(hwnd, dc, WM_CTLCOLORSTATIC);
                 FillRect(dc, &r, brush);

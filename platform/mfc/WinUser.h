@@ -360,6 +360,9 @@ constexpr DWORD BS_OWNERDRAW = 0xB, BS_TYPEMASK = 0xF, BS_LEFT = 0x100, BS_RIGHT
 constexpr DWORD BS_CENTER = 0x300, BS_PUSHLIKE = 0x1000, BS_FLAT = 0x8000;
 // Check boxes and radio buttons: the text left of the box.
 constexpr DWORD BS_LEFTTEXT = 0x20;
+// BS_BITMAP: the button shows its image (BM_SETIMAGE) in place of its text.
+constexpr DWORD BS_BITMAP = 0x80;
+constexpr UINT BM_GETIMAGE = 0x00F6, BM_SETIMAGE = 0x00F7;
 constexpr WORD BN_CLICKED = 0, BN_DOUBLECLICKED = 5, BN_SETFOCUS = 6, BN_KILLFOCUS = 7;
 constexpr UINT BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_GETSTATE = 0x00F2;
 constexpr UINT BM_SETSTATE = 0x00F3, BM_SETSTYLE = 0x00F4, BM_CLICK = 0x00F5;
@@ -370,6 +373,10 @@ constexpr LRESULT BST_PUSHED = 0x4, BST_FOCUS = 0x8;
 // SS_ICON: the stand-in has no icon images; the control shows its background.
 constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_BLACKRECT = 0x4;
 constexpr DWORD SS_GRAYRECT = 0x5, SS_WHITERECT = 0x6, SS_OWNERDRAW = 0xD, SS_TYPEMASK = 0x1F;
+// SS_BITMAP: the control shows a bitmap, the one its text names ("#<id>")
+// when made from a template (sized to it), or the one of STM_SETIMAGE.
+constexpr DWORD SS_BITMAP = 0xE;
+constexpr UINT STM_SETIMAGE = 0x0172, STM_GETIMAGE = 0x0173, IMAGE_BITMAP = 0;
 constexpr DWORD SS_NOPREFIX = 0x80, SS_NOTIFY = 0x100, SS_CENTERIMAGE = 0x200;
 constexpr DWORD SS_SUNKEN = 0x1000, SS_ETCHEDHORZ = 0x10;
 constexpr WORD STN_CLICKED = 0, STN_DBLCLK = 1;
@@ -499,6 +506,10 @@ HWND GetCapture();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 HWND GetForegroundWindow();
+// Every window here shares one input state: attaching the input of two
+// distinct threads succeeds and changes nothing; a thread with itself is
+// refused (ERROR_INVALID_PARAMETER).
+BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL doAttach);
 BOOL SetForegroundWindow(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);

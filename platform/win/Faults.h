@@ -14,6 +14,7 @@ enum class WinCall {
     SetTimer,
     CreateEvent,
     CreateThread,
+    CreatePopupMenu,  // the GUI layer's menus ask injectedFailureNow
 };
 
 // Test hook: the next `count` calls of `call`, on any thread, fail as the
@@ -21,5 +22,8 @@ enum class WinCall {
 // pass before them.
 void injectFailure(WinCall call, DWORD error, unsigned count = 1, unsigned after = 0);
 void clearInjectedFailures();
+// For the layers above: true, with the last error set, when an injected
+// failure hits this call of `call`.
+bool injectedFailureNow(WinCall call);
 
 }  // namespace win

@@ -444,6 +444,13 @@ std::shared_ptr<WaitableObject> waitableOf(HANDLE handle)
     return it == k.objects.end() ? nullptr : it->second;
 }
 
+bool injectedFailureNow(WinCall call)
+{
+    detail::Kernel& k = detail::kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    return detail::failsNow(k, call);
+}
+
 void injectFailure(WinCall call, DWORD error, unsigned count, unsigned after)
 {
     detail::Kernel& k = detail::kernel();

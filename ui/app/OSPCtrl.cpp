@@ -27,6 +27,7 @@
 #include "ui/app/DlgRBDBEdit.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/OspDetectToUCB.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspGui/OspImagePreviewToUCB.h"
@@ -215,8 +216,30 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
     }
     (void)step;  // the stereo calibration's receiver takes it (with its issue)
     _currentAction = action;
-    refreshStiffsetDBWindow();
     LOG4CPLUS_DEBUG(g_logger, "startAction " << action << " step " << step);
+    refreshWindows(action);
+}
+
+void OSPCtrl::refreshWindows(OAData::Actions action)
+{
+    if (_pTipDBWnd && _pTipDBWnd->IsWindow()) {
+        _pTipDBWnd->refreshState();
+        _pTipDBWnd->EnableWindow(action != OAData::TipPosCalib && action != OAData::TipDirCalib);
+    }
+    refreshStiffsetDBWindow();
+}
+
+void OSPCtrl::bringTipDBToFront()
+{
+    if (!_pTipDBWnd || !_pTipDBWnd->IsWindow()) return;
+    const win::HWND foreground = win::GetForegroundWindow();
+    const win::DWORD thread = foreground ? win::GetWindowThreadProcessId(foreground, nullptr) : 0;
+    const win::DWORD gui = win::GetCurrentThreadId();
+    const bool attach = thread != 0 && thread != gui;
+    if (attach) win::AttachThreadInput(thread, gui, TRUE);
+    win::BringWindowToTop(_pTipDBWnd->GetSafeHwnd());
+    _pTipDBWnd->ShowWindow(SW_SHOWNORMAL);
+    if (attach) win::AttachThreadInput(thread, gui, FALSE);
 }
 
 void OSPCtrl::endAction(OAData::Actions action)
@@ -249,8 +272,8 @@ void OSPCtrl::endAction(OAData::Actions action)
     default: break;
     }
     _currentAction = OAData::NoAction;
-    refreshStiffsetDBWindow();
     LOG4CPLUS_DEBUG(g_logger, "endAction " << action);
+    refreshWindows(OAData::NoAction);
 }
 
 void OSPCtrl::refreshStiffsetDBWindow()

@@ -33,8 +33,10 @@ class UforDetectorDoorCoder;
 class UforReflectorDoorCoder;
 class UforImagePreviewDoorCoder;
 class UforStiffsetDBDoorCoder;
+class UforTipDBDoorCoder;
 }  // namespace oisa
 class DlgRBDBEdit;
+class DlgTipDBEdit;
 namespace afx {
 class CWnd;
 }
@@ -62,6 +64,15 @@ public:
     // receiver until the settings window exists).
     void createSettingsWindow(win::HWND parent);
     const boost::shared_ptr<oisa::UforSettingsDoorCoder>& settingsCoder() const { return _pSettingsCoder; }
+
+    // The tip database window and its service's coder (set at start-up).
+    void setTipDBWindow(const boost::shared_ptr<DlgTipDBEdit>& window) { _pTipDBWnd = window; }
+    boost::shared_ptr<DlgTipDBEdit> tipDBWindow() const { return _pTipDBWnd; }
+    void setTipDBCoder(const boost::shared_ptr<oisa::UforTipDBDoorCoder>& coder) { _pTipDBCoder = coder; }
+    boost::shared_ptr<oisa::UforTipDBDoorCoder> tipDBCoder() const { return _pTipDBCoder; }
+    // Brings the tip database window to the front, shown in its normal
+    // state (the relayed "openTipDB").
+    void bringTipDBToFront();
 
     // The last sensor status the status service reported.
     StatusData::SensorStatus sensorStatus() const { return static_cast<StatusData::SensorStatus>(_sensorStatus); }
@@ -146,6 +157,8 @@ public:
     const std::string& activeTip() const { return _sActiveTip; }
     void setActiveTipValue(double diameter) { _dActiveTipValue = diameter; }
     double activeTipValue() const { return _dActiveTipValue; }
+    void setActiveTipFlag(bool bent) { _bActiveTipFlag = bent; }
+    bool activeTipFlag() const { return _bActiveTipFlag; }
     void setCSStatus(int status) { _csStatus = status; }
     void setCSCount(int count) { _csCount = count; }
     int csCount() const { return _csCount; }
@@ -186,6 +199,9 @@ public:
     // Whether the conditions to raise the tip database window hold (the
     // window comes with its issue).
     bool tipDBNeeded() const;
+    // Whether the state lets the operator start the active tip's position
+    // calibration (the tip database window's Calibration button).
+    bool tipCalibrationAllowed() const;
     void showTipDBIfNeeded();
 
     // --- user access and advice ---------------------------------------------
@@ -222,6 +238,8 @@ private:
     // Refreshes the rigid-body database dialog and enables it for no action,
     // measuring and image preview only.
     void refreshStiffsetDBWindow();
+    // The database windows follow the action that starts or ends.
+    void refreshWindows(OAData::Actions action);
 
     friend class DispatchCount;
     static int s_nDispatchDepth;
@@ -246,6 +264,7 @@ private:
     bool _bAdviceShown = false;
     std::string _sActiveTip;
     double _dActiveTipValue = 0.0;
+    bool _bActiveTipFlag = false;
     std::string _sReferenceFrame;
     bool _bReferenceFrameFlag = false;
     int _csCount = 0;
@@ -262,6 +281,8 @@ private:
     MsgWnd* _pAdviceWnd = nullptr;
     MsgWnd* _pSendFileWnd = nullptr;
     boost::shared_ptr<CWndProbeDetection> _pDetectionWnd;
+    boost::shared_ptr<DlgTipDBEdit> _pTipDBWnd;
+    boost::shared_ptr<oisa::UforTipDBDoorCoder> _pTipDBCoder;
     boost::shared_ptr<oadi::CommDoor> _pDoor;
     boost::shared_ptr<oadi::Coder> _pCoderDoor;
     boost::shared_ptr<oisa::UforStereoCalibDoorCoder> _pStereoCalibCoder;

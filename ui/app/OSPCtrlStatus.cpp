@@ -3,6 +3,7 @@
 #include "ui/app/OSPCtrl.h"
 
 #include "ui/app/DlgRBDBEdit.h"
+#include "ui/app/DlgTipDBEdit.h"
 
 #include "support/lang/TxtData.h"
 
@@ -140,8 +141,17 @@ bool OSPCtrl::tipDBNeeded() const
     return status && _probeStatus == 13 && _sActiveTip.empty();
 }
 
+bool OSPCtrl::tipCalibrationAllowed() const
+{
+    const int s = _sensorStatus;
+    const bool sensor = in(s, {13, 14, 17, 19, 20}) || (_bAllowWarmingMeasure && in(s, {10, 11, 12}));
+    return (_currentAction == OAData::NoAction || _currentAction == OAData::Measure) && _adviceState != 3 && sensor &&
+           _probeStatus >= 13 && _tipStatus != 0;
+}
+
 void OSPCtrl::showTipDBIfNeeded()
 {
-    // Raising the tip database window comes with that window.
-    (void)tipDBNeeded();
+    if (!tipDBNeeded() || !_pTipDBWnd || !_pTipDBWnd->IsWindow()) return;
+    if (!_pTipDBWnd->IsWindowVisible()) _pTipDBWnd->ShowWindow(SW_SHOW);
+    _pTipDBWnd->SetFocus();
 }

@@ -92,6 +92,8 @@ void OspOAToUCB::onUserLevel(int level)
 
 void OspOAToUCB::onRelay(std::string text)
 {
-    // "openTipDB" raises the tip database window, which comes with its issue.
-    if (text == "openTipDB") LOG4CPLUS_DEBUG(g_logger, "relay openTipDB");
+    // Any other relayed text is ignored.
+    if (text != "openTipDB") return;
+    LOG4CPLUS_DEBUG(g_logger, "relay openTipDB");
+    if (const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance()) ctrl->bringTipDBToFront();
 }

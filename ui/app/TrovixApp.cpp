@@ -33,6 +33,7 @@
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspOAToUCB.h"
 #include "ui/app/OspRBDBToUCB.h"
+#include "ui/app/OspTipDBToUCB.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OSPSettings.h"
 #include "ui/components/tools/ColorStatic.h"
@@ -44,23 +45,6 @@ COmbrelServerPanelApp* g_pServerPanel = &theApp;
 namespace {
 
 constexpr unsigned kModuleNameSize = 512;
-
-// A window placed at the rectangle stored under its name (nothing stored:
-// where it was created).
-void placeWindow(OSPSettings& settings, win::HWND hwnd, const std::string& name)
-{
-    int x = 0, y = 0, w = 0, h = 0;
-    if (hwnd && settings.windowRect(name, x, y, w, h)) win::SetWindowPos(hwnd, nullptr, x, y, w, h, SWP_NOZORDER);
-}
-
-// The window's rectangle stored under its name, once the window exists.
-void keepWindowRect(OSPSettings& settings, const CWnd* window, const std::string& name)
-{
-    if (!window || !window->GetSafeHwnd()) return;
-    CRect r;
-    window->GetWindowRect(&r);
-    settings.setWindowRect(name, r.left, r.top, r.Width(), r.Height());
-}
 
 }  // namespace
 
@@ -223,8 +207,16 @@ BOOL CTrovixApp::InitInstance()
     _pStatusCoder.reset(new oisa::UforStatusDoorCoder());
     _pStatusCoder->setCallback(boost::shared_ptr<oisa::StatusToUCB>(new oisa::StatusToUCB()));
     _pCtrl->setCallback(boost::shared_ptr<oisa::OAToUCB>(new OspOAToUCB()));
+    // 20. The tip database service; its receiver is the tip database window.
     _pTipDBCoder.reset(new oisa::UforTipDBDoorCoder());
-    _pTipDBCoder->setCallback(boost::shared_ptr<oisa::TipDBToUCB>(new oisa::TipDBToUCB()));
+    {
+        const boost::shared_ptr<OspTipDBToUCB> tipDB(new OspTipDBToUCB(nullptr));
+        _pTipDBCoder->setCallback(tipDB);
+        _pCtrl->setTipDBWindow(tipDB);
+        _pCtrl->setTipDBCoder(_pTipDBCoder);
+        tipDB->createModeless();
+        placeWindow(tipDB.get(), "TipDBWnd");
+    }
     // 21. The rigid-body database: its receiver is its dialog.
     _pStiffsetDBCoder.reset(new oisa::UforStiffsetDBDoorCoder());
     {
@@ -234,7 +226,7 @@ BOOL CTrovixApp::InitInstance()
         _pCtrl->setStiffsetDBWindow(rbDB);
         _pCtrl->setStiffsetDBCoder(_pStiffsetDBCoder);
         rbDB->createDialog();
-        placeWindow(*_pSettings, rbDB->GetSafeHwnd(), "RbDBWnd");
+        placeWindow(rbDB.get(), "RbDBWnd");
     }
     _pCtrl->createSettingsWindow(nullptr);
 
@@ -281,7 +273,7 @@ int CTrovixApp::ExitInstance()
 {
     // The windows save their rectangles once they exist; the positions of
     // those that do not are left as stored.
-    if (_pSettings && _pCtrl) keepWindowRect(*_pSettings, _pCtrl->stiffsetDBWindow().get(), "RbDBWnd");
+    if (_pSettings && _pCtrl) storeWindowRect(_pCtrl->stiffsetDBWindow().get(), "RbDBWnd");
     // 3. The probe detection window's size is that of one picture.
     if (_pSettings && _pCtrl && _pCtrl->detectionWindow()) {
         CWndProbeDetection& detection = *_pCtrl->detectionWindow();
@@ -290,6 +282,7 @@ int CTrovixApp::ExitInstance()
         detection.GetWindowRect(&r);
         _pSettings->setWindowRect("DetectionWnd", r.left, r.top, r.Width(), r.Height());
     }
+    if (_pSettings && _pCtrl) storeWindowRect(_pCtrl->tipDBWindow().get(), "TipDBWnd");
     if (_pSettings) _pSettings->saveWindowPositions();
     if (_pCtrl && _pCtrl->settingsCoder()) _pCtrl->settingsCoder()->removeCB();
     if (_pTipDBCoder) _pTipDBCoder->removeCB();
@@ -306,6 +299,21 @@ int CTrovixApp::ExitInstance()
     const int code = CWinApp::ExitInstance();
     LOG4CPLUS_INFO(g_logger, "Korvo ends (ExitInstance)");
     return code;
+}
+
+void CTrovixApp::placeWindow(CWnd* window, const std::string& name)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!window || !window->IsWindow() || !_pSettings || !_pSettings->windowRect(name, x, y, w, h)) return;
+    window->SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER);
+}
+
+void CTrovixApp::storeWindowRect(CWnd* window, const std::string& name)
+{
+    if (!window || !window->IsWindow() || !_pSettings) return;
+    CRect r;
+    window->GetWindowRect(&r);
+    _pSettings->setWindowRect(name, r.left, r.top, r.Width(), r.Height());
 }
 
 void CTrovixApp::resynchronize()
@@ -336,6 +344,7 @@ void CTrovixApp::release()
     }
     _pStiffsetDBCoder.reset();
     _pTipDBCoder.reset();
+    // The windows go with the controller, on this thread.
     _pStatusCoder.reset();
     _pClient.reset();
     _pClientCB.reset();

@@ -65,6 +65,9 @@ private:
     // Shows an error's text through the controller's queue, else as a
     // message box.
     void showError(const std::string& text);
+    // Moves a window to the rectangle stored under the name (when one is).
+    void placeWindow(CWnd* window, const std::string& name);
+    void storeWindowRect(CWnd* window, const std::string& name);
 
     LogSetup* _pLog = nullptr;
     boost::shared_ptr<OSPSettings> _pSettings;

@@ -2,6 +2,7 @@
 // configured address and port, and what resynchronize asks.
 #include <gtest/gtest.h>
 
+#include <boost/weak_ptr.hpp>
 #include <fstream>
 
 #include "comm/doortalk/UforStatusDoorCoder.h"
@@ -11,6 +12,7 @@
 #include "settings/Settings.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/OadiTestSupport.h"
+#include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/tests/KorvoHarness.h"
 
@@ -102,7 +104,10 @@ TEST_F(KorvoScripted, ExitTakesTheCodersAndTheCallbackOffTheClient)
     // Only the application object holds each coder and the callback now;
     // no receiver is left on a door.
     EXPECT_EQ(theApp.statusCoder().use_count(), 1);
-    EXPECT_EQ(theApp.tipDBCoder().use_count(), 1);
+    // The tip coder is also the controller's and the tip list's (the
+    // tip database window's, which lives until the controller goes).
+    EXPECT_EQ(theApp.tipDBCoder().use_count(), 3);
+    EXPECT_EQ(theApp.controller()->tipDBCoder(), theApp.tipDBCoder());
     // The controller and the rigid-body database dialog's list keep their
     // reference to the rigid-body database coder until the program lets go.
     EXPECT_EQ(theApp.stiffsetDBCoder().use_count(), 3);
@@ -115,6 +120,13 @@ TEST_F(KorvoScripted, ExitTakesTheCodersAndTheCallbackOffTheClient)
     EXPECT_FALSE(theApp.stiffsetDBCoder()->getCB());
     EXPECT_FALSE(theApp.controller()->settingsCoder()->getCB());
     EXPECT_FALSE(theApp.controller()->getCB());
+    // Once the application lets go, nothing keeps the coder or the window.
+    const boost::weak_ptr<oisa::UforTipDBDoorCoder> coder = theApp.tipDBCoder();
+    const boost::weak_ptr<DlgTipDBEdit> window = theApp.controller()->tipDBWindow();
+    EXPECT_FALSE(window.expired());
+    theApp.release();
+    EXPECT_TRUE(coder.expired());
+    EXPECT_TRUE(window.expired());
 }
 
 }  // namespace

@@ -112,7 +112,10 @@ TEST(StartupEndToEnd, TheProgramReachesTheRealServerAndLetsGoOfItAtExit)
     const auto client = theApp.client();
     ASSERT_EQ(theApp.ExitInstance(), 0);
     EXPECT_EQ(theApp.statusCoder().use_count(), 1);
-    EXPECT_EQ(theApp.tipDBCoder().use_count(), 1);
+    // The tip coder is also the controller's and the tip list's (the
+    // tip database window's, which lives until the controller goes).
+    EXPECT_EQ(theApp.tipDBCoder().use_count(), 3);
+    EXPECT_EQ(theApp.controller()->tipDBCoder(), theApp.tipDBCoder());
     // The controller and the rigid-body database dialog's list keep theirs.
     EXPECT_EQ(theApp.stiffsetDBCoder().use_count(), 3);
     EXPECT_EQ(theApp.controller()->stiffsetDBCoder(), theApp.stiffsetDBCoder());
