@@ -67,6 +67,23 @@ struct ImageTolerance {
     int channel = 0;
 };
 
+// The mean absolute channel difference of `image` from the reference
+// data/reference/<name>.png (0 when there is none of its size yet).
+inline double referenceMeanDifference(const QImage& image, const std::string& name)
+{
+    const QImage reference =
+        QImage(QString::fromStdString("data/reference/" + name + ".png")).convertToFormat(QImage::Format_RGB32);
+    if (reference.isNull() || reference.size() != image.size()) return 0.0;
+    const QImage a = image.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = reference.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
 // Compares `image` with the reference data/reference/<name>.png of the
 // calling test program's tests/ folder (its working directory) and saves it
 // as the test's screenshot tagged <name>. A mismatch fails the test and

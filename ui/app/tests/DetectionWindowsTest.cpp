@@ -43,26 +43,11 @@ testsupport::ImageTolerance kGdiTolerance(const QImage& image)
     return testsupport::ImageTolerance{image.width() * image.height() / 500, 16};
 }
 
-// The mean absolute channel difference from the stored reference (0 when
-// there is none yet).
-double meanDifference(const QImage& image, const std::string& name)
-{
-    const QImage reference = QImage(QString::fromStdString("data/reference/" + name + ".png")).convertToFormat(QImage::Format_RGB32);
-    if (reference.isNull() || reference.size() != image.size()) return 0;
-    double sum = 0;
-    const QImage a = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = reference.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
 
 void expectReference(const QImage& image, const std::string& name)
 {
     testsupport::expectMatchesReference(image, name, kGdiTolerance(image));
-    EXPECT_LE(meanDifference(image, name), 0.5) << name;
+    EXPECT_LE(testsupport::referenceMeanDifference(image, name), 0.5) << name;
 }
 
 std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }

@@ -30,7 +30,7 @@
 
 namespace {
 
-using Dlg = DlgRBDBEdit;
+using RbDlg = DlgRBDBEdit;
 using Bodies = std::map<std::string, std::string>;  // id -> target count
 
 // The bodies of the server's folder, loaded again.
@@ -120,7 +120,7 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
     ASSERT_EQ(dlg->getSelectedName(), "SIMPROBE");
     typeName("RB2");
     ASSERT_EQ(dlg->getName(), "RB2");
-    click(Dlg::IDC_COPY);
+    click(RbDlg::IDC_COPY);
     EXPECT_FALSE(dlg->IsWindowEnabled());
     ASSERT_TRUE(until([&] { return dlg->findItem("RB2") && awake(); }));
     EXPECT_EQ(dlg->getSelectedName(), "RB2");
@@ -174,8 +174,8 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
     // copy was made with: the operator types the body's name).
     EXPECT_EQ(dlg->getName(), "RB2");
     typeName("RB3");
-    ASSERT_TRUE(dlg->button(Dlg::IDC_DELETE)->IsEnabled());
-    click(Dlg::IDC_DELETE);
+    ASSERT_TRUE(dlg->button(RbDlg::IDC_DELETE)->IsEnabled());
+    click(RbDlg::IDC_DELETE);
     ASSERT_TRUE(until([&] { return !dlg->findItem("RB3") && awake(); }));
     EXPECT_EQ(shown(*dlg), folder(root));
     EXPECT_EQ(folder(root).count("RB3"), 0u);
@@ -188,14 +188,14 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
     input.click(list->m_hWnd, labelPoint("SIMPROBE"));
     bool accepted = false;
     for (int attempt = 0; attempt < 30 && !accepted; ++attempt) {
-        if (awake()) click(Dlg::IDC_STATIC_RF);
+        if (awake()) click(RbDlg::IDC_STATIC_RF);
         accepted = win::pumpMessagesUntil([&] { return ctrl->referenceFrame() == "SIMPROBE" && awake(); },
                                           std::chrono::seconds(1));
     }
     ASSERT_TRUE(accepted);
     EXPECT_FALSE(ctrl->referenceFrameFlag());
     EXPECT_EQ(list->GetItemText(dlg->findItem("SIMPROBE"), 2), "*");
-    EXPECT_EQ(dlg->GetCheckedRadioButton(Dlg::IDC_STATIC_RF, Dlg::IDC_SENSOR_RF), Dlg::IDC_STATIC_RF);
+    EXPECT_EQ(dlg->GetCheckedRadioButton(RbDlg::IDC_STATIC_RF, RbDlg::IDC_SENSOR_RF), RbDlg::IDC_STATIC_RF);
     {
         // The row's pixels, away from its texts.
         RECT r;
@@ -203,10 +203,10 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
         const QImage image = testsupport::grabWindow(list->m_hWnd);
         EXPECT_EQ(testsupport::pixelAt(image, 3, (r.top + r.bottom) / 2), RGB(50, 190, 80));
     }
-    click(Dlg::IDC_SENSOR_RF);
+    click(RbDlg::IDC_SENSOR_RF);
     ASSERT_TRUE(until([&] { return ctrl->referenceFrame().empty() && awake(); }));
     EXPECT_EQ(list->GetItemText(dlg->findItem("SIMPROBE"), 2), " ");
-    EXPECT_EQ(dlg->GetCheckedRadioButton(Dlg::IDC_STATIC_RF, Dlg::IDC_SENSOR_RF), Dlg::IDC_SENSOR_RF);
+    EXPECT_EQ(dlg->GetCheckedRadioButton(RbDlg::IDC_STATIC_RF, RbDlg::IDC_SENSOR_RF), RbDlg::IDC_SENSOR_RF);
 
     // Learn a new body: the server opens the rigid-body editing and the
     // dialog hides; the editing's abort ends it and shows the dialog again.
@@ -215,8 +215,8 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
     // set here.
     ctrl->setSensorStatusValue(13);
     typeName("NEWRB");
-    ASSERT_TRUE(dlg->button(Dlg::IDC_LEARN)->IsEnabled());
-    click(Dlg::IDC_LEARN);
+    ASSERT_TRUE(dlg->button(RbDlg::IDC_LEARN)->IsEnabled());
+    click(RbDlg::IDC_LEARN);
     ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::RBEdit && ctrl->rbEditCoder(); }));
     EXPECT_FALSE(dlg->IsWindowVisible());
     EXPECT_EQ(ctrl->stiffsetToEdit(), "NEWRB");

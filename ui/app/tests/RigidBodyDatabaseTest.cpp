@@ -33,7 +33,7 @@ namespace {
 using korvotest::KorvoHarness;
 using testsupport::makePacket;
 using testsupport::PacketValue;
-using Dlg = DlgRBDBEdit;
+using RbDlg = DlgRBDBEdit;
 
 struct Row {
     std::string id, count, mark;
@@ -255,8 +255,8 @@ TEST_F(RigidBodyDatabase, RefreshEnablesAndChecksWhatTheStateAllows)
         o.copy = selDiffers && !exists;
         o.statique = hasSel && (action == 0 || action == 7);
         o.dynamique = o.capteur = hasSel && (action == 0 || action == 7 || action == 9);
-        o.checked = f.ref.empty() ? Dlg::IDC_SENSOR_RF
-                    : selIsRef    ? (f.dynamic ? Dlg::IDC_DYNAMIC_RF : Dlg::IDC_STATIC_RF)
+        o.checked = f.ref.empty() ? RbDlg::IDC_SENSOR_RF
+                    : selIsRef    ? (f.dynamic ? RbDlg::IDC_DYNAMIC_RF : RbDlg::IDC_STATIC_RF)
                                   : 0;
         o.windowEnabled = action == 0 || action == 7 || action == 9;
         return o;
@@ -277,14 +277,14 @@ TEST_F(RigidBodyDatabase, RefreshEnablesAndChecksWhatTheStateAllows)
                     EXPECT_GE(dlg->refreshCount(), before + 1);
                     const RefreshOracle o = oracle(f, name, sel, action);
                     EXPECT_EQ(dlg->getName(), o.field);
-                    EXPECT_EQ(enabled(Dlg::IDC_COPY), o.copy);
-                    EXPECT_EQ(enabled(Dlg::IDC_EDIT), o.edit);
-                    EXPECT_EQ(enabled(Dlg::IDC_DELETE), o.del);
-                    EXPECT_EQ(enabled(Dlg::IDC_LEARN), o.learn);
-                    EXPECT_EQ(enabled(Dlg::IDC_STATIC_RF), o.statique);
-                    EXPECT_EQ(enabled(Dlg::IDC_DYNAMIC_RF), o.dynamique);
-                    EXPECT_EQ(enabled(Dlg::IDC_SENSOR_RF), o.capteur);
-                    EXPECT_EQ(dlg->GetCheckedRadioButton(Dlg::IDC_STATIC_RF, Dlg::IDC_SENSOR_RF), o.checked);
+                    EXPECT_EQ(enabled(RbDlg::IDC_COPY), o.copy);
+                    EXPECT_EQ(enabled(RbDlg::IDC_EDIT), o.edit);
+                    EXPECT_EQ(enabled(RbDlg::IDC_DELETE), o.del);
+                    EXPECT_EQ(enabled(RbDlg::IDC_LEARN), o.learn);
+                    EXPECT_EQ(enabled(RbDlg::IDC_STATIC_RF), o.statique);
+                    EXPECT_EQ(enabled(RbDlg::IDC_DYNAMIC_RF), o.dynamique);
+                    EXPECT_EQ(enabled(RbDlg::IDC_SENSOR_RF), o.capteur);
+                    EXPECT_EQ(dlg->GetCheckedRadioButton(RbDlg::IDC_STATIC_RF, RbDlg::IDC_SENSOR_RF), o.checked);
                     EXPECT_EQ(bool(dlg->IsWindowEnabled()), o.windowEnabled);
                     for (const Row& r : rows()) {
                         const bool ref = r.id == f.ref;
@@ -316,7 +316,7 @@ TEST_F(RigidBodyDatabase, EachRequestFreezesTheDialogUntilItsAnswer)
     // Copy: the name field from the selected body.
     select("ALPHA");
     type("RB2");
-    click(Dlg::IDC_COPY);
+    click(RbDlg::IDC_COPY);
     EXPECT_EQ(requests(101), (std::vector<PacketValue>{{101, {"RB2", "ALPHA", "false"}}}));
     EXPECT_FALSE(dlg->IsWindowEnabled());
     ack(101, "RB2", 4, 0);
@@ -340,14 +340,14 @@ TEST_F(RigidBodyDatabase, EachRequestFreezesTheDialogUntilItsAnswer)
         return r.text == text(171) ? answer : widgetry::kNoAnswer;
     });
     type("OTHER");
-    click(Dlg::IDC_DELETE);
+    click(RbDlg::IDC_DELETE);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].style, MsgWnd::MSG_QUESTION);
     EXPECT_EQ(asked[0].title, "");
     EXPECT_TRUE(dlg->IsWindowEnabled());
     EXPECT_TRUE(requests(102).empty());
     answer = 1;
-    click(Dlg::IDC_DELETE);
+    click(RbDlg::IDC_DELETE);
     EXPECT_EQ(requests(102), (std::vector<PacketValue>{{102, {"OTHER"}}}));
     EXPECT_FALSE(dlg->IsWindowEnabled());
     ack(102, "OTHER", 0, 0);
@@ -358,23 +358,23 @@ TEST_F(RigidBodyDatabase, EachRequestFreezesTheDialogUntilItsAnswer)
     // The reference frame: Statique and Dynamique with the selection,
     // Capteur with none; the server's answer wakes the dialog.
     select("BRAVO");
-    click(Dlg::IDC_STATIC_RF);
+    click(RbDlg::IDC_STATIC_RF);
     EXPECT_FALSE(dlg->IsWindowEnabled());
     deliver(10, {"BRAVO", "false"});
     EXPECT_TRUE(dlg->IsWindowEnabled());
-    EXPECT_EQ(dlg->GetCheckedRadioButton(Dlg::IDC_STATIC_RF, Dlg::IDC_SENSOR_RF), Dlg::IDC_STATIC_RF);
-    click(Dlg::IDC_DYNAMIC_RF);
+    EXPECT_EQ(dlg->GetCheckedRadioButton(RbDlg::IDC_STATIC_RF, RbDlg::IDC_SENSOR_RF), RbDlg::IDC_STATIC_RF);
+    click(RbDlg::IDC_DYNAMIC_RF);
     deliver(10, {"BRAVO", "true"});
-    EXPECT_EQ(dlg->GetCheckedRadioButton(Dlg::IDC_STATIC_RF, Dlg::IDC_SENSOR_RF), Dlg::IDC_DYNAMIC_RF);
-    click(Dlg::IDC_SENSOR_RF);
+    EXPECT_EQ(dlg->GetCheckedRadioButton(RbDlg::IDC_STATIC_RF, RbDlg::IDC_SENSOR_RF), RbDlg::IDC_DYNAMIC_RF);
+    click(RbDlg::IDC_SENSOR_RF);
     deliver(10, {"", "false"});
-    EXPECT_EQ(dlg->GetCheckedRadioButton(Dlg::IDC_STATIC_RF, Dlg::IDC_SENSOR_RF), Dlg::IDC_SENSOR_RF);
+    EXPECT_EQ(dlg->GetCheckedRadioButton(RbDlg::IDC_STATIC_RF, RbDlg::IDC_SENSOR_RF), RbDlg::IDC_SENSOR_RF);
     EXPECT_EQ(requests(6), (std::vector<PacketValue>{
                                {6, {"BRAVO", "false"}}, {6, {"BRAVO", "true"}}, {6, {"", "false"}}}));
 
     // Edit and Learn store the body and ask for rigid-body editing, hidden.
     type("BRAVO");
-    click(Dlg::IDC_EDIT);
+    click(RbDlg::IDC_EDIT);
     EXPECT_EQ(ctrl->stiffsetToEdit(), "BRAVO");
     EXPECT_TRUE(ctrl->editExisting());
     EXPECT_FALSE(dlg->IsWindowVisible());
@@ -390,7 +390,7 @@ TEST_F(RigidBodyDatabase, EachRequestFreezesTheDialogUntilItsAnswer)
     EXPECT_TRUE(dlg->IsWindowVisible());
     EXPECT_TRUE(dlg->IsWindowEnabled());
     type("NEWBODY");
-    click(Dlg::IDC_LEARN);
+    click(RbDlg::IDC_LEARN);
     EXPECT_EQ(ctrl->stiffsetToEdit(), "NEWBODY");
     EXPECT_FALSE(ctrl->editExisting());
     EXPECT_EQ(requests(2), (std::vector<PacketValue>{{2, {"6"}}, {2, {"6"}}}));
@@ -407,7 +407,7 @@ TEST_F(RigidBodyDatabase, ARefusedNameSendsNothing)
 {
     for (const std::string name : {"", "bad/name", "a\tb", ".."}) {
         SCOPED_TRACE(name);
-        for (const UINT id : {Dlg::IDC_COPY, Dlg::IDC_EDIT, Dlg::IDC_LEARN}) {
+        for (const UINT id : {RbDlg::IDC_COPY, RbDlg::IDC_EDIT, RbDlg::IDC_LEARN}) {
             select("ALPHA");
             type(name);
             h.messages.clear();
@@ -591,7 +591,7 @@ TEST_F(RigidBodyDatabase, WithoutAnAnswerTheTimerWakesTheDialog)
         UINT button;
         bool hidden;
     };
-    for (const Case c : {Case{"copy", Dlg::IDC_COPY, false}, Case{"learn", Dlg::IDC_LEARN, true}}) {
+    for (const Case c : {Case{"copy", RbDlg::IDC_COPY, false}, Case{"learn", RbDlg::IDC_LEARN, true}}) {
         SCOPED_TRACE(c.name);
         select("ALPHA");
         type("RB9");
@@ -631,7 +631,7 @@ TEST_F(RigidBodyDatabase, TheDialogWithThreeBodiesMatchesItsReferenceImage)
     ASSERT_FALSE(image.isNull());
     // The reference frame's row is green with its mark, Statique checked.
     EXPECT_EQ(rows()[1], (Row{"BRAVO", "5", "*", kGreen}));
-    EXPECT_EQ(dlg->GetCheckedRadioButton(Dlg::IDC_STATIC_RF, Dlg::IDC_SENSOR_RF), Dlg::IDC_STATIC_RF);
+    EXPECT_EQ(dlg->GetCheckedRadioButton(RbDlg::IDC_STATIC_RF, RbDlg::IDC_SENSOR_RF), RbDlg::IDC_STATIC_RF);
     const int tolerated = image.width() * image.height() / 500;  // 0.2 %
     testsupport::expectMatchesReference(image, "RigidBodyDatabase", {tolerated, 16});
     const QImage reference = QImage("data/reference/RigidBodyDatabase.png").convertToFormat(QImage::Format_RGB32);

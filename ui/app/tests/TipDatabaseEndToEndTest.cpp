@@ -20,7 +20,7 @@
 
 namespace {
 
-using Dlg = DlgTipDBEdit;
+using TipDlg = DlgTipDBEdit;
 using Rows = std::vector<std::vector<std::string>>;
 
 // A tip of the server's file: name, diameter, calibrated on the probe
@@ -109,8 +109,8 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
     const auto awake = [&] { return until([&] { return dlg->IsWindowEnabled() != 0; }); };
 
     // New: "T1" of 2.5 mm.
-    korvotest::typeInto(input, *dlg, Dlg::IDC_NAME, "T1");
-    korvotest::typeInto(input, *dlg, Dlg::IDC_DIAMETER, "2.5");
+    korvotest::typeInto(input, *dlg, TipDlg::IDC_NAME, "T1");
+    korvotest::typeInto(input, *dlg, TipDlg::IDC_DIAMETER, "2.5");
     ASSERT_TRUE(dlg->newButton()->IsEnabled());
     input.click(dlg->newButton()->GetHandle(), korvotest::centreOf(dlg->newButton()->GetHandle()));
     ASSERT_TRUE(until([&] { return dlg->findTipItem("T1") != nullptr; }));

@@ -28,7 +28,7 @@ namespace {
 
 using korvotest::KorvoHarness;
 using testsupport::PacketValue;
-using Dlg = DlgTipDBEdit;
+using TipDlg = DlgTipDBEdit;
 using korvotest::pumpThroughPreTranslate;
 
 std::string txt(unsigned id) { return TxtData::getInstance().gettext(id); }
@@ -154,7 +154,7 @@ TEST_F(KorvoTipDB, TheStartUpMakesTheHiddenDialogTheTipReceiver)
     EXPECT_EQ(dlg->deleteButton()->GetText(), txt(122));
     EXPECT_EQ(dlg->calibrationButton()->GetText(), txt(118));
     EXPECT_EQ(dlg->list()->GetColumnsNum(), 4);
-    EXPECT_EQ(dlg->IsDlgButtonChecked(Dlg::IDC_STRAIGHT), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(dlg->IsDlgButtonChecked(TipDlg::IDC_STRAIGHT), static_cast<UINT>(BST_CHECKED));
     dlg->ShowWindow(SW_SHOW);
     dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(dlg->IsWindowVisible());
@@ -175,18 +175,18 @@ TEST_F(KorvoTipDB, ReadDiameterNormalisesTheField)
         {"1e1", "10", 10.0},  {"0.1234567", precise, 0.1234567}, {"", "0", 0.0},
     };
     for (const auto& [typed, shown, value] : cases) {
-        setField(Dlg::IDC_DIAMETER, typed);  // the text-changed reaction refreshes
+        setField(TipDlg::IDC_DIAMETER, typed);  // the text-changed reaction refreshes
         EXPECT_EQ(dlg->diameterText(), shown) << typed;
-        setField(Dlg::IDC_DIAMETER, typed);
+        setField(TipDlg::IDC_DIAMETER, typed);
         EXPECT_EQ(dlg->readDiameter(false), value) << typed;
     }
     // With the reformat (New): three decimals at most.
-    setField(Dlg::IDC_DIAMETER, "2.50049");
+    setField(TipDlg::IDC_DIAMETER, "2.50049");
     EXPECT_DOUBLE_EQ(dlg->readDiameter(true), 2.50049);
     EXPECT_EQ(dlg->diameterText(), "2.5");
-    EXPECT_EQ(Dlg::threeDecimals(10.0), "10");
-    EXPECT_EQ(Dlg::threeDecimals(0.0004), "0");
-    EXPECT_EQ(Dlg::seventeenDigits(0.1), "0.10000000000000001");
+    EXPECT_EQ(TipDlg::threeDecimals(10.0), "10");
+    EXPECT_EQ(TipDlg::threeDecimals(0.0004), "0");
+    EXPECT_EQ(TipDlg::seventeenDigits(0.1), "0.10000000000000001");
 }
 
 // New, Delete, Calibration, the diameter field and the radio buttons over
@@ -232,8 +232,8 @@ TEST_F(KorvoTipDB, RefreshStateFollowsTheFieldsAndTheControllersState)
                                 const auto it = tips.find(upper);
                                 const bool exists = it != tips.end();
                                 dlg->list()->SelectItem(exists ? dlg->findTipItem(name) : nullptr);
-                                setField(Dlg::IDC_NAME, name);
-                                setField(Dlg::IDC_DIAMETER, typed);
+                                setField(TipDlg::IDC_NAME, name);
+                                setField(TipDlg::IDC_DIAMETER, typed);
                                 const bool nameDiffers = exists && it->second.name != name;
                                 const bool diameterDiffers = exists && it->second.diameter != d;
                                 const bool active = !name.empty() && name == "SIMTIP" && !nameDiffers;
@@ -245,9 +245,9 @@ TEST_F(KorvoTipDB, RefreshStateFollowsTheFieldsAndTheControllersState)
                                 EXPECT_EQ(dlg->calibrationButton()->IsEnabled(), active && allowed) << at;
                                 EXPECT_EQ(dlg->deleteButton()->IsEnabled(), !active && exists && !diameterDiffers) << at;
                                 EXPECT_EQ(dlg->newButton()->IsEnabled(), !exists && !name.empty()) << at;
-                                EXPECT_EQ(enabled(Dlg::IDC_DIAMETER), !exists) << at;
-                                EXPECT_EQ(enabled(Dlg::IDC_STRAIGHT), !exists) << at;
-                                EXPECT_EQ(enabled(Dlg::IDC_BENT), !exists) << at;
+                                EXPECT_EQ(enabled(TipDlg::IDC_DIAMETER), !exists) << at;
+                                EXPECT_EQ(enabled(TipDlg::IDC_STRAIGHT), !exists) << at;
+                                EXPECT_EQ(enabled(TipDlg::IDC_BENT), !exists) << at;
                                 ++checked;
                             }
                     }
@@ -265,14 +265,14 @@ TEST_F(KorvoTipDB, TheListShowsTheServersTipsAndMarksTheActiveOne)
     ctrl->setProbeStatus(13);
     ctrl->setActiveTip("T1");
     ctrl->setTipStatus(2);
-    setField(Dlg::IDC_NAME, "BENT");
+    setField(TipDlg::IDC_NAME, "BENT");
     listThree();
     const std::vector<std::vector<std::string>> expected = {
         {"SIMTIP", "0", txt(59), ""}, {"T1", "2.5", txt(59), "*"}, {"BENT", "3", txt(61), ""}};
     EXPECT_EQ(rows(), expected);
     EXPECT_EQ(dlg->list()->GetSelectedItem(), dlg->findTipItem("bent"));
     EXPECT_EQ(dlg->list()->GetItemData(dlg->findTipItem("BENT")), 1u);
-    EXPECT_EQ(dlg->IsDlgButtonChecked(Dlg::IDC_BENT), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(dlg->IsDlgButtonChecked(TipDlg::IDC_BENT), static_cast<UINT>(BST_CHECKED));
 
     ctrl->setTipStatus(1);
     dlg->refreshState();
@@ -334,7 +334,7 @@ TEST_F(KorvoTipDB, TheServersAnswersShowInTheList)
 
     // A tip added by another client: empty diameter, frozen, its
     // information asked for; the information completes the row.
-    setField(Dlg::IDC_NAME, "");
+    setField(TipDlg::IDC_NAME, "");
     deliver(55, {"76", "OTHER", "true"});
     HTREEITEM other = dlg->findTipItem("OTHER");
     ASSERT_TRUE(other);
@@ -389,8 +389,8 @@ TEST_F(KorvoTipDB, WithoutAnAnswerTheTimerWakesTheDialogAndResynchronises)
     testsupport::LogCapture log("Trovix");
     timekeep::ManualClock clock(1000.0);
 
-    setField(Dlg::IDC_NAME, "T7");
-    setField(Dlg::IDC_DIAMETER, "1.5");
+    setField(TipDlg::IDC_NAME, "T7");
+    setField(TipDlg::IDC_DIAMETER, "1.5");
     clickButton(dlg->newButton());
     const PacketValue add = awaitRequest(1);
     ASSERT_EQ(add.id, 76);
@@ -521,8 +521,8 @@ TEST_F(KorvoTipDB, TheDialogsOwnControls)
     EXPECT_TRUE(dlg->IsWindowVisible());
 
     input.settle = pumpThroughPreTranslate;
-    setField(Dlg::IDC_NAME, "");
-    win::HWND name = dlg->GetDlgItem(Dlg::IDC_NAME)->GetSafeHwnd();
+    setField(TipDlg::IDC_NAME, "");
+    win::HWND name = dlg->GetDlgItem(TipDlg::IDC_NAME)->GetSafeHwnd();
     input.click(name, {5, 5});
     input.type("T8");
     EXPECT_EQ(dlg->nameText(), "T8");
@@ -533,17 +533,17 @@ TEST_F(KorvoTipDB, TheDialogsOwnControls)
     EXPECT_TRUE(dlg->IsWindowEnabled());
 
     // The pictures.
-    win::HWND bentPicture = dlg->GetDlgItem(Dlg::IDC_BENT_PICTURE)->GetSafeHwnd();
-    win::HWND straightPicture = dlg->GetDlgItem(Dlg::IDC_STRAIGHT_PICTURE)->GetSafeHwnd();
+    win::HWND bentPicture = dlg->GetDlgItem(TipDlg::IDC_BENT_PICTURE)->GetSafeHwnd();
+    win::HWND straightPicture = dlg->GetDlgItem(TipDlg::IDC_STRAIGHT_PICTURE)->GetSafeHwnd();
     input.click(bentPicture, {10, 10});
-    EXPECT_EQ(dlg->IsDlgButtonChecked(Dlg::IDC_BENT), static_cast<UINT>(BST_CHECKED));
-    EXPECT_EQ(dlg->IsDlgButtonChecked(Dlg::IDC_STRAIGHT), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_EQ(dlg->IsDlgButtonChecked(TipDlg::IDC_BENT), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(dlg->IsDlgButtonChecked(TipDlg::IDC_STRAIGHT), static_cast<UINT>(BST_UNCHECKED));
     input.click(straightPicture, {10, 10});
-    EXPECT_EQ(dlg->IsDlgButtonChecked(Dlg::IDC_STRAIGHT), static_cast<UINT>(BST_CHECKED));
-    setField(Dlg::IDC_NAME, "T1");  // an existing tip: the radio buttons are disabled
-    ASSERT_FALSE(enabled(Dlg::IDC_BENT));
+    EXPECT_EQ(dlg->IsDlgButtonChecked(TipDlg::IDC_STRAIGHT), static_cast<UINT>(BST_CHECKED));
+    setField(TipDlg::IDC_NAME, "T1");  // an existing tip: the radio buttons are disabled
+    ASSERT_FALSE(enabled(TipDlg::IDC_BENT));
     input.click(bentPicture, {10, 10});
-    EXPECT_EQ(dlg->IsDlgButtonChecked(Dlg::IDC_STRAIGHT), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(dlg->IsDlgButtonChecked(TipDlg::IDC_STRAIGHT), static_cast<UINT>(BST_CHECKED));
 
     // Double clicks.
     HTREEITEM t1 = dlg->findTipItem("T1");
@@ -563,19 +563,6 @@ TEST_F(KorvoTipDB, TheDialogsOwnControls)
 
 namespace {
 
-// The mean absolute channel difference from the reference (0 without one).
-double meanDifference(const QImage& image, const std::string& name)
-{
-    const QImage reference = QImage(QString::fromStdString("data/reference/" + name + ".png")).convertToFormat(QImage::Format_RGB32);
-    if (reference.isNull() || reference.size() != image.size()) return 0.0;
-    double total = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb a = image.pixel(x, y), b = reference.pixel(x, y);
-            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-        }
-    return total / (3.0 * image.width() * image.height());
-}
 
 // The dialog with three tips, the second active and calibrated (GDI
 // values: at most 0.2 % of the pixels beyond 16, a mean of at most 0.5).
@@ -594,11 +581,11 @@ TEST_F(KorvoTipDB, ReferenceImageWithThreeTips)
     const QImage list = testsupport::grabWindow(dlg->list()->GetSafeHwnd());
     int green = 0;
     for (int y = 0; y < list.height(); ++y)
-        for (int x = 0; x < list.width(); ++x) green += testsupport::pixelAt(list, x, y) == Dlg::kActiveText;
+        for (int x = 0; x < list.width(); ++x) green += testsupport::pixelAt(list, x, y) == TipDlg::kActiveText;
     EXPECT_GT(green, 10);
     const int pixels = shot.width() * shot.height() / 500;
     testsupport::expectMatchesReference(shot, "TipDatabase", {pixels, 16});
-    EXPECT_LE(meanDifference(shot, "TipDatabase"), 0.5);
+    EXPECT_LE(testsupport::referenceMeanDifference(shot, "TipDatabase"), 0.5);
 }
 
 }  // namespace
