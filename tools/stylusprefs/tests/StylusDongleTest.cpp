@@ -179,6 +179,7 @@ TEST_F(StylusDongleTest, ConnectAssociateAndWakeUpReadTheProbeAndDumpItOnce)
     for (int id : {Dlg::IDC_BUZZ, Dlg::IDC_SET_LOW_BATTERY, Dlg::IDC_TEST_SEQUENCE, Dlg::IDC_SET_DEFAULT,
                    Dlg::IDC_PROBESTAT, Dlg::IDC_SLIDER_FREQUENCY})
         EXPECT_TRUE(enabled(id)) << id;
+    testsupport::saveScreenshot(testsupport::grabWindow(dlg->GetSafeHwnd()), "probe-seen");
 
     sim->sendEvent(other, "WU", {0});
     ASSERT_TRUE(handled(1));
@@ -210,4 +211,159 @@ TEST_F(StylusDongleTest, CableConnectSeesItsOneProbe)
     EXPECT_TRUE(shows(Dlg::IDC_PROBESTAT, "PROBESTATU"));
     EXPECT_TRUE(enabled(Dlg::IDC_BUZZ));
     EXPECT_EQ(linesOf(survey("wandGen2-42.cfg")).size(), 14u);
+}
+
+// "Buzz", the sequence's "Test" and "Set OSP Buzz" play through the probe,
+// a failing call showing text 33 until the next success; "Set Low Battery"
+// writes the sliders' values, which stop at the ends of their ranges, buzzes
+// and dumps again.
+TEST_F(StylusDongleTest, ProbeButtonsPlayAndWriteTheWarning)
+{
+    open();
+    connectAndWakeUp();
+    std::size_t played = buzzes();
+    click(Dlg::IDC_BUZZ);
+    EXPECT_EQ(buzzes(), ++played);
+    EXPECT_EQ(textOf(Dlg::IDC_ERROR), "");
+    sim->negativeAnswers(1);
+    click(Dlg::IDC_BUZZ);
+    EXPECT_EQ(textOf(Dlg::IDC_ERROR), texts(33));
+    played = buzzes();
+    click(Dlg::IDC_BUZZ);
+    EXPECT_EQ(buzzes(), ++played);
+    EXPECT_EQ(textOf(Dlg::IDC_ERROR), "") << "the next success clears it";
+
+    click(Dlg::IDC_RADIO_OSP);
+    for (int i = 0; i < 3; ++i) click(Dlg::IDC_ADD);
+    click(Dlg::IDC_TEST_SEQUENCE);
+    EXPECT_EQ(buzzes(), ++played) << "three buzzes in one sequence";
+    EXPECT_EQ(textOf(Dlg::IDC_ERROR), "");
+    click(Dlg::IDC_ADD);
+    click(Dlg::IDC_SET_OSP_BUZZ);
+    EXPECT_EQ(stored(BuzzSuccess).size(), 4u) << "saved";
+    EXPECT_EQ(buzzes(), played) << "but not played";
+    EXPECT_EQ(textOf(Dlg::IDC_ERROR), texts(33));
+    click(Dlg::IDC_DEL);
+    click(Dlg::IDC_SET_OSP_BUZZ);
+    EXPECT_EQ(stored(BuzzSuccess).size(), 3u);
+    EXPECT_EQ(buzzes(), ++played);
+    EXPECT_EQ(textOf(Dlg::IDC_ERROR), "");
+
+    click(Dlg::IDC_RADIO_PROBE);
+    EXPECT_EQ(textOf(Dlg::IDC_FREQUENCY), "800") << "the low-battery buzz";
+    EXPECT_EQ(textOf(Dlg::IDC_DURATION), "200");
+    const auto keys = [&](int slider, std::initializer_list<int> pressed) {
+        ::win::SetFocus(item(slider));
+        for (int k : pressed) input.key(k);
+    };
+    keys(Dlg::IDC_SLIDER_THRESHOLD, {Qt::Key_End, Qt::Key_Right, Qt::Key_PageDown});
+    keys(Dlg::IDC_SLIDER_PERIOD, {Qt::Key_Home, Qt::Key_Left, Qt::Key_PageUp});
+    keys(Dlg::IDC_SLIDER_INTENSITY, {Qt::Key_Home});
+    EXPECT_EQ(textOf(Dlg::IDC_THRESHOLD), "100");
+    EXPECT_EQ(textOf(Dlg::IDC_PERIOD), "1");
+    EXPECT_EQ(textOf(Dlg::IDC_INTENSITY), "1");
+    const std::string dump = survey("wandGen2-4660.cfg");
+    ASSERT_EQ(std::remove(dump.c_str()), 0);
+    click(Dlg::IDC_SET_LOW_BATTERY);
+    const auto parameters = sim->probe(probe).parameters;
+    EXPECT_EQ(parameters[8], 100) << "threshold";
+    EXPECT_EQ(parameters[3], 1) << "period";
+    EXPECT_EQ(parameters[0], 800);
+    EXPECT_EQ(parameters[1], 1);
+    EXPECT_EQ(parameters[2], 200);
+    EXPECT_EQ(buzzes(), ++played) << "one buzz after it";
+    EXPECT_EQ(textOf(Dlg::IDC_ERROR), "");
+    const std::vector<std::string> lines = linesOf(dump);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Low Batt. Threshold 100"), lines.end()) << "dumped again";
+}
+
+// "setDefault Cfg" writes the default file into the probe and leaves the
+// probe's dump and data file among the custom configurations.
+TEST_F(StylusDongleTest, SetDefaultWritesTheDefaultFileIntoTheProbe)
+{
+    open();
+    connectAndWakeUp();
+    std::vector<std::string> lines = linesOf(survey("wandGen2-4660.cfg"));
+    ASSERT_EQ(lines.size(), 14u);
+    std::string text;
+    for (std::string& l : lines) {
+        if (l.rfind("Click delay", 0) == 0) l = "Click delay         250";
+        if (l.rfind("Low Batt. Period", 0) == 0) l = "Low Batt. Period    45";
+        text += l + "\r\n";
+    }
+    const std::string defaults = settings->getWandGen2DefaultConfigFilePath();
+    boost::filesystem::create_directories(boost::filesystem::path(defaults).parent_path());
+    testsupport::writeFile(defaults, text);
+    click(Dlg::IDC_RADIO_PROBE);
+    click(Dlg::IDC_SET_DEFAULT);
+    EXPECT_EQ(sim->probe(probe).parameters[5], 250);
+    EXPECT_EQ(sim->probe(probe).parameters[3], 45);
+    const std::string custom = settings->getWandGen2CustomConfigFilePath();
+    const std::vector<std::string> dumped = linesOf(custom + "/wandGen2-4660.cfg");
+    EXPECT_NE(std::find(dumped.begin(), dumped.end(), "Click delay         250"), dumped.end());
+    EXPECT_TRUE(exists(custom + "/wandGen2-4660.spd"));
+}
+
+// The shutdown announced, the probe shut down, it waking up again, a button
+// event and the dongle lost set the buttons; the status button tells
+// whether the probe is available.
+TEST_F(StylusDongleTest, ShutdownAndALostDongleSetTheButtons)
+{
+    const auto probeButtons = {Dlg::IDC_BUZZ, Dlg::IDC_SET_LOW_BATTERY, Dlg::IDC_TEST_SEQUENCE, Dlg::IDC_SET_DEFAULT};
+    open();
+    connectAndWakeUp();
+    const std::string dump = survey("wandGen2-4660.cfg");
+    ASSERT_EQ(std::remove(dump.c_str()), 0);
+
+    sim->sendEvent(probe, "S1");
+    ASSERT_TRUE(handled(1));
+    EXPECT_FALSE(enabled(Dlg::IDC_PROBESTAT));
+    EXPECT_TRUE(shows(Dlg::IDC_PROBESTAT, "PROBESTATX"));
+    EXPECT_TRUE(enabled(Dlg::IDC_BUZZ)) << "only announced";
+    sim->sendEvent(probe, "S2");
+    ASSERT_TRUE(handled(1));
+    EXPECT_TRUE(enabled(Dlg::IDC_PROBESTAT));
+    EXPECT_TRUE(shows(Dlg::IDC_PROBESTAT, "PROBESTATD"));
+    for (int id : probeButtons) EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_EQ(dlg->probeNode(), kProbe) << "kept after a shutdown";
+    click(Dlg::IDC_PROBESTAT);
+    EXPECT_TRUE(shows(Dlg::IDC_PROBESTAT, "PROBESTATD")) << "asleep: not available";
+
+    sim->sendEvent(probe, "WU", {0});
+    ASSERT_TRUE(handled(1));
+    EXPECT_TRUE(shows(Dlg::IDC_PROBESTAT, "PROBESTATU"));
+    for (int id : probeButtons) EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_FALSE(exists(dump)) << "the same probe again";
+    click(Dlg::IDC_PROBESTAT);
+    EXPECT_TRUE(shows(Dlg::IDC_PROBESTAT, "PROBESTATU")) << "available";
+
+    sim->sendEvent(probe, "BR", {2, 0});  // button 3, kind 3
+    ASSERT_TRUE(handled(1));
+    EXPECT_EQ(textOf(Dlg::IDC_BUTTON_EVENT), texts(30));
+
+    sim->hangUp();
+    ASSERT_TRUE(handled(1));
+    EXPECT_TRUE(enabled(Dlg::IDC_BUTTON_CONNECT));
+    EXPECT_TRUE(shows(Dlg::IDC_BUTTON_CONNECT, "IDC_BUTTON_CONNECTU")) << "can connect again";
+    EXPECT_TRUE(shows(Dlg::IDC_PROBESTAT, "PROBESTATD"));
+    for (int id : probeButtons) EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(Dlg::IDC_SLIDER_FREQUENCY)) << "a probe node is still set";
+}
+
+// Once the dialog closed, events of the simulated probe make nothing.
+TEST_F(StylusDongleTest, AfterTheDialogClosedTheProbesEventsDoNothing)
+{
+    open();
+    connectAndWakeUp();
+    const int records = stylusprefs::ButtonRecord::alive();
+    dlg->DestroyWindow();
+    static std::atomic<bool> lastSeen;
+    lastSeen = false;
+    setCB_onProbeShutDown([](uint32_t) { lastSeen = true; });
+    sim->sendEvent(probe, "BP", {1, 0});
+    sim->sendEvent(probe, "WU", {0});
+    sim->sendEvent(probe, "S2");
+    EXPECT_TRUE(pumpUntil([] { return lastSeen.load(); }));
+    setCB_onProbeShutDown(nullptr);
+    EXPECT_EQ(stylusprefs::ButtonRecord::alive(), records);
 }
