@@ -217,6 +217,7 @@ BOOL CWandGen2UserConfigDlg::OnInitDialog()
     showSequence();
     stylusprefs::setCallbackWindow(m_hWnd);
     stylusprefs::registerDongleCallbacks();
+    LOG4CPLUS_DEBUG(logger(), "the dialog is open");
     return TRUE;
 }
 
