@@ -356,29 +356,37 @@ void CWandGen2UserConfigDlg::onAssociate()
 
 bool CWandGen2UserConfigDlg::readProbe(std::uint32_t node)
 {
+    // Everything is read before anything changes: a failing call leaves the dialog as it was.
     using Range = ErrorCode (*)(uint32_t, unsigned short*, unsigned short*, unsigned short*);
-    const std::tuple<Range, CSliderCtrl*, UINT*> ranges[] = {
-        {&getBuzzFrequencyRange, &_sliderFrequency, &_frequency},
-        {&getBuzzIntensityRange, &_sliderIntensity, &_intensity},
-        {&getBuzzDurationRange, &_sliderDuration, &_duration}};
-    for (const auto& [range, slider, value] : ranges) {
-        unsigned short low = 0, high = 0, step = 0;
-        const ErrorCode err = range(node, &low, &high, &step);
+    const std::pair<Range, const char*> calls[] = {{&getBuzzFrequencyRange, "getBuzzFrequencyRange"},
+                                                   {&getBuzzIntensityRange, "getBuzzIntensityRange"},
+                                                   {&getBuzzDurationRange, "getBuzzDurationRange"}};
+    unsigned short low[3] = {}, high[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        unsigned short step = 0;
+        const ErrorCode err = calls[i].first(node, &low[i], &high[i], &step);
         if (err != DE_Success) {
-            LOG4CPLUS_WARN(logger(), "the buzz ranges of probe " << node << " cannot be read: " << err);
+            LOG4CPLUS_WARN(logger(), calls[i].second << "() of probe " << node << " failed: " << err);
             return false;
         }
-        slider->SetRange(low, high, TRUE);
-        *value = stylusprefs::clampInto(*value, low, high);
-        slider->SetPos(static_cast<int>(*value));
     }
     unsigned char threshold = 0;
-    unsigned short period = 0;
+    unsigned short period = 0, level = 0;
     BuzzPrms lowBattery{0, 0, 0};
     ErrorCode err = getLowBatteryBuzzPrms(node, &threshold, &lowBattery, &period);
+    if (err == DE_Success) err = getBatteryStatus(node, &level);
     if (err != DE_Success) {
-        LOG4CPLUS_WARN(logger(), "the low-battery warning of probe " << node << " cannot be read: " << err);
+        LOG4CPLUS_WARN(logger(), "the low-battery warning or the battery of probe " << node
+                                                                                  << " cannot be read: " << err);
         return false;
+    }
+
+    CSliderCtrl* sliders[3] = {&_sliderFrequency, &_sliderIntensity, &_sliderDuration};
+    UINT* values[3] = {&_frequency, &_intensity, &_duration};
+    for (std::size_t i = 0; i < 3; ++i) {
+        sliders[i]->SetRange(low[i], high[i], TRUE);
+        *values[i] = stylusprefs::clampInto(*values[i], low[i], high[i]);
+        sliders[i]->SetPos(static_cast<int>(*values[i]));
     }
     _sliderPeriod.SetPos(period);
     _period = static_cast<UINT>(_sliderPeriod.GetPos());
@@ -390,12 +398,6 @@ bool CWandGen2UserConfigDlg::readProbe(std::uint32_t node)
         _sliderIntensity.SetPos(lowBattery.intensity);
         _sliderDuration.SetPos(lowBattery.duration);
         readSliders();
-    }
-    unsigned short level = 0;
-    err = getBatteryStatus(node, &level);
-    if (err != DE_Success) {
-        LOG4CPLUS_WARN(logger(), "the battery of probe " << node << " cannot be read: " << err);
-        return false;
     }
     _battery = level;
     return true;

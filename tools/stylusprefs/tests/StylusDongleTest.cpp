@@ -275,6 +275,13 @@ TEST_F(StylusDongleTest, ProbeButtonsPlayAndWriteTheWarning)
     EXPECT_EQ(textOf(Dlg::IDC_ERROR), "");
     const std::vector<std::string> lines = linesOf(dump);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Low Batt. Threshold 100"), lines.end()) << "dumped again";
+
+    ASSERT_EQ(std::remove(dump.c_str()), 0);
+    sim->negativeAnswers(1);
+    click(Dlg::IDC_SET_LOW_BATTERY);
+    EXPECT_EQ(textOf(Dlg::IDC_ERROR), texts(33));
+    EXPECT_EQ(buzzes(), played) << "no buzz after a failure";
+    EXPECT_TRUE(exists(dump)) << "dumped all the same";
 }
 
 // "setDefault Cfg" writes the default file into the probe and leaves the
@@ -366,4 +373,37 @@ TEST_F(StylusDongleTest, AfterTheDialogClosedTheProbesEventsDoNothing)
     EXPECT_TRUE(pumpUntil([] { return lastSeen.load(); }));
     setCB_onProbeShutDown(nullptr);
     EXPECT_EQ(stylusprefs::ButtonRecord::alive(), records);
+}
+
+// A failing call of the probe-seen handling (its ranges, its low-battery
+// warning, its battery) shows text 33 and changes nothing else: no node, no
+// ranges, no dump. The next wake-up is read and clears it.
+TEST_F(StylusDongleTest, AFailingReadOfTheProbeChangesNothing)
+{
+    for (const char* refused : {"GC ", "GP 8", "GB "}) {
+        open();
+        click(Dlg::IDC_BUTTON_CONNECT);
+        const auto frequencies = range(Dlg::IDC_SLIDER_FREQUENCY);
+        const std::string threshold = textOf(Dlg::IDC_THRESHOLD);
+        sim->negativeAnswerTo(refused);
+        sim->sendEvent(probe, "WU", {0});
+        ASSERT_TRUE(handled(1)) << refused;
+        EXPECT_EQ(textOf(Dlg::IDC_ERROR), texts(33)) << refused;
+        EXPECT_EQ(dlg->probeNode(), Dlg::kNoProbe) << refused;
+        EXPECT_EQ(range(Dlg::IDC_SLIDER_FREQUENCY), frequencies) << refused;
+        EXPECT_EQ(textOf(Dlg::IDC_THRESHOLD), threshold) << refused;
+        EXPECT_EQ(textOf(Dlg::IDC_BATTERY), "0") << refused;
+        EXPECT_FALSE(enabled(Dlg::IDC_BUZZ)) << refused;
+        EXPECT_FALSE(exists(survey("wandGen2-4660.cfg"))) << refused;
+
+        sim->sendEvent(probe, "WU", {0});
+        ASSERT_TRUE(handled(1)) << refused;
+        EXPECT_EQ(textOf(Dlg::IDC_ERROR), "") << refused;
+        EXPECT_EQ(dlg->probeNode(), kProbe) << refused;
+        EXPECT_EQ(textOf(Dlg::IDC_BATTERY), "80") << refused;
+        ASSERT_EQ(std::remove(survey("wandGen2-4660.cfg").c_str()), 0) << refused;
+
+        dlg->DestroyWindow();
+        ASSERT_EQ(closePort(), DE_Success);
+    }
 }
