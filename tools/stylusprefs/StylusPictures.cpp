@@ -13,8 +13,10 @@ namespace stylusprefs {
 
 namespace {
 
-constexpr std::uint32_t kFace = 0xF0F0F0, kHighlight = 0xFFFFFF, kShade = 0x808080, kEdge = 0x404040;
-constexpr std::uint32_t kLinkRed = 0xC81E1E, kLinkGreen = 0x1E9E3C, kBody = 0x2A4A8A, kPlug = 0xB0B4BC;
+constexpr std::uint32_t kFace = 0xF0F0F0, kHighlight = 0xFFFFFF, kShade = 0x808080,
+                        kEdge = 0x404040;
+constexpr std::uint32_t kLinkRed = 0xC81E1E, kLinkGreen = 0x1E9E3C, kBody = 0x2A4A8A,
+                        kPlug = 0xB0B4BC;
 constexpr std::uint32_t kHandle = 0x383C44, kBall = 0xD8A820, kDisabled = 0xB4B4B4;
 
 struct Picture {
@@ -28,8 +30,8 @@ struct Picture {
         x += shift;
         y += shift;
         if (x >= 0 && y >= 0 && x < width && y < height)
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                grey ? kDisabled : colour;
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)] = grey ? kDisabled : colour;
     }
     void box(int left, int top, int right, int bottom, std::uint32_t colour)
     {
@@ -50,7 +52,8 @@ struct Picture {
             for (int y = cy - reach; y <= cy + reach; ++y)
                 for (int x = cx; x <= cx + reach; ++x) {
                     const double d = std::hypot(x - cx, y - cy);
-                    if (std::fabs(d - r) < 1.2 && std::abs(y - cy) * 10 < (x - cx) * 12) dot(x, y, colour);
+                    if (std::fabs(d - r) < 1.2 && std::abs(y - cy) * 10 < (x - cx) * 12)
+                        dot(x, y, colour);
                 }
         }
     }
@@ -60,18 +63,18 @@ struct Picture {
         const std::uint32_t lit = pressed ? kEdge : kHighlight, dark = pressed ? kHighlight : kEdge;
         for (int x = 0; x < width; ++x) {
             pixels[static_cast<std::size_t>(x)] = lit;
-            pixels[static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                dark;
+            pixels[static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)] = dark;
         }
         for (int y = 0; y < height; ++y) {
             pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)] = lit;
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(width - 1)] =
-                dark;
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(width - 1)] = dark;
         }
         if (!pressed)
             for (int y = 1; y < height - 1; ++y)
-                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(width - 2)] =
-                    kShade;
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(width - 2)] = kShade;
     }
 };
 
@@ -81,7 +84,8 @@ void probe(Picture& p, int left, int right, int mid, std::uint32_t handle)
     const int length = right - left;
     const int half = std::max(2, p.height / 7);
     p.box(left, mid - half, left + length * 3 / 5, mid + half, handle);
-    p.box(left + length / 8, mid - half - 2, left + length / 8 + std::max(3, length / 10), mid - half, handle);
+    p.box(left + length / 8, mid - half - 2, left + length / 8 + std::max(3, length / 10),
+          mid - half, handle);
     p.box(left + length * 3 / 5, mid - 1, right - half, mid + 1, kPlug);
     p.ball(right - half, mid, std::max(2, half * 2 / 3), kBall);
 }
@@ -98,7 +102,8 @@ void dongle(Picture& p, int mid)
 Picture blank(int width, int height, bool pressed, bool grey)
 {
     Picture p{width, height, pressed ? 1 : 0, grey,
-              std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kFace)};
+              std::vector<std::uint32_t>(
+                  static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kFace)};
     return p;
 }
 
@@ -150,14 +155,16 @@ void registerButtonPictures(int connectWidth, int connectHeight, int statusWidth
     static std::vector<std::unique_ptr<::win::BitmapResourceRegistration>> registered;
     if (!registered.empty()) return;
     const ::win::HINSTANCE program = ::win::GetModuleHandle(nullptr);
-    for (const char* name : {"IDC_BUTTON_CONNECTU", "IDC_BUTTON_CONNECTD", "IDC_BUTTON_CONNECTX", "IDC_FULLCONNECTX",
-                             "PROBESTATU", "PROBESTATD", "PROBESTATX"}) {
+    for (const char* name : {"IDC_BUTTON_CONNECTU", "IDC_BUTTON_CONNECTD", "IDC_BUTTON_CONNECTX",
+                             "IDC_FULLCONNECTX", "PROBESTATU", "PROBESTATD", "PROBESTATX"}) {
         const bool status = std::strncmp(name, "PROBESTAT", 9) == 0;
-        const int w = status ? statusWidth : connectWidth, h = status ? statusHeight : connectHeight;
+        const int w = status ? statusWidth : connectWidth,
+                  h = status ? statusHeight : connectHeight;
         const std::vector<std::uint32_t> pixels = buttonPicture(name, w, h);
         if (pixels.empty()) continue;
         const std::vector<::win::DWORD> bits(pixels.begin(), pixels.end());
-        registered.emplace_back(new ::win::BitmapResourceRegistration(program, name, w, h, bits.data()));
+        registered.emplace_back(
+            new ::win::BitmapResourceRegistration(program, name, w, h, bits.data()));
     }
 }
 

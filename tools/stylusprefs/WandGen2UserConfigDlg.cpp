@@ -68,6 +68,22 @@ const std::vector<std::pair<int, unsigned>>& captions()
 
 std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
 
+// The dongle library refuses a call as busy while its event thread holds its
+// lock, as it does while it calls back: such a call is tried again after a
+// short pause (on the process clock), a few times.
+template <class Call>
+ErrorCode unlessBusy(Call call)
+{
+    constexpr int kAttempts = 20;
+    constexpr DWORD kPauseMs = 50;
+    ErrorCode err = call();
+    for (int attempt = 1; err == DE_Busy && attempt < kAttempts; ++attempt) {
+        ::win::Sleep(kPauseMs);
+        err = call();
+    }
+    return err;
+}
+
 }  // namespace
 
 afx::DialogTemplate wandGen2UserConfigTemplate()
@@ -89,9 +105,10 @@ afx::DialogTemplate wandGen2UserConfigTemplate()
         {"BUTTON", Dlg::IDC_RADIO_TEST, at(5, 5, 50, 12), radio | WS_GROUP, "Test"},
         {"BUTTON", Dlg::IDC_RADIO_OSP, at(60, 5, 75, 12), radio, "OSP settings"},
         {"BUTTON", Dlg::IDC_RADIO_PROBE, at(140, 5, 75, 12), radio, "Probe settings"},
-        {"BUTTON", Dlg::IDC_BUTTON_CONNECT, at(5, 22, 60, 30), child | WS_TABSTOP | WS_GROUP | BS_OWNERDRAW,
-         "IDC_BUTTON_CONNECT"},
-        {"BUTTON", Dlg::IDC_PROBESTAT, at(70, 22, 40, 30), child | WS_TABSTOP | BS_OWNERDRAW, "PROBESTAT"},
+        {"BUTTON", Dlg::IDC_BUTTON_CONNECT, at(5, 22, 60, 30),
+         child | WS_TABSTOP | WS_GROUP | BS_OWNERDRAW, "IDC_BUTTON_CONNECT"},
+        {"BUTTON", Dlg::IDC_PROBESTAT, at(70, 22, 40, 30), child | WS_TABSTOP | BS_OWNERDRAW,
+         "PROBESTAT"},
         {"BUTTON", Dlg::IDC_ASSOCIATE, at(115, 22, 50, 14), push, "Associate"},
         {"BUTTON", Dlg::IDC_BUZZ, at(115, 38, 50, 14), push | WS_DISABLED, "Buzz"},
         {"BUTTON", Dlg::IDC_HELP_BUTTON, at(350, 5, 25, 14), push, "?"},
@@ -103,14 +120,16 @@ afx::DialogTemplate wandGen2UserConfigTemplate()
         {"msctls_trackbar32", Dlg::IDC_SLIDER_INTENSITY, at(68, 78, 150, 14), slider, ""},
         {"EDIT", Dlg::IDC_INTENSITY, at(0, 0, 36, 12), field, ""},
         {"msctls_trackbar32", Dlg::IDC_SLIDER_DURATION, at(68, 96, 150, 14), slider, ""},
-        {"EDIT", Dlg::IDC_DURATION, at(0, 0, 36, 12), child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, ""},
+        {"EDIT", Dlg::IDC_DURATION, at(0, 0, 36, 12),
+         child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, ""},
         // Page A.
         {"BUTTON", Dlg::IDC_SUCCESS, at(268, 24, 60, 10), radio | WS_GROUP, "Success"},
         {"BUTTON", Dlg::IDC_FAILED, at(268, 36, 60, 10), radio, "Failed"},
         {"BUTTON", Dlg::IDC_APPEAR, at(268, 48, 60, 10), radio, "Appear"},
         {"BUTTON", Dlg::IDC_DISAPPEAR, at(268, 60, 60, 10), radio, "Disappear"},
         {"STATIC", Dlg::IDC_LABEL_POSITION, at(268, 78, 35, 10), label | WS_GROUP, "Position"},
-        {"EDIT", Dlg::IDC_POSITION, at(305, 76, 30, 12), child | WS_BORDER | WS_TABSTOP | ES_NUMBER, ""},
+        {"EDIT", Dlg::IDC_POSITION, at(305, 76, 30, 12), child | WS_BORDER | WS_TABSTOP | ES_NUMBER,
+         ""},
         {"msctls_updown32", Dlg::IDC_SPIN, at(0, 0, 10, 12),
          child | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, ""},
         {"BUTTON", Dlg::IDC_CLEAR, at(268, 94, 34, 14), push, "Clear"},
@@ -126,8 +145,10 @@ afx::DialogTemplate wandGen2UserConfigTemplate()
         {"EDIT", Dlg::IDC_THRESHOLD, at(0, 0, 36, 12), field, ""},
         {"msctls_trackbar32", Dlg::IDC_SLIDER_PERIOD, at(68, 140, 150, 14), slider, ""},
         {"EDIT", Dlg::IDC_PERIOD, at(0, 0, 36, 12), field, ""},
-        {"BUTTON", Dlg::IDC_SET_LOW_BATTERY, at(268, 122, 80, 14), push | WS_DISABLED, "Set Low Battery"},
-        {"BUTTON", Dlg::IDC_SET_DEFAULT, at(268, 140, 80, 14), push | WS_DISABLED, "setDefault Cfg"},
+        {"BUTTON", Dlg::IDC_SET_LOW_BATTERY, at(268, 122, 80, 14), push | WS_DISABLED,
+         "Set Low Battery"},
+        {"BUTTON", Dlg::IDC_SET_DEFAULT, at(268, 140, 80, 14), push | WS_DISABLED,
+         "setDefault Cfg"},
         // Page C.
         {"STATIC", Dlg::IDC_LABEL_BUTTON, at(5, 124, 80, 10), label, "Last button event"},
         {"STATIC", Dlg::IDC_LABEL_BATTERY, at(5, 142, 80, 10), label, "Battery %"},
@@ -186,8 +207,10 @@ BOOL CWandGen2UserConfigDlg::OnInitDialog()
     RECT connectRect{}, statusRect{};
     ::win::GetClientRect(::win::GetDlgItem(m_hWnd, IDC_BUTTON_CONNECT), &connectRect);
     ::win::GetClientRect(::win::GetDlgItem(m_hWnd, IDC_PROBESTAT), &statusRect);
-    stylusprefs::registerButtonPictures(connectRect.right, connectRect.bottom, statusRect.right, statusRect.bottom);
-    for (auto [button, id, name] : {std::tuple<CBitmapButton*, int, const char*>{&_connect, IDC_BUTTON_CONNECT, "IDC_BUTTON_CONNECT"},
+    stylusprefs::registerButtonPictures(connectRect.right, connectRect.bottom, statusRect.right,
+                                        statusRect.bottom);
+    for (auto [button, id, name] : {std::tuple<CBitmapButton*, int, const char*>{
+                                        &_connect, IDC_BUTTON_CONNECT, "IDC_BUTTON_CONNECT"},
                                     {&_status, IDC_PROBESTAT, "PROBESTAT"}}) {
         const std::string n(name);
         if (!button->SubclassDlgItem(static_cast<UINT>(id), this) ||
@@ -274,7 +297,8 @@ bool CWandGen2UserConfigDlg::onDongleMessage(UINT message, WPARAM wParam, LPARAM
             if (node == _probeNode) setStatus(true, true);
             enableProbeButtons(false);
             break;
-        default: break;  // dongle connected, time-out and low battery: nothing
+        default:
+            break;  // dongle connected, time-out and low battery: nothing
     }
     return true;
 }
@@ -289,9 +313,10 @@ void CWandGen2UserConfigDlg::setStatus(bool enabled, bool pressed)
 // button that can connect.
 void CWandGen2UserConfigDlg::connectPictures(const char* connected)
 {
-    const BOOL loaded = connected ? _connect.LoadBitmaps(connected, nullptr, nullptr, connected)
-                                  : _connect.LoadBitmaps("IDC_BUTTON_CONNECTU", "IDC_BUTTON_CONNECTD", nullptr,
-                                                         "IDC_BUTTON_CONNECTX");
+    const BOOL loaded = connected
+                            ? _connect.LoadBitmaps(connected, nullptr, nullptr, connected)
+                            : _connect.LoadBitmaps("IDC_BUTTON_CONNECTU", "IDC_BUTTON_CONNECTD",
+                                                   nullptr, "IDC_BUTTON_CONNECTX");
     if (!loaded) LOG4CPLUS_ERROR(logger(), "the connect pictures cannot be loaded");
     _connect.Invalidate();
 }
@@ -305,10 +330,14 @@ void CWandGen2UserConfigDlg::enableProbeButtons(bool enabled)
 void CWandGen2UserConfigDlg::enableBuzzSliders()
 {
     const BOOL on = _probeNode != kNoProbe ? TRUE : FALSE;
-    for (CSliderCtrl* c : {&_sliderFrequency, &_sliderIntensity, &_sliderDuration}) c->EnableWindow(on);
+    for (CSliderCtrl* c : {&_sliderFrequency, &_sliderIntensity, &_sliderDuration})
+        c->EnableWindow(on);
 }
 
-void CWandGen2UserConfigDlg::showError(bool failed) { SetDlgItemText(IDC_ERROR, failed ? text(33).c_str() : ""); }
+void CWandGen2UserConfigDlg::showError(bool failed)
+{
+    SetDlgItemText(IDC_ERROR, failed ? text(33).c_str() : "");
+}
 
 void CWandGen2UserConfigDlg::readSliders()
 {
@@ -320,14 +349,14 @@ void CWandGen2UserConfigDlg::readSliders()
 void CWandGen2UserConfigDlg::onConnect()
 {
     _connect.SetState(TRUE);
-    ErrorCode err = scanPorts();
+    ErrorCode err = unlessBusy([] { return scanPorts(); });
     bool wireless = true;
     if (err == DE_Success) {
-        err = isConnectionWireless(&wireless);
+        err = unlessBusy([&] { return isConnectionWireless(&wireless); });
         if (err == DE_Success && !wireless) {
             std::uint32_t nodes[5] = {};
             std::uint32_t count = 0;
-            err = getAvailableNodesColl(nodes, 5, &count);
+            err = unlessBusy([&] { return getAvailableNodesColl(nodes, 5, &count); });
             if (err == DE_Success && count == 1) probeSeen(nodes[0]);
             _status.SetState(FALSE);
         }
@@ -344,40 +373,45 @@ void CWandGen2UserConfigDlg::onConnect()
 void CWandGen2UserConfigDlg::onStatus()
 {
     bool available = false;
-    const ErrorCode err = isNodeAvailable(_probeNode, &available);
+    const ErrorCode err = unlessBusy([&] { return isNodeAvailable(_probeNode, &available); });
     _status.SetState(err != DE_Success || !available ? TRUE : FALSE);
 }
 
 void CWandGen2UserConfigDlg::onAssociate()
 {
-    const ErrorCode err = startRequestProbeConnection(nullptr);
-    if (err != DE_Success) LOG4CPLUS_WARN(logger(), "startRequestProbeConnection() failed: " << err);
+    const ErrorCode err = unlessBusy([] { return startRequestProbeConnection(nullptr); });
+    if (err != DE_Success)
+        LOG4CPLUS_WARN(logger(), "startRequestProbeConnection() failed: " << err);
 }
 
 bool CWandGen2UserConfigDlg::readProbe(std::uint32_t node)
 {
     // Everything is read before anything changes: a failing call leaves the dialog as it was.
     using Range = ErrorCode (*)(uint32_t, unsigned short*, unsigned short*, unsigned short*);
-    const std::pair<Range, const char*> calls[] = {{&getBuzzFrequencyRange, "getBuzzFrequencyRange"},
-                                                   {&getBuzzIntensityRange, "getBuzzIntensityRange"},
-                                                   {&getBuzzDurationRange, "getBuzzDurationRange"}};
+    const std::pair<Range, const char*> calls[] = {
+        {&getBuzzFrequencyRange, "getBuzzFrequencyRange"},
+        {&getBuzzIntensityRange, "getBuzzIntensityRange"},
+        {&getBuzzDurationRange, "getBuzzDurationRange"}};
     unsigned short low[3] = {}, high[3] = {};
     for (std::size_t i = 0; i < 3; ++i) {
         unsigned short step = 0;
-        const ErrorCode err = calls[i].first(node, &low[i], &high[i], &step);
+        const ErrorCode err =
+            unlessBusy([&] { return calls[i].first(node, &low[i], &high[i], &step); });
         if (err != DE_Success) {
-            LOG4CPLUS_WARN(logger(), calls[i].second << "() of probe " << node << " failed: " << err);
+            LOG4CPLUS_WARN(logger(),
+                           calls[i].second << "() of probe " << node << " failed: " << err);
             return false;
         }
     }
     unsigned char threshold = 0;
     unsigned short period = 0, level = 0;
     BuzzPrms lowBattery{0, 0, 0};
-    ErrorCode err = getLowBatteryBuzzPrms(node, &threshold, &lowBattery, &period);
-    if (err == DE_Success) err = getBatteryStatus(node, &level);
+    ErrorCode err =
+        unlessBusy([&] { return getLowBatteryBuzzPrms(node, &threshold, &lowBattery, &period); });
+    if (err == DE_Success) err = unlessBusy([&] { return getBatteryStatus(node, &level); });
     if (err != DE_Success) {
-        LOG4CPLUS_WARN(logger(), "the low-battery warning or the battery of probe " << node
-                                                                                  << " cannot be read: " << err);
+        LOG4CPLUS_WARN(logger(), "the low-battery warning or the battery of probe "
+                                     << node << " cannot be read: " << err);
         return false;
     }
 
@@ -408,7 +442,8 @@ void CWandGen2UserConfigDlg::runWandDialog(const std::string& configFile, const 
     CWaitCursor wait;
     bool wireless = true;
     CWandDialogDlg wand(this);
-    if (isConnectionWireless(&wireless) == DE_Success) wand.useWireless(wireless);
+    if (unlessBusy([&] { return isConnectionWireless(&wireless); }) == DE_Success)
+        wand.useWireless(wireless);
     if (!configFile.empty()) wand.setConfigFrom(configFile);
     wand.getOutputTo(output);
     wand.setProbeId(_probeNode);
@@ -442,8 +477,11 @@ void CWandGen2UserConfigDlg::probeSeen(std::uint32_t node)
 void CWandGen2UserConfigDlg::onBuzz()
 {
     if (!UpdateData(TRUE)) return;
-    const auto clamp16 = [](UINT v) { return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF)); };
-    const ErrorCode err = buzz(_probeNode, BuzzPrms{clamp16(_frequency), clamp16(_intensity), clamp16(_duration)});
+    const auto clamp16 = [](UINT v) {
+        return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF));
+    };
+    const BuzzPrms b{clamp16(_frequency), clamp16(_intensity), clamp16(_duration)};
+    const ErrorCode err = unlessBusy([&] { return buzz(_probeNode, b); });
     if (err != DE_Success) LOG4CPLUS_WARN(logger(), "buzz() failed: " << err);
     showError(err != DE_Success);
 }
@@ -453,18 +491,23 @@ void CWandGen2UserConfigDlg::playSequence()
     if (!UpdateData(TRUE)) return;
     std::vector<BuzzPrms>& s = current();
     BuzzSequence sequence{s.empty() ? nullptr : s.data(), static_cast<uint32_t>(s.size())};
-    const ErrorCode err = buzz_(_probeNode, &sequence);
-    if (err != DE_Success) LOG4CPLUS_WARN(logger(), "buzz_() of " << s.size() << " buzzes failed: " << err);
+    const ErrorCode err = unlessBusy([&] { return buzz_(_probeNode, &sequence); });
+    if (err != DE_Success)
+        LOG4CPLUS_WARN(logger(), "buzz_() of " << s.size() << " buzzes failed: " << err);
     showError(err != DE_Success);
 }
 
 void CWandGen2UserConfigDlg::onSetLowBattery()
 {
     if (!UpdateData(TRUE)) return;
-    const auto clamp16 = [](UINT v) { return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF)); };
+    const auto clamp16 = [](UINT v) {
+        return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF));
+    };
     BuzzPrms b{clamp16(_frequency), clamp16(_intensity), clamp16(_duration)};
-    const ErrorCode err = setLowBatteryBuzzPrms(_probeNode, static_cast<unsigned char>(_threshold & 0xFF), &b,
-                                                static_cast<unsigned short>(_period & 0xFFFF));
+    const ErrorCode err = unlessBusy([&] {
+        return setLowBatteryBuzzPrms(_probeNode, static_cast<unsigned char>(_threshold & 0xFF), &b,
+                                     static_cast<unsigned short>(_period & 0xFFFF));
+    });
     if (err != DE_Success) {
         LOG4CPLUS_WARN(logger(), "setLowBatteryBuzzPrms() failed: " << err);
         showError(true);
@@ -478,7 +521,8 @@ void CWandGen2UserConfigDlg::onSetLowBattery()
 
 void CWandGen2UserConfigDlg::onSetDefault()
 {
-    runWandDialog(_settings->getWandGen2DefaultConfigFilePath(), _settings->getWandGen2CustomConfigFilePath());
+    runWandDialog(_settings->getWandGen2DefaultConfigFilePath(),
+                  _settings->getWandGen2CustomConfigFilePath());
 }
 
 // The ids of a radio group are not contiguous, so each is set on its own.
@@ -646,13 +690,27 @@ BOOL CWandGen2UserConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             case IDC_CLEAR: current().clear(); showSequence(); return TRUE;
             case IDC_SET_OSP_BUZZ: onSetOspBuzz(); return TRUE;
             case IDC_HELP_BUTTON: onHelp(); return TRUE;
-            case IDC_BUTTON_CONNECT: onConnect(); return TRUE;
-            case IDC_PROBESTAT: onStatus(); return TRUE;
-            case IDC_ASSOCIATE: onAssociate(); return TRUE;
-            case IDC_BUZZ: onBuzz(); return TRUE;
-            case IDC_TEST_SEQUENCE: playSequence(); return TRUE;
-            case IDC_SET_LOW_BATTERY: onSetLowBattery(); return TRUE;
-            case IDC_SET_DEFAULT: onSetDefault(); return TRUE;
+            case IDC_BUTTON_CONNECT:
+                onConnect();
+                return TRUE;
+            case IDC_PROBESTAT:
+                onStatus();
+                return TRUE;
+            case IDC_ASSOCIATE:
+                onAssociate();
+                return TRUE;
+            case IDC_BUZZ:
+                onBuzz();
+                return TRUE;
+            case IDC_TEST_SEQUENCE:
+                playSequence();
+                return TRUE;
+            case IDC_SET_LOW_BATTERY:
+                onSetLowBattery();
+                return TRUE;
+            case IDC_SET_DEFAULT:
+                onSetDefault();
+                return TRUE;
             default: break;
         }
     }

@@ -26,7 +26,10 @@ namespace stylustest {
 
 using Dlg = CWandGen2UserConfigDlg;
 
-inline std::string texts(unsigned id) { return TxtData::getInstance().gettext(id); }
+inline std::string texts(unsigned id)
+{
+    return TxtData::getInstance().gettext(id);
+}
 
 struct StylusDialogTest : ::testing::Test {
     testsupport::TempRegistryStore store;
@@ -39,7 +42,8 @@ struct StylusDialogTest : ::testing::Test {
     {
         win::RegKey key = win::RegKey::root(win::RegRoot::LocalMachine);
         for (const char* level : {"SOFTWARE", "Tolvane 3D", "Korvo", "3.1", "CONFIG"})
-            ASSERT_EQ(win::regCreateKey(key, level, win::RegAccess::ReadWrite, key), win::RegStatus::Ok);
+            ASSERT_EQ(win::regCreateKey(key, level, win::RegAccess::ReadWrite, key),
+                      win::RegStatus::Ok);
         win::regSetString(key, "ServerAppPath", "/opt/tracker/server");
         win::regSetString(key, "Data path", data.path.string());
         settings = std::make_unique<DirectorySettings>("Korvo", "3.1", "");

@@ -61,7 +61,8 @@ struct StylusDongleTest : StylusDialogTest {
         StylusDialogTest::TearDown();
         pump.reset();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (closePort() == DE_Busy && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        while (closePort() == DE_Busy && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         sim.reset();
         testsupport::unbindPorts();
         CWandDialogDlg forget;  // the dumps of this test reach no file of the next one
@@ -71,7 +72,8 @@ struct StylusDongleTest : StylusDialogTest {
     {
         sim.reset();
         sim.reset(new donglesim::DongleSim("COM5", mode));
-        if (mode == donglesim::DongleSim::Mode::Radio) probe = sim->addProbe(static_cast<std::uint16_t>(kProbe));
+        if (mode == donglesim::DongleSim::Mode::Radio)
+            probe = sim->addProbe(static_cast<std::uint16_t>(kProbe));
         donglesim::ProbeState p = sim->probe(probe);
         knownMemory(p);
         if (mode == donglesim::DongleSim::Mode::Cable) p.parameters[9] = kCableProbe;
@@ -105,12 +107,14 @@ struct StylusDongleTest : StylusDialogTest {
     ::testing::AssertionResult shows(int id, const char* picture)
     {
         const QImage image = testsupport::grabWindow(item(id));
-        const std::vector<std::uint32_t> expected = stylusprefs::buttonPicture(picture, image.width(), image.height());
+        const std::vector<std::uint32_t> expected =
+            stylusprefs::buttonPicture(picture, image.width(), image.height());
         if (expected.empty()) return ::testing::AssertionFailure() << "no picture " << picture;
         int differ = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if ((image.pixel(x, y) & 0xFFFFFFu) != expected[static_cast<std::size_t>(y * image.width() + x)])
+                if ((image.pixel(x, y) & 0xFFFFFFu) !=
+                    expected[static_cast<std::size_t>(y * image.width() + x)])
                     ++differ;
         if (differ == 0) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << differ << " pixels differ from " << picture;
@@ -120,7 +124,10 @@ struct StylusDongleTest : StylusDialogTest {
         return {static_cast<int>(::win::SendMessage(item(slider), TBM_GETRANGEMIN, 0, 0)),
                 static_cast<int>(::win::SendMessage(item(slider), TBM_GETRANGEMAX, 0, 0))};
     }
-    std::string survey(const std::string& leaf) const { return settings->getSurveyPath() + "/" + leaf; }
+    std::string survey(const std::string& leaf) const
+    {
+        return settings->getSurveyPath() + "/" + leaf;
+    }
     // Connected through the radio, the known probe seen on its wake-up.
     void connectAndWakeUp()
     {
@@ -151,7 +158,8 @@ TEST_F(StylusDongleTest, ConnectAssociateAndWakeUpReadTheProbeAndDumpItOnce)
     open();
     EXPECT_TRUE(shows(Dlg::IDC_BUTTON_CONNECT, "IDC_BUTTON_CONNECTU"));
     EXPECT_TRUE(shows(Dlg::IDC_PROBESTAT, "PROBESTATD"));
-    for (int id : {Dlg::IDC_BUZZ, Dlg::IDC_SET_LOW_BATTERY, Dlg::IDC_TEST_SEQUENCE, Dlg::IDC_SET_DEFAULT})
+    for (int id :
+         {Dlg::IDC_BUZZ, Dlg::IDC_SET_LOW_BATTERY, Dlg::IDC_TEST_SEQUENCE, Dlg::IDC_SET_DEFAULT})
         EXPECT_FALSE(enabled(id)) << id;
 
     click(Dlg::IDC_BUTTON_CONNECT);
@@ -176,8 +184,8 @@ TEST_F(StylusDongleTest, ConnectAssociateAndWakeUpReadTheProbeAndDumpItOnce)
     EXPECT_EQ(textOf(Dlg::IDC_ERROR), "");
     EXPECT_EQ(linesOf(survey("wandGen2-4660.cfg")).size(), 14u);
     EXPECT_TRUE(shows(Dlg::IDC_PROBESTAT, "PROBESTATU"));
-    for (int id : {Dlg::IDC_BUZZ, Dlg::IDC_SET_LOW_BATTERY, Dlg::IDC_TEST_SEQUENCE, Dlg::IDC_SET_DEFAULT,
-                   Dlg::IDC_PROBESTAT, Dlg::IDC_SLIDER_FREQUENCY})
+    for (int id : {Dlg::IDC_BUZZ, Dlg::IDC_SET_LOW_BATTERY, Dlg::IDC_TEST_SEQUENCE,
+                   Dlg::IDC_SET_DEFAULT, Dlg::IDC_PROBESTAT, Dlg::IDC_SLIDER_FREQUENCY})
         EXPECT_TRUE(enabled(id)) << id;
     testsupport::saveScreenshot(testsupport::grabWindow(dlg->GetSafeHwnd()), "probe-seen");
 
@@ -274,7 +282,8 @@ TEST_F(StylusDongleTest, ProbeButtonsPlayAndWriteTheWarning)
     EXPECT_EQ(buzzes(), ++played) << "one buzz after it";
     EXPECT_EQ(textOf(Dlg::IDC_ERROR), "");
     const std::vector<std::string> lines = linesOf(dump);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Low Batt. Threshold 100"), lines.end()) << "dumped again";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Low Batt. Threshold 100"), lines.end())
+        << "dumped again";
 
     ASSERT_EQ(std::remove(dump.c_str()), 0);
     sim->negativeAnswers(1);
@@ -316,7 +325,8 @@ TEST_F(StylusDongleTest, SetDefaultWritesTheDefaultFileIntoTheProbe)
 // whether the probe is available.
 TEST_F(StylusDongleTest, ShutdownAndALostDongleSetTheButtons)
 {
-    const auto probeButtons = {Dlg::IDC_BUZZ, Dlg::IDC_SET_LOW_BATTERY, Dlg::IDC_TEST_SEQUENCE, Dlg::IDC_SET_DEFAULT};
+    const auto probeButtons = {Dlg::IDC_BUZZ, Dlg::IDC_SET_LOW_BATTERY, Dlg::IDC_TEST_SEQUENCE,
+                               Dlg::IDC_SET_DEFAULT};
     open();
     connectAndWakeUp();
     const std::string dump = survey("wandGen2-4660.cfg");

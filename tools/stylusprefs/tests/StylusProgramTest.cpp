@@ -22,7 +22,8 @@ TEST(StylusProgram, StartsWithItsOwnVersionAndLogsIntoTheSurveyFolder)
     testsupport::TempDir data{"stylus-program"};
     win::RegKey key = win::RegKey::root(win::RegRoot::LocalMachine);
     for (const char* level : {"SOFTWARE", "Tolvane 3D", "Korvo", "3.1", "CONFIG"})
-        ASSERT_EQ(win::regCreateKey(key, level, win::RegAccess::ReadWrite, key), win::RegStatus::Ok);
+        ASSERT_EQ(win::regCreateKey(key, level, win::RegAccess::ReadWrite, key),
+                  win::RegStatus::Ok);
     win::regSetString(key, "ServerAppPath", "/opt/tracker/server");
     win::regSetString(key, "Data path", data.path.string());
     boost::filesystem::create_directories(data.path / "log");
@@ -40,20 +41,24 @@ TEST(StylusProgram, StartsWithItsOwnVersionAndLogsIntoTheSurveyFolder)
         t.clear();
     }
 
-    testsupport::ChildProcess program({STYLUSPREFS_PROGRAM},
-                                      {{"XDG_DATA_HOME", store.dataHome()}, {"QT_QPA_PLATFORM", "offscreen"}});
+    testsupport::ChildProcess program({STYLUSPREFS_PROGRAM}, {{"XDG_DATA_HOME", store.dataHome()},
+                                                              {"QT_QPA_PLATFORM", "offscreen"}});
     ASSERT_TRUE(program.started());
     const std::string log = (data.path / "log" / "WandGen2UserConfig.log").string();
-    const std::string started = "WandGen2UserConfig 3.1.0, data in " + data.path.string() + ", language EN";
+    const std::string started =
+        "WandGen2UserConfig 3.1.0, data in " + data.path.string() + ", language EN";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const auto logged = [&](const std::string& line) { return testsupport::readFile(log).find(line) != std::string::npos; };
+    const auto logged = [&](const std::string& line) {
+        return testsupport::readFile(log).find(line) != std::string::npos;
+    };
     while (!logged(started) || !logged("the dialog is open")) {
         ASSERT_TRUE(program.running()) << program.output();
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << program.output();
         program.output(testsupport::ChildProcess::Limit(20));
     }
     EXPECT_TRUE(program.running()) << "in its dialog";
-    EXPECT_LT(testsupport::readFile(log).find(started), testsupport::readFile(log).find("the dialog is open"));
+    EXPECT_LT(testsupport::readFile(log).find(started),
+              testsupport::readFile(log).find("the dialog is open"));
     program.terminate();  // ends the dialog's loop as a quit message
     EXPECT_EQ(program.waitExit(), 0) << program.output();
 }
