@@ -68,21 +68,7 @@ const std::vector<std::pair<int, unsigned>>& captions()
 
 std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
 
-// The dongle library refuses a call as busy while its event thread holds its
-// lock, as it does while it calls back: such a call is tried again after a
-// short pause (on the process clock), a few times.
-template <class Call>
-ErrorCode unlessBusy(Call call)
-{
-    constexpr int kAttempts = 20;
-    constexpr DWORD kPauseMs = 50;
-    ErrorCode err = call();
-    for (int attempt = 1; err == DE_Busy && attempt < kAttempts; ++attempt) {
-        ::win::Sleep(kPauseMs);
-        err = call();
-    }
-    return err;
-}
+using stylusprefs::unlessBusy;
 
 }  // namespace
 

@@ -417,3 +417,22 @@ TEST_F(StylusDongleTest, AFailingReadOfTheProbeChangesNothing)
         ASSERT_EQ(closePort(), DE_Success);
     }
 }
+
+// A call refused as busy is made again after pauses of 50 ms on the clock,
+// 20 times at most; other results are answered at once.
+TEST(DongleCalls, ABusyCallIsMadeAgain)
+{
+    timekeep::ManualClock clock(0.0);
+    testsupport::ClockPumpAny pump({50.0});
+    int calls = 0;
+    EXPECT_EQ(stylusprefs::unlessBusy([&] { return ++calls < 3 ? DE_Busy : DE_Success; }),
+              DE_Success);
+    EXPECT_EQ(calls, 3);
+    EXPECT_DOUBLE_EQ(clock.nowMs(), 100.0);
+    calls = 0;
+    EXPECT_EQ(stylusprefs::unlessBusy([&] { return ++calls, DE_Busy; }), DE_Busy);
+    EXPECT_EQ(calls, 20);
+    calls = 0;
+    EXPECT_EQ(stylusprefs::unlessBusy([&] { return ++calls, DE_NoAnswer; }), DE_NoAnswer);
+    EXPECT_EQ(calls, 1);
+}
