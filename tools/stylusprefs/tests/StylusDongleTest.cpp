@@ -251,6 +251,7 @@ TEST_F(StylusDongleTest, ProbeButtonsPlayAndWriteTheWarning)
     EXPECT_EQ(stored(BuzzSuccess).size(), 4u) << "saved";
     EXPECT_EQ(buzzes(), played) << "but not played";
     EXPECT_EQ(textOf(Dlg::IDC_ERROR), texts(33));
+    testsupport::saveScreenshot(testsupport::grabWindow(dlg->GetSafeHwnd()), "A-four-not-played");
     click(Dlg::IDC_DEL);
     click(Dlg::IDC_SET_OSP_BUZZ);
     EXPECT_EQ(stored(BuzzSuccess).size(), 3u);
