@@ -325,6 +325,14 @@ void CWandGen2UserConfigDlg::showError(bool failed)
     SetDlgItemText(IDC_ERROR, failed ? text(33).c_str() : "");
 }
 
+BuzzPrms CWandGen2UserConfigDlg::fieldsBuzz() const
+{
+    const auto clamp16 = [](UINT v) {
+        return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF));
+    };
+    return BuzzPrms{clamp16(_frequency), clamp16(_intensity), clamp16(_duration)};
+}
+
 void CWandGen2UserConfigDlg::readSliders()
 {
     _frequency = static_cast<UINT>(_sliderFrequency.GetPos());
@@ -463,10 +471,7 @@ void CWandGen2UserConfigDlg::probeSeen(std::uint32_t node)
 void CWandGen2UserConfigDlg::onBuzz()
 {
     if (!UpdateData(TRUE)) return;
-    const auto clamp16 = [](UINT v) {
-        return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF));
-    };
-    const BuzzPrms b{clamp16(_frequency), clamp16(_intensity), clamp16(_duration)};
+    const BuzzPrms b = fieldsBuzz();
     const ErrorCode err = unlessBusy([&] { return buzz(_probeNode, b); });
     if (err != DE_Success) LOG4CPLUS_WARN(logger(), "buzz() failed: " << err);
     showError(err != DE_Success);
@@ -486,10 +491,7 @@ void CWandGen2UserConfigDlg::playSequence()
 void CWandGen2UserConfigDlg::onSetLowBattery()
 {
     if (!UpdateData(TRUE)) return;
-    const auto clamp16 = [](UINT v) {
-        return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF));
-    };
-    BuzzPrms b{clamp16(_frequency), clamp16(_intensity), clamp16(_duration)};
+    BuzzPrms b = fieldsBuzz();
     const ErrorCode err = unlessBusy([&] {
         return setLowBatteryBuzzPrms(_probeNode, static_cast<unsigned char>(_threshold & 0xFF), &b,
                                      static_cast<unsigned short>(_period & 0xFFFF));
@@ -625,8 +627,7 @@ void CWandGen2UserConfigDlg::afterEdit(bool emptied)
 void CWandGen2UserConfigDlg::onAdd()
 {
     if (!UpdateData(TRUE)) return;
-    const auto clamp16 = [](UINT v) { return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF)); };
-    const BuzzPrms b{clamp16(_frequency), clamp16(_intensity), clamp16(_duration)};
+    const BuzzPrms b = fieldsBuzz();
     _position = static_cast<UINT>(stylusprefs::insertBuzz(current(), _position, b));
     afterEdit(false);
 }

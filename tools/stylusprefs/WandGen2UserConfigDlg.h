@@ -94,6 +94,8 @@ private:
     void enableBuzzSliders();
     void showError(bool failed);
     void readSliders();
+    // The buzz of the three fields (as last read), each at most 0xFFFF.
+    BuzzPrms fieldsBuzz() const;
     CSliderCtrl& sliderOf(int field);
 
     DirectorySettings* _settings;
