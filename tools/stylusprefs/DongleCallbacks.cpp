@@ -1,6 +1,7 @@
 #include "tools/stylusprefs/DongleCallbacks.h"
 
 #include "devices/dudovoz/dudovoz.h"
+#include "platform/win/Sync.h"
 
 namespace stylusprefs {
 
@@ -37,6 +38,18 @@ ButtonRecord::ButtonRecord(const ButtonsEvents& e, const ButtonsStatus& s)
 ButtonRecord::~ButtonRecord() { --g_records; }
 
 int ButtonRecord::alive() { return g_records.load(); }
+
+ErrorCode unlessBusy(const std::function<ErrorCode()>& call)
+{
+    constexpr int kAttempts = 20;
+    constexpr win::DWORD kPauseMs = 50;
+    ErrorCode err = call();
+    for (int attempt = 1; err == DE_Busy && attempt < kAttempts; ++attempt) {
+        win::Sleep(kPauseMs);
+        err = call();
+    }
+    return err;
+}
 
 void setCallbackWindow(win::HWND hwnd) { g_window.store(hwnd); }
 

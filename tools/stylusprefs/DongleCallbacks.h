@@ -5,6 +5,7 @@
 // object), so that a callback after the dialog closed finds no window.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "devices/dudovoz/DudovozTypes.h"
 #include "platform/mfc/Windows.h"
@@ -40,6 +41,11 @@ win::HWND callbackWindow();
 void registerDongleCallbacks();
 // The same nine, null.
 void registerNullCallbacks();
+
+// The dongle library refuses a call as busy while its event thread holds its
+// lock, as it does while it calls back: `call` is made again after a pause
+// of 50 ms on the process clock, 20 times at most. Answers its last result.
+ErrorCode unlessBusy(const std::function<ErrorCode()>& call);
 
 // The callbacks themselves.
 namespace callbacks {

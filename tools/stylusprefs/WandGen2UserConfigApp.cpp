@@ -65,6 +65,10 @@ BOOL CWandGen2UserConfigApp::InitInstance()
     Logger::getRoot().addAppender(file);
     Logger::getRoot().setLogLevel(DEBUG_LOG_LEVEL);
     Logger::getInstance("WandDialog").setLogLevel(DEBUG_LOG_LEVEL);
+    LOG4CPLUS_INFO(Logger::getInstance("StylusPrefs"),
+                   "WandGen2UserConfig " << version << (build.empty() ? "" : " " + build)
+                                         << ", data in " << _settings->getRootPath()
+                                         << ", language " << ois._sLanguage);
 
     TxtData& texts = TxtData::getInstance();
     texts.setRoot(_settings->getRootPath());
@@ -73,7 +77,8 @@ BOOL CWandGen2UserConfigApp::InitInstance()
 
     CWandGen2UserConfigDlg dlg(_settings.get(), ois._sLanguage);
     m_pMainWnd = &dlg;
-    dlg.DoModal();
+    if (dlg.DoModal() == -1)
+        LOG4CPLUS_ERROR(Logger::getInstance("StylusPrefs"), "the dialog cannot be shown");
     m_pMainWnd = nullptr;
     return FALSE;
 }

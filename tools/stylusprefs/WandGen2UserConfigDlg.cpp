@@ -5,17 +5,21 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
-#include "settings/BuzzParam.h"
+#include "devices/dudovoz/dudovoz.h"
 #include "platform/win/ShellExecute.h"
+#include "settings/BuzzParam.h"
 #include "settings/DirectorySettings.h"
 #include "support/lang/TxtData.h"
 #include "tools/stylusprefs/BuzzSequence.h"
 #include "tools/stylusprefs/DongleCallbacks.h"
+#include "tools/stylusprefs/StylusPictures.h"
+#include "tools/wanddialog/WandDialogDlg.h"
 
 namespace {
 
@@ -64,6 +68,8 @@ const std::vector<std::pair<int, unsigned>>& captions()
 
 std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
 
+using stylusprefs::unlessBusy;
+
 }  // namespace
 
 afx::DialogTemplate wandGen2UserConfigTemplate()
@@ -85,11 +91,12 @@ afx::DialogTemplate wandGen2UserConfigTemplate()
         {"BUTTON", Dlg::IDC_RADIO_TEST, at(5, 5, 50, 12), radio | WS_GROUP, "Test"},
         {"BUTTON", Dlg::IDC_RADIO_OSP, at(60, 5, 75, 12), radio, "OSP settings"},
         {"BUTTON", Dlg::IDC_RADIO_PROBE, at(140, 5, 75, 12), radio, "Probe settings"},
-        {"BUTTON", Dlg::IDC_BUTTON_CONNECT, at(5, 22, 60, 30), child | WS_TABSTOP | WS_GROUP | BS_OWNERDRAW,
-         "IDC_BUTTON_CONNECT"},
-        {"BUTTON", Dlg::IDC_PROBESTAT, at(70, 22, 40, 30), child | WS_TABSTOP | BS_OWNERDRAW, "PROBESTAT"},
+        {"BUTTON", Dlg::IDC_BUTTON_CONNECT, at(5, 22, 60, 30),
+         child | WS_TABSTOP | WS_GROUP | BS_OWNERDRAW, "IDC_BUTTON_CONNECT"},
+        {"BUTTON", Dlg::IDC_PROBESTAT, at(70, 22, 40, 30), child | WS_TABSTOP | BS_OWNERDRAW,
+         "PROBESTAT"},
         {"BUTTON", Dlg::IDC_ASSOCIATE, at(115, 22, 50, 14), push, "Associate"},
-        {"BUTTON", Dlg::IDC_BUZZ, at(115, 38, 50, 14), push, "Buzz"},
+        {"BUTTON", Dlg::IDC_BUZZ, at(115, 38, 50, 14), push | WS_DISABLED, "Buzz"},
         {"BUTTON", Dlg::IDC_HELP_BUTTON, at(350, 5, 25, 14), push, "?"},
         {"STATIC", Dlg::IDC_LABEL_FREQUENCY, at(5, 62, 60, 10), label, "Frequency (Hz)"},
         {"STATIC", Dlg::IDC_LABEL_INTENSITY, at(5, 80, 60, 10), label, "Intensity"},
@@ -99,20 +106,22 @@ afx::DialogTemplate wandGen2UserConfigTemplate()
         {"msctls_trackbar32", Dlg::IDC_SLIDER_INTENSITY, at(68, 78, 150, 14), slider, ""},
         {"EDIT", Dlg::IDC_INTENSITY, at(0, 0, 36, 12), field, ""},
         {"msctls_trackbar32", Dlg::IDC_SLIDER_DURATION, at(68, 96, 150, 14), slider, ""},
-        {"EDIT", Dlg::IDC_DURATION, at(0, 0, 36, 12), child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, ""},
+        {"EDIT", Dlg::IDC_DURATION, at(0, 0, 36, 12),
+         child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, ""},
         // Page A.
         {"BUTTON", Dlg::IDC_SUCCESS, at(268, 24, 60, 10), radio | WS_GROUP, "Success"},
         {"BUTTON", Dlg::IDC_FAILED, at(268, 36, 60, 10), radio, "Failed"},
         {"BUTTON", Dlg::IDC_APPEAR, at(268, 48, 60, 10), radio, "Appear"},
         {"BUTTON", Dlg::IDC_DISAPPEAR, at(268, 60, 60, 10), radio, "Disappear"},
         {"STATIC", Dlg::IDC_LABEL_POSITION, at(268, 78, 35, 10), label | WS_GROUP, "Position"},
-        {"EDIT", Dlg::IDC_POSITION, at(305, 76, 30, 12), child | WS_BORDER | WS_TABSTOP | ES_NUMBER, ""},
+        {"EDIT", Dlg::IDC_POSITION, at(305, 76, 30, 12), child | WS_BORDER | WS_TABSTOP | ES_NUMBER,
+         ""},
         {"msctls_updown32", Dlg::IDC_SPIN, at(0, 0, 10, 12),
          child | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, ""},
         {"BUTTON", Dlg::IDC_CLEAR, at(268, 94, 34, 14), push, "Clear"},
         {"BUTTON", Dlg::IDC_ADD, at(304, 94, 34, 14), push, "Add"},
         {"BUTTON", Dlg::IDC_DEL, at(340, 94, 34, 14), push, "Del"},
-        {"BUTTON", Dlg::IDC_TEST_SEQUENCE, at(268, 112, 40, 14), push, "Test"},
+        {"BUTTON", Dlg::IDC_TEST_SEQUENCE, at(268, 112, 40, 14), push | WS_DISABLED, "Test"},
         {"BUTTON", Dlg::IDC_SET_OSP_BUZZ, at(312, 112, 62, 14), push, "Set OSP Buzz"},
         {"EDIT", Dlg::IDC_RATE, at(268, 130, 106, 12), field, ""},
         // Page B.
@@ -122,8 +131,10 @@ afx::DialogTemplate wandGen2UserConfigTemplate()
         {"EDIT", Dlg::IDC_THRESHOLD, at(0, 0, 36, 12), field, ""},
         {"msctls_trackbar32", Dlg::IDC_SLIDER_PERIOD, at(68, 140, 150, 14), slider, ""},
         {"EDIT", Dlg::IDC_PERIOD, at(0, 0, 36, 12), field, ""},
-        {"BUTTON", Dlg::IDC_SET_LOW_BATTERY, at(268, 122, 80, 14), push, "Set Low Battery"},
-        {"BUTTON", Dlg::IDC_SET_DEFAULT, at(268, 140, 80, 14), push, "setDefault Cfg"},
+        {"BUTTON", Dlg::IDC_SET_LOW_BATTERY, at(268, 122, 80, 14), push | WS_DISABLED,
+         "Set Low Battery"},
+        {"BUTTON", Dlg::IDC_SET_DEFAULT, at(268, 140, 80, 14), push | WS_DISABLED,
+         "setDefault Cfg"},
         // Page C.
         {"STATIC", Dlg::IDC_LABEL_BUTTON, at(5, 124, 80, 10), label, "Last button event"},
         {"STATIC", Dlg::IDC_LABEL_BATTERY, at(5, 142, 80, 10), label, "Battery %"},
@@ -179,6 +190,23 @@ BOOL CWandGen2UserConfigDlg::OnInitDialog()
     SetWindowText(text(36).c_str());
     for (const auto& [control, id] : captions()) SetDlgItemText(control, text(id).c_str());
 
+    RECT connectRect{}, statusRect{};
+    ::win::GetClientRect(::win::GetDlgItem(m_hWnd, IDC_BUTTON_CONNECT), &connectRect);
+    ::win::GetClientRect(::win::GetDlgItem(m_hWnd, IDC_PROBESTAT), &statusRect);
+    stylusprefs::registerButtonPictures(connectRect.right, connectRect.bottom, statusRect.right,
+                                        statusRect.bottom);
+    for (auto [button, id, name] : {std::tuple<CBitmapButton*, int, const char*>{
+                                        &_connect, IDC_BUTTON_CONNECT, "IDC_BUTTON_CONNECT"},
+                                    {&_status, IDC_PROBESTAT, "PROBESTAT"}}) {
+        const std::string n(name);
+        if (!button->SubclassDlgItem(static_cast<UINT>(id), this) ||
+            !button->LoadBitmaps((n + "U").c_str(), (n + "D").c_str(), nullptr, (n + "X").c_str()))
+            LOG4CPLUS_ERROR(logger(), "the pictures " << n << " cannot be loaded");
+        button->SetButtonStyle(BS_PUSHLIKE | BS_OWNERDRAW);
+    }
+    _connect.SetState(FALSE);
+    _status.SetState(TRUE);
+
     _sliderThreshold.SetRange(0, 100, TRUE);
     _sliderThreshold.SetPos(0);
     _sliderPeriod.SetRange(1, 60, TRUE);
@@ -198,6 +226,7 @@ BOOL CWandGen2UserConfigDlg::OnInitDialog()
     showSequence();
     stylusprefs::setCallbackWindow(m_hWnd);
     stylusprefs::registerDongleCallbacks();
+    LOG4CPLUS_DEBUG(logger(), "the dialog is open");
     return TRUE;
 }
 
@@ -210,16 +239,278 @@ void CWandGen2UserConfigDlg::OnDestroy()
 
 BOOL CWandGen2UserConfigDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message == stylusprefs::WM_PROBE_BUTTON || message == stylusprefs::WM_PROBE_WAKE_UP) {
-        std::unique_ptr<stylusprefs::ButtonRecord> record(reinterpret_cast<stylusprefs::ButtonRecord*>(lParam));
-        if (message == stylusprefs::WM_PROBE_BUTTON && record) {
-            const int id = stylusprefs::buttonEventTextId(record->events);
-            SetDlgItemText(IDC_BUTTON_EVENT, id < 0 ? "" : text(static_cast<unsigned>(id)).c_str());
-        }
+    if (onDongleMessage(message, wParam, lParam)) {
         *result = 0;
         return TRUE;
     }
     return CDialog::OnWndMsg(message, wParam, lParam, result);
+}
+
+bool CWandGen2UserConfigDlg::onDongleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using namespace stylusprefs;
+    if (message < WM_DONGLE_CONNECTED || message > WM_PROBE_WAKE_UP) return false;
+    ++_messagesHandled;
+    const auto node = static_cast<std::uint32_t>(wParam);
+    std::unique_ptr<ButtonRecord> record;
+    if (message == WM_PROBE_BUTTON || message == WM_PROBE_WAKE_UP)
+        record.reset(reinterpret_cast<ButtonRecord*>(lParam));
+    switch (message) {
+        case WM_DONGLE_DISCONNECTED:
+            connectPictures(nullptr);
+            _connect.EnableWindow(TRUE);
+            _connect.SetState(FALSE);
+            _status.SetState(TRUE);
+            enableProbeButtons(false);
+            enableBuzzSliders();
+            break;
+        case WM_PROBE_CONNECTED:
+        case WM_PROBE_WAKE_UP:
+            probeSeen(node);
+            setStatus(true, false);
+            break;
+        case WM_PROBE_BUTTON: {
+            probeSeen(node);
+            const int id = record ? buttonEventTextId(record->events) : -1;
+            SetDlgItemText(IDC_BUTTON_EVENT, id < 0 ? "" : text(static_cast<unsigned>(id)).c_str());
+            setStatus(true, false);
+            break;
+        }
+        case WM_PROBE_SHUTDOWN_NOTICE:
+            if (node == _probeNode) setStatus(false, false);
+            break;
+        case WM_PROBE_SHUTDOWN:
+            if (node == _probeNode) setStatus(true, true);
+            enableProbeButtons(false);
+            break;
+        default:
+            break;  // dongle connected, time-out and low battery: nothing
+    }
+    return true;
+}
+
+void CWandGen2UserConfigDlg::setStatus(bool enabled, bool pressed)
+{
+    _status.EnableWindow(enabled ? TRUE : FALSE);
+    _status.SetState(pressed ? TRUE : FALSE);
+}
+
+// The connected picture as up and disabled one; null: the pictures of a
+// button that can connect.
+void CWandGen2UserConfigDlg::connectPictures(const char* connected)
+{
+    const BOOL loaded = connected
+                            ? _connect.LoadBitmaps(connected, nullptr, nullptr, connected)
+                            : _connect.LoadBitmaps("IDC_BUTTON_CONNECTU", "IDC_BUTTON_CONNECTD",
+                                                   nullptr, "IDC_BUTTON_CONNECTX");
+    if (!loaded) LOG4CPLUS_ERROR(logger(), "the connect pictures cannot be loaded");
+    _connect.Invalidate();
+}
+
+void CWandGen2UserConfigDlg::enableProbeButtons(bool enabled)
+{
+    for (int id : {IDC_BUZZ, IDC_SET_LOW_BATTERY, IDC_TEST_SEQUENCE, IDC_SET_DEFAULT})
+        if (CWnd* w = GetDlgItem(id)) w->EnableWindow(enabled ? TRUE : FALSE);
+}
+
+void CWandGen2UserConfigDlg::enableBuzzSliders()
+{
+    const BOOL on = _probeNode != kNoProbe ? TRUE : FALSE;
+    for (CSliderCtrl* c : {&_sliderFrequency, &_sliderIntensity, &_sliderDuration})
+        c->EnableWindow(on);
+}
+
+void CWandGen2UserConfigDlg::showError(bool failed)
+{
+    SetDlgItemText(IDC_ERROR, failed ? text(33).c_str() : "");
+}
+
+BuzzPrms CWandGen2UserConfigDlg::fieldsBuzz() const
+{
+    const auto clamp16 = [](UINT v) {
+        return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF));
+    };
+    return BuzzPrms{clamp16(_frequency), clamp16(_intensity), clamp16(_duration)};
+}
+
+void CWandGen2UserConfigDlg::readSliders()
+{
+    _frequency = static_cast<UINT>(_sliderFrequency.GetPos());
+    _intensity = static_cast<UINT>(_sliderIntensity.GetPos());
+    _duration = static_cast<UINT>(_sliderDuration.GetPos());
+}
+
+void CWandGen2UserConfigDlg::onConnect()
+{
+    _connect.SetState(TRUE);
+    ErrorCode err = unlessBusy([] { return scanPorts(); });
+    bool wireless = true;
+    if (err == DE_Success) {
+        err = unlessBusy([&] { return isConnectionWireless(&wireless); });
+        if (err == DE_Success && !wireless) {
+            std::uint32_t nodes[5] = {};
+            std::uint32_t count = 0;
+            err = unlessBusy([&] { return getAvailableNodesColl(nodes, 5, &count); });
+            if (err == DE_Success && count == 1) probeSeen(nodes[0]);
+            _status.SetState(FALSE);
+        }
+    }
+    _connect.SetState(FALSE);
+    if (err != DE_Success) {
+        LOG4CPLUS_WARN(logger(), "no connection to the dongle: " << err);
+        return;
+    }
+    connectPictures(wireless ? "IDC_BUTTON_CONNECTX" : "IDC_FULLCONNECTX");
+    _connect.EnableWindow(FALSE);
+}
+
+void CWandGen2UserConfigDlg::onStatus()
+{
+    bool available = false;
+    const ErrorCode err = unlessBusy([&] { return isNodeAvailable(_probeNode, &available); });
+    _status.SetState(err != DE_Success || !available ? TRUE : FALSE);
+}
+
+void CWandGen2UserConfigDlg::onAssociate()
+{
+    const ErrorCode err = unlessBusy([] { return startRequestProbeConnection(nullptr); });
+    if (err != DE_Success)
+        LOG4CPLUS_WARN(logger(), "startRequestProbeConnection() failed: " << err);
+}
+
+bool CWandGen2UserConfigDlg::readProbe(std::uint32_t node)
+{
+    // Everything is read before anything changes: a failing call leaves the dialog as it was.
+    using Range = ErrorCode (*)(uint32_t, unsigned short*, unsigned short*, unsigned short*);
+    const std::pair<Range, const char*> calls[] = {
+        {&getBuzzFrequencyRange, "getBuzzFrequencyRange"},
+        {&getBuzzIntensityRange, "getBuzzIntensityRange"},
+        {&getBuzzDurationRange, "getBuzzDurationRange"}};
+    unsigned short low[3] = {}, high[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        unsigned short step = 0;
+        const ErrorCode err =
+            unlessBusy([&] { return calls[i].first(node, &low[i], &high[i], &step); });
+        if (err != DE_Success) {
+            LOG4CPLUS_WARN(logger(),
+                           calls[i].second << "() of probe " << node << " failed: " << err);
+            return false;
+        }
+    }
+    unsigned char threshold = 0;
+    unsigned short period = 0, level = 0;
+    BuzzPrms lowBattery{0, 0, 0};
+    ErrorCode err =
+        unlessBusy([&] { return getLowBatteryBuzzPrms(node, &threshold, &lowBattery, &period); });
+    if (err == DE_Success) err = unlessBusy([&] { return getBatteryStatus(node, &level); });
+    if (err != DE_Success) {
+        LOG4CPLUS_WARN(logger(), "the low-battery warning or the battery of probe "
+                                     << node << " cannot be read: " << err);
+        return false;
+    }
+
+    CSliderCtrl* sliders[3] = {&_sliderFrequency, &_sliderIntensity, &_sliderDuration};
+    UINT* values[3] = {&_frequency, &_intensity, &_duration};
+    for (std::size_t i = 0; i < 3; ++i) {
+        sliders[i]->SetRange(low[i], high[i], TRUE);
+        *values[i] = stylusprefs::clampInto(*values[i], low[i], high[i]);
+        sliders[i]->SetPos(static_cast<int>(*values[i]));
+    }
+    _sliderPeriod.SetPos(period);
+    _period = static_cast<UINT>(_sliderPeriod.GetPos());
+    _sliderThreshold.SetPos(threshold);
+    _threshold = static_cast<UINT>(_sliderThreshold.GetPos());
+    _lowBattery = lowBattery;
+    if (IsDlgButtonChecked(IDC_RADIO_PROBE) == BST_CHECKED) {
+        _sliderFrequency.SetPos(lowBattery.frequency);
+        _sliderIntensity.SetPos(lowBattery.intensity);
+        _sliderDuration.SetPos(lowBattery.duration);
+        readSliders();
+    }
+    _battery = level;
+    return true;
+}
+
+void CWandGen2UserConfigDlg::runWandDialog(const std::string& configFile, const std::string& output)
+{
+    CWaitCursor wait;
+    bool wireless = true;
+    CWandDialogDlg wand(this);
+    if (unlessBusy([&] { return isConnectionWireless(&wireless); }) == DE_Success)
+        wand.useWireless(wireless);
+    if (!configFile.empty()) wand.setConfigFrom(configFile);
+    wand.getOutputTo(output);
+    wand.setProbeId(_probeNode);
+    wand.DoModal();
+    stylusprefs::registerDongleCallbacks();
+}
+
+void CWandGen2UserConfigDlg::probeSeen(std::uint32_t node)
+{
+    if (node != _probeNode) {
+        UpdateData(TRUE);
+        const bool read = readProbe(node);
+        showError(!read);
+        if (!read) return;
+        // The low-battery buzz stays in the sliders while its page is shown.
+        if (IsDlgButtonChecked(IDC_RADIO_PROBE) != BST_CHECKED) showSequence();
+        UpdateData(FALSE);
+        setStatus(false, false);
+        // Set before the dump: a message of the same probe handled meanwhile only refreshes.
+        _probeNode = node;
+        runWandDialog("", _settings->getSurveyPath());
+        setStatus(true, true);
+    }
+    showError(false);
+    setStatus(true, false);
+    enableProbeButtons(true);
+    enableBuzzSliders();
+    UpdateData(FALSE);
+}
+
+void CWandGen2UserConfigDlg::onBuzz()
+{
+    if (!UpdateData(TRUE)) return;
+    const BuzzPrms b = fieldsBuzz();
+    const ErrorCode err = unlessBusy([&] { return buzz(_probeNode, b); });
+    if (err != DE_Success) LOG4CPLUS_WARN(logger(), "buzz() failed: " << err);
+    showError(err != DE_Success);
+}
+
+void CWandGen2UserConfigDlg::playSequence()
+{
+    if (!UpdateData(TRUE)) return;
+    std::vector<BuzzPrms>& s = current();
+    BuzzSequence sequence{s.empty() ? nullptr : s.data(), static_cast<uint32_t>(s.size())};
+    const ErrorCode err = unlessBusy([&] { return buzz_(_probeNode, &sequence); });
+    if (err != DE_Success)
+        LOG4CPLUS_WARN(logger(), "buzz_() of " << s.size() << " buzzes failed: " << err);
+    showError(err != DE_Success);
+}
+
+void CWandGen2UserConfigDlg::onSetLowBattery()
+{
+    if (!UpdateData(TRUE)) return;
+    BuzzPrms b = fieldsBuzz();
+    const ErrorCode err = unlessBusy([&] {
+        return setLowBatteryBuzzPrms(_probeNode, static_cast<unsigned char>(_threshold & 0xFF), &b,
+                                     static_cast<unsigned short>(_period & 0xFFFF));
+    });
+    if (err != DE_Success) {
+        LOG4CPLUS_WARN(logger(), "setLowBatteryBuzzPrms() failed: " << err);
+        showError(true);
+    } else {
+        showError(false);
+        setStatus(true, false);
+        onBuzz();
+    }
+    runWandDialog("", _settings->getSurveyPath());
+}
+
+void CWandGen2UserConfigDlg::onSetDefault()
+{
+    runWandDialog(_settings->getWandGen2DefaultConfigFilePath(),
+                  _settings->getWandGen2CustomConfigFilePath());
 }
 
 // The ids of a radio group are not contiguous, so each is set on its own.
@@ -336,8 +627,7 @@ void CWandGen2UserConfigDlg::afterEdit(bool emptied)
 void CWandGen2UserConfigDlg::onAdd()
 {
     if (!UpdateData(TRUE)) return;
-    const auto clamp16 = [](UINT v) { return static_cast<std::uint16_t>(std::min<UINT>(v, 0xFFFF)); };
-    const BuzzPrms b{clamp16(_frequency), clamp16(_intensity), clamp16(_duration)};
+    const BuzzPrms b = fieldsBuzz();
     _position = static_cast<UINT>(stylusprefs::insertBuzz(current(), _position, b));
     afterEdit(false);
 }
@@ -358,6 +648,7 @@ void CWandGen2UserConfigDlg::onSetOspBuzz()
     } catch (const std::exception& e) {
         LOG4CPLUS_ERROR(logger(), "the buzz sequence " << currentKind() << " cannot be saved: " << e.what());
     }
+    playSequence();
 }
 
 void CWandGen2UserConfigDlg::onHelp()
@@ -386,6 +677,27 @@ BOOL CWandGen2UserConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             case IDC_CLEAR: current().clear(); showSequence(); return TRUE;
             case IDC_SET_OSP_BUZZ: onSetOspBuzz(); return TRUE;
             case IDC_HELP_BUTTON: onHelp(); return TRUE;
+            case IDC_BUTTON_CONNECT:
+                onConnect();
+                return TRUE;
+            case IDC_PROBESTAT:
+                onStatus();
+                return TRUE;
+            case IDC_ASSOCIATE:
+                onAssociate();
+                return TRUE;
+            case IDC_BUZZ:
+                onBuzz();
+                return TRUE;
+            case IDC_TEST_SEQUENCE:
+                playSequence();
+                return TRUE;
+            case IDC_SET_LOW_BATTERY:
+                onSetLowBattery();
+                return TRUE;
+            case IDC_SET_DEFAULT:
+                onSetDefault();
+                return TRUE;
             default: break;
         }
     }

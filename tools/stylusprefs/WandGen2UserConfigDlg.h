@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "devices/dudovoz/BuzzPrms.h"
 #include "platform/mfc/Afx.h"
 #include "platform/mfc/AfxCmn.h"
+#include "platform/mfc/AfxExt.h"
 
 class DirectorySettings;
 
@@ -46,9 +48,15 @@ public:
     void OnDestroy() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
+    // No probe node.
+    static constexpr std::uint32_t kNoProbe = 0xFFFF;
+
     const std::vector<BuzzPrms>& sequence(int kind) const { return _sequences[static_cast<std::size_t>(kind)]; }
     const std::string& helpFilePath() const { return _helpFile; }
     UINT position() const { return _position; }
+    std::uint32_t probeNode() const { return _probeNode; }
+    // Dongle messages handled so far (WM_APP+10 to WM_APP+18).
+    unsigned messagesHandled() const { return _messagesHandled; }
 
 private:
     void checkOneOf(std::initializer_list<int> group, int id);
@@ -64,6 +72,30 @@ private:
     void onDel();
     void onSetOspBuzz();
     void onHelp();
+    void onConnect();
+    void onStatus();
+    void onAssociate();
+    void onBuzz();
+    void playSequence();
+    void onSetLowBattery();
+    void onSetDefault();
+    // Handles the dongle's message; false for other messages.
+    bool onDongleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void probeSeen(std::uint32_t node);
+    // The probe's buzz ranges, low-battery warning and battery level; false
+    // (with the error text) when a call fails.
+    bool readProbe(std::uint32_t node);
+    // A configuration dialog of the wireless probe on the open port: writes
+    // `configFile` (none when empty) and dumps into `output`.
+    void runWandDialog(const std::string& configFile, const std::string& output);
+    void setStatus(bool enabled, bool pressed);
+    void connectPictures(const char* connected);
+    void enableProbeButtons(bool enabled);
+    void enableBuzzSliders();
+    void showError(bool failed);
+    void readSliders();
+    // The buzz of the three fields (as last read), each at most 0xFFFF.
+    BuzzPrms fieldsBuzz() const;
     CSliderCtrl& sliderOf(int field);
 
     DirectorySettings* _settings;
@@ -73,6 +105,9 @@ private:
     UINT _position = 0;
     UINT _frequency = 0, _intensity = 0, _duration = 0, _threshold = 0, _period = 0;
     UINT _battery = 0;
+    std::uint32_t _probeNode = kNoProbe;
+    unsigned _messagesHandled = 0;
+    CBitmapButton _connect, _status;
     CSliderCtrl _sliderFrequency, _sliderIntensity, _sliderDuration, _sliderThreshold, _sliderPeriod;
     CSpinButtonCtrl _spin;
 };

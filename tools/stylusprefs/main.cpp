@@ -8,6 +8,7 @@
 #include "platform/mfc/AfxWinMain.h"
 #include "platform/win/Version.h"
 #include "tools/stylusprefs/WandGen2UserConfigApp.h"
+#include "tools/stylusprefs/WandGen2UserConfigDlg.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ win::VersionResource versionBlock()
 }
 
 const win::VersionResourceRegistration g_versionBlock("StylusPrefs", versionBlock());
+// The dialog's resource.
+const bool g_dialogTemplate =
+    (afx::registerDialogTemplate(CWandGen2UserConfigDlg::IDD, wandGen2UserConfigTemplate()), true);
 
 CWandGen2UserConfigApp theApp;
 
