@@ -475,6 +475,8 @@ TEST_F(ScriptHost, SleepServesTheThreadsMessagesForItsTime)
     ASSERT_TRUE(timekeep::Clock::instance().awaitWaitFor(timekeep::fromMs(start + 100), std::chrono::seconds(10)));
     win::PostThreadMessage(engineThread->id(), kPosted, 0, 0);
     EXPECT_TRUE(posted->waitFor(1)) << "served during the wait";
+    // Served, the wait goes on to the same deadline.
+    ASSERT_TRUE(timekeep::Clock::instance().awaitWaitFor(timekeep::fromMs(start + 100), std::chrono::seconds(10)));
     clock->advance(99);
     EXPECT_NE(std::future_status::ready, done.wait_for(std::chrono::milliseconds(0)));
     clock->advance(1);
