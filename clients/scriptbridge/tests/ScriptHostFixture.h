@@ -21,6 +21,7 @@
 #include "clients/scriptbridge/ThreadMessageHook.h"
 #include "platform/cmmdriver/CMMDriverLib.h"
 #include "platform/cmmdriver/ProtocolImpl.h"
+#include "platform/cmmdriver/Toolbox.h"
 #include "platform/com/OleAuto.h"
 #include "platform/timekeep/Clock.h"
 #include "platform/win/DebugOutput.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <string>
@@ -120,6 +121,14 @@ TEST_F(ScriptHost, AMessageBoxHoldsTheTimerWhileItIsUpAndTicksMeanwhileAreDroppe
     const std::vector<std::string> calls = status().calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "EnableModeless 0"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "EnableModeless 1"), calls.end());
+
+    // The site's window is the host's.
+    win::HWND window = nullptr;
+    EXPECT_EQ(S_OK, onEngine([&] { return host().GetWindow(&window); }));
+    EXPECT_EQ(nullptr, window);
+    status().setParentWnd(reinterpret_cast<win::HWND>(0x5A));
+    EXPECT_EQ(S_OK, onEngine([&] { return host().GetWindow(&window); }));
+    EXPECT_EQ(reinterpret_cast<win::HWND>(0x5A), window);
 }
 
 TEST_F(ScriptHost, EachClassShowsItsNamedItems)
@@ -263,3 +272,13 @@ TEST(ScriptHostValues, VariantToDoubleTakesDoublesAsTheyAreAndConvertsTheRest)
     VariantClear(&bad);
 }
 
+TEST_F(ScriptHost, NoEngineIsMadeWithoutTheHostTimer)
+{
+    ASSERT_EQ(S_OK, CMMDriverLib::UnregisterToolboxClasses());
+    void* p = nullptr;
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, scriptbridge::createScript3Engine(IID__IScriptEngine, &p));
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, scriptbridge::createScript2Engine(IID__IScriptEngine, &p));
+    EXPECT_EQ(nullptr, p);
+    EXPECT_EQ(0, module().lockCount().count());
+    EXPECT_EQ(S_OK, CMMDriverLib::RegisterToolboxClasses());
+}
