@@ -2,8 +2,8 @@
 
 namespace scriptbridge {
 
-ProbeHeadForScript::ProbeHeadForScript(IUnknown& owner)
-    : _owner(owner), _events(*this, DIID__IIndexableProbeHeadProtocolEvents)
+ProbeHeadForScript::ProbeHeadForScript(IUnknown& owner, Owner* host)
+    : _owner(owner), _host(host), _events(*this, DIID__IIndexableProbeHeadProtocolEvents)
 {
 }
 

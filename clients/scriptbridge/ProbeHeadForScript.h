@@ -5,6 +5,8 @@
 
 namespace scriptbridge {
 
+class CScriptFunctionCaller;
+
 // The probe-head object, a member of the script host: its AddRef and
 // Release are the owner's, so it lives as long as the owner. Interfaces:
 // ISupportErrorInfo, IConnectionPointContainer (one point, for
@@ -18,11 +20,28 @@ class ProbeHeadForScript final : public ISupportErrorInfo,
                                  public IProvideClassInfo2,
                                  public IObjectSafety {
 public:
+    // The script host that contains the object: it makes the callers
+    // through which the object calls the script.
+    class Owner {
+    public:
+        // A new caller bound to the host's engine (the caller deletes it), or
+        // null when memory runs out.
+        virtual CScriptFunctionCaller* CreateScriptFunctionCaller() = 0;
+
+    protected:
+        ~Owner() = default;
+    };
+
     // Safety options 0, no sinks, angle state cleared.
-    explicit ProbeHeadForScript(IUnknown& owner);
+    explicit ProbeHeadForScript(IUnknown& owner, Owner* host = nullptr);
 
     // The owner link's initialiser: none.
     IUnknown* InitOwnerLink() { return nullptr; }
+    void setOwnerLink(IUnknown* link) { _ownerLink = link; }
+    IUnknown* ownerLink() const { return _ownerLink; }
+    // A caller of the containing host's script (the caller deletes it);
+    // null without a host.
+    CScriptFunctionCaller* scriptCaller() { return _host ? _host->CreateScriptFunctionCaller() : nullptr; }
 
     HRESULT QueryInterface(REFIID iid, void** ppv) override;
     ULONG AddRef() override { return _owner.AddRef(); }
@@ -41,9 +60,12 @@ public:
 
     com::ConnectionPoint& events() { return _events; }
     bool anglesChanged() const { return _anglesChanged; }
+    void resetAnglesChanged() { _anglesChanged = false; }
 
 private:
     IUnknown& _owner;
+    Owner* _host;
+    IUnknown* _ownerLink = nullptr;
     com::ConnectionPoint _events;
     com::SafetyOptions _safety;
     bool _anglesChanged = false;

@@ -10,6 +10,7 @@
 
 #include "platform/cmmdriver/CmmDriverLogger.h"
 #include "platform/cmmdriver/Geometry_i.h"
+#include "platform/cmmdriver/Toolbox.h"
 
 namespace CMMDriverLib {
 
@@ -71,6 +72,7 @@ HRESULT RegisterHostPackage()
     const std::string dir = std::filesystem::path(path).parent_path().string();
     HRESULT hr = registerOne(path, dir);
     if (SUCCEEDED(hr)) hr = registerOne(path + "\\2", dir);
+    if (SUCCEEDED(hr)) hr = RegisterToolboxClasses();
     if (FAILED(hr)) LOG4CPLUS_WARN(logger(), "RegisterHostPackage failed: " << std::hex << hr);
     return hr;
 }
@@ -81,6 +83,7 @@ HRESULT UnregisterHostPackage()
     const com::tlb::Library& g = GeometryLib_Library();
     UnRegisterTypeLib(f.libid, f.major, f.minor, f.lcid, SYS_WIN32);
     UnRegisterTypeLib(g.libid, g.major, g.minor, g.lcid, SYS_WIN32);
+    UnregisterToolboxClasses();
     return S_OK;
 }
 

@@ -33,7 +33,8 @@ void frameworkObjectGone();
 // The host package's registration: the framework's library
 // {573363B6-ABE2-11D4-97C4-0010B50AA7D5} 1.0 and the geometry library
 // {9A53DEFC-E549-11D3-A051-0060B057490A} 1.0 into HKCR, embedded in this
-// library's file (resources 1 and 2). The first failure, or S_OK.
+// library's file (resources 1 and 2), then the toolbox's classes
+// (RegisterToolboxClasses). The first failure, or S_OK.
 HRESULT RegisterHostPackage();
 HRESULT UnregisterHostPackage();
 

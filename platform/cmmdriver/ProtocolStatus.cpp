@@ -17,10 +17,34 @@ void CThreadSafeCMMProtocolStatus::EnableModeless(win::BOOL enable)
 
 int CThreadSafeCMMProtocolStatus::MessageBoxA(const char* text, const char* caption, win::UINT type)
 {
+    std::function<void()> observer;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _calls.push_back("MessageBoxA " + std::to_string(type) + "|" + (caption ? caption : "") + "|" +
+                         (text ? text : ""));
+        observer = _observer;
+    }
+    if (observer) observer();
     std::lock_guard<std::mutex> lock(_mutex);
-    _calls.push_back("MessageBoxA " + std::to_string(type) + "|" + (caption ? caption : "") + "|" +
-                     (text ? text : ""));
     return _answer;
+}
+
+void CThreadSafeCMMProtocolStatus::setMessageBoxObserver(std::function<void()> observer)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _observer = std::move(observer);
+}
+
+bool CThreadSafeCMMProtocolStatus::IsConnected() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _connected;
+}
+
+void CThreadSafeCMMProtocolStatus::SetConnected(bool connected)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _connected = connected;
 }
 
 void CThreadSafeCMMProtocolStatus::setParentWnd(win::HWND wnd)

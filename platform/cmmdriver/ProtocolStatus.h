@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,14 +19,22 @@ public:
     void EnableModeless(win::BOOL enable);
     int MessageBoxA(const char* text, const char* caption, win::UINT type);
 
+    // Whether the protocol is connected to its device (false at first).
+    bool IsConnected() const;
+    void SetConnected(bool connected);
+
     void setParentWnd(win::HWND wnd);
     void setMessageBoxAnswer(int button);
+    // Called (outside the lock) while a box is up, before it answers.
+    void setMessageBoxObserver(std::function<void()> observer);
     std::vector<std::string> calls() const;
 
 private:
     mutable std::mutex _mutex;
     win::HWND _parent = nullptr;
     int _answer = 1;
+    bool _connected = false;
+    std::function<void()> _observer;
     std::vector<std::string> _calls;
 };
 

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <memory>
+
+#include "clients/scriptbridge/ScriptEngineHost.h"
+#include "clients/scriptbridge/ThreadMessageHook.h"
+
+namespace scriptbridge {
+
+com::TypeInfoHolder& driver3ScriptTypeInfo();  // _ICMMDriver3Script, the driver's library
+com::TypeInfoHolder& driver2ScriptTypeInfo();  // _ICMMDriver2Script, the driver's library
+
+// The engine of scripts written against _ICMMDriver3Script. Interfaces:
+// _ICMMDriver3Script with IDispatch (the script's "Protocol"), _IScriptEngine.
+// Its named items: "Protocol", "Debug" and "Timer" (the host timer); its
+// timer handler is the script's "Protocol_OnTimer". The members of
+// _ICMMDriver3Script other than Sleep answer E_NOTIMPL for now.
+class CMMDriverScript3Internal : public CScriptEngineHost,
+                                 public com::DispatchImpl<_ICMMDriver3Script, &driver3ScriptTypeInfo> {
+public:
+    CMMDriverScript3Internal();
+    ~CMMDriverScript3Internal() override;
+
+    // ConnectTimer.
+    HRESULT FinalConstruct();
+    void FinalRelease();
+    HRESULT internalQueryInterface(REFIID iid, void** ppv);
+
+    bool RunScript() override;
+    void AddNamedItems() override;
+    CScriptFunctionCaller* CreateScriptFunctionCaller() override;
+
+    // Serves the thread's messages for `lTime` ms (input discarded); S_OK.
+    HRESULT Sleep(LONG lTime) override;
+
+    HRESULT SendTrackingPoint(double X, double Y, double Z, VARIANT* I, VARIANT* J, VARIANT* K) override;
+    HRESULT SendContactPoint(double X, double Y, double Z, VARIANT* I, VARIANT* J, VARIANT* K) override;
+    HRESULT SendIntermediatePoint(double X, double Y, double Z) override;
+    HRESULT put_CNCSTATUS(CNCSTATUS newVal) override;
+    HRESULT get_CNCSTATUS(CNCSTATUS* pVal) override;
+    HRESULT ReportCNCError(LONG number, BSTR Description, SEVERITY SEVERITY) override;
+    HRESULT NotifyCompletion(CNCCOMPLETION status) override;
+    HRESULT put_TimerInterval(LONG newVal) override;
+    HRESULT get_TimerInterval(LONG* pVal) override;
+    HRESULT put_TimerEnabled(VARIANT_BOOL newVal) override;
+    HRESULT get_TimerEnabled(VARIANT_BOOL* pVal) override;
+    HRESULT put_usePH9PH10(VARIANT_BOOL newVal) override;
+    HRESULT get_usePH9PH10(VARIANT_BOOL* pVal) override;
+    HRESULT putref_ProbeHeadProtocol(IIndexableProbeHeadProtocol* newVal) override;
+    HRESULT get_ProbeHeadProtocol(IIndexableProbeHeadProtocol** pVal) override;
+    HRESULT ProbeHeadAngles(double A, double B) override;
+    HRESULT get_SupportMultipointMove(VARIANT_BOOL* pVal) override;
+    HRESULT put_SupportMultipointMove(VARIANT_BOOL newVal) override;
+    HRESULT get_MaximumMultipointMovePoints(LONG* pVal) override;
+    HRESULT put_MaximumMultipointMovePoints(LONG newVal) override;
+    HRESULT get_CMMParameters(ICMMParameters** pVal) override;
+    HRESULT put_CMMTYPE(CMMTYPE newVal) override;
+    HRESULT get_CMMTYPE(CMMTYPE* pVal) override;
+    HRESULT get_Homed(VARIANT_BOOL* pVal) override;
+    HRESULT put_Homed(VARIANT_BOOL newVal) override;
+    HRESULT get_ProbeDatabase(ISimpleProbeDatabase** pVal) override;
+    HRESULT get_UseCustomProbeDatabase(VARIANT_BOOL* pVal) override;
+    HRESULT put_UseCustomProbeDatabase(VARIANT_BOOL newVal) override;
+    HRESULT get_ProbeDiameter(double* pVal) override;
+    HRESULT put_ProbeDiameter(double newVal) override;
+    HRESULT get_ProbeName(BSTR* pVal) override;
+    HRESULT put_ProbeName(BSTR newVal) override;
+    HRESULT put_ProbeType(_PROBESENSORTYPE newVal) override;
+    HRESULT get_ProbeType(_PROBESENSORTYPE* pVal) override;
+    HRESULT get_ParentWindow(LONG* pVal) override;
+    HRESULT get_ScriptFilename(BSTR* pVal) override;
+    HRESULT CreateObject(BSTR strProgID, VARIANT prefix, IDispatch** retVal) override;
+    HRESULT CreateProtocolObject(BSTR strProgID, IDispatch** retVal) override;
+    HRESULT ConnectObject(IDispatch* pObj, BSTR prefix) override;
+    HRESULT DisconnectObject(IDispatch* pObj) override;
+    HRESULT get_srcElement(IDispatch** pVal) override;
+    HRESULT get_TrackingSupported(VARIANT_BOOL* pVal) override;
+    HRESULT put_TrackingSupported(VARIANT_BOOL newVal) override;
+    HRESULT RaiseError(LONG errId, BSTR strMessage, LONG* retVal) override;
+    HRESULT get_CurrentPosition(IPoint3D** pVal) override;
+    HRESULT GetCurrentPosition(double* X, double* Y, double* Z, double* I, double* J, double* K) override;
+    HRESULT MessageBox(BSTR message, LONG flag, LONG* retVal) override;
+    HRESULT get_LastCNCErrorDescription(BSTR* pVal) override;
+    HRESULT get_Properties(IRegPropertyBag** pVal) override;
+    HRESULT get_StorageFolder(BSTR* pVal) override;
+    HRESULT put_ErrorMappingType(ERROR_MAPPING_TYPE newVal) override;
+    HRESULT get_ErrorMappingType(ERROR_MAPPING_TYPE* pVal) override;
+    HRESULT put_UseAveragedTrackingForContactIJK(VARIANT_BOOL newVal) override;
+    HRESULT get_UseAveragedTrackingForContactIJK(VARIANT_BOOL* pVal) override;
+    HRESULT ResetAveragedTrackingPoints() override;
+    HRESULT SendVirtualCommand(VirtualCommand Command) override;
+    HRESULT get_Connected(VARIANT_BOOL* pVal) override;
+    HRESULT put_BeepOnContact(VARIANT_BOOL newVal) override;
+    HRESULT get_BeepOnContact(VARIANT_BOOL* pVal) override;
+    HRESULT get_CNCControllingLock(VARIANT_BOOL* pVal) override;
+    HRESULT get_ManualMode(VARIANT_BOOL* pVal) override;
+    HRESULT ShowHTMLDialog(BSTR url, VARIANT* arguments, VARIANT* features, VARIANT* retVal) override;
+    HRESULT get_CMM2UserTransformation(ITransform2** pVal) override;
+    HRESULT get_DiscardExcessContactPoints(VARIANT_BOOL* pVal) override;
+    HRESULT put_DiscardExcessContactPoints(VARIANT_BOOL newVal) override;
+
+protected:
+    HRESULT OnTimerEvent() override { return OnTimerTick(); }
+};
+
+// The engine of the older scripts, written against _ICMMDriver2Script.
+// Interfaces: _ICMMDriver2Script with IDispatch (the script's "Scripter"),
+// _IScriptEngine. Its named items: "Scripter", "Debug", and the toolbox's
+// "StringTools", "Comm" (PWIToolbox.CommDevice) and "Socket"
+// (PWIToolbox.TCPIPSocket), made when the script's engine is; its timer
+// handler is the script's "Scripter_OnTimer". On its thread it hooks the
+// thread message "CMM_SCRIPT_2_DISCONNECT": the script stops, the protocol
+// status is marked disconnected and the hook goes. The members of
+// _ICMMDriver2Script answer E_NOTIMPL for now.
+class CMMDriverScript2Internal : public CScriptEngineHost,
+                                 public com::DispatchImpl<_ICMMDriver2Script, &driver2ScriptTypeInfo> {
+public:
+    CMMDriverScript2Internal();
+    ~CMMDriverScript2Internal() override;
+
+    // ConnectTimer, then the disconnect hook on the calling thread.
+    HRESULT FinalConstruct();
+    void FinalRelease();
+    HRESULT internalQueryInterface(REFIID iid, void** ppv);
+
+    bool RunScript() override;
+    void AddNamedItems() override;
+    CScriptFunctionCaller* CreateScriptFunctionCaller() override;
+
+    // E_NOTIMPL: the older scripts average no tracking points.
+    HRESULT ResetAveragedTrackingPoints() override { return E_NOTIMPL; }
+
+    // The registered number of "CMM_SCRIPT_2_DISCONNECT".
+    static win::UINT disconnectMessage();
+    bool disconnectHooked() { return _hook && _hook->IsHooked(); }
+
+    HRESULT put_usePH9PH10(VARIANT_BOOL newVal) override;
+    HRESULT get_usePH9PH10(VARIANT_BOOL* pVal) override;
+    HRESULT put_TrackingSupported(VARIANT_BOOL newVal) override;
+    HRESULT get_TrackingSupported(VARIANT_BOOL* pVal) override;
+    HRESULT put_TimerInterval(LONG newVal) override;
+    HRESULT get_TimerInterval(LONG* pVal) override;
+    HRESULT put_TimerEnabled(VARIANT_BOOL newVal) override;
+    HRESULT get_TimerEnabled(VARIANT_BOOL* pVal) override;
+    HRESULT put_AcceptIntermediatePoint(VARIANT_BOOL newVal) override;
+    HRESULT get_AcceptIntermediatePoint(VARIANT_BOOL* pVal) override;
+    HRESULT put_ProbeHandling(VARIANT_BOOL newVal) override;
+    HRESULT get_ProbeHandling(VARIANT_BOOL* pVal) override;
+    HRESULT put_ProbeDiameter(double newVal) override;
+    HRESULT get_ProbeDiameter(double* pVal) override;
+    HRESULT put_ProbeID(LONG newVal) override;
+    HRESULT get_ProbeID(LONG* pVal) override;
+    HRESULT put_RigidProbe(VARIANT_BOOL newVal) override;
+    HRESULT get_RigidProbe(VARIANT_BOOL* pVal) override;
+    HRESULT put_BeepOnContact(VARIANT_BOOL newVal) override;
+    HRESULT get_BeepOnContact(VARIANT_BOOL* pVal) override;
+    HRESULT SendTrackPoint(double X, double Y, double Z, VARIANT* I, VARIANT* J, VARIANT* K) override;
+    HRESULT SendContactPoint(double X, double Y, double Z, double I, double J, double K) override;
+    HRESULT SplitString(BSTR what, BSTR splitItem, VARIANT* resArray, int* retVal) override;
+    HRESULT Match(BSTR pattern, BSTR stringToAnalyze, VARIANT_BOOL* retVal) override;
+    HRESULT MatchEx(BSTR pattern, BSTR stringToAnalyze, VARIANT* start, VARIANT* len, VARIANT_BOOL* retVal) override;
+    HRESULT RaiseError(LONG id, BSTR message, LONG* retVal) override;
+    HRESULT MsgBox(BSTR message, LONG flags, LONG* retVal) override;
+    HRESULT Search(BSTR pattern, BSTR stringToAnalyze, VARIANT_BOOL* retVal) override;
+    HRESULT SearchEx(BSTR pattern, BSTR stringToAnalyze, VARIANT* start, VARIANT* len, VARIANT_BOOL* retVal) override;
+    HRESULT CheckPattern(BSTR pattern, VARIANT* errorMsg, VARIANT_BOOL* retVal) override;
+    HRESULT SendVirtualCommand(LONG commandType) override;
+    HRESULT SendIntermediatePoint(double X, double Y, double Z) override;
+    HRESULT ReportProbeAngle(double A, double B) override;
+    HRESULT ReportCNCError(LONG errCode) override;
+    HRESULT LastPointProcessed(VARIANT_BOOL* retVal) override;
+
+protected:
+    HRESULT OnTimerEvent() override { return OnTimerTick(); }
+
+private:
+    class DisconnectHook final : public CThreadMessageHook {
+    public:
+        explicit DisconnectHook(CMMDriverScript2Internal& owner);
+        ~DisconnectHook() override;
+        const win::UINT* GetHookedMessages() override;
+        void OnHookedMessage(const win::MSG& msg) override;
+
+    private:
+        CMMDriverScript2Internal& _owner;
+        win::UINT _messages[2];
+    };
+
+    void onDisconnect();
+
+    std::unique_ptr<DisconnectHook> _hook;
+};
+
+// Makes an engine object on the calling thread (its apartment) and asks it
+// for `riid`; what FinalConstruct answers on failure.
+HRESULT createScript3Engine(REFIID riid, void** ppv);
+HRESULT createScript2Engine(REFIID riid, void** ppv);
+
+}  // namespace scriptbridge
