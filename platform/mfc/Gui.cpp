@@ -581,7 +581,12 @@ bool GuiLayer::beforeCreate(HWND hwnd, CREATESTRUCT& cs)
     w->surface = QImage(w->rect.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     w->surface.fill(Qt::white);
     invalidateAll(*w, true);
-    if (child) w->widget->lower();
+    if (child) {
+        w->widget->lower();
+        // Hidden until ShowWindow: a child made while its parent is hidden
+        // must not appear when the parent is shown.
+        w->widget->hide();
+    }
     return true;
 }
 

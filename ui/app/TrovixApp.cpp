@@ -197,6 +197,7 @@ BOOL CTrovixApp::InitInstance()
     _pTipDBCoder->setCallback(boost::shared_ptr<oisa::TipDBToUCB>(new oisa::TipDBToUCB()));
     _pStiffsetDBCoder.reset(new oisa::UforStiffsetDBDoorCoder());
     _pStiffsetDBCoder->setCallback(boost::shared_ptr<oisa::StiffsetDBToUCB>(new oisa::StiffsetDBToUCB()));
+    // 22. The settings service and its window.
     _pCtrl->createSettingsWindow(nullptr);
 
     // 23. The coders on the client.
@@ -243,7 +244,8 @@ int CTrovixApp::ExitInstance()
     // The windows save their rectangles once they exist; the positions of
     // those that do not are left as stored.
     if (_pSettings) _pSettings->saveWindowPositions();
-    if (_pCtrl && _pCtrl->settingsCoder()) _pCtrl->settingsCoder()->removeCB();
+    // The settings window goes with the windows that own it.
+    if (_pCtrl) _pCtrl->releaseSettingsWindow();
     if (_pTipDBCoder) _pTipDBCoder->removeCB();
     if (_pStiffsetDBCoder) _pStiffsetDBCoder->removeCB();
     if (_pStatusCoder) _pStatusCoder->removeCB();

@@ -358,3 +358,23 @@ TEST(GuiWindowXvfb, ChildrenAreClippedToTheParentsClientArea)
 {
     childrenAreClipped();
 }
+
+// A child made without WS_VISIBLE while its parent is hidden stays hidden
+// when the parent is shown, on screen as well as by its style; ShowWindow
+// shows it.
+TEST(GuiWindow, AHiddenChildOfAHiddenParentStaysHiddenWhenTheParentShows)
+{
+    GuiTestWindow parent(WS_POPUP, 0, 0, 100, 60, 0, colorBrush(COLOR_WINDOW));
+    GuiTestWindow hidden(WS_CHILD, 10, 10, 30, 30, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 0,
+                         parent.hwnd());
+    GuiTestWindow shown(WS_CHILD | WS_VISIBLE, 50, 10, 30, 30, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+                        0, parent.hwnd());
+    ShowWindow(parent.hwnd(), SW_SHOW);
+    QImage shot = testsupport::grabWindow(parent.hwnd());
+    EXPECT_FALSE(IsWindowVisible(hidden.hwnd()));
+    EXPECT_NE(testsupport::pixelAt(shot, 20, 20), RGB(0, 0, 0)) << "the hidden child shows";
+    EXPECT_EQ(testsupport::pixelAt(shot, 60, 20), RGB(0, 0, 0));
+    ShowWindow(hidden.hwnd(), SW_SHOW);
+    shot = testsupport::grabWindow(parent.hwnd());
+    EXPECT_EQ(testsupport::pixelAt(shot, 20, 20), RGB(0, 0, 0));
+}
