@@ -23,11 +23,15 @@
 #include "settings/SurveySettings.h"
 #include "settings/UserSettings.h"
 #include "testing/InputDriver.h"
+#include "testing/ModalAnswers.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/OadiTestSupport.h"
 #include "testing/TestSupport.h"
 #include "tools/prefpages/PrefPagesResources.h"
 #include "tools/prefpages/SettPage.h"
+#include "tools/prefpages/UserSettPage.h"
+#include "platform/widgetry/MsgWnd.h"
+#include "support/lang/TxtData.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/SettingsSheet.h"
 #include "ui/app/tests/KorvoHarness.h"
@@ -320,6 +324,55 @@ TEST_F(KorvoSettingsWindow, APasswordChangeDropsTheEditsAndRebuildsTheTabs)
     EXPECT_EQ(static_cast<int>(sheet->tabTypes().size()), 16);
     EXPECT_EQ(sheet->currentTab(), 0);
     EXPECT_NE(sheet->IsWindowVisible(), FALSE);
+}
+
+// The user page's confirmation that differs opens a question window of the
+// controller's queue; its answer reaches the user page through the
+// settings window: answer 1 asks again, and the agreeing confirmation
+// becomes the code of the operator's level in the page.
+TEST_F(KorvoSettingsWindow, ThePasswordConfirmationsAnswerReachesTheUserPage)
+{
+    std::vector<widgetry::MsgWndRequest> shown;
+    widgetry::setMsgWndResponder([&](const widgetry::MsgWndRequest& r) {
+        shown.push_back(r);
+        return widgetry::kNoAnswer;
+    });
+    setLevel(2);
+    sheet->show();
+    ASSERT_EQ(sheet->tabTypes().front(), 17);
+    auto* user = dynamic_cast<UserSettPage*>(sheet->getPage(17));
+    ASSERT_TRUE(user);
+    const std::string confirmTitle = TxtData::getInstance().getDomainText("PrefPages", 107);
+    testsupport::ModalAnswers answers;
+    const auto confirmWith = [&](const QString& typed) {
+        answers.add(confirmTitle, [this, typed](HWND dialog) {
+            input.type(typed);
+            const HWND ok = GetDlgItem(dialog, IDOK);
+            RECT r;
+            GetClientRect(ok, &r);
+            input.click(ok, POINT{r.right / 2, r.bottom / 2});
+        });
+    };
+    const HWND box = user->GetDlgItem(prefpages::IDC_USER_PASSWD)->GetSafeHwnd();
+    confirmWith("newpass2");
+    SetFocus(box);
+    SendMessage(box, EM_SETSEL, 0, -1);
+    input.type("newpass1");
+    SetFocus(sheet->GetDlgItem(CSettingsSheet::IDC_CLOSE)->GetSafeHwnd());
+    testsupport::settleGui();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, TxtData::getInstance().getDomainText("PrefPages", 104));
+
+    confirmWith("newpass1");
+    const HWND first = GetDlgItem(shown[0].window->GetSafeHwnd(), MsgWnd::kFirstButton);
+    RECT r;
+    GetClientRect(first, &r);
+    input.click(first, POINT{r.right / 2, r.bottom / 2});
+    testsupport::settleGui();
+    EXPECT_EQ(answers.pending(), 0u);
+    EXPECT_EQ(user->ModifiedSett().getUserLevel(2), ctrl->codeString("newpass1"));
+    EXPECT_EQ(title(0), "User*");
+    widgetry::setMsgWndResponder(nullptr);
 }
 
 // Applying the connection page writes configOSP.cfg and sends the group as
