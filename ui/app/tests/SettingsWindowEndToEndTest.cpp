@@ -3,6 +3,7 @@
 // restart of the server, and reload brings the server's values back.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <map>
 #include <string>
 
@@ -71,6 +72,27 @@ struct Observer {
     boost::shared_ptr<testsupport::RecordingReceiver> events = boost::make_shared<testsupport::RecordingReceiver>();
 };
 
+// The settings window's events pass through and are counted: the overall
+// state (onModified without a type) ends every answer to onGetAll.
+struct CountingReceiver : oisa::SettingsToUCB {
+    explicit CountingReceiver(boost::shared_ptr<OspSettingsToUCB> window) : window(std::move(window)) {}
+    void onModified(OAData::SettingTypes type, bool modified) override { window->onModified(type, modified); }
+    void onModified(bool saved) override
+    {
+        window->onModified(saved);
+        ++overallStates;
+    }
+    void onScaleBarList(std::list<std::string>& names, std::list<std::string>& infos) override
+    {
+        window->onScaleBarList(names, infos);
+    }
+    void onTrajectoryList(std::list<std::string>& list) override { window->onTrajectoryList(list); }
+    void onSettings(OAData::SettingTypes type, std::string text) override { window->onSettings(type, text); }
+    void onSaved(bool ok) override { window->onSaved(ok); }
+    boost::shared_ptr<OspSettingsToUCB> window;
+    int overallStates = 0;
+};
+
 bool diagnosticIn(const std::string& text)
 {
     SurveySettings s;
@@ -80,14 +102,17 @@ bool diagnosticIn(const std::string& text)
 
 class SettingsWindowEndToEnd : public ::testing::Test {
 protected:
-    // The program's connection as its connection callback makes it.
+    // The program's connection as its connection callback makes it, until
+    // the window has every group.
     void connectProgram()
     {
         const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
         ASSERT_TRUE(callback);
         ASSERT_TRUE(win::pumpMessagesUntil([&] { return callback->isConnected(); }, seconds(30)));
         theApp.controller()->onIdentify("OSP", "1.1");
+        const int before = counter->overallStates;
         theApp.resynchronize();
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return counter->overallStates > before; }, seconds(30)));
     }
     std::string title(int type)
     {
@@ -118,6 +143,7 @@ protected:
 
     simdefault::SimulatedServer sim{{BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR}};
     boost::shared_ptr<OspSettingsToUCB> sheet;
+    boost::shared_ptr<CountingReceiver> counter;
     testsupport::InputDriver input;
 };
 
@@ -127,14 +153,19 @@ TEST_F(SettingsWindowEndToEnd, ApplySaveAndReloadGoThroughTheServer)
     korvotest::writeLevelCodes(sim.root() + "/config/userOSP.cfg");
     korvotest::KorvoHarness h(sim.dataHome(), sim.root());
     ASSERT_TRUE(h.start(widgetry::kNoAnswer));
-    connectProgram();
     const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
     sheet = boost::dynamic_pointer_cast<OspSettingsToUCB>(ctrl->settingsWindow());
     ASSERT_TRUE(sheet);
+    counter = boost::make_shared<CountingReceiver>(sheet);
+    ctrl->settingsCoder()->setCallback(counter);
+    connectProgram();
 
     // The pages hold what the server sends every client.
+    // The server answers every client: the window gets the groups again.
     Observer observer(sim.port);
+    int before = counter->overallStates;
     ASSERT_TRUE(observer.getAll());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return counter->overallStates > before; }, seconds(30)));
     for (const int type : {OAData::SETTINGS_DETECTOR_2D, OAData::SETTINGS_OMBREL_MONITOR}) {
         EXPECT_TRUE(win::pumpMessagesUntil(
             [&] { return sheet->getPage(type)->Data()->toString() == observer.seen->texts[type]; }, seconds(30)))
@@ -171,9 +202,11 @@ TEST_F(SettingsWindowEndToEnd, ApplySaveAndReloadGoThroughTheServer)
     theApp.client()->start(theApp.serverAddress(), theApp.serverPort());
     connectProgram();
     Observer second(sim.port);
+    before = counter->overallStates;
     ASSERT_TRUE(second.getAll());
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return counter->overallStates > before; }, seconds(30)));
     EXPECT_TRUE(diagnosticIn(second.seen->texts[OAData::SETTINGS_SURVEY]));
-    EXPECT_TRUE(win::pumpMessagesUntil([&] { return surveyDiagnostic(); }, seconds(30)));
+    EXPECT_TRUE(surveyDiagnostic());
 
     // An edit not applied: reload brings the server's values back.
     ctrl->setUserPasswd(ctrl->codeString(korvotest::levelPassword(2)));
@@ -181,9 +214,12 @@ TEST_F(SettingsWindowEndToEnd, ApplySaveAndReloadGoThroughTheServer)
     click(*sheet->getPage(OAData::SETTINGS_SURVEY), prefpages::IDC_SESS_DIAGMODE);
     ASSERT_FALSE(surveyDiagnostic());
     ASSERT_EQ(title(OAData::SETTINGS_SURVEY), "Sessions*");
+    // Reload is enabled only while applied edits are not saved (none here).
+    before = counter->overallStates;
     sheet->SendMessage(WM_COMMAND, MAKEWPARAM(CSettingsSheet::IDC_RELOAD, BN_CLICKED), 0);
-    EXPECT_TRUE(win::pumpMessagesUntil([&] { return surveyDiagnostic() && title(OAData::SETTINGS_SURVEY) == "Sessions"; },
-                                       seconds(30)));
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return counter->overallStates > before; }, seconds(30)));
+    EXPECT_TRUE(surveyDiagnostic());
+    EXPECT_EQ(title(OAData::SETTINGS_SURVEY), "Sessions");
     for (int type = 0; type <= OAData::SETTINGS_IMAGE_PREVIEW; ++type) {
         if (type == OAData::SETTINGS_AUTO_MEASURE || type == OAData::SETTINGS_TARGETS_TRACKING) continue;
         EXPECT_EQ(sheet->getPage(type)->Status(), CSettPage::Unchanged) << "type " << type;
