@@ -143,6 +143,37 @@ TEST_F(KorvoSettingsWindow, EachLevelShowsItsTypesInOrder)
     EXPECT_EQ(CSettingsSheet::settingName(-1), "");
 }
 
+// The window starts hidden; the controller shows it, the close button, the
+// caption's close and Escape hide it and it lives on; it goes with its
+// service's callback.
+TEST_F(KorvoSettingsWindow, TheControllerShowsTheWindowAndClosingHidesIt)
+{
+    EXPECT_FALSE(sheet->IsWindowVisible());
+    ctrl->showSettingsWindow();
+    EXPECT_TRUE(sheet->IsWindowVisible());
+    ctrl->showSettingsWindow();
+    EXPECT_TRUE(sheet->IsWindowVisible());
+    clickButton(*sheet, CSettingsSheet::IDC_CLOSE);
+    EXPECT_FALSE(sheet->IsWindowVisible());
+    for (const UINT message : {static_cast<UINT>(WM_CLOSE), static_cast<UINT>(WM_COMMAND)}) {
+        ctrl->showSettingsWindow();
+        ASSERT_TRUE(sheet->IsWindowVisible());
+        sheet->SendMessage(message, message == WM_COMMAND ? MAKEWPARAM(IDCANCEL, BN_CLICKED) : 0, 0);
+        EXPECT_FALSE(sheet->IsWindowVisible());
+        EXPECT_TRUE(sheet->GetSafeHwnd());
+    }
+    sheet->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_TRUE(sheet->GetSafeHwnd()) << "Return keeps the window";
+
+    const HWND window = sheet->GetSafeHwnd();
+    sheet.reset();
+    ctrl->releaseSettingsWindow();
+    EXPECT_FALSE(ctrl->settingsWindow());
+    EXPECT_FALSE(ctrl->settingsCoder()->getCB());
+    EXPECT_FALSE(IsWindow(window));
+    ctrl->showSettingsWindow();  // nothing to show
+}
+
 // onSettings and a typed onModified rebuild the row with the first tab
 // current; the other events keep the tab. Types 8 and 14 load no page,
 // types outside 0 to 17 are ignored, a refused text changes nothing.
