@@ -170,6 +170,42 @@ private:
     Appender* _appender;
 };
 
+// The levels of every logger of the test process and the root logger's
+// appenders with their thresholds, put back at the end; loggers made
+// meanwhile inherit their level again.
+class SavedHierarchy {
+public:
+    SavedHierarchy() : _root(log4cplus::Logger::getRoot()), _rootLevel(_root.getLogLevel()), _appenders(_root.getAllAppenders())
+    {
+        for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers()) _levels.emplace_back(l.getName(), l.getLogLevel());
+        for (auto& a : _appenders) _thresholds.push_back(a->getThreshold());
+    }
+    ~SavedHierarchy()
+    {
+        for (log4cplus::Logger& l : log4cplus::Logger::getCurrentLoggers()) {
+            log4cplus::LogLevel level = log4cplus::NOT_SET_LOG_LEVEL;
+            for (const auto& saved : _levels)
+                if (saved.first == l.getName()) level = saved.second;
+            l.setLogLevel(level);
+        }
+        _root.setLogLevel(_rootLevel);
+        _root.removeAllAppenders();
+        for (std::size_t i = 0; i < _appenders.size(); ++i) {
+            _appenders[i]->setThreshold(_thresholds[i]);
+            _root.addAppender(_appenders[i]);
+        }
+    }
+    SavedHierarchy(const SavedHierarchy&) = delete;
+    SavedHierarchy& operator=(const SavedHierarchy&) = delete;
+
+private:
+    log4cplus::Logger _root;
+    log4cplus::LogLevel _rootLevel;
+    log4cplus::SharedAppenderPtrList _appenders;
+    std::vector<log4cplus::LogLevel> _thresholds;
+    std::vector<std::pair<std::string, log4cplus::LogLevel>> _levels;
+};
+
 // A temporary folder of its own, removed at the end.
 struct TempDir {
     boost::filesystem::path path;

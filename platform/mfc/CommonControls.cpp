@@ -625,6 +625,7 @@ void registerCommonControlClasses()
     registerListViewClass();
     registerToolTipClass();
     registerTrackbarAndUpDownClasses();
+    registerTabControlClass();
 }
 
 }  // namespace detail

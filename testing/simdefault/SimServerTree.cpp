@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "frame/TipDB.h"
 #include "library/processing/math/MatrixTH.h"
@@ -88,6 +90,18 @@ void installViewerTexts(const std::string& root)
         texts.setLanguage(language);
         texts.loadDomainFromText("KorvoViewer");
         saved = texts.saveDomain("KorvoViewer") && saved;
+        texts.clear();
+        texts.setRoot(root);
+    }
+    // The texts of its settings pages and message windows (English only).
+    for (const auto& [domain, dir] : {std::pair<std::string, std::string>("PrefPages", SIM_PREFPAGES_LANG_DIR),
+                                      std::pair<std::string, std::string>("Widgetry", SIM_WIDGETRY_LANG_DIR)}) {
+        const fs::path folder = fs::path(root) / "lang" / "EN";
+        const std::string file = domain + "_EN.txt";
+        fs::copy_file(fs::path(dir) / "EN" / file, folder / file, fs::copy_options::overwrite_existing);
+        texts.setLanguage("EN");
+        texts.loadDomainFromText(domain);
+        saved = texts.saveDomain(domain) && saved;
         texts.clear();
         texts.setRoot(root);
     }

@@ -113,6 +113,21 @@ struct SimulatedServer {
         return false;
     }
 
+    // Stops the server with SIGTERM and starts it again on the same tree and
+    // port: what it kept on disk is what it reads back.
+    bool restart()
+    {
+        if (server) {
+            server->terminate();
+            if (server->waitExit(std::chrono::milliseconds(20000)) == -1000) {
+                ADD_FAILURE() << "Brevd did not end on SIGTERM";
+                return false;
+            }
+        }
+        side = testsupport::RawSocket();
+        return start();
+    }
+
     // Activates the simulated probe's tip from a connection of its own that
     // identifies as the operator's program; true once the server reports it
     // active. Every connected client receives that report.

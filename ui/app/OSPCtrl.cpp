@@ -8,7 +8,6 @@
 #include "comm/doortalk/RFDetectorToUCB.h"
 #include "comm/doortalk/RFExtendToUCB.h"
 #include "comm/doortalk/ReflectorToUCB.h"
-#include "comm/doortalk/SettingsToUCB.h"
 #include "comm/doortalk/StereoCalibToUCB.h"
 #include "comm/doortalk/TipDirCalibToUCB.h"
 #include "comm/doortalk/TipPosCalibToUCB.h"
@@ -86,12 +85,6 @@ OSPCtrl::~OSPCtrl()
 boost::shared_ptr<OSPCtrl> OSPCtrl::getInstance() { return theApp.controller(); }
 
 const boost::shared_ptr<OSPCtrl>& OSPCtrl::getInstanceRef() { return theApp.controller(); }
-
-void OSPCtrl::createSettingsWindow(win::HWND)
-{
-    _pSettingsCoder.reset(new oisa::UforSettingsDoorCoder());
-    _pSettingsCoder->setCallback(boost::shared_ptr<oisa::SettingsToUCB>(new oisa::SettingsToUCB()));
-}
 
 void OSPCtrl::showDetectionWindow(bool show, afx::CWnd* parent)
 {

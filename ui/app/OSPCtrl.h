@@ -41,6 +41,7 @@ namespace afx {
 class CWnd;
 }
 class CWndProbeDetection;
+class CSettingsSheet;
 
 class OSPCtrl : public oisa::UforOADoorCoder, public GuiMsgQueue, public GuiOspPassword {
 public:
@@ -60,10 +61,34 @@ public:
     void setAllowTipSelect(bool allow) { _bAllowTipSelect = allow; }
     bool allowTipSelect() const { return _bAllowTipSelect; }
 
-    // The settings service's coder (with the events interface's default
-    // receiver until the settings window exists).
+    // The settings service's coder and the settings window, its receiver
+    // (hidden); the start-up adds the coder to the door.
     void createSettingsWindow(win::HWND parent);
     const boost::shared_ptr<oisa::UforSettingsDoorCoder>& settingsCoder() const { return _pSettingsCoder; }
+    boost::shared_ptr<CSettingsSheet> settingsWindow() const { return _pSettingsWnd; }
+    // Gives the visible settings window the focus, else opens it.
+    void showSettingsWindow();
+    // Destroys the settings window (its service's callback removed first).
+    void releaseSettingsWindow();
+
+    // --- the server's settings kept for the program's windows -------------
+    // Each parses its group's text (Error when the class refuses it, then
+    // nothing changes) and keeps its fields.
+    void applyCameraProcessingSettings(const std::string& text);
+    void applyRFDetectorSettings(const std::string& text);
+    void applyRBEditSettings(const std::string& text);
+    void applyLogSettings(const std::string& text);
+    void applySurveySettings(const std::string& text);
+    void applyMonitorSettings(const std::string& text);
+    void applyFonctionalitySettings(const std::string& text);
+    bool revertCameraY() const { return _bRevertCameraY; }
+    bool diagnosticMode() const { return _bDiagnosticMode; }
+    bool targetsPositions() const { return _bTargetsPositions; }
+    bool targetsTracking() const { return _bTargetsTracking; }
+    bool partAlignement() const { return _bPartAlignement; }
+    bool ombrelControl() const { return _bOmbrelControl; }
+    bool liteOsp() const { return _bLiteOsp; }
+    bool allowWarmingMeasure() const { return _bAllowWarmingMeasure; }
 
     // The tip database window and its service's coder (set at start-up).
     void setTipDBWindow(const boost::shared_ptr<DlgTipDBEdit>& window) { _pTipDBWnd = window; }
@@ -258,6 +283,13 @@ private:
     int _probeDetectStatus = 0;
     int _tipStatus = 0;
     int _csStatus = 0;
+    bool _bRevertCameraY = false;
+    bool _bDiagnosticMode = false;
+    bool _bTargetsPositions = false;
+    bool _bTargetsTracking = false;
+    bool _bPartAlignement = false;
+    bool _bOmbrelControl = false;
+    bool _bLiteOsp = false;
     bool _bAllowWarmingMeasure = false;
     int _adviceState = 0;
     std::string _sAdviceText;
@@ -283,6 +315,7 @@ private:
     boost::shared_ptr<CWndProbeDetection> _pDetectionWnd;
     boost::shared_ptr<DlgTipDBEdit> _pTipDBWnd;
     boost::shared_ptr<oisa::UforTipDBDoorCoder> _pTipDBCoder;
+    boost::shared_ptr<CSettingsSheet> _pSettingsWnd;
     boost::shared_ptr<oadi::CommDoor> _pDoor;
     boost::shared_ptr<oadi::Coder> _pCoderDoor;
     boost::shared_ptr<oisa::UforStereoCalibDoorCoder> _pStereoCalibCoder;

@@ -9,6 +9,7 @@
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/SettingsSheet.h"
 #include "ui/app/TextFormat.h"
 
 namespace {
@@ -23,7 +24,20 @@ std::string OSPCtrl::getUserLevel(int level) const
 
 void OSPCtrl::setUserPasswd(const std::string& coded)
 {
-    // The settings window follows a changed password (with its issue).
+    if (coded != _sUserPasswd && _pSettingsWnd) {
+        // The settings window drops its pages' edits and shows the new
+        // level's tabs.
+        _pSettingsWnd->cancelModifications();
+        _sUserPasswd = coded;
+        GuiOspPassword::setUserPasswd(coded);
+        const bool visible = _pSettingsWnd->IsWindowVisible() != FALSE;
+        _pSettingsWnd->setUserLevel(getPasswdUserLevel());
+        if (visible) {
+            _pSettingsWnd->UpdateData(TRUE);
+            _pSettingsWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        }
+        return;
+    }
     _sUserPasswd = coded;
     GuiOspPassword::setUserPasswd(coded);
 }

@@ -228,6 +228,7 @@ BOOL CTrovixApp::InitInstance()
         rbDB->createDialog();
         placeWindow(rbDB.get(), "RbDBWnd");
     }
+    // 22. The settings service and its window.
     _pCtrl->createSettingsWindow(nullptr);
 
     // 23. The coders on the client.
@@ -284,7 +285,8 @@ int CTrovixApp::ExitInstance()
     }
     if (_pSettings && _pCtrl) storeWindowRect(_pCtrl->tipDBWindow().get(), "TipDBWnd");
     if (_pSettings) _pSettings->saveWindowPositions();
-    if (_pCtrl && _pCtrl->settingsCoder()) _pCtrl->settingsCoder()->removeCB();
+    // The settings window goes with the windows that own it.
+    if (_pCtrl) _pCtrl->releaseSettingsWindow();
     if (_pTipDBCoder) _pTipDBCoder->removeCB();
     if (_pStiffsetDBCoder) _pStiffsetDBCoder->removeCB();
     if (_pStatusCoder) _pStatusCoder->removeCB();

@@ -211,6 +211,8 @@ void registerListViewClass();
 // window with tool tips enabled (mouse moves show, other input hides).
 void registerToolTipClass();
 void registerTrackbarAndUpDownClasses();
+// The tab control (TabControl.cpp).
+void registerTabControlClass();
 void relayToolTip(afx::CWnd* wnd, UINT message, LPARAM lParam);
 
 // A top-level window's class menu (a resource id), loaded at its creation;

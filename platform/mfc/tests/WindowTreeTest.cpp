@@ -4,6 +4,7 @@
 
 #include "platform/mfc/tests/GuiWindowFixture.h"
 #include "platform/timekeep/Clock.h"
+#include "testing/InputDriver.h"
 
 namespace {
 
@@ -373,4 +374,34 @@ TEST(GuiWindow, ChildrenAreClippedToTheParentsClientArea)
 TEST(GuiWindowXvfb, ChildrenAreClippedToTheParentsClientArea)
 {
     childrenAreClipped();
+}
+
+// A child made without WS_VISIBLE while its parent is hidden stays hidden
+// when the parent is shown: on screen and for the mouse, which reaches the
+// parent there; ShowWindow shows it.
+TEST(GuiWindow, AHiddenChildOfAHiddenParentStaysHiddenWhenTheParentShows)
+{
+    GuiTestWindow parent(WS_POPUP, 0, 0, 100, 60, 0, colorBrush(COLOR_WINDOW));
+    GuiTestWindow hidden(WS_CHILD, 10, 10, 30, 30, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 0,
+                         parent.hwnd());
+    GuiTestWindow shown(WS_CHILD | WS_VISIBLE, 50, 10, 30, 30, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+                        0, parent.hwnd());
+    ShowWindow(parent.hwnd(), SW_SHOW);
+    QImage shot = testsupport::grabWindow(parent.hwnd());
+    EXPECT_FALSE(IsWindowVisible(hidden.hwnd()));
+    EXPECT_FALSE(mfc::detail::widgetOf(hidden.hwnd())->isVisible());
+    EXPECT_NE(testsupport::pixelAt(shot, 20, 20), RGB(0, 0, 0)) << "the hidden child shows";
+    EXPECT_EQ(testsupport::pixelAt(shot, 60, 20), RGB(0, 0, 0));
+    testsupport::InputDriver input;
+    parent.clear();
+    hidden.clear();
+    input.click(parent.hwnd(), POINT{20, 20});
+    EXPECT_EQ(hidden.count(WM_LBUTTONDOWN), 0u);
+    EXPECT_EQ(parent.count(WM_LBUTTONDOWN), 1u);
+
+    ShowWindow(hidden.hwnd(), SW_SHOW);
+    shot = testsupport::grabWindow(parent.hwnd());
+    EXPECT_EQ(testsupport::pixelAt(shot, 20, 20), RGB(0, 0, 0));
+    input.click(parent.hwnd(), POINT{20, 20});
+    EXPECT_EQ(hidden.count(WM_LBUTTONDOWN), 1u);
 }

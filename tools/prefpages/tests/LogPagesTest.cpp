@@ -30,41 +30,7 @@ const unsigned kLevelLists[12] = {IDC_LOGL_CTRL,  IDC_LOGL_VISTLS, IDC_LOGL_RBLO
                                   IDC_LOGL_OISPRSSCG, IDC_LOGL_RB, IDC_LOGL_RBSENS, IDC_LOGL_SBCAL,
                                   IDC_LOGL_STEREO, IDC_LOGL_TCIPCOMM, IDC_LOGL_TRGTLS, IDC_LOGL_VIDEO};
 
-// The levels of every logger of the test process and the root logger's
-// appenders with their thresholds, put back at the end; loggers made
-// meanwhile inherit their level again.
-class SavedHierarchy {
-public:
-    SavedHierarchy() : _root(Logger::getRoot()), _rootLevel(_root.getLogLevel()), _appenders(_root.getAllAppenders())
-    {
-        for (Logger& l : Logger::getCurrentLoggers()) _levels.emplace_back(l.getName(), l.getLogLevel());
-        for (auto& a : _appenders) _thresholds.push_back(a->getThreshold());
-    }
-    ~SavedHierarchy()
-    {
-        for (Logger& l : Logger::getCurrentLoggers()) {
-            log4cplus::LogLevel level = log4cplus::NOT_SET_LOG_LEVEL;
-            for (const auto& saved : _levels)
-                if (saved.first == l.getName()) level = saved.second;
-            l.setLogLevel(level);
-        }
-        _root.setLogLevel(_rootLevel);
-        _root.removeAllAppenders();
-        for (std::size_t i = 0; i < _appenders.size(); ++i) {
-            _appenders[i]->setThreshold(_thresholds[i]);
-            _root.addAppender(_appenders[i]);
-        }
-    }
-    SavedHierarchy(const SavedHierarchy&) = delete;
-    SavedHierarchy& operator=(const SavedHierarchy&) = delete;
-
-private:
-    Logger _root;
-    log4cplus::LogLevel _rootLevel;
-    log4cplus::SharedAppenderPtrList _appenders;
-    std::vector<log4cplus::LogLevel> _thresholds;
-    std::vector<std::pair<std::string, log4cplus::LogLevel>> _levels;
-};
+using testsupport::SavedHierarchy;
 
 class LogPage : public ::testing::Test {
 protected:
