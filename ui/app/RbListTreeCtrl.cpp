@@ -8,6 +8,7 @@
 #include "comm/doortalk/UforStiffsetDBDoorCoder.h"
 #include "platform/mfc/FileDialog.h"
 #include "platform/widgetry/ValidName.h"
+#include "ui/app/DBListClicks.h"
 #include "support/lang/TxtData.h"
 #include "ui/app/DlgRBDBEdit.h"
 #include "ui/app/KorvoError.h"
@@ -47,10 +48,7 @@ CRbListTreeCtrl::~CRbListTreeCtrl()
     LOG4CPLUS_TRACE(g_logger, "CRbListTreeCtrl::~CRbListTreeCtrl end");
 }
 
-BOOL CRbListTreeCtrl::AllowedEditing(HTREEITEM)
-{
-    return TRUE;
-}
+BOOL CRbListTreeCtrl::AllowedEditing(HTREEITEM item) { return korvo::dbListAllowedEditing(item); }
 
 void CRbListTreeCtrl::OnRButtonDown(UINT, CPoint point)
 {
@@ -76,17 +74,8 @@ void CRbListTreeCtrl::OnRButtonDown(UINT, CPoint point)
 
 void CRbListTreeCtrl::OnLButtonDown(UINT, CPoint point)
 {
-    UINT flags = 0;
-    HTREEITEM item = HitTest(point, &flags);
-    const bool onLabel = item && ((flags & TVHT_ONITEMLABEL) ||
-                                  ((flags & TVHT_ONITEMRIGHT) && GetColumnsNum() > 0 && point.x < GetColumnWidth(0)));
-    if (onLabel && IsItemSelected(item)) {
-        EditLabel(item, 0);
-        return;
-    }
-    if (item) SetItemSelect(item, !IsItemSelected(item), TRUE);
-    SetFocus();
-    ResetVertScrollBar();
+    korvo::dbListLButtonDown(*this, point);
+    Invalidate(TRUE);
 }
 
 BOOL CRbListTreeCtrl::ChangeEditing(HTREEITEM item, const std::string& text)
