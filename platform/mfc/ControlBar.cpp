@@ -700,8 +700,9 @@ void CDockContext::ToggleDocking()
 
 std::vector<CFrameWnd*>& frameWindows()
 {
-    static std::vector<CFrameWnd*> frames;
-    return frames;
+    // Never destroyed: frames owned by static objects leave it at exit.
+    static auto* frames = new std::vector<CFrameWnd*>;
+    return *frames;
 }
 
 void AfxIdleUpdateCmdUI()
