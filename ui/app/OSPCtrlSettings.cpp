@@ -11,6 +11,7 @@
 #include "settings/RBEditSettings.h"
 #include "settings/RFDetectorSettings.h"
 #include "settings/SurveySettings.h"
+#include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/SettingsSheet.h"
@@ -108,8 +109,10 @@ void OSPCtrl::applyMonitorSettings(const std::string& text)
     OmbrelMonitorSettings s;
     s.fromString(text);
     _bAllowWarmingMeasure = s._bAllowWarmingMeasure;
-    // The database windows, the main window's warming display and the probe
-    // detection window's measuring follow canMeasure once those windows exist.
+    if (_pTipDBWnd && _pTipDBWnd->IsWindow()) _pTipDBWnd->refreshState();
+    refreshStiffsetDBWindow();
+    // The main window's warming display follows with that window.
+    if (_sensorStatus == 10 || _sensorStatus == 11 || _sensorStatus == 12) tellDetectionWindowCanMeasure();
     updateAdvice();
 }
 

@@ -6,6 +6,8 @@
 #include "platform/widgetry/MsgWnd.h"
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoError.h"
+#include "ui/app/DlgRBDBEdit.h"
+#include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/TipListTreeCtrl.h"
@@ -102,10 +104,11 @@ void OspTipDBToUCB::onTipActivated(const std::string& name, double diameter, boo
         ctrl->setTipStatus(0);
     }
     refreshState();
-    // The main window's tip line, the detection window's information and
-    // the rigid-body dialog follow with those windows.
+    // The main window's tip line follows with that window.
+    if (const auto& detection = ctrl->detectionWindow()) detection->UpdateInfo();
     LOG4CPLUS_DEBUG(g_logger, "active tip " << name << (calibrated ? " (calibrated)" : ""));
     refreshState();
+    if (const auto rbDB = ctrl->stiffsetDBWindow(); rbDB && rbDB->GetSafeHwnd()) rbDB->refresh();
 }
 
 void OspTipDBToUCB::onTipInfo(const std::string& name, double diameter, bool calibrated)

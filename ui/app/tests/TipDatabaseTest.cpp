@@ -18,6 +18,7 @@
 #include "testing/TestSupport.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OspTipDBToUCB.h"
 #include "ui/app/TipListTreeCtrl.h"
@@ -283,6 +284,18 @@ TEST_F(KorvoTipDB, TheListShowsTheServersTipsAndMarksTheActiveOne)
 
     deliver(tipList({{"ONLY", "1", false, "true"}}, 2));
     EXPECT_EQ(rows().size(), 3u);
+}
+
+// An activated tip reaches the probe detection window's tip band.
+TEST_F(KorvoTipDB, AnActivationReachesTheDetectionWindow)
+{
+    listThree();
+    ASSERT_TRUE(ctrl->detectionWindow());
+    deliver(56, {"T1", "2.5", "true", "true"});
+    EXPECT_EQ(ctrl->detectionWindow()->tipName(), "T1");
+    EXPECT_NE(ctrl->detectionWindow()->tipInfo().find("2.5"), std::string::npos) << ctrl->detectionWindow()->tipInfo();
+    deliver(56, {"", "0", "false", "true"});
+    EXPECT_EQ(ctrl->detectionWindow()->tipInfo(), "");
 }
 
 // The answers: failures show their texts and ask again; a tip added
