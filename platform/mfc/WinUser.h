@@ -613,7 +613,8 @@ constexpr std::uintptr_t IDC_HAND_ID = 32649, IDI_APPLICATION_ID = 32512;
 #define IDI_APPLICATION MAKEINTRESOURCE(::win::IDI_APPLICATION_ID)
 constexpr std::uintptr_t IDI_QUESTION_ID = 32514;
 #define IDI_QUESTION MAKEINTRESOURCE(::win::IDI_QUESTION_ID)
-// Only the system's cursors and icons (instance null) exist: null with
+// Only the system's cursors and icons (instance null) and the icon
+// resources registered by id (IconResourceRegistration) exist: null with
 // ERROR_RESOURCE_NAME_NOT_FOUND otherwise.
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 HICON LoadIcon(HINSTANCE instance, const char* name);
@@ -714,6 +715,16 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 // The drop point in the client coordinates of the window dropped on.
 BOOL DragQueryPoint(HDROP drop, POINT* point);
 void DragFinish(HDROP drop);
+
+// The clipboard's file list (the file URLs of the Qt clipboard), on the GUI
+// thread: GetClipboardData(CF_HDROP) between OpenClipboard and
+// CloseClipboard answers a drop handle that the clipboard owns (read it with
+// DragQueryFile, never DragFinish), null without a file list.
+constexpr UINT CF_TEXT = 1, CF_HDROP = 15;
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL IsClipboardFormatAvailable(UINT format);
+HANDLE GetClipboardData(UINT format);
 
 // Code pages: CP_ACP is Windows-1252.
 constexpr UINT CP_ACP = 0, CP_OEMCP = 1, CP_UTF8 = 65001;

@@ -1265,6 +1265,8 @@ HCURSOR LoadCursor(HINSTANCE instance, const char* name)
 HICON LoadIcon(HINSTANCE instance, const char* name)
 {
     const auto id = reinterpret_cast<std::uintptr_t>(name);
+    if (instance && id <= 0xFFFF)
+        if (HICON icon = mfc::detail::registeredIcon(instance, static_cast<UINT>(id))) return icon;
     if (instance || (id != IDI_APPLICATION_ID && id != IDI_QUESTION_ID)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
