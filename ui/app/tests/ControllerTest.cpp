@@ -91,8 +91,14 @@ protected:
         ASSERT_TRUE(win::pumpMessagesUntil(
             [&] { return server.server->connected().size() == 1 && callback->isConnected(); }));
         ctrl = theApp.controller();
-        ctrl->onIdentify("OSP", "1.1");
-        ASSERT_TRUE(server.awaitPackets(1));
+        // The connection callback identifies and resynchronises: measuring
+        // (request 2, "7") is its last request.
+        ASSERT_TRUE(win::pumpMessagesUntil([&] {
+            for (const PacketValue& p : server.coder->packets())
+                if (p == PacketValue{2, {"7"}}) return true;
+            return false;
+        }));
+        _nBaseline = server.coder->count();
         startupCoders = {boost::shared_ptr<oadi::Coder>(ctrl), boost::shared_ptr<oadi::Coder>(theApp.statusCoder()),
                          boost::shared_ptr<oadi::Coder>(theApp.tipDBCoder()),
                          boost::shared_ptr<oadi::Coder>(theApp.stiffsetDBCoder()),
@@ -126,13 +132,16 @@ protected:
     {
         return c ? std::set<oadi::Coder*>{c.get()} : std::set<oadi::Coder*>{};
     }
+    // The requests of an id since the start-up's own.
     std::vector<PacketValue> requests(int id)
     {
         std::vector<PacketValue> out;
-        for (const PacketValue& p : server.coder->packets())
-            if (p.id == id) out.push_back(p);
+        const std::vector<PacketValue> all = server.coder->packets();
+        for (std::size_t i = _nBaseline; i < all.size(); ++i)
+            if (all[i].id == id) out.push_back(all[i]);
         return out;
     }
+    std::size_t _nBaseline = 0;
 
     KorvoHarness h;
     testsupport::LoopbackServer server{{2, 3, 8, 19, 22, 5, 53, 100, 130, 152}};
