@@ -1013,6 +1013,10 @@ void mouseInput(HWND under, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
         }
         return;
     }
+    // A disabled child passes the mouse on to its nearest enabled ancestor,
+    // as Win32 does; a disabled top-level window takes none.
+    while (IsWindow(target) && !IsWindowEnabled(target) && (guiStyleOf(target) & WS_CHILD) && GetCapture() != target)
+        target = GetParent(target);
     if (!IsWindow(target) || !IsWindowEnabled(target)) return;
     const bool captured = GetCapture() == target;
     const LPARAM screen = MAKELPARAM(global.x(), global.y());

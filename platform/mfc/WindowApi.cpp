@@ -141,6 +141,19 @@ BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT fl
             }
         }
     }
+    // A top-level window made top-most (or not) keeps it in its extended
+    // style and asks the window system to keep it above the others.
+    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) &&
+        !(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) {
+        const bool top = insertAfter == HWND_TOPMOST;
+        const auto ex = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE));
+        SetWindowLongPtr(hwnd, GWL_EXSTYLE, top ? (ex | WS_EX_TOPMOST) : (ex & ~WS_EX_TOPMOST));
+        if (QWidget* widget = mfc::detail::widgetOf(hwnd)) {
+            const bool visible = widget->isVisible();
+            widget->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+            if (visible) widget->show();
+        }
+    }
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));

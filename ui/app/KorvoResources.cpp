@@ -56,7 +56,7 @@ std::vector<win::DWORD> iconPixels()
 }
 
 const std::vector<win::DWORD> g_iconPixels = iconPixels();
-const win::IconResourceRegistration g_icon(win::GetModuleHandle("Korvo.exe"), 128, kIconSize, kIconSize,
+const win::IconResourceRegistration g_icon(win::GetModuleHandle(nullptr), 128, kIconSize, kIconSize,
                                            g_iconPixels.data());
 
 }  // namespace

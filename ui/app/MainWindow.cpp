@@ -7,6 +7,7 @@
 
 #include "platform/mfc/ShlObj.h"
 #include "platform/mfc/Windows.h"
+#include "platform/win/Module.h"
 #include "support/admin/FileTools.h"
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoGlobals.h"
@@ -36,7 +37,8 @@ CMainWindow::CMainWindow()
     const RECT frame{work.right - kWidth, work.bottom - 330, work.right, work.bottom - 30};
     Create(nullptr, "No title Yet", WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, frame);
 
-    HICON icon = ::win::LoadIcon(g_hInstance, MAKEINTRESOURCE(kIconId));
+    // The icon is the program's own resource.
+    HICON icon = ::win::LoadIcon(::win::GetModuleHandle(nullptr), MAKEINTRESOURCE(kIconId));
     SetIcon(icon, TRUE);
     ::win::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
 
@@ -251,18 +253,18 @@ void CMainWindow::OnGetMinMaxInfo(MINMAXINFO* info)
     info->ptMinTrackSize.x = 150 * kWidth / kHeight;
 }
 
+// The 500 : 300 ratio, in integers (truncated toward zero).
 void CMainWindow::onSizing(UINT edge, RECT* r)
 {
-    const double ratio = static_cast<double>(kWidth) / kHeight;
     switch (edge) {
         case WMSZ_LEFT:
-        case WMSZ_RIGHT: r->bottom = r->top + static_cast<LONG>((r->right - r->left) / ratio); break;
+        case WMSZ_RIGHT: r->bottom = r->top + (r->right - r->left) * kHeight / kWidth; break;
         case WMSZ_TOP:
         case WMSZ_TOPLEFT:
-        case WMSZ_TOPRIGHT: r->left = r->right - static_cast<LONG>((r->bottom - r->top) * ratio); break;
+        case WMSZ_TOPRIGHT: r->left = r->right - (r->bottom - r->top) * kWidth / kHeight; break;
         case WMSZ_BOTTOM:
         case WMSZ_BOTTOMLEFT:
-        case WMSZ_BOTTOMRIGHT: r->right = r->left + static_cast<LONG>((r->bottom - r->top) * ratio); break;
+        case WMSZ_BOTTOMRIGHT: r->right = r->left + (r->bottom - r->top) * kWidth / kHeight; break;
         default: break;
     }
 }

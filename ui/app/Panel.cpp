@@ -17,7 +17,7 @@ constexpr StateColours kStates[4] = {
 
 CPanel::CPanel(const RECT* rect, CWnd* parent)
 {
-    Create(nullptr, "", WS_CHILD | WS_VISIBLE, *rect, parent, 0);
+    Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, *rect, parent, 0);
     _state = 0;
     setText("Text");
     fitFont();
