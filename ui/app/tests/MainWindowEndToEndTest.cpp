@@ -148,8 +148,12 @@ TEST(MainWindowEndToEnd, AServerShutDownIsFoundAgainWithoutALaunchOrAMessage)
     ASSERT_TRUE(until([&] { return countOf(log, "identification accepted by the server") == 1 && showsTheLines(); }));
 
     // The server's own shutdown request (the program does not shut down).
+    // The client handles the close once the server has ended: a server
+    // shutting down still accepts connections for a moment, and a connection
+    // made then is lost (text 143) rather than closed.
     ctrl->onShutdownServer();
-    ASSERT_TRUE(until([&] { return !sim.server->running(); }));
+    EXPECT_NE(sim.server->waitExit(std::chrono::milliseconds(30000)), -1000);
+    ASSERT_FALSE(sim.server->running());
     ASSERT_TRUE(until([&] { return countOf(log, "no connection to the server") >= 2; }))
         << "the client restarted after the close";
     EXPECT_FALSE(theApp.serverLaunched());
