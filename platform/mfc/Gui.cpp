@@ -784,6 +784,26 @@ LRESULT onActivate(HWND hwnd, WPARAM wParam)
     return 0;
 }
 
+// WM_SETICON keeps the icon (the big one is the top-level widget's icon);
+// WM_GETICON answers it.
+LRESULT onIcon(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int which = wParam == 1 ? 1 : 0;
+    QWidget* widget = nullptr;
+    HICON previous;
+    {
+        GuiLock lock(guiMutex());
+        GuiWindow* w = guiWindow(hwnd);
+        if (!w) return 0;
+        previous = w->icons[which];
+        if (message == WM_GETICON) return reinterpret_cast<LRESULT>(previous);
+        w->icons[which] = reinterpret_cast<HICON>(lParam);
+        if (which == 1 && !w->child) widget = w->widget.get();
+    }
+    if (widget) widget->setWindowIcon(qtIcon(reinterpret_cast<HICON>(lParam)));
+    return reinterpret_cast<LRESULT>(previous);
+}
+
 // WM_MOUSEWHEEL and WM_CONTEXTMENU: a child hands them to its parent.
 LRESULT toParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -886,6 +906,8 @@ LRESULT GuiLayer::defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_ACTIVATE: return defproc::onActivate(hwnd, wParam);
         case WM_MOUSEWHEEL:
         case WM_CONTEXTMENU: return defproc::toParent(hwnd, message, wParam, lParam);
+        case WM_SETICON:
+        case WM_GETICON: return defproc::onIcon(hwnd, message, wParam, lParam);
         case WM_NCLBUTTONDOWN: return defproc::onNcLButtonDown(hwnd, wParam, lParam);
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX: return defproc::controlColors(wParam, COLOR_WINDOW);

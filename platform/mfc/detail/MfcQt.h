@@ -95,6 +95,7 @@ struct GuiWindow {
     QPoint sentPos{-100000, -100000};
     std::string text;
     std::string className;
+    HICON icons[2] = {nullptr, nullptr};  // WM_SETICON: small, big
     UINT classStyle = 0;
     HBRUSH classBrush = nullptr;
     HCURSOR classCursor = nullptr;

@@ -45,6 +45,10 @@ TEST(ShellTray, WithoutATrayTheIconIsRecordedAndClicksPostTheCallback)
     EXPECT_EQ(read, std::vector<DWORD>(pixels, pixels + 4));
 
     GuiTestWindow owner(WS_POPUP, 0, 0, 10, 10);
+    EXPECT_FALSE(SendMessage(owner.hwnd(), WM_SETICON, 1, reinterpret_cast<LPARAM>(icon)));
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(owner.hwnd(), WM_GETICON, 1, 0)), icon);
+    EXPECT_FALSE(mfc::detail::widgetOf(owner.hwnd())->windowIcon().isNull());
+    EXPECT_FALSE(SendMessage(owner.hwnd(), WM_GETICON, 0, 0)) << "no small icon set";
     mfc::setSystemTrayForTesting(0);
     NOTIFYICONDATA d = iconData(owner.hwnd(), 3, icon);
     EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &d)) << "no tray";

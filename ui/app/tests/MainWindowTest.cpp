@@ -313,6 +313,19 @@ TEST_F(KorvoWindow, TheWindowSitsAboveTheTaskBarAndSizesInItsRatio)
     screen.DestroyWindow();
 }
 
+TEST_F(KorvoWindow, TheWindowComesBackWhereItWasLeftAtExit)
+{
+    start();
+    main->SetWindowPos(nullptr, 100, 120, 600, 360, SWP_NOZORDER);
+    main->ShowWindow(SW_MINIMIZE);  // its restored rectangle is kept
+    main.reset();
+    callback.reset();
+    h.shutdown();
+    start();
+    EXPECT_EQ(show(windowRect(hwnd())), show({100, 120, 700, 480}));
+    EXPECT_TRUE(shown());
+}
+
 TEST_F(KorvoWindow, ThePanelsFollowTheLayoutTable)
 {
     start();
