@@ -362,6 +362,7 @@ void CTrovixApp::release()
     _pClientCB.reset();
     _pCtrl.reset();
     _pSettings.reset();
+    m_pMainWnd = nullptr;
     resetPanel();
     releaseGuard();
     _bSecondInstance = false;

@@ -97,6 +97,12 @@ std::string windowTree(CMainWindow& w)
     return out;
 }
 
+bool showsLines()
+{
+    const auto& main = theApp._pMainWindow;
+    return main && !main->bigPanel() && main->line(0);
+}
+
 // A client that counts its restarts.
 struct CountingClient : oadi::CommClient {
     void start(const std::string&, unsigned short) override {}
@@ -680,6 +686,40 @@ TEST_F(KorvoWindow, ConnectionEventsMoveTheWindowAndEndWithTheShutdown)
     OSPOwadClientCB bare;
     EXPECT_THROW(bare.onConnection(true, oadi::CommDoor::NoError), KorvoError);
     EXPECT_THROW(bare.onConnectionAborted(oadi::CommDoor::NoError), KorvoError);
+}
+
+// A server that resets the connection: the loss and its code, on the real
+// client.
+TEST(KorvoReset, AResetConnectionShowsTheLossWithItsCode)
+{
+    installFixedWorkArea();
+    KorvoHarness h;
+    testsupport::RawSocket listener = testsupport::RawSocket::listenOn();
+    h.writeConnection(listener.port());
+    ASSERT_TRUE(h.start());
+    const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
+    ASSERT_TRUE(callback);
+    testsupport::RawSocket peer;
+    ASSERT_TRUE(win::pumpMessagesUntil([&] {
+        if (!peer.valid()) peer = listener.accept(std::chrono::milliseconds(10));
+        return peer.valid() && callback->isConnected() && showsLines();
+    }));
+    // No second connection: the restarts after the loss fail.
+    listener.close();
+    peer.reset();
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !h.messages.empty(); }));
+    const auto& main = theApp._pMainWindow;
+    ASSERT_TRUE(main->bigPanel());
+    EXPECT_EQ(main->bigPanel()->getText(), text(32));
+    EXPECT_EQ(main->bigPanel()->state(), 2);
+    ASSERT_EQ(h.messages.size(), 1u);
+    const std::string& message = h.messages[0];
+    ASSERT_EQ(message.compare(0, text(143).size(), text(143)), 0) << message;
+    const std::string code = message.substr(text(143).size());
+    EXPECT_FALSE(code.empty());
+    EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << message;
+    h.shutdown();
+    win::setDesktopMetricsProvider({});
 }
 
 TEST(KorvoLaunchChild, RecordsItsArguments)
