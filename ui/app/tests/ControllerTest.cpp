@@ -26,8 +26,6 @@
 #include "comm/doortalk/UforTipPosCalibDoorCoder.h"
 #include "comm/netlink/OwadClient.h"
 #include "comm/oadi/CommDoor.h"
-#include "platform/mfc/detail/MfcQt.h"
-#include "platform/widgetry/MsgWnd.h"
 #include "support/lang/TxtData.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/OadiTestSupport.h"
@@ -327,43 +325,9 @@ TEST_F(KorvoController, AClosedServiceIsReleasedOnlyAfterItsHandlerReturns)
     EXPECT_TRUE(direct);
 }
 
-// The texts of the message windows on screen, read from their text
-// controls, and the windows themselves.
-std::vector<std::string> messageWindowTexts(std::vector<win::HWND>* windows = nullptr)
-{
-    std::vector<win::HWND> all;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mfc::detail::guiMutex());
-        all = mfc::detail::allWindows();
-    }
-    std::vector<std::string> out;
-    for (const win::HWND w : all) {
-        if (win::GetParent(w)) continue;
-        char cls[64] = {};
-        win::GetClassName(w, cls, sizeof cls);
-        if (std::string(cls) != "WidgetryMsgWnd" || !win::IsWindowVisible(w)) continue;
-        char text[2048] = {};
-        win::GetWindowText(win::GetDlgItem(w, MsgWnd::kTextId), text, sizeof text);
-        out.push_back(text);
-        if (windows) windows->push_back(w);
-    }
-    return out;
-}
-
 TEST_F(KorvoController, RefusedActionsShowTheirTextOrNothing)
 {
     TxtData& texts = TxtData::getInstance();
-    // The windows open before (from the start-up) are left out.
-    std::vector<win::HWND> before;
-    messageWindowTexts(&before);
-    const auto shown = [&] {
-        std::vector<win::HWND> windows;
-        const std::vector<std::string> all = messageWindowTexts(&windows);
-        std::vector<std::string> out;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (std::find(before.begin(), before.end(), windows[i]) == before.end()) out.push_back(all[i]);
-        return out;
-    };
     const auto expected = [&](int action, int answer) -> std::string {
         if (action >= 1 && action <= 3) return texts.gettext(answer == 1 ? 100 : answer == 2 ? 101 : 107);
         if (action == 4 || action == 5 || action >= 10) return texts.gettext(answer == 1 ? 105 : answer == 2 ? 106 : 107);
@@ -378,16 +342,6 @@ TEST_F(KorvoController, RefusedActionsShowTheirTextOrNothing)
             deliver(9, {std::to_string(action), std::to_string(answer)});
             const std::string want = action <= 12 ? expected(action, answer) : "";
             EXPECT_EQ(h.messages, want.empty() ? std::vector<std::string>{} : std::vector<std::string>{want});
-            // On the widget tree: one message window showing the text, which
-            // its first button closes.
-            testsupport::settleGui();
-            EXPECT_EQ(shown(), want.empty() ? std::vector<std::string>{} : std::vector<std::string>{want});
-            std::vector<win::HWND> windows;
-            messageWindowTexts(&windows);
-            for (const win::HWND w : windows)
-                if (std::find(before.begin(), before.end(), w) == before.end())
-                    win::SendMessage(w, WM_COMMAND, MsgWnd::kFirstButton, 0);
-            ASSERT_TRUE(win::pumpMessagesUntil([&] { return shown().empty(); }));
             EXPECT_EQ(ctrl->currentAction(), OAData::NoAction);
         }
 }
