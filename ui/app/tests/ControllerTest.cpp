@@ -98,7 +98,7 @@ protected:
                 if (p == PacketValue{2, {"7"}}) return true;
             return false;
         }));
-        _nBaseline = server.coder->count();
+        server.coder->clear();
         startupCoders = {boost::shared_ptr<oadi::Coder>(ctrl), boost::shared_ptr<oadi::Coder>(theApp.statusCoder()),
                          boost::shared_ptr<oadi::Coder>(theApp.tipDBCoder()),
                          boost::shared_ptr<oadi::Coder>(theApp.stiffsetDBCoder()),
@@ -132,16 +132,13 @@ protected:
     {
         return c ? std::set<oadi::Coder*>{c.get()} : std::set<oadi::Coder*>{};
     }
-    // The requests of an id since the start-up's own.
     std::vector<PacketValue> requests(int id)
     {
         std::vector<PacketValue> out;
-        const std::vector<PacketValue> all = server.coder->packets();
-        for (std::size_t i = _nBaseline; i < all.size(); ++i)
-            if (all[i].id == id) out.push_back(all[i]);
+        for (const PacketValue& p : server.coder->packets())
+            if (p.id == id) out.push_back(p);
         return out;
     }
-    std::size_t _nBaseline = 0;
 
     KorvoHarness h;
     testsupport::LoopbackServer server{{2, 3, 8, 19, 22, 5, 53, 100, 130, 152}};
