@@ -3,14 +3,16 @@
 // the server shut down.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <thread>
 
 #include "comm/doortalk/UforDetectorDoorCoder.h"
 #include "testing/TestSupport.h"
@@ -44,15 +46,36 @@ std::vector<std::string> commandLineOf(int pid)
     return words;
 }
 
-// Whether the process is gone (or only a zombie left to its new parent).
-bool ended(int pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) return true;
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
+// A process that is not this one's child, watched through a pid file
+// descriptor (readable once it ended).
+class Watched {
+public:
+    explicit Watched(int pid) : _pid(pid), _fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+    ~Watched()
+    {
+        if (_fd >= 0) ::close(_fd);
+    }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+    bool ended(int waitMs = 0) const
+    {
+        if (_fd < 0) return true;
+        pollfd p{_fd, POLLIN, 0};
+        return ::poll(&p, 1, waitMs) == 1;
+    }
+    // Ends it: SIGTERM, SIGKILL after 20 s.
+    void stop() const
+    {
+        if (ended()) return;
+        ::kill(_pid, SIGTERM);
+        if (!ended(20000)) ::kill(_pid, SIGKILL);
+        ended(20000);
+    }
+
+private:
+    int _pid;
+    int _fd;
+};
 
 int launchedPid(const testsupport::LogCapture& log)
 {
@@ -97,19 +120,12 @@ TEST(MainWindowEndToEnd, NoServerRunningTheProgramStartsItOnceAndConnects)
     ASSERT_TRUE(until([] { return theApp.serverLaunched(); }));
     const int pid = launchedPid(log);
     ASSERT_GT(pid, 0);
+    // The launched server is not this process's child.
+    const Watched server(pid);
     struct Stop {
-        int pid;
-        ~Stop()
-        {
-            // The launched server is not this process's child: signals, then
-            // its end seen in /proc.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            ::kill(pid, SIGTERM);
-            while (!ended(pid) && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!ended(pid)) ::kill(pid, SIGKILL);
-        }
-    } stop{pid};
+        const Watched& server;
+        ~Stop() { server.stop(); }
+    } stop{server};
     EXPECT_EQ(commandLineOf(pid), (std::vector<std::string>{theApp.settingsStore()->serverAppPath(), "-l", "EN", "-c",
                                                             "1", "-p", std::to_string(sim.port), "-s", "0", "-h",
                                                             "SSSSVSS"}));
@@ -133,7 +149,7 @@ TEST(MainWindowEndToEnd, NoServerRunningTheProgramStartsItOnceAndConnects)
 
     // The shutdown request ends the launched server.
     ctrl->shutdownServer();
-    const bool gone = until([&] { return ended(pid); }, 30);
+    const bool gone = until([&] { return server.ended(); }, 30);
     EXPECT_TRUE(gone) << "the shutdown request";
 }
 
