@@ -700,8 +700,10 @@ void CDockContext::ToggleDocking()
 
 std::vector<CFrameWnd*>& frameWindows()
 {
-    static std::vector<CFrameWnd*> frames;
-    return frames;
+    // Never destroyed: a frame owned by a static object leaves it while the
+    // process ends.
+    static auto* frames = new std::vector<CFrameWnd*>;
+    return *frames;
 }
 
 void AfxIdleUpdateCmdUI()
