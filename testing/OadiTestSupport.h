@@ -94,6 +94,12 @@ public:
         std::lock_guard<std::mutex> lock(_m);
         return _received.size();
     }
+    // Forgets what was received (a start-up's own requests, say).
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        _received.clear();
+    }
 
 private:
     mutable std::mutex _m;

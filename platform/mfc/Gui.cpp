@@ -4,19 +4,25 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 #include <QWheelEvent>
 
 #include <atomic>
 #include <cstdlib>
 #include <condition_variable>
+#include <mutex>
 
 #include "platform/mfc/detail/MfcQt.h"
 #include "platform/mfc/detail/OperatorHook.h"
+#include "platform/win/Desktop.h"
 #include "platform/win/GuiHooks.h"
 #include "platform/win/KeyboardInput.h"
 
@@ -783,6 +789,26 @@ LRESULT onActivate(HWND hwnd, WPARAM wParam)
     return 0;
 }
 
+// WM_SETICON keeps the icon (the big one is the top-level widget's icon);
+// WM_GETICON answers it.
+LRESULT onIcon(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int which = wParam == 1 ? 1 : 0;
+    QWidget* widget = nullptr;
+    HICON previous;
+    {
+        GuiLock lock(guiMutex());
+        GuiWindow* w = guiWindow(hwnd);
+        if (!w) return 0;
+        previous = w->icons[which];
+        if (message == WM_GETICON) return reinterpret_cast<LRESULT>(previous);
+        w->icons[which] = reinterpret_cast<HICON>(lParam);
+        if (which == 1 && !w->child) widget = w->widget.get();
+    }
+    if (widget) widget->setWindowIcon(qtIcon(reinterpret_cast<HICON>(lParam)));
+    return reinterpret_cast<LRESULT>(previous);
+}
+
 // WM_MOUSEWHEEL and WM_CONTEXTMENU: a child hands them to its parent.
 LRESULT toParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -801,6 +827,25 @@ LRESULT onNcLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
     if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
         scrollBarClick(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    const auto hit = static_cast<LRESULT>(wParam);
+    if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT && (guiStyleOf(hwnd) & WS_THICKFRAME)) {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        const HWND parent = GetParent(hwnd);
+        if (parent && (guiStyleOf(hwnd) & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        MINMAXINFO info{};
+        info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+        info.ptMaxTrackSize = POINT{1 << 15, 1 << 15};
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        GuiLock lock(guiMutex());
+        state().moving = hwnd;
+        state().moveStart = QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        state().moveOrigin = QPoint(r.left, r.top);
+        state().sizeEdge = hit;
+        state().sizeOrigin = r;
+        state().minTrack = info.ptMinTrackSize;
+        return 0;
+    }
     if (wParam == static_cast<WPARAM>(HTCAPTION)) {
         RECT r;
         GetWindowRect(hwnd, &r);
@@ -810,8 +855,27 @@ LRESULT onNcLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
         state().moving = hwnd;
         state().moveStart = QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         state().moveOrigin = QPoint(r.left, r.top);
+        state().sizeEdge = 0;
     }
     return 0;
+}
+
+// One step of a drag on a sizing border: the dragged edges follow the
+// cursor, the minimum tracking size holds (the opposite edges stay), then
+// WM_SIZING may change the rectangle before the window takes it.
+void sizeStep(HWND hwnd, LRESULT edge, RECT r, POINT minTrack, QPoint delta)
+{
+    const bool left = edge == HTLEFT || edge == HTTOPLEFT || edge == HTBOTTOMLEFT;
+    const bool right = edge == HTRIGHT || edge == HTTOPRIGHT || edge == HTBOTTOMRIGHT;
+    const bool top = edge == HTTOP || edge == HTTOPLEFT || edge == HTTOPRIGHT;
+    const bool bottom = edge == HTBOTTOM || edge == HTBOTTOMLEFT || edge == HTBOTTOMRIGHT;
+    if (left) r.left = std::min<LONG>(r.left + delta.x(), r.right - minTrack.x);
+    if (right) r.right = std::max<LONG>(r.right + delta.x(), r.left + minTrack.x);
+    if (top) r.top = std::min<LONG>(r.top + delta.y(), r.bottom - minTrack.y);
+    if (bottom) r.bottom = std::max<LONG>(r.bottom + delta.y(), r.top + minTrack.y);
+    // HTLEFT (10) .. HTBOTTOMRIGHT (17) are WMSZ_LEFT (1) .. WMSZ_BOTTOMRIGHT (8).
+    SendMessage(hwnd, WM_SIZING, static_cast<WPARAM>(edge - HTLEFT + WMSZ_LEFT), reinterpret_cast<LPARAM>(&r));
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The colours of a control's parent: window colours for edits and lists,
@@ -852,6 +916,8 @@ LRESULT GuiLayer::defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_ACTIVATE: return defproc::onActivate(hwnd, wParam);
         case WM_MOUSEWHEEL:
         case WM_CONTEXTMENU: return defproc::toParent(hwnd, message, wParam, lParam);
+        case WM_SETICON:
+        case WM_GETICON: return defproc::onIcon(hwnd, message, wParam, lParam);
         case WM_NCLBUTTONDOWN: return defproc::onNcLButtonDown(hwnd, wParam, lParam);
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX: return defproc::controlColors(wParam, COLOR_WINDOW);
@@ -953,22 +1019,36 @@ void mouseInput(HWND under, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
         target = state().capture ? state().capture : under;
     }
     HWND moving;
-    QPoint moveTo;
+    QPoint moveTo, delta;
+    LRESULT sizeEdge;
+    RECT sizeOrigin;
+    POINT minTrack;
     {
         std::lock_guard<std::recursive_mutex> lock(guiMutex());
         moving = state().moving;
-        moveTo = state().moveOrigin + (global - state().moveStart);
+        delta = global - state().moveStart;
+        moveTo = state().moveOrigin + delta;
+        sizeEdge = state().sizeEdge;
+        sizeOrigin = state().sizeOrigin;
+        minTrack = state().minTrack;
     }
     if (moving) {
-        // A caption drag takes the mouse until the left button is up.
+        // A caption or border drag takes the mouse until the left button is up.
         if (type == QEvent::MouseMove && (buttons & Qt::LeftButton) && IsWindow(moving)) {
-            SetWindowPos(moving, nullptr, moveTo.x(), moveTo.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (sizeEdge)
+                defproc::sizeStep(moving, sizeEdge, sizeOrigin, minTrack, delta);
+            else
+                SetWindowPos(moving, nullptr, moveTo.x(), moveTo.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         } else if (!(buttons & Qt::LeftButton) || !IsWindow(moving)) {
             std::lock_guard<std::recursive_mutex> lock(guiMutex());
             state().moving = nullptr;
         }
         return;
     }
+    // A disabled child passes the mouse on to its nearest enabled ancestor,
+    // as Win32 does; a disabled top-level window takes none.
+    while (IsWindow(target) && !IsWindowEnabled(target) && (guiStyleOf(target) & WS_CHILD) && GetCapture() != target)
+        target = GetParent(target);
     if (!IsWindow(target) || !IsWindowEnabled(target)) return;
     const bool captured = GetCapture() == target;
     const LPARAM screen = MAKELPARAM(global.x(), global.y());
@@ -1110,6 +1190,18 @@ void setCreateHook(CreateHook hook)
     createHookSlot() = hook;
 }
 
+// The local files of dropped or pasted URLs (empty when any is not one).
+std::vector<std::string> localFilesOf(const QMimeData* data)
+{
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return {};
+        paths.push_back(url.toLocalFile().toStdString());
+    }
+    return paths;
+}
+
 bool WindowWidget::event(QEvent* e)
 {
     ++inEvent;
@@ -1155,6 +1247,26 @@ bool WindowWidget::event(QEvent* e)
         case QEvent::ShortcutOverride:
             e->accept();
             return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            const std::vector<std::string> paths = localFilesOf(d->mimeData());
+            HWND target = _hwnd;
+            while (target && !(GetWindowLongPtr(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) target = GetParent(target);
+            if (paths.empty() || !target) {
+                d->ignore();
+                return true;
+            }
+            d->acceptProposedAction();
+            if (e->type() == QEvent::Drop) {
+                const QPoint global = mapToGlobal(d->position().toPoint());
+                POINT pt{global.x(), global.y()};
+                ScreenToClient(_hwnd, &pt);
+                mfc::dropFiles(_hwnd, paths, pt);
+            }
+            return true;
+        }
         default:
             return QWidget::event(e);
     }
@@ -1168,6 +1280,9 @@ bool ClientArea::event(QEvent* e)
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
             // The window's widget reads the global position only.
             return static_cast<WindowWidget*>(parentWidget())->event(e);
         default:
@@ -1190,7 +1305,36 @@ bool startGui()
     static char* argv[] = {name, nullptr};
     // Lives for the rest of the process, as the application object of a program.
     new QApplication(argc, argv);
+    followPrimaryScreen();
     return QCoreApplication::instance() != nullptr;
+}
+
+void followPrimaryScreen()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // Read on the GUI thread, kept for callers of any thread.
+    struct Metrics {
+        std::mutex mutex;
+        win::DesktopMetrics value;
+    };
+    static auto* metrics = new Metrics;
+    const auto read = [screen] {
+        const QRect all = screen->geometry(), work = screen->availableGeometry();
+        std::lock_guard<std::mutex> lock(metrics->mutex);
+        metrics->value.screenWidth = all.width();
+        metrics->value.screenHeight = all.height();
+        metrics->value.workArea = win::DesktopRect{work.left(), work.top(), work.right() + 1, work.bottom() + 1};
+    };
+    read();
+    QObject::connect(screen, &QScreen::availableGeometryChanged, read);
+    QObject::connect(screen, &QScreen::geometryChanged, read);
+    win::setDesktopMetricsProvider([] {
+        std::lock_guard<std::mutex> lock(metrics->mutex);
+        return metrics->value;
+    });
 }
 
 bool isGuiThread()

@@ -20,6 +20,11 @@ namespace mfc {
 // QApplication exists afterwards (also one made before).
 bool startGui();
 
+// On a real display, the desktop metrics (win::desktopMetrics) follow Qt's
+// primary screen from now on; offscreen they stay the headless default or
+// what a test installs. startGui calls it for the application it makes.
+void followPrimaryScreen();
+
 // Whether the calling thread is the GUI thread (a QApplication exists and is
 // this thread's).
 bool isGuiThread();
@@ -104,6 +109,28 @@ void setShellAllocatorAvailable(bool available);
 // coordinates, from `point` in those of `hwnd`). False, with nothing posted,
 // when none accepts files.
 bool dropFiles(win::HWND hwnd, const std::vector<std::string>& paths, win::POINT point = {});
+
+// The icons added with Shell_NotifyIcon and not deleted, in the order of
+// their addition; `shown` when a system tray shows it.
+struct TrayIcon {
+    win::HWND hwnd = nullptr;
+    win::UINT id = 0;
+    win::UINT callbackMessage = 0;
+    win::HICON icon = nullptr;
+    std::string tip;
+    bool shown = false;
+};
+std::vector<TrayIcon> trayIcons();
+// Whether a system tray takes icons: Qt's answer unless a test sets one
+// (true: icons are recorded as shown, none appears); -1 sets Qt's back.
+void setSystemTrayForTesting(int available);
+// A click on a tray icon as the tray posts it (WM_LBUTTONDOWN,
+// WM_RBUTTONDOWN or WM_CONTEXTMENU); false for an icon not added.
+bool clickTrayIcon(win::HWND hwnd, win::UINT id, win::UINT mouseMessage);
+
+// The pixels of an icon (0x00RRGGBB, rows top down) with its size; false for
+// an icon that is not one of the registered icon resources.
+bool iconPixels(win::HICON icon, int* width, int* height, std::vector<win::DWORD>* pixels);
 
 // The outline of one character of the font selected into a DC, as a
 // renderer of outline text takes it (wglUseFontOutlines): the face as GDI

@@ -170,6 +170,24 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, const char* text)
     return 1;
 }
 
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition)
+{
+    Lock lock(guiMutex());
+    const auto it = mfc::menus().find(menu);
+    if (it == mfc::menus().end()) {
+        SetLastError(1401);
+        return 0;
+    }
+    auto& items = it->second.items;
+    bool found = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool chosen = item != 0xFFFFFFFF && (byPosition ? i == item : items[i].id == item);
+        if (chosen) found = true;
+        items[i].flags = chosen ? (items[i].flags | MFS_DEFAULT) : (items[i].flags & ~MFS_DEFAULT);
+    }
+    return found || item == 0xFFFFFFFF ? 1 : 0;
+}
+
 BOOL DestroyMenu(HMENU menu)
 {
     Lock lock(guiMutex());

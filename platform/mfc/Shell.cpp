@@ -1,17 +1,23 @@
 // Files dropped from the shell, and the screen's resolution and colour depth settings.
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/ShlObj.h"
 #include "platform/mfc/Windows.h"
+#include "platform/mfc/detail/MfcQt.h"
 
 struct win::HDROP__ {
     std::vector<std::string> paths;
@@ -97,6 +103,58 @@ BOOL DragQueryPoint(HDROP drop, POINT* point)
 void DragFinish(HDROP drop)
 {
     delete drop;
+}
+
+namespace {
+
+struct ClipboardState {
+    bool open = false;
+    std::unique_ptr<HDROP__> files;
+};
+ClipboardState& clipboard()
+{
+    static ClipboardState s;  // GUI thread only
+    return s;
+}
+
+std::vector<std::string> clipboardFiles()
+{
+    if (!mfc::isGuiThread()) return {};
+    return mfc::detail::localFilesOf(QGuiApplication::clipboard()->mimeData());
+}
+
+}  // namespace
+
+BOOL OpenClipboard(HWND)
+{
+    if (!mfc::isGuiThread() || clipboard().open) return FALSE;
+    clipboard().open = true;
+    return TRUE;
+}
+
+BOOL CloseClipboard()
+{
+    if (!mfc::isGuiThread() || !clipboard().open) return FALSE;
+    clipboard().open = false;
+    clipboard().files.reset();
+    return TRUE;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    if (format == CF_HDROP) return clipboardFiles().empty() ? FALSE : TRUE;
+    if (format == CF_TEXT) return mfc::isGuiThread() && QGuiApplication::clipboard()->mimeData() &&
+                                  QGuiApplication::clipboard()->mimeData()->hasText();
+    return FALSE;
+}
+
+HANDLE GetClipboardData(UINT format)
+{
+    if (!mfc::isGuiThread() || !clipboard().open || format != CF_HDROP) return nullptr;
+    const std::vector<std::string> paths = clipboardFiles();
+    if (paths.empty()) return nullptr;
+    clipboard().files.reset(new HDROP__{paths, POINT{}});
+    return clipboard().files.get();
 }
 
 }  // namespace win

@@ -7,6 +7,25 @@
 namespace win {
 
 struct SECURITY_ATTRIBUTES;
+
+// ---- the notification area (tray) ----
+constexpr DWORD NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2;
+constexpr UINT NIF_MESSAGE = 0x1, NIF_ICON = 0x2, NIF_TIP = 0x4;
+struct NOTIFYICONDATA {
+    DWORD cbSize = sizeof(NOTIFYICONDATA);
+    HWND hWnd = nullptr;
+    UINT uID = 0;
+    UINT uFlags = 0;
+    UINT uCallbackMessage = 0;
+    HICON hIcon = nullptr;
+    char szTip[128] = {};
+};
+// NIM_ADD shows the icon in the system tray when there is one (a click on
+// it posts uCallbackMessage to hWnd, uID in wParam and WM_LBUTTONDOWN,
+// WM_RBUTTONDOWN or WM_CONTEXTMENU in the low word of lParam); without a
+// tray the icon is only recorded (mfc::trayIcons) and NIM_ADD answers FALSE.
+// NIM_DELETE removes the icon of that window and id (FALSE when none).
+BOOL Shell_NotifyIcon(DWORD message, NOTIFYICONDATA* data);
 // Creates one folder (mode 0777 less the umask); false with the errno mapped
 // to a Win32 error when it cannot be made (ERROR_ALREADY_EXISTS for an existing one).
 BOOL CreateDirectory(const char* path, SECURITY_ATTRIBUTES* security);

@@ -127,6 +127,21 @@ private:
     unsigned long _serial;
 };
 HBITMAP LoadBitmap(HINSTANCE instance, const char* name);
+
+// Icon resources, as bitmap resources are (32 bits a pixel, 0x00RRGGBB, rows
+// top down; no transparency): LoadIcon of the module and the id
+// (MAKEINTRESOURCE) finds the icon registered there, for WM_SETICON and the
+// tray.
+class IconResourceRegistration {
+public:
+    IconResourceRegistration(HINSTANCE module, UINT id, int width, int height, const DWORD* pixels);
+    ~IconResourceRegistration();
+    IconResourceRegistration(const IconResourceRegistration&) = delete;
+    IconResourceRegistration& operator=(const IconResourceRegistration&) = delete;
+
+private:
+    unsigned long _serial;
+};
 // A bitmap resource with its colours replaced by the map (first match wins).
 struct COLORMAP {
     COLORREF from = 0;

@@ -163,6 +163,7 @@ constexpr UINT WM_KEYLAST = 0x0109;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_QUERYENDSESSION = 0x0011, WM_ENDSESSION = 0x0016;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_INITMENUPOPUP = 0x0117;
@@ -225,7 +226,7 @@ constexpr LRESULT HTBOTTOMLEFT = 16;
 constexpr LRESULT HTBOTTOMRIGHT = 17;
 constexpr LRESULT HTBORDER = 18;
 constexpr LRESULT HTCLOSE = 20;
-constexpr WPARAM SC_CLOSE = 0xF060;
+constexpr WPARAM SC_CLOSE = 0xF060, SC_MINIMIZE = 0xF020, SC_RESTORE = 0xF120;
 constexpr UINT WMSZ_LEFT = 1, WMSZ_RIGHT = 2, WMSZ_TOP = 3, WMSZ_TOPLEFT = 4, WMSZ_TOPRIGHT = 5;
 constexpr UINT WMSZ_BOTTOM = 6, WMSZ_BOTTOMLEFT = 7, WMSZ_BOTTOMRIGHT = 8;
 
@@ -624,7 +625,8 @@ constexpr std::uintptr_t IDC_HAND_ID = 32649, IDI_APPLICATION_ID = 32512;
 #define IDI_APPLICATION MAKEINTRESOURCE(::win::IDI_APPLICATION_ID)
 constexpr std::uintptr_t IDI_QUESTION_ID = 32514;
 #define IDI_QUESTION MAKEINTRESOURCE(::win::IDI_QUESTION_ID)
-// Only the system's cursors and icons (instance null) exist: null with
+// Only the system's cursors and icons (instance null) and the icon
+// resources registered by id (IconResourceRegistration) exist: null with
 // ERROR_RESOURCE_NAME_NOT_FOUND otherwise.
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 HICON LoadIcon(HINSTANCE instance, const char* name);
@@ -643,6 +645,10 @@ HMENU CreatePopupMenu();
 HMENU CreateMenu();
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, const char* text);
 BOOL DestroyMenu(HMENU menu);
+// Marks one item as the default (bold; MFS_DEFAULT in its flags), by
+// position when `byPosition`; 0xFFFFFFFF clears it. FALSE for no such item.
+constexpr UINT MFS_DEFAULT = 0x1000;
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
 int GetMenuItemCount(HMENU menu);
 UINT CheckMenuItem(HMENU menu, UINT item, UINT check);
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
@@ -725,6 +731,16 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 // The drop point in the client coordinates of the window dropped on.
 BOOL DragQueryPoint(HDROP drop, POINT* point);
 void DragFinish(HDROP drop);
+
+// The clipboard's file list (the file URLs of the Qt clipboard), on the GUI
+// thread: GetClipboardData(CF_HDROP) between OpenClipboard and
+// CloseClipboard answers a drop handle that the clipboard owns (read it with
+// DragQueryFile, never DragFinish), null without a file list.
+constexpr UINT CF_TEXT = 1, CF_HDROP = 15;
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL IsClipboardFormatAvailable(UINT format);
+HANDLE GetClipboardData(UINT format);
 
 // Code pages: CP_ACP is Windows-1252.
 constexpr UINT CP_ACP = 0, CP_OEMCP = 1, CP_UTF8 = 65001;

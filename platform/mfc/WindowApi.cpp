@@ -141,6 +141,19 @@ BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT fl
             }
         }
     }
+    // A top-level window made top-most (or not) keeps it in its extended
+    // style and asks the window system to keep it above the others.
+    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) &&
+        !(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) {
+        const bool top = insertAfter == HWND_TOPMOST;
+        const auto ex = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE));
+        SetWindowLongPtr(hwnd, GWL_EXSTYLE, top ? (ex | WS_EX_TOPMOST) : (ex & ~WS_EX_TOPMOST));
+        if (QWidget* widget = mfc::detail::widgetOf(hwnd)) {
+            const bool visible = widget->isVisible();
+            widget->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+            if (visible) widget->show();
+        }
+    }
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -1265,6 +1278,8 @@ HCURSOR LoadCursor(HINSTANCE instance, const char* name)
 HICON LoadIcon(HINSTANCE instance, const char* name)
 {
     const auto id = reinterpret_cast<std::uintptr_t>(name);
+    if (instance && id <= 0xFFFF)
+        if (HICON icon = mfc::detail::registeredIcon(instance, static_cast<UINT>(id))) return icon;
     if (instance || (id != IDI_APPLICATION_ID && id != IDI_QUESTION_ID)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;

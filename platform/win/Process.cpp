@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "platform/win/LastError.h"
+#include "platform/win/Spawn.h"
 
 namespace win {
 
@@ -89,6 +93,20 @@ int countProcessesByName(const std::string& name)
     }
     ::closedir(proc);
     return count;
+}
+
+BOOL CreateProcess(const std::vector<std::string>& arguments, const STARTUPINFO*, PROCESS_INFORMATION* info)
+{
+    int pid = 0, error = 0;
+    if (!spawnDetached(arguments, &pid, &error)) {
+        SetLastError(error == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    if (info) {
+        *info = PROCESS_INFORMATION{};
+        info->dwProcessId = static_cast<DWORD>(pid);
+    }
+    return 1;
 }
 
 }  // namespace win

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/win/Registry.h"
+#include "platform/win/Spawn.h"
 
 namespace win {
 
@@ -41,44 +42,6 @@ std::string extensionOf(const std::string& path)
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
     return path.substr(dot);
-}
-
-// Starts the program detached (its own child, reaped at once, so it leaves
-// no zombie); false when it could not be started.
-bool startDetached(const std::vector<std::string>& words)
-{
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return false;
-    const pid_t middle = ::fork();
-    if (middle < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
-        return false;
-    }
-    if (middle == 0) {
-        ::close(report[0]);
-        const pid_t program = ::fork();
-        if (program == 0) {
-            ::execvp(argv[0], argv.data());
-            const int error = errno;
-            (void)!::write(report[1], &error, sizeof error);
-            ::_exit(127);
-        }
-        ::_exit(program < 0 ? 1 : 0);
-    }
-    ::close(report[1]);
-    int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
-    int error = 0;
-    ssize_t n;
-    while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    ::close(report[0]);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
 }
 
 }  // namespace
@@ -122,7 +85,7 @@ HINSTANCE ShellExecute(HWND, const char* verb, const char* file, const char*, co
     if (command.empty()) return answer(SE_ERR_NOASSOC);
     const std::vector<std::string> words = associationArguments(command, path);
     if (words.empty()) return answer(SE_ERR_NOASSOC);
-    return startDetached(words) ? answer(42) : answer(SE_ERR_FNF);
+    return spawnDetached(words) ? answer(42) : answer(SE_ERR_FNF);
 }
 
 }  // namespace win

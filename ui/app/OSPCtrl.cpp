@@ -26,6 +26,8 @@
 #include "ui/app/DlgRBDBEdit.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/OspDetectToUCB.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
@@ -89,6 +91,8 @@ const boost::shared_ptr<OSPCtrl>& OSPCtrl::getInstanceRef() { return theApp.cont
 void OSPCtrl::showDetectionWindow(bool show, afx::CWnd* parent)
 {
     if (!_pDetectionWnd) {
+        // By default a child of the main window's tray notification window.
+        if (!parent && _pMainWindow) parent = _pMainWindow->getTrayReceiver();
         _pDetectionWnd.reset(new CWndProbeDetection(parent));
         afx::CRect r;
         _pDetectionWnd->GetWindowRect(&r);

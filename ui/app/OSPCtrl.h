@@ -43,6 +43,8 @@ class CWnd;
 class CWndProbeDetection;
 class CSettingsSheet;
 
+class CMainWindow;
+
 class OSPCtrl : public oisa::UforOADoorCoder, public GuiMsgQueue, public GuiOspPassword {
 public:
     OSPCtrl();
@@ -54,6 +56,9 @@ public:
     // The application object's reference itself, for a caller that only
     // reads a flag.
     static const boost::shared_ptr<OSPCtrl>& getInstanceRef();
+
+    void setMainWindow(const boost::shared_ptr<CMainWindow>& window) { _pMainWindow = window; }
+    const boost::shared_ptr<CMainWindow>& mainWindow() const { return _pMainWindow; }
 
     OisSettings& oisSettings() { return _oisSettings; }
     UserSettings& userSettings() { return _userSettings; }
@@ -274,6 +279,7 @@ private:
     boost::shared_ptr<oisa::UforSettingsDoorCoder> _pSettingsCoder;
     bool _bAllowTipSelect = false;
     bool _bShuttingDown = false;
+    boost::shared_ptr<CMainWindow> _pMainWindow;
 
     std::string _sUserPasswd;
     std::string _sFileToSend;

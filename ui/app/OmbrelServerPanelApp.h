@@ -3,7 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 class CMainWindow;
-class CTrayNotifyWnd;
+class CSystemTrayNotificationReceiver;
 
 // The second base of the application object: the single-instance guard and
 // the window references that windows without a pointer to each other need.
@@ -24,7 +24,7 @@ public:
     void releaseGuard();
 
     boost::shared_ptr<CMainWindow> _pMainWindow;
-    boost::shared_ptr<CTrayNotifyWnd> _pTrayNotifyWnd;
+    boost::shared_ptr<CSystemTrayNotificationReceiver> _pTrayNotifyWnd;
 
 private:
     void* _hGuard = nullptr;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "comm/doortalk/OAToUCB.h"
+#include "comm/doortalk/SettingsToUCB.h"
 #include "comm/doortalk/StatusToUCB.h"
 #include "comm/doortalk/StiffsetDBToUCB.h"
 #include "comm/doortalk/TipDBToUCB.h"
@@ -21,6 +22,7 @@
 #include "platform/mfc/AfxWinMain.h"
 #include "platform/widgetry/DisplayMsgWnd.h"
 #include "platform/win/Module.h"
+#include "platform/win/Process.h"
 #include "platform/win/Sync.h"
 #include "settings/OisSettings.h"
 #include "settings/UserSettings.h"
@@ -29,6 +31,7 @@
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/LogSetup.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspOAToUCB.h"
@@ -174,6 +177,20 @@ BOOL CTrovixApp::InitInstance()
     _sServerAddress = local._sServerAddress;
     _nPort = static_cast<unsigned short>(local._nCommPort);
 
+    // 13. The main window, placed from "MainWnd" and shown.
+    _pMainWindow.reset(new CMainWindow());
+    _pMainWindow->SetWindowText(TxtData::getInstance().gettext(142).c_str());
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (_pSettings->windowRect("MainWnd", x, y, w, h))
+            _pMainWindow->SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER);
+    }
+    _pMainWindow->ShowWindow(SW_SHOW);
+
+    // 14. The main window to the controller and the framework.
+    _pCtrl->setMainWindow(_pMainWindow);
+    m_pMainWnd = _pMainWindow.get();
+
     // 14, 15. The probe detection window, hidden, at its stored place with
     // a size of its ratio.
     _pCtrl->showDetectionWindow(false);
@@ -193,9 +210,11 @@ BOOL CTrovixApp::InitInstance()
 
     // 17. The TCP client and its connection callback.
     try {
-        _pClientCB.reset(new OSPOwadClientCB(_sServerAddress, _nPort));
+        const boost::shared_ptr<OSPOwadClientCB> callback(new OSPOwadClientCB());
+        _pClientCB = callback;
         _pClient.reset(new ows::OwadClient());
         _bClientStopped = false;
+        callback->setConnection(_pMainWindow, _pClient);
         _pClient->setCallback(_pClientCB);
     } catch (const Error& e) {
         showError(e.what());
@@ -284,6 +303,15 @@ int CTrovixApp::ExitInstance()
         _pSettings->setWindowRect("DetectionWnd", r.left, r.top, r.Width(), r.Height());
     }
     if (_pSettings && _pCtrl) storeWindowRect(_pCtrl->tipDBWindow().get(), "TipDBWnd");
+    // 4. The main window's restored rectangle.
+    if (_pSettings && _pMainWindow && _pMainWindow->m_hWnd) {
+        win::WINDOWPLACEMENT placement;
+        placement.length = sizeof placement;
+        if (win::GetWindowPlacement(_pMainWindow->m_hWnd, &placement)) {
+            const win::RECT& r = placement.rcNormalPosition;
+            _pSettings->setWindowRect("MainWnd", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+    }
     if (_pSettings) _pSettings->saveWindowPositions();
     // The settings window goes with the windows that own it.
     if (_pCtrl) _pCtrl->releaseSettingsWindow();
@@ -332,7 +360,53 @@ void CTrovixApp::updateServerState(bool scaleBarsAvailable, bool sensorAvailable
 {
     if (scaleBarsAvailable && sensorAvailable && _pStatusCoder && _pCtrl)
         if (const auto receiver = _pStatusCoder->getCB()) receiver->onSensorStatus(_pCtrl->sensorStatus());
-    // The main window shows both once it exists.
+    if (_pMainWindow) _pMainWindow->showNotReady(scaleBarsAvailable, sensorAvailable);
+}
+
+std::vector<std::string> CTrovixApp::serverArguments(const std::string& path, const OisSettings& settings,
+                                                     const std::vector<std::string>& ownArguments)
+{
+    std::vector<std::string> words{path,
+                                   "-l", settings._sLanguage,
+                                   "-c", std::to_string(settings._nSerialPort),
+                                   "-p", std::to_string(settings._nCommPort),
+                                   "-s", std::to_string(static_cast<unsigned>(settings._nSensorId))};
+    words.insert(words.end(), ownArguments.begin(), ownArguments.end());
+    return words;
+}
+
+bool CTrovixApp::launchServer()
+{
+    if (_bServerLaunched) return _launchChrono.elapsed() < 20000.0;
+    if (!_bLaunchWanted) return false;
+    _launchChrono.stop();
+    _launchChrono.start();
+    if (!_pSettings) return false;
+    const std::string path = _pSettings->serverAppPath();
+    if (path == g_sNotInitialized) return false;
+    OisSettings settings;
+    try {
+        _pSettings->readSettingsFile(settings, true);
+    } catch (const std::exception& e) {
+        LOG4CPLUS_ERROR(g_logger, "the server starts with the default connection settings: " << e.what());
+    }
+    // An argument vector, never a command line split again: a language or
+    // an argument with a blank or a quote stays one argument.
+    const std::vector<std::string> words = serverArguments(path, settings, m_lpCmdLine);
+    if (_pCtrl && _pCtrl->settingsCoder())
+        if (const auto receiver = _pCtrl->settingsCoder()->getCB())
+            receiver->onSettings(OAData::SETTINGS_OIS, settings.toString());
+    win::STARTUPINFO startup;
+    startup.dwFlags = win::STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    win::PROCESS_INFORMATION info;
+    if (win::CreateProcess(words, &startup, &info))
+        LOG4CPLUS_INFO(g_logger, "server started: " << afx::joinCommandLine(words) << " (pid " << info.dwProcessId << ")");
+    else
+        LOG4CPLUS_WARN(g_logger, "the server program " << path << " could not be started");
+    if (_pMainWindow) _pMainWindow->showServerStarting();
+    _bServerLaunched = true;
+    return true;
 }
 
 void CTrovixApp::release()
@@ -352,6 +426,7 @@ void CTrovixApp::release()
     _pClientCB.reset();
     _pCtrl.reset();
     _pSettings.reset();
+    m_pMainWnd = nullptr;
     resetPanel();
     releaseGuard();
     _bSecondInstance = false;

@@ -3,6 +3,7 @@
 #include <boost/shared_ptr.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/mfc/Afx.h"
 #include "platform/timekeep/WinChrono.h"
@@ -22,6 +23,7 @@ class UforStiffsetDBDoorCoder;
 class LogSetup;
 class OSPCtrl;
 class OSPSettings;
+class OisSettings;
 
 // The application object: starts the program in its fixed order, runs the
 // message loop, and on exit saves the window positions and takes the
@@ -39,6 +41,14 @@ public:
     // again.
     void resynchronize();
     void updateServerState(bool scaleBarsAvailable, bool sensorAvailable);
+    // Starts the server program once, when the settings ask for it; then
+    // true while the server may still be coming up (20000 ms).
+    bool launchServer();
+    bool serverLaunched() const { return _bServerLaunched; }
+    // The argument vector of the server program for these settings and the
+    // program's own arguments.
+    static std::vector<std::string> serverArguments(const std::string& path, const OisSettings& settings,
+                                                    const std::vector<std::string>& ownArguments);
 
     const boost::shared_ptr<OSPCtrl>& controller() const { return _pCtrl; }
     const boost::shared_ptr<OSPSettings>& settingsStore() const { return _pSettings; }

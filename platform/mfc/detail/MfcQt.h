@@ -4,6 +4,7 @@
 // GUI layer behind the handles, with its Qt types.
 
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+class QMimeData;
 
 #include "platform/mfc/WinGdi.h"
 
@@ -35,6 +38,7 @@ public:
     {
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
+        setAcceptDrops(true);
     }
 
 protected:
@@ -51,6 +55,8 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
+        // Dropped file URLs become WM_DROPFILES of a window that accepts files.
+        setAcceptDrops(true);
         // Child windows live in the client area, which clips them as Win32
         // does; input on its empty parts goes on to this widget.
         _client = new ClientArea(this);
@@ -89,6 +95,7 @@ struct GuiWindow {
     QPoint sentPos{-100000, -100000};
     std::string text;
     std::string className;
+    HICON icons[2] = {nullptr, nullptr};  // WM_SETICON: small, big
     UINT classStyle = 0;
     HBRUSH classBrush = nullptr;
     HCURSOR classCursor = nullptr;
@@ -119,6 +126,12 @@ struct InputState {
     HWND moving = nullptr;
     QPoint moveStart;
     QPoint moveOrigin;
+    // A left drag on a sizing border (HTLEFT .. HTBOTTOMRIGHT): the edge, the
+    // window rectangle when it started (parent coordinates) and the minimum
+    // tracking size WM_GETMINMAXINFO gave.
+    LRESULT sizeEdge = 0;
+    RECT sizeOrigin{};
+    POINT minTrack{};
 };
 InputState& input();
 // Every GUI window, in creation order (lock held).
@@ -197,6 +210,12 @@ void paintBar(QPainter& p, const QRect& bar, bool vertical, const SCROLLINFO& si
 // the thumb), or -1 (on the thumb, or nothing to scroll).
 int scrollBarHit(const QRect& bar, bool vertical, const SCROLLINFO& si, QPoint pt);
 LRESULT defaultHitTest(HWND hwnd, POINT screen);
+// The local files of dropped or pasted URLs (empty when any is not one).
+std::vector<std::string> localFilesOf(const QMimeData* data);
+// The icon registered under the module and id (IconResourceRegistration), or null.
+HICON registeredIcon(HINSTANCE module, UINT id);
+// The QIcon of a registered icon; a null icon for any other handle.
+QIcon qtIcon(HICON icon);
 void defaultCalcSize(HWND hwnd, RECT* windowRect);
 
 // The standard control classes.

@@ -61,3 +61,42 @@ TEST(Process, CountsByNameWithoutCaseOrExeSuffix)
     EXPECT_EQ(0, win::countProcessesByName("no-such-program-4711"));
     EXPECT_EQ(0, win::countProcessesByName(name.substr(0, name.size() - 1)));  // whole names only
 }
+
+#include "platform/win/LastError.h"
+#include "testing/OpenRecorder.h"
+
+namespace {
+
+TEST(CreateProcessChild, RecordsItsArguments)
+{
+    if (!testsupport::recordOpenArguments()) GTEST_SKIP() << "child mode only";
+}
+
+// Each argument arrives as it was given, blanks, quotes and an empty one
+// included: nothing splits a command line.
+TEST(CreateProcess, ArgumentsArriveAsTheyAreWithoutAShell)
+{
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    testsupport::OpenRecorderFifo fifo;
+    const std::vector<std::string> rest = {"EN -h x", "a \"b\" 'c'", "", "$(true); echo no", "-s"};
+    std::vector<std::string> arguments = {std::string(exe, static_cast<std::size_t>(n)),
+                                          "--gtest_filter=CreateProcessChild.RecordsItsArguments"};
+    arguments.insert(arguments.end(), rest.begin(), rest.end());
+    win::STARTUPINFO startup;
+    startup.dwFlags = win::STARTF_USESHOWWINDOW;
+    startup.wShowWindow = 5;
+    win::PROCESS_INFORMATION info;
+    ASSERT_TRUE(win::CreateProcess(arguments, &startup, &info));
+    EXPECT_GT(info.dwProcessId, 0u);
+    std::vector<std::string> received;
+    ASSERT_TRUE(fifo.wait(received, 20000));
+    EXPECT_EQ(received, rest);
+
+    EXPECT_FALSE(win::CreateProcess({"/no/such/program", "-x"}, nullptr, &info));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(win::CreateProcess({}, nullptr, nullptr));
+}
+
+}  // namespace

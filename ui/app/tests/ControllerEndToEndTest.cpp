@@ -31,8 +31,7 @@ TEST(ControllerEndToEnd, TheServersActionsMoveTheServicesOnTheDoor)
         return win::pumpMessagesUntil(done, std::chrono::seconds(30));
     };
 
-    ctrl->onIdentify("OSP", "1.1");
-    theApp.resynchronize();
+    // The connection callback identifies and resynchronises.
     ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); }));
     EXPECT_EQ(ctrl->coderDoor(), ctrl->detectorCoder());
     EXPECT_TRUE(boost::dynamic_pointer_cast<OspDetectToUCB>(ctrl->detectorCoder()->getCB()));

@@ -189,11 +189,17 @@ public:
             return nullptr;
         }
         const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
-        ctrl->onIdentify("OSP", "1.1");
-        if (!server.awaitPackets(1)) {
-            ADD_FAILURE() << "the scripted server got no identification";
+        // The connection callback identifies and resynchronises: measuring
+        // (request 2, "7") is its last request; the test sees only its own.
+        if (!win::pumpMessagesUntil([&] {
+                for (const testsupport::PacketValue& p : server.coder->packets())
+                    if (p == testsupport::PacketValue{2, {"7"}}) return true;
+                return false;
+            })) {
+            ADD_FAILURE() << "the scripted server got no identification and resynchronisation";
             return nullptr;
         }
+        server.coder->clear();
         return ctrl;
     }
     // ExitInstance, then theApp lets everything go.

@@ -46,9 +46,6 @@ protected:
         ASSERT_TRUE(win::pumpMessagesUntil(
             [&] { return server.server->connected().size() == 1 && callback->isConnected(); }));
     }
-    // Identifies as the connection callback will; the server takes requests
-    // only after it.
-    void identify() { theApp.controller()->onIdentify("OSP", "1.1"); }
     // The requests recorded, the identification left out.
     std::vector<PacketValue> awaitRequests(std::size_t n)
     {
@@ -72,27 +69,32 @@ TEST_F(KorvoScripted, TheStartUpConnectsToTheConfiguredPort)
     startConnected();
     EXPECT_EQ(theApp.serverPort(), server.port);
     EXPECT_EQ(theApp.controller()->oisSettings()._sLanguage, "FR");
-    EXPECT_EQ(server.coder->count(), 0u);  // nothing asked before the connection callback does
+    // The connection callback identifies first, as the system's own interface
+    // ("OSP") at the program's short version.
+    ASSERT_TRUE(server.awaitPackets(1));
+    EXPECT_EQ(server.coder->packets().front(), (PacketValue{8, {"OSP", "1.1"}}));
 }
 
 TEST_F(KorvoScripted, ResynchronizeAsksInItsOrder)
 {
+    // The connection callback resynchronises once connected and identified.
     startConnected();
-    identify();
-    theApp.resynchronize();
-    const std::vector<PacketValue> with = awaitRequests(6);
     const std::vector<PacketValue> expected = {
         {22, {}}, {5, {}}, {53, {}}, {100, {}}, {152, {"false"}}, {2, {"7"}}};
-    EXPECT_EQ(with, expected);
+    EXPECT_EQ(awaitRequests(6), expected);
+    theApp.resynchronize();
+    const std::vector<PacketValue> with = awaitRequests(12);
+    ASSERT_EQ(with.size(), 12u);
+    EXPECT_EQ(std::vector<PacketValue>(with.begin() + 6, with.end()), expected);
 
     // Without a status coder the status request goes.
     const auto status = theApp.statusCoder();
     theApp.setStatusCoder({});
     theApp.resynchronize();
-    const std::vector<PacketValue> without = awaitRequests(11);
+    const std::vector<PacketValue> without = awaitRequests(17);
     theApp.setStatusCoder(status);
-    ASSERT_EQ(without.size(), 11u);
-    EXPECT_EQ(std::vector<PacketValue>(without.begin() + 6, without.end()),
+    ASSERT_EQ(without.size(), 17u);
+    EXPECT_EQ(std::vector<PacketValue>(without.begin() + 12, without.end()),
               std::vector<PacketValue>(expected.begin() + 1, expected.end()));
 }
 

@@ -88,16 +88,16 @@ TEST(StartupEndToEnd, TheProgramReachesTheRealServerAndLetsGoOfItAtExit)
     EXPECT_EQ(boost::filesystem::path(theApp.settingsStore()->serverAppPath()), boost::filesystem::path(BREVD_PROGRAM));
     const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
     ASSERT_TRUE(callback);
-    ASSERT_TRUE(win::pumpMessagesUntil([&] { return callback->isConnected(); }, std::chrono::seconds(30)));
 
+    // The recorders before the connection is handled: the connection
+    // callback identifies and resynchronises by itself.
     Received r;
     theApp.statusCoder()->setCallback(boost::make_shared<StatusRecorder>(r));
     theApp.tipDBCoder()->setCallback(boost::make_shared<TipRecorder>(r));
     theApp.stiffsetDBCoder()->setCallback(boost::make_shared<BodyRecorder>(r));
     theApp.controller()->settingsCoder()->setCallback(boost::make_shared<SettingsRecorder>(r));
     theApp.controller()->setCallback(boost::make_shared<ControlRecorder>(r));
-    theApp.controller()->onIdentify("OSP", "1.1");
-    theApp.resynchronize();
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return callback->isConnected(); }, std::chrono::seconds(30)));
     const bool all = win::pumpMessagesUntil(
         [&] {
             return r.statusEvents > 0 && contains(r.tips, "SIMTIP") &&
