@@ -12,6 +12,7 @@
 #include "library/processing/math/MatrixTH.h"
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/win/Registry.h"
+#include "scalebar/ScaleBar.h"
 #include "server/conductor/AppSettings.h"
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/LocalTime.h"
@@ -34,6 +35,28 @@ std::string registryStoreRoot(const std::string& dataHome)
     return (fs::path(dataHome) / "tracker" / "registry").string();
 }
 
+namespace {
+
+const char* const kScaleBarName = "SIMBAR";
+
+void installScaleBar(const fs::path& folder)
+{
+    // The bar delivered with the head, in its two calibration positions: four
+    // targets, 1000 mm between the ends and 500 mm between the inner two.
+    for (const char* position : {"-horiz", "-45deg"}) {
+        sbc::ScaleBar bar;
+        const std::string id = std::string(kScaleBarName) + position;
+        bar.initScaleBar(id, {"T1", "T2", "T3", "T4"});
+        bar.addRefDist("T1", "T4", 1000.0);
+        bar.addRefDist("T2", "T3", 500.0);
+        bar.addCrossRatio("T1", "T2", "T3", "T4", (1000.0 * 500.0) / (250.0 * 250.0));
+        bar.setTargetsSize(6.0);
+        bar.save((folder / (id + ".sb")).string());
+    }
+}
+
+}  // namespace
+
 void prepareServerTree(const std::string& dataHome, const std::string& root,
                        const std::string& serverAppPath)
 {
@@ -54,6 +77,7 @@ void prepareServerTree(const std::string& dataHome, const std::string& root,
          {"data/referentials", "data/stylii", "data/calibration sticks", "data/trajectories",
           "data/sensor"})
         fs::create_directories(r / sub);
+    installScaleBar(r / "data" / "calibration sticks");
     installServerTexts(root);
 }
 

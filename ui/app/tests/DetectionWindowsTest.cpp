@@ -50,8 +50,6 @@ void expectReference(const QImage& image, const std::string& name)
     EXPECT_LE(testsupport::referenceMeanDifference(image, name), 0.5) << name;
 }
 
-std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
-
 // The client area's pixels of a window.
 QImage clientImage(win::HWND hwnd)
 {
@@ -105,13 +103,6 @@ int differing(const QImage& a, const QImage& b, int top, int bottom, int bTop = 
             if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 8) ++n;
         }
     return n;
-}
-
-win::RECT windowRect(win::HWND hwnd)
-{
-    win::RECT r;
-    win::GetWindowRect(hwnd, &r);
-    return r;
 }
 
 // The program started on the scripted server, on the fixed desktop.
@@ -264,7 +255,7 @@ TEST_F(KorvoProbeDetection, TheReferenceHalfChangesOnlyTheHeight)
         const std::vector<std::pair<int, int>> steps = {{1, row.twoHeight}, {2, row.twoHeight}, {0, row.oneHeight}};
         for (const auto& step : steps) {
             wnd->SetDynRBState(step.first);
-            const win::RECT r = windowRect(wnd->m_hWnd);
+            const win::RECT r = korvotest::windowRectOf(wnd->m_hWnd);
             EXPECT_EQ(r.left, 300);
             EXPECT_EQ(r.top, 200);
             EXPECT_EQ(r.right - r.left, row.width);
@@ -273,7 +264,7 @@ TEST_F(KorvoProbeDetection, TheReferenceHalfChangesOnlyTheHeight)
     }
     // An unchanged state changes nothing.
     wnd->SetDynRBState(0);
-    EXPECT_EQ(windowRect(wnd->m_hWnd).bottom - windowRect(wnd->m_hWnd).top, 63);
+    EXPECT_EQ(korvotest::windowRectOf(wnd->m_hWnd).bottom - korvotest::windowRectOf(wnd->m_hWnd).top, 63);
     wnd->SetProbeState(4);
     wnd->SetProbeState(4);
     EXPECT_EQ(wnd->probeState(), 4);
@@ -354,7 +345,7 @@ TEST_F(KorvoProbeDetection, TheTextsComeFromTheController)
     for (const Row& row : {Row{2.5, "2.5"}, Row{6, "6"}, Row{10, "10"}, Row{0, "0"}, Row{0.125, "0.125"}}) {
         tip("T1", row.diameter);
         EXPECT_EQ(wnd->tipName(), "T1");
-        EXPECT_EQ(wnd->tipInfo(), text(216) + row.shown + text(326));
+        EXPECT_EQ(wnd->tipInfo(), korvotest::korvoText(216) + row.shown + korvotest::korvoText(326));
     }
     tip("", 2.5);
     EXPECT_EQ(wnd->tipName(), "");
@@ -506,7 +497,7 @@ TEST_F(KorvoProbeDetection, DoubleClicksOnThePicturesSendTheirCommands)
         input.doubleClick(wnd->m_hWnd, row.at);
         EXPECT_EQ(commands, row.command ? std::vector<int>{row.command} : std::vector<int>{});
         // A double click does not move the window.
-        EXPECT_EQ(windowRect(wnd->m_hWnd).left, 300);
+        EXPECT_EQ(korvotest::windowRectOf(wnd->m_hWnd).left, 300);
     }
 
     // A drag on the face moves the window.
@@ -517,7 +508,7 @@ TEST_F(KorvoProbeDetection, DoubleClicksOnThePicturesSendTheirCommands)
     input.move(wnd->m_hWnd, {160, 70});
     input.release(wnd->m_hWnd, {100, 100});
     testsupport::settleGui();
-    const win::RECT moved = windowRect(wnd->m_hWnd);
+    const win::RECT moved = korvotest::windowRectOf(wnd->m_hWnd);
     EXPECT_EQ(moved.left, 360);
     EXPECT_EQ(moved.top, 70);
     EXPECT_EQ(moved.right - moved.left, 299);
@@ -549,7 +540,7 @@ TEST_F(KorvoProbeDetection, TheControllersWindowIsPlacedAndStoresTheSizeOfOnePic
     const boost::shared_ptr<CWndProbeDetection> own = ctrl->detectionWindow();
     ASSERT_TRUE(own);
     EXPECT_FALSE(ctrl->isDetectionWindowVisible());
-    const win::RECT r = windowRect(own->m_hWnd);
+    const win::RECT r = korvotest::windowRectOf(own->m_hWnd);
     EXPECT_EQ(r.right, 1920);
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right - r.left, 291);
@@ -573,7 +564,7 @@ TEST_F(KorvoProbeDetection, TheControllersWindowIsPlacedAndStoresTheSizeOfOnePic
     // At exit the size of one picture is stored.
     own->SetWindowPos(nullptr, 700, 300, 250, 204, win::SWP_NOZORDER);
     own->SetDynRBState(2);
-    EXPECT_EQ(windowRect(own->m_hWnd).bottom, 300 + 403);
+    EXPECT_EQ(korvotest::windowRectOf(own->m_hWnd).bottom, 300 + 403);
     ctrl.reset();
     h.shutdown();
     OSPSettings stored("1.1");
@@ -591,7 +582,7 @@ TEST_F(KorvoProbeDetection, TheControllersWindowIsPlacedAndStoresTheSizeOfOnePic
     ASSERT_TRUE(h.start(widgetry::kNoAnswer));
     ctrl = theApp.controller();
     ASSERT_TRUE(ctrl->detectionWindow());
-    const win::RECT placed = windowRect(ctrl->detectionWindow()->m_hWnd);
+    const win::RECT placed = korvotest::windowRectOf(ctrl->detectionWindow()->m_hWnd);
     EXPECT_EQ(placed.left, 650);
     EXPECT_EQ(placed.top, 320);
     EXPECT_EQ(placed.right - placed.left, 366);  // 300 * 299 / 245 = 366.1
@@ -665,7 +656,7 @@ TEST_F(KorvoImagePreview, EachControlSendsItsRequestAndSetsMeasuring)
     detection->SetMeasureEnabled(true);
     start();
     // At the top-right corner of the work area, the image choice, measuring off.
-    const win::RECT r = windowRect(panel->hwnd());
+    const win::RECT r = korvotest::windowRectOf(panel->hwnd());
     EXPECT_EQ(r.right, 1920);
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right - r.left, panel->width());
@@ -761,7 +752,7 @@ TEST_F(KorvoImagePreview, ThePanelIsAsLargeAsItsTextsWithTheMargins)
     int width = 0, height = 0;
     for (unsigned id : {181u, 224u, 225u, 226u}) {
         int w = 0, hh = 0;
-        computeTextSize(panel->hwnd(), text(id), &lf, w, hh);
+        computeTextSize(panel->hwnd(), korvotest::korvoText(id), &lf, w, hh);
         width = std::max(width, w);
         height += hh;
     }

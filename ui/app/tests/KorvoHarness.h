@@ -82,6 +82,17 @@ inline std::string readFile(const std::string& path)
     return out.str();
 }
 
+// A text of the program's language files.
+inline std::string korvoText(unsigned id) { return TxtData::getInstance().gettext(id); }
+
+// A window's rectangle on the screen.
+inline win::RECT windowRectOf(win::HWND hwnd)
+{
+    win::RECT r{};
+    win::GetWindowRect(hwnd, &r);
+    return r;
+}
+
 class KorvoHarness {
 public:
     testsupport::TempDir dir{"korvo"};  // first: the members below use it
@@ -170,6 +181,24 @@ public:
     // as the connection callback will be (the server marks the
     // identification, as the real one does, and takes requests after it).
     // The controller, or null after a test failure.
+    // The connection callback identifies and resynchronises: measuring
+    // (request 2, "7") is its last request. Waits for it, then forgets the
+    // requests so far, so that a test sees only its own.
+    static bool awaitConnectionRequests(testsupport::LoopbackServer& server)
+    {
+        if (!win::pumpMessagesUntil([&] {
+                for (const testsupport::PacketValue& p : server.coder->packets())
+                    if (p == testsupport::PacketValue{2, {"7"}}) return true;
+                return false;
+            })) {
+            std::string got;
+            for (const testsupport::PacketValue& p : server.coder->packets()) got += " " + std::to_string(p.id);
+            ADD_FAILURE() << "the scripted server got no identification and resynchronisation; requests:" << got;
+            return false;
+        }
+        server.coder->clear();
+        return true;
+    }
     boost::shared_ptr<OSPCtrl> startIdentified(testsupport::LoopbackServer& server, int answer = widgetry::kNoAnswer)
     {
         server.coder->setHandler([&server](const oadi::StPacket& p, unsigned int sockId) {
@@ -188,19 +217,8 @@ public:
             ADD_FAILURE() << "the program did not connect to the scripted server";
             return nullptr;
         }
-        const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
-        // The connection callback identifies and resynchronises: measuring
-        // (request 2, "7") is its last request; the test sees only its own.
-        if (!win::pumpMessagesUntil([&] {
-                for (const testsupport::PacketValue& p : server.coder->packets())
-                    if (p == testsupport::PacketValue{2, {"7"}}) return true;
-                return false;
-            })) {
-            ADD_FAILURE() << "the scripted server got no identification and resynchronisation";
-            return nullptr;
-        }
-        server.coder->clear();
-        return ctrl;
+        if (!awaitConnectionRequests(server)) return nullptr;
+        return theApp.controller();
     }
     // ExitInstance, then theApp lets everything go.
     int shutdown()

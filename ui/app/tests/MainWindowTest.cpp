@@ -47,15 +47,6 @@ void installFixedWorkArea()
     });
 }
 
-std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
-
-win::RECT windowRect(win::HWND hwnd)
-{
-    win::RECT r{};
-    win::GetWindowRect(hwnd, &r);
-    return r;
-}
-
 std::string show(const win::RECT& r)
 {
     return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
@@ -90,7 +81,7 @@ std::string windowTree(CMainWindow& w)
     const auto panel = [&](const char* name, CPanel* p) {
         if (!p) return;
         out += std::string("; ") + name + " [" + p->getText() + "] state " + std::to_string(p->state()) +
-               (win::IsWindowVisible(p->m_hWnd) ? "" : " hidden") + " " + show(windowRect(p->m_hWnd));
+               (win::IsWindowVisible(p->m_hWnd) ? "" : " hidden") + " " + show(korvotest::windowRectOf(p->m_hWnd));
     };
     panel("big", w.bigPanel());
     for (int i = 0; i < 4; ++i) panel(("line " + std::to_string(i)).c_str(), w.line(i));
@@ -269,7 +260,7 @@ TEST(KorvoPanel, TheSameTextTwiceSchedulesNoRepaint)
 TEST_F(KorvoWindow, TheWindowSitsAboveTheTaskBarAndSizesInItsRatio)
 {
     start();
-    EXPECT_EQ(show(windowRect(hwnd())), show({1420, 710, 1920, 1010}));
+    EXPECT_EQ(show(korvotest::windowRectOf(hwnd())), show({1420, 710, 1920, 1010}));
     EXPECT_TRUE(shown());
     EXPECT_TRUE(win::GetWindowLongPtr(hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(win::GetWindowLongPtr(hwnd(), GWL_STYLE) & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX | WS_THICKFRAME),
@@ -314,7 +305,7 @@ TEST_F(KorvoWindow, TheWindowSitsAboveTheTaskBarAndSizesInItsRatio)
         input.move(screen.m_hWnd, {d.x + d.dx / 2, d.y + d.dy / 2});
         input.move(screen.m_hWnd, {d.x + d.dx, d.y + d.dy});
         input.release(screen.m_hWnd, {d.x + d.dx, d.y + d.dy});
-        EXPECT_EQ(show(windowRect(hwnd())), show(d.expected));
+        EXPECT_EQ(show(korvotest::windowRectOf(hwnd())), show(d.expected));
     }
     screen.DestroyWindow();
 }
@@ -328,7 +319,7 @@ TEST_F(KorvoWindow, TheWindowComesBackWhereItWasLeftAtExit)
     callback.reset();
     h.shutdown();
     start();
-    EXPECT_EQ(show(windowRect(hwnd())), show({100, 120, 700, 480}));
+    EXPECT_EQ(show(korvotest::windowRectOf(hwnd())), show({100, 120, 700, 480}));
     EXPECT_TRUE(shown());
 }
 
@@ -337,7 +328,7 @@ TEST_F(KorvoWindow, ThePanelsFollowTheLayoutTable)
     start();
     main->showStatusLines();
     // The client size the window was made with is the design size.
-    win::RECT frame = windowRect(hwnd()), client{};
+    win::RECT frame = korvotest::windowRectOf(hwnd()), client{};
     win::GetClientRect(hwnd(), &client);
     const int W0 = client.right, H0 = client.bottom;
     const int extraW = (frame.right - frame.left) - W0, extraH = (frame.bottom - frame.top) - H0;
@@ -353,7 +344,7 @@ TEST_F(KorvoWindow, ThePanelsFollowTheLayoutTable)
         ASSERT_EQ(client.bottom, h);
         const int rows[4][2] = {{20, 70}, {90, 140}, {140, 190}, {190, 240}};
         for (int i = 0; i < 4; ++i) {
-            win::RECT r = windowRect(main->line(i)->m_hWnd);
+            win::RECT r = korvotest::windowRectOf(main->line(i)->m_hWnd);
             win::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<win::POINT*>(&r), 2);
             EXPECT_EQ(show(r), show({20 * w / W0, rows[i][0] * h / H0, (W0 - 19) * w / W0, rows[i][1] * h / H0}))
                 << "line " << i;
@@ -363,11 +354,11 @@ TEST_F(KorvoWindow, ThePanelsFollowTheLayoutTable)
     // at the layout's.
     main->showConnectionLost();
     win::GetClientRect(hwnd(), &client);
-    win::RECT big = windowRect(main->bigPanel()->m_hWnd);
+    win::RECT big = korvotest::windowRectOf(main->bigPanel()->m_hWnd);
     win::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<win::POINT*>(&big), 2);
     EXPECT_EQ(show(big), show({20, 20, client.right - 25, client.bottom - 19}));
     main->layout();
-    big = windowRect(main->bigPanel()->m_hWnd);
+    big = korvotest::windowRectOf(main->bigPanel()->m_hWnd);
     win::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<win::POINT*>(&big), 2);
     EXPECT_EQ(show(big), show({20 * 1000 / W0, 20 * 600 / H0, (W0 - 19) * 1000 / W0, (H0 - 19) * 600 / H0}));
 }
@@ -377,41 +368,41 @@ TEST_F(KorvoWindow, ThePanelsFollowTheLayoutTable)
 TEST_F(KorvoWindow, TheConnectionStatesMatchTheirReferences)
 {
     start();
-    EXPECT_EQ(main->bigPanel()->getText(), text(29));
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(29));
     EXPECT_TRUE(main->bigPanel()->IsWindowEnabled() == FALSE) << "panels take no input";
 
     main->showServerStarting();
-    EXPECT_EQ(main->bigPanel()->getText(), text(73));
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(73));
     EXPECT_EQ(bigPanelBackground(), RGB(255, 255, 255));
     expectMatchesGdiReference(testsupport::grabWindow(hwnd()), "MainWindow-starting");
 
     main->showConnectionFailed();
-    EXPECT_EQ(main->bigPanel()->getText(), text(31));
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(31));
     EXPECT_EQ(bigPanelBackground(), RGB(192, 0, 0));
     expectMatchesGdiReference(testsupport::grabWindow(hwnd()), "MainWindow-failed");
 
     main->showStatusLines();
     EXPECT_FALSE(main->bigPanel());
     ASSERT_TRUE(main->line(3));
-    EXPECT_EQ(main->line(0)->getText(), text(36) + ": " + text(297));
-    EXPECT_EQ(main->line(1)->getText(), text(298));
-    EXPECT_EQ(main->line(2)->getText(), text(66) + ": ?");
-    EXPECT_EQ(main->line(3)->getText(), text(70) + ": " + text(69));
+    EXPECT_EQ(main->line(0)->getText(), korvotest::korvoText(36) + ": " + korvotest::korvoText(297));
+    EXPECT_EQ(main->line(1)->getText(), korvotest::korvoText(298));
+    EXPECT_EQ(main->line(2)->getText(), korvotest::korvoText(66) + ": ?");
+    EXPECT_EQ(main->line(3)->getText(), korvotest::korvoText(70) + ": " + korvotest::korvoText(69));
     EXPECT_EQ(main->line(0)->state(), 2);
     expectMatchesGdiReference(testsupport::grabWindow(hwnd()), "MainWindow-lines");
 
     main->showConnectionLost();
     EXPECT_FALSE(main->line(0));
-    EXPECT_EQ(main->bigPanel()->getText(), text(32));
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(32));
     EXPECT_EQ(bigPanelBackground(), RGB(192, 0, 0));
 
     // Not ready: the lines hidden under the big panel, back when both are there.
     main->showStatusLines();
     main->showNotReady(false, true);
-    EXPECT_EQ(main->bigPanel()->getText(), text(315) + "\n" + text(316));
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(315) + "\n" + korvotest::korvoText(316));
     EXPECT_FALSE(win::IsWindowVisible(main->line(0)->m_hWnd));
     main->showNotReady(false, false);
-    EXPECT_EQ(main->bigPanel()->getText(), text(315) + "\n" + text(316) + "\n" + text(317));
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(315) + "\n" + korvotest::korvoText(316) + "\n" + korvotest::korvoText(317));
     main->showNotReady(true, true);
     EXPECT_FALSE(main->bigPanel());
     EXPECT_TRUE(win::IsWindowVisible(main->line(0)->m_hWnd));
@@ -595,17 +586,17 @@ TEST_F(KorvoWindow, TheLaunchIsSilentFor20000MsThenTheServerIsUnreachable)
     testsupport::LogCapture log("Trovix");
     callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
     EXPECT_TRUE(theApp.serverLaunched());
-    EXPECT_EQ(main->bigPanel()->getText(), text(73));
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(73));
     EXPECT_EQ(client->restarts, 1);
 
     advanceMs(19999);
     callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
-    EXPECT_EQ(main->bigPanel()->getText(), text(73)) << "silent at 19 999 ms";
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(73)) << "silent at 19 999 ms";
     EXPECT_EQ(client->restarts, 2);
 
     advanceMs(1);
     callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
-    EXPECT_EQ(main->bigPanel()->getText(), text(31));
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(31));
     EXPECT_EQ(bigPanelBackground(), RGB(192, 0, 0));
     EXPECT_EQ(client->restarts, 3);
     callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
@@ -635,7 +626,7 @@ TEST_F(KorvoWindow, WithoutAServerToStartTheFirstFailureShowsUnreachable)
         start();
         callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
         EXPECT_FALSE(theApp.serverLaunched());
-        EXPECT_EQ(main->bigPanel()->getText(), text(31));
+        EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(31));
         EXPECT_EQ(client->restarts, 1);
         TearDown();
         installFixedWorkArea();
@@ -663,8 +654,8 @@ TEST_F(KorvoWindow, ConnectionEventsMoveTheWindowAndEndWithTheShutdown)
         h.messages.clear();
         callback->onConnectionAborted(static_cast<oadi::CommDoor::ErrorCodes>(code));
         ASSERT_TRUE(main->bigPanel());
-        EXPECT_EQ(main->bigPanel()->getText(), text(32));
-        EXPECT_EQ(h.messages, std::vector<std::string>{text(143) + std::to_string(code)});
+        EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(32));
+        EXPECT_EQ(h.messages, std::vector<std::string>{korvotest::korvoText(143) + std::to_string(code)});
     }
     EXPECT_EQ(client->restarts, 11);
 
@@ -710,12 +701,12 @@ TEST(KorvoReset, AResetConnectionShowsTheLossWithItsCode)
     ASSERT_TRUE(win::pumpMessagesUntil([&] { return !h.messages.empty(); }));
     const auto& main = theApp._pMainWindow;
     ASSERT_TRUE(main->bigPanel());
-    EXPECT_EQ(main->bigPanel()->getText(), text(32));
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(32));
     EXPECT_EQ(main->bigPanel()->state(), 2);
     ASSERT_EQ(h.messages.size(), 1u);
     const std::string& message = h.messages[0];
-    ASSERT_EQ(message.compare(0, text(143).size(), text(143)), 0) << message;
-    const std::string code = message.substr(text(143).size());
+    ASSERT_EQ(message.compare(0, korvotest::korvoText(143).size(), korvotest::korvoText(143)), 0) << message;
+    const std::string code = message.substr(korvotest::korvoText(143).size());
     EXPECT_FALSE(code.empty());
     EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << message;
     h.shutdown();
@@ -777,7 +768,7 @@ TEST(MainWindowXvfb, TheWindowIsMappedInTheLowerRightCornerAndRightClicksOpenThe
     testsupport::settleGui();
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect work = screen->availableGeometry();
-    EXPECT_EQ(show(windowRect(main->m_hWnd)), show({work.right() + 1 - 500, work.bottom() + 1 - 330, work.right() + 1,
+    EXPECT_EQ(show(korvotest::windowRectOf(main->m_hWnd)), show({work.right() + 1 - 500, work.bottom() + 1 - 330, work.right() + 1,
                                                    work.bottom() + 1 - 30}));
     QWidget* widget = mfc::detail::widgetOf(main->m_hWnd);
     ASSERT_TRUE(widget);
@@ -788,7 +779,7 @@ TEST(MainWindowXvfb, TheWindowIsMappedInTheLowerRightCornerAndRightClicksOpenThe
         testsupport::settleGui();
         const QImage all = screen->grabWindow(0).toImage();
         testsupport::saveScreenshot(all, "screen");
-        win::RECT panel = windowRect(main->bigPanel()->m_hWnd);
+        win::RECT panel = korvotest::windowRectOf(main->bigPanel()->m_hWnd);
         mapped = pixelAt(all, (panel.left + panel.right) / 2, panel.top + 8) == RGB(255, 255, 255) &&
                  widget->geometry().topLeft() == QPoint(work.right() + 1 - 500, work.bottom() + 1 - 330);
     }

@@ -194,12 +194,14 @@ TEST_F(SettingsWindowEndToEnd, ApplySaveAndReloadGoThroughTheServer)
         << title(OAData::SETTINGS_SURVEY);
 
     // The server reads back what it saved.
-    ASSERT_TRUE(sim.restart());
     const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
-    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !callback->isConnected(); }, seconds(30)));
+    const int beforeRestart = counter->overallStates;
+    ASSERT_TRUE(sim.restart());
+    // The connection callback finds the new server and resynchronises.
+    ASSERT_TRUE(win::pumpMessagesUntil(
+        [&] { return callback->isConnected() && counter->overallStates > beforeRestart; }, seconds(60)));
     sheet->onSettings(OAData::SETTINGS_SURVEY, SurveySettings().toString());
     ASSERT_FALSE(surveyDiagnostic());
-    theApp.client()->start(theApp.serverAddress(), theApp.serverPort());
     connectProgram();
     Observer second(sim.port);
     before = counter->overallStates;

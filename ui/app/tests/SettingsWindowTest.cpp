@@ -60,8 +60,7 @@ protected:
         ASSERT_TRUE(win::pumpMessagesUntil(
             [&] { return server.server->connected().size() == 1 && callback->isConnected(); }));
         ctrl = theApp.controller();
-        ctrl->onIdentify("OSP", "1.1");
-        ASSERT_TRUE(server.awaitPackets(1));
+        ASSERT_TRUE(KorvoHarness::awaitConnectionRequests(server));
         sheet = boost::dynamic_pointer_cast<OspSettingsToUCB>(ctrl->settingsWindow());
         ASSERT_TRUE(sheet);
     }
@@ -102,7 +101,7 @@ protected:
     }
 
     KorvoHarness h;
-    testsupport::LoopbackServer server{{8, 150, 151, 152}};
+    testsupport::LoopbackServer server{{2, 8, 150, 151, 152}};
     boost::shared_ptr<OSPCtrl> ctrl;
     boost::shared_ptr<OspSettingsToUCB> sheet;
     testsupport::InputDriver input;
@@ -465,6 +464,9 @@ TEST_F(KorvoSettingsWindow, ReferenceImageAtLevelZero)
     auto* page = static_cast<CSettPage*>(sheet->getPage(OAData::SETTINGS_STEREO_CALIB));
     const_cast<StereoCalibSettings*>(static_cast<const StereoCalibSettings*>(page->Data()))->_sbName = "ScaleBar0002-0500";
     page->Update();
+    // Active, as the operator who opened it sees it (the main window comes
+    // first at start-up).
+    sheet->SetForegroundWindow();
     testsupport::settleGui();
     ASSERT_EQ(title(0), "Stereo calibration*");
     const QImage shot = testsupport::grabWindow(sheet->GetSafeHwnd());

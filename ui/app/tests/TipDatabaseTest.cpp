@@ -69,8 +69,7 @@ protected:
         ASSERT_TRUE(win::pumpMessagesUntil(
             [&] { return server.server->connected().size() == 1 && callback->isConnected(); }));
         ctrl = theApp.controller();
-        ctrl->onIdentify("OSP", "1.1");
-        ASSERT_TRUE(server.awaitPackets(1));
+        ASSERT_TRUE(KorvoHarness::awaitConnectionRequests(server));
         dlg = boost::dynamic_pointer_cast<OspTipDBToUCB>(ctrl->tipDBWindow());
         ASSERT_TRUE(dlg);
         ASSERT_TRUE(dlg->IsWindow());
