@@ -16,6 +16,7 @@
 #include "platform/cmmdriver/CMMDriverLib.h"
 #include "platform/cmmdriver/Geom.h"
 #include "platform/com/Registrar.h"
+#include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Resources.h"
 #include "platform/win/Version.h"
@@ -132,6 +133,28 @@ TEST_F(ScriptBridgeLibrary, RegistersExactlyItsClassesAndTypeLibraryAndUnregiste
     EXPECT_EQ(S_OK, driver().unregisterServer());
     EXPECT_EQ((std::set<std::string>{"CLSID", "TypeLib"}), testsupport::classesRootTree());
     EXPECT_EQ(S_OK, driver().unregisterServer());
+}
+
+TEST_F(ScriptBridgeLibrary, UnregistrationWithoutTheAutomationLibraryRemovesTheClassesAndAnswersSuccess)
+{
+    // The driver finds UnRegisterTypeLib through the system's library at run time.
+    const win::HMODULE oleaut = win::LoadLibrary("oleaut32.dll");
+    ASSERT_NE(nullptr, oleaut);
+    EXPECT_EQ(reinterpret_cast<win::FARPROC>(&UnRegisterTypeLib), win::GetProcAddress(oleaut, "UnRegisterTypeLib"));
+    ASSERT_EQ(S_OK, driver().registerServer());
+    {
+        win::SystemModuleRemovedForTesting removed("oleaut32");
+        EXPECT_EQ(S_OK, driver().unregisterServer());
+    }
+    // The classes are gone and the type library stays registered.
+    std::set<std::string> left = expectedRegistration(driver().path);
+    for (auto it = left.begin(); it != left.end();)
+        it = it->rfind("TypeLib", 0) == 0 || *it == "CLSID" ? std::next(it) : left.erase(it);
+    EXPECT_EQ(left, testsupport::classesRootTree());
+    EXPECT_EQ(1, win::loadCountForTesting(oleaut));  // the driver freed what it loaded
+    win::FreeLibrary(oleaut);
+    EXPECT_EQ(S_OK, driver().unregisterServer());
+    EXPECT_EQ((std::set<std::string>{"CLSID", "TypeLib"}), testsupport::classesRootTree());
 }
 
 TEST_F(ScriptBridgeLibrary, WithoutItsEmbeddedLibraryRegistrationLoadsTheFileBesideIt)
