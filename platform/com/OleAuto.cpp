@@ -126,7 +126,7 @@ std::string fromBstr(const OLECHAR* text)
 
 namespace {
 
-ULONG elementSize(VARTYPE vt) { return vt == VT_R4 ? sizeof(float) : 0; }
+ULONG elementSize(VARTYPE vt) { return vt == VT_R4 ? sizeof(float) : vt == VT_R8 ? sizeof(double) : 0; }
 
 // The element at *index, or null outside the bounds.
 unsigned char* elementAt(SAFEARRAY* array, const LONG* index)

@@ -58,7 +58,7 @@ enum VARENUM : VARTYPE {
     VT_BYREF = 0x4000,
 };
 
-// One-dimensional arrays (of VT_R4 so far).
+// One-dimensional arrays (of VT_R4 and VT_R8 so far).
 struct SAFEARRAYBOUND {
     ULONG cElements = 0;
     LONG lLbound = 0;
@@ -74,7 +74,7 @@ struct SAFEARRAY {
 };
 
 // `count` zeroed elements indexed from `lowerBound`; null for a type other
-// than VT_R4 or when memory runs out.
+// than VT_R4 and VT_R8 or when memory runs out.
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count);
 // E_INVALIDARG for null, DISP_E_ARRAYISLOCKED while its data is accessed.
 HRESULT SafeArrayDestroy(SAFEARRAY* array);
