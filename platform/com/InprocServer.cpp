@@ -1,11 +1,13 @@
 #include <dlfcn.h>
 
+#include <cctype>
 #include <map>
 #include <mutex>
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "platform/com/Apartment.h"
 #include "platform/com/ComLogger.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/Registrar.h"
@@ -129,13 +131,54 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid)
 
 namespace com::detail {
 
-HRESULT createRegistered(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv)
+namespace {
+
+HRESULT createHere(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv)
 {
     IClassFactory* factory = nullptr;
     HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) return hr;
     hr = factory->CreateInstance(outer, riid, ppv);
     factory->Release();
+    return hr;
+}
+
+// A registered in-process class that lives only in single-threaded
+// apartments ("Apartment" or no threading model).
+bool apartmentOnly(REFCLSID clsid)
+{
+    const std::string key = "CLSID\\" + com::guidText(clsid) + "\\InprocServer32";
+    std::string path, model;
+    if (processClassObject(clsid) || !readClassValue(key, "", path)) return false;
+    readClassValue(key, "ThreadingModel", model);
+    for (char& c : model) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return model != "both" && model != "free" && model != "neutral";
+}
+
+}  // namespace
+
+HRESULT createRegistered(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv)
+{
+    const ApartmentRef mine = currentApartment();
+    if (!mine || !isMultiThreaded(*mine) || !apartmentOnly(clsid))
+        return createHere(clsid, outer, context, riid, ppv);
+    // A multithreaded caller of an apartment class: the object is made in
+    // the main apartment and the caller gets a proxy.
+    const ApartmentRef main = mainApartment();
+    if (!main) return CO_E_NOTINITIALIZED;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    IUnknown* object = nullptr;
+    INTERFACEINFO info;
+    info.pUnk = nullptr;
+    info.iid = IID_IClassFactory;
+    info.wMethod = 3;
+    HRESULT hr = callIn(main, info, [&] {
+        return createHere(clsid, nullptr, context, IID_IUnknown, reinterpret_cast<void**>(&object));
+    });
+    if (FAILED(hr)) return hr;
+    if (!object) return E_NOINTERFACE;
+    hr = interfaceFor(object, main, riid, ppv);
+    releaseIn(main, object);
     return hr;
 }
 

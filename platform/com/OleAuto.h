@@ -128,8 +128,15 @@ HRESULT VariantClear(VARIANT* v);
 // interfaces with a reference more.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 // The value of `src` (by reference too) as type `vt` in `dest` (cleared
-// first; `dest` may be `src`). VT_R8 only so far (DISP_E_BADVARTYPE for
-// another type): from numbers, VT_BOOL (true is -1), VT_EMPTY (0) and
-// strings holding a decimal number (blanks around it allowed);
-// DISP_E_TYPEMISMATCH for anything else.
+// first; `dest` may be `src`); DISP_E_BADVARTYPE for a target other than
+// VT_R8, VT_I4, VT_I2, VT_BOOL and VT_BSTR. Sources: numbers, VT_BOOL (true
+// is -1), VT_EMPTY (0, ""), strings holding a decimal number (blanks around
+// it allowed; "True" and "False" too) and, without VARIANT_NOVALUEPROP, an
+// object's value property (DISPID_VALUE); DISP_E_TYPEMISMATCH otherwise.
+// To integers: rounded half to even, DISP_E_OVERFLOW outside the type. To
+// text: integers in decimal, doubles with up to 15 significant digits,
+// booleans "-1" and "0" ("True", "False" with VARIANT_ALPHABOOL).
+constexpr WORD VARIANT_NOVALUEPROP = 0x1;
+constexpr WORD VARIANT_ALPHABOOL = 0x2;
+constexpr DISPID DISPID_VALUE = 0;
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, WORD flags, VARTYPE vt);

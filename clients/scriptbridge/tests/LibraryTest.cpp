@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <string>
 
 #include "clients/scriptbridge/ScriptBridge_i.h"
@@ -248,6 +250,134 @@ TEST_F(ScriptBridgeLibrary, HostCreatesTheObjectsByProgId)
         EXPECT_EQ(S_OK, driver().canUnloadNow());
     });
     CMMDriverLib::UnregisterHostPackage();
+    driver().unregisterServer();
+}
+
+namespace {
+
+// A protocol that records the threads its references are taken on.
+class ThreadRecordingProtocol final : public ICMMProtocol {
+public:
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_ICMMProtocol) return E_NOINTERFACE;
+        *ppv = static_cast<ICMMProtocol*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        threads.push_back(win::GetCurrentThreadId());
+        return 2;
+    }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT get_Configurator(ICMMProtocolConfigurator**) override { return E_NOTIMPL; }
+    HRESULT StartTransaction() override { return E_NOTIMPL; }
+    HRESULT StopTransaction() override { return E_NOTIMPL; }
+    HRESULT ForceCurrentPositionUpdate() override { return E_NOTIMPL; }
+    HRESULT get_UIExtensionCommands(ICMMUIExtensionCommands**) override { return E_NOTIMPL; }
+    HRESULT GetCNCControllingObject(ICMMCNCController**) override { return E_NOTIMPL; }
+    HRESULT get_CNCSTATUS(CNCSTATUS*) override { return E_NOTIMPL; }
+    HRESULT get_ProbeDatabase(ISimpleProbeDatabase**) override { return E_NOTIMPL; }
+    HRESULT get_Connected(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT put_Connected(VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT get_CalibrationMode(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT put_CalibrationMode(VARIANT_BOOL) override { return E_NOTIMPL; }
+
+    std::vector<win::DWORD> taken()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        std::vector<win::DWORD> t;
+        t.swap(threads);
+        return t;
+    }
+
+private:
+    std::mutex m;
+    std::vector<win::DWORD> threads;
+};
+
+// Creates the synchronous call by its ProgID as IDispatch and hands it the
+// protocol: the object takes its reference in its own apartment.
+HRESULT createCallAndSetProtocol(ICMMProtocol* protocol, IDispatch** made)
+{
+    CLSID clsid{};
+    BSTR p = com::toBstr("ScriptBridge.SynchronousCNCCall");
+    HRESULT hr = CLSIDFromProgID(p, &clsid);
+    SysFreeString(p);
+    if (FAILED(hr)) return hr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(made));
+    if (FAILED(hr)) return hr;
+    const DISPID id = testsupport::dispIdOf(*made, "CMMProtocol");
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = protocol;
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&v, &put, 1, 1};
+    return (*made)->Invoke(id, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST_F(ScriptBridgeLibrary, ObjectsLiveInTheCallersApartmentOrTheMainOneForMultithreadedCallers)
+{
+    ASSERT_EQ(S_OK, driver().registerServer());
+    CLSID clsid{};
+    BSTR p = com::toBstr("ScriptBridge.SynchronousCNCCall");
+    EXPECT_EQ(S_OK, CLSIDFromProgID(p, &clsid));
+    SysFreeString(p);
+    EXPECT_EQ(CLSID_SynchronousCNCCall, clsid);
+
+    ThreadRecordingProtocol protocol;
+    testsupport::StaThread main;    // the first apartment: the process's main one
+    testsupport::StaThread second;  // another single-threaded caller
+    main.run([] {});
+    for (testsupport::StaThread* caller : {&main, &second}) {
+        IDispatch* call = caller->run([&] {
+            IDispatch* made = nullptr;
+            EXPECT_EQ(S_OK, createCallAndSetProtocol(&protocol, &made));
+            return made;
+        });
+        ASSERT_NE(nullptr, call);
+        const std::vector<win::DWORD> taken = protocol.taken();  // in the caller's apartment
+        EXPECT_FALSE(taken.empty());
+        EXPECT_EQ(std::vector<win::DWORD>(taken.size(), caller->id()), taken);
+        caller->run([&] { call->Release(); });
+        protocol.taken();
+    }
+
+    // From the multithreaded apartment: made in the main apartment, reached through a proxy.
+    std::thread mta([&] {
+        ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+        IDispatch* call = nullptr;
+        EXPECT_EQ(S_OK, createCallAndSetProtocol(&protocol, &call));
+        if (call) {
+            EXPECT_EQ(0x6002000A, testsupport::dispIdOf(call, "TouchPoint"));
+            call->Release();
+        }
+        // ProbeHeadForScript is registered, but has no class object.
+        IUnknown* head = reinterpret_cast<IUnknown*>(&call);
+        EXPECT_NE(S_OK, CoCreateInstance(CLSID_ProbeHeadForScript, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                         reinterpret_cast<void**>(&head)));
+        EXPECT_EQ(nullptr, head);
+        CoUninitialize();
+    });
+    mta.join();
+    const std::vector<win::DWORD> taken = protocol.taken();
+    EXPECT_FALSE(taken.empty());
+    EXPECT_EQ(std::vector<win::DWORD>(taken.size(), main.id()), taken);
+    main.run([] {
+        IUnknown* head = nullptr;
+        EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, CoCreateInstance(CLSID_ProbeHeadForScript, nullptr, CLSCTX_INPROC_SERVER,
+                                                              IID_IUnknown, reinterpret_cast<void**>(&head)));
+    });
     driver().unregisterServer();
 }
 

@@ -223,5 +223,99 @@ TEST(Variant, ChangeTypeToDoubleTakesNumbersBooleansAndNumericText)
     EXPECT_EQ(S_OK, VariantChangeType(&same, &same, 0, VT_R8));  // in place: the string is freed
     EXPECT_EQ(same.vt, VT_R8);
     EXPECT_EQ(same.dblVal, 4);
-    EXPECT_EQ(DISP_E_BADVARTYPE, VariantChangeType(&same, &same, 0, VT_I4));
+    EXPECT_EQ(DISP_E_BADVARTYPE, VariantChangeType(&same, &same, 0, VT_UNKNOWN));
+    EXPECT_EQ(same.vt, VT_R8);
+}
+
+namespace {
+
+// An object whose value property is 2.5.
+class Valued final : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
+    {
+        if (id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || !result) return DISP_E_MEMBERNOTFOUND;
+        result->vt = VT_R8;
+        result->dblVal = 2.5;
+        return S_OK;
+    }
+};
+
+std::string shown(const VARIANT& v)
+{
+    switch (v.vt) {
+    case VT_I4: return "i4 " + std::to_string(v.lVal);
+    case VT_I2: return "i2 " + std::to_string(v.iVal);
+    case VT_R8: return "r8 " + std::to_string(v.dblVal);
+    case VT_BOOL: return v.boolVal == VARIANT_TRUE ? "bool true" : v.boolVal == VARIANT_FALSE ? "bool false" : "bool ?";
+    case VT_BSTR: return "bstr " + com::fromBstr(v.bstrVal);
+    default: return "vt " + std::to_string(v.vt);
+    }
+}
+
+}  // namespace
+
+// Conversions among the automation scalars: rounding half to even, overflow,
+// booleans both ways, texts, and an object's value property unless
+// VARIANT_NOVALUEPROP.
+TEST(Variant, ChangeTypeConvertsAmongNumbersBooleansAndTexts)
+{
+    Valued valued;
+    auto v = [](VARTYPE vt, auto set) {
+        VARIANT x;
+        x.vt = vt;
+        set(x);
+        return x;
+    };
+    auto r8 = [&](double d) { return v(VT_R8, [d](VARIANT& x) { x.dblVal = d; }); };
+    auto text = [&](const char* t) { return v(VT_BSTR, [t](VARIANT& x) { x.bstrVal = com::toBstr(t); }); };
+    auto boolean = [&](bool b) { return v(VT_BOOL, [b](VARIANT& x) { x.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE; }); };
+    auto object = [&] { return v(VT_DISPATCH, [&](VARIANT& x) { x.pdispVal = &valued; }); };
+    struct Case {
+        VARIANT from;
+        VARTYPE to;
+        WORD flags;
+        HRESULT hr;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {r8(2.5), VT_I4, 0, S_OK, "i4 2"},
+        {r8(3.5), VT_I4, 0, S_OK, "i4 4"},
+        {r8(-2.5), VT_I2, 0, S_OK, "i2 -2"},
+        {r8(2147483647.4), VT_I4, 0, S_OK, "i4 2147483647"},
+        {r8(2147483648.0), VT_I4, 0, DISP_E_OVERFLOW, ""},
+        {r8(32768), VT_I2, 0, DISP_E_OVERFLOW, ""},
+        {text(" 41 "), VT_I4, 0, S_OK, "i4 41"},
+        {text("4x"), VT_I4, 0, DISP_E_TYPEMISMATCH, ""},
+        {text("True"), VT_BOOL, 0, S_OK, "bool true"},
+        {text("false"), VT_I4, 0, S_OK, "i4 0"},
+        {text("0"), VT_BOOL, 0, S_OK, "bool false"},
+        {r8(0.25), VT_BOOL, 0, S_OK, "bool true"},
+        {boolean(true), VT_I2, 0, S_OK, "i2 -1"},
+        {boolean(true), VT_BSTR, 0, S_OK, "bstr -1"},
+        {boolean(false), VT_BSTR, VARIANT_ALPHABOOL, S_OK, "bstr False"},
+        {v(VT_I4, [](VARIANT& x) { x.lVal = -12; }), VT_BSTR, 0, S_OK, "bstr -12"},
+        {r8(0.1), VT_BSTR, 0, S_OK, "bstr 0.1"},
+        {r8(1.0 / 3.0), VT_BSTR, 0, S_OK, "bstr 0.333333333333333"},
+        {VARIANT(), VT_BSTR, 0, S_OK, "bstr "},
+        {text("same"), VT_BSTR, 0, S_OK, "bstr same"},
+        {object(), VT_R8, 0, S_OK, "r8 2.500000"},
+        {object(), VT_I4, 0, S_OK, "i4 2"},
+        {object(), VT_R8, VARIANT_NOVALUEPROP, DISP_E_TYPEMISMATCH, ""},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(shown(c.from) + " to " + std::to_string(c.to));
+        VARIANT out = text("old");
+        EXPECT_EQ(c.hr, VariantChangeType(&out, &c.from, c.flags, c.to));
+        if (c.hr == S_OK) EXPECT_EQ(c.expected, shown(out));
+        else EXPECT_EQ("bstr old", shown(out));  // untouched on failure
+        VariantClear(&out);
+        if (c.from.vt != VT_DISPATCH) VariantClear(&c.from);
+    }
 }
