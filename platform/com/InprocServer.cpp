@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -128,6 +130,26 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid)
         return CO_E_CLASSSTRING;
     return S_OK;
 }
+
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID)
+{
+    if (!lplpszProgID) return E_INVALIDARG;
+    *lplpszProgID = nullptr;
+    std::string progId;
+    if (!com::detail::readClassValue("CLSID\\" + com::guidText(clsid) + "\\ProgID", "", progId) || progId.empty())
+        return REGDB_E_CLASSNOTREG;
+    const std::u16string wide = com::toUtf16(progId);
+    auto* out = static_cast<OLECHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(OLECHAR)));
+    if (!out) return E_OUTOFMEMORY;
+    std::copy(wide.begin(), wide.end(), out);
+    out[wide.size()] = 0;
+    *lplpszProgID = out;
+    return S_OK;
+}
+
+void* CoTaskMemAlloc(std::size_t size) { return std::malloc(size ? size : 1); }
+
+void CoTaskMemFree(void* p) { std::free(p); }
 
 namespace com::detail {
 

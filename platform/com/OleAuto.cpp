@@ -129,7 +129,17 @@ std::string fromBstr(const OLECHAR* text)
 
 namespace {
 
-ULONG elementSize(VARTYPE vt) { return vt == VT_R4 ? sizeof(float) : vt == VT_R8 ? sizeof(double) : 0; }
+ULONG elementSize(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_R4: return sizeof(float);
+    case VT_R8: return sizeof(double);
+    case VT_VARIANT: return sizeof(VARIANT);
+    default: return 0;
+    }
+}
+
+VARIANT* variantsOf(SAFEARRAY* array) { return static_cast<VARIANT*>(array->pvData); }
 
 // The element at *index, or null outside the bounds.
 unsigned char* elementAt(SAFEARRAY* array, const LONG* index)
@@ -163,6 +173,8 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array)
 {
     if (!array) return E_INVALIDARG;
     if (array->cLocks) return DISP_E_ARRAYISLOCKED;
+    if (array->vt == VT_VARIANT)
+        for (ULONG k = 0; k < array->rgsabound[0].cElements; ++k) VariantClear(&variantsOf(array)[k]);
     std::free(array->pvData);
     delete array;
     return S_OK;
@@ -199,6 +211,11 @@ HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* index, void* value)
     if (!array || !index || !value) return E_INVALIDARG;
     const unsigned char* at = elementAt(array, index);
     if (!at) return DISP_E_BADINDEX;
+    if (array->vt == VT_VARIANT) {
+        auto* out = static_cast<VARIANT*>(value);
+        VariantInit(out);
+        return VariantCopy(out, reinterpret_cast<const VARIANT*>(at));
+    }
     std::memcpy(value, at, array->cbElements);
     return S_OK;
 }
@@ -208,6 +225,7 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* index, void* value)
     if (!array || !index || !value) return E_INVALIDARG;
     unsigned char* at = elementAt(array, index);
     if (!at) return DISP_E_BADINDEX;
+    if (array->vt == VT_VARIANT) return VariantCopy(reinterpret_cast<VARIANT*>(at), static_cast<VARIANT*>(value));
     std::memcpy(at, value, array->cbElements);
     return S_OK;
 }
@@ -234,6 +252,17 @@ HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy)
     *copy = SafeArrayCreateVector(array->vt, array->rgsabound[0].lLbound,
                                   array->rgsabound[0].cElements);
     if (!*copy) return E_OUTOFMEMORY;
+    if (array->vt == VT_VARIANT) {
+        for (ULONG k = 0; k < array->rgsabound[0].cElements; ++k) {
+            const HRESULT hr = VariantCopy(&variantsOf(*copy)[k], &variantsOf(array)[k]);
+            if (FAILED(hr)) {
+                SafeArrayDestroy(*copy);
+                *copy = nullptr;
+                return hr;
+            }
+        }
+        return S_OK;
+    }
     std::memcpy((*copy)->pvData, array->pvData,
                 std::size_t(array->rgsabound[0].cElements) * array->cbElements);
     return S_OK;
@@ -267,7 +296,7 @@ bool knownType(VARTYPE vt)
     case VT_UNKNOWN:
         return true;
     default:
-        return vt == (VT_ARRAY | VT_R4);
+        return vt == (VT_ARRAY | VT_R4) || vt == (VT_ARRAY | VT_R8) || vt == (VT_ARRAY | VT_VARIANT);
     }
 }
 

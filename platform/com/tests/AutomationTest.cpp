@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/com/Guid.h"
@@ -318,4 +319,90 @@ TEST(Variant, ChangeTypeConvertsAmongNumbersBooleansAndTexts)
         VariantClear(&out);
         if (c.from.vt != VT_DISPATCH) VariantClear(&c.from);
     }
+}
+
+// Arrays of variants own copies of their elements; a deep copy and the
+// destruction free what they hold.
+TEST(SafeArray, VariantElementsAreCopiedAndCleared)
+{
+    SAFEARRAY* a = SafeArrayCreateVector(VT_VARIANT, 1, 3);
+    ASSERT_NE(nullptr, a);
+    VARIANT text;
+    text.vt = VT_BSTR;
+    text.bstrVal = com::toBstr("kept");
+    LONG at = 1;
+    ASSERT_EQ(S_OK, SafeArrayPutElement(a, &at, &text));
+    VariantClear(&text);  // the array has its own copy
+    VARIANT number;
+    number.vt = VT_R8;
+    number.dblVal = 1.5;
+    at = 3;
+    ASSERT_EQ(S_OK, SafeArrayPutElement(a, &at, &number));
+    at = 4;
+    EXPECT_EQ(DISP_E_BADINDEX, SafeArrayPutElement(a, &at, &number));
+    SAFEARRAY* copy = nullptr;
+    ASSERT_EQ(S_OK, SafeArrayCopy(a, &copy));
+    ASSERT_EQ(S_OK, SafeArrayDestroy(a));
+    VARIANT out;
+    at = 1;
+    ASSERT_EQ(S_OK, SafeArrayGetElement(copy, &at, &out));
+    EXPECT_EQ(VT_BSTR, out.vt);
+    EXPECT_EQ("kept", com::fromBstr(out.bstrVal));
+    VariantClear(&out);
+    at = 2;
+    ASSERT_EQ(S_OK, SafeArrayGetElement(copy, &at, &out));
+    EXPECT_EQ(VT_EMPTY, out.vt);
+    at = 3;
+    ASSERT_EQ(S_OK, SafeArrayGetElement(copy, &at, &out));
+    EXPECT_EQ(1.5, out.dblVal);
+    VARIANT holder;
+    holder.vt = VT_ARRAY | VT_VARIANT;
+    holder.parray = copy;
+    VARIANT second;
+    VariantInit(&second);
+    ASSERT_EQ(S_OK, VariantCopy(&second, &holder));
+    EXPECT_NE(copy, second.parray);
+    EXPECT_EQ(S_OK, VariantClear(&second));
+    EXPECT_EQ(S_OK, VariantClear(&holder));
+}
+
+// The thread's error information is taken once by GetErrorInfo; it is the
+// object that CreateErrorInfo made, with what was set.
+TEST(ErrorInfo, CreatedSetAndTakenOncePerThread)
+{
+    IErrorInfo* none = reinterpret_cast<IErrorInfo*>(&none);
+    EXPECT_EQ(S_FALSE, GetErrorInfo(0, &none));
+    EXPECT_EQ(nullptr, none);
+    ICreateErrorInfo* create = nullptr;
+    ASSERT_EQ(S_OK, CreateErrorInfo(&create));
+    create->SetSource(u"ScriptBridge.CMMProtocolScript.1");
+    create->SetDescription(u"Cannot establish a connection");
+    create->SetGUID(IID_IDispatch);
+    create->SetHelpContext(7);
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(S_OK, create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)));
+    EXPECT_EQ(S_OK, SetErrorInfo(0, info));
+    info->Release();
+    create->Release();
+    std::thread([] {
+        IErrorInfo* other = nullptr;
+        EXPECT_EQ(S_FALSE, GetErrorInfo(0, &other));  // another thread's is its own
+    }).join();
+    ASSERT_EQ(S_OK, GetErrorInfo(0, &info));
+    BSTR text = nullptr;
+    ASSERT_EQ(S_OK, info->GetDescription(&text));
+    EXPECT_EQ("Cannot establish a connection", com::fromBstr(text));
+    SysFreeString(text);
+    ASSERT_EQ(S_OK, info->GetSource(&text));
+    EXPECT_EQ("ScriptBridge.CMMProtocolScript.1", com::fromBstr(text));
+    SysFreeString(text);
+    GUID guid{};
+    DWORD context = 0;
+    info->GetGUID(&guid);
+    info->GetHelpContext(&context);
+    EXPECT_EQ(IID_IDispatch, guid);
+    EXPECT_EQ(7u, context);
+    EXPECT_EQ(0u, info->Release());
+    EXPECT_EQ(S_FALSE, GetErrorInfo(0, &info));  // taken
+    EXPECT_EQ(S_OK, SetErrorInfo(0, nullptr));
 }
