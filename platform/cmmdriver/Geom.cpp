@@ -22,6 +22,18 @@ ERPmIsometrie3D::ERPmIsometrie3D(const MatrixTH& m)
         for (int c = 0; c < 4; ++c) _m[static_cast<std::size_t>(r * 4 + c)] = m[r][c];
 }
 
+ERPmIsometrie3D ERPmIsometrie3D::FromAxes(const double origin[3], const double axisX[3], const double axisY[3],
+                                          const double axisZ[3])
+{
+    ERPmIsometrie3D iso;
+    const double* axes[3] = {axisX, axisY, axisZ};
+    for (std::size_t r = 0; r < 3; ++r) {
+        for (std::size_t c = 0; c < 3; ++c) iso._m[r * 4 + c] = axes[c][r];
+        iso._m[r * 4 + 3] = origin[r];
+    }
+    return iso;
+}
+
 MatrixTH ERPmIsometrie3D::Matrix() const { return MatrixTH(_m.data()); }
 
 std::array<double, 3> ERPmIsometrie3D::ApplyToPoint(double x, double y, double z) const

@@ -17,6 +17,10 @@ class ERPmIsometrie3D {
 public:
     ERPmIsometrie3D();
     explicit ERPmIsometrie3D(const MatrixTH& m);
+    // The motion taking the origin to `origin` and the unit axes x, y, z to
+    // `axisX`, `axisY`, `axisZ` (the matrix's columns).
+    static ERPmIsometrie3D FromAxes(const double origin[3], const double axisX[3], const double axisY[3],
+                                    const double axisZ[3]);
 
     MatrixTH Matrix() const;
     // R p + t.

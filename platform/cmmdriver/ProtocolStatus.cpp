@@ -90,13 +90,13 @@ void CThreadSafeCMMProtocolStatus::SetLastCNCErrorText(const std::string& text)
     _lastError = text;
 }
 
-geom::ERPmIsometrie3D CThreadSafeCMMProtocolStatus::GetCMMToUser() const
+geom::ERPmIsometrie3D CThreadSafeCMMProtocolStatus::GetCMM2UserTransformation() const
 {
     Lock lock(_mutex);
     return _cmmToUser;
 }
 
-void CThreadSafeCMMProtocolStatus::SetCMMToUser(const geom::ERPmIsometrie3D& isometry)
+void CThreadSafeCMMProtocolStatus::SetCMM2UserTransformation(const geom::ERPmIsometrie3D& isometry)
 {
     Lock lock(_mutex);
     _cmmToUser = isometry;

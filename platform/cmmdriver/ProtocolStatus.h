@@ -67,8 +67,8 @@ public:
     void SetCompletion(CNCCOMPLETION completion);
     void GetCurrentPosition(double* x, double* y, double* z) const;
     void SetCurrentPosition(double x, double y, double z);
-    geom::ERPmIsometrie3D GetCMMToUser() const;
-    void SetCMMToUser(const geom::ERPmIsometrie3D& isometry);
+    geom::ERPmIsometrie3D GetCMM2UserTransformation() const;
+    void SetCMM2UserTransformation(const geom::ERPmIsometrie3D& isometry);
     // The host's parameters (a reference added; null when none was set).
     HRESULT get_CMMParameters(ICMMParameters** ppParameters) const;
     void SetCMMParameters(ICMMParameters* parameters);

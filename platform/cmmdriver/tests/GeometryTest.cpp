@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
 #include "platform/cmmdriver/AveragePoint.h"
+#include "platform/cmmdriver/CMMDriverLib.h"
 #include "platform/cmmdriver/Geom.h"
+#include "platform/cmmdriver/GeometryObjects.h"
+#include "platform/cmmdriver/UIExtensionCommands.h"
+#include "testing/ComTestSupport.h"
+#include "testing/RegistryTestSupport.h"
 
 using CMMDriverLib::CAveragePoint;
 using geom::ERPmIsometrie3D;
@@ -73,4 +79,63 @@ TEST(AveragePoint, GivesTheUnitVectorFromTheMeanOfTheLastPoints)
     EXPECT_EQ(0u, avg.Count());
     EXPECT_FALSE(avg.GetVector(1, 1, 5, &i, &j, &k));
     EXPECT_EQ(9, i);
+}
+
+// The automation transformation agrees with its isometry, its parts write
+// through, and its axes stay unit vectors.
+TEST(GeometryObjects, TransformationPartsWriteThroughAndAnswerByName)
+{
+    testsupport::TempRegistryStore store;
+    ASSERT_EQ(S_OK, CMMDriverLib::RegisterHostPackage());
+    const ERPmIsometrie3D iso(MatrixTH(0.2, 0.4, -0.6, 1, 2, 3));
+    ITransform2* t = nullptr;
+    ASSERT_EQ(S_OK, pwiCOMGeometry::createTransform(iso, &t));
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(S_OK, t->TransformPoint(4, -5, 6, &x, &y, &z));
+    const auto expected = iso.ApplyToPoint(4, -5, 6);
+    EXPECT_NEAR(expected[0], x, 1e-12);
+    EXPECT_NEAR(expected[1], y, 1e-12);
+    EXPECT_NEAR(expected[2], z, 1e-12);
+
+    // Moving the origin and turning an axis change the transformation.
+    IPoint3D* origin = nullptr;
+    ASSERT_EQ(S_OK, t->get_Origin(&origin));
+    origin->put_X(10);
+    IUnitVector3D* axis = nullptr;
+    EXPECT_EQ(E_INVALIDARG, t->get_Axis(3, &axis));
+    ASSERT_EQ(S_OK, t->get_Axis(0, &axis));
+    ASSERT_EQ(S_OK, axis->SetDirection(0, 0, 2));
+    EXPECT_EQ(E_INVALIDARG, axis->SetDirection(0, 0, 0));
+    double length = 0;
+    axis->get_Length(&length);
+    EXPECT_DOUBLE_EQ(1.0, length);
+    ASSERT_EQ(S_OK, t->TransformVector(1, 0, 0, &x, &y, &z));
+    EXPECT_EQ(0.0, x);
+    EXPECT_EQ(0.0, y);
+    EXPECT_EQ(1.0, z);
+    ASSERT_EQ(S_OK, t->TransformPoint(0, 0, 0, &x, &y, &z));
+    EXPECT_EQ(10.0, x);
+    // A script reaches the members by name.
+    EXPECT_NE(DISPID_UNKNOWN, testsupport::dispIdOf(origin, "X"));
+    EXPECT_NE(DISPID_UNKNOWN, testsupport::dispIdOf(t, "TransformPoint"));
+    axis->Release();
+    origin->Release();
+    EXPECT_EQ(0u, t->Release());
+    CMMDriverLib::UnregisterHostPackage();
+}
+
+TEST(UIExtensionCommands, KeepCommandsInOrderWithTheirStates)
+{
+    CMMDriverLib::CUIExtensionCommands commands;
+    auto& first = commands.AddCommand(std::make_unique<CMMDriverLib::CUIExtensionCommandImpl>());
+    first.SetText("Re&start Script");
+    first.SetEnabled(false);
+    commands.AddCommand(std::make_unique<CMMDriverLib::CUIExtensionCommandImpl>()).SetChecked(true);
+    ASSERT_EQ(2u, commands.CommandCount());
+    EXPECT_EQ("Re&start Script", commands.Command(0)->GetText());
+    EXPECT_FALSE(commands.Command(0)->GetEnabled());
+    EXPECT_TRUE(commands.Command(1)->GetEnabled());
+    EXPECT_TRUE(commands.Command(1)->GetChecked());
+    EXPECT_EQ(nullptr, commands.Command(2));
+    EXPECT_EQ(E_NOTIMPL, commands.Command(0)->Execute());
 }
