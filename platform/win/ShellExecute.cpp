@@ -163,6 +163,6 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info)
     return 0;
 }
 
-void setShellErrorBox(ShellErrorBox box) { g_errorBox.store(box); }
+ShellErrorBox setShellErrorBox(ShellErrorBox box) { return g_errorBox.exchange(box); }
 
 }  // namespace win

@@ -53,9 +53,9 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info);
 
 // The shell's error box (owner, text, caption); the GUI layer installs its
 // message box, tests a recorder. Without one the text goes to standard
-// error. Null restores that.
+// error. Null restores that. Answers the box it replaces.
 using ShellErrorBox = void (*)(HWND owner, const char* text, const char* caption);
-void setShellErrorBox(ShellErrorBox box);
+ShellErrorBox setShellErrorBox(ShellErrorBox box);
 
 // The argument vector of an association's command for `path`.
 std::vector<std::string> associationArguments(const std::string& command, const std::string& path);

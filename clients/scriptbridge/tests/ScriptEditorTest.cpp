@@ -22,9 +22,10 @@ struct BoxRecorder {
     BoxRecorder()
     {
         g_boxes.clear();
-        win::setShellErrorBox(&recordBox);
+        previous = win::setShellErrorBox(&recordBox);
     }
-    ~BoxRecorder() { win::setShellErrorBox(nullptr); }
+    ~BoxRecorder() { win::setShellErrorBox(previous); }
+    win::ShellErrorBox previous = nullptr;
 };
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(ShellExecute, TheRequestFormReportsTheErrorAndShowsTheBoxUnlessToldNot)
     const std::string script = (dir.path / "probe script.js").string();
     std::ofstream(script) << "x";
     ASSERT_TRUE(testsupport::associateOpenRecorder(".js", "ShellExecuteChild.RecordsItsArguments", "edit"));
-    win::setShellErrorBox(&recordBox);
+    const win::ShellErrorBox previous = win::setShellErrorBox(&recordBox);
     g_boxes.clear();
     const win::HWND owner = reinterpret_cast<win::HWND>(0x77);
 
@@ -136,5 +136,5 @@ TEST(ShellExecute, TheRequestFormReportsTheErrorAndShowsTheBoxUnlessToldNot)
     EXPECT_FALSE(win::ShellExecuteEx(&info));
     EXPECT_EQ(win::ERROR_INVALID_PARAMETER, win::GetLastError());
     EXPECT_FALSE(win::ShellExecuteEx(nullptr));
-    win::setShellErrorBox(nullptr);
+    win::setShellErrorBox(previous);
 }
