@@ -99,12 +99,14 @@ SystemModule* systemModuleOf(ModuleTable& t, HMODULE module)
 }  // namespace
 
 SystemFunction::SystemFunction(const char* module, const char* name, FARPROC function)
-    : _module(systemName(module)), _name(name)
+    : _module(systemName(module)), _name(name), _function(function)
 {
     auto& t = modules();
     std::lock_guard<std::mutex> lock(t.m);
     auto& entry = t.system[_module];
     if (!entry) entry = std::make_unique<SystemModule>();
+    auto it = entry->functions.find(_name);
+    if (it != entry->functions.end()) _previous = it->second;
     entry->functions[_name] = function;
 }
 
@@ -113,7 +115,11 @@ SystemFunction::~SystemFunction()
     auto& t = modules();
     std::lock_guard<std::mutex> lock(t.m);
     auto it = t.system.find(_module);
-    if (it != t.system.end()) it->second->functions.erase(_name);
+    if (it == t.system.end()) return;
+    auto f = it->second->functions.find(_name);
+    if (f == it->second->functions.end() || f->second != _function) return;
+    if (_previous) f->second = _previous;
+    else it->second->functions.erase(f);
 }
 
 SystemModuleRemovedForTesting::SystemModuleRemovedForTesting(const char* module) : _module(systemName(module))
@@ -264,7 +270,7 @@ FARPROC GetProcAddress(HMODULE module, const char* procName)
     std::lock_guard<std::mutex> lock(t.m);
     if (SystemModule* system = systemModuleOf(t, module)) {
         auto it = procName ? system->functions.find(procName) : system->functions.end();
-        if (it != system->functions.end()) return it->second;
+        if (it != system->functions.end() && it->second) return it->second;
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }

@@ -47,7 +47,8 @@ BOOL FreeLibrary(HMODULE module);
 int loadCountForTesting(HMODULE module);
 
 // Registers `function` under `name` in the system library `module` for the
-// life of this object.
+// life of this object (a test's registration hides the one before it, which
+// comes back when the test's goes; a null function hides the export).
 class SystemFunction {
 public:
     SystemFunction(const char* module, const char* name, FARPROC function);
@@ -58,6 +59,8 @@ public:
 private:
     std::string _module;
     std::string _name;
+    FARPROC _function;
+    FARPROC _previous = nullptr;
 };
 
 // Takes the system library `module` out of the table (LoadLibrary fails for

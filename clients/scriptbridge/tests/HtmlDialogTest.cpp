@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "clients/scriptbridge/HtmlDialog.h"
 #include "platform/com/OcIdl.h"
+#include "platform/mfc/HtmlDialog.h"
+#include "platform/mfc/Windows.h"
+#include "testing/GuiTestSupport.h"
+#include "testing/TestSupport.h"
 #include "platform/com/UrlMon.h"
 #include "platform/win/Module.h"
 
@@ -90,6 +95,7 @@ TEST(HtmlDialog, AMissingLibraryOrExportGivesTheLastErrorAsResult)
     }
     // The library without the export: ERROR_PROC_NOT_FOUND (127), the library freed.
     const win::SystemFunction other("MSHTML", "SomethingElse", reinterpret_cast<win::FARPROC>(&fakeOther));
+    const win::SystemFunction hidden("MSHTML", "ShowHTMLDialog", nullptr);
     EXPECT_EQ(static_cast<HRESULT>(0x8007007F),
               scriptbridge::ShowHTMLDialog(nullptr, u"/page.htm", nullptr, nullptr, nullptr));
     const win::HMODULE lib = win::LoadLibrary("MSHTML.DLL");
@@ -121,4 +127,40 @@ TEST(UrlMoniker, PathsBecomeFileUrlsAndUrlsStayAsGiven)
         CoTaskMemFree(name);
         EXPECT_EQ(0u, m->Release());
     }
+}
+
+// The routine against the GUI layer's own HTML dialog: the page is shown as
+// a modal view titled by the page; the hook sees what it was given and
+// closes it; the result stays empty.
+TEST(HtmlDialog, TheGuiLayersViewShowsThePageModally)
+{
+    testsupport::TempDir dir;
+    const std::string page = (dir.path / "ask.htm").string();
+    std::ofstream(page) << "<html><head><title>Probe check</title></head><body><h1>Check the probe</h1>"
+                           "<p>Turn the head to <b>A0 B90</b>.</p></body></html>";
+    std::vector<mfc::HtmlDialogRequest> seen;
+    mfc::setHtmlDialogHook([&](const mfc::HtmlDialogRequest& r) {
+        seen.push_back(r);
+        testsupport::saveScreenshot(testsupport::grabWindow(r.view), "HtmlView");
+        win::EndDialog(r.view, 0);
+    });
+    VARIANT args, result;
+    VariantInit(&args);
+    args.vt = VT_I4;
+    args.lVal = 3;
+    result.vt = VT_I4;
+    const std::u16string url = com::toUtf16(page);
+    EXPECT_EQ(S_OK, scriptbridge::ShowHTMLDialog(nullptr, url.c_str(), &args, u"dialogWidth:360;dialogHeight:200",
+                                                 &result));
+    mfc::setHtmlDialogHook({});
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ("file://" + page, seen[0].url);
+    EXPECT_EQ("dialogWidth:360;dialogHeight:200help:off;", seen[0].features);
+    EXPECT_EQ("Probe check", seen[0].title);
+    EXPECT_EQ(&args, seen[0].arguments);
+    EXPECT_EQ(VT_EMPTY, result.vt);
+    const std::u16string missing = com::toUtf16((dir.path / "none.htm").string());
+    EXPECT_EQ(static_cast<HRESULT>(0x80070002),
+              scriptbridge::ShowHTMLDialog(nullptr, missing.c_str(), nullptr, nullptr, nullptr));
+    EXPECT_EQ(1u, seen.size());
 }

@@ -437,6 +437,7 @@ TEST(Module, IsWow64ProcessByName)
 
 namespace {
 int tableAnswer() { return 42; }
+int tableOther() { return 7; }
 }  // namespace
 
 // System libraries are tables of registered functions, found in any case
@@ -471,6 +472,19 @@ TEST(Module, LoadLibraryFindsSystemTablesAndCountsLoads)
         EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
         EXPECT_EQ(LoadLibrary("TestTable"), a);
         EXPECT_TRUE(FreeLibrary(a));
+    }
+    {
+        // A later registration hides the earlier one until it goes.
+        SystemFunction first("TestTable", "Answer", reinterpret_cast<FARPROC>(&tableAnswer));
+        {
+            SystemFunction second("TestTable", "Answer", reinterpret_cast<FARPROC>(&tableOther));
+            const HMODULE m = LoadLibrary("TestTable");
+            EXPECT_EQ(reinterpret_cast<int (*)()>(GetProcAddress(m, "Answer"))(), 7);
+            FreeLibrary(m);
+        }
+        const HMODULE m = LoadLibrary("TestTable");
+        EXPECT_EQ(reinterpret_cast<int (*)()>(GetProcAddress(m, "Answer"))(), 42);
+        FreeLibrary(m);
     }
     const HMODULE t = LoadLibrary("TestTable");
     ASSERT_NE(t, nullptr);  // the table stays, without the function
