@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "clients/scriptbridge/DriverDialogs.h"
+#include "platform/cmmdriver/testing/FakeHost.h"
 #include "platform/mfc/CommCtrl.h"
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/Windows.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/InputDriver.h"
 #include "testing/ModalAnswers.h"
+#include "testing/RegistryTestSupport.h"
 
 using scriptbridge::CProbeSelectionDialog;
 using scriptbridge::CScriptInfoDialog;
@@ -85,7 +87,13 @@ TEST(DriverDialogs, ProbeSelectionTakesTheTypedNumberAndKeepsTheHostsWindowsDisa
         boxes.push_back(r.text);
         return win::IDOK;
     });
-    CMMDriverLib::CThreadSafeCMMProtocolStatus status;
+    // The status of a protocol that the fake host made.
+    testsupport::TempRegistryStore store;
+    cmmhost::BareProtocolClass bare;
+    cmmhost::FakeHost host;
+    ASSERT_EQ(S_OK, bare.result());
+    ASSERT_EQ(S_OK, host.create(cmmhost::BareProtocolClass::kProgId));
+    CMMDriverLib::CThreadSafeCMMProtocolStatus& status = *host.status();
     {
         CProbeSelectionDialog dialog(status);
         EXPECT_EQ(1, status.DisabledModelessCount());  // from construction

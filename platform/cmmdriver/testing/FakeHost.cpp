@@ -1,8 +1,44 @@
 #include "platform/cmmdriver/testing/FakeHost.h"
 
 #include "platform/com/OcIdl.h"
+#include "platform/com/Registrar.h"
 
 namespace cmmhost {
+
+RegisteredClass::RegisteredClass(const std::string& progId, const CLSID& clsid, com::Creator creator)
+    : _factory(_lock, creator)
+{
+    _factory.AddRef();
+    _result = com::detail::setClassValue(progId + "\\CLSID", "", com::guidText(clsid));
+    if (SUCCEEDED(_result))
+        _result = CoRegisterClassObject(clsid, &_factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &_cookie);
+}
+
+RegisteredClass::~RegisteredClass()
+{
+    if (_cookie) CoRevokeClassObject(_cookie);
+}
+
+namespace {
+
+// {5E1A0F02-7C3B-4D2E-9A10-6B8F2C4D1E00}
+constexpr CLSID CLSID_BareProtocol{0x5E1A0F02, 0x7C3B, 0x4D2E, {0x9A, 0x10, 0x6B, 0x8F, 0x2C, 0x4D, 0x1E, 0x00}};
+
+class BareProtocol : public CMMDriverLib::CCNCProtocolImpl {
+public:
+    HRESULT internalQueryInterface(REFIID iid, void** ppv) { return CProtocolImpl::internalQueryInterface(iid, ppv); }
+};
+
+com::ModuleLock g_bareLock;
+
+HRESULT createBareProtocol(IUnknown* outer, REFIID riid, void** ppv)
+{
+    return com::createInstance<BareProtocol>(g_bareLock, outer, riid, ppv);
+}
+
+}  // namespace
+
+BareProtocolClass::BareProtocolClass() : RegisteredClass(kProgId, CLSID_BareProtocol, &createBareProtocol) {}
 
 FakeHost::FakeHost() = default;
 

@@ -13,6 +13,35 @@
 // recorded by the protocol's status (its window calls and delivered points).
 namespace cmmhost {
 
+// A class of the test process under `progId` for the life of this object:
+// HKCR\<progId>\CLSID (in the current registry store) and the process's
+// class table (CoRegisterClassObject), whose factory makes objects with
+// `creator`.
+class RegisteredClass {
+public:
+    RegisteredClass(const std::string& progId, const CLSID& clsid, com::Creator creator);
+    ~RegisteredClass();
+    RegisteredClass(const RegisteredClass&) = delete;
+    RegisteredClass& operator=(const RegisteredClass&) = delete;
+
+    // S_OK when both registrations were made.
+    HRESULT result() const { return _result; }
+
+private:
+    com::ModuleLock _lock;
+    com::ClassFactory _factory;
+    DWORD _cookie = 0;
+    HRESULT _result = E_FAIL;
+};
+
+// The framework's CNC protocol base with no hooks of a driver, registered
+// as "CmmDriver.BareProtocol" (for tests that need a protocol's status).
+class BareProtocolClass : public RegisteredClass {
+public:
+    static constexpr const char* kProgId = "CmmDriver.BareProtocol";
+    BareProtocolClass();
+};
+
 class FakeHost {
 public:
     FakeHost();

@@ -93,15 +93,11 @@ class FakeHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, com::detail::setClassValue("Test.Protocol\\CLSID", "", com::guidText(CLSID_TestProtocol)));
-        factory.AddRef();
-        ASSERT_EQ(S_OK, CoRegisterClassObject(CLSID_TestProtocol, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                              &cookie));
+        ASSERT_EQ(S_OK, registered.result());
         ASSERT_EQ(S_OK, host.create("Test.Protocol"));
         protocol = dynamic_cast<TestProtocol*>(host.framework());
         ASSERT_NE(nullptr, protocol);
     }
-    void TearDown() override { CoRevokeClassObject(cookie); }
 
     std::vector<std::string> reached()
     {
@@ -109,8 +105,7 @@ protected:
     }
 
     testsupport::TempRegistryStore store;
-    com::ClassFactory factory{g_lock, &createTestProtocol};
-    DWORD cookie = 0;
+    cmmhost::RegisteredClass registered{"Test.Protocol", CLSID_TestProtocol, &createTestProtocol};
     cmmhost::FakeHost host;
     TestProtocol* protocol = nullptr;
 };
