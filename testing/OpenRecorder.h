@@ -22,8 +22,9 @@ namespace testsupport {
 constexpr const char* kOpenRecorderFifo = "TRACKER_OPEN_RECORDER_FIFO";
 
 // Associates `extension` (".chm") with this program running the test
-// `childTest`, which calls recordOpenArguments().
-inline bool associateOpenRecorder(const std::string& extension, const std::string& childTest)
+// `childTest`, which calls recordOpenArguments(), for `verb`.
+inline bool associateOpenRecorder(const std::string& extension, const std::string& childTest,
+                                  const std::string& verb = "open")
 {
     char exe[4096];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -36,7 +37,7 @@ inline bool associateOpenRecorder(const std::string& extension, const std::strin
            win::regSetString(ext, "", "TrackerOpenRecorder") == win::RegStatus::Ok &&
            win::regCreateKey(hkcr, "TrackerOpenRecorder", win::RegAccess::ReadWrite, type) == win::RegStatus::Ok &&
            win::regCreateKey(type, "shell", win::RegAccess::ReadWrite, type) == win::RegStatus::Ok &&
-           win::regCreateKey(type, "open", win::RegAccess::ReadWrite, type) == win::RegStatus::Ok &&
+           win::regCreateKey(type, verb, win::RegAccess::ReadWrite, type) == win::RegStatus::Ok &&
            win::regCreateKey(type, "command", win::RegAccess::ReadWrite, type) == win::RegStatus::Ok &&
            win::regSetString(type, "", command) == win::RegStatus::Ok;
 }

@@ -66,8 +66,11 @@ private:
         ULONG AddRef() override;
         ULONG Release() override;
         HRESULT GetProtocol(IUnknown** ppProtocol) override;
-        HRESULT Slot4() override { return E_NOTIMPL; }
-        HRESULT Slot5() override { return E_NOTIMPL; }
+        HRESULT CreateObject(BSTR progId, REFIID riid, void** ppv) override
+        {
+            return CMMDriverLib::createObjectByProgId(progId, riid, ppv);
+        }
+        HRESULT ProbeHeadArrangementChanged() override { return S_OK; }
         HRESULT GetProtocolStatus(CMMDriverLib::CThreadSafeCMMProtocolStatus** ppStatus) override;
 
     private:

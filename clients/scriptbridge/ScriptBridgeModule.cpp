@@ -12,6 +12,7 @@
 #include "clients/scriptbridge/ScriptBridgeLogger.h"
 #include "clients/scriptbridge/SynchronousCNCCall.h"
 #include "platform/cmmdriver/CMMDriverLib.h"
+#include "platform/win/Module.h"
 
 namespace scriptbridge {
 
@@ -145,7 +146,13 @@ HRESULT ScriptBridgeModule::DllRegisterServer()
 HRESULT ScriptBridgeModule::DllUnregisterServer()
 {
     _server.unregisterClasses({{"MODULE", modulePath()}});
-    UnRegisterTypeLib(LIBID_ScriptBridgeLib, 1, 0, 1033, SYS_WIN32);
+    // Looked up at run time: systems without it skip the type library.
+    using UnRegisterTypeLibFn = HRESULT (*)(REFGUID, WORD, WORD, LCID, SYSKIND);
+    if (win::HMODULE oleaut = win::LoadLibrary("oleaut32.dll")) {
+        if (auto unregister = reinterpret_cast<UnRegisterTypeLibFn>(win::GetProcAddress(oleaut, "UnRegisterTypeLib")))
+            unregister(LIBID_ScriptBridgeLib, 1, 0, 1033, SYS_WIN32);
+        win::FreeLibrary(oleaut);
+    }
     return S_OK;
 }
 

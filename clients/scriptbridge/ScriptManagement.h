@@ -1,19 +1,14 @@
 #pragma once
 
+#include "platform/cmmdriver/Connector.h"
 #include "platform/cmmdriver/ProtocolStatus.h"
 #include "platform/com/Unknwn.h"
 
 // The protocol object's management interface, which the script engine is
-// handed (not in the type library). Slots 4 and 5 have no behaviour yet.
-struct ICMMProtocolScriptManagement : IUnknown {
-    // Slot 3: the protocol object (ICMMProtocol is asked of it).
-    virtual HRESULT GetProtocol(IUnknown** ppProtocol) = 0;
-    virtual HRESULT Slot4() = 0;
-    virtual HRESULT Slot5() = 0;
-    // Slot 6: the protocol's status object, a plain pointer owned by the
-    // protocol.
-    virtual HRESULT GetProtocolStatus(CMMDriverLib::CThreadSafeCMMProtocolStatus** ppStatus) = 0;
-
+// handed (not in the type library): the framework's connector slots
+// (protocol, object by ProgID, probe-head notice, status) under the
+// driver's own id.
+struct ICMMProtocolScriptManagement : CMMDriverLib::_ICMMProtocolConnector {
 protected:
     ~ICMMProtocolScriptManagement() = default;
 };

@@ -93,4 +93,16 @@ com::TypeInfoHolder& protocolTypeInfo()
     return holder;
 }
 
+com::TypeInfoHolder& controllerTypeInfo()
+{
+    static com::TypeInfoHolder holder(LIBID_CMMDriverLib, 1, 0, IID_ICMMCNCController);
+    return holder;
+}
+
+com::TypeInfoHolder& probeDatabaseTypeInfo()
+{
+    static com::TypeInfoHolder holder(LIBID_CMMDriverLib, 1, 0, IID_ISimpleProbeDatabase);
+    return holder;
+}
+
 }  // namespace CMMDriverLib

@@ -41,5 +41,8 @@ HRESULT UnregisterHostPackage();
 // The type information of ICMMProtocol from the registered framework
 // library, kept for the life of the process.
 com::TypeInfoHolder& protocolTypeInfo();
+// Those of ICMMCNCController and ISimpleProbeDatabase.
+com::TypeInfoHolder& controllerTypeInfo();
+com::TypeInfoHolder& probeDatabaseTypeInfo();
 
 }  // namespace CMMDriverLib

@@ -291,6 +291,20 @@ void leave()
 
 ApartmentRef currentApartment() { return t_state.apartment; }
 
+namespace {
+std::mutex g_mainMutex;
+std::weak_ptr<Apartment> g_main;
+}  // namespace
+
+ApartmentRef mainApartment()
+{
+    std::lock_guard<std::mutex> lock(g_mainMutex);
+    ApartmentRef main = g_main.lock();
+    if (!main) return nullptr;
+    std::lock_guard<std::mutex> alive(main->m);
+    return main->alive ? main : nullptr;
+}
+
 bool isMultiThreaded(const Apartment& apartment) { return apartment.multi; }
 
 HRESULT callIn(const ApartmentRef& owner, const INTERFACEINFO& info,
@@ -414,6 +428,16 @@ HRESULT CoInitializeEx(void*, DWORD coInit)
                                     win::HWND_MESSAGE);
     if (!a->incoming || !a->window) return E_OUTOFMEMORY;
     win::SetWindowLongPtr(a->window, win::GWLP_USERDATA, reinterpret_cast<win::LONG_PTR>(a.get()));
+    {
+        std::lock_guard<std::mutex> lock(com::detail::g_mainMutex);
+        com::ApartmentRef main = com::detail::g_main.lock();
+        bool mainAlive = false;
+        if (main) {
+            std::lock_guard<std::mutex> alive(main->m);
+            mainAlive = main->alive;
+        }
+        if (!mainAlive) com::detail::g_main = a;
+    }
     st.apartment = std::move(a);
     st.inits = 1;
     LOG4CPLUS_DEBUG(com::logger(), "thread " << win::GetCurrentThreadId()

@@ -11,6 +11,9 @@ namespace com::detail {
 
 // The calling thread's apartment; null outside one.
 ApartmentRef currentApartment();
+// The process's main apartment: the first single-threaded apartment entered
+// (after it ends, the next one entered); null when none lives.
+ApartmentRef mainApartment();
 bool isMultiThreaded(const Apartment& apartment);
 
 // Runs `body` in `owner` for the calling thread: at once in the owner's own
@@ -33,7 +36,10 @@ ProxyFactory proxyFactory(REFIID riid);
 void dropGlobalEntriesOf(const Apartment* apartment);
 
 // CoCreateInstance of a class registered under HKEY_CLASSES_ROOT, through
-// its class object (platform/com/OcIdl.h).
+// its class object (platform/com/OcIdl.h). A class of the "Apartment"
+// model (or of none) asked for from the multithreaded apartment is made in
+// the main apartment, and the caller gets a proxy (CO_E_NOTINITIALIZED
+// without a main apartment: the stand-in starts no host apartment).
 HRESULT createRegistered(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
 
 }  // namespace com::detail

@@ -1,11 +1,15 @@
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "platform/com/Apartment.h"
 #include "platform/com/ComLogger.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/Registrar.h"
@@ -127,15 +131,76 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid)
     return S_OK;
 }
 
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID)
+{
+    if (!lplpszProgID) return E_INVALIDARG;
+    *lplpszProgID = nullptr;
+    std::string progId;
+    if (!com::detail::readClassValue("CLSID\\" + com::guidText(clsid) + "\\ProgID", "", progId) || progId.empty())
+        return REGDB_E_CLASSNOTREG;
+    const std::u16string wide = com::toUtf16(progId);
+    auto* out = static_cast<OLECHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(OLECHAR)));
+    if (!out) return E_OUTOFMEMORY;
+    std::copy(wide.begin(), wide.end(), out);
+    out[wide.size()] = 0;
+    *lplpszProgID = out;
+    return S_OK;
+}
+
+void* CoTaskMemAlloc(std::size_t size) { return std::malloc(size ? size : 1); }
+
+void CoTaskMemFree(void* p) { std::free(p); }
+
 namespace com::detail {
 
-HRESULT createRegistered(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv)
+namespace {
+
+HRESULT createHere(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv)
 {
     IClassFactory* factory = nullptr;
     HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) return hr;
     hr = factory->CreateInstance(outer, riid, ppv);
     factory->Release();
+    return hr;
+}
+
+// A registered in-process class that lives only in single-threaded
+// apartments ("Apartment" or no threading model).
+bool apartmentOnly(REFCLSID clsid)
+{
+    const std::string key = "CLSID\\" + com::guidText(clsid) + "\\InprocServer32";
+    std::string path, model;
+    if (processClassObject(clsid) || !readClassValue(key, "", path)) return false;
+    readClassValue(key, "ThreadingModel", model);
+    for (char& c : model) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return model != "both" && model != "free" && model != "neutral";
+}
+
+}  // namespace
+
+HRESULT createRegistered(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv)
+{
+    const ApartmentRef mine = currentApartment();
+    if (!mine || !isMultiThreaded(*mine) || !apartmentOnly(clsid))
+        return createHere(clsid, outer, context, riid, ppv);
+    // A multithreaded caller of an apartment class: the object is made in
+    // the main apartment and the caller gets a proxy.
+    const ApartmentRef main = mainApartment();
+    if (!main) return CO_E_NOTINITIALIZED;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    IUnknown* object = nullptr;
+    INTERFACEINFO info;
+    info.pUnk = nullptr;
+    info.iid = IID_IClassFactory;
+    info.wMethod = 3;
+    HRESULT hr = callIn(main, info, [&] {
+        return createHere(clsid, nullptr, context, IID_IUnknown, reinterpret_cast<void**>(&object));
+    });
+    if (FAILED(hr)) return hr;
+    if (!object) return E_NOINTERFACE;
+    hr = interfaceFor(object, main, riid, ppv);
+    releaseIn(main, object);
     return hr;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/com/OAIdl.h"
 
 // Class objects, connection points, class information, error information
@@ -129,3 +131,8 @@ HRESULT CoRevokeClassObject(DWORD dwRegister);
 // HKCR\<ProgID>: the class of its CurVer when it has one, else its CLSID.
 // CO_E_CLASSSTRING for an unknown ProgID.
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid);
+// HKCR\CLSID\{clsid}\ProgID, in memory of CoTaskMemAlloc that the caller
+// frees; REGDB_E_CLASSNOTREG when the class has none.
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
+void* CoTaskMemAlloc(std::size_t size);
+void CoTaskMemFree(void* p);

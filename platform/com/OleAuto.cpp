@@ -1,5 +1,8 @@
 #include "platform/com/OleAuto.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -126,7 +129,17 @@ std::string fromBstr(const OLECHAR* text)
 
 namespace {
 
-ULONG elementSize(VARTYPE vt) { return vt == VT_R4 ? sizeof(float) : 0; }
+ULONG elementSize(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_R4: return sizeof(float);
+    case VT_R8: return sizeof(double);
+    case VT_VARIANT: return sizeof(VARIANT);
+    default: return 0;
+    }
+}
+
+VARIANT* variantsOf(SAFEARRAY* array) { return static_cast<VARIANT*>(array->pvData); }
 
 // The element at *index, or null outside the bounds.
 unsigned char* elementAt(SAFEARRAY* array, const LONG* index)
@@ -160,6 +173,8 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array)
 {
     if (!array) return E_INVALIDARG;
     if (array->cLocks) return DISP_E_ARRAYISLOCKED;
+    if (array->vt == VT_VARIANT)
+        for (ULONG k = 0; k < array->rgsabound[0].cElements; ++k) VariantClear(&variantsOf(array)[k]);
     std::free(array->pvData);
     delete array;
     return S_OK;
@@ -196,6 +211,11 @@ HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* index, void* value)
     if (!array || !index || !value) return E_INVALIDARG;
     const unsigned char* at = elementAt(array, index);
     if (!at) return DISP_E_BADINDEX;
+    if (array->vt == VT_VARIANT) {
+        auto* out = static_cast<VARIANT*>(value);
+        VariantInit(out);
+        return VariantCopy(out, reinterpret_cast<const VARIANT*>(at));
+    }
     std::memcpy(value, at, array->cbElements);
     return S_OK;
 }
@@ -205,6 +225,7 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* index, void* value)
     if (!array || !index || !value) return E_INVALIDARG;
     unsigned char* at = elementAt(array, index);
     if (!at) return DISP_E_BADINDEX;
+    if (array->vt == VT_VARIANT) return VariantCopy(reinterpret_cast<VARIANT*>(at), static_cast<VARIANT*>(value));
     std::memcpy(at, value, array->cbElements);
     return S_OK;
 }
@@ -231,6 +252,17 @@ HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy)
     *copy = SafeArrayCreateVector(array->vt, array->rgsabound[0].lLbound,
                                   array->rgsabound[0].cElements);
     if (!*copy) return E_OUTOFMEMORY;
+    if (array->vt == VT_VARIANT) {
+        for (ULONG k = 0; k < array->rgsabound[0].cElements; ++k) {
+            const HRESULT hr = VariantCopy(&variantsOf(*copy)[k], &variantsOf(array)[k]);
+            if (FAILED(hr)) {
+                SafeArrayDestroy(*copy);
+                *copy = nullptr;
+                return hr;
+            }
+        }
+        return S_OK;
+    }
     std::memcpy((*copy)->pvData, array->pvData,
                 std::size_t(array->rgsabound[0].cElements) * array->cbElements);
     return S_OK;
@@ -264,7 +296,7 @@ bool knownType(VARTYPE vt)
     case VT_UNKNOWN:
         return true;
     default:
-        return vt == (VT_ARRAY | VT_R4);
+        return vt == (VT_ARRAY | VT_R4) || vt == (VT_ARRAY | VT_R8) || vt == (VT_ARRAY | VT_VARIANT);
     }
 }
 
@@ -311,36 +343,139 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src)
     return S_OK;
 }
 
-HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, WORD, VARTYPE vt)
+namespace {
+
+// A source value: a number (integral or not), a boolean or a text.
+struct Scalar {
+    enum Kind { Number, Boolean, Text } kind = Number;
+    double number = 0;
+    bool integral = true;
+    bool empty = false;
+    std::string text;
+};
+
+HRESULT scalarOf(const VARIANT* src, WORD flags, Scalar& out, int depth = 0)
 {
-    if (!dest || !src) return E_INVALIDARG;
-    if (vt != VT_R8) return DISP_E_BADVARTYPE;
     while (src->vt == (VT_BYREF | VT_VARIANT) && src->pvarVal) src = src->pvarVal;
     const bool byref = (src->vt & VT_BYREF) != 0;
-    double d = 0;
     switch (src->vt & ~VT_BYREF) {
-    case VT_EMPTY: d = 0; break;
-    case VT_I2: d = byref ? *reinterpret_cast<const std::int16_t*>(src->plVal) : src->iVal; break;
-    case VT_I4: d = byref ? *src->plVal : src->lVal; break;
-    case VT_INT: d = byref ? *reinterpret_cast<const int*>(src->plVal) : src->intVal; break;
-    case VT_R4: d = byref ? *reinterpret_cast<const float*>(src->plVal) : src->fltVal; break;
-    case VT_R8: d = byref ? *src->pdblVal : src->dblVal; break;
-    case VT_BOOL: d = (byref ? *src->pboolVal : src->boolVal) ? -1.0 : 0.0; break;
-    case VT_BSTR: {
-        const std::string text = com::fromBstr(byref ? *src->pbstrVal : src->bstrVal);
-        const char* begin = text.c_str();
-        char* end = nullptr;
-        d = std::strtod(begin, &end);
-        if (end == begin) return DISP_E_TYPEMISMATCH;
-        while (*end == ' ' || *end == '\t') ++end;
-        if (*end) return DISP_E_TYPEMISMATCH;
-        break;
+    case VT_EMPTY:
+        out.number = 0;
+        out.empty = true;
+        return S_OK;
+    case VT_I2: out.number = byref ? *reinterpret_cast<const std::int16_t*>(src->plVal) : src->iVal; return S_OK;
+    case VT_I4: out.number = byref ? *src->plVal : src->lVal; return S_OK;
+    case VT_INT: out.number = byref ? *reinterpret_cast<const int*>(src->plVal) : src->intVal; return S_OK;
+    case VT_R4:
+        out.number = byref ? *reinterpret_cast<const float*>(src->plVal) : src->fltVal;
+        out.integral = false;
+        return S_OK;
+    case VT_R8:
+        out.number = byref ? *src->pdblVal : src->dblVal;
+        out.integral = false;
+        return S_OK;
+    case VT_BOOL:
+        out.kind = Scalar::Boolean;
+        out.number = (byref ? *src->pboolVal : src->boolVal) ? -1.0 : 0.0;
+        return S_OK;
+    case VT_BSTR:
+        out.kind = Scalar::Text;
+        out.text = com::fromBstr(byref ? *src->pbstrVal : src->bstrVal);
+        return S_OK;
+    case VT_DISPATCH: {
+        IDispatch* d = byref ? *src->ppdispVal : src->pdispVal;
+        if ((flags & VARIANT_NOVALUEPROP) || !d || depth > 4) return DISP_E_TYPEMISMATCH;
+        VARIANT value;
+        VariantInit(&value);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        HRESULT hr = d->Invoke(DISPID_VALUE, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
+        if (SUCCEEDED(hr)) hr = scalarOf(&value, flags, out, depth + 1);
+        VariantClear(&value);
+        return FAILED(hr) ? DISP_E_TYPEMISMATCH : S_OK;
     }
     default: return DISP_E_TYPEMISMATCH;
     }
-    const HRESULT hr = VariantClear(dest);
+}
+
+// A text as a number: decimal, or "True"/"False".
+HRESULT numberOf(const Scalar& v, double& d)
+{
+    if (v.kind != Scalar::Text) {
+        d = v.number;
+        return S_OK;
+    }
+    std::string t = v.text;
+    const auto first = t.find_first_not_of(" \t");
+    const auto last = t.find_last_not_of(" \t");
+    t = first == std::string::npos ? std::string() : t.substr(first, last - first + 1);
+    std::string lower = t;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "true") {
+        d = -1;
+        return S_OK;
+    }
+    if (lower == "false") {
+        d = 0;
+        return S_OK;
+    }
+    const char* begin = t.c_str();
+    char* end = nullptr;
+    d = std::strtod(begin, &end);
+    if (t.empty() || end == begin || *end) return DISP_E_TYPEMISMATCH;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, WORD flags, VARTYPE vt)
+{
+    if (!dest || !src) return E_INVALIDARG;
+    if (vt != VT_R8 && vt != VT_I4 && vt != VT_I2 && vt != VT_BOOL && vt != VT_BSTR) return DISP_E_BADVARTYPE;
+    Scalar v;
+    HRESULT hr = scalarOf(src, flags, v);
     if (FAILED(hr)) return hr;
-    dest->vt = VT_R8;
-    dest->dblVal = d;
+    VARIANT out;
+    VariantInit(&out);
+    out.vt = vt;
+    if (vt == VT_BSTR) {
+        std::string text;
+        if (v.kind == Scalar::Text) {
+            text = v.text;
+        } else if (v.empty) {
+            text.clear();
+        } else if (v.kind == Scalar::Boolean) {
+            text = (flags & VARIANT_ALPHABOOL) ? (v.number ? "True" : "False") : (v.number ? "-1" : "0");
+        } else if (v.integral) {
+            text = std::to_string(static_cast<long long>(v.number));
+        } else {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.15g", v.number);
+            text = buf;
+        }
+        out.bstrVal = com::toBstr(text);
+    } else {
+        double d = 0;
+        hr = numberOf(v, d);
+        if (FAILED(hr)) return hr;
+        if (vt == VT_R8) {
+            out.dblVal = d;
+        } else if (vt == VT_BOOL) {
+            out.boolVal = d != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        } else {
+            if (!std::isfinite(d)) return DISP_E_OVERFLOW;
+            const double r = std::nearbyint(d);  // half to even (the default rounding mode)
+            const double low = vt == VT_I4 ? -2147483648.0 : -32768.0;
+            const double high = vt == VT_I4 ? 2147483647.0 : 32767.0;
+            if (r < low || r > high) return DISP_E_OVERFLOW;
+            if (vt == VT_I4) out.lVal = static_cast<LONG>(r);
+            else out.iVal = static_cast<std::int16_t>(r);
+        }
+    }
+    hr = VariantClear(dest);
+    if (FAILED(hr)) {
+        VariantClear(&out);
+        return hr;
+    }
+    *dest = out;
     return S_OK;
 }

@@ -13,6 +13,7 @@
 using OLECHAR = char16_t;
 using BSTR = OLECHAR*;
 using LPCOLESTR = const OLECHAR*;
+using LPOLESTR = OLECHAR*;
 
 // A copy of the zero-terminated `text`; null for a null text or when memory
 // runs out.
@@ -58,7 +59,8 @@ enum VARENUM : VARTYPE {
     VT_BYREF = 0x4000,
 };
 
-// One-dimensional arrays (of VT_R4 so far).
+// One-dimensional arrays (of VT_R4, VT_R8 and VT_VARIANT so far; the
+// elements of a VT_VARIANT array are copied and cleared as variants).
 struct SAFEARRAYBOUND {
     ULONG cElements = 0;
     LONG lLbound = 0;
@@ -74,7 +76,7 @@ struct SAFEARRAY {
 };
 
 // `count` zeroed elements indexed from `lowerBound`; null for a type other
-// than VT_R4 or when memory runs out.
+// than those or when memory runs out.
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count);
 // E_INVALIDARG for null, DISP_E_ARRAYISLOCKED while its data is accessed.
 HRESULT SafeArrayDestroy(SAFEARRAY* array);
@@ -128,8 +130,52 @@ HRESULT VariantClear(VARIANT* v);
 // interfaces with a reference more.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 // The value of `src` (by reference too) as type `vt` in `dest` (cleared
-// first; `dest` may be `src`). VT_R8 only so far (DISP_E_BADVARTYPE for
-// another type): from numbers, VT_BOOL (true is -1), VT_EMPTY (0) and
-// strings holding a decimal number (blanks around it allowed);
-// DISP_E_TYPEMISMATCH for anything else.
+// first; `dest` may be `src`); DISP_E_BADVARTYPE for a target other than
+// VT_R8, VT_I4, VT_I2, VT_BOOL and VT_BSTR. Sources: numbers, VT_BOOL (true
+// is -1), VT_EMPTY (0, ""), strings holding a decimal number (blanks around
+// it allowed; "True" and "False" too) and, without VARIANT_NOVALUEPROP, an
+// object's value property (DISPID_VALUE); DISP_E_TYPEMISMATCH otherwise.
+// To integers: rounded half to even, DISP_E_OVERFLOW outside the type. To
+// text: integers in decimal, doubles with up to 15 significant digits,
+// booleans "-1" and "0" ("True", "False" with VARIANT_ALPHABOOL).
+constexpr WORD VARIANT_NOVALUEPROP = 0x1;
+constexpr WORD VARIANT_ALPHABOOL = 0x2;
+constexpr DISPID DISPID_VALUE = 0;
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, WORD flags, VARTYPE vt);
+
+// Error information: a description of the last failure of a call, kept per
+// thread.
+struct IErrorInfo : IUnknown {
+    virtual HRESULT GetGUID(GUID* pGUID) = 0;
+    virtual HRESULT GetSource(BSTR* pBstrSource) = 0;
+    virtual HRESULT GetDescription(BSTR* pBstrDescription) = 0;
+    virtual HRESULT GetHelpFile(BSTR* pBstrHelpFile) = 0;
+    virtual HRESULT GetHelpContext(DWORD* pdwHelpContext) = 0;
+
+protected:
+    ~IErrorInfo() = default;
+};
+struct ICreateErrorInfo : IUnknown {
+    virtual HRESULT SetGUID(REFGUID rguid) = 0;
+    virtual HRESULT SetSource(LPCOLESTR szSource) = 0;
+    virtual HRESULT SetDescription(LPCOLESTR szDescription) = 0;
+    virtual HRESULT SetHelpFile(LPCOLESTR szHelpFile) = 0;
+    virtual HRESULT SetHelpContext(DWORD dwHelpContext) = 0;
+
+protected:
+    ~ICreateErrorInfo() = default;
+};
+inline constexpr IID IID_IErrorInfo{0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
+inline constexpr IID IID_ICreateErrorInfo{0x22F03340, 0x547D, 0x101B,
+                                          {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
+
+// A new, empty error object (answering both interfaces), counted for the
+// caller.
+HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo);
+// Makes `perrinfo` the calling thread's error information (a reference
+// kept; null clears it).
+HRESULT SetErrorInfo(ULONG dwReserved, IErrorInfo* perrinfo);
+// Takes the calling thread's error information (the caller gets the
+// reference; the thread's is cleared); S_FALSE, with null, when there is
+// none.
+HRESULT GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo);

@@ -17,6 +17,7 @@
 #include "platform/com/OAIdl.h"
 #include "platform/com/Registrar.h"
 #include "platform/com/SimpleObject.h"
+#include "platform/win/Module.h"
 
 namespace com::tlb {
 
@@ -549,6 +550,12 @@ HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID, S
     if (detail::classSubKeys(lib).empty()) detail::deleteKeyTree("TypeLib", guidText(libID));
     return S_OK;
 }
+
+namespace {
+// Programs look this one up at run time in the system's automation library.
+const win::SystemFunction g_unRegisterTypeLib("oleaut32", "UnRegisterTypeLib",
+                                              reinterpret_cast<win::FARPROC>(&UnRegisterTypeLib));
+}  // namespace
 
 HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid, ITypeLib** pptlib)
 {

@@ -806,6 +806,9 @@ void DDX_Text(CDataExchange* dx, int id, CString& value);
 // Decimal; pulling text that is not a 32-bit unsigned number tells the
 // operator "Please enter a positive integer." and fails.
 void DDX_Text(CDataExchange* dx, int id, UINT& value);
+// A signed 32-bit number (blanks around it allowed); other text is refused
+// with a message box and the exchange fails.
+void DDX_Text(CDataExchange* dx, int id, int& value);
 // A check box's state (BST_UNCHECKED, BST_CHECKED).
 void DDX_Check(CDataExchange* dx, int id, int& value);
 // Subclasses the control into `control` at the first exchange.

@@ -76,6 +76,32 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value)
     value = static_cast<UINT>(parsed);
 }
 
+void DDX_Text(CDataExchange* dx, int id, int& value)
+{
+    const HWND control = dx->PrepareCtrl(id);
+    if (!control) return;
+    if (!dx->m_bSaveAndValidate) {
+        ::win::SetWindowText(control, std::to_string(value).c_str());
+        return;
+    }
+    char text[64];
+    ::win::GetWindowText(control, text, sizeof text);
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    char* end = nullptr;
+    errno = 0;
+    const bool digits = (*p >= '0' && *p <= '9') || ((*p == '-' || *p == '+') && p[1] >= '0' && p[1] <= '9');
+    const long long parsed = digits ? std::strtoll(p, &end, 10) : 0;
+    if (end) while (*end == ' ' || *end == '\t') ++end;
+    if (!end || *end != '\0' || errno == ERANGE || parsed < -2147483648LL || parsed > 2147483647LL) {
+        ::win::MessageBox(dx->m_pDlgWnd->GetSafeHwnd(), "Please enter an integer.",
+                          AfxGetApp() ? AfxGetApp()->m_pszAppName.GetString() : "", MB_ICONEXCLAMATION);
+        dx->Fail();
+        return;
+    }
+    value = static_cast<int>(parsed);
+}
+
 void DDX_Check(CDataExchange* dx, int id, int& value)
 {
     const HWND control = dx->PrepareCtrl(id);

@@ -18,6 +18,7 @@
 #include "platform/mfc/ShlObj.h"
 #include "platform/mfc/Windows.h"
 #include "platform/mfc/detail/MfcQt.h"
+#include "platform/win/ShellExecute.h"
 
 struct win::HDROP__ {
     std::vector<std::string> paths;
@@ -30,6 +31,13 @@ namespace {
 
 std::atomic<int> g_screenDpi{96};
 std::atomic<int> g_screenBits{32};
+
+// The shell's error box is this layer's message box.
+void shellErrorBox(win::HWND owner, const char* text, const char* caption)
+{
+    win::MessageBox(owner, text, caption, win::MB_OK | win::MB_ICONERROR);
+}
+const bool g_shellErrorBox = (win::setShellErrorBox(&shellErrorBox), true);
 
 }  // namespace
 

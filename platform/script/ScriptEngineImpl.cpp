@@ -3,8 +3,10 @@
 #include <duktape.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "platform/com/Comdef.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OcIdl.h"
 #include "platform/com/SimpleObject.h"
 #include "platform/script/ScriptLogger.h"
 #include "platform/win/DebugOutput.h"
@@ -25,6 +29,14 @@ struct ScriptEngineImpl::Engine {
     ScriptEngineImpl* site = nullptr;
     int depth = 0;         // calls into the heap under way
     bool stopping = false;  // stopped during a call: closed when it returns
+    // Event connections of ConnectObject (references held).
+    struct Connection {
+        IDispatch* object = nullptr;
+        IConnectionPoint* point = nullptr;
+        DWORD cookie = 0;
+    };
+    std::vector<Connection> connections;
+    std::vector<IDispatch*> sources;  // the objects whose events are being handled
 };
 
 namespace {
@@ -35,6 +47,10 @@ const char* const kIdKey = DUK_HIDDEN_SYMBOL("id");
 const char* const kFlagsKey = DUK_HIDDEN_SYMBOL("flags");
 const char* const kOwnerKey = DUK_HIDDEN_SYMBOL("owner");
 const char* const kEngineKey = DUK_HIDDEN_SYMBOL("engine");
+
+// Meta lines become empty lines, so the parser's line numbers stay the
+// file's.
+void blankMetaLines(std::string& text);
 
 void reportError(const std::string& text)
 {
@@ -399,24 +415,145 @@ void fatal(void*, const char* msg)
     std::abort();
 }
 
-// The message (with the line, where the engine gives one) of the error on
-// the top of the stack.
-std::string errorText(duk_context* ctx)
+// The error on the top of the stack: its message and line, where the
+// engine gives one.
+ScriptError errorOf(duk_context* ctx)
 {
-    std::string text = utf8Of(ctx, -1);
+    ScriptError e;
     if (duk_is_error(ctx, -1)) {
         duk_get_prop_string(ctx, -1, "lineNumber");
-        if (duk_is_number(ctx, -1)) text += " (line " + std::to_string(duk_get_int(ctx, -1)) + ")";
+        if (duk_is_number(ctx, -1)) e.line = duk_get_int(ctx, -1);
         duk_pop(ctx);
     }
-    return text;
+    e.message = utf8Of(ctx, -1);  // the value becomes its text
+    const std::string suffix = " (line " + std::to_string(e.line) + ")";
+    if (e.line > 0 && e.message.size() > suffix.size() &&
+        e.message.compare(e.message.size() - suffix.size(), suffix.size(), suffix) == 0)
+        e.message.resize(e.message.size() - suffix.size());
+    return e;
 }
+
+std::string errorText(const ScriptError& e)
+{
+    return e.line > 0 ? e.message + " (line " + std::to_string(e.line) + ")" : e.message;
+}
+
+bool isGlobalFunction(duk_context* ctx, const std::string& name)
+{
+    duk_get_global_lstring(ctx, name.data(), name.size());
+    const bool f = duk_is_function(ctx, -1);
+    duk_pop(ctx);
+    return f;
+}
+
+// A by-reference argument: an object whose `value` holds the value.
+void pushArgument(duk_context* ctx, const VARIANT& v)
+{
+    if (!(v.vt & VT_BYREF)) {
+        pushVariant(ctx, v);
+        return;
+    }
+    duk_push_object(ctx);
+    if (v.vt == (VT_BYREF | VT_VARIANT)) {
+        if (v.pvarVal) pushVariant(ctx, *v.pvarVal);
+        else duk_push_undefined(ctx);
+    } else {
+        pushVariant(ctx, v);
+    }
+    duk_put_prop_string(ctx, -2, "value");
+}
+
+// What the function left in a by-reference argument's `value` (the object
+// at `idx`), written back in the argument's own type.
+void writeBack(duk_context* ctx, duk_idx_t idx, VARIANT& v)
+{
+    duk_get_prop_string(ctx, idx, "value");
+    VARIANT out;
+    VariantInit(&out);
+    toVariant(ctx, -1, out);
+    duk_pop(ctx);
+    const VARTYPE type = static_cast<VARTYPE>(v.vt & ~VT_BYREF);
+    if (type == VT_VARIANT) {
+        if (v.pvarVal) {
+            VariantClear(v.pvarVal);
+            *v.pvarVal = out;
+            return;
+        }
+    } else if (type == VT_BSTR && out.vt == VT_BSTR && v.pbstrVal) {
+        SysFreeString(*v.pbstrVal);
+        *v.pbstrVal = out.bstrVal;
+        return;
+    } else if (out.vt == VT_I4 || out.vt == VT_R8 || out.vt == VT_BOOL) {
+        const double d = out.vt == VT_I4 ? out.lVal : out.vt == VT_R8 ? out.dblVal : (out.boolVal ? -1 : 0);
+        switch (type) {
+        case VT_I4: *v.plVal = static_cast<LONG>(d); break;
+        case VT_I2: *reinterpret_cast<std::int16_t*>(v.plVal) = static_cast<std::int16_t>(d); break;
+        case VT_R8: *v.pdblVal = d; break;
+        case VT_R4: *reinterpret_cast<float*>(v.plVal) = static_cast<float>(d); break;
+        case VT_BOOL: *v.pboolVal = d != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
+        default: break;
+        }
+    }
+    VariantClear(&out);
+}
+
+struct CallScope;
+
+// Calls the global function `name` (which exists) with DISPPARAMS order
+// arguments; DISP_E_EXCEPTION with the error in `excepInfo` when it throws.
+HRESULT callGlobal(ScriptEngineImpl::Engine& engine, const std::string& name, VARIANT* args, UINT n,
+                   VARIANT* result, EXCEPINFO* excepInfo);
 
 struct CallScope {
     explicit CallScope(ScriptEngineImpl::Engine& e) : engine(e) { ++engine.depth; }
     ~CallScope() { --engine.depth; }
     ScriptEngineImpl::Engine& engine;
 };
+
+HRESULT callGlobal(ScriptEngineImpl::Engine& engine, const std::string& name, VARIANT* args, UINT n,
+                   VARIANT* result, EXCEPINFO* excepInfo)
+{
+    duk_context* ctx = engine.ctx;
+    const duk_idx_t base = duk_get_top(ctx);
+    duk_push_array(ctx);  // the by-reference objects, for the write-back
+    std::vector<UINT> refs;
+    duk_get_global_lstring(ctx, name.data(), name.size());
+    for (UINT i = 0; i < n; ++i) {
+        const UINT arg = n - 1 - i;
+        pushArgument(ctx, args[arg]);
+        if (args[arg].vt & VT_BYREF) {
+            duk_dup(ctx, -1);
+            duk_put_prop_index(ctx, base, static_cast<duk_uarridx_t>(refs.size()));
+            refs.push_back(arg);
+        }
+    }
+    int rc;
+    {
+        CallScope scope(engine);
+        rc = duk_pcall(ctx, static_cast<duk_idx_t>(n));
+    }
+    HRESULT hr = S_OK;
+    if (rc != DUK_EXEC_SUCCESS) {
+        const ScriptError e = errorOf(ctx);
+        if (engine.site) engine.site->OnScriptError(e);
+        if (excepInfo) {
+            *excepInfo = EXCEPINFO{};
+            excepInfo->bstrSource = com::toBstr("ScriptEngine");
+            excepInfo->bstrDescription = com::toBstr(errorText(e));
+            excepInfo->scode = E_FAIL;
+        }
+        hr = kDispException;
+    } else {
+        for (std::size_t k = 0; k < refs.size(); ++k) {
+            duk_get_prop_index(ctx, base, static_cast<duk_uarridx_t>(k));
+            writeBack(ctx, -1, args[refs[k]]);
+            duk_pop(ctx);
+        }
+        if (result) toVariant(ctx, -1, *result);
+    }
+    duk_set_top(ctx, base);
+    return hr;
+}
 
 // The dispatch over the script's global functions.
 class CommandDispatch final : public com::SimpleObject<IDispatch> {
@@ -464,41 +601,15 @@ public:
         if (params && params->cNamedArgs > 0) return DISP_E_UNKNOWNNAME;
         const std::string& name = _names[id - 1];
         if (!isFunction(ctx, name)) return DISP_E_MEMBERNOTFOUND;
-        duk_get_global_lstring(ctx, name.data(), name.size());
-        const UINT n = params ? params->cArgs : 0;
-        for (UINT i = 0; i < n; ++i) pushVariant(ctx, params->rgvarg[n - 1 - i]);
-        int rc;
-        {
-            CallScope scope(*_engine);
-            rc = duk_pcall(ctx, static_cast<duk_idx_t>(n));
-        }
-        HRESULT hr = S_OK;
-        if (rc != DUK_EXEC_SUCCESS) {
-            const std::string text = errorText(ctx);
-            reportError(text);
-            if (excepInfo) {
-                *excepInfo = EXCEPINFO{};
-                excepInfo->bstrSource = com::toBstr("ScriptEngine");
-                excepInfo->bstrDescription = com::toBstr(text);
-                excepInfo->scode = E_FAIL;
-            }
-            hr = kDispException;
-        } else if (result) {
-            toVariant(ctx, -1, *result);
-        }
-        duk_pop(ctx);
+        if (result) VariantInit(result);
+        const HRESULT hr =
+            callGlobal(*_engine, name, params ? params->rgvarg : nullptr, params ? params->cArgs : 0, result, excepInfo);
         if (_engine->depth == 0 && _engine->stopping && _engine->site) _engine->site->StopScript();
         return hr;
     }
 
 private:
-    static bool isFunction(duk_context* ctx, const std::string& name)
-    {
-        duk_get_global_lstring(ctx, name.data(), name.size());
-        const bool f = duk_is_function(ctx, -1);
-        duk_pop(ctx);
-        return f;
-    }
+    static bool isFunction(duk_context* ctx, const std::string& name) { return isGlobalFunction(ctx, name); }
     DISPID idOf(const std::string& name)
     {
         for (size_t i = 0; i < _names.size(); ++i)
@@ -545,6 +656,12 @@ void ScriptEngineImpl::closeEngine()
     }
     if (!engine->stopping) changeState(SCRIPTSTATE_DISCONNECTED);
     engine->stopping = true;
+    for (Engine::Connection& c : engine->connections) {
+        c.point->Unadvise(c.cookie);
+        c.point->Release();
+        c.object->Release();
+    }
+    engine->connections.clear();
     OnBeforeEngineDeleted();
     duk_destroy_heap(engine->ctx);
     engine->ctx = nullptr;
@@ -592,6 +709,7 @@ bool ScriptEngineImpl::RunScript()
     _addingItems = false;
 
     const std::string file = GetScriptFileName();
+    blankMetaLines(text);
     duk_push_lstring(ctx, text.data(), text.size());
     duk_push_string(ctx, file.empty() ? "script" : file.c_str());
     int rc;
@@ -601,7 +719,7 @@ bool ScriptEngineImpl::RunScript()
         if (rc == 0) rc = duk_pcall(ctx, 0);
     }
     if (rc != 0) {
-        reportError(errorText(ctx));
+        OnScriptError(errorOf(ctx));
         duk_pop(ctx);
         closeEngine();
         return false;
@@ -628,13 +746,114 @@ bool ScriptEngineImpl::GetStringText(std::string& text)
 {
     const std::string file = GetScriptFileName();
     if (file.empty()) return false;
-    std::ifstream in(file, std::ios::binary);
+    return LoadScriptFromFile(file, text);
+}
+
+bool ScriptEngineImpl::LoadScriptFromFile(const std::string& path, std::string& text)
+{
+    text.clear();
+    std::error_code ec;
+    if (path.empty() || std::filesystem::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return false;
-    text = s.str();
+    text.swap(data);
     return true;
+}
+
+namespace {
+
+bool lineAt(const std::string& text, TextCursor& at, std::string& line)
+{
+    if (at.next >= text.size()) return false;
+    std::size_t end = text.find('\n', at.next);
+    const std::size_t stop = end == std::string::npos ? text.size() : end;
+    line.assign(text, at.next, stop - at.next);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    at.next = end == std::string::npos ? text.size() : end + 1;
+    return true;
+}
+
+bool isWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || (c & 0x80);
+}
+
+bool tokenAt(const std::string& line, TextCursor& at, std::string& token)
+{
+    std::size_t i = at.next;
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= line.size()) {
+        at.next = line.size();
+        return false;
+    }
+    if (line[i] == '"') {
+        const std::size_t close = line.find('"', i + 1);
+        const std::size_t end = close == std::string::npos ? line.size() : close;
+        token.assign(line, i + 1, end - i - 1);
+        at.next = close == std::string::npos ? line.size() : close + 1;
+        return true;
+    }
+    std::size_t j = i + 1;
+    if (isWordChar(line[i]))
+        while (j < line.size() && isWordChar(line[j])) ++j;
+    token.assign(line, i, j - i);
+    at.next = j;
+    return true;
+}
+
+}  // namespace
+
+namespace {
+void blankMetaLines(std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    TextCursor at;
+    std::string line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        at.next = start;
+        lineAt(text, at, line);
+        const std::size_t end = at.next;  // past the line's end
+        if (ScriptEngineImpl::IsMetaLine(line)) {
+            if (end > start && text[end - 1] == '\n') out += '\n';
+        } else {
+            out.append(text, start, end - start);
+        }
+        start = end;
+    }
+    text.swap(out);
+}
+}  // namespace
+
+bool ScriptEngineImpl::GetFirstLine(const std::string& text, TextCursor& at, std::string& line)
+{
+    at.next = 0;
+    return lineAt(text, at, line);
+}
+
+bool ScriptEngineImpl::GetNextLine(const std::string& text, TextCursor& at, std::string& line)
+{
+    return lineAt(text, at, line);
+}
+
+bool ScriptEngineImpl::IsMetaLine(const std::string& line)
+{
+    const std::size_t first = line.find_first_not_of(" \t\r\f\v");
+    return first != std::string::npos && line[first] == '<';
+}
+
+bool ScriptEngineImpl::GetFirstToken(const std::string& line, TextCursor& at, std::string& token)
+{
+    at.next = 0;
+    return tokenAt(line, at, token);
+}
+
+bool ScriptEngineImpl::GetNextToken(const std::string& line, TextCursor& at, std::string& token)
+{
+    return tokenAt(line, at, token);
 }
 
 bool ScriptEngineImpl::GetScriptFileNameText(std::string&)
@@ -688,13 +907,237 @@ HRESULT ScriptEngineImpl::GetCommandDispatch(IDispatch** dispatch)
     return S_OK;
 }
 
-HRESULT ScriptEngineImpl::AddNamedItem(const std::string& name, IDispatch* item)
+HRESULT ScriptEngineImpl::AddNamedItem(const std::string& name, IDispatch* item, bool globalMembers)
 {
     if (!_addingItems || !_engine || !_engine->ctx) return E_UNEXPECTED;
     if (!item) return E_POINTER;
     duk_context* ctx = _engine->ctx;
     pushDispatch(ctx, item);
+    if (globalMembers) {
+        // Each member's property, as the item has it, on the global object.
+        duk_eval_string(ctx,
+                        "(function (g, o) { Object.getOwnPropertyNames(o).forEach(function (k) {"
+                        " Object.defineProperty(g, k, Object.getOwnPropertyDescriptor(o, k)); }); })");
+        duk_push_global_object(ctx);
+        duk_dup(ctx, -3);
+        if (duk_pcall(ctx, 2) != DUK_EXEC_SUCCESS) LOG4CPLUS_WARN(logger(), "global members of " << name << ": " << utf8Of(ctx, -1));
+        duk_pop(ctx);
+    }
     duk_put_global_lstring(ctx, name.data(), name.size());
+    return S_OK;
+}
+
+HRESULT ScriptEngineImpl::InvokeScriptMethod(const std::string& name, VARIANT* args, UINT count, VARIANT* result)
+{
+    if (!ScriptIsRunning()) return E_UNEXPECTED;
+    if (count > 0 && !args) return E_POINTER;
+    std::shared_ptr<Engine> engine = _engine;
+    if (!isGlobalFunction(engine->ctx, name)) return DISP_E_UNKNOWNNAME;
+    if (result) VariantInit(result);
+    EXCEPINFO info{};
+    const HRESULT hr = callGlobal(*engine, name, args, count, result, &info);
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    if (engine->depth == 0 && engine->stopping && engine->site) engine->site->StopScript();
+    return hr;
+}
+
+HRESULT ScriptEngineImpl::CreateObject(const std::string& progId, const std::string& prefix, IDispatch** object)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    BSTR name = com::toBstr(progId);
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(name, &clsid);
+    SysFreeString(name);
+    if (FAILED(hr)) return hr;
+    IDispatch* made = nullptr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&made));
+    if (FAILED(hr)) return hr;
+    if (!prefix.empty()) {
+        hr = ConnectObject(made, prefix);
+        if (FAILED(hr)) {
+            made->Release();
+            return hr;
+        }
+    }
+    *object = made;
+    return S_OK;
+}
+
+namespace {
+
+// The sink of one connected object: each event calls "<prefix>_<name>",
+// the name from the source interface's type information.
+class EventSink final : public com::SimpleObject<IDispatch> {
+public:
+    EventSink(std::weak_ptr<ScriptEngineImpl::Engine> engine, IDispatch* object, const IID& source,
+              ITypeInfo* names, std::string prefix)
+        : SimpleObject(IID_IDispatch), _engine(std::move(engine)), _object(object), _source(source), _names(names),
+          _prefix(std::move(prefix))
+    {
+        _names->AddRef();
+    }
+    ~EventSink() override { _names->Release(); }
+
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        if (ppv && iid == _source) {
+            *ppv = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return SimpleObject::QueryInterface(iid, ppv);
+    }
+    HRESULT GetTypeInfoCount(UINT* count) override
+    {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override
+    {
+        if (info) *info = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+                   UINT*) override
+    {
+        std::shared_ptr<ScriptEngineImpl::Engine> engine = _engine.lock();
+        if (!engine || !engine->ctx || engine->stopping) return S_OK;  // nobody listens any more
+        BSTR event = nullptr;
+        if (FAILED(_names->GetDocumentation(id, &event, nullptr, nullptr, nullptr)) || !event) return S_OK;
+        const std::string function = _prefix + "_" + com::fromBstr(event);
+        SysFreeString(event);
+        if (!isGlobalFunction(engine->ctx, function)) return S_OK;
+        if (result) VariantInit(result);
+        engine->sources.push_back(_object);
+        const HRESULT hr = callGlobal(*engine, function, params ? params->rgvarg : nullptr,
+                                      params ? params->cArgs : 0, result, excepInfo);
+        engine->sources.pop_back();
+        if (engine->depth == 0 && engine->stopping && engine->site) engine->site->StopScript();
+        return hr;
+    }
+
+private:
+    std::weak_ptr<ScriptEngineImpl::Engine> _engine;
+    IDispatch* _object;  // the connection holds it
+    IID _source;
+    ITypeInfo* _names;
+    std::string _prefix;
+};
+
+// The default source interface of `object` and its connection point.
+HRESULT defaultSource(IDispatch* object, IID& source, IConnectionPoint** point)
+{
+    *point = nullptr;
+    IConnectionPointContainer* container = nullptr;
+    HRESULT hr = object->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+    if (FAILED(hr)) return hr;
+    IProvideClassInfo2* info = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&info)))) {
+        hr = info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source);
+        info->Release();
+        if (SUCCEEDED(hr)) hr = container->FindConnectionPoint(source, point);
+    } else {
+        IEnumConnectionPoints* points = nullptr;
+        hr = container->EnumConnectionPoints(&points);
+        if (SUCCEEDED(hr)) {
+            ULONG got = 0;
+            hr = points->Next(1, point, &got);
+            if (hr == S_OK && got == 1) hr = (*point)->GetConnectionInterface(&source);
+            else hr = CONNECT_E_NOCONNECTION;
+            points->Release();
+        }
+    }
+    container->Release();
+    if (FAILED(hr) && *point) {
+        (*point)->Release();
+        *point = nullptr;
+    }
+    return hr;
+}
+
+// The type information of `source` in the library of `object`'s own.
+HRESULT sourceNames(IDispatch* object, const IID& source, ITypeInfo** names)
+{
+    *names = nullptr;
+    ITypeInfo* own = nullptr;
+    HRESULT hr = object->GetTypeInfo(0, 0, &own);
+    if (FAILED(hr) || !own) return FAILED(hr) ? hr : TYPE_E_ELEMENTNOTFOUND;
+    ITypeLib* lib = nullptr;
+    UINT index = 0;
+    hr = own->GetContainingTypeLib(&lib, &index);
+    own->Release();
+    if (FAILED(hr)) return hr;
+    hr = lib->GetTypeInfoOfGuid(source, names);
+    lib->Release();
+    return hr;
+}
+
+}  // namespace
+
+HRESULT ScriptEngineImpl::ConnectObject(IDispatch* object, const std::string& prefix)
+{
+    if (!object) return E_POINTER;
+    if (!_engine || !_engine->ctx || _engine->stopping) return E_UNEXPECTED;
+    IID source{};
+    IConnectionPoint* point = nullptr;
+    HRESULT hr = defaultSource(object, source, &point);
+    if (FAILED(hr)) return hr;
+    ITypeInfo* names = nullptr;
+    hr = sourceNames(object, source, &names);
+    if (FAILED(hr)) {
+        point->Release();
+        return hr;
+    }
+    auto* sink = new EventSink(_engine, object, source, names, prefix);
+    names->Release();
+    sink->AddRef();
+    DWORD cookie = 0;
+    hr = point->Advise(sink, &cookie);
+    sink->Release();
+    if (FAILED(hr)) {
+        point->Release();
+        return hr;
+    }
+    object->AddRef();
+    _engine->connections.push_back({object, point, cookie});
+    return S_OK;
+}
+
+HRESULT ScriptEngineImpl::DisconnectObject(IDispatch* object)
+{
+    if (!object) return E_POINTER;
+    if (!_engine) return S_FALSE;
+    HRESULT hr = S_FALSE;
+    auto& all = _engine->connections;
+    for (auto it = all.begin(); it != all.end();) {
+        if (it->object != object) {
+            ++it;
+            continue;
+        }
+        it->point->Unadvise(it->cookie);
+        it->point->Release();
+        it->object->Release();
+        it = all.erase(it);
+        hr = S_OK;
+    }
+    return hr;
+}
+
+HRESULT ScriptEngineImpl::get_srcElement(IDispatch** element)
+{
+    if (!element) return E_POINTER;
+    *element = _engine && !_engine->sources.empty() ? _engine->sources.back() : nullptr;
+    if (*element) (*element)->AddRef();
+    return S_OK;
+}
+
+HRESULT ScriptEngineImpl::OnScriptError(const ScriptError& error)
+{
+    reportError(errorText(error));
     return S_OK;
 }
 

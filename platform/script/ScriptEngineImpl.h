@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -36,8 +37,34 @@ enum ScriptState {
 // The script also sees `MsgBox(text, style)`, which calls ShowMessageBox and
 // answers the button.
 //
-// Errors of the script (it does not parse, it throws) go to the debugger
-// output as "Script error: <message>\n".
+// Errors of the script (it does not parse, it throws) reach OnScriptError,
+// which writes them to the debugger output as "Script error: <message>\n".
+//
+// A line whose first non-blank character is "<" is a meta line: it is kept
+// in the text for the iterators and blanked before the script is parsed, so
+// line numbers stay those of the file.
+//
+// Calls into the script (InvokeScriptMethod, the command dispatch, events):
+// a by-reference argument reaches the function as an object whose `value`
+// property holds the value; what the function leaves there is written back
+// after the call. An error thrown is DISP_E_EXCEPTION with the script's
+// message in the exception information.
+//
+// Objects connected with ConnectObject call the script's function
+// "<prefix>_<event>" for each of their events (a missing function is
+// skipped); srcElement is the object whose event is being handled.
+
+// Where an error of the script was found.
+struct ScriptError {
+    std::string message;
+    long line = 0;  // 1 for the first; 0 when unknown
+};
+
+// Where a line or token iteration stands.
+struct TextCursor {
+    std::size_t next = 0;
+};
+
 class ScriptEngineImpl {
 public:
     ScriptEngineImpl();
@@ -86,13 +113,50 @@ public:
     // runs.
     HRESULT GetCommandDispatch(IDispatch** dispatch);
 
+    // Calls the script's global function `name` with `count` arguments
+    // (the last script argument first, as DISPPARAMS) and its value into
+    // `result` (may be null). DISP_E_UNKNOWNNAME for no such function,
+    // DISP_E_EXCEPTION when it throws (the error goes to OnScriptError),
+    // E_UNEXPECTED when no script runs.
+    HRESULT InvokeScriptMethod(const std::string& name, VARIANT* args, UINT count, VARIANT* result);
+    // The object of `progId` (CLSIDFromProgID, CoCreateInstance in-process)
+    // as IDispatch; with a non-empty `prefix` its events are connected too.
+    HRESULT CreateObject(const std::string& progId, const std::string& prefix, IDispatch** object);
+    // Connects the events of `object` (its default source: the class's, or
+    // its first connection point's) to the functions "<prefix>_<event>".
+    // E_UNEXPECTED when no script runs, E_POINTER for null, the failing
+    // step's code otherwise. Connections end with the engine.
+    HRESULT ConnectObject(IDispatch* object, const std::string& prefix);
+    // Ends every connection of `object`; S_FALSE when it had none.
+    HRESULT DisconnectObject(IDispatch* object);
+    // The object whose event is being handled (counted), null outside.
+    HRESULT get_srcElement(IDispatch** element);
+    // A syntax or run-time error of the script; here: "Script error:
+    // <message>[ (line N)]\n" to the debugger output, S_OK.
+    virtual HRESULT OnScriptError(const ScriptError& error);
+
+    // The whole file as text; false, with the text empty, when it does not
+    // read.
+    static bool LoadScriptFromFile(const std::string& path, std::string& text);
+    // Lines of `text` without their end ("\n" or "\r\n"); false after the
+    // last.
+    static bool GetFirstLine(const std::string& text, TextCursor& at, std::string& line);
+    static bool GetNextLine(const std::string& text, TextCursor& at, std::string& line);
+    // The first non-blank character is "<".
+    static bool IsMetaLine(const std::string& line);
+    // Tokens of a line: runs of letters, digits, "_" and "."; a quoted text
+    // (without its quotes); any other non-blank character alone. False after
+    // the last.
+    static bool GetFirstToken(const std::string& line, TextCursor& at, std::string& token);
+    static bool GetNextToken(const std::string& line, TextCursor& at, std::string& token);
+
     ScriptState scriptState() const { return _state; }
 
 protected:
     // From AddNamedItems only: shows `item` (a reference is kept while the
-    // engine lives) as the global `name`. E_UNEXPECTED outside, E_POINTER
-    // for null.
-    HRESULT AddNamedItem(const std::string& name, IDispatch* item);
+    // engine lives) as the global `name`; with `globalMembers` its members
+    // are globals too. E_UNEXPECTED outside, E_POINTER for null.
+    HRESULT AddNamedItem(const std::string& name, IDispatch* item, bool globalMembers = false);
 
 public:
     struct Engine;  // the heap and what shares it

@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 
+#include "platform/win/LastError.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Spawn.h"
 
@@ -73,19 +76,56 @@ std::vector<std::string> associationArguments(const std::string& command, const 
     return words;
 }
 
-HINSTANCE ShellExecute(HWND, const char* verb, const char* file, const char*, const char*, int)
+namespace {
+
+std::atomic<ShellErrorBox> g_errorBox{nullptr};
+
+// The ShellExecute code of opening `file` with `verb`.
+std::uintptr_t execute(const char* verb, const char* file)
 {
     const std::string path = file ? file : "";
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return answer(SE_ERR_FNF);
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return SE_ERR_FNF;
     const std::string extension = extensionOf(path);
     const std::string type = extension.empty() ? std::string() : defaultValueOf(extension);
     const std::string command =
         type.empty() ? std::string() : defaultValueOf(type + "\\shell\\" + (verb && *verb ? verb : "open") + "\\command");
-    if (command.empty()) return answer(SE_ERR_NOASSOC);
+    if (command.empty()) return SE_ERR_NOASSOC;
     const std::vector<std::string> words = associationArguments(command, path);
-    if (words.empty()) return answer(SE_ERR_NOASSOC);
-    return spawnDetached(words) ? answer(42) : answer(SE_ERR_FNF);
+    if (words.empty()) return SE_ERR_NOASSOC;
+    return spawnDetached(words) ? 42 : SE_ERR_FNF;
 }
+
+}  // namespace
+
+HINSTANCE ShellExecute(HWND, const char* verb, const char* file, const char*, const char*, int)
+{
+    return answer(execute(verb, file));
+}
+
+BOOL ShellExecuteEx(SHELLEXECUTEINFO* info)
+{
+    if (!info || info->cbSize != sizeof(SHELLEXECUTEINFO)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::uintptr_t code = execute(info->lpVerb, info->lpFile);
+    info->hInstApp = answer(code);
+    if (code > 32) return 1;
+    const DWORD error = code == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION : ERROR_FILE_NOT_FOUND;
+    if (!(info->fMask & SEE_MASK_FLAG_NO_UI)) {
+        const std::string text =
+            std::string(info->lpFile ? info->lpFile : "") + "\n\n" +
+            (error == ERROR_NO_ASSOCIATION ? "This file does not have a program associated with it for performing "
+                                             "this action."
+                                           : "The system cannot find the file specified.");
+        if (ShellErrorBox box = g_errorBox.load()) box(info->hwnd, text.c_str(), "Error");
+        else std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    SetLastError(error);
+    return 0;
+}
+
+ShellErrorBox setShellErrorBox(ShellErrorBox box) { return g_errorBox.exchange(box); }
 
 }  // namespace win

@@ -399,7 +399,13 @@ TEST_F(Identity, ProtocolConnectionPointAndManagement)
         CMMDriverLib::CThreadSafeCMMProtocolStatus* status = nullptr;
         ASSERT_EQ(S_OK, management->GetProtocolStatus(&status));
         EXPECT_EQ(&object->ProtocolStatus(), status);
-        EXPECT_EQ(E_NOTIMPL, management->Slot4());
+        // Objects by ProgID: an unknown one is a bad class string.
+        BSTR unknown = com::toBstr("ScriptBridge.NoSuchClass");
+        IUnknown* made = reinterpret_cast<IUnknown*>(&answered);
+        EXPECT_EQ(CO_E_CLASSSTRING, management->CreateObject(unknown, IID_IUnknown, reinterpret_cast<void**>(&made)));
+        EXPECT_EQ(nullptr, made);
+        SysFreeString(unknown);
+        EXPECT_EQ(S_OK, management->ProbeHeadArrangementChanged());
 
         _IScriptEngineCallback* callback = query<_IScriptEngineCallback>(protocol, IID__IScriptEngineCallback);
         EXPECT_EQ(S_FALSE, callback->ProbeDatabaseHasChanged());

@@ -9,13 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <string>
 
 #include "clients/scriptbridge/ScriptBridge_i.h"
 #include "platform/cmmdriver/CMMDriverLib.h"
 #include "platform/cmmdriver/Geom.h"
 #include "platform/com/Registrar.h"
+#include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Resources.h"
 #include "platform/win/Version.h"
@@ -134,6 +137,28 @@ TEST_F(ScriptBridgeLibrary, RegistersExactlyItsClassesAndTypeLibraryAndUnregiste
     EXPECT_EQ(S_OK, driver().unregisterServer());
 }
 
+TEST_F(ScriptBridgeLibrary, UnregistrationWithoutTheAutomationLibraryRemovesTheClassesAndAnswersSuccess)
+{
+    // The driver finds UnRegisterTypeLib through the system's library at run time.
+    const win::HMODULE oleaut = win::LoadLibrary("oleaut32.dll");
+    ASSERT_NE(nullptr, oleaut);
+    EXPECT_EQ(reinterpret_cast<win::FARPROC>(&UnRegisterTypeLib), win::GetProcAddress(oleaut, "UnRegisterTypeLib"));
+    ASSERT_EQ(S_OK, driver().registerServer());
+    {
+        win::SystemModuleRemovedForTesting removed("oleaut32");
+        EXPECT_EQ(S_OK, driver().unregisterServer());
+    }
+    // The classes are gone and the type library stays registered.
+    std::set<std::string> left = expectedRegistration(driver().path);
+    for (auto it = left.begin(); it != left.end();)
+        it = it->rfind("TypeLib", 0) == 0 || *it == "CLSID" ? std::next(it) : left.erase(it);
+    EXPECT_EQ(left, testsupport::classesRootTree());
+    EXPECT_EQ(1, win::loadCountForTesting(oleaut));  // the driver freed what it loaded
+    win::FreeLibrary(oleaut);
+    EXPECT_EQ(S_OK, driver().unregisterServer());
+    EXPECT_EQ((std::set<std::string>{"CLSID", "TypeLib"}), testsupport::classesRootTree());
+}
+
 TEST_F(ScriptBridgeLibrary, WithoutItsEmbeddedLibraryRegistrationLoadsTheFileBesideIt)
 {
     ASSERT_EQ(folderOf(driver().path), folderOf(SCRIPTBRIDGE_TLB));
@@ -225,6 +250,134 @@ TEST_F(ScriptBridgeLibrary, HostCreatesTheObjectsByProgId)
         EXPECT_EQ(S_OK, driver().canUnloadNow());
     });
     CMMDriverLib::UnregisterHostPackage();
+    driver().unregisterServer();
+}
+
+namespace {
+
+// A protocol that records the threads its references are taken on.
+class ThreadRecordingProtocol final : public ICMMProtocol {
+public:
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_ICMMProtocol) return E_NOINTERFACE;
+        *ppv = static_cast<ICMMProtocol*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        threads.push_back(win::GetCurrentThreadId());
+        return 2;
+    }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT get_Configurator(ICMMProtocolConfigurator**) override { return E_NOTIMPL; }
+    HRESULT StartTransaction() override { return E_NOTIMPL; }
+    HRESULT StopTransaction() override { return E_NOTIMPL; }
+    HRESULT ForceCurrentPositionUpdate() override { return E_NOTIMPL; }
+    HRESULT get_UIExtensionCommands(ICMMUIExtensionCommands**) override { return E_NOTIMPL; }
+    HRESULT GetCNCControllingObject(ICMMCNCController**) override { return E_NOTIMPL; }
+    HRESULT get_CNCSTATUS(CNCSTATUS*) override { return E_NOTIMPL; }
+    HRESULT get_ProbeDatabase(ISimpleProbeDatabase**) override { return E_NOTIMPL; }
+    HRESULT get_Connected(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT put_Connected(VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT get_CalibrationMode(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT put_CalibrationMode(VARIANT_BOOL) override { return E_NOTIMPL; }
+
+    std::vector<win::DWORD> taken()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        std::vector<win::DWORD> t;
+        t.swap(threads);
+        return t;
+    }
+
+private:
+    std::mutex m;
+    std::vector<win::DWORD> threads;
+};
+
+// Creates the synchronous call by its ProgID as IDispatch and hands it the
+// protocol: the object takes its reference in its own apartment.
+HRESULT createCallAndSetProtocol(ICMMProtocol* protocol, IDispatch** made)
+{
+    CLSID clsid{};
+    BSTR p = com::toBstr("ScriptBridge.SynchronousCNCCall");
+    HRESULT hr = CLSIDFromProgID(p, &clsid);
+    SysFreeString(p);
+    if (FAILED(hr)) return hr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(made));
+    if (FAILED(hr)) return hr;
+    const DISPID id = testsupport::dispIdOf(*made, "CMMProtocol");
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = protocol;
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&v, &put, 1, 1};
+    return (*made)->Invoke(id, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST_F(ScriptBridgeLibrary, ObjectsLiveInTheCallersApartmentOrTheMainOneForMultithreadedCallers)
+{
+    ASSERT_EQ(S_OK, driver().registerServer());
+    CLSID clsid{};
+    BSTR p = com::toBstr("ScriptBridge.SynchronousCNCCall");
+    EXPECT_EQ(S_OK, CLSIDFromProgID(p, &clsid));
+    SysFreeString(p);
+    EXPECT_EQ(CLSID_SynchronousCNCCall, clsid);
+
+    ThreadRecordingProtocol protocol;
+    testsupport::StaThread main;    // the first apartment: the process's main one
+    testsupport::StaThread second;  // another single-threaded caller
+    main.run([] {});
+    for (testsupport::StaThread* caller : {&main, &second}) {
+        IDispatch* call = caller->run([&] {
+            IDispatch* made = nullptr;
+            EXPECT_EQ(S_OK, createCallAndSetProtocol(&protocol, &made));
+            return made;
+        });
+        ASSERT_NE(nullptr, call);
+        const std::vector<win::DWORD> taken = protocol.taken();  // in the caller's apartment
+        EXPECT_FALSE(taken.empty());
+        EXPECT_EQ(std::vector<win::DWORD>(taken.size(), caller->id()), taken);
+        caller->run([&] { call->Release(); });
+        protocol.taken();
+    }
+
+    // From the multithreaded apartment: made in the main apartment, reached through a proxy.
+    std::thread mta([&] {
+        ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+        IDispatch* call = nullptr;
+        EXPECT_EQ(S_OK, createCallAndSetProtocol(&protocol, &call));
+        if (call) {
+            EXPECT_EQ(0x6002000A, testsupport::dispIdOf(call, "TouchPoint"));
+            call->Release();
+        }
+        // ProbeHeadForScript is registered, but has no class object.
+        IUnknown* head = reinterpret_cast<IUnknown*>(&call);
+        EXPECT_NE(S_OK, CoCreateInstance(CLSID_ProbeHeadForScript, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                         reinterpret_cast<void**>(&head)));
+        EXPECT_EQ(nullptr, head);
+        CoUninitialize();
+    });
+    mta.join();
+    const std::vector<win::DWORD> taken = protocol.taken();
+    EXPECT_FALSE(taken.empty());
+    EXPECT_EQ(std::vector<win::DWORD>(taken.size(), main.id()), taken);
+    main.run([] {
+        IUnknown* head = nullptr;
+        EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, CoCreateInstance(CLSID_ProbeHeadForScript, nullptr, CLSCTX_INPROC_SERVER,
+                                                              IID_IUnknown, reinterpret_cast<void**>(&head)));
+    });
     driver().unregisterServer();
 }
 

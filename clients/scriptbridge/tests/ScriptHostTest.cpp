@@ -156,7 +156,7 @@ TEST_F(ScriptHost, TheDisconnectMessageStopsTheOlderScriptAndUnhooks)
     EXPECT_EQ(S_OK, onHost([&] { return proxy->IsRunning(); }));
     win::PostThreadMessage(engineThread->id(), win::RegisterWindowMessage("CMM_SCRIPT_2_DISCONNECT"), 0, 0);
     EXPECT_EQ(S_FALSE, onHost([&] { return proxy->IsRunning(); }));
-    EXPECT_FALSE(status().IsConnected());
+    EXPECT_FALSE(status().GetConnected());
     EXPECT_FALSE(onEngine([&] { return older->disconnectHooked(); }));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/com/Guid.h"
@@ -223,5 +224,185 @@ TEST(Variant, ChangeTypeToDoubleTakesNumbersBooleansAndNumericText)
     EXPECT_EQ(S_OK, VariantChangeType(&same, &same, 0, VT_R8));  // in place: the string is freed
     EXPECT_EQ(same.vt, VT_R8);
     EXPECT_EQ(same.dblVal, 4);
-    EXPECT_EQ(DISP_E_BADVARTYPE, VariantChangeType(&same, &same, 0, VT_I4));
+    EXPECT_EQ(DISP_E_BADVARTYPE, VariantChangeType(&same, &same, 0, VT_UNKNOWN));
+    EXPECT_EQ(same.vt, VT_R8);
+}
+
+namespace {
+
+// An object whose value property is 2.5.
+class Valued final : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
+    {
+        if (id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || !result) return DISP_E_MEMBERNOTFOUND;
+        result->vt = VT_R8;
+        result->dblVal = 2.5;
+        return S_OK;
+    }
+};
+
+std::string shown(const VARIANT& v)
+{
+    switch (v.vt) {
+    case VT_I4: return "i4 " + std::to_string(v.lVal);
+    case VT_I2: return "i2 " + std::to_string(v.iVal);
+    case VT_R8: return "r8 " + std::to_string(v.dblVal);
+    case VT_BOOL: return v.boolVal == VARIANT_TRUE ? "bool true" : v.boolVal == VARIANT_FALSE ? "bool false" : "bool ?";
+    case VT_BSTR: return "bstr " + com::fromBstr(v.bstrVal);
+    default: return "vt " + std::to_string(v.vt);
+    }
+}
+
+}  // namespace
+
+// Conversions among the automation scalars: rounding half to even, overflow,
+// booleans both ways, texts, and an object's value property unless
+// VARIANT_NOVALUEPROP.
+TEST(Variant, ChangeTypeConvertsAmongNumbersBooleansAndTexts)
+{
+    Valued valued;
+    auto v = [](VARTYPE vt, auto set) {
+        VARIANT x;
+        x.vt = vt;
+        set(x);
+        return x;
+    };
+    auto r8 = [&](double d) { return v(VT_R8, [d](VARIANT& x) { x.dblVal = d; }); };
+    auto text = [&](const char* t) { return v(VT_BSTR, [t](VARIANT& x) { x.bstrVal = com::toBstr(t); }); };
+    auto boolean = [&](bool b) { return v(VT_BOOL, [b](VARIANT& x) { x.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE; }); };
+    auto object = [&] { return v(VT_DISPATCH, [&](VARIANT& x) { x.pdispVal = &valued; }); };
+    struct Case {
+        VARIANT from;
+        VARTYPE to;
+        WORD flags;
+        HRESULT hr;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {r8(2.5), VT_I4, 0, S_OK, "i4 2"},
+        {r8(3.5), VT_I4, 0, S_OK, "i4 4"},
+        {r8(-2.5), VT_I2, 0, S_OK, "i2 -2"},
+        {r8(2147483647.4), VT_I4, 0, S_OK, "i4 2147483647"},
+        {r8(2147483648.0), VT_I4, 0, DISP_E_OVERFLOW, ""},
+        {r8(32768), VT_I2, 0, DISP_E_OVERFLOW, ""},
+        {text(" 41 "), VT_I4, 0, S_OK, "i4 41"},
+        {text("4x"), VT_I4, 0, DISP_E_TYPEMISMATCH, ""},
+        {text("True"), VT_BOOL, 0, S_OK, "bool true"},
+        {text("false"), VT_I4, 0, S_OK, "i4 0"},
+        {text("0"), VT_BOOL, 0, S_OK, "bool false"},
+        {r8(0.25), VT_BOOL, 0, S_OK, "bool true"},
+        {boolean(true), VT_I2, 0, S_OK, "i2 -1"},
+        {boolean(true), VT_BSTR, 0, S_OK, "bstr -1"},
+        {boolean(false), VT_BSTR, VARIANT_ALPHABOOL, S_OK, "bstr False"},
+        {v(VT_I4, [](VARIANT& x) { x.lVal = -12; }), VT_BSTR, 0, S_OK, "bstr -12"},
+        {r8(0.1), VT_BSTR, 0, S_OK, "bstr 0.1"},
+        {r8(1.0 / 3.0), VT_BSTR, 0, S_OK, "bstr 0.333333333333333"},
+        {VARIANT(), VT_BSTR, 0, S_OK, "bstr "},
+        {text("same"), VT_BSTR, 0, S_OK, "bstr same"},
+        {object(), VT_R8, 0, S_OK, "r8 2.500000"},
+        {object(), VT_I4, 0, S_OK, "i4 2"},
+        {object(), VT_R8, VARIANT_NOVALUEPROP, DISP_E_TYPEMISMATCH, ""},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(shown(c.from) + " to " + std::to_string(c.to));
+        VARIANT out = text("old");
+        EXPECT_EQ(c.hr, VariantChangeType(&out, &c.from, c.flags, c.to));
+        if (c.hr == S_OK) EXPECT_EQ(c.expected, shown(out));
+        else EXPECT_EQ("bstr old", shown(out));  // untouched on failure
+        VariantClear(&out);
+        if (c.from.vt != VT_DISPATCH) VariantClear(&c.from);
+    }
+}
+
+// Arrays of variants own copies of their elements; a deep copy and the
+// destruction free what they hold.
+TEST(SafeArray, VariantElementsAreCopiedAndCleared)
+{
+    SAFEARRAY* a = SafeArrayCreateVector(VT_VARIANT, 1, 3);
+    ASSERT_NE(nullptr, a);
+    VARIANT text;
+    text.vt = VT_BSTR;
+    text.bstrVal = com::toBstr("kept");
+    LONG at = 1;
+    ASSERT_EQ(S_OK, SafeArrayPutElement(a, &at, &text));
+    VariantClear(&text);  // the array has its own copy
+    VARIANT number;
+    number.vt = VT_R8;
+    number.dblVal = 1.5;
+    at = 3;
+    ASSERT_EQ(S_OK, SafeArrayPutElement(a, &at, &number));
+    at = 4;
+    EXPECT_EQ(DISP_E_BADINDEX, SafeArrayPutElement(a, &at, &number));
+    SAFEARRAY* copy = nullptr;
+    ASSERT_EQ(S_OK, SafeArrayCopy(a, &copy));
+    ASSERT_EQ(S_OK, SafeArrayDestroy(a));
+    VARIANT out;
+    at = 1;
+    ASSERT_EQ(S_OK, SafeArrayGetElement(copy, &at, &out));
+    EXPECT_EQ(VT_BSTR, out.vt);
+    EXPECT_EQ("kept", com::fromBstr(out.bstrVal));
+    VariantClear(&out);
+    at = 2;
+    ASSERT_EQ(S_OK, SafeArrayGetElement(copy, &at, &out));
+    EXPECT_EQ(VT_EMPTY, out.vt);
+    at = 3;
+    ASSERT_EQ(S_OK, SafeArrayGetElement(copy, &at, &out));
+    EXPECT_EQ(1.5, out.dblVal);
+    VARIANT holder;
+    holder.vt = VT_ARRAY | VT_VARIANT;
+    holder.parray = copy;
+    VARIANT second;
+    VariantInit(&second);
+    ASSERT_EQ(S_OK, VariantCopy(&second, &holder));
+    EXPECT_NE(copy, second.parray);
+    EXPECT_EQ(S_OK, VariantClear(&second));
+    EXPECT_EQ(S_OK, VariantClear(&holder));
+}
+
+// The thread's error information is taken once by GetErrorInfo; it is the
+// object that CreateErrorInfo made, with what was set.
+TEST(ErrorInfo, CreatedSetAndTakenOncePerThread)
+{
+    IErrorInfo* none = reinterpret_cast<IErrorInfo*>(&none);
+    EXPECT_EQ(S_FALSE, GetErrorInfo(0, &none));
+    EXPECT_EQ(nullptr, none);
+    ICreateErrorInfo* create = nullptr;
+    ASSERT_EQ(S_OK, CreateErrorInfo(&create));
+    create->SetSource(u"ScriptBridge.CMMProtocolScript.1");
+    create->SetDescription(u"Cannot establish a connection");
+    create->SetGUID(IID_IDispatch);
+    create->SetHelpContext(7);
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(S_OK, create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)));
+    EXPECT_EQ(S_OK, SetErrorInfo(0, info));
+    info->Release();
+    create->Release();
+    std::thread([] {
+        IErrorInfo* other = nullptr;
+        EXPECT_EQ(S_FALSE, GetErrorInfo(0, &other));  // another thread's is its own
+    }).join();
+    ASSERT_EQ(S_OK, GetErrorInfo(0, &info));
+    BSTR text = nullptr;
+    ASSERT_EQ(S_OK, info->GetDescription(&text));
+    EXPECT_EQ("Cannot establish a connection", com::fromBstr(text));
+    SysFreeString(text);
+    ASSERT_EQ(S_OK, info->GetSource(&text));
+    EXPECT_EQ("ScriptBridge.CMMProtocolScript.1", com::fromBstr(text));
+    SysFreeString(text);
+    GUID guid{};
+    DWORD context = 0;
+    info->GetGUID(&guid);
+    info->GetHelpContext(&context);
+    EXPECT_EQ(IID_IDispatch, guid);
+    EXPECT_EQ(7u, context);
+    EXPECT_EQ(0u, info->Release());
+    EXPECT_EQ(S_FALSE, GetErrorInfo(0, &info));  // taken
+    EXPECT_EQ(S_OK, SetErrorInfo(0, nullptr));
 }

@@ -196,6 +196,15 @@ TEST(ClassObject, UnregisteredClassesAndProgIdsAreRefused)
         EXPECT_EQ(S_OK, CLSIDFromProgID(progId, &id));
         EXPECT_EQ(unknown, id);
         SysFreeString(progId);
+        // And back: the class's ProgID key.
+        LPOLESTR name = reinterpret_cast<LPOLESTR>(&id);
+        EXPECT_EQ(REGDB_E_CLASSNOTREG, ProgIDFromCLSID(unknown, &name));
+        EXPECT_EQ(nullptr, name);
+        detail::setClassValue("CLSID\\" + guidText(unknown) + "\\ProgID", "", "Thing.2");
+        ASSERT_EQ(S_OK, ProgIDFromCLSID(unknown, &name));
+        EXPECT_EQ(u"Thing.2", std::u16string(name));
+        CoTaskMemFree(name);
+        EXPECT_EQ(E_INVALIDARG, ProgIDFromCLSID(unknown, nullptr));
     });
 }
 

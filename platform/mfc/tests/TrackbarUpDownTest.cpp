@@ -226,6 +226,51 @@ TEST(AfxDataExchange, MinMaxUIntChecksPulledValues)
     w.UnsubclassWindow();
 }
 
+namespace {
+
+class SignedWindow : public CWnd {
+public:
+    int number = 0;
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, 1024, number); }
+};
+
+}  // namespace
+
+// Signed 32-bit numbers are pulled with their sign and blanks; other texts
+// are refused with a box and leave the value.
+TEST(AfxDataExchange, SignedNumbersArePulledAndOtherTextRefused)
+{
+    ScrollParent parent;
+    const HWND edit = makeEdit(parent.window.hwnd(), 1024, 10, 10, 60, 24);
+    SignedWindow w;
+    ASSERT_TRUE(w.SubclassWindow(parent.window.hwnd()));
+    int boxes = 0;
+    mfc::setMessageBoxResponder([&](const mfc::MessageBoxRequest&) {
+        ++boxes;
+        return IDOK;
+    });
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    for (const Case& c : {Case{"-2147483648", true, -2147483647 - 1}, Case{" +42 ", true, 42}, Case{"2147483647", true, 2147483647},
+                          Case{"2147483648", false, 0}, Case{"12a", false, 0}, Case{"", false, 0}, Case{"-", false, 0}}) {
+        w.number = 5;
+        SetWindowText(edit, c.text);
+        EXPECT_EQ(c.ok, w.UpdateData(TRUE) != FALSE) << c.text;
+        EXPECT_EQ(c.ok ? c.value : 5, w.number) << c.text;
+    }
+    mfc::setMessageBoxResponder({});
+    EXPECT_EQ(4, boxes);
+    w.number = -17;
+    EXPECT_TRUE(w.UpdateData(FALSE));
+    char text[32] = {};
+    GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ("-17", text);
+    w.UnsubclassWindow();
+}
+
 TEST(AfxWaitCursor, RestoresTheEarlierCursor)
 {
     const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);

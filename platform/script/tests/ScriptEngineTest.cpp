@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cmmdriver/HostTimer.h"
+#include "platform/com/ConnectionPoint.h"
 #include "platform/com/IdlLite.h"
 #include "platform/com/OAIdl.h"
 #include "platform/win/DebugOutput.h"
@@ -36,6 +38,11 @@ library ScriptTestLib
         [id(4)] HRESULT Fail();
         [id(5)] HRESULT Call([out, retval] VARIANT* r);
         [id(6), propget] HRESULT Self([out, retval] IDispatch** r);
+    };
+    [uuid(5C5C0001-0000-4000-8000-000000000003)]
+    dispinterface _ITestEvents {
+        [id(1)] void Tick();
+        [id(2)] void Changed([in] VARIANT v, [in, out] VARIANT* answer);
     };
 };
 )";
@@ -144,7 +151,9 @@ public:
     TestItem item;
     std::vector<int> states;
     std::vector<std::string> boxes;
+    std::vector<script::ScriptError> errors;
     bool haveFile = true;
+    bool globalItem = false;
 
     ~TestSite() override { StopScript(); }
     void setScript(const std::string& text) { writeFile(file, text); }
@@ -154,7 +163,12 @@ public:
         text = file;
         return true;
     }
-    void AddNamedItems() override { EXPECT_EQ(S_OK, AddNamedItem("Item", &item)); }
+    void AddNamedItems() override { EXPECT_EQ(S_OK, AddNamedItem("Item", &item, globalItem)); }
+    HRESULT OnScriptError(const script::ScriptError& error) override
+    {
+        errors.push_back(error);
+        return ScriptEngineImpl::OnScriptError(error);
+    }
     HRESULT OnStateChange(ScriptState state) override
     {
         states.push_back(state);
@@ -357,4 +371,220 @@ TEST(ScriptEngine, StopDuringTheScriptsOwnCallClosesTheEngineAfterIt)
     EXPECT_EQ(site.states, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(site.item.refs, 1u);
     EXPECT_EQ(site.item.value.vt, VT_EMPTY);  // its calls threw from the stop on
+}
+
+namespace {
+
+// An object with events (_ITestEvents, its one connection point) and the
+// test library's type information.
+class EventSource final : public IDispatch, public IConnectionPointContainer {
+public:
+    com::ConnectionPoint point{*this, events()};
+    ULONG refs = 1;
+
+    static IID events()
+    {
+        IID iid{};
+        parseGuid("{5C5C0001-0000-4000-8000-000000000003}", iid);
+        return iid;
+    }
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IDispatch) *ppv = static_cast<IDispatch*>(this);
+        else if (iid == IID_IConnectionPointContainer) *ppv = static_cast<IConnectionPointContainer*>(this);
+        else return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetTypeInfoCount(UINT* n) override
+    {
+        *n = 1;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override
+    {
+        *info = itemTypeInfo();
+        return S_OK;
+    }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** e) override
+    {
+        return com::createConnectionPointEnumerator({&point}, e);
+    }
+    HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** cp) override
+    {
+        *cp = nullptr;
+        if (iid != events()) return CONNECT_E_NOCONNECTION;
+        *cp = &point;
+        AddRef();
+        return S_OK;
+    }
+    // Fires event `id` to every sink; the last sink's code.
+    HRESULT fire(DISPID id, std::vector<VARIANT> args = {})
+    {
+        HRESULT hr = S_OK;
+        for (IUnknown* sink : point.sinks()) {
+            IDispatch* d = nullptr;
+            if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d)))) continue;
+            DISPPARAMS p;
+            p.rgvarg = args.empty() ? nullptr : args.data();
+            p.cArgs = static_cast<UINT>(args.size());
+            hr = d->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &p, nullptr, nullptr, nullptr);
+            d->Release();
+        }
+        return hr;
+    }
+};
+
+}  // namespace
+
+// The item's members are globals; events of a connected object and of the
+// host's timer reach "<prefix>_<event>" (srcElement is the firing object);
+// a by-reference argument is an object whose `value` goes back to the
+// caller.
+TEST(ScriptEngine, GlobalMembersEventsByNameAndByReferenceArguments)
+{
+    win::DebugOutputCapture out;
+    TestSite site;
+    site.globalItem = true;
+    site.setScript(R"(
+        var seen = [];
+        function Twice(r, s) { r.value = r.value * 2; s.value = "x" + s.value; return Name; }
+        function Source_Tick() { seen.push("tick"); Call(); }
+        function Source_Changed(v, answer) { seen.push("changed " + v); answer.value = v + 1; }
+        function Timer_Timer() { seen.push("timer"); }
+        function Seen() { return seen.join(","); }
+        Record(Echo(3), Name);
+    )");
+    ASSERT_TRUE(site.RunScript());
+    ASSERT_FALSE(site.item.calls.empty());
+    EXPECT_EQ("1/1(i4:3,s:item)", site.item.calls.back());
+
+    VARIANT inner = i4(21);
+    VARIANT args[2];
+    BSTR s = toBstr("y");
+    args[0].vt = VT_BYREF | VT_BSTR;  // last argument first
+    args[0].pbstrVal = &s;
+    args[1].vt = VT_BYREF | VT_VARIANT;
+    args[1].pvarVal = &inner;
+    VARIANT r;
+    ASSERT_EQ(S_OK, site.InvokeScriptMethod("Twice", args, 2, &r));
+    EXPECT_EQ("i4:42", text(inner));
+    EXPECT_EQ("xy", fromBstr(s));
+    EXPECT_EQ("s:item", text(r));
+    VariantClear(&r);
+    SysFreeString(s);
+
+    EventSource source;
+    ASSERT_EQ(S_OK, site.ConnectObject(&source, "Source"));
+    IDispatch* during = reinterpret_cast<IDispatch*>(&source.refs);
+    site.item.onCall = [&] { EXPECT_EQ(S_OK, site.get_srcElement(&during)); };
+    EXPECT_EQ(S_OK, source.fire(1));
+    EXPECT_EQ(&source, during);
+    during->Release();
+    LONG answer = 0;
+    VARIANT changed[2];
+    changed[0].vt = VT_BYREF | VT_I4;
+    changed[0].plVal = &answer;
+    changed[1] = i4(7);
+    EXPECT_EQ(S_OK, source.fire(2, {changed[0], changed[1]}));
+    EXPECT_EQ(8, answer);
+    IDispatch* outside = &source;
+    EXPECT_EQ(S_OK, site.get_srcElement(&outside));
+    EXPECT_EQ(nullptr, outside);
+
+    ITimer* timer = nullptr;
+    ASSERT_EQ(S_OK, CMMDriverLib::createHostTimer(nullptr, IID_ITimer, reinterpret_cast<void**>(&timer)));
+    ASSERT_EQ(S_OK, site.ConnectObject(timer, "Timer"));
+    static_cast<CMMDriverLib::CHostTimer*>(timer)->fire();
+
+    EXPECT_EQ(S_OK, site.DisconnectObject(&source));
+    EXPECT_EQ(S_FALSE, site.DisconnectObject(&source));
+    EXPECT_EQ(S_OK, source.fire(1));  // nobody listens
+    ASSERT_EQ(S_OK, site.InvokeScriptMethod("Seen", nullptr, 0, &r));
+    EXPECT_EQ("s:tick,changed 7,timer", text(r));
+    VariantClear(&r);
+
+    EXPECT_EQ(DISP_E_UNKNOWNNAME, site.InvokeScriptMethod("NoSuchFunction", nullptr, 0, &r));
+    EXPECT_EQ(E_POINTER, site.ConnectObject(nullptr, "X"));
+    TestItem plain;  // no events
+    EXPECT_EQ(E_NOINTERFACE, site.ConnectObject(&plain, "Plain"));
+    site.StopScript();
+    EXPECT_EQ(1u, source.refs);  // every connection's reference is gone
+    EXPECT_TRUE(source.point.sinks().empty());
+    timer->Release();
+    EXPECT_EQ(E_UNEXPECTED, site.InvokeScriptMethod("Seen", nullptr, 0, &r));
+    EXPECT_EQ(E_UNEXPECTED, site.ConnectObject(&source, "Source"));
+}
+
+// The meta line is found and tokenised, and blanked before parsing, so an
+// error on the next line is reported on line 2; run-time errors in a call
+// are DISP_E_EXCEPTION with the script's message.
+TEST(ScriptEngine, MetaLinesTokensAndErrorLines)
+{
+    const std::string meta = "< ProtocolScript version = 3";
+    ASSERT_TRUE(ScriptEngineImpl::IsMetaLine(meta));
+    EXPECT_TRUE(ScriptEngineImpl::IsMetaLine("  \t<x"));
+    EXPECT_FALSE(ScriptEngineImpl::IsMetaLine("x < y"));
+    EXPECT_FALSE(ScriptEngineImpl::IsMetaLine("   "));
+    std::vector<std::string> tokens;
+    script::TextCursor at;
+    std::string token;
+    for (bool more = ScriptEngineImpl::GetFirstToken(meta, at, token); more;
+         more = ScriptEngineImpl::GetNextToken(meta, at, token))
+        tokens.push_back(token);
+    EXPECT_EQ((std::vector<std::string>{"<", "ProtocolScript", "version", "=", "3"}), tokens);
+    tokens.clear();
+    const std::string quoted = "<Name=\"two words\"/>";
+    for (bool more = ScriptEngineImpl::GetFirstToken(quoted, at, token); more;
+         more = ScriptEngineImpl::GetNextToken(quoted, at, token))
+        tokens.push_back(token);
+    EXPECT_EQ((std::vector<std::string>{"<", "Name", "=", "two words", "/", ">"}), tokens);
+
+    win::DebugOutputCapture out;
+    TestSite site;
+    const std::string longLine = "var s = \"" + std::string(100000, 'a') + "\";";
+    site.setScript(meta + "\r\n" + longLine + "\r\n" + "function f() { throw new Error('in f'); }\n");
+    std::string text;
+    ASSERT_TRUE(ScriptEngineImpl::LoadScriptFromFile(site.file, text));
+    std::vector<std::string> lines;
+    std::string line;
+    for (bool more = ScriptEngineImpl::GetFirstLine(text, at, line); more;
+         more = ScriptEngineImpl::GetNextLine(text, at, line))
+        lines.push_back(line);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(meta, lines[0]);
+    EXPECT_EQ(longLine, lines[1]);  // read whole
+    ASSERT_TRUE(site.RunScript());  // the meta line does not reach the parser
+    EXPECT_EQ(DISP_E_EXCEPTION, site.InvokeScriptMethod("f", nullptr, 0, nullptr));
+    ASSERT_EQ(1u, site.errors.size());
+    EXPECT_NE(std::string::npos, site.errors[0].message.find("in f"));
+    EXPECT_EQ(3, site.errors[0].line);
+    std::string error;
+    VARIANT r;
+    EXPECT_EQ(DISP_E_EXCEPTION, callScript(site, "f", {}, &r, &error));
+    EXPECT_NE(std::string::npos, error.find("in f"));
+    site.StopScript();
+
+    site.errors.clear();
+    site.setScript(meta + "\nvar x = ;\n");
+    EXPECT_FALSE(site.RunScript());
+    ASSERT_EQ(1u, site.errors.size());
+    EXPECT_EQ(2, site.errors[0].line);
+    EXPECT_NE(std::string::npos, out.text().find("(line 2)")) << out.text();
+
+    // A missing or unreadable file: false, the text empty.
+    text = "left";
+    EXPECT_FALSE(ScriptEngineImpl::LoadScriptFromFile(site.dir / "none.js", text));
+    EXPECT_EQ("", text);
+    text = "left";
+    EXPECT_FALSE(ScriptEngineImpl::LoadScriptFromFile(site.dir.path.string(), text));
+    EXPECT_EQ("", text);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/LastError.h"
 #include "platform/win/ShellExecute.h"
 #include "testing/OpenRecorder.h"
 #include "testing/RegistryTestSupport.h"
@@ -76,4 +77,64 @@ TEST(ShellExecute, AProgramThatDoesNotStartIsReported)
     ASSERT_EQ(win::regSetString(k, "", (dir.path / "no-such-program").string() + " %1"), win::RegStatus::Ok);
     EXPECT_EQ(code(win::ShellExecute(nullptr, nullptr, file.c_str(), nullptr, nullptr, 1)),
               std::uintptr_t(win::SE_ERR_FNF));
+}
+
+namespace {
+
+std::vector<std::string> g_boxes;
+void recordBox(win::HWND owner, const char* text, const char* caption)
+{
+    g_boxes.push_back(std::to_string(reinterpret_cast<std::uintptr_t>(owner)) + "|" + caption + "|" + text);
+}
+
+}  // namespace
+
+// The request form: the verb's command started with the path; a missing verb
+// is ERROR_NO_ASSOCIATION, a missing file ERROR_FILE_NOT_FOUND; the error box
+// only without SEE_MASK_FLAG_NO_UI; a wrong size is refused.
+TEST(ShellExecute, TheRequestFormReportsTheErrorAndShowsTheBoxUnlessToldNot)
+{
+    testsupport::TempRegistryStore store;
+    testsupport::TempDir dir;
+    const std::string script = (dir.path / "probe script.js").string();
+    std::ofstream(script) << "x";
+    ASSERT_TRUE(testsupport::associateOpenRecorder(".js", "ShellExecuteChild.RecordsItsArguments", "edit"));
+    const win::ShellErrorBox previous = win::setShellErrorBox(&recordBox);
+    g_boxes.clear();
+    const win::HWND owner = reinterpret_cast<win::HWND>(0x77);
+
+    win::SHELLEXECUTEINFO info;
+    info.cbSize = sizeof info;
+    info.fMask = win::SEE_MASK_FLAG_NO_UI | win::SEE_MASK_FLAG_DDEWAIT;
+    info.hwnd = owner;
+    info.lpVerb = "edit";
+    info.lpFile = script.c_str();
+    info.nShow = 5;
+    {
+        testsupport::OpenRecorderFifo fifo;
+        ASSERT_TRUE(win::ShellExecuteEx(&info));
+        EXPECT_GT(reinterpret_cast<std::uintptr_t>(info.hInstApp), 32u);
+        std::vector<std::string> arguments;
+        ASSERT_TRUE(fifo.wait(arguments, 20000));
+        EXPECT_EQ(arguments, std::vector<std::string>{script});
+    }
+    info.lpVerb = "open";
+    EXPECT_FALSE(win::ShellExecuteEx(&info));
+    EXPECT_EQ(win::ERROR_NO_ASSOCIATION, win::GetLastError());
+    EXPECT_EQ(std::uintptr_t(win::SE_ERR_NOASSOC), reinterpret_cast<std::uintptr_t>(info.hInstApp));
+    EXPECT_TRUE(g_boxes.empty());
+    info.fMask = win::SEE_MASK_FLAG_DDEWAIT;  // the shell shows its own box
+    EXPECT_FALSE(win::ShellExecuteEx(&info));
+    ASSERT_EQ(1u, g_boxes.size());
+    EXPECT_EQ(0u, g_boxes[0].find("119|Error|" + script));
+    const std::string gone = (dir.path / "gone.js").string();
+    info.lpFile = gone.c_str();
+    EXPECT_FALSE(win::ShellExecuteEx(&info));
+    EXPECT_EQ(win::ERROR_FILE_NOT_FOUND, win::GetLastError());
+    EXPECT_EQ(2u, g_boxes.size());
+    info.cbSize = 60;  // another system's size
+    EXPECT_FALSE(win::ShellExecuteEx(&info));
+    EXPECT_EQ(win::ERROR_INVALID_PARAMETER, win::GetLastError());
+    EXPECT_FALSE(win::ShellExecuteEx(nullptr));
+    win::setShellErrorBox(previous);
 }

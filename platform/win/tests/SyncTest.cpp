@@ -435,6 +435,74 @@ TEST(Module, IsWow64ProcessByName)
     EXPECT_EQ(FormatMessage(99999), "Unknown error 99999");
 }
 
+namespace {
+int tableAnswer() { return 42; }
+int tableOther() { return 7; }
+}  // namespace
+
+// System libraries are tables of registered functions, found in any case
+// with ".dll" or without, counted by LoadLibrary and FreeLibrary; a removed
+// table is not found, a library is loaded by its Name.dll.
+TEST(Module, LoadLibraryFindsSystemTablesAndCountsLoads)
+{
+    HMODULE missing = LoadLibrary("NoSuchTable.dll");
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    {
+        SystemFunction answer("TestTable", "Answer", reinterpret_cast<FARPROC>(&tableAnswer));
+        const HMODULE a = LoadLibrary("testtable");
+        const HMODULE b = LoadLibrary("TESTTABLE.DLL");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(loadCountForTesting(a), 2);
+        const auto fn = reinterpret_cast<int (*)()>(GetProcAddress(a, "Answer"));
+        ASSERT_NE(fn, nullptr);
+        EXPECT_EQ(fn(), 42);
+        EXPECT_EQ(GetProcAddress(a, "Question"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+        {
+            SystemModuleRemovedForTesting removed("TestTable.dll");
+            EXPECT_EQ(LoadLibrary("TestTable"), nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+        }
+        EXPECT_TRUE(FreeLibrary(a));
+        EXPECT_TRUE(FreeLibrary(b));
+        EXPECT_EQ(loadCountForTesting(a), 0);
+        EXPECT_FALSE(FreeLibrary(a));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(LoadLibrary("TestTable"), a);
+        EXPECT_TRUE(FreeLibrary(a));
+    }
+    {
+        // A later registration hides the earlier one until it goes.
+        SystemFunction first("TestTable", "Answer", reinterpret_cast<FARPROC>(&tableAnswer));
+        {
+            SystemFunction second("TestTable", "Answer", reinterpret_cast<FARPROC>(&tableOther));
+            const HMODULE m = LoadLibrary("TestTable");
+            EXPECT_EQ(reinterpret_cast<int (*)()>(GetProcAddress(m, "Answer"))(), 7);
+            FreeLibrary(m);
+        }
+        const HMODULE m = LoadLibrary("TestTable");
+        EXPECT_EQ(reinterpret_cast<int (*)()>(GetProcAddress(m, "Answer"))(), 42);
+        FreeLibrary(m);
+    }
+    const HMODULE t = LoadLibrary("TestTable");
+    ASSERT_NE(t, nullptr);  // the table stays, without the function
+    EXPECT_EQ(GetProcAddress(t, "Answer"), nullptr);
+    EXPECT_TRUE(FreeLibrary(t));
+
+    // Name.dll is libName.so.
+    const HMODULE lib = LoadLibrary("Win.dll");
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(loadCountForTesting(lib), 1);
+    EXPECT_EQ(GetProcAddress(lib, "NoSuchSymbol"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_TRUE(FreeLibrary(lib));
+    EXPECT_EQ(GetProcAddress(lib, "NoSuchSymbol"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(FreeLibrary(nullptr));
+}
+
 // A semaphore lets as many waits through as it has counts, refuses releases
 // past its maximum without changing, and wakes a waiter on the manual clock.
 TEST(Semaphore, CountsMaximumAndWaits)
