@@ -6,6 +6,8 @@
 namespace mfc {
 namespace detail {
 
+using Lock = std::lock_guard<std::recursive_mutex>;
+
 LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const bool vertical = (controlStyleOf(hwnd) & SBS_VERT) != 0;

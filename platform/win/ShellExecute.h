@@ -24,7 +24,7 @@ HINSTANCE ShellExecute(HWND owner, const char* verb, const char* file, const cha
 // ShellExecuteEx's request: the fields the stand-in reads are cbSize, fMask,
 // hwnd, lpVerb and lpFile; it writes hInstApp.
 constexpr ULONG SEE_MASK_FLAG_DDEWAIT = 0x100, SEE_MASK_FLAG_NO_UI = 0x400;
-constexpr DWORD ERROR_FILE_NOT_FOUND = 2, ERROR_NO_ASSOCIATION = 1155;
+constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 struct SHELLEXECUTEINFO {
     DWORD cbSize = 0;
     ULONG fMask = 0;

@@ -105,8 +105,12 @@ public:
         protocol->AddRef();
         return S_OK;
     }
-    HRESULT Slot4() override { return E_NOTIMPL; }
-    HRESULT Slot5() override { return E_NOTIMPL; }
+    HRESULT CreateObject(BSTR, REFIID, void** ppv) override
+    {
+        if (ppv) *ppv = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT ProbeHeadArrangementChanged() override { return E_NOTIMPL; }
     HRESULT GetProtocolStatus(CMMDriverLib::CThreadSafeCMMProtocolStatus** ppStatus) override
     {
         *ppStatus = status;
