@@ -27,12 +27,6 @@ com::TypeInfoHolder& driver2ScriptTypeInfo()
 
 namespace {
 
-// A caller bound to one engine (the probe-head object's).
-class EngineCaller final : public CScriptFunctionCaller {
-public:
-    using CScriptFunctionCaller::CScriptFunctionCaller;
-};
-
 // Runs the script again and finds its timer handler by name.
 bool runAndPrepare(CScriptEngineHost& host, const OLECHAR* handler)
 {
@@ -86,9 +80,9 @@ void CMMDriverScript3Internal::AddNamedItems()
     if (hostTimer()) AddNamedItem("Timer", hostTimer());
 }
 
-CScriptFunctionCaller* CMMDriverScript3Internal::CreateScriptFunctionCaller()
+CScriptProtocolAdaptor* CMMDriverScript3Internal::CreateAdaptor()
 {
-    return new (std::nothrow) EngineCaller(this);
+    return new (std::nothrow) CScriptProtocolAdaptor3(this);
 }
 
 HRESULT CMMDriverScript3Internal::Sleep(LONG lTime)
@@ -212,9 +206,9 @@ void CMMDriverScript2Internal::AddNamedItems()
         }
 }
 
-CScriptFunctionCaller* CMMDriverScript2Internal::CreateScriptFunctionCaller()
+CScriptProtocolAdaptor* CMMDriverScript2Internal::CreateAdaptor()
 {
-    return new (std::nothrow) EngineCaller(this);
+    return new (std::nothrow) CScriptProtocolAdaptor2(this);
 }
 
 win::UINT CMMDriverScript2Internal::disconnectMessage()

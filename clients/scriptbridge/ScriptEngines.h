@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "clients/scriptbridge/ScriptEngineHost.h"
+#include "clients/scriptbridge/ScriptProtocolAdaptor.h"
 #include "clients/scriptbridge/ThreadMessageHook.h"
 
 namespace scriptbridge {
@@ -28,7 +29,7 @@ public:
 
     bool RunScript() override;
     void AddNamedItems() override;
-    CScriptFunctionCaller* CreateScriptFunctionCaller() override;
+    CScriptProtocolAdaptor* CreateAdaptor() override;
 
     // Serves the thread's messages for `lTime` ms (input discarded); S_OK.
     HRESULT Sleep(LONG lTime) override;
@@ -125,7 +126,7 @@ public:
 
     bool RunScript() override;
     void AddNamedItems() override;
-    CScriptFunctionCaller* CreateScriptFunctionCaller() override;
+    CScriptProtocolAdaptor* CreateAdaptor() override;
 
     // E_NOTIMPL: the older scripts average no tracking points.
     HRESULT ResetAveragedTrackingPoints() override { return E_NOTIMPL; }
