@@ -173,6 +173,11 @@ void wakeInput(ThreadRecord& thread)
         if (GuiHooks* hooks = kernel().hooks.load()) hooks->wake();
 }
 
+namespace {
+// How deep the thread is in serving messages sent from other threads.
+thread_local int t_servingSent = 0;
+}  // namespace
+
 int serveSentMessages(std::unique_lock<std::mutex>& lock)
 {
     Kernel& k = kernel();
@@ -185,7 +190,9 @@ int serveSentMessages(std::unique_lock<std::mutex>& lock)
         if (w && w->ownerThread == self.id) {
             const WNDPROC proc = w->proc;
             lock.unlock();
+            ++t_servingSent;
             const LRESULT result = proc(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+            --t_servingSent;
             lock.lock();
             sent->result = result;
             sent->served = true;
@@ -402,6 +409,8 @@ void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
 }
 
 }  // namespace detail
+
+BOOL InSendMessage() { return detail::t_servingSent > 0; }
 
 WaitableObject::WaitableObject() = default;
 
