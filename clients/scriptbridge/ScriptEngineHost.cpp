@@ -78,6 +78,11 @@ CScriptEngineHost::~CScriptEngineHost()
     if (_management) _management->Release();
 }
 
+void CScriptEngineHost::quitThreadIfStandAlone()
+{
+    if (_quitThreadOnDestroy) win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_QUIT, 0, 0);
+}
+
 HRESULT CScriptEngineHost::Shutdown()
 {
     if (ScriptIsRunning()) StopScript();

@@ -57,9 +57,13 @@ IDispatch* toolboxObject(const char16_t* progId)
 
 CMMDriverScript3Internal::CMMDriverScript3Internal() = default;
 
-CMMDriverScript3Internal::~CMMDriverScript3Internal() = default;
+CMMDriverScript3Internal::~CMMDriverScript3Internal() { quitThreadIfStandAlone(); }
 
-HRESULT CMMDriverScript3Internal::FinalConstruct() { return ConnectTimer(); }
+HRESULT CMMDriverScript3Internal::FinalConstruct()
+{
+    noteAggregation();
+    return ConnectTimer();
+}
 
 void CMMDriverScript3Internal::FinalRelease() { Shutdown(); }
 
@@ -161,10 +165,15 @@ HRESULT CMMDriverScript3Internal::put_DiscardExcessContactPoints(VARIANT_BOOL) {
 
 CMMDriverScript2Internal::CMMDriverScript2Internal() = default;
 
-CMMDriverScript2Internal::~CMMDriverScript2Internal() { _hook.reset(); }
+CMMDriverScript2Internal::~CMMDriverScript2Internal()
+{
+    quitThreadIfStandAlone();
+    _hook.reset();
+}
 
 HRESULT CMMDriverScript2Internal::FinalConstruct()
 {
+    noteAggregation();
     const HRESULT hr = ConnectTimer();
     if (FAILED(hr)) return hr;
     _hook.reset(new (std::nothrow) DisconnectHook(*this));
@@ -274,14 +283,14 @@ HRESULT CMMDriverScript2Internal::LastPointProcessed(VARIANT_BOOL*) { return E_N
 
 // ---- creation ----
 
-HRESULT createScript3Engine(REFIID riid, void** ppv)
+HRESULT createScript3Engine(IUnknown* outer, REFIID riid, void** ppv)
 {
-    return com::createInstance<CMMDriverScript3Internal>(module().lockCount(), nullptr, riid, ppv);
+    return com::createInstance<CMMDriverScript3Internal>(module().lockCount(), outer, riid, ppv);
 }
 
-HRESULT createScript2Engine(REFIID riid, void** ppv)
+HRESULT createScript2Engine(IUnknown* outer, REFIID riid, void** ppv)
 {
-    return com::createInstance<CMMDriverScript2Internal>(module().lockCount(), nullptr, riid, ppv);
+    return com::createInstance<CMMDriverScript2Internal>(module().lockCount(), outer, riid, ppv);
 }
 
 }  // namespace scriptbridge

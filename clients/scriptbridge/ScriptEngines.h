@@ -192,9 +192,11 @@ private:
     std::unique_ptr<DisconnectHook> _hook;
 };
 
-// Makes an engine object on the calling thread (its apartment) and asks it
-// for `riid`; what FinalConstruct answers on failure.
-HRESULT createScript3Engine(REFIID riid, void** ppv);
-HRESULT createScript2Engine(REFIID riid, void** ppv);
+// Makes an engine object on the calling thread (its apartment), stand-alone
+// or, with `outer`, aggregated (`riid` then IID_IUnknown), and asks it for
+// `riid`; what FinalConstruct answers on failure. A stand-alone engine posts
+// WM_QUIT to the thread that destroys it (a failed creation included).
+HRESULT createScript3Engine(IUnknown* outer, REFIID riid, void** ppv);
+HRESULT createScript2Engine(IUnknown* outer, REFIID riid, void** ppv);
 
 }  // namespace scriptbridge
