@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "clients/scriptbridge/CMMProtocolScript.h"
 #include "clients/scriptbridge/EngineApartment.h"
 #include "clients/scriptbridge/tests/ScriptHostFixture.h"
 
@@ -136,4 +137,46 @@ TEST_F(ScriptHost, TheTimerSinkIgnoresOtherEventsAndAnswersOk)
         container->Release();
     });
     EXPECT_EQ("1", call(u"count")) << "only id 1 is a tick";
+}
+
+TEST_F(ScriptHost, TheProbeHeadAndTheCallBackCrossApartmentsThroughProxies)
+{
+    makeEngine(false, "var a = 1;\n");
+    // The probe head, asked from the protocol's apartment: a proxy whose
+    // calls the engine's thread answers.
+    onHost([&] {
+        IIndexableProbeHeadProtocol* head = nullptr;
+        ASSERT_EQ(S_OK, proxy->GetProbeHeadProtocol(&head));
+        ASSERT_TRUE(head);
+        EXPECT_NE(static_cast<IIndexableProbeHeadProtocol*>(&host().probeHead()), head);
+        VARIANT_BOOL trusted = VARIANT_FALSE;
+        double a = 0, b = 0;
+        EXPECT_EQ(host().probeHead().AnglesAreTrusted(&trusted), head->AnglesAreTrusted(&trusted));
+        EXPECT_EQ(host().probeHead().GetAngles(&a, &b), head->GetAngles(&a, &b));
+        UINT count = 7;
+        EXPECT_EQ(host().probeHead().GetTypeInfoCount(&count), head->GetTypeInfoCount(&count));
+        head->Release();
+    });
+
+    // The protocol's call-back, handed to the engine's apartment.
+    testsupport::StaThread protocolThread;
+    IStream* stream = nullptr;
+    IUnknown* protocolObject = nullptr;
+    protocolThread.run([&] {
+        ASSERT_EQ(S_OK, com::createInstance<scriptbridge::CMMProtocolScript>(module().lockCount(), nullptr,
+                                                                              IID_IUnknown,
+                                                                              reinterpret_cast<void**>(&protocolObject)));
+        EXPECT_EQ(S_OK, CoMarshalInterThreadInterfaceInStream(IID__IScriptEngineCallback, protocolObject, &stream));
+    });
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(S_FALSE, onEngine([&] {
+        _IScriptEngineCallback* callback = nullptr;
+        EXPECT_EQ(S_OK, CoGetInterfaceAndReleaseStream(stream, IID__IScriptEngineCallback,
+                                                       reinterpret_cast<void**>(&callback)));
+        if (!callback) return E_FAIL;
+        const HRESULT hr = callback->ProbeDatabaseHasChanged();
+        callback->Release();
+        return hr;
+    }));
+    protocolThread.run([&] { protocolObject->Release(); });
 }
