@@ -173,10 +173,11 @@ void wakeInput(ThreadRecord& thread)
         if (GuiHooks* hooks = kernel().hooks.load()) hooks->wake();
 }
 
-namespace {
-// How deep the thread is in serving messages sent from other threads.
-thread_local int t_servingSent = 0;
-}  // namespace
+int& servingSentDepth()
+{
+    thread_local int depth = 0;
+    return depth;
+}
 
 int serveSentMessages(std::unique_lock<std::mutex>& lock)
 {
@@ -190,9 +191,9 @@ int serveSentMessages(std::unique_lock<std::mutex>& lock)
         if (w && w->ownerThread == self.id) {
             const WNDPROC proc = w->proc;
             lock.unlock();
-            ++t_servingSent;
+            ++servingSentDepth();
             const LRESULT result = proc(sent->hwnd, sent->message, sent->wParam, sent->lParam);
-            --t_servingSent;
+            --servingSentDepth();
             lock.lock();
             sent->result = result;
             sent->served = true;
@@ -410,7 +411,7 @@ void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
 
 }  // namespace detail
 
-BOOL InSendMessage() { return detail::t_servingSent > 0; }
+BOOL InSendMessage() { return detail::servingSentDepth() > 0; }
 
 WaitableObject::WaitableObject() = default;
 
