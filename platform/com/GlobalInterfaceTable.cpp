@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/com/Apartment.h"
+#include "platform/com/SimpleObject.h"
 
 namespace com::detail {
 
@@ -184,27 +185,12 @@ namespace {
 
 // A marshalled interface: an entry of the global interface table, taken out
 // once.
-class MarshalStream final : public IStream {
+class MarshalStream final : public com::SimpleObject<IStream> {
 public:
-    explicit MarshalStream(DWORD cookie) : _cookie(cookie) {}
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    explicit MarshalStream(DWORD cookie) : SimpleObject(IID_IStream), _cookie(cookie) { AddRef(); }
+    ~MarshalStream() override
     {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IStream) {
-            AddRef();
-            *ppv = static_cast<IStream*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --_refs;
-        if (left == 0) delete this;
-        return left;
+        if (const DWORD cookie = _cookie.exchange(0)) com::detail::table().RevokeInterfaceFromGlobal(cookie);
     }
 
     HRESULT unmarshal(REFIID riid, void** ppv)
@@ -217,12 +203,6 @@ public:
     }
 
 private:
-    ~MarshalStream()
-    {
-        if (const DWORD cookie = _cookie.exchange(0)) com::detail::table().RevokeInterfaceFromGlobal(cookie);
-    }
-
-    std::atomic<ULONG> _refs{1};
     std::atomic<DWORD> _cookie;
 };
 
