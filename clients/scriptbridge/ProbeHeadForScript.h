@@ -5,7 +5,7 @@
 
 namespace scriptbridge {
 
-class CScriptFunctionCaller;
+class CScriptProtocolAdaptor;
 
 // The probe-head object, a member of the script host: its AddRef and
 // Release are the owner's, so it lives as long as the owner. Interfaces:
@@ -24,9 +24,9 @@ public:
     // through which the object calls the script.
     class Owner {
     public:
-        // A new caller bound to the host's engine (the caller deletes it), or
-        // null when memory runs out.
-        virtual CScriptFunctionCaller* CreateScriptFunctionCaller() = 0;
+        // A new adaptor of the host's script version bound to its engine (the
+        // caller deletes it), or null when memory runs out.
+        virtual CScriptProtocolAdaptor* CreateAdaptor() = 0;
 
     protected:
         ~Owner() = default;
@@ -39,9 +39,9 @@ public:
     IUnknown* InitOwnerLink() { return nullptr; }
     void setOwnerLink(IUnknown* link) { _ownerLink = link; }
     IUnknown* ownerLink() const { return _ownerLink; }
-    // A caller of the containing host's script (the caller deletes it);
+    // An adaptor of the containing host's script (the caller deletes it);
     // null without a host.
-    CScriptFunctionCaller* scriptCaller() { return _host ? _host->CreateScriptFunctionCaller() : nullptr; }
+    CScriptProtocolAdaptor* scriptCaller() { return _host ? _host->CreateAdaptor() : nullptr; }
 
     HRESULT QueryInterface(REFIID iid, void** ppv) override;
     ULONG AddRef() override { return _owner.AddRef(); }

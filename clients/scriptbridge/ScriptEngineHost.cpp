@@ -78,6 +78,11 @@ CScriptEngineHost::~CScriptEngineHost()
     if (_management) _management->Release();
 }
 
+void CScriptEngineHost::quitThreadIfStandAlone()
+{
+    if (_quitThreadOnDestroy) win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_QUIT, 0, 0);
+}
+
 HRESULT CScriptEngineHost::Shutdown()
 {
     if (ScriptIsRunning()) StopScript();
@@ -387,8 +392,9 @@ HRESULT CScriptEngineHost::TimerSink::GetIDsOfNames(REFIID, OLECHAR**, UINT, LCI
 HRESULT CScriptEngineHost::TimerSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                                              UINT*)
 {
-    if (id != 1) return DISP_E_MEMBERNOTFOUND;
-    return _host.OnTimerEvent();
+    // The one event is the tick; anything else is ignored. S_OK in every case.
+    if (id == 1) _host.OnTimerEvent();
+    return S_OK;
 }
 
 }  // namespace scriptbridge

@@ -99,6 +99,9 @@ public:
 
     // The protocol status (from the management object on first need), or null.
     CMMDriverLib::CThreadSafeCMMProtocolStatus* protocolStatus();
+    // Whether the destruction ends the thread's message loop: a stand-alone
+    // engine's does, an aggregated one's does not.
+    bool quitsThreadOnDestroy() const { return _quitThreadOnDestroy; }
     ProbeHeadForScript& probeHead() { return _probeHead; }
     Debug& debugObject() { return _debug; }
     ITimer* hostTimer() const { return _timer; }
@@ -108,6 +111,11 @@ protected:
     // The derived class's handler of the timer's events: OnTimerTick.
     virtual HRESULT OnTimerEvent() = 0;
     IUnknown* identity() { return static_cast<_IScriptEngine*>(this); }
+    // At the start of FinalConstruct: a stand-alone engine (its own identity)
+    // quits its thread when destroyed.
+    void noteAggregation() { _quitThreadOnDestroy = controllingUnknown() == identity(); }
+    // From the destructor: WM_QUIT to the calling thread when stand-alone.
+    void quitThreadIfStandAlone();
 
 private:
     // The object's identity toward the host timer: answers its events
@@ -142,6 +150,7 @@ private:
     ITimer* _timer = nullptr;
     VARIANT_BOOL _errorRaised = VARIANT_FALSE;
     win::DWORD _timerThread = 0;
+    bool _quitThreadOnDestroy = true;
 };
 
 // Text of a script or an automation string in the ANSI code page (1252).

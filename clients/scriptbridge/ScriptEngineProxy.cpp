@@ -1,6 +1,7 @@
 // Proxies for the protocol object's calls into an engine on its own
-// apartment thread: _IScriptEngine, and IDispatch for the command dispatch it
-// hands out. Interface arguments cross through the global interface table,
+// apartment thread: _IScriptEngine, IDispatch for the command dispatch it
+// hands out, its probe head and probe database; and the protocol's
+// call-back for the engine. Interface arguments cross through the global interface table,
 // so the receiving side gets the object itself when it may call it directly
 // (same apartment, multi-threaded apartment) and a proxy otherwise.
 // Values inside VARIANT arguments are passed as they are.
@@ -79,27 +80,79 @@ HRESULT passOut(Forward forward, WORD method, REFIID iid, I** out, Produce produ
     return hr;
 }
 
-class DispatchProxy final : public com::Proxy<IDispatch> {
+// The members of IDispatch (slots 3 to 6) for a proxy of `I`.
+template <class I>
+class DispatchMembers : public com::Proxy<I> {
 public:
-    DispatchProxy(IUnknown* target, com::ApartmentRef owner) : Proxy(target, std::move(owner), IID_IDispatch) {}
+    DispatchMembers(IUnknown* target, com::ApartmentRef owner, REFIID iid)
+        : com::Proxy<I>(target, std::move(owner), iid)
+    {
+    }
     HRESULT GetTypeInfoCount(UINT* pctinfo) override
     {
-        return forward(3, [&] { return target()->GetTypeInfoCount(pctinfo); });
+        return this->forward(3, [&] { return this->target()->GetTypeInfoCount(pctinfo); });
     }
     HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override
     {
-        return forward(4, [&] { return target()->GetTypeInfo(index, lcid, info); });
+        return this->forward(4, [&] { return this->target()->GetTypeInfo(index, lcid, info); });
     }
     HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids) override
     {
-        return forward(5, [&] { return target()->GetIDsOfNames(riid, names, count, lcid, ids); });
+        return this->forward(5, [&] { return this->target()->GetIDsOfNames(riid, names, count, lcid, ids); });
     }
     HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* excepInfo, UINT* argErr) override
     {
-        return forward(6, [&] {
-            return target()->Invoke(id, riid, lcid, flags, params, result, excepInfo, argErr);
+        return this->forward(6, [&] {
+            return this->target()->Invoke(id, riid, lcid, flags, params, result, excepInfo, argErr);
         });
+    }
+};
+
+class DispatchProxy final : public DispatchMembers<IDispatch> {
+public:
+    DispatchProxy(IUnknown* target, com::ApartmentRef owner) : DispatchMembers(target, std::move(owner), IID_IDispatch)
+    {
+    }
+};
+
+// The engine's probe-head object, for the protocol's apartment.
+class ProbeHeadProxy final : public DispatchMembers<IIndexableProbeHeadProtocol> {
+public:
+    ProbeHeadProxy(IUnknown* target, com::ApartmentRef owner)
+        : DispatchMembers(target, std::move(owner), IID_IIndexableProbeHeadProtocol)
+    {
+    }
+    HRESULT SetAngles(double a, double b) override { return forward(7, [&] { return target()->SetAngles(a, b); }); }
+    HRESULT GetAngles(double* a, double* b) override
+    {
+        return forward(8, [&] { return target()->GetAngles(a, b); });
+    }
+    HRESULT AnglesAreTrusted(VARIANT_BOOL* trusted) override
+    {
+        return forward(9, [&] { return target()->AnglesAreTrusted(trusted); });
+    }
+};
+
+// The script's custom probe database, for the protocol's apartment.
+class ProbeDatabaseProxy final : public DispatchMembers<ISimpleProbeDatabase> {
+public:
+    ProbeDatabaseProxy(IUnknown* target, com::ApartmentRef owner)
+        : DispatchMembers(target, std::move(owner), IID_ISimpleProbeDatabase)
+    {
+    }
+};
+
+// The protocol's call-back, for an engine's apartment.
+class EngineCallbackProxy final : public com::Proxy<_IScriptEngineCallback> {
+public:
+    EngineCallbackProxy(IUnknown* target, com::ApartmentRef owner)
+        : Proxy(target, std::move(owner), IID__IScriptEngineCallback)
+    {
+    }
+    HRESULT ProbeDatabaseHasChanged() override
+    {
+        return forward(3, [&] { return target()->ProbeDatabaseHasChanged(); });
     }
 };
 
@@ -167,6 +220,12 @@ private:
 
 const com::ProxyRegistration g_engineProxy(IID__IScriptEngine, &com::makeProxy<ScriptEngineProxy, _IScriptEngine>);
 const com::ProxyRegistration g_dispatchProxy(IID_IDispatch, &com::makeProxy<DispatchProxy, IDispatch>);
+const com::ProxyRegistration g_probeHeadProxy(IID_IIndexableProbeHeadProtocol,
+                                              &com::makeProxy<ProbeHeadProxy, IIndexableProbeHeadProtocol>);
+const com::ProxyRegistration g_probeDatabaseProxy(IID_ISimpleProbeDatabase,
+                                                  &com::makeProxy<ProbeDatabaseProxy, ISimpleProbeDatabase>);
+const com::ProxyRegistration g_callbackProxy(IID__IScriptEngineCallback,
+                                             &com::makeProxy<EngineCallbackProxy, _IScriptEngineCallback>);
 
 }  // namespace
 

@@ -27,12 +27,6 @@ com::TypeInfoHolder& driver2ScriptTypeInfo()
 
 namespace {
 
-// A caller bound to one engine (the probe-head object's).
-class EngineCaller final : public CScriptFunctionCaller {
-public:
-    using CScriptFunctionCaller::CScriptFunctionCaller;
-};
-
 // Runs the script again and finds its timer handler by name.
 bool runAndPrepare(CScriptEngineHost& host, const OLECHAR* handler)
 {
@@ -63,9 +57,13 @@ IDispatch* toolboxObject(const char16_t* progId)
 
 CMMDriverScript3Internal::CMMDriverScript3Internal() = default;
 
-CMMDriverScript3Internal::~CMMDriverScript3Internal() = default;
+CMMDriverScript3Internal::~CMMDriverScript3Internal() { quitThreadIfStandAlone(); }
 
-HRESULT CMMDriverScript3Internal::FinalConstruct() { return ConnectTimer(); }
+HRESULT CMMDriverScript3Internal::FinalConstruct()
+{
+    noteAggregation();
+    return ConnectTimer();
+}
 
 void CMMDriverScript3Internal::FinalRelease() { Shutdown(); }
 
@@ -86,9 +84,9 @@ void CMMDriverScript3Internal::AddNamedItems()
     if (hostTimer()) AddNamedItem("Timer", hostTimer());
 }
 
-CScriptFunctionCaller* CMMDriverScript3Internal::CreateScriptFunctionCaller()
+CScriptProtocolAdaptor* CMMDriverScript3Internal::CreateAdaptor()
 {
-    return new (std::nothrow) EngineCaller(this);
+    return new (std::nothrow) CScriptProtocolAdaptor3(this);
 }
 
 HRESULT CMMDriverScript3Internal::Sleep(LONG lTime)
@@ -167,10 +165,15 @@ HRESULT CMMDriverScript3Internal::put_DiscardExcessContactPoints(VARIANT_BOOL) {
 
 CMMDriverScript2Internal::CMMDriverScript2Internal() = default;
 
-CMMDriverScript2Internal::~CMMDriverScript2Internal() { _hook.reset(); }
+CMMDriverScript2Internal::~CMMDriverScript2Internal()
+{
+    quitThreadIfStandAlone();
+    _hook.reset();
+}
 
 HRESULT CMMDriverScript2Internal::FinalConstruct()
 {
+    noteAggregation();
     const HRESULT hr = ConnectTimer();
     if (FAILED(hr)) return hr;
     _hook.reset(new (std::nothrow) DisconnectHook(*this));
@@ -212,9 +215,9 @@ void CMMDriverScript2Internal::AddNamedItems()
         }
 }
 
-CScriptFunctionCaller* CMMDriverScript2Internal::CreateScriptFunctionCaller()
+CScriptProtocolAdaptor* CMMDriverScript2Internal::CreateAdaptor()
 {
-    return new (std::nothrow) EngineCaller(this);
+    return new (std::nothrow) CScriptProtocolAdaptor2(this);
 }
 
 win::UINT CMMDriverScript2Internal::disconnectMessage()
@@ -280,14 +283,14 @@ HRESULT CMMDriverScript2Internal::LastPointProcessed(VARIANT_BOOL*) { return E_N
 
 // ---- creation ----
 
-HRESULT createScript3Engine(REFIID riid, void** ppv)
+HRESULT createScript3Engine(IUnknown* outer, REFIID riid, void** ppv)
 {
-    return com::createInstance<CMMDriverScript3Internal>(module().lockCount(), nullptr, riid, ppv);
+    return com::createInstance<CMMDriverScript3Internal>(module().lockCount(), outer, riid, ppv);
 }
 
-HRESULT createScript2Engine(REFIID riid, void** ppv)
+HRESULT createScript2Engine(IUnknown* outer, REFIID riid, void** ppv)
 {
-    return com::createInstance<CMMDriverScript2Internal>(module().lockCount(), nullptr, riid, ppv);
+    return com::createInstance<CMMDriverScript2Internal>(module().lockCount(), outer, riid, ppv);
 }
 
 }  // namespace scriptbridge

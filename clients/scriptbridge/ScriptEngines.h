@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "clients/scriptbridge/ScriptEngineHost.h"
+#include "clients/scriptbridge/ScriptProtocolAdaptor.h"
 #include "clients/scriptbridge/ThreadMessageHook.h"
 
 namespace scriptbridge {
@@ -28,7 +29,7 @@ public:
 
     bool RunScript() override;
     void AddNamedItems() override;
-    CScriptFunctionCaller* CreateScriptFunctionCaller() override;
+    CScriptProtocolAdaptor* CreateAdaptor() override;
 
     // Serves the thread's messages for `lTime` ms (input discarded); S_OK.
     HRESULT Sleep(LONG lTime) override;
@@ -125,7 +126,7 @@ public:
 
     bool RunScript() override;
     void AddNamedItems() override;
-    CScriptFunctionCaller* CreateScriptFunctionCaller() override;
+    CScriptProtocolAdaptor* CreateAdaptor() override;
 
     // E_NOTIMPL: the older scripts average no tracking points.
     HRESULT ResetAveragedTrackingPoints() override { return E_NOTIMPL; }
@@ -191,9 +192,11 @@ private:
     std::unique_ptr<DisconnectHook> _hook;
 };
 
-// Makes an engine object on the calling thread (its apartment) and asks it
-// for `riid`; what FinalConstruct answers on failure.
-HRESULT createScript3Engine(REFIID riid, void** ppv);
-HRESULT createScript2Engine(REFIID riid, void** ppv);
+// Makes an engine object on the calling thread (its apartment), stand-alone
+// or, with `outer`, aggregated (`riid` then IID_IUnknown), and asks it for
+// `riid`; what FinalConstruct answers on failure. A stand-alone engine posts
+// WM_QUIT to the thread that destroys it (a failed creation included).
+HRESULT createScript3Engine(IUnknown* outer, REFIID riid, void** ppv);
+HRESULT createScript2Engine(IUnknown* outer, REFIID riid, void** ppv);
 
 }  // namespace scriptbridge

@@ -1,7 +1,10 @@
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "platform/com/Apartment.h"
+#include "platform/com/SimpleObject.h"
 
 namespace com::detail {
 
@@ -176,4 +179,64 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
         return com::detail::createRegistered(clsid, outer, context, riid, ppv);
     if (outer) return CLASS_E_NOAGGREGATION;
     return com::detail::table().QueryInterface(riid, ppv);
+}
+
+namespace {
+
+// A marshalled interface: an entry of the global interface table, taken out
+// once.
+class MarshalStream final : public com::SimpleObject<IStream> {
+public:
+    explicit MarshalStream(DWORD cookie) : SimpleObject(IID_IStream), _cookie(cookie) { AddRef(); }
+    ~MarshalStream() override
+    {
+        if (const DWORD cookie = _cookie.exchange(0)) com::detail::table().RevokeInterfaceFromGlobal(cookie);
+    }
+
+    HRESULT unmarshal(REFIID riid, void** ppv)
+    {
+        const DWORD cookie = _cookie.exchange(0);
+        if (!cookie) return E_UNEXPECTED;
+        const HRESULT hr = com::detail::table().GetInterfaceFromGlobal(cookie, riid, ppv);
+        com::detail::table().RevokeInterfaceFromGlobal(cookie);
+        return hr;
+    }
+
+private:
+    std::atomic<DWORD> _cookie;
+};
+
+}  // namespace
+
+HRESULT CoMarshalInterThreadInterfaceInStream(REFIID riid, IUnknown* pUnk, IStream** ppStm)
+{
+    if (!ppStm) return E_INVALIDARG;
+    *ppStm = nullptr;
+    if (!pUnk) return E_INVALIDARG;
+    if (!com::detail::currentApartment()) return CO_E_NOTINITIALIZED;
+    IUnknown* wanted = nullptr;
+    HRESULT hr = pUnk->QueryInterface(riid, reinterpret_cast<void**>(&wanted));
+    if (FAILED(hr)) return hr;
+    if (!wanted) return E_NOINTERFACE;
+    DWORD cookie = 0;
+    hr = com::detail::table().RegisterInterfaceInGlobal(wanted, riid, &cookie);
+    wanted->Release();
+    if (FAILED(hr)) return hr;
+    MarshalStream* stream = new (std::nothrow) MarshalStream(cookie);
+    if (!stream) {
+        com::detail::table().RevokeInterfaceFromGlobal(cookie);
+        return E_OUTOFMEMORY;
+    }
+    *ppStm = stream;
+    return S_OK;
+}
+
+HRESULT CoGetInterfaceAndReleaseStream(IStream* pStm, REFIID riid, void** ppv)
+{
+    if (ppv) *ppv = nullptr;
+    if (!pStm) return E_INVALIDARG;
+    auto* stream = dynamic_cast<MarshalStream*>(pStm);
+    const HRESULT hr = !ppv ? E_INVALIDARG : stream ? stream->unmarshal(riid, ppv) : E_INVALIDARG;
+    pStm->Release();
+    return hr;
 }

@@ -135,3 +135,26 @@ constexpr DWORD COWAIT_ALERTABLE = 0x2;
 constexpr DWORD COWAIT_INPUTAVAILABLE = 0x4;
 HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, const win::HANDLE* handles,
                                  DWORD* index);
+
+// A stream holding one interface marshalled for another apartment. The
+// stand-in's stream has no byte access: it only carries the reference.
+struct IStream : IUnknown {
+protected:
+    ~IStream() = default;
+};
+
+constexpr IID IID_IStream{0x0000000C, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+// Marshals `pUnk`'s `riid` (a reference of its own, the calling apartment
+// its owner) into a new stream for one unmarshalling elsewhere.
+// E_INVALIDARG for a null object or stream pointer, CO_E_NOTINITIALIZED
+// outside an apartment, the object's answer when it lacks the interface.
+HRESULT CoMarshalInterThreadInterfaceInStream(REFIID riid, IUnknown* pUnk, IStream** ppStm);
+// The stream's interface for the calling apartment (the object itself in its
+// own apartment or from the multi-threaded one, else a proxy:
+// E_NOINTERFACE when the interface has none), and the stream released
+// whatever the outcome. E_INVALIDARG for a null stream or out pointer or a
+// stream not made by CoMarshalInterThreadInterfaceInStream,
+// E_UNEXPECTED for one already unmarshalled, RPC_E_DISCONNECTED once
+// the owner's apartment has ended.
+HRESULT CoGetInterfaceAndReleaseStream(IStream* pStm, REFIID riid, void** ppv);

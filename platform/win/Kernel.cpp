@@ -173,6 +173,12 @@ void wakeInput(ThreadRecord& thread)
         if (GuiHooks* hooks = kernel().hooks.load()) hooks->wake();
 }
 
+int& servingSentDepth()
+{
+    thread_local int depth = 0;
+    return depth;
+}
+
 int serveSentMessages(std::unique_lock<std::mutex>& lock)
 {
     Kernel& k = kernel();
@@ -185,7 +191,9 @@ int serveSentMessages(std::unique_lock<std::mutex>& lock)
         if (w && w->ownerThread == self.id) {
             const WNDPROC proc = w->proc;
             lock.unlock();
+            ++servingSentDepth();
             const LRESULT result = proc(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+            --servingSentDepth();
             lock.lock();
             sent->result = result;
             sent->served = true;
@@ -402,6 +410,8 @@ void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
 }
 
 }  // namespace detail
+
+BOOL InSendMessage() { return detail::servingSentDepth() > 0; }
 
 WaitableObject::WaitableObject() = default;
 

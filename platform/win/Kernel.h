@@ -244,6 +244,9 @@ void wakeInput(ThreadRecord& thread);
 // Serves the messages sent to the calling thread from other threads; takes
 // and releases the lock around each procedure call. Answers how many.
 int serveSentMessages(std::unique_lock<std::mutex>& lock);
+// How deep the calling thread is in serving messages sent from other threads
+// (InSendMessage); a send to one of its own windows counts 0 meanwhile.
+int& servingSentDepth();
 // Completes the sends still waiting for a thread or window (lock held).
 void abandonSentMessages(ThreadRecord& thread, HWND onlyWindow = nullptr);
 

@@ -635,7 +635,13 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     proc = w->proc;
     lock.unlock();
-    return proc(hwnd, message, wParam, lParam);
+    // The thread's own send: not a message from another thread.
+    int& depth = detail::servingSentDepth();
+    const int outer = depth;
+    depth = 0;
+    const LRESULT result = proc(hwnd, message, wParam, lParam);
+    depth = outer;
+    return result;
 }
 
 namespace {

@@ -149,6 +149,9 @@ void PostQuitMessage(int exitCode);
 // (for a window that is gone, or goes before it is served:
 // ERROR_INVALID_WINDOW_HANDLE).
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// True while the calling thread serves a message that another thread sent
+// (and waits for).
+BOOL InSendMessage();
 
 // Takes (PM_REMOVE) or reads (PM_NOREMOVE) the first message of the calling
 // thread's queue that passes the filters: `hwnd` null passes every message,

@@ -223,8 +223,8 @@ protected:
         hostThread = std::make_unique<testsupport::StaThread>();
         cookie = engineThread->run([&] {
             void* p = nullptr;
-            EXPECT_EQ(S_OK, older ? scriptbridge::createScript2Engine(IID__IScriptEngine, &p)
-                                  : scriptbridge::createScript3Engine(IID__IScriptEngine, &p));
+            EXPECT_EQ(S_OK, older ? scriptbridge::createScript2Engine(nullptr, IID__IScriptEngine, &p)
+                                  : scriptbridge::createScript3Engine(nullptr, IID__IScriptEngine, &p));
             engine = static_cast<_IScriptEngine*>(p);
             DWORD c = 0;
             IGlobalInterfaceTable* git = testsupport::globalTable();

@@ -276,9 +276,14 @@ TEST_F(ScriptHost, NoEngineIsMadeWithoutTheHostTimer)
 {
     ASSERT_EQ(S_OK, CMMDriverLib::UnregisterToolboxClasses());
     void* p = nullptr;
-    EXPECT_EQ(REGDB_E_CLASSNOTREG, scriptbridge::createScript3Engine(IID__IScriptEngine, &p));
-    EXPECT_EQ(REGDB_E_CLASSNOTREG, scriptbridge::createScript2Engine(IID__IScriptEngine, &p));
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, scriptbridge::createScript3Engine(nullptr, IID__IScriptEngine, &p));
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, scriptbridge::createScript2Engine(nullptr, IID__IScriptEngine, &p));
     EXPECT_EQ(nullptr, p);
     EXPECT_EQ(0, module().lockCount().count());
+    // Each stand-alone engine, destroyed, ended its thread's loop.
+    win::MSG msg;
+    int quits = 0;
+    while (win::PeekMessage(&msg, nullptr, win::WM_QUIT, win::WM_QUIT, win::PM_REMOVE)) ++quits;
+    EXPECT_EQ(2, quits);
     EXPECT_EQ(S_OK, CMMDriverLib::RegisterToolboxClasses());
 }

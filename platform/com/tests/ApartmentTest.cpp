@@ -273,6 +273,79 @@ TEST(GlobalInterfaceTable, ProxyOfAnEndedApartmentIsDisconnected)
     EXPECT_EQ(counter.calls, 0);
 }
 
+TEST(MarshalStream, CarriesOneReferenceToAnotherApartmentForOneUnmarshalling)
+{
+    StaThread host, worker;
+    Counter counter;
+    // Marshalled on the host, taken out on the worker: a proxy whose calls
+    // run on the host.
+    IStream* stream = host.run([&] {
+        IStream* s = nullptr;
+        EXPECT_EQ(CoMarshalInterThreadInterfaceInStream(IID_ICounter, &counter, &s), S_OK);
+        return s;
+    });
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(counter.refs, 2u);
+    EXPECT_EQ(worker.run([&] {
+        ICounter* p = nullptr;
+        EXPECT_EQ(CoGetInterfaceAndReleaseStream(stream, IID_ICounter, reinterpret_cast<void**>(&p)), S_OK);
+        LONG total = 0;
+        const bool proxied = p && p != static_cast<ICounter*>(&counter) && p->Add(4, &total) == S_OK && total == 4;
+        if (p) p->Release();
+        return proxied;
+    }), true);
+    EXPECT_EQ(counter.lastThread, host.id());
+    host.run([] {});  // the releases posted to the host are served
+    EXPECT_EQ(counter.refs, 1u);
+
+    // In its own apartment the object itself; a stream released unread
+    // gives its reference back.
+    EXPECT_EQ(host.run([&] {
+        IStream* s = nullptr;
+        ICounter* p = nullptr;
+        CoMarshalInterThreadInterfaceInStream(IID_ICounter, &counter, &s);
+        const HRESULT hr = CoGetInterfaceAndReleaseStream(s, IID_ICounter, reinterpret_cast<void**>(&p));
+        const bool self = hr == S_OK && p == static_cast<ICounter*>(&counter);
+        if (p) p->Release();
+        CoMarshalInterThreadInterfaceInStream(IID_ICounter, &counter, &s);
+        s->Release();
+        return self;
+    }), true);
+    EXPECT_EQ(counter.refs, 1u);
+
+    // Bad input; an interface the object lacks; one without a proxy class
+    // (its stream released all the same).
+    EXPECT_EQ(host.run([&] {
+        IStream* s = reinterpret_cast<IStream*>(0x1);
+        void* p = reinterpret_cast<void*>(0x1);
+        bool ok = CoMarshalInterThreadInterfaceInStream(IID_ICounter, nullptr, &s) == E_INVALIDARG && !s;
+        ok = ok && CoMarshalInterThreadInterfaceInStream(IID_ICounter, &counter, nullptr) == E_INVALIDARG;
+        ok = ok && CoMarshalInterThreadInterfaceInStream(IID_IStream, &counter, &s) == E_NOINTERFACE && !s;
+        ok = ok && CoGetInterfaceAndReleaseStream(nullptr, IID_ICounter, &p) == E_INVALIDARG && !p;
+        CoMarshalInterThreadInterfaceInStream(IID_ICounter, &counter, &s);
+        ok = ok && CoGetInterfaceAndReleaseStream(s, IID_ICounter, nullptr) == E_INVALIDARG;
+        return ok;
+    }), true);
+    stream = host.run([&] {
+        IStream* s = nullptr;
+        CoMarshalInterThreadInterfaceInStream(IID_ICounter, &counter, &s);
+        return s;
+    });
+    EXPECT_EQ(worker.run([&] {
+        void* p = reinterpret_cast<void*>(0x1);
+        return CoGetInterfaceAndReleaseStream(stream, IID_IUnproxied, &p) == E_NOINTERFACE && !p;
+    }), true);
+    host.run([] {});
+    EXPECT_EQ(counter.refs, 1u);
+
+    // Outside an apartment.
+    std::thread outside([&] {
+        IStream* s = nullptr;
+        EXPECT_EQ(CoMarshalInterThreadInterfaceInStream(IID_ICounter, &counter, &s), CO_E_NOTINITIALIZED);
+    });
+    outside.join();
+}
+
 TEST(MessageFilter, CalleeFilterJudgesCallsAndCallerFilterRetriesThem)
 {
     timekeep::ManualClock clock;
