@@ -45,18 +45,16 @@ extern "C" void InitWidgetryDLL()
 }
 
 int displayMsgWnd(const std::string& text, int x, int y, MsgWnd::MsgWndStyle style, const std::string& title,
-                  const std::string& detail1, const std::string& detail2, HWND owner)
+                  const std::string& first, const std::string& second, HWND owner)
 {
     if (!widgetry::hasMsgWndResponder() && headless()) {
-        LOG4CPLUS_WARN(widgetry::logger(), "message (no display, answered 1): " << text << " | " << title << " | "
-                                                                                 << detail1 << " | " << detail2);
+        LOG4CPLUS_WARN(widgetry::logger(), "message (no display, answered 1): " << text << " | " << title);
         std::cerr << text << '\n';
-        for (const std::string* t : {&title, &detail1, &detail2})
-            if (!t->empty()) std::cerr << *t << '\n';
+        if (!title.empty()) std::cerr << title << '\n';
         std::cerr.flush();
         return 1;
     }
-    MsgWnd window(text, x, y, style, title, detail1, detail2, &keepAnswer, owner);
+    MsgWnd window(text, x, y, style, title, first, second, &keepAnswer, owner);
     if (!window.GetSafeHwnd()) return 0;
     MSG msg;
     while (!window.isAnswered()) {

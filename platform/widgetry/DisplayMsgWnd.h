@@ -8,12 +8,12 @@
 extern "C" __attribute__((visibility("default"))) void InitWidgetryDLL();
 
 // A modal message: a message window of the text, the style and the three
-// further texts (caption, then two lines under the text; see MsgWnd), owned
+// further texts (caption, then the two buttons' captions; see MsgWnd), owned
 // by `owner`; waits in a nested message loop for its answer and returns it
 // (1 the first button, 2 the second, 0 closed by its frame). A responder
 // set by the tests answers as for any message window. Without a responder
-// and without a display (offscreen) nobody could answer: the texts are
-// logged and written on standard error and 1 is returned at once. A WM_QUIT
+// and without a display (offscreen) nobody could answer: the text and the
+// caption are logged and written on standard error and 1 is returned at once. A WM_QUIT
 // met while waiting ends the wait with 0 and is posted again.
 int displayMsgWnd(const std::string& text, int x, int y, MsgWnd::MsgWndStyle style, const std::string& title,
-                  const std::string& detail1, const std::string& detail2, win::HWND owner);
+                  const std::string& first, const std::string& second, win::HWND owner);

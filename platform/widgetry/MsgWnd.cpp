@@ -86,8 +86,14 @@ MsgWnd::MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const s
 }
 
 MsgWnd::MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const std::string& title, AnswerFn answer,
-               HWND owner, GuiMsgQueue* queue)
-    : m_text(text), m_style(style), m_pfnAnswer(answer), m_pQueue(queue), m_bQueueAnswers(queue != nullptr)
+               HWND owner, GuiMsgQueue* queue, const std::string& first, const std::string& second)
+    : m_text(text),
+      m_style(style),
+      m_firstLabel(first),
+      m_secondLabel(second),
+      m_pfnAnswer(answer),
+      m_pQueue(queue),
+      m_bQueueAnswers(queue != nullptr)
 {
     if (queue) queue->_vInfoWnds.push_back(this);
     build(owner, x, y, title);
@@ -103,20 +109,9 @@ MsgWnd::MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const s
     }
 }
 
-namespace {
-
-std::string withDetails(std::string text, const std::string& detail1, const std::string& detail2)
-{
-    for (const std::string* d : {&detail1, &detail2})
-        if (!d->empty()) text += "\n" + *d;
-    return text;
-}
-
-}  // namespace
-
 MsgWnd::MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const std::string& title,
-               const std::string& detail1, const std::string& detail2, AnswerFn answer, HWND owner)
-    : MsgWnd(withDetails(text, detail1, detail2), x, y, style, title, answer, owner, nullptr)
+               const std::string& first, const std::string& second, AnswerFn answer, HWND owner)
+    : MsgWnd(text, x, y, style, title, answer, owner, nullptr, first, second)
 {
 }
 
@@ -225,8 +220,10 @@ void MsgWnd::build(HWND owner, int x, int y, const std::string& title)
     SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
-    const Labels labels = labelsOf(m_style);
+    Labels labels = labelsOf(m_style);
     const int buttons = *labels.second ? 2 : 1;
+    if (!m_firstLabel.empty()) labels.first = m_firstLabel.c_str();
+    if (buttons == 2 && !m_secondLabel.empty()) labels.second = m_secondLabel.c_str();
     const int buttonsWidth = buttons * kButtonWidth + (buttons - 1) * kButtonGap;
     const SIZE text = textSize(m_hWnd, font, m_text);
     const int textWidth = std::max<int>({static_cast<int>(text.cx), kMinTextWidth, buttonsWidth});

@@ -35,7 +35,8 @@ public:
            win::HWND owner);
 
     // The same with three texts: the first is the caption, the two others
-    // are lines shown under the text (an empty one shows nothing).
+    // the captions of the first and second buttons (an empty one keeps the
+    // style's own; an information window shows only the first).
     MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const std::string& title,
            const std::string& detail1, const std::string& detail2, AnswerFn answer, win::HWND owner);
     virtual ~MsgWnd();
@@ -64,12 +65,13 @@ private:
 
     // An information window of a queue, which takes its answer.
     MsgWnd(const std::string& text, int x, int y, MsgWndStyle style, const std::string& title, AnswerFn answer,
-           win::HWND owner, GuiMsgQueue* queue);
+           win::HWND owner, GuiMsgQueue* queue, const std::string& first = {}, const std::string& second = {});
     void build(win::HWND owner, int x, int y, const std::string& title);
     void answered(int answer);
 
     std::string m_text;
     MsgWndStyle m_style;
+    std::string m_firstLabel, m_secondLabel;  // empty: the style's own
     AnswerFn m_pfnAnswer;
     bool m_answered = false;
     win::HWND m_hWnd = nullptr;

@@ -79,6 +79,31 @@ TEST_F(MessageWindows, EachStyleShowsItsButtonsAndTheFirstAnswersOne)
     }
 }
 
+// The two further texts of the three-text form caption the buttons; an
+// empty one keeps the style's own, and an information window has one button.
+TEST_F(MessageWindows, TheFurtherTextsCaptionTheButtons)
+{
+    struct Case {
+        MsgWnd::MsgWndStyle style;
+        const char *first, *second;        // given
+        const char *shownFirst, *shownSecond;  // null: no second button
+    };
+    const Case cases[] = {{MsgWnd::MSG_QUESTION, "Send", "Keep", "Send", "Keep"},
+                          {MsgWnd::MSG_QUESTION, "", "Keep", "Yes", "Keep"},
+                          {MsgWnd::MSG_CONFIRM, "Go", "", "Go", "Cancel"},
+                          {MsgWnd::MSG_INFO, "Fine", "Unused", "Fine", nullptr}};
+    for (const Case& c : cases) {
+        MsgWnd window("Go on?", 0, 200, c.style, "Title", c.first, c.second, &recordAnswer, nullptr);
+        const win::HWND hwnd = window.GetSafeHwnd();
+        ASSERT_TRUE(hwnd);
+        EXPECT_EQ(textOf(win::GetDlgItem(hwnd, MsgWnd::kTextId)), "Go on?");
+        EXPECT_EQ(textOf(win::GetDlgItem(hwnd, MsgWnd::kFirstButton)), c.shownFirst);
+        const win::HWND second = win::GetDlgItem(hwnd, MsgWnd::kSecondButton);
+        if (c.shownSecond) EXPECT_EQ(textOf(second), c.shownSecond);
+        else EXPECT_FALSE(second);
+    }
+}
+
 TEST_F(MessageWindows, AnAnswerArrivesOnceAndNeverAfterTheWindowWent)
 {
     MsgWnd window("Text", 0, 200, MsgWnd::MSG_QUESTION, "", &recordAnswer, nullptr);

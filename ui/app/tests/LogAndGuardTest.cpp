@@ -5,6 +5,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "platform/mfc/WinUser.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Sync.h"
 #include "testing/GuiTestSupport.h"
@@ -57,16 +58,21 @@ TEST(KorvoGuard, AnotherHolderGivesTextFiftyEightAndItsScreenshot)
     const win::HANDLE other = win::CreateMutex("OmbrelServerPanelMutex", true);
     ASSERT_EQ(win::GetLastError(), win::ERROR_SUCCESS);
     std::vector<widgetry::MsgWndRequest> shown;
+    std::string button;
     widgetry::setMsgWndResponder([&](const widgetry::MsgWndRequest& r) {
         shown.push_back(r);
         testsupport::settleGui();
+        char caption[64] = {};
+        win::GetWindowText(win::GetDlgItem(r.window->GetSafeHwnd(), MsgWnd::kFirstButton), caption, sizeof caption);
+        button = caption;
         testsupport::saveScreenshot(testsupport::grabWindow(r.window->GetSafeHwnd()));
         return 1;
     });
     COmbrelServerPanelApp panel;
     EXPECT_FALSE(panel.initServerPanel({}));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, texts.gettext(58) + "\n" + texts.gettext(6) + "\n" + texts.gettext(7));
+    EXPECT_EQ(shown[0].text, texts.gettext(58));
+    EXPECT_EQ(button, texts.gettext(6));
     EXPECT_EQ(shown[0].title, texts.gettext(161));
     EXPECT_EQ(shown[0].style, 0);
     win::ReleaseMutex(other);
