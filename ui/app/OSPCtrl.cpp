@@ -5,8 +5,6 @@
 #include "comm/doortalk/DetectorToUCB.h"
 #include "comm/doortalk/ImagePreviewToUCB.h"
 #include "comm/doortalk/RBEditToUCB.h"
-#include "comm/doortalk/RFDetectorToUCB.h"
-#include "comm/doortalk/RFExtendToUCB.h"
 #include "comm/doortalk/ReflectorToUCB.h"
 #include "comm/doortalk/StereoCalibToUCB.h"
 #include "comm/doortalk/TipDirCalibToUCB.h"
@@ -30,6 +28,7 @@
 #include "ui/app/OspDetectToUCB.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspGui/OspImagePreviewToUCB.h"
+#include "ui/app/OspRFToUCB.h"
 #include "ui/app/TrovixApp.h"
 
 int OSPCtrl::s_nDispatchDepth = 0;
@@ -177,10 +176,10 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
         openOnDoor(makeService<oisa::UforTipDirCalibDoorCoder, oisa::TipDirCalibToUCB>(_pTipDirCalibCoder));
         break;
     case OAData::RFDetector:
-        openOnDoor(makeService<oisa::UforRFDetectorDoorCoder, oisa::RFDetectorToUCB>(_pRFDetectorCoder));
+        openOnDoor(makeService<oisa::UforRFDetectorDoorCoder, OspRFDetectToUCB>(_pRFDetectorCoder));
         break;
     case OAData::RFExtend:
-        openOnDoor(makeService<oisa::UforRFExtendDoorCoder, oisa::RFExtendToUCB>(_pRFExtendCoder));
+        openOnDoor(makeService<oisa::UforRFExtendDoorCoder, OspRFExtendToUCB>(_pRFExtendCoder));
         break;
     case OAData::RBEdit:
         if (_pStiffsetDBWnd) _pStiffsetDBWnd->wakeUp();
