@@ -21,7 +21,9 @@
 #include "comm/oadi/CommDoor.h"
 #include "comm/netlink/OwadClient.h"
 #include "settings/RBEditSettings.h"
+#include "comm/doortalk/UforStiffsetDBDoorCoder.h"
 #include "ui/app/DlgRBDBEdit.h"
+#include "ui/app/DlgSelectRef.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/DlgTipDBEdit.h"
@@ -97,6 +99,29 @@ void OSPCtrl::showDetectionWindow(bool show, afx::CWnd* parent)
     }
     if (static_cast<bool>(_pDetectionWnd->IsWindowVisible()) != show)
         _pDetectionWnd->ShowWindow(show ? win::SW_SHOW : win::SW_HIDE);
+}
+
+void OSPCtrl::openReferenceSelection(afx::CWnd* parent)
+{
+    _pSelectRefDlg.reset();
+    boost::shared_ptr<CDlgSelectRef> dialog(new CDlgSelectRef(parent));
+    if (!dialog->Create(CDlgSelectRef::IDD, parent)) {
+        LOG4CPLUS_ERROR(g_logger, "the reference selection dialog cannot be created");
+        return;
+    }
+    _pSelectRefDlg = dialog;
+    std::vector<std::string> names;
+    for (const auto& body : _stiffsetTargets) names.push_back(body.first);
+    dialog->fillBodies(names);
+    // Top-most, in the middle of the work area.
+    win::RECT work{0, 0, win::GetSystemMetrics(win::SM_CXSCREEN), win::GetSystemMetrics(win::SM_CYSCREEN)};
+    win::SystemParametersInfo(win::SPI_GETWORKAREA, 0, &work, 0);
+    afx::CRect r;
+    dialog->GetWindowRect(&r);
+    ::win::SetWindowPos(dialog->m_hWnd, win::HWND_TOPMOST, work.left + (work.right - work.left - r.Width()) / 2,
+                        work.top + (work.bottom - work.top - r.Height()) / 2, 0, 0, win::SWP_NOSIZE);
+    dialog->ShowWindow(win::SW_SHOW);
+    if (_pStiffsetDBCoder) _pStiffsetDBCoder->onListRigidBodies();
 }
 
 bool OSPCtrl::isDetectionWindowVisible() const { return _pDetectionWnd && _pDetectionWnd->IsWindowVisible(); }

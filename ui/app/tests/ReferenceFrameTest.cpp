@@ -13,6 +13,9 @@
 #include "support/lang/TxtData.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/TestSupport.h"
+#include "testing/InputDriver.h"
+#include "ui/app/DlgProbeButtons.h"
+#include "ui/app/DlgSelectRef.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
@@ -80,12 +83,13 @@ protected:
         server.server->sendPacket(makePacket(13, {console ? "true" : "false", "false", "false"}), -1);
         ASSERT_TRUE(win::pumpMessagesUntil([&] { return ctrl->consoleShown() == console; }));
     }
-    std::size_t requests(int id)
+    std::size_t requests(int id) { return requestsOf(id).size(); }
+    std::vector<PacketValue> requestsOf(int id)
     {
-        std::size_t n = 0;
+        std::vector<PacketValue> out;
         for (const PacketValue& p : server.coder->packets())
-            if (p.id == id) ++n;
-        return n;
+            if (p.id == id) out.push_back(p);
+        return out;
     }
     // Answers the question as its button would, then waits for the request.
     void answer(MsgWnd* question, int button, int request)
@@ -98,7 +102,7 @@ protected:
 
     korvotest::FixedDesktop desktop;
     KorvoHarness h;
-    testsupport::LoopbackServer server{{8, 110, 111, 120}};
+    testsupport::LoopbackServer server{{6, 8, 100, 110, 111, 120}};
     boost::shared_ptr<OSPCtrl> ctrl;
 };
 
@@ -370,6 +374,138 @@ TEST_F(KorvoReferenceFrames, ExtensionAsksForTheMoveBetweenItsSteps)
     ctrl->setStiffsetList({"SIMPROBE", "OTHER"}, {4, 5});
     ctrl->setReferenceFrame("OTHER", false);
     EXPECT_FALSE(ctrl->referenceFrameExtended());
+}
+
+// ---- the reference selection and the probe buttons ----
+
+class KorvoReferenceSelection : public KorvoReferenceFrames {
+protected:
+    // Opens the dialog on the controller's two rigid bodies.
+    CDlgSelectRef& open()
+    {
+        ctrl->setStiffsetList({"SIMPROBE", "BAR"}, {4, 5});
+        const std::size_t lists = requests(100);
+        ctrl->openReferenceSelection();
+        EXPECT_TRUE(win::pumpMessagesUntil([&] { return requests(100) > lists; }));
+        CDlgSelectRef* dialog = ctrl->selectRefDialog().get();
+        EXPECT_TRUE(dialog);
+        return *dialog;
+    }
+    void click(CDlgSelectRef& dialog, int id) { korvotest::clickControl(input, ::win::GetDlgItem(dialog.m_hWnd, id)); }
+    void choose(CDlgSelectRef& dialog, const char* body)
+    {
+        dialog.bodies().SetCurSel(dialog.bodies().FindStringExact(-1, body));
+        dialog.SendMessage(win::WM_COMMAND, MAKEWPARAM(CDlgSelectRef::IDC_BODY, win::CBN_SELCHANGE),
+                           reinterpret_cast<win::LPARAM>(dialog.bodies().m_hWnd));
+    }
+    // OK, then the request the server got and the dialog's window gone.
+    PacketValue pressOk(CDlgSelectRef& dialog)
+    {
+        const win::HWND hwnd = dialog.m_hWnd;
+        const std::size_t before = requests(6);
+        korvotest::clickControl(input, dialog.okButton()->GetHandle());
+        EXPECT_TRUE(win::pumpMessagesUntil([&] { return requests(6) > before; }));
+        EXPECT_FALSE(win::IsWindow(hwnd));
+        return requests(6) > before ? requestsOf(6).back() : PacketValue{};
+    }
+
+    testsupport::InputDriver input;
+};
+
+TEST_F(KorvoReferenceSelection, OkSendsTheChosenFrameAndNeedsABodyForTargets)
+{
+    CDlgSelectRef& dialog = open();
+    EXPECT_TRUE(win::IsWindowVisible(dialog.m_hWnd));
+    EXPECT_EQ(dialog.bodies().GetCount(), 2);
+    EXPECT_EQ(dialog.refKind(), -1);
+    for (int id : {1001, 1002, 1003}) EXPECT_EQ(dialog.IsDlgButtonChecked(id), win::BST_UNCHECKED) << id;
+    EXPECT_FALSE(dialog.okButton()->IsEnabled());
+
+    // The sensor frame: no body, OK enabled, an empty name and false.
+    click(dialog, 1001);
+    EXPECT_EQ(dialog.refKind(), 0);
+    EXPECT_FALSE(dialog.bodies().IsWindowEnabled());
+    EXPECT_TRUE(dialog.okButton()->IsEnabled());
+    EXPECT_EQ(pressOk(dialog), (PacketValue{6, {"", "false"}}));
+
+    // A static or dynamic frame: OK waits for a body; the flag follows 1003.
+    struct Row {
+        int radio;
+        const char* dynamic;
+    };
+    for (const Row& row : {Row{1002, "false"}, Row{1003, "true"}}) {
+        SCOPED_TRACE(row.radio);
+        CDlgSelectRef& d = open();
+        click(d, row.radio);
+        EXPECT_EQ(d.refKind(), row.radio - 1001);
+        EXPECT_TRUE(d.bodies().IsWindowEnabled());
+        EXPECT_FALSE(d.okButton()->IsEnabled());
+        // Return cannot pass the disabled OK.
+        d.SendMessage(win::WM_COMMAND, MAKEWPARAM(win::IDOK, 0), 0);
+        EXPECT_TRUE(win::IsWindow(d.m_hWnd));
+        choose(d, "SIMPROBE");
+        EXPECT_TRUE(d.okButton()->IsEnabled());
+        EXPECT_EQ(pressOk(d), (PacketValue{6, {"SIMPROBE", row.dynamic}}));
+    }
+
+    // Cancel sends nothing; the reference-frame event releases the dialog.
+    CDlgSelectRef& cancelled = open();
+    const win::HWND hwnd = cancelled.m_hWnd;
+    const std::size_t sent = requests(6);
+    korvotest::clickControl(input, cancelled.cancelButton()->GetHandle());
+    EXPECT_FALSE(win::IsWindow(hwnd));
+    deliver(10, {"SIMPROBE", "true"});
+    EXPECT_FALSE(ctrl->selectRefDialog());
+    EXPECT_EQ(requests(6), sent);
+}
+
+TEST_F(KorvoReferenceSelection, TheListEventRefillsTheBodiesAndKeepsTheChoice)
+{
+    CDlgSelectRef& dialog = open();
+    click(dialog, 1002);
+    choose(dialog, "SIMPROBE");
+    deliver(109, {"3", "ZED", "4", "SIMPROBE", "4", "ARM", "6"});
+    ASSERT_EQ(dialog.bodies().GetCount(), 3);
+    CString name;
+    dialog.bodies().GetLBText(0, name);
+    EXPECT_EQ(std::string(name.GetString()), "ARM");  // sorted
+    dialog.bodies().GetLBText(dialog.bodies().GetCurSel(), name);
+    EXPECT_EQ(std::string(name.GetString()), "SIMPROBE");
+    EXPECT_TRUE(dialog.okButton()->IsEnabled());
+    // The chosen body gone: no selection, OK disabled.
+    deliver(109, {"1", "ARM", "6"});
+    EXPECT_EQ(dialog.bodies().GetCurSel(), -1);
+    EXPECT_FALSE(dialog.okButton()->IsEnabled());
+}
+
+TEST_F(KorvoReferenceSelection, ReferenceImage)
+{
+    CDlgSelectRef& dialog = open();
+    click(dialog, 1002);
+    choose(dialog, "SIMPROBE");
+    testsupport::settleGui();
+    korvotest::expectMatchesGdiReference(testsupport::grabWindow(dialog.m_hWnd), "ReferenceSelection");
+}
+
+TEST_F(KorvoReferenceSelection, TheProbeButtonsPanelHasThreeButtonsThatDoNothing)
+{
+    CDlgProbeButtons panel;
+    ASSERT_TRUE(panel.Create(CDlgProbeButtons::IDD, nullptr));
+    panel.ShowWindow(win::SW_SHOW);
+    char caption[64] = {};
+    win::GetWindowText(panel.m_hWnd, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Boutons stylet");
+    EXPECT_EQ(win::GetWindowLong(panel.m_hWnd, win::GWL_STYLE) & win::WS_SYSMENU, 0);
+    const std::size_t packets = server.coder->count();
+    for (int id : {1012, 1013, 1014}) {
+        const win::HWND button = ::win::GetDlgItem(panel.m_hWnd, id);
+        ASSERT_TRUE(button) << id;
+        EXPECT_TRUE(win::IsWindowVisible(button));
+        korvotest::clickControl(input, button);
+        EXPECT_TRUE(win::IsWindow(panel.m_hWnd));
+    }
+    deliver(13, {"false", "false", "false"});
+    EXPECT_EQ(server.coder->count(), packets);
 }
 
 }  // namespace rfwindows
