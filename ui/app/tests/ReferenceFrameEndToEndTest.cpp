@@ -1,9 +1,11 @@
 // The reference frames against the real server on the standing probe: the
-// operator chooses the static frame of the probe's body, then the server
-// detects it, with the progress window shown meanwhile.
+// operator chooses the static frame of the probe's body, the server detects
+// it, then extends it, with the progress window shown meanwhile and the
+// questions answered.
 #include <gtest/gtest.h>
 
 #include "comm/doortalk/UforRFDetectorDoorCoder.h"
+#include "comm/doortalk/UforRFExtendDoorCoder.h"
 #include "support/lang/TxtData.h"
 #include "testing/InputDriver.h"
 #include "testing/simdefault/SimulatedServer.h"
@@ -92,6 +94,41 @@ TEST(ReferenceFrameEndToEnd, TheOperatorChoosesTheStaticFrameAndTheServerDetects
     // the sensor's frame).
     EXPECT_EQ(ctrl->referenceFrame(), "SIMPROBE");
     EXPECT_FALSE(ctrl->referenceFrameFlag());
+
+    // Extension (tray item 21): the move question answered, a failure
+    // answered with its second choice (abort), until the server ends it.
+    std::vector<std::string> questions;
+    widgetry::setMsgWndResponder([&](const widgetry::MsgWndRequest& r) {
+        questions.push_back(r.text);
+        if (r.text == TxtData::getInstance().gettext(82)) return 1;
+        if (r.text == TxtData::getInstance().gettext(8)) return 2;
+        return widgetry::kNoAnswer;
+    });
+    ctrl->onAction(OAData::RFExtend);
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::RFExtend; }));
+    std::string firstText;
+    std::vector<win::HWND> windows;
+    boost::weak_ptr<oisa::RFExtendToUCB> receiver;
+    ASSERT_TRUE(until(
+        [&] {
+            const auto coder = ctrl->rfExtendCoder();
+            if (coder && receiver.expired()) receiver = coder->getCB();
+            if (auto* r = coder ? dynamic_cast<OspRFExtendToUCB*>(coder->getCB().get()) : nullptr)
+                if (const auto& wnd = r->windows().progressWnd()) {
+                    if (firstText.empty()) firstText = wnd->message()->GetText();
+                    if (windows.empty() || windows.back() != wnd->hwnd()) windows.push_back(wnd->hwnd());
+                }
+            return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder();
+        },
+        60)) << ::testing::PrintToString(questions);
+    EXPECT_EQ(firstText, TxtData::getInstance().gettext(80));
+    // The server asked for the move between its two steps.
+    EXPECT_NE(std::find(questions.begin(), questions.end(), TxtData::getInstance().gettext(82)), questions.end())
+        << ::testing::PrintToString(questions);
+    EXPECT_GE(windows.size(), 2u);
+    for (win::HWND w : windows) EXPECT_FALSE(win::IsWindow(w));
+    // The receiver went with the action, and its question with it.
+    EXPECT_TRUE(receiver.expired());
     h.shutdown();
 }
 
