@@ -813,6 +813,9 @@ void DDX_Text(CDataExchange* dx, int id, int& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
 // Subclasses the control into `control` at the first exchange.
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+// The radio group from `id` to the next control with WS_GROUP: the index
+// of its checked button (-1 for none); -1 pushed unchecks them all.
+void DDX_Radio(CDataExchange* dx, int id, int& value);
 // When pulling: a value outside `minValue` to `maxValue` tells the operator
 // "Enter an integer between <min> and <max>." and fails.
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue);

@@ -112,6 +112,22 @@ void DDX_Check(CDataExchange* dx, int id, int& value)
         ::win::SendMessage(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
 }
 
+void DDX_Radio(CDataExchange* dx, int id, int& value)
+{
+    HWND button = dx->PrepareCtrl(id);
+    if (!button) return;
+    if (dx->m_bSaveAndValidate) value = -1;
+    for (int index = 0; button; ++index) {
+        if (dx->m_bSaveAndValidate) {
+            if (value < 0 && ::win::SendMessage(button, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
+        } else {
+            ::win::SendMessage(button, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+        button = ::win::GetWindow(button, GW_HWNDNEXT);
+        if (button && (::win::GetWindowLong(button, GWL_STYLE) & WS_GROUP)) break;
+    }
+}
+
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {
     if (control.m_hWnd) return;

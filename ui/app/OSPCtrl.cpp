@@ -5,8 +5,6 @@
 #include "comm/doortalk/DetectorToUCB.h"
 #include "comm/doortalk/ImagePreviewToUCB.h"
 #include "comm/doortalk/RBEditToUCB.h"
-#include "comm/doortalk/RFDetectorToUCB.h"
-#include "comm/doortalk/RFExtendToUCB.h"
 #include "comm/doortalk/ReflectorToUCB.h"
 #include "comm/doortalk/StereoCalibToUCB.h"
 #include "comm/doortalk/TipDirCalibToUCB.h"
@@ -23,7 +21,9 @@
 #include "comm/oadi/CommDoor.h"
 #include "comm/netlink/OwadClient.h"
 #include "settings/RBEditSettings.h"
+#include "comm/doortalk/UforStiffsetDBDoorCoder.h"
 #include "ui/app/DlgRBDBEdit.h"
+#include "ui/app/DlgSelectRef.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/MainWindow.h"
@@ -32,6 +32,7 @@
 #include "ui/app/OspDetectToUCB.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspGui/OspImagePreviewToUCB.h"
+#include "ui/app/OspRFToUCB.h"
 #include "ui/app/TrovixApp.h"
 
 int OSPCtrl::s_nDispatchDepth = 0;
@@ -102,6 +103,29 @@ void OSPCtrl::showDetectionWindow(bool show, afx::CWnd* parent)
     }
     if (static_cast<bool>(_pDetectionWnd->IsWindowVisible()) != show)
         _pDetectionWnd->ShowWindow(show ? win::SW_SHOW : win::SW_HIDE);
+}
+
+void OSPCtrl::openReferenceSelection(afx::CWnd* parent)
+{
+    _pSelectRefDlg.reset();
+    boost::shared_ptr<CDlgSelectRef> dialog(new CDlgSelectRef(parent));
+    if (!dialog->Create(CDlgSelectRef::IDD, parent)) {
+        LOG4CPLUS_ERROR(g_logger, "the reference selection dialog cannot be created");
+        return;
+    }
+    _pSelectRefDlg = dialog;
+    std::vector<std::string> names;
+    for (const auto& body : _stiffsetTargets) names.push_back(body.first);
+    dialog->fillBodies(names);
+    // Top-most, in the middle of the work area.
+    win::RECT work{0, 0, win::GetSystemMetrics(win::SM_CXSCREEN), win::GetSystemMetrics(win::SM_CYSCREEN)};
+    win::SystemParametersInfo(win::SPI_GETWORKAREA, 0, &work, 0);
+    afx::CRect r;
+    dialog->GetWindowRect(&r);
+    ::win::SetWindowPos(dialog->m_hWnd, win::HWND_TOPMOST, work.left + (work.right - work.left - r.Width()) / 2,
+                        work.top + (work.bottom - work.top - r.Height()) / 2, 0, 0, win::SWP_NOSIZE);
+    dialog->ShowWindow(win::SW_SHOW);
+    if (_pStiffsetDBCoder) _pStiffsetDBCoder->onListRigidBodies();
 }
 
 bool OSPCtrl::isDetectionWindowVisible() const { return _pDetectionWnd && _pDetectionWnd->IsWindowVisible(); }
@@ -181,10 +205,10 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
         openOnDoor(makeService<oisa::UforTipDirCalibDoorCoder, oisa::TipDirCalibToUCB>(_pTipDirCalibCoder));
         break;
     case OAData::RFDetector:
-        openOnDoor(makeService<oisa::UforRFDetectorDoorCoder, oisa::RFDetectorToUCB>(_pRFDetectorCoder));
+        openOnDoor(makeService<oisa::UforRFDetectorDoorCoder, OspRFDetectToUCB>(_pRFDetectorCoder));
         break;
     case OAData::RFExtend:
-        openOnDoor(makeService<oisa::UforRFExtendDoorCoder, oisa::RFExtendToUCB>(_pRFExtendCoder));
+        openOnDoor(makeService<oisa::UforRFExtendDoorCoder, OspRFExtendToUCB>(_pRFExtendCoder));
         break;
     case OAData::RBEdit:
         if (_pStiffsetDBWnd) _pStiffsetDBWnd->wakeUp();

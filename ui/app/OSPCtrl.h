@@ -42,6 +42,7 @@ class CWnd;
 }
 class CWndProbeDetection;
 class CSettingsSheet;
+class CDlgSelectRef;
 
 class CMainWindow;
 
@@ -174,6 +175,14 @@ public:
     void showDetectionWindow(bool show, afx::CWnd* parent = nullptr);
     bool isDetectionWindowVisible() const;
     const boost::shared_ptr<CWndProbeDetection>& detectionWindow() const { return _pDetectionWnd; }
+
+    // --- reference selection ----------------------------------------------
+    // A new reference selection dialog (modeless, top-most, shown), filled
+    // with the rigid bodies known, replacing the previous one; then asks the
+    // rigid-body database service for its list.
+    void openReferenceSelection(afx::CWnd* parent = nullptr);
+    const boost::shared_ptr<CDlgSelectRef>& selectRefDialog() const { return _pSelectRefDlg; }
+    void releaseReferenceSelection() { _pSelectRefDlg.reset(); }
 
     // --- status model ------------------------------------------------------
     int sensorStatusValue() const { return _sensorStatus; }
@@ -322,6 +331,7 @@ private:
     boost::shared_ptr<DlgTipDBEdit> _pTipDBWnd;
     boost::shared_ptr<oisa::UforTipDBDoorCoder> _pTipDBCoder;
     boost::shared_ptr<CSettingsSheet> _pSettingsWnd;
+    boost::shared_ptr<CDlgSelectRef> _pSelectRefDlg;
     boost::shared_ptr<oadi::CommDoor> _pDoor;
     boost::shared_ptr<oadi::Coder> _pCoderDoor;
     boost::shared_ptr<oisa::UforStereoCalibDoorCoder> _pStereoCalibCoder;

@@ -50,6 +50,7 @@ void OspOAToUCB::onReferenceFrame(const std::string& name, bool flag)
     if (!ctrl) return;
     ctrl->setReferenceFrame(name, flag);
     if (ctrl->detectionWindow()) ctrl->detectionWindow()->UpdateInfo();
+    ctrl->releaseReferenceSelection();
 }
 
 void OspOAToUCB::onInfoAction(OAData::Actions action, int step)

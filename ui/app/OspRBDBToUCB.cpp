@@ -7,6 +7,7 @@
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/DlgSelectRef.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/RbListTreeCtrl.h"
 
@@ -28,9 +29,11 @@ OspRBDBToUCB::~OspRBDBToUCB() = default;
 
 void OspRBDBToUCB::onStiffsetList(std::list<std::string>& ids, std::list<unsigned>& counts)
 {
-    if (const auto& ctrl = OSPCtrl::getInstanceRef())
-        ctrl->setStiffsetList(std::vector<std::string>(ids.begin(), ids.end()),
-                              std::vector<unsigned>(counts.begin(), counts.end()));
+    if (const auto& ctrl = OSPCtrl::getInstanceRef()) {
+        const std::vector<std::string> names(ids.begin(), ids.end());
+        ctrl->setStiffsetList(names, std::vector<unsigned>(counts.begin(), counts.end()));
+        if (ctrl->selectRefDialog()) ctrl->selectRefDialog()->fillBodies(names);
+    }
     if (GetSafeHwnd()) fill(ids, counts);
 }
 

@@ -315,6 +315,7 @@ int CTrovixApp::ExitInstance()
     if (_pSettings) _pSettings->saveWindowPositions();
     // The settings window goes with the windows that own it.
     if (_pCtrl) _pCtrl->releaseSettingsWindow();
+    if (_pCtrl) _pCtrl->releaseReferenceSelection();
     if (_pTipDBCoder) _pTipDBCoder->removeCB();
     if (_pStiffsetDBCoder) _pStiffsetDBCoder->removeCB();
     if (_pStatusCoder) _pStatusCoder->removeCB();
