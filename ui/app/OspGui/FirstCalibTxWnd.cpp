@@ -117,7 +117,12 @@ FirstCalibTxWnd::~FirstCalibTxWnd()
     _pCoder.reset();
 }
 
-void FirstCalibTxWnd::show(bool bShow) { win::ShowWindow(_hWnd, bShow ? win::SW_SHOWNORMAL : win::SW_HIDE); }
+void FirstCalibTxWnd::show(bool bShow)
+{
+    win::ShowWindow(_hWnd, bShow ? win::SW_SHOWNORMAL : win::SW_HIDE);
+    // Shown, it is the active window: the remembered button has the focus.
+    if (bShow) giveFocusBack();
+}
 
 bool FirstCalibTxWnd::isRestartPending() const { return _bRestartPending && _pProgress && _pProgress->GetPos() == 0; }
 
@@ -371,7 +376,7 @@ void FirstCalibTxWnd::onEnd() { _pCoder.reset(); }
 void FirstCalibTxWnd::onButton(int id)
 {
     if (id == 4 || id > 10 || id < 0) return;
-    const boost::shared_ptr<oisa::UforStereoCalibDoorCoder> coder = _pCoder;
+    const boost::shared_ptr<oisa::UforStereoCalibDoorCoder> coder = _pCoder.lock();
     if (!coder) {
         LOG4CPLUS_INFO(g_logger, "CalibTx : button " << id << " after the end, nothing sent");
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 #include <map>
 #include <memory>
 
@@ -73,7 +74,7 @@ public:
     int buttonFont() const { return _nButtonFont; }
     bool computing() const { return _bComputing; }
     bool controlsPresent() const { return _bControlsPresent; }
-    const boost::shared_ptr<oisa::UforStereoCalibDoorCoder>& coder() const { return _pCoder; }
+    boost::shared_ptr<oisa::UforStereoCalibDoorCoder> coder() const { return _pCoder.lock(); }
 
 private:
     enum ButtonSet { suspendedSet, runningSet, computedSet, failedSet, notSavedSet };
@@ -114,5 +115,6 @@ private:
     bool _bRestartPending = false;
     bool _bComputing = false;
     bool _bControlsPresent = false;
-    boost::shared_ptr<oisa::UforStereoCalibDoorCoder> _pCoder;
+    // Not owned: the coder owns the receiver, which owns the window.
+    boost::weak_ptr<oisa::UforStereoCalibDoorCoder> _pCoder;
 };
