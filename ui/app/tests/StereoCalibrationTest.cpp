@@ -672,3 +672,36 @@ TEST_F(KorvoStereoCalib, TheViewerPaintsFromTheRightAndTheBottom)
 }
 
 }  // namespace stereocalibtest
+
+namespace stereocalibtest {
+
+testsupport::ImageTolerance kGdiTolerance(const QImage& image)
+{
+    return testsupport::ImageTolerance{image.width() * image.height() / 500, 16};
+}
+
+void expectReference(const QImage& image, const std::string& name)
+{
+    testsupport::expectMatchesReference(image, name, kGdiTolerance(image));
+    EXPECT_LE(testsupport::referenceMeanDifference(image, name), 0.5) << name;
+}
+
+TEST_F(KorvoStereoCalib, ReferenceImages)
+{
+    ctrl->setStereoCalibMode(0);
+    FirstCalibTxWnd* wnd = openFreeVolume();
+    ASSERT_TRUE(wnd);
+    deliver(38, {"SIMBAR-XY", "0"});
+    deliver(39, {"false"});
+    progress(42, true, points({{0.15, 0.2}, {0.35, 0.3}, {0.55, 0.25}, {0.75, 0.35}, {0.3, 0.7}, {0.7, 0.75}}),
+             points({{0.2, 0.25}, {0.4, 0.35}, {0.6, 0.3}, {0.8, 0.4}, {0.35, 0.75}, {0.65, 0.8}}));
+    QImage running = testsupport::grabWindow(wnd->hwnd());
+    EXPECT_EQ(discsOf(running, kGreen), 8);
+    EXPECT_EQ(discsOf(running, kRed), 4);
+    expectReference(running, "FreeVolumeWnd-running");
+    notify(2);
+    deliver(35, {"3", "true", "0.034", "1"});
+    expectReference(testsupport::grabWindow(wnd->hwnd()), "FreeVolumeWnd-computed");
+}
+
+}  // namespace stereocalibtest
