@@ -20,8 +20,10 @@
 #include "settings/OisSettings.h"
 #include "settings/OmbrelMonitorSettings.h"
 #include "settings/Settings.h"
+#include "settings/StereoCalibSettings.h"
 #include "support/admin/WendrixProductReg.h"
 #include "support/lang/TxtData.h"
+#include "testing/ScaleBarScenes.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "vision/sightkit/Point3DProj.h"
 
@@ -141,6 +143,22 @@ void storeServerSettings(unsigned int port, bool allowWarmingMeasure)
     stored.getSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
     monitor._bAllowWarmingMeasure = allowWarmingMeasure;
     stored.setSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
+    if (!stored.saveSettings()) throw std::runtime_error("cannot save the settings");
+}
+
+void storeFreeVolumeCalibration(const std::string& root)
+{
+    const fs::path folder = fs::path(root) / "data" / g_scaleBarDirName;
+    fs::create_directories(folder);
+    const sbc::ScaleBar bar = scalebarscene::bar(kSimBarName);
+    bar.save((folder / StereoCalibSettings::buildXYName(kSimBarName)).string());
+    bar.save((folder / StereoCalibSettings::buildZName(kSimBarName)).string());
+    AppSettings stored(kProduct, kProductVersion, kProductId);
+    StereoCalibSettings calib;
+    stored.getSettings(OAData::SETTINGS_STEREO_CALIB, &calib);
+    calib._sbName = kSimBarName;
+    calib._bAllowFreeCalib = true;
+    stored.setSettings(OAData::SETTINGS_STEREO_CALIB, &calib);
     if (!stored.saveSettings()) throw std::runtime_error("cannot save the settings");
 }
 
