@@ -20,7 +20,8 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: sim-server-tree [--stereo-calibration free] <root> [<port>]\n"
+    std::cerr << "usage: sim-server-tree <root> [<port>]\n"
+                 "       sim-server-tree --stereo-calibration free <root> [<port>]\n"
                  "  Writes the registry store under $XDG_DATA_HOME (else ~/.local/share) naming\n"
                  "  <root> as the server's data tree, makes the tree, stores the settings\n"
                  "  (address 127.0.0.1, <port>, default 8001, measuring while warming allowed),\n"
