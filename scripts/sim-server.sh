@@ -24,10 +24,11 @@ sim_refuse_taken_port() {
   fi
 }
 
-# sim_make_tree <root> <port> <log>: registry store, data tree, settings and
-# tip database of the server, and the clients' data path naming the port.
+# sim_make_tree <root> <port> <log> [options of sim-server-tree]: registry
+# store, data tree, settings and tip database of the server, and the clients'
+# data path naming the port.
 sim_make_tree() {
-  if ! "$sim_bin/sim-server-tree" "$1" "$2" > "$3" 2>&1; then
+  if ! "$sim_bin/sim-server-tree" "${@:4}" "$1" "$2" > "$3" 2>&1; then
     cat "$3" >&2
     exit 1
   fi

@@ -21,8 +21,10 @@
 #include "settings/OisSettings.h"
 #include "settings/OmbrelMonitorSettings.h"
 #include "settings/Settings.h"
+#include "settings/StereoCalibSettings.h"
 #include "support/admin/WendrixProductReg.h"
 #include "support/lang/TxtData.h"
+#include "testing/ScaleBarScenes.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "vision/sightkit/Point3DProj.h"
 
@@ -37,22 +39,13 @@ std::string registryStoreRoot(const std::string& dataHome)
 
 namespace {
 
-const char* const kScaleBarName = "SIMBAR";
-
+// The bar delivered with the head, in its two calibration positions.
 void installScaleBar(const fs::path& folder)
 {
-    // The bar delivered with the head, in its two calibration positions: four
-    // targets, 1000 mm between the ends and 500 mm between the inner two.
-    for (const char* position : {"-horiz", "-45deg"}) {
-        sbc::ScaleBar bar;
-        const std::string id = std::string(kScaleBarName) + position;
-        bar.initScaleBar(id, {"T1", "T2", "T3", "T4"});
-        bar.addRefDist("T1", "T4", 1000.0);
-        bar.addRefDist("T2", "T3", 500.0);
-        bar.addCrossRatio("T1", "T2", "T3", "T4", (1000.0 * 500.0) / (250.0 * 250.0));
-        bar.setTargetsSize(6.0);
-        bar.save((folder / (id + ".sb")).string());
-    }
+    fs::create_directories(folder);
+    const sbc::ScaleBar bar = scalebarscene::bar(kSimBarName);
+    bar.save((folder / StereoCalibSettings::buildXYName(kSimBarName)).string());
+    bar.save((folder / StereoCalibSettings::buildZName(kSimBarName)).string());
 }
 
 }  // namespace
@@ -77,7 +70,7 @@ void prepareServerTree(const std::string& dataHome, const std::string& root,
          {"data/referentials", "data/stylii", "data/calibration sticks", "data/trajectories",
           "data/sensor"})
         fs::create_directories(r / sub);
-    installScaleBar(r / "data" / "calibration sticks");
+    installScaleBar(r / "data" / g_scaleBarDirName);
     installServerTexts(root);
 }
 
@@ -165,6 +158,19 @@ void storeServerSettings(unsigned int port, bool allowWarmingMeasure)
     stored.getSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
     monitor._bAllowWarmingMeasure = allowWarmingMeasure;
     stored.setSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
+    if (!stored.saveSettings()) throw std::runtime_error("cannot save the settings");
+}
+
+void storeFreeVolumeCalibration(const std::string& root)
+{
+    // The bar itself is in every tree (installScaleBar).
+    (void)root;
+    AppSettings stored(kProduct, kProductVersion, kProductId);
+    StereoCalibSettings calib;
+    stored.getSettings(OAData::SETTINGS_STEREO_CALIB, &calib);
+    calib._sbName = kSimBarName;
+    calib._bAllowFreeCalib = true;
+    stored.setSettings(OAData::SETTINGS_STEREO_CALIB, &calib);
     if (!stored.saveSettings()) throw std::runtime_error("cannot save the settings");
 }
 

@@ -49,6 +49,13 @@ void storeViewerServerPath(const std::string& serverProgram);
 // Needs the store of prepareServerTree.
 void storeServerSettings(unsigned int port, bool allowWarmingMeasure);
 
+// The scale bar of the head: prepareServerTree puts kSimBarName's two files
+// in the data tree's bar folder; storeFreeVolumeCalibration stores the
+// calibration settings naming it with the free volume allowed. Needs the
+// store of prepareServerTree.
+constexpr const char* kSimBarName = "SIMBAR";
+void storeFreeVolumeCalibration(const std::string& root);
+
 // What the client libraries read (product "KorvoViewer" 1.1): their registry
 // "Data path" is `root` too, and <root>/config/configOSP.cfg names the server
 // at 127.0.0.1:`port`. Needs the store of prepareServerTree.

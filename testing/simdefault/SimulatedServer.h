@@ -43,6 +43,9 @@ struct SimulatedServer {
     testsupport::TempDir dir{"sim-server"};
     unsigned short port = testsupport::RawSocket::unusedPort();
     std::map<std::string, std::string> env;
+    // Options of sim-server-tree (e.g. "--stereo-calibration", "free"), set
+    // before prepare.
+    std::vector<std::string> treeOptions;
     std::unique_ptr<testsupport::ChildProcess> server;
     testsupport::RawSocket side;  // activateTip's connection, open until the server stops
 
@@ -71,8 +74,11 @@ struct SimulatedServer {
     bool prepare()
     {
         if (!env.empty()) return true;
-        testsupport::ChildProcess tree({programs.simServerTree, root(), std::to_string(port)},
-                                       {{"XDG_DATA_HOME", dataHome()}});
+        std::vector<std::string> command = {programs.simServerTree};
+        command.insert(command.end(), treeOptions.begin(), treeOptions.end());
+        command.push_back(root());
+        command.push_back(std::to_string(port));
+        testsupport::ChildProcess tree(command, {{"XDG_DATA_HOME", dataHome()}});
         if (tree.waitExit() != 0) {
             ADD_FAILURE() << tree.output();
             return false;

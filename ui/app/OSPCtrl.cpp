@@ -33,6 +33,7 @@
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspGui/OspImagePreviewToUCB.h"
 #include "ui/app/OspRFToUCB.h"
+#include "ui/app/OspStereoCalibToUCB.h"
 #include "ui/app/TrovixApp.h"
 
 int OSPCtrl::s_nDispatchDepth = 0;
@@ -196,7 +197,9 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
     }
     switch (action) {
     case OAData::StereoCalib:
-        openOnDoor(makeService<oisa::UforStereoCalibDoorCoder, oisa::StereoCalibToUCB>(_pStereoCalibCoder));
+        openOnDoor(makeService<oisa::UforStereoCalibDoorCoder, OspStereoCalibToUCB>(_pStereoCalibCoder));
+        _currentAction = action;  // the replay asks for the coder
+        replayStereoCalibState(*_pStereoCalibCoder->getCB(), step);
         break;
     case OAData::TipPosCalib:
         openOnDoor(makeService<oisa::UforTipPosCalibDoorCoder, oisa::TipPosCalibToUCB>(_pTipPosCalibCoder));
@@ -235,10 +238,15 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
     default:
         break;
     }
-    (void)step;  // the stereo calibration's receiver takes it (with its issue)
     _currentAction = action;
     LOG4CPLUS_DEBUG(g_logger, "startAction " << action << " step " << step);
     refreshWindows(action);
+}
+
+void OSPCtrl::onStereoCalibSaved()
+{
+    clearAdvice();
+    refreshWindows(_currentAction);
 }
 
 void OSPCtrl::refreshWindows(OAData::Actions action)

@@ -152,6 +152,8 @@ public:
     void setEditExisting(bool existing) { _bEditExisting = existing; }
     bool editExisting() const { return _bEditExisting; }
     void setStereoCalibMode(int mode) { _stereoCalibMode = mode; }
+    // A sensor calibration was saved: the advice goes, the windows follow.
+    void onStereoCalibSaved();
     int stereoCalibMode() const { return _stereoCalibMode; }
     // KorvoError "what != None" for 0.
     void checkInterfaceEnd(int what);

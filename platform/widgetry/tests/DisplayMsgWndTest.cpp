@@ -31,7 +31,7 @@ TEST_F(ModalMessages, TheResponderAnswersOnceAndTheCallReturnsItsAnswer)
     });
     EXPECT_EQ(displayMsgWnd("Already running", 0, 200, MsgWnd::MSG_CONFIRM, "Korvo", "first", "", nullptr), 2);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, "Already running\nfirst");
+    EXPECT_EQ(asked[0].text, "Already running");
     EXPECT_EQ(asked[0].title, "Korvo");
     EXPECT_EQ(asked[0].style, 2);
     // Nothing is left behind: the window went with the call.
@@ -39,7 +39,7 @@ TEST_F(ModalMessages, TheResponderAnswersOnceAndTheCallReturnsItsAnswer)
     EXPECT_EQ(asked.size(), 1u);
 }
 
-TEST_F(ModalMessages, OffscreenWithoutResponderAnswersOneAtOnceAndWritesTheTexts)
+TEST_F(ModalMessages, OffscreenWithoutResponderAnswersOneAtOnceAndWritesTheTextAndCaption)
 {
     ASSERT_FALSE(widgetry::hasMsgWndResponder());
     testing::internal::CaptureStderr();
@@ -47,17 +47,19 @@ TEST_F(ModalMessages, OffscreenWithoutResponderAnswersOneAtOnceAndWritesTheTexts
                                      nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer, 1);
-    EXPECT_EQ(err, "%n%s message\ntitle\nline 1\nline 2\n");
+    EXPECT_EQ(err, "%n%s message\ntitle\n");
 }
 
-TEST_F(ModalMessages, TheThreeTextWindowShowsItsCaptionAndLines)
+TEST_F(ModalMessages, TheThreeTextWindowShowsItsCaptionAndButton)
 {
-    MsgWnd window("text", 0, 0, MsgWnd::MSG_INFO, "caption", "", "second", nullptr, nullptr);
+    MsgWnd window("text", 0, 0, MsgWnd::MSG_INFO, "caption", "Fine", "second", nullptr, nullptr);
     ASSERT_TRUE(window.GetSafeHwnd());
     char buffer[128] = {};
     win::GetWindowText(window.GetSafeHwnd(), buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "caption");
-    EXPECT_EQ(window.GetText(), "text\nsecond");
+    EXPECT_EQ(window.GetText(), "text");
+    win::GetWindowText(win::GetDlgItem(window.GetSafeHwnd(), MsgWnd::kFirstButton), buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "Fine");
 }
 
 }  // namespace

@@ -340,7 +340,8 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     testsupport::TempDir dir;
     const std::string home = dir / "xdg", root = dir / "root";
     for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{}, {"-h"}, {root, "80x"}, {root, "70000"}, {root, "1", "2"}}) {
+         {std::vector<std::string>{}, {"-h"}, {root, "80x"}, {root, "70000"}, {root, "1", "2"},
+          {"--stereo-calibration", "guided", root}, {"--stereo-calibration", "free"}}) {
         const ProgramRun r = run(bad, SIM_SERVER_TREE_PROGRAM);
         EXPECT_EQ(r.status, 2) << r.output;
         EXPECT_NE(r.output.find("usage: sim-server-tree <root> [<port>]"), std::string::npos) << r.output;

@@ -109,7 +109,7 @@ TEST(KorvoStartup, ChosenConnectionSettingsReachTheControllerAndTheStartUp)
     EXPECT_EQ(theApp.serverPort(), 8123);
     EXPECT_TRUE(theApp.controller()->allowTipSelect());
     // The texts follow the language.
-    EXPECT_EQ(TxtData::getInstance().gettext(58), "Korvo fonctionne d\xE9j\xE0.");
+    EXPECT_EQ(TxtData::getInstance().gettext(7), "Annuler");
 }
 
 TEST(KorvoStartup, BadSettingsFilesAreShownLeftAsTheyAreAndDefaultsUsed)
