@@ -278,7 +278,7 @@ inline void clickControl(testsupport::InputDriver& input, win::HWND control)
 }
 
 // The harness's program started on the scripted server, connected and
-// identified (the server saw its first packet).
+// identified and resynchronised; the requests so far forgotten.
 inline ::testing::AssertionResult startOnScriptedServer(KorvoHarness& h, testsupport::LoopbackServer& server)
 {
     testsupport::LoopbackServer* s = &server;
@@ -292,8 +292,8 @@ inline ::testing::AssertionResult startOnScriptedServer(KorvoHarness& h, testsup
     if (!callback) return ::testing::AssertionFailure() << "no connection callback";
     if (!win::pumpMessagesUntil([&] { return server.server->connected().size() == 1 && callback->isConnected(); }))
         return ::testing::AssertionFailure() << "not connected";
-    theApp.controller()->onIdentify("OSP", "1.1");
-    if (!server.awaitPackets(1)) return ::testing::AssertionFailure() << "no identification";
+    // The server must record request 2: the connection's last request.
+    if (!KorvoHarness::awaitConnectionRequests(server)) return ::testing::AssertionFailure() << "no identification";
     return ::testing::AssertionSuccess();
 }
 

@@ -102,7 +102,7 @@ protected:
 
     korvotest::FixedDesktop desktop;
     KorvoHarness h;
-    testsupport::LoopbackServer server{{6, 8, 100, 110, 111, 120}};
+    testsupport::LoopbackServer server{{2, 6, 8, 100, 110, 111, 120}};
     boost::shared_ptr<OSPCtrl> ctrl;
 };
 
