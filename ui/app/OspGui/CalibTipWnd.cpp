@@ -11,7 +11,11 @@
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
+#include "library/processing/math/Euler.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OSPSettings.h"
+#include "ui/app/OspGui/TipCalib3DView.h"
+#include "ui/app/TrovixApp.h"
 #include "ui/app/OspGui/CalibWindowTools.h"
 #include "ui/components/tools/ColorStatic.h"
 #include "ui/components/tools/CustomButton.h"
@@ -70,6 +74,7 @@ CalibTipWnd::CalibTipWnd(win::HWND parent)
 CalibTipWnd::~CalibTipWnd()
 {
     LOG4CPLUS_TRACE(g_logger, "CalibTipWnd::~CalibTipWnd begin");
+    _pView.reset();
     removeButtons();
     removeMessage();
     removeLamp();
@@ -97,8 +102,13 @@ CustomButton* CalibTipWnd::button(int id) const
 bool CalibTipWnd::setViewMode(bool guided)
 {
     LOG4CPLUS_TRACE(g_logger, "CalibTipWnd::setViewMode (guided = " << guided << ")");
-    if (guided) LOG4CPLUS_INFO(g_logger, "tip calibration: no orientation view yet, the lamp shows the poses");
-    _bGuided = false;
+    _bGuided = guided;
+    if (guided) {
+        removeMessage();
+        removeLamp();
+        return buildView();
+    }
+    _pView.reset();
     showMessage(text(13));
     repaint();
     removeLamp();
@@ -109,10 +119,41 @@ bool CalibTipWnd::setViewMode(bool guided)
     return true;
 }
 
-void CalibTipWnd::onProgress(int percent, bool accepted, bool, const Euler&, const Euler&)
+std::string CalibTipWnd::meshFile()
+{
+    const boost::shared_ptr<OSPSettings>& store = theApp.settingsStore();
+    return (store ? store->dataPath() : std::string()) + "/data/cad files/probe.x";
+}
+
+bool CalibTipWnd::buildView()
+{
+    try {
+        // The viewer takes the focus; the button that had it keeps it.
+        const win::HWND focus = win::GetFocus();
+        _pView.reset(new TipCalib3DView(_hWnd, win::WS_CHILD, _layout.view, meshFile()));
+        if (focus && win::IsWindow(focus)) win::SetFocus(focus);
+        return true;
+    } catch (const std::exception& e) {
+        _pView.reset();
+        LOG4CPLUS_ERROR(g_logger, "tip calibration: the orientation view cannot be built: " << e.what());
+    }
+    try {
+        if (const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance()) {
+            if (const auto coder = ctrl->tipPosCalibCoder()) coder->onAbort();
+        }
+    } catch (const KorvoError& e) {
+        LOG4CPLUS_ERROR(g_logger, "tip calibration: no abort sent: " << e.what());
+    }
+    if (const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef())
+        ctrl->msgBox(text(310), 0, 200, MsgWnd::MSG_INFO, "", nullptr);
+    return false;
+}
+
+void CalibTipWnd::onProgress(int percent, bool accepted, bool second, const Euler& first, const Euler& other)
 {
     _pProgress->SetPos(percent);
-    if (_pLamp) _pLamp->SetColor(accepted ? 2 : 1);
+    if (!_bGuided && _pLamp) _pLamp->SetColor(accepted ? 2 : 1);
+    if (_bGuided && _pView) _pView->showOrientations(accepted, second, first, other);
     // The screen follows the events: what waits is handled now. The
     // controller keeps a closed service's objects until this returns.
     win::MSG msg;
@@ -138,7 +179,8 @@ void CalibTipWnd::onCompute()
 {
     LOG4CPLUS_TRACE(g_logger, "CalibTipWnd::onCompute");
     _pProgress->Show(false);
-    if (_pLamp) _pLamp->Show(false);
+    if (_bGuided && _pView) win::ShowWindow(_pView->getHwnd(), win::SW_HIDE);
+    if (!_bGuided && _pLamp) _pLamp->Show(false);
     removeButtons();
     showMessage(text(16));
     repaint();
@@ -175,8 +217,18 @@ void CalibTipWnd::onSaved(bool ok)
 void CalibTipWnd::onResetDone(bool suspended)
 {
     LOG4CPLUS_TRACE(g_logger, "CalibTipWnd::onResetDone (suspended = " << suspended << ")");
-    if (_pLamp) _pLamp->Show(true);
-    if (_pMessage) _pMessage->Show(true);
+    if (_bGuided) {
+        if (_pMessage) _pMessage->Show(false);
+        if (_pView) {
+            _pView->showOrientations(false, false, Euler(), Euler());
+            win::ShowWindow(_pView->getHwnd(), win::SW_SHOW);
+        } else if (!buildView()) {
+            return;
+        }
+    } else {
+        if (_pLamp) _pLamp->Show(true);
+        if (_pMessage) _pMessage->Show(true);
+    }
     _pProgress->SetPos(0);
     _pProgress->Show(true);
     onSuspended(suspended);

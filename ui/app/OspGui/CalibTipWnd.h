@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "platform/win/WinTypes.h"
 
@@ -10,6 +11,7 @@ class CustomButton;
 class Euler;
 class FireWnd;
 class ProgressBar;
+class TipCalib3DView;
 
 // The window of the tip-position calibration: it covers the work area and
 // shows the instruction, a lamp telling whether the server accepts the
@@ -42,8 +44,8 @@ public:
     CalibTipWnd& operator=(const CalibTipWnd&) = delete;
 
     void show(bool bShow);
-    // The orientation view is not built yet: guided mode keeps the plain
-    // display and reports success.
+    // Guided: the orientation view replaces the message and the lamp; false
+    // when the view cannot be built (the calibration is then aborted).
     bool setViewMode(bool guided);
     void onProgress(int percent, bool accepted, bool second, const Euler& first, const Euler& other);
     void onSuspended(bool suspended);
@@ -58,6 +60,9 @@ public:
     ColorStatic* message() const { return _pMessage.get(); }
     FireWnd* lamp() const { return _pLamp.get(); }
     ProgressBar* progress() const { return _pProgress.get(); }
+    TipCalib3DView* view() const { return _pView.get(); }
+    // <data path>/data/cad files/probe.x
+    static std::string meshFile();
     // The button of an identifier, or null.
     CustomButton* button(int id) const;
 
@@ -75,6 +80,7 @@ private:
     void showMessage(const std::string& text);
     void removeMessage();
     void removeLamp();
+    bool buildView();
     void repaint();
     void restoreFocus();
 
@@ -82,6 +88,7 @@ private:
     std::unique_ptr<ColorStatic> _pMessage;
     std::unique_ptr<FireWnd> _pLamp;
     std::unique_ptr<ProgressBar> _pProgress;
+    std::unique_ptr<TipCalib3DView> _pView;
     std::array<std::unique_ptr<CustomButton>, 7> _buttons;
     bool _bGuided = false;
     win::HWND _hWnd = nullptr;

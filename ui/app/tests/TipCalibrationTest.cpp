@@ -14,14 +14,17 @@
 #include "comm/doortalk/UforTipPosCalibDoorCoder.h"
 #include "platform/mfc/Afx.h"
 #include "platform/widgetry/FireWnd.h"
+#include "platform/d3d/Faults.h"
 #include "platform/win/Desktop.h"
 #include "support/lang/TxtData.h"
+#include "testing/GlTestSupport.h"
 #include "testing/InputDriver.h"
 #include "testing/TestSupport.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CalibTipAxisWnd.h"
 #include "ui/app/OspGui/CalibTipWnd.h"
+#include "ui/app/OspGui/TipCalib3DView.h"
 #include "ui/app/OspTipDirCalibToUCB.h"
 #include "ui/app/OspTipPosCalibToUCB.h"
 #include "ui/app/tests/KorvoHarness.h"
@@ -83,6 +86,14 @@ void expectReference(const QImage& image, const std::string& name)
 {
     testsupport::expectMatchesReference(image, name, gdiTolerance(image));
     EXPECT_LE(testsupport::referenceMeanDifference(image, name), 0.5) << name;
+}
+
+// A view drawn by Mesa: at most 1 % of the pixels beyond 24, a mean of 2.
+void expect3DReference(const QImage& image, const std::string& name)
+{
+    testsupport::expectMatchesReference(image, name,
+                                        testsupport::ImageTolerance{image.width() * image.height() / 100, 24});
+    EXPECT_LE(testsupport::referenceMeanDifference(image, name), 2.0) << name;
 }
 
 // A work area of the given size at (0, 0) while it lives.
@@ -375,6 +386,69 @@ TEST_F(KorvoTipCalibration, TheActionsEndDuringAProgressEventReleasesTheWindowAf
         if (e.second == "CalibTipWnd::onProgress end" || e.second == "CalibTipWnd::~CalibTipWnd begin")
             order.push_back(e.second);
     EXPECT_EQ(order, (std::vector<std::string>{"CalibTipWnd::onProgress end", "CalibTipWnd::~CalibTipWnd begin"}));
+}
+
+TEST_F(KorvoTipCalibration, GuidedModeShowsTheTwoOrientations)
+{
+    deliver(84, {"0", "true"});
+    ASSERT_TRUE(wnd->guided());
+    TipCalib3DView* view = wnd->view();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->meshLoaded());  // no mesh file in the data path
+    EXPECT_EQ(wnd->message(), nullptr);
+    EXPECT_EQ(wnd->lamp(), nullptr);
+    EXPECT_EQ(rectText(childRect(view->getHwnd(), wnd->hwnd())), rectText(wnd->layout().view));
+    EXPECT_TRUE(win::IsWindowVisible(view->getHwnd()));
+    expectButtons(kSuspended, 1);
+    deliver(87, {"false"});
+    EXPECT_EQ(wnd->message(), nullptr);  // only the buttons change
+    expectButtons(kRunning, 3);
+
+    deliver(86, {"30", "true", "false", "0.3", "0", "0.2", "-0.4", "0", "0"});
+    EXPECT_EQ(wnd->progress()->GetPos(), 30);
+    EXPECT_TRUE(view->entity(0)->isVisible());
+    EXPECT_EQ(view->entity(1)->getRed(), 255);
+    EXPECT_EQ(view->entity(1)->getGreen(), 0);
+    testsupport::settleGui();
+    view->msgProc(win::WM_PAINT, 0, 0);
+    const auto frame = wingl::windowFrame(view->getHwnd());
+    ASSERT_TRUE(frame);
+    expect3DReference(testsupport::frameImage(*frame), "TipCalibView-guided");
+
+    deliver(86, {"35", "false", "true", "0", "0", "0", "0.1", "0", "0"});
+    EXPECT_FALSE(view->entity(0)->isVisible());
+    EXPECT_EQ(view->entity(1)->getGreen(), 255);
+    EXPECT_EQ(view->entity(1)->getRed(), 0);
+
+    // The computation hides the view; the reset shows the same view again,
+    // reset: entity 0 hidden, entity 1 red.
+    deliver(84, {"2"});
+    EXPECT_FALSE(win::IsWindowVisible(view->getHwnd()));
+    EXPECT_EQ(messageText(), text(16));
+    deliver(88, {"true"});
+    EXPECT_EQ(wnd->view(), view);
+    EXPECT_TRUE(win::IsWindowVisible(view->getHwnd()));
+    EXPECT_FALSE(win::IsWindowVisible(wnd->message()->GetHandle()));
+    EXPECT_FALSE(view->entity(0)->isVisible());
+    EXPECT_EQ(view->entity(1)->getRed(), 255);
+    expectButtons(kSuspended, 1);
+    EXPECT_TRUE(requests(81).empty());
+}
+
+TEST_F(KorvoTipCalibration, AViewThatCannotBeBuiltAbortsTheCalibration)
+{
+    d3d::failDirect3DCreate(true);
+    deliver(84, {"0", "true"});
+    d3d::failDirect3DCreate(false);
+    ASSERT_TRUE(awaitRequests(81, 1));
+    EXPECT_TRUE(wnd->guided());
+    EXPECT_EQ(wnd->view(), nullptr);
+    ASSERT_FALSE(h.messages.empty());
+    EXPECT_EQ(h.messages.back(), text(310));
+    // A reset in guided mode tries again.
+    deliver(88, {"true"});
+    ASSERT_TRUE(wnd->view());
+    EXPECT_EQ(requests(81).size(), 1u);
 }
 
 TEST_F(KorvoTipCalibration, ReferenceImage)
