@@ -451,13 +451,28 @@ TEST_F(KorvoTipCalibration, AViewThatCannotBeBuiltAbortsTheCalibration)
     EXPECT_EQ(requests(81).size(), 1u);
 }
 
-TEST_F(KorvoTipCalibration, ReferenceImage)
+TEST_F(KorvoTipCalibration, TheBarFillsByThePercentageOnTheReferenceImage)
 {
     deliver(84, {"0", "false"});
     deliver(87, {"false"});
     progress(62, true);
     testsupport::settleGui();
-    expectReference(testsupport::grabWindow(wnd->hwnd()), "TipCalibWnd-plain");
+    const QImage shot = testsupport::grabWindow(wnd->hwnd());
+    expectReference(shot, "TipCalibWnd-plain");
+    // The bar's blue part reaches percent x width / 100 within one pixel
+    // (its black frame covers the first and last columns).
+    const win::RECT bar = wnd->layout().progress;
+    const int width = bar.right - bar.left, y = (bar.top + bar.bottom) / 2;
+    for (int percent : {0, 1, 33, 62, 99, 100}) {
+        SCOPED_TRACE(percent);
+        progress(percent, percent % 2 == 0);
+        EXPECT_EQ(wnd->lamp()->GetColor(), percent % 2 == 0 ? 2 : 1);
+        const QImage now = testsupport::grabWindow(wnd->hwnd());
+        int filled = 0;
+        for (int x = bar.left; x < bar.right; ++x)
+            if (testsupport::pixelAt(now, x, y) == win::RGB(0, 0, 255)) filled = x + 1 - bar.left;
+        EXPECT_NEAR(filled, percent * width / 100.0, 1.0);
+    }
 }
 
 // ---- the tip-axis window ----
