@@ -185,11 +185,17 @@ TEST_F(TipCalibrationEndToEnd, ThePivotingProbeCalibratesTheTipPosition)
 
     // The last button ends the calibration; the window goes, measuring
     // comes back.
-    ASSERT_TRUE(until([&] { return wnd->button(CalibTipWnd::abortId) != nullptr; }));
-    const win::HWND hwnd = wnd->hwnd(), abort = wnd->button(CalibTipWnd::abortId)->GetHandle();
-    posReceiver.reset();
-    korvotest::clickControl(input, abort);
-    ASSERT_TRUE(until([&] { return !win::IsWindow(hwnd); }));
+    // (The server saves by itself after the computation: each saved event,
+    // its own and the Save button's, puts the buttons up anew.)
+    const win::HWND hwnd = wnd->hwnd();
+    bool gone = false;
+    for (int attempt = 0; attempt < 30 && !gone; ++attempt) {
+        if (win::IsWindow(hwnd) && wnd->button(CalibTipWnd::abortId))
+            korvotest::clickControl(input, wnd->button(CalibTipWnd::abortId)->GetHandle());
+        if (ctrl->currentAction() != OAData::TipPosCalib) posReceiver.reset();
+        gone = win::pumpMessagesUntil([&] { return !win::IsWindow(hwnd); }, std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(gone);
     ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::Measure; }));
 }
 
