@@ -34,6 +34,8 @@
 #include "ui/app/OspGui/OspImagePreviewToUCB.h"
 #include "ui/app/OspRFToUCB.h"
 #include "ui/app/OspStereoCalibToUCB.h"
+#include "ui/app/OspTipDirCalibToUCB.h"
+#include "ui/app/OspTipPosCalibToUCB.h"
 #include "ui/app/TrovixApp.h"
 
 int OSPCtrl::s_nDispatchDepth = 0;
@@ -75,6 +77,21 @@ boost::shared_ptr<oadi::Coder> makeService(MemberT& member)
 }
 
 }  // namespace
+
+template <class CoderT, class ReceiverT, class MemberT>
+bool OSPCtrl::openWithWindow(MemberT& member, OAData::Actions action)
+{
+    try {
+        makeService<CoderT, ReceiverT>(member);
+    } catch (const Error& e) {
+        // No window: the action is not followed; the state stays.
+        LOG4CPLUS_ERROR(g_logger, "action " << action << ": its window cannot be created: " << e.what());
+        member.reset();
+        return false;
+    }
+    openOnDoor(member);
+    return true;
+}
 
 OSPCtrl::OSPCtrl() : GuiMsgQueue(&OSPCtrl::onMsgAnswer), _dConfusedTargetsThreshold(RBEditSettings()._dConfusedTargetsThreshold)
 {
@@ -202,10 +219,10 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
         replayStereoCalibState(*_pStereoCalibCoder->getCB(), step);
         break;
     case OAData::TipPosCalib:
-        openOnDoor(makeService<oisa::UforTipPosCalibDoorCoder, oisa::TipPosCalibToUCB>(_pTipPosCalibCoder));
+        if (!openWithWindow<oisa::UforTipPosCalibDoorCoder, OspTipPosCalibToUCB>(_pTipPosCalibCoder, action)) return;
         break;
     case OAData::TipDirCalib:
-        openOnDoor(makeService<oisa::UforTipDirCalibDoorCoder, oisa::TipDirCalibToUCB>(_pTipDirCalibCoder));
+        if (!openWithWindow<oisa::UforTipDirCalibDoorCoder, OspTipDirCalibToUCB>(_pTipDirCalibCoder, action)) return;
         break;
     case OAData::RFDetector:
         openOnDoor(makeService<oisa::UforRFDetectorDoorCoder, OspRFDetectToUCB>(_pRFDetectorCoder));
@@ -225,15 +242,8 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
             openOnDoor(makeService<oisa::UforDetectorDoorCoder, OspDetectToUCB>(_pDetectorCoder));
         break;
     case OAData::ImagePreview:
-        try {
-            makeService<oisa::UforImagePreviewDoorCoder, OspImagePreviewToUCB>(_pImagePreviewCoder);
-        } catch (const Error& e) {
-            // No panel: the preview is not followed; the state stays.
-            LOG4CPLUS_ERROR(g_logger, "image preview: the panel cannot be created: " << e.what());
-            _pImagePreviewCoder.reset();
+        if (!openWithWindow<oisa::UforImagePreviewDoorCoder, OspImagePreviewToUCB>(_pImagePreviewCoder, action))
             return;
-        }
-        openOnDoor(_pImagePreviewCoder);
         break;
     default:
         break;

@@ -266,6 +266,10 @@ private:
     static void onMsgAnswer(int answer, MsgWnd* window);
     // Opens a coder on the door as the current action's.
     void openOnDoor(const boost::shared_ptr<oadi::Coder>& coder);
+    // Makes the service of an action whose receiver has a window and opens
+    // it; false (logged, nothing open) when the window cannot be created.
+    template <class CoderT, class ReceiverT, class MemberT>
+    bool openWithWindow(MemberT& member, OAData::Actions action);
     // Keeps an object of a closed service until no event is being handled.
     void releaseLater(boost::shared_ptr<void> object);
     void dropReleased();

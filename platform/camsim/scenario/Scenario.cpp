@@ -140,6 +140,10 @@ bool readMotion(Scenario& s, int line, const Words& w)
     if (key == "keyframe") {
         const std::vector<double> v = values(line, key, w, 7);
         s.probe.addKeyframe(v[0], rigid(v.data() + 1));
+    } else if (key == "pivot") {
+        const std::vector<double> v = values(line, key, w, 3);
+        if (s.probe.hasPivot()) fail(line, "\"pivot\" given twice");
+        s.probe.setPivot(v[0], v[1], v[2]);
     } else if (key == "period") {
         const double p = values(line, key, w, 1)[0];
         if (!(p >= 0)) fail(line, "negative period");

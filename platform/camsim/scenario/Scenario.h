@@ -29,6 +29,8 @@ struct ScenarioCamera {
 //   stereo a b c x y z                (camera 1 from camera 0: p1 = R * p0 + t)
 //   target x y z radius reflectance   (body frame, mm)
 //   keyframe t a b c x y z            (ms; the body's pose in the world)
+//   pivot x y z                       (body frame, mm: the point that the
+//                                      keyframes' translations place)
 //   period 20000                      (ms; 0: no repeat)
 //   background 0.02
 //   reference-ms 10
@@ -53,7 +55,7 @@ struct Scenario {
 };
 
 // Throws std::runtime_error "line N: ..." on an unknown key, a wrong count of
-// values, a camera listed twice or a missing camera.
+// values, a camera or a pivot given twice or a missing camera.
 Scenario parseScenario(const std::string& text);
 Scenario loadScenario(const std::string& path);
 

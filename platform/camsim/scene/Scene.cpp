@@ -456,6 +456,15 @@ void RigidBody::poseAt(double timeMs, double* rotation, double* position) const
         if (timeMs < 0.0) timeMs += _periodMs;
     }
     interpolate(_keyframes, timeMs, rotation, position);
+    // The interpolated translation is the pivot's: the origin is R p away.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) position[i] -= rotation[3 * i + j] * _pivot[j];
+}
+
+void RigidBody::setPivot(double x, double y, double z)
+{
+    _pivot[0] = x, _pivot[1] = y, _pivot[2] = z;
+    _bPivot = true;
 }
 
 MatrixTH RigidBody::poseAt(double timeMs) const

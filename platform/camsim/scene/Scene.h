@@ -30,6 +30,11 @@ public:
     // 0: no repeat; std::invalid_argument when negative.
     void setRepeatPeriod(double periodMs);
     double repeatPeriod() const { return _periodMs; }
+    // A point of the body (its frame, mm) that the keyframes' translations
+    // place instead of the origin: between keyframes it moves linearly while
+    // the body turns about it.
+    void setPivot(double x, double y, double z);
+    bool hasPivot() const { return _bPivot; }
 
     const std::vector<SceneTarget>& targets() const { return _targets; }
     // The pose at a clock time, the repeat period applied: every consumer of
@@ -49,6 +54,8 @@ private:
     std::vector<SceneTarget> _targets;
     std::vector<Keyframe> _keyframes;  // by time
     double _periodMs = 0.0;
+    double _pivot[3] = {0.0, 0.0, 0.0};
+    bool _bPivot = false;
 };
 
 // How the scene lights the sensor. A pixel's grey, full scale 1, saturating:

@@ -27,6 +27,7 @@
 #include "testing/GuiTestSupport.h"
 #include "testing/InputDriver.h"
 #include "testing/NetLinkTestSupport.h"
+#include "testing/OadiTestSupport.h"
 #include "testing/SocketTestSupport.h"
 #include "testing/TestSupport.h"
 #include "testing/simdefault/SimServerTree.h"
@@ -314,6 +315,50 @@ inline ::testing::AssertionResult startMeasuring(KorvoHarness& h)
         return ::testing::AssertionFailure() << "measuring not accepted";
     return ::testing::AssertionSuccess();
 }
+
+// A test of the program on the scripted server (recording the requests
+// `ids`), on the fixed desktop: events are delivered and waited for, the
+// requests read back.
+class ScriptedProgramTest : public ::testing::Test {
+protected:
+    explicit ScriptedProgramTest(std::initializer_list<int> ids) : server(ids) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(startOnScriptedServer(h, server));
+        ctrl = theApp.controller();
+    }
+    void TearDown() override
+    {
+        ctrl.reset();
+        h.shutdown();
+    }
+    // Sends an event and waits until the client handled it (a view-flags
+    // event behind it flips the console flag).
+    void deliver(int id, std::initializer_list<std::string> args)
+    {
+        server.server->sendPacket(testsupport::makePacket(id, args), -1);
+        const bool console = !ctrl->consoleShown();
+        server.server->sendPacket(testsupport::makePacket(13, {console ? "true" : "false", "false", "false"}), -1);
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return ctrl->consoleShown() == console; }));
+    }
+    std::vector<testsupport::PacketValue> requests(int id) const
+    {
+        std::vector<testsupport::PacketValue> out;
+        for (const testsupport::PacketValue& p : server.coder->packets())
+            if (p.id == id) out.push_back(p);
+        return out;
+    }
+    // Waits until `n` requests of `id` arrived.
+    bool awaitRequests(int id, std::size_t n)
+    {
+        return win::pumpMessagesUntil([&] { return requests(id).size() >= n; });
+    }
+
+    FixedDesktop desktop;
+    KorvoHarness h;
+    testsupport::LoopbackServer server;
+    boost::shared_ptr<OSPCtrl> ctrl;
+};
 
 // Asks a real server for the image preview until it accepts: it refuses
 // while its sensor is not ready (once a second, for 30 s at most).

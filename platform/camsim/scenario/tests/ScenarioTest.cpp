@@ -60,6 +60,8 @@ TEST(CamSimScenario, RefusesBadLinesWithTheirNumber)
         {"keyframe 0 a 0 0 0 0 0\n", "line 5: not a number: \"a\""},
         {"camera 11 bus 0 model Flea2\n", "line 5: camera 11 listed twice"},
         {"lit sometimes\n", "line 5: \"lit\" takes always or strobe"},
+        {"pivot 1 2\n", "line 5: \"pivot\" takes 3 values"},
+        {"pivot 1 2 3\npivot 1 2 3\n", "line 6: \"pivot\" given twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extra);
@@ -84,6 +86,63 @@ TEST(CamSimScenario, TheRepeatPeriodBringsThePoseBack)
     }
     const MatrixTH a = s.probe.poseAt(2000.0), b = s.probe.poseAt(6000.0);
     EXPECT_GT(std::fabs(a[2][3] - b[2][3]), 10.0);
+}
+
+// The body point p in the world at time t.
+Vector worldPoint(const RigidBody& body, double t, const double* p)
+{
+    double r[9], o[3];
+    body.poseAt(t, r, o);
+    Vector w(3);
+    for (int i = 0; i < 3; ++i) w[i] = o[i] + r[3 * i] * p[0] + r[3 * i + 1] * p[1] + r[3 * i + 2] * p[2];
+    return w;
+}
+
+TEST(CamSimScenario, APivotStaysOnTheKeyframesPathWhileTheBodyTurnsAboutIt)
+{
+    const std::string motion =
+        "keyframe 0 3.1 0.1 0 100 -20 1500\n"
+        "keyframe 1000 3.4 -0.2 0.3 160 40 1700\n"
+        "keyframe 3000 2.9 0.25 -0.3 100 -20 1500\n";
+    const Scenario pivoted = parseScenario(std::string(kSmall) + "pivot 12.5 -140 -95\n" + motion);
+    const Scenario plain = parseScenario(std::string(kSmall) + motion);
+    const double tip[3] = {12.5, -140, -95}, origin[3] = {0, 0, 0};
+    const struct {
+        double t, x, y, z;  // where the keyframes put the point at t
+    } cases[] = {{0, 100, -20, 1500}, {250, 115, -5, 1550}, {1000, 160, 40, 1700}, {2000, 130, 10, 1600},
+                 {2999, 100.03, -19.97, 1500.1}, {5000, 100, -20, 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        const Vector p = worldPoint(pivoted.probe, c.t, tip);
+        EXPECT_NEAR(p[0], c.x, 1e-9);
+        EXPECT_NEAR(p[1], c.y, 1e-9);
+        EXPECT_NEAR(p[2], c.z, 1e-9);
+        // Without a pivot the origin goes that way, as before; the rotation is
+        // the same either way.
+        const Vector o = worldPoint(plain.probe, c.t, origin);
+        EXPECT_NEAR(o[0], c.x, 1e-9);
+        EXPECT_NEAR(o[1], c.y, 1e-9);
+        EXPECT_NEAR(o[2], c.z, 1e-9);
+        const MatrixTH a = pivoted.probe.poseAt(c.t), b = plain.probe.poseAt(c.t);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[r][k], b[r][k], 1e-12);
+    }
+    // The pose turns about the point: the origin moves.
+    EXPECT_GT(std::fabs(worldPoint(pivoted.probe, 0, origin)[1] - worldPoint(pivoted.probe, 1000, origin)[1]), 10.0);
+}
+
+TEST(CamSimScenario, ThePivotScenarioHoldsTheTipWhileTheProbeTurns)
+{
+    const Scenario s = loadScenario(std::string(CAMSIM_DATA_DIR) + "/pivot-scenario.txt");
+    ASSERT_TRUE(s.probe.hasPivot());
+    EXPECT_EQ(s.probe.targets().size(), 8u);
+    const double tip[3] = {12.5, -140, -95};
+    for (double t = 0; t < 20000; t += 333) {
+        const Vector p = worldPoint(s.probe, t, tip);
+        EXPECT_NEAR(p[0], 150, 1e-9) << t;
+        EXPECT_NEAR(p[1], 0, 1e-9) << t;
+        EXPECT_NEAR(p[2], 1600, 1e-9) << t;
+    }
 }
 
 TEST(CamSimScenario, InstallsItsCamerasWithTheSceneAsFrameSource)
