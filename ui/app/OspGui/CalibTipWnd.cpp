@@ -25,7 +25,7 @@ namespace {
 
 using calibwnd::text;
 
-int trunc(double v) { return static_cast<int>(v); }
+int truncToInt(double v) { return static_cast<int>(v); }
 
 }  // namespace
 
@@ -35,17 +35,17 @@ CalibTipWnd::Layout CalibTipWnd::computeLayout(const win::RECT& work)
     const double VW = 1000.0 * W / H;
     const double sx = work.right / VW, sy = work.bottom * 0.001;
     Layout l;
-    const int left = trunc(20 * sx), top = trunc(20 * sy);
-    const int B = trunc(860 * sy);
-    l.message = win::RECT{left, top, left + trunc((0.8 * VW - 10) * sx), top + B};
-    l.view = win::RECT{left, top, trunc((VW - 20) * sx), B};
-    const int P = B + top, Q = P + trunc(30 * sy);
-    l.progress = win::RECT{left, P, trunc((VW - 20) * sx), Q};
-    const int L = trunc((0.9375 * VW + 10) * sx), R = trunc((VW - 20) * sx), w = R - L;
+    const int left = truncToInt(20 * sx), top = truncToInt(20 * sy);
+    const int B = truncToInt(860 * sy);
+    l.message = win::RECT{left, top, left + truncToInt((0.8 * VW - 10) * sx), top + B};
+    l.view = win::RECT{left, top, truncToInt((VW - 20) * sx), B};
+    const int P = B + top, Q = P + truncToInt(30 * sy);
+    l.progress = win::RECT{left, P, truncToInt((VW - 20) * sx), Q};
+    const int L = truncToInt((0.9375 * VW + 10) * sx), R = truncToInt((VW - 20) * sx), w = R - L;
     const int c = (B - top) / 2;
-    l.lamp = win::RECT{L, trunc(c - 1.05 * w), R, trunc(c + 1.05 * w)};
-    const int y = trunc((work.bottom + Q) * 0.5);
-    for (int i = 0; i < 3; ++i) l.buttons[i] = Point{trunc((i + 1) * 0.25 * sx * VW), y};
+    l.lamp = win::RECT{L, truncToInt(c - 1.05 * w), R, truncToInt(c + 1.05 * w)};
+    const int y = truncToInt((work.bottom + Q) * 0.5);
+    for (int i = 0; i < 3; ++i) l.buttons[i] = Point{truncToInt((i + 1) * 0.25 * sx * VW), y};
     return l;
 }
 

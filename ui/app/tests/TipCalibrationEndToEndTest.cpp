@@ -6,6 +6,7 @@
 #include <boost/filesystem.hpp>
 #include <functional>
 
+#include "comm/doortalk/UforTipDirCalibDoorCoder.h"
 #include "comm/doortalk/UforSettingsDoorCoder.h"
 #include "comm/doortalk/UforTipPosCalibDoorCoder.h"
 #include "frame/TipDB.h"
