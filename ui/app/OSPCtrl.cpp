@@ -123,6 +123,19 @@ void OSPCtrl::showDetectionWindow(bool show, afx::CWnd* parent)
         _pDetectionWnd->ShowWindow(show ? win::SW_SHOW : win::SW_HIDE);
 }
 
+void OSPCtrl::showMainWindow(bool show)
+{
+    if (_pMainWindow && _pMainWindow->m_hWnd) _pMainWindow->ShowWindow(show ? win::SW_SHOW : win::SW_HIDE);
+}
+
+win::HWND OSPCtrl::mainWindowHandle() const { return _pMainWindow ? _pMainWindow->m_hWnd : nullptr; }
+
+win::HWND OSPCtrl::trayWindowHandle() const
+{
+    afx::CWnd* tray = _pMainWindow ? _pMainWindow->getTrayReceiver() : nullptr;
+    return tray ? tray->m_hWnd : nullptr;
+}
+
 void OSPCtrl::openReferenceSelection(afx::CWnd* parent)
 {
     _pSelectRefDlg.reset();

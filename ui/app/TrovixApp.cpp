@@ -248,7 +248,7 @@ BOOL CTrovixApp::InitInstance()
         placeWindow(rbDB.get(), "RbDBWnd");
     }
     // 22. The settings service and its window.
-    _pCtrl->createSettingsWindow(nullptr);
+    _pCtrl->createSettingsWindow(_pCtrl->trayWindowHandle());
 
     // 23. The coders on the client.
     _pClient->addCoder(_pStatusCoder, _pClient, -1);

@@ -653,6 +653,8 @@ protected:
 TEST_F(KorvoImagePreview, EachControlSendsItsRequestAndSetsMeasuring)
 {
     EXPECT_FALSE(win::IsWindowVisible(panel->hwnd()));
+    ASSERT_TRUE(ctrl->trayWindowHandle());
+    EXPECT_EQ(win::GetWindow(panel->hwnd(), win::GW_OWNER), ctrl->trayWindowHandle());
     detection->SetMeasureEnabled(true);
     start();
     // At the top-right corner of the work area, the image choice, measuring off.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <list>
 
 #include "frame/TipDB.h"
@@ -75,6 +76,13 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
     simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR});
     ASSERT_TRUE(sim.start());
     korvotest::KorvoHarness h(sim.dataHome(), sim.root());
+    // Released before the program's shutdown, which drops every appender.
+    auto log = std::make_unique<testsupport::LogCapture>("Trovix");
+    const auto identified = [&log] {
+        int n = 0;
+        for (const auto& e : log->snapshot()) n += e.second.find("identification accepted by the server") != std::string::npos;
+        return n;
+    };
     ASSERT_TRUE(h.start(widgetry::kNoAnswer));
     // The confirmations are answered with their first button.
     std::vector<std::string> asked;
@@ -91,10 +99,15 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
     const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
     const boost::shared_ptr<OspTipDBToUCB> dlg = boost::dynamic_pointer_cast<OspTipDBToUCB>(ctrl->tipDBWindow());
     ASSERT_TRUE(dlg);
+    // The program's own identification is answered and measuring runs
+    // before the test's steps, so no late answer takes the focus from typing.
+    ASSERT_TRUE(until([&] { return identified() == 1 && ctrl->currentAction() == OAData::Measure; }));
     // The probe's status as the status receiver will keep it.
     ctrl->setProbeStatus(13);
     ctrl->onIdentify("OSP", "1.1");
     theApp.resynchronize();
+    ASSERT_TRUE(until([&] { return identified() == 2 && ctrl->currentAction() == OAData::Measure; }));
+    log.reset();
     ASSERT_TRUE(until([&] { return dlg->findTipItem(simdefault::kTipName) != nullptr; }));
     EXPECT_EQ(shownTips(korvotest::tipRows(*dlg)), fileTips(sim.root()));
     // The dialog follows the file after each step; the file is written by
@@ -109,9 +122,11 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
     const auto awake = [&] { return until([&] { return dlg->IsWindowEnabled() != 0; }); };
 
     // New: "T1" of 2.5 mm.
+    ASSERT_TRUE(awake());
     korvotest::typeInto(input, *dlg, TipDlg::IDC_NAME, "T1");
     korvotest::typeInto(input, *dlg, TipDlg::IDC_DIAMETER, "2.5");
-    ASSERT_TRUE(dlg->newButton()->IsEnabled());
+    ASSERT_TRUE(dlg->newButton()->IsEnabled()) << korvotest::fieldText(*dlg, TipDlg::IDC_NAME) << " / "
+                                               << korvotest::fieldText(*dlg, TipDlg::IDC_DIAMETER);
     input.click(dlg->newButton()->GetHandle(), korvotest::centreOf(dlg->newButton()->GetHandle()));
     ASSERT_TRUE(until([&] { return dlg->findTipItem("T1") != nullptr; }));
     ASSERT_TRUE(awake());
