@@ -11,6 +11,7 @@
 #include "testing/simdefault/SimulatedServer.h"
 #include "ui/app/DlgSelectRef.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspGui/ProgressWnd.h"
 #include "ui/app/OspRFToUCB.h"
 #include "ui/app/tests/KorvoHarness.h"
@@ -94,6 +95,8 @@ TEST(ReferenceFrameEndToEnd, TheOperatorChoosesTheStaticFrameAndTheServerDetects
     // the sensor's frame).
     EXPECT_EQ(ctrl->referenceFrame(), "SIMPROBE");
     EXPECT_FALSE(ctrl->referenceFrameFlag());
+    ASSERT_TRUE(ctrl->detectionWindow());
+    EXPECT_EQ(ctrl->detectionWindow()->refName(), "SIMPROBE") << "the detection window names the frame";
 
     // Extension (tray item 21): the move question answered, a failure
     // answered with its second choice (abort), until the server ends it.
