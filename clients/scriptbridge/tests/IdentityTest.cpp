@@ -452,7 +452,7 @@ TEST_F(Identity, ProbeHeadCountsOnItsOwnerAndDebugOnTheModuleLock)
             point->Release();
             EXPECT_EQ(nullptr, head.InitOwnerLink());
             double a = 0, b = 0;
-            EXPECT_EQ(E_NOTIMPL, head.GetAngles(&a, &b));
+            EXPECT_EQ(S_OK, head.GetAngles(&a, &b));
             EXPECT_EQ(1u, owner.refs);
         }
 
