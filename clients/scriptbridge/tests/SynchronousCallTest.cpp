@@ -411,6 +411,73 @@ TEST_F(SynchronousCall, SafetyOptionsAcceptOnlyTheUntrustedCallerOption)
     });
 }
 
+// Each member as "<name> <memid> <invoke kind> <parameters> <help>"
+// in vtable order (the default ids count the members, a property's get
+// and put sharing the first one's).
+std::vector<std::string> membersOf(ITypeInfo* type)
+{
+    std::vector<std::string> out;
+    TYPEATTR* attr = nullptr;
+    if (FAILED(type->GetTypeAttr(&attr))) return out;
+    for (UINT k = 0; k < attr->cFuncs; ++k) {
+        FUNCDESC* f = nullptr;
+        if (FAILED(type->GetFuncDesc(k, &f))) continue;
+        BSTR name = nullptr, help = nullptr;
+        type->GetDocumentation(f->memid, &name, &help, nullptr, nullptr);
+        std::ostringstream line;
+        line << com::fromBstr(name) << ' ' << std::hex << f->memid << std::dec << ' ' << f->invkind << ' '
+             << f->cParams;
+        line << ' ' << com::fromBstr(help);
+        out.push_back(line.str());
+        SysFreeString(name);
+        SysFreeString(help);
+        type->ReleaseFuncDesc(f);
+    }
+    type->ReleaseTypeAttr(attr);
+    return out;
+}
+
+TEST_F(SynchronousCall, TheLibrariesDescribeTheCallAndTheProbeHeadMembersInVtableOrder)
+{
+    makeCall(false);
+    const std::vector<std::string> callMembers = caller.run([&] {
+        ITypeInfo* type = nullptr;
+        EXPECT_EQ(S_OK, call->GetTypeInfo(0, 0, &type));
+        std::vector<std::string> all = type ? membersOf(type) : std::vector<std::string>{};
+        if (type) type->Release();
+        return all;
+    });
+    const std::vector<std::string> expectedCall = {
+        "CMMProtocol 60020000 2 1 ",
+        "CMMProtocol 60020000 4 1 ",
+        "Asynchronous 60020002 2 1 set the Asynchronous property: default is FALSE",
+        "Asynchronous 60020002 4 1 set the Asynchronous property: default is FALSE",
+        "WaitForCompletion 60020004 1 1 ",
+        "Home 60020005 1 1 Method Homed : Home or Reset the CMM Device ",
+        "RapidMoveTo 60020006 1 4 method RapidMoveTo",
+        "MeasureTo 60020007 1 7 method MeasureTo",
+        "MultipointMove 60020008 1 2 MultipointMove",
+        "SafeMoveTo 60020009 1 4 method SafeMoveTo",
+        "TouchPoint 6002000a 1 4 method TouchPoint",
+    };
+    EXPECT_EQ(expectedCall, callMembers);
+
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_CMMDriverLib, 1, 0, 0, &lib));
+    ITypeInfo* head = nullptr;
+    ASSERT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID_IIndexableProbeHeadProtocol, &head));
+    const std::vector<std::string> expectedHead = {
+        "SetAngles 60020000 1 3 Move the probe to a new angular position",
+        "GetAngles 60020001 1 2 Get the current angular position of the probe",
+        "AnglesAreTrusted 60020002 1 2 Ask if the current probe angles are correct",
+    };
+    EXPECT_EQ(expectedHead, membersOf(head));
+    head->Release();
+    lib->Release();
+    EXPECT_EQ("{573363C3-ABE2-11D4-97C4-0010B50AA7D5}", com::guidText(IID_IIndexableProbeHeadProtocol));
+    EXPECT_EQ("{573363C4-ABE2-11D4-97C4-0010B50AA7D5}", com::guidText(DIID__IIndexableProbeHeadProtocolEvents));
+}
+
 TEST_F(SynchronousCall, AVersion3ScriptMakesItByProgIdAndRunsAMove)
 {
     // The module's class in the process's class table, as the driver's
