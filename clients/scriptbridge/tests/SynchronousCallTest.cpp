@@ -15,6 +15,7 @@
 #include "clients/scriptbridge/tests/ScriptHostFixture.h"
 #include "platform/cmmdriver/testing/FakeHost.h"
 #include "platform/com/OcIdl.h"
+#include "testing/WinTestSupport.h"
 
 namespace {
 
@@ -303,6 +304,42 @@ TEST_F(SynchronousCall, AQuitDuringTheWaitEndsItAndTheCallersLoopStillSeesIt)
     EXPECT_EQ(win::WPARAM(7), after.wParam);
     EXPECT_EQ(S_OK, fake.lock(other)) << "unlocked";
     EXPECT_EQ(S_OK, fake.unlock(other));
+}
+
+TEST_F(SynchronousCall, AMessageServedDuringTheWaitMayEndTheMoveAndLetGoOfTheProtocol)
+{
+    makeCall();
+    moves().answer = ActionPending;
+    constexpr win::UINT kMoveEnded = win::WM_APP + 21;
+    std::unique_ptr<testsupport::RecordingWindow> window;
+    caller.run([&] {
+        window = std::make_unique<testsupport::RecordingWindow>([&](win::UINT message, win::WPARAM, win::LPARAM) {
+            if (message == kMoveEnded) {
+                EXPECT_EQ(S_OK, call->put_CMMProtocol(nullptr));
+                status().SetCNCStatus(WAITING_FOR_COMMAND);
+            }
+            return win::LRESULT(0);
+        });
+    });
+    ::status result = ::status(0);
+    std::future<HRESULT> done = start([&] { return call->MeasureTo(1, 2, 3, 0, 0, 1, &result); });
+    awaitTheWait();
+    // Served at once, the status read after it: no clock step needed.
+    ASSERT_TRUE(win::PostMessage(window->hwnd(), kMoveEnded, 0, 0));
+    ASSERT_TRUE(ready(done));
+    EXPECT_EQ(S_OK, done.get());
+    EXPECT_EQ(ActionOK, result);
+    EXPECT_EQ(1u, window->count(kMoveEnded));
+    EXPECT_EQ(S_OK, fake.lock(other)) << "the controller let go of the lock";
+    EXPECT_EQ(S_OK, fake.unlock(other));
+    caller.run([&] {
+        window.reset();
+        ::status again = ActionOK;
+        EXPECT_EQ(DISP_E_EXCEPTION, call->Home(&again));
+        EXPECT_EQ(ActionDenied, again);
+        EXPECT_EQ(kNoProtocolText + std::string("|ScriptBridge.SynchronousCNCCall.1|") + com::guidText(GUID_NULL),
+                  takenErrorInfo());
+    });
 }
 
 TEST_F(SynchronousCall, AWaitWhenNotBusyOnlyEmptiesTheQueue)
