@@ -123,14 +123,17 @@ public:
         : DispatchMembers(target, std::move(owner), IID_IIndexableProbeHeadProtocol)
     {
     }
-    HRESULT SetAngles(double a, double b) override { return forward(7, [&] { return target()->SetAngles(a, b); }); }
+    HRESULT SetAngles(double a, double b, status* result) override
+    {
+        return forward(7, [&] { return target()->SetAngles(a, b, result); });
+    }
     HRESULT GetAngles(double* a, double* b) override
     {
         return forward(8, [&] { return target()->GetAngles(a, b); });
     }
-    HRESULT AnglesAreTrusted(VARIANT_BOOL* trusted) override
+    HRESULT AnglesAreTrusted(VARIANT_BOOL trustInitialValues, VARIANT_BOOL* trusted) override
     {
-        return forward(9, [&] { return target()->AnglesAreTrusted(trusted); });
+        return forward(9, [&] { return target()->AnglesAreTrusted(trustInitialValues, trusted); });
     }
 };
 

@@ -151,7 +151,8 @@ TEST_F(ScriptHost, TheProbeHeadAndTheCallBackCrossApartmentsThroughProxies)
         EXPECT_NE(static_cast<IIndexableProbeHeadProtocol*>(&host().probeHead()), head);
         VARIANT_BOOL trusted = VARIANT_FALSE;
         double a = 0, b = 0;
-        EXPECT_EQ(host().probeHead().AnglesAreTrusted(&trusted), head->AnglesAreTrusted(&trusted));
+        EXPECT_EQ(host().probeHead().AnglesAreTrusted(VARIANT_FALSE, &trusted),
+                  head->AnglesAreTrusted(VARIANT_FALSE, &trusted));
         EXPECT_EQ(host().probeHead().GetAngles(&a, &b), head->GetAngles(&a, &b));
         UINT count = 7;
         EXPECT_EQ(host().probeHead().GetTypeInfoCount(&count), head->GetTypeInfoCount(&count));

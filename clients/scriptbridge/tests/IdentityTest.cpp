@@ -318,7 +318,10 @@ TEST_F(Identity, DispatchAnswersThroughTheLibraryOfEachInterface)
             xyz[k].dblVal = k;
         }
         DISPPARAMS move{xyz, nullptr, 3, 0};
-        EXPECT_EQ(E_NOTIMPL, call->Invoke(0x60020006, GUID_NULL, 0, DISPATCH_METHOD, &move, &result, nullptr, nullptr));
+        VariantInit(&result);
+        EXPECT_EQ(S_OK, call->Invoke(0x60020006, GUID_NULL, 0, DISPATCH_METHOD, &move, &result, nullptr, nullptr));
+        EXPECT_EQ(VT_I4, result.vt);
+        EXPECT_EQ(ActionDenied, result.lVal) << "a protocol without a script denies";
         BSTR word = com::toBstr("far");
         xyz[2].vt = VT_BSTR;
         xyz[2].bstrVal = word;
@@ -452,7 +455,7 @@ TEST_F(Identity, ProbeHeadCountsOnItsOwnerAndDebugOnTheModuleLock)
             point->Release();
             EXPECT_EQ(nullptr, head.InitOwnerLink());
             double a = 0, b = 0;
-            EXPECT_EQ(E_NOTIMPL, head.GetAngles(&a, &b));
+            EXPECT_EQ(S_OK, head.GetAngles(&a, &b));
             EXPECT_EQ(1u, owner.refs);
         }
 
