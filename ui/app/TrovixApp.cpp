@@ -32,6 +32,7 @@
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/LogSetup.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspOAToUCB.h"
@@ -247,8 +248,8 @@ BOOL CTrovixApp::InitInstance()
         rbDB->createDialog();
         placeWindow(rbDB.get(), "RbDBWnd");
     }
-    // 22. The settings service and its window.
-    _pCtrl->createSettingsWindow(nullptr);
+    // 22. The settings service and its window, owned by the tray window.
+    _pCtrl->createSettingsWindow(_pMainWindow->getTrayReceiver()->m_hWnd);
 
     // 23. The coders on the client.
     _pClient->addCoder(_pStatusCoder, _pClient, -1);
