@@ -3,9 +3,15 @@
 // help document and the quit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+
 #include <sstream>
 #include <thread>
 
+#include "comm/netlink/OwadClient.h"
 #include "platform/mfc/Gui.h"
 #include "platform/timekeep/Clock.h"
 #include "platform/win/ShellExecute.h"
@@ -472,6 +478,79 @@ TEST_F(KorvoTrayMenu, TheDetectionWindowsDoubleClicksOpenTheDatabases)
     input.doubleClick(detection->m_hWnd, {100, 300});
     testsupport::settleGui();
     EXPECT_TRUE(ctrl->stiffsetDBWindow()->IsWindowVisible());
+}
+
+// ---- on a real display (xvfb-run -a ctest -L Xvfb) ----
+
+// The texts of a menu's items in order, "-" for a separator, a submenu's
+// items after its own text, indented.
+void trayMenuTexts(const std::vector<mfc::MenuItem>& items, Lines& out, const std::string& indent = "")
+{
+    for (const mfc::MenuItem& item : items) {
+        out.push_back(indent + ((item.flags & MF_SEPARATOR) ? "-" : item.text));
+        if (item.flags & MF_POPUP) trayMenuTexts(mfc::menuItems(reinterpret_cast<HMENU>(item.id)), out, indent + "  ");
+    }
+}
+
+void qtMenuTexts(const QMenu* menu, Lines& out, const std::string& indent = "")
+{
+    for (const QAction* a : menu->actions()) {
+        out.push_back(indent + (a->isSeparator() ? "-" : a->text().toStdString()));
+        if (a->menu()) qtMenuTexts(a->menu(), out, indent + "  ");
+    }
+}
+
+// A right click on the main window opens the tray menu as a Qt menu with
+// the built texts; the chosen item's command runs.
+TEST(TrayMenuXvfb, ARightClickOnTheMainWindowShowsTheQtMenuAndRunsTheChoice)
+{
+    mfc::followPrimaryScreen();
+    korvotest::KorvoHarness h;
+    h.writeConnection(testsupport::RawSocket::unusedPort());
+    ASSERT_TRUE(h.start(widgetry::kNoAnswer));
+    theApp.client()->clearCB();
+    theApp.client()->stop();
+    const auto main = theApp._pMainWindow;
+    const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
+    ASSERT_TRUE(main && ctrl);
+    testsupport::settleGui();
+
+    Lines built;
+    {
+        const HMENU menu = ::win::CreatePopupMenu();
+        main->getTrayReceiver()->buildMenu(menu);
+        trayMenuTexts(mfc::menuItems(menu), built);
+        ::win::DestroyMenu(menu);
+    }
+    ASSERT_FALSE(ctrl->isDetectionWindowVisible());
+    Lines shown;
+    bool bold = false;
+    int tries = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (++tries > 500)
+                while (QWidget* w = QApplication::activePopupWidget()) w->close();
+            return;
+        }
+        poll.stop();
+        qtMenuTexts(menu, shown);
+        testsupport::saveScreenshot(menu->grab().toImage(), "TrayMenu");
+        bold = !menu->actions().isEmpty() && menu->actions().front()->font().bold();
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromStdString(korvoText(51))) menu->setActiveAction(a);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+    });
+    poll.start();
+    testsupport::InputDriver().click(main->m_hWnd, {100, 100}, Qt::RightButton);
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !shown.empty() && ctrl->isDetectionWindowVisible(); }));
+    poll.stop();
+    EXPECT_EQ(shown, built);
+    EXPECT_TRUE(bold) << "item 0 is the default";
+    EXPECT_TRUE(ctrl->isDetectionWindowVisible()) << "command 9 ran";
 }
 
 }  // namespace
