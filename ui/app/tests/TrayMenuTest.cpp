@@ -65,11 +65,11 @@ void trayMenuLines(const std::vector<mfc::MenuItem>& items, Lines& out, const st
 // The lines of a menu written as "1v 9 - [219 31v 32] 3g ...": an id with
 // "v" checked, "g" greyed, "=<text id>" another text; "-" a separator;
 // "[<text id>" ... "]" a submenu.
-Lines trayExpected(const std::string& spec)
+Lines trayExpected(const std::string& written)
 {
     Lines out;
     std::string indent;
-    std::istringstream in(spec);
+    std::istringstream in(written);
     for (std::string token; in >> token;) {
         std::size_t closes = 0;
         while (!token.empty() && token.back() == ']') token.pop_back(), ++closes;
