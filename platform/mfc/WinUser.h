@@ -639,8 +639,9 @@ SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
-// Menus: popup menus only. TrackPopupMenu asks the responder (below); with
-// TPM_RETURNCMD it answers the chosen id, else posts WM_COMMAND with it.
+// Menus: popup menus only. TrackPopupMenu asks the responder (mfc/Gui.h),
+// else shows a Qt menu on a real display; with TPM_RETURNCMD it answers the
+// chosen id, else posts WM_COMMAND with it.
 HMENU CreatePopupMenu();
 HMENU CreateMenu();
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, const char* text);

@@ -32,6 +32,7 @@
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/LogSetup.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspOAToUCB.h"

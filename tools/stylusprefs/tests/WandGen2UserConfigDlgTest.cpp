@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mfc/Gui.h"
+#include "platform/win/ShellExecute.h"
 #include "testing/OpenRecorder.h"
 #include "tools/stylusprefs/DongleCallbacks.h"
 #include "tools/stylusprefs/tests/StylusDialogFixture.h"
@@ -174,7 +175,9 @@ TEST_F(StylusDialogTest, HelpOpensTheHelpFile)
     click(Dlg::IDC_HELP_BUTTON);  // no help file
     boost::filesystem::create_directories(data.path / "lang" / "EN");
     std::ofstream(dlg->helpFilePath()) << "help";
+    const std::vector<std::string> opener = ::win::setDesktopOpener({});  // nor a desktop opener
     click(Dlg::IDC_HELP_BUTTON);  // no association
+    ::win::setDesktopOpener(opener);
     ASSERT_TRUE(testsupport::associateOpenRecorder(".chm", "StylusHelpChild.RecordsItsArguments"));
     testsupport::OpenRecorderFifo fifo;
     click(Dlg::IDC_HELP_BUTTON);

@@ -32,7 +32,9 @@
 #include "testing/TestSupport.h"
 #include "testing/simdefault/SimServerTree.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPOwadClientCB.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/TrovixApp.h"
 
 namespace korvotest {
@@ -360,12 +362,13 @@ protected:
     boost::shared_ptr<OSPCtrl> ctrl;
 };
 
-// Asks a real server for the image preview until it accepts: it refuses
-// while its sensor is not ready (once a second, for 30 s at most).
+// Asks a real server for the image preview through tray command 34 until
+// it accepts: it refuses while its sensor is not ready (once a second, for
+// 30 s at most).
 inline bool startImagePreview(OSPCtrl& ctrl)
 {
     for (int attempt = 0; attempt < 30; ++attempt) {
-        ctrl.onAction(OAData::ImagePreview);
+        ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, WM_COMMAND, 34, 0);
         if (win::pumpMessagesUntil([&] { return ctrl.currentAction() == OAData::ImagePreview; },
                                    std::chrono::seconds(1)))
             return true;
