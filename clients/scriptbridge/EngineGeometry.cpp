@@ -13,7 +13,8 @@ HRESULT answerAs(I* object, REFIID iid, void** ppv, const IID& own, const IID& b
 {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != own && iid != base) return E_NOINTERFACE;
+    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != own && iid != base)
+        return E_NOINTERFACE;
     *ppv = object;
     object->AddRef();
     return S_OK;
@@ -51,7 +52,8 @@ HRESULT UserTransformation::QueryInterface(REFIID iid, void** ppv)
     return answerAs(static_cast<ITransform2*>(this), iid, ppv, IID_ITransform2, IID_ITransform);
 }
 
-HRESULT UserTransformation::TransformPoint(double X, double Y, double Z, double* pX, double* pY, double* pZ)
+HRESULT UserTransformation::TransformPoint(double X, double Y, double Z, double* pX, double* pY,
+                                           double* pZ)
 {
     if (!pX || !pY || !pZ) return E_POINTER;
     CMMDriverLib::CThreadSafeCMMProtocolStatus* status = _host.protocolStatus();
@@ -63,7 +65,8 @@ HRESULT UserTransformation::TransformPoint(double X, double Y, double Z, double*
     return S_OK;
 }
 
-HRESULT UserTransformation::TransformVector(double I, double J, double K, double* pI, double* pJ, double* pK)
+HRESULT UserTransformation::TransformVector(double I, double J, double K, double* pI, double* pJ,
+                                            double* pK)
 {
     if (!pI || !pJ || !pK) return E_POINTER;
     CMMDriverLib::CThreadSafeCMMProtocolStatus* status = _host.protocolStatus();

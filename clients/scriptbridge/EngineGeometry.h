@@ -13,7 +13,8 @@ class CScriptEngineHost;
 
 // The status's current position, read at every access; setting a
 // coordinate fails with E_FAIL.
-class CurrentPositionPoint final : public com::DispatchImpl<IPoint3D, &pwiCOMGeometry::pointTypeInfo> {
+class CurrentPositionPoint final
+    : public com::DispatchImpl<IPoint3D, &pwiCOMGeometry::pointTypeInfo> {
 public:
     CurrentPositionPoint(IUnknown& owner, CScriptEngineHost& host) : _owner(owner), _host(host) {}
 
@@ -38,15 +39,18 @@ private:
 // matrix's columns). Reading takes the status's isometry; changing a part
 // (an axis scaled back to length 1, as the geometry library's unit vectors
 // are) writes the transformation back at once.
-class UserTransformation final : public com::DispatchImpl<ITransform2, &pwiCOMGeometry::transformTypeInfo> {
+class UserTransformation final
+    : public com::DispatchImpl<ITransform2, &pwiCOMGeometry::transformTypeInfo> {
 public:
     UserTransformation(IUnknown& owner, CScriptEngineHost& host);
 
     HRESULT QueryInterface(REFIID iid, void** ppv) override;
     ULONG AddRef() override { return _owner.AddRef(); }
     ULONG Release() override { return _owner.Release(); }
-    HRESULT TransformPoint(double X, double Y, double Z, double* pX, double* pY, double* pZ) override;
-    HRESULT TransformVector(double I, double J, double K, double* pI, double* pJ, double* pK) override;
+    HRESULT TransformPoint(double X, double Y, double Z, double* pX, double* pY,
+                           double* pZ) override;
+    HRESULT TransformVector(double I, double J, double K, double* pI, double* pJ,
+                            double* pK) override;
     HRESULT get_Origin(IPoint3D** pVal) override;
     // Axis 0, 1 or 2 (E_INVALIDARG otherwise).
     HRESULT get_Axis(LONG index, IUnitVector3D** pVal) override;
@@ -75,7 +79,8 @@ private:
         UserTransformation& _t;
     };
 
-    class Axis final : public com::DispatchImpl<IUnitVector3D, &pwiCOMGeometry::unitVectorTypeInfo> {
+    class Axis final
+        : public com::DispatchImpl<IUnitVector3D, &pwiCOMGeometry::unitVectorTypeInfo> {
     public:
         Axis(UserTransformation& t, int index) : _t(t), _index(index) {}
         HRESULT QueryInterface(REFIID iid, void** ppv) override;

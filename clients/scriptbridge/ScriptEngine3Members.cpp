@@ -19,7 +19,10 @@ namespace {
 
 using Status = CMMDriverLib::CThreadSafeCMMProtocolStatus;
 
-VARIANT_BOOL boolValue(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+VARIANT_BOOL boolValue(bool value)
+{
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
 
 // An optional argument as a double; fails for one left out.
 bool optionalDouble(const VARIANT* value, double* out)
@@ -28,7 +31,10 @@ bool optionalDouble(const VARIANT* value, double* out)
 }
 
 // An optional argument holds a value: neither left out nor empty.
-bool given(const VARIANT* value) { return value && value->vt != VT_EMPTY && value->vt != VT_ERROR; }
+bool given(const VARIANT* value)
+{
+    return value && value->vt != VT_EMPTY && value->vt != VT_ERROR;
+}
 
 }  // namespace
 
@@ -54,12 +60,12 @@ HRESULT CMMDriverScript3Internal::raise(const char16_t* message)
 }
 
 HRESULT CMMDriverScript3Internal::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                                         DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                                         UINT* puArgErr)
+                                         DISPPARAMS* pDispParams, VARIANT* pVarResult,
+                                         EXCEPINFO* pExcepInfo, UINT* puArgErr)
 {
     SetErrorInfo(0, nullptr);
-    const HRESULT hr = DispatchImpl::Invoke(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo,
-                                            puArgErr);
+    const HRESULT hr = DispatchImpl::Invoke(dispIdMember, riid, lcid, wFlags, pDispParams,
+                                            pVarResult, pExcepInfo, puArgErr);
     if (SUCCEEDED(hr)) return hr;
     IErrorInfo* info = nullptr;
     if (GetErrorInfo(0, &info) != S_OK || !info) return hr;
@@ -80,14 +86,15 @@ HRESULT CMMDriverScript3Internal::InterfaceSupportsErrorInfo(REFIID riid)
 
 // ---- _IScriptEngine ----
 
-HRESULT CMMDriverScript3Internal::GetProbeHeadProtocol(IIndexableProbeHeadProtocol** ppProbeHeadProtocol)
+HRESULT CMMDriverScript3Internal::GetProbeHeadProtocol(
+    IIndexableProbeHeadProtocol** ppProbeHeadProtocol)
 {
     if (!ppProbeHeadProtocol) return E_POINTER;
     *ppProbeHeadProtocol = nullptr;
     if (_usePH9PH10) return CScriptEngineHost::GetProbeHeadProtocol(ppProbeHeadProtocol);
     if (_externalProbeHeadProtocol)
-        return _externalProbeHeadProtocol->QueryInterface(IID_IIndexableProbeHeadProtocol,
-                                                          reinterpret_cast<void**>(ppProbeHeadProtocol));
+        return _externalProbeHeadProtocol->QueryInterface(
+            IID_IIndexableProbeHeadProtocol, reinterpret_cast<void**>(ppProbeHeadProtocol));
     return S_FALSE;
 }
 
@@ -96,7 +103,8 @@ HRESULT CMMDriverScript3Internal::GetCustomProbeDatabase(ISimpleProbeDatabase** 
     if (!ppProbeDatabase) return E_POINTER;
     *ppProbeDatabase = nullptr;
     if (!_probeDatabase.useCustom()) return E_NOTIMPL;
-    return _probeDatabase.QueryInterface(IID_ISimpleProbeDatabase, reinterpret_cast<void**>(ppProbeDatabase));
+    return _probeDatabase.QueryInterface(IID_ISimpleProbeDatabase,
+                                         reinterpret_cast<void**>(ppProbeDatabase));
 }
 
 HRESULT CMMDriverScript3Internal::ResetAveragedTrackingPoints()
@@ -107,7 +115,8 @@ HRESULT CMMDriverScript3Internal::ResetAveragedTrackingPoints()
 
 // ---- points ----
 
-HRESULT CMMDriverScript3Internal::SendTrackingPoint(double X, double Y, double Z, VARIANT* I, VARIANT* J, VARIANT* K)
+HRESULT CMMDriverScript3Internal::SendTrackingPoint(double X, double Y, double Z, VARIANT* I,
+                                                    VARIANT* J, VARIANT* K)
 {
     _averagedPoint.AddPoint(X, Y, Z);
     Status* status = protocolStatus();
@@ -120,12 +129,15 @@ HRESULT CMMDriverScript3Internal::SendTrackingPoint(double X, double Y, double Z
     return S_OK;
 }
 
-HRESULT CMMDriverScript3Internal::SendContactPoint(double X, double Y, double Z, VARIANT* I, VARIANT* J, VARIANT* K)
+HRESULT CMMDriverScript3Internal::SendContactPoint(double X, double Y, double Z, VARIANT* I,
+                                                   VARIANT* J, VARIANT* K)
 {
     double i = 0, j = 0, k = 0;
     if (!optionalDouble(I, &i) || !optionalDouble(J, &j) || !optionalDouble(K, &k)) {
         if (!_useAveragedTrackingForContactIJK)
-            return raise(u"I,J,K not provided (or type mismatch) with UseAveragedTrackingForContactIJK disabled");
+            return raise(
+                u"I,J,K not provided (or type mismatch) with UseAveragedTrackingForContactIJK "
+                u"disabled");
         i = j = k = 0;
         _averagedPoint.GetVector(X, Y, Z, &i, &j, &k);
     }
@@ -288,11 +300,14 @@ HRESULT CMMDriverScript3Internal::put_usePH9PH10(VARIANT_BOOL newVal)
 {
     const bool use = newVal != 0;
     if (use && _externalProbeHeadProtocol)
-        return raise(u"usePH9PH10 can not be set to True when ProbeHeadProtocol has been set to an external probe "
-                     u"head protocol");
+        return raise(
+            u"usePH9PH10 can not be set to True when ProbeHeadProtocol has been set to an external "
+            u"probe "
+            u"head protocol");
     if (use == _usePH9PH10) return S_OK;
     _usePH9PH10 = use;
-    if (ICMMProtocolScriptManagement* connector = managementObject()) connector->ProbeHeadArrangementChanged();
+    if (ICMMProtocolScriptManagement* connector = managementObject())
+        connector->ProbeHeadArrangementChanged();
     return S_OK;
 }
 
@@ -311,7 +326,8 @@ HRESULT CMMDriverScript3Internal::putref_ProbeHeadProtocol(IIndexableProbeHeadPr
     if (newVal) newVal->AddRef();
     if (_externalProbeHeadProtocol) _externalProbeHeadProtocol->Release();
     _externalProbeHeadProtocol = newVal;
-    if (ICMMProtocolScriptManagement* connector = managementObject()) connector->ProbeHeadArrangementChanged();
+    if (ICMMProtocolScriptManagement* connector = managementObject())
+        connector->ProbeHeadArrangementChanged();
     return S_OK;
 }
 
@@ -320,7 +336,10 @@ HRESULT CMMDriverScript3Internal::get_ProbeHeadProtocol(IIndexableProbeHeadProto
     return GetProbeHeadProtocol(pVal);
 }
 
-HRESULT CMMDriverScript3Internal::ProbeHeadAngles(double A, double B) { return probeHead().reportAngles(A, B); }
+HRESULT CMMDriverScript3Internal::ProbeHeadAngles(double A, double B)
+{
+    return probeHead().reportAngles(A, B);
+}
 
 // ---- what the device supports ----
 
@@ -446,8 +465,8 @@ HRESULT CMMDriverScript3Internal::get_CurrentPosition(IPoint3D** pVal)
     return S_OK;
 }
 
-HRESULT CMMDriverScript3Internal::GetCurrentPosition(double* X, double* Y, double* Z, double* I, double* J,
-                                                     double* K)
+HRESULT CMMDriverScript3Internal::GetCurrentPosition(double* X, double* Y, double* Z, double* I,
+                                                     double* J, double* K)
 {
     if (!X || !Y || !Z || !I || !J || !K) return E_POINTER;
     *X = *Y = *Z = *I = *J = *K = 0;
@@ -569,7 +588,8 @@ CMMDriverLib::CProtocolImpl* CMMDriverScript3Internal::protocolFramework()
     if (!protocol) return nullptr;
     CMMDriverLib::CProtocolImpl* framework = nullptr;
     CMMDriverLib::IProtocolFramework* access = nullptr;
-    if (SUCCEEDED(protocol->QueryInterface(CMMDriverLib::IID_IProtocolFramework, reinterpret_cast<void**>(&access)))) {
+    if (SUCCEEDED(protocol->QueryInterface(CMMDriverLib::IID_IProtocolFramework,
+                                           reinterpret_cast<void**>(&access)))) {
         framework = access->Framework();
         access->Release();
     }
@@ -614,7 +634,8 @@ HRESULT CMMDriverScript3Internal::CreateObject(BSTR strProgID, VARIANT prefix, I
     if (given(&prefix)) {
         VARIANT text;
         VariantInit(&text);
-        if (SUCCEEDED(VariantChangeType(&text, &prefix, 0, VT_BSTR))) events = com::fromBstr(text.bstrVal);
+        if (SUCCEEDED(VariantChangeType(&text, &prefix, 0, VT_BSTR)))
+            events = com::fromBstr(text.bstrVal);
         VariantClear(&text);
     }
     return ScriptEngineImpl::CreateObject(com::fromBstr(strProgID), events, retVal);
@@ -634,13 +655,20 @@ HRESULT CMMDriverScript3Internal::ConnectObject(IDispatch* pObj, BSTR prefix)
     return ScriptEngineImpl::ConnectObject(pObj, com::fromBstr(prefix));
 }
 
-HRESULT CMMDriverScript3Internal::DisconnectObject(IDispatch* pObj) { return ScriptEngineImpl::DisconnectObject(pObj); }
+HRESULT CMMDriverScript3Internal::DisconnectObject(IDispatch* pObj)
+{
+    return ScriptEngineImpl::DisconnectObject(pObj);
+}
 
-HRESULT CMMDriverScript3Internal::get_srcElement(IDispatch** pVal) { return ScriptEngineImpl::get_srcElement(pVal); }
+HRESULT CMMDriverScript3Internal::get_srcElement(IDispatch** pVal)
+{
+    return ScriptEngineImpl::get_srcElement(pVal);
+}
 
 // ---- HTML dialogs ----
 
-HRESULT CMMDriverScript3Internal::ShowHTMLDialog(BSTR url, VARIANT* arguments, VARIANT* features, VARIANT* retVal)
+HRESULT CMMDriverScript3Internal::ShowHTMLDialog(BSTR url, VARIANT* arguments, VARIANT* features,
+                                                 VARIANT* retVal)
 {
     const char16_t* page = url ? url : u"";
     char16_t path[win::kMaxPathChars] = {};
@@ -674,14 +702,17 @@ HRESULT CMMDriverScript3Internal::ShowHTMLDialog(BSTR url, VARIANT* arguments, V
     HRESULT hr;
     if (Status* status = protocolStatus()) {
         CMMDriverLib::CClientDisableModeless guard(*status);
-        hr = scriptbridge::ShowHTMLDialog(status->GetParentWnd(), path, arguments,
-                                          options.vt == VT_BSTR ? options.bstrVal : nullptr, retVal);
+        hr =
+            scriptbridge::ShowHTMLDialog(status->GetParentWnd(), path, arguments,
+                                         options.vt == VT_BSTR ? options.bstrVal : nullptr, retVal);
     } else {
-        hr = scriptbridge::ShowHTMLDialog(nullptr, path, arguments, options.vt == VT_BSTR ? options.bstrVal : nullptr,
-                                          retVal);
+        hr = scriptbridge::ShowHTMLDialog(
+            nullptr, path, arguments, options.vt == VT_BSTR ? options.bstrVal : nullptr, retVal);
     }
     VariantClear(&options);
-    if (FAILED(hr)) LOG4CPLUS_WARN(logger(), "the HTML dialog " << com::toUtf8(path) << " failed: 0x" << std::hex << hr);
+    if (FAILED(hr))
+        LOG4CPLUS_WARN(logger(),
+                       "the HTML dialog " << com::toUtf8(path) << " failed: 0x" << std::hex << hr);
     return hr;
 }
 

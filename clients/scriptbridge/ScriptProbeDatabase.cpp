@@ -14,7 +14,9 @@ constexpr LCID kUserDefaultLocale = 0x0400;
 }  // namespace
 
 CScriptProbeDatabase::CScriptProbeDatabase(IUnknown& owner, CScriptEngineHost& host)
-    : _owner(owner), _host(host), _events(*this, DIID__ISimpleProbeDatabaseEvents),
+    : _owner(owner),
+      _host(host),
+      _events(*this, DIID__ISimpleProbeDatabaseEvents),
       _ownerThread(win::GetCurrentThreadId())
 {
 }
@@ -142,7 +144,8 @@ void CScriptProbeDatabase::fireProbeTipChanged()
             a.pdispVal = nullptr;
         }
         DISPPARAMS params{args, nullptr, 2, 0};
-        sink->Invoke(1, GUID_NULL, kUserDefaultLocale, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+        sink->Invoke(1, GUID_NULL, kUserDefaultLocale, DISPATCH_METHOD, &params, nullptr, nullptr,
+                     nullptr);
         sink->Release();
     }
 }

@@ -16,8 +16,9 @@ class CScriptEngineHost;
 // Interfaces: ISimpleProbeDatabase with IDispatch (the framework's
 // library), IConnectionPointContainer (one point, for
 // _ISimpleProbeDatabaseEvents). Called on the engine's thread.
-class CScriptProbeDatabase final : public com::DispatchImpl<ISimpleProbeDatabase, &CMMDriverLib::probeDatabaseTypeInfo>,
-                                   public IConnectionPointContainer {
+class CScriptProbeDatabase final
+    : public com::DispatchImpl<ISimpleProbeDatabase, &CMMDriverLib::probeDatabaseTypeInfo>,
+      public IConnectionPointContainer {
 public:
     // Not used, name "", diameter -1.0, type RIGIDPROBE_SPHERE, no sinks.
     CScriptProbeDatabase(IUnknown& owner, CScriptEngineHost& host);

@@ -10,7 +10,10 @@ namespace win {
 
 namespace {
 
-bool isPathSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+bool isPathSeparator(char16_t c)
+{
+    return c == u'/' || c == u'\\';
+}
 
 std::size_t pathLength(const char16_t* text)
 {
@@ -113,8 +116,10 @@ BOOL PathIsContentTypeW(const char16_t* path, const char16_t* type)
     std::string found;
     RegKey key;
     RegValue value;
-    if (regOpenKey(RegKey::root(RegRoot::ClassesRoot), extension, RegAccess::Read, key) == RegStatus::Ok &&
-        regQueryValue(key, "Content Type", value) == RegStatus::Ok && value.type == RegValueType::String) {
+    if (regOpenKey(RegKey::root(RegRoot::ClassesRoot), extension, RegAccess::Read, key) ==
+            RegStatus::Ok &&
+        regQueryValue(key, "Content Type", value) == RegStatus::Ok &&
+        value.type == RegValueType::String) {
         found.assign(value.data.begin(), value.data.end());
         while (!found.empty() && found.back() == '\0') found.pop_back();
     } else {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ using namespace scripthost;
 namespace {
 
 const std::string kIjkMissing =
-    "0x80020009: I,J,K not provided (or type mismatch) with UseAveragedTrackingForContactIJK disabled";
+    "0x80020009: I,J,K not provided (or type mismatch) with UseAveragedTrackingForContactIJK "
+    "disabled";
 const std::string kInvalidPage = "0x80020009: URL to dialog HTML page is invalid";
 
 // Script helpers every test script starts with: `attempt` answers "ok" or
@@ -81,7 +83,8 @@ public:
     HRESULT QueryInterface(REFIID iid, void** ppv) override
     {
         *ppv = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IRegPropertyBag) return E_NOINTERFACE;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IRegPropertyBag)
+            return E_NOINTERFACE;
         *ppv = static_cast<IRegPropertyBag*>(this);
         AddRef();
         return S_OK;
@@ -109,7 +112,8 @@ class StorageProtocol : public TestProtocol, public ICMMProtocolManagementQuery 
 public:
     HRESULT internalQueryInterface(REFIID iid, void** ppv)
     {
-        if (iid == IID_ICMMProtocolManagementQuery) return answer(static_cast<ICMMProtocolManagementQuery*>(this), ppv);
+        if (iid == IID_ICMMProtocolManagementQuery)
+            return answer(static_cast<ICMMProtocolManagementQuery*>(this), ppv);
         return TestProtocol::internalQueryInterface(iid, ppv);
     }
     HRESULT GetPropertyStorage(IUnknown** storage) override
@@ -136,7 +140,8 @@ std::mutex g_htmlMutex;
 std::vector<HtmlShown> g_htmlShown;
 CMMDriverLib::CThreadSafeCMMProtocolStatus* g_htmlStatus = nullptr;
 
-HRESULT recordHtmlDialog(win::HWND parent, IMoniker* moniker, VARIANT*, LPOLESTR features, VARIANT* result)
+HRESULT recordHtmlDialog(win::HWND parent, IMoniker* moniker, VARIANT*, LPOLESTR features,
+                         VARIANT* result)
 {
     HtmlShown s;
     s.parent = parent;
@@ -249,8 +254,8 @@ function discard(on) { DiscardExcessContactPoints = on; return DiscardExcessCont
     // the interval.
     clock->advance(150);
     call(u"discard", {yes});
-    for (const Step& s : {Step{yes, 0, 1}, Step{yes, 50, 1}, Step{yes, 49, 1}, Step{yes, 1, 2}, Step{no, 10, 3},
-                          Step{no, 0, 4}, Step{yes, 99, 4}, Step{yes, 1, 5}}) {
+    for (const Step& s : {Step{yes, 0, 1}, Step{yes, 50, 1}, Step{yes, 49, 1}, Step{yes, 1, 2},
+                          Step{no, 10, 3}, Step{no, 0, 4}, Step{yes, 99, 4}, Step{yes, 1, 5}}) {
         EXPECT_EQ(s.discard.boolVal ? "true" : "false", call(u"discard", {s.discard}));
         clock->advance(s.advanceMs);
         call(u"contact");
@@ -320,9 +325,11 @@ function inUse() { return ProbeHeadProtocol; }
     EXPECT_EQ(std::make_pair(S_OK, static_cast<IUnknown*>(&head)), headInUse());
     EXPECT_EQ("ok", call(u"external", {dispatchArg(&head)}));  // the same again: nothing
     EXPECT_EQ(1, management.arrangementChanges.load());
-    EXPECT_EQ("0x80020009: usePH9PH10 can not be set to True when ProbeHeadProtocol has been set to an external "
-              "probe head protocol",
-              call(u"ph", {yes}));
+    EXPECT_EQ(
+        "0x80020009: usePH9PH10 can not be set to True when ProbeHeadProtocol has been set to an "
+        "external "
+        "probe head protocol",
+        call(u"ph", {yes}));
     EXPECT_EQ("false", call(u"isNothing"));
     EXPECT_EQ("ok", call(u"clear"));
     EXPECT_EQ(2, management.arrangementChanges.load());
@@ -334,8 +341,9 @@ function inUse() { return ProbeHeadProtocol; }
     EXPECT_EQ(3, management.arrangementChanges.load());
     EXPECT_EQ(std::make_pair(S_OK, embedded), headInUse());
     EXPECT_EQ("false", call(u"isNothing"));
-    EXPECT_EQ("0x80020009: Can not use an external probe head protocol when usePH9PH10 is set to True",
-              call(u"external", {dispatchArg(&head)}));
+    EXPECT_EQ(
+        "0x80020009: Can not use an external probe head protocol when usePH9PH10 is set to True",
+        call(u"external", {dispatchArg(&head)}));
     EXPECT_EQ("ok", call(u"clear"));
     EXPECT_EQ(std::make_pair(S_OK, embedded), headInUse());
     EXPECT_EQ("ok", call(u"ph", {no}));
@@ -398,7 +406,8 @@ function afterRaise() { return after; }
         bool connected;
     };
     for (const Case& c : {Case{BUSY, 0, MOVE_COMPLETE, true}, Case{BUSY, 1, MOVE_COMPLETE, true},
-                          Case{WAITING_FOR_COMMAND, 2, MOVE_COMPLETE, false}, Case{BUSY, 2, ERROR_UNSPECIFIED, false}}) {
+                          Case{WAITING_FOR_COMMAND, 2, MOVE_COMPLETE, false},
+                          Case{BUSY, 2, ERROR_UNSPECIFIED, false}}) {
         status().SetCNCStatus(c.before);
         status().SetConnected(true);
         status().SetCompletion(MOVE_COMPLETE);
@@ -418,7 +427,8 @@ function afterRaise() { return after; }
     EXPECT_EQ(ERROR_UNSPECIFIED, status().GetCompletion());
     EXPECT_FALSE(status().GetConnected());
     const std::vector<std::string> calls = status().calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "MessageBoxA " + std::to_string(0x51000) + "|Generic Protocol|Probe lost"),
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "MessageBoxA " + std::to_string(0x51000) + "|Generic Protocol|Probe lost"),
               calls.end());
     VARIANT_BOOL raised = 0;
     EXPECT_EQ(S_OK, onHost([&] { return proxy->get_ErrorRaised(&raised); }));
@@ -460,7 +470,8 @@ function script() { return ScriptFilename; }
 
 TEST_F(ProtocolObject, HtmlDialogsWithARelativeNameAreFoundBesideTheScript)
 {
-    const win::SystemFunction show("MSHTML", "ShowHTMLDialog", reinterpret_cast<win::FARPROC>(&recordHtmlDialog));
+    const win::SystemFunction show("MSHTML", "ShowHTMLDialog",
+                                   reinterpret_cast<win::FARPROC>(&recordHtmlDialog));
     testsupport::writeFile(dir / "page.htm", "<html><title>Probe</title></html>");
     testsupport::writeFile(dir / "notes.txt", "not a page");
     start(R"(
@@ -502,7 +513,8 @@ function answered() { return answer; }
         EXPECT_EQ(c.url, g_htmlShown[0].url);
         EXPECT_EQ(c.passed, g_htmlShown[0].features);
         EXPECT_EQ(reinterpret_cast<win::HWND>(0x4321), g_htmlShown[0].parent);
-        EXPECT_EQ(1, g_htmlShown[0].modelessDisabled) << "the host's windows are disabled meanwhile";
+        EXPECT_EQ(1, g_htmlShown[0].modelessDisabled)
+            << "the host's windows are disabled meanwhile";
         EXPECT_EQ("42", call(u"answered"));
     }
     EXPECT_EQ(0, status().DisabledModelessCount());
@@ -633,7 +645,8 @@ function editCount() { return edits; }
     DWORD cookie = 0;
     onEngine([&] {
         IConnectionPoint* point = nullptr;
-        ASSERT_EQ(S_OK, engine3().probeDatabase().FindConnectionPoint(DIID__ISimpleProbeDatabaseEvents, &point));
+        ASSERT_EQ(S_OK, engine3().probeDatabase().FindConnectionPoint(
+                            DIID__ISimpleProbeDatabaseEvents, &point));
         EXPECT_EQ(S_OK, point->Advise(&sink, &cookie));
         point->Release();
     });
@@ -654,11 +667,13 @@ function editCount() { return edits; }
     onEngine([&] {
         ISimpleProbeDatabase* direct = nullptr;
         ASSERT_EQ(S_OK, engine3().GetCustomProbeDatabase(&direct));
-        static_cast<TestProtocol*>(reinterpret_cast<ICMMProtocol*>(protocol))->SetProbeDatabase(direct);
+        static_cast<TestProtocol*>(reinterpret_cast<ICMMProtocol*>(protocol))
+            ->SetProbeDatabase(direct);
         direct->Release();
     });
     EXPECT_EQ("Ruby ( 2.000 mm )", call(u"installed"));
-    static_cast<TestProtocol*>(reinterpret_cast<ICMMProtocol*>(protocol))->SetProbeDatabase(nullptr);
+    static_cast<TestProtocol*>(reinterpret_cast<ICMMProtocol*>(protocol))
+        ->SetProbeDatabase(nullptr);
 
     VARIANT off = yes;
     off.boolVal = VARIANT_FALSE;
@@ -672,4 +687,118 @@ function editCount() { return edits; }
         point->Release();
     });
     EXPECT_EQ(1u, sink.refs.load());
+}
+
+TEST_F(ProtocolObject, StatusMembersForwardToTheHostsStatusAndProtocol)
+{
+    start(R"(
+function forward() {
+    SendIntermediatePoint(1, 2, 3);
+    SendVirtualCommand(3);
+    CNCSTATUS = 2;
+    NotifyCompletion(4);
+    ErrorMappingType = 1;
+    TimerInterval = 40;
+    TimerEnabled = true;
+    return [CNCSTATUS, ErrorMappingType, TimerInterval, TimerEnabled, Connected, ParentWindow,
+            CNCControllingLock, ManualMode, CMMParameters == null].join(",");
+}
+function box() { return MessageBox("Check the probe", 4); }
+function headAngles() { ProbeHeadAngles(12.5, -90); }
+var ticks = 0;
+function Protocol_OnTimer() { ++ticks; }
+function tickCount() { return ticks; }
+)");
+    status().setParentWnd(reinterpret_cast<win::HWND>(0x55));
+    status().SetConnected(true);
+    EXPECT_EQ("2,1,40,true,true,85,false,false,true", call(u"forward"));
+    using P = CMMDriverLib::DeliveredPoint;
+    EXPECT_EQ((std::vector<P>{P{P::Intermediate, 1, 2, 3}, P{P::Virtual, 3}}),
+              status().delivered());
+    EXPECT_EQ(WAITING_FOR_COMMAND, status().GetCNCStatus());
+    EXPECT_EQ(ERROR_TOUCH_DURING_BACKOFF, status().GetCompletion());
+    EXPECT_EQ(RECEIVES_ERROR_MAPPED_COORDS, status().GetErrorMappingType());
+    runClock(100);
+    EXPECT_EQ("2", call(u"tickCount"));
+
+    status().setMessageBoxAnswer(6);
+    EXPECT_EQ("6", call(u"box"));
+    const std::vector<std::string> calls = status().calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "MessageBoxA " + std::to_string(4 | 0x51000) +
+                            "|Generic Protocol|Check the probe"),
+              calls.end());
+
+    // The lock held by a controller of the protocol and its manual mode.
+    auto* framework = static_cast<TestProtocol*>(reinterpret_cast<ICMMProtocol*>(protocol));
+    ICMMCNCController* controller = nullptr;
+    ASSERT_EQ(S_OK, framework->GetCNCControllingObject(&controller));
+    ASSERT_EQ(S_OK, controller->LockCNCControl());
+    framework->SetManualMode(true);
+    EXPECT_EQ("2,1,40,true,true,85,true,true,true", call(u"forward"));
+    controller->Release();
+
+    // The reported angles reach the probe head and its sinks.
+    sinktest::RecordingSink sink(DIID__IIndexableProbeHeadProtocolEvents);
+    DWORD cookie = 0;
+    onEngine([&] { EXPECT_EQ(S_OK, engine3().probeHead().events().Advise(&sink, &cookie)); });
+    call(u"headAngles");
+    onEngine([&] {
+        EXPECT_EQ(12.5, engine3().probeHead().angleA());
+        EXPECT_EQ(-90, engine3().probeHead().angleB());
+        EXPECT_TRUE(engine3().probeHead().anglesChanged());
+        engine3().probeHead().events().Unadvise(cookie);
+    });
+    ASSERT_EQ(1u, sink.calls().size());
+    EXPECT_NE(sink.calls()[0].find("(r8 12.5, r8 -90)"), std::string::npos) << sink.calls()[0];
+}
+
+TEST_F(ProtocolObject, RaisedErrorsCarryTheMessageAndTheEnginesClassIdAndATimerlessEngineSaysSo)
+{
+    start("var a = 1;\n");
+    onEngine([&] {
+        auto& e = engine3();
+        ISupportErrorInfo* support = nullptr;
+        ASSERT_EQ(S_OK, engine->QueryInterface(IID_ISupportErrorInfo,
+                                               reinterpret_cast<void**>(&support)));
+        EXPECT_EQ(S_OK, support->InterfaceSupportsErrorInfo(IID__ICMMDriver3Script));
+        EXPECT_EQ(S_FALSE, support->InterfaceSupportsErrorInfo(IID__IScriptEngine));
+        support->Release();
+
+        EXPECT_EQ(DISP_E_EXCEPTION, e.SendContactPoint(1, 2, 3, nullptr, nullptr, nullptr));
+        IErrorInfo* info = nullptr;
+        ASSERT_EQ(S_OK, GetErrorInfo(0, &info));
+        BSTR source = nullptr, description = nullptr;
+        GUID guid{1, 2, 3, {}};
+        info->GetSource(&source);
+        info->GetDescription(&description);
+        info->GetGUID(&guid);
+        EXPECT_EQ("{3CFF1134-EAAC-11D3-A051-0060B057490A}", com::fromBstr(source));
+        EXPECT_EQ(kIjkMissing.substr(12), com::fromBstr(description));
+        EXPECT_EQ(GUID_NULL, guid);
+        SysFreeString(source);
+        SysFreeString(description);
+        info->Release();
+    });
+    EXPECT_EQ(S_OK, onHost([&] { return proxy->Shutdown(); }));
+    onEngine([&] {
+        LONG interval = 0;
+        VARIANT_BOOL enabled = 0;
+        auto& e = engine3();
+        const std::function<HRESULT()> members[] = {
+            [&] { return e.put_TimerInterval(5); }, [&] { return e.get_TimerInterval(&interval); },
+            [&] { return e.put_TimerEnabled(VARIANT_TRUE); },
+            [&] { return e.get_TimerEnabled(&enabled); }};
+        for (const auto& member : members) {
+            const HRESULT hr = member();
+            EXPECT_EQ(DISP_E_EXCEPTION, hr);
+            IErrorInfo* info = nullptr;
+            ASSERT_EQ(S_OK, GetErrorInfo(0, &info));
+            BSTR description = nullptr;
+            info->GetDescription(&description);
+            EXPECT_EQ("Cannot access the intrusive timer object", com::fromBstr(description));
+            SysFreeString(description);
+            info->Release();
+        }
+    });
 }

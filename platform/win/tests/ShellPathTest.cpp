@@ -42,8 +42,10 @@ TEST(ShellPath, RelativeNamesAndTheFolderOfAFile)
     };
     for (const Case& c : cases) {
         PathBuffer path(c.path);
-        EXPECT_EQ(c.relative, PathIsRelativeW(path.chars)) << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
-        EXPECT_EQ(c.cut, PathRemoveFileSpecW(path.chars)) << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+        EXPECT_EQ(c.relative, PathIsRelativeW(path.chars))
+            << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+        EXPECT_EQ(c.cut, PathRemoveFileSpecW(path.chars))
+            << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
         EXPECT_EQ(std::u16string(c.folder), path.text());
     }
 }
@@ -99,10 +101,12 @@ TEST(ShellPath, ExistenceAndContentTypeFromTheClassesRoot)
     EXPECT_EQ(0, PathIsContentTypeW(u"/x/page.htm", u"text/plain"));
 
     RegKey key;
-    ASSERT_EQ(RegStatus::Ok, regCreateKey(RegKey::root(RegRoot::ClassesRoot), ".txt", RegAccess::ReadWrite, key));
+    ASSERT_EQ(RegStatus::Ok,
+              regCreateKey(RegKey::root(RegRoot::ClassesRoot), ".txt", RegAccess::ReadWrite, key));
     ASSERT_EQ(RegStatus::Ok, regSetString(key, "Content Type", "text/plain"));
     regCloseKey(key);
-    ASSERT_EQ(RegStatus::Ok, regCreateKey(RegKey::root(RegRoot::ClassesRoot), ".htm", RegAccess::ReadWrite, key));
+    ASSERT_EQ(RegStatus::Ok,
+              regCreateKey(RegKey::root(RegRoot::ClassesRoot), ".htm", RegAccess::ReadWrite, key));
     ASSERT_EQ(RegStatus::Ok, regSetString(key, "Content Type", "application/xhtml+xml"));
     regCloseKey(key);
     EXPECT_EQ(1, PathIsContentTypeW(u"/x/page.txt", u"text/plain"));
