@@ -705,6 +705,7 @@ function forward() {
 }
 function box() { return MessageBox("Check the probe", 4); }
 function headAngles() { ProbeHeadAngles(12.5, -90); }
+function protocolObject() { return attempt(function () { CreateProtocolObject("PWIToolbox.Timer"); }); }
 var ticks = 0;
 function Protocol_OnTimer() { ++ticks; }
 function tickCount() { return ticks; }
@@ -720,6 +721,9 @@ function tickCount() { return ticks; }
     EXPECT_EQ(RECEIVES_ERROR_MAPPED_COORDS, status().GetErrorMappingType());
     runClock(100);
     EXPECT_EQ("2", call(u"tickCount"));
+
+    // Made by the connector, whose code comes back (the fake's E_NOTIMPL).
+    EXPECT_EQ("0x80004001", call(u"protocolObject"));
 
     status().setMessageBoxAnswer(6);
     EXPECT_EQ("6", call(u"box"));
