@@ -704,6 +704,7 @@ function forward() {
             CNCControllingLock, ManualMode, CMMParameters == null].join(",");
 }
 function box() { return MessageBox("Check the probe", 4); }
+function outside() { CNCSTATUS = 77; ProbeType = 999; return CNCSTATUS + "/" + ProbeType; }
 function headAngles() { ProbeHeadAngles(12.5, -90); }
 function protocolObject() { return attempt(function () { CreateProtocolObject("PWIToolbox.Timer"); }); }
 var ticks = 0;
@@ -721,6 +722,10 @@ function tickCount() { return ticks; }
     EXPECT_EQ(RECEIVES_ERROR_MAPPED_COORDS, status().GetErrorMappingType());
     runClock(100);
     EXPECT_EQ("2", call(u"tickCount"));
+
+    // Values outside their enumeration are kept as given.
+    EXPECT_EQ("77/999", call(u"outside"));
+    EXPECT_EQ(77, status().GetCNCStatus());
 
     // Made by the connector, whose code comes back (the fake's E_NOTIMPL).
     EXPECT_EQ("0x80004001", call(u"protocolObject"));
