@@ -144,6 +144,39 @@ public:
         : DispatchMembers(target, std::move(owner), IID_ISimpleProbeDatabase)
     {
     }
+    HRESULT get_ActiveSensorName(BSTR* v) override { return forward(7, [&] { return target()->get_ActiveSensorName(v); }); }
+    HRESULT get_ActiveSensorType(_PROBESENSORTYPE* v) override
+    {
+        return forward(8, [&] { return target()->get_ActiveSensorType(v); });
+    }
+    HRESULT EditDatabase() override { return forward(9, [&] { return target()->EditDatabase(); }); }
+    HRESULT CalibrateActiveSensor() override { return forward(10, [&] { return target()->CalibrateActiveSensor(); }); }
+    HRESULT get_Property(_SENSORPROPERTY p, VARIANT* v) override
+    {
+        return forward(11, [&] { return target()->get_Property(p, v); });
+    }
+    HRESULT Compensate(VARIANT* v) override { return forward(12, [&] { return target()->Compensate(v); }); }
+    HRESULT Uncompensate(VARIANT* v) override { return forward(13, [&] { return target()->Uncompensate(v); }); }
+    HRESULT Save(VARIANT v) override { return forward(14, [&] { return target()->Save(v); }); }
+    HRESULT Load(VARIANT v) override { return forward(15, [&] { return target()->Load(v); }); }
+    // The protocol is the caller's own object: handed back as it is.
+    HRESULT get_Protocol(ICMMProtocol** v) override { return forward(16, [&] { return target()->get_Protocol(v); }); }
+    HRESULT ActivateSensor(BSTR card, LONG parent, _ACTIVATESENSORRESULT* r) override
+    {
+        return forward(17, [&] { return target()->ActivateSensor(card, parent, r); });
+    }
+    HRESULT ReconcileSensor(BSTR* card, LONG parent) override
+    {
+        return forward(18, [&] { return target()->ReconcileSensor(card, parent); });
+    }
+    HRESULT EditSensor(BSTR* card, LONG parent) override
+    {
+        return forward(19, [&] { return target()->EditSensor(card, parent); });
+    }
+    HRESULT get_SensorProperty(BSTR card, _SENSORPROPERTY p, VARIANT* v) override
+    {
+        return forward(20, [&] { return target()->get_SensorProperty(card, p, v); });
+    }
 };
 
 // The protocol's call-back, for an engine's apartment.

@@ -55,9 +55,18 @@ IDispatch* toolboxObject(const char16_t* progId)
 
 // ---- CMMDriverScript3Internal ----
 
-CMMDriverScript3Internal::CMMDriverScript3Internal() = default;
+CMMDriverScript3Internal::CMMDriverScript3Internal()
+    : _probeDatabase(*identity(), *this), _currentPosition(*identity(), *this),
+      _cmmToUserTransformation(*identity(), *this), _lastContactTick(win::GetTickCount()),
+      _averagedPoint(1.0, 5, 1e-5)
+{
+}
 
-CMMDriverScript3Internal::~CMMDriverScript3Internal() { quitThreadIfStandAlone(); }
+CMMDriverScript3Internal::~CMMDriverScript3Internal()
+{
+    if (_externalProbeHeadProtocol) _externalProbeHeadProtocol->Release();
+    quitThreadIfStandAlone();
+}
 
 HRESULT CMMDriverScript3Internal::FinalConstruct()
 {
@@ -72,14 +81,19 @@ HRESULT CMMDriverScript3Internal::internalQueryInterface(REFIID iid, void** ppv)
     if (iid == IID_IUnknown || iid == IID__IScriptEngine) return answer(static_cast<_IScriptEngine*>(this), ppv);
     if (iid == IID_IDispatch || iid == IID__ICMMDriver3Script)
         return answer(static_cast<_ICMMDriver3Script*>(this), ppv);
+    if (iid == IID_ISupportErrorInfo) return answer(static_cast<ISupportErrorInfo*>(this), ppv);
     return E_NOINTERFACE;
 }
 
-bool CMMDriverScript3Internal::RunScript() { return runAndPrepare(*this, u"Protocol_OnTimer"); }
+bool CMMDriverScript3Internal::RunScript()
+{
+    _averagedPoint.Reset();
+    return runAndPrepare(*this, u"Protocol_OnTimer");
+}
 
 void CMMDriverScript3Internal::AddNamedItems()
 {
-    AddNamedItem("Protocol", static_cast<_ICMMDriver3Script*>(this));
+    AddNamedItem("Protocol", static_cast<_ICMMDriver3Script*>(this), true);
     AddNamedItem("Debug", &debugObject());
     if (hostTimer()) AddNamedItem("Timer", hostTimer());
 }
@@ -95,71 +109,7 @@ HRESULT CMMDriverScript3Internal::Sleep(LONG lTime)
     return S_OK;
 }
 
-HRESULT CMMDriverScript3Internal::SendTrackingPoint(double, double, double, VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::SendContactPoint(double, double, double, VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::SendIntermediatePoint(double, double, double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_CNCSTATUS(CNCSTATUS) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CNCSTATUS(CNCSTATUS*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::ReportCNCError(LONG, BSTR, SEVERITY) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::NotifyCompletion(CNCCOMPLETION) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_TimerInterval(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_TimerInterval(LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_TimerEnabled(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_TimerEnabled(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_usePH9PH10(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_usePH9PH10(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::putref_ProbeHeadProtocol(IIndexableProbeHeadProtocol*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ProbeHeadProtocol(IIndexableProbeHeadProtocol**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::ProbeHeadAngles(double, double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_SupportMultipointMove(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_SupportMultipointMove(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_MaximumMultipointMovePoints(LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_MaximumMultipointMovePoints(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CMMParameters(ICMMParameters**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_CMMTYPE(CMMTYPE) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CMMTYPE(CMMTYPE*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_Homed(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_Homed(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ProbeDatabase(ISimpleProbeDatabase**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_UseCustomProbeDatabase(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_UseCustomProbeDatabase(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ProbeDiameter(double*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_ProbeDiameter(double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ProbeName(BSTR*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_ProbeName(BSTR) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_ProbeType(_PROBESENSORTYPE) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ProbeType(_PROBESENSORTYPE*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ParentWindow(LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ScriptFilename(BSTR*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::CreateObject(BSTR, VARIANT, IDispatch**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::CreateProtocolObject(BSTR, IDispatch**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::ConnectObject(IDispatch*, BSTR) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::DisconnectObject(IDispatch*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_srcElement(IDispatch**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_TrackingSupported(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_TrackingSupported(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::RaiseError(LONG, BSTR, LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CurrentPosition(IPoint3D**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::GetCurrentPosition(double*, double*, double*, double*, double*, double*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::MessageBox(BSTR, LONG, LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_LastCNCErrorDescription(BSTR*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_Properties(IRegPropertyBag**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_StorageFolder(BSTR*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_ErrorMappingType(ERROR_MAPPING_TYPE) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ErrorMappingType(ERROR_MAPPING_TYPE*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_UseAveragedTrackingForContactIJK(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_UseAveragedTrackingForContactIJK(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::ResetAveragedTrackingPoints() { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::SendVirtualCommand(VirtualCommand) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_Connected(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_BeepOnContact(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_BeepOnContact(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CNCControllingLock(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ManualMode(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::ShowHTMLDialog(BSTR, VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CMM2UserTransformation(ITransform2**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_DiscardExcessContactPoints(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_DiscardExcessContactPoints(VARIANT_BOOL) { return E_NOTIMPL; }
+// The members of _ICMMDriver3Script: ScriptEngine3Members.cpp.
 
 // ---- CMMDriverScript2Internal ----
 

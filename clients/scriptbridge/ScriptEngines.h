@@ -2,9 +2,13 @@
 
 #include <memory>
 
+#include "clients/scriptbridge/EngineGeometry.h"
 #include "clients/scriptbridge/ScriptEngineHost.h"
+#include "clients/scriptbridge/ScriptProbeDatabase.h"
 #include "clients/scriptbridge/ScriptProtocolAdaptor.h"
 #include "clients/scriptbridge/ThreadMessageHook.h"
+#include "platform/cmmdriver/AveragePoint.h"
+#include "platform/cmmdriver/ProtocolImpl.h"
 
 namespace scriptbridge {
 
@@ -12,15 +16,36 @@ com::TypeInfoHolder& driver3ScriptTypeInfo();  // _ICMMDriver3Script, the driver
 com::TypeInfoHolder& driver2ScriptTypeInfo();  // _ICMMDriver2Script, the driver's library
 
 // The engine of scripts written against _ICMMDriver3Script. Interfaces:
-// _ICMMDriver3Script with IDispatch (the script's "Protocol"), _IScriptEngine.
-// Its named items: "Protocol", "Debug" and "Timer" (the host timer); its
-// timer handler is the script's "Protocol_OnTimer". The members of
-// _ICMMDriver3Script other than Sleep answer E_NOTIMPL for now.
+// _ICMMDriver3Script with IDispatch (the script's "Protocol"),
+// ISupportErrorInfo, _IScriptEngine. Its named items: "Protocol", "Debug"
+// and "Timer" (the host timer); its timer handler is the script's
+// "Protocol_OnTimer". It carries the script's probe database and the
+// geometry objects of the status (members on its reference count).
+//
+// Errors it raises to the script: the message as description, its class id
+// as source, DISP_E_EXCEPTION. Members that reach the protocol status do
+// nothing without one (gets answer their zero value).
 class CMMDriverScript3Internal : public CScriptEngineHost,
-                                 public com::DispatchImpl<_ICMMDriver3Script, &driver3ScriptTypeInfo> {
+                                 public com::DispatchImpl<_ICMMDriver3Script, &driver3ScriptTypeInfo>,
+                                 public ISupportErrorInfo {
 public:
     CMMDriverScript3Internal();
     ~CMMDriverScript3Internal() override;
+
+    // A failing member with error information set answers
+    // DISP_E_EXCEPTION with that information in `pExcepInfo`.
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    // S_OK for _ICMMDriver3Script.
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    // _IScriptEngine: the probe head in use (the embedded one with
+    // usePH9PH10, else the script's; null and S_FALSE for none); the
+    // script's probe database while it is used (E_NOTIMPL otherwise).
+    HRESULT GetProbeHeadProtocol(IIndexableProbeHeadProtocol** ppProbeHeadProtocol) override;
+    HRESULT GetCustomProbeDatabase(ISimpleProbeDatabase** ppProbeDatabase) override;
+
+    CScriptProbeDatabase& probeDatabase() { return _probeDatabase; }
 
     // ConnectTimer.
     HRESULT FinalConstruct();
@@ -102,6 +127,25 @@ public:
 
 protected:
     HRESULT OnTimerEvent() override { return OnTimerTick(); }
+
+private:
+    // Sets the thread's error information; DISP_E_EXCEPTION.
+    static HRESULT raise(const char16_t* message);
+    HRESULT timerMissing() { return raise(u"Cannot access the intrusive timer object"); }
+    // The protocol's management query interface (counted), or null.
+    ICMMProtocolManagementQuery* managementQuery();
+    // The framework base of the protocol (in this process), or null.
+    CMMDriverLib::CProtocolImpl* protocolFramework();
+
+    win::LONG _discardExcessContactPoints = 0;
+    CScriptProbeDatabase _probeDatabase;
+    CurrentPositionPoint _currentPosition;
+    UserTransformation _cmmToUserTransformation;
+    win::DWORD _lastContactTick;
+    CMMDriverLib::CAveragePoint _averagedPoint;
+    VARIANT_BOOL _useAveragedTrackingForContactIJK = VARIANT_FALSE;
+    IIndexableProbeHeadProtocol* _externalProbeHeadProtocol = nullptr;
+    bool _usePH9PH10 = false;
 };
 
 // The engine of the older scripts, written against _ICMMDriver2Script.

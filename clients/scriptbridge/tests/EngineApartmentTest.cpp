@@ -142,6 +142,7 @@ TEST_F(ScriptHost, TheTimerSinkIgnoresOtherEventsAndAnswersOk)
 TEST_F(ScriptHost, TheProbeHeadAndTheCallBackCrossApartmentsThroughProxies)
 {
     makeEngine(false, "var a = 1;\n");
+    onEngine([&] { static_cast<scriptbridge::CMMDriverScript3Internal&>(host()).put_usePH9PH10(VARIANT_TRUE); });
     // The probe head, asked from the protocol's apartment: a proxy whose
     // calls the engine's thread answers.
     onHost([&] {
