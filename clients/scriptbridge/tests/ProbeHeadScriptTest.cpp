@@ -12,6 +12,7 @@
 namespace {
 
 const char* const kHeadScript3 = R"(
+usePH9PH10 = true;
 var answer, trusted, moves = [];
 function Protocol_SetProbeHeadAngles(a, b) { moves.push(a + "," + b); return answer; }
 function Protocol_GetProbeHeadAnglesAreTrusted(t) { return trusted; }

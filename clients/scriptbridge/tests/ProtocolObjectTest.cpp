@@ -63,13 +63,17 @@ public:
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
-    HRESULT SetAngles(double, double) override { return S_OK; }
+    HRESULT SetAngles(double, double, status* result) override
+    {
+        *result = ActionOK;
+        return S_OK;
+    }
     HRESULT GetAngles(double* a, double* b) override
     {
         *a = *b = 0;
         return S_OK;
     }
-    HRESULT AnglesAreTrusted(VARIANT_BOOL* t) override
+    HRESULT AnglesAreTrusted(VARIANT_BOOL, VARIANT_BOOL* t) override
     {
         *t = VARIANT_TRUE;
         return S_OK;
