@@ -449,7 +449,7 @@ void CMMProtocolScript::ScriptResultToStatus(const char* name, HRESULT outcome, 
 }
 
 template <class Move>
-HRESULT CMMProtocolScript::verifiedMove(const char* name, status* result, bool modal, Move move)
+HRESULT CMMProtocolScript::verifiedMove(const char* name, status* result, bool modal, Move move, const char* leaving)
 {
     if (!result) return E_POINTER;
     CMMDriverLib::CThreadSafeCMMProtocolStatus& cnc = ProtocolStatus();
@@ -469,6 +469,7 @@ HRESULT CMMProtocolScript::verifiedMove(const char* name, status* result, bool m
     }
     ScriptResultToStatus(name, outcome, &answer, result);
     VariantClear(&answer);
+    if (leaving) win::OutputDebugStringA(leaving);
     return S_OK;
 }
 
@@ -479,11 +480,10 @@ HRESULT CMMProtocolScript::LockVerified_Home(status* result)
 
 HRESULT CMMProtocolScript::LockVerified_RapidMoveTo(double x, double y, double z, status* result)
 {
-    const HRESULT hr = verifiedMove("RapidMoveTo", result, false, [&](CScriptProtocolAdaptor& a, VARIANT* v) {
-        return a.RapidMoveTo(x, y, z, v);
-    });
-    win::OutputDebugStringA("Leaving LockVerified_RapidMoveTo\n");
-    return hr;
+    return verifiedMove(
+        "RapidMoveTo", result, false,
+        [&](CScriptProtocolAdaptor& a, VARIANT* v) { return a.RapidMoveTo(x, y, z, v); },
+        "Leaving LockVerified_RapidMoveTo\n");
 }
 
 HRESULT CMMProtocolScript::LockVerified_MeasureTo(double x, double y, double z, double i, double j, double k,

@@ -239,7 +239,7 @@ private:
     class Connector;
 
     template <class Move>
-    HRESULT verifiedMove(const char* name, status* result, bool modal, Move move);
+    HRESULT verifiedMove(const char* name, status* result, bool modal, Move move, const char* leaving = nullptr);
     void setRestartEnabled(bool enabled);
 
     std::thread::id _creatingThread;

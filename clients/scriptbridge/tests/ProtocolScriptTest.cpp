@@ -693,6 +693,10 @@ TEST_F(ProtocolScript, TheMovesAnswerAsTheScriptSaysAndKeepTheMachineFreeOrBusy)
     EXPECT_EQ(S_OK, host->rapidMoveTo(c, 0, 0, 0, &st));
     EXPECT_EQ(before, status().calls().size());
     EXPECT_EQ(1u, debug.count("Leaving LockVerified_RapidMoveTo"));
+    status().SetCNCStatus(BUSY);
+    EXPECT_EQ(S_OK, host->rapidMoveTo(c, 0, 0, 0, &st));
+    EXPECT_EQ(1u, debug.count("Leaving LockVerified_RapidMoveTo")) << "a denied move leaves at once";
+    status().SetCNCStatus(WAITING_FOR_COMMAND);
     EXPECT_EQ(S_OK, host->home(c, &st));
     EXPECT_EQ(ActionOK, st);
     const std::vector<std::string> calls = status().calls();
