@@ -618,6 +618,9 @@ TEST_F(ProtocolScript, TheConfiguratorKeepsTheFrameworksReferenceAndText)
         EXPECT_EQ("note", com::fromBstr(text));
         SysFreeString(text);
         EXPECT_EQ(E_NOTIMPL, c.put_CMMProtocol(nullptr));
+        // Its dispatch knows the framework's members and its own.
+        for (const char* member : {"Configure", "CMMProtocol", "ScriptFilename"})
+            EXPECT_NE(DISPID_UNKNOWN, testsupport::dispIdOf(&c, member)) << member;
     });
     host.reset();
     EXPECT_EQ(1u, other.refs.load()) << "released with the protocol";
