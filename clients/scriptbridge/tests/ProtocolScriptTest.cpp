@@ -724,7 +724,7 @@ TEST_F(ProtocolScript, AMultiPointMoveWithoutItsArrayFreesTheMachine)
         EXPECT_EQ(ActionOK, st);
     }
     EXPECT_EQ(2u, debug.starting("call MultiMoveTo(").size());
-    // A count that gives no array: the Part's error, the machine free.
+    // A count that gives no array: the conversion error, the machine free.
     status().SetCNCStatus(WAITING_FOR_COMMAND);
     ::status st = ActionOK;
     EXPECT_EQ(DISP_E_EXCEPTION, host->run([&] { return host->framework()->LockVerified_MultiMoveTo(nullptr, -1, &st); }));
