@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include <log4cplus/loggingmacros.h>
