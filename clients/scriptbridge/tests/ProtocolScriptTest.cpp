@@ -486,6 +486,39 @@ TEST_F(ProtocolScript, LoadingRejectsBadNamesAndReloadsTheSameName)
     EXPECT_EQ(0u, host->run([&] { return protocol().engineThreadId(); }));
 }
 
+TEST_F(ProtocolScript, AnEngineThatTakesNoConnectorGoesWithItsThread)
+{
+    // A connector of the framework that cannot reach the engine's apartment.
+    struct ForeignConnector final : CMMDriverLib::_ICMMProtocolConnector {
+        std::atomic<ULONG> refs{1};
+        HRESULT QueryInterface(REFIID iid, void** ppv) override
+        {
+            *ppv = nullptr;
+            if (iid != IID_IUnknown && iid != CMMDriverLib::IID__ICMMProtocolConnector) return E_NOINTERFACE;
+            *ppv = this;
+            AddRef();
+            return S_OK;
+        }
+        ULONG AddRef() override { return ++refs; }
+        ULONG Release() override { return --refs; }
+        HRESULT GetProtocol(IUnknown**) override { return E_NOTIMPL; }
+        HRESULT CreateObject(BSTR, REFIID, void**) override { return E_NOTIMPL; }
+        HRESULT ProbeHeadArrangementChanged() override { return E_NOTIMPL; }
+        HRESULT GetProtocolStatus(CMMDriverLib::CThreadSafeCMMProtocolStatus**) override { return E_NOTIMPL; }
+    } foreign;
+    status().SetConnector(&foreign);
+    ASSERT_EQ(S_OK, host->setScript(protocolscripttest::dataScript("older.js")));
+    EXPECT_EQ(E_NOINTERFACE, host->connect(true));
+    EXPECT_EQ(0u, host->run([&] { return protocol().engineThreadId(); })) << "no engine kept";
+    EXPECT_EQ(1, module().lockCount().count()) << "the engine and its thread are gone";
+    EXPECT_FALSE(restartEnabled());
+    // With its own connector again the protocol starts the script.
+    status().SetConnector(protocol().management());
+    EXPECT_EQ(1u, foreign.refs.load());
+    EXPECT_EQ(S_OK, host->connect(true));
+    EXPECT_EQ(1u, debug.count("started"));
+}
+
 TEST_F(ProtocolScript, TheRestartCommandFollowsTheEngineAndTheCommandListAnswersByIndex)
 {
     EXPECT_FALSE(restartEnabled()) << "before any start";
