@@ -7,6 +7,7 @@
 // Values inside VARIANT arguments are passed as they are.
 
 #include "clients/scriptbridge/ScriptBridge_i.h"
+#include "clients/scriptbridge/ScriptManagement.h"
 #include "platform/com/Proxy.h"
 
 namespace scriptbridge {
@@ -206,9 +207,17 @@ public:
     HRESULT Run() override { return forward(5, [&] { return target()->Run(); }); }
     HRESULT Stop() override { return forward(6, [&] { return target()->Stop(); }); }
     HRESULT IsRunning() override { return forward(7, [&] { return target()->IsRunning(); }); }
+    // The framework's connector (ICMMProtocolScriptManagement) may be called
+    // from any thread: it goes as it is.
     HRESULT put_ManagementObject(IUnknown* newVal) override
     {
         if (!newVal) return forward(8, [&] { return target()->put_ManagementObject(nullptr); });
+        ICMMProtocolScriptManagement* connector = nullptr;
+        if (SUCCEEDED(newVal->QueryInterface(IID_ICMMProtocolScriptManagement, reinterpret_cast<void**>(&connector)))) {
+            const HRESULT put = forward(8, [&] { return target()->put_ManagementObject(connector); });
+            connector->Release();
+            return put;
+        }
         GlobalEntry entry(newVal, IID_IUnknown);
         if (!entry.cookie()) return E_UNEXPECTED;
         return forward(8, [&] {

@@ -130,6 +130,33 @@ std::string utf8Of(duk_context* ctx, duk_idx_t idx)
 
 void pushDispatch(duk_context* ctx, IDispatch* disp);
 
+void pushVariant(duk_context* ctx, const VARIANT& v);
+
+// A one-dimensional array (of VARIANTs or doubles) as a script array of its
+// elements in index order; other element types give undefined elements.
+void pushArray(duk_context* ctx, SAFEARRAY* array)
+{
+    duk_push_array(ctx);
+    LONG low = 0, high = -1;
+    VARTYPE vt = VT_EMPTY;
+    if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetLBound(array, 1, &low)) ||
+        FAILED(SafeArrayGetUBound(array, 1, &high)) || FAILED(SafeArrayGetVartype(array, &vt)))
+        return;
+    for (LONG i = low; i <= high; ++i) {
+        VARIANT element;
+        VariantInit(&element);
+        if (vt == VT_VARIANT) {
+            SafeArrayGetElement(array, &i, &element);
+        } else if (vt == VT_R8) {
+            element.vt = VT_R8;
+            SafeArrayGetElement(array, &i, &element.dblVal);
+        }
+        pushVariant(ctx, element);
+        VariantClear(&element);
+        duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i - low));
+    }
+}
+
 // The value of `v` on the stack.
 void pushVariant(duk_context* ctx, const VARIANT& v)
 {
@@ -161,7 +188,12 @@ void pushVariant(duk_context* ctx, const VARIANT& v)
             return;
         }
         break;
-    default: break;
+    default:
+        if ((v.vt & VT_ARRAY) && !byref && v.parray) {
+            pushArray(ctx, v.parray);
+            return;
+        }
+        break;
     }
     duk_push_undefined(ctx);
 }

@@ -418,8 +418,15 @@ TEST_F(Identity, ProtocolConnectionPointAndManagement)
         EXPECT_TRUE(object->InTransaction());
         EXPECT_EQ(S_OK, cmm->StopTransaction());
         EXPECT_EQ(S_OK, cmm->ForceCurrentPositionUpdate());
+        // The configurator counts on the protocol and answers it.
         ICMMProtocolConfigurator* configurator = nullptr;
-        EXPECT_EQ(E_NOTIMPL, cmm->get_Configurator(&configurator));
+        EXPECT_EQ(E_POINTER, cmm->get_Configurator(nullptr));
+        ASSERT_EQ(S_OK, cmm->get_Configurator(&configurator));
+        ICMMProtocol* configured = nullptr;
+        ASSERT_EQ(S_OK, configurator->get_CMMProtocol(&configured));
+        EXPECT_EQ(protocol, identity(configured));
+        configured->Release();
+        configurator->Release();
         cmm->Release();
         EXPECT_EQ(0u, protocol->Release());
         EXPECT_EQ(1u, second.refs);  // the sink still advised went with the point

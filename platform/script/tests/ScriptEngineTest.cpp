@@ -304,6 +304,37 @@ TEST(ScriptEngine, CommandDispatchCallsGlobalFunctionsAndTellsMissingOnesApart)
     EXPECT_EQ(E_UNEXPECTED, callScript(site, "f", {}, &r));
 }
 
+TEST(ScriptEngine, ArraysOfVariantsAndOfDoublesArriveAsScriptArrays)
+{
+    TestSite site;
+    site.setScript("function f(a) { return (a instanceof Array) + ':' + a.length + ':' + a.join(' '); }\n");
+    ASSERT_TRUE(site.RunScript());
+    struct Case {
+        VARTYPE element;
+        ULONG count;
+        const char* seen;
+    };
+    for (const Case& c : {Case{VT_VARIANT, 3, "s:true:3:0.5 1.5 2.5"}, Case{VT_R8, 2, "s:true:2:0.5 1.5"},
+                          Case{VT_VARIANT, 0, "s:true:0:"}}) {
+        VARIANT array;
+        VariantInit(&array);
+        array.vt = static_cast<VARTYPE>(VT_ARRAY | c.element);
+        array.parray = SafeArrayCreateVector(c.element, 0, c.count);
+        for (LONG k = 0; k < static_cast<LONG>(c.count); ++k) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_R8;
+            v.dblVal = k + 0.5;
+            SafeArrayPutElement(array.parray, &k, c.element == VT_R8 ? static_cast<void*>(&v.dblVal) : &v);
+        }
+        VARIANT r;
+        ASSERT_EQ(S_OK, callScript(site, "f", {array}, &r));
+        EXPECT_EQ(c.seen, text(r));
+        VariantClear(&r);
+        VariantClear(&array);
+    }
+}
+
 TEST(ScriptEngine, RunRestartsAndStopClosesWithTheStates)
 {
     win::DebugOutputCapture out;
