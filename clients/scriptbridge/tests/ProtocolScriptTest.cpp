@@ -614,7 +614,7 @@ TEST_F(ProtocolScript, TheProbeDatabaseAndTheProbeHeadComeFromTheEngine)
     // The framework asked for a database before the start: the standard one
     // in the default folder once the script runs.
     host->run([&] { host->framework()->SetExpectsProbeDatabase(true); });
-    ASSERT_EQ(S_OK, host->setScript(protocolscripttest::dataScript("empty.js")));
+    ASSERT_EQ(S_OK, host->setScript(protocolscripttest::dataScript("head.js")));
     ISimpleProbeDatabase* first = host->run([&] { return host->framework()->InstalledProbeDatabase(); });
     ASSERT_TRUE(first);
     EXPECT_EQ("C:\\", static_cast<CMMDriverLib::CStandardProbeDatabase*>(first)->Folder());
