@@ -1,6 +1,14 @@
 #include "clients/scriptbridge/ProbeHeadForScript.h"
 
+#include <vector>
+
 namespace scriptbridge {
+
+namespace {
+
+constexpr LCID kHeadEventLocale = 0x0400;
+
+}  // namespace
 
 ProbeHeadForScript::ProbeHeadForScript(IUnknown& owner, Owner* host)
     : _owner(owner), _host(host), _events(*this, DIID__IIndexableProbeHeadProtocolEvents)
@@ -43,6 +51,33 @@ HRESULT ProbeHeadForScript::FindConnectionPoint(REFIID riid, IConnectionPoint** 
     *ppCP = &_events;
     _events.AddRef();
     return S_OK;
+}
+
+HRESULT ProbeHeadForScript::reportAngles(double A, double B)
+{
+    _angleA = A;
+    _angleB = B;
+    _anglesChanged = true;
+    fireAnglesChanged(A, B);
+    return S_OK;
+}
+
+void ProbeHeadForScript::fireAnglesChanged(double A, double B)
+{
+    // Held first: a sink may unadvise itself or another during its call.
+    std::vector<IUnknown*> sinks = _events.sinks();
+    for (IUnknown* sink : sinks) sink->AddRef();
+    for (IUnknown* sink : sinks) {
+        VARIANT args[2];  // last argument first
+        args[0].vt = VT_R8;
+        args[0].dblVal = B;
+        args[1].vt = VT_R8;
+        args[1].dblVal = A;
+        DISPPARAMS params{args, nullptr, 2, 0};
+        static_cast<IDispatch*>(sink)->Invoke(1, GUID_NULL, kHeadEventLocale, DISPATCH_METHOD, &params, nullptr,
+                                              nullptr, nullptr);
+    }
+    for (IUnknown* sink : sinks) sink->Release();
 }
 
 HRESULT ProbeHeadForScript::SetAngles(double, double) { return E_NOTIMPL; }

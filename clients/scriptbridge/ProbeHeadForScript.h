@@ -58,7 +58,17 @@ public:
     HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled) override;
     HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override;
 
+    // The script tells the head's angles: both are stored, the angles-set
+    // flag is raised and ProbeHeadAnglesChanged (A, B) goes to the sinks;
+    // S_OK.
+    HRESULT reportAngles(double A, double B);
+    // ProbeHeadAnglesChanged (A, B) to each advised sink in turn, each held
+    // for its call; their answers are ignored.
+    void fireAnglesChanged(double A, double B);
+
     com::ConnectionPoint& events() { return _events; }
+    double angleA() const { return _angleA; }
+    double angleB() const { return _angleB; }
     bool anglesChanged() const { return _anglesChanged; }
     void resetAnglesChanged() { _anglesChanged = false; }
 
@@ -68,6 +78,8 @@ private:
     IUnknown* _ownerLink = nullptr;
     com::ConnectionPoint _events;
     com::SafetyOptions _safety;
+    double _angleA = 0;
+    double _angleB = 0;
     bool _anglesChanged = false;
 };
 
