@@ -141,6 +141,56 @@ public:
         : DispatchMembers(target, std::move(owner), IID_ISimpleProbeDatabase)
     {
     }
+    HRESULT get_ActiveSensorName(BSTR* pVal) override
+    {
+        return forward(7, [&] { return target()->get_ActiveSensorName(pVal); });
+    }
+    HRESULT get_ActiveSensorType(_PROBESENSORTYPE* pVal) override
+    {
+        return forward(8, [&] { return target()->get_ActiveSensorType(pVal); });
+    }
+    HRESULT EditDatabase() override { return forward(9, [&] { return target()->EditDatabase(); }); }
+    HRESULT CalibrateActiveSensor() override
+    {
+        return forward(10, [&] { return target()->CalibrateActiveSensor(); });
+    }
+    HRESULT get_Property(_SENSORPROPERTY prop, VARIANT* pVal) override
+    {
+        return forward(11, [&] { return target()->get_Property(prop, pVal); });
+    }
+    HRESULT Compensate(VARIANT* pVal) override { return forward(12, [&] { return target()->Compensate(pVal); }); }
+    HRESULT Uncompensate(VARIANT* pVal) override
+    {
+        return forward(13, [&] { return target()->Uncompensate(pVal); });
+    }
+    HRESULT Save(VARIANT where) override { return forward(14, [&] { return target()->Save(where); }); }
+    HRESULT Load(VARIANT where) override { return forward(15, [&] { return target()->Load(where); }); }
+    HRESULT get_Protocol(ICMMProtocol** pVal) override
+    {
+        return passOut(call(), 16, IID_ICMMProtocol, pVal, [&](ICMMProtocol** p) { return target()->get_Protocol(p); });
+    }
+    HRESULT ActivateSensor(BSTR vCard, LONG parentWnd, _ACTIVATESENSORRESULT* pResult) override
+    {
+        return forward(17, [&] { return target()->ActivateSensor(vCard, parentWnd, pResult); });
+    }
+    HRESULT ReconcileSensor(BSTR* vCard, LONG parentWnd) override
+    {
+        return forward(18, [&] { return target()->ReconcileSensor(vCard, parentWnd); });
+    }
+    HRESULT EditSensor(BSTR* vCard, LONG parentWnd) override
+    {
+        return forward(19, [&] { return target()->EditSensor(vCard, parentWnd); });
+    }
+    HRESULT get_SensorProperty(BSTR vCard, _SENSORPROPERTY prop, VARIANT* pVal) override
+    {
+        return forward(20, [&] { return target()->get_SensorProperty(vCard, prop, pVal); });
+    }
+
+private:
+    std::function<HRESULT(WORD, const std::function<HRESULT()>&)> call()
+    {
+        return [this](WORD method, const std::function<HRESULT()>& body) { return forward(method, body); };
+    }
 };
 
 // The protocol's call-back, for an engine's apartment.
