@@ -243,10 +243,18 @@ duk_ret_t invokeMember(duk_context* ctx, IDispatch* disp, DISPID id, WORD flags)
     VARIANT result;
     EXCEPINFO info;
     UINT argErr = 0;
+    SetErrorInfo(0, nullptr);  // what the member leaves is its own
     const HRESULT hr = disp->Invoke(id, GUID_NULL, 0, flags, &params, &result, &info, &argErr);
     for (VARIANT& a : args) VariantClear(&a);
     std::string description;
     if (info.bstrDescription) description = com::fromBstr(info.bstrDescription);
+    IErrorInfo* error = nullptr;
+    if (FAILED(hr) && description.empty() && GetErrorInfo(0, &error) == S_OK && error) {
+        BSTR text = nullptr;
+        if (SUCCEEDED(error->GetDescription(&text)) && text) description = com::fromBstr(text);
+        SysFreeString(text);
+        error->Release();
+    }
     SysFreeString(info.bstrSource);
     SysFreeString(info.bstrDescription);
     SysFreeString(info.bstrHelpFile);
