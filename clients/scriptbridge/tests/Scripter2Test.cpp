@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "clients/scriptbridge/DriverDialogs.h"
 #include "clients/scriptbridge/tests/RecordingSink.h"
 #include "clients/scriptbridge/tests/ScriptHostFixture.h"
 #include "platform/com/Guid.h"
@@ -435,4 +436,138 @@ TEST_F(ScriptHost, AToolboxObjectThatCannotBeMadeCostsOnlyItsNamedItem)
     EXPECT_EQ("object,undefined,object,object,function,function", call(u"items"));
     EXPECT_NE(debugOutput.text().find("GENERIC SCRIPT ENGINE 2 : CANNOT CREATE OBJECT Comm {PROGID:PWIToolbox.CommDevice}"),
               std::string::npos);
+}
+
+namespace {
+
+const char* const kSelectionScript = R"(
+var calls = [];
+var Scripter_OpenProbeSelectionDialogBox, Scripter_SelectProbe;
+function setUp(preset, dialog, accept) {
+  ProbeID = preset; ProbeHandling = true;
+  calls = [];
+  Scripter_OpenProbeSelectionDialogBox = dialog === 'none' ? undefined : function (n) {
+    calls.push('dialog ' + n.value); if (dialog !== 'same') n.value = dialog; };
+  Scripter_SelectProbe = accept === 'none' ? undefined : function (n, ok) {
+    calls.push('select ' + n + ' ' + ok.value); if (accept !== 'leave') ok.value = accept; };
+}
+function seen() { return calls.join(';') + ' now ' + ProbeID; }
+)";
+
+VARIANT textValue(const char* s)
+{
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = com::toBstr(s);
+    return v;
+}
+
+VARIANT flagValue(bool b)
+{
+    VARIANT v;
+    v.vt = VT_BOOL;
+    v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+
+}  // namespace
+
+TEST_F(ScriptHost, EditDatabaseAsksTheScriptOrTheOperatorAndTakesOnlyAnAcceptedNewNumber)
+{
+    makeEngine(true, kSelectionScript);
+    EXPECT_EQ(S_OK, onHost([&] { return proxy->Run(); }));
+    struct Case {
+        const char* name;
+        LONG preset;
+        VARIANT dialog, accept;
+        int box;  // the operator's answer to the message box, 0: no box
+        HRESULT hr;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {"unchanged", -3, textValue("same"), flagValue(true), 0, S_FALSE, "dialog -3 now -3"},
+        {"accepted", -3, number(5), flagValue(true), 0, S_OK, "dialog -3;select 5 false now 5"},
+        {"left false", 2, number(6), textValue("leave"), 0, S_FALSE, "dialog 2;select 6 false now 2"},
+        {"text number", 2, textValue("7"), flagValue(true), 0, S_OK, "dialog 2;select 7 false now 7"},
+        {"no number", 2, textValue("abc"), flagValue(true), 0, DISP_E_TYPEMISMATCH, "dialog 2 now 2"},
+        {"no flag", 2, number(9), textValue("maybe"), 0, DISP_E_TYPEMISMATCH, "dialog 2;select 9 false now 2"},
+        {"box OK", 2, number(8), textValue("none"), win::IDOK, S_OK, "dialog 2 now 8"},
+        {"box Cancel", 2, number(8), textValue("none"), win::IDCANCEL, S_FALSE, "dialog 2 now 2"},
+    };
+    const std::string box = "MessageBoxA " + std::to_string(0x41 | kBoxStyleAdded) +
+                            "|Generic Protocol|Please change the CMM's probe to probe number 8";
+    for (const Case& c : cases) {
+        call(u"setUp", {number(c.preset), c.dialog, c.accept});
+        status().setMessageBoxAnswer(c.box ? c.box : win::IDOK);
+        const std::size_t before = status().calls().size();
+        // As the host asks, through the database's proxy.
+        EXPECT_EQ(c.hr, onHost([&] {
+            ISimpleProbeDatabase* database = nullptr;
+            EXPECT_EQ(S_OK, proxy->GetCustomProbeDatabase(&database));
+            if (!database) return E_UNEXPECTED;
+            const HRESULT hr = database->EditDatabase();
+            database->Release();
+            return hr;
+        })) << c.name;
+        EXPECT_EQ(c.seen, call(u"seen")) << c.name;
+        const std::vector<std::string> calls = status().calls();
+        EXPECT_EQ(c.box ? 1u : 0u, calls.size() - before) << c.name;
+        if (c.box) {
+            EXPECT_EQ(box, calls.back()) << c.name;
+        }
+    }
+    for (const Case& c : cases) {
+        VARIANT d = c.dialog, a = c.accept;
+        VariantClear(&d);
+        VariantClear(&a);
+    }
+}
+
+// The dialog's answers come on real timer ticks. The stand-in's windows
+// get their widgets on the GUI thread only, so the test calls the database
+// there while the engine's thread is idle.
+class ScriptHostOnRealTime : public ScriptHost {
+protected:
+    ScriptHostOnRealTime() : ScriptHost(false) {}
+};
+
+TEST_F(ScriptHostOnRealTime, EditDatabaseWithoutTheScriptsDialogOpensTheProbeSelectionFromOne)
+{
+    makeEngine(true, kSelectionScript);
+    EXPECT_EQ(S_OK, onHost([&] { return proxy->Run(); }));
+    testsupport::ModalAnswers answers;
+    struct Case {
+        LONG preset;
+        const char* typed;  // null: Cancel
+        HRESULT hr;
+        std::string shown, seen;
+    };
+    const Case cases[] = {
+        {-3, "12", S_OK, "1", "select 12 false now 12"},
+        {0, "3", S_OK, "1", "select 3 false now 3"},
+        {4, "4", S_FALSE, "4", " now 4"},  // the same number: nothing asked
+        {4, nullptr, S_FALSE, "4", " now 4"},
+    };
+    for (const Case& c : cases) {
+        VARIANT none = textValue("none");
+        call(u"setUp", {number(c.preset), none, flagValue(true)});
+        VariantClear(&none);
+        std::string shown;
+        int disabledDuring = 0;
+        answers.add("Probe Selection", [&](win::HWND d) {
+            const win::HWND edit = win::GetDlgItem(d, scriptbridge::CProbeSelectionDialog::IDC_PROBE_NUMBER);
+            char text[32] = {};
+            win::GetWindowText(edit, text, sizeof text);
+            shown = text;
+            disabledDuring = status().DisabledModelessCount();
+            if (c.typed) win::SetWindowText(edit, c.typed);
+            win::PostMessage(d, win::WM_COMMAND, c.typed ? win::IDOK : win::IDCANCEL, 0);
+        });
+        EXPECT_EQ(c.hr, olderEngine(engine).probeDatabase().EditDatabase()) << c.preset;
+        EXPECT_EQ(c.shown, shown) << c.preset;
+        EXPECT_EQ(1, disabledDuring) << "the host's windows are disabled meanwhile";
+        EXPECT_EQ(0, status().DisabledModelessCount());
+        EXPECT_EQ(c.seen, call(u"seen")) << c.preset;
+    }
+    EXPECT_EQ(0u, answers.pending());
 }
