@@ -21,6 +21,9 @@ constexpr LONG kStartInterval = 100;
 
 VARIANT_BOOL flagOf(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
+// "CMM_SCRIPT_2_DISCONNECT" is registered once, when the library loads.
+const win::UINT g_disconnectMessage = CMMDriverScript2Internal::disconnectMessage();
+
 // A toolbox object of the named item `name`, by its ProgID; null, with the
 // engine's debug line, when it cannot be made.
 IDispatch* namedToolboxObject(const char* name, const char* progId)

@@ -255,8 +255,12 @@ function setUp(diameter, rigid, handling, heads) {
     VARIANT yes;
     yes.vt = VT_BOOL;
     yes.boolVal = VARIANT_TRUE;
-    // Without a protocol call-back the change is only stored.
+    // Without a protocol call-back the change is only stored; the connector
+    // hears of the probe head.
     EXPECT_EQ("true,true,-3", call(u"setUp", {realValue(2), yes, yes, yes}));
+    EXPECT_EQ(1, management.arrangementChanges.load());
+    EXPECT_EQ("true,true,-3", call(u"setUp", {realValue(2), yes, yes, yes}));
+    EXPECT_EQ(1, management.arrangementChanges.load()) << "no change, no notice";
     onHost([&] {
         ISimpleProbeDatabase* database = nullptr;
         ASSERT_EQ(S_OK, proxy->GetCustomProbeDatabase(&database));
@@ -312,6 +316,7 @@ function setUp(diameter, rigid, handling, heads) {
     no.vt = VT_BOOL;
     no.boolVal = VARIANT_FALSE;
     EXPECT_EQ("false,false,-3", call(u"setUp", {realValue(0.5), no, no, no}));
+    EXPECT_EQ(2, management.arrangementChanges.load());
     onEngine([&] {
         _PROBESENSORTYPE type = PROBESENSOR_UNDEFINED;
         EXPECT_EQ(S_OK, olderEngine(engine).probeDatabase().get_ActiveSensorType(&type));
