@@ -335,9 +335,21 @@ function strings() {
   return [Match('\\d+', '123'), Match('\\d+', 'a1'), Search('\\d+', 'a1'), CheckPattern('(a', 0),
           CheckPattern('a+', 0), SplitString('x;y;z', ';', 0), StringTools.Search('y$', 'xy')].join();
 }
+function outValues() {
+  var parts = {value: null}, start = {value: 7}, len = {value: 7}, message = {value: ''};
+  var n = SplitString('x;y;', ';', parts);
+  var found = SearchEx('y', 'xyz', start, len);
+  var ok = CheckPattern('(a', message);
+  var none = {value: 7}, noLength = {value: 7};
+  MatchEx('y', 'xyz', none, noLength);
+  return [n, parts.value.join('|'), start.value, len.value, found && message.value.length > 0, ok,
+          none.value, noLength.value].join();
+}
 )");
     EXPECT_EQ(S_OK, onHost([&] { return proxy->Run(); }));
     EXPECT_EQ("true,false,true,false,true,3,true", call(u"strings"));
+    // Out values reach the script through objects holding a value.
+    EXPECT_EQ("3,x|y|,1,1,true,false,-1,0", call(u"outValues"));
 
     // The out values, as an automation caller passing references gets them.
     IStringTools* tools = nullptr;
