@@ -164,10 +164,16 @@ HRESULT CScripterProbeDatabase::get_Property(_SENSORPROPERTY prop, VARIANT* pVal
     VARIANT value;
     VariantInit(&value);
     switch (prop) {
-    case sp_DIAMETER: value.vt = VT_R8, value.dblVal = _diameter; break;
-    case sp_ANGLE_A: value.vt = VT_R8, value.dblVal = _angleA; break;
-    case sp_ANGLE_B: value.vt = VT_R8, value.dblVal = _angleB; break;
-    case sp_CALIBRATIONSTATE: value.vt = VT_BOOL, value.boolVal = VARIANT_TRUE; break;
+    case sp_DIAMETER:
+    case sp_ANGLE_A:
+    case sp_ANGLE_B:
+        value.vt = VT_R8;
+        value.dblVal = prop == sp_DIAMETER ? _diameter : prop == sp_ANGLE_A ? _angleA : _angleB;
+        break;
+    case sp_CALIBRATIONSTATE:
+        value.vt = VT_BOOL;
+        value.boolVal = VARIANT_TRUE;
+        break;
     default: return E_FAIL;
     }
     const HRESULT hr = VariantClear(pVal);
