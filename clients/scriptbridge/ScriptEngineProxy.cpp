@@ -145,38 +145,55 @@ public:
         : DispatchMembers(target, std::move(owner), IID_ISimpleProbeDatabase)
     {
     }
-    HRESULT get_ActiveSensorName(BSTR* v) override { return forward(7, [&] { return target()->get_ActiveSensorName(v); }); }
-    HRESULT get_ActiveSensorType(_PROBESENSORTYPE* v) override
+    HRESULT get_ActiveSensorName(BSTR* pVal) override
     {
-        return forward(8, [&] { return target()->get_ActiveSensorType(v); });
+        return forward(7, [&] { return target()->get_ActiveSensorName(pVal); });
+    }
+    HRESULT get_ActiveSensorType(_PROBESENSORTYPE* pVal) override
+    {
+        return forward(8, [&] { return target()->get_ActiveSensorType(pVal); });
     }
     HRESULT EditDatabase() override { return forward(9, [&] { return target()->EditDatabase(); }); }
-    HRESULT CalibrateActiveSensor() override { return forward(10, [&] { return target()->CalibrateActiveSensor(); }); }
-    HRESULT get_Property(_SENSORPROPERTY p, VARIANT* v) override
+    HRESULT CalibrateActiveSensor() override
     {
-        return forward(11, [&] { return target()->get_Property(p, v); });
+        return forward(10, [&] { return target()->CalibrateActiveSensor(); });
     }
-    HRESULT Compensate(VARIANT* v) override { return forward(12, [&] { return target()->Compensate(v); }); }
-    HRESULT Uncompensate(VARIANT* v) override { return forward(13, [&] { return target()->Uncompensate(v); }); }
-    HRESULT Save(VARIANT v) override { return forward(14, [&] { return target()->Save(v); }); }
-    HRESULT Load(VARIANT v) override { return forward(15, [&] { return target()->Load(v); }); }
-    // The protocol is the caller's own object: handed back as it is.
-    HRESULT get_Protocol(ICMMProtocol** v) override { return forward(16, [&] { return target()->get_Protocol(v); }); }
-    HRESULT ActivateSensor(BSTR card, LONG parent, _ACTIVATESENSORRESULT* r) override
+    HRESULT get_Property(_SENSORPROPERTY prop, VARIANT* pVal) override
     {
-        return forward(17, [&] { return target()->ActivateSensor(card, parent, r); });
+        return forward(11, [&] { return target()->get_Property(prop, pVal); });
     }
-    HRESULT ReconcileSensor(BSTR* card, LONG parent) override
+    HRESULT Compensate(VARIANT* pVal) override { return forward(12, [&] { return target()->Compensate(pVal); }); }
+    HRESULT Uncompensate(VARIANT* pVal) override
     {
-        return forward(18, [&] { return target()->ReconcileSensor(card, parent); });
+        return forward(13, [&] { return target()->Uncompensate(pVal); });
     }
-    HRESULT EditSensor(BSTR* card, LONG parent) override
+    HRESULT Save(VARIANT where) override { return forward(14, [&] { return target()->Save(where); }); }
+    HRESULT Load(VARIANT where) override { return forward(15, [&] { return target()->Load(where); }); }
+    HRESULT get_Protocol(ICMMProtocol** pVal) override
     {
-        return forward(19, [&] { return target()->EditSensor(card, parent); });
+        return passOut(call(), 16, IID_ICMMProtocol, pVal, [&](ICMMProtocol** p) { return target()->get_Protocol(p); });
     }
-    HRESULT get_SensorProperty(BSTR card, _SENSORPROPERTY p, VARIANT* v) override
+    HRESULT ActivateSensor(BSTR vCard, LONG parentWnd, _ACTIVATESENSORRESULT* pResult) override
     {
-        return forward(20, [&] { return target()->get_SensorProperty(card, p, v); });
+        return forward(17, [&] { return target()->ActivateSensor(vCard, parentWnd, pResult); });
+    }
+    HRESULT ReconcileSensor(BSTR* vCard, LONG parentWnd) override
+    {
+        return forward(18, [&] { return target()->ReconcileSensor(vCard, parentWnd); });
+    }
+    HRESULT EditSensor(BSTR* vCard, LONG parentWnd) override
+    {
+        return forward(19, [&] { return target()->EditSensor(vCard, parentWnd); });
+    }
+    HRESULT get_SensorProperty(BSTR vCard, _SENSORPROPERTY prop, VARIANT* pVal) override
+    {
+        return forward(20, [&] { return target()->get_SensorProperty(vCard, prop, pVal); });
+    }
+
+private:
+    std::function<HRESULT(WORD, const std::function<HRESULT()>&)> call()
+    {
+        return [this](WORD method, const std::function<HRESULT()>& body) { return forward(method, body); };
     }
 };
 

@@ -39,18 +39,6 @@ bool runAndPrepare(CScriptEngineHost& host, const OLECHAR* handler)
     return true;
 }
 
-// A toolbox object by its ProgID, or null (logged).
-IDispatch* toolboxObject(const char16_t* progId)
-{
-    CLSID clsid;
-    IDispatch* object = nullptr;
-    HRESULT hr = CLSIDFromProgID(progId, &clsid);
-    if (SUCCEEDED(hr))
-        hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object));
-    if (FAILED(hr)) LOG4CPLUS_WARN(logger(), com::fromBstr(progId) << " cannot be made: 0x" << std::hex << hr);
-    return object;
-}
-
 }  // namespace
 
 // ---- CMMDriverScript3Internal ----
@@ -113,18 +101,24 @@ HRESULT CMMDriverScript3Internal::Sleep(LONG lTime)
 
 // ---- CMMDriverScript2Internal ----
 
-CMMDriverScript2Internal::CMMDriverScript2Internal() = default;
+CMMDriverScript2Internal::CMMDriverScript2Internal() : _probeDatabase(*identity(), *this) {}
 
 CMMDriverScript2Internal::~CMMDriverScript2Internal()
 {
     quitThreadIfStandAlone();
     _hook.reset();
+    if (_stringTools) _stringTools->Release();
 }
 
 HRESULT CMMDriverScript2Internal::FinalConstruct()
 {
     noteAggregation();
-    const HRESULT hr = ConnectTimer();
+    HRESULT hr = ConnectTimer();
+    if (FAILED(hr)) return hr;
+    CLSID stringTools;
+    hr = CLSIDFromProgID(u"PWIToolbox.StringTools", &stringTools);
+    if (FAILED(hr)) return hr;
+    hr = CoCreateInstance(stringTools, nullptr, CLSCTX_ALL, IID_IStringTools, reinterpret_cast<void**>(&_stringTools));
     if (FAILED(hr)) return hr;
     _hook.reset(new (std::nothrow) DisconnectHook(*this));
     if (!_hook || !_hook->IsHooked())
@@ -143,26 +137,8 @@ HRESULT CMMDriverScript2Internal::internalQueryInterface(REFIID iid, void** ppv)
     if (iid == IID_IUnknown || iid == IID__IScriptEngine) return answer(static_cast<_IScriptEngine*>(this), ppv);
     if (iid == IID_IDispatch || iid == IID__ICMMDriver2Script)
         return answer(static_cast<_ICMMDriver2Script*>(this), ppv);
+    if (iid == IID_ISupportErrorInfo) return answer(static_cast<ISupportErrorInfo*>(this), ppv);
     return E_NOINTERFACE;
-}
-
-bool CMMDriverScript2Internal::RunScript() { return runAndPrepare(*this, u"Scripter_OnTimer"); }
-
-void CMMDriverScript2Internal::AddNamedItems()
-{
-    AddNamedItem("Scripter", static_cast<_ICMMDriver2Script*>(this));
-    AddNamedItem("Debug", &debugObject());
-    const struct {
-        const char* name;
-        const char16_t* progId;
-    } toolbox[] = {{"StringTools", u"PWIToolbox.StringTools"},
-                   {"Comm", u"PWIToolbox.CommDevice"},
-                   {"Socket", u"PWIToolbox.TCPIPSocket"}};
-    for (const auto& item : toolbox)
-        if (IDispatch* object = toolboxObject(item.progId)) {
-            AddNamedItem(item.name, object);
-            object->Release();  // the engine keeps its own reference
-        }
 }
 
 CScriptProtocolAdaptor* CMMDriverScript2Internal::CreateAdaptor()
@@ -194,42 +170,6 @@ CMMDriverScript2Internal::DisconnectHook::~DisconnectHook() { Unhook(); }
 const win::UINT* CMMDriverScript2Internal::DisconnectHook::GetHookedMessages() { return _messages; }
 
 void CMMDriverScript2Internal::DisconnectHook::OnHookedMessage(const win::MSG&) { _owner.onDisconnect(); }
-
-HRESULT CMMDriverScript2Internal::put_usePH9PH10(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_usePH9PH10(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_TrackingSupported(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_TrackingSupported(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_TimerInterval(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_TimerInterval(LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_TimerEnabled(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_TimerEnabled(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_AcceptIntermediatePoint(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_AcceptIntermediatePoint(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_ProbeHandling(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_ProbeHandling(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_ProbeDiameter(double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_ProbeDiameter(double*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_ProbeID(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_ProbeID(LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_RigidProbe(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_RigidProbe(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_BeepOnContact(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_BeepOnContact(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SendTrackPoint(double, double, double, VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SendContactPoint(double, double, double, double, double, double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SplitString(BSTR, BSTR, VARIANT*, int*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::Match(BSTR, BSTR, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::MatchEx(BSTR, BSTR, VARIANT*, VARIANT*, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::RaiseError(LONG, BSTR, LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::MsgBox(BSTR, LONG, LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::Search(BSTR, BSTR, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SearchEx(BSTR, BSTR, VARIANT*, VARIANT*, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::CheckPattern(BSTR, VARIANT*, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SendVirtualCommand(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SendIntermediatePoint(double, double, double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::ReportProbeAngle(double, double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::ReportCNCError(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::LastPointProcessed(VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // ---- creation ----
 

@@ -6,6 +6,7 @@
 #include "clients/scriptbridge/ScriptEngineHost.h"
 #include "clients/scriptbridge/ScriptProbeDatabase.h"
 #include "clients/scriptbridge/ScriptProtocolAdaptor.h"
+#include "clients/scriptbridge/ScripterProbeDatabase.h"
 #include "clients/scriptbridge/ThreadMessageHook.h"
 #include "platform/cmmdriver/AveragePoint.h"
 #include "platform/cmmdriver/ProtocolImpl.h"
@@ -150,34 +151,50 @@ private:
 
 // The engine of the older scripts, written against _ICMMDriver2Script.
 // Interfaces: _ICMMDriver2Script with IDispatch (the script's "Scripter"),
-// _IScriptEngine. Its named items: "Scripter", "Debug", and the toolbox's
-// "StringTools", "Comm" (PWIToolbox.CommDevice) and "Socket"
-// (PWIToolbox.TCPIPSocket), made when the script's engine is; its timer
-// handler is the script's "Scripter_OnTimer". On its thread it hooks the
-// thread message "CMM_SCRIPT_2_DISCONNECT": the script stops, the protocol
-// status is marked disconnected and the hook goes. The members of
-// _ICMMDriver2Script answer E_NOTIMPL for now.
+// ISupportErrorInfo, _IScriptEngine. Its named items: "Scripter" and
+// "StringTools" (members global), "Debug", and the toolbox's "Comm"
+// (PWIToolbox.CommDevice) and "Socket" (PWIToolbox.TCPIPSocket), made when
+// the script's engine is (one that cannot be made is left out); its timer
+// handler is the script's "Scripter_OnTimer". It holds the script's probe
+// database and forwards the string members to its own string tools.
+// RaiseError shows the error, stops the timer and posts the thread message
+// "CMM_SCRIPT_2_DISCONNECT" to the engine's thread, whose hook then stops
+// the script, marks the protocol status disconnected and goes. Errors raised
+// to the script carry the class id as source and DISP_E_EXCEPTION.
 class CMMDriverScript2Internal : public CScriptEngineHost,
-                                 public com::DispatchImpl<_ICMMDriver2Script, &driver2ScriptTypeInfo> {
+                                 public com::DispatchImpl<_ICMMDriver2Script, &driver2ScriptTypeInfo>,
+                                 public ISupportErrorInfo {
 public:
     CMMDriverScript2Internal();
     ~CMMDriverScript2Internal() override;
 
-    // ConnectTimer, then the disconnect hook on the calling thread.
+    // ConnectTimer, the string tools (PWIToolbox.StringTools: without them
+    // no engine), then the disconnect hook on the calling thread.
     HRESULT FinalConstruct();
     void FinalRelease();
     HRESULT internalQueryInterface(REFIID iid, void** ppv);
 
+    // The status's tracking (on), CMM type (manual Cartesian) and homed
+    // flag, a timer interval of 100 ms, the script run, its timer handler.
     bool RunScript() override;
     void AddNamedItems() override;
     CScriptProtocolAdaptor* CreateAdaptor() override;
 
     // E_NOTIMPL: the older scripts average no tracking points.
     HRESULT ResetAveragedTrackingPoints() override { return E_NOTIMPL; }
+    // The probe head only while usePH9PH10 is set (else null, S_FALSE).
+    HRESULT GetProbeHeadProtocol(IIndexableProbeHeadProtocol** ppProbeHeadProtocol) override;
+    // The script's probe database only while ProbeHandling is set (else
+    // null, S_FALSE).
+    HRESULT GetCustomProbeDatabase(ISimpleProbeDatabase** ppProbeDatabase) override;
+
+    // S_OK for _ICMMDriver2Script.
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 
     // The registered number of "CMM_SCRIPT_2_DISCONNECT".
     static win::UINT disconnectMessage();
     bool disconnectHooked() { return _hook && _hook->IsHooked(); }
+    CScripterProbeDatabase& probeDatabase() { return _probeDatabase; }
 
     HRESULT put_usePH9PH10(VARIANT_BOOL newVal) override;
     HRESULT get_usePH9PH10(VARIANT_BOOL* pVal) override;
@@ -232,8 +249,15 @@ private:
     };
 
     void onDisconnect();
+    // The error for the script: `message`, this class as its source;
+    // DISP_E_EXCEPTION.
+    HRESULT scriptError(const char* message);
 
     std::unique_ptr<DisconnectHook> _hook;
+    IStringTools* _stringTools = nullptr;
+    CScripterProbeDatabase _probeDatabase;
+    VARIANT_BOOL _probeHandling = VARIANT_FALSE;
+    bool _usePH9PH10 = false;
 };
 
 // Makes an engine object on the calling thread (its apartment), stand-alone

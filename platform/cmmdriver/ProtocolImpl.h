@@ -72,7 +72,7 @@ private:
 };
 
 // The framework's standard probe database: it records the folder it was
-// made for. Its database members answer E_NOTIMPL.
+// made for; its database members answer E_NOTIMPL (out values cleared).
 class CStandardProbeDatabase : public com::ObjectRoot,
                                public com::DispatchImpl<ISimpleProbeDatabase, &probeDatabaseTypeInfo> {
 public:
@@ -80,8 +80,8 @@ public:
     HRESULT internalQueryInterface(REFIID iid, void** ppv);
     const std::string& Folder() const { return _folder; }
 
-    HRESULT get_ActiveSensorName(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_ActiveSensorType(_PROBESENSORTYPE*) override { return E_NOTIMPL; }
+    HRESULT get_ActiveSensorName(BSTR* pVal) override;
+    HRESULT get_ActiveSensorType(_PROBESENSORTYPE* pVal) override;
     HRESULT EditDatabase() override { return E_NOTIMPL; }
     HRESULT CalibrateActiveSensor() override { return E_NOTIMPL; }
     HRESULT get_Property(_SENSORPROPERTY, VARIANT*) override { return E_NOTIMPL; }
@@ -89,8 +89,8 @@ public:
     HRESULT Uncompensate(VARIANT*) override { return E_NOTIMPL; }
     HRESULT Save(VARIANT) override { return E_NOTIMPL; }
     HRESULT Load(VARIANT) override { return E_NOTIMPL; }
-    HRESULT get_Protocol(ICMMProtocol**) override { return E_NOTIMPL; }
-    HRESULT ActivateSensor(BSTR, LONG, _ACTIVATESENSORRESULT*) override { return E_NOTIMPL; }
+    HRESULT get_Protocol(ICMMProtocol** pVal) override;
+    HRESULT ActivateSensor(BSTR, LONG, _ACTIVATESENSORRESULT* pResult) override;
     HRESULT ReconcileSensor(BSTR*, LONG) override { return E_NOTIMPL; }
     HRESULT EditSensor(BSTR*, LONG) override { return E_NOTIMPL; }
     HRESULT get_SensorProperty(BSTR, _SENSORPROPERTY, VARIANT*) override { return E_NOTIMPL; }

@@ -38,6 +38,8 @@ library ScriptTestLib
         [id(4)] HRESULT Fail();
         [id(5)] HRESULT Call([out, retval] VARIANT* r);
         [id(6), propget] HRESULT Self([out, retval] IDispatch** r);
+        [id(7)] HRESULT Fill([in, out] VARIANT* v);
+        [id(8)] HRESULT FailWithErrorInfo();
     };
     [uuid(5C5C0001-0000-4000-8000-000000000003)]
     dispinterface _ITestEvents {
@@ -138,6 +140,36 @@ public:
             result->pdispVal = this;
             AddRef();
             return S_OK;
+        case 7: {  // the reference's value becomes [its old value, "two"]
+            if (p->cArgs != 1 || p->rgvarg[0].vt != (VT_BYREF | VT_VARIANT)) return DISP_E_TYPEMISMATCH;
+            VARIANT* target = p->rgvarg[0].pvarVal;
+            SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+            LONG at = 0;
+            SafeArrayPutElement(array, &at, target);
+            VARIANT two;
+            two.vt = VT_BSTR;
+            two.bstrVal = toBstr("two");
+            at = 1;
+            SafeArrayPutElement(array, &at, &two);
+            VariantClear(&two);
+            VariantClear(target);
+            target->vt = VT_ARRAY | VT_VARIANT;
+            target->parray = array;
+            return S_OK;
+        }
+        case 8: {
+            ICreateErrorInfo* created = nullptr;
+            CreateErrorInfo(&created);
+            BSTR d = toBstr("told by the error object");
+            created->SetDescription(d);
+            SysFreeString(d);
+            IErrorInfo* error = nullptr;
+            created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error));
+            SetErrorInfo(0, error);
+            error->Release();
+            created->Release();
+            return DISP_E_EXCEPTION;
+        }
         }
         return DISP_E_MEMBERNOTFOUND;
     }
@@ -265,6 +297,28 @@ TEST(ScriptEngine, NamedItemMembersAndValuesMapBothWays)
     EXPECT_EQ(text(r), "s:item!|0x80004005: it broke|function");
     VariantClear(&r);
     EXPECT_EQ(out.text(), "");
+}
+
+TEST(ScriptEngine, ObjectsHoldingAValueGoByReferenceAndErrorInformationReachesTheScript)
+{
+    win::DebugOutputCapture out;
+    TestSite site;
+    site.setScript(R"(
+        var held = {value: 5}, plain = {other: 1};
+        Item.Fill(held);
+        var filled = Array.isArray(held.value) + ' ' + held.value.join('/');
+        var refused = '';
+        try { Item.Fill(plain); } catch (e) { refused = String(e.message); }
+        var told = '';
+        try { Item.FailWithErrorInfo(); } catch (e) { told = String(e.message); }
+        function show() { return filled + '|' + refused + '|' + told; }
+    )");
+    ASSERT_TRUE(site.RunScript()) << out.text();
+    VARIANT r;
+    ASSERT_EQ(S_OK, callScript(site, "show", {}, &r));
+    // A plain object without a value goes as nothing (by value): refused.
+    EXPECT_EQ(text(r), "s:true 5/two|0x80020005|0x80020009: told by the error object");
+    VariantClear(&r);
 }
 
 TEST(ScriptEngine, CommandDispatchCallsGlobalFunctionsAndTellsMissingOnesApart)
