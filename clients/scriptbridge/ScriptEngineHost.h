@@ -108,7 +108,6 @@ public:
     ProbeHeadForScript& probeHead() { return _probeHead; }
     Debug& debugObject() { return _debug; }
     ITimer* hostTimer() const { return _timer; }
-    ICMMProtocolScriptManagement* managementObject() const { return _management; }
     win::DWORD timerThread() const { return _timerThread; }
 
 protected:

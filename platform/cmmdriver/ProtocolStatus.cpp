@@ -127,17 +127,6 @@ int CThreadSafeCMMProtocolStatus::BeepCount() const
     return _beeps;
 }
 
-bool CThreadSafeCMMProtocolStatus::GetBeepOnContact() const
-{
-    Lock lock(_mutex);
-    return _beepOnContact;
-}
-
-void CThreadSafeCMMProtocolStatus::SetBeepOnContact(bool beep)
-{
-    Lock lock(_mutex);
-    _beepOnContact = beep;
-}
 
 void CThreadSafeCMMProtocolStatus::GetCurrentPosition(double* x, double* y, double* z) const
 {

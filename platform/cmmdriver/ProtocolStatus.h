@@ -60,9 +60,6 @@ public:
     // The host's beep; counted.
     void Beep();
     int BeepCount() const;
-    // Whether the host beeps at each contact point (not at first).
-    bool GetBeepOnContact() const;
-    void SetBeepOnContact(bool beep);
     long GetMaxMultiPointPoints() const;
     void SetMaxMultiPointPoints(long count);
     // The interval (ms) of repeated points in incremental scan mode.
@@ -118,7 +115,6 @@ private:
     bool _tracking = false;
     bool _beepOnContact = false;
     int _beeps = 0;
-    bool _beepOnContact = false;
     long _maxMultiPoint = 0;
     long _autoRepeat = 0;
     ERROR_MAPPING_TYPE _errorMapping = CAN_ACCEPT_ERROR_MAP;

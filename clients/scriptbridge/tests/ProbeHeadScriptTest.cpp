@@ -171,7 +171,7 @@ TEST_F(HeadScript, AVersion3ScriptsAnswerToTrustedWinsAndItsSilenceFallsBackToTh
 
 TEST_F(HeadScript, AVersion2MoveIsAcceptedWheneverTheCallSucceedsAndTrustFollowsTheRule)
 {
-    start(true, "var seen = '';\n"
+    start(true, "usePH9PH10 = true;\nvar seen = '';\n"
                 "function Scripter_OnSetPH9PH10ProbeAngle(a, b, c, d) { seen = [a, b, c, d].join(','); return 3; }\n"
                 "function report() { return seen; }\n");
     EXPECT_TRUE(trusted(VARIANT_TRUE));
@@ -194,7 +194,7 @@ TEST_F(HeadScript, AVersion2MoveIsAcceptedWheneverTheCallSucceedsAndTrustFollows
 
 TEST_F(HeadScript, AVersion2ScriptWithoutTheHeadFunctionDeniesTheMove)
 {
-    start(true, "var a = 1;\n");
+    start(true, "usePH9PH10 = true;\nvar a = 1;\n");
     EXPECT_EQ(ActionDenied, setAngles(10, 20));
     EXPECT_EQ("0.000000 0.000000", angles());
     EXPECT_TRUE(first.calls().empty());
