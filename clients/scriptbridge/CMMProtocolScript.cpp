@@ -277,6 +277,12 @@ HRESULT CMMProtocolScript::StartScriptEngine()
 void CMMProtocolScript::TearDownEngine()
 {
     if (!_engine) return;
+    // The script's own database goes first: it would keep the engine, and
+    // its thread, alive.
+    if (_customDatabase) {
+        SetProbeDatabase(nullptr);
+        _customDatabase = false;
+    }
     _adaptor.reset();
     _engine->Shutdown();
     _engine->Release();
@@ -414,8 +420,10 @@ HRESULT CMMProtocolScript::InstallProbeDatabase()
     if (custom) {
         const HRESULT hr = SetProbeDatabase(custom);
         custom->Release();
+        _customDatabase = SUCCEEDED(hr);
         return hr;
     }
+    _customDatabase = false;
     std::string folder;
     const HRESULT hr = GetProbeDatabaseFolder(&folder);
     if (FAILED(hr)) return hr;

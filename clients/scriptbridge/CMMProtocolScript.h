@@ -244,6 +244,8 @@ private:
     std::thread::id _creatingThread;
     _IScriptEngine* _engine = nullptr;
     std::unique_ptr<CEngineThread> _engineThread;
+    // The installed database is the engine's own: it holds the engine.
+    bool _customDatabase = false;
     std::unique_ptr<CScriptProtocolAdaptor> _adaptor;
     CProtocolScriptConfigurator _configurator;
     CScriptUICommands _commands;

@@ -784,6 +784,96 @@ TEST_F(ProtocolScript, AnOlderScriptsFastAndMeasuringMovesAnswerOkWhenTheCallSuc
     EXPECT_EQ((std::vector<std::string>{"PostConnection", "FastMove 1 2 3", "MeasureMove 1 2 3 0 0 1"}), debug.starting("call "));
 }
 
+// The two engines behind the protocol object, as the host meets them.
+
+namespace protocolscripttest {
+
+// Whether `done` holds within 20 s of real time (the engine's thread works
+// on its own).
+bool within20s(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+std::string sensorNameOf(ISimpleProbeDatabase* db)
+{
+    BSTR name = nullptr;
+    if (FAILED(db->get_ActiveSensorName(&name))) return "<failed>";
+    const std::string out = com::fromBstr(name);
+    SysFreeString(name);
+    return out;
+}
+
+}  // namespace protocolscripttest
+
+TEST_F(ProtocolScript, AnOlderScriptWithoutScripterFunctionsConnectsAndItsMovesAreDenied)
+{
+    ASSERT_EQ(S_OK, host->setScript(script("bare.js", "usePH9PH10 = true;\nvar x = 1;\n")));
+    EXPECT_EQ(S_OK, host->connect(true));
+    host->run([&] {
+        EXPECT_EQ(S_OK, host->protocol()->StartTransaction());
+        EXPECT_EQ(S_OK, host->protocol()->StopTransaction());
+    });
+    status().SetCNCStatus(WAITING_FOR_COMMAND);
+    const int c = lockedController();
+    ::status st = ActionOK;
+    EXPECT_EQ(S_OK, host->rapidMoveTo(c, 1, 2, 3, &st));
+    EXPECT_EQ(ActionDenied, st) << "fast move";
+    st = ActionOK;
+    EXPECT_EQ(S_OK, host->measureTo(c, 1, 2, 3, 0, 0, 1, &st));
+    EXPECT_EQ(ActionDenied, st) << "measuring move";
+    host->run([&] {
+        IIndexableProbeHeadProtocol* head = nullptr;
+        ASSERT_EQ(S_OK, host->framework()->QueryProbeHeadProtocol(&head));
+        ASSERT_TRUE(head);
+        ::status moved = ActionOK;
+        EXPECT_EQ(S_OK, head->SetAngles(15, 30, &moved));
+        EXPECT_EQ(ActionDenied, moved) << "head move";
+        head->Release();
+    });
+    EXPECT_EQ(S_OK, host->connect(false));
+}
+
+TEST_F(ProtocolScript, RaiseErrorInTheOlderScriptsPostConnectionRefusesItAndDisconnects)
+{
+    ASSERT_EQ(S_OK, host->setScript(script(
+                        "raise.js", "function Scripter_OnPostConnection() { RaiseError(7, 'Probe lost'); }\n")));
+    EXPECT_EQ(DISP_E_EXCEPTION, host->connect(true));
+    EXPECT_EQ("Cannot establish a connection", takeError().description);
+    // The engine's thread takes the disconnection message: the script stops
+    // and the host's status reads disconnected.
+    EXPECT_TRUE(protocolscripttest::within20s([&] { return isRunning() == S_FALSE; }));
+    EXPECT_FALSE(host->run([&] { return status().GetConnected(); }));
+    bool shown = false;
+    for (const std::string& call : status().calls())
+        shown = shown || call.find("|Generic Protocol| System Error : #7\nProbe lost") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(ProtocolScript, TheProtocolInstallsTheScriptsOwnProbeDatabaseOnlyWhenTheScriptAsks)
+{
+    host->run([&] { host->framework()->SetExpectsProbeDatabase(true); });
+    ASSERT_EQ(S_OK, host->setScript(script("custom.js", "< ProtocolScript version = 3\n"
+                                                        "UseCustomProbeDatabase = true;\n")));
+    host->run([&] {
+        ISimpleProbeDatabase* db = host->framework()->InstalledProbeDatabase();
+        ASSERT_TRUE(db);
+        EXPECT_EQ(" ( -1.000 mm )", protocolscripttest::sensorNameOf(db)) << "the script's own";
+    });
+    ASSERT_EQ(S_OK, host->setScript(script("standard.js", "< ProtocolScript version = 3\n"
+                                                          "UseCustomProbeDatabase = false;\n")));
+    host->run([&] {
+        ISimpleProbeDatabase* db = host->framework()->InstalledProbeDatabase();
+        ASSERT_TRUE(db);
+        EXPECT_EQ("C:\\", static_cast<CMMDriverLib::CStandardProbeDatabase*>(db)->Folder()) << "the standard one";
+    });
+}
+
 // On the GUI thread, where the dialog has its widgets.
 TEST(ProtocolScriptInformation, CommandTwoHundredAndOneShowsTheScriptsStatePathAndVersion)
 {
