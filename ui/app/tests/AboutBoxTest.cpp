@@ -15,6 +15,7 @@
 #include "ui/components/tools/CustomButton.h"
 
 namespace {
+namespace about_box {
 
 using korvotest::korvoText;
 
@@ -160,4 +161,5 @@ TEST_F(KorvoAboutBox, OpeningItTwiceLeavesOneDialog)
     EXPECT_FALSE(win::IsWindow(second));
 }
 
+}  // namespace about_box
 }  // namespace

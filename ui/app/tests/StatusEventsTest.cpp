@@ -20,6 +20,7 @@
 #include "ui/app/tests/KorvoHarness.h"
 
 namespace {
+namespace status_events {
 
 using korvotest::korvoText;
 
@@ -358,4 +359,5 @@ TEST_F(KorvoStatusEvents, TipStatusAndLowBattery)
     EXPECT_EQ(h.messages[0].find("%d"), std::string::npos) << h.messages[0];
 }
 
+}  // namespace status_events
 }  // namespace
