@@ -10,9 +10,11 @@
 #include "platform/mfc/Gui.h"
 #include "platform/timekeep/Clock.h"
 #include "comm/doortalk/UforStatusDoorCoder.h"
+#include "settings/OmbrelMonitorSettings.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/TestSupport.h"
 #include "ui/app/DlgRBDBEdit.h"
+#include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
@@ -263,6 +265,25 @@ TEST_F(KorvoStatusEvents, ProbeStatusZeroEmptiesTheTipLinesAndRestoresWithoutThe
     expectPopup(Popup::Stays);
 }
 
+// The window pops up without taking the keys from the window in use.
+TEST_F(KorvoStatusEvents, APopUpLeavesTheKeyboardFocusWhereItWas)
+{
+    baseline(20);
+    const boost::shared_ptr<DlgTipDBEdit> tips = ctrl->tipDBWindow();
+    ASSERT_TRUE(tips && tips->IsWindow());
+    tips->ShowWindow(SW_SHOW);
+    CWnd* field = tips->GetDlgItem(DlgTipDBEdit::IDC_NAME);
+    ASSERT_TRUE(field);
+    field->SetFocus();
+    testsupport::settleGui();
+    ASSERT_EQ(win::GetFocus(), field->GetSafeHwnd());
+    deliver(23, {"2"});
+    deliver(25, {"7"});
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(win::GetFocus(), field->GetSafeHwnd());
+    EXPECT_EQ(win::GetActiveWindow(), tips->GetSafeHwnd());
+}
+
 TEST_F(KorvoStatusEvents, SensorStatusFourShowsItsMessageAndEndsTheMessageLoop)
 {
     baseline(20);
@@ -319,6 +340,63 @@ TEST_F(KorvoStatusEvents, AnAdviceDuringWarmingOnlyStoresTheMinutes)
     EXPECT_EQ(main->warmingMinutes(), 7);
     // The advice line is shown in place of the warming.
     expectLine(0, {korvoText(209), 3});
+}
+
+// The controller's advice takes line 0 by its kind and the sensor status.
+TEST_F(KorvoStatusEvents, TheAdviceShowsOnLineZeroByItsKind)
+{
+    struct Case {
+        int sensor;
+        const char* advice;
+        bool mandatory;
+        Line line;
+    };
+    const Case cases[] = {
+        {20, "A", false, {korvoText(308), 3}},        {20, "drift", false, {korvoText(209), 3}},
+        {19, "drift", false, {korvoText(209), 3}},    {13, "drift", false, {sensorLabel(97), 3}},
+        {14, "drift", false, {sensorNoBlank(98), 3}}, {20, "drift", true, {korvoText(211), 2}},
+        // No advice line while the sensor cannot measure.
+        {3, "drift", true, kUnchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sensor) + " " + c.advice + (c.mandatory ? " mandatory" : ""));
+        baseline(c.sensor);
+        ctrl->setAdvice(c.advice, c.mandatory);
+        expectLine(0, c.line);
+        ctrl->clearAdvice();
+    }
+    // Cleared, the sensor's own line comes back.
+    baseline(20);
+    ctrl->setAdvice("A", false);
+    ctrl->clearAdvice();
+    expectLine(0, {sensorLabel(40), 1});
+}
+
+// The monitor settings: the warming line's colour follows at once; switched
+// off during the warming the status's display comes back.
+TEST_F(KorvoStatusEvents, TheMonitorSettingsRedisplayTheWarmingLine)
+{
+    const auto monitor = [](bool allow) {
+        OmbrelMonitorSettings s;
+        s._bAllowWarmingMeasure = allow;
+        return s.toString();
+    };
+    ctrl->applyMonitorSettings(monitor(false));
+    baseline(12);
+    deliver(28, {"15"});
+    const std::string minutes = korvoText(36) + ": 15 " + korvoText(96) + " ";
+    expectLine(0, {minutes, 2});
+    ASSERT_TRUE(ctrl->detectionWindow());
+    EXPECT_FALSE(ctrl->detectionWindow()->measureEnabled());
+    ctrl->applyMonitorSettings(monitor(true));
+    expectLine(0, {minutes, 3});
+    EXPECT_TRUE(ctrl->canMeasure());
+    EXPECT_TRUE(ctrl->detectionWindow()->measureEnabled());
+
+    baseline(10);
+    ctrl->applyMonitorSettings(monitor(false));
+    expectLine(0, {sensorLabel(95), 2});
+    EXPECT_FALSE(ctrl->detectionWindow()->measureEnabled());
 }
 
 TEST_F(KorvoStatusEvents, ACoordinateSystemStatusReachesTheControllerTheDetectionWindowAndTheRigidBodyDialog)
