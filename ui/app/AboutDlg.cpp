@@ -3,7 +3,10 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "platform/mfc/Gui.h"
+#include "platform/win/Module.h"
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/TextFormat.h"
@@ -26,6 +29,7 @@ std::unique_ptr<CAboutDlg>& aboutHolder()
 }
 
 constexpr int kButtonFont = 11;
+constexpr UINT kAboutIconId = 128;
 
 }  // namespace
 
@@ -56,6 +60,7 @@ CAboutDlg::~CAboutDlg()
 {
     _pOk.reset();
     if (_info.GetSafeHwnd()) _info.UnsubclassWindow();
+    if (_icon.GetSafeHwnd()) _icon.UnsubclassWindow();
     if (IsWindow()) DestroyWindow();
     _brush.DeleteObject();
 }
@@ -89,7 +94,29 @@ std::string CAboutDlg::infoText(const std::string& text190)
     return out;
 }
 
-void CAboutDlg::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, IDC_INFO, _info); }
+void CAboutDlg::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_INFO, _info);
+    DDX_Control(dx, IDC_ICON, _icon);
+}
+
+void CAboutDlg::IconControl::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    dc.FillSolidRect(&r, kBackground);
+    int w = 0, h = 0;
+    std::vector<DWORD> pixels;
+    HICON icon = ::win::LoadIcon(::win::GetModuleHandle(nullptr), MAKEINTRESOURCE(kAboutIconId));
+    if (!icon || !mfc::iconPixels(icon, &w, &h, &pixels)) return;
+    const int x0 = (r.Width() - w) / 2, y0 = (r.Height() - h) / 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const DWORD p = pixels[static_cast<std::size_t>(y) * w + x];
+            dc.SetPixel(x0 + x, y0 + y, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+        }
+}
 
 BOOL CAboutDlg::OnInitDialog()
 {

@@ -44,9 +44,16 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
+    // Control 1132: the program's icon 128 centred on the dialog's brush.
+    class IconControl : public CWnd {
+    public:
+        void OnPaint() override;
+    };
+
     CBrush _brush;
     std::unique_ptr<CustomButton> _pOk;
     CEdit _info;
+    IconControl _icon;
 };
 
 afx::DialogTemplate aboutTemplate();
