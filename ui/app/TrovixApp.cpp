@@ -28,6 +28,7 @@
 #include "settings/UserSettings.h"
 #include "support/lang/TxtData.h"
 #include "tools/prefpages/PrefPagesLibrary.h"
+#include "ui/app/AboutDlg.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/LogSetup.h"
@@ -322,6 +323,7 @@ int CTrovixApp::ExitInstance()
     // The settings window goes with the windows that own it.
     if (_pCtrl) _pCtrl->releaseSettingsWindow();
     if (_pCtrl) _pCtrl->releaseReferenceSelection();
+    closeAboutBox();
     if (_pTipDBCoder) _pTipDBCoder->removeCB();
     if (_pStiffsetDBCoder) _pStiffsetDBCoder->removeCB();
     if (_pStatusCoder) _pStatusCoder->removeCB();

@@ -159,6 +159,11 @@ TEST_F(KorvoAboutBox, OpeningItTwiceLeavesOneDialog)
     closeAboutBox();
     EXPECT_FALSE(aboutBox());
     EXPECT_FALSE(win::IsWindow(second));
+    // The program's end takes an open one with it.
+    showAboutBox();
+    ASSERT_TRUE(aboutBox());
+    h.shutdown();
+    EXPECT_FALSE(aboutBox());
 }
 
 }  // namespace about_box
