@@ -13,7 +13,9 @@
 #include "testing/TestSupport.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimulatedServer.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/Panel.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OspTipDBToUCB.h"
 #include "ui/app/tests/KorvoHarness.h"
@@ -163,6 +165,9 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
         for (int x = 0; x < list.width(); ++x) green += testsupport::pixelAt(list, x, y) == RGB(50, 190, 80);
     EXPECT_GT(green, 10);
     testsupport::saveScreenshot(testsupport::grabWindow(dlg->GetSafeHwnd()), "T2-active");
+    // The main window's tip line names it.
+    ASSERT_TRUE(ctrl->mainWindow() && ctrl->mainWindow()->line(2));
+    EXPECT_EQ(ctrl->mainWindow()->line(2)->getText(), korvotest::korvoText(66) + ": T2");
 
     // A double click on the active row: no tip in use.
     input.doubleClick(dlg->list()->GetSafeHwnd(), korvotest::inDiameterColumn(*dlg, item));
@@ -203,7 +208,11 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
     input.click(dlg->list()->GetSafeHwnd(), korvotest::onLabel(*dlg, simtip), Qt::RightButton);
     mfc::setPopupMenuResponder(nullptr);
     ASSERT_TRUE(until([&] { return !fileTips(sim.root())[0].calibrated && dlg->IsWindowEnabled(); }));
-    ASSERT_TRUE(until([&] { return korvotest::tipRow(*dlg, simtip)[2] == TxtData::getInstance().gettext(60); }));
+    // The row looked up again: a probe status asks for the list anew.
+    ASSERT_TRUE(until([&] {
+        HTREEITEM row = dlg->findTipItem(simdefault::kTipName);
+        return row && korvotest::tipRow(*dlg, row)[2] == TxtData::getInstance().gettext(60);
+    }));
     EXPECT_EQ(asked.back(), TxtData::getInstance().gettext(320));
 
     ASSERT_EQ(h.shutdown(), 0);
