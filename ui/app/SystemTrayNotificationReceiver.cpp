@@ -5,6 +5,7 @@
 #include "platform/timekeep/Sleep.h"
 #include "platform/widgetry/DlgSupportPswd.h"
 #include "support/lang/TxtData.h"
+#include "ui/app/AboutDlg.h"
 #include "ui/app/DlgProbeButtons.h"
 #include "ui/app/DlgRBDBEdit.h"
 #include "ui/app/DlgTipDBEdit.h"
@@ -44,6 +45,7 @@ CSystemTrayNotificationReceiver::CSystemTrayNotificationReceiver(CMainWindow* ma
 
 CSystemTrayNotificationReceiver::~CSystemTrayNotificationReceiver()
 {
+    closeAboutBox();
     _pProbeButtons.reset();
     if (_hPopupMenu) ::win::DestroyMenu(_hPopupMenu);
     if (m_hWnd && ::win::IsWindow(m_hWnd)) DestroyWindow();
@@ -233,7 +235,7 @@ void CSystemTrayNotificationReceiver::runCommand(UINT id)
         case 25: askPassword(); break;
         case 27: ctrl->showSettingsWindow(); break;
         case 28: ctrl->toggleImageLogging(); break;
-        case 29: break;  // the About box
+        case 29: showAboutBox(); break;
         case 31: ctrl->onReqMode(OAData::ProbeMeasure); break;
         case 32: ctrl->onReqMode(OAData::ReflectorMeasure); break;
         case 33: ctrl->onReqMode(static_cast<OAData::OmbrelMode>(4)); break;

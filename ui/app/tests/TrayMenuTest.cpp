@@ -20,6 +20,7 @@
 #include "testing/ModalAnswers.h"
 #include "testing/OpenRecorder.h"
 #include "platform/widgetry/DlgSupportPswd.h"
+#include "ui/app/AboutDlg.h"
 #include "ui/app/DlgProbeButtons.h"
 #include "ui/app/DlgRBDBEdit.h"
 #include "ui/app/DlgSelectRef.h"
@@ -540,17 +541,18 @@ TEST(TrayMenuXvfb, ARightClickOnTheMainWindowShowsTheQtMenuAndRunsTheChoice)
         testsupport::saveScreenshot(menu->grab().toImage(), "TrayMenu");
         bold = !menu->actions().isEmpty() && menu->actions().front()->font().bold();
         for (QAction* a : menu->actions())
-            if (a->text() == QString::fromStdString(korvoText(51))) menu->setActiveAction(a);
+            if (a->text() == QString::fromStdString(korvoText(188))) menu->setActiveAction(a);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(menu, &enter);
     });
     poll.start();
     testsupport::InputDriver().click(main->m_hWnd, {100, 100}, Qt::RightButton);
-    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !shown.empty() && ctrl->isDetectionWindowVisible(); }));
+    const auto aboutShown = [] { return aboutBox() && aboutBox()->IsWindowVisible(); };
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !shown.empty() && aboutShown(); }));
     poll.stop();
     EXPECT_EQ(shown, built);
     EXPECT_TRUE(bold) << "item 0 is the default";
-    EXPECT_TRUE(ctrl->isDetectionWindowVisible()) << "command 9 ran";
+    EXPECT_TRUE(aboutShown()) << "command 29 ran";
 }
 
 }  // namespace
