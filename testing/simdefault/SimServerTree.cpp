@@ -244,11 +244,11 @@ void writeText(const fs::path& path, const std::string& text)
     if (!os) throw std::runtime_error("cannot write \"" + path.string() + "\"");
 }
 
-// The guide's bar (the view scales it by 1 / 0.0014: 1.4 units are a metre)
-// along the mesh axis, with a marker on one side for the two z positions,
-// and the head: a beam with a camera at each end (mm).
-void installGuideMeshes(const fs::path& folder)
+}  // namespace
+
+void installGuideMeshes(const std::string& where)
 {
+    const fs::path folder(where);
     fs::create_directories(folder);
     const double bar[3] = {0.9, 0.55, 0.1}, marker[3] = {0.8, 0.1, 0.1};
     const auto along = [&](int axis) {
@@ -268,8 +268,6 @@ void installGuideMeshes(const fs::path& folder)
                                                {{340, 0, 0}, {120, 120, 120}, {0.2, 0.2, 0.25}}}));
 }
 
-}  // namespace
-
 void storeGuidedCalibration(const std::string& root)
 {
     storeFreeVolumeCalibration(root);
@@ -288,7 +286,7 @@ void storeGuidedCalibration(const std::string& root)
     fs::create_directories(folder);
     writeText(folder / (std::string(kGuidedTrajectory) + g_sbTrajectoryFileExt),
               head + std::to_string(coll.computeChecksum()) + "\n" + targets);
-    installGuideMeshes(fs::path(root) / "data" / "cad files");
+    installGuideMeshes((fs::path(root) / "data" / "cad files").string());
 }
 
 void storeClientSettings(const std::string& root, unsigned int port)

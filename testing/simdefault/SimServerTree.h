@@ -72,6 +72,11 @@ struct MeshBox {
     double colour[3];
 };
 std::string boxesXFile(const std::vector<MeshBox>& boxes);
+// The guide's five meshes in `folder`: the bar (the guide scales it by
+// 1 / 0.0014, so 1.4 units are a metre) along x, y and z (with a marker below
+// or above for z down and up), and the head "brevon.x", a beam with a camera
+// box at each end (mm).
+void installGuideMeshes(const std::string& folder);
 
 // What the client libraries read (product "KorvoViewer" 1.1): their registry
 // "Data path" is `root` too, and <root>/config/configOSP.cfg names the server

@@ -1,5 +1,6 @@
 #include "ui/app/OspGui/CalibTxGuide3DView.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/make_shared.hpp>
 #include <log4cplus/loggingmacros.h>
@@ -115,8 +116,14 @@ void CalibTxGuide3DView::initScene()
     restPose();
     displayReferenceFrame(true);
     for (int i = 0; i < 5; ++i) {
+        const boost::filesystem::path file = boost::filesystem::path(_meshDirectory) / kMeshFiles[i];
+        boost::system::error_code ec;
+        if (!boost::filesystem::is_regular_file(file, ec)) {
+            LOG4CPLUS_INFO(g_logger, "CalibTxGuide3DView: no mesh " << file.string());
+            continue;
+        }
         try {
-            _meshes[i]->setFilename((boost::filesystem::path(_meshDirectory) / kMeshFiles[i]).string());
+            _meshes[i]->setFilename(file.string());
             _meshes[i]->create(_pDevice);
         } catch (const std::exception& e) {
             LOG4CPLUS_INFO(g_logger, "CalibTxGuide3DView: no mesh " << kMeshFiles[i] << " (" << e.what() << ")");

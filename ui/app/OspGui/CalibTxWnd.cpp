@@ -153,6 +153,8 @@ CalibTxWnd::CalibTxWnd(double* volumeMin, double* volumeMax, win::HWND parent)
 
 void CalibTxWnd::buildViews(double* volumeMin, double* volumeMax)
 {
+    // The viewers take the focus; the button that had it keeps it.
+    const win::HWND focus = win::GetFocus();
     const v3ddx::Vec3D lo(volumeMin[0], volumeMin[1], volumeMin[2]), hi(volumeMax[0], volumeMax[1], volumeMax[2]);
     for (auto* view : {&_xyView, &_xzView}) {
         const bool front = view == &_xyView;
@@ -174,6 +176,7 @@ void CalibTxWnd::buildViews(double* volumeMin, double* volumeMax)
         LOG4CPLUS_ERROR(g_logger, "CalibTxWnd: no guide view (" << e.what() << ")");
         _guideView.reset();
     }
+    if (focus && win::IsWindow(focus)) win::SetFocus(focus);
 }
 
 CalibTxWnd::~CalibTxWnd()
@@ -363,6 +366,7 @@ void CalibTxWnd::OnNewMeasure(bool detected, unsigned int calibPercent, unsigned
                               const Vector& brick1, double size1, bool in2, const Vector& brick2, double size2,
                               Vector a, Vector b, Vector c, Vector d, bool dazzled)
 {
+    ++_nMeasures;
     LOG4CPLUS_DEBUG(g_logger, "CalibTxWnd::OnNewMeasure : before deleteInform");
     LOG4CPLUS_DEBUG(g_logger, "CalibTxWnd::OnNewMeasure : before setpos");
     _bRestartPending = false;

@@ -88,6 +88,8 @@ public:
     bool computing() const { return _bComputing; }
     bool held() const { return _bHeld; }
     int heldOrientation() const { return _nHeldOrientation; }
+    // Measure events handled so far.
+    unsigned int measures() const { return _nMeasures; }
     boost::shared_ptr<oisa::UtoStereoCalibCB> door() const { return _door.lock(); }
     // 1 along x, 2 along y, else 3 (y sum >= 0) or 4.
     static int orientation(const Vector& brick1, const Vector& brick2);
@@ -136,6 +138,7 @@ private:
     double _heldSize1 = 0.0;
     double _heldSize2 = 0.0;
     bool _bHeld = false;
+    unsigned int _nMeasures = 0;
     // Not owned: the coder owns the receiver, which owns the window.
     boost::weak_ptr<oisa::UtoStereoCalibCB> _door;
 };

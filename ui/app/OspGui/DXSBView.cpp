@@ -1,5 +1,6 @@
 #include "ui/app/OspGui/DXSBView.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 #include <log4cplus/loggingmacros.h>
 
@@ -64,11 +65,17 @@ void DXSBView::initVolume(const v3ddx::Vec3D& min, const v3ddx::Vec3D& max, int 
     if (h > 0 && _height != 0 && w / h < _width / _height) viewHeight = _width / (w / h);
     setProjection(std::make_shared<v3ddx::OrthographicProjection>(viewHeight, 1.0, depth));
     const auto container = boost::make_shared<v3ddx::D3DXMeshContainer>();
-    try {
-        container->setFilename(sbHeadMeshFile());
-        container->create(_pDevice);
-    } catch (const std::exception& e) {
-        LOG4CPLUS_INFO(g_logger, "DXSBView: no head mesh (" << e.what() << ")");
+    const std::string file = sbHeadMeshFile();
+    boost::system::error_code ec;
+    if (!boost::filesystem::is_regular_file(file, ec)) {
+        LOG4CPLUS_INFO(g_logger, "DXSBView: no head mesh " << file);
+    } else {
+        try {
+            container->setFilename(file);
+            container->create(_pDevice);
+        } catch (const std::exception& e) {
+            LOG4CPLUS_INFO(g_logger, "DXSBView: head mesh not loaded (" << e.what() << ")");
+        }
     }
     entities().remove(headId);
     v3ddx::EntityPtr p(&v3ddx::XMesh::classXMesh);
