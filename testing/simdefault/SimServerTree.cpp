@@ -251,13 +251,16 @@ void installGuideMeshes(const std::string& where)
     const fs::path folder(where);
     fs::create_directories(folder);
     const double bar[3] = {0.9, 0.55, 0.1}, marker[3] = {0.8, 0.1, 0.1};
+    // Mesh z is the scene's y: the bar stands at y = -500 mm, where the
+    // guide's camera looks.
+    const double z = -0.7;
     const auto along = [&](int axis) {
-        MeshBox b{{0, 0, 0}, {0.056, 0.056, 0.056}, {bar[0], bar[1], bar[2]}};
+        MeshBox b{{0, 0, z}, {0.056, 0.056, 0.056}, {bar[0], bar[1], bar[2]}};
         b.edges[axis] = 1.4;
         return b;
     };
     const auto mark = [&](double side) {
-        return MeshBox{{0, 0.6, side * 0.06}, {0.07, 0.14, 0.07}, {marker[0], marker[1], marker[2]}};
+        return MeshBox{{0, 0.6, z + side * 0.06}, {0.07, 0.14, 0.07}, {marker[0], marker[1], marker[2]}};
     };
     writeText(folder / "body_x_sb.x", boxesXFile({along(0)}));
     writeText(folder / "body_y_sb.x", boxesXFile({along(2)}));

@@ -73,9 +73,9 @@ struct MeshBox {
 };
 std::string boxesXFile(const std::vector<MeshBox>& boxes);
 // The guide's five meshes in `folder`: the bar (the guide scales it by
-// 1 / 0.0014, so 1.4 units are a metre) along x, y and z (with a marker below
-// or above for z down and up), and the head "brevon.x", a beam with a camera
-// box at each end (mm).
+// 1 / 0.0014, so 1.4 units are a metre) at the scene's y = -500 mm along x,
+// y and z (with a marker below or above for z down and up), and the head
+// "brevon.x", a beam with a camera box at each end (mm).
 void installGuideMeshes(const std::string& folder);
 
 // What the client libraries read (product "KorvoViewer" 1.1): their registry
