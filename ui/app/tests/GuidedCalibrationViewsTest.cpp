@@ -158,6 +158,12 @@ TEST_F(GuidedSBView, TheFilledBricksAlphaAndIdsFollowThePercentAndTheDepth)
     auto top = open(2);
     measure(*top, false, true, v3(0, -300, 2000), false, v3(0, 300, 2000));
     EXPECT_EQ(static_cast<v3ddx::Box*>(top->entity(DXSBView::fillA))->getPose().org().y, 300);
+    // Bricks of no or a negative edge: boxes of that edge, drawn without harm.
+    top->OnNewMeasure(false, 0, true, v3(0, 0, 2000), 0, false, v3(0, 0, 2400), -100, v3(0, 0, 0), v3(0, 0, 0),
+                      v3(0, 0, 0), v3(0, 0, 0), false, false, v3(0, 0, 0), 0, v3(0, 0, 0), 0);
+    EXPECT_EQ(static_cast<v3ddx::Box*>(top->entity(DXSBView::wire1Id))->getXEdgeLength(), 0);
+    EXPECT_EQ(static_cast<v3ddx::Box*>(top->entity(DXSBView::wire2Id))->getXEdgeLength(), -100);
+    EXPECT_TRUE(paint(*top));
 }
 
 TEST_F(GuidedSBView, TheRodNeedsADetectionAndTwoDistinctEnds)
