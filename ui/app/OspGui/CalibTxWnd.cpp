@@ -403,9 +403,15 @@ void CalibTxWnd::OnNewMeasure(bool detected, unsigned int calibPercent, unsigned
         _heldSize2 = size2;
     }
     // Clicks and repaints between measures; a further event waiting is
-    // handled in here too.
+    // handled in here too. A quit request is left to the program's loop.
     win::MSG msg;
-    while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+    while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+        if (msg.message == win::WM_QUIT) {
+            win::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        win::DispatchMessage(&msg);
+    }
 }
 
 void CalibTxWnd::onSuspended(bool suspended)

@@ -533,6 +533,20 @@ TEST_F(KorvoGuidedCalib, AnEndHandledInsideAMeasureDestroysTheWindowOnlyAfterIt)
     ASSERT_TRUE(win::pumpMessagesUntil([&] { return !win::IsWindow(hwnd); }));
 }
 
+TEST_F(KorvoGuidedCalib, AMeasuresDrainLeavesAQuitRequestToTheProgramsLoop)
+{
+    CalibTxWnd* wnd = openGuided();
+    ASSERT_TRUE(wnd);
+    win::PostQuitMessage(3);
+    const Measure m;
+    wnd->OnNewMeasure(m.detected, m.calib, m.brick, m.in1, m.b1, m.s1, m.in2, m.b2, m.s2, m.a, m.a, m.d, m.d,
+                      m.dazzled);
+    EXPECT_EQ(wnd->measures(), 1u);
+    win::MSG msg;
+    ASSERT_TRUE(win::PeekMessage(&msg, nullptr, win::WM_QUIT, win::WM_QUIT, win::PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
 TEST_F(KorvoGuidedCalib, AltF4QuitsAndTheWindowLivesOn)
 {
     CalibTxWnd* wnd = openGuided();
