@@ -126,6 +126,8 @@ void OspRBEditToUCB::onSetRB(const Rb::Stiffset& body)
     wnd->setCBImportRBReq(&cbImportRBReq);
     wnd->setCBStatus(&cbStatus);
     wnd->setConfusedTargetsDistanceThreshold(ctrl->confusedTargetsThreshold());
+    // Painted again in the colours set after its creation.
+    win::InvalidateRect(wnd->_hWnd, nullptr, TRUE);
     win::ShowWindow(wnd->_hWnd, win::SW_SHOW);
 }
 
