@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <list>
+#include <memory>
 #include <set>
 
 #include "platform/camsim/scenario/Scenario.h"
@@ -61,15 +62,36 @@ TEST(ReflectorEndToEnd, ReflectorsAreShownMeasuredOnADoubleClickAndClosingReturn
     ASSERT_TRUE(sim.start());
     korvotest::KorvoHarness h(sim.dataHome(), sim.root());
     ASSERT_TRUE(korvotest::startMeasuring(h));
+    // The probe with its tip, as the reflector measuring needs it.
+    ASSERT_TRUE(sim.activateTip());
     const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
     const auto until = [](const std::function<bool()>& done) {
         return win::pumpMessagesUntil(done, std::chrono::seconds(30));
     };
-    testsupport::LogCapture log("Trovix");
+    // Released before the program's log set-up goes.
+    auto log = std::make_unique<testsupport::LogCapture>("Trovix");
 
-    // The request of tray command 32.
-    ctrl->onReqMode(OAData::ReflectorMeasure);
-    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->reflectorCoder(); }));
+    // The probe's body as the static reference frame: the server then gives
+    // its targets as reflectors (it refuses until its sensor is ready).
+    bool referenced = false;
+    for (int attempt = 0; attempt < 30 && !referenced; ++attempt) {
+        ctrl->onSetReferenceFrame("SIMPROBE", false);
+        referenced = win::pumpMessagesUntil([&] { return ctrl->referenceFrame() == "SIMPROBE"; },
+                                            std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(referenced);
+    // Its detection runs first; then measuring again.
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); }));
+    // The request of tray command 32 (again while the server still runs the
+    // reference detection, which refuses it).
+    bool reflecting = false;
+    for (int attempt = 0; attempt < 10 && !reflecting; ++attempt) {
+        ctrl->onReqMode(OAData::ReflectorMeasure);
+        reflecting = win::pumpMessagesUntil(
+            [&] { return ctrl->currentAction() == OAData::Measure && ctrl->reflectorCoder(); },
+            std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(reflecting);
     EXPECT_EQ(ctrl->mode(), OAData::ReflectorMeasure);
     EXPECT_FALSE(ctrl->detectorCoder());
     CReflectorWnd* wnd = nullptr;
@@ -88,14 +110,7 @@ TEST(ReflectorEndToEnd, ReflectorsAreShownMeasuredOnADoubleClickAndClosingReturn
     // sphere per target.
     const camsim::Scenario scenario = camsim::loadScenario(TRACKER_SIM_SCENARIO);
     const auto& bodyTargets = scenario.probe.targets();
-    testsupport::LogCapture doorLog("DoorTalk");
-    const bool some = win::pumpMessagesUntil([&] { return reflectorSpheres(*wnd->view()).size() >= 4; }, std::chrono::seconds(150));
-    std::cout << "waited " << log.snapshot().size() << " targets " << doorLog.count("Received Reflector Targets ") << "\n";
-    if (!some) {
-        ADD_FAILURE() << "targets events " << doorLog.count("Received Reflector Targets ") << " count " << wnd->targetCount() << " ents " << wnd->view()->entities().size();
-        system(("cp -r " + sim.root() + " /tmp/k165/simroot").c_str()); std::cout << sim.server->output() << "\n";
-    }
-    ASSERT_TRUE(some);
+    ASSERT_TRUE(until([&] { return reflectorSpheres(*wnd->view()).size() >= 4; }));
     const std::map<int, std::array<double, 3>> spheres = reflectorSpheres(*wnd->view());
     std::set<std::size_t> matched;
     for (const auto& s : spheres) {
@@ -129,13 +144,9 @@ TEST(ReflectorEndToEnd, ReflectorsAreShownMeasuredOnADoubleClickAndClosingReturn
     EXPECT_NEAR(hx, wnd->selectedPosition()[0], 1e-4);
     EXPECT_NEAR(hy, wnd->selectedPosition()[1], 1e-4);
     EXPECT_NEAR(hz, wnd->selectedPosition()[2], 1e-4);
-    EXPECT_TRUE(log.waitUntil(
-        [](const std::vector<testsupport::LogCapture::Event>& events) {
-            for (const auto& e : events)
-                if (e.second == "ReflectorWnd : PopOff") return true;
-            return false;
-        },
-        std::chrono::seconds(30)));
+    // (The server's tracked tip points switch it off too.)
+    const int offs = log->count("ReflectorWnd : PopOff");
+    EXPECT_TRUE(until([&] { return log->count("ReflectorWnd : PopOff") > offs; }));
     EXPECT_TRUE(until([&] { return wnd->view()->entities().getEntity(65535) == nullptr; }));
 
     // Closing: probe measuring again, the window gone, its rectangle kept.
@@ -146,6 +157,7 @@ TEST(ReflectorEndToEnd, ReflectorsAreShownMeasuredOnADoubleClickAndClosingReturn
     ASSERT_TRUE(until([&] { return ctrl->mode() == OAData::ProbeMeasure && ctrl->detectorCoder(); }));
     EXPECT_FALSE(ctrl->reflectorCoder());
     EXPECT_TRUE(until([&] { return !win::IsWindow(hwnd); }));
+    log.reset();
     ASSERT_EQ(h.shutdown(), 0);
     OSPSettings store("1.1");
     ASSERT_TRUE(store.readWindowPositions());
