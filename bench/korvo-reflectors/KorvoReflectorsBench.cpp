@@ -159,6 +159,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("window: setTargets (40 reflectors, tip, highlight), scene rebuilt and redrawn at 400 x 450 with "
+                "SwapBuffers; reference: 41 gluSphere spheres and a tip line, fixed function, SwapBuffers, same "
+                "context\n");
     if (reporter.reference > 0)
         std::printf("targets event: window %.3f ms, fixed-function reference %.3f ms, ratio %.2f (goal <= 1.5); "
                     "%.1f %% of a 66 ms camera frame\n",
