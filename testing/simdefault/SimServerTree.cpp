@@ -112,9 +112,11 @@ void installViewerTexts(const std::string& root)
         texts.clear();
         texts.setRoot(root);
     }
-    // The texts of its settings pages and message windows (English only).
+    // The texts of its settings pages, message windows and rigid-body
+    // creation window (English only).
     for (const auto& [domain, dir] : {std::pair<std::string, std::string>("PrefPages", SIM_PREFPAGES_LANG_DIR),
-                                      std::pair<std::string, std::string>("Widgetry", SIM_WIDGETRY_LANG_DIR)}) {
+                                      std::pair<std::string, std::string>("Widgetry", SIM_WIDGETRY_LANG_DIR),
+                                      std::pair<std::string, std::string>("BodyForge", SIM_BODYFORGE_LANG_DIR)}) {
         const fs::path folder = fs::path(root) / "lang" / "EN";
         const std::string file = domain + "_EN.txt";
         fs::copy_file(fs::path(dir) / "EN" / file, folder / file, fs::copy_options::overwrite_existing);

@@ -32,7 +32,9 @@
 #include "ui/app/OspDetectToUCB.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspGui/OspImagePreviewToUCB.h"
+#include "ui/app/OspRBEditToUCB.h"
 #include "ui/app/OspRFToUCB.h"
+#include "ui/app/OspReflectorToUCB.h"
 #include "ui/app/OspStereoCalibToUCB.h"
 #include "ui/app/OspTipDirCalibToUCB.h"
 #include "ui/app/OspTipPosCalibToUCB.h"
@@ -245,13 +247,13 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
         break;
     case OAData::RBEdit:
         if (_pStiffsetDBWnd) _pStiffsetDBWnd->wakeUp();
-        openOnDoor(makeService<oisa::UforRBEditDoorCoder, oisa::RBEditToUCB>(_pRBEditCoder));
+        openOnDoor(makeService<oisa::UforRBEditDoorCoder, OspRBEditToUCB>(_pRBEditCoder));
         _pRBEditCoder->onRBId(_sStiffsetToEdit);
         break;
     case OAData::Measure:
-        if (_mode == OAData::ReflectorMeasure)
-            openOnDoor(makeService<oisa::UforReflectorDoorCoder, oisa::ReflectorToUCB>(_pReflectorCoder));
-        else if (_mode >= 0 && _mode <= 6)
+        if (_mode == OAData::ReflectorMeasure) {
+            if (!openWithWindow<oisa::UforReflectorDoorCoder, OspReflectorToUCB>(_pReflectorCoder, action)) return;
+        } else if (_mode >= 0 && _mode <= 6)
             openOnDoor(makeService<oisa::UforDetectorDoorCoder, OspDetectToUCB>(_pDetectorCoder));
         break;
     case OAData::ImagePreview:
