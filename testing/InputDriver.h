@@ -63,6 +63,20 @@ public:
         move(hwnd, to, mods);
         release(hwnd, to, button, mods);
     }
+    // A drag between two screen points, for a window that moves or changes
+    // size under the mouse: each point is taken into the window's client
+    // coordinates just before its event.
+    void dragOnScreen(win::HWND hwnd, win::POINT from, win::POINT to, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const auto local = [hwnd](win::POINT p) {
+            win::ScreenToClient(hwnd, &p);
+            return p;
+        };
+        press(hwnd, local(from), button);
+        move(hwnd, local(win::POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}));
+        move(hwnd, local(to));
+        release(hwnd, local(to), button);
+    }
     // `notches` of 120 each; positive away from the user.
     void wheel(win::HWND hwnd, win::POINT pt, int notches, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {

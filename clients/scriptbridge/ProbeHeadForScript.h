@@ -12,8 +12,9 @@ class CScriptProtocolAdaptor;
 // ISupportErrorInfo, IConnectionPointContainer (one point, for
 // _IIndexableProbeHeadProtocolEvents), IIndexableProbeHeadProtocol with
 // IDispatch (the framework's registered library), IProvideClassInfo and
-// IProvideClassInfo2 (class ProbeHeadForScript), IObjectSafety. The
-// probe-head members come later: they answer E_NOTIMPL.
+// IProvideClassInfo2 (class ProbeHeadForScript), IObjectSafety. Moves of
+// the head and the question whether its angles are trusted go to the
+// script, through a new adaptor of the owner for each call.
 class ProbeHeadForScript final : public ISupportErrorInfo,
                                  public IConnectionPointContainer,
                                  public com::DispatchImpl<IIndexableProbeHeadProtocol, &probeHeadTypeInfo>,
@@ -50,15 +51,31 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
-    HRESULT SetAngles(double A, double B) override;
+    // The script's answer as the status (ActionDenied without a script
+    // function, ActionOK for no value, ActionError for a value that is no
+    // number); ActionOK stores the angles as a report does.
+    HRESULT SetAngles(double A, double B, status* retVal) override;
     HRESULT GetAngles(double* A, double* B) override;
-    HRESULT AnglesAreTrusted(VARIANT_BOOL* pTrusted) override;
+    // The script's answer as a boolean; without one, whether
+    // TrustInitialValues is VARIANT_TRUE or angles were set since the
+    // last reset.
+    HRESULT AnglesAreTrusted(VARIANT_BOOL TrustInitialValues, VARIANT_BOOL* pTrusted) override;
     HRESULT GetClassInfo(ITypeInfo** ppTI) override;
     HRESULT GetGUID(DWORD dwGuidKind, GUID* pGUID) override;
     HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled) override;
     HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override;
 
+    // The script tells the head's angles: both are stored, the angles-set
+    // flag is raised and ProbeHeadAnglesChanged (A, B) goes to the sinks;
+    // S_OK.
+    HRESULT reportAngles(double A, double B);
+    // ProbeHeadAnglesChanged (A, B) to each advised sink in turn, each held
+    // for its call; their answers are ignored.
+    void fireAnglesChanged(double A, double B);
+
     com::ConnectionPoint& events() { return _events; }
+    double angleA() const { return _angleA; }
+    double angleB() const { return _angleB; }
     bool anglesChanged() const { return _anglesChanged; }
     void resetAnglesChanged() { _anglesChanged = false; }
 
@@ -68,6 +85,8 @@ private:
     IUnknown* _ownerLink = nullptr;
     com::ConnectionPoint _events;
     com::SafetyOptions _safety;
+    double _angleA = 0;
+    double _angleB = 0;
     bool _anglesChanged = false;
 };
 

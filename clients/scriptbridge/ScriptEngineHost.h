@@ -86,6 +86,9 @@ public:
     HRESULT ConnectTimer();
     // The management object's protocol as ICMMProtocol (counted), or null.
     ICMMProtocol* GetProtocol();
+    // The management object (the protocol's connector; no reference added),
+    // or null.
+    ICMMProtocolScriptManagement* managementObject() const { return _management; }
     // Keeps `dispatch` (counted) when it has the function `name`, else keeps
     // none.
     HRESULT PrepareTimerHandler(IDispatch* dispatch, const OLECHAR* name);

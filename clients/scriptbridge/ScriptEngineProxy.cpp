@@ -7,6 +7,7 @@
 // Values inside VARIANT arguments are passed as they are.
 
 #include "clients/scriptbridge/ScriptBridge_i.h"
+#include "clients/scriptbridge/ScriptManagement.h"
 #include "platform/com/Proxy.h"
 
 namespace scriptbridge {
@@ -123,14 +124,17 @@ public:
         : DispatchMembers(target, std::move(owner), IID_IIndexableProbeHeadProtocol)
     {
     }
-    HRESULT SetAngles(double a, double b) override { return forward(7, [&] { return target()->SetAngles(a, b); }); }
+    HRESULT SetAngles(double a, double b, status* result) override
+    {
+        return forward(7, [&] { return target()->SetAngles(a, b, result); });
+    }
     HRESULT GetAngles(double* a, double* b) override
     {
         return forward(8, [&] { return target()->GetAngles(a, b); });
     }
-    HRESULT AnglesAreTrusted(VARIANT_BOOL* trusted) override
+    HRESULT AnglesAreTrusted(VARIANT_BOOL trustInitialValues, VARIANT_BOOL* trusted) override
     {
-        return forward(9, [&] { return target()->AnglesAreTrusted(trusted); });
+        return forward(9, [&] { return target()->AnglesAreTrusted(trustInitialValues, trusted); });
     }
 };
 
@@ -140,6 +144,56 @@ public:
     ProbeDatabaseProxy(IUnknown* target, com::ApartmentRef owner)
         : DispatchMembers(target, std::move(owner), IID_ISimpleProbeDatabase)
     {
+    }
+    HRESULT get_ActiveSensorName(BSTR* pVal) override
+    {
+        return forward(7, [&] { return target()->get_ActiveSensorName(pVal); });
+    }
+    HRESULT get_ActiveSensorType(_PROBESENSORTYPE* pVal) override
+    {
+        return forward(8, [&] { return target()->get_ActiveSensorType(pVal); });
+    }
+    HRESULT EditDatabase() override { return forward(9, [&] { return target()->EditDatabase(); }); }
+    HRESULT CalibrateActiveSensor() override
+    {
+        return forward(10, [&] { return target()->CalibrateActiveSensor(); });
+    }
+    HRESULT get_Property(_SENSORPROPERTY prop, VARIANT* pVal) override
+    {
+        return forward(11, [&] { return target()->get_Property(prop, pVal); });
+    }
+    HRESULT Compensate(VARIANT* pVal) override { return forward(12, [&] { return target()->Compensate(pVal); }); }
+    HRESULT Uncompensate(VARIANT* pVal) override
+    {
+        return forward(13, [&] { return target()->Uncompensate(pVal); });
+    }
+    HRESULT Save(VARIANT where) override { return forward(14, [&] { return target()->Save(where); }); }
+    HRESULT Load(VARIANT where) override { return forward(15, [&] { return target()->Load(where); }); }
+    HRESULT get_Protocol(ICMMProtocol** pVal) override
+    {
+        return passOut(call(), 16, IID_ICMMProtocol, pVal, [&](ICMMProtocol** p) { return target()->get_Protocol(p); });
+    }
+    HRESULT ActivateSensor(BSTR vCard, LONG parentWnd, _ACTIVATESENSORRESULT* pResult) override
+    {
+        return forward(17, [&] { return target()->ActivateSensor(vCard, parentWnd, pResult); });
+    }
+    HRESULT ReconcileSensor(BSTR* vCard, LONG parentWnd) override
+    {
+        return forward(18, [&] { return target()->ReconcileSensor(vCard, parentWnd); });
+    }
+    HRESULT EditSensor(BSTR* vCard, LONG parentWnd) override
+    {
+        return forward(19, [&] { return target()->EditSensor(vCard, parentWnd); });
+    }
+    HRESULT get_SensorProperty(BSTR vCard, _SENSORPROPERTY prop, VARIANT* pVal) override
+    {
+        return forward(20, [&] { return target()->get_SensorProperty(vCard, prop, pVal); });
+    }
+
+private:
+    std::function<HRESULT(WORD, const std::function<HRESULT()>&)> call()
+    {
+        return [this](WORD method, const std::function<HRESULT()>& body) { return forward(method, body); };
     }
 };
 
@@ -170,9 +224,17 @@ public:
     HRESULT Run() override { return forward(5, [&] { return target()->Run(); }); }
     HRESULT Stop() override { return forward(6, [&] { return target()->Stop(); }); }
     HRESULT IsRunning() override { return forward(7, [&] { return target()->IsRunning(); }); }
+    // The framework's connector (ICMMProtocolScriptManagement) may be called
+    // from any thread: it goes as it is.
     HRESULT put_ManagementObject(IUnknown* newVal) override
     {
         if (!newVal) return forward(8, [&] { return target()->put_ManagementObject(nullptr); });
+        ICMMProtocolScriptManagement* connector = nullptr;
+        if (SUCCEEDED(newVal->QueryInterface(IID_ICMMProtocolScriptManagement, reinterpret_cast<void**>(&connector)))) {
+            const HRESULT put = forward(8, [&] { return target()->put_ManagementObject(connector); });
+            connector->Release();
+            return put;
+        }
         GlobalEntry entry(newVal, IID_IUnknown);
         if (!entry.cookie()) return E_UNEXPECTED;
         return forward(8, [&] {

@@ -39,25 +39,22 @@ bool runAndPrepare(CScriptEngineHost& host, const OLECHAR* handler)
     return true;
 }
 
-// A toolbox object by its ProgID, or null (logged).
-IDispatch* toolboxObject(const char16_t* progId)
-{
-    CLSID clsid;
-    IDispatch* object = nullptr;
-    HRESULT hr = CLSIDFromProgID(progId, &clsid);
-    if (SUCCEEDED(hr))
-        hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object));
-    if (FAILED(hr)) LOG4CPLUS_WARN(logger(), com::fromBstr(progId) << " cannot be made: 0x" << std::hex << hr);
-    return object;
-}
-
 }  // namespace
 
 // ---- CMMDriverScript3Internal ----
 
-CMMDriverScript3Internal::CMMDriverScript3Internal() = default;
+CMMDriverScript3Internal::CMMDriverScript3Internal()
+    : _probeDatabase(*identity(), *this), _currentPosition(*identity(), *this),
+      _cmmToUserTransformation(*identity(), *this), _lastContactTick(win::GetTickCount()),
+      _averagedPoint(1.0, 5, 1e-5)
+{
+}
 
-CMMDriverScript3Internal::~CMMDriverScript3Internal() { quitThreadIfStandAlone(); }
+CMMDriverScript3Internal::~CMMDriverScript3Internal()
+{
+    if (_externalProbeHeadProtocol) _externalProbeHeadProtocol->Release();
+    quitThreadIfStandAlone();
+}
 
 HRESULT CMMDriverScript3Internal::FinalConstruct()
 {
@@ -72,14 +69,19 @@ HRESULT CMMDriverScript3Internal::internalQueryInterface(REFIID iid, void** ppv)
     if (iid == IID_IUnknown || iid == IID__IScriptEngine) return answer(static_cast<_IScriptEngine*>(this), ppv);
     if (iid == IID_IDispatch || iid == IID__ICMMDriver3Script)
         return answer(static_cast<_ICMMDriver3Script*>(this), ppv);
+    if (iid == IID_ISupportErrorInfo) return answer(static_cast<ISupportErrorInfo*>(this), ppv);
     return E_NOINTERFACE;
 }
 
-bool CMMDriverScript3Internal::RunScript() { return runAndPrepare(*this, u"Protocol_OnTimer"); }
+bool CMMDriverScript3Internal::RunScript()
+{
+    _averagedPoint.Reset();
+    return runAndPrepare(*this, u"Protocol_OnTimer");
+}
 
 void CMMDriverScript3Internal::AddNamedItems()
 {
-    AddNamedItem("Protocol", static_cast<_ICMMDriver3Script*>(this));
+    AddNamedItem("Protocol", static_cast<_ICMMDriver3Script*>(this), true);
     AddNamedItem("Debug", &debugObject());
     if (hostTimer()) AddNamedItem("Timer", hostTimer());
 }
@@ -95,86 +97,28 @@ HRESULT CMMDriverScript3Internal::Sleep(LONG lTime)
     return S_OK;
 }
 
-HRESULT CMMDriverScript3Internal::SendTrackingPoint(double, double, double, VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::SendContactPoint(double, double, double, VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::SendIntermediatePoint(double, double, double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_CNCSTATUS(CNCSTATUS) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CNCSTATUS(CNCSTATUS*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::ReportCNCError(LONG, BSTR, SEVERITY) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::NotifyCompletion(CNCCOMPLETION) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_TimerInterval(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_TimerInterval(LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_TimerEnabled(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_TimerEnabled(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_usePH9PH10(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_usePH9PH10(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::putref_ProbeHeadProtocol(IIndexableProbeHeadProtocol*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ProbeHeadProtocol(IIndexableProbeHeadProtocol**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::ProbeHeadAngles(double, double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_SupportMultipointMove(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_SupportMultipointMove(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_MaximumMultipointMovePoints(LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_MaximumMultipointMovePoints(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CMMParameters(ICMMParameters**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_CMMTYPE(CMMTYPE) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CMMTYPE(CMMTYPE*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_Homed(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_Homed(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ProbeDatabase(ISimpleProbeDatabase**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_UseCustomProbeDatabase(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_UseCustomProbeDatabase(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ProbeDiameter(double*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_ProbeDiameter(double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ProbeName(BSTR*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_ProbeName(BSTR) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_ProbeType(_PROBESENSORTYPE) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ProbeType(_PROBESENSORTYPE*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ParentWindow(LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ScriptFilename(BSTR*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::CreateObject(BSTR, VARIANT, IDispatch**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::CreateProtocolObject(BSTR, IDispatch**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::ConnectObject(IDispatch*, BSTR) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::DisconnectObject(IDispatch*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_srcElement(IDispatch**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_TrackingSupported(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_TrackingSupported(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::RaiseError(LONG, BSTR, LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CurrentPosition(IPoint3D**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::GetCurrentPosition(double*, double*, double*, double*, double*, double*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::MessageBox(BSTR, LONG, LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_LastCNCErrorDescription(BSTR*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_Properties(IRegPropertyBag**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_StorageFolder(BSTR*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_ErrorMappingType(ERROR_MAPPING_TYPE) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ErrorMappingType(ERROR_MAPPING_TYPE*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_UseAveragedTrackingForContactIJK(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_UseAveragedTrackingForContactIJK(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::ResetAveragedTrackingPoints() { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::SendVirtualCommand(VirtualCommand) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_Connected(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_BeepOnContact(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_BeepOnContact(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CNCControllingLock(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_ManualMode(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::ShowHTMLDialog(BSTR, VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_CMM2UserTransformation(ITransform2**) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::get_DiscardExcessContactPoints(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript3Internal::put_DiscardExcessContactPoints(VARIANT_BOOL) { return E_NOTIMPL; }
+// The members of _ICMMDriver3Script: ScriptEngine3Members.cpp.
 
 // ---- CMMDriverScript2Internal ----
 
-CMMDriverScript2Internal::CMMDriverScript2Internal() = default;
+CMMDriverScript2Internal::CMMDriverScript2Internal() : _probeDatabase(*identity(), *this) {}
 
 CMMDriverScript2Internal::~CMMDriverScript2Internal()
 {
     quitThreadIfStandAlone();
     _hook.reset();
+    if (_stringTools) _stringTools->Release();
 }
 
 HRESULT CMMDriverScript2Internal::FinalConstruct()
 {
     noteAggregation();
-    const HRESULT hr = ConnectTimer();
+    HRESULT hr = ConnectTimer();
+    if (FAILED(hr)) return hr;
+    CLSID stringTools;
+    hr = CLSIDFromProgID(u"PWIToolbox.StringTools", &stringTools);
+    if (FAILED(hr)) return hr;
+    hr = CoCreateInstance(stringTools, nullptr, CLSCTX_ALL, IID_IStringTools, reinterpret_cast<void**>(&_stringTools));
     if (FAILED(hr)) return hr;
     _hook.reset(new (std::nothrow) DisconnectHook(*this));
     if (!_hook || !_hook->IsHooked())
@@ -193,26 +137,8 @@ HRESULT CMMDriverScript2Internal::internalQueryInterface(REFIID iid, void** ppv)
     if (iid == IID_IUnknown || iid == IID__IScriptEngine) return answer(static_cast<_IScriptEngine*>(this), ppv);
     if (iid == IID_IDispatch || iid == IID__ICMMDriver2Script)
         return answer(static_cast<_ICMMDriver2Script*>(this), ppv);
+    if (iid == IID_ISupportErrorInfo) return answer(static_cast<ISupportErrorInfo*>(this), ppv);
     return E_NOINTERFACE;
-}
-
-bool CMMDriverScript2Internal::RunScript() { return runAndPrepare(*this, u"Scripter_OnTimer"); }
-
-void CMMDriverScript2Internal::AddNamedItems()
-{
-    AddNamedItem("Scripter", static_cast<_ICMMDriver2Script*>(this));
-    AddNamedItem("Debug", &debugObject());
-    const struct {
-        const char* name;
-        const char16_t* progId;
-    } toolbox[] = {{"StringTools", u"PWIToolbox.StringTools"},
-                   {"Comm", u"PWIToolbox.CommDevice"},
-                   {"Socket", u"PWIToolbox.TCPIPSocket"}};
-    for (const auto& item : toolbox)
-        if (IDispatch* object = toolboxObject(item.progId)) {
-            AddNamedItem(item.name, object);
-            object->Release();  // the engine keeps its own reference
-        }
 }
 
 CScriptProtocolAdaptor* CMMDriverScript2Internal::CreateAdaptor()
@@ -244,42 +170,6 @@ CMMDriverScript2Internal::DisconnectHook::~DisconnectHook() { Unhook(); }
 const win::UINT* CMMDriverScript2Internal::DisconnectHook::GetHookedMessages() { return _messages; }
 
 void CMMDriverScript2Internal::DisconnectHook::OnHookedMessage(const win::MSG&) { _owner.onDisconnect(); }
-
-HRESULT CMMDriverScript2Internal::put_usePH9PH10(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_usePH9PH10(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_TrackingSupported(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_TrackingSupported(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_TimerInterval(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_TimerInterval(LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_TimerEnabled(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_TimerEnabled(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_AcceptIntermediatePoint(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_AcceptIntermediatePoint(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_ProbeHandling(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_ProbeHandling(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_ProbeDiameter(double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_ProbeDiameter(double*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_ProbeID(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_ProbeID(LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_RigidProbe(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_RigidProbe(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::put_BeepOnContact(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::get_BeepOnContact(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SendTrackPoint(double, double, double, VARIANT*, VARIANT*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SendContactPoint(double, double, double, double, double, double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SplitString(BSTR, BSTR, VARIANT*, int*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::Match(BSTR, BSTR, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::MatchEx(BSTR, BSTR, VARIANT*, VARIANT*, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::RaiseError(LONG, BSTR, LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::MsgBox(BSTR, LONG, LONG*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::Search(BSTR, BSTR, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SearchEx(BSTR, BSTR, VARIANT*, VARIANT*, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::CheckPattern(BSTR, VARIANT*, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SendVirtualCommand(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::SendIntermediatePoint(double, double, double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::ReportProbeAngle(double, double) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::ReportCNCError(LONG) { return E_NOTIMPL; }
-HRESULT CMMDriverScript2Internal::LastPointProcessed(VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // ---- creation ----
 

@@ -2,9 +2,14 @@
 
 #include <memory>
 
+#include "clients/scriptbridge/EngineGeometry.h"
 #include "clients/scriptbridge/ScriptEngineHost.h"
+#include "clients/scriptbridge/ScriptProbeDatabase.h"
 #include "clients/scriptbridge/ScriptProtocolAdaptor.h"
+#include "clients/scriptbridge/ScripterProbeDatabase.h"
 #include "clients/scriptbridge/ThreadMessageHook.h"
+#include "platform/cmmdriver/AveragePoint.h"
+#include "platform/cmmdriver/ProtocolImpl.h"
 
 namespace scriptbridge {
 
@@ -12,15 +17,36 @@ com::TypeInfoHolder& driver3ScriptTypeInfo();  // _ICMMDriver3Script, the driver
 com::TypeInfoHolder& driver2ScriptTypeInfo();  // _ICMMDriver2Script, the driver's library
 
 // The engine of scripts written against _ICMMDriver3Script. Interfaces:
-// _ICMMDriver3Script with IDispatch (the script's "Protocol"), _IScriptEngine.
-// Its named items: "Protocol", "Debug" and "Timer" (the host timer); its
-// timer handler is the script's "Protocol_OnTimer". The members of
-// _ICMMDriver3Script other than Sleep answer E_NOTIMPL for now.
+// _ICMMDriver3Script with IDispatch (the script's "Protocol"),
+// ISupportErrorInfo, _IScriptEngine. Its named items: "Protocol", "Debug"
+// and "Timer" (the host timer); its timer handler is the script's
+// "Protocol_OnTimer". It carries the script's probe database and the
+// geometry objects of the status (members on its reference count).
+//
+// Errors it raises to the script: the message as description, its class id
+// as source, DISP_E_EXCEPTION. Members that reach the protocol status do
+// nothing without one (gets answer their zero value).
 class CMMDriverScript3Internal : public CScriptEngineHost,
-                                 public com::DispatchImpl<_ICMMDriver3Script, &driver3ScriptTypeInfo> {
+                                 public com::DispatchImpl<_ICMMDriver3Script, &driver3ScriptTypeInfo>,
+                                 public ISupportErrorInfo {
 public:
     CMMDriverScript3Internal();
     ~CMMDriverScript3Internal() override;
+
+    // A failing member with error information set answers
+    // DISP_E_EXCEPTION with that information in `pExcepInfo`.
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    // S_OK for _ICMMDriver3Script.
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    // _IScriptEngine: the probe head in use (the embedded one with
+    // usePH9PH10, else the script's; null and S_FALSE for none); the
+    // script's probe database while it is used (E_NOTIMPL otherwise).
+    HRESULT GetProbeHeadProtocol(IIndexableProbeHeadProtocol** ppProbeHeadProtocol) override;
+    HRESULT GetCustomProbeDatabase(ISimpleProbeDatabase** ppProbeDatabase) override;
+
+    CScriptProbeDatabase& probeDatabase() { return _probeDatabase; }
 
     // ConnectTimer.
     HRESULT FinalConstruct();
@@ -102,38 +128,73 @@ public:
 
 protected:
     HRESULT OnTimerEvent() override { return OnTimerTick(); }
+
+private:
+    // Sets the thread's error information; DISP_E_EXCEPTION.
+    static HRESULT raise(const char16_t* message);
+    HRESULT timerMissing() { return raise(u"Cannot access the intrusive timer object"); }
+    // The protocol's management query interface (counted), or null.
+    ICMMProtocolManagementQuery* managementQuery();
+    // The framework base of the protocol (in this process), or null.
+    CMMDriverLib::CProtocolImpl* protocolFramework();
+
+    win::LONG _discardExcessContactPoints = 0;
+    CScriptProbeDatabase _probeDatabase;
+    CurrentPositionPoint _currentPosition;
+    UserTransformation _cmmToUserTransformation;
+    win::DWORD _lastContactTick;
+    CMMDriverLib::CAveragePoint _averagedPoint;
+    VARIANT_BOOL _useAveragedTrackingForContactIJK = VARIANT_FALSE;
+    IIndexableProbeHeadProtocol* _externalProbeHeadProtocol = nullptr;
+    bool _usePH9PH10 = false;
 };
 
 // The engine of the older scripts, written against _ICMMDriver2Script.
 // Interfaces: _ICMMDriver2Script with IDispatch (the script's "Scripter"),
-// _IScriptEngine. Its named items: "Scripter", "Debug", and the toolbox's
-// "StringTools", "Comm" (PWIToolbox.CommDevice) and "Socket"
-// (PWIToolbox.TCPIPSocket), made when the script's engine is; its timer
-// handler is the script's "Scripter_OnTimer". On its thread it hooks the
-// thread message "CMM_SCRIPT_2_DISCONNECT": the script stops, the protocol
-// status is marked disconnected and the hook goes. The members of
-// _ICMMDriver2Script answer E_NOTIMPL for now.
+// ISupportErrorInfo, _IScriptEngine. Its named items: "Scripter" and
+// "StringTools" (members global), "Debug", and the toolbox's "Comm"
+// (PWIToolbox.CommDevice) and "Socket" (PWIToolbox.TCPIPSocket), made when
+// the script's engine is (one that cannot be made is left out); its timer
+// handler is the script's "Scripter_OnTimer". It holds the script's probe
+// database and forwards the string members to its own string tools.
+// RaiseError shows the error, stops the timer and posts the thread message
+// "CMM_SCRIPT_2_DISCONNECT" to the engine's thread, whose hook then stops
+// the script, marks the protocol status disconnected and goes. Errors raised
+// to the script carry the class id as source and DISP_E_EXCEPTION.
 class CMMDriverScript2Internal : public CScriptEngineHost,
-                                 public com::DispatchImpl<_ICMMDriver2Script, &driver2ScriptTypeInfo> {
+                                 public com::DispatchImpl<_ICMMDriver2Script, &driver2ScriptTypeInfo>,
+                                 public ISupportErrorInfo {
 public:
     CMMDriverScript2Internal();
     ~CMMDriverScript2Internal() override;
 
-    // ConnectTimer, then the disconnect hook on the calling thread.
+    // ConnectTimer, the string tools (PWIToolbox.StringTools: without them
+    // no engine), then the disconnect hook on the calling thread.
     HRESULT FinalConstruct();
     void FinalRelease();
     HRESULT internalQueryInterface(REFIID iid, void** ppv);
 
+    // The status's tracking (on), CMM type (manual Cartesian) and homed
+    // flag, a timer interval of 100 ms, the script run, its timer handler.
     bool RunScript() override;
     void AddNamedItems() override;
     CScriptProtocolAdaptor* CreateAdaptor() override;
 
     // E_NOTIMPL: the older scripts average no tracking points.
     HRESULT ResetAveragedTrackingPoints() override { return E_NOTIMPL; }
+    // The probe head only while usePH9PH10 is set (else null, S_FALSE).
+    HRESULT GetProbeHeadProtocol(IIndexableProbeHeadProtocol** ppProbeHeadProtocol) override;
+    // The script's probe database only while ProbeHandling is set (else
+    // null, S_FALSE).
+    HRESULT GetCustomProbeDatabase(ISimpleProbeDatabase** ppProbeDatabase) override;
+
+    // S_OK for _ICMMDriver2Script.
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 
     // The registered number of "CMM_SCRIPT_2_DISCONNECT".
     static win::UINT disconnectMessage();
     bool disconnectHooked() { return _hook && _hook->IsHooked(); }
+    CScripterProbeDatabase& probeDatabase() { return _probeDatabase; }
 
     HRESULT put_usePH9PH10(VARIANT_BOOL newVal) override;
     HRESULT get_usePH9PH10(VARIANT_BOOL* pVal) override;
@@ -188,8 +249,15 @@ private:
     };
 
     void onDisconnect();
+    // The error for the script: `message`, this class as its source;
+    // DISP_E_EXCEPTION.
+    HRESULT scriptError(const char* message);
 
     std::unique_ptr<DisconnectHook> _hook;
+    IStringTools* _stringTools = nullptr;
+    CScripterProbeDatabase _probeDatabase;
+    VARIANT_BOOL _probeHandling = VARIANT_FALSE;
+    bool _usePH9PH10 = false;
 };
 
 // Makes an engine object on the calling thread (its apartment), stand-alone

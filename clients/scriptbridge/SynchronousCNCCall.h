@@ -8,8 +8,11 @@ namespace scriptbridge {
 
 // Runs the CNC moves of a protocol synchronously. Interfaces:
 // ISupportErrorInfo, ISynchronousCNCCall with IDispatch (the driver's
-// registered library), IObjectSafety. The moves come later: they answer
-// E_NOTIMPL.
+// registered library), IObjectSafety. A move takes the CNC lock of the
+// protocol's controller, issues the move and, unless asynchronous, waits
+// while the CNC is busy, serving the calling thread's messages; then it
+// gives the lock back. Errors go out as the thread's error information with
+// DISP_E_EXCEPTION.
 class SynchronousCNCCall : public com::ObjectRoot,
                            public ISupportErrorInfo,
                            public com::DispatchImpl<ISynchronousCNCCall, &synchronousCallTypeInfo>,
@@ -38,7 +41,14 @@ public:
     HRESULT TouchPoint(double X, double Y, double Z, status* retVal) override;
 
 private:
+    // Lock, move (`issue` with the controller), wait, unlock.
+    template <class Issue>
+    HRESULT move(status* retVal, Issue issue);
+    // The thread's error information with `message`; DISP_E_EXCEPTION.
+    static HRESULT error(const char* message);
+
     ICMMProtocol* _protocol = nullptr;
+    ICMMCNCController* _controller = nullptr;
     bool _asynchronous = false;
     com::SafetyOptions _safety;
 };

@@ -21,6 +21,7 @@ public:
     {
         _pCallback = std::move(callback);
     }
+    boost::shared_ptr<ReflectorToUCB> getCB() const { return _pCallback; }
     void removeCB() { _pCallback.reset(); }
 
 protected:

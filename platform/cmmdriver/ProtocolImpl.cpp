@@ -280,6 +280,30 @@ HRESULT CStandardProbeDatabase::internalQueryInterface(REFIID iid, void** ppv)
     return E_NOINTERFACE;
 }
 
+HRESULT CStandardProbeDatabase::get_ActiveSensorName(BSTR* pVal)
+{
+    if (pVal) *pVal = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CStandardProbeDatabase::get_ActiveSensorType(_PROBESENSORTYPE* pVal)
+{
+    if (pVal) *pVal = PROBESENSOR_UNDEFINED;
+    return E_NOTIMPL;
+}
+
+HRESULT CStandardProbeDatabase::get_Protocol(ICMMProtocol** pVal)
+{
+    if (pVal) *pVal = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CStandardProbeDatabase::ActivateSensor(BSTR, LONG, _ACTIVATESENSORRESULT* pResult)
+{
+    if (pResult) *pResult = asr_FAILED;
+    return E_NOTIMPL;
+}
+
 // CCNCProtocolImpl and its controllers.
 
 HRESULT CCNCProtocolImpl::GetCNCControllingObject(ICMMCNCController** ppController)

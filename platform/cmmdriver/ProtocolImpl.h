@@ -72,13 +72,28 @@ private:
 };
 
 // The framework's standard probe database: it records the folder it was
-// made for.
+// made for; its database members answer E_NOTIMPL (out values cleared).
 class CStandardProbeDatabase : public com::ObjectRoot,
                                public com::DispatchImpl<ISimpleProbeDatabase, &probeDatabaseTypeInfo> {
 public:
     explicit CStandardProbeDatabase(std::string folder) : _folder(std::move(folder)) {}
     HRESULT internalQueryInterface(REFIID iid, void** ppv);
     const std::string& Folder() const { return _folder; }
+
+    HRESULT get_ActiveSensorName(BSTR* pVal) override;
+    HRESULT get_ActiveSensorType(_PROBESENSORTYPE* pVal) override;
+    HRESULT EditDatabase() override { return E_NOTIMPL; }
+    HRESULT CalibrateActiveSensor() override { return E_NOTIMPL; }
+    HRESULT get_Property(_SENSORPROPERTY, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT Compensate(VARIANT*) override { return E_NOTIMPL; }
+    HRESULT Uncompensate(VARIANT*) override { return E_NOTIMPL; }
+    HRESULT Save(VARIANT) override { return E_NOTIMPL; }
+    HRESULT Load(VARIANT) override { return E_NOTIMPL; }
+    HRESULT get_Protocol(ICMMProtocol** pVal) override;
+    HRESULT ActivateSensor(BSTR, LONG, _ACTIVATESENSORRESULT* pResult) override;
+    HRESULT ReconcileSensor(BSTR*, LONG) override { return E_NOTIMPL; }
+    HRESULT EditSensor(BSTR*, LONG) override { return E_NOTIMPL; }
+    HRESULT get_SensorProperty(BSTR, _SENSORPROPERTY, VARIANT*) override { return E_NOTIMPL; }
 
 private:
     std::string _folder;

@@ -84,6 +84,7 @@ STATUS_VALUE(CNCSTATUS, GetCNCStatus, SetCNCStatus, _cncStatus)
 STATUS_VALUE(bool, GetHomed, SetHomed, _homed)
 STATUS_VALUE(CMMTYPE, GetCMMType, SetCMMType, _cmmType)
 STATUS_VALUE(bool, GetTrackingSupported, SetTrackingSupported, _tracking)
+STATUS_VALUE(bool, GetBeepOnContact, SetBeepOnContact, _beepOnContact)
 STATUS_VALUE(long, GetMaxMultiPointPoints, SetMaxMultiPointPoints, _maxMultiPoint)
 STATUS_VALUE(long, GetAutoRepeatIncScanMode, SetAutoRepeatIncScanMode, _autoRepeat)
 STATUS_VALUE(ERROR_MAPPING_TYPE, GetErrorMappingType, SetErrorMappingType, _errorMapping)
@@ -125,6 +126,7 @@ int CThreadSafeCMMProtocolStatus::BeepCount() const
     Lock lock(_mutex);
     return _beeps;
 }
+
 
 void CThreadSafeCMMProtocolStatus::GetCurrentPosition(double* x, double* y, double* z) const
 {

@@ -54,6 +54,9 @@ public:
     void SetCMMType(CMMTYPE type);
     bool GetTrackingSupported() const;
     void SetTrackingSupported(bool supported);
+    // Whether the host beeps on each contact point (false at first).
+    bool GetBeepOnContact() const;
+    void SetBeepOnContact(bool beep);
     // The host's beep; counted.
     void Beep();
     int BeepCount() const;
@@ -110,6 +113,7 @@ private:
     bool _homed = false;
     CMMTYPE _cmmType = CMM_UNDEFINED;
     bool _tracking = false;
+    bool _beepOnContact = false;
     int _beeps = 0;
     long _maxMultiPoint = 0;
     long _autoRepeat = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include <log4cplus/loggingmacros.h>
@@ -102,6 +104,148 @@ HRESULT CStringTools::internalQueryInterface(REFIID iid, void** ppv)
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IStringTools)
         return answer(static_cast<IStringTools*>(this), ppv);
     return E_NOINTERFACE;
+}
+
+namespace {
+
+// A BSTR's UTF-16 units, one a character.
+std::wstring unitsOf(BSTR text)
+{
+    const UINT n = text ? SysStringLen(text) : 0;
+    return std::wstring(text, text + n);
+}
+
+// The out VARIANT to write: a reference's target, or null.
+VARIANT* outTarget(VARIANT* v)
+{
+    if (v && v->vt == (VT_BYREF | VT_VARIANT)) return v->pvarVal;
+    return v;
+}
+
+void setOut(VARIANT* v, LONG value)
+{
+    if (!(v = outTarget(v))) return;
+    VariantClear(v);
+    v->vt = VT_I4;
+    v->lVal = value;
+}
+
+void setOut(VARIANT* v, const std::string& text)
+{
+    if (!(v = outTarget(v))) return;
+    VariantClear(v);
+    v->vt = VT_BSTR;
+    v->bstrVal = com::toBstr(text);
+}
+
+// Whether `pattern` matches `text` (whole or some part), with the first
+// match's place; false for a pattern that does not compile.
+bool findMatch(BSTR pattern, BSTR text, bool whole, LONG& start, LONG& length)
+{
+    start = -1;
+    length = 0;
+    try {
+        const std::wregex re(unitsOf(pattern), std::regex::ECMAScript);
+        const std::wstring units = unitsOf(text);
+        std::wsmatch found;
+        const bool matched = whole ? std::regex_match(units, found, re) : std::regex_search(units, found, re);
+        if (!matched) return false;
+        start = static_cast<LONG>(found.position(0));
+        length = static_cast<LONG>(found.length(0));
+        return true;
+    } catch (const std::regex_error& e) {
+        LOG4CPLUS_DEBUG(logger(), "string tools: pattern refused: " << e.what());
+        return false;
+    }
+}
+
+HRESULT answerMatch(BSTR pattern, BSTR text, bool whole, VARIANT* start, VARIANT* len, VARIANT_BOOL* retVal)
+{
+    if (!retVal) return E_POINTER;
+    LONG at = -1, length = 0;
+    *retVal = findMatch(pattern, text, whole, at, length) ? VARIANT_TRUE : VARIANT_FALSE;
+    setOut(start, at);
+    setOut(len, length);
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT CStringTools::SplitString(BSTR what, BSTR splitItem, VARIANT* resArray, int* retVal)
+{
+    if (!retVal) return E_POINTER;
+    const std::wstring text = unitsOf(what);
+    const std::wstring separator = unitsOf(splitItem);
+    std::vector<std::wstring> parts;
+    if (!text.empty()) {
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t at = separator.empty() ? std::wstring::npos : text.find(separator, from);
+            parts.push_back(text.substr(from, at == std::wstring::npos ? std::wstring::npos : at - from));
+            if (at == std::wstring::npos) break;
+            from = at + separator.size();
+        }
+    }
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(parts.size()));
+    if (!array) return E_OUTOFMEMORY;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        VARIANT part;
+        part.vt = VT_BSTR;
+        const std::u16string units(parts[i].begin(), parts[i].end());
+        part.bstrVal = SysAllocStringLen(units.data(), static_cast<UINT>(units.size()));
+        LONG index = static_cast<LONG>(i);
+        const HRESULT hr = SafeArrayPutElement(array, &index, &part);
+        VariantClear(&part);
+        if (FAILED(hr)) {
+            SafeArrayDestroy(array);
+            return hr;
+        }
+    }
+    if (VARIANT* out = outTarget(resArray)) {
+        VariantClear(out);
+        out->vt = VT_ARRAY | VT_VARIANT;
+        out->parray = array;
+    } else {
+        SafeArrayDestroy(array);
+    }
+    *retVal = static_cast<int>(parts.size());
+    return S_OK;
+}
+
+HRESULT CStringTools::Match(BSTR pattern, BSTR stringToAnalyze, VARIANT_BOOL* retVal)
+{
+    return answerMatch(pattern, stringToAnalyze, true, nullptr, nullptr, retVal);
+}
+
+HRESULT CStringTools::MatchEx(BSTR pattern, BSTR stringToAnalyze, VARIANT* start, VARIANT* len,
+                              VARIANT_BOOL* retVal)
+{
+    return answerMatch(pattern, stringToAnalyze, true, start, len, retVal);
+}
+
+HRESULT CStringTools::Search(BSTR pattern, BSTR stringToAnalyze, VARIANT_BOOL* retVal)
+{
+    return answerMatch(pattern, stringToAnalyze, false, nullptr, nullptr, retVal);
+}
+
+HRESULT CStringTools::SearchEx(BSTR pattern, BSTR stringToAnalyze, VARIANT* start, VARIANT* len,
+                               VARIANT_BOOL* retVal)
+{
+    return answerMatch(pattern, stringToAnalyze, false, start, len, retVal);
+}
+
+HRESULT CStringTools::CheckPattern(BSTR pattern, VARIANT* errorMsg, VARIANT_BOOL* retVal)
+{
+    if (!retVal) return E_POINTER;
+    try {
+        const std::wregex re(unitsOf(pattern), std::regex::ECMAScript);
+        *retVal = VARIANT_TRUE;
+        setOut(errorMsg, std::string());
+    } catch (const std::regex_error& e) {
+        *retVal = VARIANT_FALSE;
+        setOut(errorMsg, e.what());
+    }
+    return S_OK;
 }
 
 HRESULT CCommDevice::internalQueryInterface(REFIID iid, void** ppv)

@@ -19,10 +19,33 @@ public:
                    EXCEPINFO* excepInfo, UINT* argErr) override;
 };
 
-// "PWIToolbox.StringTools": no operations yet.
+// "PWIToolbox.StringTools": regular expressions (ECMAScript syntax, over
+// the UTF-16 units of the text) and splitting for scripts. Positions and
+// lengths count UTF-16 units from 0, as script strings do. Out VARIANTs
+// (a reference VT_BYREF | VT_VARIANT is followed) are cleared and set;
+// a null one is skipped. A null BSTR is the empty text.
+//   Match(pattern, text): the whole text matches.
+//   Search(pattern, text): some part of the text matches.
+//   MatchEx / SearchEx (pattern, text, start, len): as Match / Search; on a
+//     match start and len (VT_I4) give the match (MatchEx: 0 and the text's
+//     length; SearchEx: the first match), otherwise -1 and 0.
+//   A pattern that does not compile: false (start -1, len 0); S_OK.
+//   SplitString(text, separator, array): the parts between the (literal)
+//     separators, a VT_ARRAY | VT_VARIANT of BSTRs from index 0, and their
+//     count; "a,,b" at "," has three parts, an empty text none, an empty
+//     separator leaves the text whole.
+//   CheckPattern(pattern, message): true when the pattern compiles (message
+//     empty); false with the compiler's message.
 class CStringTools : public com::ObjectRoot, public ToolboxDispatch<IStringTools> {
 public:
     HRESULT internalQueryInterface(REFIID iid, void** ppv);
+
+    HRESULT SplitString(BSTR what, BSTR splitItem, VARIANT* resArray, int* retVal) override;
+    HRESULT Match(BSTR pattern, BSTR stringToAnalyze, VARIANT_BOOL* retVal) override;
+    HRESULT MatchEx(BSTR pattern, BSTR stringToAnalyze, VARIANT* start, VARIANT* len, VARIANT_BOOL* retVal) override;
+    HRESULT Search(BSTR pattern, BSTR stringToAnalyze, VARIANT_BOOL* retVal) override;
+    HRESULT SearchEx(BSTR pattern, BSTR stringToAnalyze, VARIANT* start, VARIANT* len, VARIANT_BOOL* retVal) override;
+    HRESULT CheckPattern(BSTR pattern, VARIANT* errorMsg, VARIANT_BOOL* retVal) override;
 };
 
 // "PWIToolbox.CommDevice": no operations yet.

@@ -96,11 +96,37 @@ void paintButton(HWND hwnd, Button& b)
     EndPaint(hwnd, &ps);
 }
 
+bool isRadioButton(HWND hwnd)
+{
+    const DWORD type = controlStyleOf(hwnd) & BS_TYPEMASK;
+    return buttons().count(hwnd) && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
+}
+
+// The other radio buttons of the group (from the control with WS_GROUP to
+// the next one) are unchecked.
+void uncheckTheGroup(HWND hwnd)
+{
+    HWND first = hwnd;
+    while (!(GetWindowLong(first, GWL_STYLE) & WS_GROUP)) {
+        const HWND previous = GetWindow(first, GW_HWNDPREV);
+        if (!previous) break;
+        first = previous;
+    }
+    for (HWND c = first; c;) {
+        if (c != hwnd && isRadioButton(c)) SendMessage(c, BM_SETCHECK, BST_UNCHECKED, 0);
+        c = GetWindow(c, GW_HWNDNEXT);
+        if (c && (GetWindowLong(c, GWL_STYLE) & WS_GROUP)) break;
+    }
+}
+
 void clickButton(HWND hwnd, Button& b)
 {
     const DWORD type = controlStyleOf(hwnd) & BS_TYPEMASK;
     if (type == BS_AUTOCHECKBOX) b.check = b.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-    if (type == BS_AUTORADIOBUTTON) b.check = BST_CHECKED;
+    if (type == BS_AUTORADIOBUTTON) {
+        b.check = BST_CHECKED;
+        uncheckTheGroup(hwnd);
+    }
     InvalidateRect(hwnd, nullptr, TRUE);
     notifyParent(hwnd, BN_CLICKED);
 }

@@ -844,6 +844,7 @@ LRESULT onNcLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
         state().sizeEdge = hit;
         state().sizeOrigin = r;
         state().minTrack = info.ptMinTrackSize;
+        state().maxTrack = info.ptMaxTrackSize;
         return 0;
     }
     if (wParam == static_cast<WPARAM>(HTCAPTION)) {
@@ -861,18 +862,19 @@ LRESULT onNcLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
 }
 
 // One step of a drag on a sizing border: the dragged edges follow the
-// cursor, the minimum tracking size holds (the opposite edges stay), then
+// cursor, the tracking sizes hold (the opposite edges stay), then
 // WM_SIZING may change the rectangle before the window takes it.
-void sizeStep(HWND hwnd, LRESULT edge, RECT r, POINT minTrack, QPoint delta)
+void sizeStep(HWND hwnd, LRESULT edge, RECT r, POINT minTrack, POINT maxTrack, QPoint delta)
 {
     const bool left = edge == HTLEFT || edge == HTTOPLEFT || edge == HTBOTTOMLEFT;
     const bool right = edge == HTRIGHT || edge == HTTOPRIGHT || edge == HTBOTTOMRIGHT;
     const bool top = edge == HTTOP || edge == HTTOPLEFT || edge == HTTOPRIGHT;
     const bool bottom = edge == HTBOTTOM || edge == HTBOTTOMLEFT || edge == HTBOTTOMRIGHT;
-    if (left) r.left = std::min<LONG>(r.left + delta.x(), r.right - minTrack.x);
-    if (right) r.right = std::max<LONG>(r.right + delta.x(), r.left + minTrack.x);
-    if (top) r.top = std::min<LONG>(r.top + delta.y(), r.bottom - minTrack.y);
-    if (bottom) r.bottom = std::max<LONG>(r.bottom + delta.y(), r.top + minTrack.y);
+    const auto within = [](LONG v, LONG lo, LONG hi) { return std::max<LONG>(lo, std::min<LONG>(v, hi)); };
+    if (left) r.left = within(r.left + delta.x(), r.right - maxTrack.x, r.right - minTrack.x);
+    if (right) r.right = within(r.right + delta.x(), r.left + minTrack.x, r.left + maxTrack.x);
+    if (top) r.top = within(r.top + delta.y(), r.bottom - maxTrack.y, r.bottom - minTrack.y);
+    if (bottom) r.bottom = within(r.bottom + delta.y(), r.top + minTrack.y, r.top + maxTrack.y);
     // HTLEFT (10) .. HTBOTTOMRIGHT (17) are WMSZ_LEFT (1) .. WMSZ_BOTTOMRIGHT (8).
     SendMessage(hwnd, WM_SIZING, static_cast<WPARAM>(edge - HTLEFT + WMSZ_LEFT), reinterpret_cast<LPARAM>(&r));
     SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1022,7 +1024,7 @@ void mouseInput(HWND under, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
     QPoint moveTo, delta;
     LRESULT sizeEdge;
     RECT sizeOrigin;
-    POINT minTrack;
+    POINT minTrack, maxTrack;
     {
         std::lock_guard<std::recursive_mutex> lock(guiMutex());
         moving = state().moving;
@@ -1031,12 +1033,13 @@ void mouseInput(HWND under, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
         sizeEdge = state().sizeEdge;
         sizeOrigin = state().sizeOrigin;
         minTrack = state().minTrack;
+        maxTrack = state().maxTrack;
     }
     if (moving) {
         // A caption or border drag takes the mouse until the left button is up.
         if (type == QEvent::MouseMove && (buttons & Qt::LeftButton) && IsWindow(moving)) {
             if (sizeEdge)
-                defproc::sizeStep(moving, sizeEdge, sizeOrigin, minTrack, delta);
+                defproc::sizeStep(moving, sizeEdge, sizeOrigin, minTrack, maxTrack, delta);
             else
                 SetWindowPos(moving, nullptr, moveTo.x(), moveTo.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         } else if (!(buttons & Qt::LeftButton) || !IsWindow(moving)) {

@@ -36,7 +36,7 @@ int processGuiEvents();
 
 // Message boxes and popup menus ask the responder installed here; without
 // one a message box logs its text, writes it on standard error and answers
-// its default button, a popup menu answers 0. A responder is called on the
+// its default button, a popup menu answers 0 (offscreen). A responder is called on the
 // thread of the call.
 struct MessageBoxRequest {
     win::HWND owner = nullptr;
@@ -60,9 +60,15 @@ struct PopupMenuRequest {
     win::UINT flags = 0;
     std::vector<MenuItem> items;
 };
-// Answers the id chosen, 0 for none.
+// Answers the id chosen, 0 for none. Without a responder, on a real display
+// and on the GUI thread, TrackPopupMenu shows a Qt menu (object name
+// "PopupMenu"; an action's data is its item's id) and answers the operator's
+// choice; offscreen it answers 0.
 using PopupMenuResponder = std::function<win::UINT(const PopupMenuRequest&)>;
 void setPopupMenuResponder(PopupMenuResponder responder);
+// The items of a menu (a submenu's handle from an MF_POPUP item's id);
+// empty for no menu. For responders that look into submenus.
+std::vector<MenuItem> menuItems(win::HMENU menu);
 
 // The frame of a renderer (an OpenGL or Direct3D stand-in): RGBA bytes, top
 // row first, `bytesPerLine` apart; the window shows the colour only (alpha is

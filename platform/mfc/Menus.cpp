@@ -1,6 +1,10 @@
 // Menus and message boxes: both answered through the responders that tests
-// install.
+// install; without one a popup menu on a real display is a Qt menu.
 #include <log4cplus/loggingmacros.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
 
 #include <algorithm>
 #include <iostream>
@@ -68,7 +72,71 @@ MenuItem* menuItem(win::HMENU menu, win::UINT item, win::UINT flags)
     return nullptr;
 }
 
+// A copy of a menu's items; empty for no menu.
+std::vector<MenuItem> itemsOf(win::HMENU menu)
+{
+    std::lock_guard<std::recursive_mutex> lock(detail::guiMutex());
+    const auto it = menus().find(menu);
+    return it == menus().end() ? std::vector<MenuItem>{} : it->second.items;
+}
+
+bool onRealDisplay()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QGuiApplication::platformName() != QLatin1String("offscreen") && isGuiThread();
+}
+
+// The Qt menu of a menu's items: check marks, greyed items, separators,
+// submenus and the bold default item; an item's data is its id.
+void fillQtMenu(QMenu& qmenu, win::HMENU menu, int depth = 0)
+{
+    for (const MenuItem& item : itemsOf(menu)) {
+        if (item.flags & win::MF_SEPARATOR) {
+            qmenu.addSeparator();
+            continue;
+        }
+        const QString text = detail::fromAnsi(item.text.c_str(), -1);
+        QAction* action = nullptr;
+        if (item.flags & win::MF_POPUP) {
+            QMenu* sub = qmenu.addMenu(text);
+            // A menu that holds itself would never end.
+            if (depth < 16) fillQtMenu(*sub, reinterpret_cast<win::HMENU>(item.id), depth + 1);
+            action = sub->menuAction();
+        } else {
+            action = qmenu.addAction(text);
+            action->setData(QVariant::fromValue<qulonglong>(item.id));
+            if (item.flags & win::MF_CHECKED) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+        }
+        if (item.flags & (win::MF_GRAYED | win::MF_DISABLED)) action->setEnabled(false);
+        if (item.flags & win::MFS_DEFAULT) {
+            QFont font = action->font();
+            font.setBold(true);
+            action->setFont(font);
+        }
+    }
+}
+
+// Shows the Qt menu at the point (screen coordinates, aligned by the flags)
+// until the operator chooses or dismisses it; the chosen id or 0.
+win::UINT runQtMenu(win::HMENU menu, win::UINT flags, int x, int y)
+{
+    QMenu qmenu;
+    qmenu.setObjectName(QStringLiteral("PopupMenu"));
+    fillQtMenu(qmenu, menu);
+    QPoint at(x, y);
+    const int width = qmenu.sizeHint().width();
+    if (flags & win::TPM_RIGHTALIGN) at.rx() -= width;
+    else if (flags & win::TPM_CENTERALIGN) at.rx() -= width / 2;
+    const QAction* chosen = qmenu.exec(at);
+    return chosen && chosen->data().isValid() ? static_cast<win::UINT>(chosen->data().toULongLong()) : 0;
+}
+
 }  // namespace
+
+std::vector<MenuItem> menuItems(win::HMENU menu) { return itemsOf(menu); }
 
 namespace detail {
 
@@ -262,7 +330,11 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
         std::lock_guard<std::mutex> lock(mfc::g_responders);
         responder = mfc::g_popupMenu;
     }
-    const UINT chosen = responder ? responder(request) : 0;
+    UINT chosen = 0;
+    if (responder)
+        chosen = responder(request);
+    else if (mfc::onRealDisplay())
+        chosen = mfc::runQtMenu(menu, flags, x, y);
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen && hwnd && !(flags & TPM_NONOTIFY)) PostMessage(hwnd, WM_COMMAND, chosen, 0);
     return chosen ? 1 : 0;

@@ -639,8 +639,9 @@ SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
-// Menus: popup menus only. TrackPopupMenu asks the responder (below); with
-// TPM_RETURNCMD it answers the chosen id, else posts WM_COMMAND with it.
+// Menus: popup menus only. TrackPopupMenu asks the responder (mfc/Gui.h),
+// else shows a Qt menu on a real display; with TPM_RETURNCMD it answers the
+// chosen id, else posts WM_COMMAND with it.
 HMENU CreatePopupMenu();
 HMENU CreateMenu();
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, const char* text);
@@ -706,11 +707,24 @@ HBRUSH GetSysColorBrush(int index);
 DWORD GetVersion();
 UINT GetDoubleClickTime();
 
-// The system's FormatMessage: FORMAT_MESSAGE_FROM_SYSTEM with the texts of the
-// message core's error codes into `buffer` (at most `size` - 1 characters);
-// answers the length, 0 with ERROR_INVALID_PARAMETER otherwise.
+// The system's FormatMessage into `buffer`, answering the length written (0
+// and the last error on failure; ALLOCATE_BUFFER is not served):
+// - FORMAT_MESSAGE_FROM_SYSTEM: the texts of the message core's error
+//   codes, cut to `size` - 1 characters.
+// - FORMAT_MESSAGE_FROM_STRING: the text `source` with its escapes (%0 ends
+//   it, %n is "\r\n", %r, %t, %b a blank, %% and other characters as
+//   themselves) and numbered inserts %1 to %99, each with an optional
+//   printf type between exclamation marks (%1!ld!, %2!04X!, %3!s!; "s"
+//   without one; d i u x X o c s with h, l, ll, I32 or I64). Inserts take
+//   the argument of their number from an array of DWORD_PTR that
+//   `arguments` is (FORMAT_MESSAGE_ARGUMENT_ARRAY); without it, or with a
+//   type it cannot print, ERROR_INVALID_PARAMETER. With
+//   FORMAT_MESSAGE_IGNORE_INSERTS the inserts are copied as they are. A text
+//   longer than `size` - 1 gives ERROR_INSUFFICIENT_BUFFER and an empty
+//   buffer.
 constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x0100, FORMAT_MESSAGE_IGNORE_INSERTS = 0x0200;
 constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x0400, FORMAT_MESSAGE_FROM_SYSTEM = 0x1000;
+constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x2000;
 constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x00FF;
 constexpr DWORD LANG_NEUTRAL = 0, SUBLANG_DEFAULT = 1;
 constexpr DWORD MAKELANGID(DWORD primary, DWORD sub) { return (sub << 10) | primary; }

@@ -1422,22 +1422,6 @@ UINT GetDoubleClickTime()
     return 500;
 }
 
-DWORD FormatMessage(DWORD flags, const void*, DWORD messageId, DWORD, char* buffer, DWORD size,
-                    va_list*)
-{
-    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) ||
-        !buffer || size == 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    // The system's texts end with a line break.
-    const std::string text = FormatMessage(messageId) + "\r\n";
-    const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-    return static_cast<DWORD>(n);
-}
-
 int MultiByteToWideChar(UINT codePage, DWORD, const char* text, int length, wchar_t* wide,
                         int wideSize)
 {

@@ -130,6 +130,33 @@ std::string utf8Of(duk_context* ctx, duk_idx_t idx)
 
 void pushDispatch(duk_context* ctx, IDispatch* disp);
 
+void pushVariant(duk_context* ctx, const VARIANT& v);
+
+// A one-dimensional array (of VARIANTs or doubles) as a script array of its
+// elements in index order; other element types give undefined elements.
+void pushArray(duk_context* ctx, SAFEARRAY* array)
+{
+    duk_push_array(ctx);
+    LONG low = 0, high = -1;
+    VARTYPE vt = VT_EMPTY;
+    if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetLBound(array, 1, &low)) ||
+        FAILED(SafeArrayGetUBound(array, 1, &high)) || FAILED(SafeArrayGetVartype(array, &vt)))
+        return;
+    for (LONG i = low; i <= high; ++i) {
+        VARIANT element;
+        VariantInit(&element);
+        if (vt == VT_VARIANT) {
+            SafeArrayGetElement(array, &i, &element);
+        } else if (vt == VT_R8) {
+            element.vt = VT_R8;
+            SafeArrayGetElement(array, &i, &element.dblVal);
+        }
+        pushVariant(ctx, element);
+        VariantClear(&element);
+        duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i - low));
+    }
+}
+
 // The value of `v` on the stack.
 void pushVariant(duk_context* ctx, const VARIANT& v)
 {
@@ -161,7 +188,12 @@ void pushVariant(duk_context* ctx, const VARIANT& v)
             return;
         }
         break;
-    default: break;
+    default:
+        if ((v.vt & VT_ARRAY) && !byref && v.parray) {
+            pushArray(ctx, v.parray);
+            return;
+        }
+        break;
     }
     duk_push_undefined(ctx);
 }
@@ -223,6 +255,15 @@ ScriptEngineImpl::Engine* engineOf(duk_context* ctx)
     return e;
 }
 
+// Whether the value at `idx` is a script object (not an automation object)
+// with a `value` property: a by-reference argument.
+bool isReferenceObject(duk_context* ctx, duk_idx_t idx)
+{
+    if (!duk_is_object(ctx, idx) || duk_is_function(ctx, idx) || duk_is_array(ctx, idx)) return false;
+    const bool automation = duk_has_prop_string(ctx, idx, kDispKey);
+    return !automation && duk_has_prop_string(ctx, idx, "value");
+}
+
 // Calls member `id` of `disp` with the arguments on the stack (source
 // order) and pushes the result; throws a script Error on failure.
 duk_ret_t invokeMember(duk_context* ctx, IDispatch* disp, DISPID id, WORD flags)
@@ -231,7 +272,24 @@ duk_ret_t invokeMember(duk_context* ctx, IDispatch* disp, DISPID id, WORD flags)
     if (engine && engine->stopping) return duk_error(ctx, DUK_ERR_ERROR, "the script was stopped");
     const duk_idx_t n = duk_get_top(ctx);
     std::vector<VARIANT> args(n);
-    for (duk_idx_t i = 0; i < n; ++i) toVariant(ctx, i, args[n - 1 - i]);
+    // A plain object with a `value` goes by reference: the member's value is
+    // written back into it.
+    std::vector<VARIANT> held(n);
+    std::vector<duk_idx_t> byRef;
+    for (duk_idx_t i = 0; i < n; ++i) {
+        VARIANT& arg = args[n - 1 - i];
+        if (isReferenceObject(ctx, i)) {
+            duk_get_prop_string(ctx, i, "value");
+            toVariant(ctx, -1, held[i]);
+            duk_pop(ctx);
+            VariantInit(&arg);
+            arg.vt = VT_BYREF | VT_VARIANT;
+            arg.pvarVal = &held[i];
+            byRef.push_back(i);
+        } else {
+            toVariant(ctx, i, arg);
+        }
+    }
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS params;
     params.rgvarg = args.empty() ? nullptr : args.data();
@@ -243,10 +301,26 @@ duk_ret_t invokeMember(duk_context* ctx, IDispatch* disp, DISPID id, WORD flags)
     VARIANT result;
     EXCEPINFO info;
     UINT argErr = 0;
+    SetErrorInfo(0, nullptr);  // what the member leaves is its own
     const HRESULT hr = disp->Invoke(id, GUID_NULL, 0, flags, &params, &result, &info, &argErr);
-    for (VARIANT& a : args) VariantClear(&a);
+    for (VARIANT& a : args)
+        if (a.vt != (VT_BYREF | VT_VARIANT)) VariantClear(&a);
+    for (duk_idx_t i : byRef) {
+        if (SUCCEEDED(hr)) {
+            pushVariant(ctx, held[i]);
+            duk_put_prop_string(ctx, i, "value");
+        }
+        VariantClear(&held[i]);
+    }
     std::string description;
     if (info.bstrDescription) description = com::fromBstr(info.bstrDescription);
+    IErrorInfo* error = nullptr;
+    if (FAILED(hr) && description.empty() && GetErrorInfo(0, &error) == S_OK && error) {
+        BSTR text = nullptr;
+        if (SUCCEEDED(error->GetDescription(&text)) && text) description = com::fromBstr(text);
+        SysFreeString(text);
+        error->Release();
+    }
     SysFreeString(info.bstrSource);
     SysFreeString(info.bstrDescription);
     SysFreeString(info.bstrHelpFile);

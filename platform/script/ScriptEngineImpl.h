@@ -32,7 +32,11 @@ enum ScriptState {
 // strings (UTF-16 BSTR), automation objects (VT_DISPATCH; null for none) and
 // undefined for VT_EMPTY or a left-out argument. A failing call throws a
 // script Error whose message holds the code ("0x80004005") and the error's
-// description.
+// description (the exception information's, else the error information
+// that the member left on the thread). A script object with a `value`
+// property (not an automation object) goes to a member by reference
+// (VT_BYREF | VT_VARIANT): what the member leaves there is its new `value`.
+// A one-dimensional array of variants comes to the script as an array.
 //
 // The script also sees `MsgBox(text, style)`, which calls ShowMessageBox and
 // answers the button.

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/win/LastError.h"
+#include "platform/win/Process.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Spawn.h"
 
@@ -80,8 +82,32 @@ namespace {
 
 std::atomic<ShellErrorBox> g_errorBox{nullptr};
 
-// The ShellExecute code of opening `file` with `verb`.
-std::uintptr_t execute(const char* verb, const char* file)
+std::mutex g_openerMutex;
+std::vector<std::string>& opener()
+{
+    static auto* o = new std::vector<std::string>{"xdg-open"};
+    return *o;
+}
+
+bool isOpenVerb(const char* verb) { return !verb || !*verb || std::string(verb) == "open"; }
+
+// The desktop's opener for a file without an association: the ShellExecute
+// code, SE_ERR_NOASSOC when there is none or it does not start.
+std::uintptr_t openWithDesktop(const std::string& path)
+{
+    std::vector<std::string> words;
+    {
+        std::lock_guard<std::mutex> lock(g_openerMutex);
+        words = opener();
+    }
+    if (words.empty()) return SE_ERR_NOASSOC;
+    words.push_back(path);
+    return CreateProcess(words, nullptr, nullptr) ? 42 : SE_ERR_NOASSOC;
+}
+
+// The ShellExecute code of opening `file` with `verb` (`desktop`: the
+// opener for "open" without an association).
+std::uintptr_t execute(const char* verb, const char* file, bool desktop = false)
 {
     const std::string path = file ? file : "";
     struct stat st;
@@ -90,7 +116,7 @@ std::uintptr_t execute(const char* verb, const char* file)
     const std::string type = extension.empty() ? std::string() : defaultValueOf(extension);
     const std::string command =
         type.empty() ? std::string() : defaultValueOf(type + "\\shell\\" + (verb && *verb ? verb : "open") + "\\command");
-    if (command.empty()) return SE_ERR_NOASSOC;
+    if (command.empty()) return desktop && isOpenVerb(verb) ? openWithDesktop(path) : SE_ERR_NOASSOC;
     const std::vector<std::string> words = associationArguments(command, path);
     if (words.empty()) return SE_ERR_NOASSOC;
     return spawnDetached(words) ? 42 : SE_ERR_FNF;
@@ -100,7 +126,14 @@ std::uintptr_t execute(const char* verb, const char* file)
 
 HINSTANCE ShellExecute(HWND, const char* verb, const char* file, const char*, const char*, int)
 {
-    return answer(execute(verb, file));
+    return answer(execute(verb, file, true));
+}
+
+std::vector<std::string> setDesktopOpener(std::vector<std::string> replacement)
+{
+    std::lock_guard<std::mutex> lock(g_openerMutex);
+    std::swap(opener(), replacement);
+    return replacement;
 }
 
 BOOL ShellExecuteEx(SHELLEXECUTEINFO* info)

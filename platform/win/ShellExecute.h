@@ -15,11 +15,18 @@ constexpr int SE_ERR_FNF = 2, SE_ERR_NOASSOC = 31;
 // Starts the associated program of `file` for `verb` (null: "open") with
 // "%1" of its command replaced by the path, split into words as a command
 // line is (blanks separate, double quotes group) and started without a
-// shell, not waited for. Answers a value above 32 on success, SE_ERR_FNF for
-// a missing file or a program that does not start, SE_ERR_NOASSOC without
-// an association. `parameters`, `directory` and `show` are not used.
+// shell, not waited for. For "open" of an extension without an association
+// the desktop's opener (below) gets the path as one argument. Answers a
+// value above 32 on success, SE_ERR_FNF for a missing file or an associated
+// program that does not start, SE_ERR_NOASSOC without an association (and no
+// opener that starts). `parameters`, `directory` and `show` are not used.
 HINSTANCE ShellExecute(HWND owner, const char* verb, const char* file, const char* parameters,
                        const char* directory, int show);
+
+// The argument vector of ShellExecute's opener, the path appended as the last
+// argument, started through CreateProcess (no shell): {"xdg-open"} unless a
+// test sets another (a recorder); empty: none. Answers the one it replaces.
+std::vector<std::string> setDesktopOpener(std::vector<std::string> opener);
 
 // ShellExecuteEx's request: the fields the stand-in reads are cbSize, fMask,
 // hwnd, lpVerb and lpFile; it writes hInstApp.
@@ -43,7 +50,8 @@ struct SHELLEXECUTEINFO {
     HANDLE hProcess = nullptr;
 };
 
-// ShellExecute with a request: TRUE when the program started; else FALSE
+// ShellExecute with a request (associations only, no desktop opener): TRUE
+// when the program started; else FALSE
 // with the last error ERROR_INVALID_PARAMETER (a null request or a cbSize
 // other than sizeof(SHELLEXECUTEINFO)), ERROR_FILE_NOT_FOUND (no file, or
 // a program that does not start) or ERROR_NO_ASSOCIATION (no command for the

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/LocalTime.h"
 #include "server/conductor/OmbrelSurvey.h"
+#include "server/conductor/modules/SBTargetsColl.h"
 #include "settings/CameraProcessingSettings.h"
 #include "settings/OisSettings.h"
 #include "settings/OmbrelMonitorSettings.h"
@@ -110,9 +112,11 @@ void installViewerTexts(const std::string& root)
         texts.clear();
         texts.setRoot(root);
     }
-    // The texts of its settings pages and message windows (English only).
+    // The texts of its settings pages, message windows and rigid-body
+    // creation window (English only).
     for (const auto& [domain, dir] : {std::pair<std::string, std::string>("PrefPages", SIM_PREFPAGES_LANG_DIR),
-                                      std::pair<std::string, std::string>("Widgetry", SIM_WIDGETRY_LANG_DIR)}) {
+                                      std::pair<std::string, std::string>("Widgetry", SIM_WIDGETRY_LANG_DIR),
+                                      std::pair<std::string, std::string>("BodyForge", SIM_BODYFORGE_LANG_DIR)}) {
         const fs::path folder = fs::path(root) / "lang" / "EN";
         const std::string file = domain + "_EN.txt";
         fs::copy_file(fs::path(dir) / "EN" / file, folder / file, fs::copy_options::overwrite_existing);
@@ -172,6 +176,122 @@ void storeFreeVolumeCalibration(const std::string& root)
     calib._bAllowFreeCalib = true;
     stored.setSettings(OAData::SETTINGS_STEREO_CALIB, &calib);
     if (!stored.saveSettings()) throw std::runtime_error("cannot save the settings");
+}
+
+std::string boxesXFile(const std::vector<MeshBox>& boxes)
+{
+    // Each face twice, once in each winding, with its outward normal: the
+    // mesh shows whichever faces the viewer culls.
+    static const int kAxes[6][3] = {{0, 1, 2}, {0, 1, 2}, {1, 2, 0}, {1, 2, 0}, {2, 0, 1}, {2, 0, 1}};
+    std::ostringstream pos, faces, normals, normalFaces, materials, list;
+    pos.setf(std::ios::fixed);
+    pos.precision(6);
+    normals.setf(std::ios::fixed);
+    normals.precision(1);
+    materials.setf(std::ios::fixed);
+    materials.precision(6);
+    std::size_t vertex = 0, face = 0;
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        const MeshBox& box = boxes[b];
+        for (int f = 0; f < 6; ++f) {
+            // The face normal to axis n, on side +1 or -1; u and v span it.
+            const int n = kAxes[f][2], u = kAxes[f][0], v = kAxes[f][1];
+            const double side = f % 2 ? -1.0 : 1.0;
+            const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& c : corners) {
+                double p[3];
+                p[n] = box.centre[n] + side * box.edges[n] / 2;
+                p[u] = box.centre[u] + c[0] * box.edges[u] / 2;
+                p[v] = box.centre[v] + c[1] * box.edges[v] / 2;
+                pos << (vertex ? ",\n  " : "  ") << p[0] << ";" << p[1] << ";" << p[2] << ";";
+                ++vertex;
+            }
+            double normal[3] = {0, 0, 0};
+            normal[n] = side;
+            for (int w = 0; w < 2; ++w) {
+                normals << (face ? ",\n  " : "  ") << normal[0] << ";" << normal[1] << ";" << normal[2] << ";";
+                const std::size_t v0 = vertex - 4;
+                const std::string quad = w == 0 ? std::to_string(v0) + "," + std::to_string(v0 + 1) + "," +
+                                                      std::to_string(v0 + 2) + "," + std::to_string(v0 + 3)
+                                                : std::to_string(v0 + 3) + "," + std::to_string(v0 + 2) + "," +
+                                                      std::to_string(v0 + 1) + "," + std::to_string(v0);
+                faces << (face ? ",\n  " : "  ") << "4;" << quad << ";";
+                normalFaces << (face ? ",\n   " : "   ") << "4;" << face << "," << face << "," << face << ","
+                            << face << ";";
+                list << (face ? ",\n   " : "   ") << b;
+                ++face;
+            }
+        }
+        materials << "   Material {\n    " << box.colour[0] << ";" << box.colour[1] << ";" << box.colour[2]
+                  << ";1.000000;;\n    10.000000;\n    0.000000;0.000000;0.000000;;\n"
+                  << "    0.000000;0.000000;0.000000;;\n   }\n";
+    }
+    std::ostringstream out;
+    out << "xof 0303txt 0032\n"
+        << "Frame Root {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;\n }\n"
+        << " Mesh Boxes {\n  " << vertex << ";\n" << pos.str() << ";\n  " << face << ";\n" << faces.str()
+        << ";\n  MeshNormals {\n  " << face << ";\n" << normals.str() << ";\n  " << face << ";\n"
+        << normalFaces.str() << ";\n  }\n  MeshMaterialList {\n   " << boxes.size() << ";\n   " << face
+        << ";\n" << list.str() << ";;\n" << materials.str() << "  }\n }\n}\n";
+    return out.str();
+}
+
+namespace {
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream os(path.string(), std::ios::binary | std::ios::trunc);
+    os << text;
+    os.close();
+    if (!os) throw std::runtime_error("cannot write \"" + path.string() + "\"");
+}
+
+}  // namespace
+
+void installGuideMeshes(const std::string& where)
+{
+    const fs::path folder(where);
+    fs::create_directories(folder);
+    const double bar[3] = {0.9, 0.55, 0.1}, marker[3] = {0.8, 0.1, 0.1};
+    // Mesh z is the scene's y: the bar stands at y = -500 mm, where the
+    // guide's camera looks.
+    const double z = -0.7;
+    const auto along = [&](int axis) {
+        MeshBox b{{0, 0, z}, {0.056, 0.056, 0.056}, {bar[0], bar[1], bar[2]}};
+        b.edges[axis] = 1.4;
+        return b;
+    };
+    const auto mark = [&](double side) {
+        return MeshBox{{0, 0.6, z + side * 0.06}, {0.07, 0.14, 0.07}, {marker[0], marker[1], marker[2]}};
+    };
+    writeText(folder / "body_x_sb.x", boxesXFile({along(0)}));
+    writeText(folder / "body_y_sb.x", boxesXFile({along(2)}));
+    writeText(folder / "body_z_down_sb.x", boxesXFile({along(1), mark(1)}));
+    writeText(folder / "body_z_up_sb.x", boxesXFile({along(1), mark(-1)}));
+    writeText(folder / "brevon.x", boxesXFile({{{0, 0, 0}, {800, 60, 60}, {0.35, 0.35, 0.45}},
+                                               {{-340, 0, 0}, {120, 120, 120}, {0.2, 0.2, 0.25}},
+                                               {{340, 0, 0}, {120, 120, 120}, {0.2, 0.2, 0.25}}}));
+}
+
+void storeGuidedCalibration(const std::string& root)
+{
+    storeFreeVolumeCalibration(root);
+    // The volume (x, y and z ranges, the information value last) and bricks
+    // of 200 mm in the head's field between 1.6 and 2.6 m.
+    const std::string head = std::string("Calibration trajectory\n3\n") +
+                             "-1000;1000;-800;800;1200;3000;0;0;0;" + std::to_string(kGuidedInfoValue) + "\n";
+    const std::string targets = "30;X;-400;0;2000;200;400;0;2000;200\n"
+                                "30;Y;0;-400;2000;200;0;400;2000;200\n"
+                                "30;Z;0;300;1600;200;0;300;2400;200\n"
+                                "30;Z;0;-300;1600;200;0;-300;2400;200\n";
+    std::istringstream in(head + "0\n" + targets);
+    SBTargetsColl coll;
+    in >> coll;
+    const fs::path folder = fs::path(root) / "data" / g_trajectoryDirName;
+    fs::create_directories(folder);
+    writeText(folder / (std::string(kGuidedTrajectory) + g_sbTrajectoryFileExt),
+              head + std::to_string(coll.computeChecksum()) + "\n" + targets);
+    installGuideMeshes((fs::path(root) / "data" / "cad files").string());
 }
 
 void storeClientSettings(const std::string& root, unsigned int port)

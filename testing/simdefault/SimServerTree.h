@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace camsim {
 struct Scenario;
@@ -55,6 +56,27 @@ void storeServerSettings(unsigned int port, bool allowWarmingMeasure);
 // store of prepareServerTree.
 constexpr const char* kSimBarName = "SIMBAR";
 void storeFreeVolumeCalibration(const std::string& root);
+// What storeFreeVolumeCalibration does, and the trajectory the default
+// settings name (trajectoryK7 in the data tree's trajectory folder, its
+// bricks inside the simulated head's volume) so that the guided modes are
+// confirmed, and the operator program's guide meshes (kGuideMeshes, text
+// .x files under <root>/data/cad files). std::runtime_error when they cannot
+// be written.
+constexpr const char* kGuidedTrajectory = "trajectoryK7";
+constexpr double kGuidedInfoValue = 1.5;
+void storeGuidedCalibration(const std::string& root);
+// A text .x file of axis-aligned boxes (centre, edges), each in its colour.
+struct MeshBox {
+    double centre[3];
+    double edges[3];
+    double colour[3];
+};
+std::string boxesXFile(const std::vector<MeshBox>& boxes);
+// The guide's five meshes in `folder`: the bar (the guide scales it by
+// 1 / 0.0014, so 1.4 units are a metre) at the scene's y = -500 mm along x,
+// y and z (with a marker below or above for z down and up), and the head
+// "brevon.x", a beam with a camera box at each end (mm).
+void installGuideMeshes(const std::string& folder);
 
 // What the client libraries read (product "KorvoViewer" 1.1): their registry
 // "Data path" is `root` too, and <root>/config/configOSP.cfg names the server

@@ -1,4 +1,4 @@
-// sim-server-tree [--stereo-calibration free] <root> [<port>]: what a server process of the simulation
+// sim-server-tree [--stereo-calibration free|guided] <root> [<port>]: what a server process of the simulation
 // default reads, prepared for a process started with the same XDG_DATA_HOME:
 // the registry naming <root> as its data tree, the tree, the settings
 // (127.0.0.1, the port, 8001 unless given), the probe's tip database, and the
@@ -21,7 +21,7 @@ namespace {
 int usage()
 {
     std::cerr << "usage: sim-server-tree <root> [<port>]\n"
-                 "       sim-server-tree --stereo-calibration free <root> [<port>]\n"
+                 "       sim-server-tree --stereo-calibration free|guided <root> [<port>]\n"
                  "  Writes the registry store under $XDG_DATA_HOME (else ~/.local/share) naming\n"
                  "  <root> as the server's data tree, makes the tree, stores the settings\n"
                  "  (address 127.0.0.1, <port>, default 8001, measuring while warming allowed),\n"
@@ -29,7 +29,8 @@ int usage()
                  "  (<root>) with config/configOSP.cfg naming 127.0.0.1:<port>, and a session\n"
                  "  of a moment ago in which the head was warm (a server started within 5\n"
                  "  minutes takes it on and needs no warm-up). --stereo-calibration free adds\n"
-                 "  the scale bar SIMBAR and lets the stereo calibration use the free volume.\n";
+                 "  the scale bar SIMBAR and lets the stereo calibration use the free volume;\n"
+                 "  guided also writes the default trajectory and the guide's meshes.\n";
     return 2;
 }
 
@@ -54,10 +55,10 @@ int main(int argc, char** argv)
 {
     log4cplus::Initializer logging;
     unsigned int port = 8001;
-    bool freeVolume = false;
+    std::string stereo;
     if (argc >= 3 && std::string(argv[1]) == "--stereo-calibration") {
-        if (std::string(argv[2]) != "free") return usage();
-        freeVolume = true;
+        stereo = argv[2];
+        if (stereo != "free" && stereo != "guided") return usage();
         argv[2] = argv[0];
         argv += 2;
         argc -= 2;
@@ -70,7 +71,8 @@ int main(int argc, char** argv)
         const std::string home = dataHome();
         simdefault::prepareServerTree(home, root, SIM_SERVER_APP_PATH);
         simdefault::storeServerSettings(port, true);
-        if (freeVolume) simdefault::storeFreeVolumeCalibration(root);
+        if (stereo == "free") simdefault::storeFreeVolumeCalibration(root);
+        if (stereo == "guided") simdefault::storeGuidedCalibration(root);
         simdefault::installTipDatabase(root);
         simdefault::storeWarmSession(root);
         simdefault::storeClientSettings(root, port);

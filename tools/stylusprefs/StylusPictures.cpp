@@ -168,4 +168,22 @@ void registerButtonPictures(int connectWidth, int connectHeight, int statusWidth
     }
 }
 
+std::vector<std::uint32_t> iconPicture()
+{
+    Picture p = blank(kIconSize, kIconSize, false, false);
+    probe(p, 3, kIconSize - 3, kIconSize / 2, kBody);
+    return p.pixels;
+}
+
+void registerIcon()
+{
+    static std::vector<::win::DWORD> bits;
+    static std::unique_ptr<::win::IconResourceRegistration> registered;
+    if (registered) return;
+    const std::vector<std::uint32_t> pixels = iconPicture();
+    bits.assign(pixels.begin(), pixels.end());
+    registered.reset(new ::win::IconResourceRegistration(::win::GetModuleHandle(nullptr), kIconId, kIconSize,
+                                                         kIconSize, bits.data()));
+}
+
 }  // namespace stylusprefs

@@ -19,4 +19,11 @@ std::vector<std::uint32_t> buttonPicture(const char* name, int width, int height
 // first sizes).
 void registerButtonPictures(int connectWidth, int connectHeight, int statusWidth, int statusHeight);
 
+// The dialog's icon: resource 128, the probe on the button face, 32 by 32.
+constexpr unsigned kIconId = 128;
+constexpr int kIconSize = 32;
+std::vector<std::uint32_t> iconPicture();
+// Registers the icon once under the program's module.
+void registerIcon();
+
 }  // namespace stylusprefs

@@ -163,6 +163,8 @@ CWandGen2UserConfigDlg::CWandGen2UserConfigDlg(DirectorySettings* settings, cons
         }
     }
     _helpFile = _settings->getRootPath() + "/lang/" + language + "/StylusPrefs.chm";
+    stylusprefs::registerIcon();
+    _icon = ::win::LoadIcon(::win::GetModuleHandle(nullptr), MAKEINTRESOURCE(stylusprefs::kIconId));
 }
 
 void CWandGen2UserConfigDlg::DoDataExchange(CDataExchange* dx)
@@ -187,6 +189,8 @@ BOOL CWandGen2UserConfigDlg::OnInitDialog()
                                    {IDC_SLIDER_PERIOD, &_sliderPeriod}})
         slider->SubclassWindow(::win::GetDlgItem(m_hWnd, control));
     _spin.SubclassWindow(::win::GetDlgItem(m_hWnd, IDC_SPIN));
+    SetIcon(_icon, TRUE);
+    SetIcon(_icon, FALSE);
     SetWindowText(text(36).c_str());
     for (const auto& [control, id] : captions()) SetDlgItemText(control, text(id).c_str());
 

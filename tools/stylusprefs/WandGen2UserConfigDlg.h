@@ -108,6 +108,7 @@ private:
     std::uint32_t _probeNode = kNoProbe;
     unsigned _messagesHandled = 0;
     CBitmapButton _connect, _status;
+    HICON _icon = nullptr;
     CSliderCtrl _sliderFrequency, _sliderIntensity, _sliderDuration, _sliderThreshold, _sliderPeriod;
     CSpinButtonCtrl _spin;
 };

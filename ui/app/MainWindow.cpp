@@ -103,7 +103,10 @@ void CMainWindow::layout()
 void CMainWindow::restore()
 {
     KillTimer(kHideTimer);
-    ShowWindow(SW_RESTORE);
+    // Shown in its last size and place without taking the activation: a
+    // status change never takes the keys from the window the operator
+    // types into.
+    ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 void CMainWindow::hideToTray()

@@ -35,6 +35,22 @@ public:
     void setWarmingMinutes(int minutes);
     int warmingMinutes() const { return _nWarmingMinutes; }
     void showForAWhile();
+
+    // --- the status lines the status events drive ------------------------
+    // Line 0 for the text id of the sensor's state (the label, the blank and
+    // the colour go by the key); nothing without line 0.
+    void showSensorLine(unsigned key);
+    // The advice line: text 308 for flag 1, 209 otherwise.
+    void showAdviceLine(unsigned short flag);
+    // Line 0 for a sensor status (1 to 3 and 5 to 20; 4 and the others show
+    // nothing).
+    void showSensorStatus(int status);
+    // Line 1 for a probe status; 0 also empties lines 2 and 3 and restores.
+    void showProbeLine(int status);
+    void showWarming(int minutes);
+    void refreshWarmingColour();
+    void endWarming(bool ok);
+    void showWarmingAgain();
     CSystemTrayNotificationReceiver* getTrayReceiver() const { return _pTrayReceiver.get(); }
 
     // Places every existing panel for the client size.

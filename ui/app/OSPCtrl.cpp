@@ -32,7 +32,9 @@
 #include "ui/app/OspDetectToUCB.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspGui/OspImagePreviewToUCB.h"
+#include "ui/app/OspRBEditToUCB.h"
 #include "ui/app/OspRFToUCB.h"
+#include "ui/app/OspReflectorToUCB.h"
 #include "ui/app/OspStereoCalibToUCB.h"
 #include "ui/app/OspTipDirCalibToUCB.h"
 #include "ui/app/OspTipPosCalibToUCB.h"
@@ -121,6 +123,19 @@ void OSPCtrl::showDetectionWindow(bool show, afx::CWnd* parent)
     }
     if (static_cast<bool>(_pDetectionWnd->IsWindowVisible()) != show)
         _pDetectionWnd->ShowWindow(show ? win::SW_SHOW : win::SW_HIDE);
+}
+
+void OSPCtrl::showMainWindow(bool show)
+{
+    if (_pMainWindow && _pMainWindow->m_hWnd) _pMainWindow->ShowWindow(show ? win::SW_SHOW : win::SW_HIDE);
+}
+
+win::HWND OSPCtrl::mainWindowHandle() const { return _pMainWindow ? _pMainWindow->m_hWnd : nullptr; }
+
+win::HWND OSPCtrl::trayWindowHandle() const
+{
+    afx::CWnd* tray = _pMainWindow ? _pMainWindow->getTrayReceiver() : nullptr;
+    return tray ? tray->m_hWnd : nullptr;
 }
 
 void OSPCtrl::openReferenceSelection(afx::CWnd* parent)
@@ -232,13 +247,13 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
         break;
     case OAData::RBEdit:
         if (_pStiffsetDBWnd) _pStiffsetDBWnd->wakeUp();
-        openOnDoor(makeService<oisa::UforRBEditDoorCoder, oisa::RBEditToUCB>(_pRBEditCoder));
+        openOnDoor(makeService<oisa::UforRBEditDoorCoder, OspRBEditToUCB>(_pRBEditCoder));
         _pRBEditCoder->onRBId(_sStiffsetToEdit);
         break;
     case OAData::Measure:
-        if (_mode == OAData::ReflectorMeasure)
-            openOnDoor(makeService<oisa::UforReflectorDoorCoder, oisa::ReflectorToUCB>(_pReflectorCoder));
-        else if (_mode >= 0 && _mode <= 6)
+        if (_mode == OAData::ReflectorMeasure) {
+            if (!openWithWindow<oisa::UforReflectorDoorCoder, OspReflectorToUCB>(_pReflectorCoder, action)) return;
+        } else if (_mode >= 0 && _mode <= 6)
             openOnDoor(makeService<oisa::UforDetectorDoorCoder, OspDetectToUCB>(_pDetectorCoder));
         break;
     case OAData::ImagePreview:

@@ -175,6 +175,11 @@ public:
     // places it top-most at the top-right corner of the screen, hidden;
     // then shows or hides it.
     void showDetectionWindow(bool show, afx::CWnd* parent = nullptr);
+    // Shows or hides the main window when it exists.
+    void showMainWindow(bool show);
+    // The main window's handle and its tray notification window's, or null.
+    win::HWND mainWindowHandle() const;
+    win::HWND trayWindowHandle() const;
     bool isDetectionWindowVisible() const;
     const boost::shared_ptr<CWndProbeDetection>& detectionWindow() const { return _pDetectionWnd; }
 

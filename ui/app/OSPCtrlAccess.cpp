@@ -7,7 +7,10 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "support/lang/TxtData.h"
+#include "ui/app/DlgRBDBEdit.h"
+#include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/SettingsSheet.h"
 #include "ui/app/TextFormat.h"
@@ -162,6 +165,10 @@ void OSPCtrl::clearAdvice()
     _adviceState = 0;
     _sAdviceText.clear();
     closeAdviceWnd();
+    if (_pTipDBWnd && _pTipDBWnd->IsWindow()) _pTipDBWnd->refreshState();
+    refreshStiffsetDBWindow();
+    const int s = _sensorStatus;
+    if (_pMainWindow && (s == 10 || s == 12 || s == 19 || s == 20)) _pMainWindow->showSensorStatus(s);
     tellDetectionWindowCanMeasure();
 }
 
@@ -172,6 +179,18 @@ void OSPCtrl::updateAdvice()
     if (!shows) {
         closeAdviceWnd();
         return;
+    }
+    if (_pMainWindow) {
+        if (_adviceState == 1)
+            _pMainWindow->showAdviceLine(1);
+        else if (_adviceState == 2 && s == 13)
+            _pMainWindow->showSensorLine(97);
+        else if (_adviceState == 2 && s == 14)
+            _pMainWindow->showSensorLine(98);
+        else if (_adviceState == 2)
+            _pMainWindow->showAdviceLine(0);
+        else if (_adviceState == 3)
+            _pMainWindow->showSensorLine(211);
     }
     if (_adviceState != 0 && !_bAdviceShown && _currentAction == OAData::Measure) {
         _bAdviceShown = true;

@@ -13,6 +13,7 @@
 #include "settings/SurveySettings.h"
 #include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/SettingsSheet.h"
 #include "ui/components/bodyforge/BodyForgeByVisionWnd.h"
@@ -111,8 +112,12 @@ void OSPCtrl::applyMonitorSettings(const std::string& text)
     _bAllowWarmingMeasure = s._bAllowWarmingMeasure;
     if (_pTipDBWnd && _pTipDBWnd->IsWindow()) _pTipDBWnd->refreshState();
     refreshStiffsetDBWindow();
-    // The main window's warming display follows with that window.
-    if (_sensorStatus == 10 || _sensorStatus == 11 || _sensorStatus == 12) tellDetectionWindowCanMeasure();
+    const bool warming = _sensorStatus == 10 || _sensorStatus == 11 || _sensorStatus == 12;
+    if (_pMainWindow && warming && !_bAllowWarmingMeasure) _pMainWindow->showSensorStatus(_sensorStatus);
+    if (warming) {
+        if (_pMainWindow) _pMainWindow->refreshWarmingColour();
+        tellDetectionWindowCanMeasure();
+    }
     updateAdvice();
 }
 

@@ -7,6 +7,8 @@
 #include "platform/win/Sync.h"
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/OSPCtrl.h"
+#include "ui/app/TextFormat.h"
 
 void COmbrelServerPanelApp::resetPanel()
 {
@@ -39,4 +41,19 @@ bool COmbrelServerPanelApp::initServerPanel(const boost::shared_ptr<CMainWindow>
     displayMsgWnd(texts.gettext(58), 0, 200, MsgWnd::MSG_INFO, texts.gettext(161), texts.gettext(6),
                   texts.gettext(7), nullptr);
     return false;
+}
+
+void COmbrelServerPanelApp::showTipInfo()
+{
+    const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
+    if (!ctrl) return;
+    TxtData& texts = TxtData::getInstance();
+    if (ctrl->tipStatus() == 0) {
+        ctrl->showMessage(texts.gettext(65));
+        return;
+    }
+    const std::string state = texts.gettext(ctrl->tipStatus() == 2 ? 67 : 69);
+    ctrl->showMessage(korvo::format("%s: %s\r\n%s: %s\r\n%s: %.2f",
+                                    {texts.gettext(66), ctrl->activeTip(), texts.gettext(70), state, texts.gettext(71),
+                                     ctrl->activeTipValue()}));
 }

@@ -19,6 +19,10 @@ public:
     // after message text 58, when another runs or the mutex cannot be made.
     bool initServerPanel(const boost::shared_ptr<CMainWindow>& mainWindow);
 
+    // The active tip's name, calibration state and diameter in an
+    // information message of the controller's queue (text 65 without one).
+    void showTipInfo();
+
     // Lets the guard's mutex go (the end of the process does the same);
     // for a new start-up in the same process.
     void releaseGuard();

@@ -5,8 +5,11 @@
 #include "comm/doortalk/UforStereoCalibDoorCoder.h"
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OspGui/CalibTxWnd.h"
 #include "ui/app/OspGui/FirstCalibTxWnd.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
 
 namespace {
 
@@ -32,6 +35,14 @@ void calibBox(OSPCtrl& ctrl, const std::string& text, win::HWND parent)
     ctrl.msgBox(text, 0, 200, MsgWnd::MSG_INFO, "", parent);
 }
 
+// The calibration windows' owner: the main window's tray notification window.
+win::HWND mainWindowHandle(const OSPCtrl& ctrl)
+{
+    const boost::shared_ptr<CMainWindow>& main = ctrl.mainWindow();
+    if (!main || !main->getTrayReceiver()) return nullptr;
+    return main->getTrayReceiver()->m_hWnd;
+}
+
 }  // namespace
 
 OspStereoCalibToUCB::OspStereoCalibToUCB() = default;
@@ -42,8 +53,9 @@ void OspStereoCalibToUCB::onStart()
 {
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     ctrl->stereoCalibCoder()->onSetMode(static_cast<OAData::SensorCalibMode>(ctrl->stereoCalibMode()));
-    // The main window hides with it once the program has one.
     if (ctrl->detectionWindow()) ctrl->showDetectionWindow(false);
+    if (const boost::shared_ptr<CMainWindow>& main = ctrl->mainWindow())
+        if (main->m_hWnd) main->ShowWindow(SW_HIDE);
 }
 
 void OspStereoCalibToUCB::onError(StereoCalibData::Error error)
@@ -53,9 +65,15 @@ void OspStereoCalibToUCB::onError(StereoCalibData::Error error)
     const unsigned id = errorText(code);
     const std::string text = id ? TxtData::getInstance().gettext(id) : std::string();
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
-    const win::HWND window = _pFreeWnd ? _pFreeWnd->hwnd() : nullptr;
+    const win::HWND window = _pGuidedWnd ? _pGuidedWnd->hwnd() : _pFreeWnd ? _pFreeWnd->hwnd() : nullptr;
     if (code == 0) {
         // Once per restart: not again while the window waits for progress.
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) {
+            if (guided->isRestartPending()) return;
+            calibBox(*ctrl, text, window);
+            guided->restartDisplay();
+            return;
+        }
         if (!_pFreeWnd || _pFreeWnd->isRestartPending()) return;
         calibBox(*ctrl, text, window);
         _pFreeWnd->markRestart();
@@ -66,7 +84,12 @@ void OspStereoCalibToUCB::onError(StereoCalibData::Error error)
     }
 }
 
-void OspStereoCalibToUCB::onModeSet(OAData::SensorCalibMode mode, const double[3], const double[3])
+void OspStereoCalibToUCB::onInfo(double value)
+{
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onInfo(value);
+}
+
+void OspStereoCalibToUCB::onModeSet(OAData::SensorCalibMode mode, const double first[3], const double second[3])
 {
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     const int set = static_cast<int>(mode);
@@ -76,13 +99,14 @@ void OspStereoCalibToUCB::onModeSet(OAData::SensorCalibMode mode, const double[3
         calibBox(*ctrl, TxtData::getInstance().gettext(303), nullptr);
     }
     if (set == 0) {
-        _pFreeWnd.reset(new FirstCalibTxWnd(nullptr));
+        _pFreeWnd.reset(new FirstCalibTxWnd(mainWindowHandle(*ctrl)));
         _pFreeWnd->setCoder(ctrl->stereoCalibCoder());
         _pFreeWnd->show(true);
     } else {
-        // No guided window yet: the server ends the action.
-        LOG4CPLUS_ERROR(g_logger, "StereoCalib: no window for the guided mode " << set << ", aborted");
-        ctrl->stereoCalibCoder()->onAbort();
+        double lo[3] = {first[0], first[1], first[2]}, hi[3] = {second[0], second[1], second[2]};
+        _pGuidedWnd.reset(new CalibTxWnd(lo, hi, mainWindowHandle(*ctrl)));
+        _pGuidedWnd->setDoor(ctrl->stereoCalibCoder());
+        _pGuidedWnd->show(true);
     }
 }
 
@@ -90,48 +114,71 @@ void OspStereoCalibToUCB::onProgress(int percent, bool ok, std::vector<Vector>& 
                                      bool all)
 {
     LOG4CPLUS_TRACE(g_logger, "Stereo Calib Progress " << percent << "% with " << (ok ? 1 : 0));
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onProgress(percent, ok, second, first, all);
     if (_pFreeWnd) _pFreeWnd->onProgress(percent, ok, second, first, all);
+}
+
+void OspStereoCalibToUCB::OnNewMeasure(bool detected, unsigned int calibPercent, unsigned int brickPercent, bool in1,
+                                       const Vector& brick1, double size1, bool in2, const Vector& brick2,
+                                       double size2, Vector a, Vector b, Vector c, Vector d, bool dazzled)
+{
+    // The window drains the message queue inside: it stays alive until the
+    // call returns even when an end of the action is handled in there.
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd)
+        guided->OnNewMeasure(detected, calibPercent, brickPercent, in1, brick1, size1, in2, brick2, size2, a, b, c,
+                             d, dazzled);
 }
 
 void OspStereoCalibToUCB::onSuspended(bool suspended)
 {
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) {
+        guided->onSuspended(suspended);
+        return;
+    }
     if (_pFreeWnd) _pFreeWnd->onSuspended(suspended);
 }
 
 void OspStereoCalibToUCB::onChangeBar(std::string bar, int step)
 {
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onChangeBar(bar, step);
     if (_pFreeWnd) _pFreeWnd->onChangeBar(std::move(bar), step);
 }
 
 void OspStereoCalibToUCB::onCompute()
 {
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onCompute();
     if (_pFreeWnd) _pFreeWnd->onCompute();
 }
 
 void OspStereoCalibToUCB::onDone(bool ok, double value, double second)
 {
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onDone(ok, value, second);
     if (_pFreeWnd) _pFreeWnd->onDone(ok, value, second);
 }
 
 void OspStereoCalibToUCB::onFailed()
 {
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onFailed();
     if (_pFreeWnd) _pFreeWnd->onFailed();
 }
 
 void OspStereoCalibToUCB::onSaved(bool ok)
 {
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onSaved(ok);
     if (_pFreeWnd) _pFreeWnd->onSaved(ok);
     if (ok) OSPCtrl::getInstance()->onStereoCalibSaved();
 }
 
 void OspStereoCalibToUCB::onResetDone(bool suspended)
 {
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onResetDone(suspended);
     if (_pFreeWnd) _pFreeWnd->onResetDone(suspended);
 }
 
 void OspStereoCalibToUCB::onEnd()
 {
     LOG4CPLUS_TRACE(g_logger, "StereoCalib onEnd ");
+    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onEnd();
     if (_pFreeWnd) _pFreeWnd->onEnd();
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     if (ctrl->probeStatus() == 13) ctrl->showDetectionWindow(true);

@@ -4,12 +4,13 @@
 
 #include "comm/doortalk/StereoCalibToUCB.h"
 
+class CalibTxWnd;
 class FirstCalibTxWnd;
 
 // The receiver of the stereo calibration's events: opens the window of the
-// mode the server confirms, hands it the events and shows the service's
-// errors. The guided window is not built yet: a guided mode is logged and
-// the calibration aborted.
+// mode the server confirms (the free-volume window for mode 0, the guided
+// one for the others), hands it the events and shows the service's errors.
+// The main and detection windows hide while it runs.
 class OspStereoCalibToUCB : public oisa::StereoCalibToUCB {
 public:
     OspStereoCalibToUCB();
@@ -17,8 +18,12 @@ public:
 
     void onStart() override;
     void onError(StereoCalibData::Error error) override;
+    void onInfo(double value) override;
     void onModeSet(OAData::SensorCalibMode mode, const double first[3], const double second[3]) override;
     void onProgress(int percent, bool ok, std::vector<Vector>& first, std::vector<Vector>& second, bool all) override;
+    void OnNewMeasure(bool detected, unsigned int calibPercent, unsigned int brickPercent, bool in1,
+                      const Vector& brick1, double size1, bool in2, const Vector& brick2, double size2, Vector a,
+                      Vector b, Vector c, Vector d, bool dazzled) override;
     void onSuspended(bool suspended) override;
     void onChangeBar(std::string bar, int step) override;
     void onCompute() override;
@@ -29,8 +34,10 @@ public:
     void onEnd() override;
 
     const boost::shared_ptr<FirstCalibTxWnd>& freeVolumeWindow() const { return _pFreeWnd; }
+    const boost::shared_ptr<CalibTxWnd>& guidedWindow() const { return _pGuidedWnd; }
 
 private:
+    boost::shared_ptr<CalibTxWnd> _pGuidedWnd;
     boost::shared_ptr<FirstCalibTxWnd> _pFreeWnd;
 };
 

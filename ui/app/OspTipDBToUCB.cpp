@@ -9,6 +9,7 @@
 #include "ui/app/DlgRBDBEdit.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/TipListTreeCtrl.h"
 
@@ -104,7 +105,10 @@ void OspTipDBToUCB::onTipActivated(const std::string& name, double diameter, boo
         ctrl->setTipStatus(0);
     }
     refreshState();
-    // The main window's tip line follows with that window.
+    if (_pMainWindow) {
+        _pMainWindow->setTipName(name);
+        _pMainWindow->setTipCalibrated(calibrated);
+    }
     if (const auto& detection = ctrl->detectionWindow()) detection->UpdateInfo();
     LOG4CPLUS_DEBUG(g_logger, "active tip " << name << (calibrated ? " (calibrated)" : ""));
     refreshState();

@@ -5,6 +5,8 @@
 #include "comm/doortalk/TipDBToUCB.h"
 #include "ui/app/DlgTipDBEdit.h"
 
+class CMainWindow;
+
 // The receiver of the tip-database service's events, which is the tip
 // database dialog itself: the answers act on the dialog's list and fields,
 // on the controller's active tip and on the windows that show it.
@@ -14,7 +16,7 @@ public:
     ~OspTipDBToUCB() override;
 
     // The main window shows the active tip (once it exists).
-    void attachMainWindow(const boost::shared_ptr<CWnd>& mainWindow) { _pMainWindow = mainWindow; }
+    void attachMainWindow(const boost::shared_ptr<CMainWindow>& mainWindow) { _pMainWindow = mainWindow; }
 
     void onTipListCal(std::list<ProbeTipProperties>& tips) override;
     void onTipAdded(const std::string& name, bool ok) override;
@@ -26,5 +28,5 @@ public:
     void onTipInfo(const std::string& name, double diameter, bool calibrated) override;
 
 private:
-    boost::shared_ptr<CWnd> _pMainWindow;
+    boost::shared_ptr<CMainWindow> _pMainWindow;
 };

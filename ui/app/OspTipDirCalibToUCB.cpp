@@ -3,10 +3,20 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CalibTipAxisWnd.h"
 
-// The window's parent is the main window once the program has one.
-OspTipDirCalibToUCB::OspTipDirCalibToUCB() : _pWnd(new CalibTipAxisWnd(nullptr)) {}
+namespace {
+
+win::HWND axisWindowParent()
+{
+    const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef();
+    return ctrl ? ctrl->mainWindowHandle() : nullptr;
+}
+
+}  // namespace
+
+OspTipDirCalibToUCB::OspTipDirCalibToUCB() : _pWnd(new CalibTipAxisWnd(axisWindowParent())) {}
 
 OspTipDirCalibToUCB::~OspTipDirCalibToUCB() = default;
 

@@ -7,8 +7,17 @@
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CalibTipWnd.h"
 
-// The windows' parent is the main window once the program has one.
-OspTipPosCalibToUCB::OspTipPosCalibToUCB() : _pWnd(new CalibTipWnd(nullptr)) {}
+namespace {
+
+win::HWND positionWindowParent()
+{
+    const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef();
+    return ctrl ? ctrl->mainWindowHandle() : nullptr;
+}
+
+}  // namespace
+
+OspTipPosCalibToUCB::OspTipPosCalibToUCB() : _pWnd(new CalibTipWnd(positionWindowParent())) {}
 
 OspTipPosCalibToUCB::~OspTipPosCalibToUCB() = default;
 
@@ -16,6 +25,7 @@ void OspTipPosCalibToUCB::onStart(bool guided)
 {
     LOG4CPLUS_TRACE(g_logger, "OspTipPosCalibToUCB::onStart (" << guided << ")");
     _pWnd->setViewMode(guided);
+    if (const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef()) ctrl->showMainWindow(false);
     _pWnd->show(true);
 }
 

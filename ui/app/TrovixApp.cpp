@@ -28,14 +28,17 @@
 #include "settings/UserSettings.h"
 #include "support/lang/TxtData.h"
 #include "tools/prefpages/PrefPagesLibrary.h"
+#include "ui/app/AboutDlg.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/LogSetup.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspOAToUCB.h"
 #include "ui/app/OspRBDBToUCB.h"
+#include "ui/app/OspStatusToUCB.h"
 #include "ui/app/OspTipDBToUCB.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OSPSettings.h"
@@ -221,15 +224,20 @@ BOOL CTrovixApp::InitInstance()
         return FALSE;
     }
 
-    // 18, 19. Status and application control, with the events interfaces'
-    // default receivers until their own exist.
+    // 18. The status service; its receiver drives the main window's lines.
     _pStatusCoder.reset(new oisa::UforStatusDoorCoder());
-    _pStatusCoder->setCallback(boost::shared_ptr<oisa::StatusToUCB>(new oisa::StatusToUCB()));
+    {
+        const boost::shared_ptr<OspStatusToUCB> status(new OspStatusToUCB());
+        status->setWindows(_pMainWindow, _pCtrl->detectionWindow());
+        _pStatusCoder->setCallback(status);
+    }
+    // 19. Application control.
     _pCtrl->setCallback(boost::shared_ptr<oisa::OAToUCB>(new OspOAToUCB()));
     // 20. The tip database service; its receiver is the tip database window.
     _pTipDBCoder.reset(new oisa::UforTipDBDoorCoder());
     {
         const boost::shared_ptr<OspTipDBToUCB> tipDB(new OspTipDBToUCB(nullptr));
+        tipDB->attachMainWindow(_pMainWindow);
         _pTipDBCoder->setCallback(tipDB);
         _pCtrl->setTipDBWindow(tipDB);
         _pCtrl->setTipDBCoder(_pTipDBCoder);
@@ -248,7 +256,7 @@ BOOL CTrovixApp::InitInstance()
         placeWindow(rbDB.get(), "RbDBWnd");
     }
     // 22. The settings service and its window.
-    _pCtrl->createSettingsWindow(nullptr);
+    _pCtrl->createSettingsWindow(_pCtrl->trayWindowHandle());
 
     // 23. The coders on the client.
     _pClient->addCoder(_pStatusCoder, _pClient, -1);
@@ -316,6 +324,7 @@ int CTrovixApp::ExitInstance()
     // The settings window goes with the windows that own it.
     if (_pCtrl) _pCtrl->releaseSettingsWindow();
     if (_pCtrl) _pCtrl->releaseReferenceSelection();
+    closeAboutBox();
     if (_pTipDBCoder) _pTipDBCoder->removeCB();
     if (_pStiffsetDBCoder) _pStiffsetDBCoder->removeCB();
     if (_pStatusCoder) _pStatusCoder->removeCB();

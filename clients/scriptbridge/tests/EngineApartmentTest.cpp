@@ -142,6 +142,7 @@ TEST_F(ScriptHost, TheTimerSinkIgnoresOtherEventsAndAnswersOk)
 TEST_F(ScriptHost, TheProbeHeadAndTheCallBackCrossApartmentsThroughProxies)
 {
     makeEngine(false, "var a = 1;\n");
+    onEngine([&] { static_cast<scriptbridge::CMMDriverScript3Internal&>(host()).put_usePH9PH10(VARIANT_TRUE); });
     // The probe head, asked from the protocol's apartment: a proxy whose
     // calls the engine's thread answers.
     onHost([&] {
@@ -151,7 +152,8 @@ TEST_F(ScriptHost, TheProbeHeadAndTheCallBackCrossApartmentsThroughProxies)
         EXPECT_NE(static_cast<IIndexableProbeHeadProtocol*>(&host().probeHead()), head);
         VARIANT_BOOL trusted = VARIANT_FALSE;
         double a = 0, b = 0;
-        EXPECT_EQ(host().probeHead().AnglesAreTrusted(&trusted), head->AnglesAreTrusted(&trusted));
+        EXPECT_EQ(host().probeHead().AnglesAreTrusted(VARIANT_FALSE, &trusted),
+                  head->AnglesAreTrusted(VARIANT_FALSE, &trusted));
         EXPECT_EQ(host().probeHead().GetAngles(&a, &b), head->GetAngles(&a, &b));
         UINT count = 7;
         EXPECT_EQ(host().probeHead().GetTypeInfoCount(&count), head->GetTypeInfoCount(&count));

@@ -318,7 +318,10 @@ TEST_F(Identity, DispatchAnswersThroughTheLibraryOfEachInterface)
             xyz[k].dblVal = k;
         }
         DISPPARAMS move{xyz, nullptr, 3, 0};
-        EXPECT_EQ(E_NOTIMPL, call->Invoke(0x60020006, GUID_NULL, 0, DISPATCH_METHOD, &move, &result, nullptr, nullptr));
+        VariantInit(&result);
+        EXPECT_EQ(S_OK, call->Invoke(0x60020006, GUID_NULL, 0, DISPATCH_METHOD, &move, &result, nullptr, nullptr));
+        EXPECT_EQ(VT_I4, result.vt);
+        EXPECT_EQ(ActionDenied, result.lVal) << "a protocol without a script denies";
         BSTR word = com::toBstr("far");
         xyz[2].vt = VT_BSTR;
         xyz[2].bstrVal = word;
@@ -415,8 +418,15 @@ TEST_F(Identity, ProtocolConnectionPointAndManagement)
         EXPECT_TRUE(object->InTransaction());
         EXPECT_EQ(S_OK, cmm->StopTransaction());
         EXPECT_EQ(S_OK, cmm->ForceCurrentPositionUpdate());
+        // The configurator counts on the protocol and answers it.
         ICMMProtocolConfigurator* configurator = nullptr;
-        EXPECT_EQ(E_NOTIMPL, cmm->get_Configurator(&configurator));
+        EXPECT_EQ(E_POINTER, cmm->get_Configurator(nullptr));
+        ASSERT_EQ(S_OK, cmm->get_Configurator(&configurator));
+        ICMMProtocol* configured = nullptr;
+        ASSERT_EQ(S_OK, configurator->get_CMMProtocol(&configured));
+        EXPECT_EQ(protocol, identity(configured));
+        configured->Release();
+        configurator->Release();
         cmm->Release();
         EXPECT_EQ(0u, protocol->Release());
         EXPECT_EQ(1u, second.refs);  // the sink still advised went with the point
@@ -452,7 +462,7 @@ TEST_F(Identity, ProbeHeadCountsOnItsOwnerAndDebugOnTheModuleLock)
             point->Release();
             EXPECT_EQ(nullptr, head.InitOwnerLink());
             double a = 0, b = 0;
-            EXPECT_EQ(E_NOTIMPL, head.GetAngles(&a, &b));
+            EXPECT_EQ(S_OK, head.GetAngles(&a, &b));
             EXPECT_EQ(1u, owner.refs);
         }
 

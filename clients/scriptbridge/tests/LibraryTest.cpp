@@ -23,6 +23,7 @@
 #include "platform/win/Resources.h"
 #include "platform/win/Version.h"
 #include "testing/ChildProcess.h"
+#include "platform/cmmdriver/testing/FakeHost.h"
 #include "testing/ComTestSupport.h"
 #include "testing/RegistryTestSupport.h"
 
@@ -249,6 +250,29 @@ TEST_F(ScriptBridgeLibrary, HostCreatesTheObjectsByProgId)
         }
         EXPECT_EQ(S_OK, driver().canUnloadNow());
     });
+    CMMDriverLib::UnregisterHostPackage();
+    driver().unregisterServer();
+}
+
+TEST_F(ScriptBridgeLibrary, TheHostRunsAProtocolScriptThroughTheLibraryAndLetsItGo)
+{
+    ASSERT_EQ(S_OK, driver().registerServer());
+    ASSERT_EQ(S_OK, CMMDriverLib::RegisterHostPackage());
+    {
+        cmmhost::FakeHost host;
+        ASSERT_EQ(S_OK, host.create("ScriptBridge.CMMProtocolScript"));
+        ASSERT_EQ(S_OK, host.setScript(std::filesystem::absolute("data/entries.js").string()));
+        ASSERT_EQ(S_OK, host.connect(true));
+        host.status()->SetCNCStatus(WAITING_FOR_COMMAND);
+        const int c = host.addController();
+        ASSERT_EQ(S_OK, host.lock(c));
+        ::status st = ActionError;
+        EXPECT_EQ(S_OK, host.rapidMoveTo(c, 3, 2, 1, &st));
+        EXPECT_EQ(ActionPending, st) << "the script's answer";
+        EXPECT_EQ(S_FALSE, driver().canUnloadNow());
+    }
+    // The protocol went with the host, its engine and thread with it.
+    EXPECT_EQ(S_OK, driver().canUnloadNow());
     CMMDriverLib::UnregisterHostPackage();
     driver().unregisterServer();
 }

@@ -110,7 +110,12 @@ public:
         if (ppv) *ppv = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT ProbeHeadArrangementChanged() override { return E_NOTIMPL; }
+    std::atomic<int> arrangementChanges{0};
+    HRESULT ProbeHeadArrangementChanged() override
+    {
+        ++arrangementChanges;
+        return E_NOTIMPL;
+    }
     HRESULT GetProtocolStatus(CMMDriverLib::CThreadSafeCMMProtocolStatus** ppStatus) override
     {
         *ppStatus = status;

@@ -202,7 +202,7 @@ TEST_F(ScriptHost, DebugPrintWritesCodePage1252AndALineFeed)
 
 TEST_F(ScriptHost, TheProbeHeadLivesAsLongAsItsHostAndCallsItsScript)
 {
-    makeEngine(false, "function angles() { return 'from the script'; }\n");
+    makeEngine(false, "usePH9PH10 = true;\nfunction angles() { return 'from the script'; }\n");
     EXPECT_EQ(S_OK, onHost([&] { return proxy->Run(); }));
     onEngine([&] {
         IIndexableProbeHeadProtocol* head = nullptr;

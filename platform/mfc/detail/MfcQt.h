@@ -127,11 +127,11 @@ struct InputState {
     QPoint moveStart;
     QPoint moveOrigin;
     // A left drag on a sizing border (HTLEFT .. HTBOTTOMRIGHT): the edge, the
-    // window rectangle when it started (parent coordinates) and the minimum
-    // tracking size WM_GETMINMAXINFO gave.
+    // window rectangle when it started (parent coordinates) and the
+    // tracking sizes WM_GETMINMAXINFO gave.
     LRESULT sizeEdge = 0;
     RECT sizeOrigin{};
-    POINT minTrack{};
+    POINT minTrack{}, maxTrack{};
 };
 InputState& input();
 // Every GUI window, in creation order (lock held).

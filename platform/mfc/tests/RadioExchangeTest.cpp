@@ -4,6 +4,7 @@
 
 #include "platform/mfc/Afx.h"
 #include "testing/GuiTestSupport.h"
+#include "testing/InputDriver.h"
 
 namespace {
 
@@ -54,5 +55,14 @@ TEST(AfxDataExchange, RadioGivesTheIndexInItsGroupAndPushesOneCheck)
     ASSERT_TRUE(dialog.UpdateData(FALSE));
     for (int id : {31, 32, 33}) EXPECT_FALSE(checked(id)) << id;
     EXPECT_TRUE(checked(35));
+
+    // A click on an automatic radio button unchecks the others of its group only.
+    testsupport::InputDriver input;
+    dialog.ShowWindow(SW_SHOW);
+    for (int id : {33, 31, 32}) {
+        input.click(dialog.GetDlgItem(id)->GetSafeHwnd(), POINT{3, 3});
+        for (int other : {31, 32, 33}) EXPECT_EQ(checked(other), other == id) << id << " clicked, " << other;
+        EXPECT_TRUE(checked(35)) << "the other group";
+    }
     dialog.DestroyWindow();
 }

@@ -7,9 +7,16 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QSystemTrayIcon>
 #include <QUrl>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/ShlObj.h"
@@ -273,6 +280,128 @@ TEST(ShellTrayXvfb, TheIconFollowsTheDisplaysTrayAndTheMenuOpensOnARightClick)
     EXPECT_EQ(owners, std::vector<HWND>{owner.hwnd()});
     EXPECT_EQ(owner.count(WM_COMMAND), 1u) << "the chosen command";
     EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &d));
+}
+
+// The Qt menu's actions as "text" with " v" checked, " g" greyed, " b" bold,
+// "-" for a separator; a submenu's actions follow its own, indented.
+void describeQtMenu(const QMenu* menu, std::vector<std::string>& out, const std::string& indent = "")
+{
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out.push_back(indent + "-");
+            continue;
+        }
+        std::string line = indent + a->text().toStdString();
+        if (a->isChecked()) line += " v";
+        if (!a->isEnabled()) line += " g";
+        if (a->font().bold()) line += " b";
+        out.push_back(line);
+        if (a->menu()) describeQtMenu(a->menu(), out, indent + "  ");
+    }
+}
+
+void pressKey(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+}
+
+QAction* actionNamed(const QMenu* menu, const char* text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String(text)) return a;
+    return nullptr;
+}
+
+// Runs `step` on the open popup menu from inside its loop, every 20 ms
+// until it answers true; after 10 s closes every popup.
+class PopupDriver {
+public:
+    explicit PopupDriver(std::function<bool(QMenu*)> step) : _step(std::move(step))
+    {
+        _poll.setInterval(20);
+        QObject::connect(&_poll, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu && _step(menu)) {
+                _poll.stop();
+                return;
+            }
+            if (++_tries > 500)
+                while (QWidget* w = QApplication::activePopupWidget()) w->close();
+        });
+        _poll.start();
+    }
+
+private:
+    std::function<bool(QMenu*)> _step;
+    QTimer _poll;
+    int _tries = 0;
+};
+
+// Without a responder, on a display: a Qt menu of the items that answers
+// the operator's choice, or posts it to the owner.
+TEST(PopupMenusXvfb, WithoutAResponderTheQtMenuShowsTheItemsAndAnswersTheChoice)
+{
+    GuiTestWindow owner(WS_POPUP | WS_VISIBLE, 100, 100, 200, 100);
+    testsupport::settleGui();
+    HMENU menu = CreatePopupMenu();
+    HMENU more = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 11, "Show");
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(more, MF_STRING | MF_CHECKED, 21, "Checked");
+    AppendMenu(more, MF_STRING | MF_GRAYED, 22, "Greyed");
+    AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), "More");
+    AppendMenu(menu, MF_STRING, 12, "Quit");
+    ASSERT_TRUE(SetMenuDefaultItem(menu, 0, TRUE));
+
+    std::vector<std::string> shown;
+    {
+        const PopupDriver driver([&](QMenu* m) {
+            shown.clear();
+            describeQtMenu(m, shown);
+            m->setActiveAction(actionNamed(m, "Quit"));
+            pressKey(m, Qt::Key_Return);
+            return true;
+        });
+        EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 150, 150, 0, owner.hwnd(), nullptr), 12);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Show b", "-", "More", "  Checked v", "  Greyed g", "Quit"}));
+    testsupport::settleGui();
+    EXPECT_EQ(owner.count(WM_COMMAND), 0u) << "TPM_RETURNCMD only answers";
+
+    // An item of the submenu, chosen through the keyboard: posted.
+    {
+        bool opened = false;
+        const PopupDriver driver([&](QMenu* m) {
+            if (!opened) {
+                m->setActiveAction(actionNamed(m, "More"));
+                pressKey(m, Qt::Key_Right);
+                opened = true;
+                return false;
+            }
+            QAction* checked = actionNamed(m, "Checked");
+            if (!checked) return false;  // the submenu not open yet
+            m->setActiveAction(checked);
+            pressKey(m, Qt::Key_Return);
+            return true;
+        });
+        EXPECT_EQ(TrackPopupMenu(menu, 0, 150, 150, 0, owner.hwnd(), nullptr), TRUE);
+    }
+    testsupport::settleGui();
+    std::vector<WPARAM> commands;
+    for (const MSG& m : owner.messages)
+        if (m.message == WM_COMMAND) commands.push_back(m.wParam);
+    EXPECT_EQ(commands, std::vector<WPARAM>{21});
+
+    // Dismissed: nothing.
+    {
+        const PopupDriver driver([&](QMenu* m) {
+            pressKey(m, Qt::Key_Escape);
+            return true;
+        });
+        EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 150, 150, 0, owner.hwnd(), nullptr), 0);
+    }
+    EXPECT_TRUE(DestroyMenu(menu));
 }
 
 }  // namespace

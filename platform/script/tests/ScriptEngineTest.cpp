@@ -38,6 +38,8 @@ library ScriptTestLib
         [id(4)] HRESULT Fail();
         [id(5)] HRESULT Call([out, retval] VARIANT* r);
         [id(6), propget] HRESULT Self([out, retval] IDispatch** r);
+        [id(7)] HRESULT Fill([in, out] VARIANT* v);
+        [id(8)] HRESULT FailWithErrorInfo();
     };
     [uuid(5C5C0001-0000-4000-8000-000000000003)]
     dispinterface _ITestEvents {
@@ -138,6 +140,36 @@ public:
             result->pdispVal = this;
             AddRef();
             return S_OK;
+        case 7: {  // the reference's value becomes [its old value, "two"]
+            if (p->cArgs != 1 || p->rgvarg[0].vt != (VT_BYREF | VT_VARIANT)) return DISP_E_TYPEMISMATCH;
+            VARIANT* target = p->rgvarg[0].pvarVal;
+            SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+            LONG at = 0;
+            SafeArrayPutElement(array, &at, target);
+            VARIANT two;
+            two.vt = VT_BSTR;
+            two.bstrVal = toBstr("two");
+            at = 1;
+            SafeArrayPutElement(array, &at, &two);
+            VariantClear(&two);
+            VariantClear(target);
+            target->vt = VT_ARRAY | VT_VARIANT;
+            target->parray = array;
+            return S_OK;
+        }
+        case 8: {
+            ICreateErrorInfo* created = nullptr;
+            CreateErrorInfo(&created);
+            BSTR d = toBstr("told by the error object");
+            created->SetDescription(d);
+            SysFreeString(d);
+            IErrorInfo* error = nullptr;
+            created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error));
+            SetErrorInfo(0, error);
+            error->Release();
+            created->Release();
+            return DISP_E_EXCEPTION;
+        }
         }
         return DISP_E_MEMBERNOTFOUND;
     }
@@ -267,6 +299,28 @@ TEST(ScriptEngine, NamedItemMembersAndValuesMapBothWays)
     EXPECT_EQ(out.text(), "");
 }
 
+TEST(ScriptEngine, ObjectsHoldingAValueGoByReferenceAndErrorInformationReachesTheScript)
+{
+    win::DebugOutputCapture out;
+    TestSite site;
+    site.setScript(R"(
+        var held = {value: 5}, plain = {other: 1};
+        Item.Fill(held);
+        var filled = Array.isArray(held.value) + ' ' + held.value.join('/');
+        var refused = '';
+        try { Item.Fill(plain); } catch (e) { refused = String(e.message); }
+        var told = '';
+        try { Item.FailWithErrorInfo(); } catch (e) { told = String(e.message); }
+        function show() { return filled + '|' + refused + '|' + told; }
+    )");
+    ASSERT_TRUE(site.RunScript()) << out.text();
+    VARIANT r;
+    ASSERT_EQ(S_OK, callScript(site, "show", {}, &r));
+    // A plain object without a value goes as nothing (by value): refused.
+    EXPECT_EQ(text(r), "s:true 5/two|0x80020005|0x80020009: told by the error object");
+    VariantClear(&r);
+}
+
 TEST(ScriptEngine, CommandDispatchCallsGlobalFunctionsAndTellsMissingOnesApart)
 {
     win::DebugOutputCapture out;
@@ -302,6 +356,37 @@ TEST(ScriptEngine, CommandDispatchCallsGlobalFunctionsAndTellsMissingOnesApart)
     EXPECT_EQ(E_UNEXPECTED, kept->Invoke(1, GUID_NULL, 0, DISPATCH_METHOD, &none, &r, nullptr, nullptr));
     kept->Release();
     EXPECT_EQ(E_UNEXPECTED, callScript(site, "f", {}, &r));
+}
+
+TEST(ScriptEngine, ArraysOfVariantsAndOfDoublesArriveAsScriptArrays)
+{
+    TestSite site;
+    site.setScript("function f(a) { return (a instanceof Array) + ':' + a.length + ':' + a.join(' '); }\n");
+    ASSERT_TRUE(site.RunScript());
+    struct Case {
+        VARTYPE element;
+        ULONG count;
+        const char* seen;
+    };
+    for (const Case& c : {Case{VT_VARIANT, 3, "s:true:3:0.5 1.5 2.5"}, Case{VT_R8, 2, "s:true:2:0.5 1.5"},
+                          Case{VT_VARIANT, 0, "s:true:0:"}}) {
+        VARIANT array;
+        VariantInit(&array);
+        array.vt = static_cast<VARTYPE>(VT_ARRAY | c.element);
+        array.parray = SafeArrayCreateVector(c.element, 0, c.count);
+        for (LONG k = 0; k < static_cast<LONG>(c.count); ++k) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_R8;
+            v.dblVal = k + 0.5;
+            SafeArrayPutElement(array.parray, &k, c.element == VT_R8 ? static_cast<void*>(&v.dblVal) : &v);
+        }
+        VARIANT r;
+        ASSERT_EQ(S_OK, callScript(site, "f", {array}, &r));
+        EXPECT_EQ(c.seen, text(r));
+        VariantClear(&r);
+        VariantClear(&array);
+    }
 }
 
 TEST(ScriptEngine, RunRestartsAndStopClosesWithTheStates)

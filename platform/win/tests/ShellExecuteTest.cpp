@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -14,6 +15,20 @@ namespace {
 
 std::uintptr_t code(win::HINSTANCE h) { return reinterpret_cast<std::uintptr_t>(h); }
 
+// The desktop opener while it lives.
+struct OpenerScope {
+    explicit OpenerScope(std::vector<std::string> opener) : previous(win::setDesktopOpener(std::move(opener))) {}
+    ~OpenerScope() { win::setDesktopOpener(previous); }
+    std::vector<std::string> previous;
+};
+
+std::string selfPath()
+{
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
+}
+
 }  // namespace
 
 // The recorder started by the tests below.
@@ -26,6 +41,7 @@ TEST(ShellExecuteChild, RecordsItsArguments)
 // file without an association or a missing file starts nothing.
 TEST(ShellExecute, OpensWithTheAssociatedProgram)
 {
+    const OpenerScope noOpener({});
     testsupport::TempRegistryStore store;
     testsupport::TempDir dir;
     const std::string help = (dir.path / "help files" / "Stylus.chm").string();
@@ -49,6 +65,43 @@ TEST(ShellExecute, OpensWithTheAssociatedProgram)
               std::uintptr_t(win::SE_ERR_FNF));
     EXPECT_EQ(code(win::ShellExecute(nullptr, "print", help.c_str(), nullptr, nullptr, 1)),
               std::uintptr_t(win::SE_ERR_NOASSOC)) << "no such verb";
+}
+
+// "open" of a file without an association goes to the desktop's opener
+// with the path as its last argument (no shell); other verbs, the request
+// form and a missing file do not.
+TEST(ShellExecute, WithoutAnAssociationTheDesktopOpenerOpens)
+{
+    testsupport::TempRegistryStore store;
+    testsupport::TempDir dir;
+    const std::string manual = (dir.path / "my help" / "Trovix_EN.pdf").string();
+    boost::filesystem::create_directories(dir.path / "my help");
+    std::ofstream(manual) << "pdf";
+    EXPECT_EQ(win::setDesktopOpener({}), std::vector<std::string>{"xdg-open"}) << "the default";
+    const OpenerScope recorder({selfPath(), "--gtest_filter=ShellExecuteChild.RecordsItsArguments"});
+    for (const char* verb : {"open", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(verb ? verb : "null verb");
+        testsupport::OpenRecorderFifo fifo;
+        EXPECT_GT(code(win::ShellExecute(nullptr, verb, manual.c_str(), nullptr, nullptr, 1)), 32u);
+        std::vector<std::string> arguments;
+        ASSERT_TRUE(fifo.wait(arguments, 20000));
+        EXPECT_EQ(arguments, std::vector<std::string>{manual}) << "the path with its blank is one argument";
+    }
+
+    EXPECT_EQ(code(win::ShellExecute(nullptr, "print", manual.c_str(), nullptr, nullptr, 1)),
+              std::uintptr_t(win::SE_ERR_NOASSOC));
+    EXPECT_EQ(code(win::ShellExecute(nullptr, "open", (dir.path / "gone.pdf").c_str(), nullptr, nullptr, 1)),
+              std::uintptr_t(win::SE_ERR_FNF));
+    win::SHELLEXECUTEINFO info;
+    info.cbSize = sizeof info;
+    info.fMask = win::SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = "open";
+    info.lpFile = manual.c_str();
+    EXPECT_FALSE(win::ShellExecuteEx(&info)) << "the request form keeps to the associations";
+    // An opener that does not start: no association.
+    const OpenerScope missing({(dir.path / "no-such-opener").string()});
+    EXPECT_EQ(code(win::ShellExecute(nullptr, "open", manual.c_str(), nullptr, nullptr, 1)),
+              std::uintptr_t(win::SE_ERR_NOASSOC));
 }
 
 TEST(ShellExecute, CommandsSplitLikeACommandLine)

@@ -31,6 +31,10 @@
 #include "platform/win/Registry.h"
 #include "support/lang/TxtData.h"
 #include "server/conductor/AppSettings.h"
+#include "server/conductor/modules/SBTargetsColl.h"
+#include "server/conductor/modules/StereoCalib.h"
+#include "settings/StereoCalibSettings.h"
+#include "platform/d3d/XFile.h"
 #include "settings/CameraProcessingSettings.h"
 #include "settings/OisSettings.h"
 #include "settings/OmbrelMonitorSettings.h"
@@ -341,7 +345,7 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     const std::string home = dir / "xdg", root = dir / "root";
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{}, {"-h"}, {root, "80x"}, {root, "70000"}, {root, "1", "2"},
-          {"--stereo-calibration", "guided", root}, {"--stereo-calibration", "free"}}) {
+          {"--stereo-calibration", "fixed", root}, {"--stereo-calibration", "free"}}) {
         const ProgramRun r = run(bad, SIM_SERVER_TREE_PROGRAM);
         EXPECT_EQ(r.status, 2) << r.output;
         EXPECT_NE(r.output.find("usage: sim-server-tree <root> [<port>]"), std::string::npos) << r.output;
@@ -407,4 +411,43 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(connection->_nCommPort, 8123u);
     EXPECT_EQ(connection->_sServerAddress, "127.0.0.1");
+}
+
+TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryAndTheGuidesMeshes)
+{
+    testsupport::TempDir dir;
+    const std::string home = dir / "xdg", root = dir / "root";
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const ProgramRun ok = run({"--stereo-calibration", "guided", root, "8124"}, SIM_SERVER_TREE_PROGRAM);
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(ok.status, 0) << ok.output;
+    win::setRegistryStoreRoot(simdefault::registryStoreRoot(home));
+    AppSettings stored(simdefault::kProduct, simdefault::kProductVersion, simdefault::kProductId);
+    StereoCalibSettings calib;
+    stored.getSettings(OAData::SETTINGS_STEREO_CALIB, &calib);
+    EXPECT_EQ(calib._sbName, simdefault::kSimBarName);
+    EXPECT_TRUE(calib._bAllowFreeCalib);
+    ASSERT_EQ(calib._sTrajectoryFullPath, simdefault::kGuidedTrajectory);
+    // The server's own check passes; every brick lies in the volume.
+    const std::string path = stored.buildSbTrajectoryPath(calib._sTrajectoryFullPath);
+    boost::array<double, 10> volume{};
+    ASSERT_TRUE(oapm::StereoCalib::isTrajectoryValid(path, volume)) << path;
+    EXPECT_EQ(volume[9], simdefault::kGuidedInfoValue);
+    std::ifstream in(path);
+    SBTargetsColl coll;
+    in >> coll;
+    ASSERT_GE(coll.size(), 2u);
+    for (unsigned t = 0; t < coll.size(); ++t)
+        for (const std::int32_t* c : {coll[t]._aBox1Center, coll[t]._aBox2Center})
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_GE(c[i] - 100, volume[2 * i]) << t;
+                EXPECT_LE(c[i] + 100, volume[2 * i + 1]) << t;
+            }
+    for (const char* mesh : {"body_x_sb.x", "body_y_sb.x", "body_z_down_sb.x", "body_z_up_sb.x", "brevon.x"}) {
+        d3d::XFileMesh parsed;
+        EXPECT_EQ(d3d::readXFile((std::filesystem::path(root) / "data/cad files" / mesh).string(), parsed), D3D_OK)
+            << mesh;
+        EXPECT_GE(parsed.faces.size(), 24u) << mesh;
+        EXPECT_EQ(parsed.materials.size(), parsed.faces.size() / 24) << mesh;
+    }
 }

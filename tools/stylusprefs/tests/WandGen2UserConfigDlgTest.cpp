@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/Gui.h"
+#include "platform/win/ShellExecute.h"
 #include "testing/OpenRecorder.h"
 #include "tools/stylusprefs/DongleCallbacks.h"
 #include "tools/stylusprefs/tests/StylusDialogFixture.h"
@@ -20,6 +22,14 @@ TEST_F(StylusDialogTest, OpensOnTheTestPageWithTheTableTexts)
     char title[128] = {};
     ::win::GetWindowText(dlg->GetSafeHwnd(), title, sizeof title);
     EXPECT_EQ(title, texts(36));
+    const HICON icon = ::win::LoadIcon(::win::GetModuleHandle(nullptr), MAKEINTRESOURCE(128));
+    ASSERT_TRUE(icon) << "icon resource 128";
+    EXPECT_EQ(reinterpret_cast<HICON>(::win::SendMessage(dlg->GetSafeHwnd(), WM_GETICON, 1, 0)), icon);
+    EXPECT_EQ(reinterpret_cast<HICON>(::win::SendMessage(dlg->GetSafeHwnd(), WM_GETICON, 0, 0)), icon);
+    int iconWidth = 0, iconHeight = 0;
+    EXPECT_TRUE(mfc::iconPixels(icon, &iconWidth, &iconHeight, nullptr));
+    EXPECT_EQ(iconWidth, 32);
+    EXPECT_EQ(iconHeight, 32);
     EXPECT_EQ(textOf(Dlg::IDC_RADIO_OSP), texts(1));
     EXPECT_EQ(textOf(Dlg::IDC_LABEL_POSITION), texts(35));
     EXPECT_EQ(textOf(Dlg::IDC_SET_DEFAULT), texts(32));
@@ -165,7 +175,9 @@ TEST_F(StylusDialogTest, HelpOpensTheHelpFile)
     click(Dlg::IDC_HELP_BUTTON);  // no help file
     boost::filesystem::create_directories(data.path / "lang" / "EN");
     std::ofstream(dlg->helpFilePath()) << "help";
+    const std::vector<std::string> opener = ::win::setDesktopOpener({});  // nor a desktop opener
     click(Dlg::IDC_HELP_BUTTON);  // no association
+    ::win::setDesktopOpener(opener);
     ASSERT_TRUE(testsupport::associateOpenRecorder(".chm", "StylusHelpChild.RecordsItsArguments"));
     testsupport::OpenRecorderFifo fifo;
     click(Dlg::IDC_HELP_BUTTON);

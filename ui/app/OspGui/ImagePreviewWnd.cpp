@@ -6,11 +6,9 @@
 
 #include "comm/doortalk/UforImagePreviewDoorCoder.h"
 #include "platform/win/LastError.h"
-#include "platform/win/ShellExecute.h"
-#include "settings/OisSettings.h"
-#include "support/admin/FileTools.h"
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoError.h"
+#include "ui/app/HelpDocument.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OSPSettings.h"
@@ -202,24 +200,9 @@ void ImagePreviewWnd::onCommand(int id)
 
 void ImagePreviewWnd::openHelp()
 {
-    OisSettings settings;
-    const boost::shared_ptr<OSPSettings>& store = theApp.settingsStore();
-    if (!store) return;
-    try {
-        store->readSettingsFile(settings, true);
-    } catch (const std::exception& e) {
-        LOG4CPLUS_ERROR(g_logger, "image preview help: " << e.what());
-        return;
-    }
-    // The language goes into a path: a single name part only.
-    if (!admin::checkNamePart(settings._sLanguage)) {
-        LOG4CPLUS_ERROR(g_logger, "image preview help: the language \"" << settings._sLanguage
-                                                                       << "\" is not a folder name; nothing opened");
-        return;
-    }
-    const std::string path = store->dataPath() + "/lang/" + settings._sLanguage + "/ImagePreview.chm";
-    LOG4CPLUS_INFO(g_logger, "image preview help: " << path);
-    win::ShellExecute(_hWnd, "open", path.c_str(), nullptr, nullptr, win::SW_SHOWNORMAL);
+    korvo::openLanguageDocument(_hWnd, "image preview help", [](const std::string& root, const std::string& language) {
+        return root + "/lang/" + language + "/ImagePreview.chm";
+    });
 }
 
 void ImagePreviewWnd::restoreFocus()

@@ -3,10 +3,20 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/ImagePreviewWnd.h"
 
-// The panel's parent is the tray window once the main window gives it.
-OspImagePreviewToUCB::OspImagePreviewToUCB() : _pWnd(new ImagePreviewWnd(nullptr)) {}
+namespace {
+
+win::HWND previewPanelParent()
+{
+    const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef();
+    return ctrl ? ctrl->trayWindowHandle() : nullptr;
+}
+
+}  // namespace
+
+OspImagePreviewToUCB::OspImagePreviewToUCB() : _pWnd(new ImagePreviewWnd(previewPanelParent())) {}
 
 OspImagePreviewToUCB::~OspImagePreviewToUCB()
 {

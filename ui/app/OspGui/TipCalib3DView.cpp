@@ -4,6 +4,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include "library/processing/math/Euler.h"
+#include "platform/mfc/WinUser.h"
 #include "platform/mishap/Error.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"

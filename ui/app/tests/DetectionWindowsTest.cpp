@@ -336,6 +336,44 @@ TEST_F(KorvoProbeDetection, SizingKeepsTheRatioAndTheTrackingLimits)
     EXPECT_EQ(cy, 245);
 }
 
+// Drags on each edge and corner from (100, 100)-(399, 345): the dragged
+// edges follow the mouse within the tracking limits, then the ratio rule;
+// the expected rectangles as in the table above.
+TEST_F(KorvoProbeDetection, BorderDragsKeepTheRatioAndTheTrackingLimits)
+{
+    struct Drag {
+        int atX, atY;  // the pressed point: 0 left or top, 1 middle, 2 right or bottom
+        int dx, dy;
+        win::RECT expected;
+    };
+    const std::vector<Drag> drags = {
+        {2, 1, 61, 0, {100, 100, 460, 394}},     // right
+        {0, 1, 60, 0, {160, 100, 399, 295}},     // left
+        {1, 0, 0, 50, {161, 150, 399, 345}},     // top
+        {0, 0, -10, 50, {161, 150, 399, 345}},   // top left
+        {2, 0, 21, 50, {182, 150, 420, 345}},    // top right
+        {1, 2, 0, 55, {100, 100, 466, 400}},     // bottom
+        {0, 2, -20, 55, {80, 100, 446, 400}},    // bottom left
+        {2, 2, 101, -45, {100, 100, 344, 300}},  // bottom right
+        {2, 1, 200, 0, {100, 100, 500, 427}},    // right, stopped at 400 wide: 400 * 245 / 299 = 327.76
+        {0, 1, 280, 0, {349, 100, 399, 140}},    // left, stopped at 50 wide: 50 * 245 / 299 = 40.97
+    };
+    testsupport::InputDriver input;
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(std::to_string(d.atX) + "," + std::to_string(d.atY) + " by " + std::to_string(d.dx) + "," +
+                     std::to_string(d.dy));
+        showAt(100, 100, 299, 245);
+        const int xs[] = {102, 250, 397}, ys[] = {102, 222, 343};
+        const win::POINT from{xs[d.atX], ys[d.atY]};
+        input.dragOnScreen(wnd->m_hWnd, from, win::POINT{from.x + d.dx, from.y + d.dy});
+        const win::RECT r = korvotest::windowRectOf(wnd->m_hWnd);
+        EXPECT_EQ(r.left, d.expected.left);
+        EXPECT_EQ(r.top, d.expected.top);
+        EXPECT_EQ(r.right, d.expected.right);
+        EXPECT_EQ(r.bottom, d.expected.bottom);
+    }
+}
+
 TEST_F(KorvoProbeDetection, TheTextsComeFromTheController)
 {
     struct Row {
@@ -653,6 +691,8 @@ protected:
 TEST_F(KorvoImagePreview, EachControlSendsItsRequestAndSetsMeasuring)
 {
     EXPECT_FALSE(win::IsWindowVisible(panel->hwnd()));
+    ASSERT_TRUE(ctrl->trayWindowHandle());
+    EXPECT_EQ(win::GetWindow(panel->hwnd(), win::GW_OWNER), ctrl->trayWindowHandle());
     detection->SetMeasureEnabled(true);
     start();
     // At the top-right corner of the work area, the image choice, measuring off.

@@ -32,7 +32,9 @@
 #include "testing/TestSupport.h"
 #include "testing/simdefault/SimServerTree.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPOwadClientCB.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/TrovixApp.h"
 
 namespace korvotest {
@@ -316,6 +318,30 @@ inline ::testing::AssertionResult startMeasuring(KorvoHarness& h)
     return ::testing::AssertionSuccess();
 }
 
+// A coder of the server's side on a recording door: the events it encodes
+// become packets the scripted server sends as they are, and the requests it
+// is given are decoded as the server decodes them.
+template <class CoderT>
+class ServerSideCoder {
+public:
+    ServerSideCoder() : door(new testsupport::RecordingDoor()), coder(new CoderT()) { door->addCoder(coder, door, -1); }
+    ~ServerSideCoder() { door->removeAllCoders(); }
+    ServerSideCoder(const ServerSideCoder&) = delete;
+    ServerSideCoder& operator=(const ServerSideCoder&) = delete;
+
+    // The last packet the coder sent.
+    oadi::StPacket last() const { return packetOf(door->sent.back().packet); }
+    static oadi::StPacket packetOf(const testsupport::PacketValue& value)
+    {
+        oadi::StPacket p(value.id);
+        for (const std::string& a : value.args) p.addArg(a);
+        return p;
+    }
+
+    boost::shared_ptr<testsupport::RecordingDoor> door;
+    boost::shared_ptr<CoderT> coder;
+};
+
 // A test of the program on the scripted server (recording the requests
 // `ids`), on the fixed desktop: events are delivered and waited for, the
 // requests read back.
@@ -334,9 +360,10 @@ protected:
     }
     // Sends an event and waits until the client handled it (a view-flags
     // event behind it flips the console flag).
-    void deliver(int id, std::initializer_list<std::string> args)
+    void deliver(int id, std::initializer_list<std::string> args) { deliver(testsupport::makePacket(id, args)); }
+    void deliver(const oadi::StPacket& packet)
     {
-        server.server->sendPacket(testsupport::makePacket(id, args), -1);
+        server.server->sendPacket(packet, -1);
         const bool console = !ctrl->consoleShown();
         server.server->sendPacket(testsupport::makePacket(13, {console ? "true" : "false", "false", "false"}), -1);
         ASSERT_TRUE(win::pumpMessagesUntil([&] { return ctrl->consoleShown() == console; }));
@@ -360,12 +387,13 @@ protected:
     boost::shared_ptr<OSPCtrl> ctrl;
 };
 
-// Asks a real server for the image preview until it accepts: it refuses
-// while its sensor is not ready (once a second, for 30 s at most).
+// Asks a real server for the image preview through tray command 34 until
+// it accepts: it refuses while its sensor is not ready (once a second, for
+// 30 s at most).
 inline bool startImagePreview(OSPCtrl& ctrl)
 {
     for (int attempt = 0; attempt < 30; ++attempt) {
-        ctrl.onAction(OAData::ImagePreview);
+        ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, WM_COMMAND, 34, 0);
         if (win::pumpMessagesUntil([&] { return ctrl.currentAction() == OAData::ImagePreview; },
                                    std::chrono::seconds(1)))
             return true;

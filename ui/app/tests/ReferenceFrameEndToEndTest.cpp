@@ -7,12 +7,16 @@
 #include "comm/doortalk/UforRFDetectorDoorCoder.h"
 #include "comm/doortalk/UforRFExtendDoorCoder.h"
 #include "support/lang/TxtData.h"
+#include "platform/mfc/Gui.h"
 #include "testing/InputDriver.h"
 #include "testing/simdefault/SimulatedServer.h"
 #include "ui/app/DlgSelectRef.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspGui/ProgressWnd.h"
 #include "ui/app/OspRFToUCB.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/tests/KorvoHarness.h"
 #include "ui/components/tools/ColorStatic.h"
 #include "ui/components/tools/CustomButton.h"
@@ -23,6 +27,27 @@ namespace rfendtoend {
 bool until(const std::function<bool()>& done, int seconds = 30)
 {
     return win::pumpMessagesUntil(done, std::chrono::seconds(seconds));
+}
+
+// A command sent to the tray window as the menu sends it. (Items 10 and 21
+// are enabled once the sensor's status reaches the controller.)
+void trayCommand(UINT id) { ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, WM_COMMAND, id, 0); }
+
+// Item `id` of the tray menu chosen: offered enabled by the menu (read
+// through the menu's responder), then its command sent at once (no other
+// event handled in between); false when not offered.
+bool chooseFromTrayMenu(UINT id)
+{
+    bool offered = false;
+    mfc::setPopupMenuResponder([&](const mfc::PopupMenuRequest& r) {
+        for (const mfc::MenuItem& item : r.items)
+            if (!(item.flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED)) && item.id == id) offered = true;
+        return 0u;
+    });
+    theApp._pMainWindow->getTrayReceiver()->openPopupMenu();
+    mfc::setPopupMenuResponder(nullptr);
+    if (offered) trayCommand(id);
+    return offered;
 }
 
 TEST(ReferenceFrameEndToEnd, TheOperatorChoosesTheStaticFrameAndTheServerDetectsIt)
@@ -36,11 +61,11 @@ TEST(ReferenceFrameEndToEnd, TheOperatorChoosesTheStaticFrameAndTheServerDetects
     ASSERT_TRUE(korvotest::startMeasuring(h));
     const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
 
-    // What tray command 8 asks: the dialog, filled from the server's list;
-    // the static frame of SIMPROBE chosen, then OK. The server reports the
-    // frame (the dialog goes).
+    // Tray command 8: the dialog, filled from the server's list; the static
+    // frame of SIMPROBE chosen, then OK. The server reports the frame (the
+    // dialog goes).
     const auto select = [&]() -> ::testing::AssertionResult {
-        ctrl->openReferenceSelection();
+        if (!chooseFromTrayMenu(8)) return ::testing::AssertionFailure() << "no item 8";
         // Held here too: a reference event meanwhile releases the controller's.
         const boost::shared_ptr<CDlgSelectRef> dialog = ctrl->selectRefDialog();
         if (!dialog) return ::testing::AssertionFailure() << "no dialog";
@@ -57,12 +82,12 @@ TEST(ReferenceFrameEndToEnd, TheOperatorChoosesTheStaticFrameAndTheServerDetects
     };
     // The server locates a static frame at once, or, its sensor not ready
     // yet, refuses and goes back to the sensor's frame: chosen again then.
-    // Otherwise what tray item 10 asks starts the detection.
+    // Otherwise tray command 10 starts the detection.
     for (int attempt = 0; attempt < 30 && ctrl->currentAction() != OAData::RFDetector; ++attempt) {
         ASSERT_TRUE(select());
         if (until([&] { return ctrl->currentAction() == OAData::RFDetector; }, 1)) break;
         if (ctrl->referenceFrame() != "SIMPROBE") continue;
-        ctrl->onAction(OAData::RFDetector);
+        trayCommand(10);
         until([&] { return ctrl->currentAction() == OAData::RFDetector; }, 1);
     }
     ASSERT_EQ(ctrl->currentAction(), OAData::RFDetector);
@@ -94,8 +119,10 @@ TEST(ReferenceFrameEndToEnd, TheOperatorChoosesTheStaticFrameAndTheServerDetects
     // the sensor's frame).
     EXPECT_EQ(ctrl->referenceFrame(), "SIMPROBE");
     EXPECT_FALSE(ctrl->referenceFrameFlag());
+    ASSERT_TRUE(ctrl->detectionWindow());
+    EXPECT_EQ(ctrl->detectionWindow()->refName(), "SIMPROBE") << "the detection window names the frame";
 
-    // Extension (tray item 21): the move question answered, a failure
+    // Extension (tray command 21): the move question answered, a failure
     // answered with its second choice (abort), until the server ends it.
     std::vector<std::string> questions;
     widgetry::setMsgWndResponder([&](const widgetry::MsgWndRequest& r) {
@@ -104,7 +131,7 @@ TEST(ReferenceFrameEndToEnd, TheOperatorChoosesTheStaticFrameAndTheServerDetects
         if (r.text == TxtData::getInstance().gettext(8)) return 2;
         return widgetry::kNoAnswer;
     });
-    ctrl->onAction(OAData::RFExtend);
+    trayCommand(21);
     ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::RFExtend; }));
     std::string firstText;
     std::vector<win::HWND> windows;

@@ -148,6 +148,9 @@ TEST_F(KorvoSettingsWindow, EachLevelShowsItsTypesInOrder)
 TEST_F(KorvoSettingsWindow, TheControllerShowsTheWindowAndClosingHidesIt)
 {
     EXPECT_FALSE(sheet->IsWindowVisible());
+    ASSERT_TRUE(ctrl->trayWindowHandle());
+    EXPECT_EQ(::win::GetWindow(sheet->GetSafeHwnd(), GW_OWNER), ctrl->trayWindowHandle())
+        << "owned by the tray notification window";
     ctrl->showSettingsWindow();
     EXPECT_TRUE(sheet->IsWindowVisible());
     ctrl->showSettingsWindow();

@@ -11,9 +11,11 @@
 #include "testing/InputDriver.h"
 #include "testing/TestSupport.h"
 #include "testing/simdefault/SimulatedServer.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/FirstCalibTxWnd.h"
 #include "ui/app/OspStereoCalibToUCB.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/tests/KorvoHarness.h"
 #include "ui/components/tools/ColorStatic.h"
 #include "ui/components/tools/CustomButton.h"
@@ -24,13 +26,13 @@ bool until(const std::function<bool()>& done) { return win::pumpMessagesUntil(do
 
 std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
 
-// Asks for the stereo calibration until the server accepts it or answers
-// otherwise than "not ready" (it refuses while its sensor is not ready):
-// once a second, for 30 s at most.
+// Asks for the stereo calibration through tray command 3 until the server
+// accepts it or answers otherwise than "not ready" (it refuses while its
+// sensor is not ready): once a second, for 30 s at most.
 bool startStereoCalibration(OSPCtrl& ctrl, korvotest::KorvoHarness& h)
 {
     for (int attempt = 0; attempt < 30; ++attempt) {
-        ctrl.onAction(OAData::StereoCalib);
+        ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, win::WM_COMMAND, 3, 0);
         if (win::pumpMessagesUntil([&] { return ctrl.currentAction() == OAData::StereoCalib; },
                                    std::chrono::seconds(1)))
             return true;

@@ -163,7 +163,7 @@ TEST_F(KorvoStereoCalib, TheReceiverOpensTheWindowOfTheConfirmedMode)
     struct Case {
         int asked, confirmed;
         std::vector<std::string> lines;
-        bool told, window, aborted;
+        bool told, window, guided;
     };
     const std::vector<Case> cases = {
         {3, 0, {"Free Volume forced 0"}, true, true, false},
@@ -204,9 +204,9 @@ TEST_F(KorvoStereoCalib, TheReceiverOpensTheWindowOfTheConfirmedMode)
             EXPECT_EQ(r.bottom - r.top, 800);
             EXPECT_EQ(wnd->coder(), ctrl->stereoCalibCoder());
         }
-        if (c.aborted) {
-            EXPECT_TRUE(awaitRequests(32, aborts + 1));
-        }
+        // A guided mode opens the guided window, nothing is aborted.
+        EXPECT_EQ(receiver->guidedWindow() != nullptr, c.guided);
+        EXPECT_EQ(requests(32).size(), aborts);
         // The server ends the action.
         notify(7);
         if (wnd) {
@@ -216,7 +216,7 @@ TEST_F(KorvoStereoCalib, TheReceiverOpensTheWindowOfTheConfirmedMode)
         EXPECT_EQ(ctrl->currentAction(), OAData::NoAction);
         receiver.reset();
     }
-    EXPECT_EQ(requests(32).size(), 1u);
+    EXPECT_TRUE(requests(32).empty());
 }
 
 TEST_F(KorvoStereoCalib, ErrorsShowTheirTextsAndCodeZeroOncePerRestart)

@@ -236,7 +236,13 @@ TEST_F(KorvoTipCalibrationSmall, TheControlsStandWhereTheLayoutPutsThem)
 
 TEST_F(KorvoTipCalibration, EachEventShowsItsButtonsAndEachButtonSendsItsRequest)
 {
+    // Owned by the main window, which the start hides.
+    ASSERT_TRUE(ctrl->mainWindowHandle());
+    EXPECT_EQ(win::GetWindow(wnd->hwnd(), win::GW_OWNER), ctrl->mainWindowHandle());
+    ctrl->showMainWindow(true);
+    ASSERT_TRUE(win::IsWindowVisible(ctrl->mainWindowHandle()));
     deliver(84, {"0", "false"});
+    EXPECT_FALSE(win::IsWindowVisible(ctrl->mainWindowHandle()));
     ASSERT_TRUE(win::IsWindowVisible(wnd->hwnd()));
     EXPECT_EQ(messageText(), text(13));
     expectButtons(kSuspended, 1);
@@ -519,8 +525,10 @@ protected:
 
 TEST_F(KorvoTipAxisCalibration, ShotsCountAndTheButtonsSendTheirRequests)
 {
-    // Shown at once, centred in the fixed work area (1920 x 1040).
+    // Shown at once, centred in the fixed work area (1920 x 1040), owned by the main window.
     ASSERT_TRUE(win::IsWindowVisible(wnd->hwnd()));
+    ASSERT_TRUE(ctrl->mainWindowHandle());
+    EXPECT_EQ(win::GetWindow(wnd->hwnd(), win::GW_OWNER), ctrl->mainWindowHandle());
     EXPECT_EQ(rectText(windowRectOf(wnd->hwnd())), rectText({560, 170, 1360, 870}));
     char title[256] = {};
     win::GetWindowText(wnd->hwnd(), title, sizeof title);

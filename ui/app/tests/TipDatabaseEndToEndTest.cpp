@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <list>
 
 #include "frame/TipDB.h"
@@ -12,7 +13,9 @@
 #include "testing/TestSupport.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimulatedServer.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/Panel.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OspTipDBToUCB.h"
 #include "ui/app/tests/KorvoHarness.h"
@@ -75,6 +78,13 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
     simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR});
     ASSERT_TRUE(sim.start());
     korvotest::KorvoHarness h(sim.dataHome(), sim.root());
+    // Released before the program's shutdown, which drops every appender.
+    auto log = std::make_unique<testsupport::LogCapture>("Trovix");
+    const auto identified = [&log] {
+        int n = 0;
+        for (const auto& e : log->snapshot()) n += e.second.find("identification accepted by the server") != std::string::npos;
+        return n;
+    };
     ASSERT_TRUE(h.start(widgetry::kNoAnswer));
     // The confirmations are answered with their first button.
     std::vector<std::string> asked;
@@ -91,10 +101,15 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
     const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
     const boost::shared_ptr<OspTipDBToUCB> dlg = boost::dynamic_pointer_cast<OspTipDBToUCB>(ctrl->tipDBWindow());
     ASSERT_TRUE(dlg);
+    // The program's own identification is answered and measuring runs
+    // before the test's steps, so no late answer takes the focus from typing.
+    ASSERT_TRUE(until([&] { return identified() == 1 && ctrl->currentAction() == OAData::Measure; }));
     // The probe's status as the status receiver will keep it.
     ctrl->setProbeStatus(13);
     ctrl->onIdentify("OSP", "1.1");
     theApp.resynchronize();
+    ASSERT_TRUE(until([&] { return identified() == 2 && ctrl->currentAction() == OAData::Measure; }));
+    log.reset();
     ASSERT_TRUE(until([&] { return dlg->findTipItem(simdefault::kTipName) != nullptr; }));
     EXPECT_EQ(shownTips(korvotest::tipRows(*dlg)), fileTips(sim.root()));
     // The dialog follows the file after each step; the file is written by
@@ -109,9 +124,11 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
     const auto awake = [&] { return until([&] { return dlg->IsWindowEnabled() != 0; }); };
 
     // New: "T1" of 2.5 mm.
+    ASSERT_TRUE(awake());
     korvotest::typeInto(input, *dlg, TipDlg::IDC_NAME, "T1");
     korvotest::typeInto(input, *dlg, TipDlg::IDC_DIAMETER, "2.5");
-    ASSERT_TRUE(dlg->newButton()->IsEnabled());
+    ASSERT_TRUE(dlg->newButton()->IsEnabled()) << korvotest::fieldText(*dlg, TipDlg::IDC_NAME) << " / "
+                                               << korvotest::fieldText(*dlg, TipDlg::IDC_DIAMETER);
     input.click(dlg->newButton()->GetHandle(), korvotest::centreOf(dlg->newButton()->GetHandle()));
     ASSERT_TRUE(until([&] { return dlg->findTipItem("T1") != nullptr; }));
     ASSERT_TRUE(awake());
@@ -148,6 +165,9 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
         for (int x = 0; x < list.width(); ++x) green += testsupport::pixelAt(list, x, y) == RGB(50, 190, 80);
     EXPECT_GT(green, 10);
     testsupport::saveScreenshot(testsupport::grabWindow(dlg->GetSafeHwnd()), "T2-active");
+    // The main window's tip line names it.
+    ASSERT_TRUE(ctrl->mainWindow() && ctrl->mainWindow()->line(2));
+    EXPECT_EQ(ctrl->mainWindow()->line(2)->getText(), korvotest::korvoText(66) + ": T2");
 
     // A double click on the active row: no tip in use.
     input.doubleClick(dlg->list()->GetSafeHwnd(), korvotest::inDiameterColumn(*dlg, item));
@@ -188,7 +208,11 @@ TEST(TipDatabaseEndToEnd, TheOperatorsChangesReachTheServersFile)
     input.click(dlg->list()->GetSafeHwnd(), korvotest::onLabel(*dlg, simtip), Qt::RightButton);
     mfc::setPopupMenuResponder(nullptr);
     ASSERT_TRUE(until([&] { return !fileTips(sim.root())[0].calibrated && dlg->IsWindowEnabled(); }));
-    ASSERT_TRUE(until([&] { return korvotest::tipRow(*dlg, simtip)[2] == TxtData::getInstance().gettext(60); }));
+    // The row looked up again: a probe status asks for the list anew.
+    ASSERT_TRUE(until([&] {
+        HTREEITEM row = dlg->findTipItem(simdefault::kTipName);
+        return row && korvotest::tipRow(*dlg, row)[2] == TxtData::getInstance().gettext(60);
+    }));
     EXPECT_EQ(asked.back(), TxtData::getInstance().gettext(320));
 
     ASSERT_EQ(h.shutdown(), 0);

@@ -17,7 +17,9 @@
 #include "testing/OadiTestSupport.h"
 #include "testing/TestSupport.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/Panel.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OspTipDBToUCB.h"
@@ -295,6 +297,27 @@ TEST_F(KorvoTipDB, AnActivationReachesTheDetectionWindow)
     EXPECT_NE(ctrl->detectionWindow()->tipInfo().find("2.5"), std::string::npos) << ctrl->detectionWindow()->tipInfo();
     deliver(56, {"", "0", "false", "true"});
     EXPECT_EQ(ctrl->detectionWindow()->tipInfo(), "");
+}
+
+// The main window's tip lines name the activated tip and its calibration.
+TEST_F(KorvoTipDB, AnActivationReachesTheMainWindowsTipLines)
+{
+    listThree();
+    const boost::shared_ptr<CMainWindow> main = ctrl->mainWindow();
+    ASSERT_TRUE(main && main->line(2) && main->line(3));
+    ctrl->setProbeStatus(13);
+    deliver(56, {"T1", "2.5", "true", "true"});
+    EXPECT_EQ(main->line(2)->getText(), txt(66) + ": T1");
+    EXPECT_EQ(main->line(2)->state(), 1);
+    EXPECT_EQ(main->line(3)->getText(), txt(70) + ": " + txt(67));
+    EXPECT_EQ(main->line(3)->state(), 1);
+    deliver(56, {"T1", "2.5", "false", "true"});
+    EXPECT_EQ(main->line(3)->getText(), txt(70) + ": " + txt(69));
+    EXPECT_EQ(main->line(3)->state(), 2);
+    // No tip in use.
+    deliver(56, {"", "0", "false", "true"});
+    EXPECT_EQ(main->line(2)->getText(), txt(66) + ": ?");
+    EXPECT_EQ(main->line(2)->state(), 2);
 }
 
 // The answers: failures show their texts and ask again; a tip added

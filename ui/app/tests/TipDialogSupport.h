@@ -75,6 +75,13 @@ inline win::POINT inDiameterColumn(const DlgTipDBEdit& dlg, HTREEITEM item)
 }
 
 // Replaces the text of a field as the operator does: click, select all, type.
+inline std::string fieldText(const DlgTipDBEdit& dlg, int id)
+{
+    char text[256] = {};
+    ::win::GetWindowText(dlg.GetDlgItem(id)->GetSafeHwnd(), text, sizeof text);
+    return text;
+}
+
 inline void typeInto(testsupport::InputDriver& input, const DlgTipDBEdit& dlg, int id, const std::string& text)
 {
     CWnd* field = dlg.GetDlgItem(id);

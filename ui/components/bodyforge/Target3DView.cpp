@@ -81,16 +81,30 @@ void Target3DView::popOn(const double* point)
 
 void Target3DView::drawSphere(unsigned int key, const Vector& p, int red, int green, int blue)
 {
-    GLEntityPtr handle(&GLSphere::classGLSphere);
+    GLEntityPtr handle = newSphere(_fTargetsRadius);
     auto* sphere = static_cast<GLSphere*>(handle.entity());
-    sphere->setPolygonMode(GLEntity::FILLED);
-    sphere->setRadius(_fTargetsRadius);
     sphere->setPos(p[0], p[1], p[2]);
     sphere->setName(static_cast<int>(key));
     sphere->setColor(static_cast<unsigned char>(red), static_cast<unsigned char>(green),
                      static_cast<unsigned char>(blue));
     entities().insert(handle);
     _drawnPositions.push_back(p);
+}
+
+GLEntityPtr Target3DView::newSphere(double radius)
+{
+    std::unique_ptr<GLEntityPtr>& prototype = _spherePrototypes[radius];
+    if (!prototype) {
+        prototype = std::make_unique<GLEntityPtr>(&GLSphere::classGLSphere);
+        auto* sphere = static_cast<GLSphere*>(prototype->entity());
+        sphere->setPolygonMode(GLEntity::FILLED);
+        sphere->setRadius(radius);
+        // Without the view's context each copy compiles its own list.
+        if (makeCurrent()) sphere->create();
+    }
+    GLEntityPtr copy(*prototype->entity());
+    copy->setPolygonMode(GLEntity::FILLED);
+    return copy;
 }
 
 void Target3DView::addPopSphere()
@@ -125,9 +139,8 @@ void Target3DView::setProbeTip(const Vector& tip, const Vector& direction, doubl
     const Vector u = direction / direction.length();
     int r = 0, g = 0, b = 0;
 
-    GLEntityPtr tipHandle(&GLSphere::classGLSphere);
+    GLEntityPtr tipHandle = newSphere(_fTipRadius);
     auto* sphere = static_cast<GLSphere*>(tipHandle.entity());
-    sphere->setRadius(_fTipRadius);
     sphere->setPos(tip[0], tip[1], tip[2]);
     sphere->setName(kTipName);
     lookupTargetColor(11, r, g, b);

@@ -61,6 +61,12 @@ protected:
 private:
     void addPopSphere();
 
+    // A new filled sphere of that radius, a copy of a compiled one (per
+    // radius) sharing its display list: a scene rebuilt per event compiles
+    // none.
+    GLEntityPtr newSphere(double radius);
+
+    std::map<double, std::unique_ptr<GLEntityPtr>> _spherePrototypes;
     MatrixTH _cam0ToCam1;
     double _fTargetsRadius = 5.0;
     double _fTipRadius = 5.0;

@@ -1,0 +1,3 @@
+< ProtocolScript version = 3
+// A protocol script without any of the protocol's functions.
+var loaded = true;

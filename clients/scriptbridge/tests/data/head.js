@@ -1,0 +1,3 @@
+< ProtocolScript version = 3
+// A protocol script that uses the driver's own probe head.
+usePH9PH10 = true;
