@@ -14,6 +14,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/FirstCalibTxWnd.h"
+#include "ui/app/OspGui/TargetsViewer.h"
 #include "ui/app/OspStereoCalibToUCB.h"
 #include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/tests/KorvoHarness.h"
@@ -45,6 +46,39 @@ simdefault::SimulatedServer::Programs programs()
 {
     return {BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR};
 }
+
+namespace stereoe2e {
+
+// The discs of a viewer's grab: groups of touching pixels that are not black.
+std::size_t discsIn(const QImage& image)
+{
+    const int w = image.width(), h = image.height();
+    std::vector<char> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const auto lit = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) != 0; };
+    std::size_t discs = 0;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[static_cast<std::size_t>(y0) * w + x0] || !lit(x0, y0)) continue;
+            ++discs;
+            std::vector<std::pair<int, int>> todo{{x0, y0}};
+            seen[static_cast<std::size_t>(y0) * w + x0] = 1;
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                for (const auto& [dx, dy] : {std::pair<int, int>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    char& s = seen[static_cast<std::size_t>(ny) * w + nx];
+                    if (s || !lit(nx, ny)) continue;
+                    s = 1;
+                    todo.push_back({nx, ny});
+                }
+            }
+        }
+    return discs;
+}
+
+}  // namespace stereoe2e
 
 TEST(StereoCalibrationEndToEnd, TheFreeVolumeWindowDrivesTheServerAndAbortBringsMeasuringBack)
 {
@@ -91,6 +125,18 @@ TEST(StereoCalibrationEndToEnd, TheFreeVolumeWindowDrivesTheServerAndAbortBrings
     korvotest::clickControl(input, wnd->button(FirstCalibTxWnd::resumeId)->GetHandle());
     ASSERT_TRUE(until([&] { return wnd->button(FirstCalibTxWnd::suspendId) != nullptr; }));
     EXPECT_EQ(wnd->message()->GetText(), text(14));
+    // The progress events while running reach both viewers: one disc in
+    // each grab per target of its list (grabbed before another event is
+    // taken).
+    ASSERT_TRUE(wnd->leftView() && wnd->rightView());
+    EXPECT_TRUE(until([&] { return !wnd->leftView()->targets().empty() && !wnd->rightView()->targets().empty(); }));
+    const std::size_t leftCount = wnd->leftView()->targets().size(), rightCount = wnd->rightView()->targets().size();
+    const QImage left = testsupport::grabWindow(wnd->leftView()->hwnd());
+    const QImage right = testsupport::grabWindow(wnd->rightView()->hwnd());
+    EXPECT_EQ(stereoe2e::discsIn(left), leftCount);
+    EXPECT_EQ(stereoe2e::discsIn(right), rightCount);
+    testsupport::saveScreenshot(left, "left-viewer");
+    testsupport::saveScreenshot(right, "right-viewer");
     korvotest::clickControl(input, wnd->button(FirstCalibTxWnd::suspendId)->GetHandle());
     ASSERT_TRUE(until([&] { return wnd->button(FirstCalibTxWnd::resumeId) != nullptr; }));
     EXPECT_EQ(wnd->message()->GetText(), text(15));
