@@ -237,8 +237,16 @@ TEST_F(TipCalibrationEndToEnd, ABentTipsPositionIsFollowedByItsAxis)
     EXPECT_EQ(r.top, (work.bottom - 700) / 2);
 
     EXPECT_EQ(axis->counter()->GetText(), TxtData::getInstance().gettext(157) + " 0 / 3");
-    // (A shot on the moving probe gets no answer from the server yet; the
-    // shots and their counter are covered against the scripted server.)
+    // A shot: the server takes one once it has processed a first pair of
+    // images (earlier it refuses), so the operator presses again until the
+    // counter moves.
+    const std::string oneShot = TxtData::getInstance().gettext(157) + " 1 / 3";
+    bool shot = false;
+    for (int attempt = 0; attempt < 6 && !shot; ++attempt) {
+        korvotest::clickControl(input, axis->mainButton()->GetHandle());
+        shot = until([&] { return axis->counter()->GetText() == oneShot; }, 5);
+    }
+    EXPECT_TRUE(shot) << axis->counter()->GetText();
 
     // Abort: the action ends, the window goes, measuring comes back.
     const win::HWND hwnd = axis->hwnd();
