@@ -210,12 +210,12 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
 
     // Learn a new body: the server opens the rigid-body editing and the
     // dialog hides; the editing's abort ends it and shows the dialog again.
-    // Learn needs the sensor ready; no receiver of the status events sets
-    // the controller's sensor status yet, so the server's ready state is
-    // set here.
-    ctrl->setSensorStatusValue(13);
+    // Learn needs the sensor ready, as the server's status events say.
     typeName("NEWRB");
-    ASSERT_TRUE(dlg->button(RbDlg::IDC_LEARN)->IsEnabled());
+    ASSERT_TRUE(until([&] {
+        dlg->refresh();
+        return dlg->button(RbDlg::IDC_LEARN)->IsEnabled() != 0;
+    })) << "sensor status " << ctrl->sensorStatus();
     click(RbDlg::IDC_LEARN);
     ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::RBEdit && ctrl->rbEditCoder(); }));
     EXPECT_FALSE(dlg->IsWindowVisible());

@@ -50,15 +50,15 @@ TEST(RigidBodyEditingEndToEnd, LearnImportCreateAndQuit)
     };
     ASSERT_TRUE(until([&] { return bool(dlg->findItem("SIMPROBE")); }));
     dlg->ShowWindow(SW_SHOW);
-    // No receiver of the status events sets the sensor's ready state here.
-    ctrl->setSensorStatusValue(13);
-    dlg->refresh();
-
-    // "NEWRB" typed, Learn pressed.
+    // "NEWRB" typed, Learn pressed once the server's status events say the
+    // sensor is ready (the dialog follows them).
     testsupport::InputDriver input;
     dlg->nameField().SetWindowText("NEWRB");
     testsupport::settleGui();
-    ASSERT_TRUE(dlg->button(DlgRBDBEdit::IDC_LEARN)->IsEnabled());
+    ASSERT_TRUE(until([&] {
+        dlg->refresh();
+        return dlg->button(DlgRBDBEdit::IDC_LEARN)->IsEnabled() != 0;
+    })) << "sensor status " << ctrl->sensorStatus();
     korvotest::clickControl(input, dlg->button(DlgRBDBEdit::IDC_LEARN)->GetHandle());
     ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::RBEdit && ctrl->rbEditCoder(); }));
     EXPECT_EQ(ctrl->stiffsetToEdit(), "NEWRB");
