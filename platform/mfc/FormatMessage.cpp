@@ -11,7 +11,7 @@ namespace win {
 
 namespace {
 
-// One insert's printf specification ("ld" of "%1!ld!"): flags, width and
+// One insert's printf format ("ld" of "%1!ld!"): flags, width and
 // precision, a size prefix and a conversion. False for what it cannot print.
 struct InsertFormat {
     std::string head;  // "%" with flags, width and precision
