@@ -10,6 +10,7 @@
 #include "platform/mfc/Afx.h"
 #include "platform/win/LastError.h"
 #include "support/lang/TxtData.h"
+#include "ui/app/OspGui/CalibWindowTools.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr win::COLORREF kGuidedBackground = win::RGB(221, 227, 228);
 constexpr win::COLORREF kGuidedBlack = win::RGB(0, 0, 0);
 
 std::string guidedText(unsigned id) { return TxtData::getInstance().gettext(id); }
@@ -563,17 +563,7 @@ win::LRESULT CalibTxWnd::handle(win::UINT message, win::WPARAM wParam, win::LPAR
     case win::WM_COMMAND:
         if (HIWORD(wParam) == 0) onButton(LOWORD(wParam));
         return 0;
-    case win::WM_PAINT: {
-        win::PAINTSTRUCT ps;
-        const win::HDC dc = win::BeginPaint(_hWnd, &ps);
-        win::RECT r;
-        win::GetClientRect(_hWnd, &r);
-        const win::HBRUSH brush = win::CreateSolidBrush(kGuidedBackground);
-        win::FillRect(dc, &r, brush);
-        win::DeleteObject(brush);
-        win::EndPaint(_hWnd, &ps);
-        return 0;
-    }
+    case win::WM_PAINT: calibwnd::paintBackground(_hWnd); return 0;
     case win::WM_ACTIVATE:
         if (LOWORD(wParam) == win::WA_INACTIVE) {
             const win::HWND focus = win::GetFocus();

@@ -24,7 +24,8 @@ void registerClass(const char* className, win::WNDPROC proc, const char* source)
 // The text broken into lines at spaces so that each fits `width` pixels in
 // the text control's font (a single word wider than that keeps its line).
 std::string wrapText(const ColorStatic& control, const std::string& text, int width);
-// Fills the client area with the windows' background.
+// Fills the client area with the windows' background (221, 227, 228):
+// the calibration windows' and the image preview panel's.
 void paintBackground(win::HWND hwnd);
 
 // The control's window goes first (it still reaches its object), then the

@@ -10,6 +10,7 @@
 #include "platform/widgetry/MsgWnd.h"
 #include "platform/win/LastError.h"
 #include "support/lang/TxtData.h"
+#include "ui/app/OspGui/CalibWindowTools.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OspGui/TargetsViewer.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr win::COLORREF kCalibBackground = win::RGB(221, 227, 228);
 constexpr win::COLORREF kGrey = win::RGB(160, 160, 160);
 constexpr win::COLORREF kBlack = win::RGB(0, 0, 0);
 constexpr int kLine1Y = 140;
@@ -423,17 +423,7 @@ win::LRESULT FirstCalibTxWnd::handle(win::UINT message, win::WPARAM wParam, win:
     case win::WM_COMMAND:
         if (HIWORD(wParam) == 0) onButton(LOWORD(wParam));
         return 0;
-    case win::WM_PAINT: {
-        win::PAINTSTRUCT ps;
-        const win::HDC dc = win::BeginPaint(_hWnd, &ps);
-        win::RECT r;
-        win::GetClientRect(_hWnd, &r);
-        const win::HBRUSH brush = win::CreateSolidBrush(kCalibBackground);
-        win::FillRect(dc, &r, brush);
-        win::DeleteObject(brush);
-        win::EndPaint(_hWnd, &ps);
-        return 0;
-    }
+    case win::WM_PAINT: calibwnd::paintBackground(_hWnd); return 0;
     case win::WM_ACTIVATE:
         if (LOWORD(wParam) == win::WA_INACTIVE) {
             const win::HWND focus = win::GetFocus();

@@ -7,6 +7,7 @@
 #include "comm/doortalk/UforImagePreviewDoorCoder.h"
 #include "platform/win/LastError.h"
 #include "support/lang/TxtData.h"
+#include "ui/app/OspGui/CalibWindowTools.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/HelpDocument.h"
 #include "ui/app/KorvoGlobals.h"
@@ -216,17 +217,7 @@ win::LRESULT ImagePreviewWnd::handle(win::UINT message, win::WPARAM wParam, win:
     case win::WM_COMMAND:
         if (HIWORD(wParam) == 0) onCommand(LOWORD(wParam));
         return 0;
-    case win::WM_PAINT: {
-        win::PAINTSTRUCT ps;
-        win::HDC dc = win::BeginPaint(_hWnd, &ps);
-        win::RECT r;
-        win::GetClientRect(_hWnd, &r);
-        win::HBRUSH brush = win::CreateSolidBrush(kPanelBackground);
-        win::FillRect(dc, &r, brush);
-        win::DeleteObject(brush);
-        win::EndPaint(_hWnd, &ps);
-        return 0;
-    }
+    case win::WM_PAINT: calibwnd::paintBackground(_hWnd); return 0;
     case win::WM_CTLCOLORBTN:
     case win::WM_CTLCOLORSTATIC:
     case win::WM_CTLCOLORMSGBOX:
