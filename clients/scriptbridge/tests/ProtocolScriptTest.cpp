@@ -100,7 +100,7 @@ HRESULT createProtocolObject(IUnknown* outer, REFIID riid, void** ppv)
 
 std::string dataScript(const char* name)
 {
-    return std::filesystem::absolute(std::filesystem::path("data") / name).string();
+    return (std::filesystem::path(SCRIPTBRIDGE_TEST_DATA) / name).string();
 }
 
 // A parameter of the host (counts only).
