@@ -44,14 +44,18 @@ FakeHost::FakeHost() = default;
 
 FakeHost::~FakeHost()
 {
-    _thread.run([this] {
-        for (ICMMCNCController* c : _controllers)
-            if (c) c->Release();
-        _controllers.clear();
-        if (_protocol) _protocol->Release();
-        _protocol = nullptr;
-        _framework = nullptr;
-    });
+    _thread.run([this] { releaseHere(); });
+}
+
+void FakeHost::releaseHere()
+{
+    for (ICMMCNCController* c : _controllers)
+        if (c) c->Release();
+    _controllers.clear();
+    ICMMProtocol* protocol = _protocol;
+    _protocol = nullptr;
+    _framework = nullptr;
+    if (protocol) protocol->Release();
 }
 
 HRESULT FakeHost::create(const std::string& progId)

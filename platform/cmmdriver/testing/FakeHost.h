@@ -47,6 +47,8 @@ public:
     FakeHost();
     // Releases the controllers and the protocol on the host's thread.
     ~FakeHost();
+    // The same, called on the host's thread (from a message it dispatches).
+    void releaseHere();
     FakeHost(const FakeHost&) = delete;
     FakeHost& operator=(const FakeHost&) = delete;
 
