@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1057,6 +1058,87 @@ TEST_F(ProtocolScript, TheProtocolsCountStaysRightWhileAnotherThreadTakesItFromT
     });
     engineSide.join();
     EXPECT_EQ(before, count());
+}
+
+namespace protocolscripttest {
+
+// The host's CMM parameters (counts only); AddRef throws while asked to.
+class HostParameters final : public ICMMParameters {
+public:
+    std::atomic<ULONG> refs{1};
+    std::atomic<bool> throwOnAddRef{false};
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_ICMMParameters) return E_NOINTERFACE;
+        *ppv = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override
+    {
+        if (throwOnAddRef) throw std::runtime_error("the host's parameters are gone");
+        return ++refs;
+    }
+    ULONG Release() override { return --refs; }
+    HRESULT GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+}  // namespace protocolscripttest
+
+TEST_F(ProtocolScript, AProtocolScriptsEngineReadsTheParametersAsItGetsItsConnectorAndSaysWhenTheScriptHasStarted)
+{
+    protocolscripttest::HostParameters parameters;
+    const std::string path = script("start.js", "< protocolscript\nDebug.Print('top level');\n");
+    auto startLines = [&] {
+        std::vector<std::string> out;
+        for (const std::string& l : debug.lines())
+            if (l != "Stoping Script") out.push_back(l);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        bool given;
+        bool throws;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"none", false, false, "CCMMDriverScript_script_3 :: CANNOT GET PARAMETERS HR =    0"},
+        {"given", true, false, "CCMMDriverScript_script_3 :: OK ! CAN RETRIEVE CMMAMETERS HR =    0"},
+        {"throwing", true, true, "CCMMDriverScript_script_3 :: EXCEPTION CATCHED ! CAN RETRIEVE CMMAMETERS"},
+    };
+    for (const Case& c : cases) {
+        status().SetCMMParameters(c.given ? &parameters : nullptr);
+        parameters.throwOnAddRef = c.throws;
+        debug.clear();
+        ASSERT_EQ(S_OK, host->setScript(path)) << c.name;
+        parameters.throwOnAddRef = false;
+        EXPECT_EQ((std::vector<std::string>{c.line, "top level", "Script has started"}), startLines()) << c.name;
+        EXPECT_EQ(S_OK, isRunning()) << c.name;
+    }
+    status().SetCMMParameters(nullptr);
+    EXPECT_EQ(1u, parameters.refs.load()) << "the read kept no reference";
+
+    // A script that does not run has not started; an older script's engine
+    // reads no parameters.
+    debug.clear();
+    ASSERT_EQ(S_OK, host->setScript(script("broken.js", "< protocolscript\nfunction ( {\n")));
+    EXPECT_EQ(0u, debug.count("Script has started"));
+    EXPECT_EQ(1u, debug.starting("CCMMDriverScript_script_3 :: CANNOT").size());
+    debug.clear();
+    ASSERT_EQ(S_OK, host->setScript(protocolscripttest::dataScript("older.js")));
+    ASSERT_EQ(S_OK, host->connect(true));
+    EXPECT_TRUE(debug.starting("CCMMDriverScript_script_3").empty());
 }
 
 // On the GUI thread, where the dialog has its widgets.
