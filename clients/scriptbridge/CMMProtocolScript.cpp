@@ -111,7 +111,8 @@ private:
 };
 
 CMMProtocolScript::CMMProtocolScript()
-    : _creatingThread(std::this_thread::get_id()), _configurator(*this), _commands(*this),
+    : _creatingThread(std::this_thread::get_id()), _connectorChild(static_cast<ICMMProtocol&>(*this)),
+      _configurator(*this), _commands(*this),
       _connector(new Connector(*this))
 {
     ProtocolStatus().SetConnector(_connector);
@@ -178,6 +179,7 @@ HRESULT CMMProtocolScript::internalQueryInterface(REFIID iid, void** ppv)
     if (iid == IID_IProvideClassInfo2) return answer(static_cast<IProvideClassInfo2*>(this), ppv);
     if (iid == IID_IObjectSafety) return answer(static_cast<IObjectSafety*>(this), ppv);
     if (iid == IID__IScriptEngineCallback) return answer(static_cast<_IScriptEngineCallback*>(this), ppv);
+    if (iid == IID_IConnectorChild) return answer(static_cast<IConnectorChild*>(&_connectorChild), ppv);
     return CMMDriverLib::CCNCProtocolImpl::internalQueryInterface(iid, ppv);
 }
 

@@ -7,6 +7,7 @@
 #include "clients/scriptbridge/EngineApartment.h"
 #include "clients/scriptbridge/ScriptBridgeTypes.h"
 #include "clients/scriptbridge/ScriptManagement.h"
+#include "platform/cmmdriver/ConnectorChild.h"
 #include "platform/cmmdriver/ProtocolImpl.h"
 #include "platform/cmmdriver/UIExtensionCommands.h"
 
@@ -123,9 +124,9 @@ private:
 
 // The protocol object the host's framework creates and drives. Interfaces
 // in lookup order: ISupportErrorInfo, IProvideClassInfo, IProvideClassInfo2,
-// IObjectSafety, _IScriptEngineCallback, then the framework base's
-// (ICMMProtocol with IDispatch, IConnectionPointContainer,
-// _IConnectorParent). Created through com::createInstance (plain or
+// IObjectSafety, _IScriptEngineCallback, its connector-child link
+// (IConnectorChild), then the framework base's (ICMMProtocol with
+// IDispatch, IConnectionPointContainer, _IConnectorParent). Created through com::createInstance (plain or
 // aggregated); apartment model. Every framework event goes to the protocol
 // script that an engine runs on a thread of its own, through the adaptor
 // of the script's version.
@@ -257,6 +258,7 @@ public:
     _IScriptEngine* engine() const { return _engine; }
     win::DWORD engineThreadId() const { return _engineThread ? _engineThread->id() : 0; }
     CScriptProtocolAdaptor* adaptor() const { return _adaptor.get(); }
+    CMMDriverLib::CConnectorChild& connectorChild() { return _connectorChild; }
 
 private:
     // The framework's connector for this protocol, handed to the engines and
@@ -270,6 +272,9 @@ private:
     void setRestartEnabled(bool enabled);
 
     std::thread::id _creatingThread;
+    // The creating thread and the framework's parent connector, as the
+    // engines' probe databases have them.
+    CMMDriverLib::CConnectorChild _connectorChild;
     int _engineCalls = 0;
     bool _releasing = false;
     _IScriptEngine* _engine = nullptr;

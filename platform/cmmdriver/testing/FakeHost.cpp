@@ -40,6 +40,35 @@ HRESULT createBareProtocol(IUnknown* outer, REFIID riid, void** ppv)
 
 BareProtocolClass::BareProtocolClass() : RegisteredClass(kProgId, CLSID_BareProtocol, &createBareProtocol) {}
 
+HRESULT FakeParentConnector::QueryInterface(REFIID iid, void** ppv)
+{
+    *ppv = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IParentConnector)
+        *ppv = static_cast<IParentConnector*>(this);
+    else if (iid == IID__IConnectorParent && asParent)
+        *ppv = static_cast<_IConnectorParent*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+HRESULT FakeParentConnector::GetConnector(IParentConnector** pp)
+{
+    if (failWith != S_OK) return failWith;
+    *pp = next;
+    if (next) next->AddRef();
+    return S_OK;
+}
+
+HRESULT FakeParentConnector::GetControlledObject(IUnknown** pp)
+{
+    if (failWith != S_OK) return failWith;
+    *pp = controlled;
+    if (controlled) controlled->AddRef();
+    return S_OK;
+}
+
 FakeHost::FakeHost() = default;
 
 FakeHost::~FakeHost()
