@@ -4,7 +4,10 @@
 
 namespace CMMDriverLib {
 
-CConnectorChild::CConnectorChild(IUnknown& owner) : _owner(owner), _ownerThread(win::GetCurrentThreadId()) {}
+CConnectorChild::CConnectorChild(IUnknown& owner)
+    : _owner(owner), _ownerThread(win::GetCurrentThreadId())
+{
+}
 
 CConnectorChild::~CConnectorChild()
 {

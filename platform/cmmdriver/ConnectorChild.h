@@ -19,7 +19,10 @@ public:
     CConnectorChild(const CConnectorChild&) = delete;
     CConnectorChild& operator=(const CConnectorChild&) = delete;
 
-    HRESULT QueryInterface(REFIID iid, void** ppv) override { return _owner.QueryInterface(iid, ppv); }
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        return _owner.QueryInterface(iid, ppv);
+    }
     ULONG AddRef() override { return _owner.AddRef(); }
     ULONG Release() override { return _owner.Release(); }
 

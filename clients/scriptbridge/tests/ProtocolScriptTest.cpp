@@ -890,9 +890,9 @@ public:
     HostWindow(cmmhost::FakeHost& host, std::function<void()> action) : _host(host), _action(std::move(action))
     {
         _window.reset(_host.run([this] {
-            return new testsupport::RecordingWindow([this](win::UINT m, win::WPARAM w, win::LPARAM l) {
+            return new testsupport::RecordingWindow([this](win::UINT m, win::WPARAM, win::LPARAM) -> win::LRESULT {
                 if (m == kAct) _action();
-                return m == kAct ? 0 : win::DefWindowProc(nullptr, m, w, l);
+                return 0;
             });
         }));
     }
@@ -1003,7 +1003,8 @@ TEST_F(ProtocolScript, AProtocolReleasedDuringAnEngineCallGoesWhenTheCallHasRetu
 {
     ASSERT_EQ(S_OK, host->setScript(script("pending.js", "< protocolscript version = 3\n"
                                                          "function Protocol_OnStartTransaction() {\n"
-                                                         "  Debug.Print('starting'); Sleep(100); Debug.Print('started');\n"
+                                                         "  Debug.Print('starting'); Sleep(100);\n"
+                                                         "  Debug.Print('started');\n"
                                                          "}\n")));
     std::promise<void> released;
     std::future<void> done = released.get_future();
@@ -1013,7 +1014,8 @@ TEST_F(ProtocolScript, AProtocolReleasedDuringAnEngineCallGoesWhenTheCallHasRetu
     });
     const double start = clock.nowMs();
     ICMMProtocol* protocol = host->protocol();
-    auto transaction = std::async(std::launch::async, [&] { return host->run([&] { return protocol->StartTransaction(); }); });
+    auto transaction =
+        std::async(std::launch::async, [&] { return host->run([&] { return protocol->StartTransaction(); }); });
     ASSERT_TRUE(timekeep::Clock::instance().awaitWaitFor(timekeep::fromMs(start + 100), std::chrono::seconds(10)));
     window.act();
     const bool served = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
