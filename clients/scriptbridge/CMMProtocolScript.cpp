@@ -111,7 +111,8 @@ private:
 };
 
 CMMProtocolScript::CMMProtocolScript()
-    : _creatingThread(std::this_thread::get_id()), _configurator(*this), _commands(*this),
+    : _creatingThread(std::this_thread::get_id()), _connectorChild(static_cast<ICMMProtocol&>(*this)),
+      _configurator(*this), _commands(*this),
       _connector(new Connector(*this))
 {
     ProtocolStatus().SetConnector(_connector);
@@ -125,6 +126,20 @@ CMMProtocolScript::~CMMProtocolScript()
 }
 
 ICMMProtocolScriptManagement* CMMProtocolScript::management() { return _connector; }
+
+CMMProtocolScript::CallScope::CallScope(CMMProtocolScript& protocol, bool engineCall)
+    : _protocol(protocol), _self(protocol._releasing ? nullptr : protocol.GetControllingUnknown()),
+      _engineCall(engineCall)
+{
+    if (_self) _self->AddRef();
+    if (_engineCall) ++_protocol._engineCalls;
+}
+
+CMMProtocolScript::CallScope::~CallScope()
+{
+    if (_engineCall) --_protocol._engineCalls;
+    if (_self) _self->Release();
+}
 
 HRESULT CMMProtocolScript::FinalConstruct()
 {
@@ -142,6 +157,8 @@ HRESULT CMMProtocolScript::FinalConstruct()
 
 void CMMProtocolScript::FinalRelease()
 {
+    // No scope takes a reference from here on.
+    _releasing = true;
     put_Connected(VARIANT_FALSE);
     if (_engine) _engine->Shutdown();
     CMMDriverLib::CCNCProtocolImpl::FinalRelease();
@@ -162,6 +179,7 @@ HRESULT CMMProtocolScript::internalQueryInterface(REFIID iid, void** ppv)
     if (iid == IID_IProvideClassInfo2) return answer(static_cast<IProvideClassInfo2*>(this), ppv);
     if (iid == IID_IObjectSafety) return answer(static_cast<IObjectSafety*>(this), ppv);
     if (iid == IID__IScriptEngineCallback) return answer(static_cast<_IScriptEngineCallback*>(this), ppv);
+    if (iid == IID_IConnectorChild) return answer(static_cast<IConnectorChild*>(&_connectorChild), ppv);
     return CMMDriverLib::CCNCProtocolImpl::internalQueryInterface(iid, ppv);
 }
 
@@ -195,6 +213,7 @@ HRESULT CMMProtocolScript::SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DW
 HRESULT CMMProtocolScript::ProbeDatabaseHasChanged()
 {
     ManageModuleState state;
+    CallScope call(*this);
     if (!InstalledProbeDatabase()) return S_FALSE;
     InstallProbeDatabase();
     return S_OK;
@@ -210,6 +229,7 @@ HRESULT CMMProtocolScript::get_Configurator(ICMMProtocolConfigurator** pVal)
 
 HRESULT CMMProtocolScript::StartTransaction()
 {
+    CallScope call(*this);
     const HRESULT hr = CCNCProtocolImpl::StartTransaction();
     if (FAILED(hr)) return hr;
     if (_adaptor) _adaptor->OnStartTransaction();
@@ -218,6 +238,7 @@ HRESULT CMMProtocolScript::StartTransaction()
 
 HRESULT CMMProtocolScript::StopTransaction()
 {
+    CallScope call(*this);
     const HRESULT hr = CCNCProtocolImpl::StopTransaction();
     if (FAILED(hr)) return hr;
     if (_adaptor) _adaptor->OnStopTransaction();
@@ -226,6 +247,7 @@ HRESULT CMMProtocolScript::StopTransaction()
 
 HRESULT CMMProtocolScript::ForceCurrentPositionUpdate()
 {
+    CallScope call(*this);
     if (_adaptor) _adaptor->UpdateCurrentPosition();
     return S_OK;
 }
@@ -236,10 +258,17 @@ HRESULT CMMProtocolScript::get_UIExtensionCommands(ICMMUIExtensionCommands** pVa
     return _commands.QueryInterface(IID_ICMMUIExtensionCommands, reinterpret_cast<void**>(pVal));
 }
 
+HRESULT CMMProtocolScript::put_Connected(VARIANT_BOOL newVal)
+{
+    CallScope alive(*this, false);
+    return CCNCProtocolImpl::put_Connected(newVal);
+}
+
 // ---- the engine's life ----
 
 HRESULT CMMProtocolScript::StartScriptEngine()
 {
+    CallScope call(*this);
     if (_engine && _engine->IsRunning() == S_OK) return S_OK;
     if (!_engine) {
         const bool protocolScript = _configurator.protocolScriptFlag() == 1;
@@ -274,9 +303,15 @@ HRESULT CMMProtocolScript::StartScriptEngine()
     return S_OK;
 }
 
-void CMMProtocolScript::TearDownEngine()
+HRESULT CMMProtocolScript::TearDownEngine()
 {
-    if (!_engine) return;
+    // The adaptor and the engine in use stay until the call returns.
+    if (InEngineCall()) {
+        LOG4CPLUS_WARN(logger(), "the script engine is not replaced while the protocol waits on it");
+        return RPC_E_CALL_REJECTED;
+    }
+    if (!_engine) return S_OK;
+    CallScope call(*this);
     // The script's own database goes first: it would keep the engine, and
     // its thread, alive.
     if (_customDatabase) {
@@ -289,6 +324,7 @@ void CMMProtocolScript::TearDownEngine()
     _engine = nullptr;
     _engineThread.reset();
     setRestartEnabled(false);
+    return S_OK;
 }
 
 void CMMProtocolScript::setRestartEnabled(bool enabled)
@@ -298,6 +334,7 @@ void CMMProtocolScript::setRestartEnabled(bool enabled)
 
 HRESULT CMMProtocolScript::DoConnect(BOOL connect)
 {
+    CallScope call(*this);
     if (connect) {
         const HRESULT hr = StartScriptEngine();
         if (FAILED(hr)) return hr;
@@ -320,6 +357,7 @@ HRESULT CMMProtocolScript::DoConnect(BOOL connect)
 HRESULT CMMProtocolScript::Configure()
 {
     ManageModuleState state;
+    CallScope call(*this);
     if (!_adaptor) return E_NOTIMPL;
     CMMDriverLib::CClientDisableModeless modeless(ProtocolStatus());
     VARIANT result;
@@ -342,15 +380,25 @@ HRESULT CMMProtocolScript::Configure()
 HRESULT CMMProtocolScript::ExecuteCommand(UINT id)
 {
     ManageModuleState state;
+    CallScope alive(*this, false);
     if (id == kRestartCommand) {
-        if (_engine) {
+        if (_engine && InEngineCall()) {
+            // The engine would stop once the call returns and not run again.
+            LOG4CPLUS_WARN(logger(), "the script is not restarted while the protocol waits on it");
+        } else if (_engine) {
+            CallScope call(*this);
             if (_engine->IsRunning() == S_OK) _engine->Stop();
             StartScriptEngine();
         }
     } else if (id == kInformationCommand) {
+        bool running = false;
+        {
+            CallScope call(*this);
+            running = _engine && _engine->IsRunning() == S_OK;
+        }
         CMMDriverLib::CClientDisableModeless modeless(ProtocolStatus());
         CScriptInfoDialog dialog(CWnd::FromHandle(ProtocolStatus().GetParentWnd()));
-        dialog.m_running = _engine && _engine->IsRunning() == S_OK ? 1 : 0;
+        dialog.m_running = running ? 1 : 0;
         dialog.m_scriptPath = _configurator.fileName();
         dialog.m_engineVersion = _configurator.protocolScriptFlag() == 1 ? 3 : 2;
         dialog.DoModal();
@@ -362,12 +410,14 @@ HRESULT CMMProtocolScript::ExecuteCommand(UINT id)
 
 HRESULT CMMProtocolScript::CancelCNCAction()
 {
+    CallScope call(*this);
     if (_adaptor) _adaptor->CancelCurrentCNCAction();
     return S_OK;
 }
 
 void CMMProtocolScript::OnProbeTipChanged(IDispatch* oldTip, IDispatch* newTip)
 {
+    CallScope call(*this);
     CCNCProtocolImpl::OnProbeTipChanged(oldTip, newTip);
     double x = 0, y = 0, z = 0;
     GetErrorMapProbeOffset(&x, &y, &z);
@@ -376,21 +426,25 @@ void CMMProtocolScript::OnProbeTipChanged(IDispatch* oldTip, IDispatch* newTip)
 
 void CMMProtocolScript::OnCNCControllingLockChanged(BOOL locked)
 {
+    CallScope call(*this);
     if (_adaptor) _adaptor->CNCControllingLockChanged(locked);
 }
 
 void CMMProtocolScript::OnManualModeChanged(BOOL manual)
 {
+    CallScope call(*this);
     if (_adaptor) _adaptor->ManualModeChanged(manual);
 }
 
 void CMMProtocolScript::OnCMMParameterChanged(ICMMParameter* parameter)
 {
+    CallScope call(*this);
     if (_adaptor) _adaptor->OnCMMParameterChanged(parameter);
 }
 
 void CMMProtocolScript::OnCMMParameterChangeRequested(ICMMParameter* parameter, VARIANT newValue, BOOL* accept)
 {
+    CallScope call(*this);
     if (!_adaptor) return;
     // The framework's answer as the script's by-reference boolean.
     VARIANT answer;
@@ -409,11 +463,13 @@ HRESULT CMMProtocolScript::QueryProbeHeadProtocol(IIndexableProbeHeadProtocol** 
 {
     if (!ppHead) return E_POINTER;
     *ppHead = nullptr;
+    CallScope call(*this);
     return _engine ? _engine->GetProbeHeadProtocol(ppHead) : S_OK;
 }
 
 HRESULT CMMProtocolScript::InstallProbeDatabase()
 {
+    CallScope call(*this);
     if (!_engine || _engine->IsRunning() != S_OK) return S_FALSE;
     ISimpleProbeDatabase* custom = nullptr;
     _engine->GetCustomProbeDatabase(&custom);
@@ -461,6 +517,7 @@ template <class Move>
 HRESULT CMMProtocolScript::verifiedMove(const char* name, status* result, bool modal, Move move, const char* leaving)
 {
     if (!result) return E_POINTER;
+    CallScope call(*this);
     CMMDriverLib::CThreadSafeCMMProtocolStatus& cnc = ProtocolStatus();
     const CNCSTATUS now = cnc.GetCNCStatus();
     if (now == BUSY || now == UNINITIALIZED) {
@@ -520,6 +577,7 @@ HRESULT CMMProtocolScript::LockVerified_TouchPoint(double x, double y, double z,
 HRESULT CMMProtocolScript::LockVerified_MultiMoveTo(const double* points, LONG count, status* result)
 {
     if (!result) return E_POINTER;
+    CallScope call(*this);
     try {
         CMMDriverLib::CThreadSafeCMMProtocolStatus& cnc = ProtocolStatus();
         const CNCSTATUS now = cnc.GetCNCStatus();

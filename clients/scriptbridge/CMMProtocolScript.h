@@ -7,6 +7,7 @@
 #include "clients/scriptbridge/EngineApartment.h"
 #include "clients/scriptbridge/ScriptBridgeTypes.h"
 #include "clients/scriptbridge/ScriptManagement.h"
+#include "platform/cmmdriver/ConnectorChild.h"
 #include "platform/cmmdriver/ProtocolImpl.h"
 #include "platform/cmmdriver/UIExtensionCommands.h"
 
@@ -42,10 +43,11 @@ public:
     // A copy of the name (a null out pointer: nothing, S_OK).
     HRESULT get_ScriptFilename(BSTR* pVal) override;
     // Loads a new script: E_INVALIDARG (nothing changed) for a null name or
-    // one of no file; the very string held: S_OK at once. Otherwise the
-    // running engine goes, the name is kept, the file's meta lines set the
-    // protocol-script flag (a file that does not read: 0) and a protocol
-    // script starts at once; S_OK.
+    // one of no file; the very string held: S_OK at once; while the
+    // protocol waits on a call into its engine, RPC_E_CALL_REJECTED (nothing
+    // changed). Otherwise the running engine goes, the name is kept, the
+    // file's meta lines set the protocol-script flag (a file that does not
+    // read: 0) and a protocol script starts at once; S_OK.
     HRESULT put_ScriptFilename(BSTR newVal) override;
 
     // The framework's reference and text (outside the COM interface).
@@ -122,9 +124,9 @@ private:
 
 // The protocol object the host's framework creates and drives. Interfaces
 // in lookup order: ISupportErrorInfo, IProvideClassInfo, IProvideClassInfo2,
-// IObjectSafety, _IScriptEngineCallback, then the framework base's
-// (ICMMProtocol with IDispatch, IConnectionPointContainer,
-// _IConnectorParent). Created through com::createInstance (plain or
+// IObjectSafety, _IScriptEngineCallback, its connector-child link
+// (IConnectorChild), then the framework base's (ICMMProtocol with
+// IDispatch, IConnectionPointContainer, _IConnectorParent). Created through com::createInstance (plain or
 // aggregated); apartment model. Every framework event goes to the protocol
 // script that an engine runs on a thread of its own, through the adaptor
 // of the script's version.
@@ -205,17 +207,44 @@ public:
     // without a running engine.
     HRESULT InstallProbeDatabase() override;
 
+    // Connecting and disconnecting run with the protocol kept alive (the
+    // base's own part follows the hook).
+    HRESULT put_Connected(VARIANT_BOOL newVal) override;
+
     // Starts the script, creating its engine (and adaptor) when there is
     // none; a failed run answers DISP_E_EXCEPTION with the error text and
     // keeps the engine.
     HRESULT StartScriptEngine();
     // Adaptor, engine (after Shutdown) and its thread go; the restart
-    // command is disabled.
-    void TearDownEngine();
+    // command is disabled. RPC_E_CALL_REJECTED, nothing done, while the
+    // protocol waits on a call into the engine.
+    HRESULT TearDownEngine();
     // The configurator's Configure.
     HRESULT Configure();
-    // A command's Execute.
+    // A command's Execute. The restart is skipped while the protocol waits
+    // on a call into the engine.
     HRESULT ExecuteCommand(UINT id);
+
+    // Keeps the protocol alive for the scope of a host call (a reference of
+    // its own, none once its release has begun); with `engineCall` the
+    // protocol counts as waiting on its engine meanwhile. Every wait on the
+    // engine dispatches the thread's messages, so the host can call in (or
+    // release the protocol) from inside it.
+    class CallScope {
+    public:
+        explicit CallScope(CMMProtocolScript& protocol, bool engineCall = true);
+        // The reference goes last: it may end the protocol.
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        CMMProtocolScript& _protocol;
+        IUnknown* _self;
+        bool _engineCall;
+    };
+    // Whether a call into the engine is under way.
+    bool InEngineCall() const { return _engineCalls > 0; }
     // The script's answer to a move as the action status (`name` for the
     // debugger output); sets the CNC status as the rules say.
     void ScriptResultToStatus(const char* name, HRESULT outcome, VARIANT* result, status* out);
@@ -229,6 +258,7 @@ public:
     _IScriptEngine* engine() const { return _engine; }
     win::DWORD engineThreadId() const { return _engineThread ? _engineThread->id() : 0; }
     CScriptProtocolAdaptor* adaptor() const { return _adaptor.get(); }
+    CMMDriverLib::CConnectorChild& connectorChild() { return _connectorChild; }
 
 private:
     // The framework's connector for this protocol, handed to the engines and
@@ -242,6 +272,11 @@ private:
     void setRestartEnabled(bool enabled);
 
     std::thread::id _creatingThread;
+    // The creating thread and the framework's parent connector, as the
+    // engines' probe databases have them.
+    CMMDriverLib::CConnectorChild _connectorChild;
+    int _engineCalls = 0;
+    bool _releasing = false;
     _IScriptEngine* _engine = nullptr;
     std::unique_ptr<CEngineThread> _engineThread;
     // The installed database is the engine's own: it holds the engine.

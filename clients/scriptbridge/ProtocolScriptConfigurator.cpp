@@ -109,7 +109,12 @@ HRESULT CProtocolScriptConfigurator::put_ScriptFilename(BSTR newVal)
     if (path.empty() || !std::filesystem::exists(path, error)) return E_INVALIDARG;
     BSTR name = copyOf(newVal);
     if (!name) return E_OUTOFMEMORY;
-    _owner.TearDownEngine();
+    CMMProtocolScript::CallScope alive(_owner, false);
+    const HRESULT refused = _owner.TearDownEngine();
+    if (FAILED(refused)) {
+        SysFreeString(name);
+        return refused;
+    }
     SysFreeString(_fileName);
     _fileName = name;
     _protocolScript = protocolScriptFlagOf(path);

@@ -1,5 +1,6 @@
 #include "clients/scriptbridge/ScriptEngines.h"
 
+#include <cstdio>
 #include <new>
 
 #include <log4cplus/loggingmacros.h>
@@ -8,6 +9,7 @@
 #include "clients/scriptbridge/ScriptBridgeLogger.h"
 #include "clients/scriptbridge/ScriptBridgeModule.h"
 #include "platform/com/ObjBase.h"
+#include "platform/win/DebugOutput.h"
 #include "platform/win/Threads.h"
 #include "platform/win/Window.h"
 
@@ -24,22 +26,6 @@ com::TypeInfoHolder& driver2ScriptTypeInfo()
     static com::TypeInfoHolder h(LIBID_ScriptBridgeLib, 1, 0, IID__ICMMDriver2Script);
     return h;
 }
-
-namespace {
-
-// Runs the script again and finds its timer handler by name.
-bool runAndPrepare(CScriptEngineHost& host, const OLECHAR* handler)
-{
-    if (!host.RestartScript()) return false;
-    IDispatch* dispatch = nullptr;
-    if (SUCCEEDED(host.GetCommandDispatch(&dispatch))) {
-        host.PrepareTimerHandler(dispatch, handler);
-        dispatch->Release();
-    }
-    return true;
-}
-
-}  // namespace
 
 // ---- CMMDriverScript3Internal ----
 
@@ -75,8 +61,37 @@ HRESULT CMMDriverScript3Internal::internalQueryInterface(REFIID iid, void** ppv)
 
 bool CMMDriverScript3Internal::RunScript()
 {
+    const bool started = RestartScript();
+    if (started) {
+        IDispatch* dispatch = nullptr;
+        if (SUCCEEDED(GetCommandDispatch(&dispatch))) PrepareTimerHandler(dispatch, u"Protocol_OnTimer");
+        win::OutputDebugStringA("Script has started\n");
+        if (dispatch) dispatch->Release();
+    }
+    // Points the script's own start sent average into no contact.
     _averagedPoint.Reset();
-    return runAndPrepare(*this, u"Protocol_OnTimer");
+    return started;
+}
+
+HRESULT CMMDriverScript3Internal::put_ManagementObject(IUnknown* newVal)
+{
+    const HRESULT hr = CScriptEngineHost::put_ManagementObject(newVal);
+    if (FAILED(hr)) return hr;
+    // Read once now, so that the parameter object exists from the start.
+    try {
+        ICMMParameters* parameters = nullptr;
+        const HRESULT got = get_CMMParameters(&parameters);
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      parameters ? "CCMMDriverScript_script_3 :: OK ! CAN RETRIEVE CMMAMETERS HR = %4X\n"
+                                 : "CCMMDriverScript_script_3 :: CANNOT GET PARAMETERS HR = %4X\n",
+                      static_cast<unsigned>(got));
+        if (parameters) parameters->Release();
+        win::OutputDebugStringA(line);
+    } catch (...) {
+        win::OutputDebugStringA("CCMMDriverScript_script_3 :: EXCEPTION CATCHED ! CAN RETRIEVE CMMAMETERS\n");
+    }
+    return S_OK;
 }
 
 void CMMDriverScript3Internal::AddNamedItems()

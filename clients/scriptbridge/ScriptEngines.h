@@ -53,9 +53,15 @@ public:
     void FinalRelease();
     HRESULT internalQueryInterface(REFIID iid, void** ppv);
 
+    // The script start of the host; once the script runs, its
+    // "Protocol_OnTimer" and the debugger line "Script has started". The
+    // averaged tracking point is emptied in every case.
     bool RunScript() override;
     void AddNamedItems() override;
     CScriptProtocolAdaptor* CreateAdaptor() override;
+    // The host's part, then one read of the CMM parameters, told on the
+    // debugger output (got them, did not, or an exception); S_OK.
+    HRESULT put_ManagementObject(IUnknown* newVal) override;
 
     // Serves the thread's messages for `lTime` ms (input discarded); S_OK.
     HRESULT Sleep(LONG lTime) override;

@@ -5,7 +5,6 @@
 
 #include "clients/scriptbridge/ScriptBridgeApp.h"
 #include "clients/scriptbridge/ScriptEngineHost.h"
-#include "platform/win/Threads.h"
 
 namespace scriptbridge {
 
@@ -17,7 +16,7 @@ CScriptProbeDatabase::CScriptProbeDatabase(IUnknown& owner, CScriptEngineHost& h
     : _owner(owner),
       _host(host),
       _events(*this, DIID__ISimpleProbeDatabaseEvents),
-      _ownerThread(win::GetCurrentThreadId())
+      _link(static_cast<ISimpleProbeDatabase&>(*this))
 {
 }
 
@@ -29,6 +28,8 @@ HRESULT CScriptProbeDatabase::QueryInterface(REFIID iid, void** ppv)
         *ppv = static_cast<ISimpleProbeDatabase*>(this);
     else if (iid == IID_IConnectionPointContainer)
         *ppv = static_cast<IConnectionPointContainer*>(this);
+    else if (iid == IID_IConnectorChild)
+        *ppv = static_cast<IConnectorChild*>(&_link);
     else
         return E_NOINTERFACE;
     AddRef();

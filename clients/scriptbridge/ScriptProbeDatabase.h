@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/cmmdriver/CMMDriverLib.h"
+#include "platform/cmmdriver/ConnectorChild.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/win/WinTypes.h"
 
@@ -15,7 +16,8 @@ class CScriptEngineHost;
 // what the script set: name (UTF-8), diameter (mm) and sensor type.
 // Interfaces: ISimpleProbeDatabase with IDispatch (the framework's
 // library), IConnectionPointContainer (one point, for
-// _ISimpleProbeDatabaseEvents). Called on the engine's thread.
+// _ISimpleProbeDatabaseEvents) and the framework's IConnectorChild. Called
+// on the engine's thread.
 class CScriptProbeDatabase final
     : public com::DispatchImpl<ISimpleProbeDatabase, &CMMDriverLib::probeDatabaseTypeInfo>,
       public IConnectionPointContainer {
@@ -62,7 +64,8 @@ public:
     void setDiameter(double diameter);
     LONG type() const { return _type; }
     void setType(LONG type);
-    win::DWORD ownerThread() const { return _ownerThread; }
+    win::DWORD ownerThread() const { return _link.ownerThread(); }
+    CMMDriverLib::CConnectorChild& connectorChild() { return _link; }
 
 private:
     void fireProbeTipChanged();
@@ -74,7 +77,8 @@ private:
     double _diameter = -1.0;
     LONG _type = RIGIDPROBE_SPHERE;
     com::ConnectionPoint _events;
-    win::DWORD _ownerThread;
+    // The creating thread and the framework's parent connector.
+    CMMDriverLib::CConnectorChild _link;
 };
 
 }  // namespace scriptbridge

@@ -39,7 +39,7 @@ std::string changeProbeText(LONG number)
 
 CScripterProbeDatabase::CScripterProbeDatabase(IUnknown& owner, CScriptEngineHost& host)
     : _owner(owner), _host(host), _events(*this, DIID__ISimpleProbeDatabaseEvents),
-      _ownerThread(win::GetCurrentThreadId())
+      _link(static_cast<ISimpleProbeDatabase&>(*this))
 {
 }
 
@@ -52,6 +52,8 @@ HRESULT CScripterProbeDatabase::QueryInterface(REFIID iid, void** ppv)
         p = static_cast<ISimpleProbeDatabase*>(this);
     else if (iid == IID_IConnectionPointContainer)
         p = static_cast<IConnectionPointContainer*>(this);
+    else if (iid == IID_IConnectorChild)
+        p = static_cast<IConnectorChild*>(&_link);
     if (!p) return E_NOINTERFACE;
     *ppv = p;
     AddRef();

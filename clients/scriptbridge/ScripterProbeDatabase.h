@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/cmmdriver/CMMDriverLib.h"
+#include "platform/cmmdriver/ConnectorChild.h"
 #include "platform/com/ConnectionPoint.h"
 
 namespace scriptbridge {
@@ -12,8 +13,9 @@ class CScriptEngineHost;
 // diameter and head angles the script reports; the host's request to edit
 // the database asks the script ("Scripter_OpenProbeSelectionDialogBox",
 // "Scripter_SelectProbe") or, without those functions, the operator.
-// Interfaces: ISimpleProbeDatabase with IDispatch (the framework's library)
-// and IConnectionPointContainer (one point, _ISimpleProbeDatabaseEvents).
+// Interfaces: ISimpleProbeDatabase with IDispatch (the framework's library),
+// IConnectionPointContainer (one point, _ISimpleProbeDatabaseEvents) and
+// the framework's IConnectorChild.
 class CScripterProbeDatabase final
     : public com::DispatchImpl<ISimpleProbeDatabase, &CMMDriverLib::probeDatabaseTypeInfo>,
       public IConnectionPointContainer {
@@ -70,7 +72,8 @@ public:
     }
     LONG probeNumber() const { return _probeNumber; }
     void setProbeNumber(LONG number) { _probeNumber = number; }
-    win::DWORD ownerThread() const { return _ownerThread; }
+    win::DWORD ownerThread() const { return _link.ownerThread(); }
+    CMMDriverLib::CConnectorChild& connectorChild() { return _link; }
     com::ConnectionPoint& events() { return _events; }
 
 private:
@@ -83,7 +86,8 @@ private:
     IUnknown& _owner;
     CScriptEngineHost& _host;
     com::ConnectionPoint _events;
-    win::DWORD _ownerThread;
+    // The creating thread and the framework's parent connector.
+    CMMDriverLib::CConnectorChild _link;
     double _diameter = 0;
     double _angleA = 0;
     double _angleB = 0;

@@ -117,8 +117,10 @@ inline constexpr IID IID_IProtocolFramework{0x5E1A0021, 0x7C3B, 0x4D2E,
 // from it (through CCNCProtocolImpl), puts its own interfaces first in its
 // table and answers the base's request for the controlling unknown.
 // Members of ICMMProtocol the framework does not implement answer
-// E_NOTIMPL. Apartment model: called on the thread that made it.
-class CProtocolImpl : public com::ObjectRoot,
+// E_NOTIMPL. Apartment model: called on the thread that made it; its
+// reference count alone is interlocked, since the connector hands the
+// protocol to the threads of the driver's engines.
+class CProtocolImpl : public com::ObjectRootEx<com::MultiThreadModel>,
                       public com::DispatchImpl<ICMMProtocol, &protocolTypeInfo>,
                       public IConnectionPointContainer,
                       public _IConnectorParent,

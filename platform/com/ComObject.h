@@ -27,15 +27,29 @@ private:
     std::atomic<LONG> _count{0};
 };
 
+// How an object's reference count is kept: plain for an object that only
+// its apartment's thread counts, interlocked for one whose references other
+// threads take and drop too.
+struct SingleThreadModel {
+    using Count = ULONG;
+};
+struct MultiThreadModel {
+    using Count = std::atomic<ULONG>;
+};
+
 // The base of a server's classes. A class `T` derives from it and from its
 // interfaces (whose IUnknown members stay pure: Object<T> and
 // ContainedObject<T> give them) and provides
 //   HRESULT internalQueryInterface(REFIID, void**)  (with IID_IUnknown)
-// and, when it needs them, FinalConstruct and FinalRelease. Its reference
-// count is plain: apartment model.
-class ObjectRoot {
+// and, when it needs them, FinalConstruct and FinalRelease. ObjectRoot
+// counts plainly (apartment model); ObjectRootEx<MultiThreadModel> counts
+// with interlocked operations.
+template <class Model>
+class ObjectRootEx {
 public:
-    virtual ~ObjectRoot() = default;
+    using ThreadModel = Model;
+
+    virtual ~ObjectRootEx() = default;
 
     HRESULT FinalConstruct() { return S_OK; }
     void FinalRelease() {}
@@ -55,7 +69,7 @@ protected:
         return S_OK;
     }
 
-    ULONG _refs = 0;
+    typename Model::Count _refs{0};
     ModuleLock* _module = nullptr;
 
     template <class T>
@@ -65,6 +79,8 @@ protected:
     template <class T>
     friend HRESULT createInstance(ModuleLock&, IUnknown*, REFIID, void**);
 };
+
+using ObjectRoot = ObjectRootEx<SingleThreadModel>;
 
 // The plain form: the object is its own identity.
 template <class T>
@@ -153,7 +169,7 @@ private:
         IUnknown* _outer;
     };
 
-    ULONG _refs = 0;
+    typename T::ThreadModel::Count _refs{0};
     Contained _contained;
 };
 

@@ -13,6 +13,8 @@
 #include "clients/scriptbridge/ScriptBridgeModule.h"
 #include "clients/scriptbridge/SynchronousCNCCall.h"
 #include "platform/cmmdriver/CMMDriverLib.h"
+#include "platform/cmmdriver/testing/FakeHost.h"
+#include "platform/win/Threads.h"
 #include "testing/ComTestSupport.h"
 #include "testing/RegistryTestSupport.h"
 
@@ -80,7 +82,7 @@ const std::vector<IID>& protocolInterfaces()
     static const std::vector<IID> all = {IID_ISupportErrorInfo,       IID_IProvideClassInfo, IID_IProvideClassInfo2,
                                          IID_IObjectSafety,           IID__IScriptEngineCallback, IID_ICMMProtocol,
                                          IID_IDispatch,               IID_IConnectionPointContainer,
-                                         IID__IConnectorParent};
+                                         IID__IConnectorParent,       IID_IConnectorChild};
     return all;
 }
 
@@ -174,6 +176,36 @@ TEST_F(Identity, ProtocolObjectAnswersItsInterfacesPlainAndAggregated)
         EXPECT_EQ(&outer, static_cast<CMMDriverLib::CProtocolImpl*>(parent)->GetControllingUnknown());
         parent->Release();
         EXPECT_EQ(0u, outer.inner->Release());
+    });
+}
+
+TEST_F(Identity, TheProtocolsConnectorChildLinkKeepsTheParentConnectorForItsCreatingThread)
+{
+    onHost([&] {
+        IUnknown* protocol = make<IUnknown>(CLSID_CMMProtocolScript, IID_IUnknown);
+        ASSERT_NE(nullptr, protocol);
+        IConnectorChild* child = query<IConnectorChild>(protocol, IID_IConnectorChild);
+        ASSERT_NE(nullptr, child);
+        auto* object = static_cast<scriptbridge::CMMProtocolScript*>(static_cast<ISupportErrorInfo*>(protocol));
+        EXPECT_EQ(win::GetCurrentThreadId(), object->connectorChild().ownerThread());
+        _IConnectorParent* parent = reinterpret_cast<_IConnectorParent*>(protocol);
+        EXPECT_EQ(S_OK, child->get_ParentObject(&parent));
+        EXPECT_EQ(nullptr, parent) << "no parent connector at creation";
+        cmmhost::FakeParentConnector connector, controlled;
+        connector.controlled = static_cast<IParentConnector*>(&controlled);
+        EXPECT_EQ(S_OK, child->putref_ParentConnector(&connector));
+        EXPECT_EQ(S_OK, child->get_ParentObject(&parent));
+        EXPECT_EQ(static_cast<_IConnectorParent*>(&controlled), parent);
+        parent->Release();
+        // Apart from the base's connector reference.
+        _IConnectorParent* base = query<_IConnectorParent>(protocol, IID__IConnectorParent);
+        EXPECT_EQ(S_OK, base->get_ParentConnector(&parent));
+        EXPECT_EQ(nullptr, parent);
+        base->Release();
+        child->Release();
+        EXPECT_EQ(2u, connector.refs);
+        EXPECT_EQ(0u, protocol->Release());
+        EXPECT_EQ(1u, connector.refs) << "released with the protocol";
     });
 }
 

@@ -261,7 +261,7 @@ TEST_F(ScriptBridgeLibrary, TheHostRunsAProtocolScriptThroughTheLibraryAndLetsIt
     {
         cmmhost::FakeHost host;
         ASSERT_EQ(S_OK, host.create("ScriptBridge.CMMProtocolScript"));
-        ASSERT_EQ(S_OK, host.setScript(std::filesystem::absolute("data/entries.js").string()));
+        ASSERT_EQ(S_OK, host.setScript((std::filesystem::path(SCRIPTBRIDGE_TEST_DATA) / "entries.js").string()));
         ASSERT_EQ(S_OK, host.connect(true));
         host.status()->SetCNCStatus(WAITING_FOR_COMMAND);
         const int c = host.addController();

@@ -237,6 +237,25 @@ function averaging(on) { UseAveragedTrackingForContactIJK = on; return UseAverag
     }
 }
 
+TEST_F(ProtocolObject, TrackingPointsOfTheScriptsStartAverageIntoNoContactDirection)
+{
+    start(R"(
+SendTrackingPoint(0, 0, 0);
+SendTrackingPoint(2, 0, 0);
+UseAveragedTrackingForContactIJK = true;
+function bare(x, y, z) { return attempt(function () { SendContactPoint(x, y, z); }); }
+function track(x, y, z) { SendTrackingPoint(x, y, z); }
+)");
+    EXPECT_EQ("ok", call(u"bare", {number(4), number(6), number(9)}));
+    call(u"track", {number(4), number(6), number(0)});
+    EXPECT_EQ("ok", call(u"bare", {number(4), number(6), number(9)}));
+    using P = CMMDriverLib::DeliveredPoint;
+    const std::vector<P> points = status().delivered();
+    ASSERT_EQ(5u, points.size());
+    EXPECT_EQ((P{P::Contact, 4, 6, 9, 0, 0, 0}), points[2]) << "no tracking point since the start";
+    EXPECT_EQ((P{P::Contact, 4, 6, 9, 0, 0, 1}), points[4]);
+}
+
 TEST_F(ProtocolObject, ExcessContactPointsAreDroppedWithinTheAutoRepeatIntervalOnlyWhenAsked)
 {
     start(R"(

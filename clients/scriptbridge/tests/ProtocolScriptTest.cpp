@@ -7,10 +7,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "clients/scriptbridge/CMMProtocolScript.h"
@@ -27,6 +31,7 @@
 #include "testing/ModalAnswers.h"
 #include "testing/RegistryTestSupport.h"
 #include "testing/TestSupport.h"
+#include "testing/WinTestSupport.h"
 
 namespace protocolscripttest {
 
@@ -100,7 +105,7 @@ HRESULT createProtocolObject(IUnknown* outer, REFIID riid, void** ppv)
 
 std::string dataScript(const char* name)
 {
-    return std::filesystem::absolute(std::filesystem::path("data") / name).string();
+    return (std::filesystem::path(SCRIPTBRIDGE_TEST_DATA) / name).string();
 }
 
 // A parameter of the host (counts only).
@@ -872,6 +877,270 @@ TEST_F(ProtocolScript, TheProtocolInstallsTheScriptsOwnProbeDatabaseOnlyWhenTheS
         ASSERT_TRUE(db);
         EXPECT_EQ("C:\\", static_cast<CMMDriverLib::CStandardProbeDatabase*>(db)->Folder()) << "the standard one";
     });
+}
+
+namespace protocolscripttest {
+
+// A window of the host's thread that runs `action` there each time it gets
+// kAct, a message the host dispatches wherever it waits.
+class HostWindow {
+public:
+    static constexpr win::UINT kAct = win::WM_APP + 0x51;
+
+    HostWindow(cmmhost::FakeHost& host, std::function<void()> action) : _host(host), _action(std::move(action))
+    {
+        _window.reset(_host.run([this] {
+            return new testsupport::RecordingWindow([this](win::UINT m, win::WPARAM, win::LPARAM) -> win::LRESULT {
+                if (m == kAct) _action();
+                return 0;
+            });
+        }));
+    }
+    ~HostWindow()
+    {
+        _host.run([this] { _window.reset(); });
+    }
+    void act() { win::PostMessage(_window->hwnd(), kAct, 0, 0); }
+
+private:
+    cmmhost::FakeHost& _host;
+    std::function<void()> _action;
+    std::unique_ptr<testsupport::RecordingWindow> _window;
+};
+
+// put_ScriptFilename of the host's protocol, on the calling thread.
+HRESULT putScript(ICMMProtocol* protocol, const std::string& path)
+{
+    ICMMProtocolConfigurator* configurator = nullptr;
+    HRESULT hr = protocol->get_Configurator(&configurator);
+    if (FAILED(hr)) return hr;
+    ICMMProtocolScriptConfigurator* script = nullptr;
+    hr = configurator->QueryInterface(IID_ICMMProtocolScriptConfigurator, reinterpret_cast<void**>(&script));
+    configurator->Release();
+    if (FAILED(hr)) return hr;
+    BSTR name = com::toBstr(path);
+    hr = script->put_ScriptFilename(name);
+    SysFreeString(name);
+    script->Release();
+    return hr;
+}
+
+// Execute of the host's protocol's command `item`, on the calling thread.
+HRESULT executeCommand(ICMMProtocol* protocol, LONG item)
+{
+    ICMMUIExtensionCommands* commands = nullptr;
+    HRESULT hr = protocol->get_UIExtensionCommands(&commands);
+    if (FAILED(hr)) return hr;
+    ICMMUIExtensionCommand* command = nullptr;
+    hr = commands->get_Item(item, &command);
+    commands->Release();
+    if (FAILED(hr)) return hr;
+    hr = command->Execute();
+    command->Release();
+    return hr;
+}
+
+}  // namespace protocolscripttest
+
+TEST_F(ProtocolScript, AScriptReplacedFromInsideAPendingCallIsRefusedAndTheCallEndsInTheScriptInUse)
+{
+    ASSERT_EQ(S_OK, host->setScript(script("pending.js", "< protocolscript version = 3\n"
+                                                         "function Protocol_RapidMoveTo(x, y, z) {\n"
+                                                         "  Debug.Print('moving'); Sleep(100); Debug.Print('moved');\n"
+                                                         "  return 1;\n"
+                                                         "}\n")));
+    const std::string second = script("second.js", "< protocolscript\nDebug.Print('second runs');\n");
+    ASSERT_EQ(S_OK, host->connect(true));
+    status().SetCNCStatus(WAITING_FOR_COMMAND);
+    const int c = lockedController();
+    const win::DWORD engineThread = host->run([&] { return protocol().engineThreadId(); });
+
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> inside;  // on the host's thread, while the move waits
+        HRESULT answer;
+    };
+    const Case cases[] = {
+        {"replace", [&] { return protocolscripttest::putScript(host->protocol(), second); }, RPC_E_CALL_REJECTED},
+        {"restart", [&] { return protocolscripttest::executeCommand(host->protocol(), 1); }, S_OK},
+    };
+    for (const Case& k : cases) {
+        std::promise<HRESULT> answered;
+        std::future<HRESULT> inside = answered.get_future();
+        protocolscripttest::HostWindow window(*host, [&] { answered.set_value(k.inside()); });
+        const double start = clock.nowMs();
+        auto moved = std::async(std::launch::async, [&] {
+            ::status st = ActionError;
+            const HRESULT hr = host->rapidMoveTo(c, 1, 2, 3, &st);
+            return std::make_pair(hr, st);
+        });
+        ASSERT_TRUE(timekeep::Clock::instance().awaitWaitFor(timekeep::fromMs(start + 100), std::chrono::seconds(10)))
+            << k.name << ": the script sleeps inside the move";
+        window.act();
+        const bool served = inside.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        clock.advance(100);
+        ASSERT_TRUE(served) << k.name << ": the host's call ended";
+        EXPECT_EQ(k.answer, inside.get()) << k.name;
+        ASSERT_EQ(std::future_status::ready, moved.wait_for(std::chrono::seconds(20))) << k.name;
+        EXPECT_EQ(std::make_pair(S_OK, ActionOK), moved.get()) << k.name;
+        EXPECT_EQ(engineThread, host->run([&] { return protocol().engineThreadId(); })) << k.name;
+        EXPECT_EQ(S_OK, isRunning()) << k.name << ": the script in use goes on";
+    }
+    EXPECT_EQ((std::vector<std::string>{"moving", "moved", "moving", "moved"}),
+              [&] {
+                  std::vector<std::string> moves;
+                  for (const std::string& l : debug.lines())
+                      if (l == "moving" || l == "moved") moves.push_back(l);
+                  return moves;
+              }());
+    // Once the call has returned the same requests go through.
+    EXPECT_EQ(S_OK, host->run([&] { return protocolscripttest::putScript(host->protocol(), second); }));
+    EXPECT_TRUE(debug.waitFor("second runs", 1));
+    EXPECT_NE(engineThread, host->run([&] { return protocol().engineThreadId(); }));
+}
+
+TEST_F(ProtocolScript, AProtocolReleasedDuringAnEngineCallGoesWhenTheCallHasReturned)
+{
+    ASSERT_EQ(S_OK, host->setScript(script("pending.js", "< protocolscript version = 3\n"
+                                                         "function Protocol_OnStartTransaction() {\n"
+                                                         "  Debug.Print('starting'); Sleep(100);\n"
+                                                         "  Debug.Print('started');\n"
+                                                         "}\n")));
+    std::promise<void> released;
+    std::future<void> done = released.get_future();
+    protocolscripttest::HostWindow window(*host, [&] {
+        host->releaseHere();
+        released.set_value();
+    });
+    const double start = clock.nowMs();
+    ICMMProtocol* protocol = host->protocol();
+    auto transaction =
+        std::async(std::launch::async, [&] { return host->run([&] { return protocol->StartTransaction(); }); });
+    ASSERT_TRUE(timekeep::Clock::instance().awaitWaitFor(timekeep::fromMs(start + 100), std::chrono::seconds(10)));
+    window.act();
+    const bool served = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    clock.advance(100);
+    ASSERT_TRUE(served) << "the host let the protocol go";
+    ASSERT_EQ(std::future_status::ready, transaction.wait_for(std::chrono::seconds(20)));
+    EXPECT_EQ(S_OK, transaction.get());
+    // The protocol went after the script's answer: its engine was shut down
+    // then, and nothing of it is left.
+    std::vector<std::string> order;
+    for (const std::string& l : debug.lines())
+        if (l == "starting" || l == "started" || l == "Stoping Script") order.push_back(l);
+    EXPECT_EQ((std::vector<std::string>{"starting", "started", "Stoping Script"}), order);
+    EXPECT_EQ(0, module().lockCount().count());
+}
+
+TEST_F(ProtocolScript, TheProtocolsCountStaysRightWhileAnotherThreadTakesItFromTheConnector)
+{
+    ASSERT_EQ(S_OK, host->setScript(protocolscripttest::dataScript("empty.js")));
+    IUnknown* self = host->run([&] { return protocol().GetControllingUnknown(); });
+    ICMMProtocolScriptManagement* connector = protocol().management();
+    auto count = [&] {
+        return host->run([&] {
+            const ULONG n = self->AddRef();
+            self->Release();
+            return n;
+        });
+    };
+    const ULONG before = count();
+    constexpr int kRounds = 200000;
+    std::thread engineSide([&] {
+        for (int k = 0; k < kRounds; ++k) {
+            IUnknown* p = nullptr;
+            if (connector->GetProtocol(&p) == S_OK) p->Release();
+        }
+    });
+    host->run([&] {
+        for (int k = 0; k < kRounds; ++k) {
+            self->AddRef();
+            self->Release();
+        }
+    });
+    engineSide.join();
+    EXPECT_EQ(before, count());
+}
+
+namespace protocolscripttest {
+
+// The host's CMM parameters (counts only); AddRef throws while asked to.
+class HostParameters final : public ICMMParameters {
+public:
+    std::atomic<ULONG> refs{1};
+    std::atomic<bool> throwOnAddRef{false};
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_ICMMParameters) return E_NOINTERFACE;
+        *ppv = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override
+    {
+        if (throwOnAddRef) throw std::runtime_error("the host's parameters are gone");
+        return ++refs;
+    }
+    ULONG Release() override { return --refs; }
+    HRESULT GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+}  // namespace protocolscripttest
+
+TEST_F(ProtocolScript, AProtocolScriptsEngineReadsTheParametersAsItGetsItsConnectorAndSaysWhenTheScriptHasStarted)
+{
+    protocolscripttest::HostParameters parameters;
+    const std::string path = script("start.js", "< protocolscript\nDebug.Print('top level');\n");
+    auto startLines = [&] {
+        std::vector<std::string> out;
+        for (const std::string& l : debug.lines())
+            if (l != "Stoping Script") out.push_back(l);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        bool given;
+        bool throws;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"none", false, false, "CCMMDriverScript_script_3 :: CANNOT GET PARAMETERS HR =    0"},
+        {"given", true, false, "CCMMDriverScript_script_3 :: OK ! CAN RETRIEVE CMMAMETERS HR =    0"},
+        {"throwing", true, true, "CCMMDriverScript_script_3 :: EXCEPTION CATCHED ! CAN RETRIEVE CMMAMETERS"},
+    };
+    for (const Case& c : cases) {
+        status().SetCMMParameters(c.given ? &parameters : nullptr);
+        parameters.throwOnAddRef = c.throws;
+        debug.clear();
+        ASSERT_EQ(S_OK, host->setScript(path)) << c.name;
+        parameters.throwOnAddRef = false;
+        EXPECT_EQ((std::vector<std::string>{c.line, "top level", "Script has started"}), startLines()) << c.name;
+        EXPECT_EQ(S_OK, isRunning()) << c.name;
+    }
+    status().SetCMMParameters(nullptr);
+    EXPECT_EQ(1u, parameters.refs.load()) << "the read kept no reference";
+
+    // A script that does not run has not started; an older script's engine
+    // reads no parameters.
+    debug.clear();
+    ASSERT_EQ(S_OK, host->setScript(script("broken.js", "< protocolscript\nfunction ( {\n")));
+    EXPECT_EQ(0u, debug.count("Script has started"));
+    EXPECT_EQ(1u, debug.starting("CCMMDriverScript_script_3 :: CANNOT").size());
+    debug.clear();
+    ASSERT_EQ(S_OK, host->setScript(protocolscripttest::dataScript("older.js")));
+    ASSERT_EQ(S_OK, host->connect(true));
+    EXPECT_TRUE(debug.starting("CCMMDriverScript_script_3").empty());
 }
 
 // On the GUI thread, where the dialog has its widgets.

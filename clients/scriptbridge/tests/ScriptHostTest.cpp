@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "clients/scriptbridge/ScriptEngines.h"
 #include "clients/scriptbridge/tests/ScriptHostFixture.h"
+#include "platform/cmmdriver/testing/FakeHost.h"
 
 using namespace scripthost;
 
@@ -23,6 +25,48 @@ function count() { return ticks; }
 )";
 
 }  // namespace
+
+TEST_F(ScriptHost, EachEnginesProbeDatabaseLinksToTheParentConnectorItIsGiven)
+{
+    for (bool older : {false, true}) {
+        makeEngine(older, "var x = 1;\n");
+        onEngine([&] {
+            ISimpleProbeDatabase* database = nullptr;
+            win::DWORD made = 0;
+            if (older) {
+                auto& e = *static_cast<scriptbridge::CMMDriverScript2Internal*>(engine);
+                database = &e.probeDatabase();
+                made = e.probeDatabase().ownerThread();
+            } else {
+                auto& e = *static_cast<scriptbridge::CMMDriverScript3Internal*>(engine);
+                database = &e.probeDatabase();
+                made = e.probeDatabase().ownerThread();
+            }
+            EXPECT_EQ(win::GetCurrentThreadId(), made) << older;
+            IConnectorChild* child = nullptr;
+            ASSERT_EQ(S_OK, database->QueryInterface(IID_IConnectorChild, reinterpret_cast<void**>(&child))) << older;
+            // The link is the database's: back to it, and counted on the engine.
+            ISimpleProbeDatabase* back = nullptr;
+            ASSERT_EQ(S_OK, child->QueryInterface(IID_ISimpleProbeDatabase, reinterpret_cast<void**>(&back)));
+            EXPECT_EQ(database, back);
+            back->Release();
+            _IConnectorParent* parent = reinterpret_cast<_IConnectorParent*>(child);
+            EXPECT_EQ(S_OK, child->get_ParentObject(&parent)) << older;
+            EXPECT_EQ(nullptr, parent) << older << ": none before the framework gives one";
+            cmmhost::FakeParentConnector connector, controlled;
+            connector.controlled = static_cast<IParentConnector*>(&controlled);
+            EXPECT_EQ(S_OK, child->putref_ParentConnector(&connector));
+            EXPECT_EQ(S_OK, child->get_ParentObject(&parent));
+            EXPECT_EQ(static_cast<_IConnectorParent*>(&controlled), parent) << older;
+            if (parent) parent->Release();
+            EXPECT_EQ(S_OK, child->putref_ParentConnector(nullptr));
+            EXPECT_EQ(1u, connector.refs);
+            EXPECT_EQ(1u, controlled.refs);
+            child->Release();
+        });
+        closeEngine();
+    }
+}
 
 TEST_F(ScriptHost, TheTimerTicksCallTheHandlerWhichARestartResolvesAgain)
 {

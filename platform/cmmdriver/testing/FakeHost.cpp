@@ -40,18 +40,51 @@ HRESULT createBareProtocol(IUnknown* outer, REFIID riid, void** ppv)
 
 BareProtocolClass::BareProtocolClass() : RegisteredClass(kProgId, CLSID_BareProtocol, &createBareProtocol) {}
 
+HRESULT FakeParentConnector::QueryInterface(REFIID iid, void** ppv)
+{
+    *ppv = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IParentConnector)
+        *ppv = static_cast<IParentConnector*>(this);
+    else if (iid == IID__IConnectorParent && asParent)
+        *ppv = static_cast<_IConnectorParent*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+HRESULT FakeParentConnector::GetConnector(IParentConnector** pp)
+{
+    if (failWith != S_OK) return failWith;
+    *pp = next;
+    if (next) next->AddRef();
+    return S_OK;
+}
+
+HRESULT FakeParentConnector::GetControlledObject(IUnknown** pp)
+{
+    if (failWith != S_OK) return failWith;
+    *pp = controlled;
+    if (controlled) controlled->AddRef();
+    return S_OK;
+}
+
 FakeHost::FakeHost() = default;
 
 FakeHost::~FakeHost()
 {
-    _thread.run([this] {
-        for (ICMMCNCController* c : _controllers)
-            if (c) c->Release();
-        _controllers.clear();
-        if (_protocol) _protocol->Release();
-        _protocol = nullptr;
-        _framework = nullptr;
-    });
+    _thread.run([this] { releaseHere(); });
+}
+
+void FakeHost::releaseHere()
+{
+    for (ICMMCNCController* c : _controllers)
+        if (c) c->Release();
+    _controllers.clear();
+    ICMMProtocol* protocol = _protocol;
+    _protocol = nullptr;
+    _framework = nullptr;
+    if (protocol) protocol->Release();
 }
 
 HRESULT FakeHost::create(const std::string& progId)

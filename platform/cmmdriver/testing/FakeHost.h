@@ -42,11 +42,34 @@ public:
     BareProtocolClass();
 };
 
+// A parent connector of the framework, counting its references:
+// GetConnector answers `next`, GetControlledObject `controlled` (each with a
+// reference, or `failWith` when set); it answers _IConnectorParent while
+// `asParent`, and no member of that interface.
+class FakeParentConnector final : public IParentConnector, public _IConnectorParent {
+public:
+    HRESULT QueryInterface(REFIID iid, void** ppv) override;
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetConnector(IParentConnector** pp) override;
+    HRESULT GetControlledObject(IUnknown** pp) override;
+    HRESULT putref_ParentConnector(IParentConnector*) override { return E_NOTIMPL; }
+    HRESULT get_ParentConnector(_IConnectorParent**) override { return E_NOTIMPL; }
+
+    IParentConnector* next = nullptr;
+    IUnknown* controlled = nullptr;
+    HRESULT failWith = S_OK;
+    bool asParent = true;
+    ULONG refs = 1;
+};
+
 class FakeHost {
 public:
     FakeHost();
     // Releases the controllers and the protocol on the host's thread.
     ~FakeHost();
+    // The same, called on the host's thread (from a message it dispatches).
+    void releaseHere();
     FakeHost(const FakeHost&) = delete;
     FakeHost& operator=(const FakeHost&) = delete;
 

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "platform/cmmdriver/CMMDriverLib.h"
+#include "platform/cmmdriver/ConnectorChild.h"
 #include "platform/cmmdriver/ProtocolImpl.h"
+#include "platform/cmmdriver/testing/FakeHost.h"
+#include "platform/win/Threads.h"
 #include "platform/com/Registrar.h"
 #include "testing/ComTestSupport.h"
 #include "testing/RegistryTestSupport.h"
@@ -99,38 +102,79 @@ TEST(ProtocolStatus, RecordsEachCallAndAnswersTheButtonSet)
     EXPECT_EQ(expected, status.calls());
 }
 
-namespace {
-
-// A connector whose GetConnector answers `next` (or fails).
-class Connector final : public IParentConnector, public _IConnectorParent {
-public:
-    HRESULT QueryInterface(REFIID iid, void** ppv) override
+TEST(ConnectorChild, KeepsTheParentConnectorAndAnswersItsControlledObjectAsAConnectorParent)
+{
+    // The object that carries the link.
+    struct Owner final : IUnknown {
+        HRESULT QueryInterface(REFIID iid, void** ppv) override
+        {
+            *ppv = nullptr;
+            if (iid != IID_IUnknown && iid != IID_IConnectorChild) return E_NOINTERFACE;
+            *ppv = this;
+            AddRef();
+            return S_OK;
+        }
+        ULONG AddRef() override { return ++refs; }
+        ULONG Release() override { return --refs; }
+        ULONG refs = 1;
+    } owner;
+    cmmhost::FakeParentConnector connector, controlled, other;
     {
-        *ppv = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IParentConnector) *ppv = static_cast<IParentConnector*>(this);
-        else if (iid == IID__IConnectorParent && asParent) *ppv = static_cast<_IConnectorParent*>(this);
-        else return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT GetConnector(IParentConnector** pp) override
-    {
-        if (failWith != S_OK) return failWith;
-        *pp = next;
-        if (next) next->AddRef();
-        return S_OK;
-    }
-    HRESULT putref_ParentConnector(IParentConnector*) override { return E_NOTIMPL; }
-    HRESULT get_ParentConnector(_IConnectorParent**) override { return E_NOTIMPL; }
-    IParentConnector* next = nullptr;
-    HRESULT failWith = S_OK;
-    bool asParent = true;
-    ULONG refs = 1;
-};
+        CConnectorChild child(owner);
+        EXPECT_EQ(win::GetCurrentThreadId(), child.ownerThread());
+        EXPECT_EQ(2u, child.AddRef()) << "the owner's count";
+        EXPECT_EQ(1u, child.Release());
+        IUnknown* identity = nullptr;
+        ASSERT_EQ(S_OK, child.QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
+        EXPECT_EQ(static_cast<IUnknown*>(&owner), identity);
+        identity->Release();
 
-}  // namespace
+        _IConnectorParent* got = reinterpret_cast<_IConnectorParent*>(&owner);
+        EXPECT_EQ(S_OK, child.get_ParentObject(&got)) << "no parent connector yet";
+        EXPECT_EQ(nullptr, got);
+        EXPECT_EQ(E_POINTER, child.get_ParentObject(nullptr));
+
+        ASSERT_EQ(S_OK, child.putref_ParentConnector(&connector));
+        EXPECT_EQ(2u, connector.refs);
+        EXPECT_EQ(static_cast<IParentConnector*>(&connector), child.parentConnector());
+        struct Case {
+            const char* name;
+            HRESULT failure;
+            bool controlsOne;
+            bool asParent;
+            HRESULT answer;
+        };
+        const Case cases[] = {
+            {"a connector parent", S_OK, true, true, S_OK},
+            {"no connector parent", S_OK, true, false, E_NOINTERFACE},
+            {"controlling none", S_OK, false, true, E_NOINTERFACE},
+            {"failing", E_ACCESSDENIED, true, true, E_ACCESSDENIED},
+        };
+        for (const Case& c : cases) {
+            connector.failWith = c.failure;
+            connector.controlled = c.controlsOne ? static_cast<IParentConnector*>(&controlled) : nullptr;
+            controlled.asParent = c.asParent;
+            got = reinterpret_cast<_IConnectorParent*>(&owner);
+            EXPECT_EQ(c.answer, child.get_ParentObject(&got)) << c.name;
+            EXPECT_EQ(c.answer == S_OK ? static_cast<_IConnectorParent*>(&controlled) : nullptr, got) << c.name;
+            if (got) got->Release();
+            EXPECT_EQ(1u, controlled.refs) << c.name;
+        }
+        connector.failWith = S_OK;
+
+        // A new connector replaces the old one; none clears it.
+        ASSERT_EQ(S_OK, child.putref_ParentConnector(&other));
+        EXPECT_EQ(1u, connector.refs);
+        EXPECT_EQ(2u, other.refs);
+        ASSERT_EQ(S_OK, child.putref_ParentConnector(nullptr));
+        EXPECT_EQ(1u, other.refs);
+        EXPECT_EQ(S_OK, child.get_ParentObject(&got));
+        EXPECT_EQ(nullptr, got);
+        ASSERT_EQ(S_OK, child.putref_ParentConnector(&connector));
+    }
+    EXPECT_EQ(1u, connector.refs) << "the link's end releases its connector";
+    EXPECT_EQ(1u, owner.refs);
+}
 
 TEST(ProtocolBase, AnswersThroughTheFrameworksLibraryAndKeepsTheConnectorReference)
 {
@@ -173,7 +217,7 @@ TEST(ProtocolBase, AnswersThroughTheFrameworksLibraryAndKeepsTheConnectorReferen
         _IConnectorParent* got = reinterpret_cast<_IConnectorParent*>(&lock);
         EXPECT_EQ(S_OK, parent->get_ParentConnector(&got));
         EXPECT_EQ(nullptr, got);
-        Connector given, kept, answer;
+        cmmhost::FakeParentConnector given, kept, answer;
         given.next = &kept;
         kept.next = &answer;
         ASSERT_EQ(S_OK, parent->putref_ParentConnector(&given));

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/com/ComObject.h"
 #include "platform/com/ConnectionPoint.h"
@@ -47,6 +49,23 @@ HRESULT createThing(IUnknown* outer, REFIID riid, void** ppv)
 {
     return createInstance<TestThing>(g_lock, outer, riid, ppv);
 }
+
+// An object whose references several threads take and drop.
+int g_sharedFinalReleases = 0;
+class SharedThing : public ObjectRootEx<MultiThreadModel>, public ITestThing {
+public:
+    void FinalRelease() { ++g_sharedFinalReleases; }
+    HRESULT internalQueryInterface(REFIID iid, void** ppv)
+    {
+        if (iid == IID_IUnknown || iid == IID_ITestThing) return answer(static_cast<ITestThing*>(this), ppv);
+        return E_NOINTERFACE;
+    }
+    HRESULT Ping(LONG* answer) override
+    {
+        *answer = 7;
+        return S_OK;
+    }
+};
 
 }  // namespace
 
@@ -135,6 +154,28 @@ TEST(ClassObject, PlainAndAggregatedObjectsLockTheModuleForTheirLife)
     }
     EXPECT_EQ(4, g_finalReleases);
     g_finalConstruct = S_OK;
+}
+
+TEST(ClassObject, AnInterlockedObjectKeepsItsCountWhileThreadsTakeAndDropReferences)
+{
+    ITestThing* thing = nullptr;
+    ASSERT_EQ(S_OK, createInstance<SharedThing>(g_lock, nullptr, IID_ITestThing, reinterpret_cast<void**>(&thing)));
+    constexpr int kRounds = 100000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([thing] {
+            for (int k = 0; k < kRounds; ++k) {
+                thing->AddRef();
+                thing->Release();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(2u, thing->AddRef());
+    EXPECT_EQ(1u, thing->Release());
+    EXPECT_EQ(0, g_sharedFinalReleases);
+    EXPECT_EQ(0u, thing->Release());
+    EXPECT_EQ(1, g_sharedFinalReleases);
+    EXPECT_EQ(0, g_lock.count());
 }
 
 TEST(ClassObject, ModuleHandsOutOneCachedFactoryPerCreatableClass)
