@@ -76,6 +76,22 @@ TEST(HostPackage, RegistersTheFrameworkAndGeometryLibrariesFromItsFile)
     EXPECT_EQ(TYPE_E_LIBNOTREGISTERED, LoadRegTypeLib(LIBID_GeometryLib, 1, 0, 0, &lib));
 }
 
+// Host packages know the framework's interfaces by these ids.
+TEST(HostPackage, FrameworkInterfacesCarryTheHostsIds)
+{
+    const struct {
+        const IID& iid;
+        const char* text;
+    } cases[] = {
+        {IID_ISimpleProbeDatabase, "{573363C2-ABE2-11D4-97C4-0010B50AA7D5}"},
+        {DIID__ISimpleProbeDatabaseEvents, "{573363C8-ABE2-11D4-97C4-0010B50AA7D5}"},
+        {IID_IRegPropertyBag, "{7B9AE233-6EA1-11D4-823B-0010B50A8A38}"},
+        {IID_IConnectorChild, "{E748DEF1-D19E-11D4-97D0-0010B50AA7D5}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, com::guidText(c.iid));
+}
+
 TEST(HostPackage, CanUnloadOnlyWithoutFrameworkObjects)
 {
     EXPECT_EQ(S_OK, CMMDriverLibCanUnloadNow());
