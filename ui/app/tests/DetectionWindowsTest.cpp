@@ -826,11 +826,13 @@ TEST_F(KorvoImagePreview, HelpOpensTheLanguagesFileOnlyForASingleNamePart)
     click(panel->helpButton());
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
                         "image preview help: the language \"../x\" is not a folder name; nothing opened"));
-    // A help file that does not exist is handed to the shell all the same.
+    // A help file that does not exist is not handed to the shell: the
+    // operator is told.
     h.writeConnection(server.port, "EN");
     const std::string help = h.root() + "/lang/EN/ImagePreview.chm";
     click(panel->helpButton());
-    EXPECT_TRUE(log.has(log4cplus::INFO_LOG_LEVEL, "image preview help: " + help));
+    EXPECT_FALSE(log.has(log4cplus::INFO_LOG_LEVEL, "image preview help: " + help));
+    EXPECT_EQ(h.messages, std::vector<std::string>{"help file not found: " + help});
     // One that exists opens with its associated program.
     testsupport::writeFile(help, "help");
     click(panel->helpButton());
