@@ -102,6 +102,7 @@ void OspRBDBToUCB::onStiffsetExported(const std::string& id, OAData::DBResult re
     case 4:
     case 8: textId = 260; break;
     case 9: textId = 261; break;
+    case OAData::DBPathRefused: textId = 334; break;
     default: break;
     }
     const std::string message = rbText(textId);

@@ -14,6 +14,8 @@
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OSPSettings.h"
+#include "ui/app/TrovixApp.h"
 
 namespace {
 
@@ -117,6 +119,11 @@ void CRbListTreeCtrl::OnExportRB()
     CFileDialog dialog(FALSE, ".csv", id.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "CSV (*.csv)|*.csv|TXT (*.txt)|*.txt||", this);
     dialog.m_ofn.lpstrTitle = title.c_str();
+    // The server writes only inside its own folders: the dialog starts in
+    // the data folder they share rather than the program's working folder.
+    const boost::shared_ptr<OSPSettings>& store = theApp.settingsStore();
+    const std::string folder = store ? store->dataPath() : std::string();
+    if (!folder.empty()) dialog.m_ofn.lpstrInitialDir = folder.c_str();
     if (dialog.DoModal() == IDOK) {
         const std::string path(dialog.GetPathName());
         if (!_pCoder) throw KorvoError(__LINE__, __FILE__, "Invalid pointer");

@@ -142,15 +142,27 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
     boost::filesystem::create_directories(root + "/export");
     const std::string exported = root + "/export/RB3.csv";
     mfc::setPopupMenuResponder([](const mfc::PopupMenuRequest&) { return CRbListTreeCtrl::kExportCommand; });
-    mfc::setFileDialogResponder([&](const mfc::FileDialogRequest&) {
-        return mfc::FileDialogAnswer{IDOK, exported};
+    // A folder the server may not write in: the operator is told why.
+    testsupport::TempDir elsewhere("korvo-export");
+    std::string chosen = elsewhere / "RB3.csv";
+    std::vector<std::string> startFolders;
+    mfc::setFileDialogResponder([&](const mfc::FileDialogRequest& r) {
+        startFolders.push_back(r.initialDir);
+        return mfc::FileDialogAnswer{IDOK, chosen};
     });
+    messages.clear();
+    input.click(list->m_hWnd, labelPoint("RB3"), Qt::RightButton);
+    ASSERT_TRUE(until([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, std::vector<std::string>{TxtData::getInstance().gettext(334)});
+    EXPECT_FALSE(boost::filesystem::exists(chosen));
+    chosen = exported;
     messages.clear();
     input.click(list->m_hWnd, labelPoint("RB3"), Qt::RightButton);
     mfc::setPopupMenuResponder(nullptr);
     mfc::setFileDialogResponder(nullptr);
     ASSERT_TRUE(until([&] { return !messages.empty(); }));
     EXPECT_EQ(messages, std::vector<std::string>{TxtData::getInstance().gettext(259)});
+    EXPECT_EQ(startFolders, (std::vector<std::string>{root, root}));
     std::vector<Vector> positions;
     ASSERT_TRUE(Rb::importFromCsv(positions, exported));
     Rb::Stiffset probe;

@@ -519,6 +519,8 @@ TEST_F(RigidBodyDatabase, TheListRenamesInPlaceAndExportsThroughItsMenu)
     EXPECT_EQ(dialogs[0].title, text(258));
     EXPECT_EQ(dialogs[0].flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
     EXPECT_EQ(dialogs[0].filters.size(), 2u);
+    // The data folder, one the server may write in.
+    EXPECT_EQ(dialogs[0].initialDir, h.root());
     EXPECT_TRUE(requests(103).empty());
     answer = {IDOK, "/somewhere/BRAVO"};
     input.click(dlg->list()->m_hWnd, labelPoint("BRAVO"), Qt::RightButton);
@@ -529,7 +531,7 @@ TEST_F(RigidBodyDatabase, TheListRenamesInPlaceAndExportsThroughItsMenu)
 TEST_F(RigidBodyDatabase, AnswersShowTheirTextsAndOnlyTheAwaitedOnesWake)
 {
     // Export answers: a text each, the dialog left as it is.
-    const std::pair<int, int> exports[] = {{0, 259}, {1, 260}, {4, 260}, {8, 260}, {9, 261}, {5, 262}};
+    const std::pair<int, int> exports[] = {{0, 259}, {1, 260}, {4, 260}, {8, 260}, {9, 261}, {11, 334}, {5, 262}};
     dlg->freeze();
     for (const auto& e : exports) {
         SCOPED_TRACE(e.first);
