@@ -93,6 +93,7 @@ BOOL CRbListTreeCtrl::ChangeEditing(HTREEITEM item, const std::string& text)
         if (other != item && rbUpper(GetItemText(other, 0)) == key) unique = false;
     if (r && valid && unique && _pCoder) {
         _pCoder->onCopyStiffset(text, _sOldLabel, true);
+        _bRenaming = true;
         CWnd* frame = GetParent();
         if (auto* dialog = dynamic_cast<DlgRBDBEdit*>(frame ? frame->GetParent() : nullptr)) dialog->freeze();
     } else {
