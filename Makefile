@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench run gui clean
+.PHONY: deps configure build test bench run gui stylus clean
 
 deps:
 	bash scripts/install-deps
@@ -31,6 +31,9 @@ run: build
 
 gui: build
 	@BUILD_DIR=$(BUILD_DIR) bash scripts/run-gui
+
+stylus: build
+	@BUILD_DIR=$(BUILD_DIR) bash scripts/run-stylus
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -73,6 +73,7 @@ public:
         DBFailure8 = 8,
         DBFailure9 = 9,
         DBIsReferenceFrame = 10,  // the current reference frame is not deleted
+        DBPathRefused = 11,       // a client's path outside the folders the server may use
     };
 
     // Result of defining the object to detect, computed by the controller.

@@ -890,6 +890,9 @@ private:
     HCURSOR _previous;
 };
 
+// The framework's Help command.
+constexpr UINT ID_HELP = 0xE146;
+
 class CWinApp {
 public:
     // The one application of the process (AfxGetApp).
@@ -904,6 +907,13 @@ public:
     virtual int Run();
     BOOL PumpMessage();
     virtual BOOL PreTranslateMessage(MSG* msg);
+    // The application's command map: commands no window took (F1 is ID_HELP);
+    // TRUE when handled. Without an override nothing is.
+    virtual BOOL OnCmdMsg(UINT id);
+    // The framework's help handler: opens m_pszHelpFilePath with the shell;
+    // a file that does not exist is said in a message box ("help file not
+    // found: " and the path).
+    void OnHelp();
 
     // The profile lives in the registry store, under
     // HKEY_CURRENT_USER\Software\<registry key>\<profile name>\<section>
@@ -918,6 +928,9 @@ public:
     CString m_pszRegistryKey;
     CString m_pszProfileName;
     CWnd* m_pMainWnd = nullptr;
+    // The application's help file; empty: the program's file name with
+    // ".chm" in place of its extension.
+    CString m_pszHelpFilePath;
     // The program's words after argv[0] (set by AfxWinMain).
     std::vector<std::string> m_lpCmdLine;
 };

@@ -8,7 +8,11 @@
 #include "platform/mfc/AfxExt.h"
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/detail/MfcQt.h"
+#include "platform/win/Module.h"
 #include "platform/win/Registry.h"
+#include "platform/win/ShellExecute.h"
+
+#include <sys/stat.h>
 
 namespace afx {
 
@@ -311,6 +315,29 @@ CWinApp::~CWinApp()
 }
 
 BOOL CWinApp::PreTranslateMessage(MSG* msg) { return AfxPreTranslateMessage(msg); }
+
+BOOL CWinApp::OnCmdMsg(UINT) { return FALSE; }
+
+void CWinApp::OnHelp()
+{
+    std::string path = m_pszHelpFilePath.str();
+    if (path.empty()) {
+        char module[4096] = {};
+        const DWORD n = ::win::GetModuleFileName(nullptr, module, sizeof module);
+        path.assign(module, n < sizeof module ? n : 0);
+        const std::size_t slash = path.find_last_of('/');
+        const std::size_t dot = path.find_last_of('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+        path += ".chm";
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        AfxMessageBox(("help file not found: " + path).c_str(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    ::win::ShellExecute(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, "open", path.c_str(), nullptr, nullptr,
+                        SW_SHOWNORMAL);
+}
 
 BOOL CWinApp::PumpMessage()
 {

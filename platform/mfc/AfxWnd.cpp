@@ -615,6 +615,10 @@ BOOL AfxPreTranslateMessage(MSG* msg)
             if (wnd->PreTranslateMessage(msg)) return TRUE;
         if (!(GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD)) break;
     }
+    // F1 that no window took is the application's Help command.
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == static_cast<WPARAM>(VK_F1) &&
+        !(GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_CONTROL) & 0x8000))
+        if (CWinApp* app = AfxGetApp()) return app->OnCmdMsg(ID_HELP);
     return FALSE;
 }
 

@@ -1,10 +1,14 @@
 // Menus and message boxes: both answered through the responders that tests
-// install; without one a popup menu on a real display is a Qt menu.
+// install; without one, on a real display, a popup menu is a Qt menu and a
+// message box a modal Qt message box.
 #include <log4cplus/loggingmacros.h>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <iostream>
@@ -15,6 +19,7 @@
 #include "platform/mfc/MfcLogger.h"
 #include "platform/mfc/detail/MfcQt.h"
 #include "platform/win/Faults.h"
+#include "platform/win/Window.h"
 
 namespace mfc {
 
@@ -134,6 +139,61 @@ win::UINT runQtMenu(win::HMENU menu, win::UINT flags, int x, int y)
     return chosen && chosen->data().isValid() ? static_cast<win::UINT>(chosen->data().toULongLong()) : 0;
 }
 
+// The modal Qt box of a message box request: its icon, its buttons and its
+// default button; the answer of the button pressed (the box's close button
+// or Escape: Cancel where there is one, else the default; a stop of the
+// program: the default).
+int runQtMessageBox(const MessageBoxRequest& request)
+{
+    using namespace win;
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowTitle(detail::fromAnsi(request.caption.c_str(), -1));
+    box.setText(detail::fromAnsi(request.text.c_str(), -1));
+    switch (request.type & 0xF0) {
+        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    static const std::vector<std::vector<std::pair<int, const char*>>> kinds = {
+        {{IDOK, "OK"}},
+        {{IDOK, "OK"}, {IDCANCEL, "Cancel"}},
+        {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}},
+        {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}},
+        {{IDYES, "Yes"}, {IDNO, "No"}},
+        {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}},
+    };
+    const auto& buttons = kinds[std::min<std::size_t>(request.type & MB_TYPEMASK, kinds.size() - 1)];
+    const int answer = defaultMessageBoxAnswer(request.type);
+    std::map<QAbstractButton*, int> answers;
+    for (const auto& [id, label] : buttons) {
+        QPushButton* button = box.addButton(QString::fromLatin1(label), QMessageBox::ActionRole);
+        answers[button] = id;
+        if (id == answer) box.setDefaultButton(button);
+        if (id == IDCANCEL || (buttons.size() == 1)) box.setEscapeButton(button);
+    }
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A WM_QUIT for the thread (a stop signal) ends the box; the message
+    // stays for the program's own loop.
+    QTimer quit;
+    quit.setInterval(100);
+    bool quitting = false;
+    QObject::connect(&quit, &QTimer::timeout, [&box, &quitting] {
+        MSG msg;
+        if (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+            quitting = true;
+            box.done(0);
+        }
+    });
+    quit.start();
+    box.exec();
+    if (quitting) return answer;
+    const auto it = answers.find(box.clickedButton());
+    return it != answers.end() ? it->second : answer;
+}
+
 }  // namespace
 
 std::vector<MenuItem> menuItems(win::HMENU menu) { return itemsOf(menu); }
@@ -201,6 +261,7 @@ int MessageBox(HWND hwnd, const char* text, const char* caption, UINT type)
     }
     if (responder) return responder(request);
     LOG4CPLUS_INFO(mfc::logger(), "message box \"" << request.caption << "\": " << request.text);
+    if (mfc::onRealDisplay()) return mfc::runQtMessageBox(request);
     std::cerr << request.text << std::endl;
     return mfc::defaultMessageBoxAnswer(type);
 }

@@ -27,6 +27,7 @@ const OAData::DBResult kIdExists = static_cast<OAData::DBResult>(StiffsetDB::IdE
 const OAData::DBResult kNotWritten = static_cast<OAData::DBResult>(StiffsetDB::FileWriteError);
 const OAData::DBResult kExportFailed = OAData::DBFailure9;
 const OAData::DBResult kReferenceFrame = OAData::DBIsReferenceFrame;
+const OAData::DBResult kPathRefused = OAData::DBPathRefused;
 
 OAData::DBResult code(StiffsetDB::Result r)
 {
@@ -109,7 +110,9 @@ void OAUtoStiffsetDBCB::onExportStiffset(const std::string& id, const std::strin
         target.clear();  // logged by the policy
     }
     if (target.empty()) {
-        _ctrl.rbDBComm()->onStiffsetExported(id, kExportFailed);
+        // The client learns that the path was refused, not only that no
+        // file was written.
+        _ctrl.rbDBComm()->onStiffsetExported(id, kPathRefused);
         return;
     }
     Rb::Stiffset body;

@@ -130,6 +130,29 @@ void installViewerTexts(const std::string& root)
     if (!saved) throw std::runtime_error("cannot write the operator program's texts under " + root);
 }
 
+void prepareStylusProgram(const std::string& root, const std::string& serverAppPath)
+{
+    win::RegKey key = win::RegKey::root(win::RegRoot::LocalMachine);
+    for (const char* name : {"SOFTWARE", "Tolvane 3D", kProduct, kStylusProgramVersion, "CONFIG"})
+        if (win::regCreateKey(key, name, win::RegAccess::ReadWrite, key) != win::RegStatus::Ok)
+            throw std::runtime_error(std::string("cannot create the registry key ") + name);
+    if (win::regSetString(key, "ServerAppPath", serverAppPath) != win::RegStatus::Ok ||
+        win::regSetString(key, "Data path", root) != win::RegStatus::Ok)
+        throw std::runtime_error("cannot write the stylus program's registry values");
+    const fs::path folder = fs::path(root) / "lang" / "EN";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(SIM_STYLUSPREFS_LANG_DIR) / "EN" / "WandGen2_EN.txt", folder / "WandGen2_EN.txt",
+                  fs::copy_options::overwrite_existing);
+    TxtData& texts = TxtData::getInstance();
+    texts.clear();
+    texts.setRoot(root);
+    texts.setLanguage("EN");
+    texts.loadDomainFromText("WandGen2");
+    const bool saved = texts.saveDomain("WandGen2");
+    texts.clear();
+    if (!saved) throw std::runtime_error("cannot write the stylus program's texts under " + folder.string());
+}
+
 void storeViewerServerPath(const std::string& serverProgram)
 {
     admin::WendrixProductReg reg;

@@ -41,6 +41,15 @@ void installServerTexts(const std::string& root);
 // under <root>/lang/<L>, in the archive form. Clears the process's text
 // tables. std::runtime_error when they cannot be written.
 void installViewerTexts(const std::string& root);
+// What the stylus configuration program StylusPrefs reads: its own key
+// (product "Korvo" of its version, kStylusProgramVersion) naming `root` as
+// the data path and `serverAppPath`, and its texts (domain "WandGen2",
+// English) under <root>/lang/EN in the archive form. Needs the store of
+// prepareServerTree; clears the process's text tables. std::runtime_error
+// when they cannot be written.
+constexpr const char* kStylusProgramVersion = "3.1";
+void prepareStylusProgram(const std::string& root, const std::string& serverAppPath);
+
 // The operator program's "ServerAppPath" (product "KorvoViewer" 1.1): the
 // server program it starts. Needs the store of prepareServerTree.
 void storeViewerServerPath(const std::string& serverProgram);

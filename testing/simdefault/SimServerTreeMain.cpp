@@ -3,8 +3,9 @@
 // the registry naming <root> as its data tree, the tree, the settings
 // (127.0.0.1, the port, 8001 unless given), the probe's tip database, and the
 // client libraries' data path (<root> too) with its config/configOSP.cfg,
-// the operator program's texts and server program (the built Brevd), and a
-// session of a moment ago in which the head was warm.
+// the operator program's texts and server program (the built Brevd), the
+// stylus program's key and texts, and a session of a moment ago in which the
+// head was warm.
 
 #include <log4cplus/initializer.h>
 
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/win/Registry.h"
 #include "testing/simdefault/SimServerTree.h"
 
 namespace {
@@ -22,15 +24,19 @@ int usage()
 {
     std::cerr << "usage: sim-server-tree <root> [<port>]\n"
                  "       sim-server-tree --stereo-calibration free|guided <root> [<port>]\n"
+                 "       sim-server-tree --stylus-program <root>\n"
                  "  Writes the registry store under $XDG_DATA_HOME (else ~/.local/share) naming\n"
                  "  <root> as the server's data tree, makes the tree, stores the settings\n"
                  "  (address 127.0.0.1, <port>, default 8001, measuring while warming allowed),\n"
                  "  the simulated probe's tip database, and the client libraries' data path\n"
-                 "  (<root>) with config/configOSP.cfg naming 127.0.0.1:<port>, and a session\n"
+                 "  (<root>) with config/configOSP.cfg naming 127.0.0.1:<port>, the stylus\n"
+                 "  program's key and texts, and a session\n"
                  "  of a moment ago in which the head was warm (a server started within 5\n"
                  "  minutes takes it on and needs no warm-up). --stereo-calibration free adds\n"
                  "  the scale bar SIMBAR and lets the stereo calibration use the free volume;\n"
-                 "  guided also writes the default trajectory and the guide's meshes.\n";
+                 "  guided also writes the default trajectory and the guide's meshes.\n"
+                 "  --stylus-program writes only the stylus program's key and texts (for a\n"
+                 "  tree made before they were part of it).\n";
     return 2;
 }
 
@@ -56,6 +62,18 @@ int main(int argc, char** argv)
     log4cplus::Initializer logging;
     unsigned int port = 8001;
     std::string stereo;
+    if (argc == 3 && std::string(argv[1]) == "--stylus-program") {
+        if (std::string(argv[2]).empty() || argv[2][0] == '-') return usage();
+        try {
+            const std::string root = boost::filesystem::absolute(argv[2]).lexically_normal().string();
+            win::setRegistryStoreRoot(simdefault::registryStoreRoot(dataHome()));
+            simdefault::prepareStylusProgram(root, SIM_SERVER_APP_PATH);
+        } catch (const std::exception& e) {
+            std::cerr << "sim-server-tree: " << e.what() << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (argc >= 3 && std::string(argv[1]) == "--stereo-calibration") {
         stereo = argv[2];
         if (stereo != "free" && stereo != "guided") return usage();
@@ -78,6 +96,7 @@ int main(int argc, char** argv)
         simdefault::storeClientSettings(root, port);
         simdefault::installViewerTexts(root);
         simdefault::storeViewerServerPath(std::string(SIM_SERVER_APP_PATH) + "/Brevd");
+        simdefault::prepareStylusProgram(root, SIM_SERVER_APP_PATH);
         std::cout << "registry: " << simdefault::registryStoreRoot(home) << "\n"
                   << "data path: " << root << "\n"
                   << "port: " << port << "\n";

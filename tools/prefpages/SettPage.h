@@ -48,6 +48,8 @@ public:
     // Modified when the user copy differs from the applied copy, else Applied
     // when the applied copy differs from the disk copy, else Unchanged.
     State Status();
+    // Whether the applied copy differs from the disk copy, edits or not.
+    bool hasUnsavedApplied() const { return *_pAppliedSett != *_pDiskSett; }
     // Shows or hides every item by the mask of the level; a level outside
     // 0 to 4 throws PrefPagesError.
     void SetRights(OmbrelUserLevel level);

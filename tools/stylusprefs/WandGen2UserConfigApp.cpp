@@ -9,9 +9,11 @@
 
 #include "frame/GetFileVersionInfo.h"
 #include "platform/mfc/CommCtrl.h"
+#include "platform/mishap/Error.h"
 #include "platform/win/Module.h"
 #include "settings/DirectorySettings.h"
 #include "settings/OisSettings.h"
+#include "support/admin/WendrixProductReg.h"
 #include "support/lang/TxtData.h"
 #include "tools/stylusprefs/BuzzSequence.h"
 #include "tools/stylusprefs/WandGen2UserConfigDlg.h"
@@ -52,7 +54,16 @@ BOOL CWandGen2UserConfigApp::InitInstance()
     try {
         _settings = std::make_unique<DirectorySettings>("Korvo", version, build);
     } catch (const std::exception& e) {
-        AfxMessageBox((std::string("WandGen2UserConfig: ") + e.what()).c_str());
+        // Without its key the program has no data tree: the operator is told
+        // which key, and the program ends.
+        unsigned major = 0, minor = 0, update = 0;
+        admin::decodeVersion(version, major, minor, update);
+        const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolvane 3D\\Korvo\\" + std::to_string(major) + "." +
+                                std::to_string(minor) + "\\CONFIG";
+        AfxMessageBox(("WandGen2UserConfig cannot read its settings: " + errorMessage(e) + "\nThe registry key " +
+                       key + " must name the \"Data path\".")
+                          .c_str(),
+                      MB_OK | MB_ICONERROR);
         return FALSE;
     }
     OisSettings ois;

@@ -29,6 +29,8 @@ OspRBDBToUCB::~OspRBDBToUCB() = default;
 
 void OspRBDBToUCB::onStiffsetList(std::list<std::string>& ids, std::list<unsigned>& counts)
 {
+    // A list from the server replaces whatever rename was awaited.
+    if (list()) list()->endRename();
     if (const auto& ctrl = OSPCtrl::getInstanceRef()) {
         const std::vector<std::string> names(ids.begin(), ids.end());
         ctrl->setStiffsetList(names, std::vector<unsigned>(counts.begin(), counts.end()));
@@ -44,11 +46,27 @@ void OspRBDBToUCB::onStiffsetCopied(const std::string& id, unsigned count, OADat
     wakeUp();
     if (result != OAData::DBSuccess) {
         rbShow(moved ? 322 : 125);
-        if (moved && list()) list()->restoreLabel();
+        if (moved && list()) {
+            list()->restoreLabel();
+            list()->endRename();
+        }
         return;
     }
     if (const auto& ctrl = OSPCtrl::getInstanceRef()) ctrl->addStiffset(id, count);
-    if (!mustNotExist(id) || !list() || !list()->GetSafeHwnd()) return;
+    if (!list() || !list()->GetSafeHwnd()) return;
+    if (moved) {
+        list()->endRename();
+        // The edited item shows the new id already: it takes the count, and
+        // the name field follows the renamed body.
+        if (HTREEITEM item = findItem(id)) {
+            list()->SetItemText(item, 1, std::to_string(count).c_str());
+            nameField().SetWindowText(id.c_str());
+            list()->SelectItem(item);
+            refresh();
+            return;
+        }
+    }
+    if (!mustNotExist(id)) return;
     HTREEITEM item = list()->InsertItem(id.c_str());
     list()->SetItemText(item, 1, std::to_string(count).c_str());
     if (getName() == id) {
@@ -64,7 +82,9 @@ void OspRBDBToUCB::onStiffsetDeleted(const std::string& id, OAData::DBResult res
         rbShow(126);
     } else {
         if (const auto& ctrl = OSPCtrl::getInstanceRef()) ctrl->removeStiffset(id);
-        if (HTREEITEM item = findItem(id)) {
+        if (list() && list()->renaming(id)) {
+            // The source of a rename: its item shows the new id already.
+        } else if (HTREEITEM item = findItem(id)) {
             list()->DeleteItem(item);
             refresh();
         } else {
@@ -102,6 +122,7 @@ void OspRBDBToUCB::onStiffsetExported(const std::string& id, OAData::DBResult re
     case 4:
     case 8: textId = 260; break;
     case 9: textId = 261; break;
+    case OAData::DBPathRefused: textId = 334; break;
     default: break;
     }
     const std::string message = rbText(textId);

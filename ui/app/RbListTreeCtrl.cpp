@@ -14,6 +14,8 @@
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
+#include "ui/app/OSPSettings.h"
+#include "ui/app/TrovixApp.h"
 
 namespace {
 
@@ -91,6 +93,7 @@ BOOL CRbListTreeCtrl::ChangeEditing(HTREEITEM item, const std::string& text)
         if (other != item && rbUpper(GetItemText(other, 0)) == key) unique = false;
     if (r && valid && unique && _pCoder) {
         _pCoder->onCopyStiffset(text, _sOldLabel, true);
+        _bRenaming = true;
         CWnd* frame = GetParent();
         if (auto* dialog = dynamic_cast<DlgRBDBEdit*>(frame ? frame->GetParent() : nullptr)) dialog->freeze();
     } else {
@@ -117,6 +120,11 @@ void CRbListTreeCtrl::OnExportRB()
     CFileDialog dialog(FALSE, ".csv", id.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "CSV (*.csv)|*.csv|TXT (*.txt)|*.txt||", this);
     dialog.m_ofn.lpstrTitle = title.c_str();
+    // The server writes only inside its own folders: the dialog starts in
+    // the data folder they share rather than the program's working folder.
+    const boost::shared_ptr<OSPSettings>& store = theApp.settingsStore();
+    const std::string folder = store ? store->dataPath() : std::string();
+    if (!folder.empty()) dialog.m_ofn.lpstrInitialDir = folder.c_str();
     if (dialog.DoModal() == IDOK) {
         const std::string path(dialog.GetPathName());
         if (!_pCoder) throw KorvoError(__LINE__, __FILE__, "Invalid pointer");

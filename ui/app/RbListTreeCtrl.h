@@ -34,6 +34,10 @@ public:
     void OnExportRB();
     // The label saved before the last edit back into the worked-on item.
     void restoreLabel();
+    // Whether a rename of `oldId` was sent and not answered yet: its item
+    // shows the new id already.
+    bool renaming(const std::string& oldId) const { return _bRenaming && _sOldLabel == oldId; }
+    void endRename() { _bRenaming = false; }
 
     HMENU popupMenu() const { return _hMenu; }
     HTREEITEM workedItem() const { return _hItem; }
@@ -43,4 +47,5 @@ private:
     HTREEITEM _hItem = nullptr;
     boost::shared_ptr<oisa::UforStiffsetDBDoorCoder> _pCoder;
     std::string _sOldLabel;
+    bool _bRenaming = false;
 };

@@ -262,6 +262,7 @@ void CSettingsSheet::setUserLevel(OmbrelUserLevel level)
         if (CSettPage* first = getPage(_tabTypes.front())) first->ShowWindow(SW_SHOW);
     }
     redraw(_tabCtrl);
+    updateButtons();
 }
 
 void CSettingsSheet::cancelModifications()
@@ -313,23 +314,32 @@ void CSettingsSheet::updateButtons()
     if (_nCurrentTab >= 0 && _nCurrentTab < static_cast<int>(_tabTypes.size()))
         if (CSettPage* current = getPage(_tabTypes[static_cast<std::size_t>(_nCurrentTab)]))
             unapplied = current->Status() == CSettPage::Modified;
-    bool unsaved = false;
+    // A page edited again after an apply still holds the applied values.
+    bool unsaved = _bStoreUnsaved;
     for (const auto& p : _pages)
-        if (p && p->Status() == CSettPage::Applied) unsaved = true;
+        if (p && p->hasUnsavedApplied()) unsaved = true;
     if (CWnd* apply = GetDlgItem(IDC_APPLY)) apply->EnableWindow(unapplied);
-    enableSave(unsaved);
+    if (CWnd* save = GetDlgItem(IDC_SAVE)) save->EnableWindow(unsaved);
     if (CWnd* reload = GetDlgItem(IDC_RELOAD)) reload->EnableWindow(unsaved);
 }
 
-void CSettingsSheet::enableSave(bool enable)
+void CSettingsSheet::setStoreUnsaved(bool unsaved)
 {
-    if (!GetSafeHwnd()) return;
-    if (CWnd* save = GetDlgItem(IDC_SAVE)) save->EnableWindow(enable);
+    _bStoreUnsaved = unsaved;
+    updateButtons();
 }
 
 void CSettingsSheet::show() { ShowWindow(SW_SHOW); }
 
-void CSettingsSheet::OnCancel() { ShowWindow(SW_HIDE); }
+void CSettingsSheet::OnCancel() { close(); }
+
+void CSettingsSheet::close()
+{
+    cancelModifications();
+    for (std::size_t tab = 0; tab < _tabTypes.size(); ++tab) refreshTabTitle(static_cast<int>(tab));
+    updateButtons();
+    ShowWindow(SW_HIDE);
+}
 
 void CSettingsSheet::onPasswordConfirm(int result, MsgWnd* window)
 {
@@ -351,7 +361,7 @@ BOOL CSettingsSheet::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_APPLY: onApply(); return TRUE;
         case IDC_SAVE: onSave(); return TRUE;
         case IDC_RELOAD: onReload(); return TRUE;
-        case IDC_CLOSE: ShowWindow(SW_HIDE); return TRUE;
+        case IDC_CLOSE: close(); return TRUE;
         default: break;
         }
     }
@@ -491,25 +501,26 @@ void OspSettingsToUCB::onModified(OAData::SettingTypes type, bool modified)
     if (!p) return;
     p->SetApplied(false);
     refreshTabsOf(t);
-    enableSave(!modified);
+    // Here the flag is true while the store has changes not saved.
+    setStoreUnsaved(modified);
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     if (ctrl && t != OAData::SETTINGS_LOG) handToController(*ctrl, t, p->Data()->toString());
     setUserLevel(currentLevel());
 }
 
-void OspSettingsToUCB::onModified(bool saved) { enableSave(!saved); }
+void OspSettingsToUCB::onModified(bool saved) { setStoreUnsaved(!saved); }
 
 void OspSettingsToUCB::onSaved(bool ok)
 {
-    enableSave(!ok);
     if (!ok) {
+        setStoreUnsaved(true);
         if (const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance()) ctrl->showMessage(sheetText(145));
         return;
     }
     for (int type = 0; type < kUserType; ++type)
         if (CSettPage* p = getPage(type)) p->SetApplied(true);
     for (std::size_t tab = 0; tab < tabTypes().size(); ++tab) refreshTabTitle(static_cast<int>(tab));
-    updateButtons();
+    setStoreUnsaved(false);
 }
 
 void OspSettingsToUCB::onScaleBarList(std::list<std::string>& names, std::list<std::string>& infos)

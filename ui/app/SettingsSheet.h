@@ -44,6 +44,9 @@ public:
     // Whether a user level may see a type.
     static bool levelShows(int level, int type);
     void refreshTabTitle(int tab);
+    // Apply while the current page has edits not applied; save and reload
+    // while a page holds applied values not saved, or the server's store
+    // has changes not saved.
     void updateButtons();
     void show();
     // The user page's answer from its password confirmation window.
@@ -57,15 +60,18 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    // Return does nothing; Escape and the caption's close button hide.
+    // Return does nothing; Escape and the caption's close button close.
     void OnOK() override {}
     void OnCancel() override;
+    // Drops the edits not applied and hides the window.
+    void close();
 
     void onApply();
     void onSave();
     void onReload();
     void onTabChanged();
-    void enableSave(bool enable);
+    // The server's word on its store: changes not saved or none.
+    void setStoreUnsaved(bool unsaved);
     // Every tab showing the type.
     void refreshTabsOf(int type);
 
@@ -78,6 +84,7 @@ private:
     std::vector<int> _tabTypes;
     CTabCtrl _tabCtrl;
     RECT _pageRect{};
+    bool _bStoreUnsaved = false;
 };
 
 // The settings window as the receiver of the settings service's events:

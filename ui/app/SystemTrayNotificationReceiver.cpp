@@ -184,7 +184,10 @@ void CSystemTrayNotificationReceiver::askPassword()
     CDlgSupportPswd dialog(text(74), nullptr);
     if (dialog.DoModal() != IDOK) return;
     // The controller may be gone once the modal loop ended.
-    if (const boost::shared_ptr<OSPCtrl> now = OSPCtrl::getInstance()) now->setUserPasswd(now->codeString(dialog.GetPswd()));
+    const boost::shared_ptr<OSPCtrl> now = OSPCtrl::getInstance();
+    if (!now) return;
+    now->setUserPasswd(now->codeString(dialog.GetPswd()));
+    if (now->getPasswdUserLevel() == USER_LEVEL_0) now->showMessage(text(333));
 }
 
 void CSystemTrayNotificationReceiver::openHelpDocument()

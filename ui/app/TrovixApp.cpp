@@ -297,6 +297,13 @@ int CTrovixApp::Run()
     }
 }
 
+BOOL CTrovixApp::OnCmdMsg(UINT id)
+{
+    if (id != ID_HELP) return FALSE;
+    OnHelp();
+    return TRUE;
+}
+
 int CTrovixApp::ExitInstance()
 {
     // The windows save their rectangles once they exist; the positions of

@@ -36,6 +36,8 @@ public:
     BOOL InitInstance() override;
     int Run() override;
     int ExitInstance() override;
+    // The command map: the Help command to the framework's help handler.
+    BOOL OnCmdMsg(UINT id) override;
 
     // Asks the server for everything the windows show and starts measuring
     // again.

@@ -173,7 +173,8 @@ TEST(RigidBodyService, ExportWritesTextOnlyForTxtAndOnlyInsideTheAllowedFolders)
     t.c.bodies->onExportStiffset("a", outside);
     t.c.bodies->onExportStiffset("a", (out / ".." / ".." / "escaped.txt").string());
     t.c.bodies->onExportStiffset("zz", (out / "zz.txt").string());
-    EXPECT_EQ(t.ask(3), (Calls{"onStiffsetExported [a] 9", "onStiffsetExported [a] 9",
+    // A refused path has a code of its own.
+    EXPECT_EQ(t.ask(3), (Calls{"onStiffsetExported [a] 11", "onStiffsetExported [a] 11",
                                "onStiffsetExported [zz] 1"}));
     EXPECT_FALSE(fs::exists(outside));
     if (fs::exists(outside)) fs::remove(outside);
@@ -216,7 +217,7 @@ TEST(RigidBodyService, WithoutADatabaseEveryIdIsUnknown)
         EXPECT_EQ(eventsOf(*door),
                   (Calls{"onStiffsetList []", "onStiffsetError 1", "onStiffsetModified [a] 0 1",
                          "onStiffsetDeleted [a] 1", "onStiffsetCopied [a] 0 1 false",
-                         "onStiffsetCopied [a] 0 1 true", "onStiffsetExported [a] 9"}));
+                         "onStiffsetCopied [a] 0 1 true", "onStiffsetExported [a] 11"}));
     }
     door->removeAllCoders();
 }

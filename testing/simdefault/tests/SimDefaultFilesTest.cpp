@@ -25,6 +25,7 @@
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/hwgate/PDHFile.h"
 #include "sensor/SensorDataSimuCoder.h"
+#include "testing/ChildProcess.h"
 #include "testing/CoderResults.h"
 #include "testing/MemoryDataHandler.h"
 #include "testing/TestSupport.h"
@@ -411,6 +412,43 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(connection->_nCommPort, 8123u);
     EXPECT_EQ(connection->_sServerAddress, "127.0.0.1");
+}
+
+// The stylus program starts on the tree: its own key names the tree, and
+// its texts are there in the archive form it reads.
+TEST(SimServerTree, TheStylusProgramStartsOnTheTree)
+{
+    testsupport::TempDir dir;
+    const std::string home = dir / "xdg", root = dir / "root";
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const ProgramRun ok = run({root, "8125"}, SIM_SERVER_TREE_PROGRAM);
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(ok.status, 0) << ok.output;
+
+    TxtData& texts = TxtData::getInstance();
+    texts.clear();
+    texts.setRoot(root);
+    texts.setLanguage("EN");
+    EXPECT_EQ(texts.getDomainText("WandGen2", 3), "Associate");
+    texts.clear();
+
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    testsupport::ChildProcess program({STYLUSPREFS_PROGRAM}, {{"XDG_DATA_HOME", home},
+                                                              {"XDG_RUNTIME_DIR", dir / "run"},
+                                                              {"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_TRUE(program.started());
+    const std::string log = root + "/log/WandGen2UserConfig.log";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (testsupport::readFile(log).find("the dialog is open") == std::string::npos) {
+        ASSERT_TRUE(program.running()) << program.output();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << program.output();
+        program.output(testsupport::ChildProcess::Limit(20));
+    }
+    EXPECT_NE(testsupport::readFile(log).find("data in " + root + ", language EN"), std::string::npos)
+        << testsupport::readFile(log);
+    program.terminate();
+    EXPECT_EQ(program.waitExit(), 0) << program.output();
 }
 
 TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryAndTheGuidesMeshes)

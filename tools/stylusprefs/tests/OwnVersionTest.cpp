@@ -6,16 +6,19 @@
 #include "platform/mfc/Gui.h"
 #include "platform/win/Module.h"
 #include "platform/win/Version.h"
+#include "testing/RegistryTestSupport.h"
 #include "tools/stylusprefs/WandGen2UserConfigApp.h"
 
 namespace {
 
 struct Told {
     std::vector<std::string> boxes;
+    std::vector<UINT> types;
     Told()
     {
         mfc::setMessageBoxResponder([this](const mfc::MessageBoxRequest& r) {
             boxes.push_back(r.text);
+            types.push_back(r.type);
             return IDOK;
         });
     }
@@ -62,4 +65,24 @@ TEST(OwnVersion, ProductVersionOfTheRegisteredBlock)
         EXPECT_EQ(version, "");
         EXPECT_EQ(told.boxes.size(), 1u);
     }
+}
+
+// Without the key of its version the program says which key, in an error
+// box, and ends.
+TEST(OwnVersion, AMissingKeyIsToldInAnErrorBox)
+{
+    testsupport::TempRegistryStore store;
+    win::VersionResource block;
+    block.translations.push_back({0x040C, 1200});
+    block.stringTables["040c04b0"] = {{"ProductVersion", "3.1.0.0"}};
+    const win::VersionResourceRegistration registration("StylusPrefsWithoutKey", block);
+    Told told;
+    win::setModuleFileNameForTesting("/opt/korvo/bin/StylusPrefsWithoutKey");
+    CWandGen2UserConfigApp app;
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(told.boxes.size(), 1u);
+    EXPECT_NE(told.boxes[0].find("Cannot open Registery SOFTWARE"), std::string::npos) << told.boxes[0];
+    EXPECT_NE(told.boxes[0].find("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolvane 3D\\Korvo\\3.1\\CONFIG"), std::string::npos)
+        << told.boxes[0];
+    EXPECT_EQ(told.types[0] & 0xF0u, static_cast<UINT>(MB_ICONERROR));
 }

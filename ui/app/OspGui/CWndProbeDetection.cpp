@@ -17,6 +17,8 @@ namespace {
 
 constexpr win::COLORREF kProbeBackground = win::RGB(221, 227, 228);
 constexpr int kProbeMinWidth = 50, kProbeMaxWidth = 400;
+// Between the tip's name and its diameter, in pixels.
+constexpr int kProbeTextGap = 5;
 // Tray commands the double clicks send.
 constexpr win::UINT kTipDBCommand = 23, kRigidBodyDBCommand = 24;
 
@@ -174,8 +176,11 @@ void CWndProbeDetection::adaptToRatio(int& cx, int& cy)
 
 void CWndProbeDetection::adaptStoredSize(int& cx, int& cy)
 {
-    adaptToRatio(cx, cy);
     const double ratio = getRatio();
+    // A size the window took (its sizing rules truncate) comes back as it
+    // was: fitting it again would take a pixel off at every start.
+    if (cx >= kProbeMinWidth && cx <= kProbeMaxWidth && std::abs(cx - cy * ratio) < std::max(1.0, ratio)) return;
+    adaptToRatio(cx, cy);
     cx = std::clamp(cx, kProbeMinWidth, kProbeMaxWidth);
     cy = static_cast<int>(cx / ratio);
 }
@@ -214,43 +219,62 @@ void CWndProbeDetection::getRefRect(win::RECT& rect)
 }
 
 void CWndProbeDetection::measure(afx::CDC& dc, const char* face, double points, const std::string& s, int& w,
-                                 int& h)
+                                 int& h, bool painted)
 {
     afx::CFont font;
-    makeProbeFont(font, dc, face, points, true);
+    makeProbeFont(font, dc, face, points, !painted);
     afx::CFont* old = dc.SelectObject(&font);
     const afx::CSize size = dc.GetTextExtent(s.c_str(), static_cast<int>(s.size()));
     dc.SelectObject(old);
     w = size.cx, h = size.cy;
 }
 
-double CWndProbeDetection::fit(afx::CDC& dc, const std::string& info, const std::string& name)
+int CWndProbeDetection::textRoom(const win::RECT& band) const
+{
+    return band.right - _nTextMargin - band.left - kProbeTextGap;
+}
+
+double CWndProbeDetection::fit(afx::CDC& dc, const win::RECT& band, const std::string& info, const std::string& name)
 {
     int wA = 0, hA = 0, wB = 0, hB = 0;
     measure(dc, "Verdana", 10, info, wA, hA);
     measure(dc, "Tahoma", 7, name, wB, hB);
-    win::RECT band;
-    getTipRect(band);
-    const double rx = static_cast<double>(band.right - band.left) / std::max(1, wA + wB);
-    const double ry = static_cast<double>(band.bottom - band.top) / std::max(1, std::max(hA, hB));
-    return ry < 1 ? 0.0 : std::min(rx, ry);
+    const int room = textRoom(band);
+    const int height = band.bottom - band.top;
+    const double rx = static_cast<double>(room) / std::max(1, wA + wB);
+    const double ry = static_cast<double>(height) / std::max(1, std::max(hA, hB));
+    if (ry < 1 || room <= 0) return 0.0;
+    // The fonts have whole pixel heights, so the texts do not scale exactly
+    // with the size: the estimate shrinks until the texts measure inside.
+    double size = 10 * std::min(rx, ry);
+    for (int step = 0; step < 80 && size >= 1; ++step, size *= 0.95) {
+        measure(dc, "Verdana", size, info, wA, hA, true);
+        measure(dc, "Tahoma", 0.7 * size, name, wB, hB, true);
+        if (wA + wB <= room && std::max(hA, hB) <= height) return size;
+    }
+    return 0.0;
 }
 
 void CWndProbeDetection::adaptFont()
 {
     ProbeTrace trace("adaptFont");
-    double s = 200;
+    double size = 0.0;
     if (m_hWnd && (!_sTipInfo.empty() || !_sRefInfo.empty())) {
         afx::CClientDC dc(this);
-        if (!_sTipInfo.empty()) s = fit(dc, _sTipInfo, _sTipName);
-        if (!_sRefInfo.empty()) s = std::min(s, fit(dc, _sRefInfo, _sRefName));
+        win::RECT band;
+        bool first = true;
+        if (!_sTipInfo.empty()) {
+            getTipRect(band);
+            size = fit(dc, band, _sTipInfo, _sTipName);
+            first = false;
+        }
+        if (!_sRefInfo.empty()) {
+            getRefRect(band);
+            const double ref = fit(dc, band, _sRefInfo, _sRefName);
+            size = first ? ref : std::min(size, ref);
+        }
     }
-    if (s > 0 && s < 1)
-        _dFontSize = 10.0;
-    else if (s == 200)
-        _dFontSize = 0.0;
-    else
-        _dFontSize = 10 * s;
+    _dFontSize = size;
     invalidateIfVisible();
 }
 
@@ -293,11 +317,13 @@ void CWndProbeDetection::drawBand(afx::CDC& dc, const win::RECT& band, const std
 {
     afx::CFont* old = dc.SelectObject(&large);
     const afx::CSize extent = dc.GetTextExtent(info.c_str(), static_cast<int>(info.size()));
-    win::RECT infoRect{band.right - extent.cx, band.top, band.right, band.bottom};
+    // A margin on the right as on the left, and a gap between the two texts.
+    const int right = band.right - _nTextMargin;
+    win::RECT infoRect{right - extent.cx, band.top, right, band.bottom};
     dc.DrawText(info.c_str(), static_cast<int>(info.size()), &infoRect,
                 win::DT_SINGLELINE | win::DT_VCENTER | win::DT_RIGHT);
     dc.SelectObject(&small);
-    win::RECT nameRect{band.left, band.top, infoRect.left, band.bottom};
+    win::RECT nameRect{band.left, band.top, infoRect.left - kProbeTextGap, band.bottom};
     dc.DrawText(name.c_str(), static_cast<int>(name.size()), &nameRect, win::DT_SINGLELINE | win::DT_LEFT | win::DT_TOP);
     dc.SelectObject(old);
 }

@@ -27,8 +27,10 @@ public:
     void getRefRect(win::RECT& rect);
     void adaptFont();
 
-    // A stored size made fit: the width from the height by the ratio, kept
-    // within the tracking limits, the height then from the width.
+    // A stored size made fit: kept when the window can have it (within the
+    // tracking limits and the ratio to a pixel), else the width from the
+    // height by the ratio, kept within the limits, the height then from the
+    // width.
     void adaptStoredSize(int& cx, int& cy);
 
     int probeState() const { return _nProbeState; }
@@ -57,10 +59,15 @@ protected:
     void PostNcDestroy() override;
 
 private:
-    // The measured size of a text in a font of `points` (bold).
-    void measure(afx::CDC& dc, const char* face, double points, const std::string& text, int& w, int& h);
-    // The fit of one pair of texts in the tip band (0 when it is too low).
-    double fit(afx::CDC& dc, const std::string& info, const std::string& name);
+    // The measured size of a text in a font of `points` (bold): the
+    // measuring font, or the one painted.
+    void measure(afx::CDC& dc, const char* face, double points, const std::string& text, int& w, int& h,
+                 bool painted = false);
+    // The point size of the large font at which a pair of texts fits its
+    // band beside each other, inside the margins (0 when the band is too low).
+    double fit(afx::CDC& dc, const win::RECT& band, const std::string& info, const std::string& name);
+    // The band's width left for the two texts.
+    int textRoom(const win::RECT& band) const;
     void drawBand(afx::CDC& dc, const win::RECT& band, const std::string& info, const std::string& name,
                   afx::CFont& large, afx::CFont& small);
     void drawPicture(afx::CDC& dc, unsigned id, int x, int y, int w, int h, int srcY);

@@ -330,6 +330,24 @@ TEST_F(KorvoProbeDetection, SizingKeepsTheRatioAndTheTrackingLimits)
         EXPECT_EQ(cx, s.wantCx) << s.cx << " x " << s.cy;
         EXPECT_EQ(cy, s.wantCy) << s.cx << " x " << s.cy;
     }
+    // Every size the sizing rules give comes back unchanged: the height from
+    // a width (edge drags, the reference half) and the width from a height,
+    // truncated or rounded up (corner drags).
+    const double ratio = wnd->getRatio();
+    for (int w = 50; w <= 400; ++w) {
+        int cx = w, cy = static_cast<int>(w / ratio);
+        wnd->adaptStoredSize(cx, cy);
+        EXPECT_EQ(cx, w);
+        EXPECT_EQ(cy, static_cast<int>(w / ratio)) << w;
+    }
+    for (int hh = 41; hh <= 327; ++hh)
+        for (const int w : {static_cast<int>(hh * ratio), static_cast<int>(std::ceil(hh * ratio))}) {
+            if (w < 50 || w > 400) continue;
+            int cx = w, cy = hh;
+            wnd->adaptStoredSize(cx, cy);
+            EXPECT_EQ(cx, w) << hh;
+            EXPECT_EQ(cy, hh) << w;
+        }
     int cx = 0, cy = 245;
     wnd->adaptToRatio(cx, cy);
     EXPECT_EQ(cx, 299);
@@ -405,8 +423,9 @@ TEST_F(KorvoProbeDetection, TheTextsComeFromTheController)
     // Without info texts no font.
     EXPECT_EQ(wnd->fontSize(), 0.0);
 
-    // The font fit: too low a band gives 0; a wide window 10 x the fit of
-    // the texts measured in the band.
+    // The font fit: too low a band gives 0; otherwise the largest size (up
+    // to 10 x the fit measured at 10 points) at which the painted texts fit
+    // side by side, with a gap, inside the margins.
     tip("T1", 2.5);
     place(0, 0, 50, 40);
     EXPECT_EQ(wnd->fontSize(), 0.0);
@@ -419,13 +438,13 @@ TEST_F(KorvoProbeDetection, TheTextsComeFromTheController)
     EXPECT_EQ(band.top, 4 * client.Height() / 5);
     EXPECT_EQ(band.right, client.Width());
     EXPECT_EQ(band.bottom, client.Height());
+    const int room = band.right - band.left - 5 - 5;
     afx::CClientDC dc(wnd.get());
-    const auto extent = [&](const char* face, int points, const std::string& s) {
+    const auto extent = [&](const char* face, double points, const std::string& s) {
         win::LOGFONT lf{};
-        lf.lfHeight = -points * 96 / 72;
+        lf.lfHeight = -static_cast<win::LONG>(points * 96 / 72);
         lf.lfWeight = win::FW_BOLD;
         lf.lfCharSet = win::DEFAULT_CHARSET;
-        lf.lfPitchAndFamily = win::FIXED_PITCH;
         std::strcpy(lf.lfFaceName, face);
         afx::CFont font;
         font.CreateFontIndirect(&lf);
@@ -434,26 +453,92 @@ TEST_F(KorvoProbeDetection, TheTextsComeFromTheController)
         dc.SelectObject(old);
         return size;
     };
+    const auto expectFits = [&](const std::string& name, double bound) {
+        const double size = wnd->fontSize();
+        const afx::CSize info = extent("Verdana", size, wnd->tipInfo()), small = extent("Tahoma", 0.7 * size, name);
+        EXPECT_LE(info.cx + small.cx, room) << name << " at " << size;
+        EXPECT_LE(std::max(info.cy, small.cy), band.bottom - band.top) << name << " at " << size;
+        EXPECT_LE(size, bound);
+        EXPECT_GT(size, 0.8 * bound) << "no smaller than needed";
+    };
     const afx::CSize a = extent("Verdana", 10, wnd->tipInfo()), b = extent("Tahoma", 7, "T1");
-    const double rx = double(band.right - band.left) / (a.cx + b.cx);
+    const double rx = double(room) / (a.cx + b.cx);
     const double ry = double(band.bottom - band.top) / std::max(a.cy, b.cy);
     ASSERT_GE(ry, 1.0);
-    EXPECT_DOUBLE_EQ(wnd->fontSize(), 10 * std::min(rx, ry));
-    // Texts wider than the band but not too low: the large font of 10 points.
+    expectFits("T1", 10 * std::min(rx, ry));
+    // Texts wider than the band at 10 points but not too low: a smaller
+    // font, not the 10 points that run out of the band.
     const std::string longName(70, 'W');
     tip(longName, 2.5);
-    const afx::CSize wide = extent("Tahoma", 7, longName);
-    ASSERT_LT(double(band.right - band.left) / (a.cx + wide.cx), 1.0);
-    EXPECT_EQ(wnd->fontSize(), 10.0);
+    const double longFit = double(room) / (a.cx + extent("Tahoma", 7, longName).cx);
+    ASSERT_LT(longFit, 1.0);
+    expectFits(longName, 10 * longFit);
     tip("T1", 2.5);
-    // The reference's texts are fitted in the tip band too: a longer count
-    // text lowers the size.
+    // The reference's texts are fitted too: a longer count text lowers the
+    // size.
     ctrl->setStiffsetList({"REF"}, {1234567});
     ctrl->setReferenceFrame("REF", false);
     ctrl->setCSCount(1234567);
     wnd->SetDynRBState(1);
     wnd->UpdateInfo();
     EXPECT_LT(wnd->fontSize(), 10 * std::min(rx, ry));
+}
+
+// At every size the window allows, whatever the tip's name, the painted
+// texts keep inside their band: nothing in the right margin, nothing in the
+// gap left of the diameter, and nothing left of the band.
+TEST_F(KorvoProbeDetection, TheTipTextsStayInsideTheirBandAtEverySize)
+{
+    wnd->SetProbeState(1);
+    wnd->SetMeasureEnabled(true);
+    int drawn = 0;
+    for (const char* name : {"T1", "SIMTIP", "A_RATHER_LONG_TIP_NAME"}) {
+        for (const int width : {50, 120, 200, 291, 400}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(width));
+            tip(name, 3.0);
+            showAt(300, 100, width, static_cast<int>(width / wnd->getRatio()));
+            const QImage image = testsupport::grabWindow(wnd->m_hWnd).convertToFormat(QImage::Format_RGB32);
+            win::RECT band;
+            wnd->getTipRect(band);
+            afx::CRect client;
+            wnd->GetClientRect(&client);
+            // The grab holds the frame: the client area's origin in it.
+            win::POINT origin{0, 0};
+            win::ClientToScreen(wnd->m_hWnd, &origin);
+            const win::RECT outer = korvotest::windowRectOf(wnd->m_hWnd);
+            const int dx = origin.x - outer.left, dy = origin.y - outer.top;
+            ASSERT_GE(image.width(), dx + client.Width());
+            // The texts are black; the pictures hold no black.
+            std::vector<bool> ink(static_cast<std::size_t>(client.Width()), false);
+            for (int y = band.top; y < band.bottom; ++y)
+                for (int x = 0; x < client.Width(); ++x)
+                    if ((image.pixel(dx + x, dy + y) & 0xFFFFFF) == 0) ink[static_cast<std::size_t>(x)] = true;
+            const double size = wnd->fontSize();
+            if (size <= 0) {
+                EXPECT_EQ(std::count(ink.begin(), ink.end(), true), 0);
+                continue;
+            }
+            ++drawn;
+            afx::CClientDC dc(wnd.get());
+            win::LOGFONT lf{};
+            lf.lfHeight = -static_cast<win::LONG>(size * 96 / 72);
+            lf.lfWeight = win::FW_BOLD;
+            std::strcpy(lf.lfFaceName, "Verdana");
+            afx::CFont font;
+            font.CreateFontIndirect(&lf);
+            afx::CFont* old = dc.SelectObject(&font);
+            const int infoWidth = dc.GetTextExtent(wnd->tipInfo().c_str(), int(wnd->tipInfo().size())).cx;
+            dc.SelectObject(old);
+            const int infoLeft = band.right - 5 - infoWidth;
+            for (int x = 0; x < client.Width(); ++x) {
+                const bool free = x < band.left || x >= band.right - 5 || (x >= infoLeft - 5 && x < infoLeft);
+                EXPECT_FALSE(free && ink[static_cast<std::size_t>(x)]) << "ink at column " << x;
+            }
+            EXPECT_TRUE(std::count(ink.begin(), ink.begin() + std::max(band.left, infoLeft - 5), true) > 0)
+                << "the name is drawn";
+        }
+    }
+    EXPECT_GE(drawn, 10);
 }
 
 TEST_F(KorvoProbeDetection, ThePicturesFollowTheStatesAndNoTextIsDrawnWithoutInfo)
@@ -614,7 +699,23 @@ TEST_F(KorvoProbeDetection, TheControllersWindowIsPlacedAndStoresTheSizeOfOnePic
     EXPECT_EQ(w, 250);
     EXPECT_EQ(hh, 204);
 
-    // The next start places it from the stored rectangle, its size fitted.
+    // The next start gives it that rectangle again, and the next exit stores
+    // it unchanged.
+    ASSERT_TRUE(h.start(widgetry::kNoAnswer));
+    ctrl = theApp.controller();
+    ASSERT_TRUE(ctrl->detectionWindow());
+    const win::RECT again = korvotest::windowRectOf(ctrl->detectionWindow()->m_hWnd);
+    EXPECT_EQ(again.left, 700);
+    EXPECT_EQ(again.top, 300);
+    EXPECT_EQ(again.right - again.left, 250);
+    EXPECT_EQ(again.bottom - again.top, 204);
+    ctrl.reset();
+    h.shutdown();
+    ASSERT_TRUE(stored.readWindowPositions());
+    ASSERT_TRUE(stored.windowRect("DetectionWnd", x, y, w, hh));
+    EXPECT_EQ(std::vector<int>({x, y, w, hh}), std::vector<int>({700, 300, 250, 204}));
+
+    // A size the window cannot have is fitted at the next start.
     stored.setWindowRect("DetectionWnd", 650, 320, 30, 300);
     ASSERT_TRUE(stored.saveWindowPositions());
     ASSERT_TRUE(h.start(widgetry::kNoAnswer));
@@ -826,11 +927,13 @@ TEST_F(KorvoImagePreview, HelpOpensTheLanguagesFileOnlyForASingleNamePart)
     click(panel->helpButton());
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
                         "image preview help: the language \"../x\" is not a folder name; nothing opened"));
-    // A help file that does not exist is handed to the shell all the same.
+    // A help file that does not exist is not handed to the shell: the
+    // operator is told.
     h.writeConnection(server.port, "EN");
     const std::string help = h.root() + "/lang/EN/ImagePreview.chm";
     click(panel->helpButton());
-    EXPECT_TRUE(log.has(log4cplus::INFO_LOG_LEVEL, "image preview help: " + help));
+    EXPECT_FALSE(log.has(log4cplus::INFO_LOG_LEVEL, "image preview help: " + help));
+    EXPECT_EQ(h.messages, std::vector<std::string>{"help file not found: " + help});
     // One that exists opens with its associated program.
     testsupport::writeFile(help, "help");
     click(panel->helpButton());

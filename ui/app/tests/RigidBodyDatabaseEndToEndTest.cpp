@@ -129,28 +129,48 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
 
     // Rename RB2 to RB3 in place: a click on the selected label, the new
     // text typed over the old, Enter.
-    input.click(list->m_hWnd, labelPoint("RB2"));
-    const HWND edit = reinterpret_cast<HWND>(list->SendMessage(TVM_GETEDITCONTROL));
-    ASSERT_TRUE(edit);
-    input.type("RB3");
-    pressEnter(edit);
-    ASSERT_TRUE(until([&] { return !dlg->findItem("RB2") && dlg->findItem("RB3") && awake(); }));
-    EXPECT_EQ(shown(*dlg), folder(root));
-    EXPECT_EQ(folder(root).count("RB2"), 0u);
+    // The server's answers leave no error line, and the name field follows.
+    {
+        testsupport::LogCapture log("Trovix");
+        input.click(list->m_hWnd, labelPoint("RB2"));
+        const HWND edit = reinterpret_cast<HWND>(list->SendMessage(TVM_GETEDITCONTROL));
+        ASSERT_TRUE(edit);
+        input.type("RB3");
+        pressEnter(edit);
+        ASSERT_TRUE(until([&] {
+            return !dlg->findItem("RB2") && dlg->findItem("RB3") && awake() && ctrl->stiffsets().count("RB3");
+        }));
+        EXPECT_EQ(shown(*dlg), folder(root));
+        EXPECT_EQ(folder(root).count("RB2"), 0u);
+        EXPECT_EQ(dlg->getName(), "RB3");
+        EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL), std::vector<std::string>{});
+    }
 
     // Export RB3 through the popup menu to <root>/export/RB3.csv.
     boost::filesystem::create_directories(root + "/export");
     const std::string exported = root + "/export/RB3.csv";
     mfc::setPopupMenuResponder([](const mfc::PopupMenuRequest&) { return CRbListTreeCtrl::kExportCommand; });
-    mfc::setFileDialogResponder([&](const mfc::FileDialogRequest&) {
-        return mfc::FileDialogAnswer{IDOK, exported};
+    // A folder the server may not write in: the operator is told why.
+    testsupport::TempDir elsewhere("korvo-export");
+    std::string chosen = elsewhere / "RB3.csv";
+    std::vector<std::string> startFolders;
+    mfc::setFileDialogResponder([&](const mfc::FileDialogRequest& r) {
+        startFolders.push_back(r.initialDir);
+        return mfc::FileDialogAnswer{IDOK, chosen};
     });
+    messages.clear();
+    input.click(list->m_hWnd, labelPoint("RB3"), Qt::RightButton);
+    ASSERT_TRUE(until([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, std::vector<std::string>{TxtData::getInstance().gettext(334)});
+    EXPECT_FALSE(boost::filesystem::exists(chosen));
+    chosen = exported;
     messages.clear();
     input.click(list->m_hWnd, labelPoint("RB3"), Qt::RightButton);
     mfc::setPopupMenuResponder(nullptr);
     mfc::setFileDialogResponder(nullptr);
     ASSERT_TRUE(until([&] { return !messages.empty(); }));
     EXPECT_EQ(messages, std::vector<std::string>{TxtData::getInstance().gettext(259)});
+    EXPECT_EQ(startFolders, (std::vector<std::string>{root, root}));
     std::vector<Vector> positions;
     ASSERT_TRUE(Rb::importFromCsv(positions, exported));
     Rb::Stiffset probe;
@@ -170,10 +190,7 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
         ++k;
     }
 
-    // Delete RB3 after the confirmation (the field still shows the name the
-    // copy was made with: the operator types the body's name).
-    EXPECT_EQ(dlg->getName(), "RB2");
-    typeName("RB3");
+    // Delete RB3 after the confirmation (the field shows the renamed body).
     ASSERT_TRUE(dlg->button(RbDlg::IDC_DELETE)->IsEnabled());
     click(RbDlg::IDC_DELETE);
     ASSERT_TRUE(until([&] { return !dlg->findItem("RB3") && awake(); }));

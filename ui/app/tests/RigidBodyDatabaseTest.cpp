@@ -469,13 +469,23 @@ TEST_F(RigidBodyDatabase, TheListRenamesInPlaceAndExportsThroughItsMenu)
         EXPECT_TRUE(dlg->findItem(c.from));
         EXPECT_EQ(dlg->list()->GetItemText(dlg->findItem(c.from), 0), c.from);
     }
-    // A rename the server accepts: the item already shows the new id.
-    {
+    // A rename the server accepts, answered as the server does (the old id
+    // deleted, then the rename): the item already shows the new id and takes
+    // the count, the name field follows it, the controller's table swaps the
+    // ids, and nothing is logged as an error. Also in another letter case.
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"CHARLIE", "RB3"}, {"RB3", "rb3"}}) {
+        SCOPED_TRACE(from + " -> " + to);
         testsupport::LogCapture log("Trovix");
-        renameTo("CHARLIE", "RB3");
-        ack(107, "RB3", 6, 0);
-        EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL, "RB DB Item should not exist : RB3"));
-        EXPECT_EQ(rows().back(), (Row{"RB3", "6", " ", kBlack}));
+        renameTo(from, to);
+        ack(102, from, 0, 0);
+        ack(107, to, 6, 0);
+        EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL), std::vector<std::string>{});
+        EXPECT_EQ(rows().back(), (Row{to, "6", " ", kBlack}));
+        EXPECT_EQ(dlg->getName(), to);
+        EXPECT_EQ(dlg->getSelectedName(), to);
+        EXPECT_EQ(ctrl->stiffsets().count(from), 0u);
+        EXPECT_EQ(ctrl->stiffsets().count(to), 1u);
+        EXPECT_TRUE(dlg->IsWindowEnabled());
     }
 
     // Left clicks: an unselected item is selected; the selected one, hit
@@ -519,6 +529,8 @@ TEST_F(RigidBodyDatabase, TheListRenamesInPlaceAndExportsThroughItsMenu)
     EXPECT_EQ(dialogs[0].title, text(258));
     EXPECT_EQ(dialogs[0].flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
     EXPECT_EQ(dialogs[0].filters.size(), 2u);
+    // The data folder, one the server may write in.
+    EXPECT_EQ(dialogs[0].initialDir, h.root());
     EXPECT_TRUE(requests(103).empty());
     answer = {IDOK, "/somewhere/BRAVO"};
     input.click(dlg->list()->m_hWnd, labelPoint("BRAVO"), Qt::RightButton);
@@ -529,7 +541,7 @@ TEST_F(RigidBodyDatabase, TheListRenamesInPlaceAndExportsThroughItsMenu)
 TEST_F(RigidBodyDatabase, AnswersShowTheirTextsAndOnlyTheAwaitedOnesWake)
 {
     // Export answers: a text each, the dialog left as it is.
-    const std::pair<int, int> exports[] = {{0, 259}, {1, 260}, {4, 260}, {8, 260}, {9, 261}, {5, 262}};
+    const std::pair<int, int> exports[] = {{0, 259}, {1, 260}, {4, 260}, {8, 260}, {9, 261}, {11, 334}, {5, 262}};
     dlg->freeze();
     for (const auto& e : exports) {
         SCOPED_TRACE(e.first);

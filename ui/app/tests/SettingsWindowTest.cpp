@@ -260,6 +260,55 @@ TEST_F(KorvoSettingsWindow, MarksFollowTheEditTheApplyAndTheSave)
     EXPECT_EQ(sheet->GetDlgItem(CSettingsSheet::IDC_SAVE)->IsWindowEnabled(), FALSE);
 }
 
+// The buttons follow the pages: applied values keep save and reload enabled
+// at once on the server's answer and through a further edit; closing drops
+// the edit not applied and keeps the applied one; a save greys them again.
+TEST_F(KorvoSettingsWindow, ButtonsFollowAppliedValuesAndCloseDropsEdits)
+{
+    const auto enabled = [&](int id) { return sheet->GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+    const auto buttons = [&] {
+        return std::string(enabled(CSettingsSheet::IDC_APPLY) ? "A" : "-") +
+               (enabled(CSettingsSheet::IDC_SAVE) ? "S" : "-") + (enabled(CSettingsSheet::IDC_RELOAD) ? "R" : "-");
+    };
+    setLevel(2);
+    sheet->show();
+    testsupport::settleGui();
+    EXPECT_EQ(buttons(), "---");
+    clickTab(11);
+    CSettPage* page = sheet->getPage(11);
+    clickButton(*page, prefpages::IDC_SESS_DIAGMODE);
+    testsupport::settleGui();
+    EXPECT_EQ(buttons(), "A--");
+
+    clickButton(*sheet, CSettingsSheet::IDC_APPLY);
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !requests(151).empty(); }));
+    // The server's flag: its store has changes not saved.
+    sheet->onModified(OAData::SETTINGS_SURVEY, true);
+    EXPECT_EQ(buttons(), "-SR");
+    testsupport::settleGui();
+    EXPECT_EQ(buttons(), "-SR");
+
+    clickTab(11);
+    clickButton(*page, prefpages::IDC_SESS_DIAGMODE);
+    testsupport::settleGui();
+    EXPECT_EQ(title(sheet->currentTab()), "Sessions*");
+    EXPECT_EQ(buttons(), "ASR");
+
+    clickButton(*sheet, CSettingsSheet::IDC_CLOSE);
+    testsupport::settleGui();
+    EXPECT_FALSE(sheet->IsWindowVisible());
+    EXPECT_EQ(page->Status(), CSettPage::Applied);
+    EXPECT_EQ(title(tabOf(11)), "Sessions\xB0");
+    EXPECT_EQ(page->IsDlgButtonChecked(prefpages::IDC_SESS_DIAGMODE), BST_CHECKED);
+    ctrl->showSettingsWindow();
+    clickTab(11);
+    EXPECT_EQ(buttons(), "-SR");
+
+    sheet->onSaved(true);
+    testsupport::settleGui();
+    EXPECT_EQ(buttons(), "---");
+}
+
 // Apply with no tab current does nothing.
 TEST_F(KorvoSettingsWindow, ApplyWithoutATabSendsNothing)
 {

@@ -31,6 +31,7 @@
 #include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/tests/KorvoHarness.h"
 #include "ui/app/tests/SettingsWindowSupport.h"
+#include "ui/app/tests/TipDialogSupport.h"
 
 namespace {
 
@@ -335,14 +336,16 @@ TEST_F(KorvoTrayMenu, ThePasswordCommandSetsTheTypedLevel)
     command(25);
     EXPECT_EQ(answers.pending(), 0u);
     EXPECT_EQ(static_cast<int>(ctrl->getPasswdUserLevel()), 3);
+    EXPECT_TRUE(h.messages.empty()) << "a level is not a message";
     const Lines after = menu();
     EXPECT_EQ(std::count(before.begin(), before.end(), "  13 " + korvoText(184)), 0);
     EXPECT_EQ(std::count(after.begin(), after.end(), "  13 " + korvoText(184)), 1);
     EXPECT_EQ(std::count(after.begin(), after.end(), "  28 " + korvoText(165) + " g"), 1);
-    // A password of no level: level 0 again.
+    // A password of no level: level 0 again, and the operator is told.
     answer("not a password", IDOK);
     command(25);
     EXPECT_EQ(static_cast<int>(ctrl->getPasswdUserLevel()), 0);
+    EXPECT_EQ(h.messages, std::vector<std::string>{korvoText(333)});
 }
 
 TEST_F(KorvoTrayMenu, ShutdownSendsTheRequestAndQuitsAfter300msOnTheClock)
@@ -388,7 +391,46 @@ TEST_F(KorvoTrayMenu, HelpOpensTheLanguagesDocumentOnlyForASingleNamePart)
     EXPECT_TRUE(log.has(log4cplus::ERROR_LOG_LEVEL,
                         "help document: the language \"../x\" is not a folder name; nothing opened"));
     EXPECT_FALSE(log.has(log4cplus::INFO_LOG_LEVEL, "help document: " + h.root() + "/help/Trovix_../x.pdf"));
+    // A document that is missing is not handed to the shell: the operator is told.
+    h.writeConnection(server.port, "FR");
+    command(42);
+    EXPECT_EQ(h.messages, std::vector<std::string>{"help file not found: " + h.root() + "/help/Trovix_FR.pdf"});
     win::setDesktopOpener(previous);
+}
+
+// F1 is the application's Help command: the framework's help handler opens
+// the program's help file, or says that it is missing.
+TEST_F(KorvoTrayMenu, F1OpensTheProgramsHelpFileOrSaysItIsMissing)
+{
+    std::vector<std::string> boxes;
+    mfc::setMessageBoxResponder([&](const mfc::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    testsupport::InputDriver input;
+    input.settle = korvotest::pumpThroughPreTranslate;
+    CWnd* main = theApp._pMainWindow.get();
+    main->SetFocus();
+    const std::string help = h.dir / "Korvo.chm";
+    input.key(Qt::Key_F1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"help file not found: " + help});
+
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    const std::vector<std::string> previous =
+        win::setDesktopOpener({std::string(exe, static_cast<std::size_t>(n)), "--gtest_filter=KorvoHelpDocumentChild.*"});
+    testsupport::writeFile(help, "chm");
+    {
+        testsupport::OpenRecorderFifo fifo;
+        input.key(Qt::Key_F1);
+        std::vector<std::string> arguments;
+        EXPECT_TRUE(fifo.wait(arguments, 20000));
+        EXPECT_EQ(arguments, std::vector<std::string>{help});
+    }
+    EXPECT_EQ(boxes.size(), 1u);
+    win::setDesktopOpener(previous);
+    mfc::setMessageBoxResponder(nullptr);
 }
 
 // The commands that open windows: each opens its window (or closes it).

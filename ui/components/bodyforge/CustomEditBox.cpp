@@ -59,6 +59,8 @@ double CustomEditBox::getValue()
     bool numeric = text.find_first_not_of("0123456789.-") == std::string::npos;
     const auto minus = text.rfind('-');
     if (minus != std::string::npos && minus != 0) numeric = false;
+    // A box without a digit (empty, "-", ".") holds no number, not 0.
+    if (text.find_first_of("0123456789") == std::string::npos) numeric = false;
     if (!numeric) throw BodyForgeError(66, "customeditbox", "invalid numeric value");
     return std::atof(text.c_str());
 }

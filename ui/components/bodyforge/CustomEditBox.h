@@ -16,7 +16,7 @@ public:
     // Fixed notation with `decimals` decimals.
     void setValue(double value, int decimals);
     // Digits, '.' and a leading '-' only ("invalid numeric value" otherwise);
-    // a second '.' ends the number, an empty text reads 0.
+    // a second '.' ends the number; a text without a digit is no number.
     double getValue();
     void setText(const std::string& text);
     void getText(std::string& text);

@@ -29,7 +29,8 @@ TEST_F(Boxes, ReadNumbersByTheBoxRules)
         bool accepted;
         double value;
     } cases[] = {
-        {"-0.5", true, -0.5}, {"10", true, 10},    {".5", true, 0.5},   {"1.2.3", true, 1.2}, {"", true, 0},
+        {"-0.5", true, -0.5}, {"10", true, 10},    {".5", true, 0.5},   {"1.2.3", true, 1.2}, {"", false, 0},
+        {"-", false, 0},       {".", false, 0},    {"-.", false, 0},
         {"-12.5", true, -12.5}, {"1e5", false, 0}, {"5-", false, 0},    {"--5", false, 0},   {"1,5", false, 0},
         {" 5", false, 0},      {"5 ", false, 0},   {"12-5", false, 0},  {"abc", false, 0},
     };

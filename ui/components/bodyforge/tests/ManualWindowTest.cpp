@@ -26,7 +26,7 @@ TEST_F(ManualWindow, TypedCoordinatesAddTargets)
     EXPECT_EQ(text, "0.000");
     type(*wnd, "-12.5", "10", ".5");
     wnd->onAddButtonClicked();
-    type(*wnd, "", "1.2.3", "100");  // empty reads 0, 1.2.3 reads 1.2
+    type(*wnd, "0", "1.2.3", "100");  // 1.2.3 reads 1.2
     win::SendMessage(wnd->_hWnd, win::WM_COMMAND, 6, reinterpret_cast<win::LPARAM>(wnd->button(6)->GetHandle()));
     ASSERT_EQ(wnd->creator().getNbTargets(), 2);
     const Vector& a = wnd->creator().getTargetPosition(0);
@@ -46,7 +46,8 @@ TEST_F(ManualWindow, ABadBoxWarnsForOneSecondWithTheButtonsHidden)
     const struct {
         const char *x, *y, *z;
         unsigned text;
-    } cases[] = {{"abc", "0", "0", 12}, {"1", "1e3", "0", 13}, {"1", "2", "12-5", 14}};
+    } cases[] = {{"abc", "0", "0", 12}, {"1", "1e3", "0", 13}, {"1", "2", "12-5", 14}, {"", "0", "0", 12},
+                 {"1", "-", "0", 13}, {"1", "2", "", 14}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         calls() = Calls();
