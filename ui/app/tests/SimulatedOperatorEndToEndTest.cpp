@@ -1,0 +1,243 @@
+// The workflows of the operator's program on the simulated default as `make
+// gui` starts it (the same tree, scenario and operator script, the simulated
+// operator following the server): each started from the tray menu and driven
+// through the program's own windows against the real server, its stored
+// result checked against the scenario's truth.
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <functional>
+#include <iostream>
+
+#include "comm/doortalk/UforTipDirCalibDoorCoder.h"
+#include "comm/doortalk/UforTipPosCalibDoorCoder.h"
+#include "frame/TipDB.h"
+#include "platform/camsim/scenario/Scenario.h"
+#include "platform/mfc/Gui.h"
+#include "support/lang/TxtData.h"
+#include "testing/InputDriver.h"
+#include "testing/simdefault/SimDefaultFiles.h"
+#include "testing/simdefault/SimulatedServer.h"
+#include "ui/app/DlgTipDBEdit.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/OSPCtrl.h"
+#include "ui/app/OspGui/CalibTipAxisWnd.h"
+#include "ui/app/OspGui/CalibTipWnd.h"
+#include "ui/app/OspTipDBToUCB.h"
+#include "ui/app/OspTipDirCalibToUCB.h"
+#include "ui/app/OspTipPosCalibToUCB.h"
+#include "ui/app/Panel.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
+#include "ui/app/tests/KorvoHarness.h"
+#include "ui/app/tests/TipDialogSupport.h"
+#include "ui/components/tools/ColorStatic.h"
+#include "ui/components/tools/CustomButton.h"
+#include "ui/components/tools/ProgressBar.h"
+
+namespace simoperator {
+
+using Clock = std::chrono::steady_clock;
+
+bool until(const std::function<bool()>& done, int seconds = 30)
+{
+    return win::pumpMessagesUntil(done, std::chrono::seconds(seconds));
+}
+
+std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
+
+// A tip of the server's database for the probe's body: its calibration, or
+// false while it has none.
+bool storedTip(const std::string& root, const std::string& name, double* position, double* direction = nullptr)
+{
+    TipDB db;
+    if (!db.restore(root + "/data/stylii/" + simdefault::kTipDBFile)) return false;
+    std::list<unsigned short> ids;
+    db.getListTipIds(ids);
+    for (unsigned short id : ids) {
+        std::string tip;
+        double diameter = 0;
+        bool bent = false;
+        db.getTipData(id, tip, diameter, bent);
+        if (tip != name || !db.isTipCalibrated(id, simdefault::kRigidBody)) continue;
+        const ProbeTipCalib calib = db.tipCalibData(id, simdefault::kRigidBody);
+        calib.coord(position[0], position[1], position[2]);
+        if (direction) calib.dir(direction[0], direction[1], direction[2]);
+        return true;
+    }
+    return false;
+}
+
+double distance(const double* a, const double* b)
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The server and the program as `make gui` starts them, the program
+// measuring.
+class SimulatedOperatorEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        started = Clock::now();
+        sim.followed = true;
+        sim.treeOptions = {"--stereo-calibration", "guided"};
+        ASSERT_TRUE(sim.start());
+        h.reset(new korvotest::KorvoHarness(sim.dataHome(), sim.root()));
+        ASSERT_TRUE(korvotest::startMeasuring(*h));
+        ctrl = theApp.controller();
+        widgetry::setMsgWndResponder([this](const widgetry::MsgWndRequest& r) {
+            shown.push_back(r.text);
+            return answer ? answer(r) : widgetry::kNoAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        posReceiver.reset();
+        dirReceiver.reset();
+        ctrl.reset();
+        if (h) {
+            EXPECT_EQ(h->shutdown(), 0);
+        }
+        widgetry::setMsgWndResponder(nullptr);
+        mfc::setPopupMenuResponder(nullptr);
+        std::cout << "wall time " << std::chrono::duration<double>(Clock::now() - started).count() << " s\n";
+    }
+
+    // Item `id` of the tray menu chosen as the operator does: offered enabled
+    // by the menu, then its command. False when the menu does not offer it.
+    bool chooseFromTrayMenu(UINT id)
+    {
+        bool offered = false;
+        mfc::setPopupMenuResponder([&](const mfc::PopupMenuRequest& r) {
+            for (const mfc::MenuItem& item : r.items)
+                if (!(item.flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED)) && item.id == id) offered = true;
+            for (const mfc::MenuItem& item : r.items)
+                if (item.flags & MF_POPUP)
+                    for (const mfc::MenuItem& sub : mfc::menuItems(reinterpret_cast<win::HMENU>(item.id)))
+                        if (!(sub.flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED)) && sub.id == id) offered = true;
+            return 0u;
+        });
+        theApp._pMainWindow->getTrayReceiver()->openPopupMenu();
+        mfc::setPopupMenuResponder(nullptr);
+        if (offered)
+            ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, WM_COMMAND, id, 0);
+        return offered;
+    }
+
+    // The sensor line once it reads ready (the status events of the server).
+    bool sensorReady(int seconds)
+    {
+        return until([&] { return ctrl->sensorStatusValue() >= 13; }, seconds);
+    }
+
+    // The tip database dialog from the tray menu, `tip` active in it (a
+    // double click on its diameter).
+    boost::shared_ptr<OspTipDBToUCB> tipDialogWithActive(const std::string& tip)
+    {
+        if (!chooseFromTrayMenu(23)) return nullptr;
+        const auto dlg = boost::dynamic_pointer_cast<OspTipDBToUCB>(ctrl->tipDBWindow());
+        if (!dlg || !until([&] { return dlg->IsWindowVisible() && dlg->findTipItem(tip) != nullptr; })) return nullptr;
+        input.settle = korvotest::pumpThroughPreTranslate;
+        for (int attempt = 0; attempt < 20 && !(ctrl->activeTip() == tip && ctrl->tipStatus() != 0); ++attempt) {
+            input.doubleClick(dlg->list()->GetSafeHwnd(), korvotest::inDiameterColumn(*dlg, dlg->findTipItem(tip)));
+            until([&] { return ctrl->activeTip() == tip && ctrl->tipStatus() != 0 && dlg->IsWindowEnabled(); }, 1);
+        }
+        return ctrl->activeTip() == tip ? dlg : nullptr;
+    }
+
+    // A new tip typed into the dialog and added.
+    bool addTip(OspTipDBToUCB& dlg, const std::string& name, const std::string& diameter, bool bent)
+    {
+        korvotest::typeInto(input, dlg, DlgTipDBEdit::IDC_NAME, name);
+        korvotest::typeInto(input, dlg, DlgTipDBEdit::IDC_DIAMETER, diameter);
+        const win::HWND radio = dlg.GetDlgItem(bent ? DlgTipDBEdit::IDC_BENT : DlgTipDBEdit::IDC_STRAIGHT)->GetSafeHwnd();
+        input.click(radio, korvotest::centreOf(radio));
+        input.click(dlg.newButton()->GetHandle(), korvotest::centreOf(dlg.newButton()->GetHandle()));
+        return until([&] { return dlg.findTipItem(name) != nullptr && dlg.IsWindowEnabled(); });
+    }
+
+    // The dialog's Calibration button until the server runs the tip position
+    // calibration; its window.
+    CalibTipWnd* startPositionCalibration(OspTipDBToUCB& dlg)
+    {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            dlg.refreshState();
+            CustomButton* b = dlg.calibrationButton();
+            if (b && b->IsEnabled()) input.click(b->GetHandle(), korvotest::centreOf(b->GetHandle()));
+            if (win::pumpMessagesUntil(
+                    [&] { return ctrl->currentAction() == OAData::TipPosCalib && ctrl->tipPosCalibCoder(); },
+                    std::chrono::seconds(1)))
+                break;
+        }
+        if (ctrl->currentAction() != OAData::TipPosCalib || !ctrl->tipPosCalibCoder()) return nullptr;
+        posReceiver = boost::dynamic_pointer_cast<OspTipPosCalibToUCB>(ctrl->tipPosCalibCoder()->getCB());
+        return posReceiver ? posReceiver->window().get() : nullptr;
+    }
+
+    // The window's start button, then its poses until the server's
+    // computation is done (text 17) or saved (176, 177).
+    ::testing::AssertionResult runPositionCalibration(CalibTipWnd* wnd)
+    {
+        if (!until([&] { return win::IsWindowVisible(wnd->hwnd()) != 0; }))
+            return ::testing::AssertionFailure() << "not shown";
+        if (!wnd->button(CalibTipWnd::resumeId)) return ::testing::AssertionFailure() << "no start button";
+        korvotest::clickControl(input, wnd->button(CalibTipWnd::resumeId)->GetHandle());
+        if (!until([&] { return wnd->progress()->GetPos() > 0; })) return ::testing::AssertionFailure() << "no progress";
+        const auto finished = [&] {
+            if (!wnd->message()) return false;
+            const std::string shown = wnd->message()->GetText();
+            return shown.rfind(text(17), 0) == 0 || shown.rfind(text(176).substr(0, 10), 0) == 0 ||
+                   shown.rfind(text(177).substr(0, 10), 0) == 0;
+        };
+        if (!until(finished, 60)) return ::testing::AssertionFailure() << (wnd->message() ? wnd->message()->GetText() : "");
+        std::cout << "tip position calibration: " << wnd->message()->GetText() << "\n";
+        return ::testing::AssertionSuccess();
+    }
+
+    const camsim::Scenario scenario = camsim::loadScenario(TRACKER_SIM_SCENARIO);
+    Clock::time_point started;
+    simdefault::SimulatedServer sim{{BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR}};
+    std::unique_ptr<korvotest::KorvoHarness> h;
+    boost::shared_ptr<OSPCtrl> ctrl;
+    std::vector<std::string> shown;
+    std::function<int(const widgetry::MsgWndRequest&)> answer;
+    boost::shared_ptr<OspTipPosCalibToUCB> posReceiver;
+    boost::shared_ptr<OspTipDirCalibToUCB> dirReceiver;
+    testsupport::InputDriver input;
+};
+
+TEST_F(SimulatedOperatorEndToEnd, TheSensorIsReadyWithinAMinuteOfTheStart)
+{
+    ASSERT_TRUE(sensorReady(60));
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::cout << "sensor ready after " << seconds << " s: " << theApp._pMainWindow->line(0)->getText() << "\n";
+    EXPECT_LT(seconds, 60.0);
+    EXPECT_NE(theApp._pMainWindow->line(0)->getText().find(text(40).substr(0, 5)), std::string::npos)
+        << theApp._pMainWindow->line(0)->getText();
+}
+
+TEST_F(SimulatedOperatorEndToEnd, TheTipPositionCalibrationStoresTheScriptedTip)
+{
+    ASSERT_TRUE(sensorReady(60));
+    const boost::shared_ptr<OspTipDBToUCB> dlg = tipDialogWithActive(simdefault::kTipName);
+    ASSERT_TRUE(dlg);
+    // Its calibration forgotten first (the popup's first command, confirmed),
+    // so that what is stored is this calibration's.
+    answer = [](const widgetry::MsgWndRequest& r) { return r.style == MsgWnd::MSG_CONFIRM ? 1 : widgetry::kNoAnswer; };
+    mfc::setPopupMenuResponder([](const mfc::PopupMenuRequest&) { return 1u; });
+    input.click(dlg->list()->GetSafeHwnd(), korvotest::onLabel(*dlg, dlg->findTipItem(simdefault::kTipName)),
+                Qt::RightButton);
+    mfc::setPopupMenuResponder(nullptr);
+    double position[3] = {0, 0, 0};
+    ASSERT_TRUE(until([&] { return !storedTip(sim.root(), simdefault::kTipName, position) && dlg->IsWindowEnabled(); }));
+
+    CalibTipWnd* wnd = startPositionCalibration(*dlg);
+    ASSERT_TRUE(wnd);
+    ASSERT_TRUE(runPositionCalibration(wnd));
+    ASSERT_TRUE(until([&] { return storedTip(sim.root(), simdefault::kTipName, position); }));
+    std::cout << "tip stored at " << position[0] << " " << position[1] << " " << position[2] << "\n";
+    EXPECT_LT(distance(position, simdefault::kTipPosition), 0.05);
+}
+
+}  // namespace simoperator
