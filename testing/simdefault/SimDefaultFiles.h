@@ -39,8 +39,10 @@ constexpr const char* kTipDBFile = "styliiDB.dat";
 // and its fixture of loose reflectors.
 constexpr const char* kReferenceBody = "SIMREF";
 constexpr const char* kFixtureBody = "SIMFIX";
-// The bent tip whose calibrations the scenario's acts play.
+// The bent tip whose calibrations the scenario's acts play, and its shaft's
+// direction in the body frame (the scenario's tip-axis act turns about it).
 constexpr const char* kBentTipName = "SIMBENT";
+constexpr double kBentTipDirection[3] = {0.24938, -0.54863, -0.79801};
 
 
 // The head: camera identifiers, the stereo transform, the reference

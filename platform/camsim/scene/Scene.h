@@ -45,6 +45,7 @@ public:
     // the body turns about it.
     void setPivot(double x, double y, double z);
     bool hasPivot() const { return _bPivot; }
+    const double* pivot() const { return _pivot; }
     void setHidden(bool hidden) { _bHidden = hidden; }
     bool hidden() const { return _bHidden; }
     // After its act the body stays where the act left it (until an act with

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <set>
 
 #include "comm/doortalk/UforTipDirCalibDoorCoder.h"
 #include "comm/doortalk/UforTipPosCalibDoorCoder.h"
@@ -238,6 +239,58 @@ TEST_F(SimulatedOperatorEndToEnd, TheTipPositionCalibrationStoresTheScriptedTip)
     ASSERT_TRUE(until([&] { return storedTip(sim.root(), simdefault::kTipName, position); }));
     std::cout << "tip stored at " << position[0] << " " << position[1] << " " << position[2] << "\n";
     EXPECT_LT(distance(position, simdefault::kTipPosition), 0.05);
+}
+
+TEST_F(SimulatedOperatorEndToEnd, TheBentTipsPositionAndAxisAreCalibratedWithTheOperatorsShots)
+{
+    ASSERT_TRUE(sensorReady(60));
+    ASSERT_TRUE(chooseFromTrayMenu(23));
+    const auto dlg = boost::dynamic_pointer_cast<OspTipDBToUCB>(ctrl->tipDBWindow());
+    ASSERT_TRUE(dlg && until([&] { return dlg->IsWindowVisible() != 0; }));
+    input.settle = korvotest::pumpThroughPreTranslate;
+    ASSERT_TRUE(addTip(*dlg, simdefault::kBentTipName, "2", true));
+    ASSERT_TRUE(tipDialogWithActive(simdefault::kBentTipName));
+
+    CalibTipWnd* wnd = startPositionCalibration(*dlg);
+    ASSERT_TRUE(wnd);
+    ASSERT_TRUE(runPositionCalibration(wnd));
+    posReceiver.reset();
+    // The server goes on to the axis by itself; the operator takes the four
+    // shots with the probe's button.
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::TipDirCalib && ctrl->tipDirCalibCoder(); }));
+    dirReceiver = boost::dynamic_pointer_cast<OspTipDirCalibToUCB>(ctrl->tipDirCalibCoder()->getCB());
+    ASSERT_TRUE(dirReceiver);
+    CalibTipAxisWnd* axis = dirReceiver->window().get();
+    ASSERT_TRUE(axis);
+    // Each shot moves the counter; the fourth computes and saves the axis.
+    std::set<std::string> counts;
+    double position[3] = {0, 0, 0}, direction[3] = {0, 0, 0};
+    // (The position's save stored the probe's default direction.)
+    const double* shaft = simdefault::kBentTipDirection;
+    const auto cosine = [&] { return direction[0] * shaft[0] + direction[1] * shaft[1] + direction[2] * shaft[2]; };
+    ASSERT_TRUE(until([&] {
+        counts.insert(axis->counter()->GetText());
+        return storedTip(sim.root(), simdefault::kBentTipName, position, direction) && cosine() > 0.999;
+    })) << axis->counter()->GetText();
+    // (The window counts the three shots of the plane, then offers the fourth.)
+    for (const char* n : {" 1 / 3", " 2 / 3"})
+        EXPECT_TRUE(counts.count(text(157) + n)) << n << " among " << ::testing::PrintToString(counts);
+    // The scenario's bent ball: the pivot of its position act.
+    const camsim::Motion* act = scenario.probe.motionOf(std::string("tip-position:") + simdefault::kBentTipName);
+    ASSERT_TRUE(act && act->hasPivot());
+    const double* bent = act->pivot();
+    std::cout << "bent tip stored at " << position[0] << " " << position[1] << " " << position[2] << ", direction "
+              << direction[0] << " " << direction[1] << " " << direction[2] << "\n";
+    EXPECT_LT(distance(position, bent), 0.05);
+    // The shaft's direction within a tenth of a degree.
+    EXPECT_GT(cosine(), std::cos(0.1 * M_PI / 180));
+
+    // Saved: the window's one button ends it; measuring comes back.
+    const win::HWND hwnd = axis->hwnd();
+    ASSERT_TRUE(until([&] { return axis->mainButton() && !axis->thirdButton(); }));
+    korvotest::clickControl(input, axis->mainButton()->GetHandle());
+    dirReceiver.reset();
+    ASSERT_TRUE(until([&] { return !win::IsWindow(hwnd) && ctrl->currentAction() == OAData::Measure; }));
 }
 
 }  // namespace simoperator
