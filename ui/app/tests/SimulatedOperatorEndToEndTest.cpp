@@ -7,10 +7,15 @@
 
 #include <boost/filesystem.hpp>
 #include <chrono>
+#include <array>
+#include <cmath>
 #include <functional>
+#include <list>
+#include <map>
 #include <iostream>
 #include <set>
 
+#include "comm/doortalk/UforReflectorDoorCoder.h"
 #include "comm/doortalk/UforTipDirCalibDoorCoder.h"
 #include "comm/doortalk/UforTipPosCalibDoorCoder.h"
 #include "frame/TipDB.h"
@@ -24,16 +29,19 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CalibTipAxisWnd.h"
+#include "ui/app/OspGui/CReflectorWnd.h"
 #include "ui/app/OspGui/CalibTipWnd.h"
 #include "ui/app/OspTipDBToUCB.h"
 #include "ui/app/OspTipDirCalibToUCB.h"
 #include "ui/app/OspTipPosCalibToUCB.h"
+#include "ui/app/OspReflectorToUCB.h"
 #include "ui/app/Panel.h"
 #include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/tests/KorvoHarness.h"
 #include "ui/app/tests/TipDialogSupport.h"
 #include "ui/components/tools/ColorStatic.h"
 #include "ui/components/tools/CustomButton.h"
+#include "ui/components/lumiscene/GLSphere.h"
 #include "ui/components/tools/ProgressBar.h"
 
 namespace simoperator {
@@ -72,6 +80,42 @@ bool storedTip(const std::string& root, const std::string& name, double* positio
 double distance(const double* a, const double* b)
 {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The reflector spheres of a view (names 0 .. n - 1) and their centres.
+std::map<int, std::array<double, 3>> reflectorSpheres(Target3DView& view)
+{
+    std::list<GLEntity*> all;
+    view.entities().getListEntities(all);
+    std::map<int, std::array<double, 3>> out;
+    for (GLEntity* e : all) {
+        auto* s = dynamic_cast<GLSphere*>(e);
+        if (!s || s->getName() < 0 || s->getName() == 65535) continue;
+        std::array<double, 3> p{};
+        s->getPos(p[0], p[1], p[2]);
+        out[s->getName()] = p;
+    }
+    return out;
+}
+
+// The pixel of a point in the view's client area, by its camera.
+win::POINT pixelOfReflector(Target3DView& view, const std::array<double, 3>& at)
+{
+    Vector eye, target, up;
+    view.getCamParams(eye, target, up);
+    const Vector f = (target - eye) / (target - eye).length();
+    Vector side = f.cross(up);
+    side /= side.length();
+    const Vector u = side.cross(f);
+    const Vector q = Vector(at.data(), 3) - eye;
+    float fovy = 0, aspect = 0;
+    view.getPerspectiveRatios(fovy, aspect);
+    const double t = std::tan(fovy * M_PI / 360.0);
+    win::RECT client{};
+    win::GetClientRect(view.getHWnd(), &client);
+    const double x = q.dot(side) / (q.dot(f) * t * aspect), y = q.dot(u) / (q.dot(f) * t);
+    return win::POINT{static_cast<win::LONG>(std::lround((x + 1) / 2 * client.right)),
+                      static_cast<win::LONG>(std::lround((1 - y) / 2 * client.bottom))};
 }
 
 // The server and the program as `make gui` starts them, the program
@@ -129,7 +173,14 @@ protected:
     // The sensor line once it reads ready (the status events of the server).
     bool sensorReady(int seconds)
     {
-        return until([&] { return ctrl->sensorStatusValue() >= 13; }, seconds);
+        const bool ready = until([&] { return ctrl->sensorStatusValue() >= 13; }, seconds);
+        mark("sensor ready");
+        return ready;
+    }
+    // The time since the start, for the log.
+    void mark(const char* what)
+    {
+        std::cout << std::chrono::duration<double>(Clock::now() - started).count() << " s: " << what << "\n";
     }
 
     // The tip database dialog from the tray menu, `tip` active in it (a
@@ -291,6 +342,79 @@ TEST_F(SimulatedOperatorEndToEnd, TheBentTipsPositionAndAxisAreCalibratedWithThe
     korvotest::clickControl(input, axis->mainButton()->GetHandle());
     dirReceiver.reset();
     ASSERT_TRUE(until([&] { return !win::IsWindow(hwnd) && ctrl->currentAction() == OAData::Measure; }));
+}
+
+TEST_F(SimulatedOperatorEndToEnd, ReflectorMeasuringShowsTheFixturesReflectorsAndMeasuresOne)
+{
+    ASSERT_TRUE(sensorReady(60));
+    bool reflecting = false;
+    for (int attempt = 0; attempt < 10 && !reflecting; ++attempt) {
+        ASSERT_TRUE(chooseFromTrayMenu(32));
+        reflecting = until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->reflectorCoder(); }, 3);
+    }
+    ASSERT_TRUE(reflecting);
+    CReflectorWnd* wnd = nullptr;
+    {
+        const auto receiver = boost::dynamic_pointer_cast<OspReflectorToUCB>(ctrl->reflectorCoder()->getCB());
+        ASSERT_TRUE(receiver);
+        wnd = receiver->window().get();
+    }
+    ASSERT_TRUE(wnd && wnd->GetSafeHwnd());
+    mark("reflector window");
+
+    // Each reflector of the fixture is shown where it stands (the sensor's
+    // frame), with the reference frame's free targets beside them.
+    const camsim::RigidBody* fixture = scenario.body(simdefault::kFixtureBody);
+    ASSERT_TRUE(fixture);
+    std::vector<std::array<double, 3>> truth;
+    for (const camsim::SceneTarget& t : fixture->targets())
+        truth.push_back(simdefault::actPoint(scenario, simdefault::kFixtureBody, "reflectors", 0, t.position));
+    const auto nearest = [](const std::map<int, std::array<double, 3>>& spheres, const std::array<double, 3>& p,
+                            int* which = nullptr) {
+        double best = 1e9;
+        for (const auto& s : spheres) {
+            const double d = distance(s.second.data(), p.data());
+            if (d < best) {
+                best = d;
+                if (which) *which = s.first;
+            }
+        }
+        return best;
+    };
+    std::map<int, std::array<double, 3>> spheres;
+    ASSERT_TRUE(until([&] {
+        spheres = reflectorSpheres(*wnd->view());
+        for (const auto& p : truth)
+            if (nearest(spheres, p) > 0.05) return false;
+        return true;
+    })) << ::testing::PrintToString(spheres);
+    for (std::size_t k = 0; k < truth.size(); ++k) {
+        std::cout << "reflector " << k + 1 << " shown " << nearest(spheres, truth[k]) << " mm from the fixture's\n";
+        EXPECT_LT(nearest(spheres, truth[k]), 0.05) << k;
+    }
+
+    // A double click on the first: the server measures it (the highlight at
+    // its point, then off at its measure).
+    int first = -1;
+    nearest(spheres, truth[0], &first);
+    bool measuring = false;
+    for (int attempt = 0; attempt < 5 && !measuring; ++attempt) {
+        const auto now = reflectorSpheres(*wnd->view());
+        if (!now.count(first)) continue;
+        input.doubleClick(wnd->view()->getHWnd(), pixelOfReflector(*wnd->view(), now.at(first)));
+        measuring = win::pumpMessagesUntil([&] { return wnd->view()->entities().getEntity(65535) != nullptr; },
+                                           std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(measuring);
+    mark("reflector measuring");
+    EXPECT_LT(distance(wnd->selectedPosition().data(), truth[0].data()), 0.05);
+    EXPECT_TRUE(until([&] { return wnd->view()->entities().getEntity(65535) == nullptr; }));
+
+    // Closing the window: probe measuring again.
+    const win::HWND hwnd = wnd->m_hWnd;
+    wnd->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(until([&] { return ctrl->mode() == OAData::ProbeMeasure && ctrl->detectorCoder(); }));
+    EXPECT_TRUE(until([&] { return !win::IsWindow(hwnd); }));
 }
 
 }  // namespace simoperator
