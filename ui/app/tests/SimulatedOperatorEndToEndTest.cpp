@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
 #include <chrono>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <iostream>
 #include <set>
 
+#include "comm/doortalk/UforDetectorDoorCoder.h"
 #include "comm/doortalk/UforReflectorDoorCoder.h"
 #include "comm/doortalk/UforTipDirCalibDoorCoder.h"
 #include "comm/doortalk/UforTipPosCalibDoorCoder.h"
@@ -25,6 +28,7 @@
 #include "testing/InputDriver.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimulatedServer.h"
+#include "ui/app/DlgSelectRef.h"
 #include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
@@ -117,6 +121,17 @@ win::POINT pixelOfReflector(Target3DView& view, const std::array<double, 3>& at)
     return win::POINT{static_cast<win::LONG>(std::lround((x + 1) / 2 * client.right)),
                       static_cast<win::LONG>(std::lround((1 - y) / 2 * client.bottom))};
 }
+
+// What the program's connection receives of the measurement service: the
+// points, in the current reference frame.
+class PointRecorder : public oisa::DetectorToUCB {
+public:
+    void onMeasure(double* position, double*, OAData::ProbeMode) override
+    {
+        points.push_back({position[0], position[1], position[2]});
+    }
+    std::vector<std::array<double, 3>> points;
+};
 
 // The server and the program as `make gui` starts them, the program
 // measuring.
@@ -415,6 +430,88 @@ TEST_F(SimulatedOperatorEndToEnd, ReflectorMeasuringShowsTheFixturesReflectorsAn
     wnd->SendMessage(WM_CLOSE);
     ASSERT_TRUE(until([&] { return ctrl->mode() == OAData::ProbeMeasure && ctrl->detectorCoder(); }));
     EXPECT_TRUE(until([&] { return !win::IsWindow(hwnd); }));
+}
+
+TEST_F(SimulatedOperatorEndToEnd, TheReferenceFrameIsDetectedAndExtendedAndPointsComeInIt)
+{
+    ASSERT_TRUE(sensorReady(60));
+    // The probe measures with its tip active.
+    ASSERT_TRUE(tipDialogWithActive(simdefault::kTipName));
+    // Points of the probe's tip in the frame, back in the sensor's frame
+    // through the frame's true place: on the tip's scripted path.
+    const MatrixTH sensorFromFrame(simdefault::sensorFromWorld(scenario) * scenario.body(simdefault::kReferenceBody)->poseAt(0));
+    const auto pointsInTheFrame = [&](const char* when) -> ::testing::AssertionResult {
+        if (!until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); }))
+            return ::testing::AssertionFailure() << "not measuring " << when;
+        const auto recorder = boost::make_shared<PointRecorder>();
+        ctrl->detectorCoder()->setCallback(recorder);
+        if (!until([&] { return recorder->points.size() >= 10; })) return ::testing::AssertionFailure() << "no points";
+        double worst = 0;
+        for (const auto& p : recorder->points) {
+            double s[3];
+            for (int i = 0; i < 3; ++i)
+                s[i] = sensorFromFrame[i][0] * p[0] + sensorFromFrame[i][1] * p[1] + sensorFromFrame[i][2] * p[2] +
+                       sensorFromFrame[i][3];
+            worst = std::max(worst, simdefault::distanceToPath(scenario, s, simdefault::kTipPosition));
+        }
+        std::cout << recorder->points.size() << " points " << when << ", at most " << worst << " mm off the path\n";
+        if (worst > 0.05) return ::testing::AssertionFailure() << worst << " mm off the tip's path " << when;
+        return ::testing::AssertionSuccess();
+    };
+
+    // Reference selection from the tray: the static frame SIMREF (chosen by
+    // the box's own selection message), OK; then its detection.
+    const auto select = [&]() -> ::testing::AssertionResult {
+        if (!chooseFromTrayMenu(8)) return ::testing::AssertionFailure() << "no reference selection";
+        const boost::shared_ptr<CDlgSelectRef> dialog = ctrl->selectRefDialog();
+        if (!dialog) return ::testing::AssertionFailure() << "no dialog";
+        if (!until([&] { return dialog->bodies().FindStringExact(-1, simdefault::kReferenceBody) >= 0; }))
+            return ::testing::AssertionFailure() << "SIMREF not in the list";
+        korvotest::clickControl(input, ::win::GetDlgItem(dialog->m_hWnd, CDlgSelectRef::IDC_STATIC_FRAME));
+        dialog->bodies().SetCurSel(dialog->bodies().FindStringExact(-1, simdefault::kReferenceBody));
+        dialog->SendMessage(win::WM_COMMAND, MAKEWPARAM(CDlgSelectRef::IDC_BODY, win::CBN_SELCHANGE),
+                            reinterpret_cast<win::LPARAM>(dialog->bodies().m_hWnd));
+        if (!dialog->okButton()->IsEnabled()) return ::testing::AssertionFailure() << "OK disabled";
+        korvotest::clickControl(input, dialog->okButton()->GetHandle());
+        if (!until([&] { return !ctrl->selectRefDialog(); })) return ::testing::AssertionFailure() << "not reported";
+        return ::testing::AssertionSuccess();
+    };
+    for (int attempt = 0; attempt < 10 && ctrl->currentAction() != OAData::RFDetector; ++attempt) {
+        ASSERT_TRUE(select());
+        if (until([&] { return ctrl->currentAction() == OAData::RFDetector; }, 1)) break;
+        if (ctrl->referenceFrame() != simdefault::kReferenceBody) continue;
+        ASSERT_TRUE(chooseFromTrayMenu(10));
+        until([&] { return ctrl->currentAction() == OAData::RFDetector; }, 1);
+    }
+    ASSERT_EQ(ctrl->currentAction(), OAData::RFDetector);
+    mark("frame detection");
+    ASSERT_TRUE(pointsInTheFrame("after the detection"));
+    EXPECT_EQ(ctrl->referenceFrame(), simdefault::kReferenceBody);
+    mark("frame detected");
+
+    // Extension: the frame measured, the operator moves it while the server
+    // asks for the move, and confirms once it stands at its new place.
+    const camsim::Motion* move = scenario.body(simdefault::kReferenceBody)->motionOf("frame-extension");
+    ASSERT_TRUE(move);
+    Clock::time_point extensionStart;
+    std::vector<std::string> questions;
+    answer = [&](const widgetry::MsgWndRequest& r) {
+        questions.push_back(r.text);
+        if (r.text != text(82)) return widgetry::kNoAnswer;
+        const auto moved = extensionStart + std::chrono::milliseconds(static_cast<int>(move->endMs()) + 500);
+        until([&] { return Clock::now() >= moved; }, 20);
+        return 1;
+    };
+    ASSERT_TRUE(chooseFromTrayMenu(21));
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::RFExtend; }));
+    extensionStart = Clock::now();
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() != OAData::RFExtend; }, 40)) << ::testing::PrintToString(questions);
+    EXPECT_NE(std::find(questions.begin(), questions.end(), text(82)), questions.end())
+        << ::testing::PrintToString(questions);
+    mark("frame extended");
+    // The frame moved, the coordinate system stayed: the same points.
+    ASSERT_TRUE(pointsInTheFrame("after the extension"));
+    EXPECT_EQ(ctrl->referenceFrame(), simdefault::kReferenceBody);
 }
 
 }  // namespace simoperator
