@@ -18,6 +18,7 @@
 #include <set>
 
 #include "comm/doortalk/UforDetectorDoorCoder.h"
+#include "comm/doortalk/UforRBEditDoorCoder.h"
 #include "comm/doortalk/UforReflectorDoorCoder.h"
 #include "comm/doortalk/UforTipDirCalibDoorCoder.h"
 #include "comm/doortalk/UforTipPosCalibDoorCoder.h"
@@ -28,7 +29,13 @@
 #include "testing/InputDriver.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimulatedServer.h"
+#include "bodies/stiffset/Stiffset.h"
+#include "frame/StiffsetDB.h"
 #include "ui/app/DlgSelectRef.h"
+#include "ui/app/OspRBDBToUCB.h"
+#include "ui/app/OspRBEditToUCB.h"
+#include "ui/components/bodyforge/BodyCreator.h"
+#include "ui/components/bodyforge/BodyForgeByVisionWnd.h"
 #include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
@@ -512,6 +519,95 @@ TEST_F(SimulatedOperatorEndToEnd, TheReferenceFrameIsDetectedAndExtendedAndPoint
     // The frame moved, the coordinate system stayed: the same points.
     ASSERT_TRUE(pointsInTheFrame("after the extension"));
     EXPECT_EQ(ctrl->referenceFrame(), simdefault::kReferenceBody);
+}
+
+TEST_F(SimulatedOperatorEndToEnd, ARigidBodyLearntByVisionHasTheFixturesTargets)
+{
+    ASSERT_TRUE(sensorReady(60));
+    ASSERT_TRUE(chooseFromTrayMenu(24));
+    const auto dlg = boost::dynamic_pointer_cast<OspRBDBToUCB>(ctrl->stiffsetDBWindow());
+    ASSERT_TRUE(dlg && until([&] { return dlg->IsWindowVisible() && dlg->findItem(simdefault::kRigidBody); }));
+    // A new body's name, then Learn.
+    const std::string name = "FIXTURE";
+    dlg->nameField().SetWindowText(name.c_str());
+    testsupport::settleGui();
+    ASSERT_TRUE(until([&] {
+        dlg->refresh();
+        return dlg->button(DlgRBDBEdit::IDC_LEARN)->IsEnabled() != 0;
+    }));
+    korvotest::clickControl(input, dlg->button(DlgRBDBEdit::IDC_LEARN)->GetHandle());
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::RBEdit && ctrl->rbEditCoder(); }));
+    BodyForgeByVisionWnd* wnd = nullptr;
+    {
+        const auto receiver = boost::dynamic_pointer_cast<OspRBEditToUCB>(ctrl->rbEditCoder()->getCB());
+        ASSERT_TRUE(receiver);
+        ASSERT_TRUE(until([&] { return bool(receiver->window()); }));
+        wnd = receiver->window().get();
+    }
+    mark("learning");
+
+    // The fixture's reflectors where they stand (the sensor's frame: no
+    // reference frame), each double clicked in the live view: added. (The
+    // view's own notification of the double click on the sphere: a click in
+    // that view crashes in the software renderer's selection mode.)
+    const camsim::RigidBody* fixture = scenario.body(simdefault::kFixtureBody);
+    ASSERT_TRUE(fixture);
+    std::vector<std::array<double, 3>> truth;
+    for (const camsim::SceneTarget& t : fixture->targets())
+        truth.push_back(simdefault::actPoint(scenario, simdefault::kFixtureBody, "body-editing", 0, t.position));
+    const auto liveNear = [&](const std::array<double, 3>& p, std::array<double, 3>& at) {
+        for (const auto& sphere : reflectorSpheres(*wnd->_pView))
+            if (distance(sphere.second.data(), p.data()) < 1.0) {
+                at = sphere.second;
+                return sphere.first;
+            }
+        return -1;
+    };
+    for (std::size_t k = 0; k < truth.size(); ++k) {
+        SCOPED_TRACE(k);
+        std::array<double, 3> at{};
+        ASSERT_TRUE(until([&] { return liveNear(truth[k], at) >= 0; }));
+        bool added = false;
+        for (int attempt = 0; attempt < 5 && !added; ++attempt) {
+            const int key = liveNear(truth[k], at);
+            if (key >= 0) win::SendMessage(wnd->_hWnd, 0x8002, 0, key);
+            added = until([&] { return wnd->creator().getNbTargets() == static_cast<int>(k + 1); }, 3);
+        }
+        ASSERT_TRUE(added);
+    }
+    // OK: the window samples the targets, then offers the body's creation.
+    ASSERT_TRUE(wnd->button(5));
+    korvotest::clickControl(input, wnd->button(5)->GetHandle());
+    ASSERT_TRUE(until([&] { return wnd->button(10) && wnd->button(10)->IsVisible(); }))
+        << (wnd->statusText() ? wnd->statusText()->GetText() : "");
+    korvotest::clickControl(input, wnd->button(10)->GetHandle());
+    mark("learnt");
+
+    // Stored by the server: the fixture's targets, their distances within
+    // 0.05 mm.
+    Rb::Stiffset stored;
+    ASSERT_TRUE(until([&] {
+        StiffsetDB db(sim.root() + "/data/referentials");
+        return db.load() == StiffsetDB::Success && db.getRB(name, stored) == StiffsetDB::Success;
+    }));
+    std::list<int> ids;
+    stored.getTargetsList(ids);
+    ASSERT_EQ(ids.size(), truth.size());
+    std::vector<std::array<double, 3>> learnt;
+    for (int id : ids) {
+        std::array<double, 3> p{};
+        stored.getTargetPosition(id, p[0], p[1], p[2]);
+        learnt.push_back(p);
+    }
+    double worst = 0;
+    for (std::size_t i = 0; i < truth.size(); ++i)
+        for (std::size_t j = i + 1; j < truth.size(); ++j)
+            worst = std::max(worst, std::fabs(distance(learnt[i].data(), learnt[j].data()) -
+                                              distance(truth[i].data(), truth[j].data())));
+    std::cout << "learnt body: distances within " << worst << " mm of the fixture's\n";
+    EXPECT_LT(worst, 0.05);
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() != OAData::RBEdit; }));
+    EXPECT_TRUE(until([&] { return dlg->findItem(name) != nullptr; }));
 }
 
 }  // namespace simoperator
