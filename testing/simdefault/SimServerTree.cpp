@@ -369,6 +369,13 @@ void storeSimulatedWorkflows()
     tip._posDetectionCount = kTipCalibrationPoses;
     tip._maxTryCount = 2 * kTipCalibrationPoses;
     stored.setSettings(OAData::SETTINGS_TIP_CALIB, &tip);
+    // The simulated head's temperature never moves: read every
+    // kTemperatureReadingSeconds while it is analysed, so that the warm
+    // session ends the analysis a few seconds after the start.
+    CameraProcessingSettings camera;
+    stored.getSettings(OAData::SETTINGS_CAMERA_PROCESSING, &camera);
+    camera._nTemperatureAnalysisPeriod = kTemperatureReadingSeconds;
+    stored.setSettings(OAData::SETTINGS_CAMERA_PROCESSING, &camera);
     if (!stored.saveSettings()) throw std::runtime_error("cannot save the settings");
 }
 

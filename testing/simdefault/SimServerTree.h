@@ -99,8 +99,11 @@ void installRigidBodies(const std::string& root, const camsim::Scenario& scenari
 
 // What the simulated operator's acts are made for: a tip position
 // calibration of kTipCalibrationPoses poses (one loop of the scenario's
-// pivoting). Needs the store of prepareServerTree.
+// pivoting), and the head's temperatures read every
+// kTemperatureReadingSeconds during its warm-up analysis. Needs the store of
+// prepareServerTree.
 constexpr unsigned short kTipCalibrationPoses = 150;
+constexpr unsigned int kTemperatureReadingSeconds = 2;
 void storeSimulatedWorkflows();
 
 // The simulated probe's tip database in the data tree's stylus folder.

@@ -377,6 +377,7 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     CameraProcessingSettings camera;
     stored.getSettings(OAData::SETTINGS_CAMERA_PROCESSING, &camera);
     EXPECT_EQ(camera._nDefaultExposureTime, simdefault::kExposureUs);
+    EXPECT_EQ(camera._nTemperatureAnalysisPeriod, simdefault::kTemperatureReadingSeconds);
 
     // The server's texts, in the archive the server reads (the preview
     // windows' title among them).
