@@ -35,9 +35,10 @@ sim_make_tree() {
 }
 
 # sim_start_server <port> <scenario> <operator script> <log>: Brevd on the
-# simulated sensor and probe, waited for until the port accepts (60 s).
+# simulated sensor and probe, waited for until the port accepts (60 s). The
+# operator script's simulated operator follows the server on that port.
 sim_start_server() {
-  TRACKER_CAMSIM_SCENARIO=$2 TRACKER_OPERATOR_SCRIPT=$3 \
+  TRACKER_CAMSIM_SCENARIO=$2 TRACKER_OPERATOR_SCRIPT=$3 TRACKER_SIM_PORT=$1 \
     "$sim_bin/Brevd" -p "$1" -h SSSSVSS > "$4" 2>&1 < /dev/null &
   sim_server_pid=$!
   local _
@@ -54,6 +55,16 @@ sim_start_server() {
   echo "$sim_name: Brevd does not listen on port $1 after 60 s:" >&2
   tail -n 40 "$4" >&2
   exit 1
+}
+
+# sim_warm_session <root> <log>: a session of a moment ago in which the head
+# was warm, so that a server started on a tree made earlier needs no warm-up
+# (the simulated head's temperature never moves).
+sim_warm_session() {
+  if ! "$sim_bin/sim-server-tree" --warm-session "$1" > "$2" 2>&1; then
+    cat "$2" >&2
+    exit 1
+  fi
 }
 
 # Stops the server started here: SIGTERM, SIGKILL after 10 s.

@@ -2,11 +2,13 @@
 
 #include <log4cplus/loggingmacros.h>
 
+#include <cstdlib>
 #include <map>
 #include <strings.h>
 
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/WinUser.h"
+#include "platform/operator/Follower.h"
 #include "platform/operator/OperatorLog.h"
 #include "platform/win/Window.h"
 
@@ -67,6 +69,33 @@ win::LPARAM centreOf(win::HWND hwnd)
 
 void buttonDown(win::HWND hwnd) { win::SendMessage(hwnd, win::WM_LBUTTONDOWN, win::MK_LBUTTON, centreOf(hwnd)); }
 void buttonUp(win::HWND hwnd) { win::SendMessage(hwnd, win::WM_LBUTTONUP, 0, centreOf(hwnd)); }
+
+// The one follower of the process, kept for the rest of it (never destroyed
+// at exit, where the message core may be gone).
+void followServer()
+{
+    static Follower* follower = nullptr;
+    if (follower) return;
+    const char* port = std::getenv("TRACKER_SIM_PORT");
+    const char* scenario = std::getenv("TRACKER_CAMSIM_SCENARIO");
+    if (!port || !*port || !scenario || !*scenario) {
+        LOG4CPLUS_INFO(g_operatorLogger, "no TRACKER_SIM_PORT and TRACKER_CAMSIM_SCENARIO: the simulated operator "
+                                         "does not follow the server");
+        return;
+    }
+    char* end = nullptr;
+    const unsigned long p = std::strtoul(port, &end, 10);
+    if (*end || p == 0 || p > 65535) {
+        LOG4CPLUS_ERROR(g_operatorLogger, "TRACKER_SIM_PORT is not a port: " << port);
+        return;
+    }
+    try {
+        follower = new Follower(static_cast<unsigned short>(p), camsim::loadScenario(scenario));
+        follower->start();
+    } catch (const std::exception& e) {
+        LOG4CPLUS_ERROR(g_operatorLogger, "the simulated operator cannot read " << scenario << ": " << e.what());
+    }
+}
 
 }  // namespace
 
@@ -159,6 +188,9 @@ bool Operator::perform(const Step& step)
         if (late) stop(step, "no window \"" + step.text + "\" within " + std::to_string(_timeoutMs) + " ms");
         return false;
     }
+    case StepKind::FollowServer:
+        followServer();
+        return true;
     case StepKind::Drop:
         if (!_window || !win::IsWindow(_window)) {
             stop(step, "no window to drop on");

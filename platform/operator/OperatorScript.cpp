@@ -109,6 +109,7 @@ std::vector<Step> parseScript(const std::string& text)
             {"uncheck", StepKind::Uncheck, 1},        {"type", StepKind::Type, 2},
             {"click", StepKind::Click, 1},            {"press", StepKind::Press, 2},
             {"drop", StepKind::Drop, 1},              {"wait", StepKind::Wait, 1},
+            {"follow-server", StepKind::FollowServer, 0},
         };
         const Form* form = nullptr;
         for (const Form& f : forms)
@@ -139,6 +140,8 @@ std::vector<Step> parseScript(const std::string& text)
         case StepKind::Press:
             control(line, w[1], s);
             s.ms = milliseconds(line, w[2]);
+            break;
+        case StepKind::FollowServer:
             break;
         default:
             control(line, w[1], s);

@@ -142,6 +142,36 @@ std::array<double, 3> scriptedPoint(const camsim::Scenario& scenario, double ms,
     return out;
 }
 
+Rb::Stiffset bodyOf(const camsim::Scenario& scenario, const std::string& name)
+{
+    const camsim::RigidBody* b = scenario.body(name);
+    if (!b) throw std::runtime_error("the scenario has no body " + name);
+    Rb::Stiffset body(name);
+    int id = 1;
+    for (const camsim::SceneTarget& t : b->targets()) {
+        body.insertTarget(id, t.position[0], t.position[1], t.position[2]);
+        body.setTargetSize(id, 2.0 * t.radius);
+        ++id;
+    }
+    body.setBestFitRmsThreshold(0.5);
+    return body;
+}
+
+std::array<double, 3> actPoint(const camsim::Scenario& scenario, const std::string& body, const std::string& act,
+                               double ms, const double* p)
+{
+    const camsim::RigidBody* b = scenario.body(body);
+    if (!b) throw std::runtime_error("the scenario has no body " + body);
+    MatrixTH worldFromBody;
+    if (!b->poseIn(camsim::Act{act, 0.0}, {}, ms, worldFromBody))
+        throw std::runtime_error(body + " is out of view in " + act);
+    const MatrixTH pose(sensorFromWorld(scenario) * worldFromBody);
+    std::array<double, 3> out{};
+    for (int i = 0; i < 3; ++i)
+        out[i] = pose[i][0] * p[0] + pose[i][1] * p[1] + pose[i][2] * p[2] + pose[i][3];
+    return out;
+}
+
 TipDB tipDatabase()
 {
     TipDB db;
@@ -205,7 +235,10 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
               "type 0 \"" + std::string(kProbeId) + "\"\n"
               "click \"Accepter\"\n"
               "wait-window \"Drop Probe Data Simulation File here\"\n"
-              "drop \"probe.spd\"\n");
+              "drop \"probe.spd\"\n"
+              "# From now on the operator plays the scenario's acts, following the\n"
+              "# server's workflows (with TRACKER_SIM_PORT set).\n"
+              "follow-server\n");
 }
 
 }  // namespace simdefault

@@ -35,6 +35,15 @@ constexpr double kTipPosition[3] = {12.5, -140.0, -95.0};
 constexpr double kTipDirection[3] = {0.0, -0.6, -0.8};
 // The tip database's file name in the server's stylus folder.
 constexpr const char* kTipDBFile = "styliiDB.dat";
+// The scenario's reference frame, a body of the server's rigid-body database,
+// and its fixture of loose reflectors.
+constexpr const char* kReferenceBody = "SIMREF";
+constexpr const char* kFixtureBody = "SIMFIX";
+// The bent tip whose calibrations the scenario's acts play, and its shaft's
+// direction in the body frame (the scenario's tip-axis act turns about it).
+constexpr const char* kBentTipName = "SIMBENT";
+constexpr double kBentTipDirection[3] = {0.24938, -0.54863, -0.79801};
+
 
 // The head: camera identifiers, the stereo transform, the reference
 // temperatures and a calibration volume around the probe's path.
@@ -58,10 +67,17 @@ MatrixTH sensorFromWorld(const camsim::Scenario& scenario);
 // clock (its period applied), in the sensor's frame (mm).
 std::array<double, 3> scriptedPoint(const camsim::Scenario& scenario, double ms, const double* p);
 
+// A body of the scenario other than the probe, as a rigid body (ids from 1);
+// std::runtime_error when the scenario has none of that name.
+Rb::Stiffset bodyOf(const camsim::Scenario& scenario, const std::string& name);
+// Where the scenario puts a body's point `p` in the sensor's frame (mm) at
+// `ms` of `act` (the stage's acts before it: none).
+std::array<double, 3> actPoint(const camsim::Scenario& scenario, const std::string& body, const std::string& act,
+                               double ms, const double* p);
+
 // Writes "head.bvi", "head-temperatures.csv", "probe.rb", the probe's memory
 // "probe.spd", "operator.txt" and the tip database "styliiDB.dat" into
-// `folder` (made when missing);
-// std::runtime_error on failure.
+// `folder` (made when missing); std::runtime_error on failure.
 void writeFiles(const camsim::Scenario& scenario, const std::string& folder);
 
 }  // namespace simdefault

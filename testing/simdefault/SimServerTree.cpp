@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "bodies/stiffset/Stiffset.h"
 #include "frame/TipDB.h"
 #include "library/processing/math/MatrixTH.h"
 #include "platform/camsim/scenario/Scenario.h"
@@ -24,6 +25,7 @@
 #include "settings/OmbrelMonitorSettings.h"
 #include "settings/Settings.h"
 #include "settings/StereoCalibSettings.h"
+#include "settings/TipCalibSettings.h"
 #include "support/admin/WendrixProductReg.h"
 #include "support/lang/TxtData.h"
 #include "testing/ScaleBarScenes.h"
@@ -364,6 +366,40 @@ std::string storeWarmSession(const std::string& root)
         !survey.writeLastDate(session, now))
         throw std::runtime_error("cannot write the session " + session.string());
     return session.string();
+}
+
+void installRigidBodies(const std::string& root, const camsim::Scenario& scenario)
+{
+    const fs::path folder = fs::path(root) / "data" / "referentials";
+    fs::create_directories(folder);
+    Rb::Stiffset probe = rigidBody(scenario);
+    probe.setFilename((folder / "probe.rb").string());
+    probe.save();
+    if (scenario.body(kReferenceBody)) {
+        Rb::Stiffset reference = bodyOf(scenario, kReferenceBody);
+        reference.setFilename((folder / "reference.rb").string());
+        reference.save();
+    }
+    if (!fs::exists(folder / "probe.rb") || (scenario.body(kReferenceBody) && !fs::exists(folder / "reference.rb")))
+        throw std::runtime_error("cannot write the rigid bodies in " + folder.string());
+}
+
+void storeSimulatedWorkflows()
+{
+    AppSettings stored(kProduct, kProductVersion, kProductId);
+    TipCalibSettings tip;
+    stored.getSettings(OAData::SETTINGS_TIP_CALIB, &tip);
+    tip._posDetectionCount = kTipCalibrationPoses;
+    tip._maxTryCount = 2 * kTipCalibrationPoses;
+    stored.setSettings(OAData::SETTINGS_TIP_CALIB, &tip);
+    // The simulated head's temperature never moves: read every
+    // kTemperatureReadingSeconds while it is analysed, so that the warm
+    // session ends the analysis a few seconds after the start.
+    CameraProcessingSettings camera;
+    stored.getSettings(OAData::SETTINGS_CAMERA_PROCESSING, &camera);
+    camera._nTemperatureAnalysisPeriod = kTemperatureReadingSeconds;
+    stored.setSettings(OAData::SETTINGS_CAMERA_PROCESSING, &camera);
+    if (!stored.saveSettings()) throw std::runtime_error("cannot save the settings");
 }
 
 void installTipDatabase(const std::string& root)

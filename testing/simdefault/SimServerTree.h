@@ -101,6 +101,20 @@ void storeClientSettings(const std::string& root, unsigned int port);
 // the session folder; std::runtime_error when it cannot be written.
 std::string storeWarmSession(const std::string& root);
 
+// The rigid-body database of the scenario's installation: the probe's body
+// and the reference frame's (when the scenario has one) in the data tree's
+// rigid-body folder. std::runtime_error when they cannot be written.
+void installRigidBodies(const std::string& root, const camsim::Scenario& scenario);
+
+// What the simulated operator's acts are made for: a tip position
+// calibration of kTipCalibrationPoses poses (one loop of the scenario's
+// pivoting), and the head's temperatures read every
+// kTemperatureReadingSeconds during its warm-up analysis. Needs the store of
+// prepareServerTree.
+constexpr unsigned short kTipCalibrationPoses = 150;
+constexpr unsigned int kTemperatureReadingSeconds = 2;
+void storeSimulatedWorkflows();
+
 // The simulated probe's tip database in the data tree's stylus folder.
 // std::runtime_error when it cannot be written.
 void installTipDatabase(const std::string& root);

@@ -1,11 +1,15 @@
-// sim-server-tree [--stereo-calibration free|guided] <root> [<port>]: what a server process of the simulation
-// default reads, prepared for a process started with the same XDG_DATA_HOME:
-// the registry naming <root> as its data tree, the tree, the settings
-// (127.0.0.1, the port, 8001 unless given), the probe's tip database, and the
-// client libraries' data path (<root> too) with its config/configOSP.cfg,
-// the operator program's texts and server program (the built Brevd), the
-// stylus program's key and texts, and a session of a moment ago in which the
-// head was warm.
+// sim-server-tree [--stereo-calibration free|guided] [--scenario <file>] <root> [<port>]: what a server
+// process of the simulation default reads, prepared for a process started
+// with the same XDG_DATA_HOME: the registry naming <root> as its data tree,
+// the tree, the settings (127.0.0.1, the port, 8001 unless given, and the
+// workflows' counts that the simulated operator's acts are made for), the
+// probe's tip database, the scenario's rigid bodies (the probe and its
+// reference frame), and the client libraries' data path (<root> too) with
+// its config/configOSP.cfg, the operator program's texts and server program
+// (the built Brevd), the stylus program's key and texts, and a session of a
+// moment ago in which the head was warm.
+// sim-server-tree --warm-session <root>: only that session, for a server
+// started again on a tree made before.
 
 #include <log4cplus/initializer.h>
 
@@ -15,6 +19,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/camsim/scenario/Scenario.h"
 #include "platform/win/Registry.h"
 #include "testing/simdefault/SimServerTree.h"
 
@@ -22,19 +27,20 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: sim-server-tree <root> [<port>]\n"
-                 "       sim-server-tree --stereo-calibration free|guided <root> [<port>]\n"
+    std::cerr << "usage: sim-server-tree [--stereo-calibration free|guided] [--scenario <file>] <root> [<port>]\n"
+                 "       sim-server-tree --warm-session <root>\n"
                  "       sim-server-tree --stylus-program <root>\n"
                  "  Writes the registry store under $XDG_DATA_HOME (else ~/.local/share) naming\n"
                  "  <root> as the server's data tree, makes the tree, stores the settings\n"
                  "  (address 127.0.0.1, <port>, default 8001, measuring while warming allowed),\n"
                  "  the simulated probe's tip database, and the client libraries' data path\n"
-                 "  (<root>) with config/configOSP.cfg naming 127.0.0.1:<port>, the stylus\n"
-                 "  program's key and texts, and a session\n"
+                 "  (<root>) with config/configOSP.cfg naming 127.0.0.1:<port>, and a session\n"
                  "  of a moment ago in which the head was warm (a server started within 5\n"
                  "  minutes takes it on and needs no warm-up). --stereo-calibration free adds\n"
                  "  the scale bar SIMBAR and lets the stereo calibration use the free volume;\n"
-                 "  guided also writes the default trajectory and the guide's meshes.\n"
+                 "  guided also writes the default trajectory and the guide's meshes. The rigid\n"
+                 "  bodies are those of --scenario (default: the simulation default's).\n"
+                 "  --warm-session writes only the session of a moment ago.\n"
                  "  --stylus-program writes only the stylus program's key and texts (for a\n"
                  "  tree made before they were part of it).\n";
     return 2;
@@ -61,7 +67,8 @@ int main(int argc, char** argv)
 {
     log4cplus::Initializer logging;
     unsigned int port = 8001;
-    std::string stereo;
+    std::string stereo, scenario = SIM_DEFAULT_SCENARIO;
+    bool warmOnly = false;
     if (argc == 3 && std::string(argv[1]) == "--stylus-program") {
         if (std::string(argv[2]).empty() || argv[2][0] == '-') return usage();
         try {
@@ -74,9 +81,24 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc >= 3 && std::string(argv[1]) == "--stereo-calibration") {
-        stereo = argv[2];
-        if (stereo != "free" && stereo != "guided") return usage();
+    for (;;) {
+        if (argc >= 2 && std::string(argv[1]) == "--warm-session") {
+            warmOnly = true;
+            argv[1] = argv[0];
+            argv += 1;
+            argc -= 1;
+            continue;
+        }
+        if (argc < 3) break;
+        const std::string option = argv[1];
+        if (option == "--stereo-calibration") {
+            stereo = argv[2];
+            if (stereo != "free" && stereo != "guided") return usage();
+        } else if (option == "--scenario") {
+            scenario = argv[2];
+        } else {
+            break;
+        }
         argv[2] = argv[0];
         argv += 2;
         argc -= 2;
@@ -84,14 +106,22 @@ int main(int argc, char** argv)
     if (argc < 2 || argc > 3 || std::string(argv[1]).empty() || argv[1][0] == '-' ||
         (argc == 3 && !parsePort(argv[2], port)))
         return usage();
+    if (warmOnly && argc != 2) return usage();
     try {
         const std::string root = boost::filesystem::absolute(argv[1]).lexically_normal().string();
+        if (warmOnly) {
+            simdefault::storeWarmSession(root);
+            return 0;
+        }
+        const camsim::Scenario scene = camsim::loadScenario(scenario);
         const std::string home = dataHome();
         simdefault::prepareServerTree(home, root, SIM_SERVER_APP_PATH);
         simdefault::storeServerSettings(port, true);
         if (stereo == "free") simdefault::storeFreeVolumeCalibration(root);
         if (stereo == "guided") simdefault::storeGuidedCalibration(root);
+        simdefault::storeSimulatedWorkflows();
         simdefault::installTipDatabase(root);
+        simdefault::installRigidBodies(root, scene);
         simdefault::storeWarmSession(root);
         simdefault::storeClientSettings(root, port);
         simdefault::installViewerTexts(root);

@@ -46,6 +46,9 @@ struct SimulatedServer {
     // Options of sim-server-tree (e.g. "--stereo-calibration", "free"), set
     // before prepare.
     std::vector<std::string> treeOptions;
+    // The operator script's simulated operator follows the server (as `make
+    // gui` starts it): set before prepare.
+    bool followed = false;
     std::unique_ptr<testsupport::ChildProcess> server;
     testsupport::RawSocket side;  // activateTip's connection, open until the server stops
 
@@ -74,7 +77,7 @@ struct SimulatedServer {
     bool prepare()
     {
         if (!env.empty()) return true;
-        std::vector<std::string> command = {programs.simServerTree};
+        std::vector<std::string> command = {programs.simServerTree, "--scenario", programs.scenario};
         command.insert(command.end(), treeOptions.begin(), treeOptions.end());
         command.push_back(root());
         command.push_back(std::to_string(port));
@@ -100,6 +103,7 @@ struct SimulatedServer {
                {"QT_QPA_PLATFORM", "offscreen"},
                {"TRACKER_CAMSIM_SCENARIO", programs.scenario},
                {"TRACKER_OPERATOR_SCRIPT", operatorScript()}};
+        if (followed) env["TRACKER_SIM_PORT"] = std::to_string(port);
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -62,8 +63,27 @@ Scene Scenario::scene() const
     s.setCam0FromWorld(MatrixTH(worldFromCam0().inverse()));
     s.setStereoTransform(stereo);
     s.addBody(probe);
+    for (const RigidBody& b : bodies) s.addBody(b);
     s.lighting() = lighting;
     return s;
+}
+
+const RigidBody* Scenario::body(const std::string& name) const
+{
+    if (probe.name() == name) return &probe;
+    for (const RigidBody& b : bodies)
+        if (b.name() == name) return &b;
+    return nullptr;
+}
+
+const std::vector<Cue>* Scenario::pressesOf(const std::string& act) const
+{
+    auto it = presses.find(act);
+    if (it == presses.end()) {
+        const std::size_t colon = act.find(':');
+        if (colon != std::string::npos) it = presses.find(act.substr(0, colon));
+    }
+    return it == presses.end() ? nullptr : &it->second;
 }
 
 BusDescription Scenario::bus() const
@@ -93,6 +113,16 @@ struct Parse {
     Scenario s;
     std::set<int> paramsSeen;
     std::set<std::uint32_t> serials;
+    std::set<std::string> bodyNames{"probe"};
+    RigidBody* body = nullptr;     // the probe until a "body" line
+    std::vector<Motion*> motions;  // the acts' motions, none: the body's own
+    std::vector<std::string> acts; // the acts of the lines, none outside one
+
+    RigidBody& current() { return body ? *body : s.probe; }
+    std::vector<Motion*> currentMotions()
+    {
+        return motions.empty() ? std::vector<Motion*>{&current().motion()} : motions;
+    }
 };
 
 void readCamera(Parse& p, int line, const Words& w)
@@ -122,7 +152,7 @@ void readCameraParams(Parse& p, int line, const Words& w)
     p.s.cameras[k].params = Vector(v.data() + 1, 10);
 }
 
-void readTarget(Scenario& s, int line, const Words& w)
+void readTarget(Parse& p, int line, const Words& w)
 {
     const std::vector<double> v = values(line, w[0], w, 5);
     if (!(v[3] > 0)) fail(line, "target radius must be positive");
@@ -130,24 +160,78 @@ void readTarget(Scenario& s, int line, const Words& w)
     for (int i = 0; i < 3; ++i) t.position[i] = v[i];
     t.radius = v[3];
     t.reflectance = v[4];
-    s.probe.addTarget(t);
+    p.current().addTarget(t);
 }
 
-// The probe's motion: keyframes and their repeat period; false for another key.
-bool readMotion(Scenario& s, int line, const Words& w)
+// A body's motion: keyframes, turns, shifts, pivot, repeat period, hidden
+// and staying; false for another key.
+bool readMotion(Parse& p, int line, const Words& w)
 {
     const std::string& key = w[0];
-    if (key == "keyframe") {
-        const std::vector<double> v = values(line, key, w, 7);
-        s.probe.addKeyframe(v[0], rigid(v.data() + 1));
-    } else if (key == "pivot") {
-        const std::vector<double> v = values(line, key, w, 3);
-        if (s.probe.hasPivot()) fail(line, "\"pivot\" given twice");
-        s.probe.setPivot(v[0], v[1], v[2]);
-    } else if (key == "period") {
-        const double p = values(line, key, w, 1)[0];
-        if (!(p >= 0)) fail(line, "negative period");
-        s.probe.setRepeatPeriod(p);
+    for (Motion* m : p.currentMotions()) {
+        if (key == "keyframe") {
+            const std::vector<double> v = values(line, key, w, 7);
+            m->addKeyframe(v[0], rigid(v.data() + 1));
+        } else if (key == "turn" || key == "shift") {
+            const std::vector<double> v = values(line, key, w, key == "turn" ? 5 : 4);
+            if (m->empty()) fail(line, "\"" + key + "\" needs a keyframe before it");
+            if (key == "shift") {
+                m->addShift(v[0], v.data() + 1);
+            } else {
+                if (!(v[1] * v[1] + v[2] * v[2] + v[3] * v[3] > 0)) fail(line, "a turn needs an axis");
+                m->addTurn(v[0], v.data() + 1, v[4]);
+            }
+        } else if (key == "pivot") {
+            const std::vector<double> v = values(line, key, w, 3);
+            if (m->hasPivot()) fail(line, "\"pivot\" given twice");
+            m->setPivot(v[0], v[1], v[2]);
+        } else if (key == "period") {
+            const double period = values(line, key, w, 1)[0];
+            if (!(period >= 0)) fail(line, "negative period");
+            m->setRepeatPeriod(period);
+        } else if (key == "hidden" || key == "stays" || key == "offstage") {
+            values(line, key, w, 0);
+            if (key == "hidden")
+                m->setHidden(true);
+            else if (key == "stays")
+                m->setStays(true);
+            else
+                m->setOffstage(true);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Bodies, acts and the operator's presses; false for another key.
+bool readActs(Parse& p, int line, const Words& w)
+{
+    const std::string& key = w[0];
+    if (key == "body") {
+        if (w.size() != 2) fail(line, "\"body\" takes a name");
+        if (!p.bodyNames.insert(w[1]).second) fail(line, "body \"" + w[1] + "\" given twice");
+        p.s.bodies.emplace_back(w[1]);
+        p.body = &p.s.bodies.back();
+        p.motions.clear();
+        p.acts.clear();
+    } else if (key == "act") {
+        if (w.size() < 2) fail(line, "\"act\" takes one name or more");
+        p.acts.assign(w.begin() + 1, w.end());
+        p.motions.clear();
+        for (const std::string& act : p.acts) p.motions.push_back(&p.current().actMotion(act));
+    } else if (key == "press") {
+        if (w.size() != 3 || (w[2] != "first" && w[2] != "second" && w[2] != "third"))
+            fail(line, "\"press\" takes: <ms> first|second|third");
+        if (p.acts.empty()) fail(line, "\"press\" outside an act");
+        const double ms = number(line, w[1]);
+        if (!(ms >= 0)) fail(line, "negative time");
+        for (const std::string& act : p.acts) {
+            std::vector<Cue>& cues = p.s.presses[act];
+            const auto at = std::upper_bound(cues.begin(), cues.end(), ms,
+                                             [](double v, const Cue& c) { return v < c.ms; });
+            cues.insert(at, Cue{ms, w[2]});
+        }
     } else {
         return false;
     }
@@ -195,11 +279,11 @@ void readLine(Parse& p, int line, const Words& w)
     } else if (key == "stereo") {
         s.stereo = Vector(values(line, key, w, 6).data(), 6);
     } else if (key == "target") {
-        readTarget(s, line, w);
+        readTarget(p, line, w);
     } else if (key == "frame-rate") {
         s.frameRate = values(line, key, w, 1)[0];
         if (!(s.frameRate > 0)) fail(line, "frame-rate must be positive");
-    } else if (!readMotion(s, line, w) && !readLighting(s.lighting, line, w)) {
+    } else if (!readMotion(p, line, w) && !readActs(p, line, w) && !readLighting(s.lighting, line, w)) {
         fail(line, "unknown key \"" + key + "\"");
     }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/timekeep/Clock.h"
 #include "vision/sightkit/Distortions.h"
 #include "vision/sightkit/PixelAndUnit.h"
 
@@ -78,7 +79,7 @@ void toRotation(const double* q, double* m)
 }
 
 // The pose of keyframes at time t: rotation and position.
-void interpolate(const std::vector<RigidBody::Keyframe>& keys, double t, double* rotation,
+void interpolate(const std::vector<Motion::Keyframe>& keys, double t, double* rotation,
                  double* position)
 {
     static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -99,9 +100,9 @@ void interpolate(const std::vector<RigidBody::Keyframe>& keys, double t, double*
     }
     const auto next =
         std::upper_bound(keys.begin(), keys.end(), t,
-                         [](double v, const RigidBody::Keyframe& k) { return v < k.timeMs; });
-    const RigidBody::Keyframe& b = *next;
-    const RigidBody::Keyframe& a = *(next - 1);
+                         [](double v, const Motion::Keyframe& k) { return v < k.timeMs; });
+    const Motion::Keyframe& b = *next;
+    const Motion::Keyframe& a = *(next - 1);
     const double s = (t - a.timeMs) / (b.timeMs - a.timeMs);
     for (int i = 0; i < 3; ++i) position[i] = a.position[i] + s * (b.position[i] - a.position[i]);
     double qa[4], qb[4], q[4];
@@ -313,9 +314,12 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
 
     // Targets in the camera frame, each with the image box its picture may cover.
     std::vector<Sphere> spheres;
+    const Stage& stage = Stage::instance();
+    const Act act = stage.current();
+    const std::vector<PastAct> past = stage.past();
     for (const RigidBody& body : bodies) {
         double r[9], t[3];
-        body.poseAt(timeMs, r, t);
+        if (!body.poseIn(act, past, timeMs, r, t)) continue;
         for (const SceneTarget& target : body.targets()) {
             double world[3], c[3];
             for (int i = 0; i < 3; ++i)
@@ -433,23 +437,61 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
 
 }  // namespace
 
-void RigidBody::addKeyframe(double timeMs, const MatrixTH& worldFromBody)
+void Motion::insert(const Keyframe& k)
 {
-    Keyframe k;
-    k.timeMs = timeMs;
-    copyPose(worldFromBody, k.rotation, k.position);
-    const auto at = std::upper_bound(_keyframes.begin(), _keyframes.end(), timeMs,
+    const auto at = std::upper_bound(_keyframes.begin(), _keyframes.end(), k.timeMs,
                                      [](double v, const Keyframe& e) { return v < e.timeMs; });
     _keyframes.insert(at, k);
 }
 
-void RigidBody::setRepeatPeriod(double periodMs)
+void Motion::addKeyframe(double timeMs, const MatrixTH& worldFromBody)
+{
+    Keyframe k;
+    k.timeMs = timeMs;
+    copyPose(worldFromBody, k.rotation, k.position);
+    insert(k);
+}
+
+void Motion::addTurn(double timeMs, const double* axis, double angle)
+{
+    if (_keyframes.empty()) throw std::logic_error("camsim::Motion: a turn needs a keyframe before it");
+    const Keyframe& last = _keyframes.back();
+    const double n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    if (!(n > 0)) throw std::invalid_argument("camsim::Motion: a turn about no axis");
+    // Rodrigues: the turn in the body frame, after the last rotation.
+    const double x = axis[0] / n, y = axis[1] / n, z = axis[2] / n;
+    const double c = std::cos(angle), s = std::sin(angle), v = 1.0 - c;
+    const double turn[9] = {c + x * x * v,     x * y * v - z * s, x * z * v + y * s,
+                            y * x * v + z * s, c + y * y * v,     y * z * v - x * s,
+                            z * x * v - y * s, z * y * v + x * s, c + z * z * v};
+    Keyframe k = last;
+    k.timeMs = timeMs;
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col) {
+            double sum = 0.0;
+            for (int i = 0; i < 3; ++i) sum += last.rotation[3 * r + i] * turn[3 * i + col];
+            k.rotation[3 * r + col] = sum;
+        }
+    insert(k);
+}
+
+void Motion::addShift(double timeMs, const double* shift)
+{
+    if (_keyframes.empty()) throw std::logic_error("camsim::Motion: a shift needs a keyframe before it");
+    Keyframe k = _keyframes.back();
+    k.timeMs = timeMs;
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 3; ++i) k.position[r] += k.rotation[3 * r + i] * shift[i];
+    insert(k);
+}
+
+void Motion::setRepeatPeriod(double periodMs)
 {
     if (!(periodMs >= 0.0)) throw std::invalid_argument("camsim::RigidBody: negative period");
     _periodMs = periodMs;
 }
 
-void RigidBody::poseAt(double timeMs, double* rotation, double* position) const
+void Motion::poseAt(double timeMs, double* rotation, double* position) const
 {
     if (_periodMs > 0.0) {
         timeMs = std::fmod(timeMs, _periodMs);
@@ -461,17 +503,99 @@ void RigidBody::poseAt(double timeMs, double* rotation, double* position) const
         for (int j = 0; j < 3; ++j) position[i] -= rotation[3 * i + j] * _pivot[j];
 }
 
-void RigidBody::setPivot(double x, double y, double z)
+void Motion::setPivot(double x, double y, double z)
 {
     _pivot[0] = x, _pivot[1] = y, _pivot[2] = z;
     _bPivot = true;
 }
 
-MatrixTH RigidBody::poseAt(double timeMs) const
+MatrixTH Motion::poseAt(double timeMs) const
 {
     double r[9], t[3];
     poseAt(timeMs, r, t);
     return toMatrix(r, t);
+}
+
+const Motion* RigidBody::motionOf(const std::string& act) const
+{
+    if (act.empty()) return nullptr;
+    auto it = _acts.find(act);
+    if (it == _acts.end()) {
+        const std::size_t colon = act.find(':');
+        if (colon != std::string::npos) it = _acts.find(act.substr(0, colon));
+    }
+    return it == _acts.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> RigidBody::acts() const
+{
+    std::vector<std::string> names;
+    for (const auto& a : _acts) names.push_back(a.first);
+    return names;
+}
+
+bool RigidBody::poseIn(const Act& current, const std::vector<PastAct>& past, double timeMs, double* rotation,
+                       double* position) const
+{
+    if (const Motion* m = motionOf(current.name)) {
+        if (m->hidden()) return false;
+        m->poseAt(timeMs - current.startMs, rotation, position);
+        return true;
+    }
+    for (const PastAct& p : past)
+        if (const Motion* m = motionOf(p.act.name)) {
+            if (!m->stays()) continue;
+            if (m->hidden()) return false;
+            m->poseAt(p.endMs - p.act.startMs, rotation, position);
+            return true;
+        }
+    if (_motion.hidden() || (_motion.offstage() && current.name.empty() && past.empty())) return false;
+    _motion.poseAt(timeMs, rotation, position);
+    return true;
+}
+
+bool RigidBody::poseIn(const Act& current, const std::vector<PastAct>& past, double timeMs, MatrixTH& pose) const
+{
+    double r[9], t[3];
+    if (!poseIn(current, past, timeMs, r, t)) return false;
+    pose = toMatrix(r, t);
+    return true;
+}
+
+Stage& Stage::instance()
+{
+    static Stage stage;
+    return stage;
+}
+
+void Stage::begin(const std::string& name) { begin(name, timekeep::Clock::instance().nowMs()); }
+
+void Stage::begin(const std::string& name, double startMs)
+{
+    constexpr std::size_t kKept = 32;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_current.name.empty()) _past.insert(_past.begin(), PastAct{_current, startMs});
+    if (_past.size() > kKept) _past.resize(kKept);
+    _current = Act{name, startMs};
+}
+
+Act Stage::current() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _current;
+}
+
+std::vector<PastAct> Stage::past() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _past;
+}
+
+void Stage::clear()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _current = Act{};
+    _past.clear();
 }
 
 Scene::Scene()

@@ -35,6 +35,7 @@
 #include "server/conductor/modules/SBTargetsColl.h"
 #include "server/conductor/modules/StereoCalib.h"
 #include "settings/StereoCalibSettings.h"
+#include "settings/TipCalibSettings.h"
 #include "platform/d3d/XFile.h"
 #include "settings/CameraProcessingSettings.h"
 #include "settings/OisSettings.h"
@@ -346,10 +347,11 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     const std::string home = dir / "xdg", root = dir / "root";
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{}, {"-h"}, {root, "80x"}, {root, "70000"}, {root, "1", "2"},
-          {"--stereo-calibration", "fixed", root}, {"--stereo-calibration", "free"}}) {
+          {"--stereo-calibration", "fixed", root}, {"--stereo-calibration", "free"},
+          {"--warm-session", root, "8123"}}) {
         const ProgramRun r = run(bad, SIM_SERVER_TREE_PROGRAM);
         EXPECT_EQ(r.status, 2) << r.output;
-        EXPECT_NE(r.output.find("usage: sim-server-tree <root> [<port>]"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("usage: sim-server-tree [--stereo-calibration"), std::string::npos) << r.output;
     }
     EXPECT_FALSE(std::filesystem::exists(root));
 
@@ -376,6 +378,7 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     CameraProcessingSettings camera;
     stored.getSettings(OAData::SETTINGS_CAMERA_PROCESSING, &camera);
     EXPECT_EQ(camera._nDefaultExposureTime, simdefault::kExposureUs);
+    EXPECT_EQ(camera._nTemperatureAnalysisPeriod, simdefault::kTemperatureReadingSeconds);
 
     // The server's texts, in the archive the server reads (the preview
     // windows' title among them).
@@ -391,6 +394,27 @@ TEST(SimServerTree, TheProgramPreparesWhatTheServerReads)
     const unsigned short id = db.isNameDefined(simdefault::kTipName);
     ASSERT_TRUE(db.isIdValid(id));
     EXPECT_TRUE(db.isTipCalibrated(id, simdefault::kRigidBody));
+    // The tip calibration takes one loop of the simulated operator's pivoting.
+    TipCalibSettings tip;
+    stored.getSettings(OAData::SETTINGS_TIP_CALIB, &tip);
+    EXPECT_EQ(tip._posDetectionCount, simdefault::kTipCalibrationPoses);
+    // The rigid-body database holds the probe and the scenario's frame.
+    for (const auto& [leaf, name] : {std::pair<std::string, std::string>("probe.rb", simdefault::kRigidBody),
+                                     std::pair<std::string, std::string>("reference.rb", simdefault::kReferenceBody)}) {
+        const boost::shared_ptr<Rb::Stiffset> body =
+            Rb::Stiffset::restoreStiffset((std::filesystem::path(root) / "data/referentials" / leaf).string());
+        ASSERT_TRUE(body) << leaf;
+        EXPECT_EQ(body->getId(), name);
+        const camsim::RigidBody* truth = scenario().body(name == simdefault::kRigidBody ? "probe" : name);
+        ASSERT_TRUE(truth);
+        EXPECT_EQ(static_cast<std::size_t>(body->getNbTargets()), truth->targets().size()) << leaf;
+    }
+    // A start on the same tree later: a warm session of a moment ago again.
+    std::filesystem::remove_all(dir / "root/log");
+    const ProgramRun warm = run({"--warm-session", root}, SIM_SERVER_TREE_PROGRAM);
+    ASSERT_EQ(warm.status, 0) << warm.output;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "root/log"), std::filesystem::directory_iterator()),
+              1);
 
     // The client libraries find the same tree and, in it, the server's port.
     admin::WendrixProductReg client;

@@ -34,8 +34,14 @@ bool startStereoCalibration(OSPCtrl& ctrl, korvotest::KorvoHarness& h)
 {
     for (int attempt = 0; attempt < 30; ++attempt) {
         ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, win::WM_COMMAND, 3, 0);
-        if (win::pumpMessagesUntil([&] { return ctrl.currentAction() == OAData::StereoCalib; },
-                                   std::chrono::seconds(1)))
+        // (An action that the program ends at once, saying why, may be over
+        // before a second passes: it started all the same.)
+        if (win::pumpMessagesUntil(
+                [&] {
+                    return ctrl.currentAction() == OAData::StereoCalib ||
+                           std::count(h.messages.begin(), h.messages.end(), text(305)) > 0;
+                },
+                std::chrono::seconds(1)))
             return true;
         if (std::count(h.messages.begin(), h.messages.end(), text(101)) == 0) return false;
     }

@@ -145,6 +145,156 @@ TEST(CamSimScenario, ThePivotScenarioHoldsTheTipWhileTheProbeTurns)
     }
 }
 
+// Where an act puts a body point at t of the act (begun at 0, acts before
+// it ended at 0); false when the body is out of view.
+bool actPoint(const RigidBody& body, const std::string& act, double t, const double* p, Vector& w,
+              const std::vector<PastAct>& past = {})
+{
+    MatrixTH pose;
+    if (!body.poseIn(Act{act, 0.0}, past, t, pose)) return false;
+    w = Vector(3);
+    for (int i = 0; i < 3; ++i) w[i] = pose[i][0] * p[0] + pose[i][1] * p[1] + pose[i][2] * p[2] + pose[i][3];
+    return true;
+}
+
+TEST(CamSimScenario, ActsMoveHideAndKeepTheBodies)
+{
+    const Scenario s = parseScenario(std::string(kSmall) +
+                                     "target 0 0 0 5 0.8\n"
+                                     "keyframe 0 0 0 0 0 0 1500\n"
+                                     "act spin spin:B\n"
+                                     "pivot 0 0 10\n"
+                                     "keyframe 0 0 0 0 0 0 1500\n"
+                                     "turn 1000 0 0 1 1.5707963267948966\n"
+                                     "shift 2000 0 0 -20\n"
+                                     "press 500 second\n"
+                                     "press 100 first\n"
+                                     "act gone\n"
+                                     "hidden\n"
+                                     "body FRAME\n"
+                                     "target 10 0 0 5 0.8\n"
+                                     "offstage\n"
+                                     "keyframe 0 0 0 0 -100 0 1600\n"
+                                     "act move\n"
+                                     "stays\n"
+                                     "keyframe 0 0 0 0 -100 0 1600\n"
+                                     "keyframe 1000 0 0 0 -50 0 1600\n");
+    ASSERT_EQ(s.bodies.size(), 1u);
+    EXPECT_EQ(s.probe.name(), "probe");
+    EXPECT_EQ(s.bodies[0].name(), "FRAME");
+    ASSERT_TRUE(s.body("FRAME"));
+    EXPECT_FALSE(s.body("NONE"));
+    ASSERT_TRUE(s.pressesOf("spin:A"));
+    ASSERT_EQ(s.pressesOf("spin:A")->size(), 2u);
+    EXPECT_EQ(s.pressesOf("spin:A")->front().button, "first");
+    EXPECT_EQ(s.pressesOf("spin:A")->back().ms, 500.0);
+    EXPECT_FALSE(s.pressesOf("gone"));
+
+    const double origin[3] = {0, 0, 0}, x[3] = {10, 0, 0};
+    Vector w;
+    // No act: the probe's own motion; the offstage frame is not there yet.
+    ASSERT_TRUE(actPoint(s.probe, "", 0, origin, w));
+    EXPECT_NEAR(w[2], 1500, 1e-9);
+    EXPECT_FALSE(actPoint(s.bodies[0], "", 0, x, w));
+    // Any act brings it; one without its motion leaves it on its own.
+    ASSERT_TRUE(actPoint(s.bodies[0], "gone", 0, x, w));
+    EXPECT_NEAR(w[0], -90, 1e-9);
+    EXPECT_FALSE(actPoint(s.probe, "gone", 0, origin, w));
+    // "spin:A" falls back to "spin": a quarter turn about the body z through
+    // the pivot, which stays put; then the pivot drawn back 20 mm.
+    const double pivot[3] = {0, 0, 10};
+    for (const char* act : {"spin:A", "spin:B"}) {
+        SCOPED_TRACE(act);
+        ASSERT_TRUE(actPoint(s.probe, act, 1000, pivot, w));
+        EXPECT_NEAR(w[0], 0, 1e-9);
+        EXPECT_NEAR(w[2], 1500, 1e-9);
+        ASSERT_TRUE(actPoint(s.probe, act, 1000, x, w));
+        EXPECT_NEAR(w[0], 0, 1e-9);
+        EXPECT_NEAR(w[1], 10, 1e-9);
+        EXPECT_NEAR(w[2], 1490, 1e-9);
+        ASSERT_TRUE(actPoint(s.probe, act, 2000, pivot, w));
+        EXPECT_NEAR(w[2], 1480, 1e-9);
+    }
+    // The frame stays where "move" left it, through acts without a motion
+    // of their own for it, even one between.
+    const std::vector<PastAct> past = {{Act{"gone", -100}, 0.0}, {Act{"move", -700}, -100}};
+    ASSERT_TRUE(actPoint(s.bodies[0], "spin", 0, x, w, past));
+    EXPECT_NEAR(w[0], -90 + 30, 1e-9);
+    ASSERT_TRUE(actPoint(s.bodies[0], "spin", 0, x, w, {{Act{"spin", -700}, 0.0}}));
+    EXPECT_NEAR(w[0], -90, 1e-9);
+
+    const struct {
+        const char* extra;
+        const char* message;
+    } bad[] = {
+        {"press 10 second\n", "line 5: \"press\" outside an act"},
+        {"act a\npress 10 fourth\n", "line 6: \"press\" takes: <ms> first|second|third"},
+        {"turn 10 0 0 1 1\n", "line 5: \"turn\" needs a keyframe before it"},
+        {"keyframe 0 0 0 0 0 0 0\nturn 10 0 0 0 1\n", "line 6: a turn needs an axis"},
+        {"act a\nshift 10 1 2 3\n", "line 6: \"shift\" needs a keyframe before it"},
+        {"body B\nbody B\n", "line 6: body \"B\" given twice"},
+        {"body probe\n", "line 5: body \"probe\" given twice"},
+        {"act\n", "line 5: \"act\" takes one name or more"},
+        {"act a\npivot 1 2 3\npivot 1 2 3\n", "line 7: \"pivot\" given twice"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.extra);
+        try {
+            parseScenario(std::string(kSmall) + c.extra);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(CamSimScenario, TheDefaultsActsHoldTheTipsAndShowTheOtherBodiesOnlyInActs)
+{
+    const Scenario s = loadScenario(kDefault);
+    const double simtip[3] = {12.5, -140, -95}, bent[3] = {27.026, -137.881, -91.9175};
+    Vector w;
+    const double held[3] = {150, 0, 1600};
+    const Vector heldAt(held, 3);
+    for (double t = 0; t < 10000; t += 250) {
+        SCOPED_TRACE(t);
+        ASSERT_TRUE(actPoint(s.probe, "tip-position:SIMTIP", t, simtip, w));
+        EXPECT_NEAR((w - heldAt).length(), 0, 1e-9);
+        ASSERT_TRUE(actPoint(s.probe, "tip-position:SIMBENT", t, bent, w));
+        EXPECT_NEAR((w - heldAt).length(), 0, 1e-9);
+    }
+    // The axis shots: three on a circle about the shaft, the fourth drawn
+    // back along it; the shaft's direction never turns.
+    const double dir[3] = {0.24938, -0.54863, -0.79801};
+    const std::vector<Cue>* presses = s.pressesOf("tip-axis:SIMBENT");
+    ASSERT_TRUE(presses);
+    ASSERT_EQ(presses->size(), 4u);
+    std::vector<Vector> shots;
+    for (const Cue& c : *presses) {
+        EXPECT_EQ(c.button, "second");
+        ASSERT_TRUE(actPoint(s.probe, "tip-axis:SIMBENT", c.ms, bent, w));
+        shots.push_back(w);
+        MatrixTH pose;
+        ASSERT_TRUE(s.probe.poseIn(Act{"tip-axis:SIMBENT", 0}, {}, c.ms, pose));
+        const MatrixTH first = s.probe.poseAt(0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(pose[i][0] * dir[0] + pose[i][1] * dir[1] + pose[i][2] * dir[2],
+                        first[i][0] * dir[0] + first[i][1] * dir[1] + first[i][2] * dir[2], 1e-5);
+    }
+    EXPECT_GT((shots[1] - shots[0]).length(), 5.0);
+    EXPECT_GT((shots[2] - shots[1]).length(), 5.0);
+    EXPECT_NEAR((shots[3] - shots[2]).length(), 20.0, 1e-3);
+    // The frame and the fixture come with the first act; the stereo
+    // calibration has neither of them nor the probe.
+    for (const char* name : {"SIMREF", "SIMFIX"}) {
+        const RigidBody* b = s.body(name);
+        ASSERT_TRUE(b) << name;
+        EXPECT_FALSE(actPoint(*b, "", 0, simtip, w)) << name;
+        EXPECT_TRUE(actPoint(*b, "measure", 0, simtip, w)) << name;
+        EXPECT_FALSE(actPoint(*b, "stereo", 0, simtip, w)) << name;
+    }
+    EXPECT_FALSE(actPoint(s.probe, "stereo", 0, simtip, w));
+}
+
 TEST(CamSimScenario, InstallsItsCamerasWithTheSceneAsFrameSource)
 {
     installScenario(loadScenario(kDefault));

@@ -1,0 +1,75 @@
+// The simulated operator's reading of the server: which act each of the
+// server's events begins on the camsim stage.
+
+#include "platform/operator/Follower.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/camsim/scene/Scene.h"
+
+using namespace oper;
+
+namespace {
+
+const char* kScenario =
+    "camera 11 bus 0 model Grasshopper GRAS-20S4M\n"
+    "camera 12 bus 1 model Grasshopper GRAS-20S4M\n"
+    "camera-params 0 1500 1500 812 612 0 0 0 0 0 0\n"
+    "camera-params 1 1500 1500 812 612 0 0 0 0 0 0\n";
+
+TEST(Follower, ActsOfTheServersActions)
+{
+    const struct {
+        int action, mode;
+        const char* tip;
+        const char* act;
+    } cases[] = {
+        {0, 0, "", "idle"},
+        {1, 0, "SIMTIP", "stereo"},
+        {2, 0, "SIMTIP", "tip-position:SIMTIP"},
+        {2, 0, "", "tip-position"},
+        {3, 0, "BENT", "tip-axis:BENT"},
+        {4, 0, "", "frame-detection"},
+        {5, 0, "", "frame-extension"},
+        {6, 0, "", "body-editing"},
+        {7, 0, "SIMTIP", "measure"},
+        {7, 1, "SIMTIP", "reflectors"},
+        {8, 0, "", "idle"},
+        {9, 0, "", "preview"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Follower::actOf(c.action, -1, c.mode, c.tip), c.act) << c.action;
+}
+
+TEST(Follower, TheServersEventsBeginTheActsOnce)
+{
+    camsim::Stage& stage = camsim::Stage::instance();
+    stage.clear();
+    Follower follower(1, camsim::parseScenario(kScenario));
+    // Measuring heard by every client; a tip activated; a mode.
+    follower.onPacket(9, {"7", "0"});
+    EXPECT_EQ(stage.current().name, "measure");
+    follower.onPacket(56, {"SIMTIP", "3.00000", "true", "true"});
+    follower.onPacket(12, {"1"});
+    EXPECT_EQ(stage.current().name, "reflectors");
+    follower.onPacket(12, {"0"});
+    // The action the status names: the tip position calibration.
+    follower.onPacket(11, {"2", "-1"});
+    EXPECT_EQ(stage.current().name, "tip-position:SIMTIP");
+    const double began = stage.current().startMs;
+    // The same action again (the status of another client's request) does
+    // not begin it again; an inactive tip does not change it.
+    follower.onPacket(11, {"2", "-1"});
+    follower.onPacket(56, {"OTHER", "2.00000", "false", "false"});
+    EXPECT_EQ(stage.current().name, "tip-position:SIMTIP");
+    EXPECT_EQ(stage.current().startMs, began);
+    // Malformed numbers leave what was known.
+    follower.onPacket(11, {"x"});
+    EXPECT_EQ(stage.current().name, "tip-position:SIMTIP");
+    follower.onPacket(11, {"7", "-1"});
+    EXPECT_EQ(stage.current().name, "measure");
+    ASSERT_EQ(stage.past().size(), 4u);
+    EXPECT_EQ(stage.past().front().act.name, "tip-position:SIMTIP");
+    stage.clear();
+}
+
+}  // namespace

@@ -1,0 +1,613 @@
+// The workflows of the operator's program on the simulated default as `make
+// gui` starts it (the same tree, scenario and operator script, the simulated
+// operator following the server): each started from the tray menu and driven
+// through the program's own windows against the real server, its stored
+// result checked against the scenario's truth.
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+#include <chrono>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <list>
+#include <map>
+#include <iostream>
+#include <set>
+
+#include "comm/doortalk/UforDetectorDoorCoder.h"
+#include "comm/doortalk/UforRBEditDoorCoder.h"
+#include "comm/doortalk/UforReflectorDoorCoder.h"
+#include "comm/doortalk/UforTipDirCalibDoorCoder.h"
+#include "comm/doortalk/UforTipPosCalibDoorCoder.h"
+#include "frame/TipDB.h"
+#include "platform/camsim/scenario/Scenario.h"
+#include "platform/mfc/Gui.h"
+#include "support/lang/TxtData.h"
+#include "testing/InputDriver.h"
+#include "testing/simdefault/SimDefaultFiles.h"
+#include "testing/simdefault/SimulatedServer.h"
+#include "bodies/stiffset/Stiffset.h"
+#include "frame/StiffsetDB.h"
+#include "ui/app/DlgSelectRef.h"
+#include "ui/app/OspRBDBToUCB.h"
+#include "ui/app/OspRBEditToUCB.h"
+#include "ui/components/bodyforge/BodyCreator.h"
+#include "ui/components/bodyforge/BodyForgeByVisionWnd.h"
+#include "ui/app/DlgTipDBEdit.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/OSPCtrl.h"
+#include "ui/app/OspGui/CalibTipAxisWnd.h"
+#include "ui/app/OspGui/CReflectorWnd.h"
+#include "ui/app/OspGui/CalibTipWnd.h"
+#include "ui/app/OspTipDBToUCB.h"
+#include "ui/app/OspTipDirCalibToUCB.h"
+#include "ui/app/OspTipPosCalibToUCB.h"
+#include "ui/app/OspReflectorToUCB.h"
+#include "ui/app/Panel.h"
+#include "ui/app/SystemTrayNotificationReceiver.h"
+#include "ui/app/tests/KorvoHarness.h"
+#include "ui/app/tests/TipDialogSupport.h"
+#include "ui/components/tools/ColorStatic.h"
+#include "ui/components/tools/CustomButton.h"
+#include "ui/components/lumiscene/GLSphere.h"
+#include "ui/components/tools/ProgressBar.h"
+
+namespace simoperator {
+
+using Clock = std::chrono::steady_clock;
+
+bool until(const std::function<bool()>& done, int seconds = 30)
+{
+    return win::pumpMessagesUntil(done, std::chrono::seconds(seconds));
+}
+
+std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
+
+// A tip of the server's database for the probe's body: its calibration, or
+// false while it has none.
+bool storedTip(const std::string& root, const std::string& name, double* position, double* direction = nullptr)
+{
+    TipDB db;
+    if (!db.restore(root + "/data/stylii/" + simdefault::kTipDBFile)) return false;
+    std::list<unsigned short> ids;
+    db.getListTipIds(ids);
+    for (unsigned short id : ids) {
+        std::string tip;
+        double diameter = 0;
+        bool bent = false;
+        db.getTipData(id, tip, diameter, bent);
+        if (tip != name || !db.isTipCalibrated(id, simdefault::kRigidBody)) continue;
+        const ProbeTipCalib calib = db.tipCalibData(id, simdefault::kRigidBody);
+        calib.coord(position[0], position[1], position[2]);
+        if (direction) calib.dir(direction[0], direction[1], direction[2]);
+        return true;
+    }
+    return false;
+}
+
+double distance(const double* a, const double* b)
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The reflector spheres of a view (names 0 .. n - 1) and their centres.
+std::map<int, std::array<double, 3>> reflectorSpheres(Target3DView& view)
+{
+    std::list<GLEntity*> all;
+    view.entities().getListEntities(all);
+    std::map<int, std::array<double, 3>> out;
+    for (GLEntity* e : all) {
+        auto* s = dynamic_cast<GLSphere*>(e);
+        if (!s || s->getName() < 0 || s->getName() == 65535) continue;
+        std::array<double, 3> p{};
+        s->getPos(p[0], p[1], p[2]);
+        out[s->getName()] = p;
+    }
+    return out;
+}
+
+// The pixel of a point in the view's client area, by its camera.
+win::POINT pixelOfReflector(Target3DView& view, const std::array<double, 3>& at)
+{
+    Vector eye, target, up;
+    view.getCamParams(eye, target, up);
+    const Vector f = (target - eye) / (target - eye).length();
+    Vector side = f.cross(up);
+    side /= side.length();
+    const Vector u = side.cross(f);
+    const Vector q = Vector(at.data(), 3) - eye;
+    float fovy = 0, aspect = 0;
+    view.getPerspectiveRatios(fovy, aspect);
+    const double t = std::tan(fovy * M_PI / 360.0);
+    win::RECT client{};
+    win::GetClientRect(view.getHWnd(), &client);
+    const double x = q.dot(side) / (q.dot(f) * t * aspect), y = q.dot(u) / (q.dot(f) * t);
+    return win::POINT{static_cast<win::LONG>(std::lround((x + 1) / 2 * client.right)),
+                      static_cast<win::LONG>(std::lround((1 - y) / 2 * client.bottom))};
+}
+
+// What the program's connection receives of the measurement service: the
+// points, in the current reference frame.
+class PointRecorder : public oisa::DetectorToUCB {
+public:
+    void onMeasure(double* position, double*, OAData::ProbeMode) override
+    {
+        points.push_back({position[0], position[1], position[2]});
+    }
+    std::vector<std::array<double, 3>> points;
+};
+
+// The server and the program as `make gui` starts them, the program
+// measuring.
+class SimulatedOperatorEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        started = Clock::now();
+        sim.followed = true;
+        sim.treeOptions = {"--stereo-calibration", "guided"};
+        ASSERT_TRUE(sim.start());
+        h.reset(new korvotest::KorvoHarness(sim.dataHome(), sim.root()));
+        ASSERT_TRUE(korvotest::startMeasuring(*h));
+        ctrl = theApp.controller();
+        widgetry::setMsgWndResponder([this](const widgetry::MsgWndRequest& r) {
+            shown.push_back(r.text);
+            return answer ? answer(r) : widgetry::kNoAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        posReceiver.reset();
+        dirReceiver.reset();
+        ctrl.reset();
+        if (h) {
+            EXPECT_EQ(h->shutdown(), 0);
+        }
+        widgetry::setMsgWndResponder(nullptr);
+        mfc::setPopupMenuResponder(nullptr);
+        std::cout << "wall time " << std::chrono::duration<double>(Clock::now() - started).count() << " s\n";
+    }
+
+    // Item `id` of the tray menu chosen as the operator does: offered enabled
+    // by the menu, then its command. False when the menu does not offer it.
+    bool chooseFromTrayMenu(UINT id)
+    {
+        bool offered = false;
+        mfc::setPopupMenuResponder([&](const mfc::PopupMenuRequest& r) {
+            for (const mfc::MenuItem& item : r.items)
+                if (!(item.flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED)) && item.id == id) offered = true;
+            for (const mfc::MenuItem& item : r.items)
+                if (item.flags & MF_POPUP)
+                    for (const mfc::MenuItem& sub : mfc::menuItems(reinterpret_cast<win::HMENU>(item.id)))
+                        if (!(sub.flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED)) && sub.id == id) offered = true;
+            return 0u;
+        });
+        theApp._pMainWindow->getTrayReceiver()->openPopupMenu();
+        mfc::setPopupMenuResponder(nullptr);
+        if (offered)
+            ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, WM_COMMAND, id, 0);
+        return offered;
+    }
+
+    // The sensor line once it reads ready (the status events of the server).
+    bool sensorReady(int seconds)
+    {
+        const bool ready = until([&] { return ctrl->sensorStatusValue() >= 13; }, seconds);
+        mark("sensor ready");
+        return ready;
+    }
+    // The time since the start, for the log.
+    void mark(const char* what)
+    {
+        std::cout << std::chrono::duration<double>(Clock::now() - started).count() << " s: " << what << "\n";
+    }
+
+    // The tip database dialog from the tray menu, `tip` active in it (a
+    // double click on its diameter).
+    boost::shared_ptr<OspTipDBToUCB> tipDialogWithActive(const std::string& tip)
+    {
+        if (!chooseFromTrayMenu(23)) return nullptr;
+        const auto dlg = boost::dynamic_pointer_cast<OspTipDBToUCB>(ctrl->tipDBWindow());
+        if (!dlg || !until([&] { return dlg->IsWindowVisible() && dlg->findTipItem(tip) != nullptr; })) return nullptr;
+        input.settle = korvotest::pumpThroughPreTranslate;
+        for (int attempt = 0; attempt < 20 && !(ctrl->activeTip() == tip && ctrl->tipStatus() != 0); ++attempt) {
+            input.doubleClick(dlg->list()->GetSafeHwnd(), korvotest::inDiameterColumn(*dlg, dlg->findTipItem(tip)));
+            until([&] { return ctrl->activeTip() == tip && ctrl->tipStatus() != 0 && dlg->IsWindowEnabled(); }, 1);
+        }
+        return ctrl->activeTip() == tip ? dlg : nullptr;
+    }
+
+    // A new tip typed into the dialog and added.
+    bool addTip(OspTipDBToUCB& dlg, const std::string& name, const std::string& diameter, bool bent)
+    {
+        korvotest::typeInto(input, dlg, DlgTipDBEdit::IDC_NAME, name);
+        korvotest::typeInto(input, dlg, DlgTipDBEdit::IDC_DIAMETER, diameter);
+        const win::HWND radio = dlg.GetDlgItem(bent ? DlgTipDBEdit::IDC_BENT : DlgTipDBEdit::IDC_STRAIGHT)->GetSafeHwnd();
+        input.click(radio, korvotest::centreOf(radio));
+        input.click(dlg.newButton()->GetHandle(), korvotest::centreOf(dlg.newButton()->GetHandle()));
+        return until([&] { return dlg.findTipItem(name) != nullptr && dlg.IsWindowEnabled(); });
+    }
+
+    // The dialog's Calibration button until the server runs the tip position
+    // calibration; its window.
+    CalibTipWnd* startPositionCalibration(OspTipDBToUCB& dlg)
+    {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            dlg.refreshState();
+            CustomButton* b = dlg.calibrationButton();
+            if (b && b->IsEnabled()) input.click(b->GetHandle(), korvotest::centreOf(b->GetHandle()));
+            if (win::pumpMessagesUntil(
+                    [&] { return ctrl->currentAction() == OAData::TipPosCalib && ctrl->tipPosCalibCoder(); },
+                    std::chrono::seconds(1)))
+                break;
+        }
+        if (ctrl->currentAction() != OAData::TipPosCalib || !ctrl->tipPosCalibCoder()) return nullptr;
+        posReceiver = boost::dynamic_pointer_cast<OspTipPosCalibToUCB>(ctrl->tipPosCalibCoder()->getCB());
+        return posReceiver ? posReceiver->window().get() : nullptr;
+    }
+
+    // The window's start button, then its poses until the server's
+    // computation is done (text 17) or saved (176, 177).
+    ::testing::AssertionResult runPositionCalibration(CalibTipWnd* wnd)
+    {
+        if (!until([&] { return win::IsWindowVisible(wnd->hwnd()) != 0; }))
+            return ::testing::AssertionFailure() << "not shown";
+        if (!wnd->button(CalibTipWnd::resumeId)) return ::testing::AssertionFailure() << "no start button";
+        korvotest::clickControl(input, wnd->button(CalibTipWnd::resumeId)->GetHandle());
+        if (!until([&] { return wnd->progress()->GetPos() > 0; })) return ::testing::AssertionFailure() << "no progress";
+        const auto finished = [&] {
+            if (!wnd->message()) return false;
+            const std::string shown = wnd->message()->GetText();
+            return shown.rfind(text(17), 0) == 0 || shown.rfind(text(176).substr(0, 10), 0) == 0 ||
+                   shown.rfind(text(177).substr(0, 10), 0) == 0;
+        };
+        if (!until(finished, 60)) return ::testing::AssertionFailure() << (wnd->message() ? wnd->message()->GetText() : "");
+        std::cout << "tip position calibration: " << wnd->message()->GetText() << "\n";
+        return ::testing::AssertionSuccess();
+    }
+
+    const camsim::Scenario scenario = camsim::loadScenario(TRACKER_SIM_SCENARIO);
+    Clock::time_point started;
+    simdefault::SimulatedServer sim{{BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR}};
+    std::unique_ptr<korvotest::KorvoHarness> h;
+    boost::shared_ptr<OSPCtrl> ctrl;
+    std::vector<std::string> shown;
+    std::function<int(const widgetry::MsgWndRequest&)> answer;
+    boost::shared_ptr<OspTipPosCalibToUCB> posReceiver;
+    boost::shared_ptr<OspTipDirCalibToUCB> dirReceiver;
+    testsupport::InputDriver input;
+};
+
+TEST_F(SimulatedOperatorEndToEnd, TheSensorIsReadyWithinAMinuteOfTheStart)
+{
+    ASSERT_TRUE(sensorReady(60));
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::cout << "sensor ready after " << seconds << " s: " << theApp._pMainWindow->line(0)->getText() << "\n";
+    EXPECT_LT(seconds, 60.0);
+    EXPECT_NE(theApp._pMainWindow->line(0)->getText().find(text(40).substr(0, 5)), std::string::npos)
+        << theApp._pMainWindow->line(0)->getText();
+}
+
+TEST_F(SimulatedOperatorEndToEnd, TheTipPositionCalibrationStoresTheScriptedTip)
+{
+    ASSERT_TRUE(sensorReady(60));
+    const boost::shared_ptr<OspTipDBToUCB> dlg = tipDialogWithActive(simdefault::kTipName);
+    ASSERT_TRUE(dlg);
+    // Its calibration forgotten first (the popup's first command, confirmed),
+    // so that what is stored is this calibration's.
+    answer = [](const widgetry::MsgWndRequest& r) { return r.style == MsgWnd::MSG_CONFIRM ? 1 : widgetry::kNoAnswer; };
+    mfc::setPopupMenuResponder([](const mfc::PopupMenuRequest&) { return 1u; });
+    input.click(dlg->list()->GetSafeHwnd(), korvotest::onLabel(*dlg, dlg->findTipItem(simdefault::kTipName)),
+                Qt::RightButton);
+    mfc::setPopupMenuResponder(nullptr);
+    double position[3] = {0, 0, 0};
+    ASSERT_TRUE(until([&] { return !storedTip(sim.root(), simdefault::kTipName, position) && dlg->IsWindowEnabled(); }));
+
+    CalibTipWnd* wnd = startPositionCalibration(*dlg);
+    ASSERT_TRUE(wnd);
+    ASSERT_TRUE(runPositionCalibration(wnd));
+    ASSERT_TRUE(until([&] { return storedTip(sim.root(), simdefault::kTipName, position); }));
+    std::cout << "tip stored at " << position[0] << " " << position[1] << " " << position[2] << "\n";
+    EXPECT_LT(distance(position, simdefault::kTipPosition), 0.05);
+}
+
+TEST_F(SimulatedOperatorEndToEnd, TheBentTipsPositionAndAxisAreCalibratedWithTheOperatorsShots)
+{
+    ASSERT_TRUE(sensorReady(60));
+    ASSERT_TRUE(chooseFromTrayMenu(23));
+    const auto dlg = boost::dynamic_pointer_cast<OspTipDBToUCB>(ctrl->tipDBWindow());
+    ASSERT_TRUE(dlg && until([&] { return dlg->IsWindowVisible() != 0; }));
+    input.settle = korvotest::pumpThroughPreTranslate;
+    ASSERT_TRUE(addTip(*dlg, simdefault::kBentTipName, "2", true));
+    ASSERT_TRUE(tipDialogWithActive(simdefault::kBentTipName));
+
+    CalibTipWnd* wnd = startPositionCalibration(*dlg);
+    ASSERT_TRUE(wnd);
+    ASSERT_TRUE(runPositionCalibration(wnd));
+    posReceiver.reset();
+    // The server goes on to the axis by itself; the operator takes the four
+    // shots with the probe's button.
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::TipDirCalib && ctrl->tipDirCalibCoder(); }));
+    dirReceiver = boost::dynamic_pointer_cast<OspTipDirCalibToUCB>(ctrl->tipDirCalibCoder()->getCB());
+    ASSERT_TRUE(dirReceiver);
+    CalibTipAxisWnd* axis = dirReceiver->window().get();
+    ASSERT_TRUE(axis);
+    // Each shot moves the counter; the fourth computes and saves the axis.
+    std::set<std::string> counts;
+    double position[3] = {0, 0, 0}, direction[3] = {0, 0, 0};
+    // (The position's save stored the probe's default direction.)
+    const double* shaft = simdefault::kBentTipDirection;
+    const auto cosine = [&] { return direction[0] * shaft[0] + direction[1] * shaft[1] + direction[2] * shaft[2]; };
+    ASSERT_TRUE(until([&] {
+        counts.insert(axis->counter()->GetText());
+        return storedTip(sim.root(), simdefault::kBentTipName, position, direction) && cosine() > 0.999;
+    })) << axis->counter()->GetText();
+    // (The window counts the three shots of the plane, then offers the fourth.)
+    for (const char* n : {" 1 / 3", " 2 / 3"})
+        EXPECT_TRUE(counts.count(text(157) + n)) << n << " among " << ::testing::PrintToString(counts);
+    // The scenario's bent ball: the pivot of its position act.
+    const camsim::Motion* act = scenario.probe.motionOf(std::string("tip-position:") + simdefault::kBentTipName);
+    ASSERT_TRUE(act && act->hasPivot());
+    const double* bent = act->pivot();
+    std::cout << "bent tip stored at " << position[0] << " " << position[1] << " " << position[2] << ", direction "
+              << direction[0] << " " << direction[1] << " " << direction[2] << "\n";
+    EXPECT_LT(distance(position, bent), 0.05);
+    // The shaft's direction within a tenth of a degree.
+    EXPECT_GT(cosine(), std::cos(0.1 * M_PI / 180));
+
+    // Saved: the window's one button ends it; measuring comes back.
+    const win::HWND hwnd = axis->hwnd();
+    ASSERT_TRUE(until([&] { return axis->mainButton() && !axis->thirdButton(); }));
+    korvotest::clickControl(input, axis->mainButton()->GetHandle());
+    dirReceiver.reset();
+    ASSERT_TRUE(until([&] { return !win::IsWindow(hwnd) && ctrl->currentAction() == OAData::Measure; }));
+}
+
+TEST_F(SimulatedOperatorEndToEnd, ReflectorMeasuringShowsTheFixturesReflectorsAndMeasuresOne)
+{
+    ASSERT_TRUE(sensorReady(60));
+    bool reflecting = false;
+    for (int attempt = 0; attempt < 10 && !reflecting; ++attempt) {
+        ASSERT_TRUE(chooseFromTrayMenu(32));
+        reflecting = until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->reflectorCoder(); }, 3);
+    }
+    ASSERT_TRUE(reflecting);
+    CReflectorWnd* wnd = nullptr;
+    {
+        const auto receiver = boost::dynamic_pointer_cast<OspReflectorToUCB>(ctrl->reflectorCoder()->getCB());
+        ASSERT_TRUE(receiver);
+        wnd = receiver->window().get();
+    }
+    ASSERT_TRUE(wnd && wnd->GetSafeHwnd());
+    mark("reflector window");
+
+    // Each reflector of the fixture is shown where it stands (the sensor's
+    // frame), with the reference frame's free targets beside them.
+    const camsim::RigidBody* fixture = scenario.body(simdefault::kFixtureBody);
+    ASSERT_TRUE(fixture);
+    std::vector<std::array<double, 3>> truth;
+    for (const camsim::SceneTarget& t : fixture->targets())
+        truth.push_back(simdefault::actPoint(scenario, simdefault::kFixtureBody, "reflectors", 0, t.position));
+    const auto nearest = [](const std::map<int, std::array<double, 3>>& spheres, const std::array<double, 3>& p,
+                            int* which = nullptr) {
+        double best = 1e9;
+        for (const auto& s : spheres) {
+            const double d = distance(s.second.data(), p.data());
+            if (d < best) {
+                best = d;
+                if (which) *which = s.first;
+            }
+        }
+        return best;
+    };
+    std::map<int, std::array<double, 3>> spheres;
+    ASSERT_TRUE(until([&] {
+        spheres = reflectorSpheres(*wnd->view());
+        for (const auto& p : truth)
+            if (nearest(spheres, p) > 0.05) return false;
+        return true;
+    })) << ::testing::PrintToString(spheres);
+    for (std::size_t k = 0; k < truth.size(); ++k) {
+        std::cout << "reflector " << k + 1 << " shown " << nearest(spheres, truth[k]) << " mm from the fixture's\n";
+        EXPECT_LT(nearest(spheres, truth[k]), 0.05) << k;
+    }
+
+    // A double click on the first: the server measures it (the highlight at
+    // its point, then off at its measure).
+    int first = -1;
+    nearest(spheres, truth[0], &first);
+    bool measuring = false;
+    for (int attempt = 0; attempt < 5 && !measuring; ++attempt) {
+        const auto now = reflectorSpheres(*wnd->view());
+        if (!now.count(first)) continue;
+        input.doubleClick(wnd->view()->getHWnd(), pixelOfReflector(*wnd->view(), now.at(first)));
+        measuring = win::pumpMessagesUntil([&] { return wnd->view()->entities().getEntity(65535) != nullptr; },
+                                           std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(measuring);
+    mark("reflector measuring");
+    EXPECT_LT(distance(wnd->selectedPosition().data(), truth[0].data()), 0.05);
+    EXPECT_TRUE(until([&] { return wnd->view()->entities().getEntity(65535) == nullptr; }));
+
+    // Closing the window: probe measuring again.
+    const win::HWND hwnd = wnd->m_hWnd;
+    wnd->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(until([&] { return ctrl->mode() == OAData::ProbeMeasure && ctrl->detectorCoder(); }));
+    EXPECT_TRUE(until([&] { return !win::IsWindow(hwnd); }));
+}
+
+TEST_F(SimulatedOperatorEndToEnd, TheReferenceFrameIsDetectedAndExtendedAndPointsComeInIt)
+{
+    ASSERT_TRUE(sensorReady(60));
+    // The probe measures with its tip active.
+    ASSERT_TRUE(tipDialogWithActive(simdefault::kTipName));
+    // Points of the probe's tip in the frame, back in the sensor's frame
+    // through the frame's true place: on the tip's scripted path.
+    const MatrixTH sensorFromFrame(simdefault::sensorFromWorld(scenario) * scenario.body(simdefault::kReferenceBody)->poseAt(0));
+    const auto pointsInTheFrame = [&](const char* when) -> ::testing::AssertionResult {
+        if (!until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); }))
+            return ::testing::AssertionFailure() << "not measuring " << when;
+        const auto recorder = boost::make_shared<PointRecorder>();
+        ctrl->detectorCoder()->setCallback(recorder);
+        if (!until([&] { return recorder->points.size() >= 10; })) return ::testing::AssertionFailure() << "no points";
+        double worst = 0;
+        for (const auto& p : recorder->points) {
+            double s[3];
+            for (int i = 0; i < 3; ++i)
+                s[i] = sensorFromFrame[i][0] * p[0] + sensorFromFrame[i][1] * p[1] + sensorFromFrame[i][2] * p[2] +
+                       sensorFromFrame[i][3];
+            worst = std::max(worst, simdefault::distanceToPath(scenario, s, simdefault::kTipPosition));
+        }
+        std::cout << recorder->points.size() << " points " << when << ", at most " << worst << " mm off the path\n";
+        if (worst > 0.05) return ::testing::AssertionFailure() << worst << " mm off the tip's path " << when;
+        return ::testing::AssertionSuccess();
+    };
+
+    // Reference selection from the tray: the static frame SIMREF (chosen by
+    // the box's own selection message), OK; then its detection.
+    const auto select = [&]() -> ::testing::AssertionResult {
+        if (!chooseFromTrayMenu(8)) return ::testing::AssertionFailure() << "no reference selection";
+        const boost::shared_ptr<CDlgSelectRef> dialog = ctrl->selectRefDialog();
+        if (!dialog) return ::testing::AssertionFailure() << "no dialog";
+        if (!until([&] { return dialog->bodies().FindStringExact(-1, simdefault::kReferenceBody) >= 0; }))
+            return ::testing::AssertionFailure() << "SIMREF not in the list";
+        korvotest::clickControl(input, ::win::GetDlgItem(dialog->m_hWnd, CDlgSelectRef::IDC_STATIC_FRAME));
+        dialog->bodies().SetCurSel(dialog->bodies().FindStringExact(-1, simdefault::kReferenceBody));
+        dialog->SendMessage(win::WM_COMMAND, MAKEWPARAM(CDlgSelectRef::IDC_BODY, win::CBN_SELCHANGE),
+                            reinterpret_cast<win::LPARAM>(dialog->bodies().m_hWnd));
+        if (!dialog->okButton()->IsEnabled()) return ::testing::AssertionFailure() << "OK disabled";
+        korvotest::clickControl(input, dialog->okButton()->GetHandle());
+        if (!until([&] { return !ctrl->selectRefDialog(); })) return ::testing::AssertionFailure() << "not reported";
+        return ::testing::AssertionSuccess();
+    };
+    for (int attempt = 0; attempt < 10 && ctrl->currentAction() != OAData::RFDetector; ++attempt) {
+        ASSERT_TRUE(select());
+        if (until([&] { return ctrl->currentAction() == OAData::RFDetector; }, 1)) break;
+        if (ctrl->referenceFrame() != simdefault::kReferenceBody) continue;
+        ASSERT_TRUE(chooseFromTrayMenu(10));
+        until([&] { return ctrl->currentAction() == OAData::RFDetector; }, 1);
+    }
+    ASSERT_EQ(ctrl->currentAction(), OAData::RFDetector);
+    mark("frame detection");
+    ASSERT_TRUE(pointsInTheFrame("after the detection"));
+    EXPECT_EQ(ctrl->referenceFrame(), simdefault::kReferenceBody);
+    mark("frame detected");
+
+    // Extension: the frame measured, the operator moves it while the server
+    // asks for the move, and confirms once it stands at its new place.
+    const camsim::Motion* move = scenario.body(simdefault::kReferenceBody)->motionOf("frame-extension");
+    ASSERT_TRUE(move);
+    Clock::time_point extensionStart;
+    std::vector<std::string> questions;
+    answer = [&](const widgetry::MsgWndRequest& r) {
+        questions.push_back(r.text);
+        if (r.text != text(82)) return widgetry::kNoAnswer;
+        const auto moved = extensionStart + std::chrono::milliseconds(static_cast<int>(move->endMs()) + 500);
+        until([&] { return Clock::now() >= moved; }, 20);
+        return 1;
+    };
+    ASSERT_TRUE(chooseFromTrayMenu(21));
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::RFExtend; }));
+    extensionStart = Clock::now();
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() != OAData::RFExtend; }, 40)) << ::testing::PrintToString(questions);
+    EXPECT_NE(std::find(questions.begin(), questions.end(), text(82)), questions.end())
+        << ::testing::PrintToString(questions);
+    mark("frame extended");
+    // The frame moved, the coordinate system stayed: the same points.
+    ASSERT_TRUE(pointsInTheFrame("after the extension"));
+    EXPECT_EQ(ctrl->referenceFrame(), simdefault::kReferenceBody);
+}
+
+TEST_F(SimulatedOperatorEndToEnd, ARigidBodyLearntByVisionHasTheFixturesTargets)
+{
+    ASSERT_TRUE(sensorReady(60));
+    ASSERT_TRUE(chooseFromTrayMenu(24));
+    const auto dlg = boost::dynamic_pointer_cast<OspRBDBToUCB>(ctrl->stiffsetDBWindow());
+    ASSERT_TRUE(dlg && until([&] { return dlg->IsWindowVisible() && dlg->findItem(simdefault::kRigidBody); }));
+    // A new body's name, then Learn.
+    const std::string name = "FIXTURE";
+    dlg->nameField().SetWindowText(name.c_str());
+    testsupport::settleGui();
+    ASSERT_TRUE(until([&] {
+        dlg->refresh();
+        return dlg->button(DlgRBDBEdit::IDC_LEARN)->IsEnabled() != 0;
+    }));
+    korvotest::clickControl(input, dlg->button(DlgRBDBEdit::IDC_LEARN)->GetHandle());
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::RBEdit && ctrl->rbEditCoder(); }));
+    BodyForgeByVisionWnd* wnd = nullptr;
+    {
+        const auto receiver = boost::dynamic_pointer_cast<OspRBEditToUCB>(ctrl->rbEditCoder()->getCB());
+        ASSERT_TRUE(receiver);
+        ASSERT_TRUE(until([&] { return bool(receiver->window()); }));
+        wnd = receiver->window().get();
+    }
+    mark("learning");
+
+    // The fixture's reflectors where they stand (the sensor's frame: no
+    // reference frame), each double clicked in the live view: added. (The
+    // view's own notification of the double click on the sphere: a click in
+    // that view crashes in the software renderer's selection mode.)
+    const camsim::RigidBody* fixture = scenario.body(simdefault::kFixtureBody);
+    ASSERT_TRUE(fixture);
+    std::vector<std::array<double, 3>> truth;
+    for (const camsim::SceneTarget& t : fixture->targets())
+        truth.push_back(simdefault::actPoint(scenario, simdefault::kFixtureBody, "body-editing", 0, t.position));
+    const auto liveNear = [&](const std::array<double, 3>& p, std::array<double, 3>& at) {
+        for (const auto& sphere : reflectorSpheres(*wnd->_pView))
+            if (distance(sphere.second.data(), p.data()) < 1.0) {
+                at = sphere.second;
+                return sphere.first;
+            }
+        return -1;
+    };
+    for (std::size_t k = 0; k < truth.size(); ++k) {
+        SCOPED_TRACE(k);
+        std::array<double, 3> at{};
+        ASSERT_TRUE(until([&] { return liveNear(truth[k], at) >= 0; }));
+        bool added = false;
+        for (int attempt = 0; attempt < 5 && !added; ++attempt) {
+            const int key = liveNear(truth[k], at);
+            if (key >= 0) win::SendMessage(wnd->_hWnd, 0x8002, 0, key);
+            added = until([&] { return wnd->creator().getNbTargets() == static_cast<int>(k + 1); }, 3);
+        }
+        ASSERT_TRUE(added);
+    }
+    // OK: the window samples the targets, then offers the body's creation.
+    ASSERT_TRUE(wnd->button(5));
+    korvotest::clickControl(input, wnd->button(5)->GetHandle());
+    ASSERT_TRUE(until([&] { return wnd->button(10) && wnd->button(10)->IsVisible(); }))
+        << (wnd->statusText() ? wnd->statusText()->GetText() : "");
+    korvotest::clickControl(input, wnd->button(10)->GetHandle());
+    mark("learnt");
+
+    // Stored by the server: the fixture's targets, their distances within
+    // 0.05 mm.
+    Rb::Stiffset stored;
+    ASSERT_TRUE(until([&] {
+        StiffsetDB db(sim.root() + "/data/referentials");
+        return db.load() == StiffsetDB::Success && db.getRB(name, stored) == StiffsetDB::Success;
+    }));
+    std::list<int> ids;
+    stored.getTargetsList(ids);
+    ASSERT_EQ(ids.size(), truth.size());
+    std::vector<std::array<double, 3>> learnt;
+    for (int id : ids) {
+        std::array<double, 3> p{};
+        stored.getTargetPosition(id, p[0], p[1], p[2]);
+        learnt.push_back(p);
+    }
+    double worst = 0;
+    for (std::size_t i = 0; i < truth.size(); ++i)
+        for (std::size_t j = i + 1; j < truth.size(); ++j)
+            worst = std::max(worst, std::fabs(distance(learnt[i].data(), learnt[j].data()) -
+                                              distance(truth[i].data(), truth[j].data())));
+    std::cout << "learnt body: distances within " << worst << " mm of the fixture's\n";
+    EXPECT_LT(worst, 0.05);
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() != OAData::RBEdit; }));
+    EXPECT_TRUE(until([&] { return dlg->findItem(name) != nullptr; }));
+}
+
+}  // namespace simoperator
