@@ -97,13 +97,15 @@ int measure(const char* library)
     plugin->QueryInterface(IID_IIMUnitsUser, reinterpret_cast<void**>(&units));
     if (!probe || !units) return fail("QueryInterface");
 
-    tvptest::CallLog log;
-    tvptest::FakeSettingsStore store(log);
+    // Never destroyed: a step that fails leaves them with the plug-in, which
+    // may hold them to the process's end.
+    auto& log = *new tvptest::CallLog;
+    auto& store = *new tvptest::FakeSettingsStore(log);
     store.ints[{"TolvaneTrovix Plugin", "PROBING_MODE"}] = 0;
-    tvptest::FakeCommandCenter centre(log);
-    tvptest::FakePluginSite site(log, store, &centre);
-    tvptest::FakeProbeFeedback feedback(log);
-    tvptest::FakePointSink sink(log);
+    auto& centre = *new tvptest::FakeCommandCenter(log);
+    auto& site = *new tvptest::FakePluginSite(log, store, &centre);
+    auto& feedback = *new tvptest::FakeProbeFeedback(log);
+    auto& sink = *new tvptest::FakePointSink(log);
 
     LONG loaded = 0;
     if (plugin->Load(site.unknown(), &loaded) != S_OK || loaded != 1) return fail("Load");
