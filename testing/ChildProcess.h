@@ -3,7 +3,8 @@
 // A program started as a process of its own (from an argument vector, never
 // through a shell), its standard output and error read through one pipe (or
 // standard error through a pipe of its own, when asked); the test's
-// environment with some variables set or replaced.
+// environment with some variables set or replaced; the test's working
+// directory unless another is given.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,7 +30,7 @@ public:
 
     ChildProcess(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& setEnv = {},
-                 bool separateErrors = false)
+                 bool separateErrors = false, const std::string& workingDir = {})
     {
         int fds[2], errFds[2] = {-1, -1};
         if (argv.empty() || ::pipe2(fds, O_CLOEXEC) != 0) return;
@@ -45,6 +46,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_adddup2(&actions, separateErrors ? errFds[1] : fds[1], 2);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;

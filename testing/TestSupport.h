@@ -241,6 +241,22 @@ struct WorkingDir {
     boost::filesystem::path previous;
 };
 
+// Runs `f` as the scope ends, however it ends (an ASSERT's return included):
+// a test puts back what it changed in the process.
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(std::function<void()> f) : _f(std::move(f)) {}
+    ~AtScopeEnd()
+    {
+        if (_f) _f();
+    }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    std::function<void()> _f;
+};
+
 inline std::string readFile(const std::string& path)
 {
     std::ifstream is(path, std::ios::binary);

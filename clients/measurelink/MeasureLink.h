@@ -36,7 +36,8 @@
  * and 8001 when missing) at load, and <data>/log/_level.log (log levels: a
  * level word, then logger#LEVEL words; WARN when missing) at load and when
  * the connection's thread starts. Written: <data>/log/MeasureLink.log,
- * recreated at each load (rolling at 10 MB, one backup); the records may
+ * recreated at each load (rolling at 10 MB, one backup); without a data
+ * folder no log file is written (one warning says so). The records may
  * also go to the console. Nothing else is written.
  *
  * Threads and unloading. The exports may be called from any thread. The

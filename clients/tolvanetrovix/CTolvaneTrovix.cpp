@@ -75,12 +75,9 @@ CTolvaneTrovix::Point CTolvaneTrovix::Unset()
 CTolvaneTrovix::CTolvaneTrovix() : m_lastPoint(Unset()), m_pendingPosition(Unset())
 {
     TVP_TRACE("Create CTolvaneTrovix");
+    // The process clock, which the workers read, goes after the driver at exit.
+    (void)timekeep::Clock::instance();
     tvp::installDriverLink(this);
-}
-
-CTolvaneTrovix::~CTolvaneTrovix()
-{
-    if (tvp::driverLink() == this) tvp::installDriverLink(nullptr);
 }
 
 bool CTolvaneTrovix::Connect(IUnknown* feedback)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "clients/tolvanetrovix/DriverLink.h"
@@ -25,7 +27,9 @@
 //
 // A worker that does not end within its limit (2000 ms for thread one, 1000
 // ms for thread two) is logged and detached, never terminated: it keeps its
-// own control block and ends at its next look at its control state.
+// own control block and ends at its next look at its control state. The
+// driver's destructor (at exit or unload) stops both loops and waits for
+// every worker, detached ones included, before the driver goes.
 class CTolvaneTrovix : public tvp::DriverLink {
 public:
     enum Control : int { E_CONTROL_OFF = 0, E_CONTROL_ON = 1, E_CONTROL_SUSPENDED = 2 };
@@ -108,6 +112,10 @@ private:
     void ThreadProcOne(const ControlRef& c);
     void ThreadProcTwo(const ControlRef& c);
     void ThreadProcEndProbing();
+    // A worker's last touch of the driver, as its thread ends.
+    void WorkerEnded();
+    // Whether every worker ended within `ms` of the process clock.
+    bool WaitForWorkers(double ms);
     // One pass of the probing loop of the thread whose control state is `state`.
     void ProbingCycle(const std::atomic<int>& state);
     int Decide(SCallBackRecordData& record);
@@ -136,4 +144,6 @@ private:
     Point m_pendingPosition;              // guarded by m_positionLock
     std::uint8_t m_pendingIsNew = 0;      // guarded by m_positionLock
     std::atomic<int> m_runningWorkers{0};
+    std::mutex m_workersLock;                 // held while a worker ends
+    std::condition_variable m_workersEnded;   // notified as a worker ends
 };

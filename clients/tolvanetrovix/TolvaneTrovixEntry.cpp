@@ -1,6 +1,6 @@
 // The plug-in library's entry: its own client core, made by the library
 // frame of the client libraries, then the process attach (the COM module, the
-// plug-in's logging); its exports as an in-process COM server.
+// plug-in's logging) and its detach; its exports as an in-process COM server.
 //
 // The file name given to the frame is not the plug-in's, so the module
 // instance stays empty and the core's windows are registered for the process.
@@ -55,15 +55,25 @@ std::string modulePath()
     return std::string(path, n);
 }
 
+// The process detach. Made at the end of the attach, after the loggers, the
+// COM module and the client core, it goes before them, at dlclose and at
+// exit alike (a destructor function would run at exit after the loggers are
+// gone).
+struct Detach {
+    ~Detach()
+    {
+        LOG4CPLUS_TRACE(tvp::logger(), "TolvaneTrovix dll detached");
+        tvp::pluginModule().term();
+    }
+};
+
 __attribute__((constructor)) void tolvaneTrovixLoaded()
 {
+    (void)tvp::pluginModule();
     measurelink::attachLibrary("libMeasureLink.so", reinterpret_cast<const void*>(&tolvaneTrovixLoaded));
     tvp::setUpLogging(tvp::logFilesBeside(modulePath()));
-}
-
-__attribute__((destructor)) void tolvaneTrovixUnloaded()
-{
-    LOG4CPLUS_TRACE(tvp::logger(), "TolvaneTrovix dll detached");
+    (void)tvp::logger();
+    static Detach detach;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "clients/tolvanetrovix/DriverInternals.h"
 #include "clients/tolvanetrovix/HostInterfaces.h"
 #include "platform/mfc/WinUser.h"
+#include "platform/timekeep/Clock.h"
 #include "platform/win/Threads.h"
 #include "platform/win/Window.h"
 
@@ -58,6 +59,35 @@ void dispatchWaiting()
 
 }  // namespace
 
+CTolvaneTrovix::~CTolvaneTrovix()
+{
+    // A suspended loop is let through its wake-up; it then finds itself off.
+    for (ControlRef* slot : {&m_one, &m_two}) {
+        if (const ControlRef c = std::move(*slot)) {
+            c->state = E_CONTROL_OFF;
+            win::SetEvent(c->wake);
+        }
+    }
+    if (!WaitForWorkers(kThreadOneLimitMs))
+        TVP_TRACE("~CTolvaneTrovix: " << m_runningWorkers << " workers did not end");
+    if (tvp::driverLink() == this) tvp::installDriverLink(nullptr);
+}
+
+void CTolvaneTrovix::WorkerEnded()
+{
+    // Notified under the lock: the destructor cannot go before it returns.
+    std::lock_guard<std::mutex> lock(m_workersLock);
+    --m_runningWorkers;
+    m_workersEnded.notify_all();
+}
+
+bool CTolvaneTrovix::WaitForWorkers(double ms)
+{
+    std::unique_lock<std::mutex> lock(m_workersLock);
+    return timekeep::Clock::instance().waitFor(lock, m_workersEnded, timekeep::fromMs(ms),
+                                               [this] { return m_runningWorkers == 0; });
+}
+
 int CTolvaneTrovix::ControlOne() const { return m_one ? m_one->state.load() : E_CONTROL_OFF; }
 int CTolvaneTrovix::ControlTwo() const { return m_two ? m_two->state.load() : E_CONTROL_OFF; }
 
@@ -94,7 +124,7 @@ int CTolvaneTrovix::launch(ControlRef& slot, int which)
         ++m_runningWorkers;
         c->thread = win::CreateThread([this, c, which] {
             which == 1 ? ThreadProcOne(c) : ThreadProcTwo(c);
-            --m_runningWorkers;
+            WorkerEnded();
             return DWORD(0);
         });
         if (!c->thread) --m_runningWorkers;
@@ -211,7 +241,7 @@ bool CTolvaneTrovix::ThreadEndProbingLaunch()
     ++m_runningWorkers;
     const win::HANDLE h = win::CreateThread([this] {
         ThreadProcEndProbing();
-        --m_runningWorkers;
+        WorkerEnded();
         return DWORD(0);
     });
     if (!h) {

@@ -21,13 +21,17 @@ struct ThreadHolder {
 
 thread_local ThreadHolder t_thread;
 
-// The waiters woken within the calling thread's WakeAfterUnlock scopes.
+// The waiters woken within the calling thread's WakeAfterUnlock scopes (a
+// list only while one is woken). Trivially destructible, so it is still
+// there for a thread's last steps: at a process's exit the main thread runs
+// the exit handlers (a library's unload among them) after its thread-local
+// objects with destructors have gone.
 struct DeferredWakes {
-    int depth = 0;
-    std::vector<std::shared_ptr<Waiter>> waiters;
+    int depth;
+    std::vector<std::shared_ptr<Waiter>>* waiters;
 };
 
-thread_local DeferredWakes t_deferred;
+thread_local DeferredWakes t_deferred{0, nullptr};
 
 }  // namespace
 
@@ -38,10 +42,12 @@ void Waiter::wake()
         if (GuiHooks* hooks = kernel().hooks.load()) hooks->wake();
         return;
     }
-    if (t_deferred.depth > 0)
-        t_deferred.waiters.push_back(shared_from_this());
-    else
+    if (t_deferred.depth > 0) {
+        if (!t_deferred.waiters) t_deferred.waiters = new std::vector<std::shared_ptr<Waiter>>;
+        t_deferred.waiters->push_back(shared_from_this());
+    } else {
         cv.notify_all();
+    }
 }
 
 WakeAfterUnlock::WakeAfterUnlock()
@@ -56,8 +62,10 @@ WakeAfterUnlock::~WakeAfterUnlock()
 
 void WakeAfterUnlock::flush()
 {
-    for (const auto& w : t_deferred.waiters) w->cv.notify_all();
-    t_deferred.waiters.clear();
+    std::unique_ptr<std::vector<std::shared_ptr<Waiter>>> woken(t_deferred.waiters);
+    t_deferred.waiters = nullptr;
+    if (woken)
+        for (const auto& w : *woken) w->cv.notify_all();
 }
 
 Kernel& kernel()

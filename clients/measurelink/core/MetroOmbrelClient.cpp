@@ -415,7 +415,10 @@ void MetroOmbrelClient::setupLogger(bool inClientThread)
 {
     const std::string levelPath = _pSettings->getFullPath(
         (boost::filesystem::path("log") / "_level.log").make_preferred().string());
-    if (!inClientThread) {
+    if (!inClientThread && _pSettings->_sDataPath.empty()) {
+        // The log file would land in the host's working folder.
+        LOG4CPLUS_WARN(g_measureLinkLogger, "No data path: the log file is skipped");
+    } else if (!inClientThread) {
         const std::string logPath = _pSettings->getFullPath(
             (boost::filesystem::path("log") / "MeasureLink.log").make_preferred().string());
         try {

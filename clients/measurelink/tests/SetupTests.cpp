@@ -124,6 +124,26 @@ TEST_F(MetroFixture, WithoutRegistryFilesAreFoundInTheCurrentDirectory)
     EXPECT_EQ("log/_level.log", settings.getFullPath("log/_level.log"));
 }
 
+TEST_F(MetroFixture, WithoutADataPathTheLogIsSkippedWithOneLineAndNothingLandsInTheWorkingFolder)
+{
+    for (const bool logFolder : {true, false}) {
+        SCOPED_TRACE(logFolder);
+        testsupport::TempDir here("metro-cwd");
+        if (logFolder) boost::filesystem::create_directories(here / "log");
+        InDirectory in(here.path.string());
+        testsupport::LogCapture log("MeasureLink");
+        testing::internal::CaptureStderr();
+        {
+            MetroOmbrelClient core;
+            LOG4CPLUS_ERROR(log4cplus::Logger::getInstance("MeasureLink"), "a line of the host's run");
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::string::npos, err.find("Unable to open file")) << err;
+        EXPECT_FALSE(boost::filesystem::exists(here / "log/MeasureLink.log"));
+        EXPECT_EQ(1, log.count("No data path: the log file is skipped"));
+    }
+}
+
 TEST_F(MetroFixture, RegistryKeyWithoutTheDataPathValue)
 {
     admin::WendrixProductReg reg;

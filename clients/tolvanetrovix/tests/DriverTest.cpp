@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -110,6 +111,25 @@ struct Driver : metrotest::MetroFixture {
             if (std::chrono::steady_clock::now() > limit) return false;
             c.awaitWaitFor(c.now() + timekeep::fromMs(10), std::chrono::milliseconds(5));
             clock.advance(10);
+        }
+        return true;
+    }
+    // Like drive, but the clock moves on only once `loops()` loop threads
+    // (the old ones a relaunch kills) sleep: a kill's limit then counts
+    // cycles of the loop it waits for, however late a loaded machine runs
+    // that loop's thread. With no such loop, as drive.
+    template <class F, class N>
+    bool driveAsleep(F done, N loops)
+    {
+        auto& c = timekeep::Clock::instance();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            const int n = loops();
+            const bool asleep = c.awaitWaitsFor(c.now() + timekeep::fromMs(10),
+                                                static_cast<std::size_t>(std::max(n, 1)),
+                                                std::chrono::milliseconds(5));
+            if (asleep || n <= 0) clock.advance(10);
         }
         return true;
     }
@@ -542,13 +562,15 @@ TEST_F(Driver, AWorkerThatDoesNotEndInTimeIsLoggedAndDetachedAndDisconnectStillR
 
 TEST_F(Driver, AProbingLoopStuckInTheHostIsDetachedAfterTwoSeconds)
 {
-    // The feedback on a second host thread, held in the mode call of the
-    // probing loop (the delivery loop may be caught behind it too).
+    // The feedback on a second host thread: the delivery loop is held in a
+    // position call there, and the probing loop's mode call then waits
+    // behind it. Both loops are stuck in the host, so each kill runs to its
+    // limit, the second one's after the first's.
     testsupport::StaThread other;
     std::promise<void> gate;
     std::shared_future<void> open = gate.get_future().share();
     std::atomic<bool> hold{false}, held{false};
-    feedback.onMode = [&] {
+    feedback.onPosition = [&] {
         if (!hold || held.exchange(true)) return;
         open.wait_for(std::chrono::seconds(30));
     };
@@ -560,26 +582,30 @@ TEST_F(Driver, AProbingLoopStuckInTheHostIsDetachedAfterTwoSeconds)
     ASSERT_TRUE(drive([&] { return connected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     ASSERT_TRUE(connected.get());
     hold = true;
-    host->run([this] { driver.ModeSet(1); });
     ASSERT_TRUE(drive([&] { return held.load(); }));
+    host->run([this] { driver.ModeSet(1); });
+    ASSERT_TRUE(drive([&] { return capture->count("ThreadProcOne mode  to 1") == 1; }));
 
     auto result = std::make_shared<std::promise<bool>>();
     std::future<bool> disconnected = result->get_future();
     host->post([this, result] { result->set_value(driver.Disconnect()); });
     const double start = clock.nowMs();
-    // The second loop's kill waits in steps of 100 ms (it may end at any of
-    // them, caught behind the first), the first loop's once for 2 s.
+    // The delivery loop's kill waits in steps of 100 ms, for 1 s; only its
+    // running out moves the host's thread on to the first loop's kill.
     EXPECT_TRUE(driveWaits([&] { return capture->contains("ThreadOneKill sets m_enControlOne"); }, {100}));
+    EXPECT_TRUE(capture->contains("ThreadTwoKill: thread did not end"));
+    EXPECT_EQ(clock.nowMs() - start, 1000);
     const double oneStart = clock.nowMs();
     EXPECT_TRUE(driveWaits([&] { return capture->contains("ThreadOneKill: thread did not end"); }, {2000}));
     EXPECT_EQ(clock.nowMs() - oneStart, 2000);
-    EXPECT_GE(clock.nowMs() - start, capture->contains("ThreadTwoKill: thread did not end") ? 3000 : 2000);
     gate.set_value();
     EXPECT_TRUE(drive([&] { return disconnected.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_TRUE(disconnected.get());
+    // Both ended at their next look, once the host let them go.
     EXPECT_TRUE(drive([&] { return driver.RunningWorkers() == 0; }));
     EXPECT_EQ(capture->count("ThreadProcOne returns"), 1);
-    feedback.onMode = nullptr;
+    EXPECT_EQ(capture->count("ThreadProcTwo returns"), 1);
+    feedback.onPosition = nullptr;
 }
 
 // A refused identification ends the connection: Connect fails at once (well
@@ -623,7 +649,12 @@ TEST_F(Driver, ProbingStartConnectsFirstAndANullFeedbackKeepsTheCookie)
     host->post([this, done] { done->set_value(driver.ProbingStart(&sink, true)); });
     peer.identify("PolyWorks");
     peer.sendTips();
-    ASSERT_TRUE(drive([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    // The relaunch kills the old loops, which still run.
+    const auto oldLoops = [this] {
+        return 2 - capture->count("ThreadProcOne returns") - capture->count("ThreadProcTwo returns");
+    };
+    ASSERT_TRUE(driveAsleep([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                            oldLoops));
     EXPECT_TRUE(result.get());
     EXPECT_TRUE(arm.IsDeviceConnected());
     EXPECT_EQ(driver.ControlOne(), CTolvaneTrovix::E_CONTROL_ON);

@@ -78,6 +78,11 @@ TEST(PluginLog, LevelsFileSetsEachLoggerAndAnUnknownWordKeepsThePreviousLevel)
         {"LvThreeA TRACE\nLvThreeB\nLvThreeC INFO\n", "LvThreeC", log4cplus::NOT_SET_LOG_LEVEL},
         {"LvFourA OFF\n", "LvFourA", 60000},
     };
+    // Other tests of the process set the level of every logger there is:
+    // these start unset, and the test leaves the levels as it found them.
+    testsupport::SavedHierarchy saved;
+    for (const char* name : {"LvOneA", "LvOneB", "LvTwoA", "LvThreeA", "LvThreeB", "LvThreeC", "LvFourA", "LvFiveA"})
+        log4cplus::Logger::getInstance(name).setLogLevel(log4cplus::NOT_SET_LOG_LEVEL);
     for (const auto& c : cases) {
         { std::ofstream(dir / "LogRights.txt") << c.text; }
         tvp::readLevels(dir / "LogRights.txt");

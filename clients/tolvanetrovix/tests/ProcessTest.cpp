@@ -61,11 +61,21 @@ TEST(TolvaneTrovixProcess, PointsOfARunningServerReachThePluginInHostUnits)
     tvptest::CallLog log;
     tvptest::RecordingDriver driver(log);
     tvp::installDriverLink(&driver);
-    const double f = 1 / 25.4;
-    ASSERT_TRUE(CTolvaneTrovixSettings::instance().HostUnitsScalingFactorSet(f));
     auto core = std::make_unique<MetroOmbrelClient>();
     MetroOmbrelClient::setInstance(core.get());
     InterArm& arm = InterArm::get_mutable_instance();
+    // Whichever way the test ends: disconnected, and nothing of it left in the process.
+    testsupport::AtScopeEnd restore([&] {
+        g_collected = nullptr;
+        if (arm.connectionState() != 0) arm.DisconnectFromDevice();
+        core.reset();
+        MetroOmbrelClient::setInstance(nullptr);
+        tvp::installDriverLink(nullptr);
+        CTolvaneTrovixSettings::instance().HostUnitsScalingFactorSet(1.0);
+        win::setRegistryStoreRoot("");
+    });
+    const double f = 1 / 25.4;
+    ASSERT_TRUE(CTolvaneTrovixSettings::instance().HostUnitsScalingFactorSet(f));
 
     arm.ConnectToDevice();
     ASSERT_TRUE(waitUntil([&] { return arm.connectionState() == 2; }))
@@ -102,11 +112,6 @@ TEST(TolvaneTrovixProcess, PointsOfARunningServerReachThePluginInHostUnits)
 
     EXPECT_TRUE(arm.DisconnectFromDevice());
     EXPECT_TRUE(waitUntil([&] { return arm.connectionState() == 0; }));
-    core.reset();
-    MetroOmbrelClient::setInstance(nullptr);
-    tvp::installDriverLink(nullptr);
-    CTolvaneTrovixSettings::instance().HostUnitsScalingFactorSet(1.0);
-    win::setRegistryStoreRoot("");
 }
 
 namespace {
@@ -157,14 +162,33 @@ TEST(TolvaneTrovixProcess, TheDriverHandsTheHostThePointsOfARunningServer)
     tvptest::FakeSettingsStore store(log);
     store.ints[{"TolvaneTrovix Plugin", "PROBING_MODE"}] = 0;
     auto host = std::make_unique<testsupport::StaThread>();
+    DWORD storeCookie = 0;
+    // Whichever way the test ends: the driver disconnected with its loops
+    // ended, the store's entry revoked on its thread, nothing of the test
+    // left in the process.
+    testsupport::AtScopeEnd restore([&] {
+        if (driver.RunningWorkers() != 0 || InterArm::get_mutable_instance().IsDeviceConnected())
+            host->run([&] { return driver.Disconnect(); }, std::chrono::seconds(30));
+        waitUntil([&] { return driver.RunningWorkers() == 0; });
+        if (storeCookie != 0)
+            host->run([&] { testsupport::globalTable()->RevokeInterfaceFromGlobal(storeCookie); });
+        host.reset();
+        driver.SetPluginSiteCookie(0);
+        core.reset();
+        MetroOmbrelClient::setInstance(nullptr);
+        tvp::installDriverLink(nullptr);
+        CTolvaneTrovixSettings::instance().HostUnitsScalingFactorSet(1.0);
+        win::setRegistryStoreRoot("");
+    });
     const double f = 1 / 25.4;
-    const DWORD storeCookie = host->run([&] {
+    storeCookie = host->run([&] {
         DWORD c = 0;
         testsupport::globalTable()->RegisterInterfaceInGlobal(&store, IID_HostSettingsStore, &c);
         driver.SetPluginSiteCookie(c);
-        return tvp::PluginSettingsMembers::UnitsScalingFactorSet(f) == S_OK ? c : 0;
+        return c;
     });
     ASSERT_NE(storeCookie, 0u);
+    ASSERT_EQ(S_OK, host->run([&] { return tvp::PluginSettingsMembers::UnitsScalingFactorSet(f); }));
     const std::size_t threadsBefore = metrotest::liveThreads();
 
     ASSERT_TRUE(host->run([&] { return driver.Connect(feedback.unknown()); }, std::chrono::seconds(30)))
@@ -204,14 +228,6 @@ TEST(TolvaneTrovixProcess, TheDriverHandsTheHostThePointsOfARunningServer)
     EXPECT_TRUE(host->run([&] { return driver.Disconnect(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(waitUntil([&] { return driver.RunningWorkers() == 0 && metrotest::liveThreads() <= threadsBefore; }))
         << metrotest::liveThreads() << " threads, " << threadsBefore << " before";
-    host->run([&] { testsupport::globalTable()->RevokeInterfaceFromGlobal(storeCookie); });
-    host.reset();
-    driver.SetPluginSiteCookie(0);
-    core.reset();
-    MetroOmbrelClient::setInstance(nullptr);
-    tvp::installDriverLink(nullptr);
-    CTolvaneTrovixSettings::instance().HostUnitsScalingFactorSet(1.0);
-    win::setRegistryStoreRoot("");
 }
 
 TEST(TolvaneTrovixProcess, AHostThatKnowsOnlyTheProgIdMeasuresThroughThePlugin)

@@ -10,6 +10,12 @@
 //   tolvane-host --load <library>   loads the library and logs one line on
 //       "TVP" at each level from TRACE to FATAL, one on "Other" at INFO, then
 //       a message of 70000 characters on "Other" at INFO.
+//   tolvane-host --connect-exit <library> [--until-lost]   registers the
+//       library, creates the plug-in by ProgID, loads it and connects, prints
+//       "connected" (then, with --until-lost, waits until the plug-in tells
+//       of the lost connection and prints "lost"), and exits with status 0
+//       with the plug-in connected and loaded: nothing disconnected,
+//       released or unloaded first.
 //
 // Links Com and Win and the fake host objects, none of the plug-in's units.
 
@@ -91,13 +97,15 @@ int measure(const char* library)
     plugin->QueryInterface(IID_IIMUnitsUser, reinterpret_cast<void**>(&units));
     if (!probe || !units) return fail("QueryInterface");
 
-    tvptest::CallLog log;
-    tvptest::FakeSettingsStore store(log);
+    // Never destroyed: a step that fails leaves them with the plug-in, which
+    // may hold them to the process's end.
+    auto& log = *new tvptest::CallLog;
+    auto& store = *new tvptest::FakeSettingsStore(log);
     store.ints[{"TolvaneTrovix Plugin", "PROBING_MODE"}] = 0;
-    tvptest::FakeCommandCenter centre(log);
-    tvptest::FakePluginSite site(log, store, &centre);
-    tvptest::FakeProbeFeedback feedback(log);
-    tvptest::FakePointSink sink(log);
+    auto& centre = *new tvptest::FakeCommandCenter(log);
+    auto& site = *new tvptest::FakePluginSite(log, store, &centre);
+    auto& feedback = *new tvptest::FakeProbeFeedback(log);
+    auto& sink = *new tvptest::FakePointSink(log);
 
     LONG loaded = 0;
     if (plugin->Load(site.unknown(), &loaded) != S_OK || loaded != 1) return fail("Load");
@@ -133,12 +141,56 @@ int measure(const char* library)
     return 0;
 }
 
+int connectExit(const char* library, bool untilLost)
+{
+    void* handle = ::dlopen(library, RTLD_NOW);
+    if (!handle) return fail(std::string("cannot load: ") + ::dlerror());
+    auto registerServer = reinterpret_cast<HResultFn>(::dlsym(handle, "DllRegisterServer"));
+    if (!registerServer) return fail("no registration entry");
+    HRESULT hr = registerServer();
+    if (FAILED(hr)) return fail("DllRegisterServer", hr);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CLSID clsid;
+    hr = CLSIDFromProgID(u"TolvaneTrovix.TolvaneTrovixPlugin", &clsid);
+    if (FAILED(hr)) return fail("CLSIDFromProgID", hr);
+    IIMPlugin* plugin = nullptr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IIMPlugin,
+                          reinterpret_cast<void**>(&plugin));
+    if (FAILED(hr)) return fail("CoCreateInstance", hr);
+    IIMProbe5* probe = nullptr;
+    plugin->QueryInterface(IID_IIMProbe5, reinterpret_cast<void**>(&probe));
+    if (!probe) return fail("QueryInterface");
+    // The host's objects outlive everything of the process (they are never
+    // destroyed): the plug-in holds them to its end.
+    auto& log = *new tvptest::CallLog;
+    auto& store = *new tvptest::FakeSettingsStore(log);
+    store.ints[{"TolvaneTrovix Plugin", "PROBING_MODE"}] = 0;
+    auto& centre = *new tvptest::FakeCommandCenter(log);
+    auto& site = *new tvptest::FakePluginSite(log, store, &centre);
+    auto& feedback = *new tvptest::FakeProbeFeedback(log);
+    LONG loaded = 0;
+    if (plugin->Load(site.unknown(), &loaded) != S_OK || loaded != 1) return fail("Load");
+    ULONG ok = 0;
+    if (probe->Connect(feedback.unknown(), &ok) != S_OK || ok != 1) return fail("Connect");
+    std::printf("connected\n");
+    std::fflush(stdout);
+    if (untilLost) {
+        if (!waitFor([&] { return feedback.calls.count("ConnectionLost") >= 1; }))
+            return fail("the lost connection was not told");
+        std::printf("lost\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--load") return logLines(argv[2]);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--connect-exit")
+        return connectExit(argv[2], argc == 4 && std::string(argv[3]) == "--until-lost");
     if (argc == 2) return measure(argv[1]);
-    std::fprintf(stderr, "usage: tolvane-host [--load] <library>\n");
+    std::fprintf(stderr, "usage: tolvane-host [--load | --connect-exit] <library> [--until-lost]\n");
     return 2;
 }
