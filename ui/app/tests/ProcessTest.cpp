@@ -132,6 +132,27 @@ TEST_F(KorvoProcess, WithoutAServerTheProgramWaitsQuietly)
     EXPECT_EQ(p->waitExit(Limit(10000)), 0) << p->errors() << p->output().substr(p->output().size() > 3000 ? p->output().size() - 3000 : 0);
 }
 
+// The console shows every line of the log unless the level file beside the
+// log gives the console appender a threshold; the file keeps every line.
+TEST_F(KorvoProcess, TheLevelFileKeepsTheConsoleAtWarningsAndTheFileWhole)
+{
+    h.setValue("ServerAppPath", g_sNotInitialized);
+    for (const bool levelFile : {false, true}) {
+        SCOPED_TRACE(levelFile ? "with the level file" : "without");
+        const std::string file = h.root() + "/Log/loggerKorvo.properties";
+        if (levelFile) std::ofstream(file) << "# make gui\nlog4cplus.appender.OmbrelViewerConsoleAppender.Threshold=WARN\n";
+        auto p = launch();
+        ASSERT_TRUE(awaitOutput(*p, "the server cannot be reached")) << p->output() << p->errors();
+        p->terminate();
+        EXPECT_EQ(p->waitExit(Limit(10000)), 0);
+        EXPECT_EQ(p->output().find("TRACE - ") != std::string::npos, !levelFile) << p->output();
+        EXPECT_EQ(p->output().find("INFO - Korvo 1.1 starts") != std::string::npos, !levelFile);
+        const std::string log = readFile(h.logFile());
+        EXPECT_NE(log.find(" TRACE Trovix "), std::string::npos);
+        EXPECT_NE(log.find("Korvo 1.1 starts"), std::string::npos);
+    }
+}
+
 TEST_F(KorvoProcess, SigtermEndsTheProgramThroughItsExitInstance)
 {
     auto p = launch();
