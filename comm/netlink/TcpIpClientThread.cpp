@@ -214,10 +214,23 @@ void TcpIpClientThread::connectSocket()
 
 void TcpIpClientThread::disconnect()
 {
+    // The peer closed the connection already: nothing is left to shut down.
+    if (_socket == win::INVALID_SOCKET) {
+        LOG4CPLUS_TRACE(g_netLinkLogger, "client thread disconnected (no connection)\n");
+        return;
+    }
     if (win::shutdown(_socket, win::SD_BOTH) == 0)
         LOG4CPLUS_TRACE(g_netLinkLogger, "client thread disconnected\n");
     else
-        LOG4CPLUS_ERROR(g_netLinkLogger, "client thread disconnection :" << lastSocketErrorText());
+        logAttemptError("client thread disconnection :" + lastSocketErrorText());
+}
+
+void TcpIpClientThread::logAttemptError(const std::string& line)
+{
+    _attemptErrors += line;
+    _attemptErrors += '\n';
+    const bool repeated = _lastAttemptErrors.compare(0, _attemptErrors.size(), _attemptErrors) == 0;
+    g_netLinkLogger.log(repeated ? log4cplus::TRACE_LOG_LEVEL : log4cplus::ERROR_LOG_LEVEL, line);
 }
 
 void TcpIpClientThread::sendPacket(const oadi::StPacket& packet)
@@ -387,10 +400,14 @@ void TcpIpClientThread::onSocketEvent(unsigned int socket, unsigned event, unsig
             LOG4CPLUS_TRACE(g_netLinkLogger, "client thread received FD_CONNECT\n");
             if (error == 0) {
                 LOG4CPLUS_TRACE(g_netLinkLogger, "   connectSuccess\n");
+                _attemptErrors.clear();
+                _lastAttemptErrors.clear();
                 win::PostMessage(_clientWnd, CWM_CONNECT_SUCCESS, 0, _connection);
             } else {
-                LOG4CPLUS_ERROR(g_netLinkLogger, "client FD_CONNECT :" << socketErrorText(error));
+                _attemptErrors.clear();
+                logAttemptError("client FD_CONNECT :" + socketErrorText(error));
                 disconnect();
+                _lastAttemptErrors = _attemptErrors;
                 win::PostMessage(_clientWnd, CWM_CONNECT_FAILURE, error, _connection);
             }
             break;

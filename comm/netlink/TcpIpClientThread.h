@@ -90,6 +90,10 @@ private:
     void forgetConnection();
     void closeSocket();
     void endThread();
+    // An error line of a failed attempt: at error level unless the attempt
+    // before failed with the same line (a server that stays down), then at
+    // trace level; a connection starts over.
+    void logAttemptError(const std::string& line);
 
     win::HWND _hThreadWnd = nullptr;
     TcpIpClient* const _client;
@@ -110,6 +114,8 @@ private:
     bool _bClosePending = false;  // FD_CLOSE came while packets were held back
     unsigned _closeError = 0;
     unsigned _connection = 0;  // the last connect()'s number
+    std::string _attemptErrors;     // the error lines of the attempt under way
+    std::string _lastAttemptErrors; // those of the failed attempt before
     bool _bWinsockStarted = false;
     win::CriticalSection _lock;
 };

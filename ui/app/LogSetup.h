@@ -12,8 +12,11 @@ class Layout;
 // that exist at the set-up (the libraries loaded before it) keep warnings and
 // worse; the root, "Trovix", "SpaceView" and every later logger log
 // everything. `withFile` false makes no file appender (a second instance
-// leaves the running one's log alone). The destructor shuts the logging
-// library down.
+// leaves the running one's log alone). A level file beside the log
+// ("loggerKorvo.properties") may give an appender a threshold, as
+// "log4cplus.appender.OmbrelViewerConsoleAppender.Threshold=WARN" keeps the
+// console at warnings and worse. The destructor shuts the logging library
+// down.
 class LogSetup {
 public:
     explicit LogSetup(const std::string& logFilePath, bool withFile = true);

@@ -2,6 +2,9 @@
 
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
+#include <map>
+
 #include "platform/win/Window.h"
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoError.h"
@@ -10,9 +13,22 @@
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/TrovixApp.h"
 
+namespace {
+
+// The callbacks waiting for their restart, by the id of their GUI thread's
+// timer. Never destroyed: the application object, and its callback, go
+// after the function's statics at the program's end.
+std::map<win::UINT_PTR, OSPOwadClientCB*>& retryTimers()
+{
+    static auto* timers = new std::map<win::UINT_PTR, OSPOwadClientCB*>;
+    return *timers;
+}
+
+}  // namespace
+
 OSPOwadClientCB::OSPOwadClientCB() = default;
 
-OSPOwadClientCB::~OSPOwadClientCB() = default;
+OSPOwadClientCB::~OSPOwadClientCB() { cancelRestart(); }
 
 void OSPOwadClientCB::setConnection(const boost::shared_ptr<CMainWindow>& window,
                                     const boost::shared_ptr<oadi::CommClient>& client)
@@ -40,7 +56,13 @@ void OSPOwadClientCB::onConnection(bool connected, oadi::CommDoor::ErrorCodes er
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     if (ctrl && ctrl->isShuttingDown()) return;
     if (connected) {
-        LOG4CPLUS_INFO(g_logger, "connected to the server");
+        cancelRestart();
+        _nextRetryMs = kFirstRetryMs;
+        if (_bUnreachable)
+            LOG4CPLUS_INFO(g_logger, "the server can be reached again; connected");
+        else
+            LOG4CPLUS_INFO(g_logger, "connected to the server");
+        _bUnreachable = false;
         _bConnected = true;
         // The server honours requests only from an identified client.
         if (ctrl) ctrl->onIdentify("OSP", CTrovixApp::shortVersion(theApp.version()));
@@ -48,9 +70,12 @@ void OSPOwadClientCB::onConnection(bool connected, oadi::CommDoor::ErrorCodes er
         theApp.resynchronize();
         return;
     }
-    LOG4CPLUS_INFO(g_logger, "no connection to the server (code " << static_cast<int>(error) << ")");
+    if (!_bUnreachable)
+        LOG4CPLUS_WARN(g_logger, "the server cannot be reached (code " << static_cast<int>(error)
+                                     << "); the program tries again until it can");
+    _bUnreachable = true;
     if (!_bConnected && !theApp.launchServer()) _pConnectionWnd->showConnectionFailed();
-    if (_pClient) _pClient->restart();
+    scheduleRestart();
 }
 
 void OSPOwadClientCB::onConnectionAborted(oadi::CommDoor::ErrorCodes error)
@@ -60,6 +85,47 @@ void OSPOwadClientCB::onConnectionAborted(oadi::CommDoor::ErrorCodes error)
     if (ctrl && ctrl->isShuttingDown()) return;
     LOG4CPLUS_WARN(g_logger, "the connection to the server was lost (code " << static_cast<int>(error) << ")");
     _pConnectionWnd->showConnectionLost();
-    if (_pClient) _pClient->restart();
+    _nextRetryMs = kFirstRetryMs;
+    scheduleRestart();
     if (ctrl) ctrl->showMessage(TxtData::getInstance().gettext(143) + std::to_string(static_cast<int>(error)));
+}
+
+void OSPOwadClientCB::scheduleRestart()
+{
+    if (!_pClient || _retryTimer) return;
+    _retryTimer = win::SetTimer(nullptr, 0, _nextRetryMs, &OSPOwadClientCB::onRetryTimer);
+    _nextRetryMs = std::min(2 * _nextRetryMs, kLongestRetryMs);
+    if (_retryTimer)
+        retryTimers()[_retryTimer] = this;
+    else
+        restartNow();  // no timer to be had: as before, at once
+}
+
+void OSPOwadClientCB::stopRetrying() { cancelRestart(); }
+
+void OSPOwadClientCB::cancelRestart()
+{
+    if (!_retryTimer) return;
+    win::KillTimer(nullptr, _retryTimer);
+    retryTimers().erase(_retryTimer);
+    _retryTimer = 0;
+}
+
+void OSPOwadClientCB::restartNow()
+{
+    const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
+    if (ctrl && ctrl->isShuttingDown()) return;
+    if (_pClient) _pClient->restart();
+}
+
+void OSPOwadClientCB::onRetryTimer(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD)
+{
+    const auto it = retryTimers().find(id);
+    if (it == retryTimers().end()) {
+        win::KillTimer(nullptr, id);
+        return;
+    }
+    OSPOwadClientCB* self = it->second;
+    self->cancelRestart();
+    self->restartNow();
 }

@@ -71,4 +71,9 @@ void OspReflectorToUCB::onError(ReflectorData::Error error)
     }
 }
 
-void OspReflectorToUCB::onMeasure(double* const, double* const, OAData::ProbeMode) { _pWnd->PopOff(); }
+void OspReflectorToUCB::onMeasure(double* const, double* const, OAData::ProbeMode)
+{
+    // Points stream while the probe is seen: only the end of a measurement
+    // switches the highlight off.
+    if (_pWnd->highlightShown()) _pWnd->PopOff();
+}

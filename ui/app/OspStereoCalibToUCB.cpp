@@ -43,11 +43,23 @@ win::HWND mainWindowHandle(const OSPCtrl& ctrl)
     return main->getTrayReceiver()->m_hWnd;
 }
 
+// Without a system tray the main window is the only way to the menu: it
+// comes back when the calibration ends, however it ends. With a tray the
+// operator brings it back from the icon.
+void showMainWindowWithoutTray()
+{
+    const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef();
+    if (!ctrl || ctrl->isShuttingDown()) return;
+    const boost::shared_ptr<CMainWindow>& main = ctrl->mainWindow();
+    if (main && main->m_hWnd && !main->hasTrayIcon() && !main->IsWindowVisible()) main->ShowWindow(SW_SHOWNOACTIVATE);
+}
+
 }  // namespace
 
 OspStereoCalibToUCB::OspStereoCalibToUCB() = default;
 
-OspStereoCalibToUCB::~OspStereoCalibToUCB() = default;
+// The action ended, with or without its end event.
+OspStereoCalibToUCB::~OspStereoCalibToUCB() { showMainWindowWithoutTray(); }
 
 void OspStereoCalibToUCB::onStart()
 {
@@ -182,6 +194,7 @@ void OspStereoCalibToUCB::onEnd()
     if (_pFreeWnd) _pFreeWnd->onEnd();
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     if (ctrl->probeStatus() == 13) ctrl->showDetectionWindow(true);
+    showMainWindowWithoutTray();
 }
 
 void replayStereoCalibState(oisa::StereoCalibToUCB& receiver, int state)

@@ -10,7 +10,8 @@ class FirstCalibTxWnd;
 // The receiver of the stereo calibration's events: opens the window of the
 // mode the server confirms (the free-volume window for mode 0, the guided
 // one for the others), hands it the events and shows the service's errors.
-// The main and detection windows hide while it runs.
+// The main and detection windows hide while it runs; without a system tray
+// the main window comes back when it ends.
 class OspStereoCalibToUCB : public oisa::StereoCalibToUCB {
 public:
     OspStereoCalibToUCB();

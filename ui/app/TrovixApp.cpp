@@ -336,6 +336,7 @@ int CTrovixApp::ExitInstance()
     if (_pStiffsetDBCoder) _pStiffsetDBCoder->removeCB();
     if (_pStatusCoder) _pStatusCoder->removeCB();
     if (_pCtrl) _pCtrl->removeCB();
+    if (auto* callback = dynamic_cast<OSPOwadClientCB*>(_pClientCB.get())) callback->stopRetrying();
     if (_pClient) {
         _pClient->removeAllCoders();
         _pClient->clearCB();

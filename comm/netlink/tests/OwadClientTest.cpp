@@ -183,6 +183,44 @@ TEST(OwadClient, RefusedAndBrokenConnections)
     EXPECT_TRUE(log.has(log4cplus::INFO_LOG_LEVEL, "Server Disconnection (closed by this client)"));
 }
 
+// A server that stays down: the failure of the first attempt is logged at
+// error level, the same failure of the next ones only at trace level; after
+// a connection the next failure is an error again. A stop after the server
+// closed the connection has nothing to shut down and is no error.
+TEST(OwadClient, AServerThatStaysDownIsOneErrorAndAStopAfterItsCloseNone)
+{
+    LogCapture log("NetLink");
+    const auto errors = [&] { return log.messages(log4cplus::ERROR_LOG_LEVEL); };
+    ClientEnd end({7});
+    end.client->start("127.0.0.1", RawSocket::unusedPort());
+    for (std::size_t k = 1; k <= 3; ++k) {
+        ASSERT_TRUE(end.awaitEvents(k));
+        EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::ConnectionRefused, {}}));
+        if (k < 3) end.client->restart();
+    }
+    const std::vector<std::string> once = errors();
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(once[0].compare(0, 17, "client FD_CONNECT"), 0) << once[0];
+    EXPECT_LE(once.size(), 2u);  // the attempt's shutdown of its socket may fail too
+
+    RawSocket listener = RawSocket::listenOn();
+    end.client->setLocalPort(listener.port());
+    end.client->restart();
+    RawSocket peer = listener.accept();
+    ASSERT_TRUE(end.awaitEvents(4));
+    peer.reset();
+    ASSERT_TRUE(end.awaitEvents(5));
+    end.client->stop();  // logs at once, on this thread
+    EXPECT_EQ(errors(), once);
+
+    listener.close();
+    end.client->restart();
+    ASSERT_TRUE(end.awaitEvents(6));
+    EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::ConnectionRefused, {}}));
+    ASSERT_GT(errors().size(), once.size());
+    EXPECT_EQ(errors()[once.size()].compare(0, 17, "client FD_CONNECT"), 0);
+}
+
 // Each connection event carries the number of the start that made its
 // connection: a close that reaches the client after the next start is told
 // apart from that start's events.

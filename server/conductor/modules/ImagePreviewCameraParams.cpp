@@ -83,6 +83,14 @@ void ImagePreviewCameraParams::computeVisible(int videoType)
             LOG4CPLUS_ERROR(g_conductorLogger, "Camera shutter time bases are 0");
         else
             _uiShutterVisible = static_cast<std::uint32_t>(100000.0 / tb);
+        // A camera refuses a shutter above its maximum, and the acquisition
+        // would try it again at every frame.
+        const std::uint32_t most = std::min(_camParams[0].usShutterMax, _camParams[1].usShutterMax);
+        if (most && _uiShutterVisible > most) {
+            LOG4CPLUS_INFO(g_conductorLogger, "visible shutter " << _uiShutterVisible
+                                                  << " held at the cameras' maximum " << most);
+            _uiShutterVisible = most;
+        }
         for (CamPreviewParams& c : _camParams) c.lGainVisible = c.lGainMax;
     }
 }
@@ -167,10 +175,9 @@ void ImagePreviewCameraParams::setVisibleParams(GearHub& hub, bool autoExposure)
                                            << _uiShutterVisible << " Gain 0 "
                                            << _camParams[0].lGainVisible << " Gain 1 "
                                            << _camParams[1].lGainVisible);
-    if (bothFrameRates(g)) {
-        params.camVideoCfg(su::Camera0).enableFrameRate(false);
-        params.camVideoCfg(su::Camera0).ignoreFrameRate();
-    }
+    // Camera 0's frame rate stays on: without it that camera runs at its
+    // own pace, its images no longer pair with camera 1's, and its longest
+    // shutter shrinks below the visible one.
     for (int k = 0; k < 2; ++k) {
         grabMaster::CamVideoCfg& cfg = params.camVideoCfg(kCams[k]);
         cfg.considerCfgReachedAfterFixedNbIter(true);

@@ -46,7 +46,9 @@ public:
     // the camera's own maximum is smaller (or the time base is 0).
     static std::uint16_t shutterMax(std::uint16_t timeBase, unsigned long cameraMax);
 
-    // The visible shutter and gains from the cameras' limits just read.
+    // The visible shutter and gains from the cameras' limits just read. The
+    // shutter is held at the smaller shutter maximum (the longest visible
+    // exposure, at most what the camera takes) when the maxima are known.
     void computeVisible(int videoType);
     // The visible shutter after both cameras' shutters were adapted.
     void afterAdaptation(int videoType);
@@ -56,7 +58,8 @@ public:
     // The cameras' limits, then the visible shutter and gains.
     void readVisible(const GearHub& hub);
     // The visible or the detection set into the default streaming
-    // parameters of the acquisition.
+    // parameters of the acquisition. The visible set leaves the frame rate
+    // as it is: the cameras keep their pace, and pairs.
     void setVisibleParams(GearHub& hub, bool autoExposure) const;
     void setInitialParams(GearHub& hub, bool autoExposure) const;
 

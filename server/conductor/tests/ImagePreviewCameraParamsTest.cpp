@@ -94,20 +94,27 @@ TEST(ImagePreviewCameraParams, VisibleParametersByVideoType)
     }
     struct Case {
         unsigned short tb0, tb1;
+        std::uint16_t max0, max1;  // shutter maxima, 0 unknown
         std::uint32_t shutter;
         const char* error;
     };
     const Case cases[] = {
-        {20, 20, 5000, nullptr},
-        {20, 25, 77, "Camera shutter time bases are different"},
-        {0, 0, 77, "Camera shutter time bases are 0"},
+        {20, 20, 0, 0, 5000, nullptr},
+        {20, 20, 8000, 6000, 5000, nullptr},
+        // 100 ms, longer than the maxima: the smaller maximum.
+        {1, 1, 64000, 50000, 50000, nullptr},
+        {20, 20, 3200, 3200, 3200, nullptr},
+        {20, 25, 0, 0, 77, "Camera shutter time bases are different"},
+        {0, 0, 0, 0, 77, "Camera shutter time bases are 0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tb1);
+        SCOPED_TRACE(std::to_string(c.tb1) + " " + std::to_string(c.max0));
         ImagePreviewCameraParams p;
         p._uiShutterVisible = 77;
         p._camParams[0].usShutterTimeBase = c.tb0;
         p._camParams[1].usShutterTimeBase = c.tb1;
+        p._camParams[0].usShutterMax = c.max0;
+        p._camParams[1].usShutterMax = c.max1;
         p._camParams[0].lGainMax = 800;
         p._camParams[1].lGainMax = 900;
         testsupport::LogCapture log("Conductor");
@@ -180,6 +187,9 @@ TEST(ImagePreviewCameraParams, ParameterSetsReachTheAcquisition)
     for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
         const grabMaster::CamVideoCfg& cfg = g.getDefaultStreamingParams().camVideoCfg(id);
         EXPECT_EQ(cfg.getShutter(), p._uiShutterVisible);
+        // A shutter the camera takes.
+        EXPECT_LE(p._uiShutterVisible, g.cam(id).getShutterMax());
+        EXPECT_GE(p._uiShutterVisible, g.cam(id).getShutterMin());
         EXPECT_EQ(cfg.getGain(), p._camParams[id].lGainVisible);
         EXPECT_TRUE(cfg.considerCfgReachedAfterFixedNbIter());
     }

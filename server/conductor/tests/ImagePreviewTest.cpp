@@ -424,6 +424,34 @@ TEST_F(Preview, VisibleModeWithoutReflectorsShowsEveryPairWithItsPixels)
     EXPECT_EQ(steps->detections, 0);
 }
 
+// The parameters of both modes are ones the cameras take, and visible mode
+// keeps their frame rate (camera 0 without it would run at a pace of its
+// own, unpaired, with a shorter longest shutter).
+TEST_F(Preview, BothModesParametersAreTakenByTheCameras)
+{
+    auto p = make();
+    grabMaster::GrabMaster& g = *video->hub->getVideoGrabber();
+    const double rate = g.cam(su::Camera0).getFrameRate();
+    const auto apply = [&] {
+        for (su::StereoCamId id : {su::Camera0, su::Camera1}) streaming(id).applyToCamera(g.cam(id));
+    };
+    p->onVisible(300);
+    EXPECT_NO_THROW(apply());
+    const std::uint32_t visible = p->cameraParams()._uiShutterVisible;
+    for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(g.cam(id).getShutter(), visible);
+        EXPECT_TRUE(g.cam(id).isFrameRateFeatureEnabled());
+        EXPECT_DOUBLE_EQ(g.cam(id).getFrameRate(), rate);
+    }
+    p->onTarget(300);
+    EXPECT_NO_THROW(apply());
+    EXPECT_EQ(g.cam(su::Camera1).getShutter(), cam(*p, 1).usDefaultShutter);
+    p->onVisible(300);
+    EXPECT_NO_THROW(apply());
+    EXPECT_EQ(p->cameraParams()._uiShutterVisible, visible);
+}
+
 TEST_F(PreviewWithoutImageInfo, EveryVisiblePairIsFollowedByFiveIgnoredOnes)
 {
     auto p = make();

@@ -28,6 +28,7 @@ public:
                     int selected);
     void PopOn(const double* position);
     void PopOff();
+    bool highlightShown() const { return _pView && _pView->highlightShown(); }
     void flash(int redraws);
 
     Target3DView* view() const { return _pView; }

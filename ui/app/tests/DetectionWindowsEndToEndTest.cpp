@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
 #include <boost/weak_ptr.hpp>
 #include <fstream>
 
 #include "comm/doortalk/UforDetectorDoorCoder.h"
 #include "comm/doortalk/UforImagePreviewDoorCoder.h"
+#include "platform/mfc/Gui.h"
 #include "platform/win/Desktop.h"
 #include "testing/InputDriver.h"
 #include "testing/TestSupport.h"
@@ -40,11 +45,7 @@ bool serverErrorLines(const std::string& root, std::vector<std::string>& lines)
             std::ifstream in(it->path().string());
             std::string line;
             while (std::getline(in, line))
-                // Left out: the simulated cameras' refusal of a long shutter,
-                // which the start of the preview sometimes meets, whatever
-                // the panel asks afterwards.
-                if (line.find("ERROR") != std::string::npos &&
-                    line.find("shutter greater than max shutter allowed") == std::string::npos)
+                if (line.find("ERROR") != std::string::npos)
                     lines.push_back(it->path().filename().string() + ": " + line);
         }
     }
@@ -127,6 +128,102 @@ TEST_F(ImagePreviewEndToEnd, ThePanelRunsThePreviewAndItsCloseButtonEndsIt)
     EXPECT_EQ(ctrl->coderDoor(), ctrl->detectorCoder());
     EXPECT_EQ(detection->measureEnabled(), ctrl->canMeasure());
 
+    ASSERT_EQ(h.shutdown(), 0);
+}
+
+// The bytes of the server's log files and the program's log together.
+std::uintmax_t logBytes(const std::string& root)
+{
+    std::uintmax_t bytes = 0;
+    boost::system::error_code ec;
+    for (const char* folder : {"log", "Log"}) {
+        if (!fs::is_directory(fs::path(root) / folder)) continue;
+        for (fs::recursive_directory_iterator it(fs::path(root) / folder, ec), end; !ec && it != end; it.increment(ec))
+            if (fs::is_regular_file(it->path(), ec)) bytes += fs::file_size(it->path(), ec);
+    }
+    return bytes;
+}
+
+// The pixels of the screen's left window of the server, camera 0's (at the
+// work area's left edge, half of what the panel leaves free): how many are
+// the image's bright targets (a camera image) and how many the detection's
+// green discs (detected targets).
+struct CameraWindowPixels {
+    int bright = 0, green = 0, other = 0;
+};
+CameraWindowPixels cameraWindowPixels(int panelWidth)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect work = screen->availableGeometry();
+    const int w = (work.width() - panelWidth) / 2, h = static_cast<int>(w * 0.9420289855072463);
+    const QImage all = screen->grabWindow(0).toImage();
+    testsupport::saveScreenshot(all, "image-preview-screen");
+    CameraWindowPixels n;
+    for (int y = work.top() + 40; y < work.top() + h - 10; ++y)
+        for (int x = work.left() + 10; x < work.left() + w - 10; ++x) {
+            const QRgb c = all.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200)
+                ++n.bright;
+            else if (qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60)
+                ++n.green;
+            else
+                ++n.other;
+        }
+    return n;
+}
+
+// On a real display, with the server's windows on it: the preview shows the
+// cameras' images, then the detected targets, Close ends it, measuring
+// comes back, and the logs stay quiet all along.
+TEST(ImagePreviewXvfb, TheServersWindowsShowTheImagesThenTheTargetsAndCloseEndsThePreview)
+{
+    mfc::followPrimaryScreen();
+    simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR});
+    ASSERT_TRUE(sim.prepare());
+    sim.env["QT_QPA_PLATFORM"] = "xcb";
+    ASSERT_TRUE(sim.start());
+    korvotest::KorvoHarness h(sim.dataHome(), sim.root());
+    ASSERT_TRUE(korvotest::startMeasuring(h));
+    const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
+    ASSERT_TRUE(korvotest::startImagePreview(*ctrl));
+    boost::shared_ptr<OspImagePreviewToUCB> receiver =
+        boost::dynamic_pointer_cast<OspImagePreviewToUCB>(ctrl->imagePreviewCoder()->getCB());
+    ASSERT_TRUE(receiver);
+    ImagePreviewWnd* panel = receiver->panel().get();
+    receiver.reset();  // the action's alone
+    const int width = panel->width();
+    const std::uintmax_t logged = logBytes(sim.root());
+    std::vector<std::string> errors, after;
+    ASSERT_TRUE(serverErrorLines(sim.root(), errors)) << "no log file of the server";
+    const auto shows = [&](const std::function<bool(const CameraWindowPixels&)>& done) {
+        CameraWindowPixels last;
+        const bool seen = win::pumpMessagesUntil(
+            [&] {
+                last = cameraWindowPixels(width);
+                return done(last);
+            },
+            std::chrono::seconds(30));
+        EXPECT_TRUE(seen) << "bright " << last.bright << " green " << last.green << " other " << last.other;
+        return seen;
+    };
+    testsupport::InputDriver input;
+    // The camera images: the targets bright on a dark image.
+    EXPECT_TRUE(shows([](const CameraWindowPixels& n) { return n.bright > 20 && n.green == 0; }));
+    // The detected targets, drawn green once reflectors are shown.
+    korvotest::clickControl(input, panel->targetRadio());
+    korvotest::clickControl(input, panel->reflectorsCheck());
+    EXPECT_TRUE(shows([](const CameraWindowPixels& n) { return n.green > 20; }));
+    EXPECT_TRUE(win::IsWindowVisible(panel->hwnd()));
+    EXPECT_LT(logBytes(sim.root()) - logged, 1u << 20);
+
+    const win::HWND panelWindow = panel->hwnd();
+    korvotest::clickControl(input, panel->closeButton()->GetHandle());
+    panel = nullptr;
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); },
+                                       std::chrono::seconds(30)));
+    EXPECT_FALSE(win::IsWindow(panelWindow));
+    serverErrorLines(sim.root(), after);
+    EXPECT_EQ(after, errors);
     ASSERT_EQ(h.shutdown(), 0);
 }
 

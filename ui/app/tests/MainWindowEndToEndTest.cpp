@@ -170,8 +170,12 @@ TEST(MainWindowEndToEnd, AServerShutDownIsFoundAgainWithoutALaunchOrAMessage)
     ctrl->onShutdownServer();
     EXPECT_NE(sim.server->waitExit(std::chrono::milliseconds(30000)), -1000);
     ASSERT_FALSE(sim.server->running());
-    ASSERT_TRUE(until([&] { return countOf(log, "no connection to the server") >= 2; }))
+    const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
+    ASSERT_TRUE(callback);
+    // The close and a failed restart after it: the second wait is armed.
+    ASSERT_TRUE(until([&] { return callback->nextRetryMs() >= 2 * OSPOwadClientCB::kFirstRetryMs; }))
         << "the client restarted after the close";
+    EXPECT_EQ(countOf(log, "the server cannot be reached"), 1);
     EXPECT_FALSE(theApp.serverLaunched());
     EXPECT_TRUE(h.messages.empty());
     EXPECT_TRUE(showsTheLines()) << "an orderly close shows nothing";
@@ -179,6 +183,7 @@ TEST(MainWindowEndToEnd, AServerShutDownIsFoundAgainWithoutALaunchOrAMessage)
     // A new server on the same port.
     ASSERT_TRUE(sim.start());
     EXPECT_TRUE(until([&] { return countOf(log, "identification accepted by the server") == 2 && showsTheLines(); }));
+    EXPECT_EQ(countOf(log, "the server can be reached again"), 1);
     EXPECT_FALSE(theApp.serverLaunched());
     EXPECT_TRUE(h.messages.empty());
     EXPECT_EQ(countOf(log, "server started: "), 0);

@@ -587,20 +587,20 @@ TEST_F(KorvoWindow, TheLaunchIsSilentFor20000MsThenTheServerIsUnreachable)
     callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
     EXPECT_TRUE(theApp.serverLaunched());
     EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(73));
+    advanceMs(500);
     EXPECT_EQ(client->restarts, 1);
 
-    advanceMs(19999);
+    advanceMs(19499);
     callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
     EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(73)) << "silent at 19 999 ms";
+    advanceMs(1000);
     EXPECT_EQ(client->restarts, 2);
 
-    advanceMs(1);
     callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
     EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(31));
     EXPECT_EQ(bigPanelBackground(), RGB(192, 0, 0));
+    advanceMs(2000);
     EXPECT_EQ(client->restarts, 3);
-    callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
-    EXPECT_EQ(client->restarts, 4);
 
     int launches = 0;
     for (const auto& e : log.snapshot()) launches += e.second.find("could not be started") != std::string::npos;
@@ -627,6 +627,7 @@ TEST_F(KorvoWindow, WithoutAServerToStartTheFirstFailureShowsUnreachable)
         callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
         EXPECT_FALSE(theApp.serverLaunched());
         EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(31));
+        advanceMs(500);
         EXPECT_EQ(client->restarts, 1);
         TearDown();
         installFixedWorkArea();
@@ -644,6 +645,7 @@ TEST_F(KorvoWindow, ConnectionEventsMoveTheWindowAndEndWithTheShutdown)
 
     // An orderly close after a first connection: no message, no launch, a restart.
     callback->onConnection(false, oadi::CommDoor::NoError);
+    advanceMs(500);
     EXPECT_EQ(client->restarts, 1);
     EXPECT_FALSE(theApp.serverLaunched());
     EXPECT_TRUE(h.messages.empty());
@@ -656,6 +658,7 @@ TEST_F(KorvoWindow, ConnectionEventsMoveTheWindowAndEndWithTheShutdown)
         ASSERT_TRUE(main->bigPanel());
         EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(32));
         EXPECT_EQ(h.messages, std::vector<std::string>{korvotest::korvoText(143) + std::to_string(code)});
+        advanceMs(500);  // a loss waits the shortest time
     }
     EXPECT_EQ(client->restarts, 11);
 
@@ -668,7 +671,7 @@ TEST_F(KorvoWindow, ConnectionEventsMoveTheWindowAndEndWithTheShutdown)
     callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
     callback->onConnection(true, oadi::CommDoor::NoError);
     callback->onConnectionAborted(oadi::CommDoor::ConnectionBroken);
-    testsupport::settleGui();
+    advanceMs(5000);
     EXPECT_EQ(windowTree(*main), before);
     EXPECT_TRUE(h.messages.empty());
     EXPECT_EQ(client->restarts, 11);
@@ -677,6 +680,54 @@ TEST_F(KorvoWindow, ConnectionEventsMoveTheWindowAndEndWithTheShutdown)
     OSPOwadClientCB bare;
     EXPECT_THROW(bare.onConnection(true, oadi::CommDoor::NoError), KorvoError);
     EXPECT_THROW(bare.onConnectionAborted(oadi::CommDoor::NoError), KorvoError);
+}
+
+// The server down: each refusal waits longer before the next attempt (0.5 s
+// doubling to 5 s), the log says once that the server cannot be reached and
+// once that it is back, the panel says so meanwhile; a connection starts
+// the waits over, and nothing restarts after the shutdown.
+TEST_F(KorvoWindow, AttemptsBackOffAndTheLogTellsTheOutageOnce)
+{
+    h.setValue("ServerAppPath", g_sNotInitialized);
+    start(false, 1);
+    testsupport::LogCapture log("Trovix");
+    const auto lines = [&](const std::string& piece) {
+        int n = 0;
+        for (const auto& e : log.snapshot()) n += e.second.find(piece) != std::string::npos;
+        return n;
+    };
+    const auto waits = [&](int failures, bool lost = false) {
+        std::vector<double> seen;
+        for (int k = 0; k < failures; ++k) {
+            if (lost && k == 0)
+                callback->onConnectionAborted(oadi::CommDoor::ConnectionBroken);
+            else
+                callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
+            const int before = client->restarts;
+            double waited = 0;
+            while (client->restarts == before && waited < 60000) advanceMs(100), waited += 100;
+            seen.push_back(waited);
+        }
+        return seen;
+    };
+    EXPECT_EQ(waits(7), (std::vector<double>{500, 1000, 2000, 4000, 5000, 5000, 5000}));
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(31));
+    EXPECT_EQ(lines("the server cannot be reached"), 1);
+    EXPECT_EQ(lines("the server can be reached again"), 0);
+
+    callback->onConnection(true, oadi::CommDoor::NoError);
+    EXPECT_EQ(lines("the server can be reached again"), 1);
+    EXPECT_EQ(waits(3, true), (std::vector<double>{500, 1000, 2000}));
+    EXPECT_EQ(lines("the server cannot be reached"), 2);
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(32));
+
+    // A restart waiting when the program ends stays undone.
+    callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
+    EXPECT_TRUE(callback->isRestartPending());
+    const int restarts = client->restarts;
+    theApp.controller()->shutdownServer();
+    advanceMs(10000);
+    EXPECT_EQ(client->restarts, restarts);
 }
 
 // A server that resets the connection: the loss and its code, on the real

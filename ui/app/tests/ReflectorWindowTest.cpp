@@ -190,6 +190,29 @@ TEST_F(ReflectorWindow, EachTargetIsDrawnWhereTheCameraSeesItInItsStatesColour)
     EXPECT_EQ(colourAt(shot(), p[1]), 1);
 }
 
+// Measured points stream while the probe is seen: only the one that ends a
+// measurement switches the highlight off (and says so in the log).
+TEST_F(ReflectorWindow, OnlyThePointThatEndsAMeasurementSwitchesTheHighlightOff)
+{
+    testsupport::LogCapture log("Trovix");
+    double at[3] = {0, 0, 700}, dir[3] = {0, 0, 1};
+    const auto points = [&](int n) {
+        for (int k = 0; k < n; ++k) {
+            events.coder->onMeasure(at, dir, OAData::ProbeMode(0));
+            deliver(events.last());
+        }
+    };
+    points(15);
+    EXPECT_EQ(log.count("ReflectorWnd : PopOff"), 0);
+    events.coder->onStartMeasure(at);
+    deliver(events.last());
+    EXPECT_TRUE(wnd->highlightShown());
+    points(15);
+    EXPECT_FALSE(wnd->highlightShown());
+    EXPECT_EQ(log.count("ReflectorWnd : PopOn"), 1);
+    EXPECT_EQ(log.count("ReflectorWnd : PopOff"), 1);
+}
+
 TEST_F(ReflectorWindow, TheSelectionFollowsTheServerAndABadIndexOrMissingStateIsMended)
 {
     const std::vector<Vector> p = {reflVec(-60, 0, 700), reflVec(0, 0, 700), reflVec(60, 0, 700)};

@@ -340,6 +340,66 @@ TEST_F(KorvoStereoCalib, ASavedCalibrationClearsTheAdviceAndTheEndShowsTheDetect
     EXPECT_TRUE(ctrl->isDetectionWindowVisible());
 }
 
+// The main window hides while a calibration runs. Without a system tray it
+// is the only way to the menu: it comes back when the calibration ends,
+// whatever the ending (the end event of a cancelled, done or failed one, in
+// guided or free volume, the action ended without it, the server lost);
+// with a tray it stays hidden (the icon brings it back).
+class KorvoStereoCalibTray : public KorvoStereoCalib, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        mfc::setSystemTrayForTesting(GetParam() ? 1 : 0);
+        KorvoStereoCalib::SetUp();
+    }
+    void TearDown() override
+    {
+        KorvoStereoCalib::TearDown();
+        mfc::setSystemTrayForTesting(-1);
+    }
+};
+
+TEST_P(KorvoStereoCalibTray, TheMainWindowComesBackAtTheEndOnlyWithoutATray)
+{
+    const bool tray = GetParam();
+    const boost::shared_ptr<CMainWindow> main = theApp._pMainWindow;
+    ASSERT_EQ(main->hasTrayIcon(), tray);
+    struct Ending {
+        const char* name;
+        int mode;
+        std::function<void()> end;
+    };
+    const std::vector<Ending> endings = {
+        {"end event, guided", 3, [&] { notify(7); }},
+        {"end event after the computation failed, free volume", 0, [&] { notify(3), notify(4), notify(7); }},
+        {"end event after saving, guided", 1, [&] { notify(3), notify(5), notify(7); }},
+        {"measuring without the end event", 0, [&] { deliver(9, {"7", "0"}); }},
+        {"server lost", 3,
+         [&] { theApp.clientCallback()->onConnectionAborted(oadi::CommDoor::ConnectionBroken); }},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        if (ctrl->currentAction() != OAData::NoAction && ctrl->currentAction() != OAData::Measure) {
+            ADD_FAILURE() << "another action runs";
+            return;
+        }
+        if (ctrl->currentAction() == OAData::Measure) deliver(9, {"7", "4"});
+        main->ShowWindow(SW_SHOW);
+        accept();
+        notify(0);
+        modeSet(e.mode);
+        EXPECT_FALSE(main->IsWindowVisible());
+        receiver.reset();  // the controller's alone
+        e.end();
+        testsupport::settleGui();
+        EXPECT_EQ(main->IsWindowVisible() != FALSE, !tray || std::string(e.name) == "server lost");
+        if (ctrl->currentAction() == OAData::StereoCalib) deliver(9, {"1", "4"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, KorvoStereoCalibTray, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithTray" : "WithoutTray"; });
+
 TEST_F(KorvoStereoCalib, TheFontsFollowTheScreensResolution)
 {
     for (const auto& r : std::vector<std::array<int, 4>>{{96, 20, 12, 14}, {120, 16, 9, 11}}) {

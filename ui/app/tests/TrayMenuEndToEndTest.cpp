@@ -2,6 +2,8 @@
 // server's console and the shutdown.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/mfc/Gui.h"
 #include "testing/ModalAnswers.h"
 #include "platform/widgetry/DlgSupportPswd.h"
@@ -76,13 +78,19 @@ TEST(TrayMenuEndToEnd, ThePasswordTheServersConsoleAndTheShutdownGoThroughTheMen
     ASSERT_TRUE(win::pumpMessagesUntil([&] { return ctrl->consoleShown(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(trayItemFlags(*tray, 13) & MF_CHECKED);
 
-    // 7: the server exits and the message loop ends with code 0.
+    // 7: the server exits and the message loop ends with code 0; a normal
+    // quit, to the program's end, logs no error.
+    const std::size_t logged = korvotest::readFile(h.logFile()).size();
     command(7);
     win::MSG quit{};
     ASSERT_TRUE(win::pumpMessagesUntil([&] { return win::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE); },
                                        std::chrono::seconds(30)));
     EXPECT_EQ(quit.wParam, 0u);
     EXPECT_NE(sim.server->waitExit(testsupport::ChildProcess::Limit(30000)), -1000) << "the server did not exit";
+    EXPECT_EQ(h.shutdown(), 0);
+    std::istringstream after(korvotest::readFile(h.logFile()).substr(logged));
+    for (std::string line; std::getline(after, line);)
+        EXPECT_EQ(line.find(" ERROR "), std::string::npos) << line;
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ public:
     void flash(int n) { _nFlashCount = n; }
     void popOn(const double* point);
     void popOff() { _bHighlightShown = false; }
+    bool highlightShown() const { return _bHighlightShown; }
     // Entries with key < limit in class colours (0 white, 1 orange, 2 dark red).
     void setTargetsColored(const TargetMap& targets, unsigned int limit, int selectedKey);
     // The shaft lies behind the tip, opposite to `direction`; a following
