@@ -192,6 +192,10 @@ TEST(BrevdProcess, RefusedCommandLineExitsTwoWithTheOptions)
     const Case cases[] = {
         {{"extra-word"}, 2, "unexpected word 'extra-word'"},
         {{"--bogus"}, 2, "unrecognised option '--bogus'"},
+        // Words that hold the option library's placeholders, as typed.
+        {{"--x%original_token%"}, 2, "unrecognised option '--x%original_token%'"},
+        {{"--%canonical_option%", "1"}, 2, "unrecognised option '--%canonical_option%'"},
+        {{"-s", "%value%"}, 2, "the argument for option 'Sensor' is invalid"},
         {{"--help"}, 0, nullptr},
     };
     for (const Case& c : cases) {
