@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace com::idl {
@@ -569,6 +570,10 @@ private:
 
     void addInterface(tlb::Interface itf, int line, bool own)
     {
+        // The standard interfaces are the roots of every base chain: one of the
+        // file's own under such a name would make a chain come back to itself.
+        if (own && standardInterface(itf.name))
+            fail("interface " + itf.name + " redefines a standard interface", line);
         for (const auto& existing : _out.library.interfaces) {
             if (existing.name == itf.name) {
                 if (own) fail("interface " + itf.name + " defined twice", line);
@@ -605,8 +610,10 @@ private:
     int depthOf(const std::string& name, int line) const
     {
         int depth = 0;
+        std::set<std::string> seen;
         std::string at = name;
         while (at != "IUnknown") {
+            if (!seen.insert(at).second) fail("interface " + name + " derives from itself", line);
             const tlb::Interface* i = find(at);
             if (!i) fail("unknown interface " + at, line);
             at = i->base;

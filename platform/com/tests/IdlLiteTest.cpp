@@ -197,6 +197,21 @@ TEST(IdlLite, BadInputIsReportedWithTheFileAndLine)
         {"\n\n/* never closed", 3, "unterminated comment"},
         {"[uuid(11111111-2222-3333-4444-000000000001)]\ninterface I : IUnknown {\n HRESULT F([retval] long* x);\n};", 3,
          "retval needs out"},
+        // A standard interface of the file's own: its base chain would come
+        // back to it.
+        {"[uuid(11111111-2222-3333-4444-555555555555)]\nlibrary L {\n"
+         "  [uuid(11111111-2222-3333-4444-000000000001)]\n  dispinterface IUnknown { };\n};",
+         4, "interface IUnknown redefines a standard interface"},
+        {"[uuid(11111111-2222-3333-4444-555555555555)]\nlibrary L {\n"
+         "  [uuid(11111111-2222-3333-4444-000000000001)]\n  interface IUnknown : IDispatch { };\n};",
+         4, "interface IUnknown redefines a standard interface"},
+        {"[uuid(11111111-2222-3333-4444-000000000001)]\ninterface IDispatch : IUnknown {};", 2,
+         "interface IDispatch redefines a standard interface"},
+        {"[uuid(11111111-2222-3333-4444-000000000001)]\ninterface IConnectionPoint : IDispatch {};", 2,
+         "interface IConnectionPoint redefines a standard interface"},
+        {"[uuid(11111111-2222-3333-4444-000000000001)]\ninterface A : B {};\n"
+         "[uuid(11111111-2222-3333-4444-000000000002)]\ninterface B : A {};",
+         2, "interface A derives from itself"},
     };
     for (const Case& c : cases) {
         try {
