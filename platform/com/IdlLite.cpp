@@ -159,8 +159,11 @@ struct PendingMember {
 
 class Parser {
 public:
-    Parser(const std::string& text, const std::string& file, const ImportLoader& loader)
-        : _lex(text, file), _file(file), _loader(loader)
+    // `reading`: the files being read, this one last (an import of one of
+    // them would never end).
+    Parser(const std::string& text, const std::string& file, const ImportLoader& loader,
+           std::vector<std::string>& reading)
+        : _lex(text, file), _file(file), _loader(loader), _reading(reading)
     {
         advance();
     }
@@ -265,7 +268,11 @@ private:
         if (!_loader) return;
         std::string text, name;
         if (!_loader(path, text, name)) fail("cannot find the imported file \"" + path + "\"", line);
-        ParsedFile sub = parse(text, name, _loader);
+        for (const std::string& open : _reading)
+            if (open == name) fail("the import of \"" + path + "\" comes back to " + name, line);
+        _reading.push_back(name);
+        ParsedFile sub = Parser(text, name, _loader, _reading).run();
+        _reading.pop_back();
         for (auto& i : sub.library.interfaces) addInterface(std::move(i), line, false);
         for (auto& e : sub.library.enums) addEnum(std::move(e), line, false);
     }
@@ -677,6 +684,7 @@ private:
     Token _t;
     const std::string& _file;
     const ImportLoader& _loader;
+    std::vector<std::string>& _reading;
     ParsedFile _out;
     std::map<GUID, std::string> _uuids;
     std::map<std::string, std::vector<PendingMember>> _pending;
@@ -694,7 +702,8 @@ std::string uuidAttr(const GUID& id)
 
 ParsedFile parse(const std::string& text, const std::string& fileName, const ImportLoader& loadImport)
 {
-    Parser parser(text, fileName, loadImport);
+    std::vector<std::string> reading{fileName};
+    Parser parser(text, fileName, loadImport, reading);
     return parser.run();
 }
 

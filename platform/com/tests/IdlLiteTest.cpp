@@ -239,6 +239,9 @@ TEST(IdlLite, GeneratorFailsTheBuildWithTheFileAndLineOfBadInput)
         std::ofstream((dir.path / "bad.idl").string()) << "import \"ok.idl\";\n\n"
                                                          "[uuid(99999999-2222-3333-4444-000000000001)]\n"
                                                          "interface IOther : IUnknown {};\n";
+        // Two files that import each other.
+        std::ofstream((dir.path / "loop.idl").string()) << "import \"loop2.idl\";\n";
+        std::ofstream((dir.path / "loop2.idl").string()) << "\nimport \"loop.idl\";\n";
     }
     const std::string out = (dir.path / "out").string();
     auto run = [&](const std::string& file) {
@@ -251,6 +254,10 @@ TEST(IdlLite, GeneratorFailsTheBuildWithTheFileAndLineOfBadInput)
     EXPECT_EQ(1, bad.first);
     EXPECT_EQ("bad.idl:4: uuid {99999999-2222-3333-4444-000000000001} of IOther is already used by IBase\n",
               bad.second);
+
+    const auto loop = run("loop.idl");
+    EXPECT_EQ(1, loop.first);
+    EXPECT_EQ("loop2.idl:2: the import of \"loop.idl\" comes back to loop.idl\n", loop.second);
 
     const auto good = run("ok.idl");
     EXPECT_EQ(0, good.first) << good.second;
