@@ -311,6 +311,53 @@ void measurePointsOnTheScriptedTipPath(const ServerTree& tree)
     EXPECT_EQ(errors.find("log4cplus:"), std::string::npos) << errors;
 }
 
+// A default start on the simulation default, measured and ended: the
+// console shows no error but the probe device's line for each data handler
+// it creates.
+TEST(BrevdProcess, ADefaultStartLogsNoErrorButTheProbeHandlersLine)
+{
+    const std::string kHandlerLine = "ERROR - PSimuDevices::createDataHandler should have been created ";
+    RuntimeDir runtime;
+    ServerTree tree;
+    tree.storePort(8001, true);
+    tree.installTips();
+    const unsigned short port = freePort();
+    ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,
+                         {std::string("TRACKER_CAMSIM_SCENARIO=") + TRACKER_SIM_SCENARIO,
+                          std::string("TRACKER_OPERATOR_SCRIPT=") + TRACKER_SIM_DIR +
+                              "/operator.txt"},
+                         true);
+    ASSERT_TRUE(server.started());
+    RawSocket client = connectWhenListening(port, server, Limit(30000));
+    ASSERT_TRUE(client.valid()) << server.errors(Limit(100));
+    PacketReader reader(client);
+    ASSERT_TRUE(client.sendAll(frame(8, {"OSP", "1.1.0"})));
+    Packet answer;
+    ASSERT_TRUE(reader.next({17}, answer));
+    ASSERT_TRUE(client.sendAll(frame(62, {simdefault::kTipName})));
+    ASSERT_TRUE(reader.next({56}, answer));
+    for (int n = 0; n < 3; ++n) {
+        Packet point;
+        ASSERT_TRUE(reader.next({36279}, point, Limit(30000))) << server.errors(Limit(100));
+        server.errors(Limit(0));  // the console read as it goes
+    }
+    ASSERT_TRUE(client.sendAll(frame(1)));
+    EXPECT_EQ(server.waitExit(), 1);
+
+    const std::string output = server.errors(Limit(5000));
+    std::istringstream lines(output);
+    std::string others;
+    int handlerLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(kHandlerLine, 0) == 0)
+            ++handlerLines;
+        else if (line.rfind("ERROR - ", 0) == 0 || line.rfind("FATAL - ", 0) == 0)
+            others += line + "\n";
+    }
+    EXPECT_EQ(others, "");
+    EXPECT_GE(handlerLines, 1) << output;
+}
+
 // A parent that does not read the server's output: once the pipe is full
 // (the console carries a few status lines per pair), points keep coming; the
 // lines that did not fit are counted on the console when there is room again.
