@@ -255,6 +255,53 @@ TEST(BrevdProcess, ClientIdentifiesMeasuresAndShutsTheServerDown)
     EXPECT_TRUE(runtime.lockFree());
 }
 
+// Once the server takes up a shutdown request (its console line), it accepts
+// no new connection: a client reconnecting at once is refused instead of
+// reaching a server that is going away.
+TEST(BrevdProcess, AfterAShutdownRequestNoConnectionIsAccepted)
+{
+    const std::string kShutdownLine = "WARN - OACtrl::onShutdownServer()";
+    RuntimeDir runtime;
+    ServerTree tree;
+    tree.storePort(8001, true);
+    tree.installTips();
+    const unsigned short port = freePort();
+    // The simulated devices running: their release takes the server a while.
+    ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,
+                         {std::string("TRACKER_CAMSIM_SCENARIO=") + TRACKER_SIM_SCENARIO,
+                          std::string("TRACKER_OPERATOR_SCRIPT=") + TRACKER_SIM_DIR +
+                              "/operator.txt"},
+                         true);
+    ASSERT_TRUE(server.started());
+    RawSocket client = connectWhenListening(port, server, Limit(30000));
+    ASSERT_TRUE(client.valid()) << server.errors(Limit(100));
+    PacketReader reader(client);
+    ASSERT_TRUE(client.sendAll(frame(8, {"OSP", "1.1.0"})));
+    Packet answer;
+    ASSERT_TRUE(reader.next({17}, answer));
+    // Measuring: the probe's points coming.
+    ASSERT_TRUE(client.sendAll(frame(62, {simdefault::kTipName})));
+    ASSERT_TRUE(reader.next({56}, answer));
+    ASSERT_TRUE(reader.next({36279}, answer, Limit(30000))) << server.errors(Limit(100));
+
+    ASSERT_TRUE(client.sendAll(frame(1)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.errors(Limit(10)).find(kShutdownLine) == std::string::npos) {
+        ASSERT_TRUE(server.running()) << server.errors(Limit(0));
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << server.errors(Limit(0));
+    }
+    int attempts = 0, accepted = 0;
+    while (server.running() && std::chrono::steady_clock::now() < deadline) {
+        ++attempts;
+        if (RawSocket::connectTo(port).valid()) ++accepted;
+        server.errors(Limit(1));
+    }
+    EXPECT_EQ(accepted, 0) << "of " << attempts << " connections";
+    EXPECT_GT(attempts, 0);
+    EXPECT_EQ(server.waitExit(), 1);
+    EXPECT_TRUE(client.waitClosed());
+}
+
 // The server on the simulation default: the scenario's cameras, the
 // sensor's and probe's files dropped by the scripted operator, the probe's
 // calibrated tip in the tip database. Once the client identifies and
