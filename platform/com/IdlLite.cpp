@@ -86,7 +86,10 @@ public:
                 const char d = _s[_p++];
                 if (d == '"') break;
                 if (d == '\\' && _p < _s.size()) {
-                    t.text += _s[_p++];
+                    // C's escapes of a line break and a carriage return; any
+                    // other character stands for itself.
+                    const char e = _s[_p++];
+                    t.text += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
                     continue;
                 }
                 t.text += d;
@@ -711,8 +714,14 @@ std::string quote(const std::string& s)
 {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
     }
     return out + "\"";
 }

@@ -172,6 +172,21 @@ TEST(IdlLite, FileFormParsesBackToTheSameLibrary)
     }
 }
 
+// Strings with line breaks, carriage returns, quotes and backslashes: read
+// with C's escapes, printed back to a text that reads the same.
+TEST(IdlLite, StringsWithLineBreaksAndEscapesPrintBack)
+{
+    const std::string text = "[uuid(11111111-2222-3333-4444-555555555555), helpstring(\"two\\nlines\\r, a "
+                             "\\\"quote\\\", a \\\\ and a\\\nbreak\")]\nlibrary L {\n};\n";
+    const tlb::Library a = idl::parse(text, "escapes.idl").library;
+    EXPECT_EQ(a.help, "two\nlines\r, a \"quote\", a \\ and a\nbreak");
+    const std::string printed = idl::print(a);
+    const tlb::Library b = idl::parse(printed, "escapes.tlb").library;
+    EXPECT_EQ(b.help, a.help);
+    EXPECT_EQ(idl::print(b), printed);
+    EXPECT_EQ(idl::quote("a\nb\r\"\\"), "\"a\\nb\\r\\\"\\\\\"");
+}
+
 TEST(IdlLite, BadInputIsReportedWithTheFileAndLine)
 {
     struct Case {
