@@ -146,12 +146,25 @@ const DetectionFrame::RbDetectedTargets& OmbrelDetection::getRbDetectedTargets()
 }
 
 // The free triangulated targets: couples of no identified rigid-body target.
+// A couple that shares a blob with one is left out too: a blob is the image
+// of one target, so such a couple pairs the images of two targets and its
+// point is none (a ghost, often metres away).
 void OmbrelDetection::buildTargetLists(std::set<unsigned long>& couples)
 {
     ANALYZER_TRACE("OmbrelDetection::buildTargetLists(...)");
     const unsigned int n = _localizer.getNb2DTargetsCouples();
+    std::set<unsigned int> taken[2];
+    for (const unsigned long c : couples)
+        for (unsigned char cam = 0; cam < 2; ++cam)
+            taken[cam].insert(_localizer.getCorrespBlobIdx(c, cam));
+    const auto sharesABlob = [&](unsigned long i) {
+        for (unsigned char cam = 0; cam < 2; ++cam)
+            if (taken[cam].count(_localizer.getCorrespBlobIdx(i, cam))) return true;
+        return false;
+    };
     for (unsigned long i = 0; i < n; ++i) {
-        if (couples.count(i) || !_localizer.isTargetsCoupleTriangulated(i)) continue;
+        if (couples.count(i) || !_localizer.isTargetsCoupleTriangulated(i) || sharesABlob(i))
+            continue;
         Vector point(3);
         _localizer.get3DTargetPosition(i, point);
         std::bitset<7> bits;

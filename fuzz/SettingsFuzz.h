@@ -3,10 +3,10 @@
 // The settings readers under arbitrary bytes, shared by the three settings
 // targets (one per archive kind). The first input byte chooses the reader;
 // the rest is the file. Every failure must be the archive library's error,
-// the "Bad version number" string, the library's Error or the out-of-range
-// error of an old scale-bar name, and must leave the object as it was (no
-// pointer handed out); whatever loads must save and load again, and a second
-// save must repeat the first byte for byte.
+// the library's Error or the out-of-range error of an old scale-bar name,
+// and must leave the object as it was (no pointer handed out); whatever loads
+// must save and load again, and a second save must repeat the first byte for
+// byte.
 #include <boost/archive/archive_exception.hpp>
 #include <memory>
 #include <sstream>
@@ -34,8 +34,6 @@ bool loads(const Load& load)
     } catch (const Error&) {
     } catch (const std::out_of_range&) {
         // An old stereo calibration item without its file suffix.
-    } catch (const char* text) {
-        check(std::string(text) == "Bad version number");
     }
     return false;
 }

@@ -19,6 +19,16 @@ const char* const s_binaryExtension = ".cfg";
 const char* const s_loadErrorMessage = "loadCommonCfg - Error load archive";
 const char* const s_badVersionNumber = "Bad version number";
 
+// The class versions 0 and 1, which the current reader refuses. Not logged
+// here: the part readers try the old layout next.
+class BadVersionNumber : public Error {
+public:
+    BadVersionNumber(int line, const char* file)
+        : Error(line, file, s_badVersionNumber, nullptr, 40000)
+    {
+    }
+};
+
 // Whether a failed read of the current layout may be an older file: a class
 // version the current reader refuses, or (XML) a file whose elements do not
 // follow the current layout. A damaged binary file is not read again.
@@ -26,8 +36,8 @@ bool oldLayoutPossible(std::exception_ptr error, SettingsInterface::ArchiveForma
 {
     try {
         std::rethrow_exception(error);
-    } catch (const char* text) {
-        return std::string(text) == s_badVersionNumber;
+    } catch (const BadVersionNumber&) {
+        return true;
     } catch (const boost::archive::xml_archive_exception&) {
         return format == SettingsInterface::XML_FORMAT;
     } catch (const boost::archive::archive_exception& e) {
@@ -165,7 +175,7 @@ template <class Archive>
 void SettingsInterface::serialize(Archive& ar, unsigned int version)
 {
     if (Archive::is_loading::value) {
-        if (version < 2) throw s_badVersionNumber;
+        if (version < 2) throw BadVersionNumber(__LINE__, __FILE__);
         // The archive library no longer refuses versions above the class's
         // own; an old-layout file shows one here.
         if (version > boost::serialization::version<SettingsInterface>::value)

@@ -39,6 +39,11 @@ void OwadServer::stop()
     disconnect();
 }
 
+void OwadServer::stopListening()
+{
+    TcpIpServer::stopListening();
+}
+
 void OwadServer::markIdentified(unsigned int sockId, const std::string& name,
                                 const std::string& version)
 {

@@ -27,6 +27,7 @@ public:
                            int timeoutMs) override;
     void start(unsigned short port) override;
     void stop() override;
+    void stopListening() override;
 
     void markIdentified(unsigned int sockId, const std::string& name,
                         const std::string& version) override;

@@ -241,6 +241,16 @@ void TcpIpServer::disconnect()
     LOG4CPLUS_TRACE(g_netLinkLogger, "server disconnected\n");
 }
 
+void TcpIpServer::stopListening()
+{
+    ServerLock lock(_impl->lock);
+    if (_impl->listenSocket == win::INVALID_SOCKET) return;
+    if (win::closesocket(_impl->listenSocket) != 0)
+        LOG4CPLUS_ERROR(g_netLinkLogger, "closing listening socket :" << lastSocketErrorText());
+    _impl->listenSocket = win::INVALID_SOCKET;
+    LOG4CPLUS_TRACE(g_netLinkLogger, "server stopped listening\n");
+}
+
 void TcpIpServer::closeAll()
 {
     ServerLock lock(_impl->lock);

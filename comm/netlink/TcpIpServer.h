@@ -46,6 +46,9 @@ public:
     void listen();
     // Closes every connection and the listening socket.
     void disconnect();
+    // Closes the listening socket only: no new connection is accepted, the
+    // connections stay.
+    void stopListening();
     // Closes one connection's socket (any socket, if not a connection's).
     void closeSocket(unsigned int& socket);
     // One send call of `data`: what the socket did not take is left in

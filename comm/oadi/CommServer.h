@@ -24,6 +24,8 @@ public:
 
     virtual void start(unsigned short port) = 0;
     virtual void stop() = 0;
+    // No new connection from now on; the connections stay until stop().
+    virtual void stopListening() {}
 
     // A connection's requests are delivered once it has identified itself
     // (its identification request always is). The record ends with the

@@ -616,3 +616,36 @@ TEST(OmbrelDetectionTargets, TargetFixedToTheProbeFollowsItsPose)
 }
 
 }  // namespace
+
+// A stray spot on the epipolar plane of a probe target (the plane of both
+// cameras' centres and the target): each camera's image of the spot pairs
+// with the other's image of the target too, and the two couples triangulate
+// far from anything. The free targets are the spot alone: a couple that
+// shares a blob of an identified target is none.
+TEST(OmbrelDetectionBlobs, CouplesSharingABlobOfTheIdentifiedProbeAreNoFreeTargets)
+{
+    probescene::Scene scene{probescene::Settings()};
+    // Camera 1's centre is at (300, 0, 0) of camera 0: a point of the plane.
+    const Vector& target = scene.points[0];
+    const Vector spot = stereohead::point(1.1 * target[0] + 80.0, 1.1 * target[1], 1.1 * target[2]);
+    scene.points.push_back(spot);
+    scene.truth.push_back(-1);
+    scene.owner.push_back(-1);
+    scene.frame.reset(new stereohead::StereoFrame(scene.points));
+    scene.render(0.5, 5);
+    odtest::Head head;
+    head.engine.setSearchList({scene.body}, {});
+    odtest::Samples samples(*scene.frame);
+    grabMaster::GrabParams gp;
+    ASSERT_FALSE(samples.detect(head.engine, gp));
+    ASSERT_EQ(head.engine.getRbDetectedTargets().size(), 8u);
+    const auto& free = head.engine.getDetectedTargets();
+    std::string listed;
+    for (const auto& f : free)
+        listed += " (" + std::to_string(f.first[0]) + ", " + std::to_string(f.first[1]) + ", " +
+                  std::to_string(f.first[2]) + ")";
+    ASSERT_EQ(free.size(), 1u) << listed;
+    // The detection's points are in the head's central frame.
+    const Vector at = probescene::moved(probescene::centralRef(), spot);
+    EXPECT_LT(odqDistance(free[0].first, Point{{at[0], at[1], at[2]}}), 0.5) << listed;
+}

@@ -136,6 +136,9 @@ void EyeMock::onDataFileChanged()
 {
     if (!g_simulationDlg) return;
     const std::string name = g_simulationDlg->getDataFileName();
+    // No file dropped yet: the hardware is created before the operator can
+    // drop one. Nothing changes, and no wrong extension is reported.
+    if (name.empty()) return;
     const std::string extension = admin::getFileNameExtension(name);
     if (extension == ".bvi") {
         _bSingleFile = true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace com::idl {
@@ -85,7 +86,10 @@ public:
                 const char d = _s[_p++];
                 if (d == '"') break;
                 if (d == '\\' && _p < _s.size()) {
-                    t.text += _s[_p++];
+                    // C's escapes of a line break and a carriage return; any
+                    // other character stands for itself.
+                    const char e = _s[_p++];
+                    t.text += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
                     continue;
                 }
                 t.text += d;
@@ -158,8 +162,11 @@ struct PendingMember {
 
 class Parser {
 public:
-    Parser(const std::string& text, const std::string& file, const ImportLoader& loader)
-        : _lex(text, file), _file(file), _loader(loader)
+    // `reading`: the files being read, this one last (an import of one of
+    // them would never end).
+    Parser(const std::string& text, const std::string& file, const ImportLoader& loader,
+           std::vector<std::string>& reading)
+        : _lex(text, file), _file(file), _loader(loader), _reading(reading)
     {
         advance();
     }
@@ -264,7 +271,11 @@ private:
         if (!_loader) return;
         std::string text, name;
         if (!_loader(path, text, name)) fail("cannot find the imported file \"" + path + "\"", line);
-        ParsedFile sub = parse(text, name, _loader);
+        for (const std::string& open : _reading)
+            if (open == name) fail("the import of \"" + path + "\" comes back to " + name, line);
+        _reading.push_back(name);
+        ParsedFile sub = Parser(text, name, _loader, _reading).run();
+        _reading.pop_back();
         for (auto& i : sub.library.interfaces) addInterface(std::move(i), line, false);
         for (auto& e : sub.library.enums) addEnum(std::move(e), line, false);
     }
@@ -569,6 +580,10 @@ private:
 
     void addInterface(tlb::Interface itf, int line, bool own)
     {
+        // The standard interfaces are the roots of every base chain: one of the
+        // file's own under such a name would make a chain come back to itself.
+        if (own && standardInterface(itf.name))
+            fail("interface " + itf.name + " redefines a standard interface", line);
         for (const auto& existing : _out.library.interfaces) {
             if (existing.name == itf.name) {
                 if (own) fail("interface " + itf.name + " defined twice", line);
@@ -605,8 +620,10 @@ private:
     int depthOf(const std::string& name, int line) const
     {
         int depth = 0;
+        std::set<std::string> seen;
         std::string at = name;
         while (at != "IUnknown") {
+            if (!seen.insert(at).second) fail("interface " + name + " derives from itself", line);
             const tlb::Interface* i = find(at);
             if (!i) fail("unknown interface " + at, line);
             at = i->base;
@@ -670,6 +687,7 @@ private:
     Token _t;
     const std::string& _file;
     const ImportLoader& _loader;
+    std::vector<std::string>& _reading;
     ParsedFile _out;
     std::map<GUID, std::string> _uuids;
     std::map<std::string, std::vector<PendingMember>> _pending;
@@ -687,7 +705,8 @@ std::string uuidAttr(const GUID& id)
 
 ParsedFile parse(const std::string& text, const std::string& fileName, const ImportLoader& loadImport)
 {
-    Parser parser(text, fileName, loadImport);
+    std::vector<std::string> reading{fileName};
+    Parser parser(text, fileName, loadImport, reading);
     return parser.run();
 }
 
@@ -695,8 +714,14 @@ std::string quote(const std::string& s)
 {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
     }
     return out + "\"";
 }

@@ -53,8 +53,9 @@ ParsedFile parse(const std::string& text, const std::string& fileName,
 // dispatch id written out).
 std::string print(const tlb::Library& library);
 
-// `text` in double quotes, with '"' and '\\' escaped by a backslash (the
-// form of strings in IDL-lite and in C++).
+// `text` in double quotes, with '"' and '\\' escaped by a backslash and line
+// breaks and carriage returns written "\\n" and "\\r" (the form of strings in
+// IDL-lite and in C++).
 std::string quote(const std::string& text);
 
 // The standard interfaces a library may name without defining them

@@ -569,6 +569,9 @@ int closesocket(SOCKET s)
     if (!l.started()) return fail(WSANOTINITIALISED);
     entry = l.remove(s);
     if (!entry) return fail(WSAENOTSOCK);
+    // A call running on it may hold the entry, and with it the descriptor, a
+    // moment longer: a listening socket stops taking connections now.
+    if (entry->listening) ::shutdown(entry->fd, SHUT_RDWR);
     return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <boost/program_options.hpp>
 #include <sstream>
 
+#include "support/admin/OptionErrorText.h"
+
 namespace po = boost::program_options;
 
 namespace brevd {
@@ -61,9 +63,9 @@ bool parseServerOptions(const std::vector<std::string>& words, ServerOptions& op
         if (options.given[2]) options.port = unsignedValue("--Port", port, 65535);
         if (options.given[3]) options.sensor = unsignedValue("--Sensor", sensor, 0xFFFFFFFFul);
         return true;
-    } catch (const po::error& e) {
+    } catch (po::error& e) {
         std::ostringstream text;
-        text << e.what() << "\n" << description;
+        text << admin::optionErrorText(e) << "\n" << description;
         error = text.str();
         return false;
     }

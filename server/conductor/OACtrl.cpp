@@ -297,6 +297,8 @@ void OACtrl::onIdentify(const std::string& name, std::string version)
 
 void OACtrl::onShutdownServer()
 {
+    // First no new client: one that connects now would only see the server go.
+    if (_pServer) _pServer->stopListening();
     LOG4CPLUS_WARN(conductorLogger(), "OACtrl::onShutdownServer()");
     setMeasureAction(OAData::ProbeMeasure);
     if (_pGearHub) _pGearHub->clearHdw();

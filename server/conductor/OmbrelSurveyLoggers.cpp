@@ -27,6 +27,7 @@ namespace {
 const char* const kStampedLayout = "%D{%d/%m/%Y %H:%M:%S.%q};%m%n";
 const char* const kStampedSpaceLayout = "%D{%d/%m/%Y %H:%M:%S.%q} %m%n";
 const char* const kMessageLayout = "%m%n";
+const char* const kProgramLogger = "Brevon";
 
 struct Companions {
     const char* module;
@@ -142,8 +143,14 @@ bool OmbrelSurvey::addLogModule(const std::string& name, OAData::LogLevels level
 
 bool OmbrelSurvey::setModLevel(const std::string& name, OAData::LogLevels level)
 {
-    const auto module = _logModules.find(name);
-    if (module == _logModules.end()) return false;
+    auto module = _logModules.find(name);
+    if (module == _logModules.end()) {
+        // The server program's own logger is known without a module entry of
+        // the log settings (their first level is its level).
+        if (name != kProgramLogger) return false;
+        module = _logModules.emplace(name, level).first;
+        log4cplus::Logger::getInstance(name);
+    }
     std::string loggerName = name;
     if (!log4cplus::Logger::exists(loggerName)) {
         const char* alternative = alternativeName(name);

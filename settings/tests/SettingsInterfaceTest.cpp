@@ -338,6 +338,35 @@ TEST_F(SettingsInterfaceFiles, OldLayoutBinaryLoadsThroughTheSecondAttempt)
     EXPECT_EQ(si.GetDetector2DSettings()._pairingThreshold, 0.33);
 }
 
+// Class versions 0 and 1 are refused with the model's error, by the one-file
+// load as by the part loads, which try the old layout first.
+TEST_F(SettingsInterfaceFiles, ClassVersionsBelowTwoAreRefusedWithTheModelsError)
+{
+    const SettingsInterface writer = changedInterface();
+    SettingsInterface(writer).save(path("one.xml"), SettingsInterface::XML_FORMAT);
+    SettingsInterface(writer).saveCommonCfg(path("common.xml"), SettingsInterface::XML_FORMAT);
+    for (const char* version : {"0", "1"}) {
+        SCOPED_TRACE(version);
+        for (const char* name : {"one.xml", "common.xml"}) {
+            std::string xml = readFile(path(name));
+            const std::string current = "tracking_level=\"1\" version=\"14\"";
+            const std::size_t at = xml.find(current);
+            ASSERT_NE(at, std::string::npos) << xml.substr(0, 300);
+            xml.replace(at, current.size(), std::string("tracking_level=\"1\" version=\"") + version + "\"");
+            writeFile(path(std::string("old-") + name), xml);
+        }
+        SettingsInterface si;
+        const SettingsInterface before = si;
+        EXPECT_EQ(errorMessage([&] { si.load(path("old-one.xml"), SettingsInterface::XML_FORMAT); }),
+                  "Bad version number");
+        EXPECT_FALSE(si != before);
+        // The old layout does not read either: the archive's error.
+        EXPECT_THROW(si.loadCommonCfg(path("old-common.xml"), SettingsInterface::XML_FORMAT),
+                     boost::archive::archive_exception);
+        EXPECT_FALSE(si != before);
+    }
+}
+
 TEST_F(SettingsInterfaceFiles, DamagedFileIsRefusedAndChangesNothing)
 {
     SettingsInterface writer = changedInterface();

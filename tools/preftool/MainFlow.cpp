@@ -14,6 +14,7 @@
 #include "settings/SafeFile.h"
 #include "settings/Settings.h"
 #include "support/admin/FileTools.h"
+#include "support/admin/OptionErrorText.h"
 #include "tools/preftool/PrefToolLogger.h"
 #include "tools/preftool/Processors.h"
 
@@ -115,6 +116,19 @@ int WinMain(const std::vector<std::string>& words)
     return result;
 }
 
+namespace {
+
+// A run ended by an exception: its text, then the usage of every group.
+int refused(log4cplus::Logger& log, const OptionGroups& groups, const std::string& text)
+{
+    LOG4CPLUS_INFO(log, "exception " << text);
+    printError("Exception caught: " + text + "\n");
+    printUsage(groups.allowed);
+    return -1;
+}
+
+}  // namespace
+
 int runConfig(const std::vector<std::string>& words)
 {
     log4cplus::Logger& log = localLogger();
@@ -152,11 +166,10 @@ int runConfig(const std::vector<std::string>& words)
         if (d.processor(vm)) return 0;
         if (d.usage) printUsage(*d.usage);
         return -1;
+    } catch (po::error& e) {
+        return refused(log, groups, admin::optionErrorText(e));
     } catch (const std::exception& e) {
-        LOG4CPLUS_INFO(log, "exception " << e.what());
-        printError(std::string("Exception caught: ") + e.what() + "\n");
-        printUsage(groups.allowed);
-        return -1;
+        return refused(log, groups, e.what());
     }
 }
 

@@ -241,6 +241,29 @@ TEST(OwadServer, StopAndStartAcceptsClientsAgain)
     for (auto& c : clients) EXPECT_EQ(c.receive(9), "<6,all>\r\n");
 }
 
+// Stopping to listen refuses new connections at once and keeps the ones
+// there, which still send and receive; a start after the stop listens again.
+TEST(OwadServer, StoppedListeningRefusesNewConnectionsAndKeepsTheOthers)
+{
+    LoopbackServer s({2});
+    unsigned int id = 0;
+    RawSocket kept = s.connect(&id);
+    s.server->markIdentified(id, "c", "1");
+    s.server->stopListening();
+    EXPECT_EQ(s.server->getLocalPort(), 0);
+    EXPECT_FALSE(RawSocket::connectTo(s.port).valid());
+    ASSERT_TRUE(kept.sendAll("<2,x>\r\n"));
+    EXPECT_TRUE(s.awaitPackets(1));
+    s.server->sendPacket(makePacket(6, {"still"}), -1);
+    EXPECT_EQ(kept.receive(11), "<6,still>\r\n");
+    s.server->stopListening();  // twice: nothing more
+    s.server->stop();
+    EXPECT_TRUE(kept.waitClosed());
+    s.server->start(0);
+    s.port = s.server->getLocalPort();
+    EXPECT_TRUE(s.connect().valid());
+}
+
 TEST(OwadServer, ListeningFailures)
 {
     LoopbackServer s({2});

@@ -210,6 +210,20 @@ TEST(EyeMock, DataFileKinds)
     EXPECT_FALSE(m.device.getSecondDataFile());
 }
 
+// The hardware is created before the operator drops a data file: no coder
+// yet and no error; the first drop builds it.
+TEST(EyeMock, NoDataFileYetIsNoError)
+{
+    Mock m;
+    testsupport::LogCapture log("EyeMock");
+    m.device.createHandledHdw();
+    EXPECT_EQ(log.messages(40000), std::vector<std::string>{});
+    EXPECT_FALSE(m.device.getSensorDataCoder());
+    m.dropData(m.files.bvi);
+    EXPECT_TRUE(boost::dynamic_pointer_cast<SensorDataSimuCoder>(m.device.getSensorDataCoder()));
+    EXPECT_EQ(fileOf(m.device.getDataHandler()), m.files.bvi);
+}
+
 TEST(EyeMock, BothFileFormsReadTheHead)
 {
     for (bool single : {true, false}) {

@@ -172,6 +172,21 @@ TEST(IdlLite, FileFormParsesBackToTheSameLibrary)
     }
 }
 
+// Strings with line breaks, carriage returns, quotes and backslashes: read
+// with C's escapes, printed back to a text that reads the same.
+TEST(IdlLite, StringsWithLineBreaksAndEscapesPrintBack)
+{
+    const std::string text = "[uuid(11111111-2222-3333-4444-555555555555), helpstring(\"two\\nlines\\r, a "
+                             "\\\"quote\\\", a \\\\ and a\\\nbreak\")]\nlibrary L {\n};\n";
+    const tlb::Library a = idl::parse(text, "escapes.idl").library;
+    EXPECT_EQ(a.help, "two\nlines\r, a \"quote\", a \\ and a\nbreak");
+    const std::string printed = idl::print(a);
+    const tlb::Library b = idl::parse(printed, "escapes.tlb").library;
+    EXPECT_EQ(b.help, a.help);
+    EXPECT_EQ(idl::print(b), printed);
+    EXPECT_EQ(idl::quote("a\nb\r\"\\"), "\"a\\nb\\r\\\"\\\\\"");
+}
+
 TEST(IdlLite, BadInputIsReportedWithTheFileAndLine)
 {
     struct Case {
@@ -197,6 +212,21 @@ TEST(IdlLite, BadInputIsReportedWithTheFileAndLine)
         {"\n\n/* never closed", 3, "unterminated comment"},
         {"[uuid(11111111-2222-3333-4444-000000000001)]\ninterface I : IUnknown {\n HRESULT F([retval] long* x);\n};", 3,
          "retval needs out"},
+        // A standard interface of the file's own: its base chain would come
+        // back to it.
+        {"[uuid(11111111-2222-3333-4444-555555555555)]\nlibrary L {\n"
+         "  [uuid(11111111-2222-3333-4444-000000000001)]\n  dispinterface IUnknown { };\n};",
+         4, "interface IUnknown redefines a standard interface"},
+        {"[uuid(11111111-2222-3333-4444-555555555555)]\nlibrary L {\n"
+         "  [uuid(11111111-2222-3333-4444-000000000001)]\n  interface IUnknown : IDispatch { };\n};",
+         4, "interface IUnknown redefines a standard interface"},
+        {"[uuid(11111111-2222-3333-4444-000000000001)]\ninterface IDispatch : IUnknown {};", 2,
+         "interface IDispatch redefines a standard interface"},
+        {"[uuid(11111111-2222-3333-4444-000000000001)]\ninterface IConnectionPoint : IDispatch {};", 2,
+         "interface IConnectionPoint redefines a standard interface"},
+        {"[uuid(11111111-2222-3333-4444-000000000001)]\ninterface A : B {};\n"
+         "[uuid(11111111-2222-3333-4444-000000000002)]\ninterface B : A {};",
+         2, "interface A derives from itself"},
     };
     for (const Case& c : cases) {
         try {
@@ -224,6 +254,9 @@ TEST(IdlLite, GeneratorFailsTheBuildWithTheFileAndLineOfBadInput)
         std::ofstream((dir.path / "bad.idl").string()) << "import \"ok.idl\";\n\n"
                                                          "[uuid(99999999-2222-3333-4444-000000000001)]\n"
                                                          "interface IOther : IUnknown {};\n";
+        // Two files that import each other.
+        std::ofstream((dir.path / "loop.idl").string()) << "import \"loop2.idl\";\n";
+        std::ofstream((dir.path / "loop2.idl").string()) << "\nimport \"loop.idl\";\n";
     }
     const std::string out = (dir.path / "out").string();
     auto run = [&](const std::string& file) {
@@ -236,6 +269,10 @@ TEST(IdlLite, GeneratorFailsTheBuildWithTheFileAndLineOfBadInput)
     EXPECT_EQ(1, bad.first);
     EXPECT_EQ("bad.idl:4: uuid {99999999-2222-3333-4444-000000000001} of IOther is already used by IBase\n",
               bad.second);
+
+    const auto loop = run("loop.idl");
+    EXPECT_EQ(1, loop.first);
+    EXPECT_EQ("loop2.idl:2: the import of \"loop.idl\" comes back to loop.idl\n", loop.second);
 
     const auto good = run("ok.idl");
     EXPECT_EQ(0, good.first) << good.second;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +159,44 @@ TEST_F(Winsock, AcceptIsPostedOncePerAccept)
     EXPECT_EQ(win::accept(listening, nullptr, nullptr), win::INVALID_SOCKET);
     EXPECT_EQ(win::WSAGetLastError(), win::WSAEWOULDBLOCK);
     for (win::SOCKET s : {a, b, c, listening}) win::closesocket(s);
+}
+
+// A listening socket closed while a call on another thread still runs on it
+// (a blocking accept holds it) takes no connection from the close on, and the
+// call ends.
+TEST_F(Winsock, AClosedListenerRefusesConnectionsWhileACallStillRunsOnIt)
+{
+    const win::SOCKET listening = win::socket(AF_INET, SOCK_STREAM, 0);
+    win::SOCKADDR_IN a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = inet_addr("127.0.0.1");
+    ASSERT_EQ(win::bind(listening, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a), 0);
+    ASSERT_EQ(win::listen(listening, 4), 0);
+    int n = sizeof a;
+    win::getsockname(listening, reinterpret_cast<win::SOCKADDR*>(&a), &n);
+    port = ntohs(a.sin_port);
+
+    std::atomic<pid_t> thread{0};
+    win::SOCKET accepted = 0;
+    std::thread t([&] {
+        thread = static_cast<pid_t>(::syscall(SYS_gettid));
+        accepted = win::accept(listening, nullptr, nullptr);
+    });
+    // Until the thread waits inside accept (its current system call).
+    const auto waiting = [&] {
+        if (!thread) return false;
+        std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+        long call = -1;
+        return in >> call && call == SYS_accept4;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!waiting() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_TRUE(waiting());
+
+    EXPECT_EQ(win::closesocket(listening), 0);
+    EXPECT_FALSE(RawSocket::connectTo(port).valid());
+    t.join();
+    EXPECT_EQ(accepted, win::INVALID_SOCKET);
 }
 
 TEST_F(Winsock, ConnectReportsItsOutcomeOnce)

@@ -192,6 +192,10 @@ TEST(BrevdProcess, RefusedCommandLineExitsTwoWithTheOptions)
     const Case cases[] = {
         {{"extra-word"}, 2, "unexpected word 'extra-word'"},
         {{"--bogus"}, 2, "unrecognised option '--bogus'"},
+        // Words that hold the option library's placeholders, as typed.
+        {{"--x%original_token%"}, 2, "unrecognised option '--x%original_token%'"},
+        {{"--%canonical_option%", "1"}, 2, "unrecognised option '--%canonical_option%'"},
+        {{"-s", "%value%"}, 2, "the argument for option 'Sensor' is invalid"},
         {{"--help"}, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -251,6 +255,53 @@ TEST(BrevdProcess, ClientIdentifiesMeasuresAndShutsTheServerDown)
     EXPECT_TRUE(runtime.lockFree());
 }
 
+// Once the server takes up a shutdown request (its console line), it accepts
+// no new connection: a client reconnecting at once is refused instead of
+// reaching a server that is going away.
+TEST(BrevdProcess, AfterAShutdownRequestNoConnectionIsAccepted)
+{
+    const std::string kShutdownLine = "WARN - OACtrl::onShutdownServer()";
+    RuntimeDir runtime;
+    ServerTree tree;
+    tree.storePort(8001, true);
+    tree.installTips();
+    const unsigned short port = freePort();
+    // The simulated devices running: their release takes the server a while.
+    ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,
+                         {std::string("TRACKER_CAMSIM_SCENARIO=") + TRACKER_SIM_SCENARIO,
+                          std::string("TRACKER_OPERATOR_SCRIPT=") + TRACKER_SIM_DIR +
+                              "/operator.txt"},
+                         true);
+    ASSERT_TRUE(server.started());
+    RawSocket client = connectWhenListening(port, server, Limit(30000));
+    ASSERT_TRUE(client.valid()) << server.errors(Limit(100));
+    PacketReader reader(client);
+    ASSERT_TRUE(client.sendAll(frame(8, {"OSP", "1.1.0"})));
+    Packet answer;
+    ASSERT_TRUE(reader.next({17}, answer));
+    // Measuring: the probe's points coming.
+    ASSERT_TRUE(client.sendAll(frame(62, {simdefault::kTipName})));
+    ASSERT_TRUE(reader.next({56}, answer));
+    ASSERT_TRUE(reader.next({36279}, answer, Limit(30000))) << server.errors(Limit(100));
+
+    ASSERT_TRUE(client.sendAll(frame(1)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.errors(Limit(10)).find(kShutdownLine) == std::string::npos) {
+        ASSERT_TRUE(server.running()) << server.errors(Limit(0));
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << server.errors(Limit(0));
+    }
+    int attempts = 0, accepted = 0;
+    while (server.running() && std::chrono::steady_clock::now() < deadline) {
+        ++attempts;
+        if (RawSocket::connectTo(port).valid()) ++accepted;
+        server.errors(Limit(1));
+    }
+    EXPECT_EQ(accepted, 0) << "of " << attempts << " connections";
+    EXPECT_GT(attempts, 0);
+    EXPECT_EQ(server.waitExit(), 1);
+    EXPECT_TRUE(client.waitClosed());
+}
+
 // The server on the simulation default: the scenario's cameras, the
 // sensor's and probe's files dropped by the scripted operator, the probe's
 // calibrated tip in the tip database. Once the client identifies and
@@ -305,6 +356,53 @@ void measurePointsOnTheScriptedTipPath(const ServerTree& tree)
     // itself had nothing to say.
     const std::string errors = server.errors(Limit(5000));
     EXPECT_EQ(errors.find("log4cplus:"), std::string::npos) << errors;
+}
+
+// A default start on the simulation default, measured and ended: the
+// console shows no error but the probe device's line for each data handler
+// it creates.
+TEST(BrevdProcess, ADefaultStartLogsNoErrorButTheProbeHandlersLine)
+{
+    const std::string kHandlerLine = "ERROR - PSimuDevices::createDataHandler should have been created ";
+    RuntimeDir runtime;
+    ServerTree tree;
+    tree.storePort(8001, true);
+    tree.installTips();
+    const unsigned short port = freePort();
+    ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,
+                         {std::string("TRACKER_CAMSIM_SCENARIO=") + TRACKER_SIM_SCENARIO,
+                          std::string("TRACKER_OPERATOR_SCRIPT=") + TRACKER_SIM_DIR +
+                              "/operator.txt"},
+                         true);
+    ASSERT_TRUE(server.started());
+    RawSocket client = connectWhenListening(port, server, Limit(30000));
+    ASSERT_TRUE(client.valid()) << server.errors(Limit(100));
+    PacketReader reader(client);
+    ASSERT_TRUE(client.sendAll(frame(8, {"OSP", "1.1.0"})));
+    Packet answer;
+    ASSERT_TRUE(reader.next({17}, answer));
+    ASSERT_TRUE(client.sendAll(frame(62, {simdefault::kTipName})));
+    ASSERT_TRUE(reader.next({56}, answer));
+    for (int n = 0; n < 3; ++n) {
+        Packet point;
+        ASSERT_TRUE(reader.next({36279}, point, Limit(30000))) << server.errors(Limit(100));
+        server.errors(Limit(0));  // the console read as it goes
+    }
+    ASSERT_TRUE(client.sendAll(frame(1)));
+    EXPECT_EQ(server.waitExit(), 1);
+
+    const std::string output = server.errors(Limit(5000));
+    std::istringstream lines(output);
+    std::string others;
+    int handlerLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(kHandlerLine, 0) == 0)
+            ++handlerLines;
+        else if (line.rfind("ERROR - ", 0) == 0 || line.rfind("FATAL - ", 0) == 0)
+            others += line + "\n";
+    }
+    EXPECT_EQ(others, "");
+    EXPECT_GE(handlerLines, 1) << output;
 }
 
 // A parent that does not read the server's output: once the pipe is full

@@ -24,6 +24,7 @@
 #include "settings/CameraProcessingSettings.h"
 #include "settings/Detector2DSettings.h"
 #include "settings/Detector3DSettings.h"
+#include "settings/LogSettings.h"
 #include "settings/LogWorkSettings.h"
 #include "settings/SettingsInterface.h"
 #include "settings/SurveySettings.h"
@@ -277,6 +278,27 @@ TEST(OACtrlSettings, WorkLogValuesGiveTheirTwoFlagsAndDiagnosticModeOverrides)
         EXPECT_TRUE(survey.isLogEnabled(c.item, c.sub, true, false));
         EXPECT_FALSE(survey.isLogEnabled(c.item, c.sub, true, true));
     }
+}
+
+// The log group: its first level is the server program's own logger's
+// ("Brevon", known to the session logs without a module entry), then each
+// registered module takes its own; a module never registered is reported.
+TEST(OACtrlSettings, LogLevelsReachTheProgramLoggerAndEachModule)
+{
+    Fixture t;
+    log4cplus::Logger program = log4cplus::Logger::getInstance("Brevon");
+    const log4cplus::LogLevel programBefore = program.getLogLevel();
+    testsupport::LogCapture log("Conductor");
+    ASSERT_TRUE(OmbrelSurvey::getInstance().addLogModule("Conductor", OAData::LOG_WARNING));
+    LogSettings logs;
+    logs.fromString("Conductor;2;Unregistered;4;");
+    t.put(OAData::SETTINGS_LOG, logs);
+    t.ctrl->considerSettings(OAData::SETTINGS_LOG);
+    EXPECT_EQ(program.getLogLevel(), log4cplus::ERROR_LOG_LEVEL);
+    EXPECT_EQ(log4cplus::Logger::getInstance("Conductor").getLogLevel(), log4cplus::ERROR_LOG_LEVEL);
+    EXPECT_EQ(log.messages(log4cplus::ERROR_LOG_LEVEL),
+              std::vector<std::string>{"Cannot setModLevel to Log module Unregistered"});
+    program.setLogLevel(programBefore);
 }
 
 TEST(OACtrlSettings, BaseDataAreSavedInTheSessionAndTheMonitorGetsTheDate)

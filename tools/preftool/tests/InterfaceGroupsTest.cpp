@@ -166,8 +166,19 @@ TEST(PrefToolInterface, ModelErrorsEndTheRun)
 {
     testsupport::TempDir dir("preftool");
     testsupport::writeFile(dir / "Common.cfg", "not an archive");
+    // A file of the tool's own, its class version changed from 14 to 1.
+    SettingsInterface().save(dir / "old.xml", SettingsInterface::XML_FORMAT);
+    {
+        std::string xml = testsupport::readFile(dir / "old.xml");
+        const std::string current = "version=\"14\"";
+        const std::size_t at = xml.find(current);
+        ASSERT_NE(at, std::string::npos);
+        testsupport::writeFile(dir / "old.xml", xml.replace(at, current.size(), "version=\"1\""));
+    }
     for (const Args& args :
          {Args{"-s", "SIAllSettings", "-i", dir / "missing.xml", "-T", "xml", "-o", dir / "o.xml",
+               "-t", "xml"},
+          Args{"-s", "SIAllSettings", "-i", dir / "old.xml", "-T", "xml", "-o", dir / "o.xml",
                "-t", "xml"},
           Args{"-s", "CommonSettings", "-i", dir / "Common.cfg", "-T", "bin", "-o", dir / "o.xml",
                "-t", "xml"},
@@ -177,6 +188,8 @@ TEST(PrefToolInterface, ModelErrorsEndTheRun)
         EXPECT_EQ(r.code, 255);
         EXPECT_THAT(r.out, StartsWith("Exception caught: "));
         EXPECT_THAT(r.out, HasSubstr("\nUsage: \nAllowed options:\n"));
+        EXPECT_EQ(r.err, "Korvo Configuration failed with error -1\n" +
+                             preftooltest::joinForNotice(args) + "\n");
         EXPECT_FALSE(boost::filesystem::exists(dir / "o.xml"));
     }
 }

@@ -91,6 +91,25 @@ TEST(PrefToolMain, RefusedCommandLines)
         {{"-s", "2DOptions", "-o", "f", "-t", "bin", "--Flip", "--Flip"},
          "Exception caught: option '--Flip' cannot be specified more than once\n",
          true},
+        // Typed words that hold the option library's placeholders, as typed.
+        {{"--Sensor", "%value%"},
+         "Exception caught: the argument ('%value%') for option '--Sensor' is invalid\n",
+         true},
+        {{"-c%value%"},
+         "Exception caught: the argument ('%value%') for option '--Serial' is invalid\n",
+         true},
+        {{"--Sensor=a%value%b%prefix%%%"},
+         "Exception caught: the argument ('a%value%b%prefix%%%') for option '--Sensor' is invalid\n",
+         true},
+        {{"--x%original_token%"},
+         "Exception caught: unrecognised option '--x%original_token%'\n",
+         true},
+        {{"--%canonical_option%"},
+         "Exception caught: unrecognised option '--%canonical_option%'\n",
+         true},
+        {{"-s", "3DOptions", "-s", "%option%"},
+         "Exception caught: option '--Setting' cannot be specified more than once\n",
+         true},
     };
     testsupport::TempDir dir("preftool");
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <list>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/camsim/scenario/Scenario.h"
@@ -128,13 +129,32 @@ TEST(ReflectorEndToEnd, ReflectorsAreShownMeasuredOnADoubleClickAndClosingReturn
     EXPECT_EQ(static_cast<std::size_t>(wnd->targetCount()), spheres.size());
 
     // A double click on a sphere: the server starts measuring it (the
-    // highlight at its point), then its point or an error ends it.
+    // highlight at its point), then its point or an error ends it. The probe
+    // moves: the sphere is one well inside the view and clear of the others,
+    // and the click's events come in one go, as the window system gives them,
+    // so that no new list redraws the scene between its pixel and the click.
     testsupport::InputDriver input;
+    input.settle = [] { return 0; };
+    const auto clickable = [&]() -> std::optional<win::POINT> {
+        win::RECT client{};
+        win::GetClientRect(wnd->view()->getHWnd(), &client);
+        constexpr long kMargin = 12;
+        std::vector<win::POINT> pixels;
+        for (const auto& s : reflectorSpheres(*wnd->view())) pixels.push_back(pixelOfReflector(*wnd->view(), s.second));
+        for (const win::POINT& p : pixels) {
+            bool clear = p.x >= kMargin && p.y >= kMargin && p.x < client.right - kMargin &&
+                         p.y < client.bottom - kMargin;
+            for (const win::POINT& q : pixels)
+                if (&q != &p && std::abs(q.x - p.x) < kMargin && std::abs(q.y - p.y) < kMargin) clear = false;
+            if (clear) return p;
+        }
+        return std::nullopt;
+    };
     bool started = false;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        const auto now = reflectorSpheres(*wnd->view());
-        if (now.empty()) continue;
-        input.doubleClick(wnd->view()->getHWnd(), pixelOfReflector(*wnd->view(), now.begin()->second));
+        std::optional<win::POINT> at;
+        ASSERT_TRUE(until([&] { return (at = clickable()).has_value(); }));
+        input.doubleClick(wnd->view()->getHWnd(), *at);
         started = win::pumpMessagesUntil([&] { return wnd->view()->entities().getEntity(65535) != nullptr; },
                                          std::chrono::seconds(10));
     }
