@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -38,6 +40,19 @@ inline QImage grabWindow(win::HWND hwnd)
     QWidget* widget = mfc::detail::widgetOf(hwnd);
     if (!widget) return QImage();
     return widget->grab(QRect(QPoint(0, 0), widget->size())).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// On a real display: whether the screen shows the window's own pixels where
+// the window stands, so that nothing covers it.
+inline bool shownOnScreen(win::HWND hwnd)
+{
+    win::RECT r;
+    if (!win::GetWindowRect(hwnd, &r)) return false;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    const QImage shown =
+        screen->grabWindow(0, r.left, r.top, r.right - r.left, r.bottom - r.top).toImage().convertToFormat(QImage::Format_RGB32);
+    return !shown.isNull() && shown == grabWindow(hwnd);
 }
 
 // The pixel as a COLORREF-like triple, for comparisons with RGB().

@@ -133,6 +133,33 @@ CDynLinkLibrary::~CDynLinkLibrary()
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
 
+namespace {
+
+// A dialog's window rectangle on the screen, as the dialog manager places
+// it: the template's position is in the owner's client coordinates (unless
+// DS_ABSALIGN), DS_CENTER centres it in the work area, and the window is then
+// moved onto the work area as far as it fits.
+void placeDialog(RECT& r, DWORD style, HWND owner)
+{
+    RECT work;
+    ::win::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    POINT at{r.left, r.top};
+    if (style & DS_CENTER) {
+        at = POINT{work.left + (work.right - work.left - width) / 2, work.top + (work.bottom - work.top - height) / 2};
+    } else if (owner && !(style & DS_ABSALIGN)) {
+        POINT origin{0, 0};
+        ::win::ClientToScreen(owner, &origin);
+        at.x += origin.x;
+        at.y += origin.y;
+    }
+    at.x = std::max(std::min(at.x, work.right - width), work.left);
+    at.y = std::max(std::min(at.y, work.bottom - height), work.top);
+    r = RECT{at.x, at.y, at.x + width, at.y + height};
+}
+
+}  // namespace
+
 BOOL CDialog::createFromTemplate(HWND owner)
 {
     DialogTemplate t;
@@ -149,6 +176,7 @@ BOOL CDialog::createFromTemplate(HWND owner)
     RECT r = t.rect;
     MapDialogRect(nullptr, &r);
     AdjustWindowRectEx(&r, t.style, FALSE, t.exStyle);
+    if (!(t.style & WS_CHILD)) placeDialog(r, t.style, owner);
     const DWORD visible = t.style & WS_VISIBLE;
     if (!CWnd::CreateEx(t.exStyle, dialogClass(), t.caption.c_str(), t.style & ~WS_VISIBLE, r.left, r.top,
                         r.right - r.left, r.bottom - r.top, owner, nullptr, nullptr))

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <atomic>
 #include <cstdlib>
@@ -139,6 +140,10 @@ HWND hwndOfWidget(const QWidget* widget)
 void placeWidget(GuiWindow& w)
 {
     if (!w.widget) return;
+    if (!w.child && (w.placedAt.empty() || w.placedAt.back() != w.rect.topLeft())) {
+        w.placedAt.push_back(w.rect.topLeft());
+        if (w.placedAt.size() > 16) w.placedAt.pop_front();
+    }
     w.widget->setGeometry(w.rect);
     w.widget->clientArea()->setGeometry(w.client);
 }
@@ -173,15 +178,23 @@ namespace {
 
 // Rectangles of the non-client parts, in window coordinates (lock held).
 struct NonClient {
-    QRect caption, vbar, hbar, sizeBox;
+    QRect caption, closeBox, vbar, hbar, sizeBox;
 };
 
 NonClient nonClientOf(const GuiWindow& w, DWORD style, DWORD exStyle)
 {
     NonClient nc;
     const int frame = frameOf(style, exStyle);
-    if (hasCaption(style))
+    if (hasCaption(style)) {
         nc.caption = QRect(frame, frame, w.rect.width() - 2 * frame, kCaption);
+        // The close box of a window with a system menu, at the caption's
+        // right end.
+        if (style & WS_SYSMENU) {
+            const int height = kCaption - 4, width = height + 2;
+            if (nc.caption.width() >= width + 4)
+                nc.closeBox = QRect(nc.caption.right() - 1 - width, nc.caption.top() + 2, width, height);
+        }
+    }
     if (style & WS_VSCROLL)
         nc.vbar = QRect(w.client.right() + 1, w.client.top(), kScrollSize, w.client.height());
     if (style & WS_HSCROLL)
@@ -292,8 +305,28 @@ void paintNonClient(HWND hwnd)
         QFont font = qtFont(nullptr);
         p.setFont(font);
         p.setPen(qtColor(GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT)));
-        p.drawText(nc.caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        const QRect textRect = nc.caption.adjusted(6, 0, nc.closeBox.isEmpty() ? -6 : -(nc.closeBox.width() + 8), 0);
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    fromAnsi(w->text.c_str(), static_cast<int>(w->text.size())));
+    }
+    if (!nc.closeBox.isEmpty()) {
+        const QRect& b = nc.closeBox;
+        p.fillRect(b, qtColor(GetSysColor(COLOR_BTNFACE)));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(qtColor(GetSysColor(COLOR_BTNHIGHLIGHT)));
+        p.drawLine(b.topLeft(), b.topRight());
+        p.drawLine(b.topLeft(), b.bottomLeft());
+        p.setPen(qtColor(GetSysColor(COLOR_BTNSHADOW)));
+        p.drawLine(b.bottomLeft(), b.bottomRight());
+        p.drawLine(b.topRight(), b.bottomRight());
+        // The cross: two strokes two pixels wide.
+        QPen cross(qtColor(GetSysColor(COLOR_BTNTEXT)));
+        cross.setWidth(2);
+        p.setPen(cross);
+        const QPoint c = b.center();
+        const int half = std::min(b.width(), b.height()) / 2 - 4;
+        p.drawLine(c + QPoint(-half, -half), c + QPoint(half, half));
+        p.drawLine(c + QPoint(-half, half), c + QPoint(half, -half));
     }
     paintBar(p, nc.vbar, true, w->bars[SB_VERT].info);
     paintBar(p, nc.hbar, false, w->bars[SB_HORZ].info);
@@ -329,6 +362,7 @@ LRESULT defaultHitTest(HWND hwnd, POINT screen)
         if (top) return HTTOP;
         if (bottom) return HTBOTTOM;
     }
+    if (!nc.closeBox.isEmpty() && nc.closeBox.contains(pt)) return HTCLOSE;
     if (nc.caption.contains(pt)) return HTCAPTION;
     if (!nc.sizeBox.isEmpty() && nc.sizeBox.contains(pt)) return HTBORDER;
     return HTBORDER;
@@ -587,6 +621,13 @@ bool GuiLayer::beforeCreate(HWND hwnd, CREATESTRUCT& cs)
     w->surface = QImage(w->rect.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     w->surface.fill(Qt::white);
     invalidateAll(*w, true);
+    if (!child) {
+        // The caption text is the window system's title too (a window
+        // manager's lists name the window by it); a top-most window stays
+        // above the others.
+        w->widget->setWindowTitle(fromAnsi(w->text.c_str(), static_cast<int>(w->text.size())));
+        if (cs.dwExStyle & WS_EX_TOPMOST) w->widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
     if (child) {
         w->widget->lower();
         // Hidden until shown (WS_VISIBLE, ShowWindow): Qt would otherwise
@@ -740,6 +781,8 @@ LRESULT onSetText(HWND hwnd, LPARAM lParam)
         if (!w) return 0;
         w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
         w->ncDirty = true;
+        if (!w->child && w->widget && QThread::currentThread() == w->widget->thread())
+            w->widget->setWindowTitle(fromAnsi(w->text.c_str(), static_cast<int>(w->text.size())));
     }
     if (hasCaption(guiStyleOf(hwnd)) && IsWindowVisible(hwnd)) paintNonClient(hwnd);
     return 1;
@@ -825,6 +868,10 @@ LRESULT toParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // drags the window.
 LRESULT onNcLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
+    {
+        GuiLock lock(guiMutex());
+        state().closePressed = wParam == static_cast<WPARAM>(HTCLOSE) ? hwnd : nullptr;
+    }
     if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
         scrollBarClick(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     const auto hit = static_cast<LRESULT>(wParam);
@@ -858,6 +905,20 @@ LRESULT onNcLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
         state().moveOrigin = QPoint(r.left, r.top);
         state().sizeEdge = 0;
     }
+    return 0;
+}
+
+// The left button released on the close box it went down on: the window
+// is asked to close, as by its system menu.
+LRESULT onNcLButtonUp(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    bool close;
+    {
+        GuiLock lock(guiMutex());
+        close = wParam == static_cast<WPARAM>(HTCLOSE) && state().closePressed == hwnd;
+        state().closePressed = nullptr;
+    }
+    if (close) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
     return 0;
 }
 
@@ -921,6 +982,7 @@ LRESULT GuiLayer::defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_SETICON:
         case WM_GETICON: return defproc::onIcon(hwnd, message, wParam, lParam);
         case WM_NCLBUTTONDOWN: return defproc::onNcLButtonDown(hwnd, wParam, lParam);
+        case WM_NCLBUTTONUP: return defproc::onNcLButtonUp(hwnd, wParam, lParam);
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX: return defproc::controlColors(wParam, COLOR_WINDOW);
         case WM_CTLCOLORSTATIC:
@@ -1088,7 +1150,7 @@ void mouseInput(HWND under, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
             std::lock_guard<std::recursive_mutex> lock(guiMutex());
             root = rootOf(target);
         }
-        if (GetActiveWindow() != root) activateWindow(root, WA_CLICKACTIVE);
+        if (GetActiveWindow() != root && !(exStyleOf(root) & WS_EX_NOACTIVATE)) activateWindow(root, WA_CLICKACTIVE);
     }
     if (client) {
         POINT pt{global.x(), global.y()};
@@ -1183,6 +1245,34 @@ void activateWindow(HWND hwnd, WORD how)
     }
 }
 
+void keepAboveOwner(HWND hwnd)
+{
+    std::lock_guard<std::recursive_mutex> lock(guiMutex());
+    GuiWindow* w = guiWindow(hwnd);
+    if (!w || w->child || !w->widget || QThread::currentThread() != w->widget->thread()) return;
+    QWidget* widget = w->widget.get();
+    QWindow* ownerWindow = nullptr;
+    if (w->parent) {
+        const HWND root = rootOf(w->parent);
+        GuiWindow* owner = guiWindow(root);
+        // An owner that never showed has nothing on screen to stay above.
+        if (owner && owner->widget && root != hwnd && isVisibleLocked(root)) {
+            owner->widget->winId();
+            ownerWindow = owner->widget->windowHandle();
+        }
+    }
+    // The window system keeps a dialog above the window it is for (a
+    // window of another kind only names it).
+    const Qt::WindowType kind = widget->windowType();
+    if (kind == Qt::Window || kind == Qt::Dialog) {
+        const Qt::WindowType wanted = ownerWindow ? Qt::Dialog : Qt::Window;
+        if (kind != wanted) widget->setWindowFlags((widget->windowFlags() & ~Qt::WindowType_Mask) | wanted);
+    }
+    widget->winId();
+    if (QWindow* own = widget->windowHandle())
+        if (own->transientParent() != ownerWindow) own->setTransientParent(ownerWindow);
+}
+
 void wakePaint()
 {
     layer().wake();
@@ -1243,6 +1333,11 @@ bool WindowWidget::event(QEvent* e)
         case QEvent::KeyRelease:
             keyInput(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress);
             return true;
+        case QEvent::Move:
+            // Moved by the window system (a window manager): the window's
+            // rectangle follows, so that clicks land where it is.
+            if (e->spontaneous() && isWindow()) windowSystemMoved(_hwnd, geometry().topLeft());
+            return QWidget::event(e);
         case QEvent::Close:
             static_cast<QCloseEvent*>(e)->ignore();
             PostMessage(_hwnd, WM_CLOSE, 0, 0);

@@ -93,6 +93,9 @@ constexpr DWORD WS_SIZEBOX = WS_THICKFRAME;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
+// Dialog template styles: the position in screen coordinates (else in the
+// owner's client coordinates); centred in the work area.
+constexpr DWORD DS_ABSALIGN = 0x01, DS_CENTER = 0x0800;
 constexpr DWORD WS_CHILDWINDOW = WS_CHILD;
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
@@ -105,6 +108,8 @@ constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+// A top-level window that a click does not activate.
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 // Messages.
 constexpr UINT WM_MOVE = 0x0003;
@@ -382,8 +387,9 @@ constexpr DWORD SS_NOPREFIX = 0x80, SS_NOTIFY = 0x100, SS_CENTERIMAGE = 0x200;
 constexpr DWORD SS_SUNKEN = 0x1000, SS_ETCHEDHORZ = 0x10;
 constexpr WORD STN_CLICKED = 0, STN_DBLCLK = 1;
 
-// Combo box: a field with its sorted or unsorted list (the list is not
-// dropped on screen; its items are kept and answered).
+// Combo box: a field with its sorted or unsorted list, which drops below the
+// field (above it when the work area has no room) on a click, Alt+Down or
+// F4.
 constexpr DWORD CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3;
 constexpr DWORD CBS_AUTOHSCROLL = 0x40, CBS_SORT = 0x100, CBS_HASSTRINGS = 0x200;
 constexpr LRESULT CB_OKAY = 0, CB_ERR = -1;
@@ -392,7 +398,9 @@ constexpr UINT CB_DELETESTRING = 0x0144, CB_GETCOUNT = 0x0146, CB_GETCURSEL = 0x
 constexpr UINT CB_GETLBTEXT = 0x0148, CB_GETLBTEXTLEN = 0x0149, CB_INSERTSTRING = 0x014A;
 constexpr UINT CB_RESETCONTENT = 0x014B, CB_SETCURSEL = 0x014E, CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151, CB_FINDSTRINGEXACT = 0x0158;
-constexpr WORD CBN_SELCHANGE = 1, CBN_EDITCHANGE = 5;
+constexpr UINT CB_SHOWDROPDOWN = 0x014F, CB_GETDROPPEDSTATE = 0x0157;
+constexpr WORD CBN_SELCHANGE = 1, CBN_EDITCHANGE = 5, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8;
+constexpr WORD CBN_SELENDOK = 9, CBN_SELENDCANCEL = 10;
 
 // List box.
 constexpr DWORD LBS_NOTIFY = 0x0001, LBS_SORT = 0x0002, LBS_NOREDRAW = 0x0004;

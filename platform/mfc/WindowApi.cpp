@@ -61,6 +61,10 @@ mfc::detail::InputState& focusState()
     return mfc::detail::input();
 }
 
+// Our own flag of applyPos (outside the SWP_* bits): the window system
+// moved the window.
+constexpr UINT kFromWindowSystem = 0x80000000;
+
 // Applies a new window rectangle (`r` in parent client coordinates) with the
 // messages of SetWindowPos.
 BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
@@ -119,7 +123,11 @@ BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT fl
         if (w->rect.size() != old.size() || (flags & SWP_FRAMECHANGED)) w->ncDirty = true;
         w->paintOffered = false;
         if (w->widget) {
-            placeWidget(*w);
+            // Where the window system put the window, its widget already is.
+            if (flags & kFromWindowSystem)
+                w->widget->clientArea()->setGeometry(w->client);
+            else
+                placeWidget(*w);
             w->widget->update();
         }
         if (!(flags & SWP_NOZORDER) && w->child) {
@@ -159,6 +167,29 @@ BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT fl
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (IsWindowVisible(hwnd) && (flags & SWP_FRAMECHANGED)) SendMessage(hwnd, WM_NCPAINT, 1, 0);
     return 1;
+}
+
+// A top-level window about to show with its caption (or part of it) off the
+// work area is moved onto it, as far as it fits (left and top edges first).
+void keepCaptionOnWorkArea(HWND hwnd)
+{
+    const DWORD style = apiStyleOf(hwnd);
+    if ((style & WS_CAPTION) != WS_CAPTION || (style & WS_CHILD)) return;
+    RECT r;
+    if (!GetWindowRect(hwnd, &r)) return;
+    RECT work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    RECT client = r;
+    SendMessage(hwnd, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&client));
+    // The caption: the frame's top part, from the window's sides to its ends.
+    const QRect caption(r.left, r.top, r.right - r.left, std::max<LONG>(client.top - r.top, 1));
+    if (toQRect(work).contains(caption)) return;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    int x = std::min<int>(r.left, work.right - width), y = std::min<int>(r.top, work.bottom - height);
+    x = std::max<int>(x, work.left);
+    y = std::max<int>(y, work.top);
+    if (x == r.left && y == r.top) return;
+    SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int clampPos(const SCROLLINFO& si, int pos)
@@ -441,6 +472,10 @@ BOOL ShowWindow(HWND hwnd, int command)
     }
     SendMessage(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
     win::detail::setStyleBits(hwnd, WS_VISIBLE, show ? WS_VISIBLE : 0);
+    if (show && !child) {
+        keepCaptionOnWorkArea(hwnd);
+        mfc::detail::keepAboveOwner(hwnd);
+    }
     {
         Lock lock(guiMutex());
         GuiWindow* w = guiWindow(hwnd);
@@ -1484,4 +1519,31 @@ void setDragFullWindows(bool on)
         if (IsWindow(h)) SendMessage(h, WM_SETTINGCHANGE, 0x0025, 0);
 }
 
+}  // namespace mfc
+
+namespace mfc {
+namespace detail {
+
+void windowSystemMoved(win::HWND hwnd, QPoint position)
+{
+    QSize size;
+    {
+        std::lock_guard<std::recursive_mutex> lock(guiMutex());
+        GuiWindow* w = guiWindow(hwnd);
+        if (!w || w->child) return;
+        // Our own moves come back in the order we asked for them: one of
+        // them ends the wait for those before it.
+        const auto own = std::find(w->placedAt.begin(), w->placedAt.end(), position);
+        if (own != w->placedAt.end()) {
+            w->placedAt.erase(w->placedAt.begin(), own + 1);
+            return;
+        }
+        if (w->rect.topLeft() == position) return;
+        size = w->rect.size();
+    }
+    win::applyPos(hwnd, nullptr, position.x(), position.y(), size.width(), size.height(),
+                  win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE | win::kFromWindowSystem);
+}
+
+}  // namespace detail
 }  // namespace mfc

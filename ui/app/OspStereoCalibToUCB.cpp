@@ -105,21 +105,27 @@ void OspStereoCalibToUCB::onModeSet(OAData::SensorCalibMode mode, const double f
 {
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     const int set = static_cast<int>(mode);
-    if (set != ctrl->stereoCalibMode()) {
+    const bool forced = set != ctrl->stereoCalibMode();
+    if (forced) {
         LOG4CPLUS_ERROR(g_logger, "Free Volume forced " << set);
         if (set != 0) LOG4CPLUS_ERROR(g_logger, "Forced Calibration method is not FreeVolume ! " << set);
-        calibBox(*ctrl, TxtData::getInstance().gettext(303), nullptr);
     }
+    win::HWND window = nullptr;
     if (set == 0) {
         _pFreeWnd.reset(new FirstCalibTxWnd(mainWindowHandle(*ctrl)));
         _pFreeWnd->setCoder(ctrl->stereoCalibCoder());
         _pFreeWnd->show(true);
+        window = _pFreeWnd->hwnd();
     } else {
         double lo[3] = {first[0], first[1], first[2]}, hi[3] = {second[0], second[1], second[2]};
         _pGuidedWnd.reset(new CalibTxWnd(lo, hi, mainWindowHandle(*ctrl)));
         _pGuidedWnd->setDoor(ctrl->stereoCalibCoder());
         _pGuidedWnd->show(true);
+        window = _pGuidedWnd->hwnd();
     }
+    // The message belongs to the calibration window: shown after it, as its
+    // own, it stays above it.
+    if (forced) calibBox(*ctrl, TxtData::getInstance().gettext(303), window);
 }
 
 void OspStereoCalibToUCB::onProgress(int percent, bool ok, std::vector<Vector>& first, std::vector<Vector>& second,

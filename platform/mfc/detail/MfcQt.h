@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -106,6 +107,10 @@ struct GuiWindow {
     bool paintOffered = false;
     bool redraw = true;
     ScrollBarState bars[3];  // SB_HORZ, SB_VERT, SB_CTL
+    // A top-level window's positions asked of the window system whose
+    // report has not come back yet, oldest first: a report of one of them is
+    // our own move, any other one the window system's (a window manager's).
+    std::deque<QPoint> placedAt;
     std::unique_ptr<WindowWidget> widget;
 };
 
@@ -132,6 +137,9 @@ struct InputState {
     LRESULT sizeEdge = 0;
     RECT sizeOrigin{};
     POINT minTrack{}, maxTrack{};
+    // The window whose close box the left button went down on: released
+    // there, the window is asked to close.
+    HWND closePressed = nullptr;
 };
 InputState& input();
 // Every GUI window, in creation order (lock held).
@@ -190,6 +198,11 @@ HWND hwndOfWidget(const QWidget* widget);
 // Places the window's widget at its rectangle, in its parent's client area,
 // and its client area container at its client rectangle (lock held).
 void placeWidget(GuiWindow& w);
+// A top-level window's widget reported at `position` by the window system
+// (a window manager moved it, or our own move came back): the window's
+// rectangle follows a move that is not our own, with the messages of
+// SetWindowPos (GUI thread, lock not held).
+void windowSystemMoved(HWND hwnd, QPoint position);
 
 // The font behind a handle, substituted; the default GUI font for null.
 QFont qtFont(HFONT font);
@@ -245,6 +258,9 @@ using CreateHook = void (*)(HWND);
 void setCreateHook(CreateHook hook);
 // Makes a top-level window the active one (WM_NCACTIVATE, WM_ACTIVATE).
 void activateWindow(HWND hwnd, WORD how);
+// A top-level window with an owner on screen is kept above it by the window
+// system, as an owned window is (GUI thread, before it shows).
+void keepAboveOwner(HWND hwnd);
 // The GDI side of a window: its paint DC state is kept in Gdi.cpp.
 HDC paintDc(HWND hwnd, const QRegion& clipInClient);
 // A missing brush or one that paints nothing (NULL_BRUSH, BS_NULL).

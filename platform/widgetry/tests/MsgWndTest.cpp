@@ -3,6 +3,8 @@
 // shown; the queue's ownership of its windows; and how a window looks.
 #include <gtest/gtest.h>
 
+#include <QWindow>
+
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "testing/GuiTestSupport.h"
 #include "testing/InputDriver.h"
 #include "testing/TestSupport.h"
+#include "testing/XDisplay.h"
 
 namespace {
 
@@ -281,3 +284,59 @@ TEST_F(MessageWindows, Screenshot)
 }
 
 }  // namespace
+
+// On a display with a window manager: a top-most message stays above the
+// windows shown after it; a message stays above the window it belongs to,
+// however that window is raised: one that covers the work area (as the
+// calibration windows do), or a top-most one clicked.
+TEST(MessageWindowsXvfb, AMessageStaysAboveTheWindowsShownAfterItAndAboveItsOwner)
+{
+    testsupport::WindowManagerSession wm;
+    ASSERT_TRUE(wm.running()) << wm.error();
+    mfc::followPrimaryScreen();
+    const auto exposed = [](win::HWND hwnd) {
+        return win::pumpMessagesUntil([hwnd] {
+            QWidget* w = mfc::detail::widgetOf(hwnd);
+            return w && w->windowHandle() && w->windowHandle()->isExposed();
+        });
+    };
+    bool clicked = false;
+    const auto recordClicks = [&](win::HWND, win::UINT message, win::WPARAM, win::LPARAM) {
+        clicked = clicked || message == win::WM_LBUTTONUP;
+        return false;
+    };
+
+    {
+        MsgWnd first("Before", 0, 0, MsgWnd::MSG_INFO, "", nullptr, nullptr);
+        ASSERT_TRUE(exposed(first.GetSafeHwnd()));
+        testsupport::HandlerWindow later(600, 500);
+        win::SetWindowPos(later.hwnd(), nullptr, 200, 200, 600, 500, win::SWP_NOZORDER);
+        win::SetActiveWindow(later.hwnd());
+        ASSERT_TRUE(exposed(later.hwnd()));
+        EXPECT_TRUE(win::pumpMessagesUntil([&] { return testsupport::shownOnScreen(first.GetSafeHwnd()); }))
+            << "the top-most message is behind a window shown after it";
+    }
+
+    win::RECT work;
+    win::SystemParametersInfo(win::SPI_GETWORKAREA, 0, &work, 0);
+    testsupport::HandlerWindow covering(work.right - work.left, work.bottom - work.top, recordClicks);
+    testsupport::HandlerWindow topMost(500, 400, recordClicks);
+    win::SetWindowPos(topMost.hwnd(), win::HWND_TOPMOST, 100, 100, 500, 400, 0);
+    for (const win::HWND owner : {covering.hwnd(), topMost.hwnd()}) {
+        SCOPED_TRACE(owner == covering.hwnd() ? "covering the work area" : "top-most");
+        win::SetActiveWindow(owner);
+        ASSERT_TRUE(exposed(owner));
+        MsgWnd owned("Owned", 0, 0, MsgWnd::MSG_QUESTION, "", nullptr, owner);
+        ASSERT_TRUE(exposed(owned.GetSafeHwnd()));
+        EXPECT_TRUE(win::pumpMessagesUntil([&] { return testsupport::shownOnScreen(owned.GetSafeHwnd()); }))
+            << "the message opened behind its owner";
+        win::RECT r;
+        win::GetWindowRect(owned.GetSafeHwnd(), &r);
+        clicked = false;
+        ASSERT_TRUE(testsupport::realClick((r.left + r.right) / 2, r.top - 20));
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return clicked; })) << "the click on the owner";
+        EXPECT_TRUE(win::pumpMessagesUntil([&] { return testsupport::shownOnScreen(owned.GetSafeHwnd()); }))
+            << "the message went behind its owner";
+        win::ShowWindow(owner, win::SW_HIDE);
+    }
+}

@@ -181,6 +181,32 @@ TEST_F(ConnectionPage, ChoosingALanguageOrTheLaunchBoxMarksThePageModifiedUntilA
     EXPECT_EQ(win::SendMessage(combo, win::CB_GETCURSEL, 0, 0), -1);
 }
 
+// The operator chooses the language with the mouse (the list drops on a
+// click on the field, an item is clicked) and with the keys.
+TEST_F(ConnectionPage, TheOperatorChoosesTheLanguageWithTheMouseAndTheKeys)
+{
+    open();
+    const win::HWND combo = item(IDC_OIS_LANG);
+    win::RECT field;
+    win::GetClientRect(combo, &field);
+    input.click(combo, win::POINT{field.right / 2, field.bottom / 2});
+    ASSERT_EQ(win::SendMessage(combo, win::CB_GETDROPPEDSTATE, 0, 0), 1);
+    win::HWND list = nullptr;
+    for (win::HWND h : mfc::detail::allWindows())
+        if (win::GetWindow(h, win::GW_OWNER) == combo && win::IsWindowVisible(h)) list = h;
+    ASSERT_NE(list, nullptr) << "no list";
+    win::RECT r;
+    win::GetClientRect(list, &r);
+    const int row = r.bottom / 3;  // DE, EN, FR
+    input.click(list, win::POINT{10, 2 * row + row / 2});
+    EXPECT_EQ(win::SendMessage(combo, win::CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(userCopy(page)._sLanguage, "FR");
+    input.key(Qt::Key_Home);
+    EXPECT_EQ(userCopy(page)._sLanguage, "DE");
+    input.key(Qt::Key_Down);
+    EXPECT_EQ(userCopy(page)._sLanguage, "EN");
+}
+
 TEST_F(ConnectionPage, WithoutATextRootThePageOpensWithAnEmptyLanguageList)
 {
     texts.reset();

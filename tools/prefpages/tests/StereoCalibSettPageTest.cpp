@@ -75,6 +75,29 @@ TEST(StereoCalibPage, ScaleBarsAreListedByTheirNumberAndChoosingOneStoresTheWhol
     EXPECT_EQ(b.user()._sTrajectoryFullPath, "trajB");
 }
 
+// The operator opens the scale bars' list with Alt+Down, moves in it and
+// takes an entry with Return.
+TEST(StereoCalibPage, TheOperatorChoosesAScaleBarWithTheKeys)
+{
+    Bench b;
+    ASSERT_TRUE(b.created);
+    b.receive(group(""));
+    std::vector<std::string> names = {"ScaleBar0815-horiz", "ScaleBar0420-45deg"};
+    std::vector<std::string> infos = {"i0815", "i0420"};
+    b.page.setScaleBarList(names, infos);
+    const win::HWND combo = b.item(IDC_SC_SB_LIST);
+    win::SetFocus(combo);
+    testsupport::InputDriver input;
+    input.key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(win::SendMessage(combo, win::CB_GETDROPPEDSTATE, 0, 0), 1);
+    input.key(Qt::Key_Home);
+    input.key(Qt::Key_Down);
+    input.key(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(win::SendMessage(combo, win::CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(b.user()._sbName, "ScaleBar0815-horiz");
+    EXPECT_EQ(b.text(IDC_SC_SB_INFO), "i0815");
+}
+
 TEST(StereoCalibPage, AReceivedGroupSelectsItsEntriesOnceTheListsHaveArrived)
 {
     Bench b;

@@ -11,6 +11,7 @@
 #include "platform/mfc/Gui.h"
 #include "platform/widgetry/FireWnd.h"
 #include "platform/widgetry/MsgWnd.h"
+#include "ui/app/OspGui/CalibTxWnd.h"
 #include "platform/win/Faults.h"
 #include "support/lang/TxtData.h"
 #include "testing/InputDriver.h"
@@ -190,7 +191,11 @@ TEST_F(KorvoStereoCalib, TheReceiverOpensTheWindowOfTheConfirmedMode)
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(boxesWith(text(303)).size(), c.told ? 1u : 0u);
         if (c.told) {
-            EXPECT_EQ(boxesWith(text(303))[0].owner, nullptr);
+            // It belongs to the calibration window, shown before it: the
+            // window system keeps it above that window.
+            const win::HWND window =
+                c.guided ? receiver->guidedWindow()->hwnd() : receiver->freeVolumeWindow()->hwnd();
+            EXPECT_EQ(boxesWith(text(303))[0].owner, window);
         }
         FirstCalibTxWnd* wnd = receiver->freeVolumeWindow().get();
         ASSERT_EQ(wnd != nullptr, c.window);
