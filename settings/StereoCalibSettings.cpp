@@ -93,8 +93,13 @@ bool StereoCalibSettings::differsCommon(const StereoCalibSettings& o) const
 
 bool StereoCalibSettings::differsHardware(const StereoCalibSettings& o) const
 {
-    return _xySbDetectionCount != o._xySbDetectionCount ||
-           _zSbDetectionCount != o._zSbDetectionCount || _maxTryCount != o._maxTryCount;
+    // One test per count: joined by ||, g++ compares the three as one word
+    // that takes in the flag and the padding byte before them (masked off,
+    // but a read of uninitialised bytes to memory checkers).
+    bool differ = _xySbDetectionCount != o._xySbDetectionCount;
+    differ |= _zSbDetectionCount != o._zSbDetectionCount;
+    differ |= _maxTryCount != o._maxTryCount;
+    return differ;
 }
 
 bool StereoCalibSettings::differsCompensation(const StereoCalibSettings& o) const

@@ -120,6 +120,9 @@ private:
     void ProbingCycle(const std::atomic<int>& state);
     int Decide(SCallBackRecordData& record);
     void SetUpRecord();
+    // Forgets the probing loop's last position and the one waiting for the
+    // host, while no loop runs (a new connection's threads start).
+    void DropPendingState();
     static Point PointOf(const SCallBackRecordData& record);
 
     std::atomic<std::uint8_t> m_aborting{0};

@@ -208,6 +208,16 @@ bool CTolvaneTrovix::TakePendingPosition(Point& point)
     return fresh;
 }
 
+void CTolvaneTrovix::DropPendingState()
+{
+    // What the probing loop last saw belongs to the connection before: the
+    // next one starts as the first did, from no position.
+    for (int i = 0; i < 3; ++i) m_record.position[i] = m_record.direction[i] = 0;
+    std::lock_guard<win::CriticalSection> lock(m_positionLock);
+    m_pendingPosition = Unset();
+    m_pendingIsNew = 0;
+}
+
 std::vector<CTolvaneTrovix::Point> CTolvaneTrovix::RecordedPoints()
 {
     std::lock_guard<win::CriticalSection> lock(m_listLock);

@@ -95,6 +95,8 @@ bool CTolvaneTrovix::StartThreads()
 {
     SetUpRecord();
     if (!ThreadOneLaunch()) return false;
+    // The earlier loop is gone and the new one waits for its wake-up.
+    DropPendingState();
     if (!ThreadTwoLaunch()) {
         ThreadOneKill();
         return false;

@@ -218,7 +218,9 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     m_nIDTemplate = templateId;
     m_pParentWnd = parent;
     _modal = false;
-    return createFromTemplate(parent->GetSafeHwnd());
+    // No parent: a dialog of no owner (a member call through null is
+    // undefined, and optimised code reads the handle through it).
+    return createFromTemplate(parent ? parent->GetSafeHwnd() : nullptr);
 }
 
 INT_PTR CDialog::DoModal()

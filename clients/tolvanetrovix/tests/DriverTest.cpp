@@ -496,6 +496,38 @@ TEST_F(Driver, AbortingDuringAWaitEndsItWithoutRecordingAndASecondProbingEndIsRe
     EXPECT_TRUE(receivedX().empty());
 }
 
+// What the probe last saw in one connection is not the probe's position in
+// the next: neither delivered as current nor taken as the end of a probing.
+TEST_F(Driver, ANewConnectionStartsWithoutThePositionOfTheLastOne)
+{
+    const auto at = [this](double x) {
+        std::size_t n = 0;
+        for (const auto& c : feedback.calls.named("ProbePositionDirection"))
+            if (c.values[0] == x) ++n;
+        return n;
+    };
+    connect(feedback.unknown());
+    sendPoints({{1013.46, 2, 3}}, 0, {0, 1, 0});
+    step(10);
+    ASSERT_GE(at(1013.46), 1u);
+    EXPECT_TRUE(onHost([this] { return driver.Disconnect(); }));
+    peer.conn.close();
+
+    feedback.calls.clear();
+    connect(feedback.unknown());
+    step(20);
+    EXPECT_EQ(at(1013.46), 0u);
+    EXPECT_GE(feedback.calls.count("ProbePositionDirection"), 4u);  // the loops run
+    CTolvaneTrovix::Point pending{};
+    driver.TakePendingPosition(pending);
+    EXPECT_NE(pending.v[0], 1013.46);
+
+    // The new connection's own positions still come through.
+    sendPoints({{7, 8, 9}}, 0, {0, 1, 0});
+    step(10);
+    EXPECT_GE(at(7), 1u);
+}
+
 TEST_F(Driver, DisconnectDeliversWhatIsPendingBeforeItRevokesTheFeedbackAndASecondOneFindsNothing)
 {
     setInt("PROBING_MODE", 1);

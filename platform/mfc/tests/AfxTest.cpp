@@ -199,6 +199,21 @@ TEST(AfxDialog, ModelessFromTemplateCreatesItsControlsWithTheirIds)
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
 }
 
+// The window given as parent owns a modeless dialog; without one (as a
+// program's first windows are made) the dialog belongs to no window.
+TEST(AfxDialog, AModelessDialogIsOwnedByItsParentOrByNoWindow)
+{
+    registerTestDialog();
+    testsupport::HandlerWindow owner(100, 100);
+    TestDialog owned;
+    ASSERT_TRUE(owned.Create(kTestDialog, CWnd::FromHandle(owner.hwnd())));
+    EXPECT_EQ(GetWindow(owned.m_hWnd, GW_OWNER), owner.hwnd());
+    TestDialog alone;
+    ASSERT_TRUE(alone.Create(kTestDialog, nullptr));
+    EXPECT_TRUE(alone.initialised);
+    EXPECT_EQ(GetWindow(alone.m_hWnd, GW_OWNER), nullptr);
+}
+
 // DialogBoxParam runs a template's dialog modally with a procedure that sees
 // the messages first and gets its parameter at WM_INITDIALOG.
 TEST(AfxDialog, DialogBoxRunsItsProcedureUntilEndDialog)

@@ -27,6 +27,7 @@
 #include "platform/mfc/Gui.h"
 #include "support/lang/TxtData.h"
 #include "testing/InputDriver.h"
+#include "testing/ScenePixels.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimulatedServer.h"
 #include "bodies/stiffset/Stiffset.h"
@@ -112,21 +113,7 @@ std::map<int, std::array<double, 3>> reflectorSpheres(Target3DView& view)
 // The pixel of a point in the view's client area, by its camera.
 win::POINT pixelOfReflector(Target3DView& view, const std::array<double, 3>& at)
 {
-    Vector eye, target, up;
-    view.getCamParams(eye, target, up);
-    const Vector f = (target - eye) / (target - eye).length();
-    Vector side = f.cross(up);
-    side /= side.length();
-    const Vector u = side.cross(f);
-    const Vector q = Vector(at.data(), 3) - eye;
-    float fovy = 0, aspect = 0;
-    view.getPerspectiveRatios(fovy, aspect);
-    const double t = std::tan(fovy * M_PI / 360.0);
-    win::RECT client{};
-    win::GetClientRect(view.getHWnd(), &client);
-    const double x = q.dot(side) / (q.dot(f) * t * aspect), y = q.dot(u) / (q.dot(f) * t);
-    return win::POINT{static_cast<win::LONG>(std::lround((x + 1) / 2 * client.right)),
-                      static_cast<win::LONG>(std::lround((1 - y) / 2 * client.bottom))};
+    return testsupport::pixelInView(view, at.data());
 }
 
 // What the program's connection receives of the measurement service: the
@@ -547,9 +534,7 @@ TEST_F(SimulatedOperatorEndToEnd, ARigidBodyLearntByVisionHasTheFixturesTargets)
     mark("learning");
 
     // The fixture's reflectors where they stand (the sensor's frame: no
-    // reference frame), each double clicked in the live view: added. (The
-    // view's own notification of the double click on the sphere: a click in
-    // that view crashes in the software renderer's selection mode.)
+    // reference frame), each double clicked in the live view: added.
     const camsim::RigidBody* fixture = scenario.body(simdefault::kFixtureBody);
     ASSERT_TRUE(fixture);
     std::vector<std::array<double, 3>> truth;
@@ -570,7 +555,7 @@ TEST_F(SimulatedOperatorEndToEnd, ARigidBodyLearntByVisionHasTheFixturesTargets)
         bool added = false;
         for (int attempt = 0; attempt < 5 && !added; ++attempt) {
             const int key = liveNear(truth[k], at);
-            if (key >= 0) win::SendMessage(wnd->_hWnd, 0x8002, 0, key);
+            if (key >= 0) input.doubleClick(wnd->_pView->getHWnd(), pixelOfReflector(*wnd->_pView, at));
             added = until([&] { return wnd->creator().getNbTargets() == static_cast<int>(k + 1); }, 3);
         }
         ASSERT_TRUE(added);

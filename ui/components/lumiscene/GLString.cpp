@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "ui/components/lumiscene/GL3DFont.h"
+#include "ui/components/lumiscene/ShapeSupport.h"
 
 GLEntityRuntimeClass GLString::classGLString = {&GLString::createEntity, &GLString::copyEntity};
 
@@ -58,12 +59,29 @@ void GLString::draw()
     }
     glTranslatef(static_cast<GLfloat>(start), static_cast<GLfloat>(ey), static_cast<GLfloat>(ez + _fSize));
     glScalef(static_cast<GLfloat>(_fSize), static_cast<GLfloat>(_fSize), 0.0f);
-    glPushAttrib(GL_LIST_BIT);
-    glPushAttrib(GL_POLYGON_BIT);
-    glListBase(static_cast<GLuint>(_font->getFontListBase()));
-    glCallLists(static_cast<GLsizei>(_text.size()), GL_UNSIGNED_BYTE, _text.data());
-    glPopAttrib();
-    glPopAttrib();
+    if (lumiscene::selecting()) {
+        // Mesa's selection mode crashes on the glyphs' lists (as on those of
+        // the quadrics): a pick pass hits the text's line instead, its
+        // advances wide and one size unit high from the baseline (em units
+        // here).
+        double advances = 0;
+        for (char c : _text) advances += _font->getCharacterWidth(c);
+        if (advances > 0) {
+            glBegin(GL_QUADS);
+            glVertex2d(0, 0);
+            glVertex2d(advances, 0);
+            glVertex2d(advances, 1);
+            glVertex2d(0, 1);
+            glEnd();
+        }
+    } else {
+        glPushAttrib(GL_LIST_BIT);
+        glPushAttrib(GL_POLYGON_BIT);
+        glListBase(static_cast<GLuint>(_font->getFontListBase()));
+        glCallLists(static_cast<GLsizei>(_text.size()), GL_UNSIGNED_BYTE, _text.data());
+        glPopAttrib();
+        glPopAttrib();
+    }
     glPopMatrix();
     glEnable(GL_LIGHTING);
 }

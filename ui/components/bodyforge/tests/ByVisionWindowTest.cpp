@@ -4,6 +4,7 @@
 
 #include "bodies/stiffset/Stiffset.h"
 
+#include "testing/ScenePixels.h"
 #include "ui/components/bodyforge/tests/WindowFixture.h"
 #include "ui/components/lumiscene/GLSphere.h"
 
@@ -98,6 +99,35 @@ TEST_F(ByVisionWindow, SelectionFollowsSmallMovesAndClearsWhenLost)
     EXPECT_FALSE(wnd->isAddAllowed());
     EXPECT_FALSE(enabled(6));
     EXPECT_FALSE(enabled(7));
+}
+
+// The operator's mouse in the live view: a double click on a free target
+// adds it (the added ones then carry their "C<id>" labels, which the later
+// picks pass through), a click on a body target selects it for removal.
+TEST_F(ByVisionWindow, DoubleClicksInTheViewAddTargetsAndAClickSelectsABodyTarget)
+{
+    open(true);
+    const std::vector<Vector> live{v3(-60, 0, 1000), v3(0, 0, 1000), v3(60, 0, 1000)};
+    const auto pixelOf = [this](int key) {
+        auto* sphere = dynamic_cast<GLSphere*>(wnd->_pView->entities().getEntity(key));
+        double p[3] = {0, 0, 0};
+        if (sphere) sphere->getPos(p[0], p[1], p[2]);
+        EXPECT_NE(sphere, nullptr) << key;
+        return testsupport::pixelInView(*wnd->_pView, p);
+    };
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        update(live);
+        input.doubleClick(wnd->_pView->getHWnd(), pixelOf(k));
+        EXPECT_EQ(wnd->creator().getNbTargets(), k + 1);
+    }
+    update(live);
+    ASSERT_NE(wnd->_pView->entities().getEntity(3 + 0 + 10000), nullptr);  // the label of body target 0
+    ASSERT_NE(wnd->selectedKey(), 3 + 0);
+    input.click(wnd->_pView->getHWnd(), pixelOf(3 + 0));
+    EXPECT_EQ(wnd->selectedKey(), 3 + 0);
+    EXPECT_EQ(wnd->list()->getCurSel(), 0);
+    EXPECT_TRUE(enabled(7));
 }
 
 TEST_F(ByVisionWindow, ClassTwoTargetsAreNeverSelectedPairedOrAdded)

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "testing/InputDriver.h"
 #include "ui/components/lumiscene/GL3DFont.h"
 #include "ui/components/lumiscene/GLString.h"
 #include "ui/components/lumiscene/tests/SceneViewFixture.h"
@@ -126,6 +127,36 @@ TEST_F(TextTest, CopiesAndEmptyOrHiddenStringsDrawNothing)
     EXPECT_EQ(textColumns(shot()).first, -1);
     ASSERT_TRUE(view->makeCurrent());
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+}
+
+// Picking through text with holes in its glyphs ("0", "8"), as the labels
+// of a scene carry: a selectable string is picked over its line, a locked
+// one lets the click through to what lies behind it.
+TEST_F(TextTest, ClicksOnStringsPickTheSelectableOnesOverTheirLine)
+{
+    addString(5, "08", GLString::CENTER);  // eye y 0 to 10 at depth 90
+    GLString* locked = addString(6, "80", GLString::CENTER);
+    locked->setPos(0, -30, 100);
+    locked->allowSelection(false);
+    addSphere(7, 0, -25, 110, 3);  // behind the locked one's line
+    shot();
+    const double eye[3] = {0, 0, 0}, target[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+    auto at = [&](double x, double y, double z) {
+        double px, py;
+        project(eye, target, up, x, y, z, px, py);
+        return win::POINT{int(px), int(py)};
+    };
+    testsupport::InputDriver input;
+    input.click(view->getHWnd(), at(0, 5, 90));
+    input.click(view->getHWnd(), at(-1.5, 2, 90));
+    input.click(view->getHWnd(), at(20, 5, 90));  // beside the line: nothing
+    input.doubleClick(view->getHWnd(), at(0, -25 * 90 / 110.0, 90));
+    testsupport::settleGui();
+    const std::vector<std::pair<unsigned, int>> expected = {
+        {0x8001, 5}, {0x8001, 5}, {0x8001, 7}, {0x8002, 7}, {0x8001, 7}};
+    EXPECT_EQ(posted, expected);
+    // The pick passes left the drawing state as it was.
+    EXPECT_GE(textColumns(shot()).first, 0);
 }
 
 TEST(GL3DFontNames, FaceNamesKeepThirtyOneCharacters)
