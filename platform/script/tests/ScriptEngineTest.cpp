@@ -382,10 +382,9 @@ TEST(ScriptEngine, ArraysOfVariantsAndOfDoublesArriveAsScriptArrays)
             SafeArrayPutElement(array.parray, &k, c.element == VT_R8 ? static_cast<void*>(&v.dblVal) : &v);
         }
         VARIANT r;
-        ASSERT_EQ(S_OK, callScript(site, "f", {array}, &r));
+        ASSERT_EQ(S_OK, callScript(site, "f", {array}, &r));  // clears the array
         EXPECT_EQ(c.seen, text(r));
         VariantClear(&r);
-        VariantClear(&array);
     }
 }
 
