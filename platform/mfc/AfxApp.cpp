@@ -186,7 +186,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     m_nIDTemplate = templateId;
     m_pParentWnd = parent;
     _modal = false;
-    return createFromTemplate(parent->GetSafeHwnd());
+    return createFromTemplate(CWnd::safeHwnd(parent));
 }
 
 INT_PTR CDialog::DoModal()
