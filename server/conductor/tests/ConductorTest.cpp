@@ -4,11 +4,13 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 #include <cstdlib>
 #include <log4cplus/loggingmacros.h>
 
 #include "comm/oadi/StPacket.h"
 #include "devices/gearhub/GearHub.h"
+#include "frame/RBProbe.h"
 #include "platform/mishap/Error.h"
 #include "testing/GearHubFakes.h"
 #include "platform/timekeep/Clock.h"
@@ -194,8 +196,16 @@ int deferredStartRun()
                 CHILD_CHECK(got == status, 10 + ev.second);
             }
 
+            // A normal shutdown takes the whole graph down: the central
+            // controller, the device manager and the probe are destroyed.
+            const boost::weak_ptr<OACtrl> controller = app->getController();
+            const boost::weak_ptr<GearHub> devices = app->getDevices();
+            const boost::weak_ptr<RBProbe> probe = app->getProbe();
             app.reset();
             CHILD_CHECK(first.waitClosed(), 9);
+            CHILD_CHECK(controller.expired(), 25);
+            CHILD_CHECK(devices.expired(), 26);
+            CHILD_CHECK(probe.expired(), 27);
     }
     return 0;
 }
