@@ -51,10 +51,12 @@ struct ProcessClasses {
     std::map<DWORD, ProcessClass> byCookie;
 };
 
+// A class object still registered at exit stays so to the very end (never
+// destroyed, like the libraries its factory may live in).
 ProcessClasses& processClasses()
 {
-    static ProcessClasses t;
-    return t;
+    static auto* t = new ProcessClasses;
+    return *t;
 }
 
 // The latest registered class object of `clsid`, with a reference; null

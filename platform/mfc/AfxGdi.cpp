@@ -253,7 +253,7 @@ BOOL CFont::CreatePointFont(int pointSize, const char* face, CDC*)
 CFont* CFont::FromHandle(HFONT font) { return tempObject<CFont>(font); }
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
 {
-    return Attach(::win::CreateCompatibleBitmap(dc->GetSafeHdc(), width, height));
+    return Attach(::win::CreateCompatibleBitmap(CDC::safeHdc(dc), width, height));
 }
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
 {
@@ -330,7 +330,7 @@ void CDC::DeleteTempMap() { tempDcs().clear(); }
 BOOL CDC::CreateCompatibleDC(CDC* dc)
 {
     if (m_hDC) return FALSE;
-    m_hDC = ::win::CreateCompatibleDC(dc->GetSafeHdc());
+    m_hDC = ::win::CreateCompatibleDC(safeHdc(dc));
     _ownsDc = m_hDC != nullptr;
     return _ownsDc;
 }
@@ -407,11 +407,11 @@ CSize CDC::GetTextExtent(const char* text, int length) const
 
 BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop)
 {
-    return ::win::BitBlt(m_hDC, x, y, w, h, src->GetSafeHdc(), sx, sy, rop);
+    return ::win::BitBlt(m_hDC, x, y, w, h, safeHdc(src), sx, sy, rop);
 }
 BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop)
 {
-    return ::win::StretchBlt(m_hDC, x, y, w, h, src->GetSafeHdc(), sx, sy, sw, sh, rop);
+    return ::win::StretchBlt(m_hDC, x, y, w, h, safeHdc(src), sx, sy, sw, sh, rop);
 }
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(CWnd::safeHwnd(wnd)) { Attach(BeginPaint(m_hWnd, &m_ps)); }

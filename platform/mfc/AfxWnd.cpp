@@ -543,7 +543,7 @@ CFont* CWnd::GetFont() const
 
 CDC* CWnd::GetDC() { return CDC::FromHandle(::win::GetDC(m_hWnd)); }
 CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::win::GetWindowDC(m_hWnd)); }
-int CWnd::ReleaseDC(CDC* dc) { return ::win::ReleaseDC(m_hWnd, dc->GetSafeHdc()); }
+int CWnd::ReleaseDC(CDC* dc) { return ::win::ReleaseDC(m_hWnd, CDC::safeHdc(dc)); }
 
 BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT mask)
 {

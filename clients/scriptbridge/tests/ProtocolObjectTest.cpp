@@ -44,6 +44,7 @@ VARIANT dispatchArg(IDispatch* d)
     VARIANT v;
     v.vt = VT_DISPATCH;
     v.pdispVal = d;
+    d->AddRef();  // the argument's own reference
     return v;
 }
 

@@ -299,6 +299,7 @@ protected:
             EXPECT_EQ(expected, caller.CallScriptFunction(name, reversed.data(), UINT(reversed.size()), &result));
             const std::string out = text(result);
             VariantClear(&result);
+            for (VARIANT& a : args) VariantClear(&a);  // the arguments are the call's
             return out;
         });
     }

@@ -110,6 +110,16 @@ protected:
     void SetUp() override { ::testing::FLAGS_gtest_death_test_style = "threadsafe"; }
 };
 
+// The device factory of the Conductors made in its scope: the fakes log into
+// the test's journal, so the factory goes before it (not at exit).
+struct InstalledFactory {
+    explicit InstalledFactory(boost::shared_ptr<GearHubFactory> factory)
+    {
+        Conductor::setDeviceFactory(std::move(factory));
+    }
+    ~InstalledFactory() { Conductor::setDeviceFactory(nullptr); }
+};
+
 #define CHILD_CHECK(cond, code) \
     if (!(cond)) return code
 
@@ -120,7 +130,7 @@ int deferredStartRun()
             timekeep::ManualClock clock;
             ghtest::Journal journal;
             auto factory = boost::make_shared<ghtest::FakeFactory>(journal);
-            Conductor::setDeviceFactory(factory);
+            const InstalledFactory installed(factory);
             std::string language = "EN", hardware = "SSSSVSS";
             unsigned int serial = 1, port = 0, sensor = 256;
             std::unique_ptr<Conductor> app;
@@ -226,7 +236,7 @@ int restingMeasureRun()
         storeEphemeralPort();
         ghtest::Journal journal;
         auto factory = boost::make_shared<ghtest::FakeFactory>(journal);
-        Conductor::setDeviceFactory(factory);
+        const InstalledFactory installed(factory);
         std::string language = "EN", hardware = "SSSSVSS";
         unsigned int serial = 1, port = 0, sensor = 0;
         auto app = std::make_unique<Conductor>("1.1", "1112", std::bitset<5>("10000"), language,
