@@ -269,7 +269,7 @@ public:
     std::map<unsigned long, boost::shared_ptr<PDSimuCoder>> coders;
 
     // Each handler and its coder hold each other: unhooked as a device does.
-    ~SimuDevices() override
+    ~SimuDevices()
     {
         for (auto& entry : handlers) entry.second->clearCB();
     }
