@@ -173,7 +173,11 @@ bool apartmentOnly(REFCLSID clsid)
 {
     const std::string key = "CLSID\\" + com::guidText(clsid) + "\\InprocServer32";
     std::string path, model;
-    if (processClassObject(clsid) || !readClassValue(key, "", path)) return false;
+    if (IUnknown* own = processClassObject(clsid)) {
+        own->Release();  // asked only whether there is one
+        return false;
+    }
+    if (!readClassValue(key, "", path)) return false;
     readClassValue(key, "ThreadingModel", model);
     for (char& c : model) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return model != "both" && model != "free" && model != "neutral";

@@ -299,9 +299,15 @@ protected:
             EXPECT_EQ(expected, caller.CallScriptFunction(name, reversed.data(), UINT(reversed.size()), &result));
             const std::string out = text(result);
             VariantClear(&result);
-            for (VARIANT& a : args) VariantClear(&a);  // the arguments are the call's
             return out;
         });
+    }
+    // As call, the arguments being the call's own: cleared after it.
+    std::string callWith(const char16_t* name, std::vector<VARIANT> args, HRESULT expected = S_OK)
+    {
+        const std::string out = call(name, args, expected);
+        for (VARIANT& a : args) VariantClear(&a);
+        return out;
     }
     // `ms` of the clock in steps of 10 ms, the engine's thread serving its
     // timer after each.
