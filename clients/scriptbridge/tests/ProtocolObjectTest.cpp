@@ -507,7 +507,7 @@ function answered() { return answer; }
         g_htmlShown.clear();
         std::vector<VARIANT> args{text16(c.name)};
         if (c.features) args.push_back(text16(c.features));
-        EXPECT_EQ(c.outcome, callWith(u"show", args)) << c.name;
+        EXPECT_EQ(c.outcome, call(u"show", args)) << c.name;
         for (VARIANT& a : args) VariantClear(&a);
         if (c.url.empty()) {
             EXPECT_TRUE(g_htmlShown.empty()) << c.name;
