@@ -283,22 +283,27 @@ struct MemberCall {
     bool succeeded = false;
 };
 
-// The arguments (the callee's whole stack) as variants; returns them again.
+// A safe call's function works on its caller's stack frame: its arguments
+// are the values on the top.
+
+// The arguments (the top values, one per variant) as variants; returns them
+// again.
 duk_ret_t readArguments(duk_context* ctx, void* udata)
 {
     auto* call = static_cast<MemberCall*>(udata);
-    const duk_idx_t n = duk_get_top(ctx);
+    const auto n = static_cast<duk_idx_t>(call->args.size());
+    const duk_idx_t base = duk_get_top(ctx) - n;
     for (duk_idx_t i = 0; i < n; ++i) {
         VARIANT& arg = call->args[static_cast<std::size_t>(n - 1 - i)];
-        if (isReferenceObject(ctx, i)) {
-            duk_get_prop_string(ctx, i, "value");
+        if (isReferenceObject(ctx, base + i)) {
+            duk_get_prop_string(ctx, base + i, "value");
             toVariant(ctx, -1, call->held[static_cast<std::size_t>(i)]);
             duk_pop(ctx);
             arg.vt = VT_BYREF | VT_VARIANT;
             arg.pvarVal = &call->held[static_cast<std::size_t>(i)];
             call->byRef.push_back(i);
         } else {
-            toVariant(ctx, i, arg);
+            toVariant(ctx, base + i, arg);
         }
     }
     return n;
@@ -309,10 +314,11 @@ duk_ret_t readArguments(duk_context* ctx, void* udata)
 duk_ret_t writeResults(duk_context* ctx, void* udata)
 {
     auto* call = static_cast<MemberCall*>(udata);
+    const duk_idx_t base = duk_get_top(ctx) - static_cast<duk_idx_t>(call->args.size());
     if (call->succeeded) {
         for (duk_idx_t i : call->byRef) {
             pushVariant(ctx, call->held[static_cast<std::size_t>(i)]);
-            duk_put_prop_string(ctx, i, "value");
+            duk_put_prop_string(ctx, base + i, "value");
         }
     }
     pushVariant(ctx, call->result);
@@ -507,29 +513,31 @@ std::map<std::string, MemberSet> membersOf(IDispatch* disp)
 
 using Members = std::map<std::string, MemberSet>;
 
-// Defines the members (udata) on the object given, and returns it.
+// Defines the members (udata) on the object below the top (the dispatch's
+// pointer on the top), and returns the object.
 duk_ret_t defineMembers(duk_context* ctx, void* udata)
 {
-    auto* disp = static_cast<IDispatch*>(duk_get_pointer(ctx, 1));
+    const duk_idx_t obj = duk_get_top(ctx) - 2;
+    auto* disp = static_cast<IDispatch*>(duk_get_pointer(ctx, -1));
     for (const auto& [name, m] : *static_cast<const Members*>(udata)) {
         duk_push_lstring(ctx, name.data(), name.size());
         if (m.method || m.getWithParams) {
             const WORD flags = m.method ? DISPATCH_METHOD | (m.get ? DISPATCH_PROPERTYGET : 0)
                                         : DISPATCH_PROPERTYGET;
-            pushMemberFunction(ctx, 0, disp, m.id, flags);
-            duk_def_prop(ctx, 0, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_ENUMERABLE);
+            pushMemberFunction(ctx, obj, disp, m.id, flags);
+            duk_def_prop(ctx, obj, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_ENUMERABLE);
             continue;
         }
         duk_uint_t how = DUK_DEFPROP_SET_ENUMERABLE;
         if (m.get) {
-            pushMemberFunction(ctx, 0, disp, m.id, DISPATCH_PROPERTYGET, 0);
+            pushMemberFunction(ctx, obj, disp, m.id, DISPATCH_PROPERTYGET, 0);
             how |= DUK_DEFPROP_HAVE_GETTER;
         }
         if (m.put) {
-            pushMemberFunction(ctx, 0, disp, m.id, DISPATCH_PROPERTYPUT, 1);
+            pushMemberFunction(ctx, obj, disp, m.id, DISPATCH_PROPERTYPUT, 1);
             how |= DUK_DEFPROP_HAVE_SETTER;
         }
-        duk_def_prop(ctx, 0, how);
+        duk_def_prop(ctx, obj, how);
     }
     duk_pop(ctx);
     return 1;
