@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench run gui stylus clean
+.PHONY: deps configure build test bench sanitize run gui stylus clean
 
 deps:
 	bash scripts/install-deps
@@ -25,6 +25,14 @@ bench:
 	cmake -S . -B $(BENCH_DIR) $(CMAKE_FLAGS) -DTRACKER_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bash scripts/run-benchmarks $(BENCH_DIR)
+
+# The suite under sanitizers, in a build folder of its own (scripts/sanitize):
+# SANITIZE=address,undefined (default, every entry) or thread (the threaded
+# libraries' tests).
+SANITIZE ?= address,undefined
+
+sanitize:
+	JOBS=$(JOBS) bash scripts/sanitize $(SANITIZE)
 
 run: build
 	@BUILD_DIR=$(BUILD_DIR) bash scripts/run-demo

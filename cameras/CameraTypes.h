@@ -20,7 +20,7 @@ enum SmartFeatureEnum {
 // values beyond sfGPIOStatus.
 std::string to_string(SmartFeatureEnum feature);
 
-enum CameraTriggerMode { camtm_exposureTimed = 0, camtm_triggerWidth = 1 };
+enum CameraTriggerMode : int { camtm_exposureTimed = 0, camtm_triggerWidth = 1 };
 // The enumerator's name, "unknown" for another value.
 std::string to_string(CameraTriggerMode mode);
 

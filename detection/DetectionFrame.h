@@ -38,7 +38,7 @@ class GrabParams;
 }
 
 // Status of one 2D blob in the blob lists of a detector.
-enum BlobStatus {
+enum BlobStatus : int {
     BlobSingle = 0,               // in no epipolar couple
     BlobPaired = 1,               // in a couple that was not triangulated
     BlobInVolume = 2,             // triangulated inside the volume and the limits

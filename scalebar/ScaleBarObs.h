@@ -42,7 +42,7 @@ bool operator<(const ScaleBarPairId& a, const ScaleBarPairId& b);
 class ScaleBarObs {
 public:
     enum Status { NotDone = 0, Done = 1, Failed = 2 };
-    enum ObsStatus { Inlier = 0, FMOutlier = 1, TxOutlier = 2 };
+    enum ObsStatus : int { Inlier = 0, FMOutlier = 1, TxOutlier = 2 };
 
     ScaleBarObs();
 

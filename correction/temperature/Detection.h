@@ -36,7 +36,7 @@ struct Detection {
 };
 
 // Steps of the stereo compensation with a status entry.
-enum Op { op_stereotx = 0, op_temp_model = 1 };
+enum Op : int { op_stereotx = 0, op_temp_model = 1 };
 
 // (number of equations or data, number of outliers, RMS before, RMS after).
 using OpStatus = boost::tuple<unsigned, unsigned, double, double>;

@@ -23,6 +23,21 @@ void clearProbeTables(boost::shared_ptr<Handler>& probeHandler,
     coders.clear();
 }
 
+// Unhooks and drops the data handler and the coder of one probe id.
+template <class Data, class Coder>
+void clearProbeEntry(std::map<unsigned long, boost::shared_ptr<Data>>& dataHandlers,
+                     std::map<unsigned long, boost::shared_ptr<Coder>>& coders, unsigned long probeId)
+{
+    if (const auto it = dataHandlers.find(probeId); it != dataHandlers.end()) {
+        it->second->clearCB();
+        dataHandlers.erase(it);
+    }
+    if (const auto it = coders.find(probeId); it != coders.end()) {
+        it->second->clearCB();
+        coders.erase(it);
+    }
+}
+
 // The entry of a probe id, or null when the table has none.
 template <class T>
 const boost::shared_ptr<T>* findProbeEntry(

@@ -335,6 +335,7 @@ void SMk1Devices::createHandledHdw()
     SensorDevices::createHandledHdw();
     if (_pVideoDevice) _pVideoDevice->setCameraModel(static_cast<CameraModel>(1));
     if (isDataHandled()) {
+        dropDataHandler(_pDataHandler);
         _pDataHandler.reset(new DHMk1(_nLogicalAddress));
         boost::shared_ptr<SensorDataV1Coder> coder(new SensorDataV1Coder);
         coder->setDataHandler(_pDataHandler);
@@ -356,8 +357,7 @@ void SMk1Devices::createHandledHdw()
 void SMk1Devices::clearHdw()
 {
     // The coder and its handler hold each other.
-    if (_pDataHandler) _pDataHandler->clearCB();
-    _pDataHandler.reset();
+    dropDataHandler(_pDataHandler);
     _pTempGrab.reset();
     _pTrigCmd.reset();
     _pSensorDataCoder.reset();

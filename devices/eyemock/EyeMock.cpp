@@ -25,6 +25,7 @@ EyeMock::EyeMock() = default;
 
 EyeMock::~EyeMock()
 {
+    for (auto& file : _pFile) dropDataHandler(file);
     g_simulationDlg.reset();
 }
 
@@ -104,8 +105,7 @@ void EyeMock::createHandledHdw()
 
 void EyeMock::clearHdw()
 {
-    _pFile[0].reset();
-    _pFile[1].reset();
+    for (auto& file : _pFile) dropDataHandler(file);
     _pSensorDataCoder.reset();
     _pTempGrab.reset();
     _pTemperatureGrabber.reset();
@@ -175,6 +175,7 @@ void EyeMock::changeHandledHdw()
         _nLastPhysAddress = -1;
         boost::shared_ptr<SensorDataCoderCB> receiver;
         if (_pSensorDataCoder) receiver = _pSensorDataCoder->getCB();
+        for (auto& file : _pFile) dropDataHandler(file);
         if (_bSingleFile) {
             _pFile[0].reset(new PDHFile);
             _pFile[1].reset();

@@ -54,8 +54,7 @@ SV2Devices::~SV2Devices()
 {
     devcommon::destroyHiddenWindow(_hWnd, kSV2Class);
     _pMultiSync.reset();
-    _pHandler[0].reset();
-    _pHandler[1].reset();
+    for (auto& handler : _pHandler) dropDataHandler(handler);
     _pTempGrabber.reset();
     _pTemperatureGrabber.reset();
     _pSensorDataCoder.reset();
@@ -186,8 +185,7 @@ void SV2Devices::createGrabMaster(const SensorDesc& desc, const CamData& cam0, c
 void SV2Devices::clearHdw()
 {
     sv2Trace("SV2Devices::clearHdw ");
-    _pHandler[0].reset();
-    _pHandler[1].reset();
+    for (auto& handler : _pHandler) dropDataHandler(handler);
     _pSensorDataCoder.reset();
     _pTempGrabber.reset();
     _pTemperatureGrabber.reset();
@@ -319,6 +317,7 @@ void SV2Devices::onVideoDeviceFound(bool ok)
                 TALVIK_THROW("SV2Devices::createHandledHdw() Video must be available for SensorV2");
             const bool renew = !_bCreatedOnce || hasDeviceChanged();
             if (isDataHandled() && renew) {
+                for (auto& handler : _pHandler) dropDataHandler(handler);
                 _pHandler[0].reset(new DHTalvik(_guid[0]));
                 _pHandler[1].reset(new DHTalvik(_guid[1]));
                 boost::shared_ptr<StereoSensorDataV2Coder> coder(new StereoSensorDataV2Coder);

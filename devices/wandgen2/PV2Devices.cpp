@@ -138,9 +138,7 @@ PV2Devices::~PV2Devices()
         win::SetWindowLongPtr(_hWnd, win::GWL_USERDATA, 0);
         devcommon::destroyHiddenWindow(_hWnd, kWindowClass);
     }
-    _pProbeHandler.reset();
-    _coders.clear();
-    _dataHandlers.clear();
+    devcommon::clearProbeTables(_pProbeHandler, _dataHandlers, _coders);
 }
 
 void PV2Devices::requireCB(const char*) const
@@ -223,8 +221,7 @@ void PV2Devices::createDataHandler(unsigned long probeId)
 
 void PV2Devices::clearDataHandler(unsigned long probeId)
 {
-    _dataHandlers.erase(probeId);
-    _coders.erase(probeId);
+    devcommon::clearProbeEntry(_dataHandlers, _coders, probeId);
 }
 
 void PV2Devices::clearHdw()

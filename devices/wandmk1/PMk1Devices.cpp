@@ -45,9 +45,7 @@ PMk1Devices::~PMk1Devices()
         win::SetWindowLongPtr(_hWnd, win::GWL_USERDATA, 0);
         devcommon::destroyHiddenWindow(_hWnd, kWindowClass);
     }
-    _pProbeHandler.reset();
-    _coders.clear();
-    _dataHandlers.clear();
+    devcommon::clearProbeTables(_pProbeHandler, _dataHandlers, _coders);
 }
 
 void PMk1Devices::findDevice()
@@ -116,8 +114,7 @@ void PMk1Devices::createDataHandler(unsigned long probeId)
 
 void PMk1Devices::clearDataHandler(unsigned long probeId)
 {
-    _dataHandlers.erase(probeId);
-    _coders.erase(probeId);
+    devcommon::clearProbeEntry(_dataHandlers, _coders, probeId);
 }
 
 void PMk1Devices::clearHdw()

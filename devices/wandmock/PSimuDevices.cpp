@@ -18,9 +18,7 @@
 
 PSimuDevices::~PSimuDevices()
 {
-    _pProbeHandler.reset();
-    _coders.clear();
-    _dataHandlers.clear();
+    devcommon::clearProbeTables(_pProbeHandler, _dataHandlers, _coders);
     _dropWindows.clear();
 }
 
@@ -58,8 +56,7 @@ void PSimuDevices::createDataHandler(unsigned long id)
 
 void PSimuDevices::clearDataHandler(unsigned long id)
 {
-    _dataHandlers.erase(id);
-    _coders.erase(id);
+    devcommon::clearProbeEntry(_dataHandlers, _coders, id);
 }
 
 void PSimuDevices::clearHdw()

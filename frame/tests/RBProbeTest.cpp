@@ -268,6 +268,12 @@ public:
     std::map<unsigned long, boost::shared_ptr<testsupport::MemoryDataHandler>> handlers;
     std::map<unsigned long, boost::shared_ptr<PDSimuCoder>> coders;
 
+    // Each handler and its coder hold each other: unhooked as a device does.
+    ~SimuDevices()
+    {
+        for (auto& entry : handlers) entry.second->clearCB();
+    }
+
     void createDataHandler(unsigned long id) override
     {
         handlers[id] = boost::make_shared<testsupport::MemoryDataHandler>(

@@ -31,13 +31,15 @@ ITypeLib* toolboxLibrary()
 ITypeInfo* toolboxTypeInfo(REFIID iid)
 {
     static std::mutex m;
-    static std::vector<std::pair<IID, ITypeInfo*>> infos;
+    // Kept, with their references, for the life of the process: objects use
+    // them up to its very end.
+    static auto* infos = new std::vector<std::pair<IID, ITypeInfo*>>;
     std::lock_guard<std::mutex> lock(m);
-    for (auto& [i, info] : infos)
+    for (auto& [i, info] : *infos)
         if (i == iid) return info;
     ITypeInfo* info = nullptr;
     if (toolboxLibrary()) toolboxLibrary()->GetTypeInfoOfGuid(iid, &info);
-    infos.emplace_back(iid, info);
+    infos->emplace_back(iid, info);
     return info;
 }
 

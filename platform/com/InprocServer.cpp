@@ -51,10 +51,12 @@ struct ProcessClasses {
     std::map<DWORD, ProcessClass> byCookie;
 };
 
+// A class object still registered at exit stays so to the very end (never
+// destroyed, like the libraries its factory may live in).
 ProcessClasses& processClasses()
 {
-    static ProcessClasses t;
-    return t;
+    static auto* t = new ProcessClasses;
+    return *t;
 }
 
 // The latest registered class object of `clsid`, with a reference; null
@@ -171,7 +173,11 @@ bool apartmentOnly(REFCLSID clsid)
 {
     const std::string key = "CLSID\\" + com::guidText(clsid) + "\\InprocServer32";
     std::string path, model;
-    if (processClassObject(clsid) || !readClassValue(key, "", path)) return false;
+    if (IUnknown* own = processClassObject(clsid)) {
+        own->Release();  // asked only whether there is one
+        return false;
+    }
+    if (!readClassValue(key, "", path)) return false;
     readClassValue(key, "ThreadingModel", model);
     for (char& c : model) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return model != "both" && model != "free" && model != "neutral";

@@ -40,3 +40,12 @@ private:
     boost::shared_ptr<DataHandlerCB> _pCB;
     DHError _eError = DHE_None;
 };
+
+// Drops an owner's data handler: the handler's coder holds the handler and is
+// its receiver, so the loop is broken first.
+template <class Handler>
+void dropDataHandler(boost::shared_ptr<Handler>& handler)
+{
+    if (handler) handler->clearCB();
+    handler.reset();
+}

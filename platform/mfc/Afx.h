@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/mfc/Windows.h"
@@ -467,6 +468,8 @@ public:
     // Null-safe, as MFC's: callers use it on null pointers.
     HWND GetSafeHwnd() const { return safeHwnd(this); }
     static HWND safeHwnd(const CWnd* wnd);
+    // The temporary of class `type` for `hwnd`, made by `make` once.
+    static CWnd* typedTemporary(HWND hwnd, const std::type_info& type, CWnd* (*make)());
     operator HWND() const { return GetSafeHwnd(); }
 
     // The object attached to the window, else a temporary of the calling
@@ -474,6 +477,10 @@ public:
     static CWnd* FromHandle(HWND hwnd);
     // Only an attached object (null otherwise).
     static CWnd* FromHandlePermanent(HWND hwnd);
+    // As FromHandle, for a control class: the attached object when it is a
+    // T, else a temporary T of the calling thread; null for a null handle.
+    template <class T>
+    static T* FromHandleAs(HWND hwnd);
     static void DeleteTempMap();
 
     // Attaches without subclassing (the object sees messages only through
@@ -684,6 +691,18 @@ private:
     bool _subclassed = false;
     bool _toolTips = false;
 };
+
+template <class T>
+T* CWnd::FromHandleAs(HWND hwnd)
+{
+    if (!hwnd) return nullptr;
+    if (T* attached = dynamic_cast<T*>(FromHandlePermanent(hwnd))) return attached;
+    struct Temporary : T {
+        ~Temporary() override { this->m_hWnd = nullptr; }  // the window is not its own
+    };
+    return static_cast<Temporary*>(
+        typedTemporary(hwnd, typeid(T), []() -> CWnd* { return new Temporary; }));
+}
 
 // The thread's tool-tip window (TOOLTIPS_CLASS), null before a window of
 // the thread enabled tool tips.

@@ -218,9 +218,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     m_nIDTemplate = templateId;
     m_pParentWnd = parent;
     _modal = false;
-    // No parent: a dialog of no owner (a member call through null is
-    // undefined, and optimised code reads the handle through it).
-    return createFromTemplate(parent ? parent->GetSafeHwnd() : nullptr);
+    return createFromTemplate(CWnd::safeHwnd(parent));
 }
 
 INT_PTR CDialog::DoModal()

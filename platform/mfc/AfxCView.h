@@ -40,10 +40,32 @@ protected:
 class CListView : public CCtrlView {
 public:
     CListView() : CCtrlView(WC_LISTVIEW, AFX_WS_DEFAULT_VIEW) {}
-    // The view's window as a list control (the control classes add no data).
-    CListCtrl& GetListCtrl() const { return *reinterpret_cast<CListCtrl*>(const_cast<CListView*>(this)); }
+    // The view's window as a list control: a list-control object of the
+    // view's on the same window (with the same default procedure), which
+    // neither owns nor is attached to it.
+    CListCtrl& GetListCtrl() const
+    {
+        m_listCtrl.follow(m_hWnd, m_pfnSuper);
+        return m_listCtrl;
+    }
     virtual void DrawItem(DRAWITEMSTRUCT* item);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        m_listCtrl.follow(m_hWnd, m_pfnSuper);
+        return CCtrlView::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    struct ListOfView : CListCtrl {
+        ~ListOfView() override { m_hWnd = nullptr; }  // the window is the view's
+        void follow(HWND hwnd, WNDPROC super)
+        {
+            m_hWnd = hwnd;
+            m_pfnSuper = super;
+        }
+    };
+    mutable ListOfView m_listCtrl;
 };
 
 }  // namespace afx

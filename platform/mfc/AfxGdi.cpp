@@ -253,7 +253,7 @@ BOOL CFont::CreatePointFont(int pointSize, const char* face, CDC*)
 CFont* CFont::FromHandle(HFONT font) { return tempObject<CFont>(font); }
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
 {
-    return Attach(::win::CreateCompatibleBitmap(dc->GetSafeHdc(), width, height));
+    return Attach(::win::CreateCompatibleBitmap(CDC::safeHdc(dc), width, height));
 }
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
 {
@@ -330,7 +330,7 @@ void CDC::DeleteTempMap() { tempDcs().clear(); }
 BOOL CDC::CreateCompatibleDC(CDC* dc)
 {
     if (m_hDC) return FALSE;
-    m_hDC = ::win::CreateCompatibleDC(dc->GetSafeHdc());
+    m_hDC = ::win::CreateCompatibleDC(safeHdc(dc));
     _ownsDc = m_hDC != nullptr;
     return _ownsDc;
 }
@@ -344,10 +344,10 @@ BOOL CDC::DeleteDC()
 
 CWnd* CDC::GetWindow() const { return CWnd::FromHandle(WindowFromDC(m_hDC)); }
 
-CPen* CDC::SelectObject(CPen* pen) { return CPen::FromHandle(::win::SelectObject(m_hDC, pen->GetSafeHandle())); }
-CBrush* CDC::SelectObject(CBrush* brush) { return CBrush::FromHandle(::win::SelectObject(m_hDC, brush->GetSafeHandle())); }
-CFont* CDC::SelectObject(CFont* font) { return CFont::FromHandle(::win::SelectObject(m_hDC, font->GetSafeHandle())); }
-CBitmap* CDC::SelectObject(CBitmap* bitmap) { return CBitmap::FromHandle(::win::SelectObject(m_hDC, bitmap->GetSafeHandle())); }
+CPen* CDC::SelectObject(CPen* pen) { return CPen::FromHandle(::win::SelectObject(m_hDC, CGdiObject::safeHandle(pen))); }
+CBrush* CDC::SelectObject(CBrush* brush) { return CBrush::FromHandle(::win::SelectObject(m_hDC, CGdiObject::safeHandle(brush))); }
+CFont* CDC::SelectObject(CFont* font) { return CFont::FromHandle(::win::SelectObject(m_hDC, CGdiObject::safeHandle(font))); }
+CBitmap* CDC::SelectObject(CBitmap* bitmap) { return CBitmap::FromHandle(::win::SelectObject(m_hDC, CGdiObject::safeHandle(bitmap))); }
 CGdiObject* CDC::SelectStockObject(int index)
 {
     return tempObject<CGdiObject>(::win::SelectObject(m_hDC, GetStockObject(index)));
@@ -407,26 +407,26 @@ CSize CDC::GetTextExtent(const char* text, int length) const
 
 BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop)
 {
-    return ::win::BitBlt(m_hDC, x, y, w, h, src->GetSafeHdc(), sx, sy, rop);
+    return ::win::BitBlt(m_hDC, x, y, w, h, safeHdc(src), sx, sy, rop);
 }
 BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop)
 {
-    return ::win::StretchBlt(m_hDC, x, y, w, h, src->GetSafeHdc(), sx, sy, sw, sh, rop);
+    return ::win::StretchBlt(m_hDC, x, y, w, h, safeHdc(src), sx, sy, sw, sh, rop);
 }
 
-CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd->GetSafeHwnd()) { Attach(BeginPaint(m_hWnd, &m_ps)); }
+CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(CWnd::safeHwnd(wnd)) { Attach(BeginPaint(m_hWnd, &m_ps)); }
 CPaintDC::~CPaintDC()
 {
     if (m_hDC) EndPaint(m_hWnd, &m_ps);
     Detach();
 }
-CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd->GetSafeHwnd()) { Attach(::win::GetDC(m_hWnd)); }
+CClientDC::CClientDC(CWnd* wnd) : m_hWnd(CWnd::safeHwnd(wnd)) { Attach(::win::GetDC(m_hWnd)); }
 CClientDC::~CClientDC()
 {
     if (m_hDC) ::win::ReleaseDC(m_hWnd, m_hDC);
     Detach();
 }
-CWindowDC::CWindowDC(CWnd* wnd) : m_hWnd(wnd->GetSafeHwnd()) { Attach(::win::GetWindowDC(m_hWnd)); }
+CWindowDC::CWindowDC(CWnd* wnd) : m_hWnd(CWnd::safeHwnd(wnd)) { Attach(::win::GetWindowDC(m_hWnd)); }
 CWindowDC::~CWindowDC()
 {
     if (m_hDC) ::win::ReleaseDC(m_hWnd, m_hDC);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <typeindex>
 
 #include "platform/mfc/detail/MfcQt.h"
 
@@ -27,6 +28,12 @@ struct TempWnd : CWnd {
 std::map<HWND, std::unique_ptr<TempWnd>>& tempMap()
 {
     thread_local std::map<HWND, std::unique_ptr<TempWnd>> m;
+    return m;
+}
+// Temporaries of a control class (FromHandleAs), by window and class.
+std::map<std::pair<HWND, std::type_index>, std::unique_ptr<CWnd>>& typedTempMap()
+{
+    thread_local std::map<std::pair<HWND, std::type_index>, std::unique_ptr<CWnd>> m;
     return m;
 }
 // The messages being handled on this thread, innermost last.
@@ -104,7 +111,24 @@ CWnd* CWnd::FromHandle(HWND hwnd)
     return slot.get();
 }
 
-void CWnd::DeleteTempMap() { tempMap().clear(); }
+CWnd* CWnd::typedTemporary(HWND hwnd, const std::type_info& type, CWnd* (*make)())
+{
+    auto& temps = typedTempMap();
+    for (auto it = temps.begin(); it != temps.end();)
+        it = ::win::IsWindow(it->first.first) ? std::next(it) : temps.erase(it);
+    auto& slot = temps[{hwnd, std::type_index(type)}];
+    if (!slot) {
+        slot.reset(make());
+        slot->m_hWnd = hwnd;
+    }
+    return slot.get();
+}
+
+void CWnd::DeleteTempMap()
+{
+    tempMap().clear();
+    typedTempMap().clear();
+}
 
 BOOL CWnd::Attach(HWND hwnd)
 {
@@ -144,7 +168,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
 {
-    const HWND control = ::win::GetDlgItem(parent->GetSafeHwnd(), static_cast<int>(id));
+    const HWND control = ::win::GetDlgItem(CWnd::safeHwnd(parent), static_cast<int>(id));
     return control ? SubclassWindow(control) : FALSE;
 }
 
@@ -168,7 +192,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
                     const RECT& rect, CWnd* parent, UINT id, void* param)
 {
     return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parent->GetSafeHwnd(), idToMenu(id), param);
+                    rect.bottom - rect.top, CWnd::safeHwnd(parent), idToMenu(id), param);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
@@ -335,7 +359,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         case WM_KILLFOCUS: OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam))); break;
         case WM_HSCROLL:
         case WM_VSCROLL: {
-            auto* bar = static_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
+            auto* bar = FromHandleAs<CScrollBar>(reinterpret_cast<HWND>(lParam));
             if (message == WM_HSCROLL) OnHScroll(LOWORD(wParam), HIWORD(wParam), bar);
             else OnVScroll(LOWORD(wParam), HIWORD(wParam), bar);
             break;
@@ -443,8 +467,8 @@ CWnd* CWnd::GetWindow(UINT command) const { return FromHandle(::win::GetWindow(m
 
 CWnd* CWnd::GetSafeOwner(CWnd* parent, HWND* topWindow)
 {
-    HWND h = parent->GetSafeHwnd();
-    if (!h) h = AfxGetMainWnd()->GetSafeHwnd();
+    HWND h = CWnd::safeHwnd(parent);
+    if (!h) h = CWnd::safeHwnd(AfxGetMainWnd());
     while (h && (GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD)) h = ::win::GetParent(h);
     if (topWindow) *topWindow = h;
     return FromHandle(h);
@@ -508,7 +532,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void*) { return ::win::SetTi
 
 void CWnd::SetFont(CFont* font, BOOL redraw)
 {
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), redraw);
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(CGdiObject::safeHandle(font)), redraw);
 }
 
 CFont* CWnd::GetFont() const
@@ -519,7 +543,7 @@ CFont* CWnd::GetFont() const
 
 CDC* CWnd::GetDC() { return CDC::FromHandle(::win::GetDC(m_hWnd)); }
 CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::win::GetWindowDC(m_hWnd)); }
-int CWnd::ReleaseDC(CDC* dc) { return ::win::ReleaseDC(m_hWnd, dc->GetSafeHdc()); }
+int CWnd::ReleaseDC(CDC* dc) { return ::win::ReleaseDC(m_hWnd, CDC::safeHdc(dc)); }
 
 BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT mask)
 {

@@ -694,13 +694,13 @@ HTREEITEM CTreeCtrl::InsertItem(UINT mask, const char* text, int image, int sele
 CEdit* CTreeCtrl::EditLabel(HTREEITEM item)
 {
     HWND edit = reinterpret_cast<HWND>(SendMessage(TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(item)));
-    return edit ? static_cast<CEdit*>(CWnd::FromHandle(edit)) : nullptr;
+    return CWnd::FromHandleAs<CEdit>(edit);
 }
 
 CEdit* CTreeCtrl::GetEditControl() const
 {
     HWND edit = reinterpret_cast<HWND>(SendMessage(TVM_GETEDITCONTROL));
-    return edit ? static_cast<CEdit*>(CWnd::FromHandle(edit)) : nullptr;
+    return CWnd::FromHandleAs<CEdit>(edit);
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int which)

@@ -21,6 +21,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include "platform/mfc/detail/MfcQt.h"
 #include "platform/mfc/detail/OperatorHook.h"
 #include "platform/win/Desktop.h"
@@ -468,8 +472,17 @@ public:
         _cv.notify_all();
         if (_wakePending.exchange(true)) return;
         QObject* target = _dispatcher.load();
-        if (target) QCoreApplication::postEvent(target, new QEvent(kWake));
-        else _wakePending = false;
+        if (target) {
+            auto* event = new QEvent(kWake);
+            // Qt's event queue hands the event over through locks that
+            // ThreadSanitizer cannot see (Qt is not instrumented).
+#if defined(__SANITIZE_THREAD__)
+            __tsan_release(event);
+#endif
+            QCoreApplication::postEvent(target, event);
+        } else {
+            _wakePending = false;
+        }
     }
 
     void woken() { _wakePending = false; }
@@ -548,6 +561,9 @@ const bool g_installed = (layer(), true);
 
 bool Dispatcher::event(QEvent* e)
 {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(e);  // the poster's release (wake)
+#endif
     if (e->type() != GuiLayer::kWake) return QObject::event(e);
     layer().woken();
     if (win::detail::guiWaitDepth() == 0) win::pumpMessages();

@@ -103,7 +103,7 @@ int CListCtrl::InsertColumn(int column, const char* heading, int format, int wid
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
 {
     HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
-    return header ? static_cast<CHeaderCtrl*>(CWnd::FromHandle(header)) : nullptr;
+    return CWnd::FromHandleAs<CHeaderCtrl>(header);
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int which)

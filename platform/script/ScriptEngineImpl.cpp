@@ -65,25 +65,29 @@ std::string hex(HRESULT hr)
     return buf;
 }
 
-// Duktape keeps strings as CESU-8: each UTF-16 unit on its own.
+// Duktape keeps strings as CESU-8: each UTF-16 unit on its own. Made in the
+// engine's own buffer: pushing can raise (out of memory), so this frame holds
+// no C++ object.
 void pushUtf16(duk_context* ctx, const OLECHAR* text, UINT length)
 {
-    std::string out;
-    out.reserve(length);
+    duk_size_t size = 0;
+    for (UINT i = 0; i < length; ++i) size += text[i] < 0x80 ? 1 : text[i] < 0x800 ? 2 : 3;
+    auto* out = static_cast<unsigned char*>(duk_push_fixed_buffer(ctx, size));
+    duk_size_t k = 0;
     for (UINT i = 0; i < length; ++i) {
         const unsigned c = text[i];
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            out[k++] = static_cast<unsigned char>(c);
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out[k++] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            out[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out[k++] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            out[k++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            out[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
         }
     }
-    duk_push_lstring(ctx, out.data(), out.size());
+    duk_buffer_to_string(ctx, -1);
 }
 
 // CESU-8 (or UTF-8 for characters beyond the BMP) to UTF-16.
@@ -264,75 +268,148 @@ bool isReferenceObject(duk_context* ctx, duk_idx_t idx)
     return !automation && duk_has_prop_string(ctx, idx, "value");
 }
 
-// Calls member `id` of `disp` with the arguments on the stack (source
-// order) and pushes the result; throws a script Error on failure.
-duk_ret_t invokeMember(duk_context* ctx, IDispatch* disp, DISPID id, WORD flags)
-{
-    ScriptEngineImpl::Engine* engine = engineOf(ctx);
-    if (engine && engine->stopping) return duk_error(ctx, DUK_ERR_ERROR, "the script was stopped");
-    const duk_idx_t n = duk_get_top(ctx);
-    std::vector<VARIANT> args(n);
+// The engine raises its errors by longjmp, which must not cross a frame
+// holding C++ objects: a member call keeps its objects in callMember, whose
+// steps that can raise (reading and writing script values) run under
+// duk_safe_call in frames of plain values; its own error is raised by
+// invokeMember once those objects are gone.
+struct MemberCall {
+    std::vector<VARIANT> args;  // COM order: the last argument first
     // A plain object with a `value` goes by reference: the member's value is
     // written back into it.
-    std::vector<VARIANT> held(n);
+    std::vector<VARIANT> held;
     std::vector<duk_idx_t> byRef;
+    VARIANT result;
+    bool succeeded = false;
+};
+
+// A safe call's function works on its caller's stack frame: its arguments
+// are the values on the top.
+
+// The arguments (the top values, one per variant) as variants; returns them
+// again.
+duk_ret_t readArguments(duk_context* ctx, void* udata)
+{
+    auto* call = static_cast<MemberCall*>(udata);
+    const auto n = static_cast<duk_idx_t>(call->args.size());
+    const duk_idx_t base = duk_get_top(ctx) - n;
     for (duk_idx_t i = 0; i < n; ++i) {
-        VARIANT& arg = args[n - 1 - i];
-        if (isReferenceObject(ctx, i)) {
-            duk_get_prop_string(ctx, i, "value");
-            toVariant(ctx, -1, held[i]);
+        VARIANT& arg = call->args[static_cast<std::size_t>(n - 1 - i)];
+        if (isReferenceObject(ctx, base + i)) {
+            duk_get_prop_string(ctx, base + i, "value");
+            toVariant(ctx, -1, call->held[static_cast<std::size_t>(i)]);
             duk_pop(ctx);
-            VariantInit(&arg);
             arg.vt = VT_BYREF | VT_VARIANT;
-            arg.pvarVal = &held[i];
-            byRef.push_back(i);
+            arg.pvarVal = &call->held[static_cast<std::size_t>(i)];
+            call->byRef.push_back(i);
         } else {
-            toVariant(ctx, i, arg);
+            toVariant(ctx, base + i, arg);
         }
     }
+    return n;
+}
+
+// Writes the by-reference values back (after a success) and returns the
+// member's result.
+duk_ret_t writeResults(duk_context* ctx, void* udata)
+{
+    auto* call = static_cast<MemberCall*>(udata);
+    const duk_idx_t base = duk_get_top(ctx) - static_cast<duk_idx_t>(call->args.size());
+    if (call->succeeded) {
+        for (duk_idx_t i : call->byRef) {
+            pushVariant(ctx, call->held[static_cast<std::size_t>(i)]);
+            duk_put_prop_string(ctx, base + i, "value");
+        }
+    }
+    pushVariant(ctx, call->result);
+    return 1;
+}
+
+enum class CallOutcome {
+    Pushed,  // the result is on the stack
+    Raised,  // a script error is on the stack, to be thrown on
+    Failed   // the member failed: `text` says how
+};
+
+// Calls member `id` of `disp` with the arguments on the stack (source
+// order); raises nothing itself.
+CallOutcome callMember(duk_context* ctx, IDispatch* disp, DISPID id, WORD flags, char* text,
+                       std::size_t size)
+{
+    const duk_idx_t n = duk_get_top(ctx);
+    MemberCall call;
+    VariantInit(&call.result);
+    call.args.resize(static_cast<std::size_t>(n));  // value-initialised: empty variants
+    call.held.resize(static_cast<std::size_t>(n));
+    call.byRef.reserve(static_cast<std::size_t>(n));
+    const auto clear = [&] {
+        for (VARIANT& a : call.args)
+            if (a.vt != (VT_BYREF | VT_VARIANT)) VariantClear(&a);
+        for (VARIANT& h : call.held) VariantClear(&h);
+        VariantClear(&call.result);
+    };
+    // On failure the error takes the first of the n slots.
+    if (n > 0 && duk_safe_call(ctx, readArguments, &call, n, n) != DUK_EXEC_SUCCESS) {
+        duk_pop_n(ctx, n - 1);
+        clear();
+        return CallOutcome::Raised;
+    }
+
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS params;
-    params.rgvarg = args.empty() ? nullptr : args.data();
+    params.rgvarg = call.args.empty() ? nullptr : call.args.data();
     params.cArgs = static_cast<UINT>(n);
     if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
         params.rgdispidNamedArgs = &putId;
         params.cNamedArgs = 1;
     }
-    VARIANT result;
     EXCEPINFO info;
     UINT argErr = 0;
     SetErrorInfo(0, nullptr);  // what the member leaves is its own
-    const HRESULT hr = disp->Invoke(id, GUID_NULL, 0, flags, &params, &result, &info, &argErr);
-    for (VARIANT& a : args)
-        if (a.vt != (VT_BYREF | VT_VARIANT)) VariantClear(&a);
-    for (duk_idx_t i : byRef) {
-        if (SUCCEEDED(hr)) {
-            pushVariant(ctx, held[i]);
-            duk_put_prop_string(ctx, i, "value");
-        }
-        VariantClear(&held[i]);
-    }
+    const HRESULT hr = disp->Invoke(id, GUID_NULL, 0, flags, &params, &call.result, &info, &argErr);
+    call.succeeded = SUCCEEDED(hr);
     std::string description;
     if (info.bstrDescription) description = com::fromBstr(info.bstrDescription);
     IErrorInfo* error = nullptr;
     if (FAILED(hr) && description.empty() && GetErrorInfo(0, &error) == S_OK && error) {
-        BSTR text = nullptr;
-        if (SUCCEEDED(error->GetDescription(&text)) && text) description = com::fromBstr(text);
-        SysFreeString(text);
+        BSTR desc = nullptr;
+        if (SUCCEEDED(error->GetDescription(&desc)) && desc) description = com::fromBstr(desc);
+        SysFreeString(desc);
         error->Release();
     }
     SysFreeString(info.bstrSource);
     SysFreeString(info.bstrDescription);
     SysFreeString(info.bstrHelpFile);
     if (FAILED(hr)) {
-        VariantClear(&result);
-        std::string text = hex(hr == kDispException && info.scode ? info.scode : hr);
-        if (!description.empty()) text += ": " + description;
-        return duk_error(ctx, DUK_ERR_ERROR, "%s", text.c_str());
+        VariantClear(&call.result);
+        std::string message = hex(hr == kDispException && info.scode ? info.scode : hr);
+        if (!description.empty()) message += ": " + description;
+        std::snprintf(text, size, "%s", message.c_str());
     }
-    pushVariant(ctx, result);
-    VariantClear(&result);
-    return 1;
+    const duk_int_t written = duk_safe_call(ctx, writeResults, &call, n, 1);
+    clear();
+    if (written != DUK_EXEC_SUCCESS) return CallOutcome::Raised;
+    if (FAILED(hr)) {
+        duk_pop(ctx);
+        return CallOutcome::Failed;
+    }
+    return CallOutcome::Pushed;
+}
+
+// Calls member `id` of `disp` with the arguments on the stack (source
+// order) and pushes the result; throws a script Error on failure. Only
+// plain values live in this frame.
+duk_ret_t invokeMember(duk_context* ctx, IDispatch* disp, DISPID id, WORD flags)
+{
+    ScriptEngineImpl::Engine* engine = engineOf(ctx);
+    if (engine && engine->stopping) return duk_error(ctx, DUK_ERR_ERROR, "the script was stopped");
+    char text[1024];
+    switch (callMember(ctx, disp, id, flags, text, sizeof text)) {
+    case CallOutcome::Pushed: return 1;
+    case CallOutcome::Raised: return duk_throw(ctx);
+    case CallOutcome::Failed: break;
+    }
+    return duk_error(ctx, DUK_ERR_ERROR, "%s", text);
 }
 
 duk_ret_t memberCall(duk_context* ctx)
@@ -434,22 +511,15 @@ std::map<std::string, MemberSet> membersOf(IDispatch* disp)
     return members;
 }
 
-// A script object for `disp` (null for none): holds a reference, released
-// when the object is collected or the heap goes.
-void pushDispatch(duk_context* ctx, IDispatch* disp)
+using Members = std::map<std::string, MemberSet>;
+
+// Defines the members (udata) on the object below the top (the dispatch's
+// pointer on the top), and returns the object.
+duk_ret_t defineMembers(duk_context* ctx, void* udata)
 {
-    if (!disp) {
-        duk_push_null(ctx);
-        return;
-    }
-    duk_push_object(ctx);
-    const duk_idx_t obj = duk_get_top_index(ctx);
-    disp->AddRef();
-    duk_push_pointer(ctx, disp);
-    duk_put_prop_string(ctx, obj, kDispKey);
-    duk_push_c_function(ctx, releaseDispatch, 1);
-    duk_set_finalizer(ctx, obj);
-    for (const auto& [name, m] : membersOf(disp)) {
+    const duk_idx_t obj = duk_get_top(ctx) - 2;
+    auto* disp = static_cast<IDispatch*>(duk_get_pointer(ctx, -1));
+    for (const auto& [name, m] : *static_cast<const Members*>(udata)) {
         duk_push_lstring(ctx, name.data(), name.size());
         if (m.method || m.getWithParams) {
             const WORD flags = m.method ? DISPATCH_METHOD | (m.get ? DISPATCH_PROPERTYGET : 0)
@@ -469,14 +539,46 @@ void pushDispatch(duk_context* ctx, IDispatch* disp)
         }
         duk_def_prop(ctx, obj, how);
     }
+    duk_pop(ctx);
+    return 1;
+}
+
+// Defines the members of `disp` on the object below it on the stack (the
+// pointer on the top); false with the error in their place when the engine
+// raised one.
+bool defineMembersOf(duk_context* ctx, IDispatch* disp)
+{
+    const Members members = membersOf(disp);
+    return duk_safe_call(ctx, defineMembers, const_cast<Members*>(&members), 2, 1) ==
+           DUK_EXEC_SUCCESS;
+}
+
+// A script object for `disp` (null for none): holds a reference, released
+// when the object is collected or the heap goes.
+void pushDispatch(duk_context* ctx, IDispatch* disp)
+{
+    if (!disp) {
+        duk_push_null(ctx);
+        return;
+    }
+    duk_push_object(ctx);
+    const duk_idx_t obj = duk_get_top_index(ctx);
+    disp->AddRef();
+    duk_push_pointer(ctx, disp);
+    duk_put_prop_string(ctx, obj, kDispKey);
+    duk_push_c_function(ctx, releaseDispatch, 1);
+    duk_set_finalizer(ctx, obj);
+    duk_push_pointer(ctx, disp);
+    if (!defineMembersOf(ctx, disp)) (void)duk_throw(ctx);
 }
 
 duk_ret_t msgBox(duk_context* ctx)
 {
     ScriptEngineImpl::Engine* engine = engineOf(ctx);
     if (!engine || !engine->site) return duk_error(ctx, DUK_ERR_ERROR, "no script site");
-    const std::string text = duk_is_undefined(ctx, 0) ? std::string() : utf8Of(ctx, 0);
+    // The style first: converting it can raise, which must not cross the text.
     const UINT style = duk_is_undefined(ctx, 1) ? 0 : duk_to_uint32(ctx, 1);
+    const std::string text = duk_is_undefined(ctx, 0) ? std::string() : utf8Of(ctx, 0);
     int result = 1;
     engine->site->ShowMessageBox(text, style, result);
     duk_push_int(ctx, result);

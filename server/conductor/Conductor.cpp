@@ -265,6 +265,7 @@ Conductor::~Conductor()
     controller->removeProbe();
     probe->removeEventsCB();
     devices->clearHdw();
+    stopHWCB();  // the device events' receiver holds the controller
     oaCoder->removeCB();
     OmbrelMonitor::getInstance().removeCB();
     controller->clearCB(false);

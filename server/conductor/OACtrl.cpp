@@ -136,6 +136,8 @@ void OACtrl::clearCB(bool) { _pOACoder.reset(); }
 void OACtrl::setMainAction(OAData::Actions action, boost::shared_ptr<oapm::Action> module,
                            boost::shared_ptr<oadi::Coder> coder)
 {
+    // A module replaced here lets go of its coder, which holds it back.
+    if (_pMainAction && _pMainAction != module) _pMainAction->clearCB(false);
     _eMainAction = action;
     _pMainAction = std::move(module);
     _pMainCoder = std::move(coder);

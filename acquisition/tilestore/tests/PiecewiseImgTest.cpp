@@ -71,7 +71,8 @@ TEST(PiecewiseImgTest, NewImageAndSortOrder)
 
 TEST(PiecewiseImgTest, InitFromImageAndPaint)
 {
-    IImage& image = *patternImage(40, 30);
+    const std::unique_ptr<IImage> owned = patternImage(40, 30);
+    IImage& image = *owned;
     PiecewiseImg img;
     img.addRoi(std::const_pointer_cast<RoiData>(flatPiece(0, 0, 1, 1, 9)));  // dropped
     img.initFromImg(image, {RoiDims(2, 3, 5, 4), RoiDims(30, 25, 20, 20)});

@@ -82,7 +82,8 @@ TEST(RoiDataTest, InitFromBufferRefusals)
 
 TEST(RoiDataTest, InitFromImageChecksInOrder)
 {
-    IImage& image = *patternImage(20, 10);
+    const std::unique_ptr<IImage> owned = patternImage(20, 10);
+    IImage& image = *owned;
     IImage shorts(ISize(20, 10), IDataType::UShort);
     IImage noRows(ISize(20, 0), IDataType::UChar);
     IImage noColumns(ISize(0, 10), IDataType::UChar);
@@ -109,7 +110,8 @@ TEST(RoiDataTest, InitFromImageChecksInOrder)
 
 TEST(RoiDataTest, InitFromImageClipsAtTheBorder)
 {
-    IImage& image = *patternImage(20, 10);
+    const std::unique_ptr<IImage> owned = patternImage(20, 10);
+    IImage& image = *owned;
     struct Case {
         int x, y, xsz, ysz;
         int wantXsz, wantYsz;
@@ -135,7 +137,8 @@ TEST(RoiDataTest, InitFromImageClipsAtTheBorder)
 
 TEST(RoiDataTest, InitFromPiece)
 {
-    IImage& image = *patternImage(30, 30);
+    const std::unique_ptr<IImage> owned = patternImage(30, 30);
+    IImage& image = *owned;
     const RoiData outer(5, 6, 10, 8, image);
     RoiData inner;
     inner.init(7, 9, 4, 3, outer);
@@ -168,7 +171,8 @@ TEST(RoiDataTest, InitFromPiece)
 
 TEST(RoiDataTest, CopyDataOfTheCommonArea)
 {
-    IImage& image = *patternImage(40, 40);
+    const std::unique_ptr<IImage> owned = patternImage(40, 40);
+    IImage& image = *owned;
     RoiData target = *flatPiece(10, 10, 10, 10, 0);
     const RoiData source(15, 5, 10, 10, image);  // shares columns 15-19, rows 10-14
     target.copyData(source);

@@ -197,25 +197,43 @@ TEST(MeasureLinkProcess, ACPollingHostReadsPosesOnTheScriptedTipPath)
     }
     EXPECT_GE(poses, 20u) << out;
 
-    // Fixed-rate filling: each pose measured, one frame period after the one before.
+    // Fixed-rate filling: one entry per frame period, the pose measured in it
+    // or a placeholder for a period without one. A server slower than the
+    // frame rate (as under ThreadSanitizer) takes only the newest frame, so
+    // some periods have none; a placeholder only fills a gap between poses.
     const std::vector<std::string> next = linesTagged(out, "next");
     ASSERT_EQ(next.size(), 20u) << out;
+    EXPECT_EQ(poseLine(next.front()).result, 1) << next.front();
     for (const std::string& line : next) {
         const PoseLine p = poseLine(line);
-        EXPECT_EQ(p.result, 1) << line;
+        EXPECT_TRUE(p.result == 1 || p.result == 4) << line;
         if (p.result == 1) expectOnPath(p);
     }
+    // The core's dates: a pose's own, a placeholder's the negated date of the
+    // pose after it; poses k placeholders apart are k + 1 periods apart.
     const auto dates = handedOutDates(root + "/log/MeasureLink.log");
     ASSERT_EQ(dates.size(), 20u);
     const double period = 1000.0 / scenario.frameRate;
+    double lastPose = 0;
+    int between = 0;
     for (std::size_t i = 0; i < dates.size(); ++i) {
-        SCOPED_TRACE("pose " + std::to_string(i));
-        EXPECT_EQ(dates[i].second, 1);
-        EXPECT_GT(dates[i].first, 0.0) << "a placeholder";
-        if (i == 0) continue;
-        double step = dates[i].first - dates[i - 1].first;
-        if (step < 0) step += 128000.0;  // the hardware clock's turn
-        EXPECT_NEAR(step, period, period / 2);
+        SCOPED_TRACE("entry " + std::to_string(i));
+        if (dates[i].second != 1) {
+            EXPECT_EQ(dates[i].second, 2);
+            EXPECT_LT(dates[i].first, 0.0) << "a placeholder";
+            ++between;
+            continue;
+        }
+        EXPECT_GT(dates[i].first, 0.0);
+        if (i > 0) {
+            double step = dates[i].first - lastPose;
+            if (step < 0) step += 128000.0;  // the hardware clock's turn
+            EXPECT_NEAR(step, (between + 1) * period, period / 2);
+            for (int k = 1; k <= between; ++k)
+                EXPECT_DOUBLE_EQ(dates[i - k].first, -dates[i].first) << "placeholder " << k;
+        }
+        lastPose = dates[i].first;
+        between = 0;
     }
 }
 

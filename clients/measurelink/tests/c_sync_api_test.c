@@ -11,8 +11,10 @@
  * diameter and calibrated position (x y z, mm), set once connected
  * ("stylus r" per try). Exit 0 when: the connection opened, the tip was
  * acknowledged, getPositionS gave the poses with "no new pose" between any
- * two, fixed-rate filling was accepted, getNextPositionS gave every pose
- * measured, and the close went through. */
+ * two, fixed-rate filling was accepted, getNextPositionS gave a pose or a
+ * placeholder (a period without a pose: a server slower than the frame rate
+ * measures only the newest frame) each time, a pose first, and the close went
+ * through. */
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -67,7 +69,7 @@ int main(int argc, char** argv)
     /* A client name the server knows: it refuses others (code 2). */
     const int opened = openOmbrelConnectionS("OSP");
     printf("open %d\n", opened);
-    int stylus = 1, positions = 0, action = 0, measured = 0;
+    int stylus = 1, positions = 0, action = 0, measured = 0, filled = 0;
     /* The server takes a calibration only once its probe is there: asked
      * again until acknowledged. */
     if (opened == 1 && argc > 7) {
@@ -88,6 +90,7 @@ int main(int argc, char** argv)
         for (int i = 0; action == 1 && i < wanted && secondsNow() < deadline; ++i) {
             const int r = getNextPositionS(m, &buttons);
             printPose("next", r, m);
+            if (r == 1 || (r == 4 && measured > 0)) ++filled;
             measured += r == 1;
         }
     }
@@ -96,13 +99,13 @@ int main(int argc, char** argv)
     fflush(stdout);
 
     fprintf(stderr, "c_sync_api_test: open %d, stylus %d, positions %d of %d, action %d, "
-                    "measured %d of %d, close %d\n",
-            opened, stylus, positions, wanted, action, measured, wanted, closed);
+                    "measured %d and filled %d of %d, close %d\n",
+            opened, stylus, positions, wanted, action, measured, filled - measured, wanted, closed);
     if (opened != 1) return 2;
     if (stylus != 1) return 7;
     if (positions != wanted) return 3;
     if (action != 1) return 4;
-    if (measured != wanted) return 5;
+    if (filled != wanted) return 5;
     if (closed != 1) return 6;
     return 0;
 }

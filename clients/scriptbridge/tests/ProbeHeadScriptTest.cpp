@@ -114,7 +114,7 @@ TEST_F(HeadScript, AVersion3MoveStoresAndTellsOnlyWhatTheScriptAccepted)
     };
     const Case refused[] = {{"pending", ActionPending}, {"denied", ActionDenied}, {"word", ActionError}};
     for (const Case& c : refused) {
-        call(u"answerWith", {word(c.answer)});
+        callWith(u"answerWith", {word(c.answer)});
         EXPECT_EQ(c.expected, setAngles(15, 30)) << c.answer;
     }
     EXPECT_EQ("0.000000 0.000000", angles()) << "nothing stored";
@@ -123,13 +123,13 @@ TEST_F(HeadScript, AVersion3MoveStoresAndTellsOnlyWhatTheScriptAccepted)
 
     // No value, and a value that reads as 1: accepted, stored and told to
     // each sink once.
-    call(u"answerWith", {word("nothing")});
+    callWith(u"answerWith", {word("nothing")});
     EXPECT_EQ(ActionOK, setAngles(90, -45.5));
     EXPECT_EQ("90.000000 -45.500000", angles());
     EXPECT_EQ(std::vector<std::string>{kHeadEvent + "(r8 90, r8 -45.5)"}, first.calls());
     EXPECT_EQ(std::vector<std::string>{kHeadEvent + "(r8 90, r8 -45.5)"}, second.calls());
     EXPECT_EQ(engineThread->id(), first.thread());
-    call(u"answerWith", {word("one")});
+    callWith(u"answerWith", {word("one")});
     EXPECT_EQ(ActionOK, setAngles(0, 7.5));
     EXPECT_EQ("0.000000 7.500000", angles());
     EXPECT_EQ(2u, second.calls().size());
@@ -158,14 +158,14 @@ TEST_F(HeadScript, AVersion3ScriptsAnswerToTrustedWinsAndItsSilenceFallsBackToTh
         {"word", VARIANT_TRUE, true},   {"word", VARIANT_FALSE, false},  {"nothing", 1, false},
     };
     for (const Case& c : cases) {
-        call(u"trustWith", {word(c.answer)});
+        callWith(u"trustWith", {word(c.answer)});
         EXPECT_EQ(c.expected, trusted(c.initial)) << c.answer << " " << c.initial;
     }
     // The rule's second half: angles set since the last reset.
     onEngine([&] { host().probeHead().reportAngles(3, 4); });
-    call(u"trustWith", {word("nothing")});
+    callWith(u"trustWith", {word("nothing")});
     EXPECT_TRUE(trusted(VARIANT_FALSE));
-    call(u"trustWith", {word("no")});
+    callWith(u"trustWith", {word("no")});
     EXPECT_FALSE(trusted(VARIANT_FALSE)) << "the script's answer wins";
 }
 

@@ -201,20 +201,20 @@ function trackWith(x, y, z, i, j, k) { SendTrackingPoint(x, y, z, i, j, k); }
 function averaging(on) { UseAveragedTrackingForContactIJK = on; return UseAveragedTrackingForContactIJK; }
 )");
     EXPECT_EQ(kIjkMissing, call(u"bare", {number(1), number(2), number(3)}));
-    EXPECT_EQ(kIjkMissing, call(u"contact", {number(1), number(2), number(3), text16("north")}));
+    EXPECT_EQ(kIjkMissing, callWith(u"contact", {number(1), number(2), number(3), text16("north")}));
     EXPECT_TRUE(status().delivered().empty());
     EXPECT_EQ("ok", call(u"contact", {number(1), number(2), number(3), number(1)}));
 
     // Tracking points: with a direction that converts, and without.
-    call(u"trackWith", {number(0), number(0), number(0), number(0), number(0), text16("1")});
-    call(u"trackWith", {number(2), number(0), number(0), number(0), number(0), text16("up")});
+    callWith(u"trackWith", {number(0), number(0), number(0), number(0), number(0), text16("1")});
+    callWith(u"trackWith", {number(2), number(0), number(0), number(0), number(0), text16("up")});
     call(u"track", {number(2), number(2), number(0)});
     VARIANT on;
     on.vt = VT_BOOL;
     on.boolVal = VARIANT_TRUE;
     EXPECT_EQ("true", call(u"averaging", {on}));
     EXPECT_EQ("ok", call(u"bare", {number(4), number(6), number(9)}));
-    EXPECT_EQ("ok", call(u"contact", {number(4), number(6), number(9), text16("north")}));
+    EXPECT_EQ("ok", callWith(u"contact", {number(4), number(6), number(9), text16("north")}));
 
     // The mean of the three tracking points and the unit vector to the
     // contact point, worked out here.
@@ -596,12 +596,12 @@ function count(what) { var n = 0; for (var i = 0; i < seen.length; ++i) if (seen
 function unhook() { DisconnectObject(second); }
 )");
     runClock(100);
-    EXPECT_EQ("3", call(u"count", {text16("first 30")}));
-    EXPECT_EQ("1", call(u"count", {text16("second 70")}));
+    EXPECT_EQ("3", callWith(u"count", {text16("first 30")}));
+    EXPECT_EQ("1", callWith(u"count", {text16("second 70")}));
     call(u"unhook");
     runClock(100);
-    EXPECT_EQ("6", call(u"count", {text16("first 30")}));
-    EXPECT_EQ("1", call(u"count", {text16("second 70")}));
+    EXPECT_EQ("6", callWith(u"count", {text16("first 30")}));
+    EXPECT_EQ("1", callWith(u"count", {text16("second 70")}));
 }
 
 TEST_F(ProtocolObject, TheCustomProbeDatabaseDescribesTheScriptsProbe)

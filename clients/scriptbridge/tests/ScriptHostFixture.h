@@ -302,6 +302,13 @@ protected:
             return out;
         });
     }
+    // As call, the arguments being the call's own: cleared after it.
+    std::string callWith(const char16_t* name, std::vector<VARIANT> args, HRESULT expected = S_OK)
+    {
+        const std::string out = call(name, args, expected);
+        for (VARIANT& a : args) VariantClear(&a);
+        return out;
+    }
     // `ms` of the clock in steps of 10 ms, the engine's thread serving its
     // timer after each.
     void runClock(int ms)

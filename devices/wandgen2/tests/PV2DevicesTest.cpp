@@ -1,6 +1,8 @@
 #include "devices/wandgen2/PV2Devices.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/weak_ptr.hpp>
 #include <log4cplus/loglevel.h>
 
 #include "devices/probe/ProbeDataCoder.h"
@@ -269,7 +271,15 @@ TEST_F(DeviceTest, DataHandlersAndCoders)
                        "PV2Devices::getDataHandler unknown " + std::to_string(kProbe)));
     EXPECT_TRUE(raises([&] { device->getDataCoder(kProbe); },
                        "PV2Devices::getDataCoder unknown " + std::to_string(kProbe)));
-    EXPECT_EQ(coder, boost::dynamic_pointer_cast<ProbeDataV1Coder>(handler->getCB()));
+    // The handler and the coder no longer hold each other: both go with
+    // their last outside reference.
+    EXPECT_FALSE(handler->getCB());
+    const boost::weak_ptr<PDHV2> handlerLeft = handler;
+    const boost::weak_ptr<ProbeDataV1Coder> coderLeft = coder;
+    handler.reset();
+    coder.reset();
+    EXPECT_TRUE(handlerLeft.expired());
+    EXPECT_TRUE(coderLeft.expired());
 }
 
 // The statistics lines, field by field, then no probe handler.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ Formatted formatted(const char* source, std::vector<DWORD_PTR> args, DWORD size 
     win::SetLastError(0);
     const DWORD n = win::FormatMessage(flags, source, 0, 0, buffer.data(), size,
                                        reinterpret_cast<va_list*>(args.empty() ? nullptr : args.data()));
-    return {n, size ? std::string(buffer.data()) : std::string(), win::GetLastError()};
+    // Up to the terminator, within the buffer (a refusal need not write one).
+    return {n, std::string(buffer.data(), size ? ::strnlen(buffer.data(), size) : 0), win::GetLastError()};
 }
 
 }  // namespace

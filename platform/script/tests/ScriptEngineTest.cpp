@@ -271,9 +271,10 @@ TEST(ScriptEngine, NamedItemMembersAndValuesMapBothWays)
         var self = Item.Self;
         Item.Record(self, null);
         Item.Record(Item.Echo(-0.5), Item.Echo(2147483648));
+        var echoed = Item.Echo(Item.Self).Name;  // an object from a call with arguments
         var caught = "";
         try { Item.Fail(); } catch (e) { caught = String(e.message); }
-        function show() { return back + "|" + caught + "|" + typeof Item.Record; }
+        function show() { return back + "|" + caught + "|" + typeof Item.Record + "|" + echoed; }
     )");
     EXPECT_FALSE(site.ScriptIsRunning());
     ASSERT_TRUE(site.RunScript()) << out.text();
@@ -290,11 +291,14 @@ TEST(ScriptEngine, NamedItemMembersAndValuesMapBothWays)
                                    "3/1(r8:-0.500000)",
                                    "3/1(r8:2147483648.000000)",
                                    "1/1(r8:-0.500000,r8:2147483648.000000)",
+                                   "6/2()",
+                                   "3/1(object)",
+                                   "20/2()",
                                    "4/1()",
                                }));
     VARIANT r;
     ASSERT_EQ(S_OK, callScript(site, "show", {}, &r));
-    EXPECT_EQ(text(r), "s:item!|0x80004005: it broke|function");
+    EXPECT_EQ(text(r), "s:item!|0x80004005: it broke|function|item");
     VariantClear(&r);
     EXPECT_EQ(out.text(), "");
 }
@@ -382,10 +386,9 @@ TEST(ScriptEngine, ArraysOfVariantsAndOfDoublesArriveAsScriptArrays)
             SafeArrayPutElement(array.parray, &k, c.element == VT_R8 ? static_cast<void*>(&v.dblVal) : &v);
         }
         VARIANT r;
-        ASSERT_EQ(S_OK, callScript(site, "f", {array}, &r));
+        ASSERT_EQ(S_OK, callScript(site, "f", {array}, &r));  // clears the array
         EXPECT_EQ(c.seen, text(r));
         VariantClear(&r);
-        VariantClear(&array);
     }
 }
 

@@ -249,6 +249,13 @@ TEST(BrevdProcess, ClientIdentifiesMeasuresAndShutsTheServerDown)
     Packet status;
     EXPECT_TRUE(reader.next({23, 24, 25, 26, 27}, status)) << "the first server still answers";
 
+    // The console view opened (its log window subclassed), then the end:
+    // the server's window objects and the tables they use go in order.
+    ASSERT_TRUE(client.sendAll(frame(7, {"0", "true"})));
+    Packet viewing;
+    ASSERT_TRUE(reader.next({13}, viewing));
+    EXPECT_EQ(viewing.args, (std::vector<std::string>{"true", "false", "false"}));
+
     ASSERT_TRUE(client.sendAll(frame(1)));
     EXPECT_EQ(server.waitExit(), 1);
     EXPECT_TRUE(client.waitClosed());

@@ -349,7 +349,11 @@ int hardwareRun(bool quitFromMenu)
     tree.storePort(0);
     timekeep::ManualClock clock;
     ghtest::Journal journal;
+    // The fakes log into the journal: the factory goes before it (not at exit).
     Conductor::setDeviceFactory(boost::make_shared<ghtest::FakeFactory>(journal));
+    struct Uninstall {
+        ~Uninstall() { Conductor::setDeviceFactory(nullptr); }
+    } uninstall;
     win::setModuleFileNameForTesting("/opt/server/Brevd");
     recordBoxes();
 

@@ -5,7 +5,7 @@
 
 #include "platform/mfc/WinUser.h"
 
-enum TSTextAlignment { TSAlignLeft = 0, TSAlignRight = 1, TSAlignCenter = 2 };
+enum TSTextAlignment : int { TSAlignLeft = 0, TSAlignRight = 1, TSAlignCenter = 2 };
 
 // A one-line label drawn on its parent's surface in a transparent background
 // mode, centred vertically in its rectangle. The window is created hidden and

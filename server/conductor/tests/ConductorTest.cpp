@@ -4,11 +4,13 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 #include <cstdlib>
 #include <log4cplus/loggingmacros.h>
 
 #include "comm/oadi/StPacket.h"
 #include "devices/gearhub/GearHub.h"
+#include "frame/RBProbe.h"
 #include "platform/mishap/Error.h"
 #include "testing/GearHubFakes.h"
 #include "platform/timekeep/Clock.h"
@@ -108,6 +110,16 @@ protected:
     void SetUp() override { ::testing::FLAGS_gtest_death_test_style = "threadsafe"; }
 };
 
+// The device factory of the Conductors made in its scope: the fakes log into
+// the test's journal, so the factory goes before it (not at exit).
+struct InstalledFactory {
+    explicit InstalledFactory(boost::shared_ptr<GearHubFactory> factory)
+    {
+        Conductor::setDeviceFactory(std::move(factory));
+    }
+    ~InstalledFactory() { Conductor::setDeviceFactory(nullptr); }
+};
+
 #define CHILD_CHECK(cond, code) \
     if (!(cond)) return code
 
@@ -118,7 +130,7 @@ int deferredStartRun()
             timekeep::ManualClock clock;
             ghtest::Journal journal;
             auto factory = boost::make_shared<ghtest::FakeFactory>(journal);
-            Conductor::setDeviceFactory(factory);
+            const InstalledFactory installed(factory);
             std::string language = "EN", hardware = "SSSSVSS";
             unsigned int serial = 1, port = 0, sensor = 256;
             std::unique_ptr<Conductor> app;
@@ -194,8 +206,16 @@ int deferredStartRun()
                 CHILD_CHECK(got == status, 10 + ev.second);
             }
 
+            // A normal shutdown takes the whole graph down: the central
+            // controller, the device manager and the probe are destroyed.
+            const boost::weak_ptr<OACtrl> controller = app->getController();
+            const boost::weak_ptr<GearHub> devices = app->getDevices();
+            const boost::weak_ptr<RBProbe> probe = app->getProbe();
             app.reset();
             CHILD_CHECK(first.waitClosed(), 9);
+            CHILD_CHECK(controller.expired(), 25);
+            CHILD_CHECK(devices.expired(), 26);
+            CHILD_CHECK(probe.expired(), 27);
     }
     return 0;
 }
@@ -216,7 +236,7 @@ int restingMeasureRun()
         storeEphemeralPort();
         ghtest::Journal journal;
         auto factory = boost::make_shared<ghtest::FakeFactory>(journal);
-        Conductor::setDeviceFactory(factory);
+        const InstalledFactory installed(factory);
         std::string language = "EN", hardware = "SSSSVSS";
         unsigned int serial = 1, port = 0, sensor = 0;
         auto app = std::make_unique<Conductor>("1.1", "1112", std::bitset<5>("10000"), language,

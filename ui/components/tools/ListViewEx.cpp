@@ -5,6 +5,7 @@ const CRuntimeClass classCListViewEx{"CListViewEx", &classCWnd, &CListViewEx::Cr
 LRESULT CListViewEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
+    m_pListCtrl = &GetListCtrl();  // on the view's window from its first message
     if (RouteMessage(message, wParam, lParam, &result)) return result;
     return CListView::WindowProc(message, wParam, lParam);
 }

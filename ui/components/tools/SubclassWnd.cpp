@@ -3,7 +3,6 @@
 #include <array>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "platform/mfc/Afx.h"
 #include "platform/mfc/Windows.h"
@@ -32,23 +31,27 @@ const std::array<WNDPROC, kSubclassSlots> g_trampolines =
 // giving back, read by the trampolines on the window's thread.
 std::mutex g_slotMutex;
 std::array<std::atomic<CSubclassWnd*>, kSubclassSlots> g_slotOwners{};
-std::vector<int>& freeSlots()
+// The free slots, a stack in constant-initialised storage without a
+// destructor: objects that outlive this file's statics (a program's own
+// statics, destroyed later at exit) still give their slots back safely.
+struct FreeSlots {
+    std::array<int, kSubclassSlots> stack;
+    int count;
+};
+constexpr FreeSlots allSlotsFree()
 {
-    static std::vector<int> slots = [] {
-        std::vector<int> v;
-        for (int i = kSubclassSlots - 1; i >= 0; --i) v.push_back(i);
-        return v;
-    }();
-    return slots;
+    FreeSlots f{};
+    for (int i = 0; i < kSubclassSlots; ++i) f.stack[static_cast<std::size_t>(i)] = kSubclassSlots - 1 - i;
+    f.count = kSubclassSlots;
+    return f;
 }
+FreeSlots g_freeSlots = allSlotsFree();
 
 int takeSlot(CSubclassWnd* owner)
 {
     std::lock_guard<std::mutex> lock(g_slotMutex);
-    auto& slots = freeSlots();
-    if (slots.empty()) return -1;
-    const int slot = slots.back();
-    slots.pop_back();
+    if (g_freeSlots.count == 0) return -1;
+    const int slot = g_freeSlots.stack[static_cast<std::size_t>(--g_freeSlots.count)];
     g_slotOwners[static_cast<std::size_t>(slot)].store(owner);
     return slot;
 }
@@ -57,7 +60,7 @@ void giveSlot(int slot)
 {
     std::lock_guard<std::mutex> lock(g_slotMutex);
     g_slotOwners[static_cast<std::size_t>(slot)].store(nullptr);
-    freeSlots().push_back(slot);
+    g_freeSlots.stack[static_cast<std::size_t>(g_freeSlots.count++)] = slot;
 }
 
 }  // namespace
