@@ -180,14 +180,27 @@ TipDB tipDatabase()
     return db;
 }
 
-void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
+void writeFiles(const camsim::Scenario& scenario, const std::string& folder, const HeadFiles& head)
 {
     std::filesystem::create_directories(folder);
-    const SensorDesc desc = sensorDescription(scenario);
+    SensorDesc desc = sensorDescription(scenario);
     const CamData cam0 = cameraData(scenario, 0), cam1 = cameraData(scenario, 1);
     SensorDataSaver saver;
-    const std::string bvi = folder + "/head.bvi";
-    if (!saver.saveTo(bvi, desc, cam0, cam1)) throw std::runtime_error("cannot write \"" + bvi + "\"");
+    std::string headFile = "head.bvi";
+    if (head.memoryImages) {
+        desc.setTrajectoryCheksum(head.trajectoryChecksum);
+        headFile = "head.ic0";
+        const std::string ic0 = folder + "/head.ic0", ic1 = folder + "/head.ic1";
+        // The images are written whole: a file left from before would keep
+        // bytes past what this head writes.
+        std::filesystem::remove(ic0);
+        std::filesystem::remove(ic1);
+        if (!saver.saveTo(ic0, ic1, desc, cam0, cam1))
+            throw std::runtime_error("cannot write \"" + ic0 + "\" and \"" + ic1 + "\"");
+    } else {
+        const std::string bvi = folder + "/head.bvi";
+        if (!saver.saveTo(bvi, desc, cam0, cam1)) throw std::runtime_error("cannot write \"" + bvi + "\"");
+    }
 
     // The replay holds each camera at its reference temperature.
     std::string csv = "name;camera;time (ms);temperature;\r\n";
@@ -229,7 +242,7 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
               "wait-window \"Sensor Simulator\"\n"
               "type 8015 \"1\"\n"
               "check 8100\n"
-              "drop \"head.bvi\"\n"
+              "drop \"" + headFile + "\"\n"
               "drop \"head-temperatures.csv\"\n"
               "wait-window \"OmbrelProbeDlg Simulation\"\n"
               "type 0 \"" + std::string(kProbeId) + "\"\n"

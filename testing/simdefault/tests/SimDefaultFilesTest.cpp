@@ -24,6 +24,7 @@
 #include "platform/camsim/CameraDescription.h"
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/hwgate/PDHFile.h"
+#include "sensor/SensorDataSaver.h"
 #include "sensor/SensorDataSimuCoder.h"
 #include "testing/ChildProcess.h"
 #include "testing/CoderResults.h"
@@ -475,7 +476,9 @@ TEST(SimServerTree, TheStylusProgramStartsOnTheTree)
     EXPECT_EQ(program.waitExit(), 0) << program.output();
 }
 
-TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryAndTheGuidesMeshes)
+// The guided tree: the default trajectory, the guide's meshes and the head that
+// its calibration along that trajectory made.
+TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryTheGuidesMeshesAndTheHeadThatFollowedIt)
 {
     testsupport::TempDir dir;
     const std::string home = dir / "xdg", root = dir / "root";
@@ -505,6 +508,25 @@ TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryAndTheGuidesMeshes)
                 EXPECT_GE(c[i] - 100, volume[2 * i]) << t;
                 EXPECT_LE(c[i] + 100, volume[2 * i + 1]) << t;
             }
+    // The tree's head carries the checksum of that trajectory, which its
+    // calibration followed, in its cameras' memory images, with the
+    // scenario's calibration; its operator script drops them.
+    const std::uint16_t checksum = oapm::StereoCalib::computeTrajectoryChecksum(path);
+    EXPECT_NE(checksum, 0);
+    EXPECT_EQ(checksum, simdefault::defaultTrajectoryChecksum());
+    Stored head;
+    ASSERT_TRUE(SensorDataSaver().readFrom(root + "/sim/head.ic0", root + "/sim/head.ic1", head.desc, head.cam[0],
+                                           head.cam[1]));
+    EXPECT_EQ(head.desc.getTrajectoryChecksum(), checksum);
+    const SensorDesc truth = simdefault::sensorDescription(scenario());
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(head.desc.getUserTx()[i], truth.getUserTx()[i]) << i;
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(head.cam[k].getFactoryCamCorr(), simdefault::cameraData(scenario(), k).getFactoryCamCorr()) << k;
+    const std::string script = testsupport::readFile(root + "/sim/operator.txt");
+    EXPECT_NE(script.find("drop \"head.ic0\""), std::string::npos) << script;
+    EXPECT_EQ(script.find("head.bvi"), std::string::npos) << script;
+    for (const char* leaf : {"head-temperatures.csv", "probe.spd"})
+        EXPECT_TRUE(std::filesystem::exists(root + "/sim/" + leaf)) << leaf;
     for (const char* mesh : {"body_x_sb.x", "body_y_sb.x", "body_z_down_sb.x", "body_z_up_sb.x", "brevon.x"}) {
         d3d::XFileMesh parsed;
         EXPECT_EQ(d3d::readXFile((std::filesystem::path(root) / "data/cad files" / mesh).string(), parsed), D3D_OK)

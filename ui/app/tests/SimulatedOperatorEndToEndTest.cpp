@@ -281,14 +281,17 @@ protected:
     testsupport::InputDriver input;
 };
 
+// Ready, not "ready, stabilising": the head's calibration carries the
+// checksum of the trajectory it followed, and the line turns green.
 TEST_F(SimulatedOperatorEndToEnd, TheSensorIsReadyWithinAMinuteOfTheStart)
 {
-    ASSERT_TRUE(sensorReady(60));
+    ASSERT_TRUE(until([&] { return ctrl->sensorStatusValue() == 20; }, 60)) << ctrl->sensorStatusValue();
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::cout << "sensor ready after " << seconds << " s: " << theApp._pMainWindow->line(0)->getText() << "\n";
     EXPECT_LT(seconds, 60.0);
-    EXPECT_NE(theApp._pMainWindow->line(0)->getText().find(text(40).substr(0, 5)), std::string::npos)
+    EXPECT_TRUE(until([&] { return theApp._pMainWindow->line(0)->getText() == text(36) + ": " + text(40); }))
         << theApp._pMainWindow->line(0)->getText();
+    EXPECT_EQ(theApp._pMainWindow->line(0)->state(), 1);
 }
 
 TEST_F(SimulatedOperatorEndToEnd, TheTipPositionCalibrationStoresTheScriptedTip)
