@@ -96,9 +96,11 @@ CamData cameraData(const camsim::Scenario& scenario, int k)
     v.setPixelWidth(0.0044);
     v.setPixelHeight(0.0044);
     c.setVideoCfg(v);
-    // The simulated cameras follow their model exactly: residual meshes of
-    // zeros, made for this camera, as a calibrated head carries them.
-    const auto zero = [](double, double) { return 0.0; };
+    // The simulated cameras follow their model exactly: residual meshes made
+    // for this camera, as a calibrated head carries them, of a millionth of
+    // a pixel (a head's memory takes meshes of zeros, whose check value is
+    // 0, for no meshes at all).
+    const auto zero = [](double, double) { return kResidualPx; };
     const std::uint32_t serial = scenario.cameras.at(k).serial;
     for (const rc::MeshDirection direction : {rc::UMeshDirection, rc::VMeshDirection}) {
         const boost::shared_ptr<rc::RegularMesh> mesh = testsupport::boostMesh(

@@ -50,7 +50,8 @@ constexpr double kBentTipDirection[3] = {0.24938, -0.54863, -0.79801};
 SensorDesc sensorDescription(const camsim::Scenario& scenario);
 // Camera k's data: the scenario's 10 parameters and their inverse, the full
 // image as ROI, packet sizes that stream at the scenario's frame rate, and
-// residual meshes of zeros for this camera.
+// residual meshes for this camera, each node kResidualPx.
+constexpr double kResidualPx = 1e-6;
 CamData cameraData(const camsim::Scenario& scenario, int k);
 // The probe's targets (ids from 1, body frame, mm, diameters).
 Rb::Stiffset rigidBody(const camsim::Scenario& scenario);

@@ -43,13 +43,15 @@ std::string registryStoreRoot(const std::string& dataHome)
 
 namespace {
 
-// The bar delivered with the head, in its two calibration positions.
+// The bar delivered with the head, in its two calibration positions: each
+// file's bar is named as the file (without its extension), which tells the
+// recognition how the bar is held, level ("horiz") or steep ("45deg").
 void installScaleBar(const fs::path& folder)
 {
     fs::create_directories(folder);
-    const sbc::ScaleBar bar = scalebarscene::bar(kSimBarName);
-    bar.save((folder / StereoCalibSettings::buildXYName(kSimBarName)).string());
-    bar.save((folder / StereoCalibSettings::buildZName(kSimBarName)).string());
+    for (const std::string& file :
+         {StereoCalibSettings::buildXYName(kSimBarName), StereoCalibSettings::buildZName(kSimBarName)})
+        scalebarscene::bar(fs::path(file).stem().string()).save((folder / file).string());
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ void storeFreeVolumeCalibration(const std::string& root);
 constexpr const char* kGuidedTrajectory = "trajectoryK7";
 constexpr double kGuidedInfoValue = 1.5;
 void storeGuidedCalibration(const std::string& root);
-// The default trajectory's targets (sensor's frame, mm), in their order.
+// The default trajectory's targets (sensor's frame, mm), in their order:
+// few measures in each, which the simulated operator's 3 s in a brick give
+// at a few image pairs a second.
 struct TrajectoryTarget {
     int measures;
     const char* axis;
@@ -83,10 +85,10 @@ struct TrajectoryTarget {
     int edge;
 };
 constexpr TrajectoryTarget kGuidedTargets[] = {
-    {20, "X", {-500, 0, 2000}, {500, 0, 2000}, 200},
-    {20, "Y", {0, -500, 2000}, {0, 500, 2000}, 200},
-    {20, "Z", {0, -350, 1650}, {0, 350, 2350}, 200},
-    {20, "Z", {0, 350, 1650}, {0, -350, 2350}, 200},
+    {8, "X", {-500, 0, 2000}, {500, 0, 2000}, 200},
+    {8, "Y", {0, -500, 2000}, {0, 500, 2000}, 200},
+    {8, "Z", {0, -350, 1650}, {0, 350, 2350}, 200},
+    {8, "Z", {0, 350, 1650}, {0, -350, 2350}, 200},
 };
 // The default trajectory's file, its checksum included, and that checksum.
 std::string defaultTrajectory();
@@ -140,7 +142,7 @@ void installRigidBodies(const std::string& root, const camsim::Scenario& scenari
 constexpr unsigned short kTipCalibrationPoses = 150;
 // The scale-bar measures of each position of a free-volume stereo
 // calibration (a few seconds of the scenario's sweeps).
-constexpr unsigned short kFreeVolumeMeasures = 60;
+constexpr unsigned short kFreeVolumeMeasures = 40;
 constexpr unsigned int kTemperatureReadingSeconds = 2;
 void storeSimulatedWorkflows();
 
