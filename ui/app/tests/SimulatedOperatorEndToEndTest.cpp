@@ -359,6 +359,33 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // SIMTIP's calibration forgotten (the popup's first command, confirmed),
+    // so that what is stored is the next calibration's, then that
+    // calibration: the stored tip within 0.05 mm of the scripted one.
+    ::testing::AssertionResult calibrateTheScriptedTip(OspTipDBToUCB& dlg)
+    {
+        const auto before = answer;
+        answer = [](const widgetry::MsgWndRequest& r) { return r.style == MsgWnd::MSG_CONFIRM ? 1 : widgetry::kNoAnswer; };
+        mfc::setPopupMenuResponder([](const mfc::PopupMenuRequest&) { return 1u; });
+        input.click(dlg.list()->GetSafeHwnd(), korvotest::onLabel(dlg, dlg.findTipItem(simdefault::kTipName)),
+                    Qt::RightButton);
+        mfc::setPopupMenuResponder(nullptr);
+        answer = before;
+        double position[3] = {0, 0, 0};
+        if (!until([&] { return !storedTip(sim.root(), simdefault::kTipName, position) && dlg.IsWindowEnabled(); }))
+            return ::testing::AssertionFailure() << "the calibration is not forgotten";
+        CalibTipWnd* wnd = startPositionCalibration(dlg);
+        if (!wnd) return ::testing::AssertionFailure() << "the calibration does not start";
+        const ::testing::AssertionResult ran = runPositionCalibration(wnd);
+        if (!ran) return ran;
+        if (!until([&] { return storedTip(sim.root(), simdefault::kTipName, position); }))
+            return ::testing::AssertionFailure() << "no tip stored";
+        std::cout << "tip stored at " << position[0] << " " << position[1] << " " << position[2] << "\n";
+        if (distance(position, simdefault::kTipPosition) >= 0.05)
+            return ::testing::AssertionFailure() << distance(position, simdefault::kTipPosition) << " mm off";
+        return ::testing::AssertionSuccess();
+    }
+
     // Tray command 3 ("Sensor calibration"), offered once the sensor is
     // ready, until the server runs the stereo calibration; its receiver.
     bool startStereoCalibration()
@@ -384,17 +411,17 @@ protected:
             const std::string shown = wnd.message() ? wnd.message()->GetText() : "";
             return shown.rfind(text(99), 0) == 0 || shown == text(18);
         };
-        bool resumed = false;
+        int starts = 0;
         while (!done() && Clock::now() < deadline) {
             if (CustomButton* b = wnd.button(Window::resumeId)) {
                 korvotest::clickControl(input, b->GetHandle());
-                if (!resumed) mark("measuring");
-                resumed = true;
+                if (starts++ == 0) mark("measuring");
             }
             until([&] { return done() || wnd.button(Window::resumeId) != nullptr; }, 1);
         }
         if (!done()) return ::testing::AssertionFailure() << (wnd.message() ? wnd.message()->GetText() : "no message");
         mark("computed");
+        std::cout << "the start button clicked " << starts << " time(s)\n";
         std::cout << "stereo calibration: " << wnd.message()->GetText() << "\n";
         if (wnd.message()->GetText() == text(18)) return ::testing::AssertionFailure() << text(18);
         return ::testing::AssertionSuccess();
@@ -482,22 +509,7 @@ TEST_F(SimulatedOperatorEndToEnd, TheTipPositionCalibrationStoresTheScriptedTip)
     ASSERT_TRUE(sensorReady(60));
     const boost::shared_ptr<OspTipDBToUCB> dlg = tipDialogWithActive(simdefault::kTipName);
     ASSERT_TRUE(dlg);
-    // Its calibration forgotten first (the popup's first command, confirmed),
-    // so that what is stored is this calibration's.
-    answer = [](const widgetry::MsgWndRequest& r) { return r.style == MsgWnd::MSG_CONFIRM ? 1 : widgetry::kNoAnswer; };
-    mfc::setPopupMenuResponder([](const mfc::PopupMenuRequest&) { return 1u; });
-    input.click(dlg->list()->GetSafeHwnd(), korvotest::onLabel(*dlg, dlg->findTipItem(simdefault::kTipName)),
-                Qt::RightButton);
-    mfc::setPopupMenuResponder(nullptr);
-    double position[3] = {0, 0, 0};
-    ASSERT_TRUE(until([&] { return !storedTip(sim.root(), simdefault::kTipName, position) && dlg->IsWindowEnabled(); }));
-
-    CalibTipWnd* wnd = startPositionCalibration(*dlg);
-    ASSERT_TRUE(wnd);
-    ASSERT_TRUE(runPositionCalibration(wnd));
-    ASSERT_TRUE(until([&] { return storedTip(sim.root(), simdefault::kTipName, position); }));
-    std::cout << "tip stored at " << position[0] << " " << position[1] << " " << position[2] << "\n";
-    EXPECT_LT(distance(position, simdefault::kTipPosition), 0.05);
+    ASSERT_TRUE(calibrateTheScriptedTip(*dlg));
 }
 
 TEST_F(SimulatedOperatorEndToEnd, TheBentTipsPositionAndAxisAreCalibratedWithTheOperatorsShots)
@@ -832,11 +844,94 @@ TEST_F(SimulatedOperatorFreeVolumeEndToEnd, TheFreeVolumeStereoCalibrationIsSave
     const double accuracy = shownValue(wnd.message()->GetText());
     HeadCalibration head;
     ASSERT_TRUE(saveCalibration(wnd, head));
+    // The free volume follows no trajectory: the head says so.
+    EXPECT_EQ(head.desc.getTrajectoryChecksum(), 0);
     const double error = barScaleError(scenario, head);
     std::cout << "scale error on SIMBAR " << error << " mm, calibration error shown " << accuracy << " mm\n";
     EXPECT_GT(accuracy, 0.0);
     EXPECT_LT(error, accuracy);
     EXPECT_TRUE(measuresOnThePath(1.0));
+}
+
+// Bad input while a workflow runs: the sensor calibration, which the tray
+// does not offer then, asked for by another client is refused and the tip
+// calibration goes on; that
+// calibration aborted halfway brings measuring back; the simulated operator
+// follows each, and the next tip calibration completes.
+TEST_F(SimulatedOperatorEndToEnd, AWorkflowAskedForDuringAnotherOrAbortedHalfwayLeavesNothingStuck)
+{
+    ASSERT_TRUE(sensorReady(60));
+    const boost::shared_ptr<OspTipDBToUCB> dlg = tipDialogWithActive(simdefault::kTipName);
+    ASSERT_TRUE(dlg);
+    CalibTipWnd* wnd = startPositionCalibration(*dlg);
+    ASSERT_TRUE(wnd);
+    ASSERT_TRUE(until([&] { return win::IsWindowVisible(wnd->hwnd()) && wnd->button(CalibTipWnd::resumeId); }));
+    korvotest::clickControl(input, wnd->button(CalibTipWnd::resumeId)->GetHandle());
+    ASSERT_TRUE(until([&] { return wnd->progress()->GetPos() > 0; }));
+    mark("tip calibration");
+
+    // The tray does not offer the sensor calibration now; another client
+    // that asks the server for it is refused, and the tip calibration goes
+    // on with the operator pivoting.
+    const int before = wnd->progress()->GetPos();
+    EXPECT_FALSE(chooseFromTrayMenu(3));
+    testsupport::RawSocket other = testsupport::RawSocket::connectTo(sim.port);
+    ASSERT_TRUE(other.valid());
+    testsupport::PacketReader reader(other);
+    testsupport::Packet answer;
+    ASSERT_TRUE(other.sendAll(testsupport::frame(8, {"OSP", "1.1.0"})) && reader.next({17}, answer) &&
+                !answer.args.empty() && answer.args[0] == "true");
+    ASSERT_TRUE(other.sendAll(testsupport::frame(2, {std::to_string(OAData::StereoCalib)})));
+    bool refused = false;
+    while (!refused && reader.next({9}, answer))
+        refused = answer.args.size() >= 2 && answer.args[0] == std::to_string(OAData::StereoCalib) &&
+                  answer.args[1] == std::to_string(OAData::RefusedOngoing);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(until([&] { return wnd->progress()->GetPos() > before + 10; })) << wnd->progress()->GetPos();
+    EXPECT_EQ(ctrl->currentAction(), OAData::TipPosCalib);
+
+    // Halfway: paused, then cancelled.
+    ASSERT_LT(wnd->progress()->GetPos(), 90);
+    ASSERT_TRUE(wnd->button(CalibTipWnd::suspendId));
+    korvotest::clickControl(input, wnd->button(CalibTipWnd::suspendId)->GetHandle());
+    ASSERT_TRUE(until([&] { return wnd->button(CalibTipWnd::abortId) != nullptr; }));
+    const win::HWND hwnd = wnd->hwnd();
+    korvotest::clickControl(input, wnd->button(CalibTipWnd::abortId)->GetHandle());
+    posReceiver.reset();
+    ASSERT_TRUE(until([&] { return !win::IsWindow(hwnd) && ctrl->currentAction() == OAData::Measure; }));
+    mark("tip calibration aborted");
+
+    ASSERT_TRUE(calibrateTheScriptedTip(*dlg));
+    mark("tip calibrated");
+}
+
+// A server restart in the middle of a stereo calibration: the program's
+// connection comes back, the calibration's window goes and measuring
+// resumes; the new server's simulated operator plays its workflows: the
+// next tip calibration completes.
+TEST_F(SimulatedOperatorEndToEnd, AServerRestartDuringTheStereoCalibrationLeavesNothingStuck)
+{
+    ASSERT_TRUE(sensorReady(60));
+    ASSERT_TRUE(startStereoCalibration());
+    ASSERT_TRUE(until([&] { return stereoReceiver->guidedWindow() != nullptr; }));
+    CalibTxWnd* wnd = stereoReceiver->guidedWindow().get();
+    ASSERT_TRUE(until([&] { return wnd->button(CalibTxWnd::resumeId) != nullptr; }));
+    korvotest::clickControl(input, wnd->button(CalibTxWnd::resumeId)->GetHandle());
+    ASSERT_TRUE(until([&] { return wnd->measures() >= 3; }));
+    mark("stereo calibration measuring");
+    const win::HWND hwnd = wnd->hwnd();
+    wnd = nullptr;
+    stereoReceiver.reset();
+
+    ASSERT_TRUE(sim.restart());
+    mark("server restarted");
+    ASSERT_TRUE(until([&] { return !win::IsWindow(hwnd); }, 60));
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); }, 60));
+    ASSERT_TRUE(sensorReady(60));
+    const boost::shared_ptr<OspTipDBToUCB> dlg = tipDialogWithActive(simdefault::kTipName);
+    ASSERT_TRUE(dlg);
+    ASSERT_TRUE(calibrateTheScriptedTip(*dlg));
+    mark("tip calibrated");
 }
 
 }  // namespace simoperator
