@@ -90,9 +90,11 @@ CamData cameraData(const camsim::Scenario& scenario, int k)
     VideoCamCfg v = c.getVideoCfg();
     v.setVersion(2);
     const unsigned short single = packetSize(scenario, k);
+    // The same on one bus and on two (the head's cameras each have a bus of
+    // their own, where the grabber takes the two-bus size; the head's
+    // stream file keeps one size for both).
     v.setPacketSizeSingle(single);
-    // Two cameras on one bus share its cycles.
-    v.setPacketSizeDual(static_cast<unsigned short>(single / 8 * 4));
+    v.setPacketSizeDual(single);
     v.setPixelWidth(0.0044);
     v.setPixelHeight(0.0044);
     c.setVideoCfg(v);

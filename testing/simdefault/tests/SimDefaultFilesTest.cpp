@@ -580,7 +580,17 @@ TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryTheGuidesMeshesAndTheHeadTha
     const SensorDesc truth = simdefault::sensorDescription(scenario());
     for (int i = 0; i < 6; ++i) EXPECT_EQ(head.desc.getUserTx()[i], truth.getUserTx()[i]) << i;
     for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(head.cam[k].getFactoryCamCorr(), simdefault::cameraData(scenario(), k).getFactoryCamCorr()) << k;
+        // (The parameters of the inverse model are fitted to random points:
+        // only the model's own ten are the scenario's.)
+        const CamData made = simdefault::cameraData(scenario(), k);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(head.cam[k].getFactoryCamCorr()[i], made.getFactoryCamCorr()[i]) << k << " " << i;
+        // Its cameras, each on a bus of its own, stream at the scenario's
+        // frame rate: the two-bus packet brings a frame within its period.
+        const VideoCamCfg video = head.cam[k].getVideoCfg();
+        EXPECT_EQ(video.getPacketSizeSingle(), made.getVideoCfg().getPacketSizeSingle()) << k;
+        EXPECT_EQ(video.getPacketSizeDual(), made.getVideoCfg().getPacketSizeDual()) << k;
+        EXPECT_LE(std::ceil(1624.0 * 1224.0 / video.getPacketSizeDual()) * 0.125, 1000.0 / scenario().frameRate) << k;
         // Its residual meshes come back from its memory (their check value
         // is not that of no meshes).
         EXPECT_TRUE(head.cam[k].getResidualMeshU() && head.cam[k].getResidualMeshV()) << k;
