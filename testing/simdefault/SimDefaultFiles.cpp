@@ -90,15 +90,19 @@ CamData cameraData(const camsim::Scenario& scenario, int k)
     VideoCamCfg v = c.getVideoCfg();
     v.setVersion(2);
     const unsigned short single = packetSize(scenario, k);
+    // The same on one bus and on two (the head's cameras each have a bus of
+    // their own, where the grabber takes the two-bus size; the head's
+    // stream file keeps one size for both).
     v.setPacketSizeSingle(single);
-    // Two cameras on one bus share its cycles.
-    v.setPacketSizeDual(static_cast<unsigned short>(single / 8 * 4));
+    v.setPacketSizeDual(single);
     v.setPixelWidth(0.0044);
     v.setPixelHeight(0.0044);
     c.setVideoCfg(v);
-    // The simulated cameras follow their model exactly: residual meshes of
-    // zeros, made for this camera, as a calibrated head carries them.
-    const auto zero = [](double, double) { return 0.0; };
+    // The simulated cameras follow their model exactly: residual meshes made
+    // for this camera, as a calibrated head carries them, of a millionth of
+    // a pixel (a head's memory takes meshes of zeros, whose check value is
+    // 0, for no meshes at all).
+    const auto zero = [](double, double) { return kResidualPx; };
     const std::uint32_t serial = scenario.cameras.at(k).serial;
     for (const rc::MeshDirection direction : {rc::UMeshDirection, rc::VMeshDirection}) {
         const boost::shared_ptr<rc::RegularMesh> mesh = testsupport::boostMesh(
@@ -180,14 +184,27 @@ TipDB tipDatabase()
     return db;
 }
 
-void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
+void writeFiles(const camsim::Scenario& scenario, const std::string& folder, const HeadFiles& head)
 {
     std::filesystem::create_directories(folder);
-    const SensorDesc desc = sensorDescription(scenario);
+    SensorDesc desc = sensorDescription(scenario);
     const CamData cam0 = cameraData(scenario, 0), cam1 = cameraData(scenario, 1);
     SensorDataSaver saver;
-    const std::string bvi = folder + "/head.bvi";
-    if (!saver.saveTo(bvi, desc, cam0, cam1)) throw std::runtime_error("cannot write \"" + bvi + "\"");
+    std::string headFile = "head.bvi";
+    if (head.memoryImages) {
+        desc.setTrajectoryCheksum(head.trajectoryChecksum);
+        headFile = "head.ic0";
+        const std::string ic0 = folder + "/head.ic0", ic1 = folder + "/head.ic1";
+        // The images are written whole: a file left from before would keep
+        // bytes past what this head writes.
+        std::filesystem::remove(ic0);
+        std::filesystem::remove(ic1);
+        if (!saver.saveTo(ic0, ic1, desc, cam0, cam1))
+            throw std::runtime_error("cannot write \"" + ic0 + "\" and \"" + ic1 + "\"");
+    } else {
+        const std::string bvi = folder + "/head.bvi";
+        if (!saver.saveTo(bvi, desc, cam0, cam1)) throw std::runtime_error("cannot write \"" + bvi + "\"");
+    }
 
     // The replay holds each camera at its reference temperature.
     std::string csv = "name;camera;time (ms);temperature;\r\n";
@@ -229,7 +246,7 @@ void writeFiles(const camsim::Scenario& scenario, const std::string& folder)
               "wait-window \"Sensor Simulator\"\n"
               "type 8015 \"1\"\n"
               "check 8100\n"
-              "drop \"head.bvi\"\n"
+              "drop \"" + headFile + "\"\n"
               "drop \"head-temperatures.csv\"\n"
               "wait-window \"OmbrelProbeDlg Simulation\"\n"
               "type 0 \"" + std::string(kProbeId) + "\"\n"

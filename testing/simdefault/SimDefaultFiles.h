@@ -50,7 +50,8 @@ constexpr double kBentTipDirection[3] = {0.24938, -0.54863, -0.79801};
 SensorDesc sensorDescription(const camsim::Scenario& scenario);
 // Camera k's data: the scenario's 10 parameters and their inverse, the full
 // image as ROI, packet sizes that stream at the scenario's frame rate, and
-// residual meshes of zeros for this camera.
+// residual meshes for this camera, each node kResidualPx.
+constexpr double kResidualPx = 1e-6;
 CamData cameraData(const camsim::Scenario& scenario, int k);
 // The probe's targets (ids from 1, body frame, mm, diameters).
 Rb::Stiffset rigidBody(const camsim::Scenario& scenario);
@@ -75,9 +76,20 @@ Rb::Stiffset bodyOf(const camsim::Scenario& scenario, const std::string& name);
 std::array<double, 3> actPoint(const camsim::Scenario& scenario, const std::string& body, const std::string& act,
                                double ms, const double* p);
 
-// Writes "head.bvi", "head-temperatures.csv", "probe.rb", the probe's memory
-// "probe.spd", "operator.txt" and the tip database "styliiDB.dat" into
-// `folder` (made when missing); std::runtime_error on failure.
-void writeFiles(const camsim::Scenario& scenario, const std::string& folder);
+// How the head's data are written: the one stream file "head.bvi" of the
+// simulated sensor (which has no place for a trajectory checksum), or the
+// two memory images "head.ic0" and "head.ic1" that a head's own cameras hold,
+// which carry the checksum of the trajectory its calibration followed and
+// keep what a stereo calibration saves.
+struct HeadFiles {
+    bool memoryImages = false;
+    unsigned short trajectoryChecksum = 0;
+};
+
+// Writes the head's files (above), "head-temperatures.csv", "probe.rb", the
+// probe's memory "probe.spd", "operator.txt" (dropping the head's files) and
+// the tip database "styliiDB.dat" into `folder` (made when missing);
+// std::runtime_error on failure.
+void writeFiles(const camsim::Scenario& scenario, const std::string& folder, const HeadFiles& head = {});
 
 }  // namespace simdefault

@@ -43,13 +43,15 @@ std::string registryStoreRoot(const std::string& dataHome)
 
 namespace {
 
-// The bar delivered with the head, in its two calibration positions.
+// The bar delivered with the head, in its two calibration positions: each
+// file's bar is named as the file (without its extension), which tells the
+// recognition how the bar is held, level ("horiz") or steep ("45deg").
 void installScaleBar(const fs::path& folder)
 {
     fs::create_directories(folder);
-    const sbc::ScaleBar bar = scalebarscene::bar(kSimBarName);
-    bar.save((folder / StereoCalibSettings::buildXYName(kSimBarName)).string());
-    bar.save((folder / StereoCalibSettings::buildZName(kSimBarName)).string());
+    for (const std::string& file :
+         {StereoCalibSettings::buildXYName(kSimBarName), StereoCalibSettings::buildZName(kSimBarName)})
+        scalebarscene::bar(fs::path(file).stem().string()).save((folder / file).string());
 }
 
 }  // namespace
@@ -298,25 +300,52 @@ void installGuideMeshes(const std::string& where)
                                                {{340, 0, 0}, {120, 120, 120}, {0.2, 0.2, 0.25}}}));
 }
 
-void storeGuidedCalibration(const std::string& root)
+std::string defaultTrajectory()
 {
-    storeFreeVolumeCalibration(root);
-    // The volume (x, y and z ranges, the information value last) and bricks
-    // of 200 mm in the head's field between 1.6 and 2.6 m.
+    // The volume (x, y and z ranges, the information value last), then the
+    // bricks of 200 mm that the scenario's bar acts are made for: a 1000 mm
+    // bar level along x and along y at 2 m, then at 45 degrees rising along
+    // y both ways.
     const std::string head = std::string("Calibration trajectory\n3\n") +
                              "-1000;1000;-800;800;1200;3000;0;0;0;" + std::to_string(kGuidedInfoValue) + "\n";
-    const std::string targets = "30;X;-400;0;2000;200;400;0;2000;200\n"
-                                "30;Y;0;-400;2000;200;0;400;2000;200\n"
-                                "30;Z;0;300;1600;200;0;300;2400;200\n"
-                                "30;Z;0;-300;1600;200;0;-300;2400;200\n";
+    std::string targets;
+    for (const TrajectoryTarget& t : kGuidedTargets) {
+        targets += std::to_string(t.measures) + ";" + t.axis;
+        for (const int* box : {t.box1, t.box2}) {
+            for (int i = 0; i < 3; ++i) targets += ";" + std::to_string(box[i]);
+            targets += ";" + std::to_string(t.edge);
+        }
+        targets += "\n";
+    }
     std::istringstream in(head + "0\n" + targets);
     SBTargetsColl coll;
     in >> coll;
+    return head + std::to_string(coll.computeChecksum()) + "\n" + targets;
+}
+
+unsigned short defaultTrajectoryChecksum()
+{
+    std::istringstream in(defaultTrajectory());
+    SBTargetsColl coll;
+    in >> coll;
+    return coll.getChecksum();
+}
+
+void storeGuidedCalibration(const std::string& root)
+{
+    storeFreeVolumeCalibration(root);
     const fs::path folder = fs::path(root) / "data" / g_trajectoryDirName;
     fs::create_directories(folder);
-    writeText(folder / (std::string(kGuidedTrajectory) + g_sbTrajectoryFileExt),
-              head + std::to_string(coll.computeChecksum()) + "\n" + targets);
+    writeText(folder / (std::string(kGuidedTrajectory) + g_sbTrajectoryFileExt), defaultTrajectory());
     installGuideMeshes((fs::path(root) / "data" / "cad files").string());
+}
+
+void installSimulatedHead(const std::string& root, const camsim::Scenario& scenario)
+{
+    HeadFiles head;
+    head.memoryImages = true;
+    head.trajectoryChecksum = defaultTrajectoryChecksum();
+    writeFiles(scenario, (fs::path(root) / kSimFolder).string(), head);
 }
 
 void storeClientSettings(const std::string& root, unsigned int port)
@@ -392,6 +421,11 @@ void storeSimulatedWorkflows()
     tip._posDetectionCount = kTipCalibrationPoses;
     tip._maxTryCount = 2 * kTipCalibrationPoses;
     stored.setSettings(OAData::SETTINGS_TIP_CALIB, &tip);
+    StereoCalibSettings stereo;
+    stored.getSettings(OAData::SETTINGS_STEREO_CALIB, &stereo);
+    stereo._xySbDetectionCount = kFreeVolumeMeasures;
+    stereo._zSbDetectionCount = kFreeVolumeMeasures;
+    stored.setSettings(OAData::SETTINGS_STEREO_CALIB, &stereo);
     // The simulated head's temperature never moves: read every
     // kTemperatureReadingSeconds while it is analysed, so that the warm
     // session ends the analysis a few seconds after the start.

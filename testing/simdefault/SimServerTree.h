@@ -74,6 +74,33 @@ void storeFreeVolumeCalibration(const std::string& root);
 constexpr const char* kGuidedTrajectory = "trajectoryK7";
 constexpr double kGuidedInfoValue = 1.5;
 void storeGuidedCalibration(const std::string& root);
+// The default trajectory's targets (sensor's frame, mm), in their order:
+// few measures in each, which the simulated operator's 3 s in a brick give
+// at a few image pairs a second.
+struct TrajectoryTarget {
+    int measures;
+    const char* axis;
+    int box1[3];
+    int box2[3];
+    int edge;
+};
+constexpr TrajectoryTarget kGuidedTargets[] = {
+    {8, "X", {-500, 0, 2000}, {500, 0, 2000}, 200},
+    {8, "Y", {0, -500, 2000}, {0, 500, 2000}, 200},
+    {8, "Z", {0, -350, 1650}, {0, 350, 2350}, 200},
+    {8, "Z", {0, 350, 1650}, {0, -350, 2350}, 200},
+};
+// The default trajectory's file, its checksum included, and that checksum.
+std::string defaultTrajectory();
+unsigned short defaultTrajectoryChecksum();
+// The simulated head of the tree: the files of the simulation default for
+// `scenario` in <root>/sim (kSimFolder), the head as the two memory images
+// of its cameras, which keep what is saved into them and carry the checksum
+// of the default trajectory, the one its calibration followed. The server
+// reads them through that folder's operator script. std::runtime_error when
+// they cannot be written.
+constexpr const char* kSimFolder = "sim";
+void installSimulatedHead(const std::string& root, const camsim::Scenario& scenario);
 // A text .x file of axis-aligned boxes (centre, edges), each in its colour.
 struct MeshBox {
     double centre[3];
@@ -108,10 +135,14 @@ void installRigidBodies(const std::string& root, const camsim::Scenario& scenari
 
 // What the simulated operator's acts are made for: a tip position
 // calibration of kTipCalibrationPoses poses (one loop of the scenario's
-// pivoting), and the head's temperatures read every
+// pivoting), kFreeVolumeMeasures of each scale-bar position in the free
+// volume, and the head's temperatures read every
 // kTemperatureReadingSeconds during its warm-up analysis. Needs the store of
 // prepareServerTree.
 constexpr unsigned short kTipCalibrationPoses = 150;
+// The scale-bar measures of each position of a free-volume stereo
+// calibration (a few seconds of the scenario's sweeps).
+constexpr unsigned short kFreeVolumeMeasures = 40;
 constexpr unsigned int kTemperatureReadingSeconds = 2;
 void storeSimulatedWorkflows();
 

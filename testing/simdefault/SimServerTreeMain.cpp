@@ -4,7 +4,8 @@
 // the tree, the settings (127.0.0.1, the port, 8001 unless given, and the
 // workflows' counts that the simulated operator's acts are made for), the
 // probe's tip database, the scenario's rigid bodies (the probe and its
-// reference frame), and the client libraries' data path (<root> too) with
+// reference frame), the simulated head, probe and operator script in
+// <root>/sim, and the client libraries' data path (<root> too) with
 // its config/configOSP.cfg, the operator program's texts and server program
 // (the built Brevd), the stylus program's key and texts, and a session of a
 // moment ago in which the head was warm.
@@ -39,7 +40,9 @@ int usage()
                  "  minutes takes it on and needs no warm-up). --stereo-calibration free adds\n"
                  "  the scale bar SIMBAR and lets the stereo calibration use the free volume;\n"
                  "  guided also writes the default trajectory and the guide's meshes. The rigid\n"
-                 "  bodies are those of --scenario (default: the simulation default's).\n"
+                 "  bodies are those of --scenario (default: the simulation default's), and so\n"
+                 "  are the simulated head, probe and operator script written in <root>/sim:\n"
+                 "  the head's cameras' memory images keep what a stereo calibration saves.\n"
                  "  --warm-session writes only the session of a moment ago.\n"
                  "  --stylus-program writes only the stylus program's key and texts (for a\n"
                  "  tree made before they were part of it).\n";
@@ -122,6 +125,7 @@ int main(int argc, char** argv)
         simdefault::storeSimulatedWorkflows();
         simdefault::installTipDatabase(root);
         simdefault::installRigidBodies(root, scene);
+        simdefault::installSimulatedHead(root, scene);
         simdefault::storeWarmSession(root);
         simdefault::storeClientSettings(root, port);
         simdefault::installViewerTexts(root);

@@ -1,9 +1,10 @@
 #pragma once
 
 // A Brevd on the simulated default with its data tree (from sim-server-tree)
-// in a temporary folder, at a free loopback port. The user gives the program
-// paths. Extra operator steps go after the default's: the server then runs an
-// operator script of its own, written into the folder with the default's
+// in a temporary folder, at a free loopback port, its simulated head that of
+// the tree (<root>/sim: the head keeps what is saved into it). The user gives
+// the program paths. Extra operator steps go after the tree's: the server then
+// runs an operator script of its own, written into the folder with the tree's
 // drop paths made absolute.
 
 #include <gtest/gtest.h>
@@ -174,10 +175,12 @@ struct SimulatedServer {
     }
 
 private:
-    // The default's script, or one of the folder's with the extra steps.
+    // The script of the tree's simulated head (sim-server-tree writes it in
+    // <root>/sim), or one of the folder's with the extra steps.
     std::string operatorScript()
     {
-        const std::string standard = programs.defaultDir + "/operator.txt";
+        const std::string simFolder = root() + "/sim";
+        const std::string standard = simFolder + "/operator.txt";
         if (extraSteps.empty()) return standard;
         std::ifstream in(standard);
         std::ostringstream out;
@@ -186,7 +189,7 @@ private:
         while (std::getline(in, line)) {
             if (line.compare(0, drop.size(), drop) == 0 && line.size() > drop.size() &&
                 line[drop.size()] != '/')
-                line = drop + programs.defaultDir + "/" + line.substr(drop.size());
+                line = drop + simFolder + "/" + line.substr(drop.size());
             out << line << "\n";
         }
         for (const std::string& step : extraSteps) out << step << "\n";

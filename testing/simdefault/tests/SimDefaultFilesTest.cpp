@@ -24,6 +24,9 @@
 #include "platform/camsim/CameraDescription.h"
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/hwgate/PDHFile.h"
+#include "scalebar/ScaleBar.h"
+#include "sensor/SensorDataSaver.h"
+#include "server/conductor/ConductorNames.h"
 #include "sensor/SensorDataSimuCoder.h"
 #include "testing/ChildProcess.h"
 #include "testing/CoderResults.h"
@@ -196,8 +199,9 @@ TEST(SimDefaultFiles, TheHeadsCalibrationIsTheSimulatedCameras)
 
 // Each camera's residual meshes come with the head, made for that camera
 // (the detection keeps them and its residual correction stays on), and move
-// no position: the simulated cameras have no residual error.
-TEST(SimDefaultFiles, TheHeadCarriesZeroResidualsForEachCamera)
+// no position by more than a millionth of a pixel: the simulated cameras
+// have no residual error.
+TEST(SimDefaultFiles, TheHeadCarriesNegligibleResidualsForEachCamera)
 {
     const Stored stored = readBvi(built("head.bvi"));
     for (const CamIdx idx : {CamIdx0, CamIdx1}) {
@@ -217,9 +221,65 @@ TEST(SimDefaultFiles, TheHeadCarriesZeroResidualsForEachCamera)
             for (const double pv : {0.5, 611.75, 1223.5}) {
                 double cu = pu, cv = pv;
                 EXPECT_TRUE(correction.correct(cu, cv, 0.0)) << pu << " " << pv;
-                EXPECT_EQ(cu, pu);
-                EXPECT_EQ(cv, pv);
+                EXPECT_NEAR(cu, pu, 2 * simdefault::kResidualPx);
+                EXPECT_NEAR(cv, pv, 2 * simdefault::kResidualPx);
             }
+    }
+}
+
+// The scale bar's act: in each brick of the default trajectory, in the
+// trajectory's order, for long enough to take its measures, and its four
+// targets in both images all the way.
+TEST(SimDefaultFiles, TheScaleBarVisitsTheTrajectorysBricksInTurnInView)
+{
+    const camsim::Scenario& s = scenario();
+    const camsim::RigidBody* bar = s.body(simdefault::kSimBarName);
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->targets().size(), 4u);
+    const camsim::Motion* act = bar->motionOf("stereo");
+    ASSERT_TRUE(act);
+    // Out of view outside the stereo calibration.
+    MatrixTH pose;
+    EXPECT_FALSE(bar->poseIn(camsim::Act{"measure", 0}, {}, 0, pose));
+    std::istringstream in(simdefault::defaultTrajectory());
+    SBTargetsColl coll;
+    in >> coll;
+    ASSERT_EQ(coll.size(), 4u);
+    const MatrixTH truth(s.stereo[0], s.stereo[1], s.stereo[2], s.stereo[3], s.stereo[4], s.stereo[5]);
+    const MatrixTH cam0FromWorld(s.worldFromCam0().inverse());
+    std::vector<double> longest(coll.size(), 0), since(coll.size(), -1), first(coll.size(), -1);
+    const double step = 50;
+    for (double ms = 0; ms <= act->repeatPeriod(); ms += step) {
+        SCOPED_TRACE(ms);
+        std::array<double, 3> end[2];
+        for (int e = 0; e < 2; ++e)
+            end[e] = simdefault::actPoint(s, simdefault::kSimBarName, "stereo", ms, bar->targets()[e * 3].position);
+        for (unsigned t = 0; t < coll.size(); ++t) {
+            if (coll[t].isSBInside(end[0][0], end[0][1], end[0][2], end[1][0], end[1][1], end[1][2])) {
+                if (since[t] < 0) since[t] = ms;
+                if (first[t] < 0) first[t] = ms;
+                longest[t] = std::max(longest[t], ms - since[t]);
+            } else {
+                since[t] = -1;
+            }
+        }
+        const MatrixTH worldFromBar = act->poseAt(ms);
+        for (const camsim::SceneTarget& target : bar->targets())
+            for (int k = 0; k < 2; ++k) {
+                Vector p(3);
+                for (int i = 0; i < 3; ++i)
+                    p[i] = worldFromBar[i][0] * target.position[0] + worldFromBar[i][1] * target.position[1] +
+                           worldFromBar[i][2] * target.position[2] + worldFromBar[i][3];
+                p = static_cast<const Matrix&>(cam0FromWorld.getMatrixRot()) * p + cam0FromWorld.getVectorPos();
+                if (k == 1) p = static_cast<const Matrix&>(truth.getMatrixRot()) * p + truth.getVectorPos();
+                const Vector& c = s.cameras[k].params;
+                const double u = c[0] * p[0] / p[2] + c[2], v = c[1] * p[1] / p[2] + c[3];
+                EXPECT_TRUE(u > 20 && u < 1604 && v > 20 && v < 1204) << k << ": " << u << " " << v;
+            }
+    }
+    for (unsigned t = 0; t < coll.size(); ++t) {
+        EXPECT_GE(longest[t], 2500) << t;
+        if (t > 0) EXPECT_GT(first[t], first[t - 1]) << t;
     }
 }
 
@@ -475,7 +535,9 @@ TEST(SimServerTree, TheStylusProgramStartsOnTheTree)
     EXPECT_EQ(program.waitExit(), 0) << program.output();
 }
 
-TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryAndTheGuidesMeshes)
+// The guided tree: the default trajectory, the guide's meshes and the head that
+// its calibration along that trajectory made.
+TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryTheGuidesMeshesAndTheHeadThatFollowedIt)
 {
     testsupport::TempDir dir;
     const std::string home = dir / "xdg", root = dir / "root";
@@ -505,6 +567,46 @@ TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryAndTheGuidesMeshes)
                 EXPECT_GE(c[i] - 100, volume[2 * i]) << t;
                 EXPECT_LE(c[i] + 100, volume[2 * i + 1]) << t;
             }
+    // The tree's head carries the checksum of that trajectory, which its
+    // calibration followed, in its cameras' memory images, with the
+    // scenario's calibration; its operator script drops them.
+    const std::uint16_t checksum = oapm::StereoCalib::computeTrajectoryChecksum(path);
+    EXPECT_NE(checksum, 0);
+    EXPECT_EQ(checksum, simdefault::defaultTrajectoryChecksum());
+    Stored head;
+    ASSERT_TRUE(SensorDataSaver().readFrom(root + "/sim/head.ic0", root + "/sim/head.ic1", head.desc, head.cam[0],
+                                           head.cam[1]));
+    EXPECT_EQ(head.desc.getTrajectoryChecksum(), checksum);
+    const SensorDesc truth = simdefault::sensorDescription(scenario());
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(head.desc.getUserTx()[i], truth.getUserTx()[i]) << i;
+    for (int k = 0; k < 2; ++k) {
+        // (The parameters of the inverse model are fitted to random points:
+        // only the model's own ten are the scenario's.)
+        const CamData made = simdefault::cameraData(scenario(), k);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(head.cam[k].getFactoryCamCorr()[i], made.getFactoryCamCorr()[i]) << k << " " << i;
+        // Its cameras, each on a bus of its own, stream at the scenario's
+        // frame rate: the two-bus packet brings a frame within its period.
+        const VideoCamCfg video = head.cam[k].getVideoCfg();
+        EXPECT_EQ(video.getPacketSizeSingle(), made.getVideoCfg().getPacketSizeSingle()) << k;
+        EXPECT_EQ(video.getPacketSizeDual(), made.getVideoCfg().getPacketSizeDual()) << k;
+        EXPECT_LE(std::ceil(1624.0 * 1224.0 / video.getPacketSizeDual()) * 0.125, 1000.0 / scenario().frameRate) << k;
+        // Its residual meshes come back from its memory (their check value
+        // is not that of no meshes).
+        EXPECT_TRUE(head.cam[k].getResidualMeshU() && head.cam[k].getResidualMeshV()) << k;
+        EXPECT_NE(head.cam[k].getResidualsChecksum(), 0) << k;
+    }
+    // The bar's two files: its name tells how it is held.
+    for (const char* held : {"horiz", "45deg"}) {
+        sbc::ScaleBar bar;
+        ASSERT_NO_THROW(bar.restore(root + "/data/" + g_scaleBarDirName + "/" + simdefault::kSimBarName + "-" + held + ".sb"));
+        EXPECT_EQ(bar.getId(), std::string(simdefault::kSimBarName) + "-" + held);
+    }
+    const std::string script = testsupport::readFile(root + "/sim/operator.txt");
+    EXPECT_NE(script.find("drop \"head.ic0\""), std::string::npos) << script;
+    EXPECT_EQ(script.find("head.bvi"), std::string::npos) << script;
+    for (const char* leaf : {"head-temperatures.csv", "probe.spd"})
+        EXPECT_TRUE(std::filesystem::exists(root + "/sim/" + leaf)) << leaf;
     for (const char* mesh : {"body_x_sb.x", "body_y_sb.x", "body_z_down_sb.x", "body_z_up_sb.x", "brevon.x"}) {
         d3d::XFileMesh parsed;
         EXPECT_EQ(d3d::readXFile((std::filesystem::path(root) / "data/cad files" / mesh).string(), parsed), D3D_OK)

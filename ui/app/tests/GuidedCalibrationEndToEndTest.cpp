@@ -112,9 +112,11 @@ TEST(GuidedCalibrationEndToEnd, TheServersMeasuresReachTheGuidedWindowAndAbortBr
         for (int id : {DXSBView::wire1Id, DXSBView::wire2Id}) {
             auto* brick = static_cast<v3ddx::Box*>(view->entity(id));
             ASSERT_TRUE(brick) << id;
-            EXPECT_EQ(brick->getXEdgeLength(), 200);
-            EXPECT_EQ(brick->getPose().org().x, id == DXSBView::wire1Id ? -400 : 400);
-            EXPECT_EQ(brick->getPose().org().z, 2000);
+            const simdefault::TrajectoryTarget& first = simdefault::kGuidedTargets[0];
+            const int* centre = id == DXSBView::wire1Id ? first.box1 : first.box2;
+            EXPECT_EQ(brick->getXEdgeLength(), first.edge);
+            EXPECT_EQ(brick->getPose().org().x, centre[0]);
+            EXPECT_EQ(brick->getPose().org().z, centre[2]);
             unsigned char red, green, blue;
             brick->getColor(red, green, blue);
             EXPECT_EQ((std::array<int, 3>{red, green, blue}), (std::array<int, 3>{255, 0, 0}));

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "comm/doortalk/UforDetectorDoorCoder.h"
+#include "comm/doortalk/UforStereoCalibDoorCoder.h"
 #include "comm/doortalk/UforRBEditDoorCoder.h"
 #include "comm/doortalk/UforReflectorDoorCoder.h"
 #include "comm/doortalk/UforTipDirCalibDoorCoder.h"
@@ -27,8 +28,10 @@
 #include "platform/mfc/Gui.h"
 #include "support/lang/TxtData.h"
 #include "testing/InputDriver.h"
+#include "sensor/SensorDataSaver.h"
 #include "testing/ScenePixels.h"
 #include "testing/simdefault/SimDefaultFiles.h"
+#include "testing/simdefault/SimServerTree.h"
 #include "testing/simdefault/SimulatedServer.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "frame/StiffsetDB.h"
@@ -41,6 +44,9 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CalibTipAxisWnd.h"
+#include "ui/app/OspGui/CalibTxWnd.h"
+#include "ui/app/OspGui/FirstCalibTxWnd.h"
+#include "ui/app/OspStereoCalibToUCB.h"
 #include "ui/app/OspGui/CReflectorWnd.h"
 #include "ui/app/OspGui/CalibTipWnd.h"
 #include "ui/app/OspTipDBToUCB.h"
@@ -116,6 +122,89 @@ win::POINT pixelOfReflector(Target3DView& view, const std::array<double, 3>& at)
     return testsupport::pixelInView(view, at.data());
 }
 
+// The head's stored calibration: its description and both cameras' data.
+struct HeadCalibration {
+    SensorDesc desc;
+    CamData cam[2];
+};
+
+// What the tree's simulated head holds now (its cameras' memory images).
+bool storedHead(const std::string& root, HeadCalibration& head)
+{
+    return SensorDataSaver().readFrom(root + "/sim/head.ic0", root + "/sim/head.ic1", head.desc, head.cam[0],
+                                      head.cam[1]);
+}
+
+// The length between two points of camera 0's frame (mm) as a head with the
+// calibration `head` measures it: the points are seen through the
+// scenario's cameras (their pinhole part: a stereo calibration leaves the
+// distortion as it is) and triangulated with the calibrated image centres
+// and stereo transform.
+double measuredLength(const camsim::Scenario& s, const HeadCalibration& head, const Vector& a, const Vector& b)
+{
+    const MatrixTH truth(s.stereo[0], s.stereo[1], s.stereo[2], s.stereo[3], s.stereo[4], s.stereo[5]);
+    const boost::array<double, 6> tx = head.desc.getUserTx();
+    const MatrixTH calibrated(tx[0], tx[1], tx[2], tx[3], tx[4], tx[5]);
+    const MatrixR r = calibrated.getMatrixRot();
+    const Matrix rt = static_cast<const Matrix&>(r).transpose();
+    const Vector c1 = (rt * calibrated.getVectorPos()) * -1.0;
+    const auto triangulated = [&](const Vector& x) {
+        Vector ray[2], from[2] = {Vector(3), c1};
+        for (int k = 0; k < 2; ++k) {
+            const Vector p = k == 0 ? x : Vector(static_cast<const Matrix&>(truth.getMatrixRot()) * x + truth.getVectorPos());
+            const Vector& t = s.cameras[k].params;
+            const double u = t[0] * p[0] / p[2] + t[2], v = t[1] * p[1] / p[2] + t[3];
+            const CamData::Params m = head.cam[k].getUserCamCorr();
+            Vector d(3);
+            d[0] = (u - m[2]) / m[0];
+            d[1] = (v - m[3]) / m[1];
+            d[2] = 1.0;
+            ray[k] = k == 0 ? d : Vector(rt * d);
+        }
+        // The middle of the shortest segment between the two rays.
+        const Vector w = from[0] - from[1];
+        const double aa = ray[0].dot(ray[0]), bb = ray[0].dot(ray[1]), cc = ray[1].dot(ray[1]);
+        const double dd = ray[0].dot(w), ee = ray[1].dot(w), den = aa * cc - bb * bb;
+        const double s0 = (bb * ee - cc * dd) / den, s1 = (aa * ee - bb * dd) / den;
+        return Vector((from[0] + ray[0] * s0 + from[1] + ray[1] * s1) * 0.5);
+    };
+    return (triangulated(a) - triangulated(b)).length();
+}
+
+// The largest error (mm) on the length of SIMBAR's end targets, 1000 mm
+// apart, that the calibration `head` makes over the bar's poses in the
+// scenario's stereo-calibration acts.
+double barScaleError(const camsim::Scenario& s, const HeadCalibration& head)
+{
+    const camsim::RigidBody* bar = s.body(simdefault::kSimBarName);
+    if (!bar || bar->targets().size() != 4) return 1e9;
+    const MatrixTH cam0FromWorld(s.worldFromCam0().inverse());
+    double worst = 0;
+    for (const std::string& act : bar->acts()) {
+        const camsim::Motion* motion = bar->motionOf(act);
+        for (double ms = 0; motion && ms <= motion->endMs(); ms += 250) {
+            const MatrixTH pose(cam0FromWorld * motion->poseAt(ms));
+            Vector ends[2];
+            for (int e = 0; e < 2; ++e) {
+                const double* p = bar->targets()[e == 0 ? 0 : 3].position;
+                ends[e] = Vector(3);
+                for (int i = 0; i < 3; ++i)
+                    ends[e][i] = pose[i][0] * p[0] + pose[i][1] * p[1] + pose[i][2] * p[2] + pose[i][3];
+            }
+            worst = std::max(worst, std::fabs(measuredLength(s, head, ends[0], ends[1]) - (ends[1] - ends[0]).length()));
+        }
+    }
+    return worst;
+}
+
+// The number after the last ": " of a text, or after its start (the value
+// that a calibration window shows with its unit).
+double shownValue(const std::string& shown)
+{
+    const std::size_t colon = shown.rfind(": ");
+    return std::strtod(shown.c_str() + (colon == std::string::npos ? 0 : colon + 2), nullptr);
+}
+
 // What the program's connection receives of the measurement service: the
 // points, in the current reference frame.
 class PointRecorder : public oisa::DetectorToUCB {
@@ -135,7 +224,7 @@ protected:
     {
         started = Clock::now();
         sim.followed = true;
-        sim.treeOptions = {"--stereo-calibration", "guided"};
+        sim.treeOptions = {"--stereo-calibration", stereoTree};
         ASSERT_TRUE(sim.start());
         h.reset(new korvotest::KorvoHarness(sim.dataHome(), sim.root()));
         ASSERT_TRUE(korvotest::startMeasuring(*h));
@@ -149,6 +238,7 @@ protected:
     {
         posReceiver.reset();
         dirReceiver.reset();
+        stereoReceiver.reset();
         ctrl.reset();
         if (h) {
             EXPECT_EQ(h->shutdown(), 0);
@@ -256,6 +346,118 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // SIMTIP's calibration forgotten (the popup's first command, confirmed),
+    // so that what is stored is the next calibration's, then that
+    // calibration: the stored tip within 0.05 mm of the scripted one.
+    ::testing::AssertionResult calibrateTheScriptedTip(OspTipDBToUCB& dlg)
+    {
+        const auto before = answer;
+        answer = [](const widgetry::MsgWndRequest& r) { return r.style == MsgWnd::MSG_CONFIRM ? 1 : widgetry::kNoAnswer; };
+        mfc::setPopupMenuResponder([](const mfc::PopupMenuRequest&) { return 1u; });
+        input.click(dlg.list()->GetSafeHwnd(), korvotest::onLabel(dlg, dlg.findTipItem(simdefault::kTipName)),
+                    Qt::RightButton);
+        mfc::setPopupMenuResponder(nullptr);
+        answer = before;
+        double position[3] = {0, 0, 0};
+        if (!until([&] { return !storedTip(sim.root(), simdefault::kTipName, position) && dlg.IsWindowEnabled(); }))
+            return ::testing::AssertionFailure() << "the calibration is not forgotten";
+        CalibTipWnd* wnd = startPositionCalibration(dlg);
+        if (!wnd) return ::testing::AssertionFailure() << "the calibration does not start";
+        const ::testing::AssertionResult ran = runPositionCalibration(wnd);
+        if (!ran) return ran;
+        if (!until([&] { return storedTip(sim.root(), simdefault::kTipName, position); }))
+            return ::testing::AssertionFailure() << "no tip stored";
+        std::cout << "tip stored at " << position[0] << " " << position[1] << " " << position[2] << "\n";
+        if (distance(position, simdefault::kTipPosition) >= 0.05)
+            return ::testing::AssertionFailure() << distance(position, simdefault::kTipPosition) << " mm off";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Tray command 3 ("Sensor calibration"), offered once the sensor is
+    // ready, until the server runs the stereo calibration; its receiver.
+    bool startStereoCalibration()
+    {
+        for (int attempt = 0; attempt < 30 && !stereoReceiver; ++attempt) {
+            if (chooseFromTrayMenu(3) &&
+                until([&] { return ctrl->currentAction() == OAData::StereoCalib && ctrl->stereoCalibCoder(); }, 1))
+                stereoReceiver = boost::dynamic_pointer_cast<OspStereoCalibToUCB>(ctrl->stereoCalibCoder()->getCB());
+            else
+                until([] { return false; }, 1);
+        }
+        return bool(stereoReceiver);
+    }
+
+    // A calibration window's start button, then its buttons as the operator
+    // clicks them (the start again when the window waits for the second bar
+    // position) until the server's computation is done; its message then.
+    template <class Window>
+    ::testing::AssertionResult measureUntilComputed(Window& wnd)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        const auto done = [&] {
+            const std::string shown = wnd.message() ? wnd.message()->GetText() : "";
+            return shown.rfind(text(99), 0) == 0 || shown == text(18);
+        };
+        int starts = 0;
+        while (!done() && Clock::now() < deadline) {
+            if (CustomButton* b = wnd.button(Window::resumeId)) {
+                korvotest::clickControl(input, b->GetHandle());
+                if (starts++ == 0) mark("measuring");
+            }
+            until([&] { return done() || wnd.button(Window::resumeId) != nullptr; }, 1);
+        }
+        if (!done()) return ::testing::AssertionFailure() << (wnd.message() ? wnd.message()->GetText() : "no message");
+        mark("computed");
+        std::cout << "the start button clicked " << starts << " time(s)\n";
+        std::cout << "stereo calibration: " << wnd.message()->GetText() << "\n";
+        if (wnd.message()->GetText() == text(18)) return ::testing::AssertionFailure() << text(18);
+        return ::testing::AssertionSuccess();
+    }
+
+    // The window's save button; true once the window says it is saved, the
+    // server has ended the action and the head holds a calibration of now.
+    template <class Window>
+    ::testing::AssertionResult saveCalibration(Window& wnd, HeadCalibration& head)
+    {
+        HeadCalibration before;
+        if (!storedHead(sim.root(), before)) return ::testing::AssertionFailure() << "no head";
+        if (!wnd.button(Window::saveId)) return ::testing::AssertionFailure() << "no save button";
+        korvotest::clickControl(input, wnd.button(Window::saveId)->GetHandle());
+        if (!until([&] { return wnd.message() && wnd.message()->GetText() == text(26); }))
+            return ::testing::AssertionFailure() << (wnd.message() ? wnd.message()->GetText() : "");
+        if (!until([&] { return ctrl->currentAction() != OAData::StereoCalib; }))
+            return ::testing::AssertionFailure() << "the action does not end";
+        mark("saved");
+        if (!storedHead(sim.root(), head)) return ::testing::AssertionFailure() << "the head cannot be read";
+        if (!(head.desc.getUserTxDate() > before.desc.getUserTxDate()))
+            return ::testing::AssertionFailure() << "the head's calibration is the old one";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The next workflow: measuring with the active tip, its points on the
+    // tip's scripted path (the sensor's frame) within `mm`. (After a stereo
+    // calibration the sensor's frame is that of the new transform and image
+    // centres, which the bar's measures fix only so well: the frame itself
+    // may move by tenths of a millimetre at the probe.)
+    ::testing::AssertionResult measuresOnThePath(double mm)
+    {
+        if (!tipDialogWithActive(simdefault::kTipName)) return ::testing::AssertionFailure() << "no active tip";
+        if (!until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); }))
+            return ::testing::AssertionFailure() << "not measuring";
+        const auto recorder = boost::make_shared<PointRecorder>();
+        ctrl->detectorCoder()->setCallback(recorder);
+        if (!until([&] { return recorder->points.size() >= 10; })) return ::testing::AssertionFailure() << "no points";
+        double worst = 0;
+        for (const auto& p : recorder->points)
+            worst = std::max(worst, simdefault::distanceToPath(scenario, p.data(), simdefault::kTipPosition));
+        std::cout << recorder->points.size() << " points measured, at most " << worst << " mm off the path\n";
+        if (worst > mm) return ::testing::AssertionFailure() << worst << " mm off the tip's path";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The tree's stereo calibration: "guided" (the default trajectory) or
+    // "free" (the free volume).
+    std::string stereoTree = "guided";
     const camsim::Scenario scenario = camsim::loadScenario(TRACKER_SIM_SCENARIO);
     Clock::time_point started;
     simdefault::SimulatedServer sim{{BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR}};
@@ -265,17 +467,28 @@ protected:
     std::function<int(const widgetry::MsgWndRequest&)> answer;
     boost::shared_ptr<OspTipPosCalibToUCB> posReceiver;
     boost::shared_ptr<OspTipDirCalibToUCB> dirReceiver;
+    boost::shared_ptr<OspStereoCalibToUCB> stereoReceiver;
     testsupport::InputDriver input;
 };
 
+// The same on a tree whose stereo calibration is the free volume
+// (GUI_STEREO=free).
+class SimulatedOperatorFreeVolumeEndToEnd : public SimulatedOperatorEndToEnd {
+protected:
+    SimulatedOperatorFreeVolumeEndToEnd() { stereoTree = "free"; }
+};
+
+// Ready, not "ready, stabilising": the head's calibration carries the
+// checksum of the trajectory it followed, and the line turns green.
 TEST_F(SimulatedOperatorEndToEnd, TheSensorIsReadyWithinAMinuteOfTheStart)
 {
-    ASSERT_TRUE(sensorReady(60));
+    ASSERT_TRUE(until([&] { return ctrl->sensorStatusValue() == 20; }, 60)) << ctrl->sensorStatusValue();
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::cout << "sensor ready after " << seconds << " s: " << theApp._pMainWindow->line(0)->getText() << "\n";
     EXPECT_LT(seconds, 60.0);
-    EXPECT_NE(theApp._pMainWindow->line(0)->getText().find(text(40).substr(0, 5)), std::string::npos)
+    EXPECT_TRUE(until([&] { return theApp._pMainWindow->line(0)->getText() == text(36) + ": " + text(40); }))
         << theApp._pMainWindow->line(0)->getText();
+    EXPECT_EQ(theApp._pMainWindow->line(0)->state(), 1);
 }
 
 TEST_F(SimulatedOperatorEndToEnd, TheTipPositionCalibrationStoresTheScriptedTip)
@@ -283,22 +496,7 @@ TEST_F(SimulatedOperatorEndToEnd, TheTipPositionCalibrationStoresTheScriptedTip)
     ASSERT_TRUE(sensorReady(60));
     const boost::shared_ptr<OspTipDBToUCB> dlg = tipDialogWithActive(simdefault::kTipName);
     ASSERT_TRUE(dlg);
-    // Its calibration forgotten first (the popup's first command, confirmed),
-    // so that what is stored is this calibration's.
-    answer = [](const widgetry::MsgWndRequest& r) { return r.style == MsgWnd::MSG_CONFIRM ? 1 : widgetry::kNoAnswer; };
-    mfc::setPopupMenuResponder([](const mfc::PopupMenuRequest&) { return 1u; });
-    input.click(dlg->list()->GetSafeHwnd(), korvotest::onLabel(*dlg, dlg->findTipItem(simdefault::kTipName)),
-                Qt::RightButton);
-    mfc::setPopupMenuResponder(nullptr);
-    double position[3] = {0, 0, 0};
-    ASSERT_TRUE(until([&] { return !storedTip(sim.root(), simdefault::kTipName, position) && dlg->IsWindowEnabled(); }));
-
-    CalibTipWnd* wnd = startPositionCalibration(*dlg);
-    ASSERT_TRUE(wnd);
-    ASSERT_TRUE(runPositionCalibration(wnd));
-    ASSERT_TRUE(until([&] { return storedTip(sim.root(), simdefault::kTipName, position); }));
-    std::cout << "tip stored at " << position[0] << " " << position[1] << " " << position[2] << "\n";
-    EXPECT_LT(distance(position, simdefault::kTipPosition), 0.05);
+    ASSERT_TRUE(calibrateTheScriptedTip(*dlg));
 }
 
 TEST_F(SimulatedOperatorEndToEnd, TheBentTipsPositionAndAxisAreCalibratedWithTheOperatorsShots)
@@ -593,6 +791,132 @@ TEST_F(SimulatedOperatorEndToEnd, ARigidBodyLearntByVisionHasTheFixturesTargets)
     EXPECT_LT(worst, 0.05);
     ASSERT_TRUE(until([&] { return ctrl->currentAction() != OAData::RBEdit; }));
     EXPECT_TRUE(until([&] { return dlg->findItem(name) != nullptr; }));
+}
+
+// The guided stereo calibration: the operator holds SIMBAR where the guide
+// shows each brick pair; the head's new calibration measures the bar within
+// the volume accuracy that the window shows, and measuring goes on.
+TEST_F(SimulatedOperatorEndToEnd, TheGuidedStereoCalibrationIsSavedWithinTheVolumeAccuracy)
+{
+    ASSERT_TRUE(sensorReady(60));
+    ASSERT_TRUE(startStereoCalibration());
+    ASSERT_TRUE(until([&] { return stereoReceiver->guidedWindow() != nullptr; }));
+    CalibTxWnd& wnd = *stereoReceiver->guidedWindow();
+    ASSERT_TRUE(until([&] { return wnd.value2() && !wnd.value2()->GetText().empty(); }));
+    const double accuracy = shownValue(wnd.value2()->GetText());
+    EXPECT_EQ(accuracy, simdefault::kGuidedInfoValue);
+    ASSERT_TRUE(measureUntilComputed(wnd));
+    HeadCalibration head;
+    ASSERT_TRUE(saveCalibration(wnd, head));
+    EXPECT_EQ(head.desc.getTrajectoryChecksum(), simdefault::defaultTrajectoryChecksum());
+    const double error = barScaleError(scenario, head);
+    std::cout << "scale error on SIMBAR " << error << " mm, volume accuracy " << accuracy << " mm\n";
+    EXPECT_LT(error, accuracy);
+    EXPECT_TRUE(measuresOnThePath(1.0));
+}
+
+// The free-volume stereo calibration: the operator sweeps SIMBAR level,
+// then at 45 degrees; the same checks against the calibration error that
+// the window shows.
+TEST_F(SimulatedOperatorFreeVolumeEndToEnd, TheFreeVolumeStereoCalibrationIsSavedWithinItsAccuracy)
+{
+    ASSERT_TRUE(sensorReady(60));
+    ASSERT_TRUE(startStereoCalibration());
+    ASSERT_TRUE(until([&] { return stereoReceiver->freeVolumeWindow() != nullptr; }));
+    FirstCalibTxWnd& wnd = *stereoReceiver->freeVolumeWindow();
+    ASSERT_TRUE(until([&] { return wnd.barNameBox() && wnd.barNameBox()->GetText() == simdefault::kSimBarName; }));
+    ASSERT_TRUE(measureUntilComputed(wnd));
+    const double accuracy = shownValue(wnd.message()->GetText());
+    HeadCalibration head;
+    ASSERT_TRUE(saveCalibration(wnd, head));
+    // The free volume follows no trajectory: the head says so.
+    EXPECT_EQ(head.desc.getTrajectoryChecksum(), 0);
+    const double error = barScaleError(scenario, head);
+    std::cout << "scale error on SIMBAR " << error << " mm, calibration error shown " << accuracy << " mm\n";
+    EXPECT_GT(accuracy, 0.0);
+    EXPECT_LT(error, accuracy);
+    EXPECT_TRUE(measuresOnThePath(1.0));
+}
+
+// Bad input while a workflow runs: the sensor calibration, which the tray
+// does not offer then, asked for by another client is refused and the tip
+// calibration goes on; that
+// calibration aborted halfway brings measuring back; the simulated operator
+// follows each, and the next tip calibration completes.
+TEST_F(SimulatedOperatorEndToEnd, AWorkflowAskedForDuringAnotherOrAbortedHalfwayLeavesNothingStuck)
+{
+    ASSERT_TRUE(sensorReady(60));
+    const boost::shared_ptr<OspTipDBToUCB> dlg = tipDialogWithActive(simdefault::kTipName);
+    ASSERT_TRUE(dlg);
+    CalibTipWnd* wnd = startPositionCalibration(*dlg);
+    ASSERT_TRUE(wnd);
+    ASSERT_TRUE(until([&] { return win::IsWindowVisible(wnd->hwnd()) && wnd->button(CalibTipWnd::resumeId); }));
+    korvotest::clickControl(input, wnd->button(CalibTipWnd::resumeId)->GetHandle());
+    ASSERT_TRUE(until([&] { return wnd->progress()->GetPos() > 0; }));
+    mark("tip calibration");
+
+    // The tray does not offer the sensor calibration now; another client
+    // that asks the server for it is refused, and the tip calibration goes
+    // on with the operator pivoting.
+    const int before = wnd->progress()->GetPos();
+    EXPECT_FALSE(chooseFromTrayMenu(3));
+    testsupport::RawSocket other = testsupport::RawSocket::connectTo(sim.port);
+    ASSERT_TRUE(other.valid());
+    testsupport::PacketReader reader(other);
+    testsupport::Packet answer;
+    ASSERT_TRUE(other.sendAll(testsupport::frame(8, {"OSP", "1.1.0"})) && reader.next({17}, answer) &&
+                !answer.args.empty() && answer.args[0] == "true");
+    ASSERT_TRUE(other.sendAll(testsupport::frame(2, {std::to_string(OAData::StereoCalib)})));
+    bool refused = false;
+    while (!refused && reader.next({9}, answer))
+        refused = answer.args.size() >= 2 && answer.args[0] == std::to_string(OAData::StereoCalib) &&
+                  answer.args[1] == std::to_string(OAData::RefusedOngoing);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(until([&] { return wnd->progress()->GetPos() > before + 10; })) << wnd->progress()->GetPos();
+    EXPECT_EQ(ctrl->currentAction(), OAData::TipPosCalib);
+
+    // Halfway: paused, then cancelled.
+    ASSERT_LT(wnd->progress()->GetPos(), 90);
+    ASSERT_TRUE(wnd->button(CalibTipWnd::suspendId));
+    korvotest::clickControl(input, wnd->button(CalibTipWnd::suspendId)->GetHandle());
+    ASSERT_TRUE(until([&] { return wnd->button(CalibTipWnd::abortId) != nullptr; }));
+    const win::HWND hwnd = wnd->hwnd();
+    korvotest::clickControl(input, wnd->button(CalibTipWnd::abortId)->GetHandle());
+    posReceiver.reset();
+    ASSERT_TRUE(until([&] { return !win::IsWindow(hwnd) && ctrl->currentAction() == OAData::Measure; }));
+    mark("tip calibration aborted");
+
+    ASSERT_TRUE(calibrateTheScriptedTip(*dlg));
+    mark("tip calibrated");
+}
+
+// A server restart in the middle of a stereo calibration: the program's
+// connection comes back, the calibration's window goes and measuring
+// resumes; the new server's simulated operator plays its workflows: the
+// next tip calibration completes.
+TEST_F(SimulatedOperatorEndToEnd, AServerRestartDuringTheStereoCalibrationLeavesNothingStuck)
+{
+    ASSERT_TRUE(sensorReady(60));
+    ASSERT_TRUE(startStereoCalibration());
+    ASSERT_TRUE(until([&] { return stereoReceiver->guidedWindow() != nullptr; }));
+    CalibTxWnd* wnd = stereoReceiver->guidedWindow().get();
+    ASSERT_TRUE(until([&] { return wnd->button(CalibTxWnd::resumeId) != nullptr; }));
+    korvotest::clickControl(input, wnd->button(CalibTxWnd::resumeId)->GetHandle());
+    ASSERT_TRUE(until([&] { return wnd->measures() >= 3; }));
+    mark("stereo calibration measuring");
+    const win::HWND hwnd = wnd->hwnd();
+    wnd = nullptr;
+    stereoReceiver.reset();
+
+    ASSERT_TRUE(sim.restart());
+    mark("server restarted");
+    ASSERT_TRUE(until([&] { return !win::IsWindow(hwnd); }, 60));
+    ASSERT_TRUE(until([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); }, 60));
+    ASSERT_TRUE(sensorReady(60));
+    const boost::shared_ptr<OspTipDBToUCB> dlg = tipDialogWithActive(simdefault::kTipName);
+    ASSERT_TRUE(dlg);
+    ASSERT_TRUE(calibrateTheScriptedTip(*dlg));
+    mark("tip calibrated");
 }
 
 }  // namespace simoperator

@@ -136,7 +136,9 @@ TEST(SimulatedServerSetUp, AnotherScenarioGetsItsOwnFilesAndEnvironment)
     ASSERT_TRUE(sim.prepare());
     EXPECT_TRUE(boost::filesystem::exists(sim.dir / "sim/operator.txt"));
     EXPECT_TRUE(boost::filesystem::exists(sim.dir / "sim/probe.rb"));
-    EXPECT_EQ(sim.env.at("TRACKER_OPERATOR_SCRIPT"), sim.dir / "sim/operator.txt");
+    // The tree's simulated head is that scenario's.
+    EXPECT_EQ(sim.env.at("TRACKER_OPERATOR_SCRIPT"), sim.root() + "/sim/operator.txt");
+    EXPECT_TRUE(boost::filesystem::exists(sim.root() + "/sim/head.ic0"));
     EXPECT_EQ(sim.env.at("XDG_DATA_HOME"), sim.dataHome());
     EXPECT_TRUE(boost::filesystem::exists(sim.root() + "/config/configOSP.cfg"));
     EXPECT_TRUE(boost::filesystem::exists(sim.root() + "/lang/FR/KorvoViewer_FR.txt"));
