@@ -1,10 +1,10 @@
-// sim-server-tree [--stereo-calibration free|guided] <root> [<port>]: what a server process of the simulation
-// default reads, prepared for a process started with the same XDG_DATA_HOME:
-// the registry naming <root> as its data tree, the tree, the settings
-// (127.0.0.1, the port, 8001 unless given), the probe's tip database, and the
-// client libraries' data path (<root> too) with its config/configOSP.cfg,
-// the operator program's texts and server program (the built Brevd), and a
-// session of a moment ago in which the head was warm.
+// sim-server-tree [--stereo-calibration free|guided] <root> [<port>]: what a server process of the
+// simulation default reads, prepared for a process started with the same XDG_DATA_HOME: the
+// registry naming <root> as its data tree, the tree, the settings (127.0.0.1, the port, 8001 unless
+// given), the probe's tip database, and the client libraries' data path (<root> too) with its
+// config/configOSP.cfg, the operator program's texts and server program (the Brevd beside this
+// program), and a session of a moment ago in which the head was warm. The
+// texts come from the installation's data (share/tracker beside bin/).
 
 #include <log4cplus/initializer.h>
 
@@ -69,7 +69,14 @@ int main(int argc, char** argv)
     try {
         const std::string root = boost::filesystem::absolute(argv[1]).lexically_normal().string();
         const std::string home = dataHome();
-        simdefault::prepareServerTree(home, root, SIM_SERVER_APP_PATH);
+        const std::string data = simdefault::dataFolder();
+        if (!boost::filesystem::is_directory(data)) {
+            std::cerr << "sim-server-tree: the installation's data folder \"" << data
+                      << "\" does not exist\n";
+            return 1;
+        }
+        const std::string programs = simdefault::programFolder();
+        simdefault::prepareServerTree(home, root, programs);
         simdefault::storeServerSettings(port, true);
         if (stereo == "free") simdefault::storeFreeVolumeCalibration(root);
         if (stereo == "guided") simdefault::storeGuidedCalibration(root);
@@ -77,7 +84,7 @@ int main(int argc, char** argv)
         simdefault::storeWarmSession(root);
         simdefault::storeClientSettings(root, port);
         simdefault::installViewerTexts(root);
-        simdefault::storeViewerServerPath(std::string(SIM_SERVER_APP_PATH) + "/Brevd");
+        simdefault::storeViewerServerPath(programs + "/Brevd");
         std::cout << "registry: " << simdefault::registryStoreRoot(home) << "\n"
                   << "data path: " << root << "\n"
                   << "port: " << port << "\n";
