@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bodies/stiffset/IdentificationRefiner.h"
 #include "bodies/stiffset/Identifier.h"
 #include "bodies/stiffset/Stiffset.h"
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
     // Debug and trace records are built only when enabled: keep them off, as
     // in service.
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
