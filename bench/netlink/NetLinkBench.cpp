@@ -397,7 +397,7 @@ void BM_CoderStreaming(benchmark::State& state)
 void BM_DoorPaced1000PerSecond(benchmark::State& state)
 {
     TransportRig& rig = transport();
-    const long count = 3000;
+    const long count = benchsmoke::pick(3000L, 100L);
     for (auto _ : state) {
         const long before = rig.coder().points;
         oadi::StPacket start(kPacedId);
