@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench sanitize run gui stylus clean
+.PHONY: deps configure build test bench bench-smoke sanitize run gui stylus install package clean
 
 deps:
 	bash scripts/install-deps
@@ -33,6 +33,20 @@ SANITIZE ?= address,undefined
 
 sanitize:
 	JOBS=$(JOBS) bash scripts/sanitize $(SANITIZE)
+
+# Installs into PREFIX (default /usr/local), below DESTDIR when given.
+PREFIX ?= /usr/local
+install: build
+	@DESTDIR="$(DESTDIR)" bash scripts/install-tree $(BUILD_DIR) $(PREFIX)
+
+# The Debian package of the installed tree: $(BUILD_DIR)/tracker_<version>_<arch>.deb.
+package: build
+	cmake --build $(BUILD_DIR) --target package
+
+# Every benchmark once, briefly: the smoke run of CI, in a build folder
+# configured with -DTRACKER_BENCHMARKS=ON.
+bench-smoke:
+	@TRACKER_BENCH_SMOKE=1 bash scripts/run-benchmarks $(BUILD_DIR)
 
 run: build
 	@BUILD_DIR=$(BUILD_DIR) bash scripts/run-demo

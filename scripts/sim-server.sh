@@ -3,6 +3,9 @@
 # the tree and the server, XDG_DATA_HOME and XDG_RUNTIME_DIR.
 
 sim_bin=$BUILD_DIR/bin
+# The data beside bin/: the camera simulator's scenarios, the simulated
+# default's files (operator script and all).
+sim_data=$BUILD_DIR/share/tracker
 sim_server_pid=
 
 # Stops with a message when a needed file is missing.

@@ -55,6 +55,7 @@
 #include <boost/make_shared.hpp>
 
 #include "acquisition/grabmaster/GrabMaster.h"
+#include "bench/BenchSmoke.h"
 #include "cameras/FlyCapCamera.h"
 #include "cameras/FlyCapVideoServer.h"
 #include "cameras/ImageSample.h"
@@ -335,7 +336,7 @@ StreamFigures runStream(std::size_t frames)
     return f;
 }
 
-std::size_t g_frames = 10000;
+std::size_t g_frames = benchsmoke::pick<std::size_t>(10000, 30);
 
 void BM_StereoStream(benchmark::State& state)
 {
@@ -541,7 +542,7 @@ int main(int argc, char** argv)
             rest.push_back(argv[i]);
     }
     int n = static_cast<int>(rest.size());
-    benchmark::Initialize(&n, rest.data());
+    benchsmoke::initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

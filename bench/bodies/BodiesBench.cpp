@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bodies/stiffset/IdentificationRefiner.h"
 #include "bodies/stiffset/Identifier.h"
 #include "bodies/stiffset/Stiffset.h"
@@ -22,7 +23,7 @@ namespace {
 
 using Bodies = std::vector<boost::shared_ptr<Rb::Stiffset>>;
 
-constexpr int kFrames = 1000;
+const int kFrames = benchsmoke::pick(1000, 20);
 constexpr int kBodies = 4;          // frames shared out over this many bodies
 constexpr double kThreshold = 0.5;  // identifier tolerance, mm
 constexpr double kDistinct = 1.0;   // distances of a body differ by more, mm
@@ -79,7 +80,7 @@ bool identifyFrame(Rb::Identifier& identifier, Rb::IdentificationRefiner& refine
 // kPasses times over, and each frame's fastest pass counts as its cost, so
 // that a frame preempted once does not pass for a slow one. worst_ms is the
 // costliest frame; worst_raw_ms the slowest single run, preemptions included.
-constexpr int kPasses = 5;
+const int kPasses = benchsmoke::pick(5, 1);
 
 void BM_IdentifyOneBody(benchmark::State& state)
 {
@@ -116,6 +117,11 @@ void BM_IdentifyOneBody(benchmark::State& state)
 
 void cases(benchmark::internal::Benchmark* b)
 {
+    // A smoke run takes one case: making a case's bodies costs seconds.
+    if (benchsmoke::on()) {
+        b->Args({6, 20});
+        return;
+    }
     for (int targets : {4, 6, 8, 10})
         for (int points : {10, 20, 30, 45, 60}) b->Args({targets, points});
 }
@@ -130,7 +136,7 @@ int main(int argc, char** argv)
     // Debug and trace records are built only when enabled: keep them off, as
     // in service.
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

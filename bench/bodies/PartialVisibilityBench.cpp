@@ -9,12 +9,13 @@
 
 #include <random>
 
+#include "bench/BenchSmoke.h"
 #include "testing/PartialVisibilityScenes.h"
 
 namespace {
 
-constexpr int kFramesPerSize = 10000;
-constexpr int kBodiesPerSize = 100;
+const int kFramesPerSize = benchsmoke::pick(10000, 100);
+const int kBodiesPerSize = benchsmoke::pick(100, 10);
 
 void BM_PartialVisibility(benchmark::State& state)
 {

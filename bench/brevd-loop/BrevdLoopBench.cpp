@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "platform/mfc/WinUser.h"
 #include "platform/win/Window.h"
 #include "server/brevd/PriorityLoop.h"
@@ -267,7 +268,7 @@ int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
     log4cplus::Logger::getInstance("Brevon").setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& plain : g_nsPlain)
         if (plain.second > 0 && g_nsPriority.count(plain.first))

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bundle/adjustsolve/DataFilter.h"
 #include "bundle/adjustsolve/SparseBundleSolver.h"
 #include "bundle/adjustsolve/SparseCFBundle.h"
@@ -66,9 +67,9 @@ constexpr unsigned int kStartSeed = 5;
 
 struct Options {
     int scene = -1;
-    int maxPoints = 16000;
+    int maxPoints = benchsmoke::pick(16000, 500);
     int points = 0;  // one size only when set
-    int runs = 3;
+    int runs = benchsmoke::pick(3, 1);
     double tolerance = 1e-10;
     bool ceresCov = false;
     bool digest = false;

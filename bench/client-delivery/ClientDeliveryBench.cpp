@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "comm/doortalk/MeasuredPoint.h"
 #include "comm/netlink/StreamConverter.h"
 #include "comm/oadi/StPacket.h"
@@ -116,7 +117,9 @@ struct Run {
     int points;
     double perSecond;  // 0: as fast as the socket takes them
 };
-const Run kRuns[] = {{"paced 60/s", 300, 60.0}, {"paced 1000/s", 3000, 1000.0}, {"flood", kPoints, 0.0}};
+const Run kRuns[] = {{"paced 60/s", benchsmoke::pick(300, 6), 60.0},
+                     {"paced 1000/s", benchsmoke::pick(3000, 30), 1000.0},
+                     {"flood", benchsmoke::pick(kPoints, 300), 0.0}};
 
 void stream(int conn, const Run& run)
 {

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "comm/doortalk/OAForUDoorCoder.h"
 #include "comm/netlink/OwadServer.h"
 #include "frame/OmbrelMonitor.h"
@@ -236,10 +237,11 @@ int main(int argc, char** argv)
     log4cplus::Initializer initializer;
     testsupport::quietRootLogger();
     scene();
-    benchmark::RegisterBenchmark("ConductorRoad/pair to the client's 36279 line, then its floor", BM_Road)
-        ->MinTime(2.0)
+    benchmark::RegisterBenchmark("ConductorRoad/pair to the client's 36279 line, then its floor",
+                                 BM_Road)
+        ->MinTime(benchsmoke::pick(2.0, 0.001))
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

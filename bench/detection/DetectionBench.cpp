@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "acquisition/grabmaster/GrabParams.h"
+#include "bench/BenchSmoke.h"
 #include "cameras/ImageSample.h"
 #include "detection/CameraAdaptation.h"
 #include "detection/OmbrelDetection.h"
@@ -382,7 +383,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Detection/start and join two std::threads", BM_StartTwoStdThreads)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

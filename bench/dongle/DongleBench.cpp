@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "devices/dudovoz/dudovoz.h"
 #include "platform/portlib/sim/dongle/DongleSim.h"
 
@@ -72,7 +73,7 @@ void GetBatteryStatus(benchmark::State& state)
     for (auto _ : state)
         if (getBatteryStatus(kProbeId, &battery) != DE_Success) state.SkipWithError("failed");
 }
-BENCHMARK(GetBatteryStatus)->UseRealTime()->MinTime(1.0);
+BENCHMARK(GetBatteryStatus)->UseRealTime()->MinTime(benchsmoke::pick(1.0, 0.001));
 
 void DongleHdwVer(benchmark::State& state)
 {
@@ -84,7 +85,7 @@ void DongleHdwVer(benchmark::State& state)
     for (auto _ : state)
         if (getDongleHdwVer(&v) != DE_Success) state.SkipWithError("failed");
 }
-BENCHMARK(DongleHdwVer)->UseRealTime()->MinTime(1.0);
+BENCHMARK(DongleHdwVer)->UseRealTime()->MinTime(benchsmoke::pick(1.0, 0.001));
 
 void ReadMemory428(benchmark::State& state)
 {
@@ -99,7 +100,10 @@ void ReadMemory428(benchmark::State& state)
     state.counters["per_exchange"] = benchmark::Counter(
         double(state.iterations()) * 36, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(ReadMemory428)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadMemory428)
+    ->UseRealTime()
+    ->MinTime(benchsmoke::pick(1.0, 0.001))
+    ->Unit(benchmark::kMillisecond);
 
 bool transfer(int fd, std::uint8_t* bytes, std::size_t count, bool reading)
 {
@@ -153,7 +157,11 @@ void Echo(benchmark::State& state)
     ::close(slave);
     ::close(master);
 }
-BENCHMARK(Echo)->Args({18, 27})->Args({23, 49})->UseRealTime()->MinTime(1.0);
+BENCHMARK(Echo)
+    ->Args({18, 27})
+    ->Args({23, 49})
+    ->UseRealTime()
+    ->MinTime(benchsmoke::pick(1.0, 0.001));
 
 }  // namespace
 
@@ -161,7 +169,7 @@ int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     dongleSlot().reset();

@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "clients/measurelink/MeasureLink.h"
 #include "comm/doortalk/MeasuredPoint.h"
 #include "comm/netlink/StreamConverter.h"
@@ -564,7 +565,8 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--client") == 0)
         return host(argv[2], std::atoi(argv[3]), std::strcmp(argv[4], "1") == 0);
-    int seconds = 20, only = 0;
+    // A smoke run takes the simulated default alone.
+    int seconds = benchsmoke::pick(20, 2), only = benchsmoke::pick(0, 15);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--seconds=", 10) == 0)
             seconds = std::atoi(argv[i] + 10);

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "targets/detection/GaussSPD.h"
 #include "targets/triangulation/Rough3D.h"
 #include "testing/StereoHead.h"
@@ -397,7 +398,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Frame/OpenCV/default_threads", BM_OpenCV)
         ->Arg(cvThreads)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printDigest();

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/Windows.h"
 #include "support/lang/TxtData.h"
@@ -155,7 +156,7 @@ int main(int argc, char** argv)
     TxtData::getInstance().setRoot(KORVO_DATA_ROOT);
     TxtData::getInstance().setLanguage("EN");
     TxtData::getInstance().setDomain("KorvoViewer");
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

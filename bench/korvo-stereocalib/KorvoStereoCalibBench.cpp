@@ -30,6 +30,7 @@
 #include <iostream>
 #include <memory>
 
+#include "bench/BenchSmoke.h"
 #include "library/processing/math/Vector.h"
 #include "platform/gl/OffscreenGl.h"
 #include "platform/mfc/Gui.h"
@@ -373,7 +374,7 @@ int main(int argc, char** argv)
     texts.setLanguage("EN");
     texts.loadDomainFromText("KorvoViewer");
     texts.setDomain("KorvoViewer");
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::cout << "korvo-stereocalib: BM_GuidedWindowMeasureEvent is one measure event of the guided window "
                  "(1920 x 1080: both scale-bar views rebuilt and drawn through the Direct3D-like device with "

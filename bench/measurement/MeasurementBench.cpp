@@ -23,6 +23,7 @@
 #include <boost/filesystem.hpp>
 #include <set>
 
+#include "bench/BenchSmoke.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/DetectorForUDoorCoder.h"
 #include "frame/RBCoordSystem.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Measurement/module onImages, tracking pair", BM_Module)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

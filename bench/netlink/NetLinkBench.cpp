@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "comm/doortalk/DetectorForUDoorCoder.h"
 #include "comm/doortalk/UforDetectorDoorCoder.h"
 #include "comm/netlink/OwadClient.h"
@@ -396,7 +397,7 @@ void BM_CoderStreaming(benchmark::State& state)
 void BM_DoorPaced1000PerSecond(benchmark::State& state)
 {
     TransportRig& rig = transport();
-    const long count = 3000;
+    const long count = benchsmoke::pick(3000L, 100L);
     for (auto _ : state) {
         const long before = rig.coder().points;
         oadi::StPacket start(kPacedId);
@@ -502,11 +503,11 @@ void BM_EchoStreaming(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_EchoRoundTrip)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DoorRoundTrip)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EchoStreaming)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DoorStreaming)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CoderStreaming)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EchoRoundTrip)->MinTime(benchsmoke::pick(2.0, 0.001))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoorRoundTrip)->MinTime(benchsmoke::pick(2.0, 0.001))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EchoStreaming)->MinTime(benchsmoke::pick(2.0, 0.001))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoorStreaming)->MinTime(benchsmoke::pick(2.0, 0.001))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoderStreaming)->MinTime(benchsmoke::pick(2.0, 0.001))->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DoorPaced1000PerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -516,7 +517,7 @@ int main(int argc, char** argv)
     root.addAppender(log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
     root.setLogLevel(log4cplus::WARN_LOG_LEVEL);
 
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

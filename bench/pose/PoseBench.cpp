@@ -35,6 +35,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "bodies/posefinder/PoseFinder.h"
 #include "testing/ProbeScenes.h"
 #include "vision/sightkit/Distortions.h"
@@ -383,7 +384,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Pose/triangulatePoints+estimateAffine3D+Ceres two-camera refinement", BM_Refined)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return accuracy() ? 0 : 1;

@@ -21,6 +21,7 @@
 
 #include <stdlib.h>
 
+#include "bench/BenchSmoke.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/ReflectorForUDoorCoder.h"
 #include "frame/RBCoordSystem.h"
@@ -145,10 +146,11 @@ int main(int argc, char** argv)
     log4cplus::Initializer initializer;
     testsupport::quietRootLogger();
     scene();
-    benchmark::RegisterBenchmark("Reflectors/detect alone and module onImages, same pairs", BM_Module)
+    benchmark::RegisterBenchmark("Reflectors/detect alone and module onImages, same pairs",
+                                 BM_Module)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(200);
-    benchmark::Initialize(&argc, argv);
+        ->Iterations(benchsmoke::pick(200, 1));
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "library/processing/math/Matrix.h"
 #include "library/processing/math/MatrixTH.h"
 #include "platform/pixops/IImage.h"
@@ -113,7 +114,7 @@ BENCHMARK(BM_EstimRigidTx)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

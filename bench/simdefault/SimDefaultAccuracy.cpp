@@ -3,8 +3,8 @@
 // Each pair of the default scenario's frame rate is rendered at its date
 // (exposure start, the default's 10 ms exposure) by both cameras and goes
 // through the server's detection engine with the default's own calibration
-// and probe (the files of build/sim/); the measured tip, the probe's pose
-// applied to its calibrated tip, is compared with the scripted tip at that
+// and probe (the files of build/share/tracker/sim/); the measured tip, the
+// probe's pose applied to its calibrated tip, is compared with the scripted tip at that
 // pair's date (not with the nearest point of the path). Printed: RMS, p99
 // and worst while all targets are visible, then, for the worst pairs, the
 // error of each stage: the 2D centres against the rendered targets' true

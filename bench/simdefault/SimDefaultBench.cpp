@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "cameras/IEEE1394VideoServer.h"
 #include "cameras/ImageSample.h"
 #include "devices/gearhub/GearHub.h"
@@ -250,8 +251,8 @@ int main(int argc, char** argv)
     log4cplus::Initializer logging;
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::OFF_LOG_LEVEL);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::size_t pairs = 300;
-    int loops = 3;
+    std::size_t pairs = benchsmoke::pick<std::size_t>(300, 4);
+    int loops = benchsmoke::pick(3, 1);
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--pairs=", 8) == 0)
@@ -265,7 +266,7 @@ int main(int argc, char** argv)
     QApplication app(restCount, rest.data());
     bool ok = pairRoad(pairs);
     ok = simdefaultbench::accuracyOverLoops(std::string(CAMSIM_DATA_DIR) + "/probe-scenario.txt", loops) && ok;
-    benchmark::Initialize(&restCount, rest.data());
+    benchsmoke::initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return ok ? 0 : 1;

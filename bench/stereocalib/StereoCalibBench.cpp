@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <random>
 
+#include "bench/BenchSmoke.h"
 #include "detection/OSBMeasure.h"
 #include "server/conductor/modules/StereoCalibSP.h"
 #include "testing/DetectionHead.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("StereoCalib/processor detect", BM_Processor)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_ms[0] > 0 && g_ms[1] > 0)

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "platform/pixops/IImage.h"
 #include "platform/pixops/ISeqLabelImg.h"
 #include "targets/detection/TargetLocalizer.h"
@@ -700,8 +701,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("LabelAndRefine/components+moments/spots", BM_ComponentsAndMomentsOpenCV)
         ->Arg(Spots)
         ->Unit(benchmark::kMillisecond);
-    // --no_accuracy skips the accuracy tables (for profiling the timed part).
-    bool tables = true;
+    // --no_accuracy skips the accuracy tables (for profiling the timed part),
+    // as a smoke run does.
+    bool tables = !benchsmoke::on();
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--no_accuracy") {
             tables = false;
@@ -709,7 +711,7 @@ int main(int argc, char** argv)
             --argc;
             break;
         }
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

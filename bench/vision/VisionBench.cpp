@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchSmoke.h"
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Random.h"
 #include "vision/sightkit/Distortions.h"
@@ -183,7 +184,7 @@ int main(int argc, char** argv)
     log4cplus::Initializer initializer;
     // Debug traces of the pairing are built only when enabled: keep them off.
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    benchmark::Initialize(&argc, argv);
+    benchsmoke::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

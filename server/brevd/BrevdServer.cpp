@@ -27,6 +27,7 @@
 #include "server/brevd/PriorityLoop.h"
 #include "server/brevd/ServerOptions.h"
 #include "server/conductor/Conductor.h"
+#include "settings/DirectorySettings.h"
 #include "ui/components/tools/LogDlg.h"
 
 namespace brevd {
@@ -71,12 +72,21 @@ win::HACCEL g_accelerators = nullptr;
 char g_title[101] = "";
 char g_className[101] = "";
 
+// The data tree that the stored settings name is missing.
+struct MissingDataRoot {
+    std::string root;
+};
+
 std::unique_ptr<Conductor> makeConductor(const std::string& version, const std::string& build,
                                          std::bitset<5> given, std::string& language,
                                          unsigned int& serial, unsigned int& port,
                                          unsigned int& sensor, std::string& hardware,
                                          std::function<void()> startLater)
 {
+    // Without its data tree the server has neither settings, texts nor logs
+    // to start on.
+    const std::string root = DirectorySettings("Korvo", version, build).getRootPath();
+    if (!boost::filesystem::is_directory(root)) throw MissingDataRoot{root};
     return std::make_unique<Conductor>(version, build, given, language, serial, port, sensor,
                                        hardware, std::move(startLater));
 }
@@ -169,6 +179,14 @@ int initServer(win::HINSTANCE instance, const std::vector<std::string>& words)
     try {
         startServer(instance, options, options);
         return 0;
+    } catch (const MissingDataRoot& e) {
+        const std::string text =
+            "the data root \"" + e.root +
+            "\" does not exist (the registry value \"Data path\" of the product Korvo names it)";
+        LOG4CPLUS_ERROR(logger, text);
+        std::cerr << "Brevd: " << text << std::endl;
+        g_process.controller.reset();
+        return kNoDataRoot;
     } catch (const error::SysError& e) {
         std::ostringstream box;
         box << "System error" << errorMessage(e) << " code " << e.code() << "("
@@ -314,6 +332,7 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE, const std::vector<std::stri
     const int start = initServer(instance, words);
     if (start == kRefusedLine) return kRefusedLineExit;
     if (start == kHelpShown) return kHelpExit;
+    if (start == kNoDataRoot) return kNoDataRootExit;
     if (start < 0) return 0;
 
     const int exitCode = runPriorityLoop();

@@ -17,17 +17,19 @@ namespace brevd {
 
 // The program's entry: `words` are its arguments after the program's name.
 // Answers the process exit code: 0 when the start failed or after --help, 2
-// for a refused command line, the quit code (1) after the loop, -1 after a
-// camera-API failure.
+// for a refused command line, 3 when the data tree does not exist, the quit
+// code (1) after the loop, -1 after a camera-API failure.
 int WinMain(win::HINSTANCE instance, win::HINSTANCE previous, const std::vector<std::string>& words,
             int showCommand);
 
 // The start-up proper: options, console, version texts, log set-up and the
 // controller. 0 on success, -1 when no controller was made, kRefusedLine for
 // a command line refused and kHelpShown after --help (both with the text on
-// standard error and no controller).
+// standard error and no controller), kNoDataRoot when the data tree that the
+// settings name does not exist (said on standard error, no controller).
 constexpr int kRefusedLine = -2;
 constexpr int kHelpShown = -3;
+constexpr int kNoDataRoot = -4;
 int initServer(win::HINSTANCE instance, const std::vector<std::string>& words);
 // The same from one command-line text, split by the system's rules.
 int initServer(win::HINSTANCE instance, const char* commandLine);

@@ -27,9 +27,11 @@ struct ServerOptions {
 bool parseServerOptions(const std::vector<std::string>& words, ServerOptions& options,
                         std::string& error);
 
-// The exit codes of a refused command line and of --help.
+// The exit codes of a refused command line, of --help and of a data tree
+// that does not exist.
 constexpr int kRefusedLineExit = 2;
 constexpr int kHelpExit = 0;
+constexpr int kNoDataRootExit = 3;
 
 // The version cut before its third ".": "1.2.3.4" gives "1.2.3"; with fewer
 // than three dots the text stays whole.

@@ -36,12 +36,36 @@ namespace simdefault {
 
 namespace fs = boost::filesystem;
 
+std::string programFolder()
+{
+    boost::system::error_code failed;
+    const fs::path self = fs::read_symlink("/proc/self/exe", failed);
+    if (failed)
+        throw std::runtime_error("cannot find this program's own file: " + failed.message());
+    return self.parent_path().string();
+}
+
+std::string dataFolder()
+{
+    return (fs::path(programFolder()) / TRACKER_DATA_FROM_BIN).lexically_normal().string();
+}
+
 std::string registryStoreRoot(const std::string& dataHome)
 {
     return (fs::path(dataHome) / "tracker" / "registry").string();
 }
 
 namespace {
+
+// The texts of the installation's data, one folder per language.
+fs::path languageTexts()
+{
+    const fs::path folder = fs::path(dataFolder()) / "lang";
+    if (!fs::is_directory(folder))
+        throw std::runtime_error("the language texts' folder \"" + folder.string() +
+                                 "\" does not exist");
+    return folder;
+}
 
 // The bar delivered with the head, in its two calibration positions: each
 // file's bar is named as the file (without its extension), which tells the
@@ -84,7 +108,7 @@ void installServerTexts(const std::string& root)
 {
     const fs::path folder = fs::path(root) / "lang" / "EN";
     fs::create_directories(folder);
-    fs::copy_file(fs::path(SIM_SERVER_LANG_DIR) / "EN" / "Brevon_EN.txt", folder / "Brevon_EN.txt",
+    fs::copy_file(languageTexts() / "EN" / "Brevon_EN.txt", folder / "Brevon_EN.txt",
                   fs::copy_options::overwrite_existing);
     // The server reads the archive form; the process's text tables are left
     // as they were found: empty.
@@ -108,7 +132,7 @@ void installViewerTexts(const std::string& root)
         const fs::path folder = fs::path(root) / "lang" / language;
         const std::string file = std::string("KorvoViewer_") + language + ".txt";
         fs::create_directories(folder);
-        fs::copy_file(fs::path(SIM_VIEWER_LANG_DIR) / language / file, folder / file,
+        fs::copy_file(languageTexts() / language / file, folder / file,
                       fs::copy_options::overwrite_existing);
         texts.setLanguage(language);
         texts.loadDomainFromText("KorvoViewer");
@@ -118,12 +142,11 @@ void installViewerTexts(const std::string& root)
     }
     // The texts of its settings pages, message windows and rigid-body
     // creation window (English only).
-    for (const auto& [domain, dir] : {std::pair<std::string, std::string>("PrefPages", SIM_PREFPAGES_LANG_DIR),
-                                      std::pair<std::string, std::string>("Widgetry", SIM_WIDGETRY_LANG_DIR),
-                                      std::pair<std::string, std::string>("BodyForge", SIM_BODYFORGE_LANG_DIR)}) {
+    for (const std::string domain : {"PrefPages", "Widgetry", "BodyForge"}) {
         const fs::path folder = fs::path(root) / "lang" / "EN";
         const std::string file = domain + "_EN.txt";
-        fs::copy_file(fs::path(dir) / "EN" / file, folder / file, fs::copy_options::overwrite_existing);
+        fs::copy_file(languageTexts() / "EN" / file, folder / file,
+                      fs::copy_options::overwrite_existing);
         texts.setLanguage("EN");
         texts.loadDomainFromText(domain);
         saved = texts.saveDomain(domain) && saved;
@@ -145,7 +168,7 @@ void prepareStylusProgram(const std::string& root, const std::string& serverAppP
         throw std::runtime_error("cannot write the stylus program's registry values");
     const fs::path folder = fs::path(root) / "lang" / "EN";
     fs::create_directories(folder);
-    fs::copy_file(fs::path(SIM_STYLUSPREFS_LANG_DIR) / "EN" / "WandGen2_EN.txt", folder / "WandGen2_EN.txt",
+    fs::copy_file(languageTexts() / "EN" / "WandGen2_EN.txt", folder / "WandGen2_EN.txt",
                   fs::copy_options::overwrite_existing);
     TxtData& texts = TxtData::getInstance();
     texts.clear();

@@ -23,6 +23,13 @@ constexpr const char* kProductId = "1112";
 // server's own default (240 us) leaves them in the dark.
 constexpr unsigned short kExposureUs = 10000;
 
+// The folder of this process's program, and the data of its installation
+// (share/tracker beside bin/, in the build tree as in an installed prefix:
+// language texts, the camera simulator's scenarios, the simulated default).
+// std::runtime_error when the program's own file cannot be found.
+std::string programFolder();
+std::string dataFolder();
+
 // The registry store of a process whose XDG_DATA_HOME is `dataHome`.
 std::string registryStoreRoot(const std::string& dataHome);
 

@@ -7,10 +7,12 @@
 // reference frame), the simulated head, probe and operator script in
 // <root>/sim, and the client libraries' data path (<root> too) with
 // its config/configOSP.cfg, the operator program's texts and server program
-// (the built Brevd), the stylus program's key and texts, and a session of a
-// moment ago in which the head was warm.
+// (the Brevd beside this program), the stylus program's key and texts, and a
+// session of a moment ago in which the head was warm.
 // sim-server-tree --warm-session <root>: only that session, for a server
 // started again on a tree made before.
+// The texts and the default scenario come from the installation's data
+// (share/tracker beside bin/).
 
 #include <log4cplus/initializer.h>
 
@@ -70,14 +72,14 @@ int main(int argc, char** argv)
 {
     log4cplus::Initializer logging;
     unsigned int port = 8001;
-    std::string stereo, scenario = SIM_DEFAULT_SCENARIO;
+    std::string stereo, scenario;
     bool warmOnly = false;
     if (argc == 3 && std::string(argv[1]) == "--stylus-program") {
         if (std::string(argv[2]).empty() || argv[2][0] == '-') return usage();
         try {
             const std::string root = boost::filesystem::absolute(argv[2]).lexically_normal().string();
             win::setRegistryStoreRoot(simdefault::registryStoreRoot(dataHome()));
-            simdefault::prepareStylusProgram(root, SIM_SERVER_APP_PATH);
+            simdefault::prepareStylusProgram(root, simdefault::programFolder());
         } catch (const std::exception& e) {
             std::cerr << "sim-server-tree: " << e.what() << "\n";
             return 1;
@@ -116,9 +118,17 @@ int main(int argc, char** argv)
             simdefault::storeWarmSession(root);
             return 0;
         }
-        const camsim::Scenario scene = camsim::loadScenario(scenario);
         const std::string home = dataHome();
-        simdefault::prepareServerTree(home, root, SIM_SERVER_APP_PATH);
+        const std::string data = simdefault::dataFolder();
+        if (!boost::filesystem::is_directory(data)) {
+            std::cerr << "sim-server-tree: the installation's data folder \"" << data
+                      << "\" does not exist\n";
+            return 1;
+        }
+        if (scenario.empty()) scenario = data + "/camsim/probe-scenario.txt";
+        const camsim::Scenario scene = camsim::loadScenario(scenario);
+        const std::string programs = simdefault::programFolder();
+        simdefault::prepareServerTree(home, root, programs);
         simdefault::storeServerSettings(port, true);
         if (stereo == "free") simdefault::storeFreeVolumeCalibration(root);
         if (stereo == "guided") simdefault::storeGuidedCalibration(root);
@@ -129,8 +139,8 @@ int main(int argc, char** argv)
         simdefault::storeWarmSession(root);
         simdefault::storeClientSettings(root, port);
         simdefault::installViewerTexts(root);
-        simdefault::storeViewerServerPath(std::string(SIM_SERVER_APP_PATH) + "/Brevd");
-        simdefault::prepareStylusProgram(root, SIM_SERVER_APP_PATH);
+        simdefault::storeViewerServerPath(programs + "/Brevd");
+        simdefault::prepareStylusProgram(root, programs);
         std::cout << "registry: " << simdefault::registryStoreRoot(home) << "\n"
                   << "data path: " << root << "\n"
                   << "port: " << port << "\n";

@@ -243,9 +243,9 @@ TEST_F(MeasureLinkLibraryChild, ThreadEndsAreRecorded)
 // name is in a comment of its header (with the meaning of the result).
 TEST(MeasureLinkLibrary, TheHeadersDocumentEveryResult)
 {
-    const boost::filesystem::path here = boost::filesystem::path(__FILE__).parent_path();
+    const boost::filesystem::path clients = boost::filesystem::path(CLIENTS_SOURCE_DIR);
     for (const boost::filesystem::path& header :
-         {here / ".." / "MeasureLink.h", here / ".." / ".." / "farlink" / "FarLink.h"}) {
+         {clients / "measurelink" / "MeasureLink.h", clients / "farlink" / "FarLink.h"}) {
         std::ifstream in(header.string());
         ASSERT_TRUE(in) << header;
         const std::string text((std::istreambuf_iterator<char>(in)),

@@ -213,6 +213,24 @@ TEST(BrevdProcess, RefusedCommandLineExitsTwoWithTheOptions)
     }
 }
 
+// A data tree that the settings name but that is gone: the server says which
+// and exits 3 before it starts anything, leaving its lock free.
+TEST(BrevdProcess, MissingDataRootIsNamedAndExitsThree)
+{
+    RuntimeDir runtime;
+    ServerTree tree;
+    const std::string root = tree.root.path.string();
+    fs::remove_all(tree.root.path);
+    ServerProcess server({}, tree);
+    ASSERT_TRUE(server.started());
+    EXPECT_EQ(server.waitExit(), 3);
+    const std::string errors = server.errors();
+    EXPECT_NE(errors.find("Brevd: the data root \"" + root + "\" does not exist"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(runtime.lockFree());
+}
+
 // The whole road a client sees: silence before identification, acceptance
 // with message 17, measured points, and the end on request 1.
 TEST(BrevdProcess, ClientIdentifiesMeasuresAndShutsTheServerDown)

@@ -279,7 +279,9 @@ TEST(SimDefaultFiles, TheScaleBarVisitsTheTrajectorysBricksInTurnInView)
     }
     for (unsigned t = 0; t < coll.size(); ++t) {
         EXPECT_GE(longest[t], 2500) << t;
-        if (t > 0) EXPECT_GT(first[t], first[t - 1]) << t;
+        if (t > 0) {
+            EXPECT_GT(first[t], first[t - 1]) << t;
+        }
     }
 }
 
