@@ -327,6 +327,20 @@ void OmbrelDetection::detectBlobsOf(unsigned char image)
     win::SetEvent(_hDetectEvents[image]);
 }
 
+// The levels at which the 2D stage of an image writes a line per frame: the
+// scope traces, the localizer's counts and status lines, the fits' lines.
+bool OmbrelDetection::stage2DWrites()
+{
+    static log4cplus::Logger status =
+        log4cplus::Logger::getInstance("Ombrel.Processing.Detection.Status");
+    static log4cplus::Logger localizer = log4cplus::Logger::getInstance("PoseFinder");
+    static log4cplus::Logger fits = log4cplus::Logger::getInstance("SpotKit");
+    return g_analyzerLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL) ||
+           status.isEnabledFor(log4cplus::TRACE_LOG_LEVEL) ||
+           localizer.isEnabledFor(log4cplus::INFO_LOG_LEVEL) ||
+           fits.isEnabledFor(log4cplus::INFO_LOG_LEVEL);
+}
+
 bool OmbrelDetection::startWorkers()
 {
     for (auto& event : _hStartEvents) event = win::CreateEvent(false, false);
@@ -405,8 +419,16 @@ bool OmbrelDetection::detect(grabMaster::GrabParams& gp, const ImageSample& img0
     LOG4CPLUS_TRACE(g_analyzerLogger, "OmbrelDetection::detect");
 
     if (_bMultiThread) {
-        detectBlobsInWorkers();
-        // Raised once both workers have ended.
+        // With a line of the 2D stage on, both images run here one after the
+        // other, so that the lines keep their order.
+        if (stage2DWrites()) {
+            _workerError[0] = _workerError[1] = nullptr;
+            detectBlobsOf(0);
+            detectBlobsOf(1);
+        } else {
+            detectBlobsInWorkers();
+        }
+        // Raised once both images have ended.
         for (auto& error : _workerError)
             if (error) {
                 std::exception_ptr raised = error;

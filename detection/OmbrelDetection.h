@@ -102,6 +102,9 @@ protected:
     // kept for the next frames; false when they could not be started (the
     // engine is then single-threaded for good).
     bool detectBlobsInWorkers();
+    // True when a logger of the 2D stage is on at a level it writes at for
+    // every frame: the stage then runs on the caller's thread.
+    static bool stage2DWrites();
 
     std::string _sImageLogPath;
     rbL::PoseFinder _localizer;
