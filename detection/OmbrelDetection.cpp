@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "acquisition/grabmaster/PairTrace.h"
 #include "cameras/ImageSample.h"
 #include "correction/residual_mesh/RegularMesh.h"
 #include "correction/residual_mesh/ResidualCorrection.h"
@@ -306,15 +307,18 @@ void OmbrelDetection::workerLoop(unsigned char image)
     for (;;) {
         win::WaitForSingleObject(_hStartEvents[image], win::INFINITE);
         if (_stopWorkers.load()) return;
-        detectBlobsOf(image);
+        detectBlobsOf(image, true);
     }
 }
 
 // A worker's detection: its error is kept for the caller, and its event is
 // signalled in every case, after its trace has closed. The sub-pixel centres
 // of one image need nothing of the other.
-void OmbrelDetection::detectBlobsOf(unsigned char image)
+void OmbrelDetection::detectBlobsOf(unsigned char image, bool onWorker)
 {
+    // The benchmark's trace counts the workers' CPU beside the caller's.
+    const bool countCpu = onWorker && pairtrace::enabled();
+    const std::int64_t cpu = countCpu ? pairtrace::threadCpu() : 0;
     {
         ANALYZER_TRACE("OmbrelDetection::detectBlobsInImg" << int(image) << "(" << this << ")");
         try {
@@ -324,6 +328,7 @@ void OmbrelDetection::detectBlobsOf(unsigned char image)
             _workerError[image] = std::current_exception();
         }
     }
+    if (countCpu) pairtrace::addWorkerCpu(pairtrace::threadCpu() - cpu);
     win::SetEvent(_hDetectEvents[image]);
 }
 
@@ -423,8 +428,8 @@ bool OmbrelDetection::detect(grabMaster::GrabParams& gp, const ImageSample& img0
         // other, so that the lines keep their order.
         if (stage2DWrites()) {
             _workerError[0] = _workerError[1] = nullptr;
-            detectBlobsOf(0);
-            detectBlobsOf(1);
+            detectBlobsOf(0, false);
+            detectBlobsOf(1, false);
         } else {
             detectBlobsInWorkers();
         }

@@ -118,7 +118,7 @@ protected:
     std::exception_ptr _workerError[2];
 
 private:
-    void detectBlobsOf(unsigned char image);
+    void detectBlobsOf(unsigned char image, bool onWorker);
     void workerLoop(unsigned char image);
     bool startWorkers();
     // Ends and joins the workers that run.
