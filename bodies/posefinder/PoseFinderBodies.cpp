@@ -138,6 +138,7 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     std::list<int> ids;
     body.getTargetsList(ids);
     std::vector<Vector> obs0, obs1, nominal;
+    for (auto* list : {&obs0, &obs1, &nominal}) list->reserve(ids.size());
     std::map<int, int> rowOf;  // target id to its row in the resection, -1 when unidentified
     for (int t : ids) {
         const auto it = couples.find(t);
@@ -153,6 +154,9 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     }
     std::vector<Vector> A, B;
     std::vector<int> idOf;
+    A.reserve(couples.size());
+    B.reserve(couples.size());
+    idOf.reserve(couples.size());
     for (const auto& e : couples) {
         if (e.second == -1) continue;
         A.push_back(nominalOf(body, e.first));
@@ -163,8 +167,12 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     const MatrixTH Tc = centralTransform();
     if (n > 3) {
         eval.hasOccultation(false);
+        std::vector<Vector> a, b;
+        a.reserve(n);
+        b.reserve(n);
         for (unsigned int j = 0; j < n; ++j) {
-            std::vector<Vector> a, b;
+            a.clear();
+            b.clear();
             for (unsigned int i = 0; i < n; ++i)
                 if (i != j) {
                     a.push_back(A[i]);
