@@ -205,11 +205,8 @@ void Identifier::findChildren(unsigned int r, Node* node, unsigned int nbMin)
 
     // Identified nodes from this one up to the root, with their nominal
     // positions; the last is the reference.
-    struct Assigned {
-        int estimated;
-        unsigned int position;
-    };
-    std::vector<Assigned> path;
+    std::vector<Assigned>& path = _path;
+    path.clear();
     unsigned int position = t;
     for (Node* p = node; p->parent(); p = p->parent()) {
         --position;

@@ -3,85 +3,31 @@
 #include <cstring>
 #include <ostream>
 
+#include "library/processing/math/BlockRecycler.h"
+
 namespace {
 
-// Freed blocks of one size of a thread, kept for its next ones. Plain data,
-// so that it can still be read while the thread's other objects are
-// destroyed.
-struct FreeBlocks {
-    void* head = nullptr;
-    unsigned int count = 0;
-    bool closed = false;  // the thread is ending: blocks go back to the heap
-};
+struct StorageObjects;
+struct StorageBuffers;
 // The storage objects, and the element buffers too large for their inline
 // room up to kPooledBuffer bytes (4 x 4 and 6 x 6 matrices, a few points).
-thread_local FreeBlocks t_objects, t_buffers;
 constexpr std::size_t kPooledBuffer = 512;
-// The address sanitizer sees every block on its own.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr unsigned int kKeptBlocks = 0;
-#else
-constexpr unsigned int kKeptBlocks = 4096;
-#endif
-
-void drain(FreeBlocks& list, bool array)
-{
-    list.closed = true;
-    while (list.head) {
-        void* next = *static_cast<void**>(list.head);
-        if (array)
-            delete[] static_cast<unsigned char*>(list.head);
-        else
-            ::operator delete(list.head);
-        list.head = next;
-    }
-    list.count = 0;
-}
-
-// Gives the kept blocks back when the thread ends.
-struct FreeBlocksOwner {
-    ~FreeBlocksOwner()
-    {
-        drain(t_objects, false);
-        drain(t_buffers, true);
-    }
-};
-thread_local FreeBlocksOwner t_owner;
-
-void* take(FreeBlocks& list)
-{
-    void* p = list.head;
-    if (p) {
-        list.head = *static_cast<void**>(p);
-        --list.count;
-    } else {
-        (void)&t_owner;  // its end of thread is registered
-    }
-    return p;
-}
-
-// False when the block must go back to the heap.
-bool keep(FreeBlocks& list, void* p)
-{
-    if (list.closed || list.count >= kKeptBlocks) return false;
-    *static_cast<void**>(p) = list.head;
-    list.head = p;
-    ++list.count;
-    return true;
-}
+using Objects = BlockRecycler<StorageObjects, sizeof(Allocator)>;
+using Buffers = BlockRecycler<StorageBuffers, kPooledBuffer>;
 
 }  // namespace
 
 void* Allocator::operator new(std::size_t bytes)
 {
-    if (bytes == sizeof(Allocator))
-        if (void* p = take(t_objects)) return p;
-    return ::operator new(bytes);
+    return bytes == sizeof(Allocator) ? Objects::allocate() : ::operator new(bytes);
 }
 
-void Allocator::operator delete(void* p) noexcept
+void Allocator::operator delete(void* p, std::size_t bytes) noexcept
 {
-    if (p && !keep(t_objects, p)) ::operator delete(p);
+    if (bytes == sizeof(Allocator))
+        Objects::release(p);
+    else
+        ::operator delete(p);
 }
 
 Allocator::Allocator() = default;
@@ -98,8 +44,7 @@ void Allocator::allocate(const void* src, unsigned int size)
     if (size <= kInlineSize) {
         _pData = _inline;
     } else if (size <= kPooledBuffer) {
-        void* p = take(t_buffers);
-        _pData = p ? static_cast<unsigned char*>(p) : new unsigned char[kPooledBuffer];
+        _pData = static_cast<unsigned char*>(Buffers::allocate());
     } else {
         _pData = new unsigned char[size];
     }
@@ -109,8 +54,12 @@ void Allocator::allocate(const void* src, unsigned int size)
 
 void Allocator::deallocate()
 {
-    if (_pData && _pData != _inline && !(_nSize <= kPooledBuffer && keep(t_buffers, _pData)))
-        delete[] _pData;
+    if (_pData && _pData != _inline) {
+        if (_nSize <= kPooledBuffer)
+            Buffers::release(_pData);
+        else
+            delete[] _pData;
+    }
     _pData = nullptr;
     _nSize = 0;
 }

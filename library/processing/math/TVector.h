@@ -36,7 +36,7 @@ public:
     // no heap block in the steady state. An object may be freed on another
     // thread than the one that made it.
     static void* operator new(std::size_t bytes);
-    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, std::size_t bytes) noexcept;
 
     unsigned int getSize() const { return _nSize; }
     unsigned char* getDataPtr() { return _pData; }
