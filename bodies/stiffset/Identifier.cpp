@@ -168,13 +168,15 @@ double Identifier::estmDistance(int a, int b) const
 
 void Identifier::findCandidates()
 {
-    _vCandidates.assign(_nbRb, {});
+    // The lists of the last frame are emptied, their room kept.
+    _vCandidates.resize(_nbRb);
     _nbEstmTargets = static_cast<uint32_t>(_vEstmTargetsId.size());
     const std::size_t m = _nbEstmTargets;
     for (unsigned int r = 0; r < _nbRb; ++r) {
         const auto& nominal = _vNominTargetsDist[r];
         auto& lists = _vCandidates[r];
         lists.resize(nominal.size());
+        for (auto& list : lists) list.clear();
         for (std::size_t q = 0; q < nominal.size(); ++q) {
             const double low = nominal[q] - _dDistThreshold;
             const double high = nominal[q] + _dDistThreshold;
