@@ -28,6 +28,43 @@ __attribute__((target("avx2"))) void expWide(double* x, int n)
     }
 }
 
+using v4d = double __attribute__((vector_size(32)));
+
+// The Jacobian's rows of pixels [i, i + 4) of a window row, four pixels per
+// AVX2 vector, each value by the same operations in the same order as the
+// plain loop (no fused multiply-add): the same bits.
+__attribute__((target("avx2"))) int jacobianWide(const double* dxs, const double* e, int w,
+                                                 double* j, double dy, double dy2, double rdy,
+                                                 double rho, double rho2, double ga, double gq,
+                                                 double isx, double isy)
+{
+    const v4d vdy = {dy, dy, dy, dy}, vdy2 = {dy2, dy2, dy2, dy2}, vrdy = {rdy, rdy, rdy, rdy},
+              vrho = {rho, rho, rho, rho}, vrho2 = {rho2, rho2, rho2, rho2}, vga = {ga, ga, ga, ga},
+              vgq = {gq, gq, gq, gq}, visx = {isx, isx, isx, isx}, visy = {isy, isy, isy, isy};
+    int i = 0;
+    for (; i + 4 <= w; i += 4, j += 28) {
+        v4d dx, ev;
+        __builtin_memcpy(&dx, dxs + i, sizeof dx);
+        __builtin_memcpy(&ev, e + i, sizeof ev);
+        const v4d q = dx * dx - vrho2 * dx * vdy + vdy2;
+        const v4d g = vga * ev;
+        const v4d tx = g * (vrdy - dx), ty = g * (vrho * dx - vdy);
+        const v4d c2 = tx * visx, c3 = ty * visy, c4 = tx * dx * visx, c5 = ty * vdy * visy,
+                  c6 = g * (vgq * q - dx * vdy);
+        for (int k = 0; k < 4; ++k) {
+            double* r = j + 7 * k;
+            r[0] = 1.0;
+            r[1] = ev[k];
+            r[2] = c2[k];
+            r[3] = c3[k];
+            r[4] = c4[k];
+            r[5] = c5[k];
+            r[6] = c6[k];
+        }
+    }
+    return i;
+}
+
 }  // namespace
 
 namespace detail {
@@ -136,7 +173,12 @@ void CFGaussModel::computeAnaJacValue(const Vector& p)
             detail::expInPlace(_expRow.data(), w);
             row = _expRow.data();
         }
-        for (int i = 0; i < w; ++i) {
+        int i = 0;
+        if (detail::wideExp()) {
+            i = jacobianWide(dxs, row, w, j, dy, dy2, rdy, rho, rho2, ga, gq, isx, isy);
+            j += 7 * i;
+        }
+        for (; i < w; ++i) {
             const double dx = dxs[i];
             const double q = dx * dx - rho2 * dx * dy + dy2;
             const double e = row[i];
