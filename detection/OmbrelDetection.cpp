@@ -425,13 +425,14 @@ bool OmbrelDetection::detect(grabMaster::GrabParams& gp, const ImageSample& img0
 
     if (_bMultiThread) {
         // With a line of the 2D stage on, both images run here one after the
-        // other, so that the lines keep their order.
-        if (stage2DWrites()) {
+        // other, so that the lines keep their order (the workers are started
+        // all the same, and a failure to start them is told as ever).
+        if (!stage2DWrites()) {
+            detectBlobsInWorkers();
+        } else if (_workers[0] || startWorkers()) {
             _workerError[0] = _workerError[1] = nullptr;
             detectBlobsOf(0, false);
             detectBlobsOf(1, false);
-        } else {
-            detectBlobsInWorkers();
         }
         // Raised once both images have ended.
         for (auto& error : _workerError)
