@@ -63,8 +63,8 @@ std::int64_t threadCpu()
 void pair(std::int64_t arrival)
 {
     char line[160];
-    const long long at = now(), process = clockNs(CLOCK_PROCESS_CPUTIME_ID),
-                    thread = threadCpu(), workers = g_workerCpu.load(), heap = allocations();
+    const long long at = now(), process = clockNs(CLOCK_PROCESS_CPUTIME_ID), thread = threadCpu(),
+                    workers = g_workerCpu.load(), heap = allocations();
     write(line, std::snprintf(line, sizeof line, "pair %lld %lld %lld %lld %lld %lld\n",
                               static_cast<long long>(arrival), at, process, thread, workers, heap));
 }

@@ -47,14 +47,29 @@ void* operator new(std::size_t n)
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n)
+{
+    return operator new(n);
+}
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
 #pragma GCC diagnostic pop
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p) noexcept
+{
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
 
 namespace {
 
@@ -209,7 +224,8 @@ void BM_Stage2D(benchmark::State& state)
         ++n;
     }
     g_ms2D[workers] =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() /
         n;
 }
 
@@ -264,9 +280,10 @@ int main(int argc, char** argv)
             std::printf("detect, %s: %.3f ms a pair, CPU of every thread %.3f ms (goal <= 1.67)\n",
                         w ? "two workers" : "one thread", g_msDetect[w], g_cpuDetect[w]);
     if (g_ms2D[0] > 0 && g_ms2D[1] > 0)
-        std::printf("2D stage: one thread %.3f ms, the engine's two workers %.3f ms: %.2f (goal <= 0.6; "
-                    "%u cores)\n",
-                    g_ms2D[0], g_ms2D[1], g_ms2D[1] / g_ms2D[0], std::thread::hardware_concurrency());
+        std::printf(
+            "2D stage: one thread %.3f ms, the engine's two workers %.3f ms: %.2f (goal <= 0.6; "
+            "%u cores)\n",
+            g_ms2D[0], g_ms2D[1], g_ms2D[1] / g_ms2D[0], std::thread::hardware_concurrency());
     for (int w = 0; w < 2; ++w)
         std::printf("heap allocations of one detect in the steady state (%s): %.1f (goal <= 50)\n",
                     w ? "two workers" : "one thread", allocationsPerDetect(w != 0));
