@@ -106,9 +106,7 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
         const Stiffset& body = *(*rigidBodies)[r];
         body.getListTargetsToDetect(_vTargetsToDetect[r]);
         _vNbMinTargets[r] = body.getNbMinTargets();
-        std::list<int> targets;
-        body.getTargetsList(targets);
-        for (int id : targets) {
+        body.everyTargetId([&](int id) {
             Point p;
             body.getTargetPosition(id, p[0], p[1], p[2]);
             _vNominTargetsId[r].push_back(id);
@@ -116,7 +114,8 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
             _vMustDetect[r].push_back(std::find(_vTargetsToDetect[r].begin(),
                                                 _vTargetsToDetect[r].end(),
                                                 id) != _vTargetsToDetect[r].end());
-        }
+            return true;
+        });
         const auto& nominal = _vNominTargets[r];
         for (std::size_t p = 0; p < nominal.size(); ++p)
             for (std::size_t q = p + 1; q < nominal.size(); ++q)
