@@ -82,7 +82,9 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
     _vTargetsToDetect.clear();
     _vNominTargetsId.clear();
     _vNominTargetsDist.clear();
-    _vCandidates.clear();
+    // The candidate lists keep their room: findCandidates empties them.
+    for (auto& lists : _vCandidates)
+        for (auto& list : lists) list.clear();
     _vMustDetect.clear();
     _nbRb = 0;
 
