@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "acquisition/grabmaster/PairTrace.h"
 #include "cameras/ImageSample.h"
 #include "correction/residual_mesh/RegularMesh.h"
 #include "correction/residual_mesh/ResidualCorrection.h"
@@ -306,15 +307,18 @@ void OmbrelDetection::workerLoop(unsigned char image)
     for (;;) {
         win::WaitForSingleObject(_hStartEvents[image], win::INFINITE);
         if (_stopWorkers.load()) return;
-        detectBlobsOf(image);
+        detectBlobsOf(image, true);
     }
 }
 
 // A worker's detection: its error is kept for the caller, and its event is
 // signalled in every case, after its trace has closed. The sub-pixel centres
 // of one image need nothing of the other.
-void OmbrelDetection::detectBlobsOf(unsigned char image)
+void OmbrelDetection::detectBlobsOf(unsigned char image, bool onWorker)
 {
+    // The benchmark's trace counts the workers' CPU beside the caller's.
+    const bool countCpu = onWorker && pairtrace::enabled();
+    const std::int64_t cpu = countCpu ? pairtrace::threadCpu() : 0;
     {
         ANALYZER_TRACE("OmbrelDetection::detectBlobsInImg" << int(image) << "(" << this << ")");
         try {
@@ -324,7 +328,22 @@ void OmbrelDetection::detectBlobsOf(unsigned char image)
             _workerError[image] = std::current_exception();
         }
     }
+    if (countCpu) pairtrace::addWorkerCpu(pairtrace::threadCpu() - cpu);
     win::SetEvent(_hDetectEvents[image]);
+}
+
+// The levels at which the 2D stage of an image writes a line per frame: the
+// scope traces, the localizer's counts and status lines, the fits' lines.
+bool OmbrelDetection::stage2DWrites()
+{
+    static log4cplus::Logger status =
+        log4cplus::Logger::getInstance("Ombrel.Processing.Detection.Status");
+    static log4cplus::Logger localizer = log4cplus::Logger::getInstance("PoseFinder");
+    static log4cplus::Logger fits = log4cplus::Logger::getInstance("SpotKit");
+    return g_analyzerLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL) ||
+           status.isEnabledFor(log4cplus::TRACE_LOG_LEVEL) ||
+           localizer.isEnabledFor(log4cplus::INFO_LOG_LEVEL) ||
+           fits.isEnabledFor(log4cplus::INFO_LOG_LEVEL);
 }
 
 bool OmbrelDetection::startWorkers()
@@ -405,8 +424,17 @@ bool OmbrelDetection::detect(grabMaster::GrabParams& gp, const ImageSample& img0
     LOG4CPLUS_TRACE(g_analyzerLogger, "OmbrelDetection::detect");
 
     if (_bMultiThread) {
-        detectBlobsInWorkers();
-        // Raised once both workers have ended.
+        // With a line of the 2D stage on, both images run here one after the
+        // other, so that the lines keep their order (the workers are started
+        // all the same, and a failure to start them is told as ever).
+        if (!stage2DWrites()) {
+            detectBlobsInWorkers();
+        } else if (_workers[0] || startWorkers()) {
+            _workerError[0] = _workerError[1] = nullptr;
+            detectBlobsOf(0, false);
+            detectBlobsOf(1, false);
+        }
+        // Raised once both images have ended.
         for (auto& error : _workerError)
             if (error) {
                 std::exception_ptr raised = error;

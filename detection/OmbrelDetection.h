@@ -102,6 +102,9 @@ protected:
     // kept for the next frames; false when they could not be started (the
     // engine is then single-threaded for good).
     bool detectBlobsInWorkers();
+    // True when a logger of the 2D stage is on at a level it writes at for
+    // every frame: the stage then runs on the caller's thread.
+    static bool stage2DWrites();
 
     std::string _sImageLogPath;
     rbL::PoseFinder _localizer;
@@ -115,7 +118,7 @@ protected:
     std::exception_ptr _workerError[2];
 
 private:
-    void detectBlobsOf(unsigned char image);
+    void detectBlobsOf(unsigned char image, bool onWorker);
     void workerLoop(unsigned char image);
     bool startWorkers();
     // Ends and joins the workers that run.

@@ -44,20 +44,20 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
     if (status[0]) status[1] = _localizer.isRbPoseValid(rbId);
 
     const boost::shared_ptr<Rb::Stiffset> body = _localizer.getStiffset(rbId);
-    std::list<int> ids;
-    body->getTargetsList(ids);
+    std::size_t nbIds = 0;
+    body->everyTargetId([&nbIds](int) { return ++nbIds != 0; });
     std::vector<std::bitset<7>> targets;
-    if (ids.empty())
+    if (nbIds == 0)
         LOG4CPLUS_ERROR(g_analyzerLogger, "target list for Rb " + rbId + " is empty !");
     else
-        targets.assign(ids.size(), std::bitset<7>());
+        targets.assign(nbIds, std::bitset<7>());
     const Rb::RBEval& eval = _localizer.getRbEval(rbId);
 
     unsigned int count = 0;
     if (status[1]) {
         targets.clear();
         std::map<int, bool> identified;
-        for (int id : ids) {
+        body->everyTargetId([&](int id) {
             std::bitset<7> bits;
             const bool found = _localizer.isRbTargetIdentified(rbId, id);
             identified.emplace(id, found);
@@ -92,7 +92,8 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
                     break;
             }
             targets.push_back(bits);
-        }
+            return true;
+        });
         MatrixTH pose;
         _localizer.getRbPose(rbId, pose);
         MatrixTH sensorToBody(pose.inverse());

@@ -105,10 +105,8 @@ bool VolumeChecker::checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body,
 {
     if (!_bClippingZ) return true;
     const MatrixTH toSensor(pose.inverse());
-    std::list<int> ids;
-    body.getTargetsList(ids);
-    for (int id : ids) {
-        if (!vcIdentified(identified, id)) continue;
+    return body.everyTargetId([&](int id) {
+        if (!vcIdentified(identified, id)) return true;
         double p[3];
         vcSensorPosition(toSensor, body, id, p);
         if (!inPlanes(p[2])) {
@@ -118,8 +116,8 @@ bool VolumeChecker::checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body,
                                                     << _nFarPlane);
             return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool VolumeChecker::checkRbInVolume(MatrixTH& pose, Rb::Stiffset& body,
@@ -128,10 +126,8 @@ bool VolumeChecker::checkRbInVolume(MatrixTH& pose, Rb::Stiffset& body,
     if (_vHalfSizes.getSize() != 3) ANALYZER_THROW("Calibration Volume not Defined");
     if (!(_vHalfSizes[0] > 0)) return false;
     const MatrixTH toSensor(pose.inverse());
-    std::list<int> ids;
-    body.getTargetsList(ids);
-    for (int id : ids) {
-        if (!vcIdentified(identified, id)) continue;
+    return body.everyTargetId([&](int id) {
+        if (!vcIdentified(identified, id)) return true;
         double p[3];
         vcSensorPosition(toSensor, body, id, p);
         if (!_bClippingZ && !inPlanes(p[2])) return false;
@@ -147,6 +143,6 @@ bool VolumeChecker::checkRbInVolume(MatrixTH& pose, Rb::Stiffset& body,
                                                     << (out[2] ? "Z" : "-"));
             return false;
         }
-    }
-    return true;
+        return true;
+    });
 }

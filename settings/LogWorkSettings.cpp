@@ -12,7 +12,9 @@ LogWorkSettings::LogWorkSettings()
       _sbcCalibStatus(OUT_BOTH),
       _tipCalibStatus(OUT_BOTH),
       _detectionStatus(OUT_BOTH),
-      _detectStatusLevel(4)
+      // Warning: the per-pair information lines of the status log (17 MB an
+      // hour at 15 Hz) are written only when asked for.
+      _detectStatusLevel(3)
 {
 }
 

@@ -1,9 +1,11 @@
 #include "acquisition/grabmaster/PairTrace.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +21,24 @@ int openTrace()
 }
 
 const int g_fd = openTrace();
+std::atomic<std::int64_t> g_workerCpu{0};
+
+using Counter = unsigned long (*)();
+const Counter g_allocations =
+    g_fd >= 0 ? reinterpret_cast<Counter>(::dlsym(RTLD_DEFAULT, "tracker_heap_allocations"))
+              : nullptr;
+
+long long allocations()
+{
+    return g_allocations ? static_cast<long long>(g_allocations()) : 0;
+}
+
+std::int64_t clockNs(clockid_t id)
+{
+    timespec t{};
+    ::clock_gettime(id, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // One write per line: lines of several threads do not interleave.
 void write(const char* line, int n)
@@ -32,23 +52,36 @@ const bool g_on = g_fd >= 0;
 
 std::int64_t now()
 {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    return clockNs(CLOCK_MONOTONIC);
+}
+
+std::int64_t threadCpu()
+{
+    return clockNs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 void pair(std::int64_t arrival)
 {
-    char line[64];
-    write(line, std::snprintf(line, sizeof line, "pair %lld %lld\n",
-                              static_cast<long long>(arrival), static_cast<long long>(now())));
+    char line[160];
+    const long long at = now(), process = clockNs(CLOCK_PROCESS_CPUTIME_ID), thread = threadCpu(),
+                    workers = g_workerCpu.load(), heap = allocations();
+    write(line, std::snprintf(line, sizeof line, "pair %lld %lld %lld %lld %lld %lld\n",
+                              static_cast<long long>(arrival), at, process, thread, workers, heap));
 }
 
 void point(const double* p, const double* d)
 {
-    char line[192];
-    write(line, std::snprintf(line, sizeof line, "point %lld %.6f %.6f %.6f %.7f %.7f %.7f\n",
-                              static_cast<long long>(now()), p[0], p[1], p[2], d[0], d[1], d[2]));
+    char line[256];
+    const long long at = now(), thread = threadCpu(), workers = g_workerCpu.load(),
+                    heap = allocations();
+    write(line, std::snprintf(line, sizeof line,
+                              "point %lld %.6f %.6f %.6f %.7f %.7f %.7f %lld %lld %lld\n", at, p[0],
+                              p[1], p[2], d[0], d[1], d[2], thread, workers, heap));
+}
+
+void addWorkerCpu(std::int64_t ns)
+{
+    g_workerCpu.fetch_add(ns, std::memory_order_relaxed);
 }
 
 }  // namespace pairtrace

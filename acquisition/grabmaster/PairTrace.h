@@ -6,8 +6,14 @@
 // file in TRACKER_PAIR_TRACE (read once, at the library's load), one line per
 // stereo pair taken in and per measured point handed to the coder is
 // appended to it, on CLOCK_MONOTONIC in ns:
-//   pair <later image's event> <pairing>
-//   point <sent> <x> <y> <z> <dx> <dy> <dz>
+//   pair <later image's event> <pairing> <process CPU> <thread CPU>
+//        <workers' CPU> <heap allocations>
+//   point <sent> <x> <y> <z> <dx> <dy> <dz> <thread CPU> <workers' CPU>
+//        <heap allocations>
+// CPU times in ns: the process's, the writing thread's, and the sum that the
+// 2D workers reported with addWorkerCpu. Heap allocations: the count of the
+// process's allocation counter when one is loaded (the benchmark preloads
+// one that exports tracker_heap_allocations), else 0.
 // Off, each site costs one test of a flag.
 namespace pairtrace {
 
@@ -20,8 +26,12 @@ inline bool enabled()
 
 // CLOCK_MONOTONIC, ns.
 std::int64_t now();
+// CLOCK_THREAD_CPUTIME_ID of the calling thread, ns.
+std::int64_t threadCpu();
 
 void pair(std::int64_t arrival);
 void point(const double* p, const double* d);
+// CPU (ns) that a worker spent on a pair's work.
+void addWorkerCpu(std::int64_t ns);
 
 }  // namespace pairtrace

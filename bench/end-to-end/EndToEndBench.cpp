@@ -21,6 +21,14 @@
 // encoded by the server's own encoder) at the same frame rate to every host,
 // stamping each just before its send.
 //
+// From the same run: the latency from the moment the later frame of the pair
+// reached its camera's acquisition ring (the simulated SDK's ring, traced by
+// camsim), the server's CPU per pair (the whole process: the cameras'
+// rendering included), the CPU of the measuring road per point (pairing to
+// the coder, the main thread's and the 2D workers'), the server's heap
+// allocations (a counter preloaded into it) per pair and on the road, and
+// what the server wrote (console and files) while the hosts measured.
+//
 // Runs: the default scenario (15 Hz) with one host; a copy of it at
 // frame-rate 60 with three hosts at once. --seconds=N sets how long each
 // host measures (default 20; the long run: --seconds=300); --only=15 or
@@ -37,7 +45,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <boost/filesystem.hpp>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -153,6 +164,11 @@ int host(const std::string& out, int seconds, bool activate)
 
 struct Stamped {
     std::int64_t arrival = 0, pairing = 0, sent = 0;
+    std::int64_t ring = 0;       // the later frame's arrival in its ring; 0: unknown
+    std::int64_t roadCpu = 0;    // ns, the main thread's and the workers', pairing to sent
+    long long roadHeap = 0;      // heap allocations of the process, pairing to sent
+    std::int64_t processCpu = 0; // the process's CPU at the pairing, ns
+    long long heap = 0;          // the process's allocation count at the pairing
     Point point;
 };
 
@@ -163,28 +179,50 @@ std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans
     std::vector<Stamped> out;
     std::ifstream in(path);
     std::string word;
-    std::int64_t arrival = 0, pairing = 0;
+    Stamped pair;
+    std::int64_t pairThreadCpu = 0, pairWorkerCpu = 0;
     bool pending = false;
     pairs = orphans = 0;
     std::int64_t first = 0;
+    // Each ring's latest frame arrival.
+    std::map<std::string, std::int64_t> rings;
     while (in >> word) {
-        if (word == "pair") {
-            long long a, b;
-            in >> a >> b;
-            arrival = a;
-            pairing = b;
+        if (word == "ring") {
+            std::string ring;
+            long long t;
+            in >> ring >> t;
+            rings[ring] = t;
+        } else if (word == "pair") {
+            long long a, b, process, thread, workers, heap;
+            in >> a >> b >> process >> thread >> workers >> heap;
+            pair = Stamped();
+            pair.arrival = a;
+            pair.pairing = b;
+            pair.processCpu = process;
+            pair.heap = heap;
+            pairThreadCpu = thread;
+            pairWorkerCpu = workers;
+            // The later of the frames each ring took in before the pair's
+            // event (within a second: rings of a camera started again are
+            // left out).
+            for (const auto& r : rings)
+                if (r.second <= a && a - r.second < 1000000000LL)
+                    pair.ring = std::max(pair.ring, r.second);
             pending = true;
             if (pairs++ == 0) first = a;
             seconds = (a - first) * 1e-9;
         } else if (word == "point") {
-            long long t;
-            Stamped s;
+            long long t, thread, workers, heap;
+            Stamped s = pair;
             in >> t >> s.point.p[0] >> s.point.p[1] >> s.point.p[2] >> s.point.d[0] >>
-                s.point.d[1] >> s.point.d[2];
+                s.point.d[1] >> s.point.d[2] >> thread >> workers >> heap;
             s.sent = t;
-            if (!pending) ++orphans;
-            s.arrival = arrival;
-            s.pairing = pairing;
+            if (!pending) {
+                ++orphans;
+                s.ring = 0;
+            }
+            s.roadCpu = (thread - pairThreadCpu) + (workers - pairWorkerCpu);
+            s.roadHeap = heap - pair.heap;
             pending = false;
             out.push_back(s);
         } else {
@@ -226,8 +264,9 @@ double percentile(std::vector<double> v, double q)
 
 struct Match {
     int received = 0, matched = 0, broken = 0, start = 0, sentInWindow = 0;
-    std::vector<double> latency, queue, road, delivery;  // ms
-    std::vector<std::string> breaks;                     // the first few
+    int firstWarm = -1, lastWarm = -1;  // sent points matched after the warm-up
+    std::vector<double> latency, queue, road, delivery, fromRing;  // ms
+    std::vector<std::string> breaks;                               // the first few
 };
 
 // Matches a host's callbacks to the sent points in order, from the last sent
@@ -258,6 +297,9 @@ Match match(const std::vector<Stamped>& sent, const std::vector<Got>& got)
                     m.road.push_back((s.sent - s.pairing) * ms);
                 }
                 m.delivery.push_back((g.at - s.sent) * ms);
+                if (s.ring) m.fromRing.push_back((g.at - s.ring) * ms);
+                if (m.firstWarm < 0) m.firstWarm = static_cast<int>(j);
+                m.lastWarm = static_cast<int>(j);
             }
             ++j;
             continue;
@@ -303,6 +345,9 @@ void printMatch(const char* who, const Match& m)
     std::printf("    %-22s latency median %.2f ms, p99 %.2f ms, max %.2f ms\n", "",
                 percentile(m.latency, 0.5), percentile(m.latency, 0.99),
                 percentile(m.latency, 1.0));
+    if (!m.fromRing.empty())
+        std::printf("    %-22s from the frame's arrival in its ring: median %.2f ms, p99 %.2f ms\n",
+                    "", percentile(m.fromRing, 0.5), percentile(m.fromRing, 0.99));
     if (!m.queue.empty())
         std::printf(
             "    %-22s of which: event to pairing %.2f ms, pairing to the coder %.2f ms"
@@ -443,7 +488,7 @@ bool standIn(unsigned short port, std::vector<std::unique_ptr<ChildProcess>>& ho
         timespec t{static_cast<time_t>(next / 1000000000), static_cast<long>(next % 1000000000)};
         ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
         Stamped s = points[i];
-        s.arrival = s.pairing = 0;
+        s.arrival = s.pairing = s.ring = 0;
         s.sent = monotonicNs();
         sent.push_back(s);
         for (std::size_t c = 0; c < conns.size(); ++c) {
@@ -452,6 +497,33 @@ bool standIn(unsigned short port, std::vector<std::unique_ptr<ChildProcess>>& ho
         }
     }
     return true;
+}
+
+// The size of every file under `dir`.
+std::map<std::string, std::uintmax_t> filesUnder(const std::string& dir)
+{
+    namespace bfs = boost::filesystem;
+    std::map<std::string, std::uintmax_t> out;
+    boost::system::error_code e;
+    for (bfs::recursive_directory_iterator it(dir, e), end; !e && it != end; it.increment(e))
+        if (bfs::is_regular_file(it->path(), e)) out[it->path().string()] = bfs::file_size(it->path(), e);
+    return out;
+}
+
+// Bytes the files grew by from `before` to `after`; with `show`, each file
+// that grew.
+double grownBytes(const std::map<std::string, std::uintmax_t>& before,
+                  const std::map<std::string, std::uintmax_t>& after, bool show)
+{
+    double n = 0;
+    for (const auto& f : after) {
+        const auto was = before.find(f.first);
+        const double grown = double(f.second) - (was == before.end() ? 0.0 : double(was->second));
+        if (grown == 0) continue;
+        n += grown;
+        if (show) std::fprintf(stderr, "written: %+.0f bytes to %s\n", grown, f.first.c_str());
+    }
+    return n;
 }
 
 struct Run {
@@ -487,7 +559,9 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
     const std::string trace = work / "trace.txt";
     simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, scenario, simDir});
     ::setenv("TRACKER_PAIR_TRACE", trace.c_str(), 1);
+    ::setenv("LD_PRELOAD", HEAP_COUNT_LIBRARY, 1);
     const bool started = sim.start();
+    ::unsetenv("LD_PRELOAD");
     ::unsetenv("TRACKER_PAIR_TRACE");
     if (!started) {
         std::fprintf(stderr, "Brevd did not start:\n%s\n",
@@ -497,7 +571,27 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
     const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", sim.env["XDG_DATA_HOME"]}};
 
     auto hosts = startHosts(r.hosts, work.path.string(), seconds, true, env);
-    if (!waitConnected(hosts) || !waitHosts(hosts, seconds, sim.server.get())) return false;
+    if (!waitConnected(hosts)) return false;
+    // What the server writes while the hosts measure, from a second after
+    // its first point (its start-up files left out): its console and its
+    // files (the trace is the bench's, in another folder).
+    const std::int64_t firstLimit = monotonicNs() + 120000000000LL;
+    while (monotonicNs() < firstLimit) {
+        std::ifstream in(trace);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("point ") != std::string::npos) break;
+        sim.server->output(Limit(20));
+    }
+    for (int i = 0; i < 50; ++i) sim.server->output(Limit(20));
+    const std::size_t consoleBefore = sim.server->output(Limit(0)).size();
+    const auto filesBefore = filesUnder(sim.dir.path.string());
+    const std::int64_t writtenFrom = monotonicNs();
+    if (!waitHosts(hosts, seconds, sim.server.get())) return false;
+    const double writtenSeconds = (monotonicNs() - writtenFrom) * 1e-9;
+    const double written =
+        double(sim.server->output(Limit(0)).size() - consoleBefore) +
+        grownBytes(filesBefore, filesUnder(sim.dir.path.string()),
+                   std::getenv("END_TO_END_VERBOSE") != nullptr);
     sim.server->terminate();
     sim.server->waitExit(Limit(20000));
     int pairs = 0, orphans = 0;
@@ -542,6 +636,40 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
               road[i].matched > 0;
     }
     const double median = percentile(all, 0.5), p99 = percentile(all, 0.99);
+    // The server's CPU and allocations from the first to the last point host
+    // 0 measured after its warm-up.
+    const Match& h0 = road[0];
+    if (h0.firstWarm >= 0 && h0.lastWarm > h0.firstWarm) {
+        const Stamped &a = traced[h0.firstWarm], &b = traced[h0.lastWarm];
+        int pairsBetween = 0;
+        for (int k = h0.firstWarm + 1; k <= h0.lastWarm; ++k)
+            pairsBetween += traced[k].pairing != traced[k - 1].pairing;
+        std::vector<double> roadCpu, roadHeap;
+        for (int k = h0.firstWarm; k <= h0.lastWarm; ++k) {
+            roadCpu.push_back(traced[k].roadCpu * 1e-6);
+            roadHeap.push_back(double(traced[k].roadHeap));
+        }
+        if (pairsBetween > 0) {
+            const double cpu = (b.processCpu - a.processCpu) * 1e-6 / pairsBetween;
+            std::printf(
+                "  Brevd's CPU: %.2f ms a pair for the whole process (the cameras' rendering"
+                " included; %.0f%% of a core); the road, pairing to the coder, main thread and"
+                " workers: median %.3f ms (goal <= 1.67: %s), p99 %.3f ms\n",
+                cpu, 100.0 * cpu * r.rate / 1000.0, percentile(roadCpu, 0.5),
+                percentile(roadCpu, 0.5) <= 1.67 ? "met" : "NOT met", percentile(roadCpu, 0.99));
+            if (b.heap > 0)
+                std::printf(
+                    "  Brevd's heap allocations: %.1f a pair for the whole process; pairing to"
+                    " the coder (every thread meanwhile): median %.0f (goal <= 50: %s)\n",
+                    double(b.heap - a.heap) / pairsBetween, percentile(roadHeap, 0.5),
+                    percentile(roadHeap, 0.5) <= 50 ? "met" : "NOT met");
+        }
+    }
+    if (writtenSeconds > 0)
+        std::printf("  Brevd wrote %.0f bytes (console and files) in %.1f s of measuring: %.2f MB an"
+                    " hour (goal < 1: %s)\n",
+                    written, writtenSeconds, written / writtenSeconds * 3600 / 1e6,
+                    written / writtenSeconds * 3600 < 1e6 ? "met" : "NOT met");
     std::printf(
         "  reference (the same hosts, a stand-in writing the same lines on a plain socket):\n");
     std::vector<double> refAll;
@@ -551,9 +679,9 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
         refAll.insert(refAll.end(), ref[i].latency.begin(), ref[i].latency.end());
     }
     std::printf(
-        "  road: median %.2f ms (goal <= 3: %s), p99 %.2f ms (goal <= 8: %s), %s;"
+        "  road: median %.2f ms (goal <= 3: %s), p99 %.2f ms (goal <= 5: %s), %s;"
         " reference median %.2f ms, p99 %.2f ms\n",
-        median, median <= 3 ? "met" : "NOT met", p99, p99 <= 8 ? "met" : "NOT met",
+        median, median <= 3 ? "met" : "NOT met", p99, p99 <= 5 ? "met" : "NOT met",
         met ? "no point lost or duplicated: met" : "points lost or duplicated: NOT met",
         percentile(refAll, 0.5), percentile(refAll, 0.99));
     return true;

@@ -135,24 +135,30 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     Rb::RBEval& eval = _vRbEval[numRB];
     const unsigned int n = nbIdentified(couples);
 
-    std::list<int> ids;
-    body.getTargetsList(ids);
+    const bool debug = g_poseFinderLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
     std::vector<Vector> obs0, obs1, nominal;
-    std::map<int, int> rowOf;  // target id to its row in the resection, -1 when unidentified
-    for (int t : ids) {
+    for (auto* list : {&obs0, &obs1, &nominal}) list->reserve(couples.size());
+    // Target id to its row in the resection, -1 when unidentified, for the
+    // debug lines.
+    std::map<int, int> rowOf;
+    body.everyTargetId([&](int t) {
         const auto it = couples.find(t);
         if (it == couples.end() || it->second == -1) {
-            rowOf[t] = -1;
-            continue;
+            if (debug) rowOf[t] = -1;
+            return true;
         }
         const unsigned long c = _vFrom3DToCouple[static_cast<std::size_t>(it->second)];
-        rowOf[t] = static_cast<int>(nominal.size());
+        if (debug) rowOf[t] = static_cast<int>(nominal.size());
         obs0.push_back(_vCouple2D[0][c]);
         obs1.push_back(_vCouple2D[1][c]);
         nominal.push_back(nominalOf(body, t));
-    }
+        return true;
+    });
     std::vector<Vector> A, B;
     std::vector<int> idOf;
+    A.reserve(couples.size());
+    B.reserve(couples.size());
+    idOf.reserve(couples.size());
     for (const auto& e : couples) {
         if (e.second == -1) continue;
         A.push_back(nominalOf(body, e.first));
@@ -163,8 +169,12 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     const MatrixTH Tc = centralTransform();
     if (n > 3) {
         eval.hasOccultation(false);
+        std::vector<Vector> a, b;
+        a.reserve(n);
+        b.reserve(n);
         for (unsigned int j = 0; j < n; ++j) {
-            std::vector<Vector> a, b;
+            a.clear();
+            b.clear();
             for (unsigned int i = 0; i < n; ++i)
                 if (i != j) {
                     a.push_back(A[i]);
@@ -197,8 +207,8 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
                                                       _vStereoParams, nominal, P);
     P = MatrixTH(Tc * P);
 
-    if (g_poseFinderLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL))
-        for (int t : ids) {
+    if (debug)
+        body.everyTargetId([&](int t) {
             std::ostringstream line;
             line << "Residual Pose;" << body.getId() << ";" << t << ";";
             if (rowOf[t] == -1)
@@ -206,7 +216,8 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
             else
                 line << residuals[static_cast<unsigned int>(rowOf[t])];
             LOG4CPLUS_DEBUG(g_poseFinderLogger, line.str());
-        }
+            return true;
+        });
 
     setPoseOf(eval, P);
     const MatrixTH inFrame = toTargetsFrame(P);

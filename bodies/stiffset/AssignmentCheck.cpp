@@ -251,20 +251,21 @@ bool isUnambiguousAssignment(const Stiffset& body, const std::vector<Point>& poi
                              const std::map<int, int>& chosen, double tolerance,
                              unsigned int required, const std::vector<std::map<int, int>>& others)
 {
-    std::list<int> ids;
-    body.getTargetsList(ids);
     std::vector<Point> nominal;
-    for (int id : ids) {
+    body.everyTargetId([&](int id) {
         Point p;
         body.getTargetPosition(id, p[0], p[1], p[2]);
         nominal.push_back(p);
-    }
-    const auto byPosition = [&ids](const std::map<int, int>& couples) {
+        return true;
+    });
+    const auto byPosition = [&body, &nominal](const std::map<int, int>& couples) {
         std::vector<int> assignment;
-        for (int id : ids) {
+        assignment.reserve(nominal.size());
+        body.everyTargetId([&](int id) {
             const auto it = couples.find(id);
             assignment.push_back(it == couples.end() || it->second < 0 ? -1 : it->second);
-        }
+            return true;
+        });
         return assignment;
     };
     std::vector<std::vector<int>> weighed;

@@ -82,7 +82,9 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
     _vTargetsToDetect.clear();
     _vNominTargetsId.clear();
     _vNominTargetsDist.clear();
-    _vCandidates.clear();
+    // The candidate lists keep their room: findCandidates empties them.
+    for (auto& lists : _vCandidates)
+        for (auto& list : lists) list.clear();
     _vMustDetect.clear();
     _nbRb = 0;
 
@@ -106,9 +108,7 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
         const Stiffset& body = *(*rigidBodies)[r];
         body.getListTargetsToDetect(_vTargetsToDetect[r]);
         _vNbMinTargets[r] = body.getNbMinTargets();
-        std::list<int> targets;
-        body.getTargetsList(targets);
-        for (int id : targets) {
+        body.everyTargetId([&](int id) {
             Point p;
             body.getTargetPosition(id, p[0], p[1], p[2]);
             _vNominTargetsId[r].push_back(id);
@@ -116,7 +116,8 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
             _vMustDetect[r].push_back(std::find(_vTargetsToDetect[r].begin(),
                                                 _vTargetsToDetect[r].end(),
                                                 id) != _vTargetsToDetect[r].end());
-        }
+            return true;
+        });
         const auto& nominal = _vNominTargets[r];
         for (std::size_t p = 0; p < nominal.size(); ++p)
             for (std::size_t q = p + 1; q < nominal.size(); ++q)
@@ -168,13 +169,15 @@ double Identifier::estmDistance(int a, int b) const
 
 void Identifier::findCandidates()
 {
-    _vCandidates.assign(_nbRb, {});
+    // The lists of the last frame are emptied, their room kept.
+    _vCandidates.resize(_nbRb);
     _nbEstmTargets = static_cast<uint32_t>(_vEstmTargetsId.size());
     const std::size_t m = _nbEstmTargets;
     for (unsigned int r = 0; r < _nbRb; ++r) {
         const auto& nominal = _vNominTargetsDist[r];
         auto& lists = _vCandidates[r];
         lists.resize(nominal.size());
+        for (auto& list : lists) list.clear();
         for (std::size_t q = 0; q < nominal.size(); ++q) {
             const double low = nominal[q] - _dDistThreshold;
             const double high = nominal[q] + _dDistThreshold;
@@ -205,11 +208,8 @@ void Identifier::findChildren(unsigned int r, Node* node, unsigned int nbMin)
 
     // Identified nodes from this one up to the root, with their nominal
     // positions; the last is the reference.
-    struct Assigned {
-        int estimated;
-        unsigned int position;
-    };
-    std::vector<Assigned> path;
+    std::vector<Assigned>& path = _path;
+    path.clear();
     unsigned int position = t;
     for (Node* p = node; p->parent(); p = p->parent()) {
         --position;

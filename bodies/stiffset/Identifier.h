@@ -91,6 +91,12 @@ protected:
 
 private:
     using Point = std::array<double, 3>;
+    // An identified node of a path to the root: its estimated target and its
+    // nominal position.
+    struct Assigned {
+        int estimated;
+        unsigned int position;
+    };
 
     void checkBody(unsigned int r) const;
     void checkSolution(unsigned int r, unsigned int s) const;
@@ -98,6 +104,7 @@ private:
 
     uint32_t _nbEstmTargets = 0;
     std::unique_ptr<Tree> _pTree;
+    std::vector<Assigned> _path;  // findChildren's, kept between its calls
     uint32_t _nbRb = 0;
     double _dDistThreshold = 1.0;
     double _dAngleThreshold = 1.0;

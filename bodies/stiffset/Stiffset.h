@@ -118,6 +118,15 @@ public:
                    double& angle) const;
     // Ascending ids.
     void getTargetsList(std::list<int>& ids) const;
+    // Calls f(id) for the ids of getTargetsList, in their order, while f
+    // returns true, without a list; false when f stopped it.
+    template <class F>
+    bool everyTargetId(F&& f) const
+    {
+        for (const auto& entry : _mTargetSlots)
+            if (!f(entry.first)) return false;
+        return true;
+    }
 
     // Every id must be a target; a refused list changes nothing. The minimum
     // number of targets rises to the list's length.

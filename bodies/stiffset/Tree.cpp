@@ -1,8 +1,27 @@
 #include "bodies/stiffset/Tree.h"
 
 #include "bodies/stiffset/StiffsetError.h"
+#include "library/processing/math/BlockRecycler.h"
 
 namespace Rb {
+
+namespace {
+struct TreeNodes;
+using Nodes = BlockRecycler<TreeNodes, sizeof(Node)>;
+}  // namespace
+
+void* Node::operator new(std::size_t bytes)
+{
+    return bytes == sizeof(Node) ? Nodes::allocate() : ::operator new(bytes);
+}
+
+void Node::operator delete(void* p, std::size_t bytes) noexcept
+{
+    if (bytes == sizeof(Node))
+        Nodes::release(p);
+    else
+        ::operator delete(p);
+}
 
 Node::Node(short value) : _value(value) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace Rb {
 
 class Tree;
@@ -30,6 +32,10 @@ protected:
     friend class Tree;
 
     explicit Node(short value = -1);
+    // Nodes come from a per-thread list of freed ones: a search that runs
+    // for every frame takes no heap block in the steady state.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes) noexcept;
     // Unlinks the node from its brothers and destroys its children, first to last.
     virtual ~Node();
     Node* addChild(short value);

@@ -223,6 +223,27 @@ TEST(OmbrelDetectionTraces, OperationsTraceOnTheLibraryLogger)
     EXPECT_TRUE(log.contains("Entering OmbrelDetection::detectBlobsInImg1(0x"));
 }
 
+// With the status log at TRACE the 2D stage writes its lines per image: with
+// workers they come in the order of one thread, image 0's before image 1's.
+TEST(OmbrelDetectionTraces, StageLinesOfWorkersInTheOrderOfOneThread)
+{
+    std::vector<testsupport::LogCapture::Event> lines[2];
+    for (int workers = 0; workers < 2; ++workers) {
+        testsupport::LogCapture log("Ombrel.Processing.Detection.Status");
+        Head head(workers != 0);
+        head.engine.setSearchList({odeScene().body}, {});
+        Samples samples(*odeScene().frame);
+        grabMaster::GrabParams gp;
+        for (int pass = 0; pass < 3; ++pass) samples.detect(head.engine, gp);
+        lines[workers] = log.snapshot();
+    }
+    ASSERT_FALSE(lines[0].empty());
+    EXPECT_TRUE(std::any_of(lines[0].begin(), lines[0].end(), [](const auto& e) {
+        return e.second.rfind("Detection SubPixellique 1", 0) == 0;
+    }));
+    EXPECT_EQ(lines[1], lines[0]);
+}
+
 }  // namespace
 
 namespace {

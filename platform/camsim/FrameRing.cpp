@@ -1,8 +1,39 @@
 #include "platform/camsim/FrameRing.h"
 
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace camsim {
+
+namespace {
+
+// The end-to-end benchmark's trace (TRACKER_PAIR_TRACE, read once): a line
+// "ring <ring> <ns>" when a frame reaches a ring, on CLOCK_MONOTONIC.
+int openRingTrace()
+{
+    const char* path = std::getenv("TRACKER_PAIR_TRACE");
+    if (!path || !*path) return -1;
+    return ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+const int g_ringTrace = openRingTrace();
+
+void traceDelivery(const void* ring)
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    char line[80];
+    const int n = std::snprintf(line, sizeof line, "ring %p %lld\n", ring,
+                                static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec);
+    if (n > 0) (void)!::write(g_ringTrace, line, static_cast<std::size_t>(n));
+}
+
+}  // namespace
 
 FrameRing::FrameRing(std::uint32_t buffers, std::uint32_t width, std::uint32_t height,
                      std::uint32_t bytesPerPixel)
@@ -34,6 +65,7 @@ Status FrameRing::deliver(Frame frame)
         if (!slot.pixels) slot.pixels.reset(new std::uint8_t[std::size_t(_rowBytes) * _rows]());
         slot.frame = std::move(frame);
         slot.frame.context.deliveredAt = timekeep::Clock::instance().now();
+        if (g_ringTrace >= 0) traceDelivery(this);
         slot.state = SlotState::Filled;
         slot.sequence = ++_sequence;
         _next = (chosen + 1) % n;

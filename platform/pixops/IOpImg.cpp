@@ -87,12 +87,16 @@ template <class T>
 void readExtended(const IImage& source, int x0, int y0, int width, int height, double* out)
 {
     const int sw = source.getWidth(), sh = source.getHeight();
-    // Source column of every region column, clamped once.
-    std::vector<int> cols(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x)
-        cols[static_cast<std::size_t>(x)] =
-            static_cast<int>(std::clamp<long long>(static_cast<long long>(x0) + x, 0, sw - 1));
     const bool inside = x0 >= 0 && static_cast<long long>(x0) + width <= sw;
+    // Source column of every region column, clamped once, for a region that
+    // passes a side of the image.
+    std::vector<int> cols;
+    if (!inside) {
+        cols.resize(static_cast<std::size_t>(width));
+        for (int x = 0; x < width; ++x)
+            cols[static_cast<std::size_t>(x)] =
+                static_cast<int>(std::clamp<long long>(static_cast<long long>(x0) + x, 0, sw - 1));
+    }
     for (int y = 0; y < height; ++y) {
         const int sy =
             static_cast<int>(std::clamp<long long>(static_cast<long long>(y0) + y, 0, sh - 1));

@@ -85,8 +85,10 @@ OACtrl::OACtrl(boost::shared_ptr<AppSettings> settings, boost::shared_ptr<GearHu
     _pRefFrame = boost::make_shared<RBCoordSystem>();
     if (_pSettings) _pSettings->logSettings();
 
+    // The two images' blobs and sub-pixel centres on the engine's two
+    // workers: the same results, in the same order, off the main thread.
     _pDetection = boost::make_shared<OmbrelDetection>(_volumeChecker, _cam0Adaptation,
-                                                      _cam1Adaptation, false);
+                                                      _cam1Adaptation, true);
     _pDetection->setImageLogPath(OmbrelSurvey::getInstance().getDetectionDirPath());
     addModuleRows();
 }

@@ -133,7 +133,7 @@ struct Group<LogWorkSettings> {
     using Type = LogWorkSettings;
     static constexpr const char* name = "LogWorkSettings";
     static constexpr int version = 2;
-    static const char* defaultText() { return "0 0 0 3 3 3 4"; }
+    static const char* defaultText() { return "0 0 0 3 3 3 3"; }
     static std::vector<std::string> items()
     {
         return {"Settings",        "_sbcCalibData",   "_tipCalibData",    "_detectionData",

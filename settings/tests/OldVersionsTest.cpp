@@ -27,7 +27,7 @@ TEST(OldVersions, LoadWithTheNewerItemsAtTheirDefaults)
     };
     const Case cases[] = {
         {"OisSettings_v1.xml", "FR; 4 8002 10.1.1.1; 9 0 1"},
-        {"LogWorkSettings_v1.xml", "1 1 1 2 2 2 4"},
+        {"LogWorkSettings_v1.xml", "1 1 1 2 2 2 3"},
         {"SurveySettings_v1.xml", "20 6 40 0"},
         {"StereoCalibSettings_v1.xml",
          "0 1000 1100 9000 SB12;0.05000 0.20000 0.03000 0.40000 0 0 trajectoryK7;"},

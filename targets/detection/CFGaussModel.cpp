@@ -1,10 +1,90 @@
 #include "targets/detection/CFGaussModel.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 
 #include "platform/pixops/IImage.h"
 
+// glibc's vector exp (libmvec), four at a time; it may differ from the
+// scalar exp in the last bits.
+extern "C" __m256d _ZGVdN4v_exp(__m256d);
+
 namespace tgt {
+
+namespace {
+
+__attribute__((target("avx2"))) void expWide(double* x, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(x + i, _ZGVdN4v_exp(_mm256_loadu_pd(x + i)));
+    if (i < n) {
+        // The last values through the same vector exp, so that a value's
+        // exp does not depend on where it falls in its row.
+        double t[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int j = i; j < n; ++j) t[j - i] = x[j];
+        _mm256_storeu_pd(t, _ZGVdN4v_exp(_mm256_loadu_pd(t)));
+        for (int j = i; j < n; ++j) x[j] = t[j - i];
+    }
+}
+
+using v4d = double __attribute__((vector_size(32)));
+
+// The Jacobian's rows of pixels [i, i + 4) of a window row, four pixels per
+// AVX2 vector, each value by the same operations in the same order as the
+// plain loop (no fused multiply-add): the same bits.
+__attribute__((target("avx2"))) int jacobianWide(const double* dxs, const double* e, int w,
+                                                 double* j, double dy, double dy2, double rdy,
+                                                 double rho, double rho2, double ga, double gq,
+                                                 double isx, double isy)
+{
+    const v4d vdy = {dy, dy, dy, dy}, vdy2 = {dy2, dy2, dy2, dy2}, vrdy = {rdy, rdy, rdy, rdy},
+              vrho = {rho, rho, rho, rho}, vrho2 = {rho2, rho2, rho2, rho2}, vga = {ga, ga, ga, ga},
+              vgq = {gq, gq, gq, gq}, visx = {isx, isx, isx, isx}, visy = {isy, isy, isy, isy};
+    int i = 0;
+    for (; i + 4 <= w; i += 4, j += 28) {
+        v4d dx, ev;
+        __builtin_memcpy(&dx, dxs + i, sizeof dx);
+        __builtin_memcpy(&ev, e + i, sizeof ev);
+        const v4d q = dx * dx - vrho2 * dx * vdy + vdy2;
+        const v4d g = vga * ev;
+        const v4d tx = g * (vrdy - dx), ty = g * (vrho * dx - vdy);
+        const v4d c2 = tx * visx, c3 = ty * visy, c4 = tx * dx * visx, c5 = ty * vdy * visy,
+                  c6 = g * (vgq * q - dx * vdy);
+        for (int k = 0; k < 4; ++k) {
+            double* r = j + 7 * k;
+            r[0] = 1.0;
+            r[1] = ev[k];
+            r[2] = c2[k];
+            r[3] = c3[k];
+            r[4] = c4[k];
+            r[5] = c5[k];
+            r[6] = c6[k];
+        }
+    }
+    return i;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool wideExp()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+void expInPlace(double* x, int n)
+{
+    if (wideExp()) {
+        expWide(x, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i) x[i] = std::exp(x[i]);
+}
+
+}  // namespace detail
 
 CFGaussModel::CFGaussModel() : ImageWindowCostFun(7)
 {
@@ -56,10 +136,10 @@ void CFGaussModel::computeFunValue(const Vector& p)
         for (int i = 0; i < w; ++i) {
             const double dx = dxs[i];
             const double q = dx * dx - rho2 * dx * dy + dy2;
-            const double ei = std::exp(k * q);
-            e[i] = ei;
-            f[i] = b + a * ei - row[i];
+            e[i] = k * q;
         }
+        detail::expInPlace(e, w);
+        for (int i = 0; i < w; ++i) f[i] = b + a * e[i] - row[i];
         e += w;
         f += w;
     }
@@ -79,13 +159,29 @@ void CFGaussModel::computeAnaJacValue(const Vector& p)
     const double* dxs = _dx.data();
     const int w = _x1 - _x0;
     double* j = _mJacValue.data();
+    _expRow.resize(static_cast<std::size_t>(w));
     for (int y = _y0; y < _y1; ++y) {
         const double dy = (y - cy) / sy;
         const double dy2 = dy * dy, rdy = rho * dy;
-        for (int i = 0; i < w; ++i) {
+        // Without the residuals' values, the row's through the same exp.
+        const double* row = cached;
+        if (!cached) {
+            for (int i = 0; i < w; ++i) {
+                const double dx = dxs[i];
+                _expRow[static_cast<std::size_t>(i)] = k * (dx * dx - rho2 * dx * dy + dy2);
+            }
+            detail::expInPlace(_expRow.data(), w);
+            row = _expRow.data();
+        }
+        int i = 0;
+        if (detail::wideExp()) {
+            i = jacobianWide(dxs, row, w, j, dy, dy2, rdy, rho, rho2, ga, gq, isx, isy);
+            j += 7 * i;
+        }
+        for (; i < w; ++i) {
             const double dx = dxs[i];
             const double q = dx * dx - rho2 * dx * dy + dy2;
-            const double e = cached ? cached[i] : std::exp(k * q);
+            const double e = row[i];
             const double g = ga * e;
             const double tx = g * (rdy - dx), ty = g * (rho * dx - dy);
             j[0] = 1.0;

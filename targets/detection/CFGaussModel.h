@@ -33,7 +33,17 @@ private:
     // while _memo.sameParams).
     std::vector<double> _exp;
     detail::ResidualMemo _memo;
-    std::vector<double> _dx;  // per column, scratch of one evaluation
+    std::vector<double> _dx;      // per column, scratch of one evaluation
+    std::vector<double> _expRow;  // a row's exp(k Q), scratch of the Jacobian
 };
+
+namespace detail {
+// x[i] = exp(x[i]) for the n values: four at a time through glibc's vector
+// exp where the processor has AVX2 (within a few units in the last place of
+// the scalar exp), else the scalar exp. The model's residuals and Jacobian
+// both take it.
+void expInPlace(double* x, int n);
+bool wideExp();
+}  // namespace detail
 
 }  // namespace tgt

@@ -19,7 +19,10 @@ GaussCannyAdaptativeSPD::~GaussCannyAdaptativeSPD() = default;
 
 void GaussCannyAdaptativeSPD::computeInitialParams()
 {
-    setInitialParams({_cx, _cy, 0.25 * _sx, 0.25 * _sy, 0.0});
+    // The spot's own spread (a quarter of its size) widened by the blur.
+    const double b2 = _blurringFactor * _blurringFactor;
+    setInitialParams({_cx, _cy, std::sqrt(0.0625 * _sx * _sx + b2),
+                      std::sqrt(0.0625 * _sy * _sy + b2), 0.0});
 }
 
 bool GaussCannyAdaptativeSPD::adaptToWindow()

@@ -21,6 +21,7 @@
 #include "server/conductor/OmbrelSurvey.h"
 #include "server/conductor/modules/SBTargetsColl.h"
 #include "settings/CameraProcessingSettings.h"
+#include "settings/LogWorkSettings.h"
 #include "settings/OisSettings.h"
 #include "settings/OmbrelMonitorSettings.h"
 #include "settings/Settings.h"
@@ -212,6 +213,16 @@ void storeServerSettings(unsigned int port, bool allowWarmingMeasure)
     stored.getSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
     monitor._bAllowWarmingMeasure = allowWarmingMeasure;
     stored.setSettings(OAData::SETTINGS_OMBREL_MONITOR, &monitor);
+    if (!stored.saveSettings()) throw std::runtime_error("cannot save the settings");
+}
+
+void storeDetectionStatusLevel(unsigned int level)
+{
+    AppSettings stored(kProduct, kProductVersion, kProductId);
+    LogWorkSettings work;
+    stored.getSettings(OAData::SETTINGS_LOG_WORK, &work);
+    work._detectStatusLevel = level;
+    stored.setSettings(OAData::SETTINGS_LOG_WORK, &work);
     if (!stored.saveSettings()) throw std::runtime_error("cannot save the settings");
 }
 

@@ -65,6 +65,9 @@ void storeViewerServerPath(const std::string& serverProgram);
 // the cameras' default exposure is kExposureUs.
 // Needs the store of prepareServerTree.
 void storeServerSettings(unsigned int port, bool allowWarmingMeasure);
+// The stored level of the detection status log (an OAData::LogLevels value;
+// 4 writes its information lines for every pair).
+void storeDetectionStatusLevel(unsigned int level);
 
 // The scale bar of the head: prepareServerTree puts kSimBarName's two files
 // in the data tree's bar folder; storeFreeVolumeCalibration stores the

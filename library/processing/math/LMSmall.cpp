@@ -75,7 +75,81 @@ void normalEquations(const double* J, const double* f, int m, double (*A)[kMax],
     if constexpr (N > 6) accumulate<N, 6, N, false>(J, f, m, A, g);
 }
 
-void normalEquations(const double* J, const double* f, int m, int n, double (*A)[kMax], double* g)
+// The same sums four columns per vector (AVX2, where the processor has it):
+// each element is still the sum over the rows in their order of plain
+// products (no fused multiply-add), so the results are those of the two-column
+// form to the bit.
+using v4d = double __attribute__((vector_size(32)));
+
+template <int N, int I0, int I1, bool G>
+__attribute__((target("avx2"))) void accumulateWide(const double* J, const double* f, int m,
+                                                      double (*A)[kMax], double* g)
+{
+    constexpr int J0 = I0 & ~3;
+    constexpr int P = (N - J0 + 3) / 4;
+    constexpr int R = I1 > I0 ? I1 - I0 : 1;
+    v4d acc[R][P] = {};
+    v4d gacc[P] = {};
+    for (int r = 0; r < m; ++r, J += N) {
+        v4d cols[P];
+        for (int p = 0; p < P; ++p) {
+            const int c = J0 + 4 * p;
+            cols[p] = v4d{J[c], c + 1 < N ? J[c + 1] : 0.0, c + 2 < N ? J[c + 2] : 0.0,
+                          c + 3 < N ? J[c + 3] : 0.0};
+        }
+        if constexpr (G) {
+            const v4d fr = {f[r], f[r], f[r], f[r]};
+            for (int p = 0; p < P; ++p) gacc[p] += fr * cols[p];
+        }
+        for (int i = I0; i < I1; ++i) {
+            const v4d ji = {J[i], J[i], J[i], J[i]};
+            for (int p = (i - J0) / 4; p < P; ++p) acc[i - I0][p] += ji * cols[p];
+        }
+    }
+    for (int i = I0; i < I1; ++i)
+        for (int p = (i - J0) / 4; p < P; ++p)
+            for (int k = 0; k < 4; ++k) {
+                const int j = J0 + 4 * p + k;
+                if (j >= i && j < N) A[i][j] = acc[i - I0][p][k];
+            }
+    if constexpr (G)
+        for (int p = 0; p < P; ++p)
+            for (int k = 0; k < 4; ++k)
+                if (J0 + 4 * p + k < N) g[J0 + 4 * p + k] = gacc[p][k];
+}
+
+// g and rows 0 to 3 of A in one sweep, rows 4 to 7 in another.
+template <int N>
+__attribute__((target("avx2"))) void normalEquationsWide(const double* J, const double* f, int m,
+                                                           double (*A)[kMax], double* g)
+{
+    accumulateWide<N, 0, (N < 4 ? N : 4), true>(J, f, m, A, g);
+    if constexpr (N > 4) accumulateWide<N, 4, N, false>(J, f, m, A, g);
+}
+
+bool wideAvailable()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+void normalEquationsWide(const double* J, const double* f, int m, int n, double (*A)[kMax],
+                         double* g)
+{
+    switch (n) {
+        case 1: return normalEquationsWide<1>(J, f, m, A, g);
+        case 2: return normalEquationsWide<2>(J, f, m, A, g);
+        case 3: return normalEquationsWide<3>(J, f, m, A, g);
+        case 4: return normalEquationsWide<4>(J, f, m, A, g);
+        case 5: return normalEquationsWide<5>(J, f, m, A, g);
+        case 6: return normalEquationsWide<6>(J, f, m, A, g);
+        case 7: return normalEquationsWide<7>(J, f, m, A, g);
+        default: return normalEquationsWide<8>(J, f, m, A, g);
+    }
+}
+
+void normalEquationsNarrow(const double* J, const double* f, int m, int n, double (*A)[kMax],
+                           double* g)
 {
     switch (n) {
         case 1: return normalEquations<1>(J, f, m, A, g);
@@ -90,6 +164,24 @@ void normalEquations(const double* J, const double* f, int m, int n, double (*A)
 }
 
 }  // namespace
+
+namespace lmsmall_detail {
+
+bool wideAvailable()
+{
+    return ::wideAvailable();
+}
+
+void normalEquations(const double* J, const double* f, int m, int n, double (*A)[kMax], double* g,
+                     bool wide)
+{
+    if (wide && ::wideAvailable())
+        normalEquationsWide(J, f, m, n, A, g);
+    else
+        normalEquationsNarrow(J, f, m, n, A, g);
+}
+
+}  // namespace lmsmall_detail
 
 LMSmall::LMSmall() = default;
 
@@ -121,7 +213,7 @@ void LMSmall::evaluate(const double* x, int n, int m, double* f)
 bool LMSmall::choleskyFactor(const double* J, const double* f, int m, int n)
 {
     double A[kMax][kMax], g[kMax];
-    normalEquations(J, f, m, n, A, g);
+    lmsmall_detail::normalEquations(J, f, m, n, A, g, true);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < i; ++j) A[i][j] = A[j][i];
     for (int j = 0; j < n; ++j) _acnorm[j] = std::sqrt(A[j][j]);

@@ -51,3 +51,12 @@ private:
     std::vector<double> _fTrial; // residuals at the trial point
     std::vector<double> _qr;     // m x n column-major copy for the QR
 };
+
+namespace lmsmall_detail {
+// A (upper triangle) = J^T J and g = J^T f of the m x n row-major J (n at
+// most kMaxParams): two columns per SSE2 vector, or with `wide` four per AVX2
+// vector where the processor has AVX2. Both give the same bits.
+void normalEquations(const double* J, const double* f, int m, int n,
+                     double (*A)[LMSmall::kMaxParams], double* g, bool wide);
+bool wideAvailable();
+}  // namespace lmsmall_detail

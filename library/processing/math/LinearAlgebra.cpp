@@ -454,9 +454,18 @@ bool eigenValuesVectors(const Matrix& A, Vector& eigenValues, Matrix& eigenVecto
     if (!hasShape(eigenVectors, n, n)) MATH_THROW("Invalid eigenVectors matrix size");
     checkSquare(A);
     if (n == 0) return true;
+    // The arrays of the thread's last call, filled as new ones would be: the
+    // pose of each frame takes no heap block here.
+    struct Scratch {
+        std::vector<double> a, work;
+        std::vector<lapack_int> isuppz, iwork;
+    };
+    thread_local Scratch scratch;
     // Lower triangle of A^T: the upper triangle of A.
-    std::vector<double> a = layout::ownArray(A);
-    std::vector<lapack_int> isuppz(2 * static_cast<std::size_t>(n), 0);
+    std::vector<double>& a = scratch.a;
+    a.assign(A.data(), A.data() + A.size());
+    std::vector<lapack_int>& isuppz = scratch.isuppz;
+    isuppz.assign(2 * static_cast<std::size_t>(n), 0);
     const double vl = 0.0, vu = 0.0, abstol = -1.0;
     const lapack_int il = 0, iu = 0;
     lapack_int found = 0;
@@ -471,8 +480,10 @@ bool eigenValuesVectors(const Matrix& A, Vector& eigenValues, Matrix& eigenVecto
     if (info != 0) linearAlgebraLapackInvalidParameter();
     lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
     liwork = std::max<lapack_int>(1, iquery);
-    std::vector<double> work(lwork, 0.0);
-    std::vector<lapack_int> iwork(liwork, 0);
+    std::vector<double>& work = scratch.work;
+    work.assign(static_cast<std::size_t>(lwork), 0.0);
+    std::vector<lapack_int>& iwork = scratch.iwork;
+    iwork.assign(static_cast<std::size_t>(liwork), 0);
     LAPACK_dsyevr("V", "A", "L", &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &found, pw, pz, &n,
                   isuppz.data(), work.data(), &lwork, iwork.data(), &liwork, &info);
     if (info < 0) linearAlgebraLapackInvalidParameter();

@@ -35,6 +35,14 @@ inline void store(double* p, Pair v)
     std::memcpy(p, &v, sizeof v);
 }
 
+// The panels' array of the thread's products, kept between them (every
+// value is written before it is read).
+std::vector<double>& packedScratch()
+{
+    thread_local std::vector<double> panels;
+    return panels;
+}
+
 // B (inner x cols, row-major) copied into panels of 4 columns, each panel
 // holding its 4 values of row k at 4 * k: the kernel reads it contiguously.
 class PackedRight {
@@ -44,8 +52,9 @@ public:
           _inner(inner),
           _cols(cols),
           _panels(cols / 4),
-          _data(static_cast<std::size_t>(_panels) * inner * 4)
+          _data(packedScratch())
     {
+        _data.resize(static_cast<std::size_t>(_panels) * inner * 4);
         for (int p = 0; p < _panels; ++p) {
             double* dst = _data.data() + static_cast<std::size_t>(p) * inner * 4;
             for (int k = 0; k < inner; ++k)
@@ -122,7 +131,7 @@ private:
     int _inner;
     int _cols;
     int _panels;
-    std::vector<double> _data;
+    std::vector<double>& _data;
 };
 
 // C (rows x cols) = A (rows x inner) * B (inner x cols), row-major, C distinct.

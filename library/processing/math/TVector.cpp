@@ -3,6 +3,33 @@
 #include <cstring>
 #include <ostream>
 
+#include "library/processing/math/BlockRecycler.h"
+
+namespace {
+
+struct StorageObjects;
+struct StorageBuffers;
+// The storage objects, and the element buffers too large for their inline
+// room up to kPooledBuffer bytes (4 x 4 and 6 x 6 matrices, a few points).
+constexpr std::size_t kPooledBuffer = 512;
+using Objects = BlockRecycler<StorageObjects, sizeof(Allocator)>;
+using Buffers = BlockRecycler<StorageBuffers, kPooledBuffer>;
+
+}  // namespace
+
+void* Allocator::operator new(std::size_t bytes)
+{
+    return bytes == sizeof(Allocator) ? Objects::allocate() : ::operator new(bytes);
+}
+
+void Allocator::operator delete(void* p, std::size_t bytes) noexcept
+{
+    if (bytes == sizeof(Allocator))
+        Objects::release(p);
+    else
+        ::operator delete(p);
+}
+
 Allocator::Allocator() = default;
 
 Allocator::Allocator(unsigned int size, const void* src)
@@ -14,14 +41,25 @@ Allocator::~Allocator() = default;
 
 void Allocator::allocate(const void* src, unsigned int size)
 {
-    _pData = size <= kInlineSize ? _inline : new unsigned char[size];
+    if (size <= kInlineSize) {
+        _pData = _inline;
+    } else if (size <= kPooledBuffer) {
+        _pData = static_cast<unsigned char*>(Buffers::allocate());
+    } else {
+        _pData = new unsigned char[size];
+    }
     _nSize = size;
     if (src && _pData && size) std::memcpy(_pData, src, size);
 }
 
 void Allocator::deallocate()
 {
-    if (_pData != _inline) delete[] _pData;
+    if (_pData && _pData != _inline) {
+        if (_nSize <= kPooledBuffer)
+            Buffers::release(_pData);
+        else
+            delete[] _pData;
+    }
     _pData = nullptr;
     _nSize = 0;
 }

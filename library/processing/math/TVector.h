@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
@@ -29,6 +30,13 @@ public:
     // caller's share of this object is given up). The caller stores the
     // returned pointer in place of its own.
     Allocator* getOwnCopy();
+
+    // Storage objects come from a small per-thread list of freed ones: the
+    // vectors and matrices of a computation that runs again and again take
+    // no heap block in the steady state. An object may be freed on another
+    // thread than the one that made it.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes) noexcept;
 
     unsigned int getSize() const { return _nSize; }
     unsigned char* getDataPtr() { return _pData; }

@@ -431,7 +431,8 @@ TEST(BrevdProcess, ADefaultStartLogsNoErrorButTheProbeHandlersLine)
 }
 
 // A parent that does not read the server's output: once the pipe is full
-// (the console carries a few status lines per pair), points keep coming; the
+// (the console carries a few status lines per pair at the information
+// level), points keep coming; the
 // lines that did not fit are counted on the console when there is room again.
 TEST(BrevdProcess, AnUnreadConsoleDoesNotHoldMeasuringUp)
 {
@@ -439,6 +440,7 @@ TEST(BrevdProcess, AnUnreadConsoleDoesNotHoldMeasuringUp)
     RuntimeDir runtime;
     ServerTree tree;
     tree.storePort(8001, true);
+    simdefault::storeDetectionStatusLevel(4);
     tree.installTips();
     const unsigned short port = freePort();
     ServerProcess server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "library/processing/math/CostFun.h"
@@ -157,8 +158,11 @@ TEST(CFGaussModel, FastLoopsEqualThePlainModel)
     PlainGaussModel plain(image, 3, 2, 22, 21);
     for (const Vector& p : {testsupport::vec({20, 180, 12.1, 11.9, 1.5, 1.8, 0.0}),
                             testsupport::vec({15, -90, 11.2, 12.4, 2.3, 1.1, 0.35})}) {
-        // Residuals bit for bit, the Jacobian (reciprocal factors) to rounding.
-        EXPECT_EQ(testsupport::maxAbsDiff(model.getFunValue(p), plain.getFunValue(p)), 0.0);
+        // Residuals bit for bit with the scalar exp, to the last bits of the
+        // vector exp (a few units in the last place of 180) with it; the
+        // Jacobian (reciprocal factors) to rounding.
+        EXPECT_LE(testsupport::maxAbsDiff(model.getFunValue(p), plain.getFunValue(p)),
+                  tgt::detail::wideExp() ? 1e-12 : 0.0);
         testsupport::expectNear(model.getJacValue(p), plain.getJacValue(p), 1e-14, "Gauss Jacobian");
     }
     // The same solver from the same start ends at the same point, whatever
@@ -166,6 +170,27 @@ TEST(CFGaussModel, FastLoopsEqualThePlainModel)
     const Vector start = testsupport::vec({20, 170, 12.0, 12.0, 1.25, 1.25, 0.0});
     spottest::expectSameSolution(spottest::solveFrom(model, start), spottest::solveFrom(plain, start),
                                  1e-12);
+}
+
+// The batch exp: within four units in the last place of the scalar exp, a
+// value's result the same wherever it falls in its batch.
+TEST(CFGaussModel, BatchExpFollowsTheScalarExp)
+{
+    std::vector<double> args;
+    for (int i = 0; i <= 400; ++i) args.push_back(-40.0 + 0.1 * i - 1e-3 * (i % 7));
+    std::vector<double> all = args;
+    tgt::detail::expInPlace(all.data(), static_cast<int>(all.size()));
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const double exact = std::exp(args[i]);
+        EXPECT_LE(std::fabs(all[i] - exact), 4.0 * std::numeric_limits<double>::epsilon() * exact)
+            << args[i];
+    }
+    for (int n = 1; n <= 9; ++n)
+        for (int from = 0; from < 5; ++from) {
+            std::vector<double> part(args.begin() + from, args.begin() + from + n);
+            tgt::detail::expInPlace(part.data(), n);
+            for (int i = 0; i < n; ++i) EXPECT_EQ(part[i], all[from + i]) << n << " " << from;
+        }
 }
 
 TEST(CFGaussModel, RepeatedResidualsFollowTheImageAndWindow)

@@ -352,3 +352,35 @@ TEST(LMSmallTest, AnRmsOfResidualsIsTakenFromTheResidualsHeld)
     EXPECT_EQ(held.published.size(), evaluated.iterations);
     EXPECT_EQ(held.evaluations, evaluated.evaluations - static_cast<int>(evaluated.iterations) - 2);
 }
+
+// The four-column sums are the two-column sums to the bit, for every
+// parameter count and a row count that is no multiple of the vector widths.
+TEST(LMSmallTest, WideNormalEquationsGiveTheNarrowBits)
+{
+    if (!lmsmall_detail::wideAvailable()) GTEST_SKIP() << "no AVX2 on this processor";
+    constexpr int kMax = LMSmall::kMaxParams, m = 37;
+    for (int n = 1; n <= kMax; ++n) {
+        std::vector<double> J(static_cast<std::size_t>(m * n)), f(m);
+        unsigned seed = 12345u + static_cast<unsigned>(n);
+        const auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 1e3;
+        };
+        for (double& v : J) v = next();
+        for (double& v : f) v = next();
+        double A[2][kMax][kMax] = {}, g[2][kMax] = {};
+        for (int wide = 0; wide < 2; ++wide)
+            lmsmall_detail::normalEquations(J.data(), f.data(), m, n, A[wide], g[wide], wide != 0);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(g[1][i], g[0][i]) << "n " << n << " g " << i;
+            for (int j = i; j < n; ++j) EXPECT_EQ(A[1][i][j], A[0][i][j]) << "n " << n << " A " << i << j;
+        }
+        // And the sums are J^T J and J^T f.
+        for (int i = 0; i < n; ++i)
+            for (int j = i; j < n; ++j) {
+                double s = 0.0;
+                for (int r = 0; r < m; ++r) s += J[r * n + i] * J[r * n + j];
+                EXPECT_NEAR(A[0][i][j], s, 1e-9 * std::fabs(s) + 1e-9);
+            }
+    }
+}

@@ -4,7 +4,10 @@
 
 #include <iomanip>
 #include <sstream>
+#include <thread>
 
+#include "library/processing/math/BlockRecycler.h"
+#include "library/processing/math/Vector.h"
 #include "library/processing/math/tests/CoreTestSupport.h"
 
 using coretest::raises;
@@ -255,4 +258,37 @@ TEST(TextFormTest, VectorAndMatrix)
     os << std::noshowpos << std::defaultfloat << std::setprecision(2) << TArray<double>(kSix, 1, 2)
        << " " << 0.125;
     EXPECT_EQ("Row(1) x Col(2)\n1.00  2.00   0.12", os.str());
+}
+
+namespace {
+struct RecyclerTestTag;
+using TestBlocks = BlockRecycler<RecyclerTestTag, 64, 2>;
+}  // namespace
+
+// A freed block serves its thread's next one; a thread keeps no more than its
+// limit and gives its blocks back when it ends; a block may end on another
+// thread than the one that took it.
+TEST(BlockRecycler, BlocksServeTheirThreadAgainAndMayEndElsewhere)
+{
+    void* a = TestBlocks::allocate();
+    TestBlocks::release(a);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(TestBlocks::allocate(), a);
+#else
+    a = TestBlocks::allocate();
+#endif
+    void* b = TestBlocks::allocate();
+    void* c = TestBlocks::allocate();
+    std::thread other([&] {
+        for (void* p : {a, b, c}) TestBlocks::release(p);  // the third goes to the heap
+        void* again = TestBlocks::allocate();
+        EXPECT_TRUE(again == a || again == b || again == c);
+        TestBlocks::release(again);
+    });
+    other.join();
+    // Vector storage made on one thread and dropped on another.
+    Vector v(20);
+    for (int i = 0; i < 20; ++i) v[i] = i;
+    std::thread([copy = v]() mutable { EXPECT_EQ(copy[19], 19.0); copy[0] = -1.0; }).join();
+    EXPECT_EQ(v[0], 0.0);
 }

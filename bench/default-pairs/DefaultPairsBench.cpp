@@ -1,0 +1,306 @@
+// The detection engine on pairs of the simulated default: frames of the
+// default scenario rendered at dates spread over its loop, the engine
+// configured with the default's own calibration and probe, logs off. Timed:
+// `detect` on one thread and with its two workers (real time), the 2D stage
+// alone (blobs and sub-pixel centres of both images) on one thread and on
+// the engine's workers. Printed after the timings: the CPU of a pair summed
+// over every thread (goal <= 1.67 ms), the 2D stage on the workers / on one
+// thread (goal <= 0.6), the heap allocations of one detect in the steady
+// state (goal <= 50), and a digest of the poses found (the same on one
+// thread and with the workers, or the run fails).
+//
+// Usage: bench_default-pairs [--pairs=N] (default 16), then Google
+// Benchmark's options.
+
+#include <benchmark/benchmark.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/nullappender.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/make_shared.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bodies/stiffset/Stiffset.h"
+#include "platform/camsim/scenario/Scenario.h"
+#include "testing/DetectionHead.h"
+#include "testing/simdefault/SimDefaultFiles.h"
+#include "testing/simdefault/SimServerTree.h"
+
+// Every allocation of the process, counted.
+std::atomic<unsigned long> g_allocations{0};
+
+void* operator new(std::size_t n)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n)
+{
+    return operator new(n);
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+void operator delete[](void* p) noexcept
+{
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+namespace {
+
+constexpr int kWidth = 1624, kHeight = 1224;
+
+// The engine with its 2D stage reachable alone.
+class Engine : public OmbrelDetection {
+public:
+    using OmbrelDetection::OmbrelDetection;
+    unsigned stage2D(IImage* image0, IImage* image1, bool workers)
+    {
+        _localizer.resetDetection();
+        _localizer.setImages(image0, image1);
+        if (workers) {
+            if (!detectBlobsInWorkers()) throw std::runtime_error("workers not started");
+            for (auto& e : _workerError)
+                if (e) std::rethrow_exception(e);
+        } else {
+            for (unsigned char i = 0; i < 2; ++i) {
+                _localizer.getNbBlobs(i);
+                _localizer.getNbValidTargetsGauss(i);
+            }
+        }
+        return _localizer.getNbValidTargetsGauss(0) + _localizer.getNbValidTargetsGauss(1);
+    }
+};
+
+struct Pairs {
+    camsim::Scenario scenario;
+    std::vector<std::unique_ptr<ImageSample>> img[2];
+    std::size_t size() const { return img[0].size(); }
+};
+
+Pairs& pairs()
+{
+    static Pairs p;
+    return p;
+}
+std::size_t g_wanted = 16;
+
+std::unique_ptr<ImageSample> rendered(const camsim::FrameSource& source, double dateMs)
+{
+    camsim::FrameContext f;
+    f.width = kWidth;
+    f.height = kHeight;
+    f.shutterMs = simdefault::kExposureUs / 1000.0;
+    f.exposureStart = timekeep::fromMs(dateMs);
+    std::unique_ptr<ImageSample> s(new ImageSample);
+    IImage* image = new IImage(ISize(kWidth, kHeight), IDataType::UChar);
+    source.render(f, static_cast<std::uint8_t*>(image->getData()), kWidth);
+    s->setImage(image);
+    s->setSWDate(dateMs);
+    return s;
+}
+
+void renderPairs()
+{
+    Pairs& p = pairs();
+    p.scenario = camsim::loadScenario(std::string(CAMSIM_DATA_DIR) + "/probe-scenario.txt");
+    const camsim::Scene scene = p.scenario.scene();
+    const std::shared_ptr<const camsim::FrameSource> source[2] = {scene.frameSource(0),
+                                                                  scene.frameSource(1)};
+    const double period = p.scenario.probe.repeatPeriod();
+    for (std::size_t i = 0; i < g_wanted; ++i) {
+        // Away from the keyframes, on the scenario's frame grid.
+        const double frame = 1000.0 / p.scenario.frameRate;
+        const double t = std::floor((i + 0.37) * period / g_wanted / frame) * frame;
+        for (int k = 0; k < 2; ++k) p.img[k].push_back(rendered(*source[k], t));
+    }
+}
+
+struct Head : detectionhead::Head<Engine> {
+    explicit Head(bool workers)
+        : detectionhead::Head<Engine>(simdefault::sensorDescription(pairs().scenario),
+                                      simdefault::cameraData(pairs().scenario, 0),
+                                      simdefault::cameraData(pairs().scenario, 1), 2500, workers)
+    {
+        engine.setSearchList(
+            {boost::make_shared<Rb::Stiffset>(simdefault::rigidBody(pairs().scenario))}, {});
+        engine.enableLogs(false);
+    }
+    bool detect(std::size_t i)
+    {
+        grabMaster::GrabParams gp;
+        return engine.detect(gp, *pairs().img[0][i], *pairs().img[1][i]);
+    }
+};
+
+double processCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+// Results of one pass over the pairs: identified pairs and the sum of every
+// pose's values, printed to 12 digits.
+struct Digest {
+    unsigned identified = 0, targets = 0;
+    double sum = 0.0;
+};
+Digest g_digest[2];
+double g_msDetect[2] = {0, 0}, g_cpuDetect[2] = {0, 0}, g_ms2D[2] = {0, 0};
+
+Digest digestOf(Head& head)
+{
+    Digest d;
+    for (std::size_t i = 0; i < pairs().size(); ++i) {
+        head.detect(i);
+        unsigned int n = 0;
+        boost::array<double, 6> pose{};
+        std::vector<std::bitset<7>> bits;
+        const std::bitset<4> s = head.engine.getRbDetection(simdefault::kRigidBody, n, pose, bits);
+        if (!(s[0] && s[1])) continue;
+        ++d.identified;
+        d.targets += n;
+        for (double v : pose) d.sum += v;
+    }
+    return d;
+}
+
+void BM_Detect(benchmark::State& state)
+{
+    const bool workers = state.range(0) != 0;
+    Head head(workers);
+    g_digest[workers] = digestOf(head);
+    std::size_t i = 0, n = 0;
+    const double cpu0 = processCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(head.detect(i));
+        i = (i + 1) % pairs().size();
+        ++n;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    g_msDetect[workers] = ms / n;
+    g_cpuDetect[workers] = (processCpuMs() - cpu0) / n;
+    state.counters["cpu_all_threads_ms"] = g_cpuDetect[workers];
+}
+
+void BM_Stage2D(benchmark::State& state)
+{
+    const bool workers = state.range(0) != 0;
+    Head head(workers);
+    std::size_t i = 0, n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(head.engine.stage2D(pairs().img[0][i]->getImage(),
+                                                     pairs().img[1][i]->getImage(), workers));
+        i = (i + 1) % pairs().size();
+        ++n;
+    }
+    g_ms2D[workers] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() /
+        n;
+}
+
+// Allocations of one detect after a pass over the pairs.
+double allocationsPerDetect(bool workers)
+{
+    Head head(workers);
+    for (std::size_t i = 0; i < pairs().size(); ++i) head.detect(i);
+    const unsigned long before = g_allocations.load();
+    for (std::size_t i = 0; i < pairs().size(); ++i) head.detect(i);
+    return double(g_allocations.load() - before) / pairs().size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer initializer;
+    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    log4cplus::Logger::getRoot().addAppender(
+        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--pairs=", 8) == 0)
+            g_wanted = std::max<std::size_t>(1, std::strtoul(argv[i] + 8, nullptr, 10));
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    renderPairs();
+    benchmark::RegisterBenchmark("DefaultPairs/detect, one thread", BM_Detect)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DefaultPairs/detect, two workers", BM_Detect)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("DefaultPairs/2D stage, one thread", BM_Stage2D)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DefaultPairs/2D stage, the engine's two workers", BM_Stage2D)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::Initialize(&restCount, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\n%zu pairs of the simulated default\n", pairs().size());
+    for (int w = 0; w < 2; ++w)
+        if (g_msDetect[w] > 0)
+            std::printf("detect, %s: %.3f ms a pair, CPU of every thread %.3f ms (goal <= 1.67)\n",
+                        w ? "two workers" : "one thread", g_msDetect[w], g_cpuDetect[w]);
+    if (g_ms2D[0] > 0 && g_ms2D[1] > 0)
+        std::printf(
+            "2D stage: one thread %.3f ms, the engine's two workers %.3f ms: %.2f (goal <= 0.6; "
+            "%u cores)\n",
+            g_ms2D[0], g_ms2D[1], g_ms2D[1] / g_ms2D[0], std::thread::hardware_concurrency());
+    for (int w = 0; w < 2; ++w)
+        std::printf("heap allocations of one detect in the steady state (%s): %.1f (goal <= 50)\n",
+                    w ? "two workers" : "one thread", allocationsPerDetect(w != 0));
+    int failures = 0;
+    for (int w = 0; w < 2; ++w)
+        if (g_msDetect[w] > 0)
+            std::printf("digest (%s): %u pairs identified, %u targets, pose sum %.12g\n",
+                        w ? "two workers" : "one thread", g_digest[w].identified,
+                        g_digest[w].targets, g_digest[w].sum);
+    if (g_msDetect[0] > 0 && g_msDetect[1] > 0 &&
+        (g_digest[0].identified != g_digest[1].identified || g_digest[0].sum != g_digest[1].sum)) {
+        std::printf("FAILED: the workers' poses are not the one thread's\n");
+        ++failures;
+    }
+    if (g_msDetect[0] > 0 && g_digest[0].identified == 0) {
+        std::printf("FAILED: no pair identified\n");
+        ++failures;
+    }
+    return failures ? 1 : 0;
+}
