@@ -6,7 +6,11 @@
 namespace {
 
 __attribute__((constructor)) void attach() { scriptbridge::theApp().InitInstance(); }
-__attribute__((destructor)) void detach() { scriptbridge::theApp().ExitInstance(); }
+__attribute__((destructor)) void detach()
+{
+    scriptbridge::theApp().ExitInstance();
+    scriptbridge::endModule();
+}
 
 }  // namespace
 

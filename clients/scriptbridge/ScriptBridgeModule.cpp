@@ -156,12 +156,25 @@ HRESULT ScriptBridgeModule::DllUnregisterServer()
     return S_OK;
 }
 
-ScriptBridgeModule& module()
+namespace {
+
+// Made at the first use, ended by the library's unload destructor after
+// ExitInstance: a static object would be gone before it at process exit,
+// and one never destroyed would be lost at dlclose.
+ScriptBridgeModule*& instance()
 {
-    // Never destroyed: the library's unload destructor (ExitInstance) runs
-    // after the static objects are gone.
-    static ScriptBridgeModule& m = *new ScriptBridgeModule;
+    static ScriptBridgeModule* m = new ScriptBridgeModule;
     return m;
+}
+
+}  // namespace
+
+ScriptBridgeModule& module() { return *instance(); }
+
+void endModule()
+{
+    delete instance();
+    instance() = nullptr;
 }
 
 }  // namespace scriptbridge

@@ -46,6 +46,8 @@ private:
 };
 
 ScriptBridgeModule& module();
+// Destroys the module object: the library's unload destructor, last.
+void endModule();
 
 // The registry scripts 201, 205 and 207.
 const com::RegistryScript& registryScript(int resource);

@@ -221,6 +221,9 @@ void TcpIpClientThread::disconnect()
     }
     if (win::shutdown(_socket, win::SD_BOTH) == 0)
         LOG4CPLUS_TRACE(g_netLinkLogger, "client thread disconnected\n");
+    else if (win::WSAGetLastError() == win::WSAENOTCONN)
+        // An attempt refused or still under way: no connection to shut down.
+        LOG4CPLUS_TRACE(g_netLinkLogger, "client thread disconnected (not connected)\n");
     else
         logAttemptError("client thread disconnection :" + lastSocketErrorText());
 }

@@ -288,13 +288,19 @@ int CTrovixApp::Run()
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return 0;
     };
+    int code = 0;
     try {
-        return CWinApp::Run();
+        code = CWinApp::Run();
     } catch (const Error& e) {
-        return fail(e.what());
+        code = fail(e.what());
     } catch (...) {
-        return fail("Unknown System Error");
+        code = fail("Unknown System Error");
     }
+    // Everything goes here, while this thread's windows exist: at the
+    // process's end they are gone without their messages, and what their
+    // destruction deletes (a window's controls) would be lost.
+    release();
+    return code;
 }
 
 BOOL CTrovixApp::OnCmdMsg(UINT id)

@@ -59,6 +59,29 @@ int logLines(const char* library)
     return 0;
 }
 
+// The host's objects and its interfaces of the plug-in. `held` keeps them
+// while the plug-in may use them: a step that fails, or a host that exits
+// connected, leaves them to the process's end.
+struct HostObjects {
+    tvptest::CallLog log;
+    tvptest::FakeSettingsStore store{log};
+    tvptest::FakeCommandCenter centre{log};
+    tvptest::FakePluginSite site{log, store, &centre};
+    tvptest::FakeProbeFeedback feedback{log};
+    tvptest::FakePointSink sink{log};
+    IIMPlugin* plugin = nullptr;
+    IIMProbe5* probe = nullptr;
+    IIMUnitsUser* units = nullptr;
+};
+HostObjects* held = nullptr;
+
+HostObjects& makeHost()
+{
+    held = new HostObjects;
+    held->store.ints[{"TolvaneTrovix Plugin", "PROBING_MODE"}] = 0;
+    return *held;
+}
+
 bool waitFor(const std::function<bool()>& done)
 {
     return win::pumpMessagesUntil(done, std::chrono::seconds(60));
@@ -87,25 +110,19 @@ int measure(const char* library)
     CLSID clsid;
     hr = CLSIDFromProgID(u"TolvaneTrovix.TolvaneTrovixPlugin", &clsid);
     if (FAILED(hr)) return fail("CLSIDFromProgID", hr);
-    IIMPlugin* plugin = nullptr;
+    HostObjects& host = makeHost();
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IIMPlugin,
-                          reinterpret_cast<void**>(&plugin));
+                          reinterpret_cast<void**>(&host.plugin));
     if (FAILED(hr)) return fail("CoCreateInstance", hr);
-    IIMProbe5* probe = nullptr;
-    IIMUnitsUser* units = nullptr;
-    plugin->QueryInterface(IID_IIMProbe5, reinterpret_cast<void**>(&probe));
-    plugin->QueryInterface(IID_IIMUnitsUser, reinterpret_cast<void**>(&units));
+    IIMPlugin* plugin = host.plugin;
+    plugin->QueryInterface(IID_IIMProbe5, reinterpret_cast<void**>(&host.probe));
+    plugin->QueryInterface(IID_IIMUnitsUser, reinterpret_cast<void**>(&host.units));
+    IIMProbe5* probe = host.probe;
+    IIMUnitsUser* units = host.units;
     if (!probe || !units) return fail("QueryInterface");
-
-    // Never destroyed: a step that fails leaves them with the plug-in, which
-    // may hold them to the process's end.
-    auto& log = *new tvptest::CallLog;
-    auto& store = *new tvptest::FakeSettingsStore(log);
-    store.ints[{"TolvaneTrovix Plugin", "PROBING_MODE"}] = 0;
-    auto& centre = *new tvptest::FakeCommandCenter(log);
-    auto& site = *new tvptest::FakePluginSite(log, store, &centre);
-    auto& feedback = *new tvptest::FakeProbeFeedback(log);
-    auto& sink = *new tvptest::FakePointSink(log);
+    auto& site = host.site;
+    auto& feedback = host.feedback;
+    auto& sink = host.sink;
 
     LONG loaded = 0;
     if (plugin->Load(site.unknown(), &loaded) != S_OK || loaded != 1) return fail("Load");
@@ -133,8 +150,17 @@ int measure(const char* library)
     probe->Release();
     units->Release();
     plugin->Release();
+    host.plugin = nullptr;
+    host.probe = nullptr;
+    host.units = nullptr;
     auto canUnload = reinterpret_cast<HResultFn>(::dlsym(handle, "DllCanUnloadNow"));
     if (!canUnload || canUnload() != S_OK) return fail("DllCanUnloadNow");
+    // The plug-in is gone: it holds none of the host's objects any more.
+    for (const ULONG refs : {host.store.refs.load(), host.centre.refs.load(), site.refs.load(),
+                             feedback.refs.load(), sink.refs.load()})
+        if (refs != 1) return fail("a host object is still held: " + std::to_string(refs) + " references");
+    delete held;
+    held = nullptr;
     hr = unregisterServer();
     if (FAILED(hr)) return fail("DllUnregisterServer", hr);
     CoUninitialize();
@@ -153,25 +179,19 @@ int connectExit(const char* library, bool untilLost)
     CLSID clsid;
     hr = CLSIDFromProgID(u"TolvaneTrovix.TolvaneTrovixPlugin", &clsid);
     if (FAILED(hr)) return fail("CLSIDFromProgID", hr);
-    IIMPlugin* plugin = nullptr;
+    // The host exits with all of it held: the plug-in keeps the host's
+    // objects to its end.
+    HostObjects& host = makeHost();
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IIMPlugin,
-                          reinterpret_cast<void**>(&plugin));
+                          reinterpret_cast<void**>(&host.plugin));
     if (FAILED(hr)) return fail("CoCreateInstance", hr);
-    IIMProbe5* probe = nullptr;
-    plugin->QueryInterface(IID_IIMProbe5, reinterpret_cast<void**>(&probe));
-    if (!probe) return fail("QueryInterface");
-    // The host's objects outlive everything of the process (they are never
-    // destroyed): the plug-in holds them to its end.
-    auto& log = *new tvptest::CallLog;
-    auto& store = *new tvptest::FakeSettingsStore(log);
-    store.ints[{"TolvaneTrovix Plugin", "PROBING_MODE"}] = 0;
-    auto& centre = *new tvptest::FakeCommandCenter(log);
-    auto& site = *new tvptest::FakePluginSite(log, store, &centre);
-    auto& feedback = *new tvptest::FakeProbeFeedback(log);
+    host.plugin->QueryInterface(IID_IIMProbe5, reinterpret_cast<void**>(&host.probe));
+    if (!host.probe) return fail("QueryInterface");
+    auto& feedback = host.feedback;
     LONG loaded = 0;
-    if (plugin->Load(site.unknown(), &loaded) != S_OK || loaded != 1) return fail("Load");
+    if (host.plugin->Load(host.site.unknown(), &loaded) != S_OK || loaded != 1) return fail("Load");
     ULONG ok = 0;
-    if (probe->Connect(feedback.unknown(), &ok) != S_OK || ok != 1) return fail("Connect");
+    if (host.probe->Connect(feedback.unknown(), &ok) != S_OK || ok != 1) return fail("Connect");
     std::printf("connected\n");
     std::fflush(stdout);
     if (untilLost) {

@@ -185,9 +185,10 @@ TEST(OwadClient, RefusedAndBrokenConnections)
 
 // A server that stays down: the failure of the first attempt is logged at
 // error level, the same failure of the next ones only at trace level; after
-// a connection the next failure is an error again. A stop after the server
-// closed the connection has nothing to shut down and is no error.
-TEST(OwadClient, AServerThatStaysDownIsOneErrorAndAStopAfterItsCloseNone)
+// a connection the next failure is an error again. A stop after a refused
+// attempt or after the server closed the connection has nothing to shut down
+// and is no error.
+TEST(OwadClient, AServerThatStaysDownIsOneErrorAndAStopWithoutAConnectionNone)
 {
     LogCapture log("NetLink");
     const auto errors = [&] { return log.messages(log4cplus::ERROR_LOG_LEVEL); };
@@ -199,9 +200,10 @@ TEST(OwadClient, AServerThatStaysDownIsOneErrorAndAStopAfterItsCloseNone)
         if (k < 3) end.client->restart();
     }
     const std::vector<std::string> once = errors();
-    ASSERT_FALSE(once.empty());
+    ASSERT_EQ(once.size(), 1u) << (once.empty() ? std::string() : once.back());
     EXPECT_EQ(once[0].compare(0, 17, "client FD_CONNECT"), 0) << once[0];
-    EXPECT_LE(once.size(), 2u);  // the attempt's shutdown of its socket may fail too
+    end.client->stop();  // the socket of the refused attempt is not connected
+    EXPECT_EQ(errors(), once);
 
     RawSocket listener = RawSocket::listenOn();
     end.client->setLocalPort(listener.port());

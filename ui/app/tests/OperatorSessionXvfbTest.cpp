@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -480,9 +481,13 @@ TEST(KorvoOperatorXvfb, EachWindowOfTheTrayMenuOpensOnTheScreenAndClosesWithItsC
     })) << "no rigid body chosen";
     EXPECT_TRUE(op.gone(Operator::korvoText(1)));
 
-    // Abort ends the program, the session stops the server: nothing is left.
+    // Abort ends the program, the session stops the server: nothing is left,
+    // and the program's quit logs no error.
+    const std::size_t logged = readAll(session.korvoLog()).size();
     ASSERT_TRUE(op.choose(53));
     EXPECT_EQ(session.script().waitExit(ChildProcess::Limit(60000)), 0) << output();
+    std::istringstream quit(readAll(session.korvoLog()).substr(logged));
+    for (std::string line; std::getline(quit, line);) EXPECT_EQ(line.find(" ERROR "), std::string::npos) << line;
     EXPECT_TRUE(session.programs().empty()) << "a program of the session still runs";
     const std::uintmax_t grown = session.logBytes() - logsAtStart;
     EXPECT_LT(grown, 1024u * 1024u) << "the logs grew by " << grown << " bytes";

@@ -128,8 +128,12 @@ TEST_F(KorvoProcess, WithoutAServerTheProgramWaitsQuietly)
          at = text.find("the server cannot be reached", at + 1))
         ++unreachable;
     EXPECT_EQ(unreachable, 1u);
+    // A quit between two attempts (the last one refused) logs no error.
+    const std::size_t logged = text.size();
     p->terminate();
     EXPECT_EQ(p->waitExit(Limit(10000)), 0) << p->errors() << p->output().substr(p->output().size() > 3000 ? p->output().size() - 3000 : 0);
+    std::istringstream quit(readFile(h.logFile()).substr(logged));
+    for (std::string line; std::getline(quit, line);) EXPECT_EQ(line.find(" ERROR "), std::string::npos) << line;
 }
 
 // The console shows every line of the log unless the level file beside the

@@ -376,6 +376,32 @@ TEST_F(KorvoReferenceFrames, ExtensionAsksForTheMoveBetweenItsSteps)
     EXPECT_FALSE(ctrl->referenceFrameExtended());
 }
 
+// The operator quits while the server detects: the end of the program's
+// loop takes the progress window and its controls while the thread's
+// windows exist (at the process's end they would go without a message, and
+// the controls' objects with nothing to delete them).
+TEST_F(KorvoReferenceFrames, TheEndOfTheProgramsLoopTakesAnOpenProgressWindowWithItsControls)
+{
+    ctrl->setStiffsetList({"SIMPROBE"}, {4});
+    ctrl->setReferenceFrame("SIMPROBE", true);
+    deliver(9, {"4", "0"});
+    deliver(112, {"30", "true"});
+    auto* receiver = dynamic_cast<OspRFDetectToUCB*>(ctrl->rfDetectorCoder()->getCB().get());
+    ASSERT_TRUE(receiver);
+    ASSERT_TRUE(receiver->windows().progressWnd());
+    const ProgressWnd& progress = *receiver->windows().progressWnd();
+    const std::vector<win::HWND> windows = {progress.hwnd(), progress.message()->GetHandle(),
+                                            progress.bar()->m_hWnd};
+    for (const win::HWND hwnd : windows) ASSERT_TRUE(win::IsWindow(hwnd));
+    ctrl.reset();
+
+    win::PostQuitMessage(0);
+    EXPECT_EQ(theApp.Run(), 0);
+    EXPECT_FALSE(theApp.controller());
+    for (const win::HWND hwnd : windows) EXPECT_FALSE(win::IsWindow(hwnd));
+    EXPECT_FALSE(classRegistered());
+}
+
 // ---- the reference selection and the probe buttons ----
 
 class KorvoReferenceSelection : public KorvoReferenceFrames {
