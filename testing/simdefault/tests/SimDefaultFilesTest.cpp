@@ -127,6 +127,7 @@ TEST(SimDefaultFiles, TheProgramWritesTheFiles)
     testsupport::TempDir dir;
     const ProgramRun ok = run({SIM_DEFAULT_SCENARIO, dir / "sim"});
     EXPECT_EQ(ok.status, 0) << ok.output;
+    for (const char* noise : {"log4cplus", "ERROR"}) EXPECT_EQ(ok.output.find(noise), std::string::npos) << ok.output;
     for (const char* leaf : {"head.bvi", "head-temperatures.csv", "probe.rb", "probe.spd", "operator.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(dir / ("sim/" + std::string(leaf)))) << leaf;
         // The build's folder holds the same files.
@@ -483,6 +484,7 @@ TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryAndTheGuidesMeshes)
     const ProgramRun ok = run({"--stereo-calibration", "guided", root, "8124"}, SIM_SERVER_TREE_PROGRAM);
     ::unsetenv("XDG_DATA_HOME");
     ASSERT_EQ(ok.status, 0) << ok.output;
+    for (const char* noise : {"log4cplus", "ERROR"}) EXPECT_EQ(ok.output.find(noise), std::string::npos) << ok.output;
     win::setRegistryStoreRoot(simdefault::registryStoreRoot(home));
     AppSettings stored(simdefault::kProduct, simdefault::kProductVersion, simdefault::kProductId);
     StereoCalibSettings calib;
