@@ -192,6 +192,14 @@ TEST(SimDefaultFiles, TheHeadsCalibrationIsTheSimulatedCameras)
         const double cycles = std::ceil(1624.0 * 1224.0 / video.getPacketSizeSingle());
         EXPECT_LE(cycles * 0.125, 1000.0 / s.frameRate);
         EXPECT_GT(cycles * 0.125, 0.95 * 1000.0 / s.frameRate) << "not much faster than the scenario";
+        // The simulated cameras see targets over the whole sensor: their
+        // filter (the image preview's ellipse) is the ellipse inscribed in it
+        // (centre, unused, two radii; pixels of the full sensor).
+        const boost::array<double, 5> filter = cam.getFilter();
+        EXPECT_EQ(filter[0], 812.0);
+        EXPECT_EQ(filter[1], 612.0);
+        EXPECT_EQ(filter[3], 812.0);
+        EXPECT_EQ(filter[4], 612.0);
     }
 }
 
