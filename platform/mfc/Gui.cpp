@@ -1242,9 +1242,53 @@ void syntheticKey(BYTE vk, BYTE scan, DWORD flags)
 
 }  // namespace
 
+void scheduleTopLevelSync(HWND hwnd, bool raise, bool activate)
+{
+    std::lock_guard<std::recursive_mutex> lock(guiMutex());
+    GuiWindow* w = guiWindow(hwnd);
+    if (!w || w->child || !w->widget) return;
+    w->raiseWanted = w->raiseWanted || raise || activate;
+    w->activateWanted = w->activateWanted || activate;
+    if (w->syncPosted) return;
+    w->syncPosted = true;
+    // Dropped with the widget when the window goes first.
+    QMetaObject::invokeMethod(
+        w->widget.get(),
+        [hwnd] {
+            QPointer<QWidget> widget;
+            bool shown, raise, activate;
+            {
+                std::lock_guard<std::recursive_mutex> lock(guiMutex());
+                GuiWindow* w = guiWindow(hwnd);
+                if (!w || !w->widget) return;
+                w->syncPosted = false;
+                shown = (guiStyleOf(hwnd) & WS_VISIBLE) != 0;
+                raise = w->raiseWanted && shown;
+                activate = w->activateWanted && shown;
+                w->raiseWanted = w->activateWanted = false;
+                widget = w->widget.get();
+            }
+            if (widget && widget->isVisible() != shown) widget->setVisible(shown);
+            // The offscreen platform has no stack to raise a window in.
+            if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+            if (widget && raise) widget->raise();
+            if (widget && activate) widget->activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
+bool activeOnScreen(HWND hwnd)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return true;
+    QWidget* widget = widgetOf(hwnd);
+    if (!widget || QThread::currentThread() != widget->thread()) return true;
+    return widget->isActiveWindow();
+}
+
 void activateWindow(HWND hwnd, WORD how)
 {
     HWND old;
+    if (hwnd && how == WA_ACTIVE) scheduleTopLevelSync(hwnd, true, true);
     {
         std::lock_guard<std::recursive_mutex> lock(guiMutex());
         old = state().active;

@@ -3,6 +3,7 @@
 // message boxes and the system's metrics, colours and texts.
 #include <QPainter>
 #include <QThread>
+#include <QWindow>
 
 #include <log4cplus/loggingmacros.h>
 
@@ -157,11 +158,21 @@ BOOL applyPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT fl
         const auto ex = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE));
         SetWindowLongPtr(hwnd, GWL_EXSTYLE, top ? (ex | WS_EX_TOPMOST) : (ex & ~WS_EX_TOPMOST));
         if (QWidget* widget = mfc::detail::widgetOf(hwnd)) {
-            const bool visible = widget->isVisible();
-            widget->setWindowFlag(Qt::WindowStaysOnTopHint, top);
-            if (visible) widget->show();
+            // Told to the window system as it stands: a shown window is not
+            // hidden and shown again for it.
+            Qt::WindowFlags wanted = widget->windowFlags();
+            wanted.setFlag(Qt::WindowStaysOnTopHint, top);
+            if (wanted != widget->windowFlags()) {
+                widget->overrideWindowFlags(wanted);
+                if (QWindow* native = widget->windowHandle()) native->setFlags(wanted);
+            }
         }
     }
+    // A top-level window put at the top of its group goes to the front on
+    // the screen too.
+    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) &&
+        !(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD))
+        mfc::detail::scheduleTopLevelSync(hwnd, true);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -486,8 +497,9 @@ BOOL ShowWindow(HWND hwnd, int command)
             w->ncDirty = true;
             w->paintOffered = false;
         }
-        if (w->widget) w->widget->setVisible(show);
+        if (w->widget && child) w->widget->setVisible(show);
     }
+    if (!child) mfc::detail::scheduleTopLevelSync(hwnd);
     if (show) {
         SendMessage(hwnd, WM_NCPAINT, 1, 0);
         if (!child && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE)
@@ -549,7 +561,9 @@ HWND SetFocus(HWND hwnd)
             Lock lock(guiMutex());
             for (const GuiWindow* w = guiWindow(root); w && w->child; w = guiWindow(root)) root = w->parent;
         }
-        if (GetActiveWindow() != root) mfc::detail::activateWindow(root, WA_ACTIVE);
+        // Also when another program's window took the screen's activation.
+        if (GetActiveWindow() != root || !mfc::detail::activeOnScreen(root))
+            mfc::detail::activateWindow(root, WA_ACTIVE);
         if (focusState().focus == hwnd)
             SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
         if (QWidget* widget = mfc::detail::widgetOf(hwnd))
@@ -624,7 +638,10 @@ BOOL SetForegroundWindow(HWND hwnd)
 
 BOOL BringWindowToTop(HWND hwnd)
 {
-    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (!SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE)) return 0;
+    // A top-level window is activated too.
+    if (!(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) mfc::detail::activateWindow(hwnd, WA_ACTIVE);
+    return 1;
 }
 
 BOOL IsChild(HWND parent, HWND hwnd)

@@ -9,7 +9,8 @@ afx::DialogTemplate passwordTemplate()
     using namespace win;
     afx::DialogTemplate t;
     t.rect = RECT{0, 0, 186, 56};
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    // In the middle of the work area, where a password is asked.
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER;
     t.fontFace = "MS Shell Dlg";
     t.pointSize = 8;
     t.items = {

@@ -238,6 +238,9 @@ bool AppSettings::areSettingsModified()
 
 void AppSettings::logSettings()
 {
+    // Without a session there is no session copy to write (its path would
+    // name a folder of the working directory).
+    if (OmbrelSurvey::getInstance().getSessionPath().empty()) return;
     std::string file;
     try {
         file = OmbrelSurvey::getInstance().getCfgFilePath().string();

@@ -98,6 +98,11 @@ CamData cameraData(const camsim::Scenario& scenario, int k)
     v.setPixelWidth(0.0044);
     v.setPixelHeight(0.0044);
     c.setVideoCfg(v);
+    // The filter of a calibrated head's camera, the image region where its
+    // targets are taken (the image preview draws it): for a simulated camera,
+    // which renders targets up to the sensor's edges, the ellipse inscribed
+    // in the sensor (centre x, y, unused, radii x, y; pixels).
+    c.setFilter({{kWidth / 2.0, kHeight / 2.0, 0.0, kWidth / 2.0, kHeight / 2.0}});
     // The simulated cameras follow their model exactly: residual meshes made
     // for this camera, as a calibrated head carries them, of a millionth of
     // a pixel (a head's memory takes meshes of zeros, whose check value is

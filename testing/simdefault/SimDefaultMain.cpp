@@ -8,10 +8,12 @@
 
 #include "platform/camsim/scenario/Scenario.h"
 #include "testing/simdefault/SimDefaultFiles.h"
+#include "testing/simdefault/ToolLogging.h"
 
 int main(int argc, char** argv)
 {
     log4cplus::Initializer logging;
+    simdefault::logWarningsToStandardError();
     if (argc != 3) {
         std::cerr << "usage: sim-default-files <scenario> <folder>\n";
         return 2;

@@ -25,6 +25,7 @@
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/win/Registry.h"
 #include "testing/simdefault/SimServerTree.h"
+#include "testing/simdefault/ToolLogging.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ std::string dataHome()
 int main(int argc, char** argv)
 {
     log4cplus::Initializer logging;
+    simdefault::logWarningsToStandardError();
     unsigned int port = 8001;
     std::string stereo, scenario;
     bool warmOnly = false;

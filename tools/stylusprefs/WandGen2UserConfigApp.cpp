@@ -88,8 +88,15 @@ BOOL CWandGen2UserConfigApp::InitInstance()
 
     CWandGen2UserConfigDlg dlg(_settings.get(), ois._sLanguage);
     m_pMainWnd = &dlg;
-    if (dlg.DoModal() == -1)
-        LOG4CPLUS_ERROR(Logger::getInstance("StylusPrefs"), "the dialog cannot be shown");
+    if (dlg.DoModal() == -1) {
+        // A quit request (SIGTERM, the session's end) also ends the dialog's
+        // loop with -1: its quit message is then waiting again.
+        win::MSG quit;
+        if (win::PeekMessage(&quit, nullptr, win::WM_QUIT, win::WM_QUIT, win::PM_NOREMOVE))
+            LOG4CPLUS_INFO(Logger::getInstance("StylusPrefs"), "asked to quit");
+        else
+            LOG4CPLUS_ERROR(Logger::getInstance("StylusPrefs"), "the dialog cannot be shown");
+    }
     m_pMainWnd = nullptr;
     return FALSE;
 }

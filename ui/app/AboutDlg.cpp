@@ -9,6 +9,7 @@
 #include "platform/win/Module.h"
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/OSPCtrl.h"
 #include "ui/app/TextFormat.h"
 #include "ui/components/tools/CustomButton.h"
 
@@ -259,6 +260,7 @@ void showAboutBox()
         return;
     }
     dialog->layout();
+    if (const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef()) ctrl->placeInFreeWorkArea(dialog->m_hWnd);
     dialog->ShowWindow(SW_SHOW);
     holder = std::move(dialog);
 }

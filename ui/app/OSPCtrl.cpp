@@ -2,6 +2,8 @@
 
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
+
 #include "comm/doortalk/DetectorToUCB.h"
 #include "comm/doortalk/ImagePreviewToUCB.h"
 #include "comm/doortalk/RBEditToUCB.h"
@@ -151,14 +153,33 @@ void OSPCtrl::openReferenceSelection(afx::CWnd* parent)
     for (const auto& body : _stiffsetTargets) names.push_back(body.first);
     dialog->fillBodies(names);
     // Top-most, in the middle of the work area.
-    win::RECT work{0, 0, win::GetSystemMetrics(win::SM_CXSCREEN), win::GetSystemMetrics(win::SM_CYSCREEN)};
-    win::SystemParametersInfo(win::SPI_GETWORKAREA, 0, &work, 0);
-    afx::CRect r;
-    dialog->GetWindowRect(&r);
-    ::win::SetWindowPos(dialog->m_hWnd, win::HWND_TOPMOST, work.left + (work.right - work.left - r.Width()) / 2,
-                        work.top + (work.bottom - work.top - r.Height()) / 2, 0, 0, win::SWP_NOSIZE);
+    placeInFreeWorkArea(dialog->m_hWnd);
+    ::win::SetWindowPos(dialog->m_hWnd, win::HWND_TOPMOST, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
     dialog->ShowWindow(win::SW_SHOW);
     if (_pStiffsetDBCoder) _pStiffsetDBCoder->onListRigidBodies();
+}
+
+void OSPCtrl::placeInFreeWorkArea(win::HWND hwnd) const
+{
+    win::RECT r;
+    if (!win::GetWindowRect(hwnd, &r)) return;
+    win::RECT work{0, 0, win::GetSystemMetrics(win::SM_CXSCREEN), win::GetSystemMetrics(win::SM_CYSCREEN)};
+    win::SystemParametersInfo(win::SPI_GETWORKAREA, 0, &work, 0);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    int x = work.left + (work.right - work.left - width) / 2, y = work.top + (work.bottom - work.top - height) / 2;
+    win::RECT status;
+    const win::HWND main = mainWindowHandle();
+    if (main && main != hwnd && win::IsWindowVisible(main) && win::GetWindowRect(main, &status)) {
+        const auto overlaps = [&] {
+            return x < status.right && status.left < x + width && y < status.bottom && status.top < y + height;
+        };
+        if (overlaps()) x = std::max<int>(work.left, status.left - width);
+        if (overlaps()) {
+            x = work.left + (work.right - work.left - width) / 2;
+            y = std::max<int>(work.top, status.top - height);
+        }
+    }
+    win::SetWindowPos(hwnd, nullptr, x, y, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
 }
 
 bool OSPCtrl::isDetectionWindowVisible() const { return _pDetectionWnd && _pDetectionWnd->IsWindowVisible(); }

@@ -180,6 +180,11 @@ public:
     // The main window's handle and its tray notification window's, or null.
     win::HWND mainWindowHandle() const;
     win::HWND trayWindowHandle() const;
+    // Places a window of the program that has no place of its own: in the
+    // middle of the work area, moved left of the status window (or, too wide
+    // for that, above it) when that one is shown where the window would
+    // come (it stays on top and would cover the window's lower right part).
+    void placeInFreeWorkArea(win::HWND hwnd) const;
     bool isDetectionWindowVisible() const;
     const boost::shared_ptr<CWndProbeDetection>& detectionWindow() const { return _pDetectionWnd; }
 

@@ -45,6 +45,7 @@ void OSPCtrl::createSettingsWindow(win::HWND parent)
     const boost::shared_ptr<OspSettingsToUCB> window(new OspSettingsToUCB(parent));
     _pSettingsCoder->setCallback(window);
     _pSettingsWnd = window;
+    if (window->GetSafeHwnd()) placeInFreeWorkArea(window->GetSafeHwnd());
 }
 
 void OSPCtrl::showSettingsWindow()

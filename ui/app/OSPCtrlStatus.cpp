@@ -151,7 +151,9 @@ bool OSPCtrl::tipCalibrationAllowed() const
 
 void OSPCtrl::showTipDBIfNeeded()
 {
-    if (!tipDBNeeded() || !_pTipDBWnd || !_pTipDBWnd->IsWindow()) return;
-    if (!_pTipDBWnd->IsWindowVisible()) _pTipDBWnd->ShowWindow(SW_SHOW);
+    // Opened with the focus once: while it stays open, the status events
+    // that follow leave it and the focus where the operator has them.
+    if (!tipDBNeeded() || !_pTipDBWnd || !_pTipDBWnd->IsWindow() || _pTipDBWnd->IsWindowVisible()) return;
+    _pTipDBWnd->ShowWindow(SW_SHOW);
     _pTipDBWnd->SetFocus();
 }

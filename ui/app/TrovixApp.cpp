@@ -358,8 +358,13 @@ int CTrovixApp::ExitInstance()
 void CTrovixApp::placeWindow(CWnd* window, const std::string& name)
 {
     int x = 0, y = 0, w = 0, h = 0;
-    if (!window || !window->IsWindow() || !_pSettings || !_pSettings->windowRect(name, x, y, w, h)) return;
-    window->SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER);
+    if (!window || !window->IsWindow()) return;
+    if (_pSettings && _pSettings->windowRect(name, x, y, w, h))
+        window->SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER);
+    else if (_pCtrl)
+        // Nothing stored: clear of the screen's corner, where other
+        // programs' windows (the simulators') stand on top.
+        _pCtrl->placeInFreeWorkArea(window->GetSafeHwnd());
 }
 
 void CTrovixApp::storeWindowRect(CWnd* window, const std::string& name)

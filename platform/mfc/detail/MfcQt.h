@@ -111,6 +111,11 @@ struct GuiWindow {
     // report has not come back yet, oldest first: a report of one of them is
     // our own move, any other one the window system's (a window manager's).
     std::deque<QPoint> placedAt;
+    // A top-level window's widget follows WS_VISIBLE at the next turn of the
+    // event loop (syncTopLevel): the state the window then has, once.
+    bool syncPosted = false;
+    bool raiseWanted = false;     // brought to the front of the window system's stack
+    bool activateWanted = false;  // and made its active window
     std::unique_ptr<WindowWidget> widget;
 };
 
@@ -256,8 +261,20 @@ void destroyWindowMenu(HWND hwnd);
 // creates it attaches itself there).
 using CreateHook = void (*)(HWND);
 void setCreateHook(CreateHook hook);
-// Makes a top-level window the active one (WM_NCACTIVATE, WM_ACTIVATE).
+// Makes a top-level window the active one (WM_NCACTIVATE, WM_ACTIVATE). The
+// program's activations (WA_ACTIVE) also bring the window to the front on
+// the screen and make it the window system's active one, when it was the
+// active window already too (another program's window may cover it).
 void activateWindow(HWND hwnd, WORD how);
+// Whether the window system has the top-level window as its active one
+// (always on the offscreen platform, which has no other; GUI thread).
+bool activeOnScreen(HWND hwnd);
+// The window system's side of a top-level window, at the next turn of the
+// event loop (any thread; lock not held): its widget shown or hidden as
+// WS_VISIBLE then says, and raised (and activated) when asked. A window
+// shown, hidden and shown again in one turn is mapped once: a window manager
+// that sees a window unmapped before it managed it may leave it withdrawn.
+void scheduleTopLevelSync(HWND hwnd, bool raise = false, bool activate = false);
 // A top-level window with an owner on screen is kept above it by the window
 // system, as an owned window is (GUI thread, before it shows).
 void keepAboveOwner(HWND hwnd);

@@ -281,3 +281,118 @@ TEST(GuiWindowMovesXvfb, ClicksFollowAWindowTheWindowManagerMoved)
     };
     clicksFollowTheMovedWindow(managerMove, realClick);
 }
+
+namespace {
+
+// The Show and Hide events a top-level window's widget gets: each is a map
+// or an unmap on a real display.
+class NativeShows : public QObject {
+public:
+    explicit NativeShows(HWND hwnd) : _widget(mfc::detail::widgetOf(hwnd)) { _widget->installEventFilter(this); }
+    ~NativeShows() override { _widget->removeEventFilter(this); }
+    NativeShows(const NativeShows&) = delete;
+    NativeShows& operator=(const NativeShows&) = delete;
+    std::string seen() const { return _seen; }
+    void clear() { _seen.clear(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) _seen += "S";
+        if (e->type() == QEvent::Hide) _seen += "H";
+        return false;
+    }
+
+private:
+    QWidget* _widget;
+    std::string _seen;
+};
+
+}  // namespace
+
+// The window system sees a top-level window in the state it has when the
+// program lets the event loop run: shown, made top-most and hidden, then
+// shown again at once (the status window's start) maps it once; making a
+// shown window top-most or not neither hides nor shows it.
+TEST(GuiWindowPlacement, TheWindowSystemSeesEachShowOnceAndNoneForTheTopMostFlag)
+{
+    GuiTestWindow window(WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 150);
+    NativeShows shows(window.hwnd());
+    SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
+    ShowWindow(window.hwnd(), SW_SHOW);
+    testsupport::settleGui();
+    QWidget* widget = mfc::detail::widgetOf(window.hwnd());
+    EXPECT_EQ(shows.seen(), "S");
+    EXPECT_TRUE(widget->isVisible());
+    EXPECT_TRUE(widget->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    shows.clear();
+    SetWindowPos(window.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(window.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    testsupport::settleGui();
+    EXPECT_EQ(shows.seen(), "");
+    EXPECT_TRUE(widget->isVisible());
+    EXPECT_FALSE(widget->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(widget->windowHandle(), nullptr);
+    EXPECT_FALSE(widget->windowHandle()->flags() & Qt::WindowStaysOnTopHint) << "the window system is told";
+
+    // Hidden and shown in one go: nothing to do; shown and hidden: never
+    // mapped.
+    ShowWindow(window.hwnd(), SW_HIDE);
+    ShowWindow(window.hwnd(), SW_SHOW);
+    testsupport::settleGui();
+    EXPECT_EQ(shows.seen(), "");
+    GuiTestWindow later(WS_POPUP | WS_CAPTION, 100, 100, 200, 150);
+    NativeShows laterShows(later.hwnd());
+    ShowWindow(later.hwnd(), SW_SHOW);
+    ShowWindow(later.hwnd(), SW_HIDE);
+    testsupport::settleGui();
+    EXPECT_EQ(laterShows.seen(), "");
+    EXPECT_FALSE(mfc::detail::widgetOf(later.hwnd())->isVisible());
+    EXPECT_FALSE(IsWindowVisible(later.hwnd()));
+}
+
+// On a display with a window manager: each way the program activates a
+// window brings it to the front on the screen, also when the window was the
+// active one already and another window came over it behind the GUI layer's
+// back (the window manager raised that one).
+TEST(GuiWindowXvfb, TheProgramsActivationsBringTheWindowToTheFront)
+{
+    testsupport::WindowManagerSession wm;
+    ASSERT_TRUE(wm.running()) << wm.error();
+    GuiTestWindow window(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 300, 200, 320, 220, 0,
+                         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    GuiTestWindow cover(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 340, 240, 320, 220, 0,
+                        static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    GuiTestWindow child(WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, 0, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)), 0,
+                        window.hwnd());
+    const auto front = [](HWND hwnd) {
+        return win::pumpMessagesUntil([&] { return testsupport::shownOnScreen(hwnd); }, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(front(cover.hwnd()));
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> activate;
+    };
+    const Case cases[] = {
+        {"SetActiveWindow", [](HWND h) { SetActiveWindow(h); }},
+        {"SetActiveWindow again", [](HWND h) { SetActiveWindow(h); }},
+        {"SetForegroundWindow", [](HWND h) { SetForegroundWindow(h); }},
+        {"BringWindowToTop", [](HWND h) { BringWindowToTop(h); }},
+        {"SW_SHOW of the shown window", [](HWND h) { ShowWindow(h, SW_SHOW); }},
+        {"SW_SHOWNORMAL of the shown window", [](HWND h) { ShowWindow(h, SW_SHOWNORMAL); }},
+        {"SetFocus on its child", [&](HWND) { SetFocus(child.hwnd()); }},
+    };
+    const std::string coverId = std::to_string(mfc::detail::widgetOf(cover.hwnd())->windowHandle()->winId());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The window manager brings the other window forward, as a click
+        // on it or another program would.
+        ASSERT_TRUE(testsupport::xdotool({"windowactivate", coverId}));
+        ASSERT_TRUE(front(cover.hwnd()));
+        c.activate(window.hwnd());
+        EXPECT_TRUE(front(window.hwnd())) << testsupport::saveScreenshot(
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage(), c.name);
+    }
+}

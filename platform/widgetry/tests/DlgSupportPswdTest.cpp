@@ -1,6 +1,8 @@
 // The password dialog answered from inside its modal loop, and the name check.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/mfc/Windows.h"
 #include "platform/widgetry/DlgSupportPswd.h"
 #include "platform/widgetry/ValidName.h"
@@ -24,9 +26,12 @@ TEST(PasswordDialog, OkGivesTheTypedTextAndCancelNothing)
     testsupport::ModalAnswers answers;
     std::string shown;
     bool focused = false;
+    win::RECT placed{}, work{};
+    win::SystemParametersInfo(win::SPI_GETWORKAREA, 0, &work, 0);
     answers.add("Your password", [&](win::HWND dialog) {
         const win::HWND box = win::GetDlgItem(dialog, CDlgSupportPswd::IDC_PSWD);
         focused = win::GetFocus() == box;
+        win::GetWindowRect(dialog, &placed);
         input.type("Secret9");
         char text[64] = {};
         win::GetWindowText(box, text, sizeof text);
@@ -38,6 +43,9 @@ TEST(PasswordDialog, OkGivesTheTypedTextAndCancelNothing)
     EXPECT_EQ(dialog.GetPswd(), "Secret9");
     EXPECT_TRUE(focused) << "the box has the focus when the dialog opens";
     EXPECT_EQ(shown, "Secret9") << "the box holds the text (it draws stars)";
+    // In the middle of the work area, not in its corner under other windows.
+    EXPECT_LE(std::abs((placed.left + placed.right) - (work.left + work.right)), 1);
+    EXPECT_LE(std::abs((placed.top + placed.bottom) - (work.top + work.bottom)), 1);
 
     answers.add("Your password", [&](win::HWND dlg) {
         input.type("other1");

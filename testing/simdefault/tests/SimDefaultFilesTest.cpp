@@ -130,6 +130,7 @@ TEST(SimDefaultFiles, TheProgramWritesTheFiles)
     testsupport::TempDir dir;
     const ProgramRun ok = run({SIM_DEFAULT_SCENARIO, dir / "sim"});
     EXPECT_EQ(ok.status, 0) << ok.output;
+    for (const char* noise : {"log4cplus", "ERROR"}) EXPECT_EQ(ok.output.find(noise), std::string::npos) << ok.output;
     for (const char* leaf : {"head.bvi", "head-temperatures.csv", "probe.rb", "probe.spd", "operator.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(dir / ("sim/" + std::string(leaf)))) << leaf;
         // The build's folder holds the same files.
@@ -194,6 +195,14 @@ TEST(SimDefaultFiles, TheHeadsCalibrationIsTheSimulatedCameras)
         const double cycles = std::ceil(1624.0 * 1224.0 / video.getPacketSizeSingle());
         EXPECT_LE(cycles * 0.125, 1000.0 / s.frameRate);
         EXPECT_GT(cycles * 0.125, 0.95 * 1000.0 / s.frameRate) << "not much faster than the scenario";
+        // The simulated cameras see targets over the whole sensor: their
+        // filter (the image preview's ellipse) is the ellipse inscribed in it
+        // (centre, unused, two radii; pixels of the full sensor).
+        const boost::array<double, 5> filter = cam.getFilter();
+        EXPECT_EQ(filter[0], 812.0);
+        EXPECT_EQ(filter[1], 612.0);
+        EXPECT_EQ(filter[3], 812.0);
+        EXPECT_EQ(filter[4], 612.0);
     }
 }
 
@@ -547,6 +556,7 @@ TEST(SimServerTree, GuidedWritesTheDefaultTrajectoryTheGuidesMeshesAndTheHeadTha
     const ProgramRun ok = run({"--stereo-calibration", "guided", root, "8124"}, SIM_SERVER_TREE_PROGRAM);
     ::unsetenv("XDG_DATA_HOME");
     ASSERT_EQ(ok.status, 0) << ok.output;
+    for (const char* noise : {"log4cplus", "ERROR"}) EXPECT_EQ(ok.output.find(noise), std::string::npos) << ok.output;
     win::setRegistryStoreRoot(simdefault::registryStoreRoot(home));
     AppSettings stored(simdefault::kProduct, simdefault::kProductVersion, simdefault::kProductId);
     StereoCalibSettings calib;

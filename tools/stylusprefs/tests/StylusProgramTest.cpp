@@ -65,4 +65,6 @@ TEST(StylusProgram, StartsWithItsOwnVersionAndLogsIntoTheSurveyFolder)
               testsupport::readFile(log).find("the dialog is open"));
     program.terminate();  // ends the dialog's loop as a quit message
     EXPECT_EQ(program.waitExit(), 0) << program.output();
+    // A normal end logs no error.
+    EXPECT_EQ(testsupport::readFile(log).find("ERROR"), std::string::npos) << testsupport::readFile(log);
 }

@@ -22,7 +22,13 @@
 #include "testing/GuiTestSupport.h"
 #include "testing/InputDriver.h"
 #include "testing/OpenRecorder.h"
+#include "platform/mfc/detail/MfcQt.h"
+#include "ui/app/AboutDlg.h"
+#include "ui/app/DlgRBDBEdit.h"
+#include "ui/app/DlgSelectRef.h"
+#include "ui/app/DlgTipDBEdit.h"
 #include "ui/app/KorvoError.h"
+#include "ui/app/SettingsSheet.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/OSPOwadClientCB.h"
@@ -805,6 +811,61 @@ TEST_F(KorvoWindow, TheServerGetsItsOptionsAsAnArgumentVector)
 }
 
 // ---- on a real display (xvfb-run -a ctest -L Xvfb) ----
+
+// The windows of the program without a stored place open in the work area
+// clear of its top-left corner, where other programs' top-most windows stand
+// (the server's simulators there), and of the status window, top-most at the
+// lower right: on a screen of 1280 x 1024 (a virtual display's) as on a large
+// one.
+TEST(KorvoWindowPlaces, WindowsWithoutAStoredPlaceOpenClearOfTheCornerAndOfTheStatusWindow)
+{
+    for (const QSize screen : {QSize(1280, 1024), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(screen.width()) + " x " + std::to_string(screen.height()));
+        win::setDesktopMetricsProvider([screen] {
+            win::DesktopMetrics m;
+            m.screenWidth = screen.width();
+            m.screenHeight = screen.height();
+            m.workArea = win::DesktopRect{0, 0, screen.width(), screen.height()};
+            return m;
+        });
+        {
+            KorvoHarness h;
+            h.writeConnection(testsupport::RawSocket::unusedPort());
+            ASSERT_TRUE(h.start());
+            theApp.client()->clearCB();
+            theApp.client()->stop();
+            const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
+            ASSERT_TRUE(ctrl);
+            const win::HWND tray = theApp._pMainWindow->getTrayReceiver()->m_hWnd;
+            for (const UINT command : {27u, 29u, 8u}) ::win::SendMessage(tray, WM_COMMAND, command, 0);
+            testsupport::settleGui();
+            const QRect status = mfc::detail::toQRect(korvotest::windowRectOf(theApp._pMainWindow->m_hWnd));
+            ASSERT_TRUE(win::IsWindowVisible(theApp._pMainWindow->m_hWnd)) << "no tray: the status window stays";
+            // The server's simulated probe window (380 x 230) and sensor
+            // window (436 x 184) there.
+            const QRect corner(0, 0, 436, 230);
+            const struct {
+                const char* name;
+                win::HWND hwnd;
+            } windows[] = {
+                {"tip database", ctrl->tipDBWindow()->m_hWnd},
+                {"rigid-body database", ctrl->stiffsetDBWindow()->m_hWnd},
+                {"settings", ctrl->settingsWindow()->m_hWnd},
+                {"about box", aboutBox() ? aboutBox()->m_hWnd : nullptr},
+                {"reference selection", ctrl->selectRefDialog() ? ctrl->selectRefDialog()->m_hWnd : nullptr},
+            };
+            for (const auto& w : windows) {
+                SCOPED_TRACE(w.name);
+                ASSERT_TRUE(w.hwnd);
+                const QRect r = mfc::detail::toQRect(korvotest::windowRectOf(w.hwnd));
+                EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(r)) << show(korvotest::windowRectOf(w.hwnd));
+                EXPECT_FALSE(r.intersects(corner)) << show(korvotest::windowRectOf(w.hwnd));
+                EXPECT_FALSE(r.intersects(status)) << show(korvotest::windowRectOf(w.hwnd));
+            }
+        }
+        win::setDesktopMetricsProvider({});
+    }
+}
 
 TEST(MainWindowXvfb, TheWindowIsMappedInTheLowerRightCornerAndRightClicksOpenTheMenu)
 {

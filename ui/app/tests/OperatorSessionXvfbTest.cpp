@@ -2,9 +2,11 @@
 // manager: `make gui` (scripts/run-gui: Korvo against Brevd on the simulated
 // default) driven with real input (synthetic X events through xdotool, no
 // window messages). Each window of the tray menu opens with its caption on
-// the screen and closes with its close box; a rigid body is chosen in the
-// reference selection's combo box; Abort ends both programs; the logs stay
-// small.
+// the screen, clear of the other windows, and closes with its close box where
+// it opened; a covered window comes to the front when chosen again; the image
+// preview shows the cameras' images while measuring and its Close ends it; a
+// rigid body is chosen in the reference selection's combo box; Abort ends both
+// programs; the logs stay small.
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -216,10 +218,18 @@ public:
         item(53);
         _menu.ensurePolished();
         _menu.adjustSize();
-        // The Tools submenu starts with these two, whatever the sensor's state
-        // adds below them.
-        for (const unsigned text : {141u, 162u})
+        // The Tools submenu of a sensor that is ready, served on this
+        // computer, at the first user level.
+        const auto tool = [&](unsigned text) {
             _tools[text] = _toolsMenu.addAction(QString::fromLatin1(texts.getDomainText("KorvoViewer", text).c_str()));
+        };
+        tool(141);
+        tool(162);
+        _toolsMenu.addSeparator();
+        tool(324);
+        tool(222);
+        _toolsMenu.addSeparator();
+        tool(314);
         _toolsMenu.ensurePolished();
         _toolsMenu.adjustSize();
     }
@@ -322,25 +332,50 @@ public:
                                                  << screen.height();
         return ::testing::AssertionSuccess();
     }
-    // The window to the front and to the screen's middle, by the window
-    // manager: the server's simulator windows, top-most, may cover it in the
-    // screen's corner (and clicks must follow a moved window). Its place
-    // then.
-    static bool bringForward(const std::string& id, Geometry& g)
+    // The windows of the display from the bottom of its stack to the top
+    // (the window manager's list).
+    static std::vector<std::string> stacking()
     {
-        if (!GuiSession::geometry(id, g)) return false;
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QPoint to(screen.center().x() - g.width / 2, screen.height() / 3);
-        if (!testsupport::xdotool({"windowactivate", id, "windowmove", id, std::to_string(to.x()),
-                                   std::to_string(to.y())}))
-            return false;
-        return waitFor([&] { return GuiSession::geometry(id, g) && QPoint(g.x, g.y) == to; });
+        std::string out;
+        std::vector<std::string> ids;
+        if (testsupport::runXTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}, &out) != 0) return ids;
+        const std::regex hex("0x[0-9a-f]+");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), hex); it != std::sregex_iterator(); ++it)
+            ids.push_back(std::to_string(std::stoul(it->str(), nullptr, 16)));
+        return ids;
     }
-    // A click on the close box at the caption's right end (a frame of 3).
-    static bool clickCloseBox(const std::string& id)
+    // The window above `id` in the stack that covers the screen point, or
+    // "" when nothing does.
+    static std::string coveredBy(const std::string& id, QPoint at)
+    {
+        const std::vector<std::string> stack = stacking();
+        const auto own = std::find(stack.begin(), stack.end(), id);
+        if (own == stack.end()) return "(not in the stack)";
+        for (auto it = own + 1; it != stack.end(); ++it) {
+            Geometry g;
+            std::string state;
+            testsupport::runXTool("xwininfo", {"-id", *it}, &state);
+            if (state.find("IsViewable") == std::string::npos || !GuiSession::geometry(*it, g)) continue;
+            if (QRect(g.x, g.y, g.width, g.height).contains(at)) {
+                std::string name;
+                testsupport::xdotool({"getwindowname", *it}, &name);
+                return *it + " \"" + name.substr(0, name.find('\n')) + "\"";
+            }
+        }
+        return "";
+    }
+    // The close box at the caption's right end (a frame of 3), clear of the
+    // other windows, clicked where the window stands.
+    static ::testing::AssertionResult clickCloseBox(const std::string& id)
     {
         Geometry g;
-        return bringForward(id, g) && testsupport::realClick(g.x + g.width - 3 - 12, g.y + 3 + 11);
+        if (!GuiSession::geometry(id, g)) return ::testing::AssertionFailure() << "no geometry";
+        const QPoint box(g.x + g.width - 3 - 12, g.y + 3 + 11);
+        if (const std::string cover = coveredBy(id, box); !cover.empty())
+            return ::testing::AssertionFailure() << "the close box at " << box.x() << ", " << box.y()
+                                                 << " is under the window " << cover << ": " << screenshot("covered");
+        if (!testsupport::realClick(box.x(), box.y())) return ::testing::AssertionFailure() << "xdotool failed";
+        return ::testing::AssertionSuccess();
     }
     static std::string korvoText(unsigned id) { return TxtData::getInstance().getDomainText("KorvoViewer", id); }
 
@@ -375,36 +410,41 @@ TEST(KorvoOperatorXvfb, EachWindowOfTheTrayMenuOpensOnTheScreenAndClosesWithItsC
     Operator op(session, menu);
     const std::uintmax_t logsAtStart = session.logBytes();
 
-    // Without an active tip the program asks for one: its tip database opens
-    // (and hides and opens again at the server's events, until a tip is
-    // active). The operator double-clicks the probe's tip, the first of the
-    // list (under its header of 20 pixels), where the window stands when it
-    // stays, then closes the window.
+    // Without an active tip the program asks for one: its tip database opens,
+    // once, and stays while the server's status events come (they neither
+    // hide it nor take it the focus again). The operator double-clicks the
+    // probe's tip, the first of the list (under its header of 20 pixels),
+    // where the window opened, then closes the window with its close box.
     const auto tipActive = [&] { return readAll(session.korvoLog()).find("active tip SIMTIP") != std::string::npos; };
-    if (!op.awaitWindow(Operator::korvoText(116)).empty()) {
-        bool onScreen = true;
+    std::string tips;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::vector<std::string> ids = session.windows(Operator::korvoText(116));
+            if (!ids.empty()) tips = ids.front();
+            return !tips.empty();
+        },
+        std::chrono::seconds(60)))
+        << "the tip database did not open without an active tip: " << screenshot("start");
+    EXPECT_TRUE(Operator::captionOnScreen(tips));
+    bool stayed = true;
+    const auto watched = Clock::now() + std::chrono::seconds(3);
+    waitFor([&] {
+        stayed = stayed && !session.windows(Operator::korvoText(116)).empty();
+        return Clock::now() >= watched;
+    });
+    EXPECT_TRUE(stayed) << "the tip database hid and opened again";
+    {
         win::RECT list{7, 70, 7 + 186, 70 + 163};
         win::MapDialogRect(nullptr, &list);
-        EXPECT_TRUE(waitFor(
-            [&] {
-                const std::vector<std::string> tips = session.windows(Operator::korvoText(116));
-                Geometry g;
-                if (tips.empty() || !GuiSession::geometry(tips.front(), g)) return false;
-                if (!Operator::captionOnScreen(tips.front())) onScreen = false;
-                if (!Operator::bringForward(tips.front(), g)) return false;
-                testsupport::xdotool({"mousemove", std::to_string(g.x + 3 + list.left + 30),
-                                      std::to_string(g.y + 26 + list.top + 20 + 8), "click", "--repeat", "2", "1"});
-                return waitFor(tipActive, std::chrono::seconds(5));
-            },
-            std::chrono::seconds(60)))
-            << "the tip did not become active: " << screenshot("tip");
-        EXPECT_TRUE(onScreen) << "the tip database of the start has its caption off the screen";
-        // Its close box, once it stays.
-        EXPECT_TRUE(waitFor([&] {
-            const std::vector<std::string> tips = session.windows(Operator::korvoText(116));
-            if (!tips.empty()) Operator::clickCloseBox(tips.front());
-            return session.windows(Operator::korvoText(116)).empty();
-        })) << "the tip database stays open";
+        Geometry g;
+        ASSERT_TRUE(GuiSession::geometry(tips, g));
+        const QPoint tip(g.x + 3 + list.left + 30, g.y + 26 + list.top + 20 + 8);
+        EXPECT_EQ(Operator::coveredBy(tips, tip), "") << screenshot("tip-covered");
+        testsupport::xdotool(
+            {"mousemove", std::to_string(tip.x()), std::to_string(tip.y()), "click", "--repeat", "2", "1"});
+        EXPECT_TRUE(waitFor(tipActive)) << "the tip did not become active: " << screenshot("tip");
+        EXPECT_TRUE(Operator::clickCloseBox(tips));
+        EXPECT_TRUE(op.gone(Operator::korvoText(116))) << "the tip database stays open";
     }
 
     const std::vector<WindowStep> steps = {
@@ -415,8 +455,6 @@ TEST(KorvoOperatorXvfb, EachWindowOfTheTrayMenuOpensOnTheScreenAndClosesWithItsC
         {"password", [](Operator& o) { return o.chooseTool(141); }, Operator::korvoText(74)},
         {"settings", [](Operator& o) { return o.chooseTool(162); }, Operator::korvoText(182)},
         {"about box", [](Operator& o) { return o.choose(188); }, Operator::korvoText(188)},
-        // The image preview (Tools) joins here once it opens and closes while
-        // measuring.
     };
     for (const WindowStep& step : steps) {
         SCOPED_TRACE(step.name);
@@ -426,6 +464,78 @@ TEST(KorvoOperatorXvfb, EachWindowOfTheTrayMenuOpensOnTheScreenAndClosesWithItsC
         EXPECT_TRUE(Operator::captionOnScreen(id));
         ASSERT_TRUE(Operator::clickCloseBox(id));
         EXPECT_TRUE(op.gone(step.caption)) << "the close box left the window open";
+    }
+
+    // A covered window comes to the front when it is chosen again: the tip
+    // database under the rigid-body database (both open in the middle of
+    // the screen).
+    {
+        const auto above = [](const std::string& upper, const std::string& lower) {
+            const std::vector<std::string> stack = Operator::stacking();
+            const auto u = std::find(stack.begin(), stack.end(), upper), l = std::find(stack.begin(), stack.end(), lower);
+            return u != stack.end() && l != stack.end() && u > l;
+        };
+        ASSERT_TRUE(op.choose(114));
+        const std::string tipsAgain = op.awaitWindow(Operator::korvoText(116));
+        ASSERT_FALSE(tipsAgain.empty());
+        ASSERT_TRUE(op.choose(127));
+        const std::string bodies = op.awaitWindow(Operator::korvoText(130));
+        ASSERT_FALSE(bodies.empty());
+        ASSERT_TRUE(waitFor([&] { return above(bodies, tipsAgain); }))
+            << "the rigid-body database opened under the tip database: " << screenshot("bodies");
+        ASSERT_TRUE(op.choose(114));
+        EXPECT_TRUE(waitFor([&] { return above(tipsAgain, bodies); }))
+            << "the tip database stays covered: " << screenshot("tips-covered");
+        for (const auto& w : {std::make_pair(tipsAgain, 116u), std::make_pair(bodies, 130u)}) {
+            EXPECT_TRUE(Operator::clickCloseBox(w.first));
+            EXPECT_TRUE(op.gone(Operator::korvoText(w.second)));
+        }
+    }
+
+    // The image preview while measuring: the server's camera windows show
+    // the cameras' images (the targets bright on a dark image) in the screen
+    // left of the program's panel at the top right; the panel's Close ends
+    // the preview and measuring starts again.
+    {
+        const auto measuringStarts = [&] {
+            const std::string log = readAll(session.korvoLog());
+            std::size_t n = 0;
+            for (std::size_t at = log.find("startAction 7 "); at != std::string::npos; at = log.find("startAction 7 ", at + 1))
+                ++n;
+            return n;
+        };
+        const std::size_t starts = measuringStarts();
+        ASSERT_TRUE(op.chooseTool(222));
+        const std::string panel = op.awaitWindow(Operator::korvoText(223));
+        ASSERT_FALSE(panel.empty()) << "no image preview panel: " << screenshot("preview");
+        EXPECT_TRUE(Operator::captionOnScreen(panel));
+        Geometry p;
+        ASSERT_TRUE(GuiSession::geometry(panel, p));
+        // The first camera's window: half the screen left of the panel, in
+        // the cameras' aspect.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int w = (screen.width() - p.width) / 2, h = static_cast<int>(w * 0.9420289855072463);
+        int bright = 0;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                const QImage all = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                bright = 0;
+                for (int y = 40; y < h - 10; ++y)
+                    for (int x = 10; x < w - 10; ++x) {
+                        const QRgb c = all.pixel(x, y);
+                        bright += qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
+                    }
+                return bright > 20;
+            },
+            std::chrono::seconds(30)))
+            << "no camera image (" << bright << " bright pixels): " << screenshot("camera");
+        // Close: the panel's button, in the middle of its lower part.
+        const QPoint close(p.x + 3 + p.width / 2, p.y + 26 + static_cast<int>(7.5 * (p.height / 10)));
+        EXPECT_EQ(Operator::coveredBy(panel, close), "");
+        ASSERT_TRUE(testsupport::realClick(close.x(), close.y()));
+        EXPECT_TRUE(op.gone(Operator::korvoText(223))) << "Close left the preview open: " << screenshot("preview-open");
+        EXPECT_TRUE(waitFor([&] { return measuringStarts() > starts; }, std::chrono::seconds(30)))
+            << "measuring did not start again";
     }
 
     // The probe detection window has no caption: the menu hides and shows it.

@@ -284,6 +284,36 @@ TEST_F(KorvoStatusEvents, APopUpLeavesTheKeyboardFocusWhereItWas)
     EXPECT_EQ(win::GetActiveWindow(), tips->GetSafeHwnd());
 }
 
+// Without an active tip the readiness check opens the tip database with the
+// focus, once: the status events that follow leave it open and the focus
+// where the operator put it.
+TEST_F(KorvoStatusEvents, TheReadinessCheckOpensTheTipDatabaseOnceAndLeavesTheFocusAfterwards)
+{
+    baseline(20);
+    ctrl->setActiveTip("");
+    const boost::shared_ptr<DlgTipDBEdit> tips = ctrl->tipDBWindow();
+    ASSERT_TRUE(tips && tips->IsWindow());
+    tips->ShowWindow(SW_HIDE);
+    testsupport::settleGui();
+    deliver(23, {"13"});
+    EXPECT_TRUE(tips->IsWindowVisible());
+    // The operator types into another window of the program.
+    const boost::shared_ptr<DlgRBDBEdit> bodies = ctrl->stiffsetDBWindow();
+    ASSERT_TRUE(bodies && bodies->IsWindow());
+    bodies->ShowWindow(SW_SHOW);
+    bodies->nameField().SetFocus();
+    testsupport::settleGui();
+    for (const char* probe : {"13", "12", "13"}) deliver(23, {probe});
+    deliver(25, {"20"});
+    EXPECT_TRUE(tips->IsWindowVisible());
+    EXPECT_EQ(win::GetFocus(), bodies->nameField().GetSafeHwnd());
+    EXPECT_EQ(win::GetActiveWindow(), bodies->GetSafeHwnd());
+    // Closed without a tip, it opens again.
+    tips->ShowWindow(SW_HIDE);
+    deliver(23, {"13"});
+    EXPECT_TRUE(tips->IsWindowVisible());
+}
+
 TEST_F(KorvoStatusEvents, SensorStatusFourShowsItsMessageAndEndsTheMessageLoop)
 {
     baseline(20);
