@@ -56,6 +56,14 @@ public:
         ++_generation;
         wakeWatcher();
         _cv.notify_all();
+        notifyWaiters();  // those polling it themselves take the new descriptor
+    }
+
+    int pollDescriptor(short& events) const override
+    {
+        if (_signaled) return -1;
+        events = _events;
+        return _fd;
     }
     void signal()
     {
