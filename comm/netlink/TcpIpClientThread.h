@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
     // The client took packets from the queue: reading stopped for want of
     // room goes on.
     void packetsTaken();
+    // The argument nodes of packets the client has delivered, for the
+    // reader to reuse (see PacketReader::recycle).
+    void recycle(std::list<std::string>& spent) { _reader.recycle(spent); }
     // The thread's window; null until the thread is ready.
     win::HWND getHWnd() const { return _hThreadWnd; }
 
