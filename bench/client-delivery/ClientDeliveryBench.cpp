@@ -3,7 +3,7 @@
 // the peer), against a plain reader thread that receives the same bytes on
 // the same loopback and cuts them into lines (TCP_NODELAY on the sender).
 // Three runs each: paced at 60 points/s and at 1000 points/s (the latency
-// figures: added latency per point, goal at most 4 times the plain reader's),
+// figures: added latency per point, goal at most 2 times the plain reader's),
 // then a flood as fast as the socket takes them (throughput only: its
 // latency is the depth of the queues).
 //
@@ -288,7 +288,7 @@ int main()
                         who, f.medianUs, f.p99Us, f.rate, f.delivered, run.points - f.delivered + f.duplicates,
                         f.duplicates);
         if (run.perSecond > 0)
-            std::printf("  added latency ratio %.2f (goal <= 4)\n",
+            std::printf("  added latency ratio %.2f (goal <= 2)\n",
                         plain[r].medianUs > 0 ? host[r].medianUs / plain[r].medianUs : 0.0);
         else
             std::printf("  rate ratio %.2f\n", plain[r].rate > 0 ? host[r].rate / plain[r].rate : 0.0);

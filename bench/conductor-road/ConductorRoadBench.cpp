@@ -1,8 +1,8 @@
 // The measuring road inside the server, as a client sees it: one tracking
 // pair of rendered frames of the probe scene of testing/ProbeScenes.h handed
 // to OACtrl::onImages, through the running measurement module and its coder
-// on the server's TCP door, until a client on 127.0.0.1 (TCP_NODELAY) has
-// read the 36279 line of that pair.
+// on the server's TCP door, until a client on 127.0.0.1 (TCP_NODELAY), which
+// identified itself first (message 8), has read the 36279 line of that pair.
 // The reference, the floor of that road, timed in the same run right after
 // each road on the same pair: the detection engine's detect alone (with the
 // search list the module gave it), then one hop of that line over a plain
@@ -154,6 +154,31 @@ void serve(win::HWND window)
     while (win::PeekMessage(&msg, window, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
 }
 
+// Sends the client's identification and serves the server's window until
+// its answer has been read; true when it was accepted. The controller runs
+// without settings, so with version 0.0.0: a client is accepted up to it.
+bool identify(win::HWND window, const RawSocket& client, std::string& buffer)
+{
+    if (!client.sendAll("<8,OSP,0.0.0>\r\n")) return false;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        serve(window);
+        const auto end = buffer.find("\r\n", buffer.find("<17,"));
+        if (buffer.find("<17,") != std::string::npos && end != std::string::npos) {
+            const bool accepted = buffer.compare(buffer.find("<17,"), 9, "<17,true,") == 0;
+            buffer.erase(0, end + 2);
+            return accepted;
+        }
+        pollfd p{client.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 1) != 1) continue;
+        char bytes[4096];
+        const ssize_t n = ::recv(client.fd(), bytes, sizeof bytes, MSG_DONTWAIT);
+        if (n <= 0) return false;
+        buffer.append(bytes, static_cast<std::size_t>(n));
+    }
+    return false;
+}
+
 void BM_Road(benchmark::State& state)
 {
     char root[] = "/tmp/bench-conductor-road-XXXXXX";
@@ -167,6 +192,7 @@ void BM_Road(benchmark::State& state)
         auto oaCoder = boost::make_shared<oisa::OAForUDoorCoder>();
         server->addCoder(oaCoder, server, -1);
         auto ctrl = boost::make_shared<OACtrl>(nullptr, m.video.hub, server, oaCoder);
+        oaCoder->setCallback(ctrl);  // the client's identification reaches it
         server->setListenAddress("127.0.0.1");
         server->start(0);
         // The controller recorded its own start: ready for measuring again.
@@ -184,16 +210,22 @@ void BM_Road(benchmark::State& state)
         const ImageSample& img0 = *m.samples.img[0];
         const ImageSample& img1 = *m.samples.img[1];
         std::string buffer;
+        // The server broadcasts to identified clients only: the client
+        // identifies first (message 8, answered by 17).
+        const bool identified = identify(server->getHWnd(), client, buffer);
         // The first point once the server took the connection.
         bool first = false;
         const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (!first && Clock::now() < deadline) {
+        while (identified && !first && Clock::now() < deadline) {
             serve(server->getHWnd());
             ctrl->onImages(m.gp, img0, img1);
             buffer.clear();
             first = readPoint(client, buffer, &g_results.line, std::chrono::milliseconds(20));
         }
-        if (!first) state.SkipWithError("no measured point reached the client");
+        if (!identified)
+            state.SkipWithError("the client's identification was not answered");
+        else if (!first)
+            state.SkipWithError("no measured point reached the client");
         SocketHop hopper;
         for (auto _ : state) {
             const auto start = Clock::now();
@@ -223,8 +255,9 @@ void BM_Road(benchmark::State& state)
             g_results.floorDetectUs.push_back(floorDetect);
             g_results.hopUs.push_back(hop);
         }
-        ctrl->clearCB(false);
         server->stop();
+        oaCoder->removeCB();
+        ctrl->clearCB(false);
         server->removeAllCoders();
     }
     boost::filesystem::remove_all(root);

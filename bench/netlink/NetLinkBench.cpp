@@ -1,8 +1,9 @@
 // The message transport on 127.0.0.1 in one process, against a plain socket
 // echo on the same loopback.
 //
-// Transport: an OwadServer on a server thread that pumps its window, an
-// OwadClient on the benchmark thread that pumps the client's window.
+// Transport: an OwadServer on a server thread that pumps its window (and
+// watches its sockets itself), an OwadClient on the benchmark thread that
+// pumps the client's window.
 // - Round trip: a 2-argument request (like message 8) to the server, whose
 //   coder answers at once with a 2-argument packet (like message 17), door to
 //   door: from the client coder's send to the client coder's decoding.
@@ -51,6 +52,7 @@
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 #include "platform/win/Window.h"
+#include "platform/win/Winsock.h"
 #include "testing/SocketEcho.h"
 #include "testing/SocketTestSupport.h"
 
@@ -275,6 +277,9 @@ private:
     void serve()
     {
         _serverThread = win::GetCurrentThreadId();
+        // A message-loop thread of its own (not a GUI thread): it watches its
+        // sockets itself, as the client's receive thread does.
+        win::watchSocketsOnThisThread();
         auto server = boost::make_shared<ows::OwadServer>();
         auto detector =
             _coders ? boost::make_shared<oisa::DetectorForUDoorCoder>() : nullptr;

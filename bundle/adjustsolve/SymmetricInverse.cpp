@@ -2,8 +2,11 @@
 
 #include <lapack.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "bundle/adjustsolve/BlockProducts.h"
@@ -124,6 +127,115 @@ bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, do
     return true;
 }
 
+namespace {
+
+// Large systems (the reduced camera systems of many poses) are factored by
+// the blocked kernel below, small ones by LAPACK.
+constexpr int kBlockedCholeskyMin = 256;
+constexpr int kPanel = 64;  // columns of a block step
+
+typedef double Quad __attribute__((vector_size(32)));
+
+// c -= p p^T on the lower triangle of c, both column-major with leading
+// dimension ld, p m x k: the trailing update of a right-looking blocked
+// Cholesky (Golub and Van Loan, algorithm 4.2.3), in tiles of 8 rows x 4
+// columns whose sums stay in registers over the panel's columns.
+__attribute__((target("avx2,fma"))) void lowerRankUpdate(double* c, const double* p, int m, int k,
+                                                          int ld)
+{
+    int j = 0;
+    for (; j + 4 <= m; j += 4) {
+        int i = j;
+        for (; i + 8 <= m; i += 8) {
+            Quad acc[4][2] = {};
+            for (int q = 0; q < k; ++q) {
+                const double* col = p + std::size_t(q) * ld;
+                Quad a0, a1;
+                std::memcpy(&a0, col + i, sizeof a0);
+                std::memcpy(&a1, col + i + 4, sizeof a1);
+                for (int t = 0; t < 4; ++t) {
+                    const double b = col[j + t];
+                    const Quad bb = {b, b, b, b};
+                    acc[t][0] = _mm256_fmadd_pd(a0, bb, acc[t][0]);
+                    acc[t][1] = _mm256_fmadd_pd(a1, bb, acc[t][1]);
+                }
+            }
+            for (int t = 0; t < 4; ++t) {
+                double* out = c + std::size_t(j + t) * ld + i;
+                double sum[8];
+                std::memcpy(sum, &acc[t][0], sizeof acc[t][0]);
+                std::memcpy(sum + 4, &acc[t][1], sizeof acc[t][1]);
+                // A tile on the diagonal: its upper part stays.
+                for (int r = 0; r < 8; ++r)
+                    if (i + r >= j + t) out[r] -= sum[r];
+            }
+        }
+        for (; i < m; ++i)
+            for (int t = 0; t < 4; ++t) {
+                if (i < j + t) continue;
+                double sum = 0.0;
+                for (int q = 0; q < k; ++q)
+                    sum += p[std::size_t(q) * ld + i] * p[std::size_t(q) * ld + j + t];
+                c[std::size_t(j + t) * ld + i] -= sum;
+            }
+    }
+    for (; j < m; ++j)
+        for (int i = j; i < m; ++i) {
+            double sum = 0.0;
+            for (int q = 0; q < k; ++q) sum += p[std::size_t(q) * ld + i] * p[std::size_t(q) * ld + j];
+            c[std::size_t(j) * ld + i] -= sum;
+        }
+}
+
+// The lower Cholesky factor of the column-major n x n matrix a in place, as
+// dpotrf("L") leaves it (a = L L^T, the strict upper part untouched); false
+// when a pivot is not positive. Blocked right-looking: each panel of kPanel
+// columns is factored column by column (its columns below the diagonal by
+// axpys down the column), then the matrix right of it updated.
+__attribute__((target("avx2,fma"))) bool blockedCholeskyLower(double* a, int n)
+{
+    for (int k = 0; k < n; k += kPanel) {
+        const int kb = std::min(kPanel, n - k);
+        for (int j = k; j < k + kb; ++j) {
+            double* cj = a + std::size_t(j) * n;
+            // Column j from its diagonal down, less the panel's earlier columns.
+            for (int p = k; p < j; ++p) {
+                const double* cp = a + std::size_t(p) * n;
+                const double f = cp[j];
+                for (int i = j; i < n; ++i) cj[i] -= cp[i] * f;
+            }
+            const double d = cj[j];
+            if (!(d > 0.0)) return false;
+            const double l = std::sqrt(d);
+            cj[j] = l;
+            const double inv = 1.0 / l;
+            for (int i = j + 1; i < n; ++i) cj[i] *= inv;
+        }
+        const int rest = n - (k + kb);
+        if (rest > 0)
+            lowerRankUpdate(a + std::size_t(k + kb) * n + (k + kb), a + std::size_t(k) * n + (k + kb),
+                            rest, kb, n);
+    }
+    return true;
+}
+
+bool useBlockedCholesky(int n)
+{
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return available && n >= kBlockedCholeskyMin;
+}
+
+}  // namespace
+
+bool choleskyFactorForTest(double* a, int n, bool blocked)
+{
+    if (blocked) return blockedCholeskyLower(a, n);
+    const lapack_int ln = n;
+    lapack_int info = 0;
+    LAPACK_dpotrf("L", &ln, a, &ln, &info);
+    return info == 0;
+}
+
 bool CholeskySolver::factor(const Matrix& s, double minRcond)
 {
     const lapack_int n = static_cast<lapack_int>(s.getNbRow());
@@ -139,8 +251,12 @@ bool CholeskySolver::factor(const Matrix& s, double minRcond)
     if (!std::isfinite(norm)) return false;
     _factor.assign(ps, ps + size);
     lapack_int info = 0;
-    LAPACK_dpotrf("L", &n, _factor.data(), &n, &info);
-    if (info != 0) return false;
+    if (useBlockedCholesky(n)) {
+        if (!blockedCholeskyLower(_factor.data(), n)) return false;
+    } else {
+        LAPACK_dpotrf("L", &n, _factor.data(), &n, &info);
+        if (info != 0) return false;
+    }
     double rcond = 0.0;
     _work.resize(3 * std::size_t(n));
     _iwork.resize(std::size_t(n));

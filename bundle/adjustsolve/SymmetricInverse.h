@@ -38,4 +38,9 @@ private:
     std::vector<int> _iwork;
 };
 
+// The factor CholeskySolver takes of a column-major n x n a, in place: the
+// blocked kernel of large systems or LAPACK's dpotrf, for tests that compare
+// the two; false when a is not positive definite.
+bool choleskyFactorForTest(double* a, int n, bool blocked);
+
 }  // namespace opt

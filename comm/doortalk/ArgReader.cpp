@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <charconv>
 #include <cstdlib>
 
 #include "comm/doortalk/DoorTalkLogger.h"
@@ -26,11 +27,28 @@ int argToInt(const std::string& text)
     return static_cast<int>(static_cast<unsigned long>(value));
 }
 
-double argToDouble(const std::string& text)
+double argToDoubleByStrtod(const std::string& text)
 {
     // The wire writes doubles in the classic locale; read them the same way
     // whatever the program's locale.
     return ::strtod_l(text.c_str(), nullptr, classicLocale());
+}
+
+double argToDouble(const std::string& text)
+{
+    // A whole text of the writers' forms ("-12.34560", "1.500000e+003"):
+    // from_chars, correctly rounded like strtod, without its locale and
+    // multiple-precision set-up. Anything else (blanks, "+", hex, "inf",
+    // trailing bytes, out of range) goes to strtod itself.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const char* digit = p != end && *p == '-' ? p + 1 : p;
+    if (digit != end && *digit >= '0' && *digit <= '9') {
+        double value = 0.0;
+        const auto r = std::from_chars(p, end, value, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == end) return value;
+    }
+    return argToDoubleByStrtod(text);
 }
 
 ArgReader::ArgReader(const oadi::StPacket& packet, const char* file, int line)

@@ -80,6 +80,8 @@ void requireHandler(bool present, int msgId);
 // Texts of atoi and atof as the decoders read them.
 int argToInt(const std::string& text);
 double argToDouble(const std::string& text);
+// argToDouble through strtod alone: the plain form the fast one answers like.
+double argToDoubleByStrtod(const std::string& text);
 
 }  // namespace oisa
 

@@ -62,6 +62,9 @@ void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::
 {
     if (size) _buffer.append(bytes, size);
     _bHeldBack = false;
+    // The levels are looked at once a call, not once a packet.
+    const bool logConverting = enabled(_levels.converting);
+    const bool logPushing = enabled(_levels.pushing);
     std::size_t front = 0;  // bytes of _buffer already read
     while (front < _buffer.size()) {
         if (out.size() >= limit) {
@@ -70,10 +73,10 @@ void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::
         }
         const char* data = _buffer.data() + front;
         const std::size_t left = _buffer.size() - front;
-        logAt(_levels.converting, "        converting string ", data, left);
+        if (logConverting) logAt(_levels.converting, "        converting string ", data, left);
+        std::size_t decision = left;
         if (data[0] == '<') {
-            const std::size_t decision =
-                detail::findPacketDecision(data, std::max<std::size_t>(_scanFrom, 1), left);
+            decision = detail::findPacketDecision(data, std::max<std::size_t>(_scanFrom, 1), left);
             if (decision >= kMaxPendingBytes) {
                 // Too long, finished or not: dropped up to the next "<".
                 std::size_t next = decision;
@@ -100,26 +103,41 @@ void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::
                 break;
             }
         }
-        oadi::StPacket packet;
+        // Cut in place at the back of the queue; taken off again unless read.
+        out.emplace_back();
+        oadi::StPacket& packet = out.back();
         std::size_t consumed = 0;
-        const StreamConverterError result = detail::cutPacket(data, left, packet, consumed);
+        const StreamConverterError result =
+            decision < left
+                ? detail::cutDecidedPacket(data, left, decision, packet, consumed, &_spare)
+                : detail::cutPacket(data, left, packet, consumed);
         front += consumed;
         _scanFrom = 1;
-        if (result != PacketRead) continue;
+        if (result != PacketRead) {
+            out.pop_back();
+            continue;
+        }
         const bool warned = _bEndPending && _endWarned;
         _bEndPending = false;
         _endWarned = false;
         if (warned) {
             LOG4CPLUS_WARN(g_netLinkLogger, "        pushing message " << packet.getMsgId());
-        } else if (enabled(_levels.pushing)) {
+        } else if (logPushing) {
             std::ostringstream line;
             line << "        pushing message " << packet.getMsgId();
             g_netLinkLogger.forcedLog(_levels.pushing, line.str());
         }
-        out.emplace_back();
-        out.back() = packet;  // moves the arguments
     }
     _buffer.erase(0, front);
+}
+
+void PacketReader::recycle(std::list<std::string>& spent)
+{
+    for (auto it = spent.begin(); it != spent.end() && _spare.size() < kSpareArguments;) {
+        const auto node = it++;
+        if (node->capacity() <= kSpareTextBytes) _spare.splice(_spare.end(), spent, node);
+    }
+    spent.clear();
 }
 
 }  // namespace ows

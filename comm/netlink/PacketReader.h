@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <list>
 #include <string>
 
 #include "comm/netlink/LogLimit.h"
@@ -48,6 +49,14 @@ public:
     void append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out,
                 std::size_t limit);
 
+    // Takes the argument nodes of packets already delivered: the next
+    // packets' arguments reuse them (their texts assigned anew) instead of
+    // allocating nodes of their own. At most kSpareArguments are kept, and
+    // only those whose text holds at most kSpareTextBytes.
+    void recycle(std::list<std::string>& spent);
+    static constexpr std::size_t kSpareArguments = 4096;
+    static constexpr std::size_t kSpareTextBytes = 64;
+
     // Bytes kept of an unfinished packet.
     const std::string& pending() const { return _buffer; }
     // The last read stopped at an unfinished packet.
@@ -59,6 +68,7 @@ public:
 private:
     LogLevels _levels;
     std::string _buffer;
+    std::list<std::string> _spare;  // argument nodes to reuse
     // Where the search for the end of the packet at the front goes on: the
     // bytes before it decide nothing.
     std::size_t _scanFrom = 1;

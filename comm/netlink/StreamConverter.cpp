@@ -1,8 +1,12 @@
 #include "comm/netlink/StreamConverter.h"
 
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <list>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "comm/netlink/NetLinkError.h"
 #include "comm/oadi/StPacket.h"
@@ -42,25 +46,63 @@ const Escape* escapeOf(char c)
     return nullptr;
 }
 
-bool needsEscape(char c)
+// The bytes that travel escaped, by byte value.
+struct EscapeTable {
+    bool escaped[256] = {};
+    constexpr EscapeTable()
+    {
+        for (const auto& e : kEscapes) escaped[static_cast<unsigned char>(e.byte)] = true;
+    }
+};
+constexpr EscapeTable kEscapeTable;
+
+// How many bytes of the text travel escaped.
+std::size_t escapesInPlain(const char* p, std::size_t size)
 {
-    return c == '%' || c == ',' || c == '<' || c == '>' || c == '\r' || c == '\n';
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++i) n += kEscapeTable.escaped[static_cast<unsigned char>(p[i])];
+    return n;
 }
 
-// Runs of plain bytes are appended whole.
-void appendEscaped(std::string& out, const std::string& text)
+// The same; 16 bytes at a time are first compared with the six escaped
+// bytes at once, so a text without any is read in a few steps.
+std::size_t escapesIn(const std::string& text)
 {
     const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* plain = p;
-        while (p < end && !needsEscape(*p)) ++p;
-        out.append(plain, static_cast<std::size_t>(p - plain));
-        if (p == end) break;
-        const Escape* escape = escapeOf(*p++);
-        out += '%';
-        out.append(escape->code, 2);
+    std::size_t size = text.size();
+#ifdef __SSE2__
+    const __m128i percent = _mm_set1_epi8('%'), comma = _mm_set1_epi8(','),
+                  lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), cr = _mm_set1_epi8('\r'),
+                  lf = _mm_set1_epi8('\n');
+    std::size_t n = 0;
+    for (; size >= 16; p += 16, size -= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, percent), _mm_cmpeq_epi8(x, comma)),
+                         _mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, gt))),
+            _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
+        if (_mm_movemask_epi8(hit)) n += escapesInPlain(p, 16);
     }
+    return n + escapesInPlain(p, size);
+#else
+    return escapesInPlain(p, size);
+#endif
+}
+
+// Writes the escaped form of the text at `out`; answers the end.
+char* writeEscaped(char* out, const std::string& text)
+{
+    for (const char c : text) {
+        if (!kEscapeTable.escaped[static_cast<unsigned char>(c)]) {
+            *out++ = c;
+            continue;
+        }
+        const Escape* escape = escapeOf(c);
+        *out++ = '%';
+        *out++ = escape->code[0];
+        *out++ = escape->code[1];
+    }
+    return out;
 }
 
 std::string unescaped(const char* data, std::size_t size)
@@ -116,22 +158,36 @@ int parseId(const char* text, std::size_t size)
 void packetToStream(const oadi::StPacket& packet, std::string& out)
 {
     const std::list<std::string>& args = *packet.getListArgs();
-    std::size_t size = 16 + kEndMarkerSize;
-    for (const std::string& arg : args) size += 1 + arg.size();
-    std::string text;
-    text.reserve(size);
-    text += kBeginMarker;
-    text += std::to_string(packet.getMsgId());
+    char id[16];
+    const std::size_t idSize =
+        static_cast<std::size_t>(std::to_chars(id, id + sizeof id, packet.getMsgId()).ptr - id);
+    // The exact size first (each escaped byte takes three), then one write.
+    std::size_t size = 1 + idSize + kEndMarkerSize;
+    std::size_t escapes = 0;
     for (const std::string& arg : args) {
-        text += kSeparator;
-        appendEscaped(text, arg);
+        size += 1 + arg.size();
+        escapes += escapesIn(arg);
     }
-    text.append(kEndMarker, kEndMarkerSize);
-    if (text.size() > kMaxWirePacketBytes)
+    size += 2 * escapes;
+    if (size > kMaxWirePacketBytes)
         NETLINK_THROW("packet " + std::to_string(packet.getMsgId()) + " refused : its " +
-                      std::to_string(text.size()) + " bytes pass the reader's limit of " +
+                      std::to_string(size) + " bytes pass the reader's limit of " +
                       std::to_string(kMaxWirePacketBytes));
-    out.swap(text);
+    out.resize(size);  // the room of `out` is kept
+    char* w = &out[0];
+    *w++ = kBeginMarker;
+    std::memcpy(w, id, idSize);
+    w += idSize;
+    for (const std::string& arg : args) {
+        *w++ = kSeparator;
+        if (escapes == 0) {
+            std::memcpy(w, arg.data(), arg.size());
+            w += arg.size();
+        } else {
+            w = writeEscaped(w, arg);
+        }
+    }
+    std::memcpy(w, kEndMarker, kEndMarkerSize);
 }
 
 StreamConverterError streamToPacket(const std::string& in, oadi::StPacket& packet,
@@ -180,6 +236,13 @@ StreamConverterError cutPacket(const char* data, std::size_t size, oadi::StPacke
         consumed = 0;
         return EndOfPacketNotFound;
     }
+    return cutDecidedPacket(data, size, decision, packet, consumed);
+}
+
+StreamConverterError cutDecidedPacket(const char* data, std::size_t, std::size_t decision,
+                                      oadi::StPacket& packet, std::size_t& consumed,
+                                      std::list<std::string>* spare)
+{
     if (data[decision] == kBeginMarker) {
         // A "<" is never text inside a packet: the broken one ends there.
         consumed = decision;
@@ -195,10 +258,21 @@ StreamConverterError cutPacket(const char* data, std::size_t size, oadi::StPacke
     if (id == 0) return MalformedPacket;
     packet.setMsgId(id);
     if (!comma) return PacketRead;
+    std::list<std::string>& args = *packet.getListArgs();
+    const bool escapes = std::memchr(body, '%', bodySize) != nullptr;
     for (std::size_t start = idSize + 1;;) {
         const void* next = std::memchr(body + start, kSeparator, bodySize - start);
         const std::size_t stop = next ? static_cast<const char*>(next) - body : bodySize;
-        packet.addArg(unescaped(body + start, stop - start));
+        if (escapes) {
+            args.push_back(unescaped(body + start, stop - start));
+        } else if (spare && !spare->empty()) {
+            args.splice(args.end(), *spare, spare->begin());
+            std::string& arg = args.back();
+            arg.clear();  // its room is kept
+            arg.append(body + start, stop - start);
+        } else {
+            args.emplace_back(body + start, stop - start);
+        }
         if (!next) break;
         start = stop + 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <list>
 #include <string>
 
 namespace oadi {
@@ -41,6 +42,12 @@ namespace detail {
 // leaves out.
 StreamConverterError cutPacket(const char* data, std::size_t size, oadi::StPacket& packet,
                                std::size_t& consumed);
+// cutPacket on bytes that begin with "<" and whose decision (below) is known
+// and before `size`; the arguments take their nodes from `spare` while it
+// has any.
+StreamConverterError cutDecidedPacket(const char* data, std::size_t size, std::size_t decision,
+                                      oadi::StPacket& packet, std::size_t& consumed,
+                                      std::list<std::string>* spare = nullptr);
 // The first position from `from` on (from >= 1) that decides the packet that
 // `data` begins: a "<" or the last byte of an end marker; `size` when none
 // has arrived.

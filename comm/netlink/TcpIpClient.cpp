@@ -129,6 +129,7 @@ win::HWND TcpIpClient::getHWnd()
 
 bool TcpIpClient::popTaken(oadi::StPacket& packet)
 {
+    _spent.splice(_spent.end(), *packet.getListArgs());  // the last one's, delivered
     packet = _taken.front();  // moves the arguments
     _taken.pop_front();
     return packet.getMsgId() != kCoalescedMsgId || _taken.empty();
@@ -137,6 +138,7 @@ bool TcpIpClient::popTaken(oadi::StPacket& packet)
 bool TcpIpClient::deliverQueue(int ackMsgId)
 {
     bool seen = false;
+    _pThread->recycle(_spent);
     _pThread->takeQueue(_taken);
     for (oadi::StPacket packet; !_taken.empty();) {
         const bool deliver = popTaken(packet);
@@ -151,6 +153,7 @@ void TcpIpClient::deliverNotified()
 {
     {
         ClientLock lock(_pThread->lock());
+        _pThread->recycle(_spent);
         _pThread->takeQueue(_taken);
         _pThread->packetsTaken();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <list>
 #include <string>
 
 #include "comm/oadi/StPacket.h"
@@ -77,6 +78,9 @@ private:
     // Taken from the thread's queue, not delivered yet; the creating thread's
     // only (nested deliveries go on from its front, so the order holds).
     std::deque<oadi::StPacket> _taken;
+    // Argument nodes of delivered packets, handed back to the reader at the
+    // next taking of the queue.
+    std::list<std::string> _spent;
     unsigned _eventConnection = 0;
 };
 

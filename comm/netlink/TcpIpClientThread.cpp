@@ -73,6 +73,8 @@ unsigned TcpIpClientThread::threadStart(void* self)
 
 unsigned TcpIpClientThread::run()
 {
+    // The thread waits on its socket itself, beside its queue.
+    win::watchSocketsOnThisThread();
     {
         ThreadLock lock(_lock);
         if (_bQuit) return 0;
@@ -107,7 +109,6 @@ unsigned TcpIpClientThread::run()
         _bWinsockStarted = true;
         _bWindowReady = true;
         if (_bConnectPending) {
-            _bConnectPending = false;
             try {
                 connectSocket();
             } catch (const Error& e) {
@@ -168,9 +169,14 @@ void TcpIpClientThread::connect(unsigned connection)
 void TcpIpClientThread::connectSocket()
 {
     if (!_bWindowReady) {
+        // What is sent meanwhile belongs to this connection: kept for it.
+        if (!_bConnectPending) forgetConnection();
         _bConnectPending = true;
         return;
     }
+    std::string unsent;
+    if (_bConnectPending) unsent.swap(_backlog);
+    _bConnectPending = false;
     // Logged, not written to the console: a host's standard output carries
     // its own data.
     LOG4CPLUS_INFO(g_netLinkLogger, "TcpIpClientThread::connect to " << _host << " port " << _port);
@@ -198,6 +204,10 @@ void TcpIpClientThread::connectSocket()
         NETLINK_THROW("WSAAsyncSelect() failed :" + text);
     }
     _socket = s;
+    // Sent before the thread was ready: goes out once the socket is
+    // writable (FD_WRITE follows FD_CONNECT).
+    _backlog.swap(unsent);
+    _backlogSent = 0;
     const int noDelay = 1;
     win::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
                     sizeof noDelay);
@@ -252,6 +262,11 @@ void TcpIpClientThread::sendPacket(const oadi::StPacket& packet)
     if (unsent + text.size() > kMaxSendBacklog) {
         LOG4CPLUS_ERROR(g_netLinkLogger,
                         "client thread send failed :" << socketErrorText(win::WSAENOBUFS));
+        return;
+    }
+    // The connection waits for the thread: kept until the socket exists.
+    if (_bConnectPending && _socket == win::INVALID_SOCKET) {
+        _backlog += text;
         return;
     }
     if (unsent == 0) {
@@ -339,7 +354,7 @@ void TcpIpClientThread::readOnce(bool onEvent)
 void TcpIpClientThread::receive()
 {
     readOnce(true);
-    if (!_queue.empty()) win::PostMessage(_clientWnd, CWM_PACKETS_RECEIVED, 0, 0);
+    if (!_queue.empty()) postToClient(CWM_PACKETS_RECEIVED, 0, 0);
     if (_bClosePending && !_reader.heldBack()) onClosed(_closeError);
 }
 
@@ -369,7 +384,7 @@ void TcpIpClientThread::packetsTaken()
 void TcpIpClientThread::onClosed(unsigned error)
 {
     closeSocket();
-    win::PostMessage(_clientWnd, CWM_DISCONNECTED, error, _connection);
+    postToClient(CWM_DISCONNECTED, error, _connection);
 }
 
 bool TcpIpClientThread::doReceive(int timeoutMs)
@@ -393,9 +408,27 @@ bool TcpIpClientThread::doReceive(int timeoutMs)
     return queued;
 }
 
+void TcpIpClientThread::postToClient(win::UINT message, win::WPARAM wParam, win::LPARAM lParam)
+{
+    _outbox.push_back({message, wParam, lParam});
+}
+
 void TcpIpClientThread::onSocketEvent(unsigned int socket, unsigned event, unsigned error)
 {
-    ThreadLock lock(_lock);
+    std::vector<Post> posts;
+    {
+        ThreadLock lock(_lock);
+        handleSocketEvent(socket, event, error);
+        posts.swap(_outbox);
+    }
+    // Posted with the lock released, in order: the client, woken by them,
+    // takes the lock at once.
+    for (const Post& p : posts) win::PostMessage(_clientWnd, p.message, p.wParam, p.lParam);
+}
+
+// Lock held.
+void TcpIpClientThread::handleSocketEvent(unsigned int socket, unsigned event, unsigned error)
+{
     // Events of a socket closed meanwhile (an earlier attempt's) mean nothing.
     if (socket != _socket) return;
     switch (event) {
@@ -405,13 +438,13 @@ void TcpIpClientThread::onSocketEvent(unsigned int socket, unsigned event, unsig
                 LOG4CPLUS_TRACE(g_netLinkLogger, "   connectSuccess\n");
                 _attemptErrors.clear();
                 _lastAttemptErrors.clear();
-                win::PostMessage(_clientWnd, CWM_CONNECT_SUCCESS, 0, _connection);
+                postToClient(CWM_CONNECT_SUCCESS, 0, _connection);
             } else {
                 _attemptErrors.clear();
                 logAttemptError("client FD_CONNECT :" + socketErrorText(error));
                 disconnect();
                 _lastAttemptErrors = _attemptErrors;
-                win::PostMessage(_clientWnd, CWM_CONNECT_FAILURE, error, _connection);
+                postToClient(CWM_CONNECT_FAILURE, error, _connection);
             }
             break;
         case win::FD_CLOSE:

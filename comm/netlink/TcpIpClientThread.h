@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <string>
+#include <vector>
 
 #include "comm/netlink/PacketReader.h"
 #include "comm/oadi/StPacket.h"
@@ -14,7 +16,8 @@ namespace ows {
 class TcpIpClient;
 
 // The receive thread of a TCP client: it owns the socket, gets its events as
-// messages to a hidden window of its own, cuts the bytes into packets and
+// messages to a hidden window of its own (watching the socket itself, so no
+// other thread stands between the socket and it), cuts the bytes into packets and
 // queues at most kQueueLimit of them, and posts its results to the client's
 // window. With the queue full it stops reading (the peer's sends wait in TCP)
 // until the client has taken packets; a close seen meanwhile is reported
@@ -61,6 +64,9 @@ public:
     // The client took packets from the queue: reading stopped for want of
     // room goes on.
     void packetsTaken();
+    // The argument nodes of packets the client has delivered, for the
+    // reader to reuse (see PacketReader::recycle).
+    void recycle(std::list<std::string>& spent) { _reader.recycle(spent); }
     // The thread's window; null until the thread is ready.
     win::HWND getHWnd() const { return _hThreadWnd; }
 
@@ -73,6 +79,10 @@ private:
     static win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
                                    win::LPARAM lParam);
     void onSocketEvent(unsigned int socket, unsigned event, unsigned error);
+    void handleSocketEvent(unsigned int socket, unsigned event, unsigned error);
+    // A message to the client's window, posted once the event's handling
+    // has released the lock.
+    void postToClient(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     // Whether reading waits for room: the queue holds kQueueLimit packets
     // or the reader holds back more.
     bool queueFull() const;
@@ -117,6 +127,12 @@ private:
     std::string _attemptErrors;     // the error lines of the attempt under way
     std::string _lastAttemptErrors; // those of the failed attempt before
     bool _bWinsockStarted = false;
+    struct Post {
+        win::UINT message;
+        win::WPARAM wParam;
+        win::LPARAM lParam;
+    };
+    std::vector<Post> _outbox;  // the event's messages to the client, in order
     win::CriticalSection _lock;
 };
 

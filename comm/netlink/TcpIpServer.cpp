@@ -71,6 +71,7 @@ struct TcpIpServer::Impl {
     // so a burst of answers leaves in one send instead of one a packet.
     int batchDepth = 0;
     std::vector<unsigned int> batched;
+    std::string wire;  // the wire form of the packet being sent, its room kept
 
     Connection* byId(unsigned int id) const
     {
@@ -308,7 +309,7 @@ void TcpIpServer::sendPacket(const oadi::StPacket& packet, int sockId)
     std::vector<unsigned int> closed;
     {
         ServerLock lock(_impl->lock);
-        std::string text;
+        std::string& text = _impl->wire;
         // Too long for any reader: refused (logged where raised), sent to no
         // one; the server goes on.
         try {

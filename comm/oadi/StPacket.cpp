@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 namespace oadi {
 
@@ -53,11 +54,10 @@ StPacket::StPacket(const StPacket& other)
 StPacket& StPacket::operator=(StPacket& other)
 {
     if (this == &other) return *this;
-    auto* empty = new std::list<std::string>;
-    delete _pListArgs;
+    // The lists change places; the source keeps this one's, emptied.
     _nMsgId = other._nMsgId;
-    _pListArgs = other._pListArgs;
-    other._pListArgs = empty;
+    std::swap(_pListArgs, other._pListArgs);
+    other._pListArgs->clear();
     return *this;
 }
 

@@ -258,11 +258,16 @@ bool Clock::awaitWaitFor(Duration due, std::chrono::milliseconds realLimit)
 Clock::EventId Clock::scheduleWake(Duration due, std::mutex& m, std::condition_variable& cv,
                                    std::shared_ptr<bool> expired)
 {
-    const EventId id = schedule(due, [&m, &cv, expired] {
+    return scheduleWaitEnd(due, [&m, &cv, expired] {
         std::lock_guard<std::mutex> lock(m);
         *expired = true;
         cv.notify_all();
     });
+}
+
+Clock::EventId Clock::scheduleWaitEnd(Duration due, Callback cb)
+{
+    const EventId id = schedule(due, std::move(cb));
     {
         std::lock_guard<std::mutex> lock(_impl->m);
         if (_impl->dueOf.count(id)) _impl->waits.insert(id);

@@ -61,6 +61,10 @@ public:
     {
         return schedule(now() + delay, std::move(cb));
     }
+    // Like schedule, for the deadline of a wait that does not go through
+    // waitUntil (one that also watches descriptors, say): awaitWait and its
+    // kin count it as a wait due at `due`.
+    EventId scheduleWaitEnd(Duration due, Callback cb);
     // True when the event was still pending and will not run. When its callback
     // is running on another thread, waits until it has returned.
     bool cancel(EventId id);

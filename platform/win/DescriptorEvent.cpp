@@ -54,15 +54,27 @@ public:
         _fd = fd;
         _events = events;
         ++_generation;
-        wakeWatcher();
-        _cv.notify_all();
+        // The watcher runs only for waiters that cannot poll: without them it
+        // sleeps on its condition, which no arming changes.
+        if (_watched) {
+            wakeWatcher();
+            _cv.notify_all();
+        }
+        notifyWaiters();  // those polling it themselves take the new descriptor
+    }
+
+    int pollDescriptor(short& events) const override
+    {
+        if (_signaled) return -1;
+        events = _events;
+        return _fd;
     }
     void signal()
     {
         _fd = -1;
         ++_generation;
         _signaled = true;
-        wakeWatcher();
+        if (_watched) wakeWatcher();
         notifyWaiters();
     }
 

@@ -5,9 +5,9 @@
 // A manual-reset event tied to a file descriptor, for the completion events of
 // a serial port: armed on a descriptor, it becomes signalled once the
 // descriptor is ready for the poll events given (or hung up, or failed) and
-// stays so until armed again. The descriptor is watched (poll, on a thread of
-// the event's own) only while a wait of the message core is on the event;
-// the core's waits take it next to ordinary events.
+// stays so until armed again. A thread waiting on the event polls the
+// descriptor itself, next to the other objects of its wait; for a wait that
+// cannot (the GUI thread's) a thread of the event's own polls it meanwhile.
 namespace win {
 
 // Null on failure.

@@ -1,6 +1,12 @@
 #include "platform/win/Kernel.h"
 
+#include <errno.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/win/LastError.h"
@@ -35,6 +41,50 @@ thread_local DeferredWakes t_deferred{0, nullptr};
 
 }  // namespace
 
+PollSet::PollSet()
+{
+    _epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    _wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = kWakeKey;
+    if (_epoll >= 0 && _wake >= 0 && ::epoll_ctl(_epoll, EPOLL_CTL_ADD, _wake, &wake) == 0) return;
+    if (_epoll >= 0) ::close(_epoll);
+    if (_wake >= 0) ::close(_wake);
+    _epoll = _wake = -1;
+}
+
+PollSet::~PollSet()
+{
+    if (_epoll >= 0) ::close(_epoll);
+    if (_wake >= 0) ::close(_wake);
+}
+
+void PollSet::wake() const
+{
+    const std::uint64_t one = 1;
+    if (_wake >= 0) (void)!::write(_wake, &one, sizeof one);
+}
+
+int PollSet::take(epoll_event* ready, int capacity, int timeoutMs)
+{
+    int n;
+    do {
+        n = ::epoll_wait(_epoll, ready, capacity, timeoutMs);
+    } while (n < 0 && errno == EINTR && timeoutMs != 0);
+    if (n <= 0) return 0;
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        if (ready[i].data.u64 == kWakeKey) {
+            std::uint64_t count;
+            (void)!::read(_wake, &count, sizeof count);
+            continue;
+        }
+        ready[kept++] = ready[i];
+    }
+    return kept;
+}
+
 void Waiter::wake()
 {
     notified = true;
@@ -46,8 +96,15 @@ void Waiter::wake()
         if (!t_deferred.waiters) t_deferred.waiters = new std::vector<std::shared_ptr<Waiter>>;
         t_deferred.waiters->push_back(shared_from_this());
     } else {
-        cv.notify_all();
+        notify();
     }
+}
+
+void Waiter::notify()
+{
+    cv.notify_all();
+    // The waiting thread itself (serving its own sockets) is not blocked.
+    if (pollSet && !(t_thread.record && t_thread.record->id == thread)) pollSet->wake();
 }
 
 WakeAfterUnlock::WakeAfterUnlock()
@@ -65,7 +122,7 @@ void WakeAfterUnlock::flush()
     std::unique_ptr<std::vector<std::shared_ptr<Waiter>>> woken(t_deferred.waiters);
     t_deferred.waiters = nullptr;
     if (woken)
-        for (const auto& w : *woken) w->cv.notify_all();
+        for (const auto& w : *woken) w->notify();
 }
 
 Kernel& kernel()
@@ -227,7 +284,114 @@ void abandonSentMessages(ThreadRecord& thread, HWND onlyWindow)
     }
 }
 
+std::shared_ptr<PollSet> pollSetOf(ThreadRecord& self)
+{
+    if (!self.pollSet) {
+        auto set = std::make_shared<PollSet>();
+        if (!set->valid()) return nullptr;
+        self.pollSet = std::move(set);
+    }
+    return self.pollSet;
+}
+
+std::shared_ptr<PollSet> ownSocketSetOf(Kernel& k, HWND hwnd)
+{
+    const WindowState* w = windowAt(k, hwnd);
+    if (!w) return nullptr;
+    const auto owner = k.threads.find(w->ownerThread);
+    if (owner == k.threads.end() || !owner->second->watchesOwnSockets) return nullptr;
+    return owner->second->pollSet;
+}
+
+bool watchesOwnSocketsNow()
+{
+    const ThreadRecord* self = t_thread.record.get();
+    return self && self->pollSet && self->pollSet->sockets.load() > 0;
+}
+
 namespace {
+
+// Whether the thread's waits for messages poll its own set: it watches its
+// sockets, or sockets selected while it did are still in the set.
+bool pollsOwnSockets(const ThreadRecord& self)
+{
+    return self.watchesOwnSockets || (self.pollSet && self.pollSet->sockets.load() > 0);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kReadyCapacity = 64;
+
+// Hands what the thread took from its poll set to the socket layer. No lock.
+void serveReady(const epoll_event* ready, int count)
+{
+    if (count <= 0) return;
+    if (auto serve = kernel().serveSockets.load()) serve(ready, count);
+}
+
+}  // namespace
+
+void serveOwnSockets()
+{
+    if (!watchesOwnSocketsNow()) return;
+    epoll_event ready[kReadyCapacity];
+    serveReady(ready, t_thread.record->pollSet->take(ready, kReadyCapacity, 0));
+}
+
+void serveOwnSockets(std::unique_lock<std::mutex>& lock)
+{
+    if (!watchesOwnSocketsNow()) return;
+    lock.unlock();
+    serveOwnSockets();
+    lock.lock();
+}
+
+namespace {
+
+// Milliseconds to wait for `deadline` on the process clock: -1 without one
+// (or on a manual clock, where an event of the clock wakes the wait), 0 once
+// it has passed.
+int pollTimeoutMs(timekeep::Duration deadline)
+{
+    if (deadline == timekeep::Duration::max()) return -1;
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    const timekeep::Duration left = deadline - clock.now();
+    if (left <= timekeep::Duration::zero()) return 0;
+    if (clock.isManual()) return -1;
+    const double ms = std::ceil(timekeep::toMs(left));
+    return ms > 1e9 ? 1000000000 : static_cast<int>(ms);
+}
+
+// One round of a polling wait, the lock released meanwhile: waits at most
+// timeoutMs until the waiter is woken, a socket of the thread's own set is
+// ready (its notification is posted here) or a descriptor of `objects` is.
+// Lock held on entry and on return.
+void pollRound(std::unique_lock<std::mutex>& lock, Waiter& w,
+               const std::vector<WaitableObject*>& objects, int timeoutMs)
+{
+    PollSet& set = *w.pollSet;
+    pollfd fds[1 + MAXIMUM_WAIT_OBJECTS];
+    nfds_t n = 0;
+    fds[n++] = {set.descriptor(), POLLIN, 0};
+    for (const WaitableObject* o : objects) {
+        short events = 0;
+        const int fd = o->pollDescriptor(events);
+        if (fd >= 0 && n < sizeof fds / sizeof fds[0]) fds[n++] = {fd, events, 0};
+    }
+    if (w.notified) return;
+    lock.unlock();
+    epoll_event ready[kReadyCapacity];
+    int count = 0;
+    if (n == 1) {
+        count = set.take(ready, kReadyCapacity, timeoutMs);
+    } else if (::poll(fds, n, timeoutMs) > 0 && fds[0].revents) {
+        count = set.take(ready, kReadyCapacity, 0);
+    }
+    serveReady(ready, count);
+    lock.lock();
+}
 
 // The GUI thread's wait: Qt processes its events until one of them, or a
 // wake of the core, ends it; messages sent to the thread are served on the
@@ -327,18 +491,31 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
         return WAIT_TIMEOUT;
     };
 
+    const bool gui = forInput && self.gui && k.hooks.load();
+    // A look (ms 0) sees the thread's own sockets too; a wait polls them.
+    if (forInput && !gui && ms == 0) serveOwnSockets(lock);
     DWORD result = attempt();
     if (result != WAIT_TIMEOUT || ms == 0) return result;
 
     std::vector<WaitableObject*> distinct;
+    bool descriptors = false;
     for (const auto& o : objects)
-        if (std::find(distinct.begin(), distinct.end(), o.get()) == distinct.end())
+        if (std::find(distinct.begin(), distinct.end(), o.get()) == distinct.end()) {
             distinct.push_back(o.get());
+            short events;
+            descriptors = descriptors || o->pollDescriptor(events) >= 0;
+        }
     WakeAfterUnlock::flush();
     const auto waiter = std::make_shared<Waiter>();
     Waiter& w = *waiter;
+    w.thread = tid;
+    w.gui = gui;
+    // Descriptors of the objects or sockets of its own: the thread polls
+    // them itself, without a watching thread in between.
+    if (!gui && (descriptors || (forInput && pollsOwnSockets(self)))) w.pollSet = pollSetOf(self);
+    const bool polls = w.pollSet != nullptr;
     for (WaitableObject* o : distinct) {
-        if (o->_waiters.empty()) o->firstWaiterArrived();
+        if (!polls && o->_blindWaiters++ == 0) o->firstWaiterArrived();
         o->_waiters.push_back(&w);
     }
     Waiter* const outerInputWaiter = self.inputWaiter;
@@ -347,12 +524,30 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
     timekeep::Clock& clock = timekeep::Clock::instance();
     const timekeep::Duration deadline =
         ms == INFINITE ? timekeep::Duration::max() : clock.now() + timekeep::fromMs(ms);
-    const bool gui = forInput && self.gui && k.hooks.load();
-    w.gui = gui;
     if (gui) {
         guiWait(lock, self, w, deadline, [&] { return (result = attempt()) != WAIT_TIMEOUT; });
+    } else if (polls) {
+        // On a manual clock an event of the clock ends the wait at its deadline.
+        timekeep::Clock::EventId deadlineEvent = 0;
+        if (deadline != timekeep::Duration::max() && clock.isManual())
+            deadlineEvent = clock.scheduleWaitEnd(deadline, [waiter] {
+                auto core = WaitableObject::lockCore();
+                waiter->wake();
+            });
+        for (;;) {
+            w.notified = false;
+            pollRound(lock, w, distinct, pollTimeoutMs(deadline));
+            result = attempt();
+            if (result != WAIT_TIMEOUT) break;
+            if (deadline != timekeep::Duration::max() && clock.now() >= deadline) break;
+        }
+        if (deadlineEvent) {
+            lock.unlock();
+            clock.cancel(deadlineEvent);
+            lock.lock();
+        }
     }
-    for (; !gui;) {
+    for (; !gui && !polls;) {
         w.notified = false;
         if (ms == INFINITE) {
             w.cv.wait(lock, [&] { return w.notified; });
@@ -369,7 +564,7 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
     for (WaitableObject* o : distinct) {
         auto& ws = o->_waiters;
         ws.erase(std::remove(ws.begin(), ws.end(), &w), ws.end());
-        if (ws.empty()) o->lastWaiterLeft();
+        if (!polls && --o->_blindWaiters == 0) o->lastWaiterLeft();
     }
     return result;
 }
@@ -381,12 +576,16 @@ void WaitCore::waitForNewInput(std::unique_lock<std::mutex>& lock)
     WakeAfterUnlock::flush();
     const auto waiter = std::make_shared<Waiter>();
     Waiter& w = *waiter;
+    w.thread = self.id;
     Waiter* const outerInputWaiter = self.inputWaiter;
     self.inputWaiter = &w;
     if (self.gui && k.hooks.load()) {
         w.gui = true;
         // One round of Qt's events: the caller looks at its queue again.
         guiWait(lock, self, w, timekeep::Duration::max(), [] { return true; });
+    } else if (pollsOwnSockets(self) && (w.pollSet = pollSetOf(self))) {
+        // A socket served posts to this queue, which wakes this wait.
+        while (!w.notified) pollRound(lock, w, {}, -1);
     } else {
         w.cv.wait(lock, [&] { return w.notified; });
     }
@@ -403,6 +602,7 @@ void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
     Waiter& w = *waiter;
     Waiter* const outerInputWaiter = self.inputWaiter;
     self.inputWaiter = &w;
+    w.thread = self.id;
     if (GuiHooks* hooks = k.hooks.load(); hooks && self.gui) {
         w.gui = true;
         ++self.guiWaitDepth;
@@ -410,6 +610,13 @@ void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
         hooks->waitForEvents(realDeadline);
         lock.lock();
         --self.guiWaitDepth;
+    } else if (pollsOwnSockets(self) && (w.pollSet = pollSetOf(self))) {
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                realDeadline - std::chrono::steady_clock::now());
+            if (w.notified || hasInput(k, self, false) || left.count() <= 0) break;
+            pollRound(lock, w, {}, static_cast<int>(std::min<long long>(left.count(), 1000000000)));
+        }
     } else {
         w.cv.wait_until(lock, realDeadline,
                         [&] { return w.notified || hasInput(k, self, false); });
@@ -436,6 +643,11 @@ bool WaitableObject::acquire(DWORD)
 }
 
 void WaitableObject::firstWaiterArrived() {}
+
+int WaitableObject::pollDescriptor(short&) const
+{
+    return -1;
+}
 
 void WaitableObject::lastWaiterLeft() {}
 

@@ -3,6 +3,8 @@
 // State of the message core shared by its units (Sync, Threads, Window);
 // internal to platform/win. Everything here is guarded by Kernel::m.
 
+#include <sys/epoll.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -23,6 +25,36 @@
 namespace win {
 namespace detail {
 
+// What a thread waits on itself beside its queue: an epoll set that holds
+// the thread's wake (an eventfd, key 0) and the sockets selected to windows
+// of a thread that watches its own sockets (keys: their handles). Shared by
+// the thread, its waits and the socket layer's entries, so its descriptors
+// stay open while any of them may still use one.
+class PollSet {
+public:
+    static constexpr std::uint64_t kWakeKey = 0;
+
+    PollSet();
+    ~PollSet();
+    PollSet(const PollSet&) = delete;
+    PollSet& operator=(const PollSet&) = delete;
+
+    bool valid() const { return _epoll >= 0 && _wake >= 0; }
+    int descriptor() const { return _epoll; }
+    // Ends the thread's poll (or the next one); any thread, any lock.
+    void wake() const;
+    // Takes what is ready within timeoutMs (-1: no limit; 0: a look) into
+    // `ready`, the wake consumed and left out; answers how many. No lock held.
+    int take(epoll_event* ready, int capacity, int timeoutMs);
+    // How many sockets the socket layer has in the set: a look at a set
+    // without any needs no system call.
+    std::atomic<int> sockets{0};
+
+private:
+    int _epoll = -1;
+    int _wake = -1;
+};
+
 // One waiting thread: whatever may end its wait wakes it, and it looks again.
 // Made by make_shared, so that a notification given after the core's lock is
 // released still finds it when the wait has ended meanwhile.
@@ -30,9 +62,15 @@ struct Waiter : std::enable_shared_from_this<Waiter> {
     std::condition_variable cv;
     bool notified = false;
     bool gui = false;  // the GUI thread waiting in Qt's event loop: woken through the hooks
+    // Set while the thread polls its descriptors instead of waiting on cv:
+    // a wake from another thread goes through the set too.
+    std::shared_ptr<PollSet> pollSet;
+    DWORD thread = 0;  // the waiting thread
     // Core lock held. Within a WakeAfterUnlock scope of the calling thread the
     // notification is given at the end of the scope.
     void wake();
+    // The notification itself (cv, and the poll set from another thread).
+    void notify();
 };
 
 // Declared before the core's lock is taken: the waiters woken under the lock
@@ -176,6 +214,12 @@ struct ThreadRecord {
     // Timers without window (SetTimer with a null window), by id.
     std::map<UINT_PTR, Timer> timers;
     std::map<UINT_PTR, TIMERPROC> timerProcs;
+    // The thread's poll set, made at its first polling wait; written only by
+    // the thread itself, so the thread reads it without the lock.
+    std::shared_ptr<PollSet> pollSet;
+    // The sockets selected to the thread's windows are watched in its own set
+    // (watchSocketsOnThisThread); same rule as pollSet.
+    bool watchesOwnSockets = false;
 };
 
 // A re-entrant mutex: free, or owned by one thread `count` times.
@@ -207,6 +251,9 @@ struct Kernel {
     UINT_PTR lastThreadTimerId = 0;
     std::map<WinCall, std::pair<DWORD, unsigned>> faults;  // error, calls left
     std::map<WinCall, unsigned> faultsAfter;               // calls passing first
+    // Serves the sockets' events that a thread took from its own poll set
+    // (the socket layer's, set when it starts); called without the core's lock.
+    std::atomic<void (*)(const epoll_event*, int)> serveSockets{nullptr};
 
     std::uintptr_t newHandleValue() { return lastHandle += 4; }
 };
@@ -230,6 +277,21 @@ void prepareThreadState();
 // The end of the calling thread: removes its windows and timers, abandons its
 // mutexes and drops its queue. Takes the lock itself.
 void retireCurrentThread();
+
+// The calling thread's poll set, made when it has none; null when it cannot
+// be made. Lock held.
+std::shared_ptr<PollSet> pollSetOf(ThreadRecord& self);
+// The poll set of the thread that owns `hwnd` when that thread watches its own
+// sockets; null otherwise. Lock held.
+std::shared_ptr<PollSet> ownSocketSetOf(Kernel& k, HWND hwnd);
+// Whether the calling thread watches sockets of its own now; without the lock.
+bool watchesOwnSocketsNow();
+// A look at the calling thread's own sockets: the notifications of those
+// ready are posted to its queue. Without the lock.
+void serveOwnSockets();
+// The same with the lock held on entry and on return (released meanwhile
+// only when the thread has sockets of its own).
+void serveOwnSockets(std::unique_lock<std::mutex>& lock);
 
 // True, with the last error set, when an injected failure hits this call.
 bool failsNow(Kernel& k, WinCall call);

@@ -29,6 +29,12 @@ public:
     // The lock of the message core.
     static std::unique_lock<std::mutex> lockCore();
 
+    // A descriptor whose readiness for `events` (poll's) may make the object
+    // signalled, or -1 (the default). Core lock held. A waiting thread that
+    // can polls it itself; firstWaiterArrived and lastWaiterLeft then count
+    // only the waiters that cannot (the GUI thread's).
+    virtual int pollDescriptor(short& events) const;
+
 protected:
     WaitableObject();
 
@@ -40,7 +46,7 @@ protected:
     virtual bool acquire(DWORD threadId);
     // The first wait on this object begins, the last one ends: a kind whose
     // state changes outside the core (a descriptor) starts and stops watching
-    // it here. They must neither block nor wait for a thread that takes the
+    // it here (see pollDescriptor). They must neither block nor wait for a thread that takes the
     // core's lock.
     virtual void firstWaiterArrived();
     virtual void lastWaiterLeft();
@@ -51,6 +57,7 @@ protected:
 private:
     friend class detail::WaitCore;
     std::vector<detail::Waiter*> _waiters;
+    unsigned _blindWaiters = 0;  // those that do not poll its descriptor
 };
 
 // A new handle on `object`, for the waits and CloseHandle; null when object is.

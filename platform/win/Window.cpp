@@ -659,6 +659,7 @@ bool takePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove)
 {
     Kernel& k = kernel();
+    detail::serveOwnSockets();
     bool found;
     {
         std::unique_lock<std::mutex> lock(k.m);
@@ -691,6 +692,7 @@ unsigned PeekMessageMaskAndTake(const MessageFilter* filters, unsigned count,
     unsigned found = 0;
     unsigned usable = 0;
     Kernel& k = kernel();
+    detail::serveOwnSockets();
     {
         std::unique_lock<std::mutex> lock(k.m);
         detail::serveSentMessages(lock);
@@ -751,6 +753,7 @@ unsigned PeekMessageMaskAndTake(const MessageFilter* filters, unsigned count,
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
     Kernel& k = kernel();
+    detail::serveOwnSockets();
     std::unique_lock<std::mutex> lock(k.m);
     for (;;) {
         detail::serveSentMessages(lock);
@@ -894,6 +897,8 @@ int pumpMessages()
 {
     Kernel& k = kernel();
     int dispatched = 0;
+    // The thread's own sockets are looked at whenever the queue has run dry.
+    bool socketsSeen = false;
     for (;;) {
         MSG msg;
         {
@@ -901,9 +906,15 @@ int pumpMessages()
             dispatched += detail::serveSentMessages(lock);
             if (!takeMessage(k, detail::currentThread(k), &msg, nullptr, 0, 0, true, false)) {
                 lock.unlock();
-                if (!takePaint(&msg, nullptr, 0, 0, true)) return dispatched;
+                if (!takePaint(&msg, nullptr, 0, 0, true)) {
+                    if (socketsSeen || !detail::watchesOwnSocketsNow()) return dispatched;
+                    detail::serveOwnSockets();
+                    socketsSeen = true;
+                    continue;
+                }
             }
         }
+        socketsSeen = false;
         DispatchMessage(&msg);
         ++dispatched;
     }

@@ -48,10 +48,14 @@ struct SocketEntry {
     bool writeArmed = false;
     bool closePosted = false;
     int closeError = 0;  // a reset seen by recv
-    // The poll events the descriptor is armed for in the poll set (one
+    // The poll events the descriptor is armed for in its poll set (one
     // event each arming); registered once it was added.
     short armed = 0;
     bool registered = false;
+    // The poll set of the window's thread when that thread watches its own
+    // sockets (null: the poll thread's), and the set it is registered in.
+    std::shared_ptr<detail::PollSet> ownSet;
+    std::shared_ptr<detail::PollSet> registeredSet;
 };
 
 using EntryPtr = std::shared_ptr<SocketEntry>;
@@ -98,7 +102,10 @@ public:
             _stop = true;
             wakePoller();
             closed.swap(_sockets);
-            for (auto& s : closed) s.second->open = false;
+            for (auto& s : closed) {
+                s.second->open = false;
+                unregister(*s.second);
+            }
             poller = std::move(_poller);
         }
         poller.join();
@@ -129,25 +136,53 @@ public:
         EntryPtr entry = std::move(it->second);
         _sockets.erase(it);
         entry->open = false;
-        if (entry->registered) ::epoll_ctl(_poll, EPOLL_CTL_DEL, entry->fd, nullptr);
-        entry->registered = false;
+        unregister(*entry);
         return entry;
     }
 
-    // m held. Arms the descriptor in the poll set for what the socket waits
-    // for now, from any thread: the poll thread needs no waking for it.
+    // m held. Arms the descriptor in its poll set (the poll thread's, or that
+    // of the thread watching its own sockets) for what the socket waits for
+    // now, from any thread: the watching thread needs no waking for it.
     void watch(SOCKET s, SocketEntry& e)
     {
+        if (e.registered && e.registeredSet != e.ownSet) unregister(e);  // selected anew
         const short events = e.open ? interest(e) : 0;
         if (events == e.armed) return;
         epoll_event x{};
-        x.events = EPOLLONESHOT | ((events & POLLIN) ? EPOLLIN : 0u) |
+        // EPOLLRDHUP: a readable socket whose peer has not closed has data.
+        x.events = EPOLLONESHOT | ((events & POLLIN) ? EPOLLIN | EPOLLRDHUP : 0u) |
                    ((events & POLLOUT) ? EPOLLOUT : 0u);
         x.data.u64 = s;
-        if (::epoll_ctl(_poll, e.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, e.fd, &x) != 0)
+        const int set = e.ownSet ? e.ownSet->descriptor() : _poll;
+        if (::epoll_ctl(set, e.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, e.fd, &x) != 0)
             return;
+        if (!e.registered && e.ownSet) ++e.ownSet->sockets;
         e.registered = true;
+        e.registeredSet = e.ownSet;
         e.armed = events;
+    }
+
+    // m held. Takes the descriptor out of the set it is in.
+    void unregister(SocketEntry& e)
+    {
+        if (!e.registered) return;
+        const int set = e.registeredSet ? e.registeredSet->descriptor() : _poll;
+        ::epoll_ctl(set, EPOLL_CTL_DEL, e.fd, nullptr);
+        if (e.registeredSet) --e.registeredSet->sockets;
+        e.registered = false;
+        e.registeredSet.reset();
+        e.armed = 0;
+    }
+
+    // The events that a thread took from its own poll set, served as the
+    // poll thread serves its own.
+    void serveTaken(const epoll_event* events, int count)
+    {
+        std::vector<EntryPtr> served;  // descriptors of closed sockets go without the lock
+        {
+            std::lock_guard<std::mutex> lock(m);
+            serveEvents(events, count, served);
+        }
     }
 
     void wakePoller() const
@@ -200,7 +235,11 @@ private:
             return;
         }
         if (!e.connected) return;
-        if (e.readArmed && (revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (e.readArmed && (revents & POLLIN) && !(revents & (POLLRDHUP | POLLERR | POLLHUP))) {
+            e.readArmed = false;
+            post(e, s, FD_READ, 0);
+        } else if (e.readArmed && (revents & (POLLIN | POLLRDHUP | POLLERR | POLLHUP))) {
+            // Data before a close, or the close itself.
             char byte;
             const ssize_t n = ::recv(e.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
             const int error = n < 0 ? errno : 0;
@@ -219,8 +258,32 @@ private:
         }
     }
 
-    // Each descriptor is armed for one event at a time (see watch): the
-    // event disarms it, serving it arms it again for what is left.
+    // m held. Each descriptor is armed for one event at a time (see watch):
+    // the event disarms it, serving it arms it again for what is left.
+    void serveEvents(const epoll_event* events, int count, std::vector<EntryPtr>& served)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t key = events[i].data.u64;
+            if (key == kWakeKey) {
+                std::uint64_t n;
+                (void)!::read(_wake, &n, sizeof n);
+                continue;
+            }
+            EntryPtr e = find(static_cast<SOCKET>(key));
+            if (!e || !e->registered) continue;  // closed meanwhile
+            e->armed = 0;
+            const std::uint32_t got = events[i].events;
+            const short revents = static_cast<short>(((got & EPOLLIN) ? POLLIN : 0) |
+                                                     ((got & EPOLLOUT) ? POLLOUT : 0) |
+                                                     ((got & EPOLLRDHUP) ? POLLRDHUP : 0) |
+                                                     ((got & EPOLLERR) ? POLLERR : 0) |
+                                                     ((got & EPOLLHUP) ? POLLHUP : 0));
+            serve(static_cast<SOCKET>(key), *e, revents);
+            watch(static_cast<SOCKET>(key), *e);
+            served.push_back(std::move(e));
+        }
+    }
+
     void poll()
     {
         epoll_event events[64];
@@ -231,25 +294,7 @@ private:
             served.clear();  // descriptors of closed sockets go without the lock
             const int ready = ::epoll_wait(_poll, events, 64, -1);
             lock.lock();
-            for (int i = 0; i < ready; ++i) {
-                const std::uint64_t key = events[i].data.u64;
-                if (key == kWakeKey) {
-                    std::uint64_t count;
-                    (void)!::read(_wake, &count, sizeof count);
-                    continue;
-                }
-                EntryPtr e = find(static_cast<SOCKET>(key));
-                if (!e || !e->registered) continue;  // closed meanwhile
-                e->armed = 0;
-                const std::uint32_t got = events[i].events;
-                const short revents = static_cast<short>(((got & EPOLLIN) ? POLLIN : 0) |
-                                                         ((got & EPOLLOUT) ? POLLOUT : 0) |
-                                                         ((got & EPOLLERR) ? POLLERR : 0) |
-                                                         ((got & EPOLLHUP) ? POLLHUP : 0));
-                serve(static_cast<SOCKET>(key), *e, revents);
-                watch(static_cast<SOCKET>(key), *e);
-                served.push_back(std::move(e));
-            }
+            serveEvents(events, ready, served);
         }
         lock.unlock();
         served.clear();
@@ -266,11 +311,21 @@ private:
     std::thread _poller;
 };
 
+void serveTakenEvents(const epoll_event* events, int count);
+
 // Never destroyed: sockets of threads ending late still find it.
 SocketLayer& layer()
 {
-    static SocketLayer* instance = new SocketLayer;
+    static SocketLayer* instance = [] {
+        detail::kernel().serveSockets.store(&serveTakenEvents);
+        return new SocketLayer;
+    }();
     return *instance;
+}
+
+void serveTakenEvents(const epoll_event* events, int count)
+{
+    layer().serveTaken(events, count);
 }
 
 int fail(int wsaError)
@@ -477,6 +532,7 @@ SOCKET accept(SOCKET s, SOCKADDR* address, int* length)
         accepted->message = e->message;
         accepted->mask = e->mask;
         accepted->readArmed = accepted->writeArmed = true;
+        accepted->ownSet = e->ownSet;
     }
     SocketEntry& added = *accepted;
     const SOCKET handle = l.add(std::move(accepted));
@@ -521,9 +577,11 @@ int recv(SOCKET s, char* buffer, int length, int flags)
     if (error == ECONNRESET) e->closeError = WSAECONNRESET;
     if (e->open && e->hwnd && e->connected && !e->readArmed && !e->closePosted) {
         // Data left: the next FD_READ at once, as the system posts it from
-        // recv; otherwise the poll thread watches again.
+        // recv; otherwise the socket is watched again (a receive short of
+        // its length took what waited).
         int left = 0;
-        if (n > 0 && ::ioctl(e->fd, FIONREAD, &left) == 0 && left > 0 && (e->mask & FD_READ)) {
+        if (n > 0 && n == length && ::ioctl(e->fd, FIONREAD, &left) == 0 && left > 0 &&
+            (e->mask & FD_READ)) {
             PostMessage(e->hwnd, e->message, s, WSAMAKESELECTREPLY(FD_READ, 0));
         } else {
             e->readArmed = true;
@@ -658,15 +716,28 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long mask)
     if (mask == 0) {
         e->hwnd = nullptr;
         e->mask = 0;
+        e->ownSet.reset();
     } else {
         e->hwnd = window;
         e->message = message;
         e->mask = mask;
         e->acceptArmed = e->listening;
         e->readArmed = e->writeArmed = e->connected;
+        detail::Kernel& k = detail::kernel();
+        std::lock_guard<std::mutex> core(k.m);  // after the layer's lock
+        e->ownSet = detail::ownSocketSetOf(k, window);
     }
     l.watch(s, *e);
     return 0;
+}
+
+void watchSocketsOnThisThread(bool own)
+{
+    layer();  // the serving of the thread's sockets is in place
+    detail::Kernel& k = detail::kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    detail::ThreadRecord& self = detail::currentThread(k);
+    self.watchesOwnSockets = own && detail::pollSetOf(self);
 }
 
 }  // namespace win

@@ -15,9 +15,11 @@
 //
 // Notifications are watched by one poll thread of the layer, which runs while
 // the layer is started (WSAStartup counts, WSACleanup releases; the last
-// release closes every socket and ends the thread). They are posted to the
-// window through the message core, so the window's thread handles them when
-// it dispatches its messages, whatever the process clock.
+// release closes every socket and ends the thread), or by the window's own
+// thread when that thread watches its own sockets (watchSocketsOnThisThread).
+// They are posted to the window through the message core, so the window's
+// thread handles them when it dispatches its messages, whatever the process
+// clock.
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -148,5 +150,17 @@ constexpr unsigned WSAGETSELECTERROR(LPARAM lParam)
 // a reset. Sockets accepted from a selected one share its selection. Mask 0
 // stops the notifications.
 int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long mask);
+
+// From now on the sockets selected to the calling thread's windows (by
+// WSAAsyncSelect after this call, and those accepted from them) are watched
+// by the thread itself instead of the poll thread: its waits for messages
+// (GetMessage, MsgWaitForMultipleObjects, pumpMessagesUntil) wait on them
+// beside its queue, and each look at its queue (PeekMessage, pumpMessages)
+// takes their notifications first, so no other thread stands between a
+// socket and its window. Only for a thread whose every wait for messages goes
+// through the message core: never the GUI thread, whose waits are Qt's.
+// With `own` false, sockets selected afterwards go to the poll thread again
+// (those selected before stay where they are until selected anew).
+void watchSocketsOnThisThread(bool own = true);
 
 }  // namespace win

@@ -170,3 +170,62 @@ TEST(SymmetricInverse, CholeskySolveOnlyWhereThePseudoInverseCutsNothing)
     EXPECT_TRUE(solver.solve(empty, none, out, minRcond));
     EXPECT_EQ(out.size(), 0u);
 }
+
+// The blocked factor of large systems against LAPACK's dpotrf: the same lower
+// triangle to rounding (sizes on and off the kernel's tiles and panels), the
+// upper part untouched, and the same refusal of a matrix that is not
+// positive definite; a large system solves through CholeskySolver.
+TEST(CholeskySolver, BlockedFactorOfLargeSystemsMatchesLapack)
+{
+    std::mt19937 gen(174);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    for (const int n : {256, 300, 389}) {
+        SCOPED_TRACE(n);
+        // s = a a^T + n I, column-major (symmetric: either order).
+        std::vector<double> a(std::size_t(n) * n), s(std::size_t(n) * n);
+        for (double& v : a) v = gauss(gen);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j) {
+                double t = i == j ? n : 0.0;
+                for (int k = 0; k < n; ++k) t += a[std::size_t(i) * n + k] * a[std::size_t(j) * n + k];
+                s[std::size_t(i) * n + j] = s[std::size_t(j) * n + i] = t;
+            }
+        std::vector<double> blocked = s, lapack = s;
+        const double marker = -7.0;
+        blocked[std::size_t(n - 1) * n] = lapack[std::size_t(n - 1) * n] = marker;  // (0, n-1), upper
+        ASSERT_TRUE(opt::choleskyFactorForTest(blocked.data(), n, true));
+        ASSERT_TRUE(opt::choleskyFactorForTest(lapack.data(), n, false));
+        double worst = 0.0;
+        for (int j = 0; j < n; ++j)
+            for (int i = j; i < n; ++i) {
+                const std::size_t at = std::size_t(j) * n + i;
+                worst = std::max(worst, std::fabs(blocked[at] - lapack[at]) /
+                                            std::sqrt(std::fabs(lapack[std::size_t(j) * n + j])));
+            }
+        EXPECT_LT(worst, 1e-12);
+        EXPECT_EQ(blocked[std::size_t(n - 1) * n], marker);
+
+        std::vector<double> indefinite = s;
+        indefinite[std::size_t(n / 2) * n + n / 2] = -1.0;
+        EXPECT_FALSE(opt::choleskyFactorForTest(indefinite.data(), n, true));
+        indefinite = s;
+        indefinite[std::size_t(n / 2) * n + n / 2] = -1.0;
+        EXPECT_FALSE(opt::choleskyFactorForTest(indefinite.data(), n, false));
+
+        Matrix m(static_cast<unsigned int>(n), static_cast<unsigned int>(n), Matrix::NO_INIT);
+        std::copy(s.begin(), s.end(), m.data());
+        Vector b(static_cast<unsigned int>(n), Vector::NO_INIT);
+        for (int i = 0; i < n; ++i) b[static_cast<unsigned int>(i)] = std::sin(i + 1.0);
+        Vector x(static_cast<unsigned int>(n), Vector::ZERO);
+        opt::CholeskySolver solver;
+        ASSERT_TRUE(solver.solve(m, b, x, 1e-12));
+        double residual = 0.0, scale = 0.0;
+        for (int i = 0; i < n; ++i) {
+            double t = -b[static_cast<unsigned int>(i)];
+            for (int j = 0; j < n; ++j) t += s[std::size_t(i) * n + j] * x[static_cast<unsigned int>(j)];
+            residual = std::max(residual, std::fabs(t));
+            scale = std::max(scale, std::fabs(b[static_cast<unsigned int>(i)]));
+        }
+        EXPECT_LT(residual, 1e-12 * scale * n);
+    }
+}

@@ -152,6 +152,22 @@ TEST(OwadClient, ConnectsTalksAndHearsTheClose)
     EXPECT_TRUE(log.has(log4cplus::WARN_LOG_LEVEL, "Server Disconnection "));
 }
 
+// A packet sent at once after start, while the new client's thread may not
+// be ready to connect yet, goes out once the connection is up: nothing sent
+// is lost to the thread's start (many clients, so the race is met).
+TEST(OwadClient, PacketsSentRightAfterStartGoOutOnceConnected)
+{
+    RawSocket listener = RawSocket::listenOn();
+    for (int i = 0; i < 20; ++i) {
+        ClientEnd end({7});
+        end.client->start("127.0.0.1", listener.port());
+        const oadi::StPacket hello = makePacket(8, {"test", std::to_string(i)});
+        end.client->sendPacket(hello, -1);
+        RawSocket peer = listener.accept();
+        ASSERT_EQ(peer.receive(wireOf(hello).size()), wireOf(hello)) << "client " << i;
+    }
+}
+
 TEST(OwadClient, RefusedAndBrokenConnections)
 {
     ClientEnd end({7});

@@ -132,6 +132,12 @@ TEST(StreamConverter, WireFormByHand)
         {makePacket(-4, {"", ""}), "<-4,,>\r\n"},
         {makePacket(9, {"<tag>", std::string("\0\x97", 2)}),
          std::string("<9,%3Ctag%3E,\0\x97>\r\n", 18)},
+        // Texts past 16 bytes, escaped bytes in the first block, the second
+        // one and the tail, and none.
+        {makePacket(5, {"ab%cdefghijklmnopqrs", "0123456789abcdef,x", "0123456789abcdef0123456789",
+                        "0123456789abcdefghijklmnopqrstu\n"}),
+         "<5,ab%25cdefghijklmnopqrs,0123456789abcdef%2Cx,0123456789abcdef0123456789,"
+         "0123456789abcdefghijklmnopqrstu%0A>\r\n"},
     };
     for (const auto& c : cases) {
         std::string out = "stale";

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/timekeep/Clock.h"
+#include "platform/win/Sync.h"
 #include "platform/win/Window.h"
 #include "testing/SocketTestSupport.h"
 #include "testing/WinTestSupport.h"
@@ -52,9 +54,19 @@ std::size_t countOf(const RecordingWindow& w, win::SOCKET s, unsigned event)
     return n;
 }
 
-struct WinsockFixture : ::testing::Test {
-    WinsockFixture() { EXPECT_EQ(win::WSAStartup(win::MAKEWORD(2, 0), &data), 0); }
-    ~WinsockFixture() override { win::WSACleanup(); }
+// Every case twice: the sockets watched by the layer's poll thread, and by
+// the thread of their window itself.
+struct WinsockFixture : ::testing::TestWithParam<bool> {
+    WinsockFixture()
+    {
+        EXPECT_EQ(win::WSAStartup(win::MAKEWORD(2, 0), &data), 0);
+        win::watchSocketsOnThisThread(GetParam());
+    }
+    ~WinsockFixture() override
+    {
+        win::WSACleanup();
+        win::watchSocketsOnThisThread(false);
+    }
 
     // A selected listening socket on 127.0.0.1; its port in `port`.
     win::SOCKET listener(long mask)
@@ -96,7 +108,7 @@ using Winsock = WinsockFixture;
 
 // One FD_READ per recv while data remains; the close after the data comes
 // once it was read, and accepted sockets share the listener's selection.
-TEST_F(Winsock, ReadIsPostedOncePerReceiveAndCloseAfterTheData)
+TEST_P(Winsock, ReadIsPostedOncePerReceiveAndCloseAfterTheData)
 {
     const win::SOCKET listening = listener(kAll);
     RawSocket peer = RawSocket::connectTo(port);
@@ -126,7 +138,7 @@ TEST_F(Winsock, ReadIsPostedOncePerReceiveAndCloseAfterTheData)
     win::closesocket(listening);
 }
 
-TEST_F(Winsock, ResetClosesWithItsError)
+TEST_P(Winsock, ResetClosesWithItsError)
 {
     const win::SOCKET listening = listener(kAll);
     RawSocket peer = RawSocket::connectTo(port);
@@ -139,7 +151,7 @@ TEST_F(Winsock, ResetClosesWithItsError)
 }
 
 // FD_ACCEPT comes again after each accept while connections wait.
-TEST_F(Winsock, AcceptIsPostedOncePerAccept)
+TEST_P(Winsock, AcceptIsPostedOncePerAccept)
 {
     const win::SOCKET listening = listener(win::FD_ACCEPT | win::FD_READ);
     RawSocket first = RawSocket::connectTo(port);
@@ -164,7 +176,7 @@ TEST_F(Winsock, AcceptIsPostedOncePerAccept)
 // A listening socket closed while a call on another thread still runs on it
 // (a blocking accept holds it) takes no connection from the close on, and the
 // call ends.
-TEST_F(Winsock, AClosedListenerRefusesConnectionsWhileACallStillRunsOnIt)
+TEST_P(Winsock, AClosedListenerRefusesConnectionsWhileACallStillRunsOnIt)
 {
     const win::SOCKET listening = win::socket(AF_INET, SOCK_STREAM, 0);
     win::SOCKADDR_IN a{};
@@ -199,7 +211,7 @@ TEST_F(Winsock, AClosedListenerRefusesConnectionsWhileACallStillRunsOnIt)
     EXPECT_EQ(accepted, win::INVALID_SOCKET);
 }
 
-TEST_F(Winsock, ConnectReportsItsOutcomeOnce)
+TEST_P(Winsock, ConnectReportsItsOutcomeOnce)
 {
     RawSocket server = RawSocket::listenOn();
     const unsigned short nowhere = RawSocket::unusedPort();
@@ -230,7 +242,7 @@ TEST_F(Winsock, ConnectReportsItsOutcomeOnce)
 }
 
 // FD_WRITE comes back once a send that found the socket full can go on.
-TEST_F(Winsock, WriteIsPostedAgainAfterAFullSocket)
+TEST_P(Winsock, WriteIsPostedAgainAfterAFullSocket)
 {
     RawSocket server = RawSocket::listenOn(4096);
     const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
@@ -261,7 +273,7 @@ TEST_F(Winsock, WriteIsPostedAgainAfterAFullSocket)
 // gets one FD_READ per receive, also when the receive runs on another thread;
 // sockets closed with their data unread get nothing more, and the sockets
 // made after them (the same descriptors, likely) only their own events.
-TEST_F(Winsock, ManySocketsReadableAtOnceEachGetOneReadPerReceive)
+TEST_P(Winsock, ManySocketsReadableAtOnceEachGetOneReadPerReceive)
 {
     const int kSockets = 150;
     const win::SOCKET listening = listener(kAll);
@@ -325,6 +337,11 @@ TEST_F(Winsock, ManySocketsReadableAtOnceEachGetOneReadPerReceive)
     win::closesocket(listening);
 }
 
+INSTANTIATE_TEST_SUITE_P(Watchers, Winsock, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OwnThread" : "PollThread";
+                         });
+
 TEST(WinsockLayer, StartupNamesAndErrors)
 {
     win::WSADATA data;
@@ -377,4 +394,48 @@ TEST(WinsockLayer, StartupNamesAndErrors)
                   {EINVAL, 10022},
                   {0, 0}};
     for (const auto& e : errors) EXPECT_EQ(win::wsaErrorFromErrno(e.posix), e.wsa) << e.posix;
+}
+
+// A thread that watches its own sockets: its wait for messages ends at its
+// deadline on a manual clock (a wait that the clock counts), and before it
+// once its socket has data; a socket it left selected is closed later from
+// another thread.
+TEST(WinsockOwnThread, WaitForMessagesEndsAtItsDeadlineOrWithTheSocket)
+{
+    timekeep::ManualClock clock(1000.0);
+    win::WSADATA data;
+    ASSERT_EQ(win::WSAStartup(win::MAKEWORD(2, 0), &data), 0);
+    RawSocket server = RawSocket::listenOn();
+    win::SOCKET s = win::INVALID_SOCKET;
+    win::DWORD byClock = 0, bySocket = 0;
+    std::vector<SocketEvent> events;
+    std::thread owner([&] {
+        win::watchSocketsOnThisThread();
+        RecordingWindow window;
+        s = win::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
+        win::SOCKADDR_IN a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(server.port());
+        a.sin_addr.s_addr = inet_addr("127.0.0.1");
+        win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return countOf(window, s, win::FD_WRITE) >= 1; }));
+        byClock = win::MsgWaitForMultipleObjects(0, nullptr, 0, 50, win::QS_ALLINPUT);
+        bySocket = win::MsgWaitForMultipleObjects(0, nullptr, 0, 50, win::QS_ALLINPUT);
+        win::pumpMessages();
+        events = eventsOf(window, s);
+    });
+    RawSocket peer = server.accept();
+    ASSERT_TRUE(timekeep::Clock::instance().awaitWaitFor(timekeep::fromMs(1050), std::chrono::seconds(10)));
+    clock.advance(50);
+    ASSERT_TRUE(timekeep::Clock::instance().awaitWaitFor(timekeep::fromMs(1100), std::chrono::seconds(10)));
+    ASSERT_TRUE(peer.sendAll("x"));
+    owner.join();
+    EXPECT_EQ(byClock, win::WAIT_TIMEOUT);
+    EXPECT_EQ(bySocket, win::WAIT_OBJECT_0);
+    EXPECT_EQ(events, (std::vector<SocketEvent>{
+                          {win::FD_CONNECT, 0}, {win::FD_WRITE, 0}, {win::FD_READ, 0}}));
+    EXPECT_EQ(clock.nowMs(), 1050.0);
+    EXPECT_EQ(win::closesocket(s), 0);
+    EXPECT_EQ(win::WSACleanup(), 0);
 }

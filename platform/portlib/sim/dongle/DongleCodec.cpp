@@ -59,12 +59,25 @@ std::uint8_t textChecksum(const std::string& text)
 std::string encodeMessage(char kind, const std::string& letters, unsigned sequence,
                           const std::string& body)
 {
-    char seq[3];
-    std::snprintf(seq, sizeof seq, "%02X", sequence & 0xFF);
-    const std::string text = std::string(1, kind) + letters + seq + body;
-    char check[3];
-    std::snprintf(check, sizeof check, "%02X", textChecksum(text));
-    return text + "*" + check + "\r";
+    // "%02X" of a byte.
+    const auto hexPair = [](unsigned byte, char* out) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        out[0] = kDigits[(byte >> 4) & 0x0F];
+        out[1] = kDigits[byte & 0x0F];
+    };
+    std::string text;
+    text.reserve(1 + letters.size() + 2 + body.size() + 4);
+    text += kind;
+    text += letters;
+    char pair[2];
+    hexPair(sequence & 0xFF, pair);
+    text.append(pair, 2);
+    text += body;
+    hexPair(textChecksum(text), pair);
+    text += '*';
+    text.append(pair, 2);
+    text += '\r';
+    return text;
 }
 
 namespace {

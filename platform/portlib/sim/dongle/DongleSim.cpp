@@ -26,11 +26,12 @@ constexpr std::size_t kMaxPayload = 50;
 
 std::string upperHexBytes(const Bytes& bytes, std::size_t from, std::size_t count)
 {
+    static const char kDigits[] = "0123456789ABCDEF";
     std::string text;
-    char pair[3];
+    text.reserve(2 * count);
     for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(pair, sizeof pair, "%02X", bytes[from + i]);
-        text += pair;
+        text += kDigits[bytes[from + i] >> 4];
+        text += kDigits[bytes[from + i] & 0x0F];
     }
     return text;
 }

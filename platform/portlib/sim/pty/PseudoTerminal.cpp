@@ -99,8 +99,9 @@ std::size_t PseudoTerminal::read(std::uint8_t* buffer, std::size_t size)
     pollfd p[2] = {{_wakeRead, POLLIN, 0}, {fd, POLLIN, 0}};
     ::poll(p, fd >= 0 ? 2 : 1, -1);
     char drain[16];
-    while (::read(_wakeRead, drain, sizeof drain) > 0) {
-    }
+    if (p[0].revents)
+        while (::read(_wakeRead, drain, sizeof drain) > 0) {
+        }
     if (fd < 0) return 0;
     const ssize_t n = ::read(fd, buffer, size);
     if (n > 0) return static_cast<std::size_t>(n);

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "comm/doortalk/ArgReader.h"
+#include "comm/oadi/StPacket.h"
+
+namespace {
+
+// The same double, bit for bit (any NaN matches any NaN).
+bool sameDouble(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    std::uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+}  // namespace
+
+// The fast reading answers what strtod answers: for the texts the writers
+// make and for those it leaves to strtod.
+TEST(ArgToDouble, AnswersWhatStrtodAnswers)
+{
+    const char* const texts[] = {"0", "-0", "-0.00000", "12.5", "-250.49950", "1500.25000",
+                                 "0.57735", "1.500000e+003", "-2.5e-300", "4.9e-324", "1e-400",
+                                 "1e400", "-1e400", "179769313486231570814527423731704356798070e268",
+                                 "  12.5", "+3", "0x1p4", "inf", "-nan", "12abc", "1.2.3", "", "-",
+                                 ".5", "5.", "1e", "1e+", "00012.000", "123456789012345678901234567890"};
+    for (const char* t : texts)
+        EXPECT_TRUE(sameDouble(oisa::argToDouble(t), oisa::argToDoubleByStrtod(t))) << "[" << t << "]";
+
+    // Doubles of every magnitude as the packets write them.
+    std::mt19937_64 random(174);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        for (const int decimals : {-1, 0, 5, 17}) {
+            oadi::StPacket packet(1);
+            packet.addArg(value, decimals);
+            const std::string& text = packet.getListArgs()->back();
+            ASSERT_TRUE(sameDouble(oisa::argToDouble(text), oisa::argToDoubleByStrtod(text)))
+                << text;
+        }
+    }
+}
