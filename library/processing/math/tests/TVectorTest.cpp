@@ -282,7 +282,9 @@ TEST(BlockRecycler, BlocksServeTheirThreadAgainAndMayEndElsewhere)
     std::thread other([&] {
         for (void* p : {a, b, c}) TestBlocks::release(p);  // the third goes to the heap
         void* again = TestBlocks::allocate();
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's build keeps no block
         EXPECT_TRUE(again == a || again == b || again == c);
+#endif
         TestBlocks::release(again);
     });
     other.join();
