@@ -52,6 +52,30 @@ inline bool xdotool(const std::vector<std::string>& commands, std::string* out =
     return runXTool("xdotool", commands, out) == 0;
 }
 
+// The windows that "xdotool search" finds (its arguments after "search"),
+// as their decimal ids. The search walks the window tree one request at a
+// time, so a window destroyed meanwhile (anywhere on the display) ends it
+// with a BadWindow error: such a search is made again. Only its id lines
+// are taken, never an error text.
+inline std::vector<std::string> xdotoolSearch(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command{"search"};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<std::string> ids;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::string out;
+        const int code = runXTool("xdotool", command, &out);
+        const bool vanished = out.find("BadWindow") != std::string::npos;
+        ids.clear();
+        std::istringstream lines(out);
+        for (std::string id; std::getline(lines, id);)
+            if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) ids.push_back(id);
+        // No match is exit code 1 without an error.
+        if (!vanished || code == 0) break;
+    }
+    return ids;
+}
+
 // A real click at a point of the screen (the X server takes the move before
 // the button; "--sync" would wait for ever when the pointer is there
 // already).

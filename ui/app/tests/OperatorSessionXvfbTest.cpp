@@ -145,14 +145,7 @@ public:
     {
         const pid_t pid = korvo();
         if (!pid) return {};
-        std::string out;
-        testsupport::xdotool(
-            {"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^" + name + "$"}, &out);
-        std::vector<std::string> ids;
-        std::istringstream lines(out);
-        for (std::string id; std::getline(lines, id);)
-            if (!id.empty()) ids.push_back(id);
-        return ids;
+        return testsupport::xdotoolSearch({"--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^" + name + "$"});
     }
     static bool geometry(const std::string& id, Geometry& g)
     {
