@@ -449,6 +449,12 @@ int main(int argc, char** argv)
                 std::printf("%6d %7zu | %8.4f %8.4f %5d %7.2f %8.4f\n", points,
                             scene->observations.size(), o.solve, o.setup, o.iterations,
                             1e3 * o.solve / std::max(1, o.iterations), o.cov);
+                if (opts.digest)
+                    std::printf("       our cost %.17g, digest %016llx\n", o.cost,
+                                static_cast<unsigned long long>(o.digest));
+                std::fflush(stdout);
+                ours.emplace_back(points, o.solve);
+                oursTotal.emplace_back(points, o.solve + o.setup);
                 continue;
             }
             const bool denseBetter = d.solve <= sp.solve;
@@ -474,10 +480,15 @@ int main(int argc, char** argv)
             oursTotal.emplace_back(points, o.solve + o.setup);
             ceresTotal.emplace_back(points, c.solve + c.setup);
         }
-        std::printf(
-            "growth exponent of solve time against points: ours %.3f, ceres %.3f; "
-            "with setup: ours %.3f, ceres %.3f\n",
-            slope(ours), slope(ceresBest), slope(oursTotal), slope(ceresTotal));
+        if (opts.oursOnly)
+            std::printf(
+                "growth exponent of solve time against points: ours %.3f; with setup: ours %.3f\n",
+                slope(ours), slope(oursTotal));
+        else
+            std::printf(
+                "growth exponent of solve time against points: ours %.3f, ceres %.3f; "
+                "with setup: ours %.3f, ceres %.3f\n",
+                slope(ours), slope(ceresBest), slope(oursTotal), slope(ceresTotal));
     }
     std::printf(
         "\nours, ceres: solve (setup, covariance apart); ls: Ceres's better linear "
