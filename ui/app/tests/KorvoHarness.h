@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -316,6 +319,28 @@ inline ::testing::AssertionResult startMeasuring(KorvoHarness& h)
                                 std::chrono::seconds(30)))
         return ::testing::AssertionFailure() << "measuring not accepted";
     return ::testing::AssertionSuccess();
+}
+
+// Asks a real server for an action (`ask`) until `started()`: it answers
+// "not ready" (text 101) while its sensor is not ready. Each request's answer
+// is awaited before the next, since a request asked again while the first is
+// on its way starts the action twice; a refusal is asked again a second after
+// its request, 30 times at most.
+inline bool askUntilStarted(KorvoHarness& h, const std::function<void()>& ask, const std::function<bool()>& started)
+{
+    const std::string notReady = korvoText(101);
+    const auto refusals = [&] { return std::count(h.messages.begin(), h.messages.end(), notReady); };
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const auto before = refusals();
+        const auto asked = std::chrono::steady_clock::now();
+        ask();
+        if (!win::pumpMessagesUntil([&] { return started() || refusals() > before; }, std::chrono::seconds(30)))
+            return false;
+        if (started()) return true;
+        win::pumpMessagesUntil([&] { return std::chrono::steady_clock::now() - asked >= std::chrono::seconds(1); },
+                               std::chrono::seconds(2));
+    }
+    return false;
 }
 
 // A coder of the server's side on a recording door: the events it encodes
