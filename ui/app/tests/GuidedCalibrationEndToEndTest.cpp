@@ -29,9 +29,9 @@ bool within30s(const std::function<bool()>& done) { return win::pumpMessagesUnti
 std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
 
 // Asks for the stereo calibration until the server accepts it.
-bool askStereoCalibration(OSPCtrl& ctrl, korvotest::KorvoHarness& h)
+bool askStereoCalibration(OSPCtrl& ctrl)
 {
-    return korvotest::askUntilStarted(h, [&] { ctrl.onAction(OAData::StereoCalib); },
+    return korvotest::askUntilStarted(OAData::StereoCalib, [&] { ctrl.onAction(OAData::StereoCalib); },
                                       [&] { return ctrl.currentAction() == OAData::StereoCalib; });
 }
 
@@ -71,7 +71,7 @@ TEST(GuidedCalibrationEndToEnd, TheServersMeasuresReachTheGuidedWindowAndAbortBr
     ctrl->setProbeStatus(13);
     ctrl->showDetectionWindow(true);
 
-    ASSERT_TRUE(askStereoCalibration(*ctrl, h)) << ::testing::PrintToString(h.messages);
+    ASSERT_TRUE(askStereoCalibration(*ctrl)) << ::testing::PrintToString(h.messages);
     boost::shared_ptr<OspStereoCalibToUCB> receiver =
         boost::dynamic_pointer_cast<OspStereoCalibToUCB>(ctrl->stereoCalibCoder()->getCB());
     ASSERT_TRUE(receiver);

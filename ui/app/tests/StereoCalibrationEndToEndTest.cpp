@@ -33,7 +33,7 @@ std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
 bool startStereoCalibration(OSPCtrl& ctrl, korvotest::KorvoHarness& h)
 {
     return korvotest::askUntilStarted(
-        h, [] { ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, win::WM_COMMAND, 3, 0); },
+        OAData::StereoCalib, [] { ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, win::WM_COMMAND, 3, 0); },
         [&] {
             return ctrl.currentAction() == OAData::StereoCalib ||
                    std::count(h.messages.begin(), h.messages.end(), text(305)) > 0;
