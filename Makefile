@@ -15,8 +15,12 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The tests wait on sockets, processes and timers much of their time: twice
+# as many run as there are build jobs.
+TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
+
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)
 
 BENCH_DIR ?= build-bench
 

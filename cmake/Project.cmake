@@ -39,15 +39,7 @@ function(project_tests name)
   # time); the libraries under test keep the build type's flags.
   target_compile_options(${name}Tests PRIVATE -O0)
   target_link_libraries(${name}Tests PRIVATE ${name} ${main} ${A_LINKS})
-  # Every test file sees testing/TestPch.h first. Batched test files parse it
-  # once per batch already, where a precompiled header per program would cost
-  # more than it saves; so it is only precompiled file by file.
-  if(CMAKE_UNITY_BUILD)
-    target_compile_options(${name}Tests PRIVATE
-      -include ${PROJECT_SOURCE_DIR}/testing/TestPch.h)
-  else()
-    target_precompile_headers(${name}Tests PRIVATE ${PROJECT_SOURCE_DIR}/testing/TestPch.h)
-  endif()
+  project_test_header(${name}Tests)
   # Suites named <Something>Xvfb run once more on a real X server (xcb), as
   # <Target>Xvfb labelled Xvfb only (CI: xvfb-run -a ctest -L Xvfb), skipped
   # where no display is set; the offscreen entry leaves them out.
@@ -78,6 +70,20 @@ function(project_tests name)
         LABELS Xvfb TIMEOUT 600 SKIP_RETURN_CODE 77
         ENVIRONMENT "QT_QPA_PLATFORM=xcb")
     endif()
+  endif()
+endfunction()
+
+# project_test_header(<Target>)
+#
+# Every test file of the test program sees testing/TestPch.h first. Batched
+# test files parse it once per batch already, where a precompiled header per
+# program would cost more than it saves (about three times the parse); so it
+# is only precompiled file by file.
+function(project_test_header target)
+  if(CMAKE_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/testing/TestPch.h)
+  else()
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/testing/TestPch.h)
   endif()
 endfunction()
 

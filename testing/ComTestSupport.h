@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 #include <type_traits>
+#include <utility>
 
 #include "platform/com/ObjBase.h"
 #include "platform/win/Sync.h"
@@ -48,12 +49,12 @@ public:
                 win::MSG msg;
                 while (win::GetMessage(&msg, nullptr, 0, 0) > 0) {
                     if (msg.message == kTask && !msg.hwnd) {
-                        runTasks();
+                        runTasks(msg.wParam);
                         continue;
                     }
                     win::DispatchMessage(&msg);
                 }
-                runTasks();
+                runTasks(~win::WPARAM(0));
                 CoUninitialize();
                 return win::DWORD(0);
             },
@@ -74,11 +75,13 @@ public:
 
     void post(std::function<void()> task)
     {
+        win::WPARAM number = 0;
         {
             std::lock_guard<std::mutex> lock(_m);
-            _tasks.push_back(std::move(task));
+            number = ++_posted;
+            _tasks.emplace_back(number, std::move(task));
         }
-        win::PostThreadMessage(_id, kTask, 0, 0);
+        win::PostThreadMessage(_id, kTask, number, 0);
     }
     // f() on the thread; its result (a default value when it did not end
     // within the real-time limit, which the test reports).
@@ -107,14 +110,18 @@ public:
 private:
     static constexpr win::UINT kTask = win::WM_APP + 0x3A;
 
-    void runTasks()
+    // The tasks up to the one of this message: a task never overtakes what
+    // was posted to the thread before it (a release posted to its
+    // apartment, say); those whose message a nested loop took run with the
+    // next.
+    void runTasks(win::WPARAM upTo)
     {
         for (;;) {
             std::function<void()> task;
             {
                 std::lock_guard<std::mutex> lock(_m);
-                if (_tasks.empty()) return;
-                task = std::move(_tasks.front());
+                if (_tasks.empty() || _tasks.front().first > upTo) return;
+                task = std::move(_tasks.front().second);
                 _tasks.pop_front();
             }
             task();
@@ -125,7 +132,8 @@ private:
     win::DWORD _id = 0;
     bool _entered = false;
     std::mutex _m;
-    std::deque<std::function<void()>> _tasks;
+    win::WPARAM _posted = 0;
+    std::deque<std::pair<win::WPARAM, std::function<void()>>> _tasks;
 };
 
 // A filter that records what it is asked and answers as the test says.

@@ -158,6 +158,7 @@ TEST(ClassObject, PlainAndAggregatedObjectsLockTheModuleForTheirLife)
 
 TEST(ClassObject, AnInterlockedObjectKeepsItsCountWhileThreadsTakeAndDropReferences)
 {
+    g_sharedFinalReleases = 0;
     ITestThing* thing = nullptr;
     ASSERT_EQ(S_OK, createInstance<SharedThing>(g_lock, nullptr, IID_ITestThing, reinterpret_cast<void**>(&thing)));
     constexpr int kRounds = 100000;

@@ -28,18 +28,11 @@ bool within30s(const std::function<bool()>& done) { return win::pumpMessagesUnti
 
 std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
 
-// Asks for the stereo calibration until the server accepts it (it refuses
-// while its sensor is not ready): once a second, for 30 s at most.
-bool askStereoCalibration(OSPCtrl& ctrl, korvotest::KorvoHarness& h)
+// Asks for the stereo calibration until the server accepts it.
+bool askStereoCalibration(OSPCtrl& ctrl)
 {
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        ctrl.onAction(OAData::StereoCalib);
-        if (win::pumpMessagesUntil([&] { return ctrl.currentAction() == OAData::StereoCalib; },
-                                   std::chrono::seconds(1)))
-            return true;
-        if (std::count(h.messages.begin(), h.messages.end(), text(101)) == 0) return false;
-    }
-    return false;
+    return korvotest::askUntilStarted(OAData::StereoCalib, [&] { ctrl.onAction(OAData::StereoCalib); },
+                                      [&] { return ctrl.currentAction() == OAData::StereoCalib; });
 }
 
 // The colour of a view's frame where its camera and projection put a scene
@@ -78,7 +71,7 @@ TEST(GuidedCalibrationEndToEnd, TheServersMeasuresReachTheGuidedWindowAndAbortBr
     ctrl->setProbeStatus(13);
     ctrl->showDetectionWindow(true);
 
-    ASSERT_TRUE(askStereoCalibration(*ctrl, h)) << ::testing::PrintToString(h.messages);
+    ASSERT_TRUE(askStereoCalibration(*ctrl)) << ::testing::PrintToString(h.messages);
     boost::shared_ptr<OspStereoCalibToUCB> receiver =
         boost::dynamic_pointer_cast<OspStereoCalibToUCB>(ctrl->stereoCalibCoder()->getCB());
     ASSERT_TRUE(receiver);

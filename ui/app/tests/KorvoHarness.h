@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -318,6 +320,35 @@ inline ::testing::AssertionResult startMeasuring(KorvoHarness& h)
     return ::testing::AssertionSuccess();
 }
 
+// Asks a real server for `action` (`ask`) until `started()`: it refuses
+// while its sensor is not ready. Each request's answer (the program's trace
+// of it) is awaited before the next, since a request asked again while the
+// first is on its way would start the action twice or be refused as one
+// already running; a refusal is asked again a second after its request, 30
+// times at most.
+inline bool askUntilStarted(OAData::Actions action, const std::function<void()>& ask,
+                            const std::function<bool()>& started)
+{
+    testsupport::LogCapture log("Trovix");
+    const std::string answer = "onActionAccept action " + std::to_string(static_cast<int>(action)) + "accept";
+    const auto answers = [&] {
+        std::size_t n = 0;
+        for (const testsupport::LogCapture::Event& e : log.snapshot()) n += e.second.rfind(answer, 0) == 0;
+        return n;
+    };
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const std::size_t before = answers();
+        const auto asked = std::chrono::steady_clock::now();
+        ask();
+        if (!win::pumpMessagesUntil([&] { return started() || answers() > before; }, std::chrono::seconds(30)))
+            return false;
+        if (started()) return true;
+        win::pumpMessagesUntil([&] { return std::chrono::steady_clock::now() - asked >= std::chrono::seconds(1); },
+                               std::chrono::seconds(2));
+    }
+    return false;
+}
+
 // A coder of the server's side on a recording door: the events it encodes
 // become packets the scripted server sends as they are, and the requests it
 // is given are decoded as the server decodes them.
@@ -388,17 +419,12 @@ protected:
 };
 
 // Asks a real server for the image preview through tray command 34 until
-// it accepts: it refuses while its sensor is not ready (once a second, for
-// 30 s at most).
+// it accepts.
 inline bool startImagePreview(OSPCtrl& ctrl)
 {
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, WM_COMMAND, 34, 0);
-        if (win::pumpMessagesUntil([&] { return ctrl.currentAction() == OAData::ImagePreview; },
-                                   std::chrono::seconds(1)))
-            return true;
-    }
-    return false;
+    return askUntilStarted(
+        OAData::ImagePreview, [] { ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, WM_COMMAND, 34, 0); },
+        [&] { return ctrl.currentAction() == OAData::ImagePreview; });
 }
 
 }  // namespace korvotest

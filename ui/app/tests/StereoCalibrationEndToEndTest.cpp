@@ -28,24 +28,16 @@ bool until(const std::function<bool()>& done) { return win::pumpMessagesUntil(do
 std::string text(unsigned id) { return TxtData::getInstance().gettext(id); }
 
 // Asks for the stereo calibration through tray command 3 until the server
-// accepts it or answers otherwise than "not ready" (it refuses while its
-// sensor is not ready): once a second, for 30 s at most.
+// accepts it. (An action that the program ends at once, saying why, may be
+// over before the test looks: it started all the same.)
 bool startStereoCalibration(OSPCtrl& ctrl, korvotest::KorvoHarness& h)
 {
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, win::WM_COMMAND, 3, 0);
-        // (An action that the program ends at once, saying why, may be over
-        // before a second passes: it started all the same.)
-        if (win::pumpMessagesUntil(
-                [&] {
-                    return ctrl.currentAction() == OAData::StereoCalib ||
-                           std::count(h.messages.begin(), h.messages.end(), text(305)) > 0;
-                },
-                std::chrono::seconds(1)))
-            return true;
-        if (std::count(h.messages.begin(), h.messages.end(), text(101)) == 0) return false;
-    }
-    return false;
+    return korvotest::askUntilStarted(
+        OAData::StereoCalib, [] { ::win::SendMessage(theApp._pMainWindow->getTrayReceiver()->m_hWnd, win::WM_COMMAND, 3, 0); },
+        [&] {
+            return ctrl.currentAction() == OAData::StereoCalib ||
+                   std::count(h.messages.begin(), h.messages.end(), text(305)) > 0;
+        });
 }
 
 simdefault::SimulatedServer::Programs programs()
