@@ -299,6 +299,7 @@ void GrabMaster::setDefaultStreamingParams(const GrabParams& params)
     GRABMASTER_CHECK(params.getGrabStatus() == GrabParams::GS_Streaming,
                      "invalid grab status (must equal GS_Streaming)");
     _defaultStreamingParams = params;
+    _bRestoringTaken = false;
     requestProcessGrabQueue();
 }
 
@@ -417,12 +418,16 @@ void GrabMaster::processGrabRequest()
                     stopAcquisition();
                 }
             }
-            if (!trigSigCmderWorking(p)) applyCamVideoCfg(p);
+            if (!trigSigCmderWorking(p)) {
+                applyCamVideoCfg(p);
+                noteStreamingTaken(p);
+            }
             return;
         } catch (const Error& e) {
             error = errorMessage(e);
             if (error.empty()) error = "Error caught in GrabMaster::processGrabRequest; no description available";
         }
+        if (fallBackToTakenStreaming(error)) return;
     }
     ImageSample none0, none1;
     if (isMonoscopic())
@@ -564,12 +569,15 @@ void GrabMaster::onTrigSigCmderWorkDone(bool bSuccess)
         processGrabQueue();
     } else if (bSuccess) {
         if (_currentGrab) {
+            std::string text;
             try {
                 applyCamVideoCfg(*_currentGrab);
+                noteStreamingTaken(*_currentGrab);
             } catch (const Error& e) {
-                const std::string text =
-                    "Error in GrabMaster::onTrigSigCmderWorkDone, when applying cam video cfg: " +
-                    errorMessage(e);
+                text = "Error in GrabMaster::onTrigSigCmderWorkDone, when applying cam video cfg: " +
+                       errorMessage(e);
+            }
+            if (!text.empty() && !fallBackToTakenStreaming(text)) {
                 if (isMonoscopic())
                     onGrabError(none0, GE_ProcessingError, text);
                 else
@@ -623,6 +631,48 @@ void GrabMaster::applyCamVideoCfg(const GrabParams& p)
             GRABMASTER_CHECK(waited.elapsed() < limitMs, "camera not ready for software trigger");
     }
     cam(su::Camera0).softwareTriggerBroadcast();
+}
+
+void GrabMaster::noteStreamingTaken(const GrabParams& p)
+{
+    if (p.getGrabStatus() != GrabParams::GS_Streaming) return;
+    GrabParams taken = p;
+    const int nbCams = isMonoscopic() ? 1 : 2;
+    for (int i = 0; i < nbCams; ++i) {
+        const IEEE1394Camera& camera = cam(su::StereoCamId(i));
+        CamVideoCfg& cfg = taken.camVideoCfg(su::StereoCamId(i));
+        if (!camera.isFrameRateFeatureAvailable()) continue;
+        const bool on = camera.isFrameRateFeatureEnabled();
+        if (cfg.isFrameRateActivationIgnored()) cfg.enableFrameRate(on);
+        if (!cfg.isFrameRateEnabled())
+            cfg.ignoreFrameRate();
+        else if (cfg.isFrameRateIgnored() && on)
+            cfg.setFrameRate(camera.getFrameRate());
+    }
+    _takenStreamingParams = std::move(taken);
+    if (!_bRestoringTaken) _lastRefusal.clear();
+    _bRestoringTaken = false;
+}
+
+bool GrabMaster::fallBackToTakenStreaming(const std::string& error)
+{
+    if (!_currentGrab || _currentGrab->getGrabStatus() != GrabParams::GS_Streaming ||
+        !_takenStreamingParams || _bRestoringTaken)
+        return false;
+    // Resetting the cameras would not make them take it: stream on with
+    // what they took, and say so once while the same refusal repeats.
+    if (error != _lastRefusal)
+        LOG4CPLUS_ERROR(g_grabMasterLogger, "the cameras refuse the streaming parameters ("
+                                                << error << "); they stream on with the last ones they took");
+    else
+        LOG4CPLUS_DEBUG(g_grabMasterLogger, "streaming parameters refused again: " << error);
+    _lastRefusal = error;
+    disarmTimeout();
+    _currentGrab.reset();
+    _defaultStreamingParams = *_takenStreamingParams;
+    _bRestoringTaken = true;
+    requestProcessGrabQueue();
+    return true;
 }
 
 void GrabMaster::onGrabError(const ImageSample& s0, const ImageSample& s1, GrabError kind,

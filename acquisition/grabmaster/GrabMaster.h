@@ -155,6 +155,13 @@ protected:
     void checkGrabParamsIntegrity(const GrabParams& params) const;
     bool trigSigCmderWorking(const GrabParams& params);
     void applyCamVideoCfg(const GrabParams& params);
+    // The streaming set `params` went to the cameras: kept, with the
+    // cameras' frame-rate state, as the set to stream on with should a later
+    // one be refused.
+    void noteStreamingTaken(const GrabParams& params);
+    // A streaming set that a camera refused gives way, once, to the last set
+    // the cameras took (true); otherwise (false) the request fails as any.
+    bool fallBackToTakenStreaming(const std::string& error);
     void onGrabRequestProcessDone();
     void onAcqTimeout();
     void stopAcquisition();
@@ -206,6 +213,9 @@ private:
     boost::shared_ptr<TrigSigCmder> _pTrigSigCmder;
     boost::shared_ptr<TrigCmdMk1CB> _pTrigCmdCB;
     GrabParams _defaultStreamingParams;
+    std::optional<GrabParams> _takenStreamingParams;
+    bool _bRestoringTaken = false;  // the default set is the taken one, given back
+    std::string _lastRefusal;       // logged once while it repeats
     std::deque<GrabParams> _grabQueue;
     std::optional<GrabParams> _currentGrab;
     bool _bCancelRequested = false;

@@ -1200,19 +1200,28 @@ TEST_F(FlyCapCameraTest, ShutterLimitsAndTheRawTable)
     EXPECT_EQ(simRaw(*sim, camsim::PropertyId::Shutter), raw);
 }
 
-// The range check of a held shutter: a smaller image shortens the frame
-// period and with it the longest shutter.
+// The range check of a held shutter: at the highest frame rate of a small
+// image, the full image's longer transfer lengthens the frame period and
+// with it the longest shutter; back to the small image, the period shortens.
 TEST_F(FlyCapCameraTest, HeldShutterOutsideANewRangeIsRefused)
 {
     auto camera = initialised();
-    camera->enableFrameRateFeature(false);  // the period is the transfer of a frame
+    int fullW = 0, fullH = 0;
+    camera->getSize(fullW, fullH);
+    camera->setSize(1024, 1024);
+    camera->setNbBytesPerPacket(camera->getNbBytesPerPacket());  // the frame-rate range again
+    camera->setFrameRate(camera->getFrameRateMax());
+    camera->updateShutter();  // the range at that rate
+    const unsigned long smallFrameMax = camera->getShutterMax();
+    camera->setSize(fullW, fullH);
     const unsigned long fullFrameMax = camera->getShutterMax();
+    ASSERT_GT(fullFrameMax, smallFrameMax);
     camera->setShutter(fullFrameMax);
     camera->updateShutter();  // at the limit: accepted
     const std::string message = testsupport::errorMessage([&] { camera->setSize(1024, 1024); });
     EXPECT_THAT(message, ::testing::StartsWith("shutter value greater than max shutter allowed (" +
                                                std::to_string(fullFrameMax) + " > "));
-    EXPECT_LT(camera->getShutterMax(), fullFrameMax);
+    EXPECT_EQ(camera->getShutterMax(), smallFrameMax);
     int w = 0, h = 0;
     camera->getSize(w, h);
     EXPECT_EQ(w, 1024);  // the size was written before the range was read
@@ -1631,14 +1640,14 @@ TEST_F(FlyCapCameraTest, FrameRateSwitchKeepsTheShutterInRange)
     EXPECT_EQ(after.valueA, before.valueA);
     EXPECT_EQ(after.valueB, before.valueB);
 
-    // One frame a second allows the longest shutter; without the frame-rate
-    // control the frame period is the transfer of a frame, and the shutter
+    // Without the frame-rate control the camera takes its longest shutter;
+    // at its highest frame rate the frame period bounds it, and the shutter
     // moves down to the new maximum without an error.
-    camera->setFrameRate(camera->getFrameRateMin());
-    camera->enableFrameRateFeature(true);
+    camera->setFrameRate(camera->getFrameRateMax());
+    camera->enableFrameRateFeature(false);
     const unsigned long longest = camera->getShutterMax();
     camera->setShutter(longest);
-    camera->enableFrameRateFeature(false);
+    camera->enableFrameRateFeature(true);
     const unsigned long max = camera->getShutterMax();
     ASSERT_LT(max, longest);
     EXPECT_EQ(camera->getShutter(), max);

@@ -524,7 +524,10 @@ std::int32_t Camera::dynamicRawMax(PropertyId id) const
     const PropertyDescription* p = described(id);
     if (!p) return 0;
     if (id == PropertyId::FrameRate) return clampRaw(rawBelow(1000.0 / transferMs(), *p), *p);
-    if (id == PropertyId::Shutter && !triggerOn())
+    // Free running at a set frame rate, an exposure lasts at most a frame
+    // period; triggered or with the frame rate off, the camera waits for a
+    // long exposure instead.
+    if (id == PropertyId::Shutter && !triggerOn() && frameRateSet())
         return clampRaw(rawBelow(framePeriodMs(), *p), *p);
     return p->rawMax;
 }
@@ -544,13 +547,23 @@ double Camera::transferMs() const
     return static_cast<double>(packets) * 0.125;  // one packet per 125 us cycle
 }
 
+bool Camera::frameRateSet() const
+{
+    if (!described(PropertyId::FrameRate)) return false;
+    const PropertyValue& v = _properties.at(PropertyId::FrameRate);
+    return v.onOff && !v.autoMode;
+}
+
 double Camera::framePeriodMs() const
 {
     const double transfer = transferMs();
+    if (!frameRateSet()) {
+        // As fast as the packets go, slowed by an exposure longer than that.
+        const PropertyDescription* shutter = described(PropertyId::Shutter);
+        const double exposure = shutter ? shutter->absAt(effectiveRaw(PropertyId::Shutter)) : 0.0;
+        return std::max(transfer, exposure);
+    }
     const PropertyDescription* p = described(PropertyId::FrameRate);
-    if (!p) return transfer;
-    const PropertyValue& v = _properties.at(PropertyId::FrameRate);
-    if (!v.onOff || v.autoMode) return transfer;
     const double fps = p->absAt(effectiveRaw(PropertyId::FrameRate));
     return fps > 0.0 ? std::max(transfer, 1000.0 / fps) : transfer;
 }

@@ -28,7 +28,8 @@ struct PropertyValue {
 
 // What a property offers now: the raw and absolute limits follow the camera's
 // state (frame-rate maximum from the packet size, shutter maximum from the frame
-// period unless the trigger is on).
+// period while free running at a set frame rate, the whole range while
+// triggered or with the frame rate off).
 struct PropertyRange {
     bool present = false;
     bool absolute = false;
@@ -136,6 +137,7 @@ private:
     std::int32_t dynamicRawMax(PropertyId id) const;
     std::int32_t effectiveRaw(PropertyId id) const;
     double transferMs() const;     // readout of one frame of the current Format_7 state
+    bool frameRateSet() const;     // frame-rate control on, manual
     double framePeriodMs() const;  // between free-run exposures
     bool triggerOn() const { return (_triggerMode & 0x02000000u) != 0; }
     std::uint32_t bytesPerPixel() const { return _format7.colorCoding == 5 ? 2 : 1; }

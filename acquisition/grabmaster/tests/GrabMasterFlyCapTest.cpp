@@ -22,9 +22,11 @@
 #include "cameras/MultiSync.h"
 #include "platform/camsim/Bus.h"
 #include "platform/camsim/Registers.h"
+#include "platform/flycap/FlyCapture.h"
 #include "platform/win/Window.h"
 #include "testing/CamSimTestSupport.h"
 #include "testing/GrabMasterTestSupport.h"
+#include "testing/TestSupport.h"
 #include "testing/SimHeadCameras.h"
 
 using grabMaster::CamVideoCfg;
@@ -358,6 +360,51 @@ TEST_F(GrabMasterFlyCapTest, DisconnectedCameraEndsTheStreamAndIsRetriedEverySec
     EXPECT_EQ(notConnected(), 2u);
     advance(1000.0);
     EXPECT_EQ(notConnected(), 3u);
+}
+
+// A camera that refuses a streaming set's shutter does not end the stream
+// (whose error would have the cameras reset and the same set tried again):
+// the cameras stream on with the set they took before, one error says so,
+// asking the refused set again adds no error line, and a set they take
+// goes through.
+TEST_F(GrabMasterFlyCapTest, RefusedStreamingShutterStreamsOnWithTheSetTakenBefore)
+{
+    testsupport::LogCapture log("GrabMaster");
+    makeStereo();
+    ASSERT_TRUE(framesUntil(2));
+    const unsigned long before[2] = {camera(0).getShutter(), camera(1).getShutter()};
+    GrabParams longer = control->getDefaultStreamingParams();
+    for (const auto id : {su::Camera0, su::Camera1})
+        longer.camVideoCfg(id).setShutter(before[id] + 1000);
+    sim1->faults().failNext("flycaptureSetCameraAbsPropertyEx", 1000, FLYCAPTURE_FAILED);
+    const auto refusals = [&] {
+        int n = 0;
+        for (const std::string& m : log.messages(log4cplus::ERROR_LOG_LEVEL))
+            n += m.find("the cameras refuse the streaming parameters") != std::string::npos;
+        return n;
+    };
+    for (int ask = 0; ask < 3; ++ask) {
+        control->setDefaultStreamingParams(longer);
+        win::pumpMessages();
+        ASSERT_TRUE(framesUntil(2)) << ask;
+    }
+    EXPECT_EQ(refusals(), 1);
+    EXPECT_TRUE(cb->of("error").empty());
+    EXPECT_EQ(cb->whats().back(), "images:streaming");
+    for (const auto id : {su::Camera0, su::Camera1}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(camera(id).getShutter(), before[id]);
+        EXPECT_EQ(control->getDefaultStreamingParams().camVideoCfg(id).getShutter(), before[id]);
+    }
+    EXPECT_TRUE(camera(0).isFrameRateFeatureEnabled());
+
+    sim1->faults().clear();
+    control->setDefaultStreamingParams(longer);
+    win::pumpMessages();
+    ASSERT_TRUE(framesUntil(2));
+    for (const auto id : {su::Camera0, su::Camera1}) EXPECT_EQ(camera(id).getShutter(), before[id] + 1000);
+    EXPECT_TRUE(cb->of("error").empty());
+    EXPECT_EQ(refusals(), 1);
 }
 
 TEST_F(GrabMasterFlyCapTest, ImagesWhoseShutterCannotBeReadAreCorrupt)

@@ -112,7 +112,8 @@ TEST(CameraPropertiesTest, RangesFollowPacketSizeAndTrigger)
         ASSERT_EQ(c->stopStream(), Status::Ok);
     }
 
-    // Frame-rate control off: the camera runs as fast as its packets go.
+    // Frame-rate control off: no frame period bounds the shutter any more
+    // (the camera slows its frames instead), and a long shutter is taken.
     auto ring = start(*c, 64, 32, 64);
     PropertyValue fr;
     ASSERT_EQ(c->getProperty(PropertyId::FrameRate, fr), Status::Ok);
@@ -120,12 +121,21 @@ TEST(CameraPropertiesTest, RangesFollowPacketSizeAndTrigger)
     ASSERT_EQ(c->setProperty(PropertyId::FrameRate, fr), Status::Ok);
     PropertyRange r;
     ASSERT_EQ(c->propertyRange(PropertyId::Shutter, r), Status::Ok);
-    EXPECT_EQ(r.rawMax, 100);  // 32 packets: 4 ms
-    // A shutter set long reads back clamped while the range is short.
-    ASSERT_EQ(c->writeRegister(reg::kTriggerMode, 0x82000000), Status::Ok);
+    EXPECT_EQ(r.rawMax, 4095);
     ASSERT_EQ(c->setAbsolute(PropertyId::Shutter, 100.0, false, true, false), Status::Ok);
-    ASSERT_EQ(c->writeRegister(reg::kTriggerMode, 0x80000000), Status::Ok);
     double shutter = 0.0;
     ASSERT_EQ(c->getAbsolute(PropertyId::Shutter, shutter), Status::Ok);
-    EXPECT_DOUBLE_EQ(shutter, 4.0);
+    EXPECT_DOUBLE_EQ(shutter, 100.0);
+    // Back on at 7.5 fps the long shutter still fits a period; at 20 fps it
+    // reads back clamped to the 50 ms period.
+    fr.onOff = true;
+    ASSERT_EQ(c->setProperty(PropertyId::FrameRate, fr), Status::Ok);
+    ASSERT_EQ(c->getAbsolute(PropertyId::Shutter, shutter), Status::Ok);
+    EXPECT_DOUBLE_EQ(shutter, 100.0);
+    ASSERT_EQ(c->setAbsolute(PropertyId::FrameRate, 20.0, false, true, false), Status::Ok);
+    ASSERT_EQ(c->propertyRange(PropertyId::Shutter, r), Status::Ok);
+    EXPECT_EQ(r.rawMax, 1250);
+    EXPECT_EQ(c->setAbsolute(PropertyId::Shutter, 100.0, false, true, false), Status::OutOfRange);
+    ASSERT_EQ(c->getAbsolute(PropertyId::Shutter, shutter), Status::Ok);
+    EXPECT_DOUBLE_EQ(shutter, 50.0);
 }

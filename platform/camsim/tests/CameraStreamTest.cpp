@@ -199,6 +199,31 @@ TEST(CameraStreamTest, OneFramePerTrigger)
     EXPECT_EQ(other->framesExposed(), 10u);
 }
 
+// With the frame-rate control off a free-running camera goes as fast as its
+// packets go (4 ms a frame here), or as slowly as its shutter needs.
+TEST(CameraStreamTest, FrameRateOffFollowsTheShutter)
+{
+    struct Case {
+        double shutterMs;
+        std::uint64_t framesPerSecond;
+    };
+    for (const Case& k : {Case{1.0, 250}, Case{10.0, 100}, Case{100.0, 10}}) {
+        SCOPED_TRACE(k.shutterMs);
+        testsupport::SimulatedCameras sim;
+        auto c = sim.add(1, 0);
+        auto ring = start(*c, 8);
+        PropertyValue fr;
+        ASSERT_EQ(c->getProperty(PropertyId::FrameRate, fr), Status::Ok);
+        fr.onOff = false;
+        ASSERT_EQ(c->setProperty(PropertyId::FrameRate, fr), Status::Ok);
+        ASSERT_EQ(c->setAbsolute(PropertyId::Shutter, k.shutterMs, false, true, false), Status::Ok);
+        sim.advance(1000.0);  // the frame already due at 10 fps comes first
+        const std::uint64_t before = c->framesExposed();
+        sim.advance(1000.0);
+        EXPECT_EQ(c->framesExposed() - before, k.framesPerSecond);
+    }
+}
+
 // Arriving frames fill the ring in order, skipping locked buffers and
 // overwriting frames never locked; a lock takes the newest and skips older
 // ones; with every buffer locked a frame is dropped and counted.

@@ -83,14 +83,6 @@ void ImagePreviewCameraParams::computeVisible(int videoType)
             LOG4CPLUS_ERROR(g_conductorLogger, "Camera shutter time bases are 0");
         else
             _uiShutterVisible = static_cast<std::uint32_t>(100000.0 / tb);
-        // A camera refuses a shutter above its maximum, and the acquisition
-        // would try it again at every frame.
-        const std::uint32_t most = std::min(_camParams[0].usShutterMax, _camParams[1].usShutterMax);
-        if (most && _uiShutterVisible > most) {
-            LOG4CPLUS_INFO(g_conductorLogger, "visible shutter " << _uiShutterVisible
-                                                  << " held at the cameras' maximum " << most);
-            _uiShutterVisible = most;
-        }
         for (CamPreviewParams& c : _camParams) c.lGainVisible = c.lGainMax;
     }
 }
@@ -129,6 +121,15 @@ bool bothFrameRates(grabMaster::GrabMaster& g)
 {
     return g.cam(su::Camera0).isFrameRateFeatureAvailable() &&
            g.cam(su::Camera1).isFrameRateFeatureAvailable();
+}
+
+// Camera 1 runs at its own frame rate unless it follows a trigger (in the
+// head, camera 0's strobe): what the streaming set asks, else what it does.
+bool cameraOneFreeRuns(const grabMaster::GrabParams& params, grabMaster::GrabMaster& g)
+{
+    const grabMaster::CamVideoCfg& cfg = params.camVideoCfg(su::Camera1);
+    if (!cfg.isTrigStatusIgnored()) return cfg.getTrigStatus() == grabMaster::CamVideoCfg::TS_FreeRun;
+    return !g.cam(su::Camera1).isTriggerTurnedOn();
 }
 
 }  // namespace
@@ -175,9 +176,18 @@ void ImagePreviewCameraParams::setVisibleParams(GearHub& hub, bool autoExposure)
                                            << _uiShutterVisible << " Gain 0 "
                                            << _camParams[0].lGainVisible << " Gain 1 "
                                            << _camParams[1].lGainVisible);
-    // Camera 0's frame rate stays on: without it that camera runs at its
-    // own pace, its images no longer pair with camera 1's, and its longest
-    // shutter shrinks below the visible one.
+    // With its frame rate off a free-running camera takes the long shutter
+    // and slows its frames to it. Camera 1 on its trigger follows camera 0;
+    // running at its own rate, it would refuse the shutter, so it goes
+    // without its rate too (both then expose at the shutter's pace).
+    if (bothFrameRates(g)) {
+        const bool both = cameraOneFreeRuns(params, g);
+        for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
+            if (id == su::Camera1 && !both) break;
+            params.camVideoCfg(id).enableFrameRate(false);
+            params.camVideoCfg(id).ignoreFrameRate();
+        }
+    }
     for (int k = 0; k < 2; ++k) {
         grabMaster::CamVideoCfg& cfg = params.camVideoCfg(kCams[k]);
         cfg.considerCfgReachedAfterFixedNbIter(true);
@@ -214,6 +224,10 @@ void ImagePreviewCameraParams::setInitialParams(GearHub& hub, bool autoExposure)
         params.camVideoCfg(su::Camera0).enableFrameRate(true);
         if (!_bFrameRateUnavailable)
             params.camVideoCfg(su::Camera0).setFrameRate(_dInitialFrameRate);
+        // A free-running camera 1 gets back the rate it ran at (the camera
+        // kept its value).
+        if (!_bFrameRateUnavailable && cameraOneFreeRuns(params, g))
+            params.camVideoCfg(su::Camera1).enableFrameRate(true);
     }
     for (int k = 0; k < 2; ++k) {
         grabMaster::CamVideoCfg& cfg = params.camVideoCfg(kCams[k]);

@@ -46,9 +46,7 @@ public:
     // the camera's own maximum is smaller (or the time base is 0).
     static std::uint16_t shutterMax(std::uint16_t timeBase, unsigned long cameraMax);
 
-    // The visible shutter and gains from the cameras' limits just read. The
-    // shutter is held at the smaller shutter maximum (the longest visible
-    // exposure, at most what the camera takes) when the maxima are known.
+    // The visible shutter and gains from the cameras' limits just read.
     void computeVisible(int videoType);
     // The visible shutter after both cameras' shutters were adapted.
     void afterAdaptation(int videoType);
@@ -58,8 +56,9 @@ public:
     // The cameras' limits, then the visible shutter and gains.
     void readVisible(const GearHub& hub);
     // The visible or the detection set into the default streaming
-    // parameters of the acquisition. The visible set leaves the frame rate
-    // as it is: the cameras keep their pace, and pairs.
+    // parameters of the acquisition. The visible set switches the frame
+    // rate off on camera 0 (and on camera 1 when it does not follow a
+    // trigger), the detection set on again, camera 0's at its initial rate.
     void setVisibleParams(GearHub& hub, bool autoExposure) const;
     void setInitialParams(GearHub& hub, bool autoExposure) const;
 

@@ -101,9 +101,10 @@ TEST(ImagePreviewCameraParams, VisibleParametersByVideoType)
     const Case cases[] = {
         {20, 20, 0, 0, 5000, nullptr},
         {20, 20, 8000, 6000, 5000, nullptr},
-        // 100 ms, longer than the maxima: the smaller maximum.
-        {1, 1, 64000, 50000, 50000, nullptr},
-        {20, 20, 3200, 3200, 3200, nullptr},
+        // 100 ms, longer than the maxima of the frame-rate-bound cameras:
+        // camera 0 takes it with its frame rate off.
+        {1, 1, 64000, 50000, 100000, nullptr},
+        {20, 20, 3200, 3200, 5000, nullptr},
         {20, 25, 0, 0, 77, "Camera shutter time bases are different"},
         {0, 0, 0, 0, 77, "Camera shutter time bases are 0"},
     };
@@ -187,11 +188,15 @@ TEST(ImagePreviewCameraParams, ParameterSetsReachTheAcquisition)
     for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
         const grabMaster::CamVideoCfg& cfg = g.getDefaultStreamingParams().camVideoCfg(id);
         EXPECT_EQ(cfg.getShutter(), p._uiShutterVisible);
-        // A shutter the camera takes.
-        EXPECT_LE(p._uiShutterVisible, g.cam(id).getShutterMax());
-        EXPECT_GE(p._uiShutterVisible, g.cam(id).getShutterMin());
         EXPECT_EQ(cfg.getGain(), p._camParams[id].lGainVisible);
         EXPECT_TRUE(cfg.considerCfgReachedAfterFixedNbIter());
+    }
+    // Both cameras free run here: both frame rates off, whatever the rates.
+    for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
+        const grabMaster::CamVideoCfg& cfg = g.getDefaultStreamingParams().camVideoCfg(id);
+        EXPECT_FALSE(cfg.isFrameRateActivationIgnored());
+        EXPECT_FALSE(cfg.isFrameRateEnabled());
+        EXPECT_TRUE(cfg.isFrameRateIgnored());
     }
     p.setVisibleParams(*video.hub, true);
     EXPECT_TRUE(g.getDefaultStreamingParams().camVideoCfg(su::Camera1).isAutoExposureEnabled());
@@ -205,6 +210,10 @@ TEST(ImagePreviewCameraParams, ParameterSetsReachTheAcquisition)
         EXPECT_FALSE(cfg.considerCfgReachedAfterFixedNbIter());
         EXPECT_FALSE(cfg.isAutoExposureEnabled());
     }
+    const grabMaster::CamVideoCfg& initial0 = g.getDefaultStreamingParams().camVideoCfg(su::Camera0);
+    EXPECT_TRUE(initial0.isFrameRateEnabled());
+    EXPECT_DOUBLE_EQ(initial0.getFrameRate(), g.cam(su::Camera0).getFrameRate());
+    EXPECT_TRUE(g.getDefaultStreamingParams().camVideoCfg(su::Camera1).isFrameRateEnabled());
 }
 
 }  // namespace imagepreviewparamstest

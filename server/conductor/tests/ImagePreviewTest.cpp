@@ -424,32 +424,62 @@ TEST_F(Preview, VisibleModeWithoutReflectorsShowsEveryPairWithItsPixels)
     EXPECT_EQ(steps->detections, 0);
 }
 
-// The parameters of both modes are ones the cameras take, and visible mode
-// keeps their frame rate (camera 0 without it would run at a pace of its
-// own, unpaired, with a shorter longest shutter).
-TEST_F(Preview, BothModesParametersAreTakenByTheCameras)
-{
-    auto p = make();
-    grabMaster::GrabMaster& g = *video->hub->getVideoGrabber();
-    const double rate = g.cam(su::Camera0).getFrameRate();
-    const auto apply = [&] {
-        for (su::StereoCamId id : {su::Camera0, su::Camera1}) streaming(id).applyToCamera(g.cam(id));
-    };
-    p->onVisible(300);
-    EXPECT_NO_THROW(apply());
-    const std::uint32_t visible = p->cameraParams()._uiShutterVisible;
-    for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(g.cam(id).getShutter(), visible);
-        EXPECT_TRUE(g.cam(id).isFrameRateFeatureEnabled());
-        EXPECT_DOUBLE_EQ(g.cam(id).getFrameRate(), rate);
+// The parameters of both modes are ones the cameras take, with camera 0
+// free running at 15 fps and camera 1 on its trigger (the head) or at
+// 15 fps of its own: in visible mode the free-running cameras run with
+// their frame rate off and both take the long shutter, longer than a frame
+// period; detection mode brings the rates back.
+struct PreviewAt15Fps : Preview {
+    void bothModesAreTaken(bool cameraOneTriggered)
+    {
+        grabMaster::GrabMaster& g = *video->hub->getVideoGrabber();
+        for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
+            g.cam(id).setSize(640, 480);  // the full sensor goes at 7.8 fps at most
+            g.cam(id).setNbBytesPerPacket(2048);
+            g.cam(id).setFrameRate(15.0);
+        }
+        grabMaster::GrabParams head = g.getDefaultStreamingParams();
+        head.camVideoCfg(su::Camera1)
+            .setTrigStatus(cameraOneTriggered ? grabMaster::CamVideoCfg::TS_Triggered
+                                              : grabMaster::CamVideoCfg::TS_FreeRun);
+        g.setDefaultStreamingParams(head);
+        auto p = make();
+        const auto apply = [&] {
+            for (su::StereoCamId id : {su::Camera0, su::Camera1}) streaming(id).applyToCamera(g.cam(id));
+        };
+        p->onVisible(300);
+        EXPECT_NO_THROW(apply());
+        EXPECT_EQ(g.cam(su::Camera1).isTriggerTurnedOn(), cameraOneTriggered);
+        const std::uint32_t visible = p->cameraParams()._uiShutterVisible;
+        EXPECT_EQ(visible, 100000u);  // microseconds, against a 66.7 ms period
+        for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(g.cam(id).getShutter(), visible);
+        }
+        EXPECT_FALSE(g.cam(su::Camera0).isFrameRateFeatureEnabled());
+        EXPECT_EQ(g.cam(su::Camera1).isFrameRateFeatureEnabled(), cameraOneTriggered);
+        p->onTarget(300);
+        EXPECT_NO_THROW(apply());
+        for (su::StereoCamId id : {su::Camera0, su::Camera1}) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(g.cam(id).getShutter(), cam(*p, id).usDefaultShutter);
+            EXPECT_TRUE(g.cam(id).isFrameRateFeatureEnabled());
+            EXPECT_DOUBLE_EQ(g.cam(id).getFrameRate(), 15.0);
+        }
+        p->onVisible(300);
+        EXPECT_NO_THROW(apply());
+        EXPECT_EQ(p->cameraParams()._uiShutterVisible, visible);
     }
-    p->onTarget(300);
-    EXPECT_NO_THROW(apply());
-    EXPECT_EQ(g.cam(su::Camera1).getShutter(), cam(*p, 1).usDefaultShutter);
-    p->onVisible(300);
-    EXPECT_NO_THROW(apply());
-    EXPECT_EQ(p->cameraParams()._uiShutterVisible, visible);
+};
+
+TEST_F(PreviewAt15Fps, BothModesParametersAreTakenWithCameraOneOnItsTrigger)
+{
+    bothModesAreTaken(true);
+}
+
+TEST_F(PreviewAt15Fps, BothModesParametersAreTakenWithCameraOneAtItsOwnRate)
+{
+    bothModesAreTaken(false);
 }
 
 TEST_F(PreviewWithoutImageInfo, EveryVisiblePairIsFollowedByFiveIgnoredOnes)

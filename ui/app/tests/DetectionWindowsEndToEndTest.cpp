@@ -52,6 +52,17 @@ bool serverErrorLines(const std::string& root, std::vector<std::string>& lines)
     return any;
 }
 
+// The lines of the server's logs where a camera refused what it was asked.
+std::vector<std::string> refusalLines(const std::string& root)
+{
+    std::vector<std::string> errors, refused;
+    serverErrorLines(root, errors);
+    for (const std::string& line : errors)
+        if (line.find("refuse") != std::string::npos || line.find("greater than max") != std::string::npos)
+            refused.push_back(line);
+    return refused;
+}
+
 class ImagePreviewEndToEnd : public ::testing::Test {
 protected:
     static bool until(const std::function<bool()>& done)
@@ -110,6 +121,8 @@ TEST_F(ImagePreviewEndToEnd, ThePanelRunsThePreviewAndItsCloseButtonEndsIt)
     EXPECT_TRUE(win::IsWindowVisible(panel->hwnd()));
     serverErrorLines(sim.root(), after);
     EXPECT_EQ(after, errors);
+    // The cameras took the visible parameters from the start.
+    EXPECT_EQ(refusalLines(sim.root()), std::vector<std::string>());
 
     // The close button ends the preview: the panel hides, measuring comes
     // back.
@@ -224,6 +237,7 @@ TEST(ImagePreviewXvfb, TheServersWindowsShowTheImagesThenTheTargetsAndCloseEndsT
     EXPECT_FALSE(win::IsWindow(panelWindow));
     serverErrorLines(sim.root(), after);
     EXPECT_EQ(after, errors);
+    EXPECT_EQ(refusalLines(sim.root()), std::vector<std::string>());
     ASSERT_EQ(h.shutdown(), 0);
 }
 
