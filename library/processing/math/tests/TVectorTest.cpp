@@ -292,3 +292,38 @@ TEST(BlockRecycler, BlocksServeTheirThreadAgainAndMayEndElsewhere)
     std::thread([copy = v]() mutable { EXPECT_EQ(copy[19], 19.0); copy[0] = -1.0; }).join();
     EXPECT_EQ(v[0], 0.0);
 }
+
+// Storage of every size around the edges of the recycled blocks (the inline
+// room, the small blocks, each larger block up to 64 KiB, the heap past it)
+// holds its elements beside its neighbours, and a dropped buffer serves the
+// next of its size.
+TEST(TVectorTest, StorageOfEverySizeKeepsItsElements)
+{
+    for (int n : {12, 13, 64, 65, 128, 129, 1000, 4096, 4097, 8192, 8193}) {
+        SCOPED_TRACE(n);
+        Vector a(n), b(n);
+        for (int i = 0; i < n; ++i) {
+            a[i] = i;
+            b[i] = -i;
+        }
+        Vector c = a;
+        c[n - 1] = 0.5;
+        EXPECT_EQ(a[n - 1], n - 1.0);
+        EXPECT_EQ(b[0], 0.0);
+        EXPECT_EQ(b[n - 1], 1.0 - n);
+        EXPECT_EQ(c[n - 2], a[n - 2]);
+        const double* first = &b[0];
+        b = Vector();
+        Vector d(n);
+#if !defined(__SANITIZE_ADDRESS__)
+        if (n > 12 && n <= 8192) {
+            EXPECT_EQ(&d[0], first);
+        }
+#else
+        (void)first;
+#endif
+        d[n - 1] = 2.0;
+        EXPECT_EQ(a[n - 1], n - 1.0);
+        EXPECT_EQ(c[n - 1], 0.5);
+    }
+}
