@@ -17,6 +17,7 @@
 #include "correction/residual_mesh/ResidualCorrection.h"
 #include "correction/temperature/CorrectTemperatureUV.h"
 #include "targets/detection/SubPixelCtrl.h"
+#include "library/processing/math/KeptNodes.h"
 #include "library/processing/math/LMSolver.h"
 
 namespace rbL {
@@ -103,10 +104,10 @@ void PoseFinder::resetDetection()
         _vTargets2D[i].clear();
         _vInvalidTargets2D[i].clear();
         _vRoughPoint2D[i].clear();
-        _mInd2DRoughToSubPixel[i].clear();
-        _mInd2DSubPixelToRough[i].clear();
-        _mCorresp2DTgtBlob[i].clear();
-        _mCorrespInvalid2DTgtBlob[i].clear();
+        keptClear(_mInd2DRoughToSubPixel[i]);
+        keptClear(_mInd2DSubPixelToRough[i]);
+        keptClear(_mCorresp2DTgtBlob[i]);
+        keptClear(_mCorrespInvalid2DTgtBlob[i]);
         _vTargetCov[i].clear();
         _vPoint2DAfterDisto[i].clear();
         _vPoint2DAfterTemp[i].clear();
@@ -116,8 +117,8 @@ void PoseFinder::resetDetection()
         _vFromSubPixelToCouple[i].clear();
         _vFromCoupleToSubPixel[i].clear();
         _vCouple2D[i].clear();
-        _vNominEstmAfterIdentification[i].clear();
-        _vNominEstmAfterValidateOrientation[i].clear();
+        keptClearAll(_vNominEstmAfterIdentification[i]);
+        keptClearAll(_vNominEstmAfterValidateOrientation[i]);
     }
     _vParallax.clear();
     freeEstmTargets();
@@ -126,8 +127,8 @@ void PoseFinder::resetDetection()
     _vFrom3DToCouple.clear();
     _isRbIdentified.clear();
     _isRbOrientationValid.clear();
-    _vNominEstmCple.clear();
-    _vSolutions.clear();
+    keptClearAll(_vNominEstmCple);
+    keptClearAll(_vSolutions);
 }
 
 void PoseFinder::setCameraParams(unsigned char idCamera, const Vector& vCamParam)
@@ -579,11 +580,11 @@ void PoseFinder::detection2D(unsigned char imgId)
         detector.getTargets(_vTargets2D[i]);
         _vInvalidTargets2D[i] = detector.getInvalidTargets();
         for (unsigned int k = 0; k < _vTargets2D[i].size(); ++k)
-            _mCorresp2DTgtBlob[i][k] =
-                static_cast<unsigned int>(std::stoul(_vTargets2D[i][k].getIdentity()));
+            keptPut(_mCorresp2DTgtBlob[i], k,
+                    static_cast<unsigned int>(std::stoul(_vTargets2D[i][k].getIdentity())));
         for (unsigned int k = 0; k < _vInvalidTargets2D[i].size(); ++k)
-            _mCorrespInvalid2DTgtBlob[i][k] =
-                static_cast<unsigned int>(std::stoul(_vInvalidTargets2D[i][k].getIdentity()));
+            keptPut(_mCorrespInvalid2DTgtBlob[i], k,
+                    static_cast<unsigned int>(std::stoul(_vInvalidTargets2D[i][k].getIdentity())));
         _nbDetectedBlobs[i] = static_cast<unsigned int>(_vTargets2D[i].size());
 
         log4cplus::Logger& status = detectionStatusLogger();
@@ -905,8 +906,8 @@ void PoseFinder::runSubPixel(unsigned char imgId, tgt::SubPixelDetector& detecto
             _vRoughPoint2D[i][k][0] = x;
             _vRoughPoint2D[i][k][1] = y;
             _vTargetCov[i].push_back(detector.getCenterCov());
-            _mInd2DRoughToSubPixel[i][k] = n;
-            _mInd2DSubPixelToRough[i][n] = k;
+            keptPut(_mInd2DRoughToSubPixel[i], k, n);
+            keptPut(_mInd2DSubPixelToRough[i], n, k);
             ++n;
             if (statusTrace) LOG4CPLUS_TRACE(status, "  Blob " << k << " " << x << " " << y);
         } else if (statusTrace) {

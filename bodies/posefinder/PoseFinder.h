@@ -348,6 +348,15 @@ protected:
     std::vector<std::map<int, unsigned long>> _vNominEstmCple;
     std::vector<std::map<int, int>> _vNominEstmAfterValidateOrientation[2];
     std::vector<std::map<int, int>> _vSolutions;
+    // The identification's and orientation's working lists, kept between
+    // pairs for their room.
+    std::vector<double*> _passTargets;
+    std::vector<unsigned int> _passTargetOf, _passIndexOf;
+    std::vector<boost::shared_ptr<Rb::Stiffset>> _passBodies;
+    std::vector<Rb::RBEval> _passRecords;
+    std::vector<std::vector<std::map<int, int>>> _passCandidates;
+    std::vector<std::map<int, int>> _passRefined;
+    std::map<int, std::vector<Vector>> _retroProjLines;
     int _nBinLabelEncodingSize = 0;
     const smd::DistoCorrection* _pDistoCorrection = nullptr;
 

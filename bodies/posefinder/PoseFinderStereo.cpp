@@ -537,13 +537,17 @@ void PoseFinder::getRetroProjLine(unsigned char imgId, unsigned long nCoupleIdx,
 void PoseFinder::computeRetroProjLines(std::map<int, std::vector<Vector>>& lines)
 {
     PF_TRACE("computeRetroProjLines(...)");
-    lines.clear();
     ensureTriangulation();
-    for (unsigned int t = 0; t < _nbTriangTargets; ++t) {
-        std::vector<Vector> both(2);
-        getRetroProjLine(0, _vFrom3DToCouple[t], both[0]);
-        getRetroProjLine(1, _vFrom3DToCouple[t], both[1]);
-        lines[static_cast<int>(t)] = both;
+    // The lines of targets 0 .. n-1: entries past them go, the others are
+    // written in place.
+    const int n = static_cast<int>(_nbTriangTargets);
+    while (!lines.empty() && (std::prev(lines.end())->first >= n || lines.begin()->first < 0))
+        lines.erase(lines.begin()->first < 0 ? lines.begin() : std::prev(lines.end()));
+    for (int t = 0; t < n; ++t) {
+        std::vector<Vector>& both = lines[t];
+        both.resize(2);
+        getRetroProjLine(0, _vFrom3DToCouple[static_cast<unsigned>(t)], both[0]);
+        getRetroProjLine(1, _vFrom3DToCouple[static_cast<unsigned>(t)], both[1]);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
 #include "bodies/stiffset/Tree.h"
+#include "library/processing/math/KeptNodes.h"
 
 namespace Rb {
 
@@ -416,15 +417,16 @@ void Identifier::getIdentifiedTargets(unsigned int r, std::vector<std::vector<in
 void Identifier::getIdentifiedCouples(unsigned int r, unsigned int s, std::map<int, int>& out) const
 {
     checkSolution(r, s);
-    out.clear();
+    keptClear(out);
     const auto& solution = _vSolutions[r][s];
-    for (std::size_t k = 0; k < solution.size(); ++k) out[_vNominTargetsId[r][k]] = solution[k];
+    for (std::size_t k = 0; k < solution.size(); ++k)
+        keptPut(out, _vNominTargetsId[r][k], solution[k]);
 }
 
 void Identifier::getIdentifiedCouples(unsigned int r, std::vector<std::map<int, int>>& out) const
 {
     checkBody(r);
-    out.clear();
+    for (auto& m : out) keptClear(m);
     out.resize(std::max<std::size_t>(1, _vSolutions[r].size()));
     for (unsigned int s = 0; s < _vSolutions[r].size(); ++s) getIdentifiedCouples(r, s, out[s]);
 }

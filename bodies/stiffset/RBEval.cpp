@@ -2,6 +2,8 @@
 
 #include <typeinfo>
 
+#include "library/processing/math/KeptNodes.h"
+
 namespace Rb {
 
 RBEval::RBEval() = default;
@@ -36,7 +38,7 @@ void RBEval::getPose(double& a, double& b, double& c, double& x, double& y, doub
 
 void RBEval::setTgtStatus(unsigned int targetId, RbTgtStatus status)
 {
-    _mTgtStatus[targetId] = status;
+    keptPut(_mTgtStatus, targetId, status);
 }
 
 RBEval::RbTgtStatus RBEval::getTgtStatus(unsigned int targetId) const
@@ -52,7 +54,7 @@ unsigned int RBEval::getTgtCount() const
 
 void RBEval::clearTgtStatus()
 {
-    _mTgtStatus.clear();
+    keptClear(_mTgtStatus);
 }
 
 }  // namespace Rb

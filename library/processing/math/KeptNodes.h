@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+// Nodes of ordered maps and sets emptied and refilled again and again, kept
+// per thread and per container type for the next entries: a container
+// emptied by keptClear and refilled by keptPut or keptInsert takes no heap
+// block once the thread has held as many entries. Each thread keeps at most
+// kKeptNodes nodes of a type; the address sanitizer sees every node on its
+// own.
+namespace kept_nodes_detail {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kKeptNodes = 0;
+#else
+constexpr std::size_t kKeptNodes = 1024;
+#endif
+
+template <class Tree>
+std::vector<typename Tree::node_type>& spare()
+{
+    static thread_local std::vector<typename Tree::node_type> nodes;
+    return nodes;
+}
+
+template <class Tree>
+typename Tree::node_type take()
+{
+    auto& nodes = spare<Tree>();
+    if (nodes.empty()) return {};
+    typename Tree::node_type node = std::move(nodes.back());
+    nodes.pop_back();
+    return node;
+}
+
+}  // namespace kept_nodes_detail
+
+// Empties `tree`, keeping its nodes for the thread's next entries.
+template <class Tree>
+void keptClear(Tree& tree)
+{
+    auto& nodes = kept_nodes_detail::spare<Tree>();
+    while (!tree.empty() && nodes.size() < kept_nodes_detail::kKeptNodes)
+        nodes.push_back(tree.extract(tree.begin()));
+    tree.clear();
+}
+
+// Empties a list of maps or sets, keeping their nodes.
+template <class List>
+void keptClearAll(List& trees)
+{
+    for (auto& tree : trees) keptClear(tree);
+    trees.clear();
+}
+
+// As map[key] = mapped, from a kept node when the key is new.
+template <class Map, class K, class M>
+void keptPut(Map& map, const K& key, M&& mapped)
+{
+    const auto at = map.lower_bound(key);
+    if (at != map.end() && !map.key_comp()(key, at->first)) {
+        at->second = std::forward<M>(mapped);
+        return;
+    }
+    typename Map::node_type node = kept_nodes_detail::take<Map>();
+    if (node.empty()) {
+        map.emplace_hint(at, key, std::forward<M>(mapped));
+        return;
+    }
+    node.key() = key;
+    node.mapped() = std::forward<M>(mapped);
+    map.insert(at, std::move(node));
+}
+
+// As set.insert(value), from a kept node when the value is new.
+template <class Set, class V>
+void keptInsert(Set& set, const V& value)
+{
+    const auto at = set.lower_bound(value);
+    if (at != set.end() && !set.key_comp()(value, *at)) return;
+    typename Set::node_type node = kept_nodes_detail::take<Set>();
+    if (node.empty()) {
+        set.emplace_hint(at, value);
+        return;
+    }
+    node.value() = value;
+    set.insert(at, std::move(node));
+}

@@ -1,0 +1,65 @@
+#include "library/processing/math/KeptNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Map = std::map<int, std::string>;
+
+}  // namespace
+
+// keptPut writes as operator[] and keptInsert as insert, in any key order,
+// over entries kept or new; a container emptied by keptClear is empty and
+// its nodes serve the thread's next container of its type.
+TEST(KeptNodes, RefilledContainersHoldWhatTheyWereGiven)
+{
+    Map a;
+    for (int k : {5, 1, 3}) keptPut(a, k, std::to_string(k));
+    keptPut(a, 3, std::string("three"));
+    EXPECT_EQ((Map{{1, "1"}, {3, "three"}, {5, "5"}}), a);
+
+    const std::string* node = &a.at(1);
+    keptClear(a);
+    EXPECT_TRUE(a.empty());
+    Map b;
+    for (int k : {9, -2, 4, 7}) keptPut(b, k, std::string(40, char('a' + (k & 7))));
+    keptPut(b, -2, std::string("minus two"));
+    EXPECT_EQ((Map{{-2, "minus two"},
+                   {4, std::string(40, 'e')},
+                   {7, std::string(40, 'h')},
+                   {9, std::string(40, 'b')}}),
+              b);
+#if !defined(__SANITIZE_ADDRESS__)
+    bool reused = false;
+    for (const auto& e : b) reused = reused || &e.second == node;
+    EXPECT_TRUE(reused);
+#else
+    (void)node;
+#endif
+
+    std::set<unsigned long> s;
+    for (unsigned long v : {8ul, 2ul, 8ul, 5ul}) keptInsert(s, v);
+    EXPECT_EQ((std::set<unsigned long>{2, 5, 8}), s);
+    std::vector<std::set<unsigned long>> lists(3, s);
+    keptClearAll(lists);
+    EXPECT_TRUE(lists.empty());
+    for (unsigned long v : {1ul, 9ul}) keptInsert(s, v);
+    EXPECT_EQ((std::set<unsigned long>{1, 2, 5, 8, 9}), s);
+
+    // Another thread's nodes are its own; its kept ones go when it ends.
+    std::thread([&] {
+        Map c;
+        keptPut(c, 1, std::string("other"));
+        keptClear(c);
+        keptPut(c, 2, std::string("again"));
+        EXPECT_EQ((Map{{2, "again"}}), c);
+    }).join();
+    keptClear(b);
+    EXPECT_TRUE(b.empty());
+}
