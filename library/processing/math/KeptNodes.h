@@ -1,49 +1,63 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 // Nodes of ordered maps and sets emptied and refilled again and again, kept
-// per thread and per container type for the next entries: a container
-// emptied by keptClear and refilled by keptPut or keptInsert takes no heap
-// block once the thread has held as many entries. Each thread keeps at most
-// kKeptNodes nodes of a type; the address sanitizer sees every node on its
-// own.
+// per container type for the next entries: a container emptied by
+// keptClear and refilled by keptPut or keptInsert takes no heap block once
+// as many entries have been held. The nodes of a type are shared by every
+// thread (a list filled on a worker and emptied on the caller's thread
+// serves the worker again); at most kKeptNodes are kept. The address
+// sanitizer sees every node on its own.
 namespace kept_nodes_detail {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kKeptNodes = 0;
 #else
-constexpr std::size_t kKeptNodes = 1024;
+constexpr std::size_t kKeptNodes = 2048;
 #endif
 
 template <class Tree>
-std::vector<typename Tree::node_type>& spare()
+struct Pool {
+    std::mutex lock;
+    std::vector<typename Tree::node_type> nodes;
+};
+
+// Never destroyed: containers emptied while the process ends still find it.
+template <class Tree>
+Pool<Tree>& pool()
 {
-    static thread_local std::vector<typename Tree::node_type> nodes;
-    return nodes;
+    static Pool<Tree>* const p = new Pool<Tree>;
+    return *p;
 }
 
 template <class Tree>
 typename Tree::node_type take()
 {
-    auto& nodes = spare<Tree>();
-    if (nodes.empty()) return {};
-    typename Tree::node_type node = std::move(nodes.back());
-    nodes.pop_back();
+    if (kKeptNodes == 0) return {};
+    Pool<Tree>& p = pool<Tree>();
+    const std::lock_guard<std::mutex> hold(p.lock);
+    if (p.nodes.empty()) return {};
+    typename Tree::node_type node = std::move(p.nodes.back());
+    p.nodes.pop_back();
     return node;
 }
 
 }  // namespace kept_nodes_detail
 
-// Empties `tree`, keeping its nodes for the thread's next entries.
+// Empties `tree`, keeping its nodes for the next entries.
 template <class Tree>
 void keptClear(Tree& tree)
 {
-    auto& nodes = kept_nodes_detail::spare<Tree>();
-    while (!tree.empty() && nodes.size() < kept_nodes_detail::kKeptNodes)
-        nodes.push_back(tree.extract(tree.begin()));
+    if (!tree.empty() && kept_nodes_detail::kKeptNodes > 0) {
+        auto& p = kept_nodes_detail::pool<Tree>();
+        const std::lock_guard<std::mutex> hold(p.lock);
+        while (!tree.empty() && p.nodes.size() < kept_nodes_detail::kKeptNodes)
+            p.nodes.push_back(tree.extract(tree.begin()));
+    }
     tree.clear();
 }
 

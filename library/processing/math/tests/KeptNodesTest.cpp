@@ -16,7 +16,7 @@ using Map = std::map<int, std::string>;
 
 // keptPut writes as operator[] and keptInsert as insert, in any key order,
 // over entries kept or new; a container emptied by keptClear is empty and
-// its nodes serve the thread's next container of its type.
+// its nodes serve the next container of its type, on any thread.
 TEST(KeptNodes, RefilledContainersHoldWhatTheyWereGiven)
 {
     Map a;
@@ -52,14 +52,19 @@ TEST(KeptNodes, RefilledContainersHoldWhatTheyWereGiven)
     for (unsigned long v : {1ul, 9ul}) keptInsert(s, v);
     EXPECT_EQ((std::set<unsigned long>{1, 2, 5, 8, 9}), s);
 
-    // Another thread's nodes are its own; its kept ones go when it ends.
+    // Nodes kept on one thread serve another.
+    keptPut(b, 11, std::string("eleven"));
+    const std::string* kept = &b.at(11);
+    keptClear(b);
     std::thread([&] {
         Map c;
-        keptPut(c, 1, std::string("other"));
-        keptClear(c);
         keptPut(c, 2, std::string("again"));
         EXPECT_EQ((Map{{2, "again"}}), c);
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_EQ(&c.at(2), kept);
+#else
+        (void)kept;
+#endif
     }).join();
-    keptClear(b);
     EXPECT_TRUE(b.empty());
 }
