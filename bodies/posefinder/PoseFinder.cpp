@@ -114,7 +114,7 @@ void PoseFinder::resetDetection()
         _vPoint2DAfterResidual[i].clear();
         _vPoint2DAfterBias[i].clear();
         _nbValidGaussTargets[i] = 0;
-        _vFromSubPixelToCouple[i].clear();
+        emptyCoupleLists(i);
         _vFromCoupleToSubPixel[i].clear();
         _vCouple2D[i].clear();
         keptClearAll(_vNominEstmAfterIdentification[i]);
@@ -129,6 +129,15 @@ void PoseFinder::resetDetection()
     _isRbOrientationValid.clear();
     keptClearAll(_vNominEstmCple);
     keptClearAll(_vSolutions);
+}
+
+void PoseFinder::emptyCoupleLists(int image)
+{
+    for (auto& list : _vFromSubPixelToCouple[image]) {
+        list.clear();
+        _spareCoupleLists.push_back(std::move(list));
+    }
+    _vFromSubPixelToCouple[image].clear();
 }
 
 void PoseFinder::setCameraParams(unsigned char idCamera, const Vector& vCamParam)

@@ -255,7 +255,7 @@ protected:
     unsigned int applyIdentification(const std::string& idRb);
     unsigned int applyValidateOrientation(const std::string& idRb);
     void computePoseAndRms(unsigned int numRB, const std::map<int, int>& couples);
-    void computeRms(unsigned int numRB, std::map<int, int> couples);
+    void computeRms(unsigned int numRB, const std::map<int, int>& couples);
     void validateRbPose();
     unsigned int applyValidateRbPose(const std::string& idRb);
 
@@ -357,10 +357,14 @@ protected:
     std::vector<std::vector<std::map<int, int>>> _passCandidates;
     std::vector<std::map<int, int>> _passRefined;
     std::map<int, std::vector<Vector>> _retroProjLines;
+    // Emptied couple lists of the blobs, their room kept for the next pair.
+    std::vector<std::vector<unsigned long>> _spareCoupleLists;
     int _nBinLabelEncodingSize = 0;
     const smd::DistoCorrection* _pDistoCorrection = nullptr;
 
 private:
+    // Empties the couple lists of an image's blobs into the spare ones.
+    void emptyCoupleLists(int image);
     void ensurePairing();
     void ensureTriangulation();
     void ensureIdentification();

@@ -230,7 +230,7 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     eval.setRms(std::sqrt(sum));
 }
 
-void PoseFinder::computeRms(unsigned int numRB, std::map<int, int> couples)
+void PoseFinder::computeRms(unsigned int numRB, const std::map<int, int>& couples)
 {
     PF_TRACE("computeRms(numRB=" << numRB << ", ...)");
     const Rb::Stiffset& body = *_vRigidBodies[numRB];
@@ -400,7 +400,7 @@ void PoseFinder::identificationPass(bool usePlanes)
                                                  Rb::RBEval::TgtStatusWithdrawn);
                     }
         }
-        _vSolutions[k] = m;
+        keptAssign(_vSolutions[k], m);
         if (nbIdentified(m) >= bodies[s]->getNbMinTargets() && nbIdentified(m) > 0) {
             computeRms(k, _vSolutions[k]);
             _isRbIdentified[k] = true;

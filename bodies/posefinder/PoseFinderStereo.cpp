@@ -100,13 +100,21 @@ void PoseFinder::pairing2D2D()
         _ptPairing.setCaptors(_vCamParams[0], _vCamParams[1], _vStereoParams);
         _ptPairing.pair();
 
-        const std::vector<std::vector<unsigned int>> candidates = _ptPairing._pairs0;
+        const std::vector<std::vector<unsigned int>>& candidates = _ptPairing._pairs0;
         unsigned int nbPairs = 0;
         for (const auto& list : candidates) nbPairs += static_cast<unsigned int>(list.size());
         _nbPairs = nbPairs;
         for (int i = 0; i < 2; ++i) {
             _vFromCoupleToSubPixel[i].assign(nbPairs, 0);
-            _vFromSubPixelToCouple[i].assign(_vPoint2DAfterDisto[i].size(), {});
+            emptyCoupleLists(i);
+            for (std::size_t k = 0; k < _vPoint2DAfterDisto[i].size(); ++k) {
+                if (_spareCoupleLists.empty()) {
+                    _vFromSubPixelToCouple[i].emplace_back();
+                } else {
+                    _vFromSubPixelToCouple[i].push_back(std::move(_spareCoupleLists.back()));
+                    _spareCoupleLists.pop_back();
+                }
+            }
         }
         unsigned long c = 0;
         for (std::size_t k0 = 0; k0 < candidates.size(); ++k0)

@@ -123,7 +123,7 @@ void IdentificationRefiner::setRetroProjLines(const std::map<int, std::vector<Ve
     if (lines.empty()) IDREFINER_THROW("The vector of solutions is empty!");
     if (lines.size() > _pEstmTargets->size())
         IDREFINER_THROW("There is more retro proj. lines than estm. targets!");
-    *_pRetroProjLines = lines;
+    assignValuesInPlace(*_pRetroProjLines, lines);
 }
 
 void IdentificationRefiner::setSolution(

@@ -74,7 +74,7 @@ int OrientationRefiner::addRb(boost::shared_ptr<Stiffset> rb)
 void OrientationRefiner::setRetroProjLines(const std::map<int, std::vector<Vector>>& lines)
 {
     if (lines.empty()) ORREFINER_THROW("The vector of solutions is empty!");
-    *_mRetroProjLines = lines;
+    assignValuesInPlace(*_mRetroProjLines, lines);
 }
 
 void OrientationRefiner::addSolution(const std::vector<std::map<int, int>>& solutions)

@@ -12,7 +12,17 @@ RBEval::RBEval(const std::string&) {}
 
 RBEval::RBEval(const RBEval& other) = default;
 
-RBEval& RBEval::operator=(const RBEval& other) = default;
+RBEval& RBEval::operator=(const RBEval& other)
+{
+    if (this == &other) return *this;
+    _vPose = other._vPose;
+    _dRms = other._dRms;
+    _bSolValid = other._bSolValid;
+    _bPoseValid = other._bPoseValid;
+    _bOccultation = other._bOccultation;
+    keptAssign(_mTgtStatus, other._mTgtStatus);
+    return *this;
+}
 
 RBEval::~RBEval() = default;
 

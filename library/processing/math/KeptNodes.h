@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,52 @@ void keptClearAll(List& trees)
 {
     for (auto& tree : trees) keptClear(tree);
     trees.clear();
+}
+
+// As to = from for a map or set: in place when both hold as many entries,
+// else through kept nodes.
+template <class Tree>
+void keptAssign(Tree& to, const Tree& from)
+{
+    if (&to == &from) return;
+    if (to.size() == from.size()) {
+        to = from;
+        return;
+    }
+    keptClear(to);
+    if (from.empty()) return;
+    for (const auto& e : from) {
+        typename Tree::node_type node = kept_nodes_detail::take<Tree>();
+        if (node.empty()) {
+            to.emplace_hint(to.end(), e);
+            continue;
+        }
+        if constexpr (std::is_same<typename Tree::key_type, typename Tree::value_type>::value) {
+            node.value() = e;
+        } else {
+            node.key() = e.first;
+            node.mapped() = e.second;
+        }
+        to.insert(to.end(), std::move(node));
+    }
+}
+
+// As to = from for a map whose values hold storage of their own (lists):
+// each value assigned in place when both hold the same keys, so that it
+// keeps its room.
+template <class Map>
+void assignValuesInPlace(Map& to, const Map& from)
+{
+    if (&to == &from) return;
+    bool sameKeys = to.size() == from.size();
+    for (auto a = to.begin(), b = from.begin(); sameKeys && a != to.end(); ++a, ++b)
+        sameKeys = !to.key_comp()(a->first, b->first) && !to.key_comp()(b->first, a->first);
+    if (!sameKeys) {
+        to = from;
+        return;
+    }
+    auto a = to.begin();
+    for (const auto& e : from) (a++)->second = e.second;
 }
 
 // As map[key] = mapped, from a kept node when the key is new.

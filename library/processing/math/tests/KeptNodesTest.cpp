@@ -68,3 +68,35 @@ TEST(KeptNodes, RefilledContainersHoldWhatTheyWereGiven)
     }).join();
     EXPECT_TRUE(b.empty());
 }
+
+// keptAssign and assignValuesInPlace copy whatever the two hold: more
+// entries, fewer, none, other keys; lists are assigned in place when the
+// keys are the same.
+TEST(KeptNodes, AssignmentsCopyEveryShape)
+{
+    using Lists = std::map<int, std::vector<int>>;
+    const std::vector<Map> shapes = {
+        {}, {{1, "a"}}, {{1, "b"}, {2, "c"}}, {{0, "d"}, {2, "e"}}, {{3, "f"}, {4, "g"}, {5, "h"}}};
+    for (const Map& from : shapes)
+        for (const Map& start : shapes) {
+            Map to = start;
+            keptAssign(to, from);
+            EXPECT_EQ(from, to);
+            std::set<int> keys, startKeys;
+            for (const auto& e : from) keys.insert(e.first);
+            for (const auto& e : start) startKeys.insert(e.first);
+            const bool sameKeys = keys == startKeys;
+            keptAssign(startKeys, keys);
+            EXPECT_EQ(keys, startKeys);
+
+            Lists lists, startLists;
+            for (const auto& e : from) lists[e.first].assign(e.second.size() + 2, e.first);
+            for (const auto& e : start) startLists[e.first].assign(9, -1);
+            const int* room = startLists.empty() ? nullptr : startLists.begin()->second.data();
+            assignValuesInPlace(startLists, lists);
+            EXPECT_EQ(lists, startLists);
+            if (sameKeys && room) {
+                EXPECT_EQ(startLists.begin()->second.data(), room);
+            }
+        }
+}
