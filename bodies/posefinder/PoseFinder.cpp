@@ -41,12 +41,15 @@ PoseFinder::~PoseFinder()
 {
     PF_TRACE("~PoseFinder()");
     freeEstmTargets();
+    for (double* p : _spareEstmTargets) delete[] p;
 }
 
 void PoseFinder::freeEstmTargets()
 {
     PF_TRACE("freeEstmTargets()");
-    for (double* p : _vEstmTargets) delete[] p;
+    // Their blocks kept for the next pair's targets.
+    for (double* p : _vEstmTargets)
+        if (p) _spareEstmTargets.push_back(p);
     // Emptied rather than left with null entries, so that no reader (the
     // state dump among them) meets a freed target.
     _vEstmTargets.clear();
@@ -1024,13 +1027,13 @@ namespace rbL {
 
 namespace {
 
-// n points (0, 0), each with its own storage (Vector copies share it).
-std::vector<Vector> zeroPoints(std::size_t n)
+// `out` made n points (0, 0), each with its own storage (Vector copies
+// share it); the list keeps its room.
+void zeroPoints(std::vector<Vector>& out, std::size_t n)
 {
-    std::vector<Vector> out;
+    out.clear();
     out.reserve(n);
     for (std::size_t k = 0; k < n; ++k) out.emplace_back(2);
-    return out;
 }
 
 }  // namespace
@@ -1132,9 +1135,9 @@ void PoseFinder::initvPoint2DWithGauss()
     PF_TRACE("initvPoint2DWithGauss()");
     for (unsigned char i = 0; i < 2; ++i) ensureGaussModel(i);
     for (unsigned i = 0; i < 2; ++i) {
-        _vPoint2DAfterDisto[i] = zeroPoints(_nbValidGaussTargets[i]);
-        _vPoint2DAfterTemp[i] = zeroPoints(_nbValidGaussTargets[i]);
-        _vPoint2DAfterResidual[i] = zeroPoints(_nbValidGaussTargets[i]);
+        zeroPoints(_vPoint2DAfterDisto[i], _nbValidGaussTargets[i]);
+        zeroPoints(_vPoint2DAfterTemp[i], _nbValidGaussTargets[i]);
+        zeroPoints(_vPoint2DAfterResidual[i], _nbValidGaussTargets[i]);
     }
     for (unsigned i = 0; i < 2; ++i)
         for (const auto& e : _mInd2DRoughToSubPixel[i])
@@ -1147,9 +1150,9 @@ void PoseFinder::initvPoint2DWithoutGauss()
     for (unsigned char i = 0; i < 2; ++i) ensureDetection2D(i);
     for (unsigned i = 0; i < 2; ++i) {
         const std::size_t n = _vTargets2D[i].size();
-        _vPoint2DAfterDisto[i] = zeroPoints(n);
-        _vPoint2DAfterTemp[i] = zeroPoints(n);
-        _vPoint2DAfterResidual[i] = zeroPoints(n);
+        zeroPoints(_vPoint2DAfterDisto[i], n);
+        zeroPoints(_vPoint2DAfterTemp[i], n);
+        zeroPoints(_vPoint2DAfterResidual[i], n);
     }
     for (unsigned i = 0; i < 2; ++i)
         for (unsigned int b = 0; b < _vTargets2D[i].size(); ++b) {
@@ -1165,7 +1168,7 @@ void PoseFinder::compensateTargets()
     PF_TRACE("compensateTargets()");
     for (unsigned i = 0; i < 2; ++i) {
         const std::size_t n = _bUseGaussModel ? _nbValidGaussTargets[i] : _vTargets2D[i].size();
-        _vPoint2DAfterBias[i] = zeroPoints(n);
+        zeroPoints(_vPoint2DAfterBias[i], n);
     }
 }
 

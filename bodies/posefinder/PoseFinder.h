@@ -359,6 +359,11 @@ protected:
     std::map<int, std::vector<Vector>> _retroProjLines;
     // Emptied couple lists of the blobs, their room kept for the next pair.
     std::vector<std::vector<unsigned long>> _spareCoupleLists;
+    // Blocks of three doubles of earlier pairs' estimated targets.
+    std::vector<double*> _spareEstmTargets;
+    // The orientation's records, kept apart from the identification's so
+    // that each keeps its statuses' room.
+    std::vector<Rb::RBEval> _orientationRecords;
     int _nBinLabelEncodingSize = 0;
     const smd::DistoCorrection* _pDistoCorrection = nullptr;
 

@@ -465,7 +465,7 @@ void PoseFinder::validateOrientation()
     _orientationRefiner.setRbs(_vRigidBodies);
     _orientationRefiner.addSolution(_vSolutions);
     _orientationRefiner.setRetroProjLines(lines);
-    std::vector<Rb::RBEval>& records = _passRecords;
+    std::vector<Rb::RBEval>& records = _orientationRecords;
     copyRecords(records, _vRbEval);
     for (std::size_t k = 0; k < N; ++k) setPoseOf(records[k], toTargetsFrame(poseOf(_vRbEval[k])));
     _orientationRefiner.refine(_vSolutions, records);

@@ -435,7 +435,17 @@ void PoseFinder::triangulation()
                         central[2] >= _fNearPlane && central[2] <= _fFarPlane;
                 _isCoupleTriangulated[c] = true;
                 const Vector& kept = _bUseReferentialCam0 ? P : central;
-                _vEstmTargets[j] = new double[3]{kept[0], kept[1], kept[2]};
+                double* target = nullptr;
+                if (_spareEstmTargets.empty()) {
+                    target = new double[3];
+                } else {
+                    target = _spareEstmTargets.back();
+                    _spareEstmTargets.pop_back();
+                }
+                target[0] = kept[0];
+                target[1] = kept[1];
+                target[2] = kept[2];
+                _vEstmTargets[j] = target;
                 if (!_bUseReferentialCam0) _vParallax[j] = rotated(Tc, _vParallax[j]);
                 _vFromCoupleTo3D[c] = j;
                 _vFrom3DToCouple[j] = c;

@@ -116,6 +116,19 @@ void assignValuesInPlace(Map& to, const Map& from)
     for (const auto& e : from) (a++)->second = e.second;
 }
 
+// The entry of `key`, made from a kept node when new: its value is then the
+// node's last one (a list with its room) or a new one, to be written whole.
+template <class Map, class K>
+typename Map::mapped_type& keptSlot(Map& map, const K& key)
+{
+    const auto at = map.lower_bound(key);
+    if (at != map.end() && !map.key_comp()(key, at->first)) return at->second;
+    typename Map::node_type node = kept_nodes_detail::take<Map>();
+    if (node.empty()) return map.emplace_hint(at, key, typename Map::mapped_type())->second;
+    node.key() = key;
+    return map.insert(at, std::move(node))->second;
+}
+
 // As map[key] = mapped, from a kept node when the key is new.
 template <class Map, class K, class M>
 void keptPut(Map& map, const K& key, M&& mapped)
