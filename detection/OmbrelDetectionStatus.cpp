@@ -160,7 +160,7 @@ void OmbrelDetection::buildTargetLists(std::set<unsigned long>& couples)
 {
     ANALYZER_TRACE("OmbrelDetection::buildTargetLists(...)");
     const unsigned int n = _localizer.getNb2DTargetsCouples();
-    std::set<unsigned int> (&taken)[2] = _takenScratch;
+    std::set<unsigned int>(&taken)[2] = _takenScratch;
     for (unsigned char cam = 0; cam < 2; ++cam) keptClear(taken[cam]);
     for (const unsigned long c : couples)
         for (unsigned char cam = 0; cam < 2; ++cam)

@@ -7,18 +7,18 @@
 #include <sstream>
 
 #include "bodies/posefinder/PoseFinderError.h"
+#include "bodies/posefinder/PoseFinderTrace.h"
+#include "correction/residual_mesh/ResidualCorrection.h"
+#include "correction/temperature/CorrectTemperatureUV.h"
+#include "library/processing/math/KeptNodes.h"
+#include "library/processing/math/LMSolver.h"
 #include "platform/lensmodel/DistoCorrection.h"
 #include "platform/pixops/IImage.h"
 #include "platform/pixops/ISeqLabelImg.h"
-#include "bodies/posefinder/PoseFinderTrace.h"
+#include "targets/detection/SubPixelCtrl.h"
 #include "vision/sightkit/Intersection.h"
 #include "vision/sightkit/PixelAndUnit.h"
 #include "vision/sightkit/Point3DProj.h"
-#include "correction/residual_mesh/ResidualCorrection.h"
-#include "correction/temperature/CorrectTemperatureUV.h"
-#include "targets/detection/SubPixelCtrl.h"
-#include "library/processing/math/KeptNodes.h"
-#include "library/processing/math/LMSolver.h"
 
 namespace rbL {
 

@@ -11,8 +11,8 @@
 
 #include "bodies/stiffset/Loggers.h"
 #include "bodies/stiffset/Stiffset.h"
-#include "library/processing/math/KeptNodes.h"
 #include "bodies/stiffset/StiffsetError.h"
+#include "library/processing/math/KeptNodes.h"
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
 

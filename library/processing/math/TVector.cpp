@@ -34,26 +34,47 @@ unsigned int largeClass(std::size_t size)
 void* takeLarge(std::size_t size)
 {
     switch (largeClass(size)) {
-    case 0: return Large<0>::allocate();
-    case 1: return Large<1>::allocate();
-    case 2: return Large<2>::allocate();
-    case 3: return Large<3>::allocate();
-    case 4: return Large<4>::allocate();
-    case 5: return Large<5>::allocate();
-    default: return Large<6>::allocate();
+        case 0:
+            return Large<0>::allocate();
+        case 1:
+            return Large<1>::allocate();
+        case 2:
+            return Large<2>::allocate();
+        case 3:
+            return Large<3>::allocate();
+        case 4:
+            return Large<4>::allocate();
+        case 5:
+            return Large<5>::allocate();
+        default:
+            return Large<6>::allocate();
     }
 }
 
 void giveLarge(void* p, std::size_t size) noexcept
 {
     switch (largeClass(size)) {
-    case 0: Large<0>::release(p); break;
-    case 1: Large<1>::release(p); break;
-    case 2: Large<2>::release(p); break;
-    case 3: Large<3>::release(p); break;
-    case 4: Large<4>::release(p); break;
-    case 5: Large<5>::release(p); break;
-    default: Large<6>::release(p); break;
+        case 0:
+            Large<0>::release(p);
+            break;
+        case 1:
+            Large<1>::release(p);
+            break;
+        case 2:
+            Large<2>::release(p);
+            break;
+        case 3:
+            Large<3>::release(p);
+            break;
+        case 4:
+            Large<4>::release(p);
+            break;
+        case 5:
+            Large<5>::release(p);
+            break;
+        default:
+            Large<6>::release(p);
+            break;
     }
 }
 static_assert(kLargeClasses == 7, "one case per class");
