@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "library/processing/math/BlockRecycler.h"
 #include "library/processing/math/Vector.h"
@@ -280,7 +282,7 @@ TEST(BlockRecycler, BlocksServeTheirThreadAgainAndMayEndElsewhere)
     void* b = TestBlocks::allocate();
     void* c = TestBlocks::allocate();
     std::thread other([&] {
-        for (void* p : {a, b, c}) TestBlocks::release(p);  // the third goes to the heap
+        for (void* p : {a, b, c}) TestBlocks::release(p);  // one goes to the shared list
         void* again = TestBlocks::allocate();
         EXPECT_TRUE(again == a || again == b || again == c);
         TestBlocks::release(again);
@@ -291,6 +293,30 @@ TEST(BlockRecycler, BlocksServeTheirThreadAgainAndMayEndElsewhere)
     for (int i = 0; i < 20; ++i) v[i] = i;
     std::thread([copy = v]() mutable { EXPECT_EQ(copy[19], 19.0); copy[0] = -1.0; }).join();
     EXPECT_EQ(v[0], 0.0);
+}
+
+namespace {
+struct HandOverTag;
+using HandedBlocks = BlockRecycler<HandOverTag, 32, 2>;
+}  // namespace
+
+// Blocks made on a worker and freed on another thread past its count serve
+// a thread that has none.
+TEST(BlockRecycler, BlocksFreedPastTheCountServeAnotherThread)
+{
+    std::vector<void*> made;
+    std::thread([&] {
+        for (int k = 0; k < 4; ++k) made.push_back(HandedBlocks::allocate());
+    }).join();
+    for (void* p : made) HandedBlocks::release(p);
+    void* taken = nullptr;
+    std::thread([&] {
+        taken = HandedBlocks::allocate();
+        HandedBlocks::release(taken);
+    }).join();
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_NE(std::find(made.begin(), made.end(), taken), made.end());
+#endif
 }
 
 // Storage of every size around the edges of the recycled blocks (the inline
