@@ -249,7 +249,8 @@ void Identifier::findChildren(unsigned int r, Node* node, unsigned int nbMin)
 void Identifier::validateSolution(unsigned int r, Node* firstLeaf, unsigned int& nbMin)
 {
     const std::size_t n = _vNominTargetsId[r].size();
-    std::vector<int> solution(n, -1);
+    std::vector<int>& solution = _solutionScratch;
+    solution.assign(n, -1);
     const auto fill = [&](Node* leaf, bool prune) {
         std::size_t position = leaf->depth();
         for (Node* p = leaf; p->parent(); p = p->parent()) {

@@ -110,6 +110,7 @@ private:
     double _dAngleThreshold = 1.0;
     std::vector<unsigned int> _vNbMinTargets;
     std::vector<std::vector<std::vector<int>>> _vSolutions;
+    std::vector<int> _solutionScratch;  // validateSolution's path, kept for its room
     std::vector<std::list<int>> _vTargetsToDetect;
     std::vector<int> _vEstmTargetsId;
     std::vector<Point> _vEstmTargets;
