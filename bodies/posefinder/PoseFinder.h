@@ -364,6 +364,9 @@ protected:
     // The orientation's records, kept apart from the identification's so
     // that each keeps its statuses' room.
     std::vector<Rb::RBEval> _orientationRecords;
+    // computePoseAndRms's point lists.
+    std::vector<Vector> _poseObs[2], _poseNominal, _poseA, _poseB, _poseLeftA, _poseLeftB;
+    std::vector<int> _poseIdOf;
     int _nBinLabelEncodingSize = 0;
     const smd::DistoCorrection* _pDistoCorrection = nullptr;
 

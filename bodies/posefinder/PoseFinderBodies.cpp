@@ -137,7 +137,15 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     const unsigned int n = nbIdentified(couples);
 
     const bool debug = g_poseFinderLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
-    std::vector<Vector> obs0, obs1, nominal;
+    // The lists are kept between calls for their room.
+    std::vector<Vector>& obs0 = _poseObs[0];
+    std::vector<Vector>& obs1 = _poseObs[1];
+    std::vector<Vector>& nominal = _poseNominal;
+    std::vector<Vector>& A = _poseA;
+    std::vector<Vector>& B = _poseB;
+    std::vector<int>& idOf = _poseIdOf;
+    for (auto* list : {&obs0, &obs1, &nominal, &A, &B}) list->clear();
+    idOf.clear();
     for (auto* list : {&obs0, &obs1, &nominal}) list->reserve(couples.size());
     // Target id to its row in the resection, -1 when unidentified, for the
     // debug lines.
@@ -155,8 +163,6 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
         nominal.push_back(nominalOf(body, t));
         return true;
     });
-    std::vector<Vector> A, B;
-    std::vector<int> idOf;
     A.reserve(couples.size());
     B.reserve(couples.size());
     idOf.reserve(couples.size());
@@ -170,7 +176,8 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     const MatrixTH Tc = centralTransform();
     if (n > 3) {
         eval.hasOccultation(false);
-        std::vector<Vector> a, b;
+        std::vector<Vector>& a = _poseLeftA;
+        std::vector<Vector>& b = _poseLeftB;
         a.reserve(n);
         b.reserve(n);
         for (unsigned int j = 0; j < n; ++j) {
