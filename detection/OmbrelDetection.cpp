@@ -14,6 +14,7 @@
 #include "correction/temperature/CorrectTemperatureUV.h"
 #include "correction/temperature/CorrectTemperatureXYZ.h"
 #include "detection/AnalyzerLogger.h"
+#include "library/processing/math/KeptNodes.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 #include "sensor/CamData.h"
@@ -395,12 +396,13 @@ bool OmbrelDetection::detect(grabMaster::GrabParams& gp, const ImageSample& img0
 {
     ANALYZER_TRACE("OmbrelDetection::detect(...)");
     _bShouldShutterChange = false;
-    _rbStatus.clear();
-    _rbTargetsStatus.clear();
-    _tgtStatus.clear();
-    _tgtIndex.clear();
-    _rbNbIdentifiedTargets.clear();
-    DetectedTargets().swap(_detectedTargets);
+    // Emptied with their room and nodes kept for this pair's entries.
+    keptClear(_rbStatus);
+    keptClear(_rbTargetsStatus);
+    keptClear(_tgtStatus);
+    keptClear(_tgtIndex);
+    keptClear(_rbNbIdentifiedTargets);
+    _detectedTargets.clear();
     _rbDetectedTargets.clear();
 
     // A sample without temperature keeps that camera's last one.
@@ -448,14 +450,16 @@ bool OmbrelDetection::detect(grabMaster::GrabParams& gp, const ImageSample& img0
     LOG4CPLUS_TRACE(g_analyzerLogger, "OmbrelDetection::dazzled");
     const bool dazzled = _localizer.isCameraDazzled(0) || _localizer.isCameraDazzled(1);
     if (!dazzled) {
-        std::set<unsigned long> couples;
-        std::vector<boost::shared_ptr<Rb::Stiffset>> bodies;
+        std::set<unsigned long>& couples = _pairCouples;
+        keptClear(couples);
+        std::vector<boost::shared_ptr<Rb::Stiffset>>& bodies = _pairBodies;
         _localizer.getRigidBodies(bodies);
         for (const auto& body : bodies) {
             const std::string& id = body->getId();
             const std::bitset<4> status = getRbStatus(id, couples);
-            _rbStatus.emplace(id, status);
+            if (!_rbStatus.count(id)) keptPut(_rbStatus, id, status);
         }
+        bodies.clear();
         buildTargetLists(couples);
         identifyTargets();
     }

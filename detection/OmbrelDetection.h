@@ -125,6 +125,11 @@ private:
     void stopWorkers();
     void closeEvents();
 
+    // A pair's identified couples and bodies, kept for their room.
+    std::set<unsigned long> _pairCouples;
+    std::vector<boost::shared_ptr<Rb::Stiffset>> _pairBodies;
+    std::map<int, bool> _identifiedScratch;
+    std::set<unsigned int> _takenScratch[2];
     win::HANDLE _hStartEvents[2] = {nullptr, nullptr};  // a frame for the worker
     std::uintptr_t _workers[2] = {0, 0};
     std::atomic<bool> _stopWorkers{false};

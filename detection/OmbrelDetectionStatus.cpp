@@ -17,6 +17,7 @@
 #include "detection/OmbrelDetection.h"
 #include "detection/VolumeChecker.h"
 #include "library/processing/math/Euler.h"
+#include "library/processing/math/KeptNodes.h"
 
 namespace {
 
@@ -46,7 +47,11 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
     const boost::shared_ptr<Rb::Stiffset> body = _localizer.getStiffset(rbId);
     std::size_t nbIds = 0;
     body->everyTargetId([&nbIds](int) { return ++nbIds != 0; });
-    std::vector<std::bitset<7>> targets;
+    // Written in place in the pair's entry (a kept one keeps its room).
+    const bool listed = _rbTargetsStatus.count(rbId) != 0;
+    std::vector<std::bitset<7>> unlisted;
+    std::vector<std::bitset<7>>& targets = listed ? unlisted : keptSlot(_rbTargetsStatus, rbId);
+    targets.clear();
     if (nbIds == 0)
         LOG4CPLUS_ERROR(g_analyzerLogger, "target list for Rb " + rbId + " is empty !");
     else
@@ -56,11 +61,12 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
     unsigned int count = 0;
     if (status[1]) {
         targets.clear();
-        std::map<int, bool> identified;
+        std::map<int, bool>& identified = _identifiedScratch;
+        keptClear(identified);
         body->everyTargetId([&](int id) {
             std::bitset<7> bits;
             const bool found = _localizer.isRbTargetIdentified(rbId, id);
-            identified.emplace(id, found);
+            if (!identified.count(id)) keptPut(identified, id, found);
             if (found) {
                 bits[0] = true;
                 ++count;
@@ -73,7 +79,7 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
                 bits[1] = _volumeChecker.checkPtInVolume(point);
                 bits[2] = _volumeChecker.checkPtInPlanes(point);
                 _rbDetectedTargets.emplace_back(odsArray(point), rbId);
-                couples.insert(couple);
+                keptInsert(couples, couple);
             }
             switch (eval.getTgtStatus(static_cast<unsigned int>(id))) {
                 case 2:
@@ -99,9 +105,9 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
         MatrixTH sensorToBody(pose.inverse());
         status[2] = _volumeChecker.checkRbInVolume(sensorToBody, *body, identified);
         status[3] = _volumeChecker.checkRbInPlanes(sensorToBody, *body, identified);
+        keptClear(identified);
     }
-    _rbNbIdentifiedTargets.emplace(rbId, count);
-    _rbTargetsStatus.emplace(rbId, std::move(targets));
+    if (!_rbNbIdentifiedTargets.count(rbId)) keptPut(_rbNbIdentifiedTargets, rbId, count);
     return status;
 }
 
@@ -154,10 +160,11 @@ void OmbrelDetection::buildTargetLists(std::set<unsigned long>& couples)
 {
     ANALYZER_TRACE("OmbrelDetection::buildTargetLists(...)");
     const unsigned int n = _localizer.getNb2DTargetsCouples();
-    std::set<unsigned int> taken[2];
+    std::set<unsigned int>(&taken)[2] = _takenScratch;
+    for (unsigned char cam = 0; cam < 2; ++cam) keptClear(taken[cam]);
     for (const unsigned long c : couples)
         for (unsigned char cam = 0; cam < 2; ++cam)
-            taken[cam].insert(_localizer.getCorrespBlobIdx(c, cam));
+            keptInsert(taken[cam], _localizer.getCorrespBlobIdx(c, cam));
     const auto sharesABlob = [&](unsigned long i) {
         for (unsigned char cam = 0; cam < 2; ++cam)
             if (taken[cam].count(_localizer.getCorrespBlobIdx(i, cam))) return true;

@@ -101,7 +101,7 @@ void vcSensorPosition(const MatrixTH& toSensor, const Rb::Stiffset& body, int id
 }  // namespace
 
 bool VolumeChecker::checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body,
-                                    std::map<int, bool> identified) const
+                                    const std::map<int, bool>& identified) const
 {
     if (!_bClippingZ) return true;
     const MatrixTH toSensor(pose.inverse());
@@ -121,7 +121,7 @@ bool VolumeChecker::checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body,
 }
 
 bool VolumeChecker::checkRbInVolume(MatrixTH& pose, Rb::Stiffset& body,
-                                    std::map<int, bool> identified) const
+                                    const std::map<int, bool>& identified) const
 {
     if (_vHalfSizes.getSize() != 3) ANALYZER_THROW("Calibration Volume not Defined");
     if (!(_vHalfSizes[0] > 0)) return false;

@@ -38,8 +38,10 @@ public:
     bool checkPtInPlanes(Vector point) const;
     // pose: sensor frame to the body's frame. Only the targets flagged true
     // in identified are tested; every target of the body must be in it.
-    bool checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body, std::map<int, bool> identified) const;
-    bool checkRbInVolume(MatrixTH& pose, Rb::Stiffset& body, std::map<int, bool> identified) const;
+    bool checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body,
+                         const std::map<int, bool>& identified) const;
+    bool checkRbInVolume(MatrixTH& pose, Rb::Stiffset& body,
+                         const std::map<int, bool>& identified) const;
 
 private:
     bool inPlanes(double z) const;

@@ -7,17 +7,18 @@
 #include <sstream>
 
 #include "bodies/posefinder/PoseFinderError.h"
+#include "bodies/posefinder/PoseFinderTrace.h"
+#include "correction/residual_mesh/ResidualCorrection.h"
+#include "correction/temperature/CorrectTemperatureUV.h"
+#include "library/processing/math/KeptNodes.h"
+#include "library/processing/math/LMSolver.h"
 #include "platform/lensmodel/DistoCorrection.h"
 #include "platform/pixops/IImage.h"
 #include "platform/pixops/ISeqLabelImg.h"
-#include "bodies/posefinder/PoseFinderTrace.h"
+#include "targets/detection/SubPixelCtrl.h"
 #include "vision/sightkit/Intersection.h"
 #include "vision/sightkit/PixelAndUnit.h"
 #include "vision/sightkit/Point3DProj.h"
-#include "correction/residual_mesh/ResidualCorrection.h"
-#include "correction/temperature/CorrectTemperatureUV.h"
-#include "targets/detection/SubPixelCtrl.h"
-#include "library/processing/math/LMSolver.h"
 
 namespace rbL {
 
@@ -40,12 +41,15 @@ PoseFinder::~PoseFinder()
 {
     PF_TRACE("~PoseFinder()");
     freeEstmTargets();
+    for (double* p : _spareEstmTargets) delete[] p;
 }
 
 void PoseFinder::freeEstmTargets()
 {
     PF_TRACE("freeEstmTargets()");
-    for (double* p : _vEstmTargets) delete[] p;
+    // Their blocks kept for the next pair's targets.
+    for (double* p : _vEstmTargets)
+        if (p) _spareEstmTargets.push_back(p);
     // Emptied rather than left with null entries, so that no reader (the
     // state dump among them) meets a freed target.
     _vEstmTargets.clear();
@@ -103,21 +107,21 @@ void PoseFinder::resetDetection()
         _vTargets2D[i].clear();
         _vInvalidTargets2D[i].clear();
         _vRoughPoint2D[i].clear();
-        _mInd2DRoughToSubPixel[i].clear();
-        _mInd2DSubPixelToRough[i].clear();
-        _mCorresp2DTgtBlob[i].clear();
-        _mCorrespInvalid2DTgtBlob[i].clear();
+        keptClear(_mInd2DRoughToSubPixel[i]);
+        keptClear(_mInd2DSubPixelToRough[i]);
+        keptClear(_mCorresp2DTgtBlob[i]);
+        keptClear(_mCorrespInvalid2DTgtBlob[i]);
         _vTargetCov[i].clear();
         _vPoint2DAfterDisto[i].clear();
         _vPoint2DAfterTemp[i].clear();
         _vPoint2DAfterResidual[i].clear();
         _vPoint2DAfterBias[i].clear();
         _nbValidGaussTargets[i] = 0;
-        _vFromSubPixelToCouple[i].clear();
+        emptyCoupleLists(i);
         _vFromCoupleToSubPixel[i].clear();
         _vCouple2D[i].clear();
-        _vNominEstmAfterIdentification[i].clear();
-        _vNominEstmAfterValidateOrientation[i].clear();
+        keptClearAll(_vNominEstmAfterIdentification[i]);
+        keptClearAll(_vNominEstmAfterValidateOrientation[i]);
     }
     _vParallax.clear();
     freeEstmTargets();
@@ -126,8 +130,17 @@ void PoseFinder::resetDetection()
     _vFrom3DToCouple.clear();
     _isRbIdentified.clear();
     _isRbOrientationValid.clear();
-    _vNominEstmCple.clear();
-    _vSolutions.clear();
+    keptClearAll(_vNominEstmCple);
+    keptClearAll(_vSolutions);
+}
+
+void PoseFinder::emptyCoupleLists(int image)
+{
+    for (auto& list : _vFromSubPixelToCouple[image]) {
+        list.clear();
+        _spareCoupleLists.push_back(std::move(list));
+    }
+    _vFromSubPixelToCouple[image].clear();
 }
 
 void PoseFinder::setCameraParams(unsigned char idCamera, const Vector& vCamParam)
@@ -579,11 +592,11 @@ void PoseFinder::detection2D(unsigned char imgId)
         detector.getTargets(_vTargets2D[i]);
         _vInvalidTargets2D[i] = detector.getInvalidTargets();
         for (unsigned int k = 0; k < _vTargets2D[i].size(); ++k)
-            _mCorresp2DTgtBlob[i][k] =
-                static_cast<unsigned int>(std::stoul(_vTargets2D[i][k].getIdentity()));
+            keptPut(_mCorresp2DTgtBlob[i], k,
+                    static_cast<unsigned int>(std::stoul(_vTargets2D[i][k].getIdentity())));
         for (unsigned int k = 0; k < _vInvalidTargets2D[i].size(); ++k)
-            _mCorrespInvalid2DTgtBlob[i][k] =
-                static_cast<unsigned int>(std::stoul(_vInvalidTargets2D[i][k].getIdentity()));
+            keptPut(_mCorrespInvalid2DTgtBlob[i], k,
+                    static_cast<unsigned int>(std::stoul(_vInvalidTargets2D[i][k].getIdentity())));
         _nbDetectedBlobs[i] = static_cast<unsigned int>(_vTargets2D[i].size());
 
         log4cplus::Logger& status = detectionStatusLogger();
@@ -905,8 +918,8 @@ void PoseFinder::runSubPixel(unsigned char imgId, tgt::SubPixelDetector& detecto
             _vRoughPoint2D[i][k][0] = x;
             _vRoughPoint2D[i][k][1] = y;
             _vTargetCov[i].push_back(detector.getCenterCov());
-            _mInd2DRoughToSubPixel[i][k] = n;
-            _mInd2DSubPixelToRough[i][n] = k;
+            keptPut(_mInd2DRoughToSubPixel[i], k, n);
+            keptPut(_mInd2DSubPixelToRough[i], n, k);
             ++n;
             if (statusTrace) LOG4CPLUS_TRACE(status, "  Blob " << k << " " << x << " " << y);
         } else if (statusTrace) {
@@ -1014,13 +1027,13 @@ namespace rbL {
 
 namespace {
 
-// n points (0, 0), each with its own storage (Vector copies share it).
-std::vector<Vector> zeroPoints(std::size_t n)
+// `out` made n points (0, 0), each with its own storage (Vector copies
+// share it); the list keeps its room.
+void zeroPoints(std::vector<Vector>& out, std::size_t n)
 {
-    std::vector<Vector> out;
+    out.clear();
     out.reserve(n);
     for (std::size_t k = 0; k < n; ++k) out.emplace_back(2);
-    return out;
 }
 
 }  // namespace
@@ -1122,9 +1135,9 @@ void PoseFinder::initvPoint2DWithGauss()
     PF_TRACE("initvPoint2DWithGauss()");
     for (unsigned char i = 0; i < 2; ++i) ensureGaussModel(i);
     for (unsigned i = 0; i < 2; ++i) {
-        _vPoint2DAfterDisto[i] = zeroPoints(_nbValidGaussTargets[i]);
-        _vPoint2DAfterTemp[i] = zeroPoints(_nbValidGaussTargets[i]);
-        _vPoint2DAfterResidual[i] = zeroPoints(_nbValidGaussTargets[i]);
+        zeroPoints(_vPoint2DAfterDisto[i], _nbValidGaussTargets[i]);
+        zeroPoints(_vPoint2DAfterTemp[i], _nbValidGaussTargets[i]);
+        zeroPoints(_vPoint2DAfterResidual[i], _nbValidGaussTargets[i]);
     }
     for (unsigned i = 0; i < 2; ++i)
         for (const auto& e : _mInd2DRoughToSubPixel[i])
@@ -1137,9 +1150,9 @@ void PoseFinder::initvPoint2DWithoutGauss()
     for (unsigned char i = 0; i < 2; ++i) ensureDetection2D(i);
     for (unsigned i = 0; i < 2; ++i) {
         const std::size_t n = _vTargets2D[i].size();
-        _vPoint2DAfterDisto[i] = zeroPoints(n);
-        _vPoint2DAfterTemp[i] = zeroPoints(n);
-        _vPoint2DAfterResidual[i] = zeroPoints(n);
+        zeroPoints(_vPoint2DAfterDisto[i], n);
+        zeroPoints(_vPoint2DAfterTemp[i], n);
+        zeroPoints(_vPoint2DAfterResidual[i], n);
     }
     for (unsigned i = 0; i < 2; ++i)
         for (unsigned int b = 0; b < _vTargets2D[i].size(); ++b) {
@@ -1155,7 +1168,7 @@ void PoseFinder::compensateTargets()
     PF_TRACE("compensateTargets()");
     for (unsigned i = 0; i < 2; ++i) {
         const std::size_t n = _bUseGaussModel ? _nbValidGaussTargets[i] : _vTargets2D[i].size();
-        _vPoint2DAfterBias[i] = zeroPoints(n);
+        zeroPoints(_vPoint2DAfterBias[i], n);
     }
 }
 

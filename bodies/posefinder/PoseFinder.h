@@ -255,7 +255,7 @@ protected:
     unsigned int applyIdentification(const std::string& idRb);
     unsigned int applyValidateOrientation(const std::string& idRb);
     void computePoseAndRms(unsigned int numRB, const std::map<int, int>& couples);
-    void computeRms(unsigned int numRB, std::map<int, int> couples);
+    void computeRms(unsigned int numRB, const std::map<int, int>& couples);
     void validateRbPose();
     unsigned int applyValidateRbPose(const std::string& idRb);
 
@@ -348,10 +348,31 @@ protected:
     std::vector<std::map<int, unsigned long>> _vNominEstmCple;
     std::vector<std::map<int, int>> _vNominEstmAfterValidateOrientation[2];
     std::vector<std::map<int, int>> _vSolutions;
+    // The identification's and orientation's working lists, kept between
+    // pairs for their room.
+    std::vector<double*> _passTargets;
+    std::vector<unsigned int> _passTargetOf, _passIndexOf;
+    std::vector<boost::shared_ptr<Rb::Stiffset>> _passBodies;
+    std::vector<Rb::RBEval> _passRecords;
+    std::vector<std::vector<std::map<int, int>>> _passCandidates;
+    std::vector<std::map<int, int>> _passRefined;
+    std::map<int, std::vector<Vector>> _retroProjLines;
+    // Emptied couple lists of the blobs, their room kept for the next pair.
+    std::vector<std::vector<unsigned long>> _spareCoupleLists;
+    // Blocks of three doubles of earlier pairs' estimated targets.
+    std::vector<double*> _spareEstmTargets;
+    // The orientation's records, kept apart from the identification's so
+    // that each keeps its statuses' room.
+    std::vector<Rb::RBEval> _orientationRecords;
+    // computePoseAndRms's point lists.
+    std::vector<Vector> _poseObs[2], _poseNominal, _poseA, _poseB, _poseLeftA, _poseLeftB;
+    std::vector<int> _poseIdOf;
     int _nBinLabelEncodingSize = 0;
     const smd::DistoCorrection* _pDistoCorrection = nullptr;
 
 private:
+    // Empties the couple lists of an image's blobs into the spare ones.
+    void emptyCoupleLists(int image);
     void ensurePairing();
     void ensureTriangulation();
     void ensureIdentification();

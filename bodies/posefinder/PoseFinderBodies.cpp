@@ -13,6 +13,7 @@
 #include "bodies/posefinder/PoseFinder.h"
 #include "bodies/posefinder/PoseFinderTrace.h"
 #include "library/processing/math/Euler.h"
+#include "library/processing/math/KeptNodes.h"
 #include "library/processing/math/MatrixR.h"
 #include "platform/pixops/IImage.h"
 #include "platform/pixops/ISeqLabelImg.h"
@@ -136,7 +137,15 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     const unsigned int n = nbIdentified(couples);
 
     const bool debug = g_poseFinderLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
-    std::vector<Vector> obs0, obs1, nominal;
+    // The lists are kept between calls for their room.
+    std::vector<Vector>& obs0 = _poseObs[0];
+    std::vector<Vector>& obs1 = _poseObs[1];
+    std::vector<Vector>& nominal = _poseNominal;
+    std::vector<Vector>& A = _poseA;
+    std::vector<Vector>& B = _poseB;
+    std::vector<int>& idOf = _poseIdOf;
+    for (auto* list : {&obs0, &obs1, &nominal, &A, &B}) list->clear();
+    idOf.clear();
     for (auto* list : {&obs0, &obs1, &nominal}) list->reserve(couples.size());
     // Target id to its row in the resection, -1 when unidentified, for the
     // debug lines.
@@ -154,8 +163,6 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
         nominal.push_back(nominalOf(body, t));
         return true;
     });
-    std::vector<Vector> A, B;
-    std::vector<int> idOf;
     A.reserve(couples.size());
     B.reserve(couples.size());
     idOf.reserve(couples.size());
@@ -169,7 +176,8 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     const MatrixTH Tc = centralTransform();
     if (n > 3) {
         eval.hasOccultation(false);
-        std::vector<Vector> a, b;
+        std::vector<Vector>& a = _poseLeftA;
+        std::vector<Vector>& b = _poseLeftB;
         a.reserve(n);
         b.reserve(n);
         for (unsigned int j = 0; j < n; ++j) {
@@ -229,7 +237,7 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     eval.setRms(std::sqrt(sum));
 }
 
-void PoseFinder::computeRms(unsigned int numRB, std::map<int, int> couples)
+void PoseFinder::computeRms(unsigned int numRB, const std::map<int, int>& couples)
 {
     PF_TRACE("computeRms(numRB=" << numRB << ", ...)");
     const Rb::Stiffset& body = *_vRigidBodies[numRB];
@@ -273,66 +281,105 @@ void PoseFinder::ensureOrientation()
     if (!_statusIdentification.test(2)) validateOrientation();
 }
 
+namespace {
+
+// `maps` emptied to n empty maps, their nodes kept for the next entries.
+template <class Map>
+void emptied(std::vector<Map>& maps, std::size_t n)
+{
+    for (auto& m : maps) keptClear(m);
+    maps.resize(n);
+}
+
+// `to` becomes a copy of `from`, its elements assigned in place where it
+// has them (their lists keep their room).
+void copyRecords(std::vector<Rb::RBEval>& to, const std::vector<Rb::RBEval>& from)
+{
+    to.resize(from.size());
+    std::copy(from.begin(), from.end(), to.begin());
+}
+
+}  // namespace
+
 void PoseFinder::fillBlobMaps(unsigned int k, const std::map<int, int>& solution,
                               std::vector<std::map<int, int>>* maps, bool withCouples)
 {
     for (const auto& e : solution) {
         if (e.second == -1) {
-            if (withCouples) _vNominEstmCple[k][e.first] = static_cast<unsigned long>(-1);
-            for (int i = 0; i < 2; ++i) maps[i][k][e.first] = -1;
+            if (withCouples) keptPut(_vNominEstmCple[k], e.first, static_cast<unsigned long>(-1));
+            for (int i = 0; i < 2; ++i) keptPut(maps[i][k], e.first, -1);
             continue;
         }
         const unsigned long c = _vFrom3DToCouple[static_cast<std::size_t>(e.second)];
-        if (withCouples) _vNominEstmCple[k][e.first] = c;
+        if (withCouples) keptPut(_vNominEstmCple[k], e.first, c);
         for (unsigned char i = 0; i < 2; ++i)
-            maps[i][k][e.first] = static_cast<int>(
-                fromSubPixelToRough(i, static_cast<unsigned int>(_vFromCoupleToSubPixel[i][c])));
+            keptPut(maps[i][k], e.first,
+                    static_cast<int>(fromSubPixelToRough(
+                        i, static_cast<unsigned int>(_vFromCoupleToSubPixel[i][c]))));
     }
 }
 
 void PoseFinder::identificationPass(bool usePlanes)
 {
-    std::vector<double*> targets;
-    std::vector<unsigned int> targetOf;  // pass index to target index
+    // The pass's lists keep their room; the bodies are let go at its end.
+    struct LetGo {
+        std::vector<boost::shared_ptr<Rb::Stiffset>>& bodies;
+        ~LetGo() { bodies.clear(); }
+    } letGo{_passBodies};
+    std::vector<double*>& targets = _passTargets;
+    std::vector<unsigned int>& targetOf = _passTargetOf;  // pass index to target index
+    targets.clear();
+    targetOf.clear();
     for (unsigned int e = 0; e < _nbTriangTargets; ++e)
         if (!usePlanes || _vIsEstmTargetInPlanes[e]) {
             targets.push_back(_vEstmTargets[e]);
             targetOf.push_back(e);
         }
 
-    std::vector<boost::shared_ptr<Rb::Stiffset>> bodies;
-    std::vector<Rb::RBEval> records;
-    std::vector<unsigned int> indexOf;
+    std::vector<boost::shared_ptr<Rb::Stiffset>>& bodies = _passBodies;
+    std::vector<Rb::RBEval>& records = _passRecords;
+    std::vector<unsigned int>& indexOf = _passIndexOf;
+    bodies.clear();
+    indexOf.clear();
+    std::size_t nbRecords = 0;
     for (unsigned int k = 0; k < _vRigidBodies.size(); ++k)
         if (!_isRbIdentified[k]) {
             bodies.push_back(_vRigidBodies[k]);
             // The refiners work in the frame of the estimated targets.
-            records.push_back(_vRbEval[k]);
-            setPoseOf(records.back(), toTargetsFrame(poseOf(_vRbEval[k])));
+            if (nbRecords < records.size())
+                records[nbRecords] = _vRbEval[k];
+            else
+                records.push_back(_vRbEval[k]);
+            setPoseOf(records[nbRecords], toTargetsFrame(poseOf(_vRbEval[k])));
+            ++nbRecords;
             indexOf.push_back(k);
         }
+    records.resize(nbRecords);
     if (bodies.empty()) return;
 
     _identifier.initFromEstmTargets(targets);
     _identifier.initFromNominalTargets(&bodies);
     _identifier.doIt();
-    std::vector<std::vector<std::map<int, int>>> candidates(bodies.size());
+    std::vector<std::vector<std::map<int, int>>>& candidates = _passCandidates;
+    candidates.resize(bodies.size());
     for (unsigned int s = 0; s < bodies.size(); ++s)
         _identifier.getIdentifiedCouples(s, candidates[s]);
 
-    std::map<int, std::vector<Vector>> lines;
+    std::map<int, std::vector<Vector>>& lines = _retroProjLines;
+    while (!lines.empty() && std::prev(lines.end())->first >= static_cast<int>(targets.size()))
+        lines.erase(std::prev(lines.end()));
     for (unsigned int p = 0; p < targets.size(); ++p) {
-        std::vector<Vector> both(2);
+        std::vector<Vector>& both = lines[static_cast<int>(p)];
+        both.resize(2);
         const unsigned long c = _vFrom3DToCouple[targetOf[p]];
         getRetroProjLine(0, c, both[0]);
         getRetroProjLine(1, c, both[1]);
-        lines[static_cast<int>(p)] = both;
     }
     _identificationRefiner.setEstmTargets(targets);
     _identificationRefiner.setRbs(bodies);
     _identificationRefiner.setRetroProjLines(lines);
     _identificationRefiner.setSolution(candidates);
-    std::vector<std::map<int, int>> refined;
+    std::vector<std::map<int, int>>& refined = _passRefined;
     _identificationRefiner.refine(refined, records);
     refined.resize(bodies.size());
     for (unsigned int s = 0; s < bodies.size(); ++s) {
@@ -360,7 +407,7 @@ void PoseFinder::identificationPass(bool usePlanes)
                                                  Rb::RBEval::TgtStatusWithdrawn);
                     }
         }
-        _vSolutions[k] = m;
+        keptAssign(_vSolutions[k], m);
         if (nbIdentified(m) >= bodies[s]->getNbMinTargets() && nbIdentified(m) > 0) {
             computeRms(k, _vSolutions[k]);
             _isRbIdentified[k] = true;
@@ -379,12 +426,12 @@ void PoseFinder::identification()
     _identifier.setDistThreshold(_distIdentifierThreshold);
     _identifier.setAngleThreshold(_angleIdentifierThreshold);
     const std::size_t N = _vRigidBodies.size();
-    _vSolutions.assign(N, {});
+    emptied(_vSolutions, N);
     _isRbIdentified.assign(N, false);
     for (auto& eval : _vRbEval) eval.setPoseValid(false);
 
     if (getNbTargetsTriangulation() < 3) {
-        _vSolutions.clear();
+        emptied(_vSolutions, 0);
     } else {
         bool usePlanes = _bPlaneControl;
         if (usePlanes) {
@@ -397,8 +444,8 @@ void PoseFinder::identification()
         if (usePlanes) identificationPass(false);
     }
 
-    _vNominEstmCple.assign(N, {});
-    for (int i = 0; i < 2; ++i) _vNominEstmAfterIdentification[i].assign(N, {});
+    emptied(_vNominEstmCple, N);
+    for (int i = 0; i < 2; ++i) emptied(_vNominEstmAfterIdentification[i], N);
     for (unsigned int k = 0; k < N; ++k) {
         if (!_isRbIdentified[k]) continue;
         fillBlobMaps(k, _vSolutions[k], _vNominEstmAfterIdentification, true);
@@ -414,18 +461,19 @@ void PoseFinder::validateOrientation()
     ensureIdentification();
     const std::size_t N = _vRigidBodies.size();
     _isRbOrientationValid.assign(N, false);
-    for (int i = 0; i < 2; ++i) _vNominEstmAfterValidateOrientation[i].assign(N, {});
+    for (int i = 0; i < 2; ++i) emptied(_vNominEstmAfterValidateOrientation[i], N);
     if (_vSolutions.empty()) {
         for (auto& eval : _vRbEval) eval.setPoseValid(false);
         _statusIdentification.set(2);
         return;
     }
-    std::map<int, std::vector<Vector>> lines;
+    std::map<int, std::vector<Vector>>& lines = _retroProjLines;
     computeRetroProjLines(lines);
     _orientationRefiner.setRbs(_vRigidBodies);
     _orientationRefiner.addSolution(_vSolutions);
     _orientationRefiner.setRetroProjLines(lines);
-    std::vector<Rb::RBEval> records = _vRbEval;
+    std::vector<Rb::RBEval>& records = _orientationRecords;
+    copyRecords(records, _vRbEval);
     for (std::size_t k = 0; k < N; ++k) setPoseOf(records[k], toTargetsFrame(poseOf(_vRbEval[k])));
     _orientationRefiner.refine(_vSolutions, records);
     for (std::size_t k = 0; k < N; ++k) {
@@ -443,7 +491,7 @@ void PoseFinder::validateOrientation()
         fillBlobMaps(k, _vSolutions[k], _vNominEstmAfterValidateOrientation, false);
         if (!poseOfBody(k, _vSolutions[k])) {
             _isRbOrientationValid[k] = false;
-            for (int i = 0; i < 2; ++i) _vNominEstmAfterValidateOrientation[i][k].clear();
+            for (int i = 0; i < 2; ++i) keptClear(_vNominEstmAfterValidateOrientation[i][k]);
         }
     }
     _statusIdentification.set(2);

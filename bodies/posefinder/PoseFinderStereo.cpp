@@ -100,13 +100,21 @@ void PoseFinder::pairing2D2D()
         _ptPairing.setCaptors(_vCamParams[0], _vCamParams[1], _vStereoParams);
         _ptPairing.pair();
 
-        const std::vector<std::vector<unsigned int>> candidates = _ptPairing._pairs0;
+        const std::vector<std::vector<unsigned int>>& candidates = _ptPairing._pairs0;
         unsigned int nbPairs = 0;
         for (const auto& list : candidates) nbPairs += static_cast<unsigned int>(list.size());
         _nbPairs = nbPairs;
         for (int i = 0; i < 2; ++i) {
             _vFromCoupleToSubPixel[i].assign(nbPairs, 0);
-            _vFromSubPixelToCouple[i].assign(_vPoint2DAfterDisto[i].size(), {});
+            emptyCoupleLists(i);
+            for (std::size_t k = 0; k < _vPoint2DAfterDisto[i].size(); ++k) {
+                if (_spareCoupleLists.empty()) {
+                    _vFromSubPixelToCouple[i].emplace_back();
+                } else {
+                    _vFromSubPixelToCouple[i].push_back(std::move(_spareCoupleLists.back()));
+                    _spareCoupleLists.pop_back();
+                }
+            }
         }
         unsigned long c = 0;
         for (std::size_t k0 = 0; k0 < candidates.size(); ++k0)
@@ -427,7 +435,17 @@ void PoseFinder::triangulation()
                         central[2] >= _fNearPlane && central[2] <= _fFarPlane;
                 _isCoupleTriangulated[c] = true;
                 const Vector& kept = _bUseReferentialCam0 ? P : central;
-                _vEstmTargets[j] = new double[3]{kept[0], kept[1], kept[2]};
+                double* target = nullptr;
+                if (_spareEstmTargets.empty()) {
+                    target = new double[3];
+                } else {
+                    target = _spareEstmTargets.back();
+                    _spareEstmTargets.pop_back();
+                }
+                target[0] = kept[0];
+                target[1] = kept[1];
+                target[2] = kept[2];
+                _vEstmTargets[j] = target;
                 if (!_bUseReferentialCam0) _vParallax[j] = rotated(Tc, _vParallax[j]);
                 _vFromCoupleTo3D[c] = j;
                 _vFrom3DToCouple[j] = c;
@@ -537,13 +555,17 @@ void PoseFinder::getRetroProjLine(unsigned char imgId, unsigned long nCoupleIdx,
 void PoseFinder::computeRetroProjLines(std::map<int, std::vector<Vector>>& lines)
 {
     PF_TRACE("computeRetroProjLines(...)");
-    lines.clear();
     ensureTriangulation();
-    for (unsigned int t = 0; t < _nbTriangTargets; ++t) {
-        std::vector<Vector> both(2);
-        getRetroProjLine(0, _vFrom3DToCouple[t], both[0]);
-        getRetroProjLine(1, _vFrom3DToCouple[t], both[1]);
-        lines[static_cast<int>(t)] = both;
+    // The lines of targets 0 .. n-1: entries past them go, the others are
+    // written in place.
+    const int n = static_cast<int>(_nbTriangTargets);
+    while (!lines.empty() && (std::prev(lines.end())->first >= n || lines.begin()->first < 0))
+        lines.erase(lines.begin()->first < 0 ? lines.begin() : std::prev(lines.end()));
+    for (int t = 0; t < n; ++t) {
+        std::vector<Vector>& both = lines[t];
+        both.resize(2);
+        getRetroProjLine(0, _vFrom3DToCouple[static_cast<unsigned>(t)], both[0]);
+        getRetroProjLine(1, _vFrom3DToCouple[static_cast<unsigned>(t)], both[1]);
     }
 }
 

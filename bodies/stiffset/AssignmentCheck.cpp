@@ -35,7 +35,10 @@ public:
     // the pose fitted to the others.
     bool fitsPose(const std::vector<int>& assignment) const
     {
-        std::vector<Vector> a, b;
+        // Kept per thread for their room.
+        static thread_local std::vector<Vector> a, b;
+        a.clear();
+        b.clear();
         for (std::size_t k = 0; k < assignment.size(); ++k) {
             if (assignment[k] < 0) continue;
             a.emplace_back(_nominal[k].data(), 3);
@@ -116,7 +119,13 @@ private:
     bool fitsWith(const std::vector<Vector>& a, const std::vector<Vector>& b,
                   const std::vector<bool>& use, int only) const
     {
-        std::unique_ptr<bool[]> flags(new bool[a.size()]);
+        // Kept per thread for its room.
+        static thread_local std::unique_ptr<bool[]> flags;
+        static thread_local std::size_t room = 0;
+        if (room < a.size()) {
+            flags.reset(new bool[a.size()]);
+            room = a.size();
+        }
         for (std::size_t k = 0; k < a.size(); ++k) flags[k] = use[k];
         MatrixTH pose;
         pose.init(a.data(), b.data(), static_cast<int>(a.size()), flags.get(), true);
@@ -156,7 +165,10 @@ private:
     // within half the tolerance of its image under the assignment's pose.
     std::vector<int> extended(const std::vector<int>& assignment) const
     {
-        std::vector<Vector> a, b;
+        // Kept per thread for their room.
+        static thread_local std::vector<Vector> a, b;
+        a.clear();
+        b.clear();
         std::vector<bool> used(_points.size(), false);
         for (std::size_t k = 0; k < assignment.size(); ++k) {
             if (assignment[k] < 0) continue;

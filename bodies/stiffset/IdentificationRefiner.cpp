@@ -12,6 +12,7 @@
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
 #include "library/processing/math/Euler.h"
+#include "library/processing/math/KeptNodes.h"
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
 #include "vision/sightkit/LBestFit3D.h"
@@ -122,7 +123,7 @@ void IdentificationRefiner::setRetroProjLines(const std::map<int, std::vector<Ve
     if (lines.empty()) IDREFINER_THROW("The vector of solutions is empty!");
     if (lines.size() > _pEstmTargets->size())
         IDREFINER_THROW("There is more retro proj. lines than estm. targets!");
-    *_pRetroProjLines = lines;
+    assignValuesInPlace(*_pRetroProjLines, lines);
 }
 
 void IdentificationRefiner::setSolution(
@@ -136,8 +137,8 @@ void IdentificationRefiner::setSolution(
     _pSolutions->resize(n);
     _pSolPoses->resize(n);
     _pSolLengths->resize(n);
-    for (unsigned int i = 0; i < n; ++i)
-        setSolution(i, i < solutions.size() ? solutions[i] : std::vector<std::map<int, int>>());
+    static const std::vector<std::map<int, int>> none;
+    for (unsigned int i = 0; i < n; ++i) setSolution(i, i < solutions.size() ? solutions[i] : none);
 }
 
 void IdentificationRefiner::setSolution(unsigned int rb,
@@ -150,8 +151,11 @@ void IdentificationRefiner::setSolution(unsigned int rb,
     const Stiffset& body = *_vRbs[rb];
     for (unsigned int s = 0; s < m; ++s) {
         auto& stored = (*_pSolutions)[rb][s];
-        stored.clear();
-        std::vector<Vector> nominal, estimated;
+        keptClear(stored);
+        // Kept per thread for their room.
+        static thread_local std::vector<Vector> nominal, estimated;
+        nominal.clear();
+        estimated.clear();
         for (const auto& couple : solutions[s]) {
             const int v = couple.second;
             if (v != -1) {
@@ -162,10 +166,12 @@ void IdentificationRefiner::setSolution(unsigned int rb,
                 body.getTargetPosition(couple.first, p[0], p[1], p[2]);
                 nominal.push_back(p);
             }
-            stored.insert(couple);
+            keptPut(stored, couple.first, couple.second);
         }
         (*_pSolLengths)[rb][s] = static_cast<unsigned int>(nominal.size());
         if (nominal.size() >= 3) computePose(rb, s, nominal, estimated);
+        nominal.clear();
+        estimated.clear();
     }
 }
 
@@ -351,9 +357,9 @@ bool IdentificationRefiner::refine(unsigned int rb, std::map<int, int>& solution
                               position[0], position[1], position[2]);
         return true;
     }
-    solution.clear();
+    keptClear(solution);
     if (rb < _pSolutions->size() && !(*_pSolutions)[rb].empty())
-        for (const auto& couple : (*_pSolutions)[rb].front()) solution[couple.first] = -1;
+        for (const auto& couple : (*_pSolutions)[rb].front()) keptPut(solution, couple.first, -1);
     _vRbEvals[rb].setSolValid(false);
     _vRbEvals[rb].setPoseValid(false);
     return false;
@@ -380,8 +386,8 @@ bool IdentificationRefiner::refine(std::vector<std::map<int, int>>& solutions,
     if (evals.size() != _vRbs.size())
         IDREFINER_THROW("Rigid bodies count different than RBEval count!");
 
+    // Assigned in place: the records' and solutions' lists keep their room.
     _vRbEvals = evals;
-    solutions.clear();
     solutions.resize(_vRbs.size());
     _pSolEvals->resize(_vRbs.size());
     bool result = true;
@@ -404,7 +410,6 @@ bool IdentificationRefiner::refine(std::vector<std::map<int, int>>& solutions,
         _vRbEvals[k].setPoseValid(false);
     }
     evals = _vRbEvals;
-    std::vector<RBEval>().swap(_vRbEvals);
     return result;
 }
 

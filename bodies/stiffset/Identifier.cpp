@@ -13,6 +13,7 @@
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
 #include "bodies/stiffset/Tree.h"
+#include "library/processing/math/KeptNodes.h"
 
 namespace Rb {
 
@@ -67,9 +68,38 @@ void Identifier::freeEstmTargetsParams()
     _vEstmTargets.clear();
 }
 
+namespace {
+
+// Empties `lists`, their emptied elements kept in `spare` with their room.
+template <class List>
+void emptyInto(std::vector<List>& lists, std::vector<List>& spare)
+{
+    for (auto& list : lists) {
+        list.clear();
+        spare.push_back(std::move(list));
+    }
+    lists.clear();
+}
+
+// `lists` grown to n empty ones, taken from `spare` first.
+template <class List>
+void growFrom(std::vector<List>& lists, std::size_t n, std::vector<List>& spare)
+{
+    while (lists.size() < n) {
+        if (spare.empty()) {
+            lists.emplace_back();
+        } else {
+            lists.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+    }
+}
+
+}  // namespace
+
 void Identifier::freeNominTargetsParams()
 {
-    _vNominTargets.clear();
+    emptyInto(_vNominTargets, _spare.nominal);
 }
 
 void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>* rigidBodies)
@@ -79,31 +109,33 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
     freeNominTargetsParams();
     _vSolutions.clear();
     _vNbMinTargets.clear();
-    _vTargetsToDetect.clear();
-    _vNominTargetsId.clear();
-    _vNominTargetsDist.clear();
+    emptyInto(_vTargetsToDetect, _spare.toDetect);
+    emptyInto(_vNominTargetsId, _spare.ids);
+    emptyInto(_vNominTargetsDist, _spare.distances);
     // The candidate lists keep their room: findCandidates empties them.
     for (auto& lists : _vCandidates)
         for (auto& list : lists) list.clear();
-    _vMustDetect.clear();
+    emptyInto(_vMustDetect, _spare.mustDetect);
     _nbRb = 0;
 
     // Every body is checked before any is loaded: a refused load leaves none.
     std::set<std::string> ids;
     for (const auto& body : *rigidBodies) {
         if (!body) IDENTIFIER_THROW(" Less than 3 nominal targets!");
-        if (!ids.insert(body->getId()).second) IDENTIFIER_THROW("Id Rigid Body is not unique!");
+        if (ids.count(body->getId())) IDENTIFIER_THROW("Id Rigid Body is not unique!");
+        keptInsert(ids, body->getId());
         if (body->getNbTargets() < 3) IDENTIFIER_THROW(" Less than 3 nominal targets!");
     }
+    keptClear(ids);
 
     const std::size_t nbRb = rigidBodies->size();
     if (nbRb == 0) return;
     _vNbMinTargets.assign(nbRb, 0);
-    _vTargetsToDetect.resize(nbRb);
-    _vNominTargetsId.resize(nbRb);
-    _vNominTargets.resize(nbRb);
-    _vNominTargetsDist.resize(nbRb);
-    _vMustDetect.resize(nbRb);
+    growFrom(_vTargetsToDetect, nbRb, _spare.toDetect);
+    growFrom(_vNominTargetsId, nbRb, _spare.ids);
+    growFrom(_vNominTargets, nbRb, _spare.nominal);
+    growFrom(_vNominTargetsDist, nbRb, _spare.distances);
+    growFrom(_vMustDetect, nbRb, _spare.mustDetect);
     for (std::size_t r = 0; r < nbRb; ++r) {
         const Stiffset& body = *(*rigidBodies)[r];
         body.getListTargetsToDetect(_vTargetsToDetect[r]);
@@ -248,7 +280,8 @@ void Identifier::findChildren(unsigned int r, Node* node, unsigned int nbMin)
 void Identifier::validateSolution(unsigned int r, Node* firstLeaf, unsigned int& nbMin)
 {
     const std::size_t n = _vNominTargetsId[r].size();
-    std::vector<int> solution(n, -1);
+    std::vector<int>& solution = _solutionScratch;
+    solution.assign(n, -1);
     const auto fill = [&](Node* leaf, bool prune) {
         std::size_t position = leaf->depth();
         for (Node* p = leaf; p->parent(); p = p->parent()) {
@@ -416,15 +449,16 @@ void Identifier::getIdentifiedTargets(unsigned int r, std::vector<std::vector<in
 void Identifier::getIdentifiedCouples(unsigned int r, unsigned int s, std::map<int, int>& out) const
 {
     checkSolution(r, s);
-    out.clear();
+    keptClear(out);
     const auto& solution = _vSolutions[r][s];
-    for (std::size_t k = 0; k < solution.size(); ++k) out[_vNominTargetsId[r][k]] = solution[k];
+    for (std::size_t k = 0; k < solution.size(); ++k)
+        keptPut(out, _vNominTargetsId[r][k], solution[k]);
 }
 
 void Identifier::getIdentifiedCouples(unsigned int r, std::vector<std::map<int, int>>& out) const
 {
     checkBody(r);
-    out.clear();
+    for (auto& m : out) keptClear(m);
     out.resize(std::max<std::size_t>(1, _vSolutions[r].size()));
     for (unsigned int s = 0; s < _vSolutions[r].size(); ++s) getIdentifiedCouples(r, s, out[s]);
 }

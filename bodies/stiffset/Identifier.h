@@ -110,6 +110,7 @@ private:
     double _dAngleThreshold = 1.0;
     std::vector<unsigned int> _vNbMinTargets;
     std::vector<std::vector<std::vector<int>>> _vSolutions;
+    std::vector<int> _solutionScratch;  // validateSolution's path, kept for its room
     std::vector<std::list<int>> _vTargetsToDetect;
     std::vector<int> _vEstmTargetsId;
     std::vector<Point> _vEstmTargets;
@@ -120,6 +121,14 @@ private:
     std::vector<std::vector<std::vector<std::pair<int, int>>>> _vCandidates;
     // Per body and nominal position: whether that target must be detected.
     std::vector<std::vector<bool>> _vMustDetect;
+    // Emptied lists of the bodies, kept with their room for the next load.
+    struct {
+        std::vector<std::list<int>> toDetect;
+        std::vector<std::vector<int>> ids;
+        std::vector<std::vector<Point>> nominal;
+        std::vector<std::vector<double>> distances;
+        std::vector<std::vector<bool>> mustDetect;
+    } _spare;
 };
 
 }  // namespace Rb

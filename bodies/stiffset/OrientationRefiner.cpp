@@ -12,6 +12,7 @@
 #include "bodies/stiffset/Loggers.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
+#include "library/processing/math/KeptNodes.h"
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
 
@@ -73,7 +74,7 @@ int OrientationRefiner::addRb(boost::shared_ptr<Stiffset> rb)
 void OrientationRefiner::setRetroProjLines(const std::map<int, std::vector<Vector>>& lines)
 {
     if (lines.empty()) ORREFINER_THROW("The vector of solutions is empty!");
-    *_mRetroProjLines = lines;
+    assignValuesInPlace(*_mRetroProjLines, lines);
 }
 
 void OrientationRefiner::addSolution(const std::vector<std::map<int, int>>& solutions)
@@ -118,16 +119,15 @@ bool OrientationRefiner::refine(std::vector<std::map<int, int>>& solutions,
                                 " estimated target has no retro proj. lines!");
         }
 
+    // Assigned in place: the records' and solutions' lists keep their room.
     _vRbEval = evals;
     bool result = true;
-    solutions.clear();
     solutions.resize(_vRbs.size());
     _vTargetAngles->resize(_vRbs.size());
     _bDone = true;
     for (unsigned int r = 0; r < _vRbs.size(); ++r)
         if (!refine(r, solutions[r])) result = false;
     evals = _vRbEval;
-    _vRbEval.clear();
     return result;
 }
 
@@ -144,8 +144,8 @@ bool OrientationRefiner::refine(unsigned int r, std::map<int, int>& out)
     if (valid) {
         out = (*_vCouples)[r];
     } else {
-        out.clear();
-        for (const auto& couple : (*_vCouples)[r]) out[couple.first] = -1;
+        keptClear(out);
+        for (const auto& couple : (*_vCouples)[r]) keptPut(out, couple.first, -1);
     }
     return valid;
 }

@@ -2,6 +2,8 @@
 
 #include <typeinfo>
 
+#include "library/processing/math/KeptNodes.h"
+
 namespace Rb {
 
 RBEval::RBEval() = default;
@@ -10,7 +12,17 @@ RBEval::RBEval(const std::string&) {}
 
 RBEval::RBEval(const RBEval& other) = default;
 
-RBEval& RBEval::operator=(const RBEval& other) = default;
+RBEval& RBEval::operator=(const RBEval& other)
+{
+    if (this == &other) return *this;
+    _vPose = other._vPose;
+    _dRms = other._dRms;
+    _bSolValid = other._bSolValid;
+    _bPoseValid = other._bPoseValid;
+    _bOccultation = other._bOccultation;
+    keptAssign(_mTgtStatus, other._mTgtStatus);
+    return *this;
+}
 
 RBEval::~RBEval() = default;
 
@@ -36,7 +48,7 @@ void RBEval::getPose(double& a, double& b, double& c, double& x, double& y, doub
 
 void RBEval::setTgtStatus(unsigned int targetId, RbTgtStatus status)
 {
-    _mTgtStatus[targetId] = status;
+    keptPut(_mTgtStatus, targetId, status);
 }
 
 RBEval::RbTgtStatus RBEval::getTgtStatus(unsigned int targetId) const
@@ -52,7 +64,7 @@ unsigned int RBEval::getTgtCount() const
 
 void RBEval::clearTgtStatus()
 {
-    _mTgtStatus.clear();
+    keptClear(_mTgtStatus);
 }
 
 }  // namespace Rb

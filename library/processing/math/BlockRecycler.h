@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <new>
 
 // Blocks of `Size` bytes kept per thread when freed, for the thread's next
 // ones: objects made and dropped again and again (vector storage, search
 // tree nodes) take no heap block in the steady state. A block may be freed
-// on another thread than the one that took it; each thread keeps at most
-// `Kept` and gives them back to the heap when it ends. `Tag` tells the users
-// apart. The address sanitizer sees every block on its own.
+// on another thread than the one that took it. A thread keeps at most
+// `Kept` (and 256) and gives them back to the heap when it ends; at that
+// count it hands half of its blocks to a list shared by every thread, where
+// a thread without blocks takes them: blocks made on a worker and freed on
+// the caller's thread serve the worker again. `Tag` tells the
+// users apart. The address sanitizer sees every block on its own.
 template <class Tag, std::size_t Size, unsigned int Kept = 4096>
 class BlockRecycler {
 public:
@@ -17,6 +21,7 @@ public:
     static void* allocate()
     {
         List& list = t_list;
+        if (!list.head && kKept > 0) refill(list);
         if (void* p = list.head) {
             list.head = *static_cast<void**>(p);
             --list.count;
@@ -29,10 +34,11 @@ public:
     {
         if (!p) return;
         List& list = t_list;
-        if (list.closed || list.count >= kKept) {
+        if (list.closed || kKept == 0) {
             ::operator delete(p);
             return;
         }
+        if (list.count >= kLocal) spill(list);
         *static_cast<void**>(p) = list.head;
         list.head = p;
         ++list.count;
@@ -44,6 +50,8 @@ private:
 #else
     static constexpr unsigned int kKept = Kept;
 #endif
+    // Blocks a thread holds before it hands half of them on.
+    static constexpr unsigned int kLocal = kKept < 256 ? kKept : 256;
     // Plain data, so that it can still be read while the thread's other
     // objects are destroyed.
     struct List {
@@ -51,6 +59,51 @@ private:
         unsigned int count;
         bool closed;  // the thread is ending: blocks go back to the heap
     };
+    struct Shared {
+        std::mutex lock;
+        void* head = nullptr;
+        unsigned int count = 0;
+    };
+    // Never destroyed: threads that end late still find it.
+    static Shared& shared()
+    {
+        static Shared* const s = new Shared;
+        return *s;
+    }
+    // Half of the thread's blocks (at least one) to the shared list, or to
+    // the heap past its limit of four times `Kept`.
+    static void spill(List& list) noexcept
+    {
+        unsigned int n = list.count / 2 ? list.count / 2 : 1;
+        Shared& s = shared();
+        const std::lock_guard<std::mutex> hold(s.lock);
+        while (n-- && list.head) {
+            void* p = list.head;
+            list.head = *static_cast<void**>(p);
+            --list.count;
+            if (s.count >= 4 * kKept) {
+                ::operator delete(p);
+                continue;
+            }
+            *static_cast<void**>(p) = s.head;
+            s.head = p;
+            ++s.count;
+        }
+    }
+    // Up to half of kLocal (at least one) from the shared list.
+    static void refill(List& list)
+    {
+        Shared& s = shared();
+        const std::lock_guard<std::mutex> hold(s.lock);
+        for (unsigned int n = kLocal / 2 ? kLocal / 2 : 1; n && s.head; --n) {
+            void* p = s.head;
+            s.head = *static_cast<void**>(p);
+            --s.count;
+            *static_cast<void**>(p) = list.head;
+            list.head = p;
+            ++list.count;
+        }
+    }
     struct Owner {
         ~Owner()
         {

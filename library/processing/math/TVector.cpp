@@ -15,6 +15,70 @@ constexpr std::size_t kPooledBuffer = 512;
 using Objects = BlockRecycler<StorageObjects, sizeof(Allocator)>;
 using Buffers = BlockRecycler<StorageBuffers, kPooledBuffer>;
 
+// Larger buffers up to 64 KiB (a fit's window, its Jacobian) in blocks of a
+// power of two from 1 KiB, a few of each size kept per thread.
+template <unsigned int Class>
+struct LargeBuffers;
+constexpr unsigned int kLargeClasses = 7;
+constexpr std::size_t kLargestPooled = std::size_t(1024) << (kLargeClasses - 1);
+template <unsigned int Class>
+using Large = BlockRecycler<LargeBuffers<Class>, std::size_t(1024) << Class, 8>;
+
+unsigned int largeClass(std::size_t size)
+{
+    unsigned int c = 0;
+    while ((std::size_t(1024) << c) < size) ++c;
+    return c;
+}
+
+void* takeLarge(std::size_t size)
+{
+    switch (largeClass(size)) {
+        case 0:
+            return Large<0>::allocate();
+        case 1:
+            return Large<1>::allocate();
+        case 2:
+            return Large<2>::allocate();
+        case 3:
+            return Large<3>::allocate();
+        case 4:
+            return Large<4>::allocate();
+        case 5:
+            return Large<5>::allocate();
+        default:
+            return Large<6>::allocate();
+    }
+}
+
+void giveLarge(void* p, std::size_t size) noexcept
+{
+    switch (largeClass(size)) {
+        case 0:
+            Large<0>::release(p);
+            break;
+        case 1:
+            Large<1>::release(p);
+            break;
+        case 2:
+            Large<2>::release(p);
+            break;
+        case 3:
+            Large<3>::release(p);
+            break;
+        case 4:
+            Large<4>::release(p);
+            break;
+        case 5:
+            Large<5>::release(p);
+            break;
+        default:
+            Large<6>::release(p);
+            break;
+    }
+}
+static_assert(kLargeClasses == 7, "one case per class");
+
 }  // namespace
 
 void* Allocator::operator new(std::size_t bytes)
@@ -45,6 +109,8 @@ void Allocator::allocate(const void* src, unsigned int size)
         _pData = _inline;
     } else if (size <= kPooledBuffer) {
         _pData = static_cast<unsigned char*>(Buffers::allocate());
+    } else if (size <= kLargestPooled) {
+        _pData = static_cast<unsigned char*>(takeLarge(size));
     } else {
         _pData = new unsigned char[size];
     }
@@ -57,6 +123,8 @@ void Allocator::deallocate()
     if (_pData && _pData != _inline) {
         if (_nSize <= kPooledBuffer)
             Buffers::release(_pData);
+        else if (_nSize <= kLargestPooled)
+            giveLarge(_pData, _nSize);
         else
             delete[] _pData;
     }

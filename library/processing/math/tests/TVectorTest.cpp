@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "library/processing/math/BlockRecycler.h"
 #include "library/processing/math/Vector.h"
@@ -280,7 +282,7 @@ TEST(BlockRecycler, BlocksServeTheirThreadAgainAndMayEndElsewhere)
     void* b = TestBlocks::allocate();
     void* c = TestBlocks::allocate();
     std::thread other([&] {
-        for (void* p : {a, b, c}) TestBlocks::release(p);  // the third goes to the heap
+        for (void* p : {a, b, c}) TestBlocks::release(p);  // one goes to the shared list
         void* again = TestBlocks::allocate();
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's build keeps no block
         EXPECT_TRUE(again == a || again == b || again == c);
@@ -293,4 +295,63 @@ TEST(BlockRecycler, BlocksServeTheirThreadAgainAndMayEndElsewhere)
     for (int i = 0; i < 20; ++i) v[i] = i;
     std::thread([copy = v]() mutable { EXPECT_EQ(copy[19], 19.0); copy[0] = -1.0; }).join();
     EXPECT_EQ(v[0], 0.0);
+}
+
+namespace {
+struct HandOverTag;
+using HandedBlocks = BlockRecycler<HandOverTag, 32, 2>;
+}  // namespace
+
+// Blocks made on a worker and freed on another thread past its count serve
+// a thread that has none.
+TEST(BlockRecycler, BlocksFreedPastTheCountServeAnotherThread)
+{
+    std::vector<void*> made;
+    std::thread([&] {
+        for (int k = 0; k < 4; ++k) made.push_back(HandedBlocks::allocate());
+    }).join();
+    for (void* p : made) HandedBlocks::release(p);
+    void* taken = nullptr;
+    std::thread([&] {
+        taken = HandedBlocks::allocate();
+        HandedBlocks::release(taken);
+    }).join();
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_NE(std::find(made.begin(), made.end(), taken), made.end());
+#endif
+}
+
+// Storage of every size around the edges of the recycled blocks (the inline
+// room, the small blocks, each larger block up to 64 KiB, the heap past it)
+// holds its elements beside its neighbours, and a dropped buffer serves the
+// next of its size.
+TEST(TVectorTest, StorageOfEverySizeKeepsItsElements)
+{
+    for (int n : {12, 13, 64, 65, 128, 129, 1000, 4096, 4097, 8192, 8193}) {
+        SCOPED_TRACE(n);
+        Vector a(n), b(n);
+        for (int i = 0; i < n; ++i) {
+            a[i] = i;
+            b[i] = -i;
+        }
+        Vector c = a;
+        c[n - 1] = 0.5;
+        EXPECT_EQ(a[n - 1], n - 1.0);
+        EXPECT_EQ(b[0], 0.0);
+        EXPECT_EQ(b[n - 1], 1.0 - n);
+        EXPECT_EQ(c[n - 2], a[n - 2]);
+        const double* first = &b[0];
+        b = Vector();
+        Vector d(n);
+#if !defined(__SANITIZE_ADDRESS__)
+        if (n > 12 && n <= 8192) {
+            EXPECT_EQ(&d[0], first);
+        }
+#else
+        (void)first;
+#endif
+        d[n - 1] = 2.0;
+        EXPECT_EQ(a[n - 1], n - 1.0);
+        EXPECT_EQ(c[n - 1], 0.5);
+    }
 }
