@@ -380,20 +380,27 @@ DWORD MetroOmbrelClient::clientThreadProc()
             win::CloseHandle(abandoned->handle.load());
             return 0;
         }
-        if (got == 0 || got == -1) break;
+        // The thread is marked as leaving in the section that decides it: a
+        // start seeing it still in its loop would keep it, and wait for a TCP
+        // client that its end takes away.
+        if (got == 0 || got == -1) {
+            Lock lock(_critSection);
+            _bThreadLeft = true;
+            break;
+        }
         if (msg.message == END_MESSAGE) {
             Lock lock(_critSection);
             if (_nKeepThread > 0) {
                 --_nKeepThread;  // a connection started after the close that posted it
                 continue;
             }
+            _bThreadLeft = true;
             break;
         }
         win::DispatchMessage(&msg);
     }
 
     Lock lock(_critSection);
-    _bThreadLeft = true;
     _pProbeCoder->removeCB();
     _pTipDBCoder->removeCB();
     _pDetectorCoder->removeCB();
