@@ -778,12 +778,10 @@ double PoseFinder::getStiffsetMeanGreyLevel(const std::string& idRb, unsigned ch
     const unsigned int k = rigidBodyIndex(idRb);
     ensureIdentification();
     if (!_isRbIdentified[k]) return 0.0;
-    std::list<int> ids;
-    _vRigidBodies[k]->getTargetsList(ids);
     double sum = 0.0;
     unsigned int count = 0;
-    for (int t : ids) {
-        if (!isRbTargetIdentified(idRb, t)) continue;
+    _vRigidBodies[k]->everyTargetId([&](int t) {
+        if (!isRbTargetIdentified(idRb, t)) return true;
         unsigned int blobIdx = 0;
         getRbIdentifiedTargetPair(idRb, imgId, t, blobIdx);
         sum += _binLabelDetector[imgId]
@@ -791,7 +789,8 @@ double PoseFinder::getStiffsetMeanGreyLevel(const std::string& idRb, unsigned ch
                    ->getBlob(static_cast<int>(_mCorresp2DTgtBlob[imgId].at(blobIdx)))
                    .maxGrey;
         ++count;
-    }
+        return true;
+    });
     return count == 0 ? 0.0 : sum / count;
 }
 
