@@ -346,15 +346,23 @@ void PoseFinder::identificationPass(bool usePlanes)
         if (!_isRbIdentified[k]) {
             bodies.push_back(_vRigidBodies[k]);
             // The refiners work in the frame of the estimated targets.
-            if (nbRecords < records.size())
+            if (nbRecords < records.size()) {
                 records[nbRecords] = _vRbEval[k];
-            else
+            } else if (!_passSpareRecords.empty()) {
+                records.push_back(std::move(_passSpareRecords.back()));
+                _passSpareRecords.pop_back();
+                records.back() = _vRbEval[k];
+            } else {
                 records.push_back(_vRbEval[k]);
+            }
             setPoseOf(records[nbRecords], toTargetsFrame(poseOf(_vRbEval[k])));
             ++nbRecords;
             indexOf.push_back(k);
         }
-    records.resize(nbRecords);
+    while (records.size() > nbRecords) {
+        _passSpareRecords.push_back(std::move(records.back()));
+        records.pop_back();
+    }
     if (bodies.empty()) return;
 
     _identifier.initFromEstmTargets(targets);
