@@ -497,7 +497,8 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
     DWORD result = attempt();
     if (result != WAIT_TIMEOUT || ms == 0) return result;
 
-    std::vector<WaitableObject*> distinct;
+    KeptList<WaitableObject*> keptDistinct;
+    std::vector<WaitableObject*>& distinct = *keptDistinct;
     bool descriptors = false;
     for (const auto& o : objects)
         if (std::find(distinct.begin(), distinct.end(), o.get()) == distinct.end()) {
