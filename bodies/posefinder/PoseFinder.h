@@ -354,6 +354,7 @@ protected:
     std::vector<unsigned int> _passTargetOf, _passIndexOf;
     std::vector<boost::shared_ptr<Rb::Stiffset>> _passBodies;
     std::vector<Rb::RBEval> _passRecords;
+    std::vector<Rb::RBEval> _passSpareRecords;  // records of earlier passes, kept with their room
     std::vector<std::vector<std::map<int, int>>> _passCandidates;
     std::vector<std::map<int, int>> _passRefined;
     std::map<int, std::vector<Vector>> _retroProjLines;

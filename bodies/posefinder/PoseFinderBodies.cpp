@@ -346,15 +346,23 @@ void PoseFinder::identificationPass(bool usePlanes)
         if (!_isRbIdentified[k]) {
             bodies.push_back(_vRigidBodies[k]);
             // The refiners work in the frame of the estimated targets.
-            if (nbRecords < records.size())
+            if (nbRecords < records.size()) {
                 records[nbRecords] = _vRbEval[k];
-            else
+            } else if (!_passSpareRecords.empty()) {
+                records.push_back(std::move(_passSpareRecords.back()));
+                _passSpareRecords.pop_back();
+                records.back() = _vRbEval[k];
+            } else {
                 records.push_back(_vRbEval[k]);
+            }
             setPoseOf(records[nbRecords], toTargetsFrame(poseOf(_vRbEval[k])));
             ++nbRecords;
             indexOf.push_back(k);
         }
-    records.resize(nbRecords);
+    while (records.size() > nbRecords) {
+        _passSpareRecords.push_back(std::move(records.back()));
+        records.pop_back();
+    }
     if (bodies.empty()) return;
 
     _identifier.initFromEstmTargets(targets);
@@ -778,12 +786,10 @@ double PoseFinder::getStiffsetMeanGreyLevel(const std::string& idRb, unsigned ch
     const unsigned int k = rigidBodyIndex(idRb);
     ensureIdentification();
     if (!_isRbIdentified[k]) return 0.0;
-    std::list<int> ids;
-    _vRigidBodies[k]->getTargetsList(ids);
     double sum = 0.0;
     unsigned int count = 0;
-    for (int t : ids) {
-        if (!isRbTargetIdentified(idRb, t)) continue;
+    _vRigidBodies[k]->everyTargetId([&](int t) {
+        if (!isRbTargetIdentified(idRb, t)) return true;
         unsigned int blobIdx = 0;
         getRbIdentifiedTargetPair(idRb, imgId, t, blobIdx);
         sum += _binLabelDetector[imgId]
@@ -791,7 +797,8 @@ double PoseFinder::getStiffsetMeanGreyLevel(const std::string& idRb, unsigned ch
                    ->getBlob(static_cast<int>(_mCorresp2DTgtBlob[imgId].at(blobIdx)))
                    .maxGrey;
         ++count;
-    }
+        return true;
+    });
     return count == 0 ? 0.0 : sum / count;
 }
 

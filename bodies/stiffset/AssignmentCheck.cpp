@@ -263,27 +263,30 @@ bool isUnambiguousAssignment(const Stiffset& body, const std::vector<Point>& poi
                              const std::map<int, int>& chosen, double tolerance,
                              unsigned int required, const std::vector<std::map<int, int>>& others)
 {
-    std::vector<Point> nominal;
+    // Kept per thread for their room.
+    static thread_local std::vector<Point> nominal;
+    static thread_local std::vector<int> assignment;
+    static thread_local std::vector<std::vector<int>> weighed;
+    nominal.clear();
     body.everyTargetId([&](int id) {
         Point p;
         body.getTargetPosition(id, p[0], p[1], p[2]);
         nominal.push_back(p);
         return true;
     });
-    const auto byPosition = [&body, &nominal](const std::map<int, int>& couples) {
-        std::vector<int> assignment;
-        assignment.reserve(nominal.size());
+    const auto byPosition = [&body](const std::map<int, int>& couples, std::vector<int>& out) {
+        out.clear();
         body.everyTargetId([&](int id) {
             const auto it = couples.find(id);
-            assignment.push_back(it == couples.end() || it->second < 0 ? -1 : it->second);
+            out.push_back(it == couples.end() || it->second < 0 ? -1 : it->second);
             return true;
         });
-        return assignment;
     };
-    std::vector<std::vector<int>> weighed;
-    for (const auto& other : others) weighed.push_back(byPosition(other));
-    return isUnambiguousAssignment(nominal, points, byPosition(chosen), tolerance, required,
-                                   weighed);
+    weighed.resize(others.size());
+    std::size_t n = 0;
+    for (const auto& other : others) byPosition(other, weighed[n++]);
+    byPosition(chosen, assignment);
+    return isUnambiguousAssignment(nominal, points, assignment, tolerance, required, weighed);
 }
 
 int poorlyPlacedTarget(const Stiffset& body, const std::vector<Point>& points,

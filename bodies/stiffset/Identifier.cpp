@@ -81,6 +81,15 @@ void emptyInto(std::vector<List>& lists, std::vector<List>& spare)
     lists.clear();
 }
 
+// The same for lists that are overwritten whole when taken again: their
+// nodes go to `spare` with them (a list's clear would free them).
+template <class List>
+void keepInto(std::vector<List>& lists, std::vector<List>& spare)
+{
+    for (auto& list : lists) spare.push_back(std::move(list));
+    lists.clear();
+}
+
 // `lists` grown to n empty ones, taken from `spare` first.
 template <class List>
 void growFrom(std::vector<List>& lists, std::size_t n, std::vector<List>& spare)
@@ -109,7 +118,7 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
     freeNominTargetsParams();
     _vSolutions.clear();
     _vNbMinTargets.clear();
-    emptyInto(_vTargetsToDetect, _spare.toDetect);
+    keepInto(_vTargetsToDetect, _spare.toDetect);
     emptyInto(_vNominTargetsId, _spare.ids);
     emptyInto(_vNominTargetsDist, _spare.distances);
     // The candidate lists keep their room: findCandidates empties them.
@@ -131,6 +140,7 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
     const std::size_t nbRb = rigidBodies->size();
     if (nbRb == 0) return;
     _vNbMinTargets.assign(nbRb, 0);
+    // Each assigned below from its body, in place.
     growFrom(_vTargetsToDetect, nbRb, _spare.toDetect);
     growFrom(_vNominTargetsId, nbRb, _spare.ids);
     growFrom(_vNominTargets, nbRb, _spare.nominal);

@@ -207,9 +207,7 @@ bool OrientationRefiner::refineSolution(unsigned int r)
         _vRbEval[r].setPoseValid(false);
         return false;
     }
-    std::list<int> toDetect;
-    body.getListTargetsToDetect(toDetect);
-    for (int id : toDetect) {
+    for (int id : body.listTargetsToDetect()) {
         const auto it = couples.find(id);
         if (it == couples.end() || it->second == -1) {
             _vRbEval[r].setPoseValid(false);

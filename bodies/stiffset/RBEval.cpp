@@ -12,6 +12,8 @@ RBEval::RBEval(const std::string&) {}
 
 RBEval::RBEval(const RBEval& other) = default;
 
+RBEval::RBEval(RBEval&& other) noexcept = default;
+
 RBEval& RBEval::operator=(const RBEval& other)
 {
     if (this == &other) return *this;

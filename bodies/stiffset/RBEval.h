@@ -25,6 +25,8 @@ public:
     // The text is not kept.
     explicit RBEval(const std::string&);
     RBEval(const RBEval& other);
+    // Takes the other's target statuses with their nodes.
+    RBEval(RBEval&& other) noexcept;
     RBEval& operator=(const RBEval& other);
     virtual ~RBEval();
 

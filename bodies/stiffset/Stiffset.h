@@ -132,6 +132,7 @@ public:
     // number of targets rises to the list's length.
     void setListTargetsToDetect(const std::list<int>& ids);
     void getListTargetsToDetect(std::list<int>& ids) const;
+    const std::list<int>& listTargetsToDetect() const { return _lTargetsToDetect; }
     bool belongsToListTargetsToDetect(int id) const;
 
     // File of one body; see Stiffset.cpp for the layout. A failed save

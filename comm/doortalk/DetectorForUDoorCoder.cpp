@@ -25,11 +25,20 @@ void addPoseMatrix(oadi::StPacket& packet, double date, const double* matrix)
     for (int i = 0; i < 16; ++i) packet.addArg(matrix[i], 10);
 }
 
+// The packet of the measuring road's messages, kept per sending thread with
+// its arguments' room: each is built and sent before the next.
+oadi::StPacket& roadPacket(int msgId)
+{
+    thread_local oadi::StPacket packet;
+    packet.restart(msgId);
+    return packet;
+}
+
 }  // namespace
 
 void DetectorForUDoorCoder::onMeasure(double* point, double* direction, OAData::ProbeMode mode)
 {
-    oadi::StPacket packet(kMeasuredPointMsgId);
+    oadi::StPacket& packet = roadPacket(kMeasuredPointMsgId);
     encodeMeasuredPoint(packet, point, direction, mode);
     sendPacket(packet, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector onMeasure " << point[0] << " " << point[1]
@@ -54,7 +63,7 @@ void DetectorForUDoorCoder::onPose(std::string id, double date, double* matrix,
 
 void DetectorForUDoorCoder::onPose(bool flag, double date, double* matrix, OAData::ProbeMode mode)
 {
-    oadi::StPacket packet(msgId(DetectorMsg::Pose));
+    oadi::StPacket& packet = roadPacket(msgId(DetectorMsg::Pose));
     packet.addArg(flag);
     addPoseMatrix(packet, date, matrix);
     packet.addArg(static_cast<int>(mode));

@@ -21,12 +21,12 @@ std::ostringstream classicStream()
 // Integers and doubles as the classic locale writes them: to_chars gives the
 // same text, without a stream per value.
 template <typename T, typename... Format>
-bool appendChars(std::list<std::string>& args, T value, Format... format)
+bool toChars(std::string& out, T value, Format... format)
 {
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
     if (result.ec != std::errc()) return false;
-    args.emplace_back(buffer, result.ptr);
+    out.assign(buffer, result.ptr);
     return true;
 }
 
@@ -71,45 +71,61 @@ void StPacket::getListArgs(std::list<std::string>& out) const
     if (&out != _pListArgs) out = *_pListArgs;
 }
 
+void StPacket::restart(int msgId)
+{
+    _nMsgId = msgId;
+    _spare.splice(_spare.end(), *_pListArgs);
+}
+
+std::string& StPacket::appendArg()
+{
+    if (_spare.empty()) {
+        _pListArgs->emplace_back();
+    } else {
+        _pListArgs->splice(_pListArgs->end(), _spare, _spare.begin());
+        _pListArgs->back().clear();
+    }
+    return _pListArgs->back();
+}
+
 void StPacket::addArg(const std::string& text)
 {
-    _pListArgs->push_back(text);
+    appendArg() = text;
 }
 
 void StPacket::addArg(bool value)
 {
-    _pListArgs->push_back(value ? "true" : "false");
+    appendArg() = value ? "true" : "false";
 }
 
 void StPacket::addArg(int value)
 {
-    appendChars(*_pListArgs, value);
+    std::string& out = appendArg();
+    if (!toChars(out, value)) _pListArgs->pop_back();
 }
 
 void StPacket::addArg(unsigned long value)
 {
-    appendChars(*_pListArgs, value);
+    std::string& out = appendArg();
+    if (!toChars(out, value)) _pListArgs->pop_back();
 }
 
 void StPacket::addArg(double value, int decimals)
 {
+    std::string& out = appendArg();
     if (std::isnan(value)) {
-        _pListArgs->push_back("nan");
-        return;
-    }
-    if (std::isinf(value)) {
-        _pListArgs->push_back(value < 0 ? "-inf" : "inf");
-        return;
-    }
-    if (decimals >= 0) {
-        if (appendChars(*_pListArgs, value, std::chars_format::fixed, decimals)) return;
+        out = "nan";
+    } else if (std::isinf(value)) {
+        out = value < 0 ? "-inf" : "inf";
+    } else if (decimals >= 0) {
+        if (toChars(out, value, std::chars_format::fixed, decimals)) return;
         // Too many digits for the buffer.
         auto os = classicStream();
         os << std::fixed << std::setprecision(decimals) << value;
-        _pListArgs->push_back(os.str());
+        out = os.str();
     } else {
-        appendChars(*_pListArgs, value, std::chars_format::scientific, 6);
-        _pListArgs->back() = widenExponent(std::move(_pListArgs->back()));
+        toChars(out, value, std::chars_format::scientific, 6);
+        out = widenExponent(std::move(out));
     }
 }
 

@@ -18,6 +18,9 @@ public:
 
     int getMsgId() const { return _nMsgId; }
     void setMsgId(int msgId) { _nMsgId = msgId; }
+    // Empties the arguments for a new message with that id, keeping their
+    // nodes and room for the next addArg calls (a packet a sender reuses).
+    void restart(int msgId);
 
     // The packet's own list; decoders read it and leave it unchanged.
     std::list<std::string>* getListArgs() const { return _pListArgs; }
@@ -38,8 +41,12 @@ public:
     void addArg(double value, int decimals);
 
 private:
+    // The next argument's string, at the end of the list: a kept node if any.
+    std::string& appendArg();
+
     int _nMsgId;
     std::list<std::string>* _pListArgs;
+    std::list<std::string> _spare;  // the nodes restart kept
 };
 
 }  // namespace oadi

@@ -806,6 +806,7 @@ void Camera::exposeLocked(timekeep::Duration at, bool externallyTriggered)
     c.height = _stream.height;
     c.bytesPerPixel = _stream.pixelFormat == 32 ? 2 : 1;
     const std::uint32_t items = _desc.frameInfoPresent ? _frameInfo & _desc.frameInfoItems : 0;
+    if (items) frame->infoWords.reserve(5);  // at most one word of each kind below
     if (items & reg::kInfoTimeStamp) {
         const std::uint32_t ticks = Bus::instance().clock(_desc.bus).ticksAt(at);
         frame->infoWords.push_back(cycleTimeFromTicks(applySync(ticks, _sync[0], _sync[1])));

@@ -34,7 +34,7 @@ void FaultTable::failNext(const std::string& function, int count, int code)
         _faults[function] = Fault{count, code};
 }
 
-bool FaultTable::take(const std::string& function, int& code)
+bool FaultTable::take(std::string_view function, int& code)
 {
     std::lock_guard<std::mutex> lock(_m);
     const auto it = _faults.find(function);

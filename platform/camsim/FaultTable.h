@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/camsim/Status.h"
 
@@ -14,7 +15,7 @@ class FaultTable {
 public:
     void failNext(const std::string& function, int count, int code);
     // True, with the code, when this call of `function` is to fail.
-    bool take(const std::string& function, int& code);
+    bool take(std::string_view function, int& code);
     void clear();
 
 private:
@@ -23,7 +24,7 @@ private:
         int code;
     };
     std::mutex _m;
-    std::map<std::string, Fault> _faults;
+    std::map<std::string, Fault, std::less<>> _faults;  // found by any text of a name
 };
 
 }  // namespace camsim

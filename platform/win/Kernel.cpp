@@ -35,9 +35,23 @@ thread_local ThreadHolder t_thread;
 struct DeferredWakes {
     int depth;
     std::vector<std::shared_ptr<Waiter>>* waiters;
+    std::vector<std::shared_ptr<Waiter>>* spare;  // the last list, kept with its room
+    bool ended;  // the thread's objects have gone: no list is kept
 };
 
-thread_local DeferredWakes t_deferred{0, nullptr};
+thread_local DeferredWakes t_deferred{0, nullptr, nullptr, false};
+
+// Lets the kept list go with the thread's objects.
+struct DeferredWakesEnd {
+    ~DeferredWakesEnd()
+    {
+        delete t_deferred.spare;
+        t_deferred.spare = nullptr;
+        t_deferred.ended = true;
+    }
+};
+
+thread_local DeferredWakesEnd t_deferredEnd;
 
 }  // namespace
 
@@ -93,7 +107,14 @@ void Waiter::wake()
         return;
     }
     if (t_deferred.depth > 0) {
-        if (!t_deferred.waiters) t_deferred.waiters = new std::vector<std::shared_ptr<Waiter>>;
+        if (!t_deferred.waiters) {
+            if (t_deferred.spare) {
+                t_deferred.waiters = t_deferred.spare;
+                t_deferred.spare = nullptr;
+            } else {
+                t_deferred.waiters = new std::vector<std::shared_ptr<Waiter>>;
+            }
+        }
         t_deferred.waiters->push_back(shared_from_this());
     } else {
         notify();
@@ -121,8 +142,13 @@ void WakeAfterUnlock::flush()
 {
     std::unique_ptr<std::vector<std::shared_ptr<Waiter>>> woken(t_deferred.waiters);
     t_deferred.waiters = nullptr;
-    if (woken)
-        for (const auto& w : *woken) w->notify();
+    if (!woken) return;
+    for (const auto& w : *woken) w->notify();
+    woken->clear();
+    if (!t_deferred.ended && !t_deferred.spare) {
+        (void)&t_deferredEnd;  // the kept list goes with the thread
+        t_deferred.spare = woken.release();
+    }
 }
 
 Kernel& kernel()
@@ -497,7 +523,8 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
     DWORD result = attempt();
     if (result != WAIT_TIMEOUT || ms == 0) return result;
 
-    std::vector<WaitableObject*> distinct;
+    KeptList<WaitableObject*> keptDistinct;
+    std::vector<WaitableObject*>& distinct = *keptDistinct;
     bool descriptors = false;
     for (const auto& o : objects)
         if (std::find(distinct.begin(), distinct.end(), o.get()) == distinct.end()) {

@@ -87,6 +87,60 @@ public:
     static void flush();
 };
 
+// A list of the calling thread's, kept with its room for its next calls, one
+// for each depth of nested calls (a wait may run code that waits again).
+// Held by a KeptList for one call; emptied when it ends. Once the thread's
+// objects have gone (a process's exit handlers run after them), each call
+// has a list of its own.
+template <class T>
+class KeptList {
+public:
+    KeptList() : _slot(enter(_own)) {}
+    ~KeptList()
+    {
+        _slot.clear();
+        if (&_slot != &_own) --t_state.lists->depth;
+    }
+    KeptList(const KeptList&) = delete;
+    KeptList& operator=(const KeptList&) = delete;
+    std::vector<T>& operator*() { return _slot; }
+
+private:
+    struct Lists {
+        std::deque<std::vector<T>> byDepth;  // a deque: grown, its lists stay in place
+        std::size_t depth = 0;
+    };
+    // Trivially destructible: still there after the thread's objects.
+    struct State {
+        Lists* lists;
+        bool ended;
+    };
+    struct Ender {
+        ~Ender()
+        {
+            delete t_state.lists;
+            t_state.lists = nullptr;
+            t_state.ended = true;
+        }
+    };
+    static inline thread_local State t_state{nullptr, false};
+    static inline thread_local Ender t_ender;
+
+    static std::vector<T>& enter(std::vector<T>& own)
+    {
+        if (t_state.ended) return own;
+        if (!t_state.lists) {
+            (void)&t_ender;  // ends the lists with the thread
+            t_state.lists = new Lists;
+        }
+        Lists& l = *t_state.lists;
+        if (l.depth == l.byDepth.size()) l.byDepth.emplace_back();
+        return l.byDepth[l.depth++];
+    }
+    std::vector<T> _own;  // declared first: _slot may refer to it
+    std::vector<T>& _slot;
+};
+
 struct Timer {
     timekeep::Duration period{0};
     timekeep::Clock::EventId event = 0;

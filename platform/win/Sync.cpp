@@ -117,7 +117,9 @@ DWORD waitMultiple(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, b
         return WAIT_FAILED;
     }
     Kernel& k = kernel();
-    std::vector<std::shared_ptr<WaitableObject>> objects;
+    // Let go after the lock: an object's last owner may end it.
+    detail::KeptList<std::shared_ptr<WaitableObject>> kept;
+    std::vector<std::shared_ptr<WaitableObject>>& objects = *kept;
     std::unique_lock<std::mutex> lock(k.m);
     if (!collect(k, count, handles, objects)) return WAIT_FAILED;
     if (waitAll && hasDuplicates(objects)) {

@@ -129,3 +129,27 @@ TEST(StPacket, CopyOwnsItsArgumentsAndAssignmentMoves)
     to.getListArgs(*to.getListArgs());
     EXPECT_EQ(to.getListArgs()->size(), 1u);
 }
+
+// A restarted packet is a new message: none of the kept arguments' text
+// shows, more arguments than it kept follow in order, and a copy sees only
+// the new ones.
+TEST(StPacket, RestartStartsANewMessageOverKeptArguments)
+{
+    StPacket p(1);
+    p.addArg(std::string(40, 'x'));
+    p.addArg("a");
+    p.addArg(2.5, 3);
+    p.restart(5);
+    EXPECT_EQ(valueOf(p), (PacketValue{5, {}}));
+    p.addArg(true);
+    p.addArg(-0.25, 3);
+    p.addArg(1500.0, -1);
+    p.addArg(std::numeric_limits<double>::infinity(), 2);
+    p.addArg(7);
+    const PacketValue expected{5, {"true", "-0.250", "1.500000e+003", "inf", "7"}};
+    EXPECT_EQ(valueOf(p), expected);
+    EXPECT_EQ(valueOf(StPacket(p)), expected);
+    p.restart(6);
+    p.addArg(std::string("\0y", 2));
+    EXPECT_EQ(valueOf(p), (PacketValue{6, {std::string("\0y", 2)}}));
+}

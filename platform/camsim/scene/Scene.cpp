@@ -312,8 +312,17 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
     const double lit = (lighting.alwaysLit || frame.strobeOn) ? 1.0 : 0.0;
     const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
 
+    // The lists of a render, kept per rendering thread with their room.
+    struct Scratch {
+        std::vector<Sphere> spheres;
+        std::vector<bool> done;
+        std::vector<const Sphere*> near;
+        std::vector<Ray> corners;
+    };
+    thread_local Scratch scratch;
     // Targets in the camera frame, each with the image box its picture may cover.
-    std::vector<Sphere> spheres;
+    std::vector<Sphere>& spheres = scratch.spheres;
+    spheres.clear();
     const Stage& stage = Stage::instance();
     const Act act = stage.current();
     const std::vector<PastAct> past = stage.past();
@@ -398,9 +407,11 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
     }
 
     const int n = std::max(1, lighting.supersampling);
-    std::vector<bool> done(std::size_t(w) * h, false);
-    std::vector<const Sphere*> near;
-    std::vector<Ray> corners;
+    std::vector<bool>& done = scratch.done;
+    done.assign(std::size_t(w) * h, false);
+    std::vector<const Sphere*>& near = scratch.near;
+    near.clear();
+    std::vector<Ray>& corners = scratch.corners;
     for (const Sphere& box : spheres) {
         // The rays through the corners of the box's pixels; a ray inside a
         // pixel is interpolated between its four corners (the camera model
