@@ -120,8 +120,13 @@ TEST(RigidBodyDatabaseEndToEnd, TheOperatorsRequestsChangeTheServersFolder)
     ASSERT_EQ(dlg->getSelectedName(), "SIMPROBE");
     typeName("RB2");
     ASSERT_EQ(dlg->getName(), "RB2");
-    click(RbDlg::IDC_COPY);
-    EXPECT_FALSE(dlg->IsWindowEnabled());
+    {
+        // The window is frozen until the server answers; on a slow machine
+        // the answer may already have woken it while the click was handed on.
+        testsupport::LogCapture trovix("Trovix");
+        click(RbDlg::IDC_COPY);
+        EXPECT_EQ(trovix.count("RbDB window frozen until the server answers"), 1);
+    }
     ASSERT_TRUE(until([&] { return dlg->findItem("RB2") && awake(); }));
     EXPECT_EQ(dlg->getSelectedName(), "RB2");
     EXPECT_EQ(shown(*dlg), folder(root));
