@@ -303,6 +303,7 @@ Device::~Device()
 {
     unregisterDevice(this);
     if (_stream.buffer) _stream.buffer->Release();
+    _frameHold.reset();
     _gl.reset();
     _direct3D->Release();
 }
@@ -362,6 +363,7 @@ void Device::resetState()
     if (_stream.buffer) _stream.buffer->Release();
     _stream = Stream{};
     _inScene = false;
+    _frameHold.reset();
 }
 
 win::HRESULT Device::TestCooperativeLevel()
@@ -403,9 +405,12 @@ win::HRESULT Device::Present(const win::RECT* source, const win::RECT* dest, win
     if (source || dest || dirty) return D3DERR_INVALIDCALL;
     const win::HWND target = destWindow ? destWindow : _window;
     if (!win::IsWindow(target)) return D3DERR_INVALIDCALL;
-    wingl::OffscreenGl::Scope scope(*_gl);
-    if (!scope) return D3DERR_INVALIDCALL;
-    _gl->storeFrame(target);
+    {
+        wingl::OffscreenGl::Scope scope(*_gl);
+        if (!scope) return D3DERR_INVALIDCALL;
+        _gl->storeFrame(target);
+    }
+    _frameHold.reset();
     return D3D_OK;
 }
 
@@ -421,6 +426,7 @@ win::HRESULT Device::Clear(win::DWORD count, const D3DRECT* rects, win::DWORD fl
     if ((flags & D3DCLEAR_STENCIL) &&
         !(_parameters.EnableAutoDepthStencil && hasStencil(_parameters.AutoDepthStencilFormat)))
         return D3DERR_INVALIDCALL;
+    if (!_frameHold) _frameHold.emplace(*_gl);
     wingl::OffscreenGl::Scope scope(*_gl);
     if (!scope) return D3DERR_INVALIDCALL;
     GLbitfield mask = 0;
@@ -467,6 +473,7 @@ win::HRESULT Device::BeginScene()
     if (const win::HRESULT lost = lostAnswer()) return lost;
     if (_inScene) return D3DERR_INVALIDCALL;
     _inScene = true;
+    if (!_frameHold) _frameHold.emplace(*_gl);
     return D3D_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/d3d/D3dx9.h"
@@ -103,6 +104,10 @@ private:
     win::HWND _window;
     D3DPRESENT_PARAMETERS _parameters;
     std::unique_ptr<wingl::OffscreenGl> _gl;
+    // From a frame's first Clear or BeginScene to its Present, the context
+    // stays current (when no other is): the frame reaches OpenGL as one batch
+    // instead of a flush after every call.
+    std::optional<wingl::OffscreenGl::Hold> _frameHold;
     std::shared_ptr<std::atomic<int>> _defaultPool = std::make_shared<std::atomic<int>>(0);
 
     std::array<win::DWORD, 172> _renderStates{};

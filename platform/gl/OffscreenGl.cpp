@@ -15,7 +15,6 @@ struct OffscreenGl::Impl {
 
 struct OffscreenGl::Scope::Saved {
     detail::EglBinding previous;
-    bool switched = false;
 };
 
 std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, bool alpha)
@@ -61,20 +60,32 @@ int OffscreenGl::height() const
     return _impl->fb.height;
 }
 
-OffscreenGl::Scope::Scope(OffscreenGl& gl) : _saved(std::make_unique<Saved>())
+OffscreenGl::Scope::Scope(OffscreenGl& gl)
 {
     if (eglGetCurrentContext() == gl._impl->egl) {
         _ok = true;
         return;
     }
-    _saved->previous = detail::EglBinding::current();
+    const detail::EglBinding previous = detail::EglBinding::current();
     _ok = eglMakeCurrent(gl._impl->dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, gl._impl->egl);
-    _saved->switched = _ok;
+    if (_ok) _saved = std::make_unique<Saved>(Saved{previous});
 }
 
 OffscreenGl::Scope::~Scope()
 {
-    if (_saved->switched) _saved->previous.restore();
+    if (_saved) _saved->previous.restore();
+}
+
+OffscreenGl::Hold::Hold(OffscreenGl& gl) : _gl(gl)
+{
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) return;
+    _held = eglMakeCurrent(gl._impl->dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, gl._impl->egl);
+}
+
+OffscreenGl::Hold::~Hold()
+{
+    if (_held && eglGetCurrentContext() == _gl._impl->egl)
+        eglMakeCurrent(_gl._impl->dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 bool OffscreenGl::resize(int width, int height)

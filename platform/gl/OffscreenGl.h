@@ -42,8 +42,25 @@ public:
 
     private:
         struct Saved;
-        std::unique_ptr<Saved> _saved;
+        std::unique_ptr<Saved> _saved;  // only when the context was switched
         bool _ok = false;
+    };
+
+    // Keeps the context current from here to its end when the thread has no
+    // context current, so that the calls in between reach OpenGL as one batch
+    // (a context let go is flushed); does nothing when another context is
+    // current, which the Scopes inside then put back after each call. At its
+    // end the context is let go if it is still the thread's current one.
+    class Hold {
+    public:
+        explicit Hold(OffscreenGl& gl);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        OffscreenGl& _gl;
+        bool _held = false;
     };
 
     // Inside a Scope: new storage of the given size, contents undefined;
