@@ -454,7 +454,7 @@ win::HRESULT Device::Clear(win::DWORD count, const D3DRECT* rects, win::DWORD fl
         GLfloat c[4];
         toFloats(color, c);
         glClearColor(c[0], c[1], c[2], c[3]);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, _gl->hasAlpha() ? GL_TRUE : GL_FALSE);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
@@ -788,7 +788,8 @@ void Device::applyRenderStates()
         glDisable(GL_DEPTH_TEST);
     glDepthFunc(compareFunction(_renderStates[D3DRS_ZFUNC]));
     glDepthMask(_renderStates[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // A back buffer without alpha keeps its channel at 1 (OffscreenGl).
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, _gl->hasAlpha() ? GL_TRUE : GL_FALSE);
 
     const win::DWORD fill = _renderStates[D3DRS_FILLMODE];
     glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT       ? GL_POINT

@@ -7,6 +7,22 @@
 
 namespace wingl {
 
+namespace {
+
+// The colour's alpha channel set to 1 (new storage is undefined), the
+// context's state put back.
+void fillAlpha()
+{
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+}
+
+}  // namespace
+
 struct OffscreenGl::Impl {
     EGLDisplay dpy = EGL_NO_DISPLAY;
     EGLContext egl = EGL_NO_CONTEXT;
@@ -25,11 +41,16 @@ std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, bool alp
     if (impl->egl == EGL_NO_CONTEXT) return nullptr;
     const detail::EglBinding previous = detail::EglBinding::current();
     impl->fb.topDown = true;
+    impl->fb.heldAlpha = !alpha;
     bool ok = eglMakeCurrent(impl->dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, impl->egl) &&
               detail::createFramebuffer(impl->fb, width, height, alpha);
     if (ok) {
         glBindFramebuffer(GL_FRAMEBUFFER, impl->fb.fbo);
         glViewport(0, 0, impl->fb.width, impl->fb.height);
+        if (!alpha) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+            fillAlpha();
+        }
     }
     previous.restore();
     if (!ok) {
@@ -88,9 +109,18 @@ OffscreenGl::Hold::~Hold()
         eglMakeCurrent(_gl._impl->dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
+bool OffscreenGl::hasAlpha() const
+{
+    return _impl->fb.alpha;
+}
+
 bool OffscreenGl::resize(int width, int height)
 {
-    if (!detail::resizeFramebuffer(_impl->fb, width, height)) return false;
+    const int oldWidth = _impl->fb.width, oldHeight = _impl->fb.height;
+    const bool ok = detail::resizeFramebuffer(_impl->fb, width, height);
+    // New storage (the old size's again when refused) is undefined.
+    if (!_impl->fb.alpha && (!ok || _impl->fb.width != oldWidth || _impl->fb.height != oldHeight)) fillAlpha();
+    if (!ok) return false;
     glViewport(0, 0, _impl->fb.width, _impl->fb.height);
     return true;
 }

@@ -28,6 +28,10 @@ public:
 
     int width() const;
     int height() const;
+    // Whether the frame keeps the alpha drawn. Without, the colour's alpha
+    // writes are masked from the start (glColorMask) and the channel holds
+    // 1: drawing code that sets the colour mask keeps alpha off.
+    bool hasAlpha() const;
 
     // Makes the context current with its framebuffer bound.
     class Scope {
