@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 
 #include <functional>
+#include <thread>
 
 #include "platform/d3d/tests/D3dFixture.h"
 #include "platform/gl/Wgl.h"
@@ -451,6 +452,24 @@ TEST_F(RenderTest, WhatChangesBetweenTwoDrawsOfAFrameReachesTheSecond)
     }
     device->SetStreamSource(0, nullptr, 0, 0);
     if (vb) vb->Release();
+}
+
+// Between a frame's first call and its Present the device's context stays
+// current on the thread; after Present another thread may draw.
+TEST_F(RenderTest, AFramePresentedLeavesTheDeviceToAnotherThread)
+{
+    const D3DCOLOR green = D3DCOLOR_XRGB(0, 255, 0);
+    begin(kBackground);
+    ASSERT_NE(present(), nullptr);
+    win::HRESULT cleared = D3DERR_INVALIDCALL, presented = D3DERR_INVALIDCALL;
+    std::thread other([&] {
+        cleared = device->Clear(0, nullptr, D3DCLEAR_TARGET, green, 1.0f, 0);
+        presented = device->Present(nullptr, nullptr, nullptr, nullptr);
+    });
+    other.join();
+    EXPECT_EQ(cleared, D3D_OK);
+    EXPECT_EQ(presented, D3D_OK);
+    EXPECT_EQ(wingl::windowFrame(window)->pixel(width / 2, height / 2), framePixel(green));
 }
 
 TEST_F(RenderTest, AWglContextStaysCurrentAcrossDeviceCalls)
