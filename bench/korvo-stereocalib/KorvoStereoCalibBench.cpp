@@ -192,9 +192,18 @@ BENCHMARK(BM_PartGuideView)->Unit(benchmark::kMillisecond);
 struct P3 {
     float x, y, z;
 };
-P3 operator-(P3 a, P3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float dot3(P3 a, P3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-P3 cross3(P3 a, P3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+P3 operator-(P3 a, P3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+float dot3(P3 a, P3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+P3 cross3(P3 a, P3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 P3 unit3(P3 v)
 {
     const float l = std::sqrt(dot3(v, v));
@@ -242,7 +251,8 @@ void boxMesh(Mesh& v, float width, float height, float depth)
         }
 }
 
-void cylinderMesh(Mesh& v, float radius1, float radius2, float length, unsigned slices, unsigned stacks)
+void cylinderMesh(Mesh& v, float radius1, float radius2, float length, unsigned slices,
+                  unsigned stacks)
 {
     constexpr float kPi = 3.14159265358979f;
     const float z0 = -length / 2;
@@ -257,10 +267,12 @@ void cylinderMesh(Mesh& v, float radius1, float radius2, float length, unsigned 
     };
     for (unsigned k = 0; k < stacks; ++k) {
         const float f0 = float(k) / float(stacks), f1 = float(k + 1) / float(stacks);
-        const float r0 = radius1 + (radius2 - radius1) * f0, r1 = radius1 + (radius2 - radius1) * f1;
+        const float r0 = radius1 + (radius2 - radius1) * f0,
+                    r1 = radius1 + (radius2 - radius1) * f1;
         const float za = z0 + length * f0, zb = z0 + length * f1;
         for (unsigned i = 0; i < slices; ++i) {
-            const P3 a = ring(i, r0, za), b = ring(i + 1, r0, za), c = ring(i + 1, r1, zb), d = ring(i, r1, zb);
+            const P3 a = ring(i, r0, za), b = ring(i + 1, r0, za), c = ring(i + 1, r1, zb),
+                     d = ring(i, r1, zb);
             const P3 na = normal(i), nb = normal(i + 1);
             if (r1 > 0)
                 quad(v, a, na, b, nb, c, nb, d, na);
@@ -272,7 +284,8 @@ void cylinderMesh(Mesh& v, float radius1, float radius2, float length, unsigned 
         const float r = end ? radius2 : radius1, z = end ? -z0 : z0;
         if (r <= 0) continue;
         const P3 n{0, 0, end ? 1.0f : -1.0f}, centre{0, 0, z};
-        for (unsigned i = 0; i < slices; ++i) triangle(v, centre, n, ring(i, r, z), n, ring(i + 1, r, z), n);
+        for (unsigned i = 0; i < slices; ++i)
+            triangle(v, centre, n, ring(i, r, z), n, ring(i + 1, r, z), n);
     }
 }
 
@@ -282,8 +295,8 @@ void wireBox(std::vector<float>& v, float x, float y, float z)
     const float hx = x / 2, hy = y / 2, hz = z / 2;
     for (float a : {-1.0f, 1.0f})
         for (float b : {-1.0f, 1.0f})
-            v.insert(v.end(), {-hx, a * hy, b * hz, hx, a * hy, b * hz, a * hx, -hy, b * hz, a * hx, hy, b * hz,
-                               a * hx, b * hy, -hz, a * hx, b * hy, hz});
+            v.insert(v.end(), {-hx, a * hy, b * hz, hx, a * hy, b * hz, a * hx, -hy, b * hz, a * hx,
+                               hy, b * hz, a * hx, b * hy, -hz, a * hx, b * hy, hz});
 }
 
 // One view's frame in plain OpenGL: what Viewer::drawScene draws through the
@@ -303,7 +316,8 @@ struct ReferenceView {
     D3DXMATRIX projection(const D3DXMATRIX& m) const
     {
         const int w = gl->width(), h = gl->height();
-        const D3DXMATRIX toGl(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 2, 0, 1.0f / float(w), 1.0f / float(h), -1, 1);
+        const D3DXMATRIX toGl(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 2, 0, 1.0f / float(w), 1.0f / float(h),
+                              -1, 1);
         return m * toGl;
     }
 
@@ -321,7 +335,8 @@ struct ReferenceView {
     void world(const D3DXMATRIX& view, D3DXMATRIX m) const
     {
         // Right-handed scenes are mirrored in x (the first column negated).
-        if (this->view->getCoordSystem() == RIGHT_HANDED) m._11 = -m._11, m._21 = -m._21, m._31 = -m._31, m._41 = -m._41;
+        if (this->view->getCoordSystem() == RIGHT_HANDED)
+            m._11 = -m._11, m._21 = -m._21, m._31 = -m._31, m._41 = -m._41;
         glLoadMatrixf(m * view);
     }
 
@@ -353,7 +368,8 @@ struct ReferenceView {
         } else if (auto* b = dynamic_cast<v3ddx::Box*>(&e)) {
             material(e);
             world(view, e.getWorldTransfoMatrix());
-            const float x = float(b->getXEdgeLength()), y = float(b->getYEdgeLength()), z = float(b->getZEdgeLength());
+            const float x = float(b->getXEdgeLength()), y = float(b->getYEdgeLength()),
+                        z = float(b->getZEdgeLength());
             if (e.getFillMode() == v3ddx::Entity::FILL_WIREFRAME) {
                 lines.clear();
                 wireBox(lines, x, y, z);
@@ -373,7 +389,8 @@ struct ReferenceView {
             DazzleSymbol::vertices(d->getSize(), dazzle.data());
             glDisable(GL_LIGHTING);
             glVertexPointer(3, GL_FLOAT, sizeof(DazzleSymbol::Vertex), dazzle.data());
-            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(DazzleSymbol::Vertex), &dazzle[0].colour);
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(DazzleSymbol::Vertex),
+                           &dazzle[0].colour);
             glEnableClientState(GL_COLOR_ARRAY);
             glDrawArrays(GL_TRIANGLES, 0, GLsizei(dazzle.size()));
             glDisableClientState(GL_COLOR_ARRAY);
@@ -429,7 +446,8 @@ struct ReferenceView {
         glMatrixMode(GL_MODELVIEW);
         glLoadMatrixf(viewMatrix);
         const GLfloat grey[4] = {0.6f, 0.6f, 0.6f, 1}, greyS[4] = {0.6f, 0.6f, 0.6f, 0};
-        const GLfloat dim[4] = {0.2f, 0.2f, 0.2f, 1}, dimS[4] = {0.2f, 0.2f, 0.2f, 0}, half[4] = {0.4f, 0.4f, 0.4f, 1};
+        const GLfloat dim[4] = {0.2f, 0.2f, 0.2f, 1}, dimS[4] = {0.2f, 0.2f, 0.2f, 0},
+                      half[4] = {0.4f, 0.4f, 0.4f, 1};
         glEnable(GL_LIGHT0);
         glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180.0f);
         glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0);
@@ -450,8 +468,8 @@ struct ReferenceView {
             glLightfv(GL_LIGHT0, GL_SPECULAR, dimS);
             glLightfv(GL_LIGHT0, GL_POSITION, towards);
         }
-        const GLfloat ambient[4] = {20 / 255.0f, 20 / 255.0f, 20 / 255.0f, 1}, white[4] = {1, 1, 1, 1},
-                      none[4] = {0, 0, 0, 0};
+        const GLfloat ambient[4] = {20 / 255.0f, 20 / 255.0f, 20 / 255.0f, 1},
+                      white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 0};
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
@@ -487,7 +505,8 @@ struct ReferenceView {
                              {255, 0, 0, v3ddx::Vec3D(1, 0, 0)}};
         for (std::size_t k = 0; k < 3; ++k) {
             const Axis& a = axes[k];
-            v3ddx::EntityPtr tipPtr(&v3ddx::Cylinder::classCylinder), stickPtr(&v3ddx::Cylinder::classCylinder);
+            v3ddx::EntityPtr tipPtr(&v3ddx::Cylinder::classCylinder),
+                stickPtr(&v3ddx::Cylinder::classCylinder);
             auto& tip = static_cast<v3ddx::Cylinder&>(tipPtr.entity());
             auto& stick = static_cast<v3ddx::Cylinder&>(stickPtr.entity());
             for (v3ddx::Cylinder* c : {&tip, &stick}) {
@@ -507,8 +526,9 @@ struct ReferenceView {
                 const v3ddx::Cylinder& c = part ? stick : tip;
                 Mesh& m = triad[2 * k + std::size_t(part)];
                 if (m.empty())
-                    cylinderMesh(m, float(c.getBaseRadius()), float(c.getTopRadius()), float(c.getHeight()),
-                                 unsigned(c.getNbSlices()), unsigned(c.getNbStacks()));
+                    cylinderMesh(m, float(c.getBaseRadius()), float(c.getTopRadius()),
+                                 float(c.getHeight()), unsigned(c.getNbSlices()),
+                                 unsigned(c.getNbStacks()));
                 material(c);
                 world(viewMatrix, c.getWorldTransfoMatrix());
                 drawMesh(m);
@@ -567,13 +587,19 @@ int main(int argc, char** argv)
     texts.setDomain("KorvoViewer");
     benchsmoke::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    std::cout << "korvo-stereocalib: BM_GuidedWindowMeasureEvent is one measure event of the guided window "
-                 "(1920 x 1080: both scale-bar views rebuilt and drawn through the Direct3D-like device with "
-                 "their bricks, held bricks, rod and, in the top view, the dazzle symbol; the guide view "
-                 "starting its turn and drawn; the message drain). BM_PlainOpenGlReference draws what the "
-                 "three views draw (background, boxes, rod, symbol, axis triads) in plain OpenGL fixed function "
-                 "into offscreen contexts of the views' sizes and copies each frame as the device's Present does. Goal: the event at most 1.5 "
-                 "times the reference, against the 66.7 ms of a camera frame at 15 Hz.\n";
+    std::cout
+        << "korvo-stereocalib: BM_GuidedWindowMeasureEvent is one measure event of the guided "
+           "window "
+           "(1920 x 1080: both scale-bar views rebuilt and drawn through the Direct3D-like device "
+           "with "
+           "their bricks, held bricks, rod and, in the top view, the dazzle symbol; the guide view "
+           "starting its turn and drawn; the message drain). BM_PlainOpenGlReference draws what "
+           "the "
+           "three views draw (background, boxes, rod, symbol, axis triads) in plain OpenGL fixed "
+           "function "
+           "into offscreen contexts of the views' sizes and copies each frame as the device's "
+           "Present does. Goal: the event at most 1.5 "
+           "times the reference, against the 66.7 ms of a camera frame at 15 Hz.\n";
     benchmark::RunSpecifiedBenchmarks();
     if (!g_eventMs.empty() && !g_referenceMs.empty()) {
         const double event = median(g_eventMs), reference = median(g_referenceMs);
@@ -591,8 +617,9 @@ int main(int argc, char** argv)
         long differing = 0;
         for (std::size_t i = 0; i + 3 < a->rgba.size(); i += 4)
             if (std::memcmp(&a->rgba[i], &b->rgba[i], 3) != 0) ++differing;
-        std::printf("last frames of the %s view (%d x %d), window and reference: %ld of %d pixels differ\n",
-                    names[v], a->width, a->height, differing, a->width * a->height);
+        std::printf(
+            "last frames of the %s view (%d x %d), window and reference: %ld of %d pixels differ\n",
+            names[v], a->width, a->height, differing, a->width * a->height);
     }
     g_window.reset();
     benchmark::Shutdown();

@@ -703,9 +703,10 @@ win::HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, win::UINT startVertex,
 
     // The bytes from the buffer's OpenGL buffer, sent once after each Lock;
     // another device's buffer from memory.
-    const GLuint name = _stream.buffer->madeWith(_unusedBuffers.get()) ? _stream.buffer->glBuffer() : 0;
-    const std::uint8_t* base =
-        name ? reinterpret_cast<const std::uint8_t*>(std::uintptr_t(first)) : _stream.buffer->bytes().data() + first;
+    const GLuint name =
+        _stream.buffer->madeWith(_unusedBuffers.get()) ? _stream.buffer->glBuffer() : 0;
+    const std::uint8_t* base = name ? reinterpret_cast<const std::uint8_t*>(std::uintptr_t(first))
+                                    : _stream.buffer->bytes().data() + first;
     const GLsizei stride = GLsizei(_stream.stride);
     glBindBuffer(GL_ARRAY_BUFFER, name);
     glEnableClientState(GL_VERTEX_ARRAY);

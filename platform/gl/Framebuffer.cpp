@@ -18,7 +18,8 @@ bool allocate(Framebuffer& fb, int width, int height)
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindRenderbuffer(GL_RENDERBUFFER, fb.color);
-    glRenderbufferStorage(GL_RENDERBUFFER, fb.alpha || fb.heldAlpha ? GL_RGBA8 : GL_RGB8, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, fb.alpha || fb.heldAlpha ? GL_RGBA8 : GL_RGB8, width,
+                          height);
     glBindRenderbuffer(GL_RENDERBUFFER, fb.depthStencil);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));

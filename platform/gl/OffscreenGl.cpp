@@ -119,7 +119,8 @@ bool OffscreenGl::resize(int width, int height)
     const int oldWidth = _impl->fb.width, oldHeight = _impl->fb.height;
     const bool ok = detail::resizeFramebuffer(_impl->fb, width, height);
     // New storage (the old size's again when refused) is undefined.
-    if (!_impl->fb.alpha && (!ok || _impl->fb.width != oldWidth || _impl->fb.height != oldHeight)) fillAlpha();
+    if (!_impl->fb.alpha && (!ok || _impl->fb.width != oldWidth || _impl->fb.height != oldHeight))
+        fillAlpha();
     if (!ok) return false;
     glViewport(0, 0, _impl->fb.width, _impl->fb.height);
     return true;

@@ -351,7 +351,8 @@ TEST_F(RenderTest, ClearOfRectanglesCountsRowsFromTheTop)
 // A rectangle of clip space from x0 to x1, the full height, at depth z.
 std::vector<Vertex> band(float x0, float x1, float z, D3DCOLOR c)
 {
-    return {{x0, 1, z, c}, {x1, 1, z, c}, {x0, -1, z, c}, {x1, 1, z, c}, {x1, -1, z, c}, {x0, -1, z, c}};
+    return {{x0, 1, z, c}, {x1, 1, z, c},  {x0, -1, z, c},
+            {x1, 1, z, c}, {x1, -1, z, c}, {x0, -1, z, c}};
 }
 
 // The device sends OpenGL only what changed since its last draw: whatever
@@ -364,7 +365,8 @@ TEST_F(RenderTest, WhatChangesBetweenTwoDrawsOfAFrameReachesTheSecond)
     D3DXMatrixTranslation(&right, 1, 0, 0);
     const auto material = [&](D3DCOLOR c) {
         D3DMATERIAL9 m{};
-        m.Ambient = {float(c >> 16 & 0xFF) / 255, float(c >> 8 & 0xFF) / 255, float(c & 0xFF) / 255, 1};
+        m.Ambient = {float(c >> 16 & 0xFF) / 255, float(c >> 8 & 0xFF) / 255, float(c & 0xFF) / 255,
+                     1};
         device->SetMaterial(&m);
     };
     IDirect3DVertexBuffer9* vb = nullptr;
@@ -424,7 +426,9 @@ TEST_F(RenderTest, WhatChangesBetweenTwoDrawsOfAFrameReachesTheSecond)
          }},
         {"the bytes of a vertex buffer written again",
          [&] {
-             ASSERT_EQ(device->CreateVertexBuffer(kBandBytes, 0, kFvf, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+             ASSERT_EQ(
+                 device->CreateVertexBuffer(kBandBytes, 0, kFvf, D3DPOOL_MANAGED, &vb, nullptr),
+                 D3D_OK);
              fill(band(-1, 1, 0.5f, red));
              device->SetFVF(kFvf);
              device->SetStreamSource(0, vb, 0, sizeof(Vertex));
