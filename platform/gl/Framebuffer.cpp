@@ -162,7 +162,12 @@ void storeFramebuffer(Framebuffer& fb, win::HWND hwnd)
     if (fb.inverts == 1) glPixelStorei(GL_PACK_INVERT_MESA, invert ? GL_TRUE : GL_FALSE);
     glReadPixels(0, 0, fb.width, fb.height, GL_RGBA, GL_UNSIGNED_BYTE, frame->rgba.data());
     if (!fb.topDown && !invert) turnOver(*frame);
-    if (!fb.alpha && fb.heldAlpha) opaque(*frame);
+    if (!fb.alpha && fb.heldAlpha) {
+        // The channel holds 1 while its writes stay masked; else it is made so.
+        GLboolean writes[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, writes);
+        if (writes[3]) opaque(*frame);
+    }
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
     glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
