@@ -247,8 +247,9 @@ win::HRESULT choosePresentation(win::HWND window, D3DPRESENT_PARAMETERS& p)
 // Vertex buffers.
 
 VertexBuffer::VertexBuffer(win::UINT length, D3DPOOL pool,
-                           std::shared_ptr<std::atomic<int>> defaultPool)
-    : _bytes(length), _pool(pool), _defaultPool(std::move(defaultPool))
+                           std::shared_ptr<std::atomic<int>> defaultPool,
+                           std::shared_ptr<UnusedBuffers> unused)
+    : _bytes(length), _pool(pool), _defaultPool(std::move(defaultPool)), _unused(std::move(unused))
 {
     if (_pool == D3DPOOL_DEFAULT) ++*_defaultPool;
 }
@@ -256,6 +257,21 @@ VertexBuffer::VertexBuffer(win::UINT length, D3DPOOL pool,
 VertexBuffer::~VertexBuffer()
 {
     if (_pool == D3DPOOL_DEFAULT) --*_defaultPool;
+    if (_glName && _unused) {
+        std::lock_guard<std::mutex> lock(_unused->m);
+        _unused->names.push_back(_glName);
+    }
+}
+
+unsigned int VertexBuffer::glBuffer()
+{
+    if (!_glName) glGenBuffers(1, &_glName);
+    if (_glStale && _glName) {
+        glBindBuffer(GL_ARRAY_BUFFER, _glName);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_bytes.size()), _bytes.data(), GL_STATIC_DRAW);
+        _glStale = false;
+    }
+    return _glName;
 }
 
 win::ULONG VertexBuffer::AddRef()
@@ -277,6 +293,7 @@ win::HRESULT VertexBuffer::Lock(win::UINT offset, win::UINT size, void** data, w
     if (offset == 0 && size == 0) size = static_cast<win::UINT>(_bytes.size());
     if (std::uint64_t(offset) + size > _bytes.size()) return D3DERR_INVALIDCALL;
     _locked = true;
+    _glStale = true;
     *data = _bytes.data() + offset;
     return D3D_OK;
 }
@@ -303,6 +320,7 @@ Device::~Device()
 {
     unregisterDevice(this);
     if (_stream.buffer) _stream.buffer->Release();
+    _frameHold.reset();
     _gl.reset();
     _direct3D->Release();
 }
@@ -362,6 +380,8 @@ void Device::resetState()
     if (_stream.buffer) _stream.buffer->Release();
     _stream = Stream{};
     _inScene = false;
+    _frameHold.reset();
+    _sent = Sent{};
 }
 
 win::HRESULT Device::TestCooperativeLevel()
@@ -403,9 +423,12 @@ win::HRESULT Device::Present(const win::RECT* source, const win::RECT* dest, win
     if (source || dest || dirty) return D3DERR_INVALIDCALL;
     const win::HWND target = destWindow ? destWindow : _window;
     if (!win::IsWindow(target)) return D3DERR_INVALIDCALL;
-    wingl::OffscreenGl::Scope scope(*_gl);
-    if (!scope) return D3DERR_INVALIDCALL;
-    _gl->storeFrame(target);
+    {
+        wingl::OffscreenGl::Scope scope(*_gl);
+        if (!scope) return D3DERR_INVALIDCALL;
+        _gl->storeFrame(target);
+    }
+    _frameHold.reset();
     return D3D_OK;
 }
 
@@ -421,14 +444,17 @@ win::HRESULT Device::Clear(win::DWORD count, const D3DRECT* rects, win::DWORD fl
     if ((flags & D3DCLEAR_STENCIL) &&
         !(_parameters.EnableAutoDepthStencil && hasStencil(_parameters.AutoDepthStencilFormat)))
         return D3DERR_INVALIDCALL;
+    if (!_frameHold) _frameHold.emplace(*_gl);
     wingl::OffscreenGl::Scope scope(*_gl);
     if (!scope) return D3DERR_INVALIDCALL;
+    // The clear's write masks replace the render states' until the next draw.
+    _sent.renderStates = false;
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         GLfloat c[4];
         toFloats(color, c);
         glClearColor(c[0], c[1], c[2], c[3]);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, _gl->hasAlpha() ? GL_TRUE : GL_FALSE);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
@@ -467,6 +493,7 @@ win::HRESULT Device::BeginScene()
     if (const win::HRESULT lost = lostAnswer()) return lost;
     if (_inScene) return D3DERR_INVALIDCALL;
     _inScene = true;
+    if (!_frameHold) _frameHold.emplace(*_gl);
     return D3D_OK;
 }
 
@@ -480,16 +507,19 @@ win::HRESULT Device::EndScene()
 win::HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
 {
     if (!matrix) return D3DERR_INVALIDCALL;
+    const auto store = [matrix](D3DXMATRIX& to, bool& sent) {
+        if (std::memcmp(&to, matrix, sizeof(D3DMATRIX)) == 0) return D3D_OK;
+        static_cast<D3DMATRIX&>(to) = *matrix;
+        sent = false;
+        return D3D_OK;
+    };
     switch (state) {
         case D3DTS_WORLD:
-            static_cast<D3DMATRIX&>(_world) = *matrix;
-            return D3D_OK;
+            return store(_world, _sent.world);
         case D3DTS_VIEW:
-            static_cast<D3DMATRIX&>(_view) = *matrix;
-            return D3D_OK;
+            return store(_view, _sent.view);
         case D3DTS_PROJECTION:
-            static_cast<D3DMATRIX&>(_projection) = *matrix;
-            return D3D_OK;
+            return store(_projection, _sent.projection);
     }
     return D3DERR_INVALIDCALL;
 }
@@ -520,7 +550,11 @@ win::HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, win::DWORD value)
     }
     if (known->last != 0 && (value < known->first || value > known->last))
         return D3DERR_INVALIDCALL;
+    if (_renderStates[state] == value) return D3D_OK;
     _renderStates[state] = value;
+    _sent.renderStates = false;
+    // The specular colour is the material's only with specular lighting on.
+    if (state == D3DRS_SPECULARENABLE) _sent.material = false;
     return D3D_OK;
 }
 
@@ -534,7 +568,9 @@ win::HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, win::DWORD* value)
 win::HRESULT Device::SetMaterial(const D3DMATERIAL9* material)
 {
     if (!material) return D3DERR_INVALIDCALL;
+    if (std::memcmp(&_material, material, sizeof _material) == 0) return D3D_OK;
     _material = *material;
+    _sent.material = false;
     return D3D_OK;
 }
 
@@ -549,6 +585,7 @@ win::HRESULT Device::SetLight(win::DWORD index, const D3DLIGHT9* light)
     if (light->Type == D3DLIGHT_DIRECTIONAL && d.x == 0 && d.y == 0 && d.z == 0)
         return D3DERR_INVALIDCALL;
     _lights[index].light = *light;
+    _sent.lights = false;
     return D3D_OK;
 }
 
@@ -562,6 +599,7 @@ win::HRESULT Device::LightEnable(win::DWORD index, win::BOOL enable)
         if (win::DWORD(active) >= kMaxActiveLights) return D3DERR_INVALIDCALL;
     }
     it->second.enabled = enable != 0;
+    _sent.lights = false;
     return D3D_OK;
 }
 
@@ -584,7 +622,7 @@ win::HRESULT Device::CreateVertexBuffer(win::UINT length, win::DWORD, win::DWORD
         (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM))
         return D3DERR_INVALIDCALL;
     try {
-        *buffer = new VertexBuffer(length, pool, _defaultPool);
+        *buffer = new VertexBuffer(length, pool, _defaultPool, _unusedBuffers);
     } catch (const std::bad_alloc&) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }
@@ -645,6 +683,13 @@ win::HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, win::UINT startVertex,
 
     wingl::OffscreenGl::Scope scope(*_gl);
     if (!scope) return D3DERR_INVALIDCALL;
+    {
+        std::lock_guard<std::mutex> lock(_unusedBuffers->m);
+        if (!_unusedBuffers->names.empty()) {
+            glDeleteBuffers(GLsizei(_unusedBuffers->names.size()), _unusedBuffers->names.data());
+            _unusedBuffers->names.clear();
+        }
+    }
     applyState();
     if (tracked) {
         const GLenum mode = tracked == 2 ? GL_AMBIENT_AND_DIFFUSE
@@ -656,9 +701,14 @@ win::HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, win::UINT startVertex,
         glEnable(GL_COLOR_MATERIAL);
     }
 
-    const std::uint8_t* base = _stream.buffer->bytes().data() + first;
+    // The bytes from the buffer's OpenGL buffer, sent once after each Lock;
+    // another device's buffer from memory.
+    const GLuint name =
+        _stream.buffer->madeWith(_unusedBuffers.get()) ? _stream.buffer->glBuffer() : 0;
+    const std::uint8_t* base = name ? reinterpret_cast<const std::uint8_t*>(std::uintptr_t(first))
+                                    : _stream.buffer->bytes().data() + first;
     const GLsizei stride = GLsizei(_stream.stride);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, name);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, stride, base);
     std::size_t at = 12;
@@ -680,46 +730,73 @@ win::HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, win::UINT startVertex,
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
-    glDisable(GL_COLOR_MATERIAL);
+    if (tracked) {
+        // The tracked material colours now hold the last vertex's colour.
+        glDisable(GL_COLOR_MATERIAL);
+        _sent.material = false;
+    }
     return D3D_OK;
 }
 
 void Device::applyState()
 {
-    const int width = _gl->width(), height = _gl->height();
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_TEXTURE_2D);
+    if (!_sent.fixed) {
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_COLOR_MATERIAL);
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        _sent.fixed = true;
+    }
+    if (!_sent.projection) {
+        const int width = _gl->width(), height = _gl->height();
+        glViewport(0, 0, width, height);
+        // OpenGL's row 0 is the top row of the frame: y turned over. Clip z
+        // from [0, w] instead of [-w, w], and pixel centres at integer screen
+        // coordinates: x' = x + w / W, y' = -y + w / H, z' = 2 z - w. OpenGL's
+        // fill rule, bottom-left in its own rows, is then Direct3D's top-left.
+        const D3DXMATRIX toGl(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 2, 0, 1.0f / float(width),
+                              1.0f / float(height), -1, 1);
+        const D3DXMATRIX projection = _projection * toGl;
+        // A row-vector matrix read column by column is its column-vector form.
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection);
+        glMatrixMode(GL_MODELVIEW);
+        _sent.projection = true;
+    }
+    // Lights are placed by the view matrix alone; the world follows.
+    const bool lightsDue = !_sent.lights || !_sent.view;
+    if (lightsDue || !_sent.world) {
+        glLoadMatrixf(_view);
+        if (lightsDue) applyLights();
+        glMultMatrixf(_world);
+        _sent.view = _sent.lights = _sent.world = true;
+    }
+    if (!_sent.renderStates) {
+        applyRenderStates();
+        _sent.renderStates = true;
+    }
+    if (!_sent.material) {
+        applyMaterial();
+        _sent.material = true;
+    }
+}
 
-    // OpenGL's row 0 is the top row of the frame: y turned over. Clip z from
-    // [0, w] instead of [-w, w], and pixel centres at integer screen
-    // coordinates: x' = x + w / W, y' = -y + w / H, z' = 2 z - w. OpenGL's
-    // fill rule, bottom-left in its own rows, is then Direct3D's top-left.
-    const D3DXMATRIX toGl(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 2, 0, 1.0f / float(width),
-                          1.0f / float(height), -1, 1);
-    const D3DXMATRIX projection = _projection * toGl;
-    // A row-vector matrix read column by column is its column-vector form.
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(projection);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(_view);
-    applyLights();
-    glMultMatrixf(_world);
-
+void Device::applyRenderStates()
+{
     if (_renderStates[D3DRS_ZENABLE])
         glEnable(GL_DEPTH_TEST);
     else
         glDisable(GL_DEPTH_TEST);
     glDepthFunc(compareFunction(_renderStates[D3DRS_ZFUNC]));
     glDepthMask(_renderStates[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // A back buffer without alpha keeps its channel at 1 (OffscreenGl).
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, _gl->hasAlpha() ? GL_TRUE : GL_FALSE);
 
     const win::DWORD fill = _renderStates[D3DRS_FILLMODE];
     glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT       ? GL_POINT
                                      : fill == D3DFILL_WIREFRAME ? GL_LINE
                                                                  : GL_FILL);
     glShadeModel(_renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
 
     // Culling by the winding on the screen; turned over, a clockwise
     // triangle on the screen is counter-clockwise in OpenGL's rows.
@@ -761,8 +838,10 @@ void Device::applyState()
         glEnable(GL_NORMALIZE);
     else
         glDisable(GL_NORMALIZE);
+}
 
-    glDisable(GL_COLOR_MATERIAL);
+void Device::applyMaterial()
+{
     const GLfloat none[4] = {0, 0, 0, 0};
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, toFloats(_material.Diffuse));
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, toFloats(_material.Ambient));

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/d3d/D3dx9.h"
@@ -18,10 +20,18 @@ namespace d3d {
 // follow).
 win::UINT vertexSize(win::DWORD fvf);
 
+// OpenGL buffer names of a device's vertex buffers let go of, deleted by the
+// device in its context at its next draw (with the context when it has gone).
+struct UnusedBuffers {
+    std::mutex m;
+    std::vector<unsigned int> names;
+};
+
 class VertexBuffer : public IDirect3DVertexBuffer9 {
 public:
     // `defaultPool` counts the live D3DPOOL_DEFAULT buffers of the device.
-    VertexBuffer(win::UINT length, D3DPOOL pool, std::shared_ptr<std::atomic<int>> defaultPool);
+    VertexBuffer(win::UINT length, D3DPOOL pool, std::shared_ptr<std::atomic<int>> defaultPool,
+                 std::shared_ptr<UnusedBuffers> unused);
 
     win::ULONG AddRef() override;
     win::ULONG Release() override;
@@ -30,6 +40,11 @@ public:
 
     const std::vector<std::uint8_t>& bytes() const { return _bytes; }
     bool locked() const { return _locked; }
+    // In its device's context: the OpenGL buffer holding the bytes, made at
+    // the first draw and filled again after a Lock.
+    unsigned int glBuffer();
+    // Whether the buffer was made by the device these names belong to.
+    bool madeWith(const UnusedBuffers* unused) const { return _unused.get() == unused; }
 
 private:
     ~VertexBuffer() override;
@@ -38,6 +53,9 @@ private:
     std::vector<std::uint8_t> _bytes;
     D3DPOOL _pool;
     std::shared_ptr<std::atomic<int>> _defaultPool;
+    std::shared_ptr<UnusedBuffers> _unused;
+    unsigned int _glName = 0;
+    bool _glStale = true;  // the bytes may differ from the OpenGL buffer's
     bool _locked = false;
 };
 
@@ -93,9 +111,12 @@ private:
     // D3D_OK, or what a drawing call answers on a lost device.
     win::HRESULT lostAnswer() const;
     void resetState();
-    // The device's state into OpenGL, before a draw (inside a Scope).
+    // The device's state into OpenGL, before a draw (inside a Scope): only
+    // the parts changed since the last draw.
     void applyState();
     void applyLights();
+    void applyRenderStates();
+    void applyMaterial();
 
     std::atomic<win::ULONG> _refs{1};
     std::atomic<win::HRESULT> _state{D3D_OK};
@@ -103,6 +124,10 @@ private:
     win::HWND _window;
     D3DPRESENT_PARAMETERS _parameters;
     std::unique_ptr<wingl::OffscreenGl> _gl;
+    // From a frame's first Clear or BeginScene to its Present, the context
+    // stays current (when no other is): the frame reaches OpenGL as one batch
+    // instead of a flush after every call.
+    std::optional<wingl::OffscreenGl::Hold> _frameHold;
     std::shared_ptr<std::atomic<int>> _defaultPool = std::make_shared<std::atomic<int>>(0);
 
     std::array<win::DWORD, 172> _renderStates{};
@@ -112,6 +137,19 @@ private:
     win::DWORD _fvf = 0;
     Stream _stream;
     bool _inScene = false;
+    std::shared_ptr<UnusedBuffers> _unusedBuffers = std::make_shared<UnusedBuffers>();
+
+    // What OpenGL holds already: the parts of the state changed since the
+    // last draw are sent again (all of it after a reset).
+    struct Sent {
+        bool projection = false;  // projection and viewport
+        bool view = false;        // the view matrix (and the lights placed by it)
+        bool world = false;
+        bool lights = false;
+        bool renderStates = false;
+        bool material = false;
+        bool fixed = false;  // the states the device never changes
+    } _sent;
 };
 
 // Answers D3D_OK with the back buffer's size and formats written into the

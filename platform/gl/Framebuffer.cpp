@@ -18,7 +18,8 @@ bool allocate(Framebuffer& fb, int width, int height)
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindRenderbuffer(GL_RENDERBUFFER, fb.color);
-    glRenderbufferStorage(GL_RENDERBUFFER, fb.alpha ? GL_RGBA8 : GL_RGB8, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, fb.alpha || fb.heldAlpha ? GL_RGBA8 : GL_RGB8, width,
+                          height);
     glBindRenderbuffer(GL_RENDERBUFFER, fb.depthStencil);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
@@ -56,6 +57,20 @@ void turnOver(Frame& frame)
     }
 }
 
+// Alpha 255 throughout, whatever the drawing left in a channel it was to keep
+// at 1.
+void opaque(Frame& frame)
+{
+    std::uint8_t* p = frame.rgba.data();
+    const std::size_t n = frame.rgba.size() / 4;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, p + 4 * i, 4);
+        v |= 0xFF000000u;  // bytes red, green, blue, alpha: alpha is the top byte
+        std::memcpy(p + 4 * i, &v, 4);
+    }
+}
+
 }  // namespace
 
 bool createFramebuffer(Framebuffer& fb, int width, int height, bool alpha)
@@ -63,7 +78,7 @@ bool createFramebuffer(Framebuffer& fb, int width, int height, bool alpha)
     width = std::max(width, 1);
     height = std::max(height, 1);
     fb.alpha = alpha;
-    const bool topDown = fb.topDown;
+    const bool topDown = fb.topDown, heldAlpha = fb.heldAlpha;
     glGenFramebuffers(1, &fb.fbo);
     glGenRenderbuffers(1, &fb.color);
     glGenRenderbuffers(1, &fb.depthStencil);
@@ -83,6 +98,7 @@ bool createFramebuffer(Framebuffer& fb, int width, int height, bool alpha)
         deleteFramebuffer(fb);
     }
     fb.topDown = topDown;
+    fb.heldAlpha = heldAlpha;
     return ok;
 }
 
@@ -146,6 +162,12 @@ void storeFramebuffer(Framebuffer& fb, win::HWND hwnd)
     if (fb.inverts == 1) glPixelStorei(GL_PACK_INVERT_MESA, invert ? GL_TRUE : GL_FALSE);
     glReadPixels(0, 0, fb.width, fb.height, GL_RGBA, GL_UNSIGNED_BYTE, frame->rgba.data());
     if (!fb.topDown && !invert) turnOver(*frame);
+    if (!fb.alpha && fb.heldAlpha) {
+        // The channel holds 1 while its writes stay masked; else it is made so.
+        GLboolean writes[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, writes);
+        if (writes[3]) opaque(*frame);
+    }
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
     glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));

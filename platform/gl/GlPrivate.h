@@ -31,6 +31,10 @@ struct Framebuffer {
     // Row 0 is the frame's top row (the drawing is upside down in OpenGL's
     // terms) instead of its bottom row.
     bool topDown = false;
+    // Without `alpha`: the colour stored with an alpha channel that the
+    // drawing keeps at 1 (its writes masked), so that a frame is read out
+    // without converting its pixels.
+    bool heldAlpha = false;
     // Whether the context reads rows out from the top (-1: not asked yet).
     int inverts = -1;
 };

@@ -28,6 +28,10 @@ public:
 
     int width() const;
     int height() const;
+    // Whether the frame keeps the alpha drawn. Without, the colour's alpha
+    // writes are masked from the start (glColorMask) and the channel holds
+    // 1: drawing code that sets the colour mask keeps alpha off.
+    bool hasAlpha() const;
 
     // Makes the context current with its framebuffer bound.
     class Scope {
@@ -42,8 +46,25 @@ public:
 
     private:
         struct Saved;
-        std::unique_ptr<Saved> _saved;
+        std::unique_ptr<Saved> _saved;  // only when the context was switched
         bool _ok = false;
+    };
+
+    // Keeps the context current from here to its end when the thread has no
+    // context current, so that the calls in between reach OpenGL as one batch
+    // (a context let go is flushed); does nothing when another context is
+    // current, which the Scopes inside then put back after each call. At its
+    // end the context is let go if it is still the thread's current one.
+    class Hold {
+    public:
+        explicit Hold(OffscreenGl& gl);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        OffscreenGl& _gl;
+        bool _held = false;
     };
 
     // Inside a Scope: new storage of the given size, contents undefined;

@@ -1,5 +1,8 @@
 #include <GL/gl.h>
 
+#include <functional>
+#include <thread>
+
 #include "platform/d3d/tests/D3dFixture.h"
 #include "platform/gl/Wgl.h"
 
@@ -343,6 +346,134 @@ TEST_F(RenderTest, ClearOfRectanglesCountsRowsFromTheTop)
     EXPECT_EQ(wingl::windowFrame(other)->width, width);
     const win::RECT part{0, 0, 4, 4};
     EXPECT_EQ(device->Present(&part, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+}
+
+// A rectangle of clip space from x0 to x1, the full height, at depth z.
+std::vector<Vertex> band(float x0, float x1, float z, D3DCOLOR c)
+{
+    return {{x0, 1, z, c}, {x1, 1, z, c},  {x0, -1, z, c},
+            {x1, 1, z, c}, {x1, -1, z, c}, {x0, -1, z, c}};
+}
+
+// The device sends OpenGL only what changed since its last draw: whatever
+// changes between two draws of a frame must reach the second.
+TEST_F(RenderTest, WhatChangesBetweenTwoDrawsOfAFrameReachesTheSecond)
+{
+    const D3DCOLOR red = D3DCOLOR_XRGB(255, 0, 0), green = D3DCOLOR_XRGB(0, 255, 0);
+    D3DXMATRIX identity, right;
+    D3DXMatrixIdentity(&identity);
+    D3DXMatrixTranslation(&right, 1, 0, 0);
+    const auto material = [&](D3DCOLOR c) {
+        D3DMATERIAL9 m{};
+        m.Ambient = {float(c >> 16 & 0xFF) / 255, float(c >> 8 & 0xFF) / 255, float(c & 0xFF) / 255,
+                     1};
+        device->SetMaterial(&m);
+    };
+    IDirect3DVertexBuffer9* vb = nullptr;
+    constexpr auto kBandBytes = win::UINT(6 * sizeof(Vertex));
+    const auto fill = [&](const std::vector<Vertex>& vertices) {
+        void* data = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, vertices.data(), kBandBytes);
+        vb->Unlock();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> first, second;
+    };
+    const std::vector<Case> cases = {
+        {"the world transform",
+         [&] { ASSERT_EQ(draw(D3DPT_TRIANGLELIST, band(-1, 1, 0.5f, red), 2), D3D_OK); },
+         [&] {
+             device->SetTransform(D3DTS_WORLD, &right);
+             ASSERT_EQ(draw(D3DPT_TRIANGLELIST, band(-1, 0, 0.5f, green), 2), D3D_OK);
+         }},
+        // A clear writes depth: depth writes switched off stay off after it.
+        {"the depth writes after a clear",
+         [&] {
+             device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+             ASSERT_EQ(draw(D3DPT_TRIANGLELIST, band(-1, 1, 0.5f, red), 2), D3D_OK);
+             ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+             ASSERT_EQ(draw(D3DPT_TRIANGLELIST, band(-1, 1, 0.5f, red), 2), D3D_OK);
+         },
+         [&] { ASSERT_EQ(draw(D3DPT_TRIANGLELIST, band(0, 1, 0.7f, green), 2), D3D_OK); }},
+        // Lit without lights: the material's ambient colour (the global
+        // ambient white); the diffuse colour follows the vertices.
+        {"the material, after a draw with its diffuse colour from the vertices",
+         [&] {
+             device->SetRenderState(D3DRS_LIGHTING, 1);
+             device->SetRenderState(D3DRS_AMBIENT, 0xffffffff);
+             material(red);
+             ASSERT_EQ(draw(D3DPT_TRIANGLELIST, band(-1, 1, 0.5f, 0xff000000), 2), D3D_OK);
+         },
+         [&] {
+             material(green);
+             ASSERT_EQ(draw(D3DPT_TRIANGLELIST, band(0, 1, 0.5f, 0xff000000), 2), D3D_OK);
+         }},
+        // The ambient colour taken from the vertices, then from the material
+        // again, unchanged since.
+        {"the material, after a draw with its ambient colour from the vertices",
+         [&] {
+             device->SetRenderState(D3DRS_LIGHTING, 1);
+             device->SetRenderState(D3DRS_AMBIENT, 0xffffffff);
+             material(green);
+             device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+             ASSERT_EQ(draw(D3DPT_TRIANGLELIST, band(-1, 1, 0.5f, red), 2), D3D_OK);
+         },
+         [&] {
+             device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL);
+             ASSERT_EQ(draw(D3DPT_TRIANGLELIST, band(0, 1, 0.5f, red), 2), D3D_OK);
+         }},
+        {"the bytes of a vertex buffer written again",
+         [&] {
+             ASSERT_EQ(
+                 device->CreateVertexBuffer(kBandBytes, 0, kFvf, D3DPOOL_MANAGED, &vb, nullptr),
+                 D3D_OK);
+             fill(band(-1, 1, 0.5f, red));
+             device->SetFVF(kFvf);
+             device->SetStreamSource(0, vb, 0, sizeof(Vertex));
+             ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+         },
+         [&] {
+             fill(band(0, 1, 0.5f, green));
+             ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL);
+        setTransforms(identity, identity, identity);
+        begin(kBackground);
+        c.first();
+        c.second();
+        auto frame = present();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->pixel(width / 4, height / 2), framePixel(red));
+        EXPECT_EQ(frame->pixel(3 * width / 4, height / 2), framePixel(green));
+    }
+    device->SetStreamSource(0, nullptr, 0, 0);
+    if (vb) vb->Release();
+}
+
+// Between a frame's first call and its Present the device's context stays
+// current on the thread; after Present another thread may draw.
+TEST_F(RenderTest, AFramePresentedLeavesTheDeviceToAnotherThread)
+{
+    const D3DCOLOR green = D3DCOLOR_XRGB(0, 255, 0);
+    begin(kBackground);
+    ASSERT_NE(present(), nullptr);
+    win::HRESULT cleared = D3DERR_INVALIDCALL, presented = D3DERR_INVALIDCALL;
+    std::thread other([&] {
+        cleared = device->Clear(0, nullptr, D3DCLEAR_TARGET, green, 1.0f, 0);
+        presented = device->Present(nullptr, nullptr, nullptr, nullptr);
+    });
+    other.join();
+    EXPECT_EQ(cleared, D3D_OK);
+    EXPECT_EQ(presented, D3D_OK);
+    EXPECT_EQ(wingl::windowFrame(window)->pixel(width / 2, height / 2), framePixel(green));
 }
 
 TEST_F(RenderTest, AWglContextStaysCurrentAcrossDeviceCalls)

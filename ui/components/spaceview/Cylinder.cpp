@@ -64,38 +64,46 @@ void Cylinder::releaseMesh()
     _pMesh = nullptr;
 }
 
+// The setters keep the mesh when the shape stays the same (the axis triad
+// sets its sizes before every frame).
 void Cylinder::setBaseRadius(double r)
 {
+    if (r == _fBaseRadius) return;
     _fBaseRadius = r;
     releaseMesh();
 }
 
 void Cylinder::setTopRadius(double r)
 {
+    if (r == _fTopRadius) return;
     _fTopRadius = r;
     releaseMesh();
 }
 
 void Cylinder::setRadius(double r)
 {
+    if (r == _fBaseRadius && r == _fTopRadius) return;
     _fBaseRadius = _fTopRadius = r;
     releaseMesh();
 }
 
 void Cylinder::setNbSlices(int n)
 {
+    if (n == _nNbSlices) return;
     _nNbSlices = n;
     releaseMesh();
 }
 
 void Cylinder::setNbStacks(int n)
 {
+    if (n == _nNbStacks) return;
     _nNbStacks = n;
     releaseMesh();
 }
 
 void Cylinder::setHeight(double h)
 {
+    if (h == _fHeight) return;
     _fHeight = h;
     updateWorldTransfo();
     releaseMesh();
