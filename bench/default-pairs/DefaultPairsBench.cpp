@@ -6,8 +6,9 @@
 // the engine's workers, and detect at the server's 15 Hz (its CPU). Printed
 // after the timings: the CPU of a pair summed over every thread (goal <=
 // 1.67 ms), the 2D stage on the workers / on one thread (goal <= 0.6), the
-// heap allocations of one detect in the steady state (goal <= 50), and a digest of the poses found (the same on one
-// thread and with the workers, or the run fails).
+// heap allocations of one detect in the steady state (goal <= 50), and a
+// digest of the poses found (the same on one thread and with the workers, or
+// the run fails).
 //
 // Usage: bench_default-pairs [--pairs=N] (default 16), then Google
 // Benchmark's options.
