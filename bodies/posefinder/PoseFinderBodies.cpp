@@ -189,7 +189,7 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
                     b.push_back(B[i]);
                 }
             MatrixTH T;
-            T.init(a.data(), b.data(), static_cast<int>(n - 1), nullptr, true);
+            T.initForCheck(a.data(), b.data(), static_cast<int>(n - 1), nullptr, true);
             const double d = distance(B[j], movedBy(T, A[j]));
             // Depth in the central frame, whichever frame holds the targets.
             const double z = _bUseReferentialCam0 ? movedBy(Tc, B[j])[2] : B[j][2];
