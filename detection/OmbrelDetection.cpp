@@ -385,9 +385,10 @@ bool OmbrelDetection::detectBlobsInWorkers()
         win::ResetEvent(_hDetectEvents[i]);
         _workerError[i] = nullptr;
     }
-    win::SetEvent(_hStartEvents[0]);
+    // Image 1 on its worker, image 0 here meanwhile: one hand-over a pair.
     win::SetEvent(_hStartEvents[1]);
-    win::WaitForMultipleObjects(2, _hDetectEvents, 1, win::INFINITE);
+    detectBlobsOf(0, false);
+    win::WaitForSingleObject(_hDetectEvents[1], win::INFINITE);
     return true;
 }
 

@@ -98,9 +98,10 @@ protected:
     // Gauss model is used) and its event, until the workers are stopped.
     static unsigned detectBlobsInImg0(void* engine);
     static unsigned detectBlobsInImg1(void* engine);
-    // Both 2D detections on the two workers, started at the first call and
-    // kept for the next frames; false when they could not be started (the
-    // engine is then single-threaded for good).
+    // Both 2D detections side by side: image 1's on its worker, image 0's on
+    // the calling thread (its worker stays ready, unused). The workers start
+    // at the first call and are kept for the next frames; false when they
+    // could not be started (the engine is then single-threaded for good).
     bool detectBlobsInWorkers();
     // True when a logger of the 2D stage is on at a level it writes at for
     // every frame: the stage then runs on the caller's thread.

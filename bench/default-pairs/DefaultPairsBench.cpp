@@ -3,11 +3,12 @@
 // configured with the default's own calibration and probe, logs off. Timed:
 // `detect` on one thread and with its two workers (real time), the 2D stage
 // alone (blobs and sub-pixel centres of both images) on one thread and on
-// the engine's workers. Printed after the timings: the CPU of a pair summed
-// over every thread (goal <= 1.67 ms), the 2D stage on the workers / on one
-// thread (goal <= 0.6), the heap allocations of one detect in the steady
-// state (goal <= 50), and a digest of the poses found (the same on one
-// thread and with the workers, or the run fails).
+// the engine's workers, and detect at the server's 15 Hz (its CPU). Printed
+// after the timings: the CPU of a pair summed over every thread (goal <=
+// 1.67 ms), the 2D stage on the workers / on one thread (goal <= 0.6), the
+// heap allocations of one detect in the steady state (goal <= 50), and a
+// digest of the poses found (the same on one thread and with the workers, or
+// the run fails).
 //
 // Usage: bench_default-pairs [--pairs=N] (default 16), then Google
 // Benchmark's options.
@@ -211,6 +212,33 @@ void BM_Detect(benchmark::State& state)
     state.counters["cpu_all_threads_ms"] = g_cpuDetect[workers];
 }
 
+// The server takes a pair every 66 ms (15 Hz): between two pairs the
+// engine's code and data leave the caches. Here, a pair's detect after a
+// sleep of that length, its CPU (every thread) counted without the sleep.
+double g_cpuPaced[2] = {0, 0};
+void BM_DetectPaced(benchmark::State& state)
+{
+    const bool workers = state.range(0) != 0;
+    Head head(workers);
+    digestOf(head);
+    std::size_t i = 0, n = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::microseconds(66667));
+        const double cpu0 = processCpuMs();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(head.detect(i));
+        state.PauseTiming();
+        cpu += processCpuMs() - cpu0;
+        state.ResumeTiming();
+        i = (i + 1) % pairs().size();
+        ++n;
+    }
+    g_cpuPaced[workers] = cpu / n;
+    state.counters["cpu_all_threads_ms"] = g_cpuPaced[workers];
+}
+
 void BM_Stage2D(benchmark::State& state)
 {
     const bool workers = state.range(0) != 0;
@@ -263,6 +291,16 @@ int main(int argc, char** argv)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("DefaultPairs/detect at 15 Hz, one thread", BM_DetectPaced)
+        ->Arg(0)
+        ->Iterations(64)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("DefaultPairs/detect at 15 Hz, two workers", BM_DetectPaced)
+        ->Arg(1)
+        ->Iterations(64)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("DefaultPairs/2D stage, one thread", BM_Stage2D)
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);
@@ -279,6 +317,11 @@ int main(int argc, char** argv)
         if (g_msDetect[w] > 0)
             std::printf("detect, %s: %.3f ms a pair, CPU of every thread %.3f ms (goal <= 1.67)\n",
                         w ? "two workers" : "one thread", g_msDetect[w], g_cpuDetect[w]);
+    for (int w = 0; w < 2; ++w)
+        if (g_cpuPaced[w] > 0)
+            std::printf("detect at 15 Hz (a sleep of 66.7 ms before each), %s: CPU of every thread"
+                        " %.3f ms a pair\n",
+                        w ? "two workers" : "one thread", g_cpuPaced[w]);
     if (g_ms2D[0] > 0 && g_ms2D[1] > 0)
         std::printf(
             "2D stage: one thread %.3f ms, the engine's two workers %.3f ms: %.2f (goal <= 0.6; "

@@ -166,6 +166,7 @@ struct Stamped {
     std::int64_t arrival = 0, pairing = 0, sent = 0;
     std::int64_t ring = 0;       // the later frame's arrival in its ring; 0: unknown
     std::int64_t roadCpu = 0;    // ns, the main thread's and the workers', pairing to sent
+    std::int64_t roadWorkers = 0;  // ns, the workers' part of it
     long long roadHeap = 0;      // heap allocations of the process, pairing to sent
     std::int64_t processCpu = 0; // the process's CPU at the pairing, ns
     long long heap = 0;          // the process's allocation count at the pairing
@@ -222,6 +223,7 @@ std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans
                 s.ring = 0;
             }
             s.roadCpu = (thread - pairThreadCpu) + (workers - pairWorkerCpu);
+            s.roadWorkers = workers - pairWorkerCpu;
             s.roadHeap = heap - pair.heap;
             pending = false;
             out.push_back(s);
@@ -644,9 +646,11 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
         int pairsBetween = 0;
         for (int k = h0.firstWarm + 1; k <= h0.lastWarm; ++k)
             pairsBetween += traced[k].pairing != traced[k - 1].pairing;
-        std::vector<double> roadCpu, roadHeap;
+        std::vector<double> roadCpu, roadHeap, roadMain, roadWorkers;
         for (int k = h0.firstWarm; k <= h0.lastWarm; ++k) {
             roadCpu.push_back(traced[k].roadCpu * 1e-6);
+            roadWorkers.push_back(traced[k].roadWorkers * 1e-6);
+            roadMain.push_back((traced[k].roadCpu - traced[k].roadWorkers) * 1e-6);
             roadHeap.push_back(double(traced[k].roadHeap));
         }
         if (pairsBetween > 0) {
@@ -657,6 +661,8 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
                 " workers: median %.3f ms (goal <= 1.67: %s), p99 %.3f ms\n",
                 cpu, 100.0 * cpu * r.rate / 1000.0, percentile(roadCpu, 0.5),
                 percentile(roadCpu, 0.5) <= 1.67 ? "met" : "NOT met", percentile(roadCpu, 0.99));
+            std::printf("    of which the main thread: median %.3f ms; the workers: median %.3f ms\n",
+                        percentile(roadMain, 0.5), percentile(roadWorkers, 0.5));
             if (b.heap > 0)
                 std::printf(
                     "  Brevd's heap allocations: %.1f a pair for the whole process; pairing to"

@@ -318,6 +318,14 @@ protected:
     Matrix _fundamental = Matrix(3, 3);
     Vector _fundamentalCams[2];
     Matrix _fundamentalTx;
+    // The central frame's transform, its inverse and the stereo transform's
+    // inverse, with the stereo transform they were made from (its bits).
+    struct StereoDerived {
+        MatrixTH from, central, centralInverse, inverse;
+        bool known = false;
+    };
+    mutable StereoDerived _stereoDerived;
+    const StereoDerived& stereoDerived() const;
     boost::shared_ptr<ttool::CorrectTemperatureUV> _pTempCorrectionUV[2];
     boost::shared_ptr<ttool::CorrectTemperatureXYZ> _pTempCorrectionXYZ;
     boost::shared_ptr<rc::ResidualCorrection> _pResidualCorrection[2];
@@ -387,7 +395,8 @@ private:
     unsigned int rigidBodyIndex(const std::string& idRb) const;
     // Camera 0 to the central frame, and a central pose in the frame of the
     // estimated targets (and back).
-    MatrixTH centralTransform() const;
+    const MatrixTH& centralTransform() const;
+    const MatrixTH& centralInverse() const;
     MatrixTH toTargetsFrame(const MatrixTH& central) const;
     MatrixTH toCentralFrame(const MatrixTH& inTargetsFrame) const;
     void identificationPass(bool usePlanes);

@@ -78,7 +78,7 @@ double occultationThreshold(double z)
 MatrixTH PoseFinder::toTargetsFrame(const MatrixTH& central) const
 {
     if (!_bUseReferentialCam0) return central;
-    return MatrixTH(MatrixTH(centralTransform().inverse()) * central);
+    return MatrixTH(centralInverse() * central);
 }
 
 MatrixTH PoseFinder::toCentralFrame(const MatrixTH& inTargetsFrame) const
@@ -173,7 +173,7 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
         idOf.push_back(e.first);
     }
 
-    const MatrixTH Tc = centralTransform();
+    const MatrixTH& Tc = centralTransform();
     if (n > 3) {
         eval.hasOccultation(false);
         std::vector<Vector>& a = _poseLeftA;
@@ -189,7 +189,7 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
                     b.push_back(B[i]);
                 }
             MatrixTH T;
-            T.init(a.data(), b.data(), static_cast<int>(n - 1), nullptr, true);
+            T.initForCheck(a.data(), b.data(), static_cast<int>(n - 1), nullptr, true);
             const double d = distance(B[j], movedBy(T, A[j]));
             // Depth in the central frame, whichever frame holds the targets.
             const double z = _bUseReferentialCam0 ? movedBy(Tc, B[j])[2] : B[j][2];
@@ -210,7 +210,7 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     MatrixTH fit;
     fit.init(A.data(), B.data(), static_cast<int>(n), nullptr, true);
     // The resection works in camera 0's frame.
-    MatrixTH P = _bUseReferentialCam0 ? fit : MatrixTH(MatrixTH(Tc.inverse()) * fit);
+    MatrixTH P = _bUseReferentialCam0 ? fit : MatrixTH(centralInverse() * fit);
     const Vector residuals = vis::collinear_resection(obs0, obs1, _vCamParams[0], _vCamParams[1],
                                                       _vStereoParams, nominal, P);
     P = MatrixTH(Tc * P);

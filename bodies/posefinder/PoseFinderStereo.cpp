@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -346,11 +347,27 @@ void PoseFinder::setSensorCompensation(boost::shared_ptr<ttool::CorrectTemperatu
     _pTempCorrectionXYZ = compensation;
 }
 
-MatrixTH PoseFinder::centralTransform() const
+const PoseFinder::StereoDerived& PoseFinder::stereoDerived() const
 {
-    MatrixTH central;
-    vis::cam0ToCentralRef(_stereoTransform, central);
-    return central;
+    StereoDerived& d = _stereoDerived;
+    if (d.known && std::memcmp(d.from.data(), _stereoTransform.data(), 16 * sizeof(double)) == 0)
+        return d;
+    vis::cam0ToCentralRef(_stereoTransform, d.central);
+    d.centralInverse = MatrixTH(d.central.inverse());
+    d.inverse = MatrixTH(_stereoTransform.inverse());
+    d.from = _stereoTransform;
+    d.known = true;
+    return d;
+}
+
+const MatrixTH& PoseFinder::centralTransform() const
+{
+    return stereoDerived().central;
+}
+
+const MatrixTH& PoseFinder::centralInverse() const
+{
+    return stereoDerived().centralInverse;
 }
 
 void PoseFinder::ensureTriangulation()
@@ -372,7 +389,7 @@ void PoseFinder::triangulation()
     _vFrom3DToCouple.resize(n, 0);
     for (int i = 0; i < 2; ++i) _vCouple2D[i].resize(n);
     _isCoupleTriangulated.resize(n, false);
-    const MatrixTH Tc = centralTransform();
+    const MatrixTH& Tc = centralTransform();
 
     const bool statusTrace = statusTraceOn();
     log4cplus::Logger& status = detectionStatusLogger();
@@ -547,7 +564,7 @@ void PoseFinder::getRetroProjLine(unsigned char imgId, unsigned long nCoupleIdx,
     l[1] = uv[1];
     l[2] = 1.0;
     l /= l.length();
-    if (imgId == 1) l = rotated(MatrixTH(_stereoTransform.inverse()), l);
+    if (imgId == 1) l = rotated(stereoDerived().inverse, l);
     if (!_bUseReferentialCam0) l = rotated(centralTransform(), l);
     line = l;
 }

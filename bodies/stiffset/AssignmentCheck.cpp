@@ -128,7 +128,7 @@ private:
         }
         for (std::size_t k = 0; k < a.size(); ++k) flags[k] = use[k];
         MatrixTH pose;
-        pose.init(a.data(), b.data(), static_cast<int>(a.size()), flags.get(), true);
+        pose.initForCheck(a.data(), b.data(), static_cast<int>(a.size()), flags.get(), true);
         const MatrixR r = pose.getMatrixRot();
         const Vector t = pose.getVectorPos();
         for (std::size_t k = 0; k < a.size(); ++k) {
@@ -177,7 +177,7 @@ private:
             used[assignment[k]] = true;
         }
         MatrixTH pose;
-        pose.init(a.data(), b.data(), static_cast<int>(a.size()), nullptr, true);
+        pose.initForCheck(a.data(), b.data(), static_cast<int>(a.size()), nullptr, true);
         const MatrixR r = pose.getMatrixRot();
         const Vector t = pose.getVectorPos();
         std::vector<int> whole = assignment;

@@ -279,28 +279,30 @@ public:
 TEST(OmbrelDetectionThreads, WorkerErrorReachesTheCaller)
 {
     probescene::Scene& scene = odfScene();
-    for (bool multi : {true, false}) {
-        Head head(multi);
-        head.engine.setSearchList({scene.body}, {});
-        head.engine.localizer().setImageFilter2D(1, boost::make_shared<OdfFailingFilter>());
-        grabMaster::GrabParams gp;
-        Samples samples(*scene.frame);
-        try {
-            samples.detect(head.engine, gp);
-            ADD_FAILURE() << "no error";
-        } catch (const std::exception& e) {
-            // A worker's error as it was raised; on one thread the
-            // localizer's pairing stage wraps it.
-            if (multi) {
-                EXPECT_STREQ(e.what(), "filter failed");
+    // Image 0 runs on the calling thread, image 1 on its worker.
+    for (unsigned char image : {0, 1})
+        for (bool multi : {true, false}) {
+            Head head(multi);
+            head.engine.setSearchList({scene.body}, {});
+            head.engine.localizer().setImageFilter2D(image, boost::make_shared<OdfFailingFilter>());
+            grabMaster::GrabParams gp;
+            Samples samples(*scene.frame);
+            try {
+                samples.detect(head.engine, gp);
+                ADD_FAILURE() << "no error";
+            } catch (const std::exception& e) {
+                // The 2D stage's error as it was raised; on one thread the
+                // localizer's pairing stage wraps it.
+                if (multi) {
+                    EXPECT_STREQ(e.what(), "filter failed");
+                }
             }
+            EXPECT_EQ(head.engine.multiThread(), multi);
+            // Once the filter is gone the engine detects again.
+            head.engine.localizer().setImageFilter2D(image, boost::shared_ptr<tgt::TargetFilter>());
+            EXPECT_FALSE(samples.detect(head.engine, gp));
+            EXPECT_EQ(head.engine.getRbDetectedTargets().size(), 8u);
         }
-        EXPECT_EQ(head.engine.multiThread(), multi);
-        // Once the filter is gone the engine detects again.
-        head.engine.localizer().setImageFilter2D(1, boost::shared_ptr<tgt::TargetFilter>());
-        EXPECT_FALSE(samples.detect(head.engine, gp));
-        EXPECT_EQ(head.engine.getRbDetectedTargets().size(), 8u);
-    }
 }
 
 // The workers start with the first frame and serve the next ones: no

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Convolves n values spaced by stride with the 2 R + 1 weights in place, the
@@ -44,6 +48,79 @@ void convolve(double* x, long n, long stride, const std::vector<double>& weights
     }
 }
 
+#if defined(__x86_64__)
+// Both passes four outputs to a vector, each output summed in the order of
+// its taps as convolve sums it: the same values to the bit. The rows first,
+// then the columns four at a time through a padded copy (line holds
+// 4 (h + 2 R) values); a last column or two alone.
+__attribute__((target("avx2"))) void blurAvx2(double* work, int w, int h,
+                                              const std::vector<double>& weights,
+                                              std::vector<double>& line)
+{
+    const long radius = static_cast<long>(weights.size() / 2);
+    const long taps = static_cast<long>(weights.size());
+    const double* wt = weights.data();
+    double* padded = line.data();
+    for (int y = 0; y < h; ++y) {
+        double* x = work + static_cast<std::size_t>(y) * w;
+        for (long i = 0; i < radius; ++i) padded[i] = x[0];
+        for (long i = 0; i < w; ++i) padded[radius + i] = x[i];
+        for (long i = 0; i < radius; ++i) padded[radius + w + i] = x[w - 1];
+        long i = 0;
+        for (; i + 8 <= w; i += 8) {
+            const double* p = padded + i;
+            __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+            for (long k = 0; k < taps; ++k) {
+                const __m256d wk = _mm256_broadcast_sd(wt + k);
+                s0 = _mm256_add_pd(s0, _mm256_mul_pd(wk, _mm256_loadu_pd(p + k)));
+                s1 = _mm256_add_pd(s1, _mm256_mul_pd(wk, _mm256_loadu_pd(p + k + 4)));
+            }
+            _mm256_storeu_pd(x + i, s0);
+            _mm256_storeu_pd(x + i + 4, s1);
+        }
+        for (; i + 4 <= w; i += 4) {
+            const double* p = padded + i;
+            __m256d s = _mm256_setzero_pd();
+            for (long k = 0; k < taps; ++k)
+                s = _mm256_add_pd(
+                    s, _mm256_mul_pd(_mm256_broadcast_sd(wt + k), _mm256_loadu_pd(p + k)));
+            _mm256_storeu_pd(x + i, s);
+        }
+        for (; i < w; ++i) {
+            const double* p = padded + i;
+            double s = 0.0;
+            for (long k = 0; k < taps; ++k) s += wt[k] * p[k];
+            x[i] = s;
+        }
+    }
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        const double* first = work + x;
+        const double* last = work + static_cast<std::size_t>(h - 1) * w + x;
+        double* col = padded;
+        for (long i = 0; i < radius; ++i, col += 4) _mm256_storeu_pd(col, _mm256_loadu_pd(first));
+        for (int i = 0; i < h; ++i, col += 4)
+            _mm256_storeu_pd(col, _mm256_loadu_pd(first + static_cast<std::size_t>(i) * w));
+        for (long i = 0; i < radius; ++i, col += 4) _mm256_storeu_pd(col, _mm256_loadu_pd(last));
+        for (int y = 0; y < h; ++y) {
+            const double* p = padded + 4 * static_cast<std::size_t>(y);
+            __m256d s = _mm256_setzero_pd();
+            for (long k = 0; k < taps; ++k)
+                s = _mm256_add_pd(
+                    s, _mm256_mul_pd(_mm256_broadcast_sd(wt + k), _mm256_loadu_pd(p + 4 * k)));
+            _mm256_storeu_pd(work + static_cast<std::size_t>(y) * w + x, s);
+        }
+    }
+    for (; x < w; ++x) convolve(work + x, h, w, weights, line);
+}
+
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 }  // namespace
 
 ICBlurImg::ICBlurImg(IImage* source)
@@ -80,10 +157,17 @@ void ICBlurImg::update()
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     _work.resize(n);
     pixops_detail::readRegionExtended(src, r.x, r.y, w, h, _work.data());
-    _line.resize(static_cast<std::size_t>(std::max(w, h) + 2 * radius));
-    for (int y = 0; y < h; ++y)
-        convolve(_work.data() + static_cast<std::size_t>(y) * w, w, 1, _weights, _line);
-    for (int x = 0; x < w; ++x) convolve(_work.data() + x, h, w, _weights, _line);
+    _line.resize(4 * static_cast<std::size_t>(std::max(w, h) + 2 * radius));
+#if defined(__x86_64__)
+    if (hasAvx2() && w > 0 && h > 0) {
+        blurAvx2(_work.data(), w, h, _weights, _line);
+    } else
+#endif
+    {
+        for (int y = 0; y < h; ++y)
+            convolve(_work.data() + static_cast<std::size_t>(y) * w, w, 1, _weights, _line);
+        for (int x = 0; x < w; ++x) convolve(_work.data() + x, h, w, _weights, _line);
+    }
 
     storeResult(ISize(w, h),
                 outputType(src.getDataType() == IDataType::Double ? IDataType::Double

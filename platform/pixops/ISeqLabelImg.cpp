@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -39,6 +42,38 @@ int nextObjectU8(const std::uint8_t* row, int x, int end, int thr)
     while (x < end && row[x] <= thr) ++x;
     return x;
 }
+
+#if defined(__x86_64__)
+// The same search 128 pixels per step, then 32.
+__attribute__((target("avx2"))) int nextObjectU8Avx2(const std::uint8_t* row, int x, int end,
+                                                     int thr)
+{
+    const __m256i t = _mm256_set1_epi8(static_cast<char>(thr));
+    while (x + 128 <= end) {
+        const __m256i* p = reinterpret_cast<const __m256i*>(row + x);
+        const __m256i m =
+            _mm256_max_epu8(_mm256_max_epu8(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
+                            _mm256_max_epu8(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3)));
+        const __m256i over = _mm256_subs_epu8(m, t);
+        if (!_mm256_testz_si256(over, over)) break;
+        x += 128;
+    }
+    while (x + 32 <= end) {
+        const __m256i over =
+            _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)), t);
+        if (!_mm256_testz_si256(over, over)) break;
+        x += 32;
+    }
+    while (x < end && row[x] <= thr) ++x;
+    return x;
+}
+
+bool scanHasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
 
 int nextObjectU16(const std::uint16_t* row, int x, int end, int thr)
 {
@@ -152,6 +187,9 @@ void ISeqLabelImg::findRuns(const IImage& source, const Region& r)
     };
 
     if constexpr (std::is_integral_v<T>) {
+#if defined(__x86_64__)
+        const bool avx2 = scanHasAvx2();
+#endif
         // v > t  <=>  v > floor(t) for integer v; the sums are exact.
         const double lowest = static_cast<double>(std::numeric_limits<T>::lowest());
         const double highest = static_cast<double>(std::numeric_limits<T>::max());
@@ -166,7 +204,13 @@ void ISeqLabelImg::findRuns(const IImage& source, const Region& r)
             while (true) {
 #if defined(__SSE2__)
                 if constexpr (std::is_same_v<T, std::uint8_t>) {
+#if defined(__x86_64__)
+                    if (thr >= 0)
+                        x = avx2 ? nextObjectU8Avx2(row, x, end, thr)
+                                 : nextObjectU8(row, x, end, thr);
+#else
                     x = thr >= 0 ? nextObjectU8(row, x, end, thr) : x;
+#endif
                 } else if constexpr (std::is_same_v<T, std::uint16_t>) {
                     x = thr >= 0 ? nextObjectU16(row, x, end, thr) : x;
                 } else {

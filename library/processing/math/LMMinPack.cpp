@@ -158,8 +158,10 @@ bool LMMinPack::afterJacobian(const double* x, int n, const double* f, int m)
     _vSolution.initVector(x, n);
     if (f && _pCostFun->rmsOfResiduals() &&
         static_cast<unsigned int>(m) == _pCostFun->getNbEquations()) {
-        _vGiven.initVector(f, m);
-        _dCurRMS = std::sqrt(_vGiven.dot(_vGiven) / _pCostFun->getNbEquations());
+        // Summed in Vector::dot's order, without a copy.
+        double squares = 0.0;
+        for (int i = 0; i < m; ++i) squares += f[i] * f[i];
+        _dCurRMS = std::sqrt(squares / _pCostFun->getNbEquations());
     } else {
         _dCurRMS = _pCostFun->getRMS(_vSolution);
     }

@@ -55,7 +55,6 @@ protected:
     int _nbFunEvals = 0;
     double _dFactor = 100.0;
     Vector _vX;  // the iterate; copied to the solution at each accepted point
-    Vector _vGiven;  // afterJacobian's copy of the residuals it is given
 
     // lmder's user function: iflag 1 residuals into fvec, iflag 2 the
     // Jacobian into fjac (column-major, leading dimension ldfjac). Returns -1

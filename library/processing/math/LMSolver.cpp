@@ -119,8 +119,9 @@ void LMSolver::rmsAndSeuw(double& rms, double& seuw)
     const Vector& f = _pCostFun->getFunValue(_vSolution);
     const unsigned int m = _pCostFun->getNbEquations();
     const unsigned int n = _pCostFun->getNbVariables();
-    rms = std::sqrt(f.dot(f) / m);
-    seuw = n >= m ? -1.0 : std::sqrt(f.dot(f) / (m - n));
+    const double squares = f.dot(f);
+    rms = std::sqrt(squares / m);
+    seuw = n >= m ? -1.0 : std::sqrt(squares / (m - n));
 }
 
 void LMSolver::solve()

@@ -1,5 +1,6 @@
 #include "library/processing/math/MatrixTH.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/processing/math/Euler.h"
@@ -229,6 +230,84 @@ void MatrixTH::init(const Vector& p0, const Vector& p1, const Vector& p2)
 
 double MatrixTH::init(const Vector* a, const Vector* b, int n, const bool* use, bool fixedScale)
 {
+    return fit(a, b, n, use, fixedScale, false);
+}
+
+double MatrixTH::initForCheck(const Vector* a, const Vector* b, int n, const bool* use,
+                              bool fixedScale)
+{
+    return fit(a, b, n, use, fixedScale, true);
+}
+
+namespace {
+
+// Eigenvector of the largest eigenvalue of the symmetric 4 x 4 matrix n (row
+// major) by cyclic Jacobi rotations, into q; false when that eigenvalue is not
+// clearly apart from the next one or the rotations do not settle.
+bool largestEigenvector4(const double* n, double* q)
+{
+    double m[4][4], v[4][4];
+    double scale = 0.0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            m[i][j] = n[4 * i + j];
+            v[i][j] = i == j ? 1.0 : 0.0;
+            scale = std::max(scale, std::fabs(m[i][j]));
+        }
+    if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+    const double tiny = 1e-30 * scale * scale;
+    bool settled = false;
+    for (int sweep = 0; sweep < 30 && !settled; ++sweep) {
+        double off = 0.0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j) off += m[i][j] * m[i][j];
+        if (off <= tiny) {
+            settled = true;
+            break;
+        }
+        for (int p = 0; p < 3; ++p)
+            for (int r = p + 1; r < 4; ++r) {
+                const double apr = m[p][r];
+                if (apr == 0.0) continue;
+                const double theta = (m[r][r] - m[p][p]) / (2.0 * apr);
+                const double t = (theta >= 0.0 ? 1.0 : -1.0) /
+                                 (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                for (int k = 0; k < 4; ++k) {
+                    const double mkp = m[k][p], mkr = m[k][r];
+                    m[k][p] = c * mkp - s * mkr;
+                    m[k][r] = s * mkp + c * mkr;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const double mpk = m[p][k], mrk = m[r][k];
+                    m[p][k] = c * mpk - s * mrk;
+                    m[r][k] = s * mpk + c * mrk;
+                }
+                m[p][r] = m[r][p] = 0.0;
+                for (int k = 0; k < 4; ++k) {
+                    const double vkp = v[k][p], vkr = v[k][r];
+                    v[k][p] = c * vkp - s * vkr;
+                    v[k][r] = s * vkp + c * vkr;
+                }
+            }
+    }
+    if (!settled) return false;
+    int top = 0;
+    for (int i = 1; i < 4; ++i)
+        if (m[i][i] > m[top][top]) top = i;
+    double next = -HUGE_VAL;
+    for (int i = 0; i < 4; ++i)
+        if (i != top) next = std::max(next, m[i][i]);
+    if (!(m[top][top] - next > 1e-6 * scale)) return false;
+    for (int k = 0; k < 4; ++k) q[k] = v[k][top];
+    return true;
+}
+
+}  // namespace
+
+double MatrixTH::fit(const Vector* a, const Vector* b, int n, const bool* use, bool fixedScale,
+                     bool forCheck)
+{
     checkShape();
     // Missing point arrays select nothing.
     int count = 0;
@@ -280,10 +359,14 @@ double MatrixTH::init(const Vector* a, const Vector* b, int n, const bool* use, 
         Sxy + Syx,       Szx + Sxz, Szx - Sxz, Sxy + Syx,        -Sxx + Syy - Szz, Syz + Szy,
         Sxy - Syx,       Szx + Sxz, Syz + Szy, -Sxx - Syy + Szz,
     };
-    Vector values(4, Vector::ZERO);
-    Matrix vectors(4, 4, Matrix::ZERO);
-    if (!eigenValuesVectors(Matrix(N, 4, 4), values, vectors)) MATH_THROW(eigenFailed);
-    const Quaternion q(vectors[0][3], vectors[1][3], vectors[2][3], vectors[3][3]);
+    double e[4];
+    if (!forCheck || !largestEigenvector4(N, e)) {
+        Vector values(4, Vector::ZERO);
+        Matrix vectors(4, 4, Matrix::ZERO);
+        if (!eigenValuesVectors(Matrix(N, 4, 4), values, vectors)) MATH_THROW(eigenFailed);
+        for (int k = 0; k < 4; ++k) e[k] = vectors[k][3];
+    }
+    const Quaternion q(e[0], e[1], e[2], e[3]);
     const MatrixR r(q);
     setMatrixRot(r);
 

@@ -59,6 +59,10 @@ public:
     // (all when use is null), by the closed-form quaternion method. Returns s
     // (1.0 when fixedScale); the matrix holds R and t only.
     double init(const Vector* a, const Vector* b, int n, const bool* use, bool fixedScale);
+    // The same fit for a check against a tolerance, cheaper: its eigenvector
+    // by Jacobi rotations, equal to init's to rounding (init's own way when
+    // the largest eigenvalue is not clearly apart from the next one).
+    double initForCheck(const Vector* a, const Vector* b, int n, const bool* use, bool fixedScale);
     // Frame of the principal axes of n points: origin the centroid, x along
     // the largest spread, y along the second, both on the side of p[ref];
     // sigmas receives the spreads, largest first.
@@ -66,6 +70,8 @@ public:
     void init(const Vector* p, int n, int ref);
 
 private:
+    double fit(const Vector* a, const Vector* b, int n, const bool* use, bool fixedScale,
+               bool forCheck);
     // Raises "Bad matrix dimesions" when resized away from 4 x 4.
     void checkShape() const;
 };

@@ -119,6 +119,52 @@ TEST(ICBlurImg, ImpulseGivesTheNormalisedSampledGaussian)
     EXPECT_EQ(blur.getSigma(), 1.0);
 }
 
+// The blur against a plain separable convolution summing each output in the
+// order of its taps, rows then columns, edges extended: the same doubles to
+// the bit, on sizes around the vector widths.
+TEST(ICBlurImg, EqualsThePlainConvolutionToTheBit)
+{
+    unsigned seed = 5;
+    for (double sigma : {0.3, 1.0, 1.7})
+        for (int w : {1, 3, 4, 7, 8, 13, 33})
+            for (int h : {1, 2, 5, 12}) {
+                IImage image(ISize(w, h), IDataType::Double);
+                randomImage(image, seed++);
+                const int radius = std::max(1, static_cast<int>(std::ceil(3.0 * sigma)));
+                std::vector<double> taps;
+                double total = 0.0;
+                for (int k = -radius; k <= radius; ++k) {
+                    taps.push_back(std::exp(-0.5 * (k / sigma) * (k / sigma)));
+                    total += taps.back();
+                }
+                for (double& t : taps) t /= total;
+                std::vector<double> rows(static_cast<std::size_t>(w) * h), out(rows.size());
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        double v = 0.0;
+                        for (int k = -radius; k <= radius; ++k)
+                            v += taps[k + radius] * image.getPixel(std::clamp(x + k, 0, w - 1), y);
+                        rows[static_cast<std::size_t>(y) * w + x] = v;
+                    }
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        double v = 0.0;
+                        for (int k = -radius; k <= radius; ++k)
+                            v +=
+                                taps[k + radius] *
+                                rows[static_cast<std::size_t>(std::clamp(y + k, 0, h - 1)) * w + x];
+                        out[static_cast<std::size_t>(y) * w + x] = v;
+                    }
+                ICBlurImg blur(&image);
+                blur.setSigma(sigma);
+                blur.resetCheck();
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(blur.getPixel(x, y), out[static_cast<std::size_t>(y) * w + x])
+                            << sigma << " " << w << "x" << h << " at " << x << " " << y;
+            }
+}
+
 TEST(IObject, SetAlteredAnnouncesPixelsWrittenBehindTheImagesBack)
 {
     std::vector<float> pixels(9, 0.0f);

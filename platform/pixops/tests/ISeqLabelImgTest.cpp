@@ -100,6 +100,8 @@ TEST(ISeqLabelImg, EqualsABruteForceFloodFillOnRandomImages)
         {131, 37, 0.05, IDataType::UShort, IDataType::UShort},
         {40, 40, 0.55, IDataType::Float, IDataType::UShort},
         {33, 29, 0.3, IDataType::Short, IDataType::UShort},
+        {613, 16, 0.004, IDataType::UChar, IDataType::UShort},
+        {300, 9, 0.02, IDataType::UChar, IDataType::UChar},
     };
     unsigned seed = 11;
     for (const auto& c : cases) {

@@ -261,6 +261,58 @@ TEST(MatrixTHTest, PointPairFitSelection)
     EXPECT_EQ(before, t);
 }
 
+// The check's fit (Jacobi rotations) against init's (LAPACK) on the same
+// points: equal to rounding, and the very same matrix where the largest
+// eigenvalue is not apart (collinear or coincident points).
+TEST(MatrixTHTest, PointPairFitForCheckEqualsTheFit)
+{
+    Draw draw(37);
+    struct Case {
+        int n;
+        double noise;
+        bool select, fixedScale;
+    };
+    const Case cases[] = {{3, 0.0, false, true}, {4, 0.0, false, false}, {8, 0.3, false, true},
+                          {8, 0.3, true, true},  {8, 2.0, false, false}, {20, 0.01, true, true}};
+    for (const Case& c : cases)
+        for (int k = 0; k < 20; ++k) {
+            const MatrixR r0 = randomRotation(draw);
+            const Vector t0 = randomPoint(draw, 1000);
+            std::vector<Vector> a, b;
+            bool use[20];
+            for (int i = 0; i < c.n; ++i) {
+                a.push_back(randomPoint(draw, 50));
+                b.push_back(r0 * a.back() + t0 + randomPoint(draw, c.noise));
+                use[i] = !c.select || i % 4 != 1;
+            }
+            const bool* selected = c.select ? use : nullptr;
+            MatrixTH fit, check;
+            const double s = fit.init(a.data(), b.data(), c.n, selected, c.fixedScale);
+            EXPECT_EQ(s, check.initForCheck(a.data(), b.data(), c.n, selected, c.fixedScale));
+            EXPECT_LT(maxAbsDiff(fit.getMatrixRot(), check.getMatrixRot()), 1e-13)
+                << c.n << " " << k;
+            EXPECT_LT(maxAbsDiff(fit.getVectorPos(), check.getVectorPos()), 1e-10)
+                << c.n << " " << k;
+            EXPECT_EQ(vec({0, 0, 0, 1}), check.getRowVector(3));
+        }
+
+    const std::vector<Vector> line = {vec({0, 0, 0}), vec({1, 1, 1}), vec({2, 2, 2}),
+                                      vec({3, 3, 3})};
+    const std::vector<Vector> moved = {vec({5, 0, 0}), vec({5, 1, 1}), vec({5, 2, 2}),
+                                       vec({5, 3, 3})};
+    const std::vector<Vector> same(4, vec({1, 2, 3}));
+    for (const auto* to : {&moved, &same}) {
+        MatrixTH fit, check;
+        fit.init(line.data(), to->data(), 4, nullptr, true);
+        check.initForCheck(line.data(), to->data(), 4, nullptr, true);
+        EXPECT_EQ(fit, check);
+    }
+    MatrixTH t;
+    const bool two[4] = {true, false, false, true};
+    EXPECT_TRUE(raisesMathError([&] { t.initForCheck(line.data(), moved.data(), 4, two, true); },
+                                "Number of matched points must exceed or equal 3"));
+}
+
 TEST(MatrixTHTest, PrincipalAxesFrame)
 {
     Draw draw(37);
