@@ -148,6 +148,8 @@ void DecidedPackets::takeFrom(DecidedPackets& from)
 
 void DecidedPackets::clear()
 {
+    // The room of a burst of long packets is not kept.
+    if (_bytes.capacity() > kKeptBytes) std::string().swap(_bytes);
     _bytes.clear();
     _spans.clear();
     _front = 0;

@@ -41,6 +41,8 @@ public:
     void cut(oadi::StPacket& packet, std::list<std::string>& spare);
     static constexpr std::size_t kSpareArguments = 4096;
     static constexpr std::size_t kSpareTextBytes = 64;
+    // The room of the bytes kept once every packet is cut, at most.
+    static constexpr std::size_t kKeptBytes = std::size_t(1) << 20;
     // Removes the front packet without cutting it.
     void drop();
     // Moves every packet of `from` to the back, in order; `from` is left empty
