@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -207,23 +208,31 @@ public:
     }
     void receivePacket(const oadi::StPacket& packet, unsigned int) override
     {
-        if (packet.getMsgId() == kAnswerId)
+        if (packet.getMsgId() == kAnswerId) {
             ++answers;
-        else
+        } else {
             ++points;
+            if (afterPoint) afterPoint();
+        }
     }
     long answers = 0;
     long points = 0;
+    // Called after each point counted (the flow control of streaming).
+    std::function<void()> afterPoint;
 };
 
 // The measurement service's events handler on the client: counts points.
 class CountingDetector : public oisa::DetectorToUCB {
 public:
-    explicit CountingDetector(long& points) : _points(points) {}
-    void onMeasure(double*, double*, OAData::ProbeMode) override { ++_points; }
+    explicit CountingDetector(ClientCoder& coder) : _coder(coder) {}
+    void onMeasure(double*, double*, OAData::ProbeMode) override
+    {
+        ++_coder.points;
+        if (_coder.afterPoint) _coder.afterPoint();
+    }
 
 private:
-    long& _points;
+    ClientCoder& _coder;
 };
 
 class TransportRig {
@@ -235,7 +244,7 @@ public:
         win::WaitForSingleObject(_ready, win::INFINITE);
         _client->addCoder(_coder, _client, -1);
         if (_coders) {
-            _detector->setCallback(boost::make_shared<CountingDetector>(_coder->points));
+            _detector->setCallback(boost::make_shared<CountingDetector>(*_coder));
             _client->addCoder(_detector, _client, -1);
         }
         _client->start("127.0.0.1", _port);
@@ -361,26 +370,28 @@ double streamPoints(benchmark::State& state, TransportRig& rig)
 {
     const oadi::StPacket more(kMoreId);
     long asked = rig.coder().points + 2 * kWindow;
+    // One window more asked for each window delivered, as the point that
+    // completes it is delivered (as the plain reader asks within its loop).
+    rig.coder().afterPoint = [&] {
+        if (rig.coder().points + 2 * kWindow >= asked + kWindow) {
+            rig.send(more);
+            asked += kWindow;
+        }
+    };
     rig.send(more);
     rig.send(more);
     const long first = rig.coder().points;
     const auto start = Clock::now();
     for (auto _ : state) {
         const long target = rig.coder().points + kWindow;
-        // One window more asked for each window delivered.
-        if (!rig.pumpUntil([&] {
-                while (rig.coder().points + 2 * kWindow >= asked + kWindow) {
-                    rig.send(more);
-                    asked += kWindow;
-                }
-                return rig.coder().points >= target;
-            })) {
+        if (!rig.pumpUntil([&] { return rig.coder().points >= target; })) {
             state.SkipWithError("stream stopped");
             break;
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const long delivered = rig.coder().points - first;
+    rig.coder().afterPoint = nullptr;
     rig.pumpUntil([&] { return rig.coder().points >= asked; });  // drain what is on its way
     state.SetItemsProcessed(delivered);
     return delivered / seconds;

@@ -61,33 +61,51 @@ void ArgReader::fail(const std::string& message) const
     throw ::Error(_line, _file, message, &g_doorTalkLogger, 40000);
 }
 
+std::string ArgReader::countError() const
+{
+    switch (_countRule) {
+        case CountRule::Exactly:
+            return "pLArgs->size() == " + std::to_string(_countRuleSize);
+        case CountRule::AtLeast:
+            return "pLArgs->size() >= " + std::to_string(_countRuleSize);
+        case CountRule::Text:
+            if (!_countText.empty()) return _countText;
+            break;
+        case CountRule::None:
+            break;
+    }
+    return "pLArgs->size() >= " + std::to_string(_pos + 1);
+}
+
 void ArgReader::requireExactly(std::size_t n)
 {
-    _countError = "pLArgs->size() == " + std::to_string(n);
-    if (_args.size() != n) fail(_countError);
+    _countRule = CountRule::Exactly;
+    _countRuleSize = n;
+    if (_args.size() != n) fail(countError());
 }
 
 void ArgReader::requireAtLeast(std::size_t n)
 {
-    _countError = "pLArgs->size() >= " + std::to_string(n);
-    if (_args.size() < n) fail(_countError);
+    _countRule = CountRule::AtLeast;
+    _countRuleSize = n;
+    if (_args.size() < n) fail(countError());
 }
 
 unsigned short ArgReader::readCount(std::size_t fixedArgs, std::size_t fieldsPerElement,
                                     const std::string& countText)
 {
     const int raw = readInt();
-    _countError = countText;
-    if (raw < 0) fail(_countError);
+    _countRule = CountRule::Text;
+    _countText = countText;
+    if (raw < 0) fail(_countText);
     const unsigned short count = static_cast<unsigned short>(raw);
-    if (_args.size() != fixedArgs + std::size_t(count) * fieldsPerElement) fail(_countError);
+    if (_args.size() != fixedArgs + std::size_t(count) * fieldsPerElement) fail(_countText);
     return count;
 }
 
 const std::string& ArgReader::next()
 {
-    if (_pos >= _args.size())
-        fail(_countError.empty() ? "pLArgs->size() >= " + std::to_string(_pos + 1) : _countError);
+    if (_pos >= _args.size()) fail(countError());
     ++_pos;
     return *_it++;
 }

@@ -56,13 +56,19 @@ public:
 private:
     const std::string& next();
     [[noreturn]] void fail(const std::string& message) const;
+    // The message of a missing argument under the last count rule, made
+    // only when one is missing.
+    std::string countError() const;
 
     const std::list<std::string>& _args;
     std::list<std::string>::const_iterator _it;
     std::size_t _pos = 0;
     const char* _file;
     int _line;
-    std::string _countError;
+    enum class CountRule { None, Exactly, AtLeast, Text };
+    CountRule _countRule = CountRule::None;
+    std::size_t _countRuleSize = 0;
+    std::string _countText;
 };
 
 // Appends a list's element count: Error "too many values : " + size past

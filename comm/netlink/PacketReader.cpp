@@ -52,6 +52,109 @@ void PacketReader::clear()
     _endWarned = false;
 }
 
+namespace {
+
+// Where the reader puts the packets it reads: take() reads the packet at the
+// front of data[0..left) whose decision is known (or `left` when the bytes do
+// not begin with "<"), sets `consumed` and answers whether a packet was read
+// and its id.
+struct PacketQueueSink {
+    std::deque<oadi::StPacket>& out;
+    std::size_t size() const { return out.size(); }
+    bool take(const char* data, std::size_t left, std::size_t decision, std::size_t& consumed,
+              int& id)
+    {
+        // Cut in place at the back of the queue; taken off again unless read.
+        out.emplace_back();
+        oadi::StPacket& packet = out.back();
+        const StreamConverterError result =
+            decision < left ? detail::cutDecidedPacket(data, left, decision, packet, consumed)
+                            : detail::cutPacket(data, left, packet, consumed);
+        if (result != PacketRead) {
+            out.pop_back();
+            return false;
+        }
+        id = packet.getMsgId();
+        return true;
+    }
+};
+
+struct DecidedSink {
+    DecidedPackets& out;
+    std::size_t size() const { return out.size(); }
+    bool take(const char* data, std::size_t left, std::size_t decision, std::size_t& consumed,
+              int& id)
+    {
+        if (decision == left) {
+            // No "<" at the front: the bytes up to the next one are skipped.
+            const void* begin = std::memchr(data, '<', left);
+            consumed = begin ? static_cast<const char*>(begin) - data : left;
+            return false;
+        }
+        if (detail::readDecidedPacket(data, decision, consumed, id) != PacketRead) return false;
+        out.push(data, decision, id);
+        return true;
+    }
+};
+
+}  // namespace
+
+void DecidedPackets::push(const char* data, std::size_t decision, int id)
+{
+    _spans.push_back({_bytes.size(), decision, id});
+    _bytes.append(data, decision + 1);
+}
+
+void DecidedPackets::cut(oadi::StPacket& packet, std::list<std::string>& spare)
+{
+    // The packet's nodes are kept unless they hold much room.
+    std::list<std::string>& args = *packet.getListArgs();
+    for (auto it = args.begin(); it != args.end();) {
+        const auto node = it++;
+        if (node->capacity() <= kSpareTextBytes && spare.size() < kSpareArguments)
+            spare.splice(spare.end(), args, node);
+    }
+    args.clear();
+    const Span& span = _spans[_front++];
+    std::size_t consumed = 0;
+    detail::cutDecidedPacket(_bytes.data() + span.begin, span.decision + 1, span.decision, packet,
+                             consumed, &spare);
+    if (_front == _spans.size()) clear();
+}
+
+void DecidedPackets::drop()
+{
+    if (++_front == _spans.size()) clear();
+}
+
+void DecidedPackets::takeFrom(DecidedPackets& from)
+{
+    if (empty()) {
+        clear();
+        _bytes.swap(from._bytes);
+        _spans.swap(from._spans);
+        _front = from._front;
+    } else {
+        const std::size_t base = _bytes.size();
+        for (std::size_t i = from._front; i < from._spans.size(); ++i) {
+            Span span = from._spans[i];
+            span.begin += base;
+            _spans.push_back(span);
+        }
+        _bytes.append(from._bytes);
+    }
+    from.clear();
+}
+
+void DecidedPackets::clear()
+{
+    // The room of a burst of long packets is not kept.
+    if (_bytes.capacity() > kKeptBytes) std::string().swap(_bytes);
+    _bytes.clear();
+    _spans.clear();
+    _front = 0;
+}
+
 void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out)
 {
     append(bytes, size, out, std::numeric_limits<std::size_t>::max());
@@ -60,6 +163,20 @@ void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::
 void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out,
                           std::size_t limit)
 {
+    PacketQueueSink sink{out};
+    appendTo(bytes, size, sink, limit);
+}
+
+void PacketReader::append(const char* bytes, std::size_t size, DecidedPackets& out,
+                          std::size_t limit)
+{
+    DecidedSink sink{out};
+    appendTo(bytes, size, sink, limit);
+}
+
+template <class Sink>
+void PacketReader::appendTo(const char* bytes, std::size_t size, Sink& sink, std::size_t limit)
+{
     if (size) _buffer.append(bytes, size);
     _bHeldBack = false;
     // The levels are looked at once a call, not once a packet.
@@ -67,7 +184,7 @@ void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::
     const bool logPushing = enabled(_levels.pushing);
     std::size_t front = 0;  // bytes of _buffer already read
     while (front < _buffer.size()) {
-        if (out.size() >= limit) {
+        if (sink.size() >= limit) {
             _bHeldBack = true;
             break;
         }
@@ -103,41 +220,24 @@ void PacketReader::append(const char* bytes, std::size_t size, std::deque<oadi::
                 break;
             }
         }
-        // Cut in place at the back of the queue; taken off again unless read.
-        out.emplace_back();
-        oadi::StPacket& packet = out.back();
         std::size_t consumed = 0;
-        const StreamConverterError result =
-            decision < left
-                ? detail::cutDecidedPacket(data, left, decision, packet, consumed, &_spare)
-                : detail::cutPacket(data, left, packet, consumed);
+        int id = 0;
+        const bool read = sink.take(data, left, decision, consumed, id);
         front += consumed;
         _scanFrom = 1;
-        if (result != PacketRead) {
-            out.pop_back();
-            continue;
-        }
+        if (!read) continue;
         const bool warned = _bEndPending && _endWarned;
         _bEndPending = false;
         _endWarned = false;
         if (warned) {
-            LOG4CPLUS_WARN(g_netLinkLogger, "        pushing message " << packet.getMsgId());
+            LOG4CPLUS_WARN(g_netLinkLogger, "        pushing message " << id);
         } else if (logPushing) {
             std::ostringstream line;
-            line << "        pushing message " << packet.getMsgId();
+            line << "        pushing message " << id;
             g_netLinkLogger.forcedLog(_levels.pushing, line.str());
         }
     }
     _buffer.erase(0, front);
-}
-
-void PacketReader::recycle(std::list<std::string>& spent)
-{
-    for (auto it = spent.begin(); it != spent.end() && _spare.size() < kSpareArguments;) {
-        const auto node = it++;
-        if (node->capacity() <= kSpareTextBytes) _spare.splice(_spare.end(), spent, node);
-    }
-    spent.clear();
 }
 
 }  // namespace ows

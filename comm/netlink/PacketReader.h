@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "comm/netlink/LogLimit.h"
 #include "comm/netlink/StreamConverter.h"
@@ -13,6 +15,46 @@ class StPacket;
 }
 
 namespace ows {
+
+// Packets found whole and sound but not yet cut into their arguments: their
+// wire forms one after another and where each begins. A receiving thread
+// fills it and the thread that delivers cuts each packet (cut), so that the
+// packets' argument nodes stay on that thread and only the bytes pass
+// between the two.
+class DecidedPackets {
+public:
+    struct Span {
+        std::size_t begin;     // in the bytes
+        std::size_t decision;  // the last byte of its end marker, from begin
+        int id;
+    };
+    std::size_t size() const { return _spans.size() - _front; }
+    bool empty() const { return size() == 0; }
+    // The id of the i-th packet from the front.
+    int idAt(std::size_t i) const { return _spans[_front + i].id; }
+    // Adds the packet whose wire form is data[0..decision].
+    void push(const char* data, std::size_t decision, int id);
+    // Cuts the front packet into `packet` and removes it: its arguments
+    // replace the packet's, in nodes taken from `spare`. The packet's own
+    // nodes go to `spare` first, while it holds fewer than kSpareArguments,
+    // unless their text has room for more than kSpareTextBytes.
+    void cut(oadi::StPacket& packet, std::list<std::string>& spare);
+    static constexpr std::size_t kSpareArguments = 4096;
+    static constexpr std::size_t kSpareTextBytes = 64;
+    // The room of the bytes kept once every packet is cut, at most.
+    static constexpr std::size_t kKeptBytes = std::size_t(1) << 20;
+    // Removes the front packet without cutting it.
+    void drop();
+    // Moves every packet of `from` to the back, in order; `from` is left empty
+    // (with the room of this one's bytes when this one was empty).
+    void takeFrom(DecidedPackets& from);
+    void clear();
+
+private:
+    std::string _bytes;
+    std::vector<Span> _spans;
+    std::size_t _front = 0;  // spans before it are cut
+};
 
 // The receive buffer of one connection and the cutting of its bytes into
 // packets. Every received byte is kept (a NUL is an ordinary byte), and a
@@ -48,14 +90,9 @@ public:
     // which may bring no bytes.
     void append(const char* bytes, std::size_t size, std::deque<oadi::StPacket>& out,
                 std::size_t limit);
-
-    // Takes the argument nodes of packets already delivered: the next
-    // packets' arguments reuse them (their texts assigned anew) instead of
-    // allocating nodes of their own. At most kSpareArguments are kept, and
-    // only those whose text holds at most kSpareTextBytes.
-    void recycle(std::list<std::string>& spent);
-    static constexpr std::size_t kSpareArguments = 4096;
-    static constexpr std::size_t kSpareTextBytes = 64;
+    // The same, the packets left uncut (and their argument nodes not made)
+    // for the thread that delivers them; the log lines are the same.
+    void append(const char* bytes, std::size_t size, DecidedPackets& out, std::size_t limit);
 
     // Bytes kept of an unfinished packet.
     const std::string& pending() const { return _buffer; }
@@ -66,9 +103,11 @@ public:
     void clear();
 
 private:
+    template <class Sink>
+    void appendTo(const char* bytes, std::size_t size, Sink& sink, std::size_t limit);
+
     LogLevels _levels;
     std::string _buffer;
-    std::list<std::string> _spare;  // argument nodes to reuse
     // Where the search for the end of the packet at the front goes on: the
     // bytes before it decide nothing.
     std::size_t _scanFrom = 1;

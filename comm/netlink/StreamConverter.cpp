@@ -239,25 +239,36 @@ StreamConverterError cutPacket(const char* data, std::size_t size, oadi::StPacke
     return cutDecidedPacket(data, size, decision, packet, consumed);
 }
 
-StreamConverterError cutDecidedPacket(const char* data, std::size_t, std::size_t decision,
-                                      oadi::StPacket& packet, std::size_t& consumed,
-                                      std::list<std::string>* spare)
+StreamConverterError readDecidedPacket(const char* data, std::size_t decision,
+                                       std::size_t& consumed, int& id)
 {
     if (data[decision] == kBeginMarker) {
         // A "<" is never text inside a packet: the broken one ends there.
         consumed = decision;
         return MalformedPacket;
     }
-    const std::size_t end = decision + 1 - kEndMarkerSize;  // position of ">"
     consumed = decision + 1;
     const char* body = data + 1;
-    const std::size_t bodySize = end - 1;
+    const std::size_t bodySize = decision - kEndMarkerSize;
     const void* comma = std::memchr(body, kSeparator, bodySize);
     const std::size_t idSize = comma ? static_cast<const char*>(comma) - body : bodySize;
-    const int id = parseId(body, idSize);
-    if (id == 0) return MalformedPacket;
+    id = parseId(body, idSize);
+    return id == 0 ? MalformedPacket : PacketRead;
+}
+
+StreamConverterError cutDecidedPacket(const char* data, std::size_t, std::size_t decision,
+                                      oadi::StPacket& packet, std::size_t& consumed,
+                                      std::list<std::string>* spare)
+{
+    int id = 0;
+    const StreamConverterError read = readDecidedPacket(data, decision, consumed, id);
+    if (read != PacketRead) return read;
     packet.setMsgId(id);
+    const char* body = data + 1;
+    const std::size_t bodySize = decision - kEndMarkerSize;
+    const void* comma = std::memchr(body, kSeparator, bodySize);
     if (!comma) return PacketRead;
+    const std::size_t idSize = static_cast<const char*>(comma) - body;
     std::list<std::string>& args = *packet.getListArgs();
     const bool escapes = std::memchr(body, '%', bodySize) != nullptr;
     for (std::size_t start = idSize + 1;;) {

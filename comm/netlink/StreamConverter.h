@@ -48,6 +48,10 @@ StreamConverterError cutPacket(const char* data, std::size_t size, oadi::StPacke
 StreamConverterError cutDecidedPacket(const char* data, std::size_t size, std::size_t decision,
                                       oadi::StPacket& packet, std::size_t& consumed,
                                       std::list<std::string>* spare = nullptr);
+// What cutDecidedPacket gives, without cutting the arguments: the result,
+// `consumed`, and for a packet read its id.
+StreamConverterError readDecidedPacket(const char* data, std::size_t decision,
+                                       std::size_t& consumed, int& id);
 // The first position from `from` on (from >= 1) that decides the packet that
 // `data` begins: a "<" or the last byte of an end marker; `size` when none
 // has arrived.

@@ -129,21 +129,21 @@ win::HWND TcpIpClient::getHWnd()
 
 bool TcpIpClient::popTaken(oadi::StPacket& packet)
 {
-    _spent.splice(_spent.end(), *packet.getListArgs());  // the last one's, delivered
-    packet = _taken.front();  // moves the arguments
-    _taken.pop_front();
-    return packet.getMsgId() != kCoalescedMsgId || _taken.empty();
+    if (_taken.idAt(0) == kCoalescedMsgId && _taken.size() > 1) {
+        _taken.drop();
+        return false;
+    }
+    _taken.cut(packet, _spare);  // the last one's nodes serve again
+    return true;
 }
 
 bool TcpIpClient::deliverQueue(int ackMsgId)
 {
     bool seen = false;
-    _pThread->recycle(_spent);
     _pThread->takeQueue(_taken);
     for (oadi::StPacket packet; !_taken.empty();) {
-        const bool deliver = popTaken(packet);
-        seen = seen || packet.getMsgId() == ackMsgId;
-        if (deliver) processPacket(packet);
+        seen = seen || _taken.idAt(0) == ackMsgId;
+        if (popTaken(packet)) processPacket(packet);
     }
     _pThread->packetsTaken();
     return seen;
@@ -153,7 +153,6 @@ void TcpIpClient::deliverNotified()
 {
     {
         ClientLock lock(_pThread->lock());
-        _pThread->recycle(_spent);
         _pThread->takeQueue(_taken);
         _pThread->packetsTaken();
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <deque>
 #include <list>
 #include <string>
 
+#include "comm/netlink/PacketReader.h"
 #include "comm/oadi/StPacket.h"
 
 #include "platform/win/WinTypes.h"
@@ -69,18 +69,18 @@ private:
     // The same for a notification of the thread, the lock released while
     // the packets are delivered, so that the thread reads on meanwhile.
     void deliverNotified();
-    // The first packet taken, removed into `packet`; false when it is
-    // superseded (a new-measure message with packets behind it).
+    // The first packet taken, cut into `packet` and removed; false when it
+    // is superseded (a new-measure message with packets behind it), which is
+    // then removed without being cut.
     bool popTaken(oadi::StPacket& packet);
 
     win::HWND _hWnd = nullptr;
     TcpIpClientThread* _pThread = nullptr;
     // Taken from the thread's queue, not delivered yet; the creating thread's
     // only (nested deliveries go on from its front, so the order holds).
-    std::deque<oadi::StPacket> _taken;
-    // Argument nodes of delivered packets, handed back to the reader at the
-    // next taking of the queue.
-    std::list<std::string> _spent;
+    DecidedPackets _taken;
+    // Argument nodes of delivered packets, for the next ones cut.
+    std::list<std::string> _spare;
     unsigned _eventConnection = 0;
 };
 

@@ -358,19 +358,6 @@ void TcpIpClientThread::receive()
     if (_bClosePending && !_reader.heldBack()) onClosed(_closeError);
 }
 
-void TcpIpClientThread::takeQueue(std::deque<oadi::StPacket>& into)
-{
-    if (into.empty()) {
-        into.swap(_queue);
-        return;
-    }
-    for (oadi::StPacket& packet : _queue) {
-        into.emplace_back();
-        into.back() = packet;  // moves the arguments
-    }
-    _queue.clear();
-}
-
 void TcpIpClientThread::packetsTaken()
 {
     if (!_bReadPaused || room() == 0 || !_hThreadWnd || _socket == win::INVALID_SOCKET) return;

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <list>
 #include <string>
 #include <vector>
 
@@ -17,14 +15,16 @@ class TcpIpClient;
 
 // The receive thread of a TCP client: it owns the socket, gets its events as
 // messages to a hidden window of its own (watching the socket itself, so no
-// other thread stands between the socket and it), cuts the bytes into packets and
-// queues at most kQueueLimit of them, and posts its results to the client's
-// window. With the queue full it stops reading (the peer's sends wait in TCP)
-// until the client has taken packets; a close seen meanwhile is reported
-// after the packets before it. The client takes the whole queue at once and
-// delivers it while the thread reads on. The lock serialises the receive
-// thread and the client's thread: the operations below are called with it
-// held.
+// other thread stands between the socket and it), finds the packets in the
+// bytes and queues at most kQueueLimit of them, and posts its results to the
+// client's window. The packets are queued whole but not cut into their
+// arguments: the client's thread does that as it delivers them, so that
+// their nodes stay on that thread. With the queue full it stops reading (the
+// peer's sends wait in TCP) until the client has taken packets; a close seen
+// meanwhile is reported after the packets before it. The client takes the
+// whole queue at once and delivers it while the thread reads on. The lock
+// serialises the receive thread and the client's thread: the operations
+// below are called with it held.
 class TcpIpClientThread {
 public:
     static const int kQueueLimit = 128;
@@ -58,15 +58,11 @@ public:
     void sendPacket(const oadi::StPacket& packet);
     // One receive without posting; whether packets wait in the queue.
     bool doReceive(int timeoutMs);
-    std::deque<oadi::StPacket>& queue() { return _queue; }
     // Moves the queued packets, in order, to the back of `into`.
-    void takeQueue(std::deque<oadi::StPacket>& into);
+    void takeQueue(DecidedPackets& into) { into.takeFrom(_queue); }
     // The client took packets from the queue: reading stopped for want of
     // room goes on.
     void packetsTaken();
-    // The argument nodes of packets the client has delivered, for the
-    // reader to reuse (see PacketReader::recycle).
-    void recycle(std::list<std::string>& spent) { _reader.recycle(spent); }
     // The thread's window; null until the thread is ready.
     win::HWND getHWnd() const { return _hThreadWnd; }
 
@@ -112,7 +108,7 @@ private:
     unsigned short _port = 8001;
     std::string _host = "127.0.0.1";
     PacketReader _reader;
-    std::deque<oadi::StPacket> _queue;
+    DecidedPackets _queue;  // cut into arguments by the client's thread
     std::string _backlog;  // unsent bytes from _backlogSent on
     std::size_t _backlogSent = 0;
     win::HANDLE _hThread = nullptr;

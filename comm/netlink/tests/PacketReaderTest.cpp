@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -205,4 +206,77 @@ TEST(PacketReader, LimitHoldsTheRestBack)
     full.reader.append(nullptr, 0, full.out, 5);
     EXPECT_EQ(full.ids(), (std::vector<int>{2, 3}));
     EXPECT_FALSE(full.reader.heldBack());
+}
+
+// Packets left uncut by the reader and cut later by the delivering side, one
+// reused packet and its spare nodes for all, are the packets the reader cuts
+// itself, whatever the pieces and limits, and however the queues are handed
+// over (taken into an empty queue or behind packets not yet cut).
+TEST(PacketReader, DecidedPacketsCutLaterAreThePacketsCutAtOnce)
+{
+    std::string stream = "junk<5,a%2Cb,%25>\r\n";
+    for (int i = 0; i < 30; ++i) stream += "<7," + std::to_string(i) + ",x>\r\n";
+    stream += "<7,bro<8,after-broken>\r\n<0,bad-id>\r\n<9," + std::string(700, 'z') +
+              ">\r\n<9,short>\r\n<4>\r\n<7,,end,>\r\n";
+    FedReader whole;
+    whole.feed(stream);
+    std::vector<PacketValue> expected;
+    for (const auto& p : whole.out) expected.push_back(valueOf(p));
+    ASSERT_EQ(expected.size(), 36u);
+
+    for (const std::size_t limit : {std::size_t(1), std::size_t(4), std::size_t(100)}) {
+        for (const std::size_t piece : {std::size_t(1), std::size_t(9), std::size_t(4096)}) {
+            SCOPED_TRACE(std::to_string(limit) + " " + std::to_string(piece));
+            PacketReader reader(
+                PacketReader::LogLevels{log4cplus::DEBUG_LOG_LEVEL, log4cplus::INFO_LOG_LEVEL});
+            ows::DecidedPackets received, taken;
+            std::list<std::string> spare;
+            oadi::StPacket packet;
+            std::vector<PacketValue> got;
+            std::vector<int> ids;
+            bool cutOne = false;
+            // Every other hand-over leaves a packet behind to be cut later.
+            auto deliver = [&] {
+                taken.takeFrom(received);
+                EXPECT_TRUE(received.empty());
+                while (taken.size() > (cutOne ? 0u : 1u)) {
+                    ids.push_back(taken.idAt(0));
+                    taken.cut(packet, spare);
+                    got.push_back(valueOf(packet));
+                }
+                cutOne = !cutOne;
+            };
+            for (std::size_t at = 0; at < stream.size(); at += piece) {
+                const std::string part = stream.substr(at, piece);
+                reader.append(part.data(), part.size(), received, limit);
+                EXPECT_LE(received.size(), limit);
+                deliver();
+                while (reader.heldBack()) {
+                    reader.append(nullptr, 0, received, limit);
+                    deliver();
+                }
+            }
+            cutOne = true;
+            deliver();
+            EXPECT_EQ(got, expected);
+            for (std::size_t i = 0; i < ids.size() && i < expected.size(); ++i)
+                EXPECT_EQ(ids[i], expected[i].id);
+            // The long argument's node is not kept for reuse.
+            for (const auto& s : spare)
+                EXPECT_LE(s.capacity(), ows::DecidedPackets::kSpareTextBytes);
+            EXPECT_EQ(reader.pending(), "");
+        }
+    }
+
+    // A packet dropped uncut leaves the next one at the front.
+    PacketReader reader(PacketReader::LogLevels{60000, 60000});
+    ows::DecidedPackets q;
+    reader.append("<1,a>\r\n<2,b>\r\n", 14, q, 10);
+    q.drop();
+    oadi::StPacket packet;
+    std::list<std::string> spare;
+    ASSERT_EQ(q.size(), 1u);
+    q.cut(packet, spare);
+    EXPECT_EQ(valueOf(packet), (PacketValue{2, {"b"}}));
+    EXPECT_TRUE(q.empty());
 }
