@@ -155,7 +155,7 @@ struct SparseBundleSolver::Reduced {
     std::vector<std::pair<unsigned int, unsigned int>> vTerms;  // (minor block, minor block)
     std::vector<std::size_t> byMinorBegin;  // W blocks of minor set j, increasing k
     std::vector<std::pair<unsigned int, unsigned int>> byMinor;  // (k, W block)
-    std::vector<double> w, y, acc, tmp;  // y: the Y blocks of one major set
+    std::vector<double> w, y, tmp;  // y: the Y blocks of one major set
     unsigned int nbMajorValues = 0, nbMinorValues = 0;
     bool valid = false;
 
@@ -438,7 +438,6 @@ struct SparseBundleSolver::Reduced {
             for (std::size_t q = wBegin[k]; q < wBegin[k + 1]; ++q)
                 byMinor[fill[wBlocks[q].j]++] = {static_cast<unsigned int>(k),
                                                  static_cast<unsigned int>(q)};
-        acc.assign(std::size_t(nbMinorValues) * nbMinorValues, 0.0);
         valid = true;
     }
 };
@@ -643,10 +642,12 @@ void SparseBundleSolver::formReducedSystem(bool withRhs)
     if (withRhs) sum.assign(m, 0.0);
 
     // S = V - Y W. Each element sums its products in increasing major index
-    // into a zero accumulator before the subtraction, skipping the zero
-    // elements of Y; the upper triangle is computed and mirrored.
-    std::fill(r.acc.begin(), r.acc.end(), 0.0);
-    double* acc = r.acc.data();
+    // into a zero accumulator (S's own storage) before the subtraction,
+    // skipping the zero elements of Y; the upper triangle is computed and
+    // mirrored.
+    if (_schur.getNbRow() != m || _schur.getNbCol() != m) _schur = Matrix(m, m, Matrix::NO_INIT);
+    double* acc = _schur.data();
+    std::fill(acc, acc + std::size_t(m) * m, 0.0);
     static const bool avx2 = __builtin_cpu_supports("avx2");
     // Major set by major set: its Y blocks, its terms of S, and with the
     // right-hand side its terms of Y gmaj (summed in increasing major index).
@@ -685,13 +686,19 @@ void SparseBundleSolver::formReducedSystem(bool withRhs)
             }
         }
     }
-    if (_schur.getNbRow() != m || _schur.getNbCol() != m) _schur = Matrix(m, m, Matrix::NO_INIT);
-    double* ps = _schur.data();
+    double* ps = acc;
     const double* pv = _v.data();
     for (unsigned int a = 0; a < m; ++a)
-        for (unsigned int i = a; i < m; ++i) {
-            ps[std::size_t(a) * m + i] = pv[std::size_t(a) * m + i] - acc[std::size_t(a) * m + i];
-            ps[std::size_t(i) * m + a] = ps[std::size_t(a) * m + i];
+        for (unsigned int i = a; i < m; ++i)
+            ps[std::size_t(a) * m + i] = pv[std::size_t(a) * m + i] - ps[std::size_t(a) * m + i];
+    // The lower triangle from the upper one, tile by tile.
+    constexpr unsigned int kTile = 16;
+    for (unsigned int a0 = 0; a0 < m; a0 += kTile)
+        for (unsigned int i0 = a0; i0 < m; i0 += kTile) {
+            const unsigned int a1 = std::min(m, a0 + kTile), i1 = std::min(m, i0 + kTile);
+            for (unsigned int i = i0; i < i1; ++i)
+                for (unsigned int a = a0; a < std::min(a1, i); ++a)
+                    ps[std::size_t(i) * m + a] = ps[std::size_t(a) * m + i];
         }
     if (withRhs) {
         // c = gmin - Y gmaj.
