@@ -158,6 +158,7 @@ struct SparseBundleSolver::Reduced {
     std::vector<double> w, y, tmp;  // y: the Y blocks of one major set
     unsigned int nbMajorValues = 0, nbMinorValues = 0;
     bool valid = false;
+    bool hintMajorRes = false;  // majorRes to be taken from the minor blocks' (layOut)
 
     // The blocks of the working Jacobian's sets of either group, in walk order.
     void gather(const SparseJacobian& jacobian)
@@ -224,6 +225,19 @@ struct SparseBundleSolver::Reduced {
                 sets.push_back(const_cast<bdl::VariableSet*>(blocks[b].set));
     }
 
+    // A major block's residual is its model's, which a minor block of W's
+    // terms of the same model has found already (minorRes).
+    void hintMajorResiduals(const SparseResiduals& r)
+    {
+        const auto& entries = r._entries;
+        majorRes.resize(major.size(), UINT_MAX);
+        for (const auto& t : wTerms) {
+            const unsigned int i = minorRes[t.second];
+            if (i < entries.size() && entries[i].first == major[t.first].model)
+                majorRes[t.first] = i;
+        }
+    }
+
     // Position of each block's residual vector among the entries of r (kept
     // from the last call while it still holds).
     const double* residualOf(const SparseResiduals& r, std::vector<unsigned int>& index,
@@ -233,10 +247,27 @@ struct SparseBundleSolver::Reduced {
         const bdl::Model* model = blocks[b].model;
         unsigned int& i = index[b];
         if (i < entries.size() && entries[i].first == model) return r.values(entries[i]);
-        const auto it = std::lower_bound(entries.begin(), entries.end(), model,
-                                         [](const auto& e, const bdl::Model* m) {
-                                             return bdl::CreationOrder()(e.first, m);
-                                         });
+        const auto before = [](const auto& e, const bdl::Model* m) {
+            return bdl::CreationOrder()(e.first, m);
+        };
+        // The blocks of one set follow their models' creation rank, and so
+        // their entries: the search starts after the previous block's, a
+        // few steps ahead first.
+        auto from = entries.begin();
+        if (b > 0 && blocks[b - 1].set == blocks[b].set && index[b - 1] < entries.size() &&
+            entries[index[b - 1]].first == blocks[b - 1].model) {
+            from += index[b - 1] + 1;
+            for (std::ptrdiff_t step = 1; step <= 8 && entries.end() - from > step; step *= 2) {
+                if (!before(from[step], model)) {
+                    const auto it = std::lower_bound(from, from + step, model, before);
+                    if (it->first != model) break;
+                    i = static_cast<unsigned int>(it - entries.begin());
+                    return r.values(*it);
+                }
+                from += step + 1;
+            }
+        }
+        const auto it = std::lower_bound(from, entries.end(), model, before);
         if (it == entries.end() || it->first != model) return r.getVector(model).data();
         i = static_cast<unsigned int>(it - entries.begin());
         return r.values(*it);
@@ -439,6 +470,7 @@ struct SparseBundleSolver::Reduced {
                 byMinor[fill[wBlocks[q].j]++] = {static_cast<unsigned int>(k),
                                                  static_cast<unsigned int>(q)};
         valid = true;
+        hintMajorRes = true;
     }
 };
 
@@ -613,8 +645,14 @@ void SparseBundleSolver::computeHessian()
 void SparseBundleSolver::computeGradient(const SparseResiduals& residuals)
 {
     Reduced& r = *_pReduced;
-    r.gradient(residuals, r.major, r.majorRes, r.nbMajorValues, _majorGrad);
+    // The minor blocks first: after a new layout they find the residuals of
+    // the major ones.
     r.gradient(residuals, r.minor, r.minorRes, r.nbMinorValues, _minorGrad);
+    if (r.hintMajorRes) {
+        r.hintMajorResiduals(residuals);
+        r.hintMajorRes = false;
+    }
+    r.gradient(residuals, r.major, r.majorRes, r.nbMajorValues, _majorGrad);
 }
 
 unsigned int SparseBundleSolver::computeMinorCov()
