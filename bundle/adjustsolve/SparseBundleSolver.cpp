@@ -673,7 +673,7 @@ unsigned int SparseBundleSolver::computeMinorCov()
 
 void SparseBundleSolver::formReducedSystem(bool withRhs)
 {
-    _uInv = _u.svdInverse();
+    _u.svdInverse(_uInv);
     Reduced& r = *_pReduced;
     const unsigned int m = r.nbMinorValues;
     std::vector<double>& sum = r.tmp;
