@@ -155,6 +155,17 @@ struct SparseBundleSolver::Reduced {
     std::vector<std::pair<unsigned int, unsigned int>> vTerms;  // (minor block, minor block)
     std::vector<std::size_t> byMinorBegin;  // W blocks of minor set j, increasing k
     std::vector<std::pair<unsigned int, unsigned int>> byMinor;  // (k, W block)
+    // V kept as its non-zero blocks, one per pair of minor sets (a, b) that
+    // share a model, by increasing a then b: n_a x n_b values at val in v.
+    struct VBlock {
+        unsigned int a, b;
+        std::size_t val;
+    };
+    std::vector<VBlock> vBlocks;
+    std::vector<std::size_t> vBlocksBegin;  // blocks of minor set a: [a] .. [a + 1]
+    std::vector<std::size_t> vTermAt;       // values of each V term's block in v
+    std::vector<std::size_t> vDiagAt;       // each diagonal element of V in v
+    std::vector<double> v;
     std::vector<double> w, y, tmp;  // y: the Y blocks of one major set
     unsigned int nbMajorValues = 0, nbMinorValues = 0;
     bool valid = false;
@@ -362,6 +373,53 @@ struct SparseBundleSolver::Reduced {
         }
     }
 
+    // The blocks of V its terms add to, and where its diagonal lies.
+    void layOutV()
+    {
+        std::vector<std::pair<unsigned int, unsigned int>> pairs;
+        pairs.reserve(vTerms.size());
+        for (const auto& t : vTerms) {
+            const std::pair<unsigned int, unsigned int> p(minorSetOf[t.first],
+                                                         minorSetOf[t.second]);
+            if (pairs.empty() || pairs.back() != p) pairs.push_back(p);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        const std::size_t nbMinor = minorOff.size();
+        vBlocks.clear();
+        vBlocksBegin.assign(nbMinor + 1, 0);
+        std::size_t val = 0;
+        for (const auto& p : pairs) {
+            vBlocks.push_back({p.first, p.second, val});
+            val += std::size_t(minorN[p.first]) * minorN[p.second];
+            ++vBlocksBegin[p.first + 1];
+        }
+        for (std::size_t a = 0; a < nbMinor; ++a) vBlocksBegin[a + 1] += vBlocksBegin[a];
+        v.assign(val, 0.0);
+        const auto blockOf = [&](unsigned int a, unsigned int b) {
+            const auto it = std::lower_bound(
+                vBlocks.begin() + static_cast<std::ptrdiff_t>(vBlocksBegin[a]),
+                vBlocks.begin() + static_cast<std::ptrdiff_t>(vBlocksBegin[a + 1]), b,
+                [](const VBlock& x, unsigned int y) { return x.b < y; });
+            return it->val;
+        };
+        vTermAt.resize(vTerms.size());
+        for (std::size_t t = 0; t < vTerms.size(); ++t) {
+            const unsigned int a = minorSetOf[vTerms[t].first], b = minorSetOf[vTerms[t].second];
+            vTermAt[t] = t > 0 && minorSetOf[vTerms[t - 1].first] == a &&
+                                 minorSetOf[vTerms[t - 1].second] == b
+                             ? vTermAt[t - 1]
+                             : blockOf(a, b);
+        }
+        // Every minor set has a block, so its diagonal block (a, a) exists.
+        vDiagAt.resize(nbMinorValues);
+        for (unsigned int a = 0; a < nbMinor; ++a) {
+            const std::size_t at = blockOf(a, a);
+            for (unsigned int i = 0; i < minorN[a]; ++i)
+                vDiagAt[minorOff[a] + i] = at + std::size_t(i) * minorN[a] + i;
+        }
+    }
+
     void layOut()
     {
         number(major, majorSetOf, majorOff, majorN, nbMajorValues);
@@ -399,6 +457,7 @@ struct SparseBundleSolver::Reduced {
             g = e;
         }
         std::sort(vTerms.begin(), vTerms.end());
+        layOutV();
 
         // W: the pairs (major block, minor block) of one model, ordered by
         // major set, minor set, then major block (increasing model creation rank).
@@ -610,21 +669,14 @@ void SparseBundleSolver::computeHessian()
                        _u.bloc(static_cast<unsigned int>(k)).data(), a.cols);
     }
 
-    // V = Jmin^T Jmin: each element sums its row set's blocks in increasing
-    // model creation rank into a zero accumulator.
-    const unsigned int m = r.nbMinorValues;
-    if (_v.getNbRow() == m && _v.getNbCol() == m)
-        _v.zeroed();
-    else
-        _v = Matrix(m, m, Matrix::ZERO);
-    double* pv = _v.data();
-    for (const auto& t : r.vTerms) {
-        const Reduced::BlockRef& a = r.minor[t.first];
-        const Reduced::BlockRef& b = r.minor[t.second];
-        blocks::addAtB(a.data(), a.rows, a.cols, b.data(), b.cols,
-                       pv + std::size_t(r.minorOff[r.minorSetOf[t.first]]) * m +
-                           r.minorOff[r.minorSetOf[t.second]],
-                       m);
+    // V = Jmin^T Jmin, its non-zero blocks: each element sums its row set's
+    // blocks in increasing model creation rank into a zero accumulator.
+    std::fill(r.v.begin(), r.v.end(), 0.0);
+    for (std::size_t t = 0; t < r.vTerms.size(); ++t) {
+        const Reduced::BlockRef& a = r.minor[r.vTerms[t].first];
+        const Reduced::BlockRef& b = r.minor[r.vTerms[t].second];
+        blocks::addAtB(a.data(), a.rows, a.cols, b.data(), b.cols, r.v.data() + r.vTermAt[t],
+                       b.cols);
     }
 
     // W = Jmaj^T Jmin, block by block, the same sums.
@@ -724,11 +776,23 @@ void SparseBundleSolver::formReducedSystem(bool withRhs)
             }
         }
     }
+    // V is zero outside its blocks: 0.0 - acc there.
     double* ps = acc;
-    const double* pv = _v.data();
-    for (unsigned int a = 0; a < m; ++a)
-        for (unsigned int i = a; i < m; ++i)
-            ps[std::size_t(a) * m + i] = pv[std::size_t(a) * m + i] - ps[std::size_t(a) * m + i];
+    for (std::size_t sa = 0; sa + 1 < r.vBlocksBegin.size(); ++sa)
+        for (unsigned int k = 0; k < r.minorN[sa]; ++k) {
+            const unsigned int a = r.minorOff[sa] + k;
+            double* row = ps + std::size_t(a) * m;
+            unsigned int i = a;
+            for (std::size_t q = r.vBlocksBegin[sa]; q < r.vBlocksBegin[sa + 1]; ++q) {
+                const Reduced::VBlock& vb = r.vBlocks[q];
+                const unsigned int c0 = r.minorOff[vb.b], nb = r.minorN[vb.b];
+                if (c0 + nb <= i) continue;
+                for (; i < c0; ++i) row[i] = 0.0 - row[i];
+                const double* pv = r.v.data() + vb.val + std::size_t(k) * nb;
+                for (; i < c0 + nb; ++i) row[i] = pv[i - c0] - row[i];
+            }
+            for (; i < m; ++i) row[i] = 0.0 - row[i];
+        }
     // The lower triangle from the upper one, tile by tile.
     constexpr unsigned int kTile = 16;
     for (unsigned int a0 = 0; a0 < m; a0 += kTile)
@@ -860,7 +924,9 @@ bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
     bool accepted = false;
     const double oldNorm = residuals.getLength();
     const Vector uDiag = _u.getDiagVector();
-    const Vector vDiag = _v.getDiagVector();
+    Reduced& red = *_pReduced;
+    Vector vDiag(red.nbMinorValues, Vector::NO_INIT);
+    for (unsigned int a = 0; a < red.nbMinorValues; ++a) vDiag[a] = red.v[red.vDiagAt[a]];
     Vector savedMajor, savedMinor;
     SparseResiduals& trial = *_pTrial;
     _trialState = TrialState::None;
@@ -868,7 +934,8 @@ bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
     for (int i = 0; i < 10 && !accepted; ++i) {
         // The diagonals hold their undamped values times (1 + lambda).
         _u.setDiagVector(uDiag * (1.0 + _dLambda));
-        _v.setDiagVector(vDiag * (1.0 + _dLambda));
+        const Vector damped = vDiag * (1.0 + _dLambda);
+        for (unsigned int a = 0; a < red.nbMinorValues; ++a) red.v[red.vDiagAt[a]] = damped[a];
 
         computeTrialSteps();
         stepNorm = std::sqrt(squaredLength(_majorStep) + squaredLength(_minorStep));
