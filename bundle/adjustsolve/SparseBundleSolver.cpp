@@ -899,10 +899,12 @@ void SparseBundleSolver::computeTrialSteps()
     // A trial needs S^+ c only. Where no singular value of S would be cut,
     // S^+ = S^-1 and the Cholesky solve gives the same step at a fraction of
     // the eigen-decomposition's cost; a singular or ill-conditioned S, or a
-    // policy that cuts a fixed count, takes the pseudo-inverse.
+    // policy that cuts a fixed count, takes the pseudo-inverse. The factor
+    // is made in S's storage (S stays when it fails; the next trial forms S
+    // again).
     const RankDeficiencyPolicy policy = getRankDeficiencyPolicy();
     if ((policy == AUTO_RANK || policy == FULL_RANK) &&
-        _cholesky.solve(_schur, _minorRhs, _minorStep, kCholeskyMinRcond)) {
+        _cholesky.solveInPlace(_schur, _minorRhs, _minorStep, kCholeskyMinRcond)) {
         computeMajorStep();
         return;
     }

@@ -286,33 +286,50 @@ bool choleskyFactorForTest(double* a, int n, bool blocked)
     return info == 0;
 }
 
-bool CholeskySolver::factor(const Matrix& s, double minRcond)
+namespace {
+
+// The 1-norm of the symmetric n x n values at ps: the largest row sum of
+// absolute values; not finite when a value is not.
+double symmetricOneNorm(const double* ps, lapack_int n)
 {
-    const lapack_int n = static_cast<lapack_int>(s.getNbRow());
-    const std::size_t size = std::size_t(n) * n;
-    const double* ps = s.data();
-    // 1-norm: the largest column sum of absolute values (rows, s symmetric).
     double norm = 0.0;
     for (lapack_int i = 0; i < n; ++i) {
         double t = 0.0;
         for (lapack_int j = 0; j < n; ++j) t += std::fabs(ps[std::size_t(i) * n + j]);
         if (!(t <= norm)) norm = t;  // NaN spreads
     }
-    if (!std::isfinite(norm)) return false;
-    _factor.assign(ps, ps + size);
+    return norm;
+}
+
+}  // namespace
+
+bool CholeskySolver::factorValues(double* a, int n, double norm, double minRcond)
+{
+    lapack_int ln = n;
     lapack_int info = 0;
     if (useBlockedCholesky(n)) {
-        if (!blockedCholeskyLower(_factor.data(), n)) return false;
+        if (!blockedCholeskyLower(a, n)) return false;
     } else {
-        LAPACK_dpotrf("L", &n, _factor.data(), &n, &info);
+        LAPACK_dpotrf("L", &ln, a, &ln, &info);
         if (info != 0) return false;
     }
     double rcond = 0.0;
     _work.resize(3 * std::size_t(n));
     _iwork.resize(std::size_t(n));
     static_assert(sizeof(lapack_int) == sizeof(int), "lapack_int is int");
-    LAPACK_dpocon("L", &n, _factor.data(), &n, &norm, &rcond, _work.data(), _iwork.data(), &info);
+    LAPACK_dpocon("L", &ln, a, &ln, &norm, &rcond, _work.data(), _iwork.data(), &info);
     return info == 0 && rcond >= minRcond;
+}
+
+bool CholeskySolver::factor(const Matrix& s, double minRcond)
+{
+    const lapack_int n = static_cast<lapack_int>(s.getNbRow());
+    const std::size_t size = std::size_t(n) * n;
+    const double* ps = s.data();
+    const double norm = symmetricOneNorm(ps, n);
+    if (!std::isfinite(norm)) return false;
+    _factor.assign(ps, ps + size);
+    return factorValues(_factor.data(), n, norm, minRcond);
 }
 
 bool CholeskySolver::solve(const Matrix& s, const Vector& b, Vector& x, double minRcond)
@@ -329,6 +346,45 @@ bool CholeskySolver::solve(const Matrix& s, const Vector& b, Vector& x, double m
     lapack_int info = 0;
     LAPACK_dpotrs("L", &n, &nrhs, _factor.data(), &n, out.data(), &n, &info);
     if (info != 0) return false;
+    x = out;
+    return true;
+}
+
+bool CholeskySolver::solveInPlace(Matrix& s, const Vector& b, Vector& x, double minRcond)
+{
+    const lapack_int n = static_cast<lapack_int>(s.getNbRow());
+    if (n == 0) {
+        x = Vector(0, Vector::ZERO);
+        return true;
+    }
+    double* ps = s.data();
+    const double norm = symmetricOneNorm(ps, n);
+    if (!std::isfinite(norm)) return false;
+    // The factor takes the diagonal and the upper triangle (the lower one,
+    // column-major); the strict lower one keeps s, and the diagonal is kept
+    // here, so that a failure gives s back as it was.
+    _diagonal.resize(std::size_t(n));
+    for (lapack_int i = 0; i < n; ++i) _diagonal[std::size_t(i)] = ps[std::size_t(i) * n + i];
+    const auto restore = [&]() {
+        for (lapack_int i = 0; i < n; ++i) {
+            ps[std::size_t(i) * n + i] = _diagonal[std::size_t(i)];
+            for (lapack_int j = i + 1; j < n; ++j)
+                ps[std::size_t(i) * n + j] = ps[std::size_t(j) * n + i];
+        }
+    };
+    if (!factorValues(ps, n, norm, minRcond)) {
+        restore();
+        return false;
+    }
+    Vector out(static_cast<unsigned int>(n), Vector::NO_INIT);
+    std::copy(b.data(), b.data() + n, out.data());
+    const lapack_int nrhs = 1;
+    lapack_int info = 0;
+    LAPACK_dpotrs("L", &n, &nrhs, ps, &n, out.data(), &n, &info);
+    if (info != 0) {
+        restore();
+        return false;
+    }
     x = out;
     return true;
 }
