@@ -20,7 +20,8 @@
 // slow), --digest (prints a digest of our final
 // values and covariances, to compare two builds), --values=FILE (writes them,
 // to compare two builds within a tolerance), --ours-only (no Ceres run, for
-// profiling).
+// profiling), --ceres-lapack (Ceres's dense factorisations by LAPACK, not
+// Eigen, to see which is its better one here).
 
 #include <ceres/ceres.h>
 #include <log4cplus/initializer.h>
@@ -74,6 +75,7 @@ struct Options {
     bool ceresCov = false;
     bool digest = false;
     bool oursOnly = false;  // for profiling
+    bool ceresLapack = false;  // Ceres's dense factorisations by LAPACK instead of Eigen
     std::string values;     // file for our final values and covariances
 };
 
@@ -308,6 +310,7 @@ Run runCeres(opttest::StereoScene& s, ceres::LinearSolverType type, bool withCov
     problem.SetParameterBlockConstant(poses[0].data());
     ceres::Solver::Options options;
     options.linear_solver_type = type;
+    if (opts.ceresLapack) options.dense_linear_algebra_library_type = ceres::LAPACK;
     options.num_threads = 1;
     options.max_num_iterations = 500;
     options.function_tolerance = opts.tolerance;
@@ -385,6 +388,8 @@ Options parse(int argc, char** argv)
             o.ceresCov = true;
         else if (a == "--ours-only")
             o.oursOnly = true;
+        else if (a == "--ceres-lapack")
+            o.ceresLapack = true;
         else if (a == "--digest")
             o.digest = true;
         else if (const char* v = value("--values="))

@@ -233,11 +233,16 @@ void BaseBundleSolver::solveSystem()
         LOG4CPLUS_INFO(g_AdjustSolveLogger,
                        "Iteration number " << _nbIter << " Rms : " << _pCostFun->getRMS());
 
-        bdl::VarColl estimable;
-        bdl::extractWithFlag(dataSet.getVarColl(), estimable, 0, true);
-        Vector x(_pCostFun->getNbVariables(), Vector::ZERO);
-        bdl::getEstimParams(estimable, x);
-        const double paramNorm = x.length();
+        // |x| over the estimated values of the estimable sets, in their
+        // order, read where they are.
+        double squares = 0.0;
+        for (const bdl::VariableSet* set : dataSet.getVarColl()) {
+            if (!set->getBoolEstimable()) continue;
+            const Vector& p = set->getEstimParams();
+            const double* v = p.data();
+            for (unsigned int i = 0, n = p.size(); i < n; ++i) squares += v[i] * v[i];
+        }
+        const double paramNorm = std::sqrt(squares);
 
         if (checkEndConditions(oldNorm, newNorm, paramNorm, stepNorm, gradNorm)) break;
 

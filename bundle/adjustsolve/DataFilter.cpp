@@ -268,11 +268,14 @@ bool DataFilter::filterAllData()
         LOG4CPLUS_INFO(g_AdjustSolveLogger,
                        "Outlier detection summary : rms " << rms << ", nb outliers " << n);
     }
+    bool filtered = false;
+    _bUseFlagsChanged = false;
     if (_bFilterData) {
         for (;;) {
             const unsigned int models = filterModels();
             const unsigned int vars = filterVariables();
             if (models == 0 && vars == 0) break;
+            filtered = true;
         }
         LOG4CPLUS_INFO(g_AdjustSolveLogger,
                        "Model and Variable filter summary : "
@@ -282,6 +285,9 @@ bool DataFilter::filterAllData()
                            << " variables not estimable");
     }
     LOG4CPLUS_TRACE(g_AdjustSolveLogger, "End of data filter");
+    // Without outlier detection only what the filter changed can move the
+    // selection.
+    if (!_bDetectOutliers && !filtered && !_bUseFlagsChanged) return false;
     const std::vector<bool> after = selectionFlags(dataSet);
     if (after == before) return false;
     if (std::find(_selections.begin(), _selections.end(), after) != _selections.end() &&
@@ -388,7 +394,9 @@ unsigned int DataFilter::filterModels()
         // Making an observation unusable clears its outlier flag: the filter
         // remembers it.
         const bool outlier = before && !usable && isOutlier(model);
+        const bool used = model->getBoolUsedInBundle();
         model->setBoolUsable(usable);
+        if (model->getBoolUsedInBundle() != used) _bUseFlagsChanged = true;
         if (model->getBoolUsable() != before) {
             ++changes;
             if (usable) {

@@ -99,6 +99,7 @@ private:
     std::vector<std::vector<bool>> _selections;  // of this solve, in order
     unsigned int _nbReturns = 0;                 // changes back to an earlier selection
     bool _bOutliersHeld = false;
+    bool _bUseFlagsChanged = false;  // by filterModels, its count aside
 };
 
 }  // namespace opt

@@ -206,10 +206,12 @@ void DataSet::buildIndex() const
     _pLinkIndex = std::make_unique<LinkIndex>(_varVector, _mdlVector);
     _mdlPointerOrder.resize(_mdlVector.size());
     std::iota(_mdlPointerOrder.begin(), _mdlPointerOrder.end(), 0u);
-    std::stable_sort(_mdlPointerOrder.begin(), _mdlPointerOrder.end(),
-                     [this](unsigned int a, unsigned int b) {
-                         return bdl::CreationOrder()(_mdlVector[a], _mdlVector[b]);
-                     });
+    const auto byRank = [this](unsigned int a, unsigned int b) {
+        return bdl::CreationOrder()(_mdlVector[a], _mdlVector[b]);
+    };
+    // Models listed in creation order (the usual case) are only checked.
+    if (!std::is_sorted(_mdlPointerOrder.begin(), _mdlPointerOrder.end(), byRank))
+        std::stable_sort(_mdlPointerOrder.begin(), _mdlPointerOrder.end(), byRank);
     _bIndexed = true;
 }
 

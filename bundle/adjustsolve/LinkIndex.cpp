@@ -95,23 +95,25 @@ LinkIndex::LinkIndex(const std::vector<bdl::VariableSet*>& sets,
         for (std::size_t k = _setBegin[i]; k < _setBegin[i + 1]; ++k)
             _mdlIdx[fill[_setIdx[k]]++] = static_cast<unsigned int>(i);
 
-    _linkByPtr.resize(_mdlIdx.size());
-    for (std::size_t k = 0; k < _linkByPtr.size(); ++k) _linkByPtr[k] = k;
-    for (std::size_t j = 0; j < sets.size(); ++j)
-        std::stable_sort(_linkByPtr.begin() + static_cast<std::ptrdiff_t>(_mdlBegin[j]),
-                         _linkByPtr.begin() + static_cast<std::ptrdiff_t>(_mdlBegin[j + 1]),
-                         [&](std::size_t a, std::size_t b) {
-                             return std::less<const bdl::Model*>()(models[_mdlIdx[a]],
-                                                                   models[_mdlIdx[b]]);
-                         });
-    _linkByRank.resize(_mdlIdx.size());
-    for (std::size_t k = 0; k < _linkByRank.size(); ++k) _linkByRank[k] = k;
-    for (std::size_t j = 0; j < sets.size(); ++j)
-        std::stable_sort(_linkByRank.begin() + static_cast<std::ptrdiff_t>(_mdlBegin[j]),
-                         _linkByRank.begin() + static_cast<std::ptrdiff_t>(_mdlBegin[j + 1]),
-                         [&](std::size_t a, std::size_t b) {
-                             return bdl::CreationOrder()(models[_mdlIdx[a]], models[_mdlIdx[b]]);
-                         });
+    // The links of every set stably sorted; models listed in creation order
+    // (the usual case) are in order already and are only checked.
+    const auto sortLinks = [&](std::vector<std::size_t>& order, const auto& less) {
+        order.resize(_mdlIdx.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        for (std::size_t j = 0; j < sets.size(); ++j) {
+            const auto begin = order.begin() + static_cast<std::ptrdiff_t>(_mdlBegin[j]);
+            const auto end = order.begin() + static_cast<std::ptrdiff_t>(_mdlBegin[j + 1]);
+            if (!std::is_sorted(begin, end, less)) std::stable_sort(begin, end, less);
+        }
+    };
+    const auto byPtr = [&](std::size_t a, std::size_t b) {
+        return std::less<const bdl::Model*>()(models[_mdlIdx[a]], models[_mdlIdx[b]]);
+    };
+    const auto byRank = [&](std::size_t a, std::size_t b) {
+        return bdl::CreationOrder()(models[_mdlIdx[a]], models[_mdlIdx[b]]);
+    };
+    sortLinks(_linkByPtr, byPtr);
+    sortLinks(_linkByRank, byRank);
 }
 
 }  // namespace opt

@@ -155,9 +155,21 @@ struct SparseBundleSolver::Reduced {
     std::vector<std::pair<unsigned int, unsigned int>> vTerms;  // (minor block, minor block)
     std::vector<std::size_t> byMinorBegin;  // W blocks of minor set j, increasing k
     std::vector<std::pair<unsigned int, unsigned int>> byMinor;  // (k, W block)
-    std::vector<double> w, y, acc, tmp;  // y: the Y blocks of one major set
+    // V kept as its non-zero blocks, one per pair of minor sets (a, b) that
+    // share a model, by increasing a then b: n_a x n_b values at val in v.
+    struct VBlock {
+        unsigned int a, b;
+        std::size_t val;
+    };
+    std::vector<VBlock> vBlocks;
+    std::vector<std::size_t> vBlocksBegin;  // blocks of minor set a: [a] .. [a + 1]
+    std::vector<std::size_t> vTermAt;       // values of each V term's block in v
+    std::vector<std::size_t> vDiagAt;       // each diagonal element of V in v
+    std::vector<double> v;
+    std::vector<double> w, y, tmp;  // y: the Y blocks of one major set
     unsigned int nbMajorValues = 0, nbMinorValues = 0;
     bool valid = false;
+    bool hintMajorRes = false;  // majorRes to be taken from the minor blocks' (layOut)
 
     // The blocks of the working Jacobian's sets of either group, in walk order.
     void gather(const SparseJacobian& jacobian)
@@ -224,6 +236,19 @@ struct SparseBundleSolver::Reduced {
                 sets.push_back(const_cast<bdl::VariableSet*>(blocks[b].set));
     }
 
+    // A major block's residual is its model's, which a minor block of W's
+    // terms of the same model has found already (minorRes).
+    void hintMajorResiduals(const SparseResiduals& r)
+    {
+        const auto& entries = r._entries;
+        majorRes.resize(major.size(), UINT_MAX);
+        for (const auto& t : wTerms) {
+            const unsigned int i = minorRes[t.second];
+            if (i < entries.size() && entries[i].first == major[t.first].model)
+                majorRes[t.first] = i;
+        }
+    }
+
     // Position of each block's residual vector among the entries of r (kept
     // from the last call while it still holds).
     const double* residualOf(const SparseResiduals& r, std::vector<unsigned int>& index,
@@ -233,10 +258,27 @@ struct SparseBundleSolver::Reduced {
         const bdl::Model* model = blocks[b].model;
         unsigned int& i = index[b];
         if (i < entries.size() && entries[i].first == model) return r.values(entries[i]);
-        const auto it = std::lower_bound(entries.begin(), entries.end(), model,
-                                         [](const auto& e, const bdl::Model* m) {
-                                             return bdl::CreationOrder()(e.first, m);
-                                         });
+        const auto before = [](const auto& e, const bdl::Model* m) {
+            return bdl::CreationOrder()(e.first, m);
+        };
+        // The blocks of one set follow their models' creation rank, and so
+        // their entries: the search starts after the previous block's, a
+        // few steps ahead first.
+        auto from = entries.begin();
+        if (b > 0 && blocks[b - 1].set == blocks[b].set && index[b - 1] < entries.size() &&
+            entries[index[b - 1]].first == blocks[b - 1].model) {
+            from += index[b - 1] + 1;
+            for (std::ptrdiff_t step = 1; step <= 8 && entries.end() - from > step; step *= 2) {
+                if (!before(from[step], model)) {
+                    const auto it = std::lower_bound(from, from + step, model, before);
+                    if (it->first != model) break;
+                    i = static_cast<unsigned int>(it - entries.begin());
+                    return r.values(*it);
+                }
+                from += step + 1;
+            }
+        }
+        const auto it = std::lower_bound(from, entries.end(), model, before);
         if (it == entries.end() || it->first != model) return r.getVector(model).data();
         i = static_cast<unsigned int>(it - entries.begin());
         return r.values(*it);
@@ -331,6 +373,53 @@ struct SparseBundleSolver::Reduced {
         }
     }
 
+    // The blocks of V its terms add to, and where its diagonal lies.
+    void layOutV()
+    {
+        std::vector<std::pair<unsigned int, unsigned int>> pairs;
+        pairs.reserve(vTerms.size());
+        for (const auto& t : vTerms) {
+            const std::pair<unsigned int, unsigned int> p(minorSetOf[t.first],
+                                                         minorSetOf[t.second]);
+            if (pairs.empty() || pairs.back() != p) pairs.push_back(p);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        const std::size_t nbMinor = minorOff.size();
+        vBlocks.clear();
+        vBlocksBegin.assign(nbMinor + 1, 0);
+        std::size_t val = 0;
+        for (const auto& p : pairs) {
+            vBlocks.push_back({p.first, p.second, val});
+            val += std::size_t(minorN[p.first]) * minorN[p.second];
+            ++vBlocksBegin[p.first + 1];
+        }
+        for (std::size_t a = 0; a < nbMinor; ++a) vBlocksBegin[a + 1] += vBlocksBegin[a];
+        v.assign(val, 0.0);
+        const auto blockOf = [&](unsigned int a, unsigned int b) {
+            const auto it = std::lower_bound(
+                vBlocks.begin() + static_cast<std::ptrdiff_t>(vBlocksBegin[a]),
+                vBlocks.begin() + static_cast<std::ptrdiff_t>(vBlocksBegin[a + 1]), b,
+                [](const VBlock& x, unsigned int y) { return x.b < y; });
+            return it->val;
+        };
+        vTermAt.resize(vTerms.size());
+        for (std::size_t t = 0; t < vTerms.size(); ++t) {
+            const unsigned int a = minorSetOf[vTerms[t].first], b = minorSetOf[vTerms[t].second];
+            vTermAt[t] = t > 0 && minorSetOf[vTerms[t - 1].first] == a &&
+                                 minorSetOf[vTerms[t - 1].second] == b
+                             ? vTermAt[t - 1]
+                             : blockOf(a, b);
+        }
+        // Every minor set has a block, so its diagonal block (a, a) exists.
+        vDiagAt.resize(nbMinorValues);
+        for (unsigned int a = 0; a < nbMinor; ++a) {
+            const std::size_t at = blockOf(a, a);
+            for (unsigned int i = 0; i < minorN[a]; ++i)
+                vDiagAt[minorOff[a] + i] = at + std::size_t(i) * minorN[a] + i;
+        }
+    }
+
     void layOut()
     {
         number(major, majorSetOf, majorOff, majorN, nbMajorValues);
@@ -368,6 +457,7 @@ struct SparseBundleSolver::Reduced {
             g = e;
         }
         std::sort(vTerms.begin(), vTerms.end());
+        layOutV();
 
         // W: the pairs (major block, minor block) of one model, ordered by
         // major set, minor set, then major block (increasing model creation rank).
@@ -438,8 +528,8 @@ struct SparseBundleSolver::Reduced {
             for (std::size_t q = wBegin[k]; q < wBegin[k + 1]; ++q)
                 byMinor[fill[wBlocks[q].j]++] = {static_cast<unsigned int>(k),
                                                  static_cast<unsigned int>(q)};
-        acc.assign(std::size_t(nbMinorValues) * nbMinorValues, 0.0);
         valid = true;
+        hintMajorRes = true;
     }
 };
 
@@ -579,21 +669,14 @@ void SparseBundleSolver::computeHessian()
                        _u.bloc(static_cast<unsigned int>(k)).data(), a.cols);
     }
 
-    // V = Jmin^T Jmin: each element sums its row set's blocks in increasing
-    // model creation rank into a zero accumulator.
-    const unsigned int m = r.nbMinorValues;
-    if (_v.getNbRow() == m && _v.getNbCol() == m)
-        _v.zeroed();
-    else
-        _v = Matrix(m, m, Matrix::ZERO);
-    double* pv = _v.data();
-    for (const auto& t : r.vTerms) {
-        const Reduced::BlockRef& a = r.minor[t.first];
-        const Reduced::BlockRef& b = r.minor[t.second];
-        blocks::addAtB(a.data(), a.rows, a.cols, b.data(), b.cols,
-                       pv + std::size_t(r.minorOff[r.minorSetOf[t.first]]) * m +
-                           r.minorOff[r.minorSetOf[t.second]],
-                       m);
+    // V = Jmin^T Jmin, its non-zero blocks: each element sums its row set's
+    // blocks in increasing model creation rank into a zero accumulator.
+    std::fill(r.v.begin(), r.v.end(), 0.0);
+    for (std::size_t t = 0; t < r.vTerms.size(); ++t) {
+        const Reduced::BlockRef& a = r.minor[r.vTerms[t].first];
+        const Reduced::BlockRef& b = r.minor[r.vTerms[t].second];
+        blocks::addAtB(a.data(), a.rows, a.cols, b.data(), b.cols, r.v.data() + r.vTermAt[t],
+                       b.cols);
     }
 
     // W = Jmaj^T Jmin, block by block, the same sums.
@@ -614,8 +697,14 @@ void SparseBundleSolver::computeHessian()
 void SparseBundleSolver::computeGradient(const SparseResiduals& residuals)
 {
     Reduced& r = *_pReduced;
-    r.gradient(residuals, r.major, r.majorRes, r.nbMajorValues, _majorGrad);
+    // The minor blocks first: after a new layout they find the residuals of
+    // the major ones.
     r.gradient(residuals, r.minor, r.minorRes, r.nbMinorValues, _minorGrad);
+    if (r.hintMajorRes) {
+        r.hintMajorResiduals(residuals);
+        r.hintMajorRes = false;
+    }
+    r.gradient(residuals, r.major, r.majorRes, r.nbMajorValues, _majorGrad);
 }
 
 unsigned int SparseBundleSolver::computeMinorCov()
@@ -636,17 +725,19 @@ unsigned int SparseBundleSolver::computeMinorCov()
 
 void SparseBundleSolver::formReducedSystem(bool withRhs)
 {
-    _uInv = _u.svdInverse();
+    _u.svdInverse(_uInv);
     Reduced& r = *_pReduced;
     const unsigned int m = r.nbMinorValues;
     std::vector<double>& sum = r.tmp;
     if (withRhs) sum.assign(m, 0.0);
 
     // S = V - Y W. Each element sums its products in increasing major index
-    // into a zero accumulator before the subtraction, skipping the zero
-    // elements of Y; the upper triangle is computed and mirrored.
-    std::fill(r.acc.begin(), r.acc.end(), 0.0);
-    double* acc = r.acc.data();
+    // into a zero accumulator (S's own storage) before the subtraction,
+    // skipping the zero elements of Y; the upper triangle is computed and
+    // mirrored.
+    if (_schur.getNbRow() != m || _schur.getNbCol() != m) _schur = Matrix(m, m, Matrix::NO_INIT);
+    double* acc = _schur.data();
+    std::fill(acc, acc + std::size_t(m) * m, 0.0);
     static const bool avx2 = __builtin_cpu_supports("avx2");
     // Major set by major set: its Y blocks, its terms of S, and with the
     // right-hand side its terms of Y gmaj (summed in increasing major index).
@@ -685,13 +776,31 @@ void SparseBundleSolver::formReducedSystem(bool withRhs)
             }
         }
     }
-    if (_schur.getNbRow() != m || _schur.getNbCol() != m) _schur = Matrix(m, m, Matrix::NO_INIT);
-    double* ps = _schur.data();
-    const double* pv = _v.data();
-    for (unsigned int a = 0; a < m; ++a)
-        for (unsigned int i = a; i < m; ++i) {
-            ps[std::size_t(a) * m + i] = pv[std::size_t(a) * m + i] - acc[std::size_t(a) * m + i];
-            ps[std::size_t(i) * m + a] = ps[std::size_t(a) * m + i];
+    // V is zero outside its blocks: 0.0 - acc there.
+    double* ps = acc;
+    for (std::size_t sa = 0; sa + 1 < r.vBlocksBegin.size(); ++sa)
+        for (unsigned int k = 0; k < r.minorN[sa]; ++k) {
+            const unsigned int a = r.minorOff[sa] + k;
+            double* row = ps + std::size_t(a) * m;
+            unsigned int i = a;
+            for (std::size_t q = r.vBlocksBegin[sa]; q < r.vBlocksBegin[sa + 1]; ++q) {
+                const Reduced::VBlock& vb = r.vBlocks[q];
+                const unsigned int c0 = r.minorOff[vb.b], nb = r.minorN[vb.b];
+                if (c0 + nb <= i) continue;
+                for (; i < c0; ++i) row[i] = 0.0 - row[i];
+                const double* pv = r.v.data() + vb.val + std::size_t(k) * nb;
+                for (; i < c0 + nb; ++i) row[i] = pv[i - c0] - row[i];
+            }
+            for (; i < m; ++i) row[i] = 0.0 - row[i];
+        }
+    // The lower triangle from the upper one, tile by tile.
+    constexpr unsigned int kTile = 16;
+    for (unsigned int a0 = 0; a0 < m; a0 += kTile)
+        for (unsigned int i0 = a0; i0 < m; i0 += kTile) {
+            const unsigned int a1 = std::min(m, a0 + kTile), i1 = std::min(m, i0 + kTile);
+            for (unsigned int i = i0; i < i1; ++i)
+                for (unsigned int a = a0; a < std::min(a1, i); ++a)
+                    ps[std::size_t(i) * m + a] = ps[std::size_t(a) * m + i];
         }
     if (withRhs) {
         // c = gmin - Y gmaj.
@@ -790,10 +899,12 @@ void SparseBundleSolver::computeTrialSteps()
     // A trial needs S^+ c only. Where no singular value of S would be cut,
     // S^+ = S^-1 and the Cholesky solve gives the same step at a fraction of
     // the eigen-decomposition's cost; a singular or ill-conditioned S, or a
-    // policy that cuts a fixed count, takes the pseudo-inverse.
+    // policy that cuts a fixed count, takes the pseudo-inverse. The factor
+    // is made in S's storage (S stays when it fails; the next trial forms S
+    // again).
     const RankDeficiencyPolicy policy = getRankDeficiencyPolicy();
     if ((policy == AUTO_RANK || policy == FULL_RANK) &&
-        _cholesky.solve(_schur, _minorRhs, _minorStep, kCholeskyMinRcond)) {
+        _cholesky.solveInPlace(_schur, _minorRhs, _minorStep, kCholeskyMinRcond)) {
         computeMajorStep();
         return;
     }
@@ -815,7 +926,9 @@ bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
     bool accepted = false;
     const double oldNorm = residuals.getLength();
     const Vector uDiag = _u.getDiagVector();
-    const Vector vDiag = _v.getDiagVector();
+    Reduced& red = *_pReduced;
+    Vector vDiag(red.nbMinorValues, Vector::NO_INIT);
+    for (unsigned int a = 0; a < red.nbMinorValues; ++a) vDiag[a] = red.v[red.vDiagAt[a]];
     Vector savedMajor, savedMinor;
     SparseResiduals& trial = *_pTrial;
     _trialState = TrialState::None;
@@ -823,7 +936,8 @@ bool SparseBundleSolver::computeIteration(const SparseResiduals& residuals,
     for (int i = 0; i < 10 && !accepted; ++i) {
         // The diagonals hold their undamped values times (1 + lambda).
         _u.setDiagVector(uDiag * (1.0 + _dLambda));
-        _v.setDiagVector(vDiag * (1.0 + _dLambda));
+        const Vector damped = vDiag * (1.0 + _dLambda);
+        for (unsigned int a = 0; a < red.nbMinorValues; ++a) red.v[red.vDiagAt[a]] = damped[a];
 
         computeTrialSteps();
         stepNorm = std::sqrt(squaredLength(_majorStep) + squaredLength(_minorStep));

@@ -78,8 +78,8 @@ private:
     bdl::VarColl _majorVarColl;
     bdl::VarColl _minorVarColl;
     SparseDiagBloc _u;
-    Matrix _v;
-    // W kept per major set over the minor sets it shares models with.
+    // V (as its blocks) and W, W kept per major set over the minor sets it
+    // shares models with.
     struct Reduced;
     std::unique_ptr<Reduced> _pReduced;
     Vector _majorGrad;

@@ -143,17 +143,39 @@ bool symmetric3Inverse(const Matrix& b, Matrix& inv)
 SparseDiagBloc SparseDiagBloc::svdInverse() const
 {
     SparseDiagBloc inv;
-    inv._blocs.reserve(_blocs.size());
-    for (const Matrix& b : _blocs) {
-        Matrix bi(b.getNbCol(), b.getNbRow(), Matrix::ZERO);
+    svdInverse(inv);
+    return inv;
+}
+
+void SparseDiagBloc::svdInverse(SparseDiagBloc& out) const
+{
+    if (&out == this) {
+        SparseDiagBloc inv;
+        svdInverse(inv);
+        out = std::move(inv);
+        return;
+    }
+    bool same = out._blocs.size() == _blocs.size();
+    for (std::size_t k = 0; same && k < _blocs.size(); ++k)
+        same = out._blocs[k].getNbRow() == _blocs[k].getNbCol() &&
+               out._blocs[k].getNbCol() == _blocs[k].getNbRow();
+    if (!same) {
+        out._blocs.clear();
+        out._blocs.reserve(_blocs.size());
+    }
+    for (std::size_t k = 0; k < _blocs.size(); ++k) {
+        const Matrix& b = _blocs[k];
+        if (same)
+            out._blocs[k].zeroed();
+        else
+            out._blocs.emplace_back(b.getNbCol(), b.getNbRow(), Matrix::ZERO);
+        Matrix& bi = out._blocs[k];
         if (!symmetric3Inverse(b, bi)) {
             unsigned int rank = 0;
             double cond = 0.0;
             if (!::svdInverse(b, bi, rank, cond, -1.0)) OPT_THROW("SVDInverse failed");
         }
-        inv._blocs.push_back(bi);
     }
-    return inv;
 }
 
 Vector operator*(const SparseDiagBloc& d, const Vector& v)

@@ -29,6 +29,9 @@ public:
     // Block-wise pseudo-inverse (singular values not above DBL_EPSILON times
     // the largest dropped); "SVDInverse failed" when a decomposition fails.
     SparseDiagBloc svdInverse() const;
+    // The same into out, whose blocks are rewritten where they are when they
+    // have the sizes already.
+    void svdInverse(SparseDiagBloc& out) const;
 
 private:
     friend Vector operator*(const SparseDiagBloc& d, const Vector& v);

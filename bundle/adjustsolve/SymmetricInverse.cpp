@@ -136,40 +136,70 @@ constexpr int kPanel = 64;  // columns of a block step
 
 typedef double Quad __attribute__((vector_size(32)));
 
+// Tile of ROWS (a multiple of 4) rows from i x 4 columns from j of the
+// update c -= p p^T, p packed as pk (see lowerRankUpdate): each element the
+// fused sum over q from 0.0 in increasing q, then subtracted; on the diagonal
+// the tile's upper part stays.
+template <int ROWS>
+__attribute__((target("avx2,fma"), always_inline)) inline void rankUpdateTile(
+    double* c, const double* pk, int i, int j, int k, int ld)
+{
+    constexpr int kQuads = ROWS / 4;
+    Quad acc[4][kQuads] = {};
+    const double* pa = pk + std::size_t(i / 4) * k * 4;
+    const double* pb = pk + std::size_t(j / 4) * k * 4;
+    for (int q = 0; q < k; ++q) {
+        Quad a[kQuads];
+#pragma GCC unroll 4
+        for (int h = 0; h < kQuads; ++h)
+            std::memcpy(&a[h], pa + (std::size_t(h) * k + q) * 4, sizeof a[h]);
+#pragma GCC unroll 4
+        for (int t = 0; t < 4; ++t) {
+            const double b = pb[std::size_t(q) * 4 + t];
+            const Quad bb = {b, b, b, b};
+#pragma GCC unroll 4
+            for (int h = 0; h < kQuads; ++h) acc[t][h] = _mm256_fmadd_pd(a[h], bb, acc[t][h]);
+        }
+    }
+#pragma GCC unroll 4
+    for (int t = 0; t < 4; ++t) {
+        double* out = c + std::size_t(j + t) * ld + i;
+        double sum[ROWS];
+        for (int h = 0; h < kQuads; ++h) std::memcpy(sum + 4 * h, &acc[t][h], sizeof acc[t][h]);
+        for (int r = 0; r < ROWS; ++r)
+            if (i + r >= j + t) out[r] -= sum[r];
+    }
+}
+
 // c -= p p^T on the lower triangle of c, both column-major with leading
 // dimension ld, p m x k: the trailing update of a right-looking blocked
-// Cholesky (Golub and Van Loan, algorithm 4.2.3), in tiles of 8 rows x 4
-// columns whose sums stay in registers over the panel's columns.
+// Cholesky (Golub and Van Loan, algorithm 4.2.3). Columns in groups of 4; in
+// each, the rows from the diagonal in tiles of 8 (two neighbouring ones taken
+// as three of 12 where they can) whose fused sums stay in registers over the
+// panel's columns, the last rows by plain sums. p is first packed four rows at
+// a time, each group's values column after column, so that every tile reads
+// its operands in sequence.
 __attribute__((target("avx2,fma"))) void lowerRankUpdate(double* c, const double* p, int m, int k,
                                                           int ld)
 {
+    static thread_local std::vector<double> packed;
+    const int groups = (m + 3) / 4;
+    packed.assign(std::size_t(groups) * k * 4, 0.0);
+    for (int g = 0; g < groups; ++g)
+        for (int q = 0; q < k; ++q)
+            for (int r = 0; r < 4 && 4 * g + r < m; ++r)
+                packed[(std::size_t(g) * k + q) * 4 + r] = p[std::size_t(q) * ld + 4 * g + r];
+    const double* pk = packed.data();
     int j = 0;
     for (; j + 4 <= m; j += 4) {
+        // Rows j .. end - 1 in tiles of 8: 24 at a time as two tiles of 12.
+        const int end = j + (m - j) / 8 * 8;
         int i = j;
-        for (; i + 8 <= m; i += 8) {
-            Quad acc[4][2] = {};
-            for (int q = 0; q < k; ++q) {
-                const double* col = p + std::size_t(q) * ld;
-                Quad a0, a1;
-                std::memcpy(&a0, col + i, sizeof a0);
-                std::memcpy(&a1, col + i + 4, sizeof a1);
-                for (int t = 0; t < 4; ++t) {
-                    const double b = col[j + t];
-                    const Quad bb = {b, b, b, b};
-                    acc[t][0] = _mm256_fmadd_pd(a0, bb, acc[t][0]);
-                    acc[t][1] = _mm256_fmadd_pd(a1, bb, acc[t][1]);
-                }
-            }
-            for (int t = 0; t < 4; ++t) {
-                double* out = c + std::size_t(j + t) * ld + i;
-                double sum[8];
-                std::memcpy(sum, &acc[t][0], sizeof acc[t][0]);
-                std::memcpy(sum + 4, &acc[t][1], sizeof acc[t][1]);
-                // A tile on the diagonal: its upper part stays.
-                for (int r = 0; r < 8; ++r)
-                    if (i + r >= j + t) out[r] -= sum[r];
-            }
+        for (; i + 24 <= end; i += 24) {
+            rankUpdateTile<12>(c, pk, i, j, k, ld);
+            rankUpdateTile<12>(c, pk, i + 12, j, k, ld);
         }
+        for (; i < end; i += 8) rankUpdateTile<8>(c, pk, i, j, k, ld);
         for (; i < m; ++i)
             for (int t = 0; t < 4; ++t) {
                 if (i < j + t) continue;
@@ -198,12 +228,32 @@ __attribute__((target("avx2,fma"))) bool blockedCholeskyLower(double* a, int n)
         const int kb = std::min(kPanel, n - k);
         for (int j = k; j < k + kb; ++j) {
             double* cj = a + std::size_t(j) * n;
-            // Column j from its diagonal down, less the panel's earlier columns.
-            for (int p = k; p < j; ++p) {
-                const double* cp = a + std::size_t(p) * n;
-                const double f = cp[j];
-                for (int i = j; i < n; ++i) cj[i] -= cp[i] * f;
+            // Column j from its diagonal down, less the panel's earlier columns
+            // in increasing order (a product, then a difference), eight rows
+            // at a time kept in registers over those columns.
+            int i = j;
+            for (; i + 8 <= n; i += 8) {
+                Quad x0, x1;
+                std::memcpy(&x0, cj + i, sizeof x0);
+                std::memcpy(&x1, cj + i + 4, sizeof x1);
+                for (int p = k; p < j; ++p) {
+                    const double* cp = a + std::size_t(p) * n;
+                    const double f = cp[j];
+                    const Quad ff = {f, f, f, f};
+                    Quad y0, y1;
+                    std::memcpy(&y0, cp + i, sizeof y0);
+                    std::memcpy(&y1, cp + i + 4, sizeof y1);
+                    x0 = x0 - y0 * ff;
+                    x1 = x1 - y1 * ff;
+                }
+                std::memcpy(cj + i, &x0, sizeof x0);
+                std::memcpy(cj + i + 4, &x1, sizeof x1);
             }
+            for (; i < n; ++i)
+                for (int p = k; p < j; ++p) {
+                    const double* cp = a + std::size_t(p) * n;
+                    cj[i] -= cp[i] * cp[j];
+                }
             const double d = cj[j];
             if (!(d > 0.0)) return false;
             const double l = std::sqrt(d);
@@ -236,33 +286,50 @@ bool choleskyFactorForTest(double* a, int n, bool blocked)
     return info == 0;
 }
 
-bool CholeskySolver::factor(const Matrix& s, double minRcond)
+namespace {
+
+// The 1-norm of the symmetric n x n values at ps: the largest row sum of
+// absolute values; not finite when a value is not.
+double symmetricOneNorm(const double* ps, lapack_int n)
 {
-    const lapack_int n = static_cast<lapack_int>(s.getNbRow());
-    const std::size_t size = std::size_t(n) * n;
-    const double* ps = s.data();
-    // 1-norm: the largest column sum of absolute values (rows, s symmetric).
     double norm = 0.0;
     for (lapack_int i = 0; i < n; ++i) {
         double t = 0.0;
         for (lapack_int j = 0; j < n; ++j) t += std::fabs(ps[std::size_t(i) * n + j]);
         if (!(t <= norm)) norm = t;  // NaN spreads
     }
-    if (!std::isfinite(norm)) return false;
-    _factor.assign(ps, ps + size);
+    return norm;
+}
+
+}  // namespace
+
+bool CholeskySolver::factorValues(double* a, int n, double norm, double minRcond)
+{
+    lapack_int ln = n;
     lapack_int info = 0;
     if (useBlockedCholesky(n)) {
-        if (!blockedCholeskyLower(_factor.data(), n)) return false;
+        if (!blockedCholeskyLower(a, n)) return false;
     } else {
-        LAPACK_dpotrf("L", &n, _factor.data(), &n, &info);
+        LAPACK_dpotrf("L", &ln, a, &ln, &info);
         if (info != 0) return false;
     }
     double rcond = 0.0;
     _work.resize(3 * std::size_t(n));
     _iwork.resize(std::size_t(n));
     static_assert(sizeof(lapack_int) == sizeof(int), "lapack_int is int");
-    LAPACK_dpocon("L", &n, _factor.data(), &n, &norm, &rcond, _work.data(), _iwork.data(), &info);
+    LAPACK_dpocon("L", &ln, a, &ln, &norm, &rcond, _work.data(), _iwork.data(), &info);
     return info == 0 && rcond >= minRcond;
+}
+
+bool CholeskySolver::factor(const Matrix& s, double minRcond)
+{
+    const lapack_int n = static_cast<lapack_int>(s.getNbRow());
+    const std::size_t size = std::size_t(n) * n;
+    const double* ps = s.data();
+    const double norm = symmetricOneNorm(ps, n);
+    if (!std::isfinite(norm)) return false;
+    _factor.assign(ps, ps + size);
+    return factorValues(_factor.data(), n, norm, minRcond);
 }
 
 bool CholeskySolver::solve(const Matrix& s, const Vector& b, Vector& x, double minRcond)
@@ -279,6 +346,45 @@ bool CholeskySolver::solve(const Matrix& s, const Vector& b, Vector& x, double m
     lapack_int info = 0;
     LAPACK_dpotrs("L", &n, &nrhs, _factor.data(), &n, out.data(), &n, &info);
     if (info != 0) return false;
+    x = out;
+    return true;
+}
+
+bool CholeskySolver::solveInPlace(Matrix& s, const Vector& b, Vector& x, double minRcond)
+{
+    const lapack_int n = static_cast<lapack_int>(s.getNbRow());
+    if (n == 0) {
+        x = Vector(0, Vector::ZERO);
+        return true;
+    }
+    double* ps = s.data();
+    const double norm = symmetricOneNorm(ps, n);
+    if (!std::isfinite(norm)) return false;
+    // The factor takes the diagonal and the upper triangle (the lower one,
+    // column-major); the strict lower one keeps s, and the diagonal is kept
+    // here, so that a failure gives s back as it was.
+    _diagonal.resize(std::size_t(n));
+    for (lapack_int i = 0; i < n; ++i) _diagonal[std::size_t(i)] = ps[std::size_t(i) * n + i];
+    const auto restore = [&]() {
+        for (lapack_int i = 0; i < n; ++i) {
+            ps[std::size_t(i) * n + i] = _diagonal[std::size_t(i)];
+            for (lapack_int j = i + 1; j < n; ++j)
+                ps[std::size_t(i) * n + j] = ps[std::size_t(j) * n + i];
+        }
+    };
+    if (!factorValues(ps, n, norm, minRcond)) {
+        restore();
+        return false;
+    }
+    Vector out(static_cast<unsigned int>(n), Vector::NO_INIT);
+    std::copy(b.data(), b.data() + n, out.data());
+    const lapack_int nrhs = 1;
+    lapack_int info = 0;
+    LAPACK_dpotrs("L", &n, &nrhs, ps, &n, out.data(), &n, &info);
+    if (info != 0) {
+        restore();
+        return false;
+    }
     x = out;
     return true;
 }

@@ -26,6 +26,9 @@ bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, do
 class CholeskySolver {
 public:
     bool solve(const Matrix& s, const Vector& b, Vector& x, double minRcond);
+    // The same x with the factor made in s's own storage (no copy): when
+    // true, s holds it and is no longer s; when false, s is as it was.
+    bool solveInPlace(Matrix& s, const Vector& b, Vector& x, double minRcond);
     // inv = s^-1 (m x m already) under the same condition; false, with inv
     // untouched, otherwise.
     bool invert(const Matrix& s, Matrix& inv, double minRcond);
@@ -33,8 +36,10 @@ public:
 private:
     // The factor of s in _factor when the condition holds.
     bool factor(const Matrix& s, double minRcond);
+    // The factor of the n x n values at a in place, norm their 1-norm.
+    bool factorValues(double* a, int n, double norm, double minRcond);
 
-    std::vector<double> _factor, _work;
+    std::vector<double> _factor, _work, _diagonal;
     std::vector<int> _iwork;
 };
 

@@ -40,6 +40,30 @@ Matrix symmetricWith(const std::vector<double>& values, unsigned int seed, unsig
     return s;
 }
 
+// solveInPlace on a copy of s: the x of solve bit for bit where it solves;
+// where it does not, the copy as s was and its x untouched.
+void expectInPlaceSolveAgrees(opt::CholeskySolver& solver, const Matrix& s, const Vector& b,
+                              const Vector& x, double minRcond, bool solves)
+{
+    const unsigned int m = s.getNbRow();
+    Matrix work(m, m, Matrix::NO_INIT);
+    std::copy(s.data(), s.data() + std::size_t(m) * m, work.data());
+    Vector y(m, Vector::ZERO);
+    if (m > 0) y[0] = 42.0;
+    ASSERT_EQ(solver.solveInPlace(work, b, y, minRcond), solves);
+    if (solves) {
+        for (unsigned int i = 0; i < m; ++i) EXPECT_EQ(y[i], x[i]) << i;
+        return;
+    }
+    if (m > 0) {
+        EXPECT_EQ(y[0], 42.0);
+    }
+    for (std::size_t i = 0; i < std::size_t(m) * m; ++i)
+        EXPECT_TRUE(work.data()[i] == s.data()[i] ||
+                    (std::isnan(work.data()[i]) && std::isnan(s.data()[i])))
+            << i;
+}
+
 }  // namespace
 
 // Against the SVD pseudo-inverse, in both forms of the cut: definite,
@@ -129,6 +153,7 @@ TEST(SymmetricInverse, CholeskySolveOnlyWhereThePseudoInverseCutsNothing)
         Vector x(m, Vector::ZERO);
         x[0] = 42.0;
         ASSERT_EQ(solver.solve(s, b, x, minRcond), c.solves);
+        expectInPlaceSolveAgrees(solver, s, b, x, minRcond, c.solves);
         Matrix chol(m, m, Matrix::ZERO);
         chol[0][0] = 42.0;
         ASSERT_EQ(solver.invert(s, chol, minRcond), c.solves);
@@ -219,6 +244,10 @@ TEST(CholeskySolver, BlockedFactorOfLargeSystemsMatchesLapack)
         Vector x(static_cast<unsigned int>(n), Vector::ZERO);
         opt::CholeskySolver solver;
         ASSERT_TRUE(solver.solve(m, b, x, 1e-12));
+        expectInPlaceSolveAgrees(solver, m, b, x, 1e-12, true);
+        Matrix bad = m;
+        bad[static_cast<unsigned int>(n / 2)][static_cast<unsigned int>(n / 2)] = -1.0;
+        expectInPlaceSolveAgrees(solver, bad, b, x, 1e-12, false);
         double residual = 0.0, scale = 0.0;
         for (int i = 0; i < n; ++i) {
             double t = -b[static_cast<unsigned int>(i)];
