@@ -244,6 +244,9 @@ win::HRESULT D3DXLoadMeshFromXA(const char* filename, win::DWORD, IDirect3DDevic
         for (int k = 0; k < 3; ++k) {
             const auto& q = parsed.positions[f.vertex[k]];
             p[k] = {q[0], q[1], q[2]};
+        }
+        // A vertex without a normal takes its face's.
+        for (int k = 0; k < 3; ++k) {
             if (f.normal[k] < parsed.normals.size()) {
                 const auto& m = parsed.normals[f.normal[k]];
                 n[k] = {m[0], m[1], m[2]};

@@ -115,6 +115,40 @@ TEST_F(MeshTest, XFileDrawsItsSubsetsInTheFileMaterials)
     mesh->Release();
 }
 
+TEST_F(MeshTest, AFaceWithoutNormalsIsLitByItsOwnFacesNormal)
+{
+    // An edge-on triangle first, then one facing the eye: the second's
+    // normals must come from its own corners alone.
+    testsupport::TempDir dir;
+    const std::string file = dir / "no_normals.x";
+    std::ofstream(file) << "xof 0303txt 0032\nMesh { 6;"
+                           " -15;0;0;, -15;1;0;, -15;0;1;,"
+                           " -5;-5;0;, -5;5;0;, 5;-5;0;;"
+                           " 2; 3;0,1,2;, 3;3,4,5;; }";
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_EQ(D3DXLoadMeshFromXA(file.c_str(), D3DXMESH_SYSTEMMEM, device, nullptr, nullptr,
+                                 nullptr, nullptr, &mesh),
+              D3D_OK);
+    D3DMATERIAL9 white{};
+    white.Diffuse = {1, 1, 1, 1};
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = {0, 0, 1};
+    device->SetRenderState(D3DRS_AMBIENT, 0);
+    device->SetMaterial(&white);
+    device->SetLight(0, &light);
+    device->LightEnable(0, 1);
+    begin(kMeshBackground);
+    mesh->DrawSubset(0);
+    const auto f = present("no-normals");
+    ASSERT_TRUE(f);
+    for (const auto& at : {std::pair<float, float>{-4.5f, -4.5f}, {-4.5f, 3.5f}, {3.5f, -4.5f}})
+        EXPECT_EQ(pixelOf(*f, at.first, at.second), testsupport::rgba(255, 255, 255))
+            << at.first << ", " << at.second;
+    mesh->Release();
+}
+
 TEST(XFileReader, RefusesWhatItCannotRead)
 {
     const std::string good = "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }";
