@@ -30,6 +30,18 @@ __attribute__((target("avx2"))) void expWide(double* x, int n)
 
 using v4d = double __attribute__((vector_size(32)));
 
+// out[k] = (a[k], b[k], c[k], d[k]).
+__attribute__((target("avx2"))) inline void transpose(__m256d a, __m256d b, __m256d c, __m256d d,
+                                                      __m256d* out)
+{
+    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+    out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
 // The Jacobian's rows of pixels [i, i + 4) of a window row, four pixels per
 // AVX2 vector, each value by the same operations in the same order as the
 // plain loop (no fused multiply-add): the same bits.
@@ -51,16 +63,20 @@ __attribute__((target("avx2"))) int jacobianWide(const double* dxs, const double
         const v4d tx = g * (vrdy - dx), ty = g * (vrho * dx - vdy);
         const v4d c2 = tx * visx, c3 = ty * visy, c4 = tx * dx * visx, c5 = ty * vdy * visy,
                   c6 = g * (vgq * q - dx * vdy);
-        for (int k = 0; k < 4; ++k) {
-            double* r = j + 7 * k;
-            r[0] = 1.0;
-            r[1] = ev[k];
-            r[2] = c2[k];
-            r[3] = c3[k];
-            r[4] = c4[k];
-            r[5] = c5[k];
-            r[6] = c6[k];
+        // The four rows by two transposes: (1, E, c2, c3) and (c4, c5, c6)
+        // of pixel k go to j + 7 k. A row's second store reaches into the
+        // next row's first element, which is written after it; the last
+        // row's stays within its own seven.
+        __m256d a[4], b[4];
+        transpose(_mm256_set1_pd(1.0), ev, c2, c3, a);
+        transpose(c4, c5, c6, c6, b);
+        for (int k = 0; k < 3; ++k) {
+            _mm256_storeu_pd(j + 7 * k, a[k]);
+            _mm256_storeu_pd(j + 7 * k + 4, b[k]);
         }
+        _mm256_storeu_pd(j + 21, a[3]);
+        _mm_storeu_pd(j + 25, _mm256_castpd256_pd128(b[3]));
+        j[27] = c6[3];
     }
     return i;
 }

@@ -154,17 +154,24 @@ TEST(CFGaussModel, FastLoopsEqualThePlainModel)
     IImage& image = scene.spot(12.4, 11.7, 1.6).noise(2.0, 5).render();
     tgt::CFGaussModel model;
     model.setImage(&image);
+    // Rows of 19 pixels (four-pixel blocks and a tail) and of 20 (blocks up
+    // to the last pixel of the window).
+    for (int x1 : {22, 23}) {
+        model.setAnalysisWindows(3, 2, x1, 21);
+        PlainGaussModel plain(image, 3, 2, x1, 21);
+        for (const Vector& p : {testsupport::vec({20, 180, 12.1, 11.9, 1.5, 1.8, 0.0}),
+                                testsupport::vec({15, -90, 11.2, 12.4, 2.3, 1.1, 0.35})}) {
+            // Residuals bit for bit with the scalar exp, to the last bits of
+            // the vector exp (a few units in the last place of 180) with it;
+            // the Jacobian (reciprocal factors) to rounding.
+            EXPECT_LE(testsupport::maxAbsDiff(model.getFunValue(p), plain.getFunValue(p)),
+                      tgt::detail::wideExp() ? 1e-12 : 0.0);
+            testsupport::expectNear(model.getJacValue(p), plain.getJacValue(p), 1e-14,
+                                    "Gauss Jacobian");
+        }
+    }
     model.setAnalysisWindows(3, 2, 22, 21);
     PlainGaussModel plain(image, 3, 2, 22, 21);
-    for (const Vector& p : {testsupport::vec({20, 180, 12.1, 11.9, 1.5, 1.8, 0.0}),
-                            testsupport::vec({15, -90, 11.2, 12.4, 2.3, 1.1, 0.35})}) {
-        // Residuals bit for bit with the scalar exp, to the last bits of the
-        // vector exp (a few units in the last place of 180) with it; the
-        // Jacobian (reciprocal factors) to rounding.
-        EXPECT_LE(testsupport::maxAbsDiff(model.getFunValue(p), plain.getFunValue(p)),
-                  tgt::detail::wideExp() ? 1e-12 : 0.0);
-        testsupport::expectNear(model.getJacValue(p), plain.getJacValue(p), 1e-14, "Gauss Jacobian");
-    }
     // The same solver from the same start ends at the same point, whatever
     // the model keeps between evaluations.
     const Vector start = testsupport::vec({20, 170, 12.0, 12.0, 1.25, 1.25, 0.0});
