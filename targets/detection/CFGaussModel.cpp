@@ -30,6 +30,50 @@ __attribute__((target("avx2"))) void expWide(double* x, int n)
 
 using v4d = double __attribute__((vector_size(32)));
 
+// exp(k Q) into e and b + a E - I into f of four pixels, by the operations
+// of the plain loops in their order: the same bits.
+__attribute__((target("avx2"))) inline void residualBlock(const double* dx4, const float* pixels,
+                                                          __m256d vdy, __m256d vdy2,
+                                                          __m256d vrho2, __m256d vk, __m256d vb,
+                                                          __m256d va, double* e, double* f)
+{
+    const __m256d dx = _mm256_loadu_pd(dx4);
+    const __m256d q = _mm256_add_pd(
+        _mm256_sub_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(_mm256_mul_pd(vrho2, dx), vdy)), vdy2);
+    const __m256d ev = _ZGVdN4v_exp(_mm256_mul_pd(vk, q));
+    _mm256_storeu_pd(e, ev);
+    _mm256_storeu_pd(f, _mm256_sub_pd(_mm256_add_pd(vb, _mm256_mul_pd(va, ev)),
+                                      _mm256_cvtps_pd(_mm_loadu_ps(pixels))));
+}
+
+// A window row's exp(k Q) into e and residuals into f, four pixels per AVX2
+// vector; the last pixels through the same vector exp (see expWide).
+__attribute__((target("avx2"))) void residualRowWide(const double* dxs, int w, double dy,
+                                                     double dy2, double rho2, double k, double b,
+                                                     double a, const float* row, double* e,
+                                                     double* f)
+{
+    const __m256d vdy = _mm256_set1_pd(dy), vdy2 = _mm256_set1_pd(dy2),
+                  vrho2 = _mm256_set1_pd(rho2), vk = _mm256_set1_pd(k), vb = _mm256_set1_pd(b),
+                  va = _mm256_set1_pd(a);
+    int i = 0;
+    for (; i + 4 <= w; i += 4)
+        residualBlock(dxs + i, row + i, vdy, vdy2, vrho2, vk, vb, va, e + i, f + i);
+    if (i < w) {
+        double dx[4] = {0.0, 0.0, 0.0, 0.0}, ev[4], fv[4];
+        float pixels[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int j = i; j < w; ++j) {
+            dx[j - i] = dxs[j];
+            pixels[j - i] = row[j];
+        }
+        residualBlock(dx, pixels, vdy, vdy2, vrho2, vk, vb, va, ev, fv);
+        for (int j = i; j < w; ++j) {
+            e[j] = ev[j - i];
+            f[j] = fv[j - i];
+        }
+    }
+}
+
 // out[k] = (a[k], b[k], c[k], d[k]).
 __attribute__((target("avx2"))) inline void transpose(__m256d a, __m256d b, __m256d c, __m256d d,
                                                       __m256d* out)
@@ -145,10 +189,17 @@ void CFGaussModel::computeFunValue(const Vector& p)
     const double* dxs = _dx.data();
     const int w = _x1 - _x0;
     double* e = _exp.data();
+    const bool wide = detail::wideExp();
     for (int y = _y0; y < _y1; ++y) {
         const float* row = _image->row<float>(y) + _x0;
         const double dy = (y - cy) / sy;
         const double dy2 = dy * dy;
+        if (wide) {
+            residualRowWide(dxs, w, dy, dy2, rho2, k, b, a, row, e, f);
+            e += w;
+            f += w;
+            continue;
+        }
         for (int i = 0; i < w; ++i) {
             const double dx = dxs[i];
             const double q = dx * dx - rho2 * dx * dy + dy2;

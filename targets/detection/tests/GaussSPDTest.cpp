@@ -164,8 +164,23 @@ TEST(CFGaussModel, FastLoopsEqualThePlainModel)
             // Residuals bit for bit with the scalar exp, to the last bits of
             // the vector exp (a few units in the last place of 180) with it;
             // the Jacobian (reciprocal factors) to rounding.
-            EXPECT_LE(testsupport::maxAbsDiff(model.getFunValue(p), plain.getFunValue(p)),
+            const Vector f = model.getFunValue(p);
+            EXPECT_LE(testsupport::maxAbsDiff(f, plain.getFunValue(p)),
                       tgt::detail::wideExp() ? 1e-12 : 0.0);
+            // To the bit: the plain formula in its order through the batch
+            // exp, a row at a time.
+            const double k = -1.0 / (2.0 * (1.0 - p[6] * p[6]));
+            unsigned int i = 0;
+            for (int y = 2; y < 21; ++y) {
+                std::vector<double> e;
+                for (int x = 3; x < x1; ++x) {
+                    const double dx = (x - p[2]) / p[4], dy = (y - p[3]) / p[5];
+                    e.push_back(k * (dx * dx - 2.0 * p[6] * dx * dy + dy * dy));
+                }
+                tgt::detail::expInPlace(e.data(), static_cast<int>(e.size()));
+                for (int x = 3; x < x1; ++x, ++i)
+                    ASSERT_EQ(f[i], p[0] + p[1] * e[x - 3] - image.getPixel(x, y)) << x << " " << y;
+            }
             testsupport::expectNear(model.getJacValue(p), plain.getJacValue(p), 1e-14,
                                     "Gauss Jacobian");
         }
