@@ -17,11 +17,12 @@ constexpr int kMax = LMSmall::kMaxParams;
 // (cond of the scaled J above 1e4) leaves too few exact digits in R.
 constexpr double kPivotShare2 = 1e-8;
 
-double residualNorm(const double* f, int m)
+// The sum of squares of the m residuals, in index order.
+double sumOfSquares(const double* f, int m)
 {
     double s = 0.0;
     for (int i = 0; i < m; ++i) s += f[i] * f[i];
-    return std::sqrt(s);
+    return s;
 }
 
 using v2d = double __attribute__((vector_size(16)));
@@ -312,14 +313,16 @@ int LMSmall::minimise(int m, int n, int maxfev, int& nfev)
     try {
         evaluate(x, n, m, _f.data());
         nfev = 1;
-        double fnorm = residualNorm(_f.data(), m);
+        // The residuals' sum of squares at x, for the norm and the RMS.
+        double fsquares = sumOfSquares(_f.data(), m);
+        double fnorm = std::sqrt(fsquares);
         double par = 0.0, delta = 0.0, xnorm = 0.0;
         double diag[kMax], wa1[kMax], wa2[kMax], wa3[kMax], wa4[kMax];
         int iter = 1;
         for (;;) {
             _vPoint.initVector(x, n);
             const Matrix& J = _pCostFun->getJacValue(_vPoint);
-            if (!afterJacobian(x, n, _f.data(), m)) {
+            if (!afterJacobian(x, n, _f.data(), m, fsquares)) {
                 info = -1;
                 break;
             }
@@ -368,7 +371,8 @@ int LMSmall::minimise(int m, int n, int maxfev, int& nfev)
 
                 evaluate(xt, n, m, _fTrial.data());
                 ++nfev;
-                const double fnorm1 = residualNorm(_fTrial.data(), m);
+                const double squares1 = sumOfSquares(_fTrial.data(), m);
+                const double fnorm1 = std::sqrt(squares1);
 
                 double actred = -1.0;
                 if (p1 * fnorm1 < fnorm) {
@@ -404,6 +408,7 @@ int LMSmall::minimise(int m, int n, int maxfev, int& nfev)
                     _f.swap(_fTrial);
                     xnorm = enorm(n, wa2);
                     fnorm = fnorm1;
+                    fsquares = squares1;
                     ++iter;
                 }
 
