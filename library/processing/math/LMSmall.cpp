@@ -195,7 +195,8 @@ void LMSmall::prepare(int m, int n)
         LMMinPack::prepare(m, n);
         return;
     }
-    _f.assign(static_cast<std::size_t>(m), 0.0);
+    // Both are written by an evaluation before they are read.
+    _f.resize(static_cast<std::size_t>(m));
     _fTrial.resize(static_cast<std::size_t>(m));
     std::fill(std::begin(_r), std::end(_r), 0.0);
     std::fill(std::begin(_ipvt), std::end(_ipvt), 0);
