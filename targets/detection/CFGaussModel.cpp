@@ -125,6 +125,63 @@ __attribute__((target("avx2"))) int jacobianWide(const double* dxs, const double
     return i;
 }
 
+// The normal equations of the Jacobian of the rows [y0, y1) of the window
+// at the exps e of its residuals f (see computeNormalEquations): each sum in
+// four partial sums, one per lane (pixels i, i + 4, ... of every row; the
+// last pixels of a row padded with zeros), added as (l0 + l1) + (l2 + l3).
+// Column 0 of the Jacobian is 1: its sums are those of the other columns,
+// A00 the number of residuals.
+__attribute__((target("avx2"))) void normalSumsWide(const double* dxs, const double* e,
+                                                    const double* f, int w, int y0, int y1,
+                                                    double cy, double sy, double rho, double rho2,
+                                                    double ga, double gq, double isx, double isy,
+                                                    double* A, int lda, double* g)
+{
+    const v4d vrho = {rho, rho, rho, rho}, vrho2 = {rho2, rho2, rho2, rho2},
+              vga = {ga, ga, ga, ga}, vgq = {gq, gq, gq, gq}, visx = {isx, isx, isx, isx},
+              visy = {isy, isy, isy, isy};
+    v4d sg[7] = {}, s0[7] = {}, s[7][7] = {};
+    double tailDx[4] = {0.0, 0.0, 0.0, 0.0}, tailE[4] = {0.0, 0.0, 0.0, 0.0},
+           tailF[4] = {0.0, 0.0, 0.0, 0.0};
+    const int blocks = w & ~3;
+    for (int y = y0; y < y1; ++y, e += w, f += w) {
+        const double dy = (y - cy) / sy;
+        const v4d vdy = {dy, dy, dy, dy}, vdy2 = {dy * dy, dy * dy, dy * dy, dy * dy};
+        const double rdy = rho * dy;
+        const v4d vrdy = {rdy, rdy, rdy, rdy};
+        for (int t = blocks; t < w; ++t) {
+            tailDx[t - blocks] = dxs[t];
+            tailE[t - blocks] = e[t];
+            tailF[t - blocks] = f[t];
+        }
+        for (int i = 0; i < w; i += 4) {
+            const bool tail = i == blocks;
+            v4d dx, ev, fv;
+            __builtin_memcpy(&dx, tail ? tailDx : dxs + i, sizeof dx);
+            __builtin_memcpy(&ev, tail ? tailE : e + i, sizeof ev);
+            __builtin_memcpy(&fv, tail ? tailF : f + i, sizeof fv);
+            const v4d q = dx * dx - vrho2 * dx * vdy + vdy2;
+            const v4d gv = vga * ev;
+            const v4d tx = gv * (vrdy - dx), ty = gv * (vrho * dx - vdy);
+            const v4d c[7] = {v4d{}, ev, tx * visx, ty * visy, tx * dx * visx, ty * vdy * visy,
+                              gv * (vgq * q - dx * vdy)};
+            sg[0] += fv;
+            for (int a = 1; a < 7; ++a) {
+                sg[a] += fv * c[a];
+                s0[a] += c[a];
+                for (int b = a; b < 7; ++b) s[a][b] += c[a] * c[b];
+            }
+        }
+    }
+    const auto total = [](const v4d& v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+    A[0] = static_cast<double>(w) * (y1 - y0);
+    for (int a = 0; a < 7; ++a) {
+        g[a] = total(sg[a]);
+        if (a > 0) A[a] = total(s0[a]);
+        for (int b = a; b < 7 && a > 0; ++b) A[a * lda + b] = total(s[a][b]);
+    }
+}
+
 }  // namespace
 
 namespace detail {
@@ -214,6 +271,22 @@ void CFGaussModel::computeFunValue(const Vector& p)
 }
 
 // The Jacobian of the table, with 1 / p4 and 1 / p5 as factors.
+// At the parameters of the last residuals only (where the solver asks for
+// it), with the processor's AVX2; else the solver takes the Jacobian.
+bool CFGaussModel::computeNormalEquations(const Vector& p, const double* f, double* A, int lda,
+                                          double* g)
+{
+    checkEvaluation(p);
+    if (!detail::wideExp() || !_memo.sameParams(p)) return false;
+    const double a = p[1], cy = p[3], sx = p[4], sy = p[5], rho = p[6];
+    const double k = -1.0 / (2.0 * (1.0 - rho * rho));
+    const double rho2 = 2.0 * rho, ga = 2.0 * k * a, gq = -2.0 * k * rho;
+    columnOffsets(p);
+    normalSumsWide(_dx.data(), _exp.data(), f, _x1 - _x0, _y0, _y1, cy, sy, rho, rho2, ga, gq,
+                   1.0 / sx, 1.0 / sy, A, lda, g);
+    return true;
+}
+
 void CFGaussModel::computeAnaJacValue(const Vector& p)
 {
     checkEvaluation(p);

@@ -72,6 +72,18 @@ const Matrix& CostFun::getJacValue(const Vector& x)
     return _mJacValue;
 }
 
+bool CostFun::getNormalEquations(const Vector& x, const double* f, double* A, int lda, double* g)
+{
+    checkInit();
+    checkParamSize(x);
+    return _bAnaDer && computeNormalEquations(x, f, A, lda, g);
+}
+
+bool CostFun::computeNormalEquations(const Vector&, const double*, double*, int, double*)
+{
+    return false;
+}
+
 void CostFun::computeNumJacValue(const Vector& x)
 {
     Vector xp;

@@ -216,6 +216,11 @@ bool LMSmall::choleskyFactor(const double* J, const double* f, int m, int n)
 {
     double A[kMax][kMax], g[kMax];
     lmsmall_detail::normalEquations(J, f, m, n, A, g, true);
+    return choleskyOfNormal(A, g, n);
+}
+
+bool LMSmall::choleskyOfNormal(double (*A)[kMax], const double* g, int n)
+{
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < i; ++j) A[i][j] = A[j][i];
     for (int j = 0; j < n; ++j) _acnorm[j] = std::sqrt(A[j][j]);
@@ -322,12 +327,23 @@ int LMSmall::minimise(int m, int n, int maxfev, int& nfev)
         int iter = 1;
         for (;;) {
             _vPoint.initVector(x, n);
-            const Matrix& J = _pCostFun->getJacValue(_vPoint);
+            // The normal equations from the cost function where it forms
+            // them, else from its Jacobian.
+            double A[kMax][kMax], g[kMax];
+            const bool normal = _pCostFun->getNormalEquations(_vPoint, _f.data(), &A[0][0], kMax, g);
+            const Matrix* J = normal ? nullptr : &_pCostFun->getJacValue(_vPoint);
             if (!afterJacobian(x, n, _f.data(), m, fsquares)) {
                 info = -1;
                 break;
             }
-            factorise(static_cast<const Matrix&>(J).data(), _f.data(), m, n);
+            if (!normal) {
+                factorise(J->data(), _f.data(), m, n);
+            } else {
+                // Columns close to dependent: the QR of the whole Jacobian.
+                if (!choleskyOfNormal(A, g, n))
+                    qrFactor(_pCostFun->getJacValue(_vPoint).data(), _f.data(), m, n);
+                _factorised = true;
+            }
             if (!_bContinue) {
                 info = -1;
                 break;
