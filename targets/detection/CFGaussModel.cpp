@@ -30,6 +30,62 @@ __attribute__((target("avx2"))) void expWide(double* x, int n)
 
 using v4d = double __attribute__((vector_size(32)));
 
+// exp(k Q) into e and b + a E - I into f of four pixels, by the operations
+// of the plain loops in their order: the same bits.
+__attribute__((target("avx2"))) inline void residualBlock(const double* dx4, const float* pixels,
+                                                          __m256d vdy, __m256d vdy2,
+                                                          __m256d vrho2, __m256d vk, __m256d vb,
+                                                          __m256d va, double* e, double* f)
+{
+    const __m256d dx = _mm256_loadu_pd(dx4);
+    const __m256d q = _mm256_add_pd(
+        _mm256_sub_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(_mm256_mul_pd(vrho2, dx), vdy)), vdy2);
+    const __m256d ev = _ZGVdN4v_exp(_mm256_mul_pd(vk, q));
+    _mm256_storeu_pd(e, ev);
+    _mm256_storeu_pd(f, _mm256_sub_pd(_mm256_add_pd(vb, _mm256_mul_pd(va, ev)),
+                                      _mm256_cvtps_pd(_mm_loadu_ps(pixels))));
+}
+
+// A window row's exp(k Q) into e and residuals into f, four pixels per AVX2
+// vector; the last pixels through the same vector exp (see expWide).
+__attribute__((target("avx2"))) void residualRowWide(const double* dxs, int w, double dy,
+                                                     double dy2, double rho2, double k, double b,
+                                                     double a, const float* row, double* e,
+                                                     double* f)
+{
+    const __m256d vdy = _mm256_set1_pd(dy), vdy2 = _mm256_set1_pd(dy2),
+                  vrho2 = _mm256_set1_pd(rho2), vk = _mm256_set1_pd(k), vb = _mm256_set1_pd(b),
+                  va = _mm256_set1_pd(a);
+    int i = 0;
+    for (; i + 4 <= w; i += 4)
+        residualBlock(dxs + i, row + i, vdy, vdy2, vrho2, vk, vb, va, e + i, f + i);
+    if (i < w) {
+        double dx[4] = {0.0, 0.0, 0.0, 0.0}, ev[4], fv[4];
+        float pixels[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int j = i; j < w; ++j) {
+            dx[j - i] = dxs[j];
+            pixels[j - i] = row[j];
+        }
+        residualBlock(dx, pixels, vdy, vdy2, vrho2, vk, vb, va, ev, fv);
+        for (int j = i; j < w; ++j) {
+            e[j] = ev[j - i];
+            f[j] = fv[j - i];
+        }
+    }
+}
+
+// out[k] = (a[k], b[k], c[k], d[k]).
+__attribute__((target("avx2"))) inline void transpose(__m256d a, __m256d b, __m256d c, __m256d d,
+                                                      __m256d* out)
+{
+    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+    out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
 // The Jacobian's rows of pixels [i, i + 4) of a window row, four pixels per
 // AVX2 vector, each value by the same operations in the same order as the
 // plain loop (no fused multiply-add): the same bits.
@@ -51,18 +107,79 @@ __attribute__((target("avx2"))) int jacobianWide(const double* dxs, const double
         const v4d tx = g * (vrdy - dx), ty = g * (vrho * dx - vdy);
         const v4d c2 = tx * visx, c3 = ty * visy, c4 = tx * dx * visx, c5 = ty * vdy * visy,
                   c6 = g * (vgq * q - dx * vdy);
-        for (int k = 0; k < 4; ++k) {
-            double* r = j + 7 * k;
-            r[0] = 1.0;
-            r[1] = ev[k];
-            r[2] = c2[k];
-            r[3] = c3[k];
-            r[4] = c4[k];
-            r[5] = c5[k];
-            r[6] = c6[k];
+        // The four rows by two transposes: (1, E, c2, c3) and (c4, c5, c6)
+        // of pixel k go to j + 7 k. A row's second store reaches into the
+        // next row's first element, which is written after it; the last
+        // row's stays within its own seven.
+        __m256d a[4], b[4];
+        transpose(_mm256_set1_pd(1.0), ev, c2, c3, a);
+        transpose(c4, c5, c6, c6, b);
+        for (int k = 0; k < 3; ++k) {
+            _mm256_storeu_pd(j + 7 * k, a[k]);
+            _mm256_storeu_pd(j + 7 * k + 4, b[k]);
         }
+        _mm256_storeu_pd(j + 21, a[3]);
+        _mm_storeu_pd(j + 25, _mm256_castpd256_pd128(b[3]));
+        j[27] = c6[3];
     }
     return i;
+}
+
+// The normal equations of the Jacobian of the rows [y0, y1) of the window
+// at the exps e of its residuals f (see computeNormalEquations): each sum in
+// four partial sums, one per lane (pixels i, i + 4, ... of every row; the
+// last pixels of a row padded with zeros), added as (l0 + l1) + (l2 + l3).
+// Column 0 of the Jacobian is 1: its sums are those of the other columns,
+// A00 the number of residuals.
+__attribute__((target("avx2"))) void normalSumsWide(const double* dxs, const double* e,
+                                                    const double* f, int w, int y0, int y1,
+                                                    double cy, double sy, double rho, double rho2,
+                                                    double ga, double gq, double isx, double isy,
+                                                    double* A, int lda, double* g)
+{
+    const v4d vrho = {rho, rho, rho, rho}, vrho2 = {rho2, rho2, rho2, rho2},
+              vga = {ga, ga, ga, ga}, vgq = {gq, gq, gq, gq}, visx = {isx, isx, isx, isx},
+              visy = {isy, isy, isy, isy};
+    v4d sg[7] = {}, s0[7] = {}, s[7][7] = {};
+    double tailDx[4] = {0.0, 0.0, 0.0, 0.0}, tailE[4] = {0.0, 0.0, 0.0, 0.0},
+           tailF[4] = {0.0, 0.0, 0.0, 0.0};
+    const int blocks = w & ~3;
+    for (int y = y0; y < y1; ++y, e += w, f += w) {
+        const double dy = (y - cy) / sy;
+        const v4d vdy = {dy, dy, dy, dy}, vdy2 = {dy * dy, dy * dy, dy * dy, dy * dy};
+        const double rdy = rho * dy;
+        const v4d vrdy = {rdy, rdy, rdy, rdy};
+        for (int t = blocks; t < w; ++t) {
+            tailDx[t - blocks] = dxs[t];
+            tailE[t - blocks] = e[t];
+            tailF[t - blocks] = f[t];
+        }
+        for (int i = 0; i < w; i += 4) {
+            const bool tail = i == blocks;
+            v4d dx, ev, fv;
+            __builtin_memcpy(&dx, tail ? tailDx : dxs + i, sizeof dx);
+            __builtin_memcpy(&ev, tail ? tailE : e + i, sizeof ev);
+            __builtin_memcpy(&fv, tail ? tailF : f + i, sizeof fv);
+            const v4d q = dx * dx - vrho2 * dx * vdy + vdy2;
+            const v4d gv = vga * ev;
+            const v4d tx = gv * (vrdy - dx), ty = gv * (vrho * dx - vdy);
+            const v4d c[7] = {v4d{}, ev, tx * visx, ty * visy, tx * dx * visx, ty * vdy * visy,
+                              gv * (vgq * q - dx * vdy)};
+            sg[0] += fv;
+            for (int a = 1; a < 7; ++a) {
+                sg[a] += fv * c[a];
+                s0[a] += c[a];
+                for (int b = a; b < 7; ++b) s[a][b] += c[a] * c[b];
+            }
+        }
+    }
+    const auto total = [](const v4d& v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+    A[0] = static_cast<double>(w) * (y1 - y0);
+    for (int a = 0; a < 7; ++a) {
+        g[a] = total(sg[a]);
+        if (a > 0) A[a] = total(s0[a]);
+        for (int b = a; b < 7 && a > 0; ++b) A[a * lda + b] = total(s[a][b]);
+    }
 }
 
 }  // namespace
@@ -129,10 +246,17 @@ void CFGaussModel::computeFunValue(const Vector& p)
     const double* dxs = _dx.data();
     const int w = _x1 - _x0;
     double* e = _exp.data();
+    const bool wide = detail::wideExp();
     for (int y = _y0; y < _y1; ++y) {
         const float* row = _image->row<float>(y) + _x0;
         const double dy = (y - cy) / sy;
         const double dy2 = dy * dy;
+        if (wide) {
+            residualRowWide(dxs, w, dy, dy2, rho2, k, b, a, row, e, f);
+            e += w;
+            f += w;
+            continue;
+        }
         for (int i = 0; i < w; ++i) {
             const double dx = dxs[i];
             const double q = dx * dx - rho2 * dx * dy + dy2;
@@ -147,6 +271,22 @@ void CFGaussModel::computeFunValue(const Vector& p)
 }
 
 // The Jacobian of the table, with 1 / p4 and 1 / p5 as factors.
+// At the parameters of the last residuals only (where the solver asks for
+// it), with the processor's AVX2; else the solver takes the Jacobian.
+bool CFGaussModel::computeNormalEquations(const Vector& p, const double* f, double* A, int lda,
+                                          double* g)
+{
+    checkEvaluation(p);
+    if (!detail::wideExp() || !_memo.sameParams(p)) return false;
+    const double a = p[1], cy = p[3], sx = p[4], sy = p[5], rho = p[6];
+    const double k = -1.0 / (2.0 * (1.0 - rho * rho));
+    const double rho2 = 2.0 * rho, ga = 2.0 * k * a, gq = -2.0 * k * rho;
+    columnOffsets(p);
+    normalSumsWide(_dx.data(), _exp.data(), f, _x1 - _x0, _y0, _y1, cy, sy, rho, rho2, ga, gq,
+                   1.0 / sx, 1.0 / sy, A, lda, g);
+    return true;
+}
+
 void CFGaussModel::computeAnaJacValue(const Vector& p)
 {
     checkEvaluation(p);

@@ -21,6 +21,8 @@ public:
 protected:
     void computeFunValue(const Vector& p) override;
     void computeAnaJacValue(const Vector& p) override;
+    bool computeNormalEquations(const Vector& p, const double* f, double* A, int lda,
+                                double* g) override;
     void imageChanged() override;
     void windowChanged(unsigned int m, std::size_t w) override;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "library/processing/math/LMSolver.h"
@@ -80,10 +81,12 @@ bool SubPixelDetector::runDetection(Ctrl& ctrl, IOpImg& blur, IImage*& blurred,
     bool estimated = ctrl.estim();
 
     const bool debug = g_spotKitLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
-    std::ostringstream line;
+    // The stream only when its line is written.
+    std::optional<std::ostringstream> text;
+    if (debug) text.emplace();
     if (debug) {
-        line << ";";
-        for (unsigned int i = 0; i < _initParams->size(); ++i) line << (*_initParams)[i] << ";";
+        *text << ";";
+        for (unsigned int i = 0; i < _initParams->size(); ++i) *text << (*_initParams)[i] << ";";
     }
     if (estimated) {
         LMSolver* solver = ctrl.getSolver();
@@ -94,15 +97,15 @@ bool SubPixelDetector::runDetection(Ctrl& ctrl, IOpImg& blur, IImage*& blurred,
         }
         const Vector& p = ctrl.getParams();
         if (debug) {
-            for (unsigned int i = 0; i < p.size(); ++i) line << p[i] << ";";
-            line << solver->getNbIter() << ";";
+            for (unsigned int i = 0; i < p.size(); ++i) *text << p[i] << ";";
+            *text << solver->getNbIter() << ";";
         }
         const double x = p[sequence.centreX], y = p[sequence.centreY];
         estimated = rx0 < x && x < rx1 && ry0 < y && y < ry1;
         if (estimated) _estimParams->initVector(p);
     }
     _estimated = estimated;
-    if (debug) g_spotKitLogger.forcedLog(log4cplus::DEBUG_LOG_LEVEL, line.str(), __FILE__, __LINE__);
+    if (debug) g_spotKitLogger.forcedLog(log4cplus::DEBUG_LOG_LEVEL, text->str(), __FILE__, __LINE__);
     return _estimated;
 }
 

@@ -25,8 +25,16 @@ void CostFun::checkParamSize(const Vector& x) const
 void CostFun::initCostFun(const unsigned int& nbEquations, const unsigned int& nbVariables)
 {
     if (nbEquations == 0) MATH_THROW("Number of equations should not be null");
-    _vFunValue = Vector(nbEquations);
-    _mJacValue = Matrix(nbEquations, nbVariables);
+    if (_bWritesEvery) {
+        // Every value is written before it is read: the buffers are neither
+        // cleared nor, at the same sizes, made again.
+        if (_vFunValue.size() != nbEquations) _vFunValue = Vector(nbEquations, Vector::NO_INIT);
+        if (_mJacValue.getNbRow() != nbEquations || _mJacValue.getNbCol() != nbVariables)
+            _mJacValue = Matrix(nbEquations, nbVariables, Matrix::NO_INIT);
+    } else {
+        _vFunValue = Vector(nbEquations);
+        _mJacValue = Matrix(nbEquations, nbVariables);
+    }
     _bInit = true;
 }
 
@@ -62,6 +70,18 @@ const Matrix& CostFun::getJacValue(const Vector& x)
         computeNumJacValue(x);
     }
     return _mJacValue;
+}
+
+bool CostFun::getNormalEquations(const Vector& x, const double* f, double* A, int lda, double* g)
+{
+    checkInit();
+    checkParamSize(x);
+    return _bAnaDer && computeNormalEquations(x, f, A, lda, g);
+}
+
+bool CostFun::computeNormalEquations(const Vector&, const double*, double*, int, double*)
+{
+    return false;
 }
 
 void CostFun::computeNumJacValue(const Vector& x)

@@ -21,6 +21,12 @@ public:
     virtual const Vector& getFunValue(const Vector& x);
     // Jacobian at x, analytic or by forward differences.
     virtual const Matrix& getJacValue(const Vector& x);
+    // For a cost function that forms the normal equations of its analytic
+    // Jacobian J at x itself, without keeping J: the upper triangle of
+    // A = J^T J (row-major, leading dimension lda) and g = J^T f, f the m
+    // residuals at x, summed in an order of its own. False, with nothing
+    // written, when it does not (the default).
+    bool getNormalEquations(const Vector& x, const double* f, double* A, int lda, double* g);
 
     void setBoolAnaDer(bool anaDer) { _bAnaDer = anaDer; }
     // For a derived class that writes every residual and every element of
@@ -60,6 +66,9 @@ protected:
     virtual void computeNumJacValue(const Vector& x);
     // Raises "Not yet implemented".
     virtual void computeAnaJacValue(const Vector& x);
+    // See getNormalEquations; false by default.
+    virtual bool computeNormalEquations(const Vector& x, const double* f, double* A, int lda,
+                                        double* g);
     virtual double computeRMS(const Vector& x);
     virtual double computeSEUW(const Vector& x);
 

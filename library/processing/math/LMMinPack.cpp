@@ -151,7 +151,7 @@ void LMMinPack::solveSystem()
     }
 }
 
-bool LMMinPack::afterJacobian(const double* x, int n, const double* f, int m)
+bool LMMinPack::afterJacobian(const double* x, int n, const double* f, int m, double squares)
 {
     ++_nbIter;
     // The Jacobian is evaluated at the accepted point.
@@ -159,8 +159,10 @@ bool LMMinPack::afterJacobian(const double* x, int n, const double* f, int m)
     if (f && _pCostFun->rmsOfResiduals() &&
         static_cast<unsigned int>(m) == _pCostFun->getNbEquations()) {
         // Summed in Vector::dot's order, without a copy.
-        double squares = 0.0;
-        for (int i = 0; i < m; ++i) squares += f[i] * f[i];
+        if (squares < 0.0) {
+            squares = 0.0;
+            for (int i = 0; i < m; ++i) squares += f[i] * f[i];
+        }
         _dCurRMS = std::sqrt(squares / _pCostFun->getNbEquations());
     } else {
         _dCurRMS = _pCostFun->getRMS(_vSolution);

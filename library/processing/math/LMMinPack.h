@@ -48,8 +48,10 @@ protected:
     // evaluation, with this Jacobian factorised); false when the equations
     // changed and a new run must start from x. `f`, when given, holds the
     // m residuals at x, from which the RMS is taken when the cost function
-    // allows it.
-    bool afterJacobian(const double* x, int n, const double* f = nullptr, int m = 0);
+    // allows it; `squares`, when not negative, is their sum of squares in
+    // index order, already summed by the caller.
+    bool afterJacobian(const double* x, int n, const double* f = nullptr, int m = 0,
+                       double squares = -1.0);
     // Residual evaluations of the current solve over all runs (the owner of
     // the loop counts them).
     int _nbFunEvals = 0;

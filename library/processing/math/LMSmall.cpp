@@ -17,11 +17,12 @@ constexpr int kMax = LMSmall::kMaxParams;
 // (cond of the scaled J above 1e4) leaves too few exact digits in R.
 constexpr double kPivotShare2 = 1e-8;
 
-double residualNorm(const double* f, int m)
+// The sum of squares of the m residuals, in index order.
+double sumOfSquares(const double* f, int m)
 {
     double s = 0.0;
     for (int i = 0; i < m; ++i) s += f[i] * f[i];
-    return std::sqrt(s);
+    return s;
 }
 
 using v2d = double __attribute__((vector_size(16)));
@@ -194,7 +195,8 @@ void LMSmall::prepare(int m, int n)
         LMMinPack::prepare(m, n);
         return;
     }
-    _f.assign(static_cast<std::size_t>(m), 0.0);
+    // Both are written by an evaluation before they are read.
+    _f.resize(static_cast<std::size_t>(m));
     _fTrial.resize(static_cast<std::size_t>(m));
     std::fill(std::begin(_r), std::end(_r), 0.0);
     std::fill(std::begin(_ipvt), std::end(_ipvt), 0);
@@ -214,6 +216,11 @@ bool LMSmall::choleskyFactor(const double* J, const double* f, int m, int n)
 {
     double A[kMax][kMax], g[kMax];
     lmsmall_detail::normalEquations(J, f, m, n, A, g, true);
+    return choleskyOfNormal(A, g, n);
+}
+
+bool LMSmall::choleskyOfNormal(double (*A)[kMax], const double* g, int n)
+{
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < i; ++j) A[i][j] = A[j][i];
     for (int j = 0; j < n; ++j) _acnorm[j] = std::sqrt(A[j][j]);
@@ -312,18 +319,31 @@ int LMSmall::minimise(int m, int n, int maxfev, int& nfev)
     try {
         evaluate(x, n, m, _f.data());
         nfev = 1;
-        double fnorm = residualNorm(_f.data(), m);
+        // The residuals' sum of squares at x, for the norm and the RMS.
+        double fsquares = sumOfSquares(_f.data(), m);
+        double fnorm = std::sqrt(fsquares);
         double par = 0.0, delta = 0.0, xnorm = 0.0;
         double diag[kMax], wa1[kMax], wa2[kMax], wa3[kMax], wa4[kMax];
         int iter = 1;
         for (;;) {
             _vPoint.initVector(x, n);
-            const Matrix& J = _pCostFun->getJacValue(_vPoint);
-            if (!afterJacobian(x, n, _f.data(), m)) {
+            // The normal equations from the cost function where it forms
+            // them, else from its Jacobian.
+            double A[kMax][kMax], g[kMax];
+            const bool normal = _pCostFun->getNormalEquations(_vPoint, _f.data(), &A[0][0], kMax, g);
+            const Matrix* J = normal ? nullptr : &_pCostFun->getJacValue(_vPoint);
+            if (!afterJacobian(x, n, _f.data(), m, fsquares)) {
                 info = -1;
                 break;
             }
-            factorise(static_cast<const Matrix&>(J).data(), _f.data(), m, n);
+            if (!normal) {
+                factorise(J->data(), _f.data(), m, n);
+            } else {
+                // Columns close to dependent: the QR of the whole Jacobian.
+                if (!choleskyOfNormal(A, g, n))
+                    qrFactor(_pCostFun->getJacValue(_vPoint).data(), _f.data(), m, n);
+                _factorised = true;
+            }
             if (!_bContinue) {
                 info = -1;
                 break;
@@ -368,7 +388,8 @@ int LMSmall::minimise(int m, int n, int maxfev, int& nfev)
 
                 evaluate(xt, n, m, _fTrial.data());
                 ++nfev;
-                const double fnorm1 = residualNorm(_fTrial.data(), m);
+                const double squares1 = sumOfSquares(_fTrial.data(), m);
+                const double fnorm1 = std::sqrt(squares1);
 
                 double actred = -1.0;
                 if (p1 * fnorm1 < fnorm) {
@@ -404,6 +425,7 @@ int LMSmall::minimise(int m, int n, int maxfev, int& nfev)
                     _f.swap(_fTrial);
                     xnorm = enorm(n, wa2);
                     fnorm = fnorm1;
+                    fsquares = squares1;
                     ++iter;
                 }
 

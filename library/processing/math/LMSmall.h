@@ -11,7 +11,9 @@
 // factor stands for lmder's QR factor (the same R up to rounding), so that no
 // m x n factorisation runs; a Jacobian whose columns are close to dependent
 // (a pivot below 1e-4 of its column's norm) is factorised by MINPACK's QR as
-// lmder does. The covariance comes from MINPACK's covar on that factor.
+// lmder does; a cost function that forms the normal equations itself
+// (CostFun::getNormalEquations) is not asked for its Jacobian unless the QR is
+// needed. The covariance comes from MINPACK's covar on that factor.
 // Buffers grow with m and are kept between runs: no allocation in the loop.
 class LMSmall : public LMMinPack {
 public:
@@ -37,6 +39,8 @@ private:
     void factorise(const double* J, const double* f, int m, int n);
     // false when a pivot is too small for the normal equations.
     bool choleskyFactor(const double* J, const double* f, int m, int n);
+    // The same from A (upper triangle) = J^T J and g = J^T f.
+    bool choleskyOfNormal(double (*A)[kMaxParams], const double* g, int n);
     void qrFactor(const double* J, const double* f, int m, int n);
 
     double _r[kMaxParams * kMaxParams] = {};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/processing/math/CostFun.h"
+#include "library/processing/math/LMSmall.h"
 #include "library/processing/math/LMSolver.h"
 #include "library/processing/math/Matrix.h"
 #include "platform/pixops/ICBlurImg.h"
@@ -154,22 +155,89 @@ TEST(CFGaussModel, FastLoopsEqualThePlainModel)
     IImage& image = scene.spot(12.4, 11.7, 1.6).noise(2.0, 5).render();
     tgt::CFGaussModel model;
     model.setImage(&image);
+    // Rows of 19 pixels (four-pixel blocks and a tail) and of 20 (blocks up
+    // to the last pixel of the window).
+    for (int x1 : {22, 23}) {
+        model.setAnalysisWindows(3, 2, x1, 21);
+        PlainGaussModel plain(image, 3, 2, x1, 21);
+        for (const Vector& p : {testsupport::vec({20, 180, 12.1, 11.9, 1.5, 1.8, 0.0}),
+                                testsupport::vec({15, -90, 11.2, 12.4, 2.3, 1.1, 0.35})}) {
+            // Residuals bit for bit with the scalar exp, to the last bits of
+            // the vector exp (a few units in the last place of 180) with it;
+            // the Jacobian (reciprocal factors) to rounding.
+            const Vector f = model.getFunValue(p);
+            EXPECT_LE(testsupport::maxAbsDiff(f, plain.getFunValue(p)),
+                      tgt::detail::wideExp() ? 1e-12 : 0.0);
+            // To the bit: the plain formula in its order through the batch
+            // exp, a row at a time.
+            const double k = -1.0 / (2.0 * (1.0 - p[6] * p[6]));
+            unsigned int i = 0;
+            for (int y = 2; y < 21; ++y) {
+                std::vector<double> e;
+                for (int x = 3; x < x1; ++x) {
+                    const double dx = (x - p[2]) / p[4], dy = (y - p[3]) / p[5];
+                    e.push_back(k * (dx * dx - 2.0 * p[6] * dx * dy + dy * dy));
+                }
+                tgt::detail::expInPlace(e.data(), static_cast<int>(e.size()));
+                for (int x = 3; x < x1; ++x, ++i)
+                    ASSERT_EQ(f[i], p[0] + p[1] * e[x - 3] - image.getPixel(x, y)) << x << " " << y;
+            }
+            testsupport::expectNear(model.getJacValue(p), plain.getJacValue(p), 1e-14,
+                                    "Gauss Jacobian");
+        }
+    }
     model.setAnalysisWindows(3, 2, 22, 21);
     PlainGaussModel plain(image, 3, 2, 22, 21);
-    for (const Vector& p : {testsupport::vec({20, 180, 12.1, 11.9, 1.5, 1.8, 0.0}),
-                            testsupport::vec({15, -90, 11.2, 12.4, 2.3, 1.1, 0.35})}) {
-        // Residuals bit for bit with the scalar exp, to the last bits of the
-        // vector exp (a few units in the last place of 180) with it; the
-        // Jacobian (reciprocal factors) to rounding.
-        EXPECT_LE(testsupport::maxAbsDiff(model.getFunValue(p), plain.getFunValue(p)),
-                  tgt::detail::wideExp() ? 1e-12 : 0.0);
-        testsupport::expectNear(model.getJacValue(p), plain.getJacValue(p), 1e-14, "Gauss Jacobian");
-    }
     // The same solver from the same start ends at the same point, whatever
     // the model keeps between evaluations.
     const Vector start = testsupport::vec({20, 170, 12.0, 12.0, 1.25, 1.25, 0.0});
     spottest::expectSameSolution(spottest::solveFrom(model, start), spottest::solveFrom(plain, start),
                                  1e-12);
+}
+
+// The normal equations the model forms itself are those of its Jacobian
+// (in another order of summation), with windows whose rows end on a
+// four-pixel block and past one; the small solver that takes them ends where
+// it ends on the plain model.
+TEST(CFGaussModel, OwnNormalEquationsAreThoseOfItsJacobian)
+{
+    Scene scene(26, 24);
+    IImage& image = scene.spot(12.4, 11.7, 1.6).noise(2.0, 5).render();
+    tgt::CFGaussModel model;
+    model.setImage(&image);
+    const Vector p = testsupport::vec({15, 170, 12.1, 11.9, 1.5, 1.8, 0.2});
+    for (int x1 : {22, 23}) {
+        model.setAnalysisWindows(3, 2, x1, 21);
+        const Vector f = model.getFunValue(p);
+        double A[8][8] = {}, g[8] = {};
+        if (!model.getNormalEquations(p, f.data(), &A[0][0], 8, g)) GTEST_SKIP() << "no AVX2";
+        const Matrix J = model.getJacValue(p);
+        for (int i = 0; i < 7; ++i) {
+            double gi = 0.0, gscale = 0.0;
+            for (int r = 0; r < J.getRow(); ++r) {
+                gi += J[r][i] * f[r];
+                gscale += std::fabs(J[r][i] * f[r]);
+            }
+            EXPECT_NEAR(g[i], gi, 1e-13 * gscale) << i;
+            for (int j = i; j < 7; ++j) {
+                double aij = 0.0, scale = 0.0;
+                for (int r = 0; r < J.getRow(); ++r) {
+                    aij += J[r][i] * J[r][j];
+                    scale += std::fabs(J[r][i] * J[r][j]);
+                }
+                EXPECT_NEAR(A[i][j], aij, 1e-13 * scale) << i << " " << j;
+            }
+        }
+        // Only at the parameters of the last residuals.
+        Vector other = p;
+        other[2] += 0.25;
+        EXPECT_FALSE(model.getNormalEquations(other, f.data(), &A[0][0], 8, g));
+    }
+    model.setAnalysisWindows(3, 2, 22, 21);
+    PlainGaussModel plain(image, 3, 2, 22, 21);
+    const Vector start = testsupport::vec({20, 170, 12.0, 12.0, 1.25, 1.25, 0.0});
+    spottest::expectSameSolution(spottest::solveFrom<LMSmall>(model, start),
+                                 spottest::solveFrom<LMSmall>(plain, start), 1e-10);
 }
 
 // The batch exp: within four units in the last place of the scalar exp, a

@@ -157,9 +157,10 @@ struct Solved {
     Matrix cov;
 };
 
+template <class Solver = LMMinPack>
 inline Solved solveFrom(CostFun& f, const Vector& x0)
 {
-    LMMinPack solver;
+    Solver solver;
     solver.setCostFun(&f);
     solver.setNbMaxIter(30);
     solver.setInitVecSol(x0);
