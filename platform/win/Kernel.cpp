@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -125,15 +126,16 @@ void Waiter::wake()
 
 void Waiter::notify()
 {
-    if (handOff) {
-        // The waiter may return as soon as it sees the flag: kept until the end.
+    if (onFutex) {
+        // A hand-off waiter may return as soon as it sees the state: kept until the end.
         const std::shared_ptr<Waiter> keep = shared_from_this();
-        if (onFutex) {
-            if (handState.exchange(1, std::memory_order_acq_rel) == 2)
-                ::syscall(SYS_futex, reinterpret_cast<int*>(&handState), FUTEX_WAKE_PRIVATE, 1,
-                          nullptr, nullptr, 0);
-            return;
-        }
+        if (handState.exchange(1, std::memory_order_acq_rel) == 2)
+            ::syscall(SYS_futex, reinterpret_cast<int*>(&handState), FUTEX_WAKE_PRIVATE, 1,
+                      nullptr, nullptr, 0);
+        return;
+    }
+    if (handOff) {
+        const std::shared_ptr<Waiter> keep = shared_from_this();
         {
             std::lock_guard<std::mutex> handed(handOffLock);
             handedOver = true;
@@ -472,19 +474,19 @@ void guiWait(std::unique_lock<std::mutex>& lock, ThreadRecord& self, Waiter& w,
     }
 }
 
-// A hand-off waiter's sleep on its futex until it is handed its wait (true)
-// or the real-clock `deadline` passes (false). No lock held.
-bool sleepUntilHanded(Waiter& w, timekeep::Duration deadline)
+// A waiter's sleep on its futex until a wake sets it to 1 (true) or
+// `nsLeft()` (nanoseconds to the deadline, LLONG_MAX: none) runs out (false).
+// The waiter set it to 0 under the core's lock; no lock held.
+template <class NsLeft>
+bool sleepOnFutex(Waiter& w, NsLeft nsLeft)
 {
-    timekeep::Clock& clock = timekeep::Clock::instance();
     for (;;) {
         int state = w.handState.load(std::memory_order_acquire);
         if (state == 1) return true;
         timespec left{};
         const timespec* timeout = nullptr;
-        if (deadline != timekeep::Duration::max()) {
-            const auto ns =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - clock.now()).count();
+        const long long ns = nsLeft();
+        if (ns != LLONG_MAX) {
             if (ns <= 0) return false;
             left.tv_sec = static_cast<time_t>(ns / 1000000000);
             left.tv_nsec = static_cast<long>(ns % 1000000000);
@@ -492,10 +494,33 @@ bool sleepUntilHanded(Waiter& w, timekeep::Duration deadline)
         }
         if (state == 0 &&
             !w.handState.compare_exchange_strong(state, 2, std::memory_order_acquire))
-            continue;  // handed over meanwhile
+            continue;  // woken meanwhile
         ::syscall(SYS_futex, reinterpret_cast<int*>(&w.handState), FUTEX_WAIT_PRIVATE, 2, timeout,
                   nullptr, 0);
     }
+}
+
+// Nanoseconds to `deadline` on the (real) process clock.
+auto untilOnClock(timekeep::Duration deadline)
+{
+    return [deadline] {
+        if (deadline == timekeep::Duration::max()) return LLONG_MAX;
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          deadline - timekeep::Clock::instance().now())
+                                          .count());
+    };
+}
+
+// Sleeps until the waiter is woken (true) or `nsLeft` runs out: the lock
+// released meanwhile, held on entry and on return.
+template <class NsLeft>
+bool sleepUnlocked(std::unique_lock<std::mutex>& lock, Waiter& w, NsLeft nsLeft)
+{
+    w.handState.store(0, std::memory_order_relaxed);
+    lock.unlock();
+    const bool woken = sleepOnFutex(w, nsLeft);
+    lock.lock();
+    return woken;
 }
 
 }  // namespace
@@ -628,7 +653,7 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
         lock.unlock();
         bool handed = true;
         if (w.onFutex) {
-            handed = sleepUntilHanded(w, deadline);
+            handed = sleepOnFutex(w, untilOnClock(deadline));
         } else {
             std::unique_lock<std::mutex> sleeping(w.handOffLock);
             if (ms == INFINITE)
@@ -672,7 +697,18 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
             lock.lock();
         }
     }
-    for (; !gui && !polls;) {
+    // On the real clock the thread sleeps on its futex, and takes the lock
+    // again only once woken.
+    w.onFutex = !gui && !polls && !clock.isManual();
+    for (; w.onFutex;) {
+        w.notified = false;
+        bool woken = true;
+        while (!w.notified && (woken = sleepUnlocked(lock, w, untilOnClock(deadline)))) {
+        }
+        result = attempt();
+        if (!woken || result != WAIT_TIMEOUT) break;
+    }
+    for (; !gui && !polls && !w.onFutex;) {
         w.notified = false;
         if (ms == INFINITE) {
             w.cv.wait(lock, [&] { return w.notified; });
@@ -708,7 +744,8 @@ void WaitCore::waitForNewInput(std::unique_lock<std::mutex>& lock)
         // A socket served posts to this queue, which wakes this wait.
         while (!w.notified) pollRound(lock, w, {}, -1);
     } else {
-        w.cv.wait(lock, [&] { return w.notified; });
+        w.onFutex = true;
+        while (!w.notified) sleepUnlocked(lock, w, [] { return LLONG_MAX; });
     }
     self.inputWaiter = outerInputWaiter;
 }
@@ -739,8 +776,14 @@ void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
             pollRound(lock, w, {}, static_cast<int>(std::min<long long>(left.count(), 1000000000)));
         }
     } else {
-        w.cv.wait_until(lock, realDeadline,
-                        [&] { return w.notified || hasInput(k, self, false); });
+        w.onFutex = true;
+        const auto nsLeft = [realDeadline] {
+            return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              realDeadline - std::chrono::steady_clock::now())
+                                              .count());
+        };
+        while (!w.notified && !hasInput(k, self, false) && sleepUnlocked(lock, w, nsLeft)) {
+        }
     }
     self.inputWaiter = outerInputWaiter;
 }
