@@ -1,12 +1,15 @@
 #include "devices/dudovoz/ProbeLink.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "devices/dudovoz/LinkCodes.h"
 #include "devices/dudovoz/SerialPort.h"
+#include "platform/timekeep/Clock.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 
@@ -59,6 +62,7 @@ void ProbeLink::clearState()
     _nodes.clear();
     _pending = Pending();
     _event = LinkEvent();
+    _handedOn = 0;
     _wired = false;
 }
 
@@ -77,6 +81,7 @@ int ProbeLink::open(const std::string& path, bool& wired, std::uint32_t& id)
     int r = SerialPort::open(path, kRadioBaud, _port);
     if (r != kLinkOk) return r;
     _radio.reset(new (std::nothrow) RadioLink(*_port));
+    if (_radio) _radio->setPacketTaker(&ProbeLink::takePacket, this);
     std::uint32_t my = 0;
     r = _radio ? _radio->start() : kPortOpenFailed;
     if (r == kLinkOk) r = _radio->command("MY", 2, my);
@@ -171,24 +176,79 @@ void ProbeLink::receiveLoop()
         ReceivedPacket packet;
         const int r = _radio->getPacket(packet);
         if (r != kLinkOk && r != kTruncated) break;
-        if (packet.wideSource) continue;
-        std::size_t slot = 0;
-        {
-            std::lock_guard<std::mutex> lock(_m);
-            Node* node = _nodes.find(packet.source16);
-            if (!node) node = _nodes.add(packet.source16, kProbeKind);
-            if (!node) continue;  // the table is full
-            slot = node->slot;
-            if (r == kTruncated) {
-                // Longer than any message: dropped, the thread goes on.
-                node->counters.bytesReceived += static_cast<std::uint32_t>(packet.length);
-                ++node->counters.badlyFormed;
-                continue;
-            }
-        }
-        feed(slot, packet.payload, packet.length);
+        receivePacket(packet, r);
+        std::lock_guard<std::mutex> lock(_m);
+        --_handedOn;  // fed: the reader thread may feed the next ones itself
     }
     win::ReleaseSemaphore(_stop, kStopRelease);
+}
+
+void ProbeLink::receivePacket(const ReceivedPacket& packet, int result)
+{
+    if (packet.wideSource) return;
+    std::size_t slot = 0;
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        Node* node = _nodes.find(packet.source16);
+        if (!node) node = _nodes.add(packet.source16, kProbeKind);
+        if (!node) return;  // the table is full
+        slot = node->slot;
+        if (result == kTruncated) {
+            // Longer than any message: dropped, the thread goes on.
+            node->counters.bytesReceived += static_cast<std::uint32_t>(packet.length);
+            ++node->counters.badlyFormed;
+            return;
+        }
+    }
+    feed(slot, packet.payload, packet.length);
+}
+
+bool ProbeLink::takePacket(void* context, const ReceivedPacket& packet, int result)
+{
+    ProbeLink& link = *static_cast<ProbeLink*>(context);
+    bool answered = false;
+    {
+        std::lock_guard<std::mutex> lock(link._m);
+        Node* node = packet.wideSource ? nullptr : link._nodes.find(packet.source16);
+        // Only answers, from a node between messages, after every earlier
+        // packet: an event or a command could not be served here, and the
+        // order of the node's messages stays.
+        const bool answersOnly =
+            node && result == kLinkOk && link._handedOn == 0 &&
+            node->parser.state == MessageParser::Idle &&
+            std::none_of(packet.payload, packet.payload + packet.length, [](std::uint8_t b) {
+                return b == std::uint8_t(kEventMark) || b == std::uint8_t(kCommandMark);
+            });
+        if (!answersOnly) {
+            ++link._handedOn;
+            return false;
+        }
+        for (std::size_t i = 0; i < packet.length; ++i) {
+            Reaction reaction;
+            link.feedByte(*node, packet.payload[i], reaction);
+            answered = answered || reaction.answered;
+        }
+    }
+    if (answered) win::ReleaseSemaphore(link._answer, 1);
+    return true;
+}
+
+void ProbeLink::feedByte(Node& node, std::uint8_t byte, Reaction& reaction)
+{
+    ++node.counters.bytesReceived;
+    switch (node.parser.feed(byte)) {
+        case MessageParser::Nothing:
+            break;
+        case MessageParser::BadlyFormed:
+            ++node.counters.badlyFormed;
+            break;
+        case MessageParser::ChecksumError:
+            ++node.counters.checksumErrors;
+            break;
+        case MessageParser::Message:
+            dispatch(node, reaction);
+            break;
+    }
 }
 
 void ProbeLink::feed(std::size_t slot, const std::uint8_t* bytes, std::size_t count)
@@ -197,22 +257,10 @@ void ProbeLink::feed(std::size_t slot, const std::uint8_t* bytes, std::size_t co
         Reaction reaction;
         {
             std::lock_guard<std::mutex> lock(_m);
-            Node& node = _nodes.at(slot);
-            ++node.counters.bytesReceived;
-            switch (node.parser.feed(bytes[i])) {
-                case MessageParser::Nothing:
-                    break;
-                case MessageParser::BadlyFormed:
-                    ++node.counters.badlyFormed;
-                    break;
-                case MessageParser::ChecksumError:
-                    ++node.counters.checksumErrors;
-                    break;
-                case MessageParser::Message:
-                    dispatch(node, reaction);
-                    break;
-            }
+            feedByte(_nodes.at(slot), bytes[i], reaction);
         }
+        // Outside the lock, which the woken caller takes first.
+        if (reaction.answered) win::ReleaseSemaphore(_answer, 1);
         if (!reaction.reply.empty()) sendToNode(reaction.address, reaction.reply);
         if (reaction.post) postEvent(reaction.event);
     }
@@ -245,7 +293,7 @@ void ProbeLink::dispatch(Node& node, Reaction& reaction)
                 std::memcpy(_pending.answer, p.buffer, p.length);
                 _pending.length = p.length;
                 _pending.waiting = false;
-                win::ReleaseSemaphore(_answer, 1);
+                reaction.answered = true;
             } else {
                 ++node.counters.unexpectedAnswers;
             }
@@ -376,7 +424,18 @@ int ProbeLink::exchange(std::uint32_t id, const char* letters, const std::string
         ++node.counters.messagesSent;
     }
     const win::HANDLE waits[2] = {_answer, _stop};
-    const win::DWORD r = win::WaitForMultipleObjects(2, waits, 0, kAnswerTimeoutMs);
+    // The answer is signalled after the lock is let go: a signal left by an
+    // earlier command whose caller gave up finds this one still waiting.
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    const timekeep::Duration deadline = clock.now() + timekeep::fromMs(kAnswerTimeoutMs);
+    win::DWORD r = win::WAIT_TIMEOUT;
+    for (;;) {
+        const double left = timekeep::toMs(deadline - clock.now());
+        r = win::WaitForMultipleObjects(2, waits, 0, left <= 0 ? 0 : win::DWORD(std::ceil(left)));
+        if (r != win::WAIT_OBJECT_0) break;
+        std::lock_guard<std::mutex> lock(_m);
+        if (!_pending.waiting) break;
+    }
     std::lock_guard<std::mutex> lock(_m);
     _pending.waiting = false;
     if (r == win::WAIT_TIMEOUT) {

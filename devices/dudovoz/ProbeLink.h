@@ -107,6 +107,7 @@ public:
 private:
     // What the receive thread does after a message, outside the lock.
     struct Reaction {
+        bool answered = false;  // the pending command's answer came: its caller is woken
         bool post = false;
         LinkEvent event;
         std::string reply;  // a negative answer to send
@@ -115,7 +116,15 @@ private:
 
     int sendToNode(std::uint32_t address, const std::string& message);
     void receiveLoop();
+    // A packet the receive thread took from the radio (getPacket's result).
+    void receivePacket(const ReceivedPacket& packet, int result);
     void feed(std::size_t slot, const std::uint8_t* bytes, std::size_t count);
+    // One byte from a node. Lock held.
+    void feedByte(Node& node, std::uint8_t byte, Reaction& reaction);
+    // The radio's reader thread offers each data packet (RadioLink's
+    // PacketTaker): a packet of answers that comes while no earlier packet
+    // waits for the receive thread is fed at once, without waking that thread.
+    static bool takePacket(void* context, const ReceivedPacket& packet, int result);
     // Lock held.
     void dispatch(Node& node, Reaction& reaction);
     void dispatchEvent(Node& node, Reaction& reaction);
@@ -139,6 +148,8 @@ private:
         std::size_t length = 0;
     } _pending;
     LinkEvent _event;
+    // Packets the reader thread left to the receive thread, not fed yet.
+    std::size_t _handedOn = 0;
 
     win::HANDLE _answer = nullptr;       // 0, 1
     win::HANDLE _slotFree = nullptr;     // 1, 1

@@ -135,6 +135,14 @@ void RadioLink::readLoop()
             default:
                 continue;
         }
+        if (box == &_data && _taker) {
+            ReceivedPacket packet;
+            const int unpacked = unpack(frame, length, packet);
+            if (_taker(_takerContext, packet, unpacked)) {
+                countPacket(packet);
+                continue;
+            }
+        }
         const win::HANDLE waits[2] = {_stop, box->free};
         if (win::WaitForMultipleObjects(2, waits, 0, win::INFINITE) != win::WAIT_OBJECT_0 + 1)
             return;
@@ -289,8 +297,15 @@ int RadioLink::getPacket(ReceivedPacket& packet)
         win::ReleaseSemaphore(_dataReader, 1);
         return kRadioStopping;
     }
-    const std::uint8_t* f = _data.frame;
-    const std::size_t n = _data.length;
+    const int result = unpack(_data.frame, _data.length, packet);
+    countPacket(packet);
+    win::ReleaseSemaphore(_data.free, 1);
+    win::ReleaseSemaphore(_dataReader, 1);
+    return result;
+}
+
+int RadioLink::unpack(const std::uint8_t* f, std::size_t n, ReceivedPacket& packet)
+{
     std::size_t header = 0;
     packet = ReceivedPacket();
     if (f[0] == kApiReceive64) {
@@ -307,14 +322,14 @@ int RadioLink::getPacket(ReceivedPacket& packet)
     const std::size_t payload = n > header ? n - header : 0;
     packet.length = std::min(payload, ReceivedPacket::kMaxPayload);
     if (packet.length) std::memcpy(packet.payload, f + header, packet.length);
-    {
-        std::lock_guard<std::mutex> lock(_countersLock);
-        ++_counters.receivedPackets;
-        _counters.receivedBytes += static_cast<std::uint32_t>(packet.length);
-    }
-    win::ReleaseSemaphore(_data.free, 1);
-    win::ReleaseSemaphore(_dataReader, 1);
     return payload > ReceivedPacket::kMaxPayload ? kTruncated : kLinkOk;
+}
+
+void RadioLink::countPacket(const ReceivedPacket& packet)
+{
+    std::lock_guard<std::mutex> lock(_countersLock);
+    ++_counters.receivedPackets;
+    _counters.receivedBytes += static_cast<std::uint32_t>(packet.length);
 }
 
 RadioCounters RadioLink::takeCounters()

@@ -112,6 +112,17 @@ public:
 
     RadioCounters takeCounters();
 
+    // Offered every received data packet on the reader thread (with what
+    // getPacket would answer for it), before the packet is put in the mailbox
+    // for getPacket: true when it took the packet itself. It must neither
+    // block nor wait for this link. Set before start.
+    using PacketTaker = bool (*)(void* context, const ReceivedPacket& packet, int result);
+    void setPacketTaker(PacketTaker taker, void* context)
+    {
+        _taker = taker;
+        _takerContext = context;
+    }
+
 private:
     struct Mailbox {
         std::uint8_t frame[kMailboxSize] = {};
@@ -121,6 +132,9 @@ private:
     };
 
     void readLoop();
+    // The packet of a received data frame: kLinkOk or kTruncated.
+    static int unpack(const std::uint8_t* frame, std::size_t length, ReceivedPacket& packet);
+    void countPacket(const ReceivedPacket& packet);
     // The next frame in `box` within `ms`: kLinkOk taken (release it),
     // kNoRadioResponse (counted) or kRadioStopping.
     int awaitFrame(Mailbox& box, win::DWORD ms);
@@ -135,6 +149,8 @@ private:
     win::HANDLE _dataReader = nullptr;
     win::HANDLE _transaction = nullptr;
     Mailbox _status, _data, _response;
+    PacketTaker _taker = nullptr;
+    void* _takerContext = nullptr;
     std::uint8_t _frameId = 0;
     std::mutex _countersLock;
     RadioCounters _counters;

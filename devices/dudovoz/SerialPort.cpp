@@ -109,7 +109,7 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t size, std::size_t& count)
 {
     std::lock_guard<std::mutex> lock(_readLock);
     for (;;) {
-        if (win::WaitForSingleObject(_closing, 0) == win::WAIT_OBJECT_0) return kPortReadFailed;
+        if (_closingNow.load()) return kPortReadFailed;
         try {
             bool pending = false;
             unsigned long n = _rs->receive(buffer, static_cast<unsigned long>(size), pending);
@@ -136,7 +136,7 @@ int SerialPort::read(std::uint8_t* buffer, std::size_t size, std::size_t& count)
 void SerialPort::write(const std::uint8_t* bytes, std::size_t count)
 {
     std::lock_guard<std::mutex> lock(_writeLock);
-    if (count == 0 || win::WaitForSingleObject(_closing, 0) == win::WAIT_OBJECT_0) return;
+    if (count == 0 || _closingNow.load()) return;
     const win::HANDLE waits[2] = {_closing, _writerEvent};
     try {
         bool pending = false;
@@ -158,6 +158,7 @@ void SerialPort::close()
     std::lock_guard<std::mutex> closing(_closeLock);
     if (_closed) return;
     _closed = true;
+    _closingNow = true;
     if (_closing) win::SetEvent(_closing);
     if (_wake >= 0) {
         const std::uint64_t one = 1;

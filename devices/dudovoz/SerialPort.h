@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,7 @@ private:
     win::HANDLE _readerEvent = nullptr;
     win::HANDLE _writerEvent = nullptr;
     win::HANDLE _closing = nullptr;  // manual-reset, set by close
+    std::atomic<bool> _closingNow{false};  // set with it: a look needs no wait
     int _wake = -1;                  // eventfd, written by close: ends a poll of the line
     std::mutex _readLock;
     std::mutex _writeLock;

@@ -2,10 +2,13 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <linux/futex.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -123,6 +126,23 @@ void Waiter::wake()
 
 void Waiter::notify()
 {
+    if (onFutex) {
+        // A hand-off waiter may return as soon as it sees the state: kept until the end.
+        const std::shared_ptr<Waiter> keep = shared_from_this();
+        if (handState.exchange(1, std::memory_order_acq_rel) == 2)
+            ::syscall(SYS_futex, reinterpret_cast<int*>(&handState), FUTEX_WAKE_PRIVATE, 1,
+                      nullptr, nullptr, 0);
+        return;
+    }
+    if (handOff) {
+        const std::shared_ptr<Waiter> keep = shared_from_this();
+        {
+            std::lock_guard<std::mutex> handed(handOffLock);
+            handedOver = true;
+        }
+        cv.notify_one();
+        return;
+    }
     cv.notify_all();
     // The waiting thread itself (serving its own sockets) is not blocked.
     if (pollSet && !(t_thread.record && t_thread.record->id == thread)) pollSet->wake();
@@ -454,6 +474,55 @@ void guiWait(std::unique_lock<std::mutex>& lock, ThreadRecord& self, Waiter& w,
     }
 }
 
+// A waiter's sleep on its futex until a wake sets it to 1 (true) or
+// `nsLeft()` (nanoseconds to the deadline, LLONG_MAX: none) runs out (false).
+// The waiter set it to 0 under the core's lock; no lock held.
+template <class NsLeft>
+bool sleepOnFutex(Waiter& w, NsLeft nsLeft)
+{
+    for (;;) {
+        int state = w.handState.load(std::memory_order_acquire);
+        if (state == 1) return true;
+        timespec left{};
+        const timespec* timeout = nullptr;
+        const long long ns = nsLeft();
+        if (ns != LLONG_MAX) {
+            if (ns <= 0) return false;
+            left.tv_sec = static_cast<time_t>(ns / 1000000000);
+            left.tv_nsec = static_cast<long>(ns % 1000000000);
+            timeout = &left;
+        }
+        if (state == 0 &&
+            !w.handState.compare_exchange_strong(state, 2, std::memory_order_acquire))
+            continue;  // woken meanwhile
+        ::syscall(SYS_futex, reinterpret_cast<int*>(&w.handState), FUTEX_WAIT_PRIVATE, 2, timeout,
+                  nullptr, 0);
+    }
+}
+
+// Nanoseconds to `deadline` on the (real) process clock.
+auto untilOnClock(timekeep::Duration deadline)
+{
+    return [deadline] {
+        if (deadline == timekeep::Duration::max()) return LLONG_MAX;
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          deadline - timekeep::Clock::instance().now())
+                                          .count());
+    };
+}
+
+// Sleeps until the waiter is woken (true) or `nsLeft` runs out: the lock
+// released meanwhile, held on entry and on return.
+template <class NsLeft>
+bool sleepUnlocked(std::unique_lock<std::mutex>& lock, Waiter& w, NsLeft nsLeft)
+{
+    w.handState.store(0, std::memory_order_relaxed);
+    lock.unlock();
+    const bool woken = sleepOnFutex(w, nsLeft);
+    lock.lock();
+    return woken;
+}
+
 }  // namespace
 
 bool MutexObject::acquire(DWORD threadId)
@@ -488,6 +557,46 @@ void MutexObject::freed(bool abandon)
     notifyWaiters();
 }
 
+DWORD WaitCore::take(DWORD tid, const std::vector<std::shared_ptr<WaitableObject>>& objects,
+                     bool waitAll)
+{
+    const DWORD n = static_cast<DWORD>(objects.size());
+    if (waitAll && n > 0) {
+        const bool all = std::all_of(objects.begin(), objects.end(),
+                                     [&](const auto& o) { return o->isSignaled(tid); });
+        if (!all) return WAIT_TIMEOUT;
+        DWORD result = WAIT_OBJECT_0;
+        for (DWORD i = 0; i < n; ++i)
+            if (objects[i]->acquire(tid) && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + i;
+        return result;
+    }
+    for (DWORD i = 0; i < n; ++i)
+        if (objects[i]->isSignaled(tid))
+            return (objects[i]->acquire(tid) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+    return WAIT_TIMEOUT;
+}
+
+void WaitCore::leave(Waiter& w, bool polls)
+{
+    for (WaitableObject* o : *w.distinct) {
+        auto& ws = o->_waiters;
+        ws.erase(std::remove(ws.begin(), ws.end(), &w), ws.end());
+        if (!polls && --o->_blindWaiters == 0) o->lastWaiterLeft();
+    }
+}
+
+bool WaitCore::handOff(Waiter& w)
+{
+    if (w.done) return false;
+    const DWORD result = take(w.thread, *w.objects, w.waitAll);
+    if (result == WAIT_TIMEOUT) return false;
+    w.result = result;
+    w.done = true;
+    leave(w, false);
+    w.wake();
+    return true;
+}
+
 DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
                      const std::vector<std::shared_ptr<WaitableObject>>& objects, bool waitAll,
                      DWORD ms, bool forInput)
@@ -498,21 +607,8 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
     const DWORD n = static_cast<DWORD>(objects.size());
 
     auto attempt = [&]() -> DWORD {
-        if (waitAll && n > 0) {
-            const bool all = std::all_of(objects.begin(), objects.end(),
-                                         [&](const auto& o) { return o->isSignaled(tid); });
-            if (all) {
-                DWORD result = WAIT_OBJECT_0;
-                for (DWORD i = 0; i < n; ++i)
-                    if (objects[i]->acquire(tid) && result == WAIT_OBJECT_0)
-                        result = WAIT_ABANDONED_0 + i;
-                return result;
-            }
-        } else {
-            for (DWORD i = 0; i < n; ++i)
-                if (objects[i]->isSignaled(tid))
-                    return (objects[i]->acquire(tid) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
-        }
+        const DWORD taken = take(tid, objects, waitAll);
+        if (taken != WAIT_TIMEOUT) return taken;
         if (forInput && hasInput(k, self)) return WAIT_OBJECT_0 + n;
         return WAIT_TIMEOUT;
     };
@@ -541,9 +637,36 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
     // them itself, without a watching thread in between.
     if (!gui && (descriptors || (forInput && pollsOwnSockets(self)))) w.pollSet = pollSetOf(self);
     const bool polls = w.pollSet != nullptr;
+    w.handOff = !forInput && !descriptors;
+    w.onFutex = w.handOff && !timekeep::Clock::instance().isManual();
+    w.waitAll = waitAll;
+    w.objects = &objects;
+    w.distinct = &distinct;
     for (WaitableObject* o : distinct) {
         if (!polls && o->_blindWaiters++ == 0) o->firstWaiterArrived();
         o->_waiters.push_back(&w);
+    }
+    if (w.handOff) {
+        timekeep::Clock& clock = timekeep::Clock::instance();
+        const timekeep::Duration deadline =
+            ms == INFINITE ? timekeep::Duration::max() : clock.now() + timekeep::fromMs(ms);
+        lock.unlock();
+        bool handed = true;
+        if (w.onFutex) {
+            handed = sleepOnFutex(w, untilOnClock(deadline));
+        } else {
+            std::unique_lock<std::mutex> sleeping(w.handOffLock);
+            if (ms == INFINITE)
+                w.cv.wait(sleeping, [&] { return w.handedOver; });
+            else
+                handed = clock.waitUntil(sleeping, w.cv, deadline, [&] { return w.handedOver; });
+        }
+        if (handed) return w.result;
+        lock.lock();
+        if (w.done) return w.result;  // handed over meanwhile
+        result = attempt();
+        leave(w, false);
+        return result;
     }
     Waiter* const outerInputWaiter = self.inputWaiter;
     if (forInput) self.inputWaiter = &w;
@@ -574,7 +697,18 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
             lock.lock();
         }
     }
-    for (; !gui && !polls;) {
+    // On the real clock the thread sleeps on its futex, and takes the lock
+    // again only once woken.
+    w.onFutex = !gui && !polls && !clock.isManual();
+    for (; w.onFutex;) {
+        w.notified = false;
+        bool woken = true;
+        while (!w.notified && (woken = sleepUnlocked(lock, w, untilOnClock(deadline)))) {
+        }
+        result = attempt();
+        if (!woken || result != WAIT_TIMEOUT) break;
+    }
+    for (; !gui && !polls && !w.onFutex;) {
         w.notified = false;
         if (ms == INFINITE) {
             w.cv.wait(lock, [&] { return w.notified; });
@@ -588,11 +722,7 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
     }
 
     if (forInput) self.inputWaiter = outerInputWaiter;
-    for (WaitableObject* o : distinct) {
-        auto& ws = o->_waiters;
-        ws.erase(std::remove(ws.begin(), ws.end(), &w), ws.end());
-        if (!polls && --o->_blindWaiters == 0) o->lastWaiterLeft();
-    }
+    leave(w, polls);
     return result;
 }
 
@@ -614,7 +744,8 @@ void WaitCore::waitForNewInput(std::unique_lock<std::mutex>& lock)
         // A socket served posts to this queue, which wakes this wait.
         while (!w.notified) pollRound(lock, w, {}, -1);
     } else {
-        w.cv.wait(lock, [&] { return w.notified; });
+        w.onFutex = true;
+        while (!w.notified) sleepUnlocked(lock, w, [] { return LLONG_MAX; });
     }
     self.inputWaiter = outerInputWaiter;
 }
@@ -645,8 +776,14 @@ void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
             pollRound(lock, w, {}, static_cast<int>(std::min<long long>(left.count(), 1000000000)));
         }
     } else {
-        w.cv.wait_until(lock, realDeadline,
-                        [&] { return w.notified || hasInput(k, self, false); });
+        w.onFutex = true;
+        const auto nsLeft = [realDeadline] {
+            return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              realDeadline - std::chrono::steady_clock::now())
+                                              .count());
+        };
+        while (!w.notified && !hasInput(k, self, false) && sleepUnlocked(lock, w, nsLeft)) {
+        }
     }
     self.inputWaiter = outerInputWaiter;
 }
@@ -680,7 +817,16 @@ void WaitableObject::lastWaiterLeft() {}
 
 void WaitableObject::notifyWaiters()
 {
-    for (detail::Waiter* w : _waiters) w->wake();
+    // In the order they came; a waiter handed its wait leaves the list.
+    for (std::size_t i = 0; i < _waiters.size();) {
+        detail::Waiter* w = _waiters[i];
+        if (!w->handOff) {
+            w->wake();
+            ++i;
+        } else if (!detail::WaitCore::handOff(*w) || (i < _waiters.size() && _waiters[i] == w)) {
+            ++i;
+        }
+    }
 }
 
 HANDLE registerWaitable(std::shared_ptr<WaitableObject> object)

@@ -66,6 +66,25 @@ struct Waiter : std::enable_shared_from_this<Waiter> {
     // a wake from another thread goes through the set too.
     std::shared_ptr<PollSet> pollSet;
     DWORD thread = 0;  // the waiting thread
+    // A wait that the threads changing its objects complete themselves (a
+    // plain wait on objects without descriptors): under the core's lock the
+    // changer takes the objects for the waiter, records `result`, takes the
+    // waiter off their lists and wakes it alone; the waiter sleeps on
+    // handOffLock, not on the core's lock, and returns without taking that
+    // again. A change that completes nothing wakes nobody.
+    bool handOff = false;
+    bool waitAll = false;
+    bool done = false;           // core lock
+    DWORD result = WAIT_TIMEOUT;  // core lock; read by the waiter once handedOver
+    const std::vector<std::shared_ptr<WaitableObject>>* objects = nullptr;  // in the wait's order
+    const std::vector<WaitableObject*>* distinct = nullptr;               // each once
+    // On the real clock the waiter sleeps on handState (a futex: 0 waiting,
+    // 2 asleep, 1 handed over), woken by a system call only when asleep; on
+    // a manual clock on cv and handOffLock, whose timed wait the clock ends.
+    bool onFutex = false;
+    std::atomic<int> handState{0};
+    std::mutex handOffLock;
+    bool handedOver = false;  // under handOffLock
     // Core lock held. Within a WakeAfterUnlock scope of the calling thread the
     // notification is given at the end of the scope.
     void wake();
@@ -372,6 +391,8 @@ void abandonSentMessages(ThreadRecord& thread, HWND onlyWindow = nullptr);
 // WAIT_TIMEOUT.
 class WaitCore {
 public:
+    // Returns with the lock held, except when the wait was handed over
+    // (Waiter::handOff): then released.
     static DWORD wait(std::unique_lock<std::mutex>& lock,
                       const std::vector<std::shared_ptr<WaitableObject>>& objects, bool waitAll,
                       DWORD ms, bool forInput);
@@ -382,6 +403,17 @@ public:
     // `realDeadline` passes (real time, whatever the process clock).
     static void waitForInputReal(std::unique_lock<std::mutex>& lock,
                                  std::chrono::steady_clock::time_point realDeadline);
+    // Completes a hand-off waiter's wait when its objects allow it now; true
+    // when done (the waiter is then off every object's list). Lock held.
+    static bool handOff(Waiter& w);
+
+private:
+    // Takes the objects for `thread` when they allow it: WAIT_OBJECT_0 + i,
+    // WAIT_ABANDONED_0 + i, or WAIT_TIMEOUT. Lock held.
+    static DWORD take(DWORD thread, const std::vector<std::shared_ptr<WaitableObject>>& objects,
+                      bool waitAll);
+    // Takes the waiter off the lists of its objects. Lock held.
+    static void leave(Waiter& w, bool polls);
 };
 
 }  // namespace detail

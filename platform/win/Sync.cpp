@@ -127,7 +127,7 @@ DWORD waitMultiple(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, b
         return WAIT_FAILED;
     }
     const DWORD result = detail::WaitCore::wait(lock, objects, waitAll != 0, ms, forInput);
-    lock.unlock();
+    if (lock.owns_lock()) lock.unlock();
     return result;
 }
 

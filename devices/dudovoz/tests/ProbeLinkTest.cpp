@@ -340,6 +340,38 @@ TEST_F(LinkTest, EventBehindAnAnswerLeavesItsData)
     }
 }
 
+// An answer split over two packets, and one behind an event in the same
+// packet, end their commands, the event taken first.
+TEST_F(LinkTest, AnswersSplitOrBehindAnEventInTheirPacket)
+{
+    openWireless();
+    sim.dropAnswers(2);
+    auto battery = [this] {
+        std::int32_t v = 0;
+        const int r = link.batteryStatus(kProbe, v);
+        return r == 0 ? v : r;
+    };
+    auto answer = [this](const std::string& data) {
+        EXPECT_TRUE(sim.waitForMessages(probe, sim.messages(probe).size()));
+        char sequence[3];
+        std::snprintf(sequence, sizeof sequence, "%02X", sim.messages(probe).back().sequence());
+        return handMessage("+GB" + std::string(sequence) + data);
+    };
+    Async<int> split(battery);
+    ASSERT_TRUE(sim.waitForMessages(probe, 1));
+    const std::string first = answer("42");
+    sim.sendText(probe, first.substr(0, 4));
+    sim.sendText(probe, first.substr(4));
+    EXPECT_EQ(0x42, split.get());
+
+    Async<int> behind(battery);
+    ASSERT_TRUE(sim.waitForMessages(probe, 2));
+    sim.sendText(probe, handMessage("!S100") + answer("43"));
+    EXPECT_EQ(kShutDownSoon, nextEvent().kind);
+    EXPECT_EQ(0x43, behind.get());
+    EXPECT_EQ(2u, counters(kProbe).answersMatched);
+}
+
 // A packet whose payload is over 50 bytes is dropped and counted badly
 // formed; the thread goes on with the next message.
 TEST_F(LinkTest, LongPayloadDroppedThreadGoesOn)

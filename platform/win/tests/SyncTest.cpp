@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -556,4 +557,70 @@ TEST(Semaphore, CountsMaximumAndWaits)
     EXPECT_EQ(WaitForSingleObject(sleeper, 0), WAIT_TIMEOUT);
     clock.advance(50.0);
     EXPECT_EQ(WaitForSingleObject(sleeper, INFINITE), WAIT_OBJECT_0);
+}
+
+// A change of an object hands it to its waiters in the order they came, and
+// only to those it lets through: an auto-reset event set once ends one wait,
+// a release of two ends two, a wait for all is passed over while one of its
+// objects is missing, and the others wait on.
+TEST(Wait, ChangesHandObjectsToWaitersInTheirOrder)
+{
+    ManualClock clock(0.0);
+    Handles h;
+    HANDLE event = h.add(CreateEvent(false, false));
+    HANDLE other = h.add(CreateEvent(false, false));
+    HANDLE semaphore = h.add(CreateSemaphore(0, 5));
+    // Waiter i waits until 1000 + i ms: its clock event tells that its wait has begun.
+    auto waiter = [&](int i, std::vector<HANDLE> on, bool all) {
+        HANDLE t = h.add(CreateThread([i, on, all] {
+            return WaitForMultipleObjects(DWORD(on.size()), on.data(), all, DWORD(1000 + i));
+        }));
+        Clock::instance().awaitEvent(timekeep::fromMs(1000.0 + i));
+        return t;
+    };
+    auto code = [](HANDLE t) {
+        DWORD c = 1;
+        GetExitCodeThread(t, &c);
+        return c;
+    };
+    HANDLE both = waiter(0, {event, other}, true);
+    HANDLE first = waiter(1, {other, event}, false);
+    HANDLE second = waiter(2, {event}, false);
+    SetEvent(event);  // the wait for both cannot take it: the next one does
+    HANDLE ones[2] = {first, second};
+    EXPECT_EQ(WaitForMultipleObjects(2, ones, 0, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT);
+    SetEvent(event);
+    EXPECT_EQ(WaitForMultipleObjects(2, ones, 1, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(code(first), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(code(second), WAIT_OBJECT_0);
+    SetEvent(other);
+    EXPECT_EQ(WaitForSingleObject(both, 0), WAIT_TIMEOUT);
+    SetEvent(event);
+    EXPECT_EQ(WaitForSingleObject(both, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(code(both), WAIT_OBJECT_0);
+    const HANDLE taken[2] = {event, other};
+    EXPECT_EQ(WaitForMultipleObjects(2, taken, 0, 0), WAIT_TIMEOUT);
+
+    std::vector<HANDLE> counted;
+    for (int i = 3; i < 6; ++i) counted.push_back(waiter(i, {semaphore}, false));
+    EXPECT_TRUE(ReleaseSemaphore(semaphore, 2));
+    clock.advance(1005.0);  // every deadline: the last one ends without a count
+    EXPECT_EQ(WaitForMultipleObjects(3, counted.data(), 1, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(code(counted[0]), WAIT_OBJECT_0);
+    EXPECT_EQ(code(counted[1]), WAIT_OBJECT_0);
+    EXPECT_EQ(code(counted[2]), WAIT_TIMEOUT);
+}
+
+// On the real clock too a timed wait ends at its deadline, or when its object
+// comes from another thread.
+TEST(Wait, RealClockTimedWaits)
+{
+    Handles h;
+    HANDLE event = h.add(CreateEvent(false, false));
+    EXPECT_EQ(WaitForSingleObject(event, 5), WAIT_TIMEOUT);
+    HANDLE setter = h.add(CreateThread([&] { return DWORD(SetEvent(event)); }));
+    EXPECT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(setter, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
 }
