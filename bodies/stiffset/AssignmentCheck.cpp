@@ -26,24 +26,8 @@ class Search {
 public:
     Search(const std::vector<Point>& nominal, const std::vector<Point>& points, double tolerance,
            const std::vector<std::vector<int>>& others)
-        : _nominal(nominal),
-          _points(points),
-          _tolerance(tolerance),
-          _others(others),
-          _nominalDistance(table(0)),
-          _pointDistance(table(1))
+        : _nominal(nominal), _points(points), _tolerance(tolerance), _others(others)
     {
-        // The search compares the same distances over and over: each is
-        // computed once.
-        const std::size_t n = nominal.size(), m = points.size();
-        _nominalDistance.resize(n * n);
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = 0; j < n; ++j)
-                _nominalDistance[i * n + j] = distance(nominal[i], nominal[j]);
-        _pointDistance.resize(m * m);
-        for (std::size_t i = 0; i < m; ++i)
-            for (std::size_t j = 0; j < m; ++j)
-                _pointDistance[i * m + j] = distance(points[i], points[j]);
     }
 
     // Assignment by nominal position to point index or -1: every point near
@@ -216,10 +200,8 @@ private:
 
     bool agrees(const std::vector<int>& assignment, std::size_t i, std::size_t j) const
     {
-        const std::size_t m = _points.size(), n = _nominal.size();
-        return std::fabs(_pointDistance[static_cast<std::size_t>(assignment[i]) * m +
-                                        static_cast<std::size_t>(assignment[j])] -
-                         _nominalDistance[i * n + j]) <= _tolerance;
+        return std::fabs(distance(_points[assignment[i]], _points[assignment[j]]) -
+                         distance(_nominal[i], _nominal[j])) <= _tolerance;
     }
 
     bool descend(std::size_t k, unsigned int count, unsigned int conflicts)
@@ -228,6 +210,7 @@ private:
         // Any larger conflicting assignment holds one of `required` targets
         // with the same conflict: the search goes no deeper and extends it
         // under its own pose instead.
+        if (count == _required)
         if (count == _required) {
             if (conflicts == 0 || !fitsPose(_current)) return false;
             const std::vector<int> whole = extended(_current);
@@ -259,14 +242,6 @@ private:
     const std::vector<std::vector<int>>& _others;
     std::vector<int> _chosen, _owner, _current;
     std::vector<bool> _used;
-    // Distances from i to j, row-major, in storage kept per thread for its room.
-    static std::vector<double>& table(int which)
-    {
-        static thread_local std::vector<double> tables[2];
-        return tables[which];
-    }
-    std::vector<double>& _nominalDistance;
-    std::vector<double>& _pointDistance;
     unsigned int _required = 3, _longest = 3;
 };
 
