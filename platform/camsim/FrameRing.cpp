@@ -61,8 +61,13 @@ Status FrameRing::deliver(Frame frame)
         }
         Slot& slot = _slots[chosen];
         // Zeroed, so that its pages are in memory before the host sees the
-        // frame, as a driver's buffers are.
-        if (!slot.pixels) slot.pixels.reset(new std::uint8_t[std::size_t(_rowBytes) * _rows]());
+        // frame, as a driver's buffers are; a frame's worth is one huge page
+        // where the kernel gives it, as a driver's large DMA buffers.
+        if (!slot.pixels.data()) {
+            const std::size_t bytes = std::size_t(_rowBytes) * _rows;
+            slot.pixels = PixelBlock(bytes);
+            if (bytes) std::memset(slot.pixels.data(), 0, bytes);
+        }
         slot.frame = std::move(frame);
         slot.frame.context.deliveredAt = timekeep::Clock::instance().now();
         if (g_ringTrace >= 0) traceDelivery(this);
@@ -97,7 +102,7 @@ Status FrameRing::lockLatest(std::optional<timekeep::Duration> timeout, LockedFr
     for (Slot& s : _slots)
         if (s.state == SlotState::Filled && &s != newest) s.state = SlotState::Free;  // skipped
     newest->state = SlotState::Locked;
-    out.pixels = newest->pixels.get();
+    out.pixels = newest->pixels.data();
     out.rows = _rows;
     out.columns = _columns;
     out.rowBytes = _rowBytes;

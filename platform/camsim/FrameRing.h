@@ -9,6 +9,7 @@
 
 #include "platform/camsim/FrameSource.h"
 #include "platform/camsim/Status.h"
+#include "platform/pixops/PixelBlock.h"
 #include "platform/timekeep/Clock.h"
 
 namespace camsim {
@@ -72,7 +73,7 @@ private:
         SlotState state = SlotState::Free;
         std::uint64_t sequence = 0;
         Frame frame;
-        std::unique_ptr<std::uint8_t[]> pixels;  // allocated (and zeroed) on first use
+        PixelBlock pixels;  // allocated (zero, huge pages) on first use
     };
 
     mutable std::mutex _m;

@@ -67,6 +67,23 @@ __attribute__((target("avx2"))) void blurAvx2(double* work, int w, int h,
         for (long i = 0; i < w; ++i) padded[radius + i] = x[i];
         for (long i = 0; i < radius; ++i) padded[radius + w + i] = x[w - 1];
         long i = 0;
+        // Independent sums side by side hide the adds' latency.
+        for (; i + 16 <= w; i += 16) {
+            const double* p = padded + i;
+            __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+            __m256d s2 = _mm256_setzero_pd(), s3 = _mm256_setzero_pd();
+            for (long k = 0; k < taps; ++k) {
+                const __m256d wk = _mm256_broadcast_sd(wt + k);
+                s0 = _mm256_add_pd(s0, _mm256_mul_pd(wk, _mm256_loadu_pd(p + k)));
+                s1 = _mm256_add_pd(s1, _mm256_mul_pd(wk, _mm256_loadu_pd(p + k + 4)));
+                s2 = _mm256_add_pd(s2, _mm256_mul_pd(wk, _mm256_loadu_pd(p + k + 8)));
+                s3 = _mm256_add_pd(s3, _mm256_mul_pd(wk, _mm256_loadu_pd(p + k + 12)));
+            }
+            _mm256_storeu_pd(x + i, s0);
+            _mm256_storeu_pd(x + i + 4, s1);
+            _mm256_storeu_pd(x + i + 8, s2);
+            _mm256_storeu_pd(x + i + 12, s3);
+        }
         for (; i + 8 <= w; i += 8) {
             const double* p = padded + i;
             __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
@@ -102,7 +119,26 @@ __attribute__((target("avx2"))) void blurAvx2(double* work, int w, int h,
         for (int i = 0; i < h; ++i, col += 4)
             _mm256_storeu_pd(col, _mm256_loadu_pd(first + static_cast<std::size_t>(i) * w));
         for (long i = 0; i < radius; ++i, col += 4) _mm256_storeu_pd(col, _mm256_loadu_pd(last));
-        for (int y = 0; y < h; ++y) {
+        int y = 0;
+        for (; y + 4 <= h; y += 4) {
+            const double* p = padded + 4 * static_cast<std::size_t>(y);
+            __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+            __m256d s2 = _mm256_setzero_pd(), s3 = _mm256_setzero_pd();
+            for (long k = 0; k < taps; ++k) {
+                const __m256d wk = _mm256_broadcast_sd(wt + k);
+                const double* q = p + 4 * k;
+                s0 = _mm256_add_pd(s0, _mm256_mul_pd(wk, _mm256_loadu_pd(q)));
+                s1 = _mm256_add_pd(s1, _mm256_mul_pd(wk, _mm256_loadu_pd(q + 4)));
+                s2 = _mm256_add_pd(s2, _mm256_mul_pd(wk, _mm256_loadu_pd(q + 8)));
+                s3 = _mm256_add_pd(s3, _mm256_mul_pd(wk, _mm256_loadu_pd(q + 12)));
+            }
+            double* out = work + static_cast<std::size_t>(y) * w + x;
+            _mm256_storeu_pd(out, s0);
+            _mm256_storeu_pd(out + w, s1);
+            _mm256_storeu_pd(out + 2 * static_cast<std::size_t>(w), s2);
+            _mm256_storeu_pd(out + 3 * static_cast<std::size_t>(w), s3);
+        }
+        for (; y < h; ++y) {
             const double* p = padded + 4 * static_cast<std::size_t>(y);
             __m256d s = _mm256_setzero_pd();
             for (long k = 0; k < taps; ++k)

@@ -11,14 +11,17 @@ IBuffer::~IBuffer() = default;
 
 void IBuffer::setDataPtr(void* data)
 {
-    std::vector<unsigned char>().swap(_storage);
+    _storage = PixelBlock();
     _data = static_cast<unsigned char*>(data);
     _borrowed = true;
 }
 
 void IBuffer::own(std::size_t bytes)
 {
-    _storage.assign(bytes, 0);
+    if (bytes > _storage.capacity())
+        _storage = PixelBlock(bytes);  // fresh: already zero
+    else if (bytes != 0)
+        std::memset(_storage.data(), 0, bytes);
     _data = _storage.data();
     _borrowed = false;
 }

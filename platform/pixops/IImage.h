@@ -6,6 +6,7 @@
 #include "platform/pixops/IDataType.h"
 #include "platform/pixops/IObject.h"
 #include "platform/pixops/ISize.h"
+#include "platform/pixops/PixelBlock.h"
 
 // Pixel storage of an image: its own zero-filled bytes, or a caller's buffer
 // that the image reads and writes without owning it (setDataPtr). Either way
@@ -27,10 +28,11 @@ public:
 
 private:
     friend class IImage;
-    // bytes own zero bytes; the storage's capacity is reused.
+    // bytes own zero bytes; the storage's capacity is reused (an image's
+    // worth of bytes is a huge-page mapping: PixelBlock).
     void own(std::size_t bytes);
 
-    std::vector<unsigned char> _storage;
+    PixelBlock _storage;
     unsigned char* _data = nullptr;
     bool _borrowed = false;
 };

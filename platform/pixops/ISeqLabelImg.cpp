@@ -16,6 +16,9 @@
 
 namespace {
 
+// Rows read ahead of the scan (about 6 kB for a 1624-pixel row).
+constexpr long long kPrefetchRows = 4;
+
 // First x in [x, end) whose value is above thr (end when none). The vector
 // forms test 32 pixels per step: background rows cost one compare per
 // 32 pixels.
@@ -196,9 +199,17 @@ void ISeqLabelImg::findRuns(const IImage& source, const Region& r)
         if (t >= highest) return;
         const int thr = t < lowest ? static_cast<int>(lowest) - 1 : static_cast<int>(std::floor(t));
         const long long ox = r.x;
+        // The image is mostly cold (a new frame each pair): rows ahead are
+        // asked for while this one is scanned.
+        const std::size_t rowBytes = static_cast<std::size_t>(end - begin) * sizeof(T);
         for (long long sy = y0; sy < y1; ++sy) {
             const T* row = source.row<T>(static_cast<int>(sy));
             const int y = static_cast<int>(sy - r.y);
+            if (sy + kPrefetchRows < y1) {
+                const T* next = source.row<T>(static_cast<int>(sy + kPrefetchRows)) + begin;
+                const char* ahead = reinterpret_cast<const char*>(next);
+                for (std::size_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(ahead + b);
+            }
             bool started = false;
             int x = begin;
             while (true) {

@@ -3,6 +3,7 @@
 #include <log4cplus/logger.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -42,10 +43,19 @@ void PtPairing2D2DKeepAll::setCaptors(const Vector& camParams0, const Vector& ca
 {
     if (camParams0.getSize() != 10 || camParams1.getSize() != 10 || rigidTx.getSize() != 6)
         SIGHTKIT_THROW("bad parameter size");
+    double values[26];
+    for (int i = 0; i < 10; ++i) {
+        values[i] = camParams0[i];
+        values[10 + i] = camParams1[i];
+    }
+    for (int i = 0; i < 6; ++i) values[20 + i] = rigidTx[i];
+    // Compared as bytes: a NaN or a signed zero is a change.
+    if (_captorsSet && std::memcmp(values, _captors, sizeof values) == 0) return;
     const MatrixTH tx(rigidTx[0], rigidTx[1], rigidTx[2], rigidTx[3], rigidTx[4], rigidTx[5]);
     Matrix f(3, 3);
     rigidTxToMatFund(camParams0, camParams1, tx, f);
     _matFund = f;
+    std::memcpy(_captors, values, sizeof values);
     _captorsSet = true;
 }
 
@@ -89,6 +99,7 @@ void PtPairing2D2DKeepAll::pair()
 
 void PtPairing2D2DKeepAll::logPairResults() const
 {
+    if (!g_sightKitLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL)) return;
     const std::string stars(63, '*');
     std::ostringstream text;
     text << stars << "\n"
@@ -100,8 +111,7 @@ void PtPairing2D2DKeepAll::logPairResults() const
     text << "paired targets image 1 <-> image 0:\n";
     for (std::size_t j = 0; j < _pairs1.size(); ++j)
         for (unsigned int i : _pairs1[j]) text << "  " << j << " <-> " << i << "\n";
-    if (g_sightKitLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL))
-        g_sightKitLogger.forcedLog(log4cplus::DEBUG_LOG_LEVEL, text.str(), __FILE__, __LINE__);
+    g_sightKitLogger.forcedLog(log4cplus::DEBUG_LOG_LEVEL, text.str(), __FILE__, __LINE__);
 }
 
 }  // namespace vis

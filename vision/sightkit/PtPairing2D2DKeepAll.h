@@ -49,6 +49,8 @@ protected:
     double _threshold;
     Matrix _matFund;
     bool _captorsSet = false;
+    // The 26 values _matFund was made from: the same sensor again keeps it.
+    double _captors[26] = {};
 };
 
 }  // namespace vis

@@ -459,6 +459,8 @@ bool eigenValuesVectors(const Matrix& A, Vector& eigenValues, Matrix& eigenVecto
     struct Scratch {
         std::vector<double> a, work;
         std::vector<lapack_int> isuppz, iwork;
+        // The workspace sizes LAPACK asked for at the last order queried.
+        lapack_int queriedN = -1, lwork = 0, liwork = 0;
     };
     thread_local Scratch scratch;
     // Lower triangle of A^T: the upper triangle of A.
@@ -472,14 +474,19 @@ bool eigenValuesVectors(const Matrix& A, Vector& eigenValues, Matrix& eigenVecto
     double* pw = eigenValues.data();
     double* pz = eigenVectors.data();
     lapack_int info = 0;
-    lapack_int lwork = -1, liwork = -1;
-    double query = 0.0;
-    lapack_int iquery = 0;
-    LAPACK_dsyevr("V", "A", "L", &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &found, pw, pz, &n,
-                  isuppz.data(), &query, &lwork, &iquery, &liwork, &info);
-    if (info != 0) linearAlgebraLapackInvalidParameter();
-    lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
-    liwork = std::max<lapack_int>(1, iquery);
+    // The sizes depend on the order only: asked once per order.
+    if (scratch.queriedN != n) {
+        lapack_int qwork = -1, qiwork = -1;
+        double query = 0.0;
+        lapack_int iquery = 0;
+        LAPACK_dsyevr("V", "A", "L", &n, a.data(), &n, &vl, &vu, &il, &iu, &abstol, &found, pw, pz,
+                      &n, isuppz.data(), &query, &qwork, &iquery, &qiwork, &info);
+        if (info != 0) linearAlgebraLapackInvalidParameter();
+        scratch.lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
+        scratch.liwork = std::max<lapack_int>(1, iquery);
+        scratch.queriedN = n;
+    }
+    lapack_int lwork = scratch.lwork, liwork = scratch.liwork;
     std::vector<double>& work = scratch.work;
     work.assign(static_cast<std::size_t>(lwork), 0.0);
     std::vector<lapack_int>& iwork = scratch.iwork;

@@ -79,6 +79,40 @@ TEST(PtPairing2D2DKeepAllTest, NormalisedLinesInBothImages)
     EXPECT_NEAR(0.0, line0[0] * p0[0] + line0[1] * p0[1] + line0[2], 1e-6);
 }
 
+// The same sensor again keeps its lines; any changed value (a camera's or the
+// transform's) gives the new sensor's lines, and going back gives the first.
+TEST(PtPairing2D2DKeepAllTest, EachNewSensorGivesItsOwnLines)
+{
+    const Vector cam1 = vec({1400, 1410, 620, 500, 0, 0, 0, 0, 0, 0});
+    const Vector tx = vec({0.02, -0.3, 0.01, 400, 3, 50});
+    Vector otherCam = cam1, otherTx = tx;
+    otherCam[2] = 621;
+    otherTx[5] = 51;
+    const Vector p0 = vec({700, 400});
+    auto lineOf = [&](vis::PtPairing2D2DKeepAll& pairing) {
+        Vector line(3);
+        pairing.getEpLine(p0, line);
+        return line;
+    };
+    auto freshLine = [&](const Vector& cam, const Vector& t) {
+        vis::PtPairing2D2DKeepAll fresh;
+        fresh.setCaptors(pinholeCamera(), cam, t);
+        return lineOf(fresh);
+    };
+    vis::PtPairing2D2DKeepAll pairing;
+    const struct {
+        const Vector& cam;
+        const Vector& t;
+    } sensors[] = {{cam1, tx}, {cam1, tx}, {otherCam, tx}, {otherCam, otherTx}, {cam1, tx}};
+    for (const auto& s : sensors) {
+        pairing.setCaptors(pinholeCamera(), s.cam, s.t);
+        const Vector line = lineOf(pairing), expected = freshLine(s.cam, s.t);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(expected[i], line[i]);
+    }
+    EXPECT_NE(freshLine(cam1, tx)[2], freshLine(otherCam, tx)[2]);
+    EXPECT_NE(freshLine(otherCam, tx)[2], freshLine(otherCam, otherTx)[2]);
+}
+
 // Before setCaptors F is zero: pairing is refused, and the lines of a zero F
 // are no numbers, so nothing would be a candidate.
 TEST(PtPairing2D2DKeepAllTest, RefusedBeforeSetCaptors)
