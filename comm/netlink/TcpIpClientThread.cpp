@@ -354,8 +354,15 @@ void TcpIpClientThread::readOnce(bool onEvent)
 void TcpIpClientThread::receive()
 {
     readOnce(true);
-    if (!_queue.empty()) postToClient(CWM_PACKETS_RECEIVED, 0, 0);
+    if (!_queue.empty() && !_bNotified) postToClient(CWM_PACKETS_RECEIVED, 0, 0);
     if (_bClosePending && !_reader.heldBack()) onClosed(_closeError);
+}
+
+void TcpIpClientThread::readWaiting()
+{
+    if (_socket == win::INVALID_SOCKET || _bReadPaused || _bClosePending || _reader.heldBack())
+        return;
+    readOnce(true);
 }
 
 void TcpIpClientThread::packetsTaken()
@@ -395,8 +402,20 @@ bool TcpIpClientThread::doReceive(int timeoutMs)
     return queued;
 }
 
+bool TcpIpClientThread::deliveryEnds(bool packetsLeft)
+{
+    _bNotified = packetsLeft || !_queue.empty();
+    return _bNotified;
+}
+
 void TcpIpClientThread::postToClient(win::UINT message, win::WPARAM wParam, win::LPARAM lParam)
 {
+    // Queued packets go before any other event, even to a client that takes
+    // its messages inside a delivery.
+    if (message == CWM_PACKETS_RECEIVED || !_queue.empty()) {
+        _bNotified = true;
+        if (message != CWM_PACKETS_RECEIVED) _outbox.push_back({CWM_PACKETS_RECEIVED, 0, 0});
+    }
     _outbox.push_back({message, wParam, lParam});
 }
 

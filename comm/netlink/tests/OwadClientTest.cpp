@@ -394,6 +394,53 @@ TEST(OwadClient, ReceiveThreadReadsOnWhileAHandlerRuns)
     EXPECT_TRUE(end.coder->packets() == numbered(1 + kMore));
 }
 
+// Packets queued while a delivery runs are delivered by it, with no other
+// notification; a handler that takes its messages meanwhile (a nested loop)
+// still gets them before the close that followed them.
+TEST(OwadClient, PacketsQueuedDuringADeliveryComeWithIt)
+{
+    // Counts the packets delivered when the close comes.
+    struct Receiver : RecordingReceiver {
+        std::function<void()> onClose;
+        void onConnection(bool connected, CommDoor::ErrorCodes code) override
+        {
+            if (!connected && onClose) onClose();
+            RecordingReceiver::onConnection(connected, code);
+        }
+    };
+    const int kMore = 20;
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested, closed" : "one delivery");
+        LogCapture log("NetLink");
+        RawSocket listener = RawSocket::listenOn();
+        ClientEnd end({7});
+        auto receiver = boost::make_shared<Receiver>();
+        end.client->setCallback(receiver);
+        end.receiver = receiver;
+        RawSocket peer = connectRaw(end, listener);
+        std::size_t atClose = 0;
+        receiver->onClose = [&] { atClose = end.coder->count(); };
+        end.coder->setHandler([&](const oadi::StPacket& packet, unsigned int) {
+            if (packet.getListArgs()->front() != "0") return;
+            EXPECT_TRUE(peer.sendAll(burstOf(1, kMore)));
+            EXPECT_TRUE(log.waitForCount("        pushing message 7", 1 + kMore));
+            if (!nested) return;
+            peer.close();
+            EXPECT_TRUE(log.waitForCount("client thread received FD_CLOSE\n", 1));
+            EXPECT_TRUE(dispatchOneByOneUntil([&] { return end.receiver->count() >= 2; }));
+        });
+        ASSERT_TRUE(peer.sendAll(burstOf(0, 1)));
+        ASSERT_TRUE(dispatchOneByOneUntil([&] { return end.coder->count() >= 1; }));
+        if (nested) {
+            EXPECT_EQ(atClose, 1u + kMore);
+            EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
+        } else {
+            EXPECT_EQ(end.coder->count(), 1u + kMore);
+        }
+        EXPECT_TRUE(end.coder->packets() == numbered(1 + kMore));
+    }
+}
+
 // The last read fills the queue and leaves two packets held back: they come
 // once the client has taken the others, with nothing more arriving, and a
 // close seen meanwhile comes after them.
