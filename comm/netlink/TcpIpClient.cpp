@@ -151,36 +151,14 @@ bool TcpIpClient::deliverQueue(int ackMsgId)
 
 void TcpIpClient::deliverNotified()
 {
-    // However it ends (a handler may throw), the thread is told; packets
-    // left over get a notification of their own, posted here.
-    struct End {
-        TcpIpClient& client;
-        ~End()
-        {
-            bool left;
-            {
-                ClientLock lock(client._pThread->lock());
-                left = client._pThread->deliveryEnds(!client._taken.empty());
-            }
-            if (left) win::PostMessage(client._hWnd, CWM_PACKETS_RECEIVED, 0, 0);
-        }
-    } end{*this};
-    // What the thread queues while packets are delivered is taken too, up to
-    // a queue's worth a notification, so that other messages wait no longer.
-    std::size_t delivered = 0;
-    do {
-        {
-            ClientLock lock(_pThread->lock());
-            if (delivered > 0 && _pThread->queueEmpty()) {
-                _pThread->readWaiting();
-                if (_pThread->queueEmpty()) break;
-            }
-            _pThread->takeQueue(_taken);
-            _pThread->packetsTaken();
-        }
-        for (oadi::StPacket packet; !_taken.empty(); ++delivered)
-            if (popTaken(packet)) processPacket(packet);
-    } while (delivered > 0 && delivered < static_cast<std::size_t>(TcpIpClientThread::kQueueLimit));
+    {
+        ClientLock lock(_pThread->lock());
+        _pThread->takeQueue(_taken);
+        _pThread->notificationTaken();
+        _pThread->packetsTaken();
+    }
+    for (oadi::StPacket packet; !_taken.empty();)
+        if (popTaken(packet)) processPacket(packet);
 }
 
 win::LRESULT TcpIpClient::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,

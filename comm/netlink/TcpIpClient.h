@@ -67,8 +67,7 @@ private:
     // among them.
     bool deliverQueue(int ackMsgId);
     // The same for a notification of the thread, the lock released while
-    // the packets are delivered, so that the thread reads on meanwhile;
-    // packets queued meanwhile are delivered by the same notification.
+    // the packets are delivered, so that the thread reads on meanwhile.
     void deliverNotified();
     // The first packet taken, cut into `packet` and removed; false when it
     // is superseded (a new-measure message with packets behind it), which is

@@ -358,13 +358,6 @@ void TcpIpClientThread::receive()
     if (_bClosePending && !_reader.heldBack()) onClosed(_closeError);
 }
 
-void TcpIpClientThread::readWaiting()
-{
-    if (_socket == win::INVALID_SOCKET || _bReadPaused || _bClosePending || _reader.heldBack())
-        return;
-    readOnce(true);
-}
-
 void TcpIpClientThread::packetsTaken()
 {
     if (!_bReadPaused || room() == 0 || !_hThreadWnd || _socket == win::INVALID_SOCKET) return;
@@ -400,12 +393,6 @@ bool TcpIpClientThread::doReceive(int timeoutMs)
         return false;
     }
     return queued;
-}
-
-bool TcpIpClientThread::deliveryEnds(bool packetsLeft)
-{
-    _bNotified = packetsLeft || !_queue.empty();
-    return _bNotified;
 }
 
 void TcpIpClientThread::postToClient(win::UINT message, win::WPARAM wParam, win::LPARAM lParam)

@@ -23,8 +23,8 @@ class TcpIpClient;
 // peer's sends wait in TCP) until the client has taken packets; a close seen
 // meanwhile is reported after the packets before it. The client takes the
 // whole queue at once and delivers it while the thread reads on; while a
-// notification is on its way or being delivered the thread posts no other
-// one, the delivery taking what comes meanwhile. The lock
+// notification waits to be taken the thread posts no other one, the
+// client's taking what came meanwhile with it. The lock
 // serialises the receive thread and the client's thread: the operations
 // below are called with it held.
 class TcpIpClientThread {
@@ -62,17 +62,9 @@ public:
     bool doReceive(int timeoutMs);
     // Moves the queued packets, in order, to the back of `into`.
     void takeQueue(DecidedPackets& into) { into.takeFrom(_queue); }
-    bool queueEmpty() const { return _queue.empty(); }
-    // On the client's thread, awake already: what waits in the socket is
-    // read into the queue as a notification would (unless reading waits
-    // for room or a close is held back), so that the client need not wait
-    // for the thread to be woken for it.
-    void readWaiting();
-    // The client's delivery of a notification ends: true when packets wait
-    // (then the client posts itself another notification, and the thread
-    // posts none meanwhile), false when the thread notifies again for the
-    // next packets it queues.
-    bool deliveryEnds(bool packetsLeft);
+    // The client took the queue for the notification posted last: the next
+    // packets queued bring another one.
+    void notificationTaken() { _bNotified = false; }
     // The client took packets from the queue: reading stopped for want of
     // room goes on.
     void packetsTaken();
@@ -142,9 +134,9 @@ private:
         win::LPARAM lParam;
     };
     std::vector<Post> _outbox;  // the event's messages to the client, in order
-    // A notification of packets is posted and its delivery has not ended:
-    // the packets queued meanwhile are taken by it, without another post (and
-    // so without waking the client's thread again).
+    // A notification of packets is posted and the client has not taken the
+    // queue for it: the packets queued meanwhile go with it, without another
+    // post (and another wake of the client's thread).
     bool _bNotified = false;
     win::CriticalSection _lock;
 };
