@@ -154,6 +154,7 @@ void TcpIpClient::deliverNotified()
     {
         ClientLock lock(_pThread->lock());
         _pThread->takeQueue(_taken);
+        _pThread->notificationTaken();
         _pThread->packetsTaken();
     }
     for (oadi::StPacket packet; !_taken.empty();)

@@ -354,7 +354,7 @@ void TcpIpClientThread::readOnce(bool onEvent)
 void TcpIpClientThread::receive()
 {
     readOnce(true);
-    if (!_queue.empty()) postToClient(CWM_PACKETS_RECEIVED, 0, 0);
+    if (!_queue.empty() && !_bNotified) postToClient(CWM_PACKETS_RECEIVED, 0, 0);
     if (_bClosePending && !_reader.heldBack()) onClosed(_closeError);
 }
 
@@ -397,6 +397,12 @@ bool TcpIpClientThread::doReceive(int timeoutMs)
 
 void TcpIpClientThread::postToClient(win::UINT message, win::WPARAM wParam, win::LPARAM lParam)
 {
+    // Queued packets go before any other event, even to a client that takes
+    // its messages inside a delivery.
+    if (message == CWM_PACKETS_RECEIVED || !_queue.empty()) {
+        _bNotified = true;
+        if (message != CWM_PACKETS_RECEIVED) _outbox.push_back({CWM_PACKETS_RECEIVED, 0, 0});
+    }
     _outbox.push_back({message, wParam, lParam});
 }
 

@@ -22,7 +22,9 @@ class TcpIpClient;
 // their nodes stay on that thread. With the queue full it stops reading (the
 // peer's sends wait in TCP) until the client has taken packets; a close seen
 // meanwhile is reported after the packets before it. The client takes the
-// whole queue at once and delivers it while the thread reads on. The lock
+// whole queue at once and delivers it while the thread reads on; while a
+// notification waits to be taken the thread posts no other one, the
+// client's taking what came meanwhile with it. The lock
 // serialises the receive thread and the client's thread: the operations
 // below are called with it held.
 class TcpIpClientThread {
@@ -60,6 +62,9 @@ public:
     bool doReceive(int timeoutMs);
     // Moves the queued packets, in order, to the back of `into`.
     void takeQueue(DecidedPackets& into) { into.takeFrom(_queue); }
+    // The client took the queue for the notification posted last: the next
+    // packets queued bring another one.
+    void notificationTaken() { _bNotified = false; }
     // The client took packets from the queue: reading stopped for want of
     // room goes on.
     void packetsTaken();
@@ -129,6 +134,10 @@ private:
         win::LPARAM lParam;
     };
     std::vector<Post> _outbox;  // the event's messages to the client, in order
+    // A notification of packets is posted and the client has not taken the
+    // queue for it: the packets queued meanwhile go with it, without another
+    // post (and another wake of the client's thread).
+    bool _bNotified = false;
     win::CriticalSection _lock;
 };
 

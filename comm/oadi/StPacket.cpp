@@ -1,6 +1,8 @@
 #include "comm/oadi/StPacket.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <iomanip>
 #include <locale>
@@ -27,6 +29,63 @@ bool toChars(std::string& out, T value, Format... format)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
     if (result.ec != std::errc()) return false;
     out.assign(buffer, result.ptr);
+    return true;
+}
+
+// The fixed form with 0 to 9 decimals of a finite value whose scaled
+// magnitude stays under 10^18, exactly as to_chars writes it (the exact
+// binary value rounded half to even), from integer arithmetic on the
+// value's bits; false for any other value.
+bool fixedChars(std::string& out, double value, int decimals)
+{
+    if (decimals < 0 || decimals > 9) return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = bits >> 63;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
+    if (biased == 0x7ff) return false;
+    int exponent = biased - 1075;  // value = mantissa * 2^exponent
+    if (biased == 0)
+        exponent = -1074;
+    else
+        mantissa |= std::uint64_t(1) << 52;
+    static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+    const std::uint64_t scale = kPowers[decimals];
+    constexpr std::uint64_t kLimit = 1000000000000000000ull;
+    using U128 = unsigned __int128;
+    const U128 scaled = U128(mantissa) * scale;  // below 2^83
+    std::uint64_t q;
+    if (exponent >= 0) {
+        if (exponent > 10 || (scaled << exponent) >= kLimit) return false;
+        q = static_cast<std::uint64_t>(scaled << exponent);
+    } else if (exponent < -100) {
+        q = 0;  // under a half of the last decimal
+    } else {
+        const int shift = -exponent;
+        const U128 whole = shift >= 128 ? 0 : scaled >> shift;
+        if (whole >= kLimit) return false;
+        q = static_cast<std::uint64_t>(whole);
+        const U128 rest = shift >= 128 ? scaled : scaled - (whole << shift);
+        const U128 half = U128(1) << (shift - 1);
+        if (rest > half || (rest == half && (q & 1))) ++q;
+    }
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    std::uint64_t integer = q / scale, fraction = q % scale;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + integer % 10);
+        integer /= 10;
+    } while (integer);
+    if (negative) *--p = '-';
+    out.assign(p, end);
     return true;
 }
 
@@ -118,6 +177,7 @@ void StPacket::addArg(double value, int decimals)
     } else if (std::isinf(value)) {
         out = value < 0 ? "-inf" : "inf";
     } else if (decimals >= 0) {
+        if (fixedChars(out, value, decimals)) return;
         if (toChars(out, value, std::chars_format::fixed, decimals)) return;
         // Too many digits for the buffer.
         auto os = classicStream();

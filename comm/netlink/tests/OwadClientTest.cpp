@@ -394,6 +394,62 @@ TEST(OwadClient, ReceiveThreadReadsOnWhileAHandlerRuns)
     EXPECT_TRUE(end.coder->packets() == numbered(1 + kMore));
 }
 
+// Packets queued while a notification waits go with it: reads after the
+// first post no other one. A handler that takes its messages meanwhile (a
+// nested loop) still gets the packets that came before a close first.
+TEST(OwadClient, PacketsQueuedWhileANotificationWaitsGoWithIt)
+{
+    LogCapture log("NetLink");
+    RawSocket listener = RawSocket::listenOn();
+    ClientEnd end({7});
+    RawSocket peer = connectRaw(end, listener);
+    for (int read = 0; read < 3; ++read) {
+        ASSERT_TRUE(peer.sendAll(burstOf(5 * read, 5)));
+        ASSERT_TRUE(log.waitForCount("        pushing message 7", 5 * (read + 1)));
+    }
+    win::MSG msg;
+    ASSERT_TRUE(win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE));
+    win::DispatchMessage(&msg);
+    EXPECT_TRUE(end.coder->packets() == numbered(15));
+    EXPECT_FALSE(win::PeekMessage(&msg, nullptr, 0, 0, win::PM_NOREMOVE));
+}
+
+TEST(OwadClient, PacketsBeforeACloseComeFirstToANestedLoop)
+{
+    // Counts the packets delivered when the close comes.
+    struct Receiver : RecordingReceiver {
+        std::function<void()> onClose;
+        void onConnection(bool connected, CommDoor::ErrorCodes code) override
+        {
+            if (!connected && onClose) onClose();
+            RecordingReceiver::onConnection(connected, code);
+        }
+    };
+    const int kMore = 20;
+    LogCapture log("NetLink");
+    RawSocket listener = RawSocket::listenOn();
+    ClientEnd end({7});
+    auto receiver = boost::make_shared<Receiver>();
+    end.client->setCallback(receiver);
+    end.receiver = receiver;
+    RawSocket peer = connectRaw(end, listener);
+    std::size_t atClose = 0;
+    receiver->onClose = [&] { atClose = end.coder->count(); };
+    end.coder->setHandler([&](const oadi::StPacket& packet, unsigned int) {
+        if (packet.getListArgs()->front() != "0") return;
+        EXPECT_TRUE(peer.sendAll(burstOf(1, kMore)));
+        EXPECT_TRUE(log.waitForCount("        pushing message 7", 1 + kMore));
+        peer.close();
+        EXPECT_TRUE(log.waitForCount("client thread received FD_CLOSE\n", 1));
+        EXPECT_TRUE(dispatchOneByOneUntil([&] { return end.receiver->count() >= 2; }));
+    });
+    ASSERT_TRUE(peer.sendAll(burstOf(0, 1)));
+    ASSERT_TRUE(end.awaitEvents(2));
+    EXPECT_EQ(atClose, 1u + kMore);
+    EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
+    EXPECT_TRUE(end.coder->packets() == numbered(1 + kMore));
+}
+
 // The last read fills the queue and leaves two packets held back: they come
 // once the client has taken the others, with nothing more arriving, and a
 // close seen meanwhile comes after them.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <random>
 #include <limits>
 #include <locale>
 #include <string>
@@ -94,6 +96,38 @@ TEST(StPacket, FixedDecimalsRounding)
         p.addArg(value, decimals);
         EXPECT_EQ(p.getListArgs()->front(), expected) << value << " to " << decimals;
     }
+}
+
+// The fixed form is the same as printf's over the values a measurement
+// sends and past them: every magnitude, ties at every step of 2^-k, the
+// largest values before the long form, subnormals.
+TEST(StPacket, FixedDecimalsAsPrintfWrites)
+{
+    std::mt19937_64 random(174);
+    std::vector<double> values = {0.0, -0.0, 1e18, 999999999999999.9, 9.2e9, -9.3e9,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(), 0.5, 1.5, 0.015625};
+    for (int i = 0; i < 20000; ++i) {
+        // A random mantissa at a random scale between 1e-12 and 1e17.
+        const double unit = std::ldexp(static_cast<double>(random() >> 11), -53);
+        const double scale = std::pow(10.0, static_cast<int>(random() % 30) - 12);
+        values.push_back((random() & 1 ? -unit : unit) * scale);
+        // A tie: an odd multiple of 2^-k.
+        const int k = 1 + static_cast<int>(random() % 40);
+        values.push_back(std::ldexp(static_cast<double>((random() % 100000) * 2 + 1), -k));
+    }
+    int differing = 0;
+    for (const double value : values) {
+        for (int decimals = 0; decimals <= 10; ++decimals) {
+            char expected[512];
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+            StPacket p(1);
+            p.addArg(value, decimals);
+            if (p.getListArgs()->front() != expected && ++differing <= 10)
+                ADD_FAILURE() << p.getListArgs()->front() << " for " << expected;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(StPacket, TextArgumentsKeepEveryByte)
