@@ -77,8 +77,7 @@ std::vector<bool> selectionFlags(const DataSet& dataSet)
 {
     std::vector<bool> flags;
     flags.reserve(dataSet.getMdlVector().size() + dataSet.getVarVector().size());
-    for (const bdl::Model* model : dataSet.getMdlVector())
-        flags.push_back(model->getBoolUsedInBundle());
+    for (const unsigned char used : dataSet.readModelRows().used) flags.push_back(used != 0);
     for (const bdl::VariableSet* set : dataSet.getVarVector())
         flags.push_back(set->getBoolEstimable());
     return flags;
@@ -420,7 +419,7 @@ unsigned int DataFilter::filterVariables()
     const std::vector<bdl::Model*>& models = dataSet.getMdlVector();
     const LinkIndex& links = dataSet.getLinkIndex();
     // The models' flags and sizes read once, in model order.
-    const DataSet::ModelRows& t = dataSet.readModelRows(false);
+    const DataSet::ModelRows& t = dataSet.readModelRows();
 
     unsigned int changes = 0;
     for (std::size_t j = 0; j < sets.size(); ++j) {

@@ -195,24 +195,26 @@ const double* DataSet::getJacBlocValues(std::size_t link, const bdl::VariableSet
     double* slot = _blockValues.data() + _blockOffset[link];
     if (!_blockValid[link]) {
         compute();
-        std::copy(_scratch.data(), _scratch.data() + size, slot);
+        // A few values: copied without a library call.
+        const double* from = _scratch.data();
+        for (std::size_t k = 0; k < size; ++k) slot[k] = from[k];
         _blockValid[link] = 1;
     }
     return slot;
 }
 
-const DataSet::ModelRows& DataSet::readModelRows(bool withWeights) const
+const DataSet::ModelRows& DataSet::readModelRows() const
 {
     buildIndex();
     ModelRows& t = _modelRows;
     // Read before the models: a change while they are read moves it again.
     const std::uint64_t epoch = bdl::Parameter::getShapeEpoch();
-    if (_bModelRows && epoch == _modelRowsEpoch && (_bModelRowsWeights || !withWeights))
-        return t;
+    if (_bModelRows && epoch == _modelRowsEpoch) return t;
     const std::size_t n = _mdlVector.size();
     t.used.resize(n);
     t.rows.resize(n);
-    if (withWeights) t.weightAt.resize(n);
+    t.weightAt.resize(n);
+    t.weights.reserve(4 * n);  // image observations: 2 x 2 each
     std::size_t values = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const bdl::Model* model = _mdlVector[i];
@@ -220,7 +222,6 @@ const DataSet::ModelRows& DataSet::readModelRows(bool withWeights) const
         const unsigned int rows = model->getNbParams();
         t.used[i] = used ? 1 : 0;
         t.rows[i] = rows;
-        if (!withWeights) continue;
         const Matrix& w = model->getWeightMatrix();
         if (!used || w.getNbRow() != rows || w.getNbCol() != rows) {
             t.weightAt[i] = ModelRows::kNoWeights;
@@ -233,9 +234,8 @@ const DataSet::ModelRows& DataSet::readModelRows(bool withWeights) const
         t.weightAt[i] = values;
         values += count;
     }
-    if (withWeights) t.weights.resize(values);
+    t.weights.resize(values);
     _bModelRows = true;
-    _bModelRowsWeights = withWeights;
     _modelRowsEpoch = epoch;
     return t;
 }

@@ -94,8 +94,8 @@ public:
     // What the Jacobian and the filter read of every model of the model
     // vector, copied in one pass in vector order (the models lie apart in
     // memory; the walks set by set then read these arrays): whether it is
-    // used in the bundle, its equations and, with weights, the values of the
-    // weight matrix of each used model (rows x rows, row-major, at weightAt;
+    // used in the bundle, its equations and the values of the weight matrix
+    // of each used model (rows x rows, row-major, at weightAt;
     // kNoWeights for an unused model or a weight matrix of another size).
     // Kept while no parameter's shape changes (bdl::Parameter::getShapeEpoch)
     // and the collections stay; valid until the next call.
@@ -106,7 +106,7 @@ public:
         std::vector<std::size_t> weightAt;
         std::vector<double> weights;
     };
-    const ModelRows& readModelRows(bool withWeights) const;
+    const ModelRows& readModelRows() const;
 
 protected:
     void setVarColl(const bdl::VarColl& vars);
@@ -136,7 +136,7 @@ private:
     mutable std::uint64_t _blockLayoutEpoch = 0;
     mutable Matrix _scratch;
     mutable ModelRows _modelRows;
-    mutable bool _bModelRows = false, _bModelRowsWeights = false;
+    mutable bool _bModelRows = false;
     mutable std::uint64_t _modelRowsEpoch = 0;
 };
 

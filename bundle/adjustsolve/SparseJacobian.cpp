@@ -483,7 +483,7 @@ void computeJacobian(const bdl::VarColl& sets, const bdl::MdlColl& models, Spars
 void computeJacobian(const DataSet& dataSet, SparseJacobian& out)
 {
     // The models' flags, sizes and weights read once, in model order.
-    const DataSet::ModelRows& t = dataSet.readModelRows(true);
+    const DataSet::ModelRows& t = dataSet.readModelRows();
     const auto weightedBloc = [&dataSet, &t](std::size_t link, const bdl::VariableSet* set,
                                              const bdl::Model* model, unsigned int i,
                                              double* values, unsigned int rows,

@@ -176,7 +176,7 @@ void computeVecResiduals(const DataSet& dataSet, bool weighted, SparseResiduals&
 {
     const std::vector<bdl::Model*>& models = dataSet.getMdlVector();
     // The models' flags and weights as the data set keeps them.
-    const DataSet::ModelRows& t = dataSet.readModelRows(weighted);
+    const DataSet::ModelRows& t = dataSet.readModelRows();
     // Kept between calls: the lists are as long as the bundle.
     thread_local std::vector<bdl::Model*> used;
     thread_local std::vector<const double*> weights;
