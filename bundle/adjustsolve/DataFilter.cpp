@@ -77,8 +77,7 @@ std::vector<bool> selectionFlags(const DataSet& dataSet)
 {
     std::vector<bool> flags;
     flags.reserve(dataSet.getMdlVector().size() + dataSet.getVarVector().size());
-    for (const bdl::Model* model : dataSet.getMdlVector())
-        flags.push_back(model->getBoolUsedInBundle());
+    for (const unsigned char used : dataSet.readModelRows().used) flags.push_back(used != 0);
     for (const bdl::VariableSet* set : dataSet.getVarVector())
         flags.push_back(set->getBoolEstimable());
     return flags;
@@ -419,6 +418,8 @@ unsigned int DataFilter::filterVariables()
     const std::vector<bdl::VariableSet*>& sets = dataSet.getVarVector();
     const std::vector<bdl::Model*>& models = dataSet.getMdlVector();
     const LinkIndex& links = dataSet.getLinkIndex();
+    // The models' flags and sizes read once, in model order.
+    const DataSet::ModelRows& t = dataSet.readModelRows();
 
     unsigned int changes = 0;
     for (std::size_t j = 0; j < sets.size(); ++j) {
@@ -439,12 +440,12 @@ unsigned int DataFilter::filterVariables()
         double* pa = a.data();
         const auto range = links.modelsOf(j);
         for (const unsigned int* i = range.first; i != range.second; ++i) {
-            // The models of a 3D point lie far apart: the next ones are asked
-            // for ahead.
+            // The models of a 3D point lie far apart: the next ones (whose
+            // blocks are computed here) are asked for ahead.
             if (range.second - i > kAhead) blocks::prefetchObject(models[i[kAhead]]);
+            if (!t.used[*i]) continue;
             const bdl::Model* model = models[*i];
-            if (!model->getBoolUsedInBundle()) continue;
-            const unsigned int rows = model->getNbParams();
+            const unsigned int rows = t.rows[*i];
             const double* pb = dataSet.getJacBlocValues(
                 links.firstLink(j) + static_cast<std::size_t>(i - range.first), set, model, rows,
                 n);

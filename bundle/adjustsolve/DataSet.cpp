@@ -125,21 +125,23 @@ void DataSet::invalidate()
 {
     _bIndexed = false;
     _pLinkIndex.reset();
+    _bModelRows = false;
     _blockOffset.clear();
     _blockValid.clear();
 }
 
 DataSet::BlockReuse::BlockReuse(const DataSet& dataSet) : _dataSet(dataSet)
 {
-    ++_dataSet._nReuseDepth;
+    if (_dataSet._nReuseDepth++ != 0) return;
+    // The layout of the last reuse holds while no set or model changed shape.
+    if (_dataSet._blockLayoutEpoch != bdl::Parameter::getShapeEpoch())
+        _dataSet._blockOffset.clear();
+    std::fill(_dataSet._blockValid.begin(), _dataSet._blockValid.end(), 0);
 }
 
 DataSet::BlockReuse::~BlockReuse()
 {
-    if (--_dataSet._nReuseDepth == 0) {
-        _dataSet._blockOffset.clear();
-        _dataSet._blockValid.clear();
-    }
+    --_dataSet._nReuseDepth;
 }
 
 void DataSet::getJacBloc(std::size_t link, const bdl::VariableSet* set, const bdl::Model* model,
@@ -172,6 +174,7 @@ const double* DataSet::getJacBlocValues(std::size_t link, const bdl::VariableSet
     if (_blockOffset.size() != links.nbLinks() + 1) {
         // Every link gets the size its set and model give it now; the values
         // of the bundle, and so these sizes, stay put while reuse lasts.
+        _blockLayoutEpoch = bdl::Parameter::getShapeEpoch();
         _blockOffset.assign(links.nbLinks() + 1, 0);
         for (std::size_t j = 0; j < _varVector.size(); ++j) {
             const std::size_t n = _varVector[j]->getNbEstimParams();
@@ -192,10 +195,49 @@ const double* DataSet::getJacBlocValues(std::size_t link, const bdl::VariableSet
     double* slot = _blockValues.data() + _blockOffset[link];
     if (!_blockValid[link]) {
         compute();
-        std::copy(_scratch.data(), _scratch.data() + size, slot);
+        // A few values: copied without a library call.
+        const double* from = _scratch.data();
+        for (std::size_t k = 0; k < size; ++k) slot[k] = from[k];
         _blockValid[link] = 1;
     }
     return slot;
+}
+
+const DataSet::ModelRows& DataSet::readModelRows() const
+{
+    buildIndex();
+    ModelRows& t = _modelRows;
+    // Read before the models: a change while they are read moves it again.
+    const std::uint64_t epoch = bdl::Parameter::getShapeEpoch();
+    if (_bModelRows && epoch == _modelRowsEpoch) return t;
+    const std::size_t n = _mdlVector.size();
+    t.used.resize(n);
+    t.rows.resize(n);
+    t.weightAt.resize(n);
+    t.weights.reserve(4 * n);  // image observations: 2 x 2 each
+    std::size_t values = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bdl::Model* model = _mdlVector[i];
+        const bool used = model->getBoolUsedInBundle();
+        const unsigned int rows = model->getNbParams();
+        t.used[i] = used ? 1 : 0;
+        t.rows[i] = rows;
+        const Matrix& w = model->getWeightMatrix();
+        if (!used || w.getNbRow() != rows || w.getNbCol() != rows) {
+            t.weightAt[i] = ModelRows::kNoWeights;
+            continue;
+        }
+        const std::size_t count = std::size_t(rows) * rows;
+        if (values + count > t.weights.size())
+            t.weights.resize(std::max(2 * t.weights.size(), values + count));
+        std::copy(w.data(), w.data() + count, t.weights.data() + values);
+        t.weightAt[i] = values;
+        values += count;
+    }
+    t.weights.resize(values);
+    _bModelRows = true;
+    _modelRowsEpoch = epoch;
+    return t;
 }
 
 void DataSet::buildIndex() const

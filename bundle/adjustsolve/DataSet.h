@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -90,6 +91,23 @@ public:
                                    const bdl::Model* model, unsigned int rows,
                                    unsigned int cols) const;
 
+    // What the Jacobian and the filter read of every model of the model
+    // vector, copied in one pass in vector order (the models lie apart in
+    // memory; the walks set by set then read these arrays): whether it is
+    // used in the bundle, its equations and the values of the weight matrix
+    // of each used model (rows x rows, row-major, at weightAt;
+    // kNoWeights for an unused model or a weight matrix of another size).
+    // Kept while no parameter's shape changes (bdl::Parameter::getShapeEpoch)
+    // and the collections stay; valid until the next call.
+    struct ModelRows {
+        static constexpr std::size_t kNoWeights = ~std::size_t(0);
+        std::vector<unsigned char> used;
+        std::vector<unsigned int> rows;
+        std::vector<std::size_t> weightAt;
+        std::vector<double> weights;
+    };
+    const ModelRows& readModelRows() const;
+
 protected:
     void setVarColl(const bdl::VarColl& vars);
     void setMdlColl(const bdl::MdlColl& models);
@@ -115,7 +133,11 @@ private:
     mutable std::vector<double> _blockValues;
     mutable std::vector<std::size_t> _blockOffset;
     mutable std::vector<unsigned char> _blockValid;
+    mutable std::uint64_t _blockLayoutEpoch = 0;
     mutable Matrix _scratch;
+    mutable ModelRows _modelRows;
+    mutable bool _bModelRows = false;
+    mutable std::uint64_t _modelRowsEpoch = 0;
 };
 
 }  // namespace opt

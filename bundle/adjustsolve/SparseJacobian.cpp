@@ -36,20 +36,45 @@ constexpr std::ptrdiff_t kSparseJacobianAhead = 4;
 
 }  // namespace
 
+// What the fill reads of model i, from the model itself.
+struct ModelsAsTheyStand {
+    const std::vector<bdl::Model*>& models;
+    bool used(unsigned int i) const { return models[i]->getBoolUsedInBundle(); }
+    unsigned int rows(unsigned int i) const { return models[i]->getNbParams(); }
+    void prefetch(unsigned int near, unsigned int far) const
+    {
+        prefetchObject(models[far]);
+        __builtin_prefetch(models[near]->getWeightMatrix().data());
+    }
+};
+
+// The same from the data set's copy of the models' values.
+struct ModelsAsRead {
+    const DataSet::ModelRows& t;
+    bool used(unsigned int i) const { return t.used[i] != 0; }
+    unsigned int rows(unsigned int i) const { return t.rows[i]; }
+    void prefetch(unsigned int near, unsigned int) const
+    {
+        if (t.weightAt[near] != DataSet::ModelRows::kNoWeights)
+            __builtin_prefetch(t.weights.data() + t.weightAt[near]);
+    }
+};
+
 // Fills a Jacobian from sets and models given as vectors with their link
-// index; weightedBloc(link, set, model, values, rows, cols) writes W B over
-// the whole of the block's values.
+// index; info tells whether model i is used and its equations;
+// weightedBloc(link, set, model, i, values, rows, cols) writes W B over the
+// whole of the block's values.
 struct JacobianFill {
     using Block = SparseJacobian::Block;
 
-    template <class WeightedBloc>
+    template <class Info, class WeightedBloc>
     static void fill(const std::vector<bdl::VariableSet*>& sets,
                      const std::vector<bdl::Model*>& models, const LinkIndex& links,
-                     const WeightedBloc& weightedBloc, SparseJacobian& out)
+                     const Info& info, const WeightedBloc& weightedBloc, SparseJacobian& out)
     {
         out._matrices.clear();
         try {
-            if (rewrite(sets, models, links, weightedBloc, out)) return;
+            if (rewrite(sets, models, links, info, weightedBloc, out)) return;
         } catch (...) {
             out.clear();
             throw;
@@ -62,9 +87,11 @@ struct JacobianFill {
             const unsigned int n = columnsOf(sets[j]);
             if (n == 0) continue;
             const auto range = links.linksInCreationOrder(j);
-            for (const std::size_t* link = range.first; link != range.second; ++link)
-                if (bdl::Model* model = blockModel(models, links, link, range.second))
-                    count += std::size_t(model->getNbParams()) * n;
+            for (const std::size_t* link = range.first; link != range.second; ++link) {
+                unsigned int i = 0;
+                if (blockModel(models, links, info, link, range.second, i))
+                    count += std::size_t(info.rows(i)) * n;
+            }
         }
         values.assign(count, 0.0);
         std::size_t offset = 0;
@@ -77,10 +104,11 @@ struct JacobianFill {
                 const auto range = links.linksInCreationOrder(j);
                 blocks.reserve(static_cast<std::size_t>(range.second - range.first));
                 for (const std::size_t* link = range.first; link != range.second; ++link) {
-                    bdl::Model* model = blockModel(models, links, link, range.second);
+                    unsigned int i = 0;
+                    bdl::Model* model = blockModel(models, links, info, link, range.second, i);
                     if (!model) continue;
-                    const unsigned int rows = model->getNbParams();
-                    weightedBloc(*link, set, model, values.data() + offset, rows, n);
+                    const unsigned int rows = info.rows(i);
+                    weightedBloc(*link, set, model, i, values.data() + offset, rows, n);
                     blocks.push_back(Block{model, offset, rows, n});
                     offset += std::size_t(rows) * n;
                 }
@@ -101,23 +129,26 @@ private:
         return set->getBoolEstimable() ? set->getNbEstimParams() : 0u;
     }
 
-    // The model of a link that gives a block, or null.
+    // The model of a link that gives a block (its index in i), or null.
+    template <class Info>
     static bdl::Model* blockModel(const std::vector<bdl::Model*>& models, const LinkIndex& links,
-                                  const std::size_t* link, const std::size_t* end)
+                                  const Info& info, const std::size_t* link,
+                                  const std::size_t* end, unsigned int& i)
     {
-        bdl::Model* model = models[links.modelAt(*link)];
+        i = links.modelAt(*link);
+        bdl::Model* model = models[i];
         // A model listed twice keeps the block of its last position.
         if (link + 1 != end && models[links.modelAt(*(link + 1))] == model) return nullptr;
-        return model->getBoolUsedInBundle() ? model : nullptr;
+        return info.used(i) ? model : nullptr;
     }
 
     // The same sets, models and block sizes as out holds (the usual case
     // between iterations): every block is rewritten where it is. False on the
     // first difference.
-    template <class WeightedBloc>
+    template <class Info, class WeightedBloc>
     static bool rewrite(const std::vector<bdl::VariableSet*>& sets,
                         const std::vector<bdl::Model*>& models, const LinkIndex& links,
-                        const WeightedBloc& weightedBloc, SparseJacobian& out)
+                        const Info& info, const WeightedBloc& weightedBloc, SparseJacobian& out)
     {
         if (out._sets.empty()) return false;
         std::size_t matched = 0;
@@ -132,18 +163,16 @@ private:
             for (const std::size_t* link = range.first; link != range.second; ++link) {
                 // The models of a 3D point lie far apart: the next ones, and the
                 // weights of nearer ones, are asked for ahead.
-                if (range.second - link > 2 * kSparseJacobianAhead) {
-                    prefetchObject(models[links.modelAt(link[2 * kSparseJacobianAhead])]);
-                    __builtin_prefetch(models[links.modelAt(link[kSparseJacobianAhead])]
-                                           ->getWeightMatrix()
-                                           .data());
-                }
-                bdl::Model* model = blockModel(models, links, link, range.second);
+                if (range.second - link > 2 * kSparseJacobianAhead)
+                    info.prefetch(links.modelAt(link[kSparseJacobianAhead]),
+                                  links.modelAt(link[2 * kSparseJacobianAhead]));
+                unsigned int i = 0;
+                bdl::Model* model = blockModel(models, links, info, link, range.second, i);
                 if (!model) continue;
                 if (!previous || p >= previous->size()) return false;
                 const Block& b = (*previous)[p++];
-                if (b.first != model || b.rows != model->getNbParams() || b.cols != n) return false;
-                weightedBloc(*link, set, model, out._values.data() + b.offset, b.rows, n);
+                if (b.first != model || b.rows != info.rows(i) || b.cols != n) return false;
+                weightedBloc(*link, set, model, i, out._values.data() + b.offset, b.rows, n);
             }
             if (previous) {
                 if (p != previous->size()) return false;
@@ -438,8 +467,8 @@ void computeJacobian(const bdl::VarColl& sets, const bdl::MdlColl& models, Spars
     const LinkIndex links(setVector, mdlVector);
     Matrix block;
     const auto weightedBloc = [&block](std::size_t, const bdl::VariableSet* set,
-                                       const bdl::Model* model, double* values, unsigned int rows,
-                                       unsigned int cols) {
+                                       const bdl::Model* model, unsigned int, double* values,
+                                       unsigned int rows, unsigned int cols) {
         if (block.getNbRow() != rows || block.getNbCol() != cols)
             block = Matrix(rows, cols, Matrix::ZERO);
         else
@@ -447,19 +476,27 @@ void computeJacobian(const bdl::VarColl& sets, const bdl::MdlColl& models, Spars
         set->getJacBloc(model, block);
         weightMatrix(model->getWeightMatrix(), block.data(), values, rows, cols);
     };
-    JacobianFill::fill(setVector, mdlVector, links, weightedBloc, out);
+    JacobianFill::fill(setVector, mdlVector, links, ModelsAsTheyStand{mdlVector}, weightedBloc,
+                       out);
 }
 
 void computeJacobian(const DataSet& dataSet, SparseJacobian& out)
 {
-    const auto weightedBloc = [&dataSet](std::size_t link, const bdl::VariableSet* set,
-                                         const bdl::Model* model, double* values, unsigned int rows,
-                                         unsigned int cols) {
+    // The models' flags, sizes and weights read once, in model order.
+    const DataSet::ModelRows& t = dataSet.readModelRows();
+    const auto weightedBloc = [&dataSet, &t](std::size_t link, const bdl::VariableSet* set,
+                                             const bdl::Model* model, unsigned int i,
+                                             double* values, unsigned int rows,
+                                             unsigned int cols) {
         const double* block = dataSet.getJacBlocValues(link, set, model, rows, cols);
-        weightMatrix(model->getWeightMatrix(), block, values, rows, cols);
+        const std::size_t at = t.weightAt[i];
+        if (at == DataSet::ModelRows::kNoWeights)  // a weight matrix of another size
+            weightMatrix(model->getWeightMatrix(), block, values, rows, cols);
+        else
+            weightValues(t.weights.data() + at, block, values, rows, cols);
     };
     JacobianFill::fill(dataSet.getVarVector(), dataSet.getMdlVector(), dataSet.getLinkIndex(),
-                       weightedBloc, out);
+                       ModelsAsRead{t}, weightedBloc, out);
 }
 
 }  // namespace opt

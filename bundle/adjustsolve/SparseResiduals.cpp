@@ -109,8 +109,16 @@ double SparseResiduals::getLength() const
     return std::sqrt(s);
 }
 
-void SparseResiduals::fill(const std::vector<bdl::Model*>& models, bool weighted)
+void SparseResiduals::fill(const std::vector<bdl::Model*>& models, bool weighted,
+                           const std::vector<const double*>* weights)
 {
+    const auto weigh = [&](std::size_t k, const bdl::Model* model, double* v, unsigned int n) {
+        const double* w = weights ? (*weights)[k] : nullptr;
+        if (w)
+            weightValues(w, v, n);
+        else
+            weightValues(model->getWeightMatrix(), v, n);
+    };
     for (std::size_t k = 1; k < models.size(); ++k)
         if (models[k] == models[k - 1]) {
             clear();
@@ -131,7 +139,7 @@ void SparseResiduals::fill(const std::vector<bdl::Model*>& models, bool weighted
             }
             double* v = values(e);
             std::copy(r.data(), r.data() + r.size(), v);
-            if (weighted) weightValues(e.first->getWeightMatrix(), v, e.size);
+            if (weighted) weigh(k, e.first, v, e.size);
         }
         if (same) return;
         _index.clear();
@@ -141,12 +149,13 @@ void SparseResiduals::fill(const std::vector<bdl::Model*>& models, bool weighted
         std::size_t count = 0;
         for (const bdl::Model* model : models) count += model->getNbParams();
         _values.reserve(count);
-        for (bdl::Model* model : models) {
+        for (std::size_t k = 0; k < models.size(); ++k) {
+            bdl::Model* model = models[k];
             const Vector& r = model->getResiduals();
             const std::size_t offset = _values.size();
             _values.insert(_values.end(), r.data(), r.data() + r.size());
             _entries.push_back(Entry{model, offset, r.size()});
-            if (weighted) weightValues(model->getWeightMatrix(), values(_entries.back()), r.size());
+            if (weighted) weigh(k, model, values(_entries.back()), r.size());
         }
     } catch (...) {
         clear();
@@ -166,13 +175,23 @@ void computeVecResiduals(const bdl::MdlColl& models, bool weighted, SparseResidu
 void computeVecResiduals(const DataSet& dataSet, bool weighted, SparseResiduals& out)
 {
     const std::vector<bdl::Model*>& models = dataSet.getMdlVector();
-    // Kept between calls: the list is as long as the bundle.
+    // The models' flags and weights as the data set keeps them.
+    const DataSet::ModelRows& t = dataSet.readModelRows();
+    // Kept between calls: the lists are as long as the bundle.
     thread_local std::vector<bdl::Model*> used;
+    thread_local std::vector<const double*> weights;
     used.clear();
+    weights.clear();
     used.reserve(models.size());
-    for (const unsigned int i : dataSet.getMdlPointerOrder())
-        if (models[i]->getBoolUsedInBundle()) used.push_back(models[i]);
-    out.fill(used, weighted);
+    if (weighted) weights.reserve(models.size());
+    for (const unsigned int i : dataSet.getMdlPointerOrder()) {
+        if (!t.used[i]) continue;
+        used.push_back(models[i]);
+        if (!weighted) continue;
+        const std::size_t at = t.weightAt[i];
+        weights.push_back(at == DataSet::ModelRows::kNoWeights ? nullptr : t.weights.data() + at);
+    }
+    out.fill(used, weighted, weighted ? &weights : nullptr);
 }
 
 }  // namespace opt

@@ -54,8 +54,10 @@ private:
     };
     // Replaces the entries by the residuals of the given models, already in
     // creation order; the values of an unchanged selection are rewritten in
-    // place. A model given twice is refused.
-    void fill(const std::vector<bdl::Model*>& models, bool weighted);
+    // place. A model given twice is refused. With weights, the weight
+    // matrix of models[k] is read at weights[k] when not null.
+    void fill(const std::vector<bdl::Model*>& models, bool weighted,
+              const std::vector<const double*>* weights = nullptr);
     const Entry* lookup(const bdl::Model* model) const;
     const double* values(const Entry& e) const { return _values.data() + e.offset; }
     double* values(const Entry& e) { return _values.data() + e.offset; }

@@ -275,7 +275,76 @@ bool useBlockedCholesky(int n)
     return available && n >= kBlockedCholeskyMin;
 }
 
+// x <- A^-1 x for A = L L^T, L the lower triangle of the column-major n x n
+// at a: L y = x by columns, then L^T z = y by rows (each row of L^T is a
+// column of L, contiguous), four partial sums at a time. False when a value
+// of x is no longer finite.
+bool solveWithFactor(const double* a, int n, double* x)
+{
+    for (int j = 0; j < n; ++j) {
+        const double* col = a + std::size_t(j) * n;
+        const double y = x[j] / col[j];
+        x[j] = y;
+        for (int i = j + 1; i < n; ++i) x[i] -= col[i] * y;
+    }
+    bool finite = true;
+    for (int i = n - 1; i >= 0; --i) {
+        const double* col = a + std::size_t(i) * n;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        int j = i + 1;
+        for (; j + 4 <= n; j += 4) {
+            s0 += col[j] * x[j];
+            s1 += col[j + 1] * x[j + 1];
+            s2 += col[j + 2] * x[j + 2];
+            s3 += col[j + 3] * x[j + 3];
+        }
+        for (; j < n; ++j) s0 += col[j] * x[j];
+        x[i] = (x[i] - ((s0 + s1) + (s2 + s3))) / col[i];
+        finite = finite && std::isfinite(x[i]);
+    }
+    return finite;
+}
+
+// The reciprocal condition number (1-norm) of A = L L^T as LAPACK's dpocon
+// estimates it (Hager and Higham's estimate of |A^-1|_1 through dlacn2,
+// applied to A^-1 by the factor), with plain triangular solves in place of
+// its overflow-guarded ones: 0 where a solve overflows, as dpocon gives
+// for a matrix that far from invertible.
+double estimateRcond(const double* a, int n, double norm, std::vector<double>& work,
+                     std::vector<int>& iwork)
+{
+    if (n == 0) return 1.0;
+    if (!(norm > 0.0)) return 0.0;
+    work.resize(2 * std::size_t(n));
+    iwork.resize(std::size_t(n));
+    double* x = work.data();
+    double* v = work.data() + n;
+    lapack_int ln = n, kase = 0, isave[3] = {0, 0, 0};
+    double inverseNorm = 0.0;
+    for (;;) {
+        LAPACK_dlacn2(&ln, v, x, iwork.data(), &inverseNorm, &kase, isave);
+        if (kase == 0) break;
+        if (!solveWithFactor(a, n, x)) return 0.0;  // A^-1 is symmetric: both kinds
+    }
+    return inverseNorm != 0.0 ? (1.0 / inverseNorm) / norm : 0.0;
+}
+
 }  // namespace
+
+double choleskyRcondForTest(const double* factor, int n, double norm, bool lapack)
+{
+    if (lapack) {
+        lapack_int ln = n, info = 0;
+        double rcond = 0.0;
+        std::vector<double> work(3 * std::size_t(n));
+        std::vector<int> iwork(static_cast<std::size_t>(n));
+        LAPACK_dpocon("L", &ln, factor, &ln, &norm, &rcond, work.data(), iwork.data(), &info);
+        return info == 0 ? rcond : -1.0;
+    }
+    std::vector<double> work;
+    std::vector<int> iwork;
+    return estimateRcond(factor, n, norm, work, iwork);
+}
 
 bool choleskyFactorForTest(double* a, int n, bool blocked)
 {
@@ -313,12 +382,8 @@ bool CholeskySolver::factorValues(double* a, int n, double norm, double minRcond
         LAPACK_dpotrf("L", &ln, a, &ln, &info);
         if (info != 0) return false;
     }
-    double rcond = 0.0;
-    _work.resize(3 * std::size_t(n));
-    _iwork.resize(std::size_t(n));
     static_assert(sizeof(lapack_int) == sizeof(int), "lapack_int is int");
-    LAPACK_dpocon("L", &ln, a, &ln, &norm, &rcond, _work.data(), _iwork.data(), &info);
-    return info == 0 && rcond >= minRcond;
+    return estimateRcond(a, n, norm, _work, _iwork) >= minRcond;
 }
 
 bool CholeskySolver::factor(const Matrix& s, double minRcond)

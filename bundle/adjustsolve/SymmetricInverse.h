@@ -19,8 +19,9 @@ bool symmetricPseudoInverse(const Matrix& s, Matrix& inv, unsigned int& rank, do
                             unsigned int count);
 
 // x = s^-1 b through the Cholesky factor of the symmetric s (both triangles
-// set), when s is positive definite and LAPACK's estimate of its reciprocal
-// condition number (1-norm) is at least minRcond. With minRcond far above
+// set), when s is positive definite and the estimate of its reciprocal
+// condition number (1-norm) that LAPACK's dpocon makes is at least minRcond
+// (the same estimate, its triangular solves without overflow guards). With minRcond far above
 // DBL_EPSILON no singular value of s is cut by the ratio form, so x is s^+ b
 // up to rounding. False, with x untouched, otherwise (NaN included).
 class CholeskySolver {
@@ -47,5 +48,9 @@ private:
 // blocked kernel of large systems or LAPACK's dpotrf, for tests that compare
 // the two; false when a is not positive definite.
 bool choleskyFactorForTest(double* a, int n, bool blocked);
+// The reciprocal condition estimate CholeskySolver takes of the factor
+// (column-major lower triangle) of a matrix of 1-norm norm, or with lapack
+// dpocon's own; for tests that compare the two.
+double choleskyRcondForTest(const double* factor, int n, double norm, bool lapack);
 
 }  // namespace opt

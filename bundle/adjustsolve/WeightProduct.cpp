@@ -20,6 +20,11 @@ void weightVector(const Matrix& w, Vector& v)
 void weightValues(const Matrix& w, double* pv, unsigned int n)
 {
     if (w.getNbRow() != n || w.getNbCol() != n) OPT_THROW("Invalid weight matrix size");
+    weightValues(w.data(), pv, n);
+}
+
+void weightValues(const double* pw, double* pv, unsigned int n)
+{
     double stack[kStackRows];
     std::vector<double> heap;
     double* tmp = stack;
@@ -27,7 +32,6 @@ void weightValues(const Matrix& w, double* pv, unsigned int n)
         heap.resize(n);
         tmp = heap.data();
     }
-    const double* pw = w.data();
     if (n == 2) {  // image observations; the same sums as below
         double s0 = 0.0, s1 = 0.0;
         s0 += pw[0] * pv[0];
@@ -54,8 +58,12 @@ void weightMatrix(const Matrix& w, const double* pj, Matrix& out)
 void weightMatrix(const Matrix& w, const double* pj, double* po, unsigned int n, unsigned int c)
 {
     if (w.getNbRow() != n || w.getNbCol() != n) OPT_THROW("Invalid weight matrix size");
+    weightValues(w.data(), pj, po, n, c);
+}
+
+void weightValues(const double* pw, const double* pj, double* po, unsigned int n, unsigned int c)
+{
     if (c == 0 || n == 0) return;
-    const double* pw = w.data();
     if (n == 2) {  // image observations; the same sums as below
         const double w00 = pw[0], w01 = pw[1], w10 = pw[2], w11 = pw[3];
         const double* j0 = pj;

@@ -11,12 +11,17 @@ namespace opt {
 void weightVector(const Matrix& w, Vector& v);
 // The same for the n values at v.
 void weightValues(const Matrix& w, double* v, unsigned int n);
+// The same with W given as its n x n values (row-major).
+void weightValues(const double* w, double* v, unsigned int n);
 void weightMatrix(const Matrix& w, Matrix& j);
 // out <- W J for J given as the values of out's shape (row-major); j must not
 // be out's own buffer.
 void weightMatrix(const Matrix& w, const double* j, Matrix& out);
 // The same into the rows x cols values at out.
 void weightMatrix(const Matrix& w, const double* j, double* out, unsigned int rows,
+                  unsigned int cols);
+// The same with W given as its rows x rows values (row-major).
+void weightValues(const double* w, const double* j, double* out, unsigned int rows,
                   unsigned int cols);
 
 }  // namespace opt

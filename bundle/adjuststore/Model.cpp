@@ -20,6 +20,7 @@ void Model::setNbParams(const unsigned int& n)
     Parameter::setNbParams(n);
     _residuals = Vector(n, Vector::ZERO);
     _weightMatrix = Matrix(n, n, Matrix::IDENTITY);
+    shapeChanged();
 }
 
 void Model::setCovMatrix(const Matrix& cov)
@@ -35,6 +36,7 @@ void Model::setCovMatrix(const Matrix& cov)
     if (!posDefDecomp(inverse, weight)) BDL_THROW("Invalid cov matrix, not positive definite");
     Parameter::setCovMatrix(cov);
     _weightMatrix = weight;
+    shapeChanged();
 }
 
 void Model::setBoolUsable(bool value)

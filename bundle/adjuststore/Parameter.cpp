@@ -10,6 +10,7 @@ namespace bdl {
 namespace {
 
 std::atomic<std::uint64_t> g_nextCreationRank{0};
+std::atomic<std::uint64_t> g_shapeEpoch{0};
 
 }  // namespace
 
@@ -18,6 +19,16 @@ Parameter::Parameter() : _creationRank(g_nextCreationRank.fetch_add(1, std::memo
 }
 
 Parameter::~Parameter() = default;
+
+std::uint64_t Parameter::getShapeEpoch()
+{
+    return g_shapeEpoch.load(std::memory_order_acquire);
+}
+
+void Parameter::shapeChanged()
+{
+    g_shapeEpoch.fetch_add(1, std::memory_order_acq_rel);
+}
 
 void Parameter::setId(const std::string& id)
 {
@@ -36,6 +47,7 @@ void Parameter::setCovMatrix(const Matrix& cov)
     if (cov.getNbRow() != _covMatrix.getNbRow() || cov.getNbCol() != _covMatrix.getNbCol())
         BDL_THROW_NOLOG("Invalid matrix size");
     _covMatrix = cov;
+    shapeChanged();
 }
 
 void Parameter::throwBadFlagIdx()
@@ -46,6 +58,7 @@ void Parameter::throwBadFlagIdx()
 void Parameter::setFlag(const unsigned int& idx, bool value)
 {
     if (idx >= _flags.size()) BDL_THROW("Invalid flag idx");
+    if (_flags[idx] != value) shapeChanged();
     _flags[idx] = value;
     if (idx < kFlagBits) {
         const std::uint64_t bit = std::uint64_t(1) << idx;
@@ -66,6 +79,7 @@ void Parameter::syncFlagBits()
     _flagBits = 0;
     for (unsigned int i = 0; i < _nbFlags && i < kFlagBits; ++i)
         if (_flags[i]) _flagBits |= std::uint64_t(1) << i;
+    shapeChanged();
 }
 
 bool Parameter::isLinkedTo(const Parameter*) const
@@ -88,6 +102,7 @@ void Parameter::setNbParams(const unsigned int& n)
 {
     _params = Vector(n, Vector::ZERO);
     _covMatrix = Matrix(n, n, Matrix::IDENTITY);
+    shapeChanged();
 }
 
 void Parameter::notifyKeyChanged() const

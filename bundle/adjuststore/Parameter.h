@@ -66,6 +66,10 @@ public:
     // Place of this parameter among all those created so far in the process:
     // a key that orders parameters the same way whatever their addresses.
     std::uint64_t getCreationRank() const { return _creationRank; }
+    // A process-wide count that moves whenever the flags or the number of
+    // values of any parameter, or any covariance, change: copies of those
+    // taken at one count still hold while it stays.
+    static std::uint64_t getShapeEpoch();
 
 protected:
     void addFlags(const unsigned int& count);
@@ -73,6 +77,8 @@ protected:
     virtual void setNbParams(const unsigned int& n);
     // To be called by every setter of an identifier or link used in look-ups.
     void notifyKeyChanged() const;
+    // To be called by every setter of what getShapeEpoch covers.
+    static void shapeChanged();
 
 private:
     friend class Container;

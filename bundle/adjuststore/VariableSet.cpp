@@ -59,6 +59,7 @@ void VariableSet::setNbParams(const unsigned int& n)
     _estimFlags.resize(n, true);
     _nNbEstimParams = 0;
     for (const bool flag : _estimFlags) _nNbEstimParams += flag ? 1 : 0;
+    shapeChanged();
 }
 
 void VariableSet::throwBadEstimFlagIdx()
@@ -75,12 +76,14 @@ void VariableSet::setEstimFlag(const unsigned int& idx, bool value)
         ++_nNbEstimParams;
     else
         --_nNbEstimParams;
+    shapeChanged();
 }
 
 void VariableSet::setEstimFlags(bool value)
 {
     _estimFlags.assign(_estimFlags.size(), value);
     _nNbEstimParams = value ? getNbParams() : 0;
+    shapeChanged();
 }
 
 void VariableSet::setEstimFlags(const std::vector<bool>& flags)
@@ -89,6 +92,7 @@ void VariableSet::setEstimFlags(const std::vector<bool>& flags)
     _estimFlags = flags;
     _nNbEstimParams = 0;
     for (const bool flag : _estimFlags) _nNbEstimParams += flag ? 1 : 0;
+    shapeChanged();
 }
 
 const Vector& VariableSet::getEstimParams() const

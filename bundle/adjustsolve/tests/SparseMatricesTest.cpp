@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <map>
 
 #include "bundle/adjustsolve/CFBundle.h"
@@ -412,5 +414,72 @@ TEST(SparseMatricesLarger, RecomputedInPlaceAsFresh)
                 EXPECT_EQ(keptRes.getVector(m)[1], freshRes.getVector(m)[1]);
             }
         EXPECT_EQ(keptRes.getLength(), freshRes.getLength());
+    }
+}
+
+// The data set keeps the models' flags, sizes and weights, and the layout of
+// its kept blocks, from one evaluation to the next: a covariance, a flag or
+// an estimated-value flag changed in between is followed, as the evaluation
+// straight from the models (no data set) gives it, bit for bit.
+TEST(SparseMatricesLarger, KeptModelValuesFollowEveryChange)
+{
+    opttest::SceneOptions o;
+    o.nbPoses = 4;
+    o.nbPoints = 40;
+    opttest::StereoScene scene(o);
+    scene.perturb();
+    opt::SparseCFBundle costFun;
+    costFun.init(scene.varColl(), scene.mdlColl(), scene.updateColl());
+    const opt::DataSet& dataSet = costFun.getDataSet();
+    bdl::VarColl sets;
+    bdl::MdlColl models;
+    bdl::toVarColl(scene.varColl(), sets);
+    bdl::toMdlColl(scene.mdlColl(), models);
+
+    Matrix cov(2, 2, Matrix::ZERO);
+    cov[0][0] = 4.0;
+    cov[0][1] = cov[1][0] = 0.5;
+    cov[1][1] = 0.25;
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { scene.observations[5]->setCovMatrix(cov); },
+        [&] { scene.observations[11]->setBoolOutlier(true); },
+        [&] { scene.poses[2]->setEstimFlag(4, false); },
+        [&] { scene.observations[11]->setBoolOutlier(false); },
+        [&] { scene.poses[2]->setEstimFlag(4, true); },
+    };
+    for (std::size_t step = 0; step < std::size(changes); ++step) {
+        changes[step]();
+        opt::SparseJacobian kept, fresh;
+        opt::SparseResiduals keptRes, freshRes;
+        {
+            // As a solver iteration asks: the blocks kept within one reuse.
+            const opt::DataSet::BlockReuse reuse(dataSet);
+            costFun.computeJacobian(kept);
+            costFun.computeJacobian(kept);
+        }
+        costFun.computeResiduals(keptRes);
+        opt::computeJacobian(sets, models, fresh);
+        opt::computeVecResiduals(models, true, freshRes);
+
+        bdl::VarColl keptSets, freshSets;
+        kept.getVarColl(keptSets);
+        fresh.getVarColl(freshSets);
+        ASSERT_EQ(keptSets, freshSets) << step;
+        for (bdl::VariableSet* s : freshSets)
+            for (bdl::ObsPoint3D* m : scene.observations) {
+                ASSERT_EQ(kept.find(s, m), fresh.find(s, m)) << step;
+                if (!fresh.find(s, m)) continue;
+                const Matrix& a = kept.getMatrix(s, m);
+                const Matrix& b = fresh.getMatrix(s, m);
+                ASSERT_EQ(a.getNbCol(), b.getNbCol()) << step;
+                EXPECT_EQ(testsupport::maxAbsDiff(a, b), 0.0) << step;
+            }
+        ASSERT_EQ(keptRes.getNbElements(), freshRes.getNbElements()) << step;
+        for (bdl::ObsPoint3D* m : scene.observations)
+            if (freshRes.find(m)) {
+                EXPECT_EQ(keptRes.getVector(m)[0], freshRes.getVector(m)[0]) << step;
+                EXPECT_EQ(keptRes.getVector(m)[1], freshRes.getVector(m)[1]) << step;
+            }
     }
 }

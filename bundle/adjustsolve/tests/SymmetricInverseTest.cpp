@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "bundle/adjustsolve/SymmetricInverse.h"
 #include "library/processing/math/LinearAlgebra.h"
@@ -256,5 +258,40 @@ TEST(CholeskySolver, BlockedFactorOfLargeSystemsMatchesLapack)
             scale = std::max(scale, std::fabs(b[static_cast<unsigned int>(i)]));
         }
         EXPECT_LT(residual, 1e-12 * scale * n);
+    }
+}
+
+// The condition estimate of the solver against LAPACK's dpocon on the same
+// factors: the same estimate to rounding, from well conditioned to beyond the
+// ratio cut, on sizes below and above the blocked factor's, so that the
+// Cholesky-or-pseudo-inverse choice is the one dpocon would make.
+TEST(CholeskySolver, ConditionEstimateIsLapacks)
+{
+    unsigned int seed = 5;
+    for (const int n : {1, 2, 7, 40, 300}) {
+        for (const double cond : {1.0, 1e3, 1e8, 1e12, 1e17}) {
+            SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n) + ", condition " +
+                         std::to_string(cond));
+            std::vector<double> values(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                values[std::size_t(i)] = n == 1 ? 1.0 : std::pow(cond, -double(i) / (n - 1));
+            const Matrix s = symmetricWith(values, seed++, 0);
+            std::vector<double> factor(s.data(), s.data() + std::size_t(n) * n);
+            double norm = 0.0;
+            for (int i = 0; i < n; ++i) {
+                double t = 0.0;
+                for (int j = 0; j < n; ++j) t += std::fabs(factor[std::size_t(i) * n + j]);
+                norm = std::max(norm, t);
+            }
+            if (!opt::choleskyFactorForTest(factor.data(), n, n >= 256)) {
+                EXPECT_GT(cond, 1e15);  // only beyond the ratio cut
+                continue;
+            }
+            const double ours = opt::choleskyRcondForTest(factor.data(), n, norm, false);
+            const double lapack = opt::choleskyRcondForTest(factor.data(), n, norm, true);
+            ASSERT_GT(lapack, 0.0);
+            EXPECT_NEAR(ours, lapack, 1e-6 * lapack);
+            EXPECT_EQ(ours >= 1e-9, lapack >= 1e-9);
+        }
     }
 }

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "bundle/adjuststore/tests/TestClasses.h"
 #include "bundle/adjuststore/tests/TestSupport.h"
@@ -36,6 +38,39 @@ TEST(VariableSet, CountFollowsEstimationFlags)
     EXPECT_EQ(s.getNbEstimParams(), 1u);
     s.setEstimFlags(true);
     EXPECT_EQ(s.getNbEstimParams(), 3u);
+}
+
+// Copies of flags, sizes and weights are kept while the shape epoch stays:
+// every setter of those moves it, a value or a flag set as it was does not.
+TEST(Parameter, ShapeEpochMovesWithFlagsSizesAndCovariances)
+{
+    TestSet s;
+    TestModel m;
+    m.set = &s;
+    Matrix cov(3, 3, Matrix::IDENTITY);
+    cov[0][0] = 4.0;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    } cases[] = {
+        {"values", [&] { s.setParams(Vector(3, Vector::ZERO)); }, false},
+        {"flag as it was", [&] { s.setFlag(0, s.getFlag(0)); }, false},
+        {"estimation flag as it was", [&] { s.setEstimFlag(1, true); }, false},
+        {"flag", [&] { s.setFlag(0, !s.getFlag(0)); }, true},
+        {"estimation flag", [&] { s.setEstimFlag(1, false); }, true},
+        {"all estimation flags", [&] { s.setEstimFlags(true); }, true},
+        {"estimation flag list", [&] { s.setEstimFlags({true, false, true}); }, true},
+        {"flag list", [&] { m.setFlags(m.getFlags()); }, true},
+        {"model usable", [&] { m.setBoolUsable(false); }, true},
+        {"model covariance", [&] { m.setCovMatrix(cov); }, true},
+        {"set covariance", [&] { s.setCovMatrix(cov); }, true},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = bdl::Parameter::getShapeEpoch();
+        c.change();
+        EXPECT_EQ(bdl::Parameter::getShapeEpoch() != before, c.moves) << c.what;
+    }
 }
 
 TEST(VariableSet, GathersAndScattersEstimatedValuesAndCovariance)
