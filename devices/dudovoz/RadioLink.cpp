@@ -135,19 +135,21 @@ void RadioLink::readLoop()
             default:
                 continue;
         }
+        bool counted = false;
         if (box == &_data && _taker) {
             ReceivedPacket packet;
             const int unpacked = unpack(frame, length, packet);
-            if (_taker(_takerContext, packet, unpacked)) {
-                countPacket(packet);
-                continue;
-            }
+            // Counted before the taker can wake the packet's caller.
+            countPacket(packet);
+            counted = true;
+            if (_taker(_takerContext, packet, unpacked)) continue;
         }
         const win::HANDLE waits[2] = {_stop, box->free};
         if (win::WaitForMultipleObjects(2, waits, 0, win::INFINITE) != win::WAIT_OBJECT_0 + 1)
             return;
         std::memcpy(box->frame, frame, length);
         box->length = length;
+        box->counted = counted;
         win::ReleaseSemaphore(box->full, 1);
     }
     win::ReleaseSemaphore(_stop, kStopRelease);
@@ -298,7 +300,7 @@ int RadioLink::getPacket(ReceivedPacket& packet)
         return kRadioStopping;
     }
     const int result = unpack(_data.frame, _data.length, packet);
-    countPacket(packet);
+    if (!_data.counted) countPacket(packet);
     win::ReleaseSemaphore(_data.free, 1);
     win::ReleaseSemaphore(_dataReader, 1);
     return result;

@@ -127,6 +127,7 @@ private:
     struct Mailbox {
         std::uint8_t frame[kMailboxSize] = {};
         std::size_t length = 0;
+        bool counted = false;  // in the counters already
         win::HANDLE free = nullptr;  // initial 1, maximum 1
         win::HANDLE full = nullptr;  // initial 0, maximum 1
     };
