@@ -18,6 +18,7 @@
 #include "sensor/SensorDesc.h"
 #include "server/conductor/AppSettings.h"
 #include "server/conductor/ConductorLog.h"
+#include "server/conductor/ConductorNames.h"
 #include "server/conductor/OACtrl.h"
 #include "server/conductor/OACtrlRows.h"
 #include "server/conductor/OmbrelSurvey.h"
@@ -124,8 +125,10 @@ void OACtrl::fillBaseData()
         return;
     }
     OmbrelSurvey& survey = OmbrelSurvey::getInstance();
-    const std::string file0 = survey.getSensorBaseFilePath(0).string();
-    const std::string file1 = survey.getSensorBaseFilePath(1).string();
+    // Both files under one date name, even across a second's turn.
+    const OmbrelSurvey::path path0 = survey.getSensorBaseFilePath(0);
+    const std::string file0 = path0.string();
+    const std::string file1 = OmbrelSurvey::path(path0).replace_extension(g_cam1BaseFileExt).string();
     const SensorDesc desc = sdc->getSensorDescription();
     const CamData cam0 = sdc->getCameraData(CamIdx0);
     const CamData cam1 = sdc->getCameraData(CamIdx1);

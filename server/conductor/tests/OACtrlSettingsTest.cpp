@@ -13,6 +13,7 @@
 
 #include "comm/doortalk/OAForUDoorCoder.h"
 #include "comm/oadi/StPacket.h"
+#include "platform/timekeep/WallClock.h"
 #include "detection/OmbrelDetection.h"
 #include "detection/VolumeChecker.h"
 #include "sensor/SensorDataSaver.h"
@@ -303,6 +304,9 @@ TEST(OACtrlSettings, LogLevelsReachTheProgramLoggerAndEachModule)
 
 TEST(OACtrlSettings, BaseDataAreSavedInTheSessionAndTheMonitorGetsTheDate)
 {
+    // The files are named after the second they are saved in: the wall time
+    // set to a second's start, so that the names read back are theirs.
+    timekeep::FixedWallTime wall(surveytest::localTime(2026, 5, 6, 10, 0, 0));
     auto coder = boost::make_shared<ghtest::FakeCoder>();
     SensorDesc desc = simhead::description();
     desc.setUserTxDate(
