@@ -86,6 +86,24 @@ __attribute__((target("avx2"))) inline void transpose(__m256d a, __m256d b, __m2
     out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
+// The Jacobian's columns 1 to 6 of four pixels at dx with exps ev, in the
+// plain loop's operations and order.
+__attribute__((target("avx2"))) inline void jacobianColumns(v4d dx, v4d ev, v4d vdy, v4d vdy2,
+                                                            v4d vrdy, v4d vrho, v4d vrho2,
+                                                            v4d vga, v4d vgq, v4d visx,
+                                                            v4d visy, v4d* c)
+{
+    const v4d q = dx * dx - vrho2 * dx * vdy + vdy2;
+    const v4d g = vga * ev;
+    const v4d tx = g * (vrdy - dx), ty = g * (vrho * dx - vdy);
+    c[1] = ev;
+    c[2] = tx * visx;
+    c[3] = ty * visy;
+    c[4] = tx * dx * visx;
+    c[5] = ty * vdy * visy;
+    c[6] = g * (vgq * q - dx * vdy);
+}
+
 // The Jacobian's rows of pixels [i, i + 4) of a window row, four pixels per
 // AVX2 vector, each value by the same operations in the same order as the
 // plain loop (no fused multiply-add): the same bits.
@@ -102,25 +120,22 @@ __attribute__((target("avx2"))) int jacobianWide(const double* dxs, const double
         v4d dx, ev;
         __builtin_memcpy(&dx, dxs + i, sizeof dx);
         __builtin_memcpy(&ev, e + i, sizeof ev);
-        const v4d q = dx * dx - vrho2 * dx * vdy + vdy2;
-        const v4d g = vga * ev;
-        const v4d tx = g * (vrdy - dx), ty = g * (vrho * dx - vdy);
-        const v4d c2 = tx * visx, c3 = ty * visy, c4 = tx * dx * visx, c5 = ty * vdy * visy,
-                  c6 = g * (vgq * q - dx * vdy);
+        v4d c[7];
+        jacobianColumns(dx, ev, vdy, vdy2, vrdy, vrho, vrho2, vga, vgq, visx, visy, c);
         // The four rows by two transposes: (1, E, c2, c3) and (c4, c5, c6)
         // of pixel k go to j + 7 k. A row's second store reaches into the
         // next row's first element, which is written after it; the last
         // row's stays within its own seven.
         __m256d a[4], b[4];
-        transpose(_mm256_set1_pd(1.0), ev, c2, c3, a);
-        transpose(c4, c5, c6, c6, b);
+        transpose(_mm256_set1_pd(1.0), ev, c[2], c[3], a);
+        transpose(c[4], c[5], c[6], c[6], b);
         for (int k = 0; k < 3; ++k) {
             _mm256_storeu_pd(j + 7 * k, a[k]);
             _mm256_storeu_pd(j + 7 * k + 4, b[k]);
         }
         _mm256_storeu_pd(j + 21, a[3]);
         _mm_storeu_pd(j + 25, _mm256_castpd256_pd128(b[3]));
-        j[27] = c6[3];
+        j[27] = c[6][3];
     }
     return i;
 }
@@ -160,11 +175,8 @@ __attribute__((target("avx2"))) void normalSumsWide(const double* dxs, const dou
             __builtin_memcpy(&dx, tail ? tailDx : dxs + i, sizeof dx);
             __builtin_memcpy(&ev, tail ? tailE : e + i, sizeof ev);
             __builtin_memcpy(&fv, tail ? tailF : f + i, sizeof fv);
-            const v4d q = dx * dx - vrho2 * dx * vdy + vdy2;
-            const v4d gv = vga * ev;
-            const v4d tx = gv * (vrdy - dx), ty = gv * (vrho * dx - vdy);
-            const v4d c[7] = {v4d{}, ev, tx * visx, ty * visy, tx * dx * visx, ty * vdy * visy,
-                              gv * (vgq * q - dx * vdy)};
+            v4d c[7];
+            jacobianColumns(dx, ev, vdy, vdy2, vrdy, vrho, vrho2, vga, vgq, visx, visy, c);
             sg[0] += fv;
             for (int a = 1; a < 7; ++a) {
                 sg[a] += fv * c[a];
@@ -270,7 +282,6 @@ void CFGaussModel::computeFunValue(const Vector& p)
     _memo.store(p, *_image, _vFunValue.data());
 }
 
-// The Jacobian of the table, with 1 / p4 and 1 / p5 as factors.
 // At the parameters of the last residuals only (where the solver asks for
 // it), with the processor's AVX2; else the solver takes the Jacobian.
 bool CFGaussModel::computeNormalEquations(const Vector& p, const double* f, double* A, int lda,
@@ -287,6 +298,7 @@ bool CFGaussModel::computeNormalEquations(const Vector& p, const double* f, doub
     return true;
 }
 
+// The Jacobian of the table, with 1 / p4 and 1 / p5 as factors.
 void CFGaussModel::computeAnaJacValue(const Vector& p)
 {
     checkEvaluation(p);
