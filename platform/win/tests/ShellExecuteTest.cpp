@@ -77,7 +77,8 @@ TEST(ShellExecute, WithoutAnAssociationTheDesktopOpenerOpens)
     const std::string manual = (dir.path / "my help" / "Trovix_EN.pdf").string();
     boost::filesystem::create_directories(dir.path / "my help");
     std::ofstream(manual) << "pdf";
-    EXPECT_EQ(win::setDesktopOpener({}), std::vector<std::string>{"xdg-open"}) << "the default";
+    const OpenerScope noOpener({});
+    EXPECT_EQ(noOpener.previous, std::vector<std::string>{"xdg-open"}) << "the default";
     const OpenerScope recorder({selfPath(), "--gtest_filter=ShellExecuteChild.RecordsItsArguments"});
     for (const char* verb : {"open", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(verb ? verb : "null verb");
