@@ -412,17 +412,13 @@ int ProbeLink::exchange(std::uint32_t id, const char* letters, const std::string
         slot = node->slot;
     }
     win::WaitForSingleObject(_answer, 0);  // a stale answer signal
-    const int sent = sendToNode(address, message);
-    {
-        std::lock_guard<std::mutex> lock(_m);
-        if (sent != kLinkOk) {
-            _pending.waiting = false;
-            return sent;
-        }
-        Node& node = _nodes.at(slot);
-        node.counters.bytesSent += static_cast<std::uint32_t>(message.size());
-        ++node.counters.messagesSent;
-    }
+    return _wired ? awaitWired(slot, message, answer) : awaitWireless(slot, address, message, answer);
+}
+
+int ProbeLink::awaitWired(std::size_t slot, const std::string& message, std::string& answer)
+{
+    _port->write(reinterpret_cast<const std::uint8_t*>(message.data()), message.size());
+    countSent(slot, message);
     const win::HANDLE waits[2] = {_answer, _stop};
     // The answer is signalled after the lock is let go: a signal left by an
     // earlier command whose caller gave up finds this one still waiting.
@@ -436,13 +432,97 @@ int ProbeLink::exchange(std::uint32_t id, const char* letters, const std::string
         std::lock_guard<std::mutex> lock(_m);
         if (!_pending.waiting) break;
     }
+    if (r == win::WAIT_TIMEOUT) return answerTimedOut(slot);
+    if (r != win::WAIT_OBJECT_0) return endPending(kRadioStopping);  // the link stopped
+    return takeAnswer(answer);
+}
+
+// The transmit status is learnt with the answer: the caller is woken by a
+// failed status, by a good one only when its answer came first or its wait
+// for the answer outlasts the status's own.
+int ProbeLink::awaitWireless(std::size_t slot, std::uint32_t address, const std::string& message,
+                             std::string& answer)
+{
+    SentFrame sent;
+    int status = _radio->startTransmit(static_cast<std::uint16_t>(address),
+                                       reinterpret_cast<const std::uint8_t*>(message.data()),
+                                       message.size(), sent);
+    if (status != kLinkOk) return endPending(status);
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    const timekeep::Duration start = clock.now();
+    const win::HANDLE waits[3] = {_answer, _stop, _radio->statusSignal()};
+    bool signalled = false;  // a good status wakes this caller too
+    status = RadioLink::kStatusPending;
+    for (;;) {
+        bool answered = false;
+        {
+            std::lock_guard<std::mutex> lock(_m);
+            answered = !_pending.waiting;
+        }
+        if (status == RadioLink::kStatusPending) {
+            signalled = signalled || answered;
+            status = _radio->sentStatus(sent, signalled);
+            if (status == kLinkOk) countSent(slot, message);
+        }
+        if (status != kLinkOk && status != RadioLink::kStatusPending) return endPending(status);
+        if (answered && status == kLinkOk) return takeAnswer(answer);
+        // The answer's time runs from the sending, and again from a status
+        // that came later than that; the status's own is longer.
+        const timekeep::Duration answerDeadline = start + timekeep::fromMs(kAnswerTimeoutMs);
+        const timekeep::Duration deadline =
+            status == kLinkOk && sent.at > answerDeadline
+                ? sent.at + timekeep::fromMs(kAnswerTimeoutMs)
+            : status == kLinkOk || !signalled
+                ? answerDeadline
+                : start + timekeep::fromMs(RadioLink::kTransmitTimeoutMs);
+        const double left = timekeep::toMs(deadline - clock.now());
+        if (left <= 0) {
+            if (status == kLinkOk) return answerTimedOut(slot);
+            if (!signalled) {
+                signalled = true;
+                continue;
+            }
+            status = _radio->abandonTransmit(sent, true);
+            if (status == kLinkOk) countSent(slot, message);
+            if (status != kLinkOk) return endPending(status);
+            continue;
+        }
+        const win::DWORD r = win::WaitForMultipleObjects(status == kLinkOk ? 2 : 3, waits, 0,
+                                                         win::DWORD(std::ceil(left)));
+        if (r == win::WAIT_OBJECT_0 + 1) {  // the link stopped
+            _radio->abandonTransmit(sent, false);
+            return endPending(kRadioStopping);
+        }
+    }
+}
+
+void ProbeLink::countSent(std::size_t slot, const std::string& message)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    Node& node = _nodes.at(slot);
+    node.counters.bytesSent += static_cast<std::uint32_t>(message.size());
+    ++node.counters.messagesSent;
+}
+
+int ProbeLink::endPending(int result)
+{
     std::lock_guard<std::mutex> lock(_m);
     _pending.waiting = false;
-    if (r == win::WAIT_TIMEOUT) {
-        ++_nodes.at(slot).counters.answerTimeOuts;
-        return kNoAnswer;
-    }
-    if (r != win::WAIT_OBJECT_0) return kRadioStopping;  // the link stopped
+    return result;
+}
+
+int ProbeLink::answerTimedOut(std::size_t slot)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _pending.waiting = false;
+    ++_nodes.at(slot).counters.answerTimeOuts;
+    return kNoAnswer;
+}
+
+int ProbeLink::takeAnswer(std::string& answer)
+{
+    std::lock_guard<std::mutex> lock(_m);
+    _pending.waiting = false;
     answer.assign(_pending.answer + 5, _pending.length - 5);
     return _pending.answer[0] == kPositiveMark ? kLinkOk : kNegativeAnswer;
 }

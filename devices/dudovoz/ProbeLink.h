@@ -115,6 +115,15 @@ private:
     };
 
     int sendToNode(std::uint32_t address, const std::string& message);
+    // The two halves of an exchange after its pending command is set.
+    int awaitWired(std::size_t slot, const std::string& message, std::string& answer);
+    int awaitWireless(std::size_t slot, std::uint32_t address, const std::string& message,
+                      std::string& answer);
+    void countSent(std::size_t slot, const std::string& message);
+    // The pending command ends with `result`.
+    int endPending(int result);
+    int answerTimedOut(std::size_t slot);
+    int takeAnswer(std::string& answer);
     void receiveLoop();
     // A packet the receive thread took from the radio (getPacket's result).
     void receivePacket(const ReceivedPacket& packet, int result);

@@ -1,10 +1,12 @@
 #include "devices/dudovoz/RadioLink.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "devices/dudovoz/LinkCodes.h"
 #include "devices/dudovoz/SerialPort.h"
+#include "platform/timekeep/Clock.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
 
@@ -78,9 +80,10 @@ int RadioLink::start()
 {
     _stop = win::CreateSemaphore(0, kStopMaximum);
     _dataReader = win::CreateSemaphore(1, 1);
-    _transaction = win::CreateMutex(false);
-    bool ok = _stop && _dataReader && _transaction;
-    for (Mailbox* box : {&_status, &_data, &_response}) {
+    _transaction = win::CreateSemaphore(1, 1);
+    _statusSignal = win::CreateSemaphore(0, 1);
+    bool ok = _stop && _dataReader && _transaction && _statusSignal;
+    for (Mailbox* box : {&_data, &_response}) {
         box->free = win::CreateSemaphore(1, 1);
         box->full = win::CreateSemaphore(0, 1);
         ok = ok && box->free && box->full;
@@ -106,8 +109,8 @@ void RadioLink::close()
         win::CloseHandle(_reader);
     }
     if (_dataReader) win::WaitForSingleObject(_dataReader, win::INFINITE);
-    for (win::HANDLE h : {_stop, _dataReader, _transaction, _status.free, _status.full, _data.free,
-                          _data.full, _response.free, _response.full})
+    for (win::HANDLE h : {_stop, _dataReader, _transaction, _statusSignal, _data.free, _data.full,
+                          _response.free, _response.full})
         if (h) win::CloseHandle(h);
 }
 
@@ -130,8 +133,8 @@ void RadioLink::readLoop()
                 box = &_response;
                 break;
             case kApiTransmitStatus:
-                box = &_status;
-                break;
+                takeStatus(frame, length);
+                continue;
             default:
                 continue;
         }
@@ -185,7 +188,7 @@ bool RadioLink::lockTransaction()
 
 void RadioLink::unlockTransaction()
 {
-    win::ReleaseMutex(_transaction);
+    win::ReleaseSemaphore(_transaction, 1);
 }
 
 int RadioLink::command(const char* letters, unsigned valueBytes, std::uint32_t& value)
@@ -214,7 +217,8 @@ int RadioLink::command(const char* letters, unsigned valueBytes, std::uint32_t& 
     return result;
 }
 
-int RadioLink::transmit(std::uint16_t address, const std::uint8_t* payload, std::size_t length)
+int RadioLink::writeTransmit(std::uint16_t address, const std::uint8_t* payload,
+                             std::size_t length, SentFrame& sent)
 {
     if (length == 0) return kEmptyTransmit;
     if (length > kMaxPayload) return kPayloadTooLong;
@@ -224,26 +228,91 @@ int RadioLink::transmit(std::uint16_t address, const std::uint8_t* payload, std:
                                           std::uint8_t(address & 0xFF), 0x00};
     std::memcpy(data + 5, payload, length);
     const auto frame = composeFrame(data, 5 + length);
-    _port.write(frame.data(), frame.size());
-    int result = kLinkOk;
-    for (;;) {
-        if ((result = awaitFrame(_status, kTransmitTimeoutMs)) != kLinkOk) break;
-        const bool ours = _status.length >= 3 && _status.frame[1] == id;
-        const std::uint8_t status = ours ? _status.frame[2] : 0;
-        release(_status);
-        if (!ours) continue;
+    {
         std::lock_guard<std::mutex> lock(_countersLock);
-        if (status != 0) {
+        sent.id = id;
+        sent.length = length;
+        _awaited = &sent;
+    }
+    _port.write(frame.data(), frame.size());
+    return kLinkOk;
+}
+
+int RadioLink::startTransmit(std::uint16_t address, const std::uint8_t* payload,
+                             std::size_t length, SentFrame& sent)
+{
+    sent = SentFrame();
+    return writeTransmit(address, payload, length, sent);
+}
+
+int RadioLink::transmit(std::uint16_t address, const std::uint8_t* payload, std::size_t length)
+{
+    SentFrame sent;
+    sent.signal = true;
+    int result = writeTransmit(address, payload, length, sent);
+    if (result != kLinkOk) return result;
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    const auto deadline = clock.now() + timekeep::fromMs(kTransmitTimeoutMs);
+    const win::HANDLE waits[2] = {_statusSignal, _stop};
+    for (;;) {
+        if ((result = sentStatus(sent, true)) != kStatusPending) return result;
+        const double left = timekeep::toMs(deadline - clock.now());
+        const win::DWORD r =
+            win::WaitForMultipleObjects(2, waits, 0, left <= 0 ? 0 : win::DWORD(std::ceil(left)));
+        if (r == win::WAIT_OBJECT_0) continue;  // this status, or one left by an earlier request
+        if (r == win::WAIT_TIMEOUT) return abandonTransmit(sent, true);
+        abandonTransmit(sent, false);
+        return kRadioStopping;
+    }
+}
+
+void RadioLink::takeStatus(const std::uint8_t* frame, std::size_t length)
+{
+    bool signal = false;
+    {
+        std::lock_guard<std::mutex> lock(_countersLock);
+        // Another request's (one given up) is dropped.
+        if (!_awaited || length < 3 || frame[1] != _awaited->id) return;
+        SentFrame& sent = *_awaited;
+        _awaited = nullptr;
+        sent.known = true;
+        sent.status = frame[2];
+        sent.at = timekeep::Clock::instance().now();
+        if (sent.status != 0) {
             ++_counters.failed;
-            result = kTransmitFailed;
         } else {
             ++_counters.acknowledged;
-            _counters.bytesTransmitted += static_cast<std::uint32_t>(length);
+            _counters.bytesTransmitted += static_cast<std::uint32_t>(sent.length);
         }
-        break;
+        signal = sent.signal || sent.status != 0;
     }
     unlockTransaction();
-    return result;
+    if (signal) win::ReleaseSemaphore(_statusSignal, 1);
+}
+
+int RadioLink::statusResult(const SentFrame& sent)
+{
+    if (!sent.known) return kStatusPending;
+    return sent.status != 0 ? kTransmitFailed : kLinkOk;
+}
+
+int RadioLink::sentStatus(SentFrame& sent, bool signal)
+{
+    std::lock_guard<std::mutex> lock(_countersLock);
+    if (signal) sent.signal = true;
+    return statusResult(sent);
+}
+
+int RadioLink::abandonTransmit(SentFrame& sent, bool timedOut)
+{
+    {
+        std::lock_guard<std::mutex> lock(_countersLock);
+        if (_awaited != &sent) return statusResult(sent);
+        _awaited = nullptr;
+        if (timedOut) ++_counters.timeOuts;
+    }
+    unlockTransaction();
+    return kNoRadioResponse;
 }
 
 int RadioLink::discover(DiscoveredModule* records, std::uint32_t room, std::uint32_t& filled)

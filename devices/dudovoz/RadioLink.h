@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -75,10 +76,23 @@ struct RadioCounters {
     std::uint32_t timeOuts = 0;
 };
 
+// A transmit request whose status the reader thread fills in, kept by the
+// caller until its status came or it gave the request up.
+struct SentFrame {
+    std::uint8_t id = 0;
+    std::size_t length = 0;
+    bool known = false;  // the status came
+    std::uint8_t status = 0;
+    std::chrono::nanoseconds at{};  // when it came, on the process clock
+    bool signal = false;  // a good status signals statusSignal() too
+};
+
 // The radio module of the dongle in API mode: its reader thread sorts
-// incoming frames into three mailboxes (transmit status, received data,
-// command response); commands, transmissions and the discovery each hold the
-// transaction lock until their response.
+// incoming frames into two mailboxes (received data, command response) and
+// fills in the status of the transmit request that waits for one; commands,
+// transmissions and the discovery each hold the transaction until their
+// response (a transmission's is let go by the reader thread as its status
+// comes).
 class RadioLink {
 public:
     static constexpr std::size_t kMaxPayload = 50;
@@ -104,6 +118,21 @@ public:
     // the response, big-endian.
     int command(const char* letters, unsigned valueBytes, std::uint32_t& value);
     int transmit(std::uint16_t address, const std::uint8_t* payload, std::size_t length);
+    // A transmission whose caller need not wake for a good status: writes the
+    // request and returns; `sent` takes its status and must stay until
+    // sentStatus answers other than kStatusPending or abandonTransmit is
+    // called. A failed status signals statusSignal(), a good one only once
+    // asked for.
+    int startTransmit(std::uint16_t address, const std::uint8_t* payload, std::size_t length,
+                      SentFrame& sent);
+    static constexpr int kStatusPending = 1;
+    // kLinkOk, kTransmitFailed, or kStatusPending while the status has not
+    // come; `signal`: from now on a good status signals too.
+    int sentStatus(SentFrame& sent, bool signal);
+    // Gives up the request: its status if it came meanwhile, else
+    // kNoRadioResponse, counted as a time-out when `timedOut`.
+    int abandonTransmit(SentFrame& sent, bool timedOut);
+    win::HANDLE statusSignal() const { return _statusSignal; }
     // Fills at most `room` records; `filled` tells how many.
     int discover(DiscoveredModule* records, std::uint32_t room, std::uint32_t& filled);
     // The next received data packet (the receive thread's call); on kTruncated
@@ -136,6 +165,12 @@ private:
     // The packet of a received data frame: kLinkOk or kTruncated.
     static int unpack(const std::uint8_t* frame, std::size_t length, ReceivedPacket& packet);
     void countPacket(const ReceivedPacket& packet);
+    // A transmit status from the reader thread.
+    void takeStatus(const std::uint8_t* frame, std::size_t length);
+    int writeTransmit(std::uint16_t address, const std::uint8_t* payload, std::size_t length,
+                      SentFrame& sent);
+    // Counters lock held.
+    static int statusResult(const SentFrame& sent);
     // The next frame in `box` within `ms`: kLinkOk taken (release it),
     // kNoRadioResponse (counted) or kRadioStopping.
     int awaitFrame(Mailbox& box, win::DWORD ms);
@@ -148,13 +183,15 @@ private:
     win::HANDLE _reader = nullptr;
     win::HANDLE _stop = nullptr;
     win::HANDLE _dataReader = nullptr;
-    win::HANDLE _transaction = nullptr;
-    Mailbox _status, _data, _response;
+    win::HANDLE _transaction = nullptr;  // a semaphore: the reader thread lets a transmission's go
+    win::HANDLE _statusSignal = nullptr;
+    Mailbox _data, _response;
     PacketTaker _taker = nullptr;
     void* _takerContext = nullptr;
     std::uint8_t _frameId = 0;
-    std::mutex _countersLock;
+    std::mutex _countersLock;  // the counters and the awaited status
     RadioCounters _counters;
+    SentFrame* _awaited = nullptr;  // the request whose status is awaited
     bool _started = false;
     bool _closed = false;
 };

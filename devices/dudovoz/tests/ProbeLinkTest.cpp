@@ -556,6 +556,70 @@ TEST_F(LinkTest, NodeListFromTheDiscovery)
     EXPECT_EQ(0x0B00u, few[2]);
 }
 
+// The transmit status is learnt with the answer: an answer that comes before
+// its status waits for it, a failed status fails the exchange, and a status
+// that never comes ends it 3500 ms after the sending.
+TEST_F(LinkTest, AnswerBeforeItsTransmitStatusAndNoStatus)
+{
+    timekeep::ManualClock clock(0.0);
+    openWireless();
+    sim.setRadioSilent(true);
+    const struct {
+        const char* name;
+        bool answer;
+        int status;  // -1: none
+        int result;
+    } cases[] = {
+        {"good status after the answer", true, 0, 0x50},
+        {"failed status after the answer", true, 2, kTransmitFailed},
+        {"no status", false, -1, kNoRadioResponse},
+    };
+    std::uint32_t acknowledged = 0, failed = 0, timeOuts = 0;
+    std::uint8_t frameId = 0;
+    for (const auto& c : cases) {
+        const std::size_t before = sim.frames().size();
+        Async<int> exchange([this] {
+            std::int32_t v = 0;
+            const int r = link.batteryStatus(kProbe, v);
+            return r == 0 ? v : r;
+        });
+        ASSERT_TRUE(sim.waitForFrames(before + 1)) << c.name;
+        const Bytes request = sim.frames()[before];
+        frameId = request[4];
+        const std::string sent(request.begin() + 8, request.end() - 1);  // the message
+        if (c.answer) {
+            const std::string answer = handMessage("+GB" + sent.substr(3, 2) + "0050");
+            sim.sendPacket(kProbe, Bytes(answer.begin(), answer.end()));
+            EXPECT_FALSE(exchange.finished(50)) << c.name << ": no status yet";
+        }
+        if (c.status >= 0) {
+            sim.sendRaw(handFrame({0x89, frameId, std::uint8_t(c.status)}));
+        } else {
+            testsupport::awaitClockDeadline(clock.nowMs() + 2000.0);
+            clock.advance(2000.0);
+            testsupport::awaitClockDeadline(clock.nowMs() + 1500.0);
+            clock.advance(1499.0);
+            EXPECT_FALSE(exchange.finished(50)) << c.name;
+            clock.advance(1.0);
+        }
+        EXPECT_EQ(c.result, exchange.get()) << c.name;
+        RadioCounters r;
+        ASSERT_EQ(0, link.takeRadioCounters(r));
+        acknowledged += r.acknowledged;
+        failed += r.failed;
+        timeOuts += r.timeOuts;
+    }
+    EXPECT_EQ(1u, acknowledged);
+    EXPECT_EQ(1u, failed);
+    EXPECT_EQ(1u, timeOuts);
+    // The status of the request given up is dropped; the radio is free again.
+    sim.sendRaw(handFrame({0x89, frameId, 0}));
+    sim.setRadioSilent(false);
+    std::int32_t v = 0;
+    EXPECT_EQ(0, link.batteryStatus(kProbe, v));
+    EXPECT_EQ(80, v);
+}
+
 // Transmissions the module could not deliver fail as such, and count.
 TEST_F(LinkTest, FailedTransmissionAndRadioCounters)
 {
