@@ -47,18 +47,25 @@ __attribute__((target("avx2"))) inline void residualBlock(const double* dx4, con
 }
 
 // A window row's exp(k Q) into e and residuals into f, four pixels per AVX2
-// vector; the last pixels through the same vector exp (see expWide).
+// vector; the last pixels through the same vector exp (see expWide). Their
+// squares are added to squares in pixel order.
 __attribute__((target("avx2"))) void residualRowWide(const double* dxs, int w, double dy,
                                                      double dy2, double rho2, double k, double b,
                                                      double a, const float* row, double* e,
-                                                     double* f)
+                                                     double* f, double& squares)
 {
     const __m256d vdy = _mm256_set1_pd(dy), vdy2 = _mm256_set1_pd(dy2),
                   vrho2 = _mm256_set1_pd(rho2), vk = _mm256_set1_pd(k), vb = _mm256_set1_pd(b),
                   va = _mm256_set1_pd(a);
+    double s = squares;
     int i = 0;
-    for (; i + 4 <= w; i += 4)
+    for (; i + 4 <= w; i += 4) {
         residualBlock(dxs + i, row + i, vdy, vdy2, vrho2, vk, vb, va, e + i, f + i);
+        s += f[i] * f[i];
+        s += f[i + 1] * f[i + 1];
+        s += f[i + 2] * f[i + 2];
+        s += f[i + 3] * f[i + 3];
+    }
     if (i < w) {
         double dx[4] = {0.0, 0.0, 0.0, 0.0}, ev[4], fv[4];
         float pixels[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -70,8 +77,10 @@ __attribute__((target("avx2"))) void residualRowWide(const double* dxs, int w, d
         for (int j = i; j < w; ++j) {
             e[j] = ev[j - i];
             f[j] = fv[j - i];
+            s += f[j] * f[j];
         }
     }
+    squares = s;
 }
 
 // out[k] = (a[k], b[k], c[k], d[k]).
@@ -339,7 +348,7 @@ void CFGaussModel::computeFunValue(const Vector& p)
     checkEvaluation(p);
     double* f = _vFunValue.data();
     if (_memo.matches(p, *_image)) {
-        _memo.restore(f);
+        setSumOfSquares(_memo.restore(f));
         return;
     }
     const double b = p[0], a = p[1], cy = p[3], sy = p[5], rho = p[6];
@@ -350,12 +359,14 @@ void CFGaussModel::computeFunValue(const Vector& p)
     const int w = _x1 - _x0;
     double* e = _exp.data();
     const bool wide = detail::wideExp();
+    // The residuals' sum of squares in their order, while they are made.
+    double squares = 0.0;
     for (int y = _y0; y < _y1; ++y) {
         const float* row = _image->row<float>(y) + _x0;
         const double dy = (y - cy) / sy;
         const double dy2 = dy * dy;
         if (wide) {
-            residualRowWide(dxs, w, dy, dy2, rho2, k, b, a, row, e, f);
+            residualRowWide(dxs, w, dy, dy2, rho2, k, b, a, row, e, f, squares);
             e += w;
             f += w;
             continue;
@@ -366,11 +377,15 @@ void CFGaussModel::computeFunValue(const Vector& p)
             e[i] = k * q;
         }
         detail::expInPlace(e, w);
-        for (int i = 0; i < w; ++i) f[i] = b + a * e[i] - row[i];
+        for (int i = 0; i < w; ++i) {
+            f[i] = b + a * e[i] - row[i];
+            squares += f[i] * f[i];
+        }
         e += w;
         f += w;
     }
-    _memo.store(p, *_image, _vFunValue.data());
+    setSumOfSquares(squares);
+    _memo.store(p, *_image, _vFunValue.data(), squares);
 }
 
 // At the parameters of the last residuals only (where the solver asks for

@@ -44,11 +44,17 @@ public:
     {
         return sameParams(p) && image.getData() == _data && image.getVersion() == _version;
     }
-    // Copies the stored residuals to f.
-    void restore(double* f) const { std::copy(_residuals.begin(), _residuals.end(), f); }
-    // Records the residuals f of an evaluation at p on image.
-    void store(const Vector& p, const IImage& image, const double* f)
+    // Copies the stored residuals to f; returns their sum of squares.
+    double restore(double* f) const
     {
+        std::copy(_residuals.begin(), _residuals.end(), f);
+        return _squares;
+    }
+    // Records the residuals f of an evaluation at p on image, and their sum
+    // of squares.
+    void store(const Vector& p, const IImage& image, const double* f, double squares = 0.0)
+    {
+        _squares = squares;
         _n = std::min<unsigned int>(p.size(), kMaxParams);
         std::memcpy(_params, p.data(), _n * sizeof(double));
         std::copy(f, f + _residuals.size(), _residuals.begin());
@@ -63,6 +69,7 @@ private:
     unsigned int _n = 0;
     const void* _data = nullptr;
     std::uint64_t _version = 0;
+    double _squares = 0.0;
     bool _valid = false;
 };
 
