@@ -330,7 +330,7 @@ void CFGaussModel::imageChanged()
 void CFGaussModel::windowChanged(unsigned int m, std::size_t w)
 {
     _exp.resize(m);
-    _memo.resize(m);
+    _memo.invalidate();
     _dx.resize(w);
 }
 
@@ -347,8 +347,9 @@ void CFGaussModel::computeFunValue(const Vector& p)
 {
     checkEvaluation(p);
     double* f = _vFunValue.data();
+    // The residuals of the last evaluation are still in _vFunValue.
     if (_memo.matches(p, *_image)) {
-        setSumOfSquares(_memo.restore(f));
+        setSumOfSquares(_memo.squares());
         return;
     }
     const double b = p[0], a = p[1], cy = p[3], sy = p[5], rho = p[6];
@@ -385,7 +386,7 @@ void CFGaussModel::computeFunValue(const Vector& p)
         f += w;
     }
     setSumOfSquares(squares);
-    _memo.store(p, *_image, _vFunValue.data(), squares);
+    _memo.record(p, *_image, squares);
 }
 
 // At the parameters of the last residuals only (where the solver asks for

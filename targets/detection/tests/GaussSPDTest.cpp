@@ -189,7 +189,7 @@ TEST(CFGaussModel, FastLoopsEqualThePlainModel)
             ASSERT_TRUE(model.lastSumOfSquares(squares));
             EXPECT_EQ(squares, f.dot(f));
             squares = -1.0;
-            model.getFunValue(p);
+            EXPECT_EQ(testsupport::maxAbsDiff(model.getFunValue(p), f), 0.0);
             ASSERT_TRUE(model.lastSumOfSquares(squares));
             EXPECT_EQ(squares, f.dot(f));
             EXPECT_FALSE(plain.lastSumOfSquares(squares));
