@@ -67,18 +67,20 @@ __attribute__((target("avx2"))) void residualRowWide(const double* dxs, int w, d
         s += f[i + 3] * f[i + 3];
     }
     if (i < w) {
-        double dx[4] = {0.0, 0.0, 0.0, 0.0}, ev[4], fv[4];
-        float pixels[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int j = i; j < w; ++j) {
-            dx[j - i] = dxs[j];
-            pixels[j - i] = row[j];
+        // Element by element (not a call to memcpy for a few values).
+        double dx[4], ev[4], fv[4];
+        float pixels[4];
+        for (int j = 0; j < 4; ++j) {
+            dx[j] = i + j < w ? dxs[i + j] : 0.0;
+            pixels[j] = i + j < w ? row[i + j] : 0.0f;
         }
         residualBlock(dx, pixels, vdy, vdy2, vrho2, vk, vb, va, ev, fv);
-        for (int j = i; j < w; ++j) {
-            e[j] = ev[j - i];
-            f[j] = fv[j - i];
-            s += f[j] * f[j];
-        }
+        for (int j = 0; j < 4; ++j)
+            if (i + j < w) {
+                e[i + j] = ev[j];
+                f[i + j] = fv[j];
+                s += fv[j] * fv[j];
+            }
     }
     squares = s;
 }
@@ -257,17 +259,18 @@ __attribute__((target("avx2"))) void normalSumsWide(const double* dxs, const dou
     v4d cols[kChunk][7];
     double tailDx[4] = {0.0, 0.0, 0.0, 0.0}, tailE[4] = {0.0, 0.0, 0.0, 0.0},
            tailF[4] = {0.0, 0.0, 0.0, 0.0};
-    const int blocks = w & ~3;
+    const int blocks = w & ~3, rest = w - blocks;
+    // Element by element (not a call to memcpy for a few values).
+    for (int k = 0; k < 4; ++k) tailDx[k] = k < rest ? dxs[blocks + k] : 0.0;
     int n = 0;
     for (int y = y0; y < y1; ++y, e += w, f += w) {
         const double dy = (y - cy) / sy;
         const v4d vdy = {dy, dy, dy, dy}, vdy2 = {dy * dy, dy * dy, dy * dy, dy * dy};
         const double rdy = rho * dy;
         const v4d vrdy = {rdy, rdy, rdy, rdy};
-        for (int k = blocks; k < w; ++k) {
-            tailDx[k - blocks] = dxs[k];
-            tailE[k - blocks] = e[k];
-            tailF[k - blocks] = f[k];
+        for (int k = 0; k < 4; ++k) {
+            tailE[k] = k < rest ? e[blocks + k] : 0.0;
+            tailF[k] = k < rest ? f[blocks + k] : 0.0;
         }
         for (int i = 0; i < w; i += 4) {
             const bool tail = i == blocks;
