@@ -181,14 +181,18 @@ void ICBlurImg::update()
     const int w = r.width, h = r.height;
 
     const long radius = std::max(1L, static_cast<long>(std::ceil(3.0 * _sigma)));
-    _weights.resize(static_cast<std::size_t>(2 * radius + 1));
-    double total = 0.0;
-    for (long k = -radius; k <= radius; ++k) {
-        const double v = std::exp(-0.5 * (k / _sigma) * (k / _sigma));
-        _weights[static_cast<std::size_t>(k + radius)] = v;
-        total += v;
+    // The taps again only for another sigma.
+    if (_weightsSigma != _sigma) {
+        _weights.resize(static_cast<std::size_t>(2 * radius + 1));
+        double total = 0.0;
+        for (long k = -radius; k <= radius; ++k) {
+            const double v = std::exp(-0.5 * (k / _sigma) * (k / _sigma));
+            _weights[static_cast<std::size_t>(k + radius)] = v;
+            total += v;
+        }
+        for (double& v : _weights) v /= total;
+        _weightsSigma = _sigma;
     }
-    for (double& v : _weights) v /= total;
 
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     _work.resize(n);

@@ -25,7 +25,8 @@ protected:
 
 private:
     double _sigma = 1.0;
-    std::vector<double> _weights;  // 2 R + 1 taps
+    std::vector<double> _weights;  // 2 R + 1 taps of _weightsSigma
+    double _weightsSigma = 0.0;    // 0: none made yet
     std::vector<double> _work;
     std::vector<double> _line;
 };

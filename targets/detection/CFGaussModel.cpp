@@ -47,31 +47,42 @@ __attribute__((target("avx2"))) inline void residualBlock(const double* dx4, con
 }
 
 // A window row's exp(k Q) into e and residuals into f, four pixels per AVX2
-// vector; the last pixels through the same vector exp (see expWide).
+// vector; the last pixels through the same vector exp (see expWide). Their
+// squares are added to squares in pixel order.
 __attribute__((target("avx2"))) void residualRowWide(const double* dxs, int w, double dy,
                                                      double dy2, double rho2, double k, double b,
                                                      double a, const float* row, double* e,
-                                                     double* f)
+                                                     double* f, double& squares)
 {
     const __m256d vdy = _mm256_set1_pd(dy), vdy2 = _mm256_set1_pd(dy2),
                   vrho2 = _mm256_set1_pd(rho2), vk = _mm256_set1_pd(k), vb = _mm256_set1_pd(b),
                   va = _mm256_set1_pd(a);
+    double s = squares;
     int i = 0;
-    for (; i + 4 <= w; i += 4)
+    for (; i + 4 <= w; i += 4) {
         residualBlock(dxs + i, row + i, vdy, vdy2, vrho2, vk, vb, va, e + i, f + i);
+        s += f[i] * f[i];
+        s += f[i + 1] * f[i + 1];
+        s += f[i + 2] * f[i + 2];
+        s += f[i + 3] * f[i + 3];
+    }
     if (i < w) {
-        double dx[4] = {0.0, 0.0, 0.0, 0.0}, ev[4], fv[4];
-        float pixels[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int j = i; j < w; ++j) {
-            dx[j - i] = dxs[j];
-            pixels[j - i] = row[j];
+        // Element by element (not a call to memcpy for a few values).
+        double dx[4], ev[4], fv[4];
+        float pixels[4];
+        for (int j = 0; j < 4; ++j) {
+            dx[j] = i + j < w ? dxs[i + j] : 0.0;
+            pixels[j] = i + j < w ? row[i + j] : 0.0f;
         }
         residualBlock(dx, pixels, vdy, vdy2, vrho2, vk, vb, va, ev, fv);
-        for (int j = i; j < w; ++j) {
-            e[j] = ev[j - i];
-            f[j] = fv[j - i];
-        }
+        for (int j = 0; j < 4; ++j)
+            if (i + j < w) {
+                e[i + j] = ev[j];
+                f[i + j] = fv[j];
+                s += fv[j] * fv[j];
+            }
     }
+    squares = s;
 }
 
 // out[k] = (a[k], b[k], c[k], d[k]).
@@ -140,12 +151,101 @@ __attribute__((target("avx2"))) int jacobianWide(const double* dxs, const double
     return i;
 }
 
+// The partial sums of the normal equations, one per lane (see
+// normalSumsWide).
+struct NormalSums {
+    v4d sg[7] = {}, s0[7] = {}, s[7][7] = {};
+};
+
+// Blocks of four pixels (of one row or of several) whose Jacobian columns
+// are made before they are summed: the sums then stay in registers across
+// a chunk.
+constexpr int kChunk = 32;
+
+// The Jacobian's columns 1 to 6 and the residuals (column 0 of cols) of a
+// chunk's n blocks added to the sums, each sum in its block order, in three
+// sweeps of few enough sums for the registers.
+__attribute__((target("avx2"))) inline void addChunk(const v4d (*cols)[7], int n, NormalSums& t)
+{
+    {
+        v4d g0 = t.sg[0], g1 = t.sg[1], g2 = t.sg[2], g3 = t.sg[3], g4 = t.sg[4], g5 = t.sg[5],
+            g6 = t.sg[6];
+        v4d z1 = t.s0[1], z2 = t.s0[2], z3 = t.s0[3], z4 = t.s0[4], z5 = t.s0[5], z6 = t.s0[6];
+        for (int b = 0; b < n; ++b) {
+            const v4d* c = cols[b];
+            const v4d fv = c[0];
+            g0 += fv;
+            g1 += fv * c[1];
+            z1 += c[1];
+            g2 += fv * c[2];
+            z2 += c[2];
+            g3 += fv * c[3];
+            z3 += c[3];
+            g4 += fv * c[4];
+            z4 += c[4];
+            g5 += fv * c[5];
+            z5 += c[5];
+            g6 += fv * c[6];
+            z6 += c[6];
+        }
+        t.sg[0] = g0, t.sg[1] = g1, t.sg[2] = g2, t.sg[3] = g3, t.sg[4] = g4, t.sg[5] = g5;
+        t.sg[6] = g6;
+        t.s0[1] = z1, t.s0[2] = z2, t.s0[3] = z3, t.s0[4] = z4, t.s0[5] = z5, t.s0[6] = z6;
+    }
+    {
+        v4d a11 = t.s[1][1], a12 = t.s[1][2], a13 = t.s[1][3], a14 = t.s[1][4], a15 = t.s[1][5],
+            a16 = t.s[1][6];
+        v4d a22 = t.s[2][2], a23 = t.s[2][3], a24 = t.s[2][4], a25 = t.s[2][5], a26 = t.s[2][6];
+        for (int b = 0; b < n; ++b) {
+            const v4d* c = cols[b];
+            const v4d c1 = c[1], c2 = c[2];
+            a11 += c1 * c1;
+            a12 += c1 * c2;
+            a13 += c1 * c[3];
+            a14 += c1 * c[4];
+            a15 += c1 * c[5];
+            a16 += c1 * c[6];
+            a22 += c2 * c2;
+            a23 += c2 * c[3];
+            a24 += c2 * c[4];
+            a25 += c2 * c[5];
+            a26 += c2 * c[6];
+        }
+        t.s[1][1] = a11, t.s[1][2] = a12, t.s[1][3] = a13, t.s[1][4] = a14, t.s[1][5] = a15;
+        t.s[1][6] = a16;
+        t.s[2][2] = a22, t.s[2][3] = a23, t.s[2][4] = a24, t.s[2][5] = a25, t.s[2][6] = a26;
+    }
+    {
+        v4d a33 = t.s[3][3], a34 = t.s[3][4], a35 = t.s[3][5], a36 = t.s[3][6];
+        v4d a44 = t.s[4][4], a45 = t.s[4][5], a46 = t.s[4][6];
+        v4d a55 = t.s[5][5], a56 = t.s[5][6], a66 = t.s[6][6];
+        for (int b = 0; b < n; ++b) {
+            const v4d* c = cols[b];
+            const v4d c3 = c[3], c4 = c[4], c5 = c[5], c6 = c[6];
+            a33 += c3 * c3;
+            a34 += c3 * c4;
+            a35 += c3 * c5;
+            a36 += c3 * c6;
+            a44 += c4 * c4;
+            a45 += c4 * c5;
+            a46 += c4 * c6;
+            a55 += c5 * c5;
+            a56 += c5 * c6;
+            a66 += c6 * c6;
+        }
+        t.s[3][3] = a33, t.s[3][4] = a34, t.s[3][5] = a35, t.s[3][6] = a36;
+        t.s[4][4] = a44, t.s[4][5] = a45, t.s[4][6] = a46;
+        t.s[5][5] = a55, t.s[5][6] = a56, t.s[6][6] = a66;
+    }
+}
+
 // The normal equations of the Jacobian of the rows [y0, y1) of the window
 // at the exps e of its residuals f (see computeNormalEquations): each sum in
 // four partial sums, one per lane (pixels i, i + 4, ... of every row; the
 // last pixels of a row padded with zeros), added as (l0 + l1) + (l2 + l3).
 // Column 0 of the Jacobian is 1: its sums are those of the other columns,
-// A00 the number of residuals.
+// A00 the number of residuals. Each partial sum takes its terms in the
+// order of the pixels.
 __attribute__((target("avx2"))) void normalSumsWide(const double* dxs, const double* e,
                                                     const double* f, int w, int y0, int y1,
                                                     double cy, double sy, double rho, double rho2,
@@ -155,19 +255,22 @@ __attribute__((target("avx2"))) void normalSumsWide(const double* dxs, const dou
     const v4d vrho = {rho, rho, rho, rho}, vrho2 = {rho2, rho2, rho2, rho2},
               vga = {ga, ga, ga, ga}, vgq = {gq, gq, gq, gq}, visx = {isx, isx, isx, isx},
               visy = {isy, isy, isy, isy};
-    v4d sg[7] = {}, s0[7] = {}, s[7][7] = {};
+    NormalSums t;
+    v4d cols[kChunk][7];
     double tailDx[4] = {0.0, 0.0, 0.0, 0.0}, tailE[4] = {0.0, 0.0, 0.0, 0.0},
            tailF[4] = {0.0, 0.0, 0.0, 0.0};
-    const int blocks = w & ~3;
+    const int blocks = w & ~3, rest = w - blocks;
+    // Element by element (not a call to memcpy for a few values).
+    for (int k = 0; k < 4; ++k) tailDx[k] = k < rest ? dxs[blocks + k] : 0.0;
+    int n = 0;
     for (int y = y0; y < y1; ++y, e += w, f += w) {
         const double dy = (y - cy) / sy;
         const v4d vdy = {dy, dy, dy, dy}, vdy2 = {dy * dy, dy * dy, dy * dy, dy * dy};
         const double rdy = rho * dy;
         const v4d vrdy = {rdy, rdy, rdy, rdy};
-        for (int t = blocks; t < w; ++t) {
-            tailDx[t - blocks] = dxs[t];
-            tailE[t - blocks] = e[t];
-            tailF[t - blocks] = f[t];
+        for (int k = 0; k < 4; ++k) {
+            tailE[k] = k < rest ? e[blocks + k] : 0.0;
+            tailF[k] = k < rest ? f[blocks + k] : 0.0;
         }
         for (int i = 0; i < w; i += 4) {
             const bool tail = i == blocks;
@@ -175,22 +278,22 @@ __attribute__((target("avx2"))) void normalSumsWide(const double* dxs, const dou
             __builtin_memcpy(&dx, tail ? tailDx : dxs + i, sizeof dx);
             __builtin_memcpy(&ev, tail ? tailE : e + i, sizeof ev);
             __builtin_memcpy(&fv, tail ? tailF : f + i, sizeof fv);
-            v4d c[7];
+            v4d* c = cols[n];
             jacobianColumns(dx, ev, vdy, vdy2, vrdy, vrho, vrho2, vga, vgq, visx, visy, c);
-            sg[0] += fv;
-            for (int a = 1; a < 7; ++a) {
-                sg[a] += fv * c[a];
-                s0[a] += c[a];
-                for (int b = a; b < 7; ++b) s[a][b] += c[a] * c[b];
+            c[0] = fv;
+            if (++n == kChunk) {
+                addChunk(cols, n, t);
+                n = 0;
             }
         }
     }
+    if (n > 0) addChunk(cols, n, t);
     const auto total = [](const v4d& v) { return (v[0] + v[1]) + (v[2] + v[3]); };
     A[0] = static_cast<double>(w) * (y1 - y0);
     for (int a = 0; a < 7; ++a) {
-        g[a] = total(sg[a]);
-        if (a > 0) A[a] = total(s0[a]);
-        for (int b = a; b < 7 && a > 0; ++b) A[a * lda + b] = total(s[a][b]);
+        g[a] = total(t.sg[a]);
+        if (a > 0) A[a] = total(t.s0[a]);
+        for (int b = a; b < 7 && a > 0; ++b) A[a * lda + b] = total(t.s[a][b]);
     }
 }
 
@@ -230,7 +333,7 @@ void CFGaussModel::imageChanged()
 void CFGaussModel::windowChanged(unsigned int m, std::size_t w)
 {
     _exp.resize(m);
-    _memo.resize(m);
+    _memo.invalidate();
     _dx.resize(w);
 }
 
@@ -247,8 +350,9 @@ void CFGaussModel::computeFunValue(const Vector& p)
 {
     checkEvaluation(p);
     double* f = _vFunValue.data();
+    // The residuals of the last evaluation are still in _vFunValue.
     if (_memo.matches(p, *_image)) {
-        _memo.restore(f);
+        setSumOfSquares(_memo.squares());
         return;
     }
     const double b = p[0], a = p[1], cy = p[3], sy = p[5], rho = p[6];
@@ -259,12 +363,14 @@ void CFGaussModel::computeFunValue(const Vector& p)
     const int w = _x1 - _x0;
     double* e = _exp.data();
     const bool wide = detail::wideExp();
+    // The residuals' sum of squares in their order, while they are made.
+    double squares = 0.0;
     for (int y = _y0; y < _y1; ++y) {
         const float* row = _image->row<float>(y) + _x0;
         const double dy = (y - cy) / sy;
         const double dy2 = dy * dy;
         if (wide) {
-            residualRowWide(dxs, w, dy, dy2, rho2, k, b, a, row, e, f);
+            residualRowWide(dxs, w, dy, dy2, rho2, k, b, a, row, e, f, squares);
             e += w;
             f += w;
             continue;
@@ -275,11 +381,15 @@ void CFGaussModel::computeFunValue(const Vector& p)
             e[i] = k * q;
         }
         detail::expInPlace(e, w);
-        for (int i = 0; i < w; ++i) f[i] = b + a * e[i] - row[i];
+        for (int i = 0; i < w; ++i) {
+            f[i] = b + a * e[i] - row[i];
+            squares += f[i] * f[i];
+        }
         e += w;
         f += w;
     }
-    _memo.store(p, *_image, _vFunValue.data());
+    setSumOfSquares(squares);
+    _memo.record(p, *_image, squares);
 }
 
 // At the parameters of the last residuals only (where the solver asks for

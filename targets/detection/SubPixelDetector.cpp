@@ -1,5 +1,7 @@
 #include "targets/detection/SubPixelDetector.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 
 #include "library/processing/math/LMSolver.h"
@@ -109,12 +111,53 @@ const Matrix& SubPixelDetector::estimatedCentreCov(const Sequence& sequence)
     return c;
 }
 
+namespace {
+
+// The extremes of row [x0, x1) by the strict comparisons of the scalar
+// loop, eight lanes at a time: maxps and minps keep their second operand
+// unless the first is strictly beyond it, as the loop does. Only a zero
+// of either sign met after one of the other could come out with the other
+// sign; a blur of grey levels has no -0.
+__attribute__((target("avx2"))) void rowRangeWide(const float* row, int x0, int x1, float& lo,
+                                                  float& hi)
+{
+    __m256 vlo = _mm256_set1_ps(lo), vhi = _mm256_set1_ps(hi);
+    int x = x0;
+    for (; x + 8 <= x1; x += 8) {
+        const __m256 v = _mm256_loadu_ps(row + x);
+        vhi = _mm256_max_ps(v, vhi);
+        vlo = _mm256_min_ps(v, vlo);
+    }
+    float l[8], h[8];
+    _mm256_storeu_ps(l, vlo);
+    _mm256_storeu_ps(h, vhi);
+    for (int k = 0; k < 8; ++k) {
+        if (h[k] > hi) hi = h[k];
+        if (l[k] < lo) lo = l[k];
+    }
+    for (; x < x1; ++x) {
+        if (row[x] > hi) hi = row[x];
+        if (row[x] < lo) lo = row[x];
+    }
+}
+
+}  // namespace
+
 void SubPixelDetector::blurredRange(const IImage& blurred, double& minimum, double& maximum) const
 {
     minimum = 255.0;
     maximum = 0.0;
     const int m = _blurMargin;
     const int w = blurred.getWidth(), h = blurred.getHeight();
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        // Floats compare as their doubles do.
+        float lo = 255.0f, hi = 0.0f;
+        for (int y = m; y < h - m; ++y) rowRangeWide(blurred.row<float>(y), m, w - m, lo, hi);
+        minimum = lo;
+        maximum = hi;
+        return;
+    }
     for (int y = m; y < h - m; ++y) {
         const float* row = blurred.row<float>(y);
         for (int x = m; x < w - m; ++x) {

@@ -55,6 +55,7 @@ const Vector& CostFun::getFunValue(const Vector& x)
     checkInit();
     checkParamSize(x);
     if (!_bWritesEvery) _vFunValue.zeroed();
+    _bSquaresKnown = false;
     computeFunValue(x);
     return _vFunValue;
 }

@@ -27,6 +27,15 @@ public:
     // residuals at x, summed in an order of its own. False, with nothing
     // written, when it does not (the default).
     bool getNormalEquations(const Vector& x, const double* f, double* A, int lda, double* g);
+    // The sum of the squares of the residuals of the last getFunValue, added
+    // in index order as Vector::dot adds them, where the cost function formed
+    // it with the residuals; false otherwise.
+    bool lastSumOfSquares(double& squares) const
+    {
+        if (!_bSquaresKnown) return false;
+        squares = _dSquares;
+        return true;
+    }
 
     void setBoolAnaDer(bool anaDer) { _bAnaDer = anaDer; }
     // For a derived class that writes every residual and every element of
@@ -72,6 +81,14 @@ protected:
     virtual double computeRMS(const Vector& x);
     virtual double computeSEUW(const Vector& x);
 
+    // For computeFunValue: the sum of the squares of the residuals it wrote,
+    // in index order (see lastSumOfSquares).
+    void setSumOfSquares(double squares)
+    {
+        _dSquares = squares;
+        _bSquaresKnown = true;
+    }
+
     void checkInit() const;
     // "Invalid parameter size" unless x holds getNbVariables() values.
     void checkParamSize(const Vector& x) const;
@@ -84,4 +101,6 @@ private:
     bool _bAnaDer = true;
     bool _bWritesEvery = false;
     bool _bRmsOfResiduals = false;
+    bool _bSquaresKnown = false;
+    double _dSquares = 0.0;
 };

@@ -204,12 +204,14 @@ void LMSmall::prepare(int m, int n)
     _nbQR = 0;
 }
 
-void LMSmall::evaluate(const double* x, int n, int m, double* f)
+double LMSmall::evaluate(const double* x, int n, int m, double* f)
 {
     _vPoint.initVector(x, n);
     const Vector& v = _pCostFun->getFunValue(_vPoint);
     std::copy(v.data(), v.data() + m, f);
     ++_nbFunEvals;
+    double squares;
+    return _pCostFun->lastSumOfSquares(squares) ? squares : sumOfSquares(f, m);
 }
 
 bool LMSmall::choleskyFactor(const double* J, const double* f, int m, int n)
@@ -317,10 +319,9 @@ int LMSmall::minimise(int m, int n, int maxfev, int& nfev)
     double* x = _vX.data();
     int info = 0;
     try {
-        evaluate(x, n, m, _f.data());
-        nfev = 1;
         // The residuals' sum of squares at x, for the norm and the RMS.
-        double fsquares = sumOfSquares(_f.data(), m);
+        double fsquares = evaluate(x, n, m, _f.data());
+        nfev = 1;
         double fnorm = std::sqrt(fsquares);
         double par = 0.0, delta = 0.0, xnorm = 0.0;
         double diag[kMax], wa1[kMax], wa2[kMax], wa3[kMax], wa4[kMax];
@@ -386,9 +387,8 @@ int LMSmall::minimise(int m, int n, int maxfev, int& nfev)
                 const double pnorm = enorm(n, wa3);
                 if (iter == 1) delta = std::min(delta, pnorm);
 
-                evaluate(xt, n, m, _fTrial.data());
+                const double squares1 = evaluate(xt, n, m, _fTrial.data());
                 ++nfev;
-                const double squares1 = sumOfSquares(_fTrial.data(), m);
                 const double fnorm1 = std::sqrt(squares1);
 
                 double actred = -1.0;

@@ -32,8 +32,9 @@ protected:
     bool nullResiduals() const override;
 
 private:
-    // Residuals at x into f (m values); counts the evaluation.
-    void evaluate(const double* x, int n, int m, double* f);
+    // Residuals at x into f (m values); counts the evaluation. Returns their
+    // sum of squares in index order.
+    double evaluate(const double* x, int n, int m, double* f);
     // R (column-major n x n, ldr n), the 1-based pivots, the column norms of
     // J and Q^T f of the Jacobian J at _x and the residuals f there.
     void factorise(const double* J, const double* f, int m, int n);

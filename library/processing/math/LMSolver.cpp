@@ -119,7 +119,8 @@ void LMSolver::rmsAndSeuw(double& rms, double& seuw)
     const Vector& f = _pCostFun->getFunValue(_vSolution);
     const unsigned int m = _pCostFun->getNbEquations();
     const unsigned int n = _pCostFun->getNbVariables();
-    const double squares = f.dot(f);
+    double squares;
+    if (!_pCostFun->lastSumOfSquares(squares)) squares = f.dot(f);
     rms = std::sqrt(squares / m);
     seuw = n >= m ? -1.0 : std::sqrt(squares / (m - n));
 }

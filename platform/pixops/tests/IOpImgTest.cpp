@@ -91,12 +91,17 @@ TEST(IOpImg, OutputTypeFollowsSetDataType)
 TEST(ICBlurImg, ImpulseGivesTheNormalisedSampledGaussian)
 {
     const int size = 41, c = 20;
-    for (double sigma : {0.01, 0.8, 2.5}) {
+    // One blur through every sigma, and back, gives each sigma's own taps.
+    ICBlurImg reused;
+    for (double sigma : {0.01, 0.8, 2.5, 0.8}) {
         IImage image(ISize(size, size), IDataType::Double);
         image.setPixel(c, c, 1.0);
         ICBlurImg blur(&image);
         blur.setSigma(sigma);
         blur.resetCheck();
+        reused.setParent(&image, 0);
+        reused.setSigma(sigma);
+        reused.resetCheck();
         const int radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
         double norm = 0.0;
         for (int k = -radius; k <= radius; ++k) norm += std::exp(-0.5 * k * k / (sigma * sigma));
@@ -109,6 +114,7 @@ TEST(ICBlurImg, ImpulseGivesTheNormalisedSampledGaussian)
                         ? 0.0
                         : std::exp(-0.5 * (dx * dx + dy * dy) / (sigma * sigma)) / (norm * norm);
                 ASSERT_NEAR(blur.getPixel(x, y), expected, 1e-14) << sigma << " " << x << " " << y;
+                ASSERT_EQ(reused.getPixel(x, y), blur.getPixel(x, y)) << sigma;
                 sum += blur.getPixel(x, y);
             }
         EXPECT_NEAR(sum, 1.0, 1e-12);

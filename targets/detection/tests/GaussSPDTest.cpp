@@ -182,6 +182,17 @@ TEST(CFGaussModel, FastLoopsEqualThePlainModel)
                 for (int x = 3; x < x1; ++x, ++i)
                     ASSERT_EQ(f[i], p[0] + p[1] * e[x - 3] - image.getPixel(x, y)) << x << " " << y;
             }
+            // The sum of squares made with the residuals is their dot product
+            // to the bit, also when they are given again from the last
+            // evaluation.
+            double squares = -1.0;
+            ASSERT_TRUE(model.lastSumOfSquares(squares));
+            EXPECT_EQ(squares, f.dot(f));
+            squares = -1.0;
+            EXPECT_EQ(testsupport::maxAbsDiff(model.getFunValue(p), f), 0.0);
+            ASSERT_TRUE(model.lastSumOfSquares(squares));
+            EXPECT_EQ(squares, f.dot(f));
+            EXPECT_FALSE(plain.lastSumOfSquares(squares));
             testsupport::expectNear(model.getJacValue(p), plain.getJacValue(p), 1e-14,
                                     "Gauss Jacobian");
         }
