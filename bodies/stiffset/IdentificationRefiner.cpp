@@ -169,7 +169,9 @@ void IdentificationRefiner::setSolution(unsigned int rb,
             keptPut(stored, couple.first, couple.second);
         }
         (*_pSolLengths)[rb][s] = static_cast<unsigned int>(nominal.size());
-        if (nominal.size() >= 3) computePose(rb, s, nominal, estimated);
+        // The proposals' poses only turn normals for a sign test: the fast
+        // fit; refine() fits the chosen one again the exact way.
+        if (nominal.size() >= 3) computeCheckPose(rb, s, nominal, estimated);
         nominal.clear();
         estimated.clear();
     }
@@ -183,6 +185,32 @@ void IdentificationRefiner::computePose(unsigned int rb, unsigned int sol,
 {
     (*_pSolPoses)[rb][sol].init(nominal.data(), estimated.data(), static_cast<int>(nominal.size()),
                                 nullptr, true);
+}
+
+void IdentificationRefiner::computeCheckPose(unsigned int rb, unsigned int sol,
+                                             const std::vector<Vector>& nominal,
+                                             const std::vector<Vector>& estimated)
+{
+    (*_pSolPoses)[rb][sol].initForCheck(nominal.data(), estimated.data(),
+                                        static_cast<int>(nominal.size()), nullptr, true);
+}
+
+void IdentificationRefiner::computeExactPose(unsigned int rb, unsigned int sol)
+{
+    const Stiffset& body = *_vRbs[rb];
+    static thread_local std::vector<Vector> nominal, estimated;
+    nominal.clear();
+    estimated.clear();
+    for (const auto& couple : (*_pSolutions)[rb][sol]) {
+        if (couple.second == -1) continue;
+        estimated.push_back(toVector((*_pEstmTargets)[couple.second]));
+        Vector p(3);
+        body.getTargetPosition(couple.first, p[0], p[1], p[2]);
+        nominal.push_back(p);
+    }
+    computePose(rb, sol, nominal, estimated);
+    nominal.clear();
+    estimated.clear();
 }
 
 void IdentificationRefiner::computeBestPose(unsigned int rb, unsigned int sol,
@@ -308,15 +336,7 @@ bool IdentificationRefiner::keepPassingPart(unsigned int rb, unsigned int chosen
     solution[poor] = -1;
     --(*_pSolLengths)[rb][chosen];
     (*_pSolEvals)[rb][chosen].setTgtStatus(static_cast<unsigned int>(poor), RBEval::TgtStatusNone);
-    std::vector<Vector> nominal, estimated;
-    for (const auto& couple : solution) {
-        if (couple.second == -1) continue;
-        estimated.push_back(toVector((*_pEstmTargets)[couple.second]));
-        Vector p(3);
-        body.getTargetPosition(couple.first, p[0], p[1], p[2]);
-        nominal.push_back(p);
-    }
-    computePose(rb, chosen, nominal, estimated);
+    // Its pose is fitted again by refine().
     return true;
 }
 
@@ -348,6 +368,7 @@ bool IdentificationRefiner::refine(unsigned int rb, std::map<int, int>& solution
 {
     const int chosen = refineSolution(rb);
     if (chosen != -1) {
+        computeExactPose(rb, static_cast<unsigned int>(chosen));
         _vRbEvals[rb] = (*_pSolEvals)[rb][chosen];
         solution = (*_pSolutions)[rb][chosen];
         const MatrixTH& pose = (*_pSolPoses)[rb][chosen];
