@@ -3,6 +3,7 @@
 #include <log4cplus/logger.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -169,9 +170,14 @@ void IdentificationRefiner::setSolution(unsigned int rb,
             keptPut(stored, couple.first, couple.second);
         }
         (*_pSolLengths)[rb][s] = static_cast<unsigned int>(nominal.size());
-        // The proposals' poses only turn normals for a sign test: the fast
-        // fit; refine() fits the chosen one again the exact way.
-        if (nominal.size() >= 3) computeCheckPose(rb, s, nominal, estimated);
+        // Of several proposals the poses only turn normals for a sign test:
+        // the fast fit, and refine() fits the chosen one again the exact way.
+        if (nominal.size() >= 3) {
+            if (m == 1)
+                computePose(rb, s, nominal, estimated);
+            else
+                computeCheckPose(rb, s, nominal, estimated);
+        }
         nominal.clear();
         estimated.clear();
     }
@@ -242,8 +248,9 @@ int IdentificationRefiner::refineSolution(unsigned int rb)
     const Stiffset& body = *_vRbs[rb];
     int chosen = -1;
     unsigned int count = 0;
-    std::ostringstream buffer;
     const bool debug = logger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
+    std::optional<std::ostringstream> buffer;  // made only for the debug lines
+    if (debug) buffer.emplace();
 
     for (unsigned int s = 0; s < m; ++s) {
         bool valid = false;
@@ -267,7 +274,7 @@ int IdentificationRefiner::refineSolution(unsigned int rb)
                     if (!(d <= 0)) valid = false;
                     if (d > 0) evals[s].setTgtStatus(target, RBEval::TgtStatusFacingAway);
                     if (debug)
-                        buffer << " Scalar product between target " << id << " of normal "
+                        *buffer << " Scalar product between target " << id << " of normal "
                                << "(" << normal[0] << " , " << normal[1] << " , " << normal[2]
                                << ")"
                                << " and the " << k << " retro projection axe "
@@ -277,7 +284,8 @@ int IdentificationRefiner::refineSolution(unsigned int rb)
                 }
             }
         }
-        if (debug) logger().forcedLog(log4cplus::DEBUG_LOG_LEVEL, buffer.str(), __FILE__, __LINE__);
+        if (debug)
+            logger().forcedLog(log4cplus::DEBUG_LOG_LEVEL, buffer->str(), __FILE__, __LINE__);
         if (logger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
             std::ostringstream text;
             text << "After identification refiner the solution " << s << " is "
@@ -336,7 +344,7 @@ bool IdentificationRefiner::keepPassingPart(unsigned int rb, unsigned int chosen
     solution[poor] = -1;
     --(*_pSolLengths)[rb][chosen];
     (*_pSolEvals)[rb][chosen].setTgtStatus(static_cast<unsigned int>(poor), RBEval::TgtStatusNone);
-    // Its pose is fitted again by refine().
+    computeExactPose(rb, chosen);
     return true;
 }
 
@@ -368,7 +376,7 @@ bool IdentificationRefiner::refine(unsigned int rb, std::map<int, int>& solution
 {
     const int chosen = refineSolution(rb);
     if (chosen != -1) {
-        computeExactPose(rb, static_cast<unsigned int>(chosen));
+        if ((*_pSolutions)[rb].size() > 1) computeExactPose(rb, static_cast<unsigned int>(chosen));
         _vRbEvals[rb] = (*_pSolEvals)[rb][chosen];
         solution = (*_pSolutions)[rb][chosen];
         const MatrixTH& pose = (*_pSolPoses)[rb][chosen];
