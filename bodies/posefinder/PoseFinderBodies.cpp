@@ -248,8 +248,10 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
         }
     }
 
+    // The resection's start: the quaternion by Jacobi rotations (LAPACK's
+    // only where the largest eigenvalue is not apart).
     MatrixTH fit;
-    fit.init(A.data(), B.data(), static_cast<int>(n), nullptr, true);
+    fit.initForCheck(A.data(), B.data(), static_cast<int>(n), nullptr, true);
     // The resection works in camera 0's frame.
     MatrixTH P = _bUseReferentialCam0 ? fit : MatrixTH(centralInverse() * fit);
     const Vector residuals = vis::collinear_resection(obs0, obs1, _vCamParams[0], _vCamParams[1],

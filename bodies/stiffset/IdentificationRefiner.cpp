@@ -170,53 +170,21 @@ void IdentificationRefiner::setSolution(unsigned int rb,
             keptPut(stored, couple.first, couple.second);
         }
         (*_pSolLengths)[rb][s] = static_cast<unsigned int>(nominal.size());
-        // Of several proposals the poses only turn normals for a sign test:
-        // the fast fit, and refine() fits the chosen one again the exact way.
-        if (nominal.size() >= 3) {
-            if (m == 1)
-                computePose(rb, s, nominal, estimated);
-            else
-                computeCheckPose(rb, s, nominal, estimated);
-        }
+        if (nominal.size() >= 3) computePose(rb, s, nominal, estimated);
         nominal.clear();
         estimated.clear();
     }
 }
 
 // Least-squares rigid motion (scale 1) carrying the nominal positions onto
-// the estimated ones.
+// the estimated ones; its quaternion by Jacobi rotations (LAPACK's only where
+// the largest eigenvalue is not apart).
 void IdentificationRefiner::computePose(unsigned int rb, unsigned int sol,
                                         const std::vector<Vector>& nominal,
                                         const std::vector<Vector>& estimated)
 {
-    (*_pSolPoses)[rb][sol].init(nominal.data(), estimated.data(), static_cast<int>(nominal.size()),
-                                nullptr, true);
-}
-
-void IdentificationRefiner::computeCheckPose(unsigned int rb, unsigned int sol,
-                                             const std::vector<Vector>& nominal,
-                                             const std::vector<Vector>& estimated)
-{
     (*_pSolPoses)[rb][sol].initForCheck(nominal.data(), estimated.data(),
                                         static_cast<int>(nominal.size()), nullptr, true);
-}
-
-void IdentificationRefiner::computeExactPose(unsigned int rb, unsigned int sol)
-{
-    const Stiffset& body = *_vRbs[rb];
-    static thread_local std::vector<Vector> nominal, estimated;
-    nominal.clear();
-    estimated.clear();
-    for (const auto& couple : (*_pSolutions)[rb][sol]) {
-        if (couple.second == -1) continue;
-        estimated.push_back(toVector((*_pEstmTargets)[couple.second]));
-        Vector p(3);
-        body.getTargetPosition(couple.first, p[0], p[1], p[2]);
-        nominal.push_back(p);
-    }
-    computePose(rb, sol, nominal, estimated);
-    nominal.clear();
-    estimated.clear();
 }
 
 void IdentificationRefiner::computeBestPose(unsigned int rb, unsigned int sol,
@@ -275,12 +243,12 @@ int IdentificationRefiner::refineSolution(unsigned int rb)
                     if (d > 0) evals[s].setTgtStatus(target, RBEval::TgtStatusFacingAway);
                     if (debug)
                         *buffer << " Scalar product between target " << id << " of normal "
-                               << "(" << normal[0] << " , " << normal[1] << " , " << normal[2]
-                               << ")"
-                               << " and the " << k << " retro projection axe "
-                               << "(" << line[0] << " , " << line[1] << " , " << line[2] << ")"
-                               << " is " << d << " ( valid if scalar product <= 0) "
-                               << "\n";
+                                << "(" << normal[0] << " , " << normal[1] << " , " << normal[2]
+                                << ")"
+                                << " and the " << k << " retro projection axe "
+                                << "(" << line[0] << " , " << line[1] << " , " << line[2] << ")"
+                                << " is " << d << " ( valid if scalar product <= 0) "
+                                << "\n";
                 }
             }
         }
@@ -344,7 +312,15 @@ bool IdentificationRefiner::keepPassingPart(unsigned int rb, unsigned int chosen
     solution[poor] = -1;
     --(*_pSolLengths)[rb][chosen];
     (*_pSolEvals)[rb][chosen].setTgtStatus(static_cast<unsigned int>(poor), RBEval::TgtStatusNone);
-    computeExactPose(rb, chosen);
+    std::vector<Vector> nominal, estimated;
+    for (const auto& couple : solution) {
+        if (couple.second == -1) continue;
+        estimated.push_back(toVector((*_pEstmTargets)[couple.second]));
+        Vector p(3);
+        body.getTargetPosition(couple.first, p[0], p[1], p[2]);
+        nominal.push_back(p);
+    }
+    computePose(rb, chosen, nominal, estimated);
     return true;
 }
 
@@ -376,7 +352,6 @@ bool IdentificationRefiner::refine(unsigned int rb, std::map<int, int>& solution
 {
     const int chosen = refineSolution(rb);
     if (chosen != -1) {
-        if ((*_pSolutions)[rb].size() > 1) computeExactPose(rb, static_cast<unsigned int>(chosen));
         _vRbEvals[rb] = (*_pSolEvals)[rb][chosen];
         solution = (*_pSolutions)[rb][chosen];
         const MatrixTH& pose = (*_pSolPoses)[rb][chosen];

@@ -55,11 +55,6 @@ protected:
     void setSolution(unsigned int rb, const std::vector<std::map<int, int>>& solutions);
     void computePose(unsigned int rb, unsigned int sol, const std::vector<Vector>& nominal,
                      const std::vector<Vector>& estimated);
-    // The fast fit (MatrixTH::initForCheck), for decisions only.
-    void computeCheckPose(unsigned int rb, unsigned int sol, const std::vector<Vector>& nominal,
-                          const std::vector<Vector>& estimated);
-    // computePose of the stored solution sol.
-    void computeExactPose(unsigned int rb, unsigned int sol);
     void computeBestPose(unsigned int rb, unsigned int sol, const std::vector<Vector>& nominal,
                          const std::vector<Vector>& estimated);
     // The nominal normal turned into the frame of the estimated targets.
