@@ -59,7 +59,9 @@ const char* const dslBlobLabels[] = {"U",          "V",          "greyLevel", "s
 void OmbrelDetection::logDetectionStatus(unsigned long frame)
 {
     ANALYZER_TRACE("OmbrelDetection::logDetectionStatus(" << frame << ")");
-    log4cplus::Logger logger = log4cplus::Logger::getInstance("Ombrel.Processing.Detection.Status");
+    // Looked up once: a logger stays the same object for the process's life.
+    static log4cplus::Logger logger =
+        log4cplus::Logger::getInstance("Ombrel.Processing.Detection.Status");
     if (!logger.isEnabledFor(log4cplus::INFO_LOG_LEVEL)) return;
     const bool debug = logger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
     const log4cplus::LogLevel INFO = log4cplus::INFO_LOG_LEVEL;

@@ -376,6 +376,20 @@ protected:
     // computePoseAndRms's point lists.
     std::vector<Vector> _poseObs[2], _poseNominal, _poseA, _poseB, _poseLeftA, _poseLeftB;
     std::vector<int> _poseIdOf;
+    // A body's last computePoseAndRms, its inputs flat: the same inputs
+    // again (the orientation's check of an unchanged solution) take its
+    // results instead of the fits.
+    struct PoseMemo {
+        const Rb::Stiffset* body = nullptr;
+        std::vector<double> inputs;
+        MatrixTH pose;
+        double rms = 0.0;
+        bool checked = false;  // the occultation check ran (more than 3 targets)
+        int occulted = -1;     // the occulted target's id, or -1
+        double distance = 0.0, depth = 0.0, threshold = 0.0;
+    };
+    std::vector<PoseMemo> _poseMemo;
+    std::vector<double> _poseInputs;
     int _nBinLabelEncodingSize = 0;
     const smd::DistoCorrection* _pDistoCorrection = nullptr;
 

@@ -174,6 +174,43 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     }
 
     const MatrixTH& Tc = centralTransform();
+    // Everything the results below depend on, flat.
+    std::vector<double>& inputs = _poseInputs;
+    inputs.clear();
+    const auto put = [&inputs](const Vector& v) {
+        inputs.push_back(v.size());
+        inputs.insert(inputs.end(), v.data(), v.data() + v.size());
+    };
+    for (const auto* list : {&obs0, &obs1, &nominal, &A, &B})
+        for (const Vector& v : *list) put(v);
+    for (int id : idOf) inputs.push_back(id);
+    put(_vCamParams[0]);
+    put(_vCamParams[1]);
+    put(_vStereoParams);
+    inputs.insert(inputs.end(), Tc.data(), Tc.data() + 16);
+    inputs.push_back(_bUseReferentialCam0);
+    inputs.push_back(_vOccultation[numRB]);
+    if (_poseMemo.size() < _vRigidBodies.size()) _poseMemo.resize(_vRigidBodies.size());
+    PoseMemo& memo = _poseMemo[numRB];
+    if (!debug && memo.body == &body && memo.inputs == inputs) {
+        if (memo.checked) eval.hasOccultation(false);
+        if (memo.occulted != -1) {
+            LOG4CPLUS_WARN(g_poseFinderLogger, "computePoseAndRms("
+                                                   << body.getId() << ") target " << memo.occulted
+                                                   << "occulted (distance is " << memo.distance
+                                                   << " at " << memo.depth
+                                                   << " threshold= " << memo.threshold << ")");
+            if (_vOccultation[numRB]) eval.hasOccultation(true);
+            eval.setTgtStatus(static_cast<unsigned int>(memo.occulted),
+                              Rb::RBEval::TgtStatusOcculted);
+        }
+        setPoseOf(eval, memo.pose);
+        eval.setRms(memo.rms);
+        return;
+    }
+    memo.body = nullptr;
+    memo.checked = n > 3;
+    memo.occulted = -1;
     if (n > 3) {
         eval.hasOccultation(false);
         std::vector<Vector>& a = _poseLeftA;
@@ -202,13 +239,19 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
                 if (_vOccultation[numRB]) eval.hasOccultation(true);
                 eval.setTgtStatus(static_cast<unsigned int>(idOf[j]),
                                   Rb::RBEval::TgtStatusOcculted);
+                memo.occulted = idOf[j];
+                memo.distance = d;
+                memo.depth = z;
+                memo.threshold = threshold;
                 break;
             }
         }
     }
 
+    // The resection's start: the quaternion by Jacobi rotations (LAPACK's
+    // only where the largest eigenvalue is not apart).
     MatrixTH fit;
-    fit.init(A.data(), B.data(), static_cast<int>(n), nullptr, true);
+    fit.initForCheck(A.data(), B.data(), static_cast<int>(n), nullptr, true);
     // The resection works in camera 0's frame.
     MatrixTH P = _bUseReferentialCam0 ? fit : MatrixTH(centralInverse() * fit);
     const Vector residuals = vis::collinear_resection(obs0, obs1, _vCamParams[0], _vCamParams[1],
@@ -235,6 +278,10 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
         sum += d * d / n;
     }
     eval.setRms(std::sqrt(sum));
+    memo.pose = P;
+    memo.rms = std::sqrt(sum);
+    memo.inputs.swap(inputs);
+    memo.body = &body;
 }
 
 void PoseFinder::computeRms(unsigned int numRB, const std::map<int, int>& couples)

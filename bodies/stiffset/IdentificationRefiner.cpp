@@ -3,6 +3,7 @@
 #include <log4cplus/logger.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -176,13 +177,14 @@ void IdentificationRefiner::setSolution(unsigned int rb,
 }
 
 // Least-squares rigid motion (scale 1) carrying the nominal positions onto
-// the estimated ones.
+// the estimated ones; its quaternion by Jacobi rotations (LAPACK's only where
+// the largest eigenvalue is not apart).
 void IdentificationRefiner::computePose(unsigned int rb, unsigned int sol,
                                         const std::vector<Vector>& nominal,
                                         const std::vector<Vector>& estimated)
 {
-    (*_pSolPoses)[rb][sol].init(nominal.data(), estimated.data(), static_cast<int>(nominal.size()),
-                                nullptr, true);
+    (*_pSolPoses)[rb][sol].initForCheck(nominal.data(), estimated.data(),
+                                        static_cast<int>(nominal.size()), nullptr, true);
 }
 
 void IdentificationRefiner::computeBestPose(unsigned int rb, unsigned int sol,
@@ -214,8 +216,9 @@ int IdentificationRefiner::refineSolution(unsigned int rb)
     const Stiffset& body = *_vRbs[rb];
     int chosen = -1;
     unsigned int count = 0;
-    std::ostringstream buffer;
     const bool debug = logger().isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
+    std::optional<std::ostringstream> buffer;  // made only for the debug lines
+    if (debug) buffer.emplace();
 
     for (unsigned int s = 0; s < m; ++s) {
         bool valid = false;
@@ -239,17 +242,18 @@ int IdentificationRefiner::refineSolution(unsigned int rb)
                     if (!(d <= 0)) valid = false;
                     if (d > 0) evals[s].setTgtStatus(target, RBEval::TgtStatusFacingAway);
                     if (debug)
-                        buffer << " Scalar product between target " << id << " of normal "
-                               << "(" << normal[0] << " , " << normal[1] << " , " << normal[2]
-                               << ")"
-                               << " and the " << k << " retro projection axe "
-                               << "(" << line[0] << " , " << line[1] << " , " << line[2] << ")"
-                               << " is " << d << " ( valid if scalar product <= 0) "
-                               << "\n";
+                        *buffer << " Scalar product between target " << id << " of normal "
+                                << "(" << normal[0] << " , " << normal[1] << " , " << normal[2]
+                                << ")"
+                                << " and the " << k << " retro projection axe "
+                                << "(" << line[0] << " , " << line[1] << " , " << line[2] << ")"
+                                << " is " << d << " ( valid if scalar product <= 0) "
+                                << "\n";
                 }
             }
         }
-        if (debug) logger().forcedLog(log4cplus::DEBUG_LOG_LEVEL, buffer.str(), __FILE__, __LINE__);
+        if (debug)
+            logger().forcedLog(log4cplus::DEBUG_LOG_LEVEL, buffer->str(), __FILE__, __LINE__);
         if (logger().isEnabledFor(log4cplus::TRACE_LOG_LEVEL)) {
             std::ostringstream text;
             text << "After identification refiner the solution " << s << " is "

@@ -10,6 +10,10 @@
 #include "comm/doortalk/OAData.h"
 #include "platform/pixops/ICompressionMode.h"
 
+namespace log4cplus {
+class Logger;
+}
+
 class ImageSample;
 class SurveySettings;
 
@@ -85,6 +89,7 @@ public:
     // Whether an event of the logger of that name reaches an appender: a
     // sub-log with its file and console off reaches none.
     static bool hasOutput(const std::string& loggerName);
+    static bool hasOutput(const log4cplus::Logger& logger);
     void setLogLevel(LogItem item, LogSubItem sub, OAData::LogLevels level);
     void enableLog(LogItem item, LogSubItem sub, bool file, bool console);
     bool isLogEnabled(LogItem item, LogSubItem sub, bool file, bool console) const;

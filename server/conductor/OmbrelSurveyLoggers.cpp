@@ -266,8 +266,14 @@ void OmbrelSurvey::defLoggerInstance(std::string name, path file, bool fileOn, b
 
 bool OmbrelSurvey::hasOutput(const std::string& loggerName)
 {
-    log4cplus::Logger logger = log4cplus::Logger::getInstance(loggerName);
-    return logger.getAdditivity() || !logger.getAllAppenders().empty();
+    return hasOutput(log4cplus::Logger::getInstance(loggerName));
+}
+
+bool OmbrelSurvey::hasOutput(const log4cplus::Logger& logger)
+{
+    if (logger.getAdditivity()) return true;
+    log4cplus::Logger l = logger;  // the appenders are read through a non-const handle
+    return !l.getAllAppenders().empty();
 }
 
 void OmbrelSurvey::logHeader(LogItem item, LogSubItem sub)

@@ -20,10 +20,15 @@
 
 namespace {
 
-log4cplus::Logger detectionLogger(OmbrelSurvey::LogSubItem sub)
+// The detection logs' names are fixed: each logger is looked up once (a
+// logger stays the same object for the process's life).
+const log4cplus::Logger& detectionLogger(OmbrelSurvey::LogSubItem sub)
 {
-    return log4cplus::Logger::getInstance(
-        OmbrelSurvey::getInstance().getLoggerName(OmbrelSurvey::DETECTION, sub));
+    static const log4cplus::Logger data = log4cplus::Logger::getInstance(
+        OmbrelSurvey::getInstance().getLoggerName(OmbrelSurvey::DETECTION, OmbrelSurvey::DATA));
+    static const log4cplus::Logger status = log4cplus::Logger::getInstance(
+        OmbrelSurvey::getInstance().getLoggerName(OmbrelSurvey::DETECTION, OmbrelSurvey::STATUS));
+    return sub == OmbrelSurvey::DATA ? data : status;
 }
 
 int widthOf(int column)
@@ -64,8 +69,8 @@ std::string DetectorSP::logRow(const Cells& cells, int nColumns)
 bool DetectorSP::dataLogOn()
 {
     // With its file and console off the data log has nowhere to write.
-    const log4cplus::Logger data = detectionLogger(OmbrelSurvey::DATA);
-    return data.isEnabledFor(log4cplus::INFO_LOG_LEVEL) && OmbrelSurvey::hasOutput(data.getName());
+    const log4cplus::Logger& data = detectionLogger(OmbrelSurvey::DATA);
+    return data.isEnabledFor(log4cplus::INFO_LOG_LEVEL) && OmbrelSurvey::hasOutput(data);
 }
 
 void DetectorSP::writeRow(const std::string& row)
