@@ -132,6 +132,8 @@ void PoseFinder::resetDetection()
     _isRbOrientationValid.clear();
     keptClearAll(_vNominEstmCple);
     keptClearAll(_vSolutions);
+    // A body's pose memo holds within one pair only.
+    for (PoseMemo& memo : _poseMemo) memo.body = nullptr;
 }
 
 void PoseFinder::emptyCoupleLists(int image)
