@@ -737,7 +737,13 @@ void SparseBundleSolver::formReducedSystem(bool withRhs)
     // mirrored.
     if (_schur.getNbRow() != m || _schur.getNbCol() != m) _schur = Matrix(m, m, Matrix::NO_INIT);
     double* acc = _schur.data();
-    std::fill(acc, acc + std::size_t(m) * m, 0.0);
+    // Zero from each row's diagonal block on: the strict lower triangle is
+    // mirrored below, and only the diagonal blocks' products reach into it.
+    for (std::size_t sa = 0; sa < r.minorOff.size(); ++sa)
+        for (unsigned int k = 0; k < r.minorN[sa]; ++k) {
+            double* row = acc + std::size_t(r.minorOff[sa] + k) * m;
+            std::fill(row + r.minorOff[sa], row + m, 0.0);
+        }
     static const bool avx2 = __builtin_cpu_supports("avx2");
     // Major set by major set: its Y blocks, its terms of S, and with the
     // right-hand side its terms of Y gmaj (summed in increasing major index).

@@ -53,7 +53,9 @@ bool Point3D::read(ost::Engine& engine)
 
 bool Point3D::checkEstimFlags(const Model* model) const
 {
-    if (model->getClassName() == ObsPoint3D::className && model->getMethodId() == 0)
+    const std::string& name = model->getClassName();
+    if ((&name == &ObsPoint3D::className || name == ObsPoint3D::className) &&
+        model->getMethodId() == 0)
         return !getEstimFlag(3);
     return true;
 }

@@ -70,8 +70,8 @@ bool SensorTx::computeAnaJacBloc(const Model* model, Matrix& jac) const
 void SensorTx::euclidianPerspProjJac(const ObsPoint3D* obs, Matrix& jac) const
 {
     const ProjectionJac proj = projectionAt(obs, nullptr);
-    const MatrixTH rigid = obs->getFrameTx()->getRigidTH();
-    const double* rt = rigid.data();  // 4 x 4: rotation rt[4 * i + j]
+    std::optional<MatrixTH> shifted;
+    const double* rt = obs->getFrameTx()->rigidTH(shifted).data();  // 4 x 4: rotation rt[4 * i + j]
     const Vector& point = obs->getObject3D()->getParams();
     const Vector& p = getParams();
 
