@@ -1,5 +1,7 @@
 #include "bundle/adjuststore/SensorTx.h"
 
+#include <typeinfo>
+
 #include "bundle/adjuststore/AdjustStoreError.h"
 #include "bundle/adjuststore/Container.h"
 #include "bundle/adjuststore/FrameTx.h"
@@ -61,7 +63,10 @@ std::string SensorTx::getIdentity() const
 
 bool SensorTx::computeAnaJacBloc(const Model* model, Matrix& jac) const
 {
-    const auto* obs = dynamic_cast<const ObsPoint3D*>(model);
+    // The usual model's exact class first: no cast through the hierarchy.
+    const auto* obs = typeid(*model) == typeid(ObsPoint3D)
+                          ? static_cast<const ObsPoint3D*>(model)
+                          : dynamic_cast<const ObsPoint3D*>(model);
     if (!obs || obs->getMethodId() != 0) return false;
     euclidianPerspProjJac(obs, jac);
     return true;
