@@ -159,12 +159,17 @@ const double* DataSet::getJacBlocValues(std::size_t link, const bdl::VariableSet
                                         const bdl::Model* model, unsigned int rows,
                                         unsigned int cols) const
 {
-    const auto compute = [&]() {
+    // linked: a link of the index whose size the layout holds, which needs
+    // neither the link nor the size checked again.
+    const auto compute = [&](bool linked = false) {
         if (_scratch.getNbRow() != rows || _scratch.getNbCol() != cols)
             _scratch = Matrix(rows, cols, Matrix::ZERO);
         else  // a few values: zeroed where they are, without a library call
             std::fill_n(_scratch.data(), std::size_t(rows) * cols, 0.0);
-        set->getJacBloc(model, _scratch);
+        if (linked)
+            set->getLinkedJacBloc(model, _scratch);
+        else
+            set->getJacBloc(model, _scratch);
     };
     if (_nReuseDepth == 0) {
         compute();
@@ -194,7 +199,7 @@ const double* DataSet::getJacBlocValues(std::size_t link, const bdl::VariableSet
     }
     double* slot = _blockValues.data() + _blockOffset[link];
     if (!_blockValid[link]) {
-        compute();
+        compute(cols == set->getNbEstimParams());
         // A few values: copied without a library call.
         const double* from = _scratch.data();
         for (std::size_t k = 0; k < size; ++k) slot[k] = from[k];

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -97,6 +98,49 @@ void yBlock(const double* pw, const double* pu, double* py)
             for (unsigned int i = 0; i < NK; ++i) t += pw[i * NJ + a] * pu[i * NK + c];
             py[a * NK + c] = t;
         }
+}
+
+// v (pointer, position) in increasing pointer, equal pointers in their
+// order in v: a stable least-significant-digit radix sort of the addresses,
+// 11 bits a pass, a pass whose digit is the same everywhere skipped.
+template <class T>
+void radixSortByAddress(std::vector<std::pair<T*, unsigned int>>& v)
+{
+    using Item = std::pair<T*, unsigned int>;
+    if (v.size() < 2) return;
+    constexpr unsigned int kBits = 11, kBuckets = 1u << kBits;
+    std::vector<Item> tmp(v.size());
+    std::vector<std::size_t> count(kBuckets);
+    const auto key = [](const Item& x) { return reinterpret_cast<std::uintptr_t>(x.first); };
+    for (unsigned int shift = 0; shift < 8 * sizeof(std::uintptr_t); shift += kBits) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const Item& x : v) ++count[(key(x) >> shift) & (kBuckets - 1)];
+        if (count[(key(v[0]) >> shift) & (kBuckets - 1)] == v.size()) continue;
+        std::size_t total = 0;
+        for (std::size_t& c : count) {
+            const std::size_t n = c;
+            c = total;
+            total += n;
+        }
+        for (const Item& x : v) tmp[count[(key(x) >> shift) & (kBuckets - 1)]++] = x;
+        v.swap(tmp);
+    }
+}
+
+// v in increasing (first, second), every first below n: counted by first,
+// then each first's entries sorted.
+void sortPairs(std::vector<std::pair<unsigned int, unsigned int>>& v, std::size_t n)
+{
+    std::vector<std::size_t> at(n + 1, 0);
+    for (const auto& x : v) ++at[x.first + 1];
+    for (std::size_t k = 0; k < n; ++k) at[k + 1] += at[k];
+    std::vector<std::pair<unsigned int, unsigned int>> sorted(v.size());
+    std::vector<std::size_t> next(at.begin(), at.end() - 1);
+    for (const auto& x : v) sorted[next[x.first]++] = x;
+    for (std::size_t k = 0; k < n; ++k)
+        std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(at[k]),
+                  sorted.begin() + static_cast<std::ptrdiff_t>(at[k + 1]));
+    v.swap(sorted);
 }
 
 unsigned int nbEstimableParams(const bdl::VarColl& sets)
@@ -431,15 +475,13 @@ struct SparseBundleSolver::Reduced {
         // The blocks of either group sorted by model (and by position for one
         // model), merged to find the pairs of blocks of one model.
         using Keyed = std::pair<const bdl::Model*, unsigned int>;
-        const auto less = [](const Keyed& x, const Keyed& y) {
-            return std::less<const bdl::Model*>()(x.first, y.first) ||
-                   (x.first == y.first && x.second < y.second);
-        };
+        // By model address, one model's blocks in increasing position: a
+        // stable radix sort of the positions by address.
         const auto byModel = [&](const std::vector<BlockRef>& blocks) {
             std::vector<Keyed> out(blocks.size());
             for (std::size_t b = 0; b < blocks.size(); ++b)
                 out[b] = {blocks[b].model, static_cast<unsigned int>(b)};
-            std::sort(out.begin(), out.end(), less);
+            radixSortByAddress(out);
             return out;
         };
         const std::vector<Keyed> minorByModel = byModel(minor);
@@ -456,7 +498,7 @@ struct SparseBundleSolver::Reduced {
                     vTerms.emplace_back(minorByModel[x].second, minorByModel[y].second);
             g = e;
         }
-        std::sort(vTerms.begin(), vTerms.end());
+        sortPairs(vTerms, minor.size());
         layOutV();
 
         // W: the pairs (major block, minor block) of one model, ordered by
@@ -487,9 +529,22 @@ struct SparseBundleSolver::Reduced {
             a = ae;
             c = ce;
         }
-        std::sort(terms.begin(), terms.end(), [](const Term& x, const Term& y) {
-            return x.k != y.k ? x.k < y.k : x.j != y.j ? x.j < y.j : x.mb < y.mb;
-        });
+        {
+            // By major set (counted), then within one by minor set and block.
+            std::vector<std::size_t> at(majorOff.size() + 1, 0);
+            for (const Term& x : terms) ++at[x.k + 1];
+            for (std::size_t k = 0; k + 1 < at.size(); ++k) at[k + 1] += at[k];
+            std::vector<Term> sorted(terms.size());
+            std::vector<std::size_t> next(at.begin(), at.end() - 1);
+            for (const Term& x : terms) sorted[next[x.k]++] = x;
+            for (std::size_t k = 0; k + 1 < at.size(); ++k)
+                std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(at[k]),
+                          sorted.begin() + static_cast<std::ptrdiff_t>(at[k + 1]),
+                          [](const Term& x, const Term& y) {
+                              return x.j != y.j ? x.j < y.j : x.mb < y.mb;
+                          });
+            terms.swap(sorted);
+        }
 
         const std::size_t nbMajor = majorOff.size();
         wBegin.assign(1, 0);
@@ -737,7 +792,13 @@ void SparseBundleSolver::formReducedSystem(bool withRhs)
     // mirrored.
     if (_schur.getNbRow() != m || _schur.getNbCol() != m) _schur = Matrix(m, m, Matrix::NO_INIT);
     double* acc = _schur.data();
-    std::fill(acc, acc + std::size_t(m) * m, 0.0);
+    // Zero from each row's diagonal block on: the strict lower triangle is
+    // mirrored below, and only the diagonal blocks' products reach into it.
+    for (std::size_t sa = 0; sa < r.minorOff.size(); ++sa)
+        for (unsigned int k = 0; k < r.minorN[sa]; ++k) {
+            double* row = acc + std::size_t(r.minorOff[sa] + k) * m;
+            std::fill(row + r.minorOff[sa], row + m, 0.0);
+        }
     static const bool avx2 = __builtin_cpu_supports("avx2");
     // Major set by major set: its Y blocks, its terms of S, and with the
     // right-hand side its terms of Y gmaj (summed in increasing major index).

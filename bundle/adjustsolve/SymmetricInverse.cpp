@@ -279,7 +279,7 @@ bool useBlockedCholesky(int n)
 // at a: L y = x by columns, then L^T z = y by rows (each row of L^T is a
 // column of L, contiguous), four partial sums at a time. False when a value
 // of x is no longer finite.
-bool solveWithFactor(const double* a, int n, double* x)
+bool solveWithFactorPlain(const double* a, int n, double* x)
 {
     for (int j = 0; j < n; ++j) {
         const double* col = a + std::size_t(j) * n;
@@ -303,6 +303,51 @@ bool solveWithFactor(const double* a, int n, double* x)
         finite = finite && std::isfinite(x[i]);
     }
     return finite;
+}
+
+// The same operations, four values in one register: the column updates
+// element by element, the four partial sums in its four lanes.
+__attribute__((target("avx2"))) bool solveWithFactorAvx2(const double* a, int n, double* x)
+{
+    for (int j = 0; j < n; ++j) {
+        const double* col = a + std::size_t(j) * n;
+        const double y = x[j] / col[j];
+        x[j] = y;
+        const Quad yy = {y, y, y, y};
+        int i = j + 1;
+        for (; i + 4 <= n; i += 4) {
+            Quad c, v;
+            std::memcpy(&c, col + i, sizeof c);
+            std::memcpy(&v, x + i, sizeof v);
+            v = v - c * yy;
+            std::memcpy(x + i, &v, sizeof v);
+        }
+        for (; i < n; ++i) x[i] -= col[i] * y;
+    }
+    bool finite = true;
+    for (int i = n - 1; i >= 0; --i) {
+        const double* col = a + std::size_t(i) * n;
+        Quad acc = {0.0, 0.0, 0.0, 0.0};
+        int j = i + 1;
+        for (; j + 4 <= n; j += 4) {
+            Quad c, v;
+            std::memcpy(&c, col + j, sizeof c);
+            std::memcpy(&v, x + j, sizeof v);
+            acc = acc + c * v;
+        }
+        double s[4];
+        std::memcpy(s, &acc, sizeof s);
+        for (; j < n; ++j) s[0] += col[j] * x[j];
+        x[i] = (x[i] - ((s[0] + s[1]) + (s[2] + s[3]))) / col[i];
+        finite = finite && std::isfinite(x[i]);
+    }
+    return finite;
+}
+
+bool solveWithFactor(const double* a, int n, double* x)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? solveWithFactorAvx2(a, n, x) : solveWithFactorPlain(a, n, x);
 }
 
 // The reciprocal condition number (1-norm) of A = L L^T as LAPACK's dpocon
@@ -359,7 +404,7 @@ namespace {
 
 // The 1-norm of the symmetric n x n values at ps: the largest row sum of
 // absolute values; not finite when a value is not.
-double symmetricOneNorm(const double* ps, lapack_int n)
+double symmetricOneNormPlain(const double* ps, lapack_int n)
 {
     double norm = 0.0;
     for (lapack_int i = 0; i < n; ++i) {
@@ -370,7 +415,39 @@ double symmetricOneNorm(const double* ps, lapack_int n)
     return norm;
 }
 
+// The same sums as column sums, which hold the same values in the same order
+// for a symmetric matrix: four columns in one register, row after row.
+__attribute__((target("avx2"))) double symmetricOneNormAvx2(const double* ps, lapack_int n,
+                                                           std::vector<double>& sums)
+{
+    sums.assign(std::size_t(n), 0.0);
+    double* t = sums.data();
+    const Quad sign = {-0.0, -0.0, -0.0, -0.0};
+    for (lapack_int j = 0; j < n; ++j) {
+        const double* row = ps + std::size_t(j) * n;
+        lapack_int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            Quad v, acc;
+            std::memcpy(&v, row + i, sizeof v);
+            std::memcpy(&acc, t + i, sizeof acc);
+            acc = acc + Quad(_mm256_andnot_pd(sign, v));
+            std::memcpy(t + i, &acc, sizeof acc);
+        }
+        for (; i < n; ++i) t[i] += std::fabs(row[i]);
+    }
+    double norm = 0.0;
+    for (lapack_int i = 0; i < n; ++i)
+        if (!(t[i] <= norm)) norm = t[i];  // NaN spreads
+    return norm;
+}
+
 }  // namespace
+
+double CholeskySolver::oneNorm(const double* ps, int n)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? symmetricOneNormAvx2(ps, n, _sums) : symmetricOneNormPlain(ps, n);
+}
 
 bool CholeskySolver::factorValues(double* a, int n, double norm, double minRcond)
 {
@@ -391,7 +468,7 @@ bool CholeskySolver::factor(const Matrix& s, double minRcond)
     const lapack_int n = static_cast<lapack_int>(s.getNbRow());
     const std::size_t size = std::size_t(n) * n;
     const double* ps = s.data();
-    const double norm = symmetricOneNorm(ps, n);
+    const double norm = oneNorm(ps, n);
     if (!std::isfinite(norm)) return false;
     _factor.assign(ps, ps + size);
     return factorValues(_factor.data(), n, norm, minRcond);
@@ -423,7 +500,7 @@ bool CholeskySolver::solveInPlace(Matrix& s, const Vector& b, Vector& x, double 
         return true;
     }
     double* ps = s.data();
-    const double norm = symmetricOneNorm(ps, n);
+    const double norm = oneNorm(ps, n);
     if (!std::isfinite(norm)) return false;
     // The factor takes the diagonal and the upper triangle (the lower one,
     // column-major); the strict lower one keeps s, and the diagonal is kept

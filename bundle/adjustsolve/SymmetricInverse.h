@@ -40,7 +40,11 @@ private:
     // The factor of the n x n values at a in place, norm their 1-norm.
     bool factorValues(double* a, int n, double norm, double minRcond);
 
-    std::vector<double> _factor, _work, _diagonal;
+    // The 1-norm of the symmetric n x n values at ps (not finite when a value
+    // is not).
+    double oneNorm(const double* ps, int n);
+
+    std::vector<double> _factor, _work, _diagonal, _sums;
     std::vector<int> _iwork;
 };
 

@@ -57,17 +57,25 @@ void FrameTx::setSensorTx(const SensorTx* sensorTx)
 
 MatrixTH FrameTx::getRigidTH() const
 {
+    std::optional<MatrixTH> shifted;
+    return rigidTH(shifted);
+}
+
+const MatrixTH& FrameTx::rigidTH(std::optional<MatrixTH>& shifted) const
+{
     if (!_pSensorTx) BDL_THROW("Invalid link from FrameTx to SensorTx");
     if (!_pRigidTx) BDL_THROW("Invalid link from FrameTx to RigidTx");
     if (!_pSensorTx->getBoolInitDeltaT()) return _pRigidTx->getMatrixTH();
-    return _pRigidTx->getMatrixTH(_pSensorTx->getDeltaT());
+    shifted.emplace(_pRigidTx->getMatrixTH(_pSensorTx->getDeltaT()));
+    return *shifted;
 }
 
 void FrameTx::updateParams()
 {
     if (!_pRigidTx) BDL_THROW("Invalid rigidTx link");
     if (!_pSensorTx) BDL_THROW("Invalid sensorTx link");
-    setMatrixTH(MatrixTH(getRigidTH() * _pSensorTx->getMatrixTH()));
+    std::optional<MatrixTH> shifted;
+    setMatrixTH(MatrixTH(rigidTH(shifted) * _pSensorTx->getMatrixTH()));
 }
 
 bool FrameTx::isLinkedTo(const Parameter* p) const

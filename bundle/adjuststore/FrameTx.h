@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "bundle/adjuststore/Transformation.h"
@@ -40,6 +41,9 @@ public:
     // Rigid transformation of the camera at the pose's offset (the base matrix
     // while the offset is unset).
     MatrixTH getRigidTH() const;
+    // The same without a copy: the base matrix where the rigid transformation
+    // keeps it, or the one at the offset made in shifted.
+    const MatrixTH& rigidTH(std::optional<MatrixTH>& shifted) const;
     // Frame = rigid at the pose's offset x pose.
     void updateParams() override;
 

@@ -1,6 +1,7 @@
 #include "bundle/adjuststore/Point3D.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "bundle/adjuststore/AdjustStoreError.h"
 #include "bundle/adjuststore/Camera.h"
@@ -53,14 +54,19 @@ bool Point3D::read(ost::Engine& engine)
 
 bool Point3D::checkEstimFlags(const Model* model) const
 {
-    if (model->getClassName() == ObsPoint3D::className && model->getMethodId() == 0)
+    const std::string& name = model->getClassName();
+    if ((&name == &ObsPoint3D::className || name == ObsPoint3D::className) &&
+        model->getMethodId() == 0)
         return !getEstimFlag(3);
     return true;
 }
 
 bool Point3D::computeAnaJacBloc(const Model* model, Matrix& jac) const
 {
-    const auto* obs = dynamic_cast<const ObsPoint3D*>(model);
+    // The usual model's exact class first: no cast through the hierarchy.
+    const auto* obs = typeid(*model) == typeid(ObsPoint3D)
+                          ? static_cast<const ObsPoint3D*>(model)
+                          : dynamic_cast<const ObsPoint3D*>(model);
     if (!obs || obs->getMethodId() != 0) return false;
     euclidianPerspProjJac(obs, jac);
     return true;

@@ -1,5 +1,7 @@
 #include "bundle/adjuststore/SensorTx.h"
 
+#include <typeinfo>
+
 #include "bundle/adjuststore/AdjustStoreError.h"
 #include "bundle/adjuststore/Container.h"
 #include "bundle/adjuststore/FrameTx.h"
@@ -61,7 +63,10 @@ std::string SensorTx::getIdentity() const
 
 bool SensorTx::computeAnaJacBloc(const Model* model, Matrix& jac) const
 {
-    const auto* obs = dynamic_cast<const ObsPoint3D*>(model);
+    // The usual model's exact class first: no cast through the hierarchy.
+    const auto* obs = typeid(*model) == typeid(ObsPoint3D)
+                          ? static_cast<const ObsPoint3D*>(model)
+                          : dynamic_cast<const ObsPoint3D*>(model);
     if (!obs || obs->getMethodId() != 0) return false;
     euclidianPerspProjJac(obs, jac);
     return true;
@@ -70,8 +75,8 @@ bool SensorTx::computeAnaJacBloc(const Model* model, Matrix& jac) const
 void SensorTx::euclidianPerspProjJac(const ObsPoint3D* obs, Matrix& jac) const
 {
     const ProjectionJac proj = projectionAt(obs, nullptr);
-    const MatrixTH rigid = obs->getFrameTx()->getRigidTH();
-    const double* rt = rigid.data();  // 4 x 4: rotation rt[4 * i + j]
+    std::optional<MatrixTH> shifted;
+    const double* rt = obs->getFrameTx()->rigidTH(shifted).data();  // 4 x 4: rotation rt[4 * i + j]
     const Vector& point = obs->getObject3D()->getParams();
     const Vector& p = getParams();
 

@@ -159,6 +159,11 @@ void VariableSet::getJacBloc(const Model* model, Matrix& jac) const
         jac.zeroed();
         return;
     }
+    getLinkedJacBloc(model, jac);
+}
+
+void VariableSet::getLinkedJacBloc(const Model* model, Matrix& jac) const
+{
     if (!checkEstimFlags(model)) BDL_THROW("Invalid EstimFlags to compute jacobian bloc");
     if (getBoolAnaDer() && model->getBoolAnaDer()) {
         if (!computeAnaJacBloc(model, jac))

@@ -42,6 +42,9 @@ public:
     // Block of d(model residuals) / d(estimated values): one row per model
     // value, one column per estimated value; J must have that size already.
     void getJacBloc(const Model* model, Matrix& jac) const;
+    // The same for a model known to be linked to the set (a link index's),
+    // with J of the block's size: neither checked again.
+    void getLinkedJacBloc(const Model* model, Matrix& jac) const;
 
     virtual bool getBoolAnaDer() const = 0;
     virtual void setBoolAnaDer(bool value) = 0;

@@ -1,6 +1,7 @@
 // Cameras, 3D points and transformations: construction, block access,
 // matrices and the temperature model.
 #include <cmath>
+#include <optional>
 
 #include "bundle/adjuststore/tests/TestSupport.h"
 #include "library/processing/math/MatrixTH.h"
@@ -138,6 +139,14 @@ TEST(FrameTx, RigidAtOffsetAndUpdate)
                         1e-12, "frame");
     bdl::FrameTx* f0 = b.frames[0];  // pose P1, no offset
     EXPECT_TRUE(f0->getRigidTH() == b.rigid[0]->getMatrixTH());
+    // Without a copy: the rigid's own matrix, or the one at the offset.
+    std::optional<MatrixTH> shifted;
+    EXPECT_EQ(&f0->rigidTH(shifted), &b.rigid[0]->getMatrixTH());
+    EXPECT_FALSE(shifted.has_value());
+    const MatrixTH& atOffset = f1->rigidTH(shifted);
+    ASSERT_TRUE(shifted.has_value());
+    EXPECT_EQ(&atOffset, &*shifted);
+    bdltest::expectNear(atOffset, b.rigid[0]->getMatrixTH(1.5), 0, "rigid at offset, no copy");
 
     // Parameters follow a changed pose only through updateParams.
     const Vector before = Vector().initVector(f0->getParams());
