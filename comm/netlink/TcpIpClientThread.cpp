@@ -324,9 +324,11 @@ void TcpIpClientThread::readOnce(bool onEvent)
     // is read while the queue has room (up to kReadBurst bytes), so that one
     // posted message carries every packet that came meanwhile.
     std::size_t taken = 0;
+    bool received = false;
     for (bool first = true; !queueFull() && !_bClosePending; first = false) {
         char buffer[kReadChunk];
         const int n = win::recv(_socket, buffer, static_cast<int>(sizeof buffer) - 1, 0);
+        received = true;
         if (n > 0) {
             LOG4CPLUS_TRACE(g_netLinkLogger,
                             "received: " << std::string(buffer, static_cast<std::size_t>(n)));
@@ -345,7 +347,10 @@ void TcpIpClientThread::readOnce(bool onEvent)
         }
         break;
     }
-    if (queueFull() && !_bReadPaused) {
+    // A receive arms the next FD_READ (or posts it at once for bytes left):
+    // reading waits for room, and the client's taking wakes this thread,
+    // only for bytes held back or an FD_READ taken without a receive.
+    if (queueFull() && !_bReadPaused && (_reader.heldBack() || !received)) {
         _bReadPaused = true;
         LOG4CPLUS_TRACE(g_netLinkLogger, "client thread paused: queue full\n");
     }
