@@ -42,6 +42,8 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include "bench/BenchSmoke.h"
 #include "comm/doortalk/DetectorForUDoorCoder.h"
 #include "comm/doortalk/UforDetectorDoorCoder.h"
@@ -364,8 +366,17 @@ void BM_DoorRoundTrip(benchmark::State& state)
     state.counters["answer_bytes"] = static_cast<double>(wire(answer()).size());
 }
 
+// The CPU time of every thread of the process.
+double processCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 // Points per second delivered to the client, one window asked for each
-// window delivered.
+// window delivered; the process's CPU time a point (both ends, every
+// thread) as the counter cpu_ns_per_point.
 double streamPoints(benchmark::State& state, TransportRig& rig)
 {
     const oadi::StPacket more(kMoreId);
@@ -382,6 +393,7 @@ double streamPoints(benchmark::State& state, TransportRig& rig)
     rig.send(more);
     const long first = rig.coder().points;
     const auto start = Clock::now();
+    const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
         const long target = rig.coder().points + kWindow;
         if (!rig.pumpUntil([&] { return rig.coder().points >= target; })) {
@@ -390,7 +402,9 @@ double streamPoints(benchmark::State& state, TransportRig& rig)
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = processCpuSeconds() - cpuStart;
     const long delivered = rig.coder().points - first;
+    if (delivered > 0) state.counters["cpu_ns_per_point"] = cpu * 1e9 / delivered;
     rig.coder().afterPoint = nullptr;
     rig.pumpUntil([&] { return rig.coder().points >= asked; });  // drain what is on its way
     state.SetItemsProcessed(delivered);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -107,18 +108,15 @@ void DecidedPackets::push(const char* data, std::size_t decision, int id)
 
 void DecidedPackets::cut(oadi::StPacket& packet, std::list<std::string>& spare)
 {
-    // The packet's nodes are kept unless they hold much room.
+    // The packet's nodes serve again, in place, unless they hold much room.
     std::list<std::string>& args = *packet.getListArgs();
-    for (auto it = args.begin(); it != args.end();) {
-        const auto node = it++;
-        if (node->capacity() <= kSpareTextBytes && spare.size() < kSpareArguments)
-            spare.splice(spare.end(), args, node);
-    }
-    args.clear();
+    for (auto it = args.begin(); it != args.end();)
+        it = it->capacity() <= kSpareTextBytes ? std::next(it) : args.erase(it);
     const Span& span = _spans[_front++];
     std::size_t consumed = 0;
     detail::cutDecidedPacket(_bytes.data() + span.begin, span.decision + 1, span.decision, packet,
                              consumed, &spare);
+    while (spare.size() > kSpareArguments) spare.pop_back();
     if (_front == _spans.size()) clear();
 }
 

@@ -35,9 +35,10 @@ public:
     // Adds the packet whose wire form is data[0..decision].
     void push(const char* data, std::size_t decision, int id);
     // Cuts the front packet into `packet` and removes it: its arguments
-    // replace the packet's, in nodes taken from `spare`. The packet's own
-    // nodes go to `spare` first, while it holds fewer than kSpareArguments,
-    // unless their text has room for more than kSpareTextBytes.
+    // replace the packet's, written over the packet's own nodes (those whose
+    // text has room for more than kSpareTextBytes are freed first), then in
+    // nodes taken from `spare`; nodes left over go to `spare`, which keeps
+    // at most kSpareArguments.
     void cut(oadi::StPacket& packet, std::list<std::string>& spare);
     static constexpr std::size_t kSpareArguments = 4096;
     static constexpr std::size_t kSpareTextBytes = 64;

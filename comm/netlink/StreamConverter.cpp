@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <list>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -267,26 +268,38 @@ StreamConverterError cutDecidedPacket(const char* data, std::size_t, std::size_t
     const char* body = data + 1;
     const std::size_t bodySize = decision - kEndMarkerSize;
     const void* comma = std::memchr(body, kSeparator, bodySize);
-    if (!comma) return PacketRead;
-    const std::size_t idSize = static_cast<const char*>(comma) - body;
     std::list<std::string>& args = *packet.getListArgs();
+    if (!comma) {
+        if (spare) spare->splice(spare->end(), args);
+        return PacketRead;
+    }
+    const std::size_t idSize = static_cast<const char*>(comma) - body;
     const bool escapes = std::memchr(body, '%', bodySize) != nullptr;
+    // With spare nodes, the packet's own nodes are written over in order
+    // (their room kept); the ones left over go to spare.
+    auto reuse = spare ? args.begin() : args.end();
     for (std::size_t start = idSize + 1;;) {
         const void* next = std::memchr(body + start, kSeparator, bodySize - start);
         const std::size_t stop = next ? static_cast<const char*>(next) - body : bodySize;
-        if (escapes) {
-            args.push_back(unescaped(body + start, stop - start));
-        } else if (spare && !spare->empty()) {
+        if (reuse == args.end() && spare && !spare->empty()) {
             args.splice(args.end(), *spare, spare->begin());
-            std::string& arg = args.back();
-            arg.clear();  // its room is kept
-            arg.append(body + start, stop - start);
+            reuse = std::prev(args.end());
+        }
+        if (escapes) {
+            if (reuse == args.end())
+                args.push_back(unescaped(body + start, stop - start));
+            else
+                *reuse++ = unescaped(body + start, stop - start);
+        } else if (reuse != args.end()) {
+            reuse->assign(body + start, stop - start);
+            ++reuse;
         } else {
             args.emplace_back(body + start, stop - start);
         }
         if (!next) break;
         start = stop + 1;
     }
+    if (spare && reuse != args.end()) spare->splice(spare->end(), args, reuse, args.end());
     return PacketRead;
 }
 

@@ -43,8 +43,9 @@ namespace detail {
 StreamConverterError cutPacket(const char* data, std::size_t size, oadi::StPacket& packet,
                                std::size_t& consumed);
 // cutPacket on bytes that begin with "<" and whose decision (below) is known
-// and before `size`; the arguments take their nodes from `spare` while it
-// has any.
+// and before `size`. With `spare`, the arguments replace the packet's: they
+// are written over its own nodes, then take nodes from `spare` while it has
+// any, and the nodes left over go to `spare`.
 StreamConverterError cutDecidedPacket(const char* data, std::size_t size, std::size_t decision,
                                       oadi::StPacket& packet, std::size_t& consumed,
                                       std::list<std::string>* spare = nullptr);

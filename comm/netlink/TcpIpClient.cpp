@@ -101,7 +101,7 @@ void TcpIpClient::disconnect()
 void TcpIpClient::sendPacket(const oadi::StPacket& packet)
 {
     LOG4CPLUS_TRACE(g_netLinkLogger, "client packet sending request\n");
-    ClientLock lock(_pThread->lock());
+    // The send lock only: the receive thread reads on meanwhile.
     _pThread->sendPacket(packet);
 }
 

@@ -28,6 +28,7 @@ const PacketReader::LogLevels kClientReading{log4cplus::DEBUG_LOG_LEVEL, log4cpl
 const int kWaitForThreadMs = 5000;
 
 using ThreadLock = std::lock_guard<win::CriticalSection>;
+using SendLock = std::lock_guard<win::CriticalSection>;
 
 }  // namespace
 
@@ -145,6 +146,7 @@ void TcpIpClientThread::endThread()
 
 void TcpIpClientThread::closeSocket()
 {
+    SendLock send(_sendLock);  // a send under way ends first
     if (_socket != win::INVALID_SOCKET) win::closesocket(_socket);
     _socket = win::INVALID_SOCKET;
     forgetConnection();
@@ -152,6 +154,7 @@ void TcpIpClientThread::closeSocket()
 
 void TcpIpClientThread::forgetConnection()
 {
+    SendLock send(_sendLock);
     _reader.clear();
     _backlog.clear();
     _backlogSent = 0;
@@ -168,6 +171,7 @@ void TcpIpClientThread::connect(unsigned connection)
 
 void TcpIpClientThread::connectSocket()
 {
+    SendLock send(_sendLock);
     if (!_bWindowReady) {
         // What is sent meanwhile belongs to this connection: kept for it.
         if (!_bConnectPending) forgetConnection();
@@ -258,6 +262,7 @@ void TcpIpClientThread::sendPacket(const oadi::StPacket& packet)
                         "client thread send failed : packet " << packet.getMsgId() << " too long");
         return;
     }
+    SendLock send(_sendLock);
     const std::size_t unsent = _backlog.size() - _backlogSent;
     if (unsent + text.size() > kMaxSendBacklog) {
         LOG4CPLUS_ERROR(g_netLinkLogger,
@@ -324,9 +329,11 @@ void TcpIpClientThread::readOnce(bool onEvent)
     // is read while the queue has room (up to kReadBurst bytes), so that one
     // posted message carries every packet that came meanwhile.
     std::size_t taken = 0;
+    bool received = false;
     for (bool first = true; !queueFull() && !_bClosePending; first = false) {
         char buffer[kReadChunk];
         const int n = win::recv(_socket, buffer, static_cast<int>(sizeof buffer) - 1, 0);
+        received = true;
         if (n > 0) {
             LOG4CPLUS_TRACE(g_netLinkLogger,
                             "received: " << std::string(buffer, static_cast<std::size_t>(n)));
@@ -345,7 +352,10 @@ void TcpIpClientThread::readOnce(bool onEvent)
         }
         break;
     }
-    if (queueFull() && !_bReadPaused) {
+    // A receive arms the next FD_READ (or posts it at once for bytes left):
+    // reading waits for room, and the client's taking wakes this thread,
+    // only for bytes held back or an FD_READ taken without a receive.
+    if (queueFull() && !_bReadPaused && (_reader.heldBack() || !received)) {
         _bReadPaused = true;
         LOG4CPLUS_TRACE(g_netLinkLogger, "client thread paused: queue full\n");
     }
@@ -451,9 +461,11 @@ void TcpIpClientThread::handleSocketEvent(unsigned int socket, unsigned event, u
             _closeError = error;
             receive();
             break;
-        case win::FD_WRITE:
+        case win::FD_WRITE: {
+            SendLock send(_sendLock);
             flush();
             break;
+        }
         case win::FD_READ:
             LOG4CPLUS_TRACE(g_netLinkLogger, "client thread received FD_READ\n");
             receive();

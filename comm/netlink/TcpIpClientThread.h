@@ -26,7 +26,10 @@ class TcpIpClient;
 // notification waits to be taken the thread posts no other one, the
 // client's taking what came meanwhile with it. The lock
 // serialises the receive thread and the client's thread: the operations
-// below are called with it held.
+// below are called with it held, but for sendPacket. The sending side (the
+// socket, the unsent bytes, a connection waiting for the thread) has a
+// lock of its own, taken inside, after the lock when both are: what changes
+// it holds both, so that a send does not wait for a receive.
 class TcpIpClientThread {
 public:
     static const int kQueueLimit = 128;
@@ -57,6 +60,7 @@ public:
     // What the socket does not take now is sent first once it takes more; a
     // packet that would leave more than kMaxSendBacklog unsent, or whose
     // wire form is longer than a reader takes, is dropped whole (logged).
+    // Called with or without the lock.
     void sendPacket(const oadi::StPacket& packet);
     // One receive without posting; whether packets wait in the queue.
     bool doReceive(int timeoutMs);
@@ -96,6 +100,7 @@ private:
     // readOnce, the client told, a close held back reported once it may be.
     void receive();
     void onClosed(unsigned error);
+    // The send lock held.
     bool flush();
     void connectSocket();
     void forgetConnection();
@@ -139,6 +144,9 @@ private:
     // post (and another wake of the client's thread).
     bool _bNotified = false;
     win::CriticalSection _lock;
+    // After _lock: _socket, _bConnectPending and the backlog change with
+    // both held, and are read with either.
+    win::CriticalSection _sendLock;
 };
 
 }  // namespace ows

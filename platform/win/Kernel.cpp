@@ -379,9 +379,24 @@ void serveReady(const epoll_event* ready, int count)
 
 }  // namespace
 
+namespace {
+
+// Takes of queued messages since the thread last looked at its own sockets.
+thread_local unsigned t_takesUnlooked = 0;
+constexpr unsigned kMostTakesUnlooked = 16;
+
+}  // namespace
+
+bool socketLookDue()
+{
+    if (!watchesOwnSocketsNow()) return false;
+    return ++t_takesUnlooked >= kMostTakesUnlooked;
+}
+
 void serveOwnSockets()
 {
     if (!watchesOwnSocketsNow()) return;
+    t_takesUnlooked = 0;
     epoll_event ready[kReadyCapacity];
     serveReady(ready, t_thread.record->pollSet->take(ready, kReadyCapacity, 0));
 }
@@ -428,6 +443,7 @@ void pollRound(std::unique_lock<std::mutex>& lock, Waiter& w,
     }
     if (w.notified) return;
     lock.unlock();
+    t_takesUnlooked = 0;
     epoll_event ready[kReadyCapacity];
     int count = 0;
     if (n == 1) {

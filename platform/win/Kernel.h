@@ -359,6 +359,11 @@ std::shared_ptr<PollSet> pollSetOf(ThreadRecord& self);
 std::shared_ptr<PollSet> ownSocketSetOf(Kernel& k, HWND hwnd);
 // Whether the calling thread watches sockets of its own now; without the lock.
 bool watchesOwnSocketsNow();
+// Whether a message may be taken from the calling thread's queue only after a
+// look at its own sockets: after many taken without one (so that a queue that
+// never empties does not starve them). A thread that finds no message looks
+// (or polls) anyway. Without the lock.
+bool socketLookDue();
 // A look at the calling thread's own sockets: the notifications of those
 // ready are posted to its queue. Without the lock.
 void serveOwnSockets();

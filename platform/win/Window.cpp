@@ -659,17 +659,27 @@ bool takePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove)
 {
     Kernel& k = kernel();
-    detail::serveOwnSockets();
+    // The thread's own sockets are looked at when no message waits (what
+    // they post would queue behind those that wait), or when a look is due.
+    bool looked = detail::socketLookDue();
+    if (looked) detail::serveOwnSockets();
     bool found;
     {
         std::unique_lock<std::mutex> lock(k.m);
-        detail::serveSentMessages(lock);
-        if (!isValidFilter(k, hwnd)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
+        for (;;) {
+            detail::serveSentMessages(lock);
+            if (!isValidFilter(k, hwnd)) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return 0;
+            }
+            found = takeMessage(k, detail::currentThread(k), msg, hwnd, filterMin, filterMax,
+                                (remove & PM_REMOVE) != 0, true);
+            if (found || looked || !detail::watchesOwnSocketsNow()) break;
+            looked = true;
+            lock.unlock();
+            detail::serveOwnSockets();
+            lock.lock();
         }
-        found = takeMessage(k, detail::currentThread(k), msg, hwnd, filterMin, filterMax,
-                            (remove & PM_REMOVE) != 0, true);
     }
     if (!found) found = takePaint(msg, hwnd, filterMin, filterMax, (remove & PM_REMOVE) != 0);
     if (found && msg) detail::callGetMessageHooks(msg, (remove & PM_REMOVE) != 0);
@@ -753,7 +763,10 @@ unsigned PeekMessageMaskAndTake(const MessageFilter* filters, unsigned count,
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
     Kernel& k = kernel();
-    detail::serveOwnSockets();
+    // As PeekMessage; the wait for input polls the thread's own sockets
+    // (but for the GUI thread's, which looks first).
+    bool looked = detail::socketLookDue();
+    if (looked) detail::serveOwnSockets();
     std::unique_lock<std::mutex> lock(k.m);
     for (;;) {
         detail::serveSentMessages(lock);
@@ -768,6 +781,14 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
             detail::callGetMessageHooks(&taken, true);
             if (msg) *msg = taken;
             return taken.message == WM_QUIT ? 0 : 1;
+        }
+        if (!looked && detail::currentThread(k).gui && k.hooks.load() &&
+            detail::watchesOwnSocketsNow()) {
+            looked = true;
+            lock.unlock();
+            detail::serveOwnSockets();
+            lock.lock();
+            continue;
         }
         // Input posted while the lock is released for the paint check finds no
         // waiter yet: look at the queue again rather than wait for it.

@@ -394,6 +394,35 @@ TEST(OwadClient, ReceiveThreadReadsOnWhileAHandlerRuns)
     EXPECT_TRUE(end.coder->packets() == numbered(1 + kMore));
 }
 
+// A queue filled to the limit by a receive that took every waiting byte does
+// not pause reading: the client's taking wakes the receive thread only when
+// an FD_READ found the queue full (or bytes were held back), and the packets
+// of that FD_READ still come, in order.
+TEST(OwadClient, AQueueFilledByAWholeReadPausesOnlyWhenMoreComes)
+{
+    const char kResumed[] = "client thread resumes reading\n";
+    const int n = static_cast<int>(kLimit);
+    LogCapture log("NetLink");
+    RawSocket listener = RawSocket::listenOn();
+    ClientEnd end({7});
+    RawSocket peer = connectRaw(end, listener);
+    ASSERT_TRUE(peer.sendAll(burstOf(0, n)));
+    ASSERT_TRUE(log.waitForCount("        pushing message 7", n));
+    ASSERT_TRUE(dispatchOneByOneUntil([&] { return end.coder->count() >= kLimit; }));
+    EXPECT_EQ(log.count(kPaused), 0);
+    EXPECT_EQ(log.count(kResumed), 0);
+
+    ASSERT_TRUE(peer.sendAll(burstOf(n, n)));
+    ASSERT_TRUE(log.waitForCount("        pushing message 7", 2 * n));
+    ASSERT_TRUE(peer.sendAll(burstOf(2 * n, 1)));
+    ASSERT_TRUE(log.waitForCount(kPaused, 1));
+    ASSERT_TRUE(end.awaitPackets(2 * kLimit + 1));
+    EXPECT_EQ(log.count(kPaused), 1);
+    EXPECT_EQ(log.count(kResumed), 1);
+    EXPECT_TRUE(end.coder->packets() == numbered(2 * n + 1));
+    EXPECT_TRUE(log.messages(log4cplus::ERROR_LOG_LEVEL).empty());
+}
+
 // Packets queued while a notification waits go with it: reads after the
 // first post no other one. A handler that takes its messages meanwhile (a
 // nested loop) still gets the packets that came before a close first.

@@ -439,3 +439,49 @@ TEST(WinsockOwnThread, WaitForMessagesEndsAtItsDeadlineOrWithTheSocket)
     EXPECT_EQ(win::closesocket(s), 0);
     EXPECT_EQ(win::WSACleanup(), 0);
 }
+
+// A thread that watches its own sockets and whose queue never empties (each
+// message taken posts the next): its socket's data still comes through, by
+// PeekMessage and by GetMessage, within a bounded number of messages taken.
+TEST(WinsockOwnThread, QueueThatNeverEmptiesDoesNotStarveTheSocket)
+{
+    constexpr win::UINT kSelfMessage = win::WM_APP + 2;
+    constexpr int kMostTakes = 64;
+    win::WSADATA data;
+    ASSERT_EQ(win::WSAStartup(win::MAKEWORD(2, 0), &data), 0);
+    RawSocket server = RawSocket::listenOn();
+    for (const bool byGet : {false, true}) {
+        SCOPED_TRACE(byGet ? "GetMessage" : "PeekMessage");
+        int takes = -1;
+        std::thread owner([&] {
+            win::watchSocketsOnThisThread();
+            RecordingWindow window;
+            const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
+            ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
+            win::SOCKADDR_IN a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(server.port());
+            a.sin_addr.s_addr = inet_addr("127.0.0.1");
+            win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
+            ASSERT_TRUE(win::pumpMessagesUntil([&] { return countOf(window, s, win::FD_WRITE) >= 1; }));
+            RawSocket peer = server.accept();
+            ASSERT_TRUE(peer.sendAll("x"));
+            win::PostMessage(window.hwnd(), kSelfMessage, 0, 0);
+            for (int i = 0; i < kMostTakes && takes < 0; ++i) {
+                win::MSG msg;
+                if (byGet) {
+                    ASSERT_GT(win::GetMessage(&msg, nullptr, 0, 0), 0);
+                } else {
+                    ASSERT_TRUE(win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE));
+                }
+                win::DispatchMessage(&msg);
+                if (msg.message == kSelfMessage) win::PostMessage(window.hwnd(), kSelfMessage, 0, 0);
+                if (countOf(window, s, win::FD_READ) > 0) takes = i;
+            }
+            EXPECT_EQ(win::closesocket(s), 0);
+        });
+        owner.join();
+        EXPECT_GE(takes, 0);
+    }
+    EXPECT_EQ(win::WSACleanup(), 0);
+}
