@@ -38,6 +38,16 @@ std::ostream& operator<<(std::ostream& os, const SocketEvent& e)
 }
 
 // The socket events the window received for one socket, in order.
+// The loopback address at a port.
+win::SOCKADDR_IN loopback(unsigned short port)
+{
+    win::SOCKADDR_IN a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = inet_addr("127.0.0.1");
+    return a;
+}
+
 std::vector<SocketEvent> eventsOf(const RecordingWindow& w, win::SOCKET s)
 {
     std::vector<SocketEvent> out;
@@ -73,9 +83,7 @@ struct WinsockFixture : ::testing::TestWithParam<bool> {
     {
         const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
         EXPECT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, mask), 0);
-        win::SOCKADDR_IN a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = inet_addr("127.0.0.1");
+        win::SOCKADDR_IN a = loopback(0);
         EXPECT_EQ(win::bind(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a), 0);
         EXPECT_EQ(win::listen(s, 4), 0);
         int n = sizeof a;
@@ -179,9 +187,7 @@ TEST_P(Winsock, AcceptIsPostedOncePerAccept)
 TEST_P(Winsock, AClosedListenerRefusesConnectionsWhileACallStillRunsOnIt)
 {
     const win::SOCKET listening = win::socket(AF_INET, SOCK_STREAM, 0);
-    win::SOCKADDR_IN a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = inet_addr("127.0.0.1");
+    win::SOCKADDR_IN a = loopback(0);
     ASSERT_EQ(win::bind(listening, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a), 0);
     ASSERT_EQ(win::listen(listening, 4), 0);
     int n = sizeof a;
@@ -222,10 +228,7 @@ TEST_P(Winsock, ConnectReportsItsOutcomeOnce)
     for (const Case& c : cases) {
         const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
         ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
-        win::SOCKADDR_IN a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(c.port);
-        a.sin_addr.s_addr = inet_addr("127.0.0.1");
+        win::SOCKADDR_IN a = loopback(c.port);
         EXPECT_EQ(win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a),
                   win::SOCKET_ERROR);
         EXPECT_EQ(win::WSAGetLastError(), win::WSAEWOULDBLOCK);
@@ -247,10 +250,7 @@ TEST_P(Winsock, WriteIsPostedAgainAfterAFullSocket)
     RawSocket server = RawSocket::listenOn(4096);
     const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
-    win::SOCKADDR_IN a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(server.port());
-    a.sin_addr.s_addr = inet_addr("127.0.0.1");
+    win::SOCKADDR_IN a = loopback(server.port());
     win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
     RawSocket peer = server.accept();
     ASSERT_TRUE(pumpUntil(s, win::FD_WRITE, 1));
@@ -414,10 +414,7 @@ TEST(WinsockOwnThread, WaitForMessagesEndsAtItsDeadlineOrWithTheSocket)
         RecordingWindow window;
         s = win::socket(AF_INET, SOCK_STREAM, 0);
         ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
-        win::SOCKADDR_IN a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(server.port());
-        a.sin_addr.s_addr = inet_addr("127.0.0.1");
+        win::SOCKADDR_IN a = loopback(server.port());
         win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
         ASSERT_TRUE(win::pumpMessagesUntil([&] { return countOf(window, s, win::FD_WRITE) >= 1; }));
         byClock = win::MsgWaitForMultipleObjects(0, nullptr, 0, 50, win::QS_ALLINPUT);
@@ -458,10 +455,7 @@ TEST(WinsockOwnThread, QueueThatNeverEmptiesDoesNotStarveTheSocket)
             RecordingWindow window;
             const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
             ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
-            win::SOCKADDR_IN a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(server.port());
-            a.sin_addr.s_addr = inet_addr("127.0.0.1");
+            win::SOCKADDR_IN a = loopback(server.port());
             win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
             ASSERT_TRUE(win::pumpMessagesUntil([&] { return countOf(window, s, win::FD_WRITE) >= 1; }));
             RawSocket peer = server.accept();
