@@ -714,8 +714,11 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
         }
     }
     // On the real clock the thread sleeps on its futex, and takes the lock
-    // again only once woken.
-    w.onFutex = !gui && !polls && !clock.isManual();
+    // again only once woken. Written only when it changes: a wake of a poll
+    // or GUI wait may still read it after the lock (WakeAfterUnlock), and
+    // those waits have had the lock let go since they were known.
+    const bool onFutex = !gui && !polls && !clock.isManual();
+    if (w.onFutex != onFutex) w.onFutex = onFutex;
     for (; w.onFutex;) {
         w.notified = false;
         bool woken = true;
