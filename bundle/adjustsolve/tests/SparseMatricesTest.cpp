@@ -314,19 +314,32 @@ TEST(SparseDiagBloc, SymmetricBlocksMatchTheSvdPseudoInverse)
     }
 }
 
+// A bundle of 4 poses and 40 points, moved off its solution, and its
+// sparse cost function.
+class SparseMatricesLarger : public ::testing::Test {
+protected:
+    static opttest::SceneOptions options()
+    {
+        opttest::SceneOptions o;
+        o.nbPoses = 4;
+        o.nbPoints = 40;
+        return o;
+    }
+    SparseMatricesLarger() : scene(options())
+    {
+        scene.perturb();
+        costFun.init(scene.varColl(), scene.mdlColl(), scene.updateColl());
+    }
+    opttest::StereoScene scene;
+    opt::SparseCFBundle costFun;
+};
+
 // A bundle large enough that J^T r looks the residuals of its 3D points up in
 // the hash table and walks those of its poses, and products written a second
 // time into the same storage.
-TEST(SparseMatricesLarger, EveryLookupPathAndRewrittenProducts)
+TEST_F(SparseMatricesLarger, EveryLookupPathAndRewrittenProducts)
 {
-    opttest::SceneOptions o;
-    o.nbPoses = 4;
-    o.nbPoints = 40;
-    opttest::StereoScene scene(o);
-    scene.perturb();
     const Dense dense = denseOf(scene);
-    opt::SparseCFBundle costFun;
-    costFun.init(scene.varColl(), scene.mdlColl(), scene.updateColl());
     opt::SparseJacobian jac;
     opt::SparseResiduals res;
     costFun.computeJacobian(jac);
@@ -365,15 +378,8 @@ TEST(SparseMatricesLarger, EveryLookupPathAndRewrittenProducts)
 // Jacobian and residuals computed again into the same objects, after the
 // values moved and after an observation left or came back, are those of
 // fresh objects: rewritten in place or laid out again, nothing stale.
-TEST(SparseMatricesLarger, RecomputedInPlaceAsFresh)
+TEST_F(SparseMatricesLarger, RecomputedInPlaceAsFresh)
 {
-    opttest::SceneOptions o;
-    o.nbPoses = 4;
-    o.nbPoints = 40;
-    opttest::StereoScene scene(o);
-    scene.perturb();
-    opt::SparseCFBundle costFun;
-    costFun.init(scene.varColl(), scene.mdlColl(), scene.updateColl());
     opt::SparseJacobian kept;
     opt::SparseResiduals keptRes;
     costFun.computeJacobian(kept);
@@ -421,15 +427,8 @@ TEST(SparseMatricesLarger, RecomputedInPlaceAsFresh)
 // its kept blocks, from one evaluation to the next: a covariance, a flag or
 // an estimated-value flag changed in between is followed, as the evaluation
 // straight from the models (no data set) gives it, bit for bit.
-TEST(SparseMatricesLarger, KeptModelValuesFollowEveryChange)
+TEST_F(SparseMatricesLarger, KeptModelValuesFollowEveryChange)
 {
-    opttest::SceneOptions o;
-    o.nbPoses = 4;
-    o.nbPoints = 40;
-    opttest::StereoScene scene(o);
-    scene.perturb();
-    opt::SparseCFBundle costFun;
-    costFun.init(scene.varColl(), scene.mdlColl(), scene.updateColl());
     const opt::DataSet& dataSet = costFun.getDataSet();
     bdl::VarColl sets;
     bdl::MdlColl models;
