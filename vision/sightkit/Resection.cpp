@@ -74,32 +74,33 @@ void CollinearCostFun::computeFunValue(const Vector& x)
 
 void CollinearCostFun::computeAnaJacValue(const Vector& x)
 {
-    const Vector angles = x(0, 3);
     const MatrixR rot(Euler(x[0], x[1], x[2]));
-    Matrix d(3, 3);
-    Matrix g(3, 6);
     const Matrix* projs[2] = {&_mP0, &_mP1};
-    double h[3], q[3];
+    // G = [D | I3]: derivative of the moved point; its right half stays.
+    double g[3][6] = {{0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 1}};
+    double d[9], h[3], q[3], b[3][6];
     for (unsigned int i = 0; i < _nbPoints; ++i) {
         const Vector& p = _points3D[i];
-        dRotdEuler(angles, p, d);
-        // G = [D | I3]: derivative of the moved point.
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c) {
-                g[r][c] = d[r][c];
-                g[r][3 + c] = (r == c) ? 1.0 : 0.0;
-            }
-        }
+        dRotdEuler(x.data(), p.data(), d);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) g[r][c] = d[3 * r + c];
         moved(rot, x, p, h);
         for (int cam = 0; cam < 2; ++cam) {
             const Matrix& proj = *projs[cam];
             project(proj, h, q);
-            const Matrix b = proj(0, 0, 3, 3) * g;
+            // B = proj's left 3 x 3 block times G, summed as the matrix product does.
+            for (int r = 0; r < 3; ++r) {
+                const double* pr = proj[r];
+                for (int c = 0; c < 6; ++c) {
+                    double s = 0.0;
+                    for (int k = 0; k < 3; ++k) s += pr[k] * g[k][c];
+                    b[r][c] = s;
+                }
+            }
             const double iz = 1.0 / q[2];
-            const double* row[2] = {b[0], b[1]};
             for (int k = 0; k < 2; ++k) {
                 double* out = _mJacValue[static_cast<int>(4 * i) + 2 * cam + k];
-                for (int c = 0; c < 6; ++c) out[c] = -iz * row[k][c] + q[k] * iz * iz * b[2][c];
+                for (int c = 0; c < 6; ++c) out[c] = -iz * b[k][c] + q[k] * iz * iz * b[2][c];
             }
         }
     }

@@ -366,15 +366,26 @@ double MatrixTH::fit(const Vector* a, const Vector* b, int n, const bool* use, b
         if (!eigenValuesVectors(Matrix(N, 4, 4), values, vectors)) MATH_THROW(eigenFailed);
         for (int k = 0; k < 4; ++k) e[k] = vectors[k][3];
     }
-    const Quaternion q(e[0], e[1], e[2], e[3]);
-    const MatrixR r(q);
-    setMatrixRot(r);
-
+    // The rotation of the quaternion (as quatToMatrix writes it) and the
+    // translation, in place.
+    const double q0 = e[0], q1 = e[1], q2 = e[2], q3 = e[3];
+    const double h = q0 * q0 + q1 * q1 + q2 * q2 + q3 * q3;
+    const double l = h == 0.0 ? 0.0 : 2.0 / h;
+    const double r[3][3] = {
+        {1.0 - l * (q2 * q2 + q3 * q3), l * (q1 * q2 - q0 * q3), l * (q1 * q3 + q0 * q2)},
+        {l * (q1 * q2 + q0 * q3), 1.0 - l * (q1 * q1 + q3 * q3), l * (q2 * q3 - q0 * q1)},
+        {l * (q1 * q3 - q0 * q2), l * (q2 * q3 + q0 * q1), 1.0 - l * (q1 * q1 + q2 * q2)},
+    };
     const double s = fixedScale ? 1.0 : std::sqrt(spreadB / spreadA);
-    const Vector rca = r * Vector(ca, 3);
-    double t[3];
-    for (int i = 0; i < 3; ++i) t[i] = cb[i] - s * rca[i];
-    setVectorPos(Vector(t, 3));
+    double* p = data();
+    for (int i = 0; i < 3; ++i) {
+        double rca = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            p[4 * i + j] = r[i][j];
+            rca += r[i][j] * ca[j];
+        }
+        p[4 * i + 3] = cb[i] - s * rca;
+    }
     return s;
 }
 
