@@ -366,6 +366,8 @@ protected:
     std::vector<std::vector<std::map<int, int>>> _passCandidates;
     std::vector<std::map<int, int>> _passRefined;
     std::map<int, std::vector<Vector>> _retroProjLines;
+    // _retroProjLines holds every triangulated target's lines of this pair.
+    bool _retroLinesWhole = false;
     // Emptied couple lists of the blobs, their room kept for the next pair.
     std::vector<std::vector<unsigned long>> _spareCoupleLists;
     // Blocks of three doubles of earlier pairs' estimated targets.

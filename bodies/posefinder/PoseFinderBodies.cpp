@@ -430,6 +430,7 @@ void PoseFinder::identificationPass(bool usePlanes)
         getRetroProjLine(0, c, both[0]);
         getRetroProjLine(1, c, both[1]);
     }
+    _retroLinesWhole = targets.size() == _nbTriangTargets;
     _identificationRefiner.setEstmTargets(targets);
     _identificationRefiner.setRbs(bodies);
     _identificationRefiner.setRetroProjLines(lines);
@@ -478,6 +479,7 @@ void PoseFinder::identification()
     PF_TRACE("identification()");
     if (!_statusIdentification.test(0)) POSEFINDER_THROW(" setRigidBodies is not done!");
     ensureTriangulation();
+    _retroLinesWhole = false;
     _identifier.setDistThreshold(_distIdentifierThreshold);
     _identifier.setAngleThreshold(_angleIdentifierThreshold);
     const std::size_t N = _vRigidBodies.size();
@@ -523,7 +525,8 @@ void PoseFinder::validateOrientation()
         return;
     }
     std::map<int, std::vector<Vector>>& lines = _retroProjLines;
-    computeRetroProjLines(lines);
+    // The identification's last pass may have written them all already.
+    if (!_retroLinesWhole) computeRetroProjLines(lines);
     _orientationRefiner.setRbs(_vRigidBodies);
     _orientationRefiner.addSolution(_vSolutions);
     _orientationRefiner.setRetroProjLines(lines);
