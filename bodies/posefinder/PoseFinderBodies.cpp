@@ -213,20 +213,18 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     memo.occulted = -1;
     if (n > 3) {
         eval.hasOccultation(false);
-        std::vector<Vector>& a = _poseLeftA;
-        std::vector<Vector>& b = _poseLeftB;
-        a.reserve(n);
-        b.reserve(n);
+        // Each point left out of the fit in turn, by its flag.
+        if (_poseLeftRoom < n) {
+            _poseLeftOut.reset(new bool[n]);
+            _poseLeftRoom = n;
+        }
+        bool* use = _poseLeftOut.get();
+        std::fill(use, use + n, true);
+        MatrixTH T;
         for (unsigned int j = 0; j < n; ++j) {
-            a.clear();
-            b.clear();
-            for (unsigned int i = 0; i < n; ++i)
-                if (i != j) {
-                    a.push_back(A[i]);
-                    b.push_back(B[i]);
-                }
-            MatrixTH T;
-            T.initForCheck(a.data(), b.data(), static_cast<int>(n - 1), nullptr, true);
+            use[j] = false;
+            T.initForCheck(A.data(), B.data(), static_cast<int>(n), use, true);
+            use[j] = true;
             const double d = distance(B[j], movedBy(T, A[j]));
             // Depth in the central frame, whichever frame holds the targets.
             const double z = _bUseReferentialCam0 ? movedBy(Tc, B[j])[2] : B[j][2];
