@@ -3,6 +3,7 @@
 #include <log4cplus/logger.h>
 
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
@@ -47,10 +48,31 @@ CollinearCostFun::CollinearCostFun(unsigned int nbPoints, const std::vector<Vect
                                    const Vector& camParams1, const Vector& rigidTx)
     : _nbPoints(nbPoints), _obs0(obs0), _obs1(obs1), _points3D(points3D)
 {
-    Matrix i34(3, 4, Matrix::IDENTITY);
-    _mP0 = intrinsics(camParams0) * i34;
-    const MatrixTH tx(rigidTx[0], rigidTx[1], rigidTx[2], rigidTx[3], rigidTx[4], rigidTx[5]);
-    _mP1 = intrinsics(camParams1) * tx(0, 0, 3, 4);
+    // The projections change with the head's calibration only: the last
+    // ones are kept per thread with the values they come from.
+    struct Projections {
+        double from[14];
+        Matrix p0, p1;
+        bool known = false;
+    };
+    thread_local Projections last;
+    double from[14];
+    for (int k = 0; k < 4; ++k) {
+        from[k] = camParams0[k];
+        from[4 + k] = camParams1[k];
+    }
+    for (int k = 0; k < 6; ++k) from[8 + k] = rigidTx[k];
+    if (!last.known || std::memcmp(last.from, from, sizeof from) != 0) {
+        last.known = false;
+        Matrix i34(3, 4, Matrix::IDENTITY);
+        last.p0 = intrinsics(camParams0) * i34;
+        const MatrixTH tx(rigidTx[0], rigidTx[1], rigidTx[2], rigidTx[3], rigidTx[4], rigidTx[5]);
+        last.p1 = intrinsics(camParams1) * tx(0, 0, 3, 4);
+        std::memcpy(last.from, from, sizeof from);
+        last.known = true;
+    }
+    _mP0 = last.p0;
+    _mP1 = last.p1;
     initCostFun(4 * nbPoints, 6);
 }
 
