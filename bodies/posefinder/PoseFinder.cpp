@@ -134,6 +134,7 @@ void PoseFinder::resetDetection()
     keptClearAll(_vSolutions);
     // A body's pose memo holds within one pair only.
     for (PoseMemo& memo : _poseMemo) memo.body = nullptr;
+    _retroLinesWhole = false;
 }
 
 void PoseFinder::emptyCoupleLists(int image)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -366,6 +367,8 @@ protected:
     std::vector<std::vector<std::map<int, int>>> _passCandidates;
     std::vector<std::map<int, int>> _passRefined;
     std::map<int, std::vector<Vector>> _retroProjLines;
+    // _retroProjLines holds every triangulated target's lines of this pair.
+    bool _retroLinesWhole = false;
     // Emptied couple lists of the blobs, their room kept for the next pair.
     std::vector<std::vector<unsigned long>> _spareCoupleLists;
     // Blocks of three doubles of earlier pairs' estimated targets.
@@ -374,7 +377,10 @@ protected:
     // that each keeps its statuses' room.
     std::vector<Rb::RBEval> _orientationRecords;
     // computePoseAndRms's point lists.
-    std::vector<Vector> _poseObs[2], _poseNominal, _poseA, _poseB, _poseLeftA, _poseLeftB;
+    std::vector<Vector> _poseObs[2], _poseNominal, _poseA, _poseB;
+    // The occultation check's flags, kept for their room.
+    std::unique_ptr<bool[]> _poseLeftOut;
+    unsigned int _poseLeftRoom = 0;
     std::vector<int> _poseIdOf;
     // A body's last computePoseAndRms, its inputs flat: the same inputs
     // again (the orientation's check of an unchanged solution) take its

@@ -137,19 +137,31 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     const unsigned int n = nbIdentified(couples);
 
     const bool debug = g_poseFinderLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
-    // The lists are kept between calls for their room.
+    // The lists are kept between calls with their elements, written over in
+    // place.
     std::vector<Vector>& obs0 = _poseObs[0];
     std::vector<Vector>& obs1 = _poseObs[1];
     std::vector<Vector>& nominal = _poseNominal;
     std::vector<Vector>& A = _poseA;
     std::vector<Vector>& B = _poseB;
     std::vector<int>& idOf = _poseIdOf;
-    for (auto* list : {&obs0, &obs1, &nominal, &A, &B}) list->clear();
     idOf.clear();
-    for (auto* list : {&obs0, &obs1, &nominal}) list->reserve(couples.size());
+    const auto put = [](std::vector<Vector>& list, std::size_t k, const double* p, int size) {
+        if (list.size() <= k) list.emplace_back(size);
+        if (list[k].getSize() != size) list[k] = Vector(size);
+        double* to = list[k].data();
+        for (int i = 0; i < size; ++i) to[i] = p[i];
+    };
+    const auto putNominal = [&body](std::vector<Vector>& list, std::size_t k, int t) {
+        if (list.size() <= k) list.emplace_back(3);
+        if (list[k].getSize() != 3) list[k] = Vector(3);
+        double* to = list[k].data();
+        body.getTargetPosition(t, to[0], to[1], to[2]);
+    };
     // Target id to its row in the resection, -1 when unidentified, for the
     // debug lines.
     std::map<int, int> rowOf;
+    std::size_t rows = 0;
     body.everyTargetId([&](int t) {
         const auto it = couples.find(t);
         if (it == couples.end() || it->second == -1) {
@@ -157,36 +169,41 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
             return true;
         }
         const unsigned long c = _vFrom3DToCouple[static_cast<std::size_t>(it->second)];
-        if (debug) rowOf[t] = static_cast<int>(nominal.size());
-        obs0.push_back(_vCouple2D[0][c]);
-        obs1.push_back(_vCouple2D[1][c]);
-        nominal.push_back(nominalOf(body, t));
+        if (debug) rowOf[t] = static_cast<int>(rows);
+        const Vector& p0 = _vCouple2D[0][c];
+        const Vector& p1 = _vCouple2D[1][c];
+        put(obs0, rows, p0.data(), p0.getSize());
+        put(obs1, rows, p1.data(), p1.getSize());
+        putNominal(nominal, rows, t);
+        ++rows;
         return true;
     });
-    A.reserve(couples.size());
-    B.reserve(couples.size());
-    idOf.reserve(couples.size());
+    for (auto* list : {&obs0, &obs1, &nominal}) list->resize(rows);
+    std::size_t pairs = 0;
     for (const auto& e : couples) {
         if (e.second == -1) continue;
-        A.push_back(nominalOf(body, e.first));
-        B.push_back(Vector(_vEstmTargets[static_cast<std::size_t>(e.second)], 3));
+        putNominal(A, pairs, e.first);
+        put(B, pairs, _vEstmTargets[static_cast<std::size_t>(e.second)], 3);
         idOf.push_back(e.first);
+        ++pairs;
     }
+    A.resize(pairs);
+    B.resize(pairs);
 
     const MatrixTH& Tc = centralTransform();
     // Everything the results below depend on, flat.
     std::vector<double>& inputs = _poseInputs;
     inputs.clear();
-    const auto put = [&inputs](const Vector& v) {
+    const auto flat = [&inputs](const Vector& v) {
         inputs.push_back(v.size());
         inputs.insert(inputs.end(), v.data(), v.data() + v.size());
     };
     for (const auto* list : {&obs0, &obs1, &nominal, &A, &B})
-        for (const Vector& v : *list) put(v);
+        for (const Vector& v : *list) flat(v);
     for (int id : idOf) inputs.push_back(id);
-    put(_vCamParams[0]);
-    put(_vCamParams[1]);
-    put(_vStereoParams);
+    flat(_vCamParams[0]);
+    flat(_vCamParams[1]);
+    flat(_vStereoParams);
     inputs.insert(inputs.end(), Tc.data(), Tc.data() + 16);
     inputs.push_back(_bUseReferentialCam0);
     inputs.push_back(_vOccultation[numRB]);
@@ -213,20 +230,18 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     memo.occulted = -1;
     if (n > 3) {
         eval.hasOccultation(false);
-        std::vector<Vector>& a = _poseLeftA;
-        std::vector<Vector>& b = _poseLeftB;
-        a.reserve(n);
-        b.reserve(n);
+        // Each point left out of the fit in turn, by its flag.
+        if (_poseLeftRoom < n) {
+            _poseLeftOut.reset(new bool[n]);
+            _poseLeftRoom = n;
+        }
+        bool* use = _poseLeftOut.get();
+        std::fill(use, use + n, true);
+        MatrixTH T;
         for (unsigned int j = 0; j < n; ++j) {
-            a.clear();
-            b.clear();
-            for (unsigned int i = 0; i < n; ++i)
-                if (i != j) {
-                    a.push_back(A[i]);
-                    b.push_back(B[i]);
-                }
-            MatrixTH T;
-            T.initForCheck(a.data(), b.data(), static_cast<int>(n - 1), nullptr, true);
+            use[j] = false;
+            T.initForCheck(A.data(), B.data(), static_cast<int>(n), use, true);
+            use[j] = true;
             const double d = distance(B[j], movedBy(T, A[j]));
             // Depth in the central frame, whichever frame holds the targets.
             const double z = _bUseReferentialCam0 ? movedBy(Tc, B[j])[2] : B[j][2];
@@ -430,6 +445,7 @@ void PoseFinder::identificationPass(bool usePlanes)
         getRetroProjLine(0, c, both[0]);
         getRetroProjLine(1, c, both[1]);
     }
+    _retroLinesWhole = targets.size() == _nbTriangTargets;
     _identificationRefiner.setEstmTargets(targets);
     _identificationRefiner.setRbs(bodies);
     _identificationRefiner.setRetroProjLines(lines);
@@ -478,6 +494,7 @@ void PoseFinder::identification()
     PF_TRACE("identification()");
     if (!_statusIdentification.test(0)) POSEFINDER_THROW(" setRigidBodies is not done!");
     ensureTriangulation();
+    _retroLinesWhole = false;
     _identifier.setDistThreshold(_distIdentifierThreshold);
     _identifier.setAngleThreshold(_angleIdentifierThreshold);
     const std::size_t N = _vRigidBodies.size();
@@ -523,7 +540,8 @@ void PoseFinder::validateOrientation()
         return;
     }
     std::map<int, std::vector<Vector>>& lines = _retroProjLines;
-    computeRetroProjLines(lines);
+    // The identification's last pass may have written them all already.
+    if (!_retroLinesWhole) computeRetroProjLines(lines);
     _orientationRefiner.setRbs(_vRigidBodies);
     _orientationRefiner.addSolution(_vSolutions);
     _orientationRefiner.setRetroProjLines(lines);

@@ -557,16 +557,28 @@ void PoseFinder::getRetroProjLine(unsigned char imgId, unsigned long nCoupleIdx,
     if (imgId > 1) POSEFINDER_THROW("invalid image index");
     if (nCoupleIdx >= _nbPairs || nCoupleIdx >= _vCouple2D[imgId].size())
         POSEFINDER_THROW("invalid couple index");
-    Vector uv(2);
-    vis::pixelToUnit(_vCouple2D[imgId][nCoupleIdx], _vCamParams[imgId], uv);
-    Vector l(3);
-    l[0] = uv[0];
-    l[1] = uv[1];
-    l[2] = 1.0;
-    l /= l.length();
-    if (imgId == 1) l = rotated(stereoDerived().inverse, l);
-    if (!_bUseReferentialCam0) l = rotated(centralTransform(), l);
-    line = l;
+    const Vector& pixel = _vCouple2D[imgId][nCoupleIdx];
+    vis::detail::checkPoint2D(pixel, pixel);
+    double u = pixel[0], v = pixel[1];
+    vis::pixelToUnit(_vCamParams[imgId], u, v);
+    double l[3] = {u, v, 1.0};
+    // Scaled and turned as the vector operations do, without their temporaries.
+    const double length = std::sqrt(((0.0 + l[0] * l[0]) + l[1] * l[1]) + l[2] * l[2]);
+    if (length != 0.0) {
+        const double inverse = 1.0 / length;
+        if (inverse != 1.0)
+            for (double& x : l) x *= inverse;
+    }
+    const auto turn = [&l](const MatrixTH& m) {
+        double out[3];
+        for (int r = 0; r < 3; ++r) out[r] = m[r][0] * l[0] + m[r][1] * l[1] + m[r][2] * l[2];
+        for (int r = 0; r < 3; ++r) l[r] = out[r];
+    };
+    if (imgId == 1) turn(stereoDerived().inverse);
+    if (!_bUseReferentialCam0) turn(centralTransform());
+    if (line.getSize() != 3) line = Vector(3);
+    double* out = line.data();
+    for (int r = 0; r < 3; ++r) out[r] = l[r];
 }
 
 void PoseFinder::computeRetroProjLines(std::map<int, std::vector<Vector>>& lines)

@@ -37,15 +37,10 @@ public:
     {
         // Kept per thread for their room.
         static thread_local std::vector<Vector> a, b;
-        a.clear();
-        b.clear();
-        for (std::size_t k = 0; k < assignment.size(); ++k) {
-            if (assignment[k] < 0) continue;
-            a.emplace_back(_nominal[k].data(), 3);
-            b.emplace_back(_points[assignment[k]].data(), 3);
-        }
+        assigned(assignment, a, b);
         if (a.size() < 3) return false;
-        std::vector<bool> use(a.size(), true);
+        static thread_local std::vector<bool> use;
+        use.assign(a.size(), true);
         if (!fitsWith(a, b, use, -1)) return false;
         if (a.size() < 4) return true;
         for (std::size_t k = 0; k < a.size(); ++k) {
@@ -127,21 +122,56 @@ private:
             room = a.size();
         }
         for (std::size_t k = 0; k < a.size(); ++k) flags[k] = use[k];
-        MatrixTH pose;
+        static thread_local MatrixTH pose;
         pose.initForCheck(a.data(), b.data(), static_cast<int>(a.size()), flags.get(), true);
-        const MatrixR r = pose.getMatrixRot();
-        const Vector t = pose.getVectorPos();
+        const double* m = static_cast<const MatrixTH&>(pose).data();
         for (std::size_t k = 0; k < a.size(); ++k) {
             if (only >= 0 && static_cast<int>(k) != only) continue;
-            const Vector moved = r * a[k];
+            double moved[3];
+            movedBy(m, a[k].data(), moved);
             double d2 = 0;
             for (int i = 0; i < 3; ++i) {
-                const double d = moved[i] + t[i] - b[k][i];
+                const double d = moved[i] + m[4 * i + 3] - b[k][i];
                 d2 += d * d;
             }
             if (!(std::sqrt(d2) <= _tolerance / 2)) return false;
         }
         return true;
+    }
+
+    // The rotation of the pose m (4 x 4, row major) applied to p, summed as
+    // the matrix-vector product does.
+    static void movedBy(const double* m, const double* p, double* out)
+    {
+        for (int i = 0; i < 3; ++i) {
+            double s = 0.0;
+            for (int j = 0; j < 3; ++j) s += m[4 * i + j] * p[j];
+            out[i] = s;
+        }
+    }
+
+    // a and b hold the nominal and estimated positions of the assigned
+    // targets; their elements are written over in place.
+    void assigned(const std::vector<int>& assignment, std::vector<Vector>& a,
+                  std::vector<Vector>& b) const
+    {
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < assignment.size(); ++k) {
+            if (assignment[k] < 0) continue;
+            if (a.size() <= n) {
+                a.emplace_back(3);
+                b.emplace_back(3);
+            }
+            double* pa = a[n].data();
+            double* pb = b[n].data();
+            for (int i = 0; i < 3; ++i) {
+                pa[i] = _nominal[k][i];
+                pb[i] = _points[assignment[k]][i];
+            }
+            ++n;
+        }
+        a.resize(n);
+        b.resize(n);
     }
 
     bool isPartOfOther(const std::vector<int>& assignment) const
@@ -167,24 +197,19 @@ private:
     {
         // Kept per thread for their room.
         static thread_local std::vector<Vector> a, b;
-        a.clear();
-        b.clear();
+        assigned(assignment, a, b);
         std::vector<bool> used(_points.size(), false);
-        for (std::size_t k = 0; k < assignment.size(); ++k) {
-            if (assignment[k] < 0) continue;
-            a.emplace_back(_nominal[k].data(), 3);
-            b.emplace_back(_points[assignment[k]].data(), 3);
-            used[assignment[k]] = true;
-        }
-        MatrixTH pose;
+        for (int p : assignment)
+            if (p >= 0) used[p] = true;
+        static thread_local MatrixTH pose;
         pose.initForCheck(a.data(), b.data(), static_cast<int>(a.size()), nullptr, true);
-        const MatrixR r = pose.getMatrixRot();
-        const Vector t = pose.getVectorPos();
+        const double* m = static_cast<const MatrixTH&>(pose).data();
         std::vector<int> whole = assignment;
         for (std::size_t k = 0; k < whole.size(); ++k) {
             if (whole[k] >= 0) continue;
-            const Vector moved = r * Vector(_nominal[k].data(), 3);
-            const Point image = {moved[0] + t[0], moved[1] + t[1], moved[2] + t[2]};
+            double moved[3];
+            movedBy(m, _nominal[k].data(), moved);
+            const Point image = {moved[0] + m[3], moved[1] + m[7], moved[2] + m[11]};
             double best = _tolerance / 2;
             for (std::size_t p = 0; p < _points.size(); ++p) {
                 const double d = distance(image, _points[p]);

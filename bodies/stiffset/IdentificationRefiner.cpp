@@ -153,26 +153,32 @@ void IdentificationRefiner::setSolution(unsigned int rb,
     for (unsigned int s = 0; s < m; ++s) {
         auto& stored = (*_pSolutions)[rb][s];
         keptClear(stored);
-        // Kept per thread for their room.
+        // Kept per thread with their elements, written over in place.
         static thread_local std::vector<Vector> nominal, estimated;
-        nominal.clear();
-        estimated.clear();
+        std::size_t count = 0;
         for (const auto& couple : solutions[s]) {
             const int v = couple.second;
             if (v != -1) {
                 if (v < 0 || static_cast<std::size_t>(v) >= _pEstmTargets->size())
                     IDREFINER_THROW(std::to_string(v) + " invalid estm. target index!");
-                estimated.push_back(toVector((*_pEstmTargets)[v]));
-                Vector p(3);
+                if (nominal.size() <= count) {
+                    nominal.emplace_back(3);
+                    estimated.emplace_back(3);
+                }
+                const Point& e = (*_pEstmTargets)[v];
+                double* to = estimated[count].data();
+                for (int i = 0; i < 3; ++i) to[i] = e[i];
+                double* p = nominal[count].data();
                 body.getTargetPosition(couple.first, p[0], p[1], p[2]);
-                nominal.push_back(p);
+                ++count;
             }
             keptPut(stored, couple.first, couple.second);
         }
-        (*_pSolLengths)[rb][s] = static_cast<unsigned int>(nominal.size());
-        if (nominal.size() >= 3) computePose(rb, s, nominal, estimated);
-        nominal.clear();
-        estimated.clear();
+        (*_pSolLengths)[rb][s] = static_cast<unsigned int>(count);
+        // computePose on the first `count` pairs.
+        if (count >= 3)
+            (*_pSolPoses)[rb][s].initForCheck(nominal.data(), estimated.data(),
+                                              static_cast<int>(count), nullptr, true);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <log4cplus/logger.h>
 
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
@@ -47,10 +48,31 @@ CollinearCostFun::CollinearCostFun(unsigned int nbPoints, const std::vector<Vect
                                    const Vector& camParams1, const Vector& rigidTx)
     : _nbPoints(nbPoints), _obs0(obs0), _obs1(obs1), _points3D(points3D)
 {
-    Matrix i34(3, 4, Matrix::IDENTITY);
-    _mP0 = intrinsics(camParams0) * i34;
-    const MatrixTH tx(rigidTx[0], rigidTx[1], rigidTx[2], rigidTx[3], rigidTx[4], rigidTx[5]);
-    _mP1 = intrinsics(camParams1) * tx(0, 0, 3, 4);
+    // The projections change with the head's calibration only: the last
+    // ones are kept per thread with the values they come from.
+    struct Projections {
+        double from[14];
+        Matrix p0, p1;
+        bool known = false;
+    };
+    thread_local Projections last;
+    double from[14];
+    for (int k = 0; k < 4; ++k) {
+        from[k] = camParams0[k];
+        from[4 + k] = camParams1[k];
+    }
+    for (int k = 0; k < 6; ++k) from[8 + k] = rigidTx[k];
+    if (!last.known || std::memcmp(last.from, from, sizeof from) != 0) {
+        last.known = false;
+        Matrix i34(3, 4, Matrix::IDENTITY);
+        last.p0 = intrinsics(camParams0) * i34;
+        const MatrixTH tx(rigidTx[0], rigidTx[1], rigidTx[2], rigidTx[3], rigidTx[4], rigidTx[5]);
+        last.p1 = intrinsics(camParams1) * tx(0, 0, 3, 4);
+        std::memcpy(last.from, from, sizeof from);
+        last.known = true;
+    }
+    _mP0 = last.p0;
+    _mP1 = last.p1;
     initCostFun(4 * nbPoints, 6);
 }
 
@@ -74,32 +96,33 @@ void CollinearCostFun::computeFunValue(const Vector& x)
 
 void CollinearCostFun::computeAnaJacValue(const Vector& x)
 {
-    const Vector angles = x(0, 3);
     const MatrixR rot(Euler(x[0], x[1], x[2]));
-    Matrix d(3, 3);
-    Matrix g(3, 6);
     const Matrix* projs[2] = {&_mP0, &_mP1};
-    double h[3], q[3];
+    // G = [D | I3]: derivative of the moved point; its right half stays.
+    double g[3][6] = {{0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 1}};
+    double d[9], h[3], q[3], b[3][6];
     for (unsigned int i = 0; i < _nbPoints; ++i) {
         const Vector& p = _points3D[i];
-        dRotdEuler(angles, p, d);
-        // G = [D | I3]: derivative of the moved point.
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c) {
-                g[r][c] = d[r][c];
-                g[r][3 + c] = (r == c) ? 1.0 : 0.0;
-            }
-        }
+        dRotdEuler(x.data(), p.data(), d);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) g[r][c] = d[3 * r + c];
         moved(rot, x, p, h);
         for (int cam = 0; cam < 2; ++cam) {
             const Matrix& proj = *projs[cam];
             project(proj, h, q);
-            const Matrix b = proj(0, 0, 3, 3) * g;
+            // B = proj's left 3 x 3 block times G, summed as the matrix product does.
+            for (int r = 0; r < 3; ++r) {
+                const double* pr = proj[r];
+                for (int c = 0; c < 6; ++c) {
+                    double s = 0.0;
+                    for (int k = 0; k < 3; ++k) s += pr[k] * g[k][c];
+                    b[r][c] = s;
+                }
+            }
             const double iz = 1.0 / q[2];
-            const double* row[2] = {b[0], b[1]};
             for (int k = 0; k < 2; ++k) {
                 double* out = _mJacValue[static_cast<int>(4 * i) + 2 * cam + k];
-                for (int c = 0; c < 6; ++c) out[c] = -iz * row[k][c] + q[k] * iz * iz * b[2][c];
+                for (int c = 0; c < 6; ++c) out[c] = -iz * b[k][c] + q[k] * iz * iz * b[2][c];
             }
         }
     }

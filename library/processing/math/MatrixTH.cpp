@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "library/processing/math/Euler.h"
 #include "library/processing/math/LinearAlgebra.h"
@@ -303,6 +305,44 @@ bool largestEigenvector4(const double* n, double* q)
     return true;
 }
 
+// The last fits of a thread: their inputs (the flags, then the selected
+// pairs' coordinates in order, bit for bit) and their results.
+struct FitMemo {
+    struct Entry {
+        std::vector<double> key;
+        double pose[12];
+        double scale;
+    };
+    static constexpr std::size_t kEntries = 16;
+    std::vector<double> key;  // the fit being computed
+    Entry entries[kEntries];
+    std::size_t next = 0;
+
+    const Entry* find() const
+    {
+        const std::size_t bytes = key.size() * sizeof(double);
+        for (const Entry& e : entries)
+            if (e.key.size() == key.size() && std::memcmp(e.key.data(), key.data(), bytes) == 0)
+                return &e;
+        return nullptr;
+    }
+
+    void keep(const double* pose, double scale)
+    {
+        Entry& e = entries[next];
+        next = (next + 1) % kEntries;
+        e.key.assign(key.begin(), key.end());
+        for (int i = 0; i < 12; ++i) e.pose[i] = pose[i];
+        e.scale = scale;
+    }
+};
+
+FitMemo& fitMemo()
+{
+    thread_local FitMemo memo;
+    return memo;
+}
+
 }  // namespace
 
 double MatrixTH::fit(const Vector* a, const Vector* b, int n, const bool* use, bool fixedScale,
@@ -320,6 +360,24 @@ double MatrixTH::fit(const Vector* a, const Vector* b, int n, const bool* use, b
             requirePoint(a[k]);
             requirePoint(b[k]);
         }
+
+    // The identification, its checks and the pose fit the same points again
+    // within a pair: the last fits are kept per thread with their inputs.
+    FitMemo& memo = fitMemo();
+    memo.key.clear();
+    memo.key.push_back(fixedScale ? 1.0 : 0.0);
+    memo.key.push_back(forCheck ? 1.0 : 0.0);
+    for (int k = 0; k < n; ++k)
+        if (!use || use[k])
+            for (int i = 0; i < 3; ++i) {
+                memo.key.push_back(a[k][i]);
+                memo.key.push_back(b[k][i]);
+            }
+    if (const FitMemo::Entry* known = memo.find()) {
+        double* p = data();
+        for (int i = 0; i < 12; ++i) p[i] = known->pose[i];
+        return known->scale;
+    }
 
     double ca[3] = {0, 0, 0}, cb[3] = {0, 0, 0};
     for (int k = 0; k < n; ++k)
@@ -366,15 +424,27 @@ double MatrixTH::fit(const Vector* a, const Vector* b, int n, const bool* use, b
         if (!eigenValuesVectors(Matrix(N, 4, 4), values, vectors)) MATH_THROW(eigenFailed);
         for (int k = 0; k < 4; ++k) e[k] = vectors[k][3];
     }
-    const Quaternion q(e[0], e[1], e[2], e[3]);
-    const MatrixR r(q);
-    setMatrixRot(r);
-
+    // The rotation of the quaternion (as quatToMatrix writes it) and the
+    // translation, in place.
+    const double q0 = e[0], q1 = e[1], q2 = e[2], q3 = e[3];
+    const double h = q0 * q0 + q1 * q1 + q2 * q2 + q3 * q3;
+    const double l = h == 0.0 ? 0.0 : 2.0 / h;
+    const double r[3][3] = {
+        {1.0 - l * (q2 * q2 + q3 * q3), l * (q1 * q2 - q0 * q3), l * (q1 * q3 + q0 * q2)},
+        {l * (q1 * q2 + q0 * q3), 1.0 - l * (q1 * q1 + q3 * q3), l * (q2 * q3 - q0 * q1)},
+        {l * (q1 * q3 - q0 * q2), l * (q2 * q3 + q0 * q1), 1.0 - l * (q1 * q1 + q2 * q2)},
+    };
     const double s = fixedScale ? 1.0 : std::sqrt(spreadB / spreadA);
-    const Vector rca = r * Vector(ca, 3);
-    double t[3];
-    for (int i = 0; i < 3; ++i) t[i] = cb[i] - s * rca[i];
-    setVectorPos(Vector(t, 3));
+    double* p = data();
+    for (int i = 0; i < 3; ++i) {
+        double rca = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            p[4 * i + j] = r[i][j];
+            rca += r[i][j] * ca[j];
+        }
+        p[4 * i + 3] = cb[i] - s * rca;
+    }
+    memo.keep(p, s);
     return s;
 }
 

@@ -82,7 +82,7 @@ void DetectorSP::writeRow(const std::string& row)
 void DetectorSP::logShotMode() const
 {
     SCOPE_TRACE(t_, g_conductorLogger, "DetectorSP::logShotMode()");
-    if (!dataLogOn() || !_detector.areLogsEnabled()) return;
+    if (!_detector.areLogsEnabled() || !dataLogOn()) return;
     writeRow(logRow({{3, modeText()}}, 40));
 }
 
@@ -145,7 +145,7 @@ void DetectorSP::logDetectionStatus(unsigned long id)
 void DetectorSP::logDetailledDetectionInfo(unsigned long id)
 {
     SCOPE_TRACE(t_, g_conductorLogger, "DetectorSP::logDetailledDetectionInfo(" << id << ")");
-    if (!dataLogOn() || !_detector.areLogsEnabled()) return;
+    if (!_detector.areLogsEnabled() || !dataLogOn()) return;
     std::bitset<4> bits;
     boost::array<double, 6> p{};
     if (_pProbeRb) {
@@ -165,7 +165,7 @@ void DetectorSP::logDetailledDetectionInfo(unsigned long id)
         cells.insert(cells.end(),
                      {{33, number(pos[0])}, {34, number(pos[1])}, {35, number(pos[2])}});
     }
-    if (dataLogOn()) writeRow(logRow(cells, 40));
+    writeRow(logRow(cells, 40));
 }
 
 void DetectorSP::logComputedTip(std::size_t index, const MatrixTH& pose, const Vector& pos,
