@@ -421,6 +421,15 @@ void TcpIpClientThread::onSocketEvent(unsigned int socket, unsigned event, unsig
     std::vector<Post> posts;
     {
         ThreadLock lock(_lock);
+        // Data for a client with nothing waiting: it is told before the
+        // receive, so that its thread wakes while this one reads and cuts
+        // (the lock held until the packets are queued), not after. A read
+        // that completes no packet leaves it an empty notification.
+        if (event == win::FD_READ && socket == _socket && !_bNotified && _queue.empty() &&
+            !_bReadPaused && !_bClosePending) {
+            _bNotified = true;
+            win::PostMessage(_clientWnd, CWM_PACKETS_RECEIVED, 0, 0);
+        }
         handleSocketEvent(socket, event, error);
         posts.swap(_outbox);
     }

@@ -24,7 +24,9 @@ class TcpIpClient;
 // meanwhile is reported after the packets before it. The client takes the
 // whole queue at once and delivers it while the thread reads on; while a
 // notification waits to be taken the thread posts no other one, the
-// client's taking what came meanwhile with it. The lock
+// client's taking what came meanwhile with it. To a client with nothing
+// waiting the notification goes before the receive, the lock held until
+// its packets are queued, so that the client's thread wakes meanwhile. The lock
 // serialises the receive thread and the client's thread: the operations
 // below are called with it held, but for sendPacket. The sending side (the
 // socket, the unsent bytes, a connection waiting for the thread) has a

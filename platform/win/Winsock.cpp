@@ -48,10 +48,13 @@ struct SocketEntry {
     bool writeArmed = false;
     bool closePosted = false;
     int closeError = 0;  // a reset seen by recv
-    // The poll events the descriptor is armed for in its poll set (one
-    // event each arming); registered once it was added.
+    // The poll events the descriptor is armed for in its poll set;
+    // registered once it was added. A one-shot arming (the poll thread's
+    // set, or nothing wanted) is spent by its event; otherwise the arming
+    // stays until changed (see watch).
     short armed = 0;
     bool registered = false;
+    bool oneShot = true;
     // The poll set of the window's thread when that thread watches its own
     // sockets (null: the poll thread's), and the set it is registered in.
     std::shared_ptr<detail::PollSet> ownSet;
@@ -143,14 +146,25 @@ public:
     // m held. Arms the descriptor in its poll set (the poll thread's, or that
     // of the thread watching its own sockets) for what the socket waits for
     // now, from any thread: the watching thread needs no waking for it.
-    void watch(SOCKET s, SocketEntry& e)
+    // In the set of a thread watching its own sockets, that thread is the
+    // only one to take its events, so a wanted read stays armed (level-
+    // triggered) from one FD_READ to the next: with `keepRead` (an FD_READ
+    // just posted) it is left armed, the recv that enables the next FD_READ
+    // then has nothing to change. An event that finds it unwanted disarms
+    // it (the thread does not read, the queue being full). Nothing wanted is
+    // a one-shot arming: a hung-up socket reports itself once.
+    void watch(SOCKET s, SocketEntry& e, bool keepRead = false)
     {
         if (e.registered && e.registeredSet != e.ownSet) unregister(e);  // selected anew
-        const short events = e.open ? interest(e) : 0;
-        if (events == e.armed) return;
+        short events = e.open ? interest(e) : 0;
+        const bool levelSet = e.ownSet != nullptr;
+        if (keepRead && levelSet && e.open && !e.oneShot && (e.armed & POLLIN)) events |= POLLIN;
+        const bool oneShot = !levelSet || events == 0;
+        if (events == e.armed && (oneShot == e.oneShot || events == 0)) return;
         epoll_event x{};
         // EPOLLRDHUP: a readable socket whose peer has not closed has data.
-        x.events = EPOLLONESHOT | ((events & POLLIN) ? EPOLLIN | EPOLLRDHUP : 0u) |
+        x.events = (oneShot ? EPOLLONESHOT : 0u) |
+                   ((events & POLLIN) ? EPOLLIN | EPOLLRDHUP : 0u) |
                    ((events & POLLOUT) ? EPOLLOUT : 0u);
         x.data.u64 = s;
         const int set = e.ownSet ? e.ownSet->descriptor() : _poll;
@@ -160,6 +174,7 @@ public:
         e.registered = true;
         e.registeredSet = e.ownSet;
         e.armed = events;
+        e.oneShot = oneShot;
     }
 
     // m held. Takes the descriptor out of the set it is in.
@@ -172,6 +187,7 @@ public:
         e.registered = false;
         e.registeredSet.reset();
         e.armed = 0;
+        e.oneShot = true;
     }
 
     // The events that a thread took from its own poll set, served as the
@@ -212,31 +228,34 @@ private:
         return events;
     }
 
-    // m held.
-    void serve(SOCKET s, SocketEntry& e, short revents)
+    // m held. Whether it posted an FD_READ.
+    bool serve(SOCKET s, SocketEntry& e, short revents)
     {
-        if (!e.open || !e.hwnd) return;
+        if (!e.open || !e.hwnd) return false;
         if (e.listening) {
             if (e.acceptArmed && (revents & (POLLIN | POLLERR | POLLHUP))) {
                 e.acceptArmed = false;
                 post(e, s, FD_ACCEPT, 0);
             }
-            return;
+            return false;
         }
         if (e.connectPending) {
             int error = 0;
             socklen_t length = sizeof error;
             if (::getsockopt(e.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-            if (error == 0 && !(revents & POLLOUT)) return;  // not yet
+            if (error == 0 && !(revents & POLLOUT)) return false;  // not yet
             e.connectPending = false;
             e.connected = error == 0;
             e.readArmed = e.writeArmed = e.connected;
             post(e, s, FD_CONNECT, error ? wsaErrorFromErrno(error) : 0);
-            return;
+            return false;
         }
-        if (!e.connected) return;
+        // After the close a disarming (which reports a hang-up once) says nothing.
+        if (!e.connected || e.closePosted) return false;
+        bool read = false;
         if (e.readArmed && (revents & POLLIN) && !(revents & (POLLRDHUP | POLLERR | POLLHUP))) {
             e.readArmed = false;
+            read = true;
             post(e, s, FD_READ, 0);
         } else if (e.readArmed && (revents & (POLLIN | POLLRDHUP | POLLERR | POLLHUP))) {
             // Data before a close, or the close itself.
@@ -245,21 +264,23 @@ private:
             const int error = n < 0 ? errno : 0;
             if (n > 0) {
                 e.readArmed = false;
+                read = true;
                 post(e, s, FD_READ, 0);
             } else if (n == 0 || (error != EAGAIN && error != EWOULDBLOCK && error != EINTR)) {
                 e.closePosted = true;
                 post(e, s, FD_CLOSE, n == 0 ? e.closeError : wsaErrorFromErrno(error));
-                return;
+                return false;
             }
         }
         if (e.writeArmed && (revents & (POLLOUT | POLLERR | POLLHUP))) {
             e.writeArmed = false;
             post(e, s, FD_WRITE, 0);
         }
+        return read;
     }
 
-    // m held. Each descriptor is armed for one event at a time (see watch):
-    // the event disarms it, serving it arms it again for what is left.
+    // m held. A one-shot arming is spent by its event (see watch); serving
+    // the event arms the descriptor again for what is left.
     void serveEvents(const epoll_event* events, int count, std::vector<EntryPtr>& served)
     {
         for (int i = 0; i < count; ++i) {
@@ -271,15 +292,15 @@ private:
             }
             EntryPtr e = find(static_cast<SOCKET>(key));
             if (!e || !e->registered) continue;  // closed meanwhile
-            e->armed = 0;
+            if (e->oneShot) e->armed = 0;
             const std::uint32_t got = events[i].events;
             const short revents = static_cast<short>(((got & EPOLLIN) ? POLLIN : 0) |
                                                      ((got & EPOLLOUT) ? POLLOUT : 0) |
                                                      ((got & EPOLLRDHUP) ? POLLRDHUP : 0) |
                                                      ((got & EPOLLERR) ? POLLERR : 0) |
                                                      ((got & EPOLLHUP) ? POLLHUP : 0));
-            serve(static_cast<SOCKET>(key), *e, revents);
-            watch(static_cast<SOCKET>(key), *e);
+            const bool read = serve(static_cast<SOCKET>(key), *e, revents);
+            watch(static_cast<SOCKET>(key), *e, read);
             served.push_back(std::move(e));
         }
     }

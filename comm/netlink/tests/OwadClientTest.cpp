@@ -560,6 +560,10 @@ TEST(OwadClient, SplitAndBrokenPackets)
     RawSocket peer = connectRaw(end, listener);
     ASSERT_TRUE(peer.sendAll("<7,sp"));
     ASSERT_TRUE(waitLogged(log, "        EndOfPacketNotFound <7,sp", 1));
+    // What the client was told of the unfinished read (nothing to deliver) is
+    // taken: the rest brings its own notification.
+    win::pumpMessages();
+    EXPECT_TRUE(end.coder->packets().empty());
     ASSERT_TRUE(peer.sendAll("lit>\r\n<7,one>\r\n<7,bro<abc>\r\n<7,two>\r\n"));
     ASSERT_TRUE(end.awaitPackets(3));
     ASSERT_TRUE(peer.sendAll("<7,last>\r\n"));

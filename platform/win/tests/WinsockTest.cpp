@@ -437,6 +437,79 @@ TEST(WinsockOwnThread, WaitForMessagesEndsAtItsDeadlineOrWithTheSocket)
     EXPECT_EQ(win::WSACleanup(), 0);
 }
 
+// A thread that watches its own sockets and leaves an FD_READ unread (its
+// queue full): more data brings no other FD_READ and does not keep the thread
+// busy (it sleeps in its wait); the recv brings the next one for what comes
+// after it.
+TEST(WinsockOwnThread, UnreadDataBringsNoOtherReadAndLeavesTheThreadAsleep)
+{
+    timekeep::ManualClock clock(1000.0);
+    win::WSADATA data;
+    ASSERT_EQ(win::WSAStartup(win::MAKEWORD(2, 0), &data), 0);
+    RawSocket server = RawSocket::listenOn();
+    std::atomic<pid_t> thread{0};
+    std::atomic<bool> readOnce{false};
+    const win::HANDLE more = win::CreateEvent(true, false);
+    std::size_t readsUnread = 0, readsAfter = 0;
+    std::string first, second;
+    std::thread owner([&] {
+        thread = static_cast<pid_t>(::syscall(SYS_gettid));
+        win::watchSocketsOnThisThread();
+        RecordingWindow window;
+        const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
+        win::SOCKADDR_IN a = loopback(server.port());
+        win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return countOf(window, s, win::FD_READ) >= 1; }));
+        readOnce = true;
+        // Left unread meanwhile; the test's thread sends more, then ends the wait.
+        win::MsgWaitForMultipleObjects(0, nullptr, 0, 50, win::QS_ALLINPUT);
+        win::pumpMessages();
+        readsUnread = countOf(window, s, win::FD_READ);
+        char buffer[16];
+        const int n = win::recv(s, buffer, sizeof buffer, 0);
+        if (n > 0) first.assign(buffer, static_cast<std::size_t>(n));
+        win::SetEvent(more);
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return countOf(window, s, win::FD_READ) >= 2; }));
+        readsAfter = countOf(window, s, win::FD_READ);
+        const int m = win::recv(s, buffer, sizeof buffer, 0);
+        if (m > 0) second.assign(buffer, static_cast<std::size_t>(m));
+        EXPECT_EQ(win::closesocket(s), 0);
+    });
+    // Every one of many looks finds the thread inside its poll: a thread kept
+    // busy by the unread socket would be seen running.
+    const auto asleep = [&] {
+        for (int i = 0; i < 50; ++i) {
+            std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+            long call = -1;
+            if (!(in >> call) || (call != SYS_epoll_wait && call != SYS_epoll_pwait)) return false;
+        }
+        return true;
+    };
+    const auto asleepSoon = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!asleep() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        return asleep();
+    };
+    RawSocket peer = server.accept();
+    ASSERT_TRUE(peer.sendAll("a"));
+    ASSERT_TRUE(timekeep::Clock::instance().awaitWaitFor(timekeep::fromMs(1050), std::chrono::seconds(10)));
+    EXPECT_TRUE(readOnce);
+    EXPECT_TRUE(asleepSoon());
+    ASSERT_TRUE(peer.sendAll("b"));
+    EXPECT_TRUE(asleepSoon());
+    clock.advance(50);
+    EXPECT_EQ(win::WaitForSingleObject(more, 10000), win::WAIT_OBJECT_0);
+    ASSERT_TRUE(peer.sendAll("c"));
+    owner.join();
+    EXPECT_EQ(readsUnread, 1u);
+    EXPECT_EQ(first, "ab");
+    EXPECT_EQ(readsAfter, 2u);
+    EXPECT_EQ(second, "c");
+    win::CloseHandle(more);
+    EXPECT_EQ(win::WSACleanup(), 0);
+}
+
 // A thread that watches its own sockets and whose queue never empties (each
 // message taken posts the next): its socket's data still comes through, by
 // PeekMessage and by GetMessage, within a bounded number of messages taken.
