@@ -30,6 +30,8 @@ constexpr std::size_t kMaxWirePacketBytes = std::size_t(1) << 20;
 // it was) when that form is longer than kMaxWirePacketBytes: no reader
 // would take it.
 void packetToStream(const oadi::StPacket& packet, std::string& out);
+// The same form put at the end of `out`; on Error `out` is left as it was.
+void appendPacketToStream(const oadi::StPacket& packet, std::string& out);
 
 // Reads at most one packet from the front of `in` into `packet` (a fresh
 // one) and sets `residue` to what remains to be read. Never throws; every

@@ -309,6 +309,51 @@ void TcpIpServer::sendPacket(const oadi::StPacket& packet, int sockId)
     std::vector<unsigned int> closed;
     {
         ServerLock lock(_impl->lock);
+        // To one connection with bytes waiting or in a batch: the wire form
+        // is written behind its backlog at once.
+        Impl::Connection* const one =
+            sockId >= 0 ? _impl->byId(static_cast<unsigned>(sockId)) : nullptr;
+        if (one && (_impl->batchDepth > 0 || one->unsent() > 0)) {
+            Impl::Connection& c = *one;
+            const std::size_t before = c.backlog.size();
+            try {
+                appendPacketToStream(packet, c.backlog);
+            } catch (const Error&) {
+                LOG4CPLUS_ERROR(g_netLinkLogger,
+                                "packet " << packet.getMsgId() << " sent to no connection");
+                return;
+            }
+            LOG4CPLUS_TRACE(g_netLinkLogger, "send packet to " << sockId << " [" << c.socket << "]"
+                                                               << " : " << c.backlog.substr(before));
+            bool ok = true;
+            if (_impl->batchDepth > 0) {
+                if (std::find(_impl->batched.begin(), _impl->batched.end(), c.id) == _impl->batched.end())
+                    _impl->batched.push_back(c.id);
+                // A large burst goes on leaving as the socket takes it.
+                if (c.unsent() >= kBatchBytes) ok = _impl->flush(c);
+            } else {
+                ok = _impl->flush(c);
+            }
+            if (!ok) {
+                LOG4CPLUS_ERROR(g_netLinkLogger, "could not send packet to sockId "
+                                                     << sockId << " [" << c.socket << "]");
+            } else if (c.unsent() > kMaxSendBacklog) {
+                LOG4CPLUS_ERROR(g_netLinkLogger, "closing slow client " << c.id);
+                win::closesocket(c.socket);
+                closed.push_back(c.id);
+                _impl->forget(&c);
+            }
+        } else {
+            sendWire(packet, sockId, closed);
+        }
+    }
+    for (const unsigned int id : closed) onDisconnected(id);
+}
+
+void TcpIpServer::sendWire(const oadi::StPacket& packet, int sockId,
+                           std::vector<unsigned int>& closed)
+{
+    {
         std::string& text = _impl->wire;
         // Too long for any reader: refused (logged where raised), sent to no
         // one; the server goes on.
@@ -369,7 +414,6 @@ void TcpIpServer::sendPacket(const oadi::StPacket& packet, int sockId)
                             "could not send packet to unidentified sockId " << sockId);
         }
     }
-    for (const unsigned int id : closed) onDisconnected(id);
 }
 
 void TcpIpServer::onWritable(unsigned int socket)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/WinTypes.h"
 
@@ -106,6 +107,9 @@ private:
     void acceptClient();
     void onIdentificationTimer(std::uint64_t serial);
     void onWritable(unsigned int socket);
+    // sendPacket through the wire form's own buffer, under the lock: the
+    // connections it closes are added to `closed`.
+    void sendWire(const oadi::StPacket& packet, int sockId, std::vector<unsigned int>& closed);
     void closeAll();
 
     win::HWND _hWnd = nullptr;

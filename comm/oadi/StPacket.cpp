@@ -71,21 +71,42 @@ bool fixedChars(std::string& out, double value, int decimals)
         const U128 half = U128(1) << (shift - 1);
         if (rest > half || (rest == half && (q & 1))) ++q;
     }
+    // The digits of q from the last, two at a time, the point after
+    // `decimals` of them.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char buffer[32];
     char* end = buffer + sizeof buffer;
     char* p = end;
-    std::uint64_t integer = q / scale, fraction = q % scale;
-    for (int i = 0; i < decimals; ++i) {
-        *--p = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    int left = decimals;
+    for (; left >= 2; left -= 2) {
+        const char* pair = kPairs + 2 * (q % 100);
+        q /= 100;
+        *--p = pair[1];
+        *--p = pair[0];
+    }
+    if (left) {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
     }
     if (decimals > 0) *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + integer % 10);
-        integer /= 10;
-    } while (integer);
+    for (; q >= 10; q /= 100) {
+        if (q < 100) {
+            const char* pair = kPairs + 2 * q;
+            *--p = pair[1];
+            *--p = pair[0];
+            q = 0;
+            break;
+        }
+        const char* pair = kPairs + 2 * (q % 100);
+        *--p = pair[1];
+        *--p = pair[0];
+    }
+    if (q || p == end || *p == '.') *--p = static_cast<char>('0' + q);
     if (negative) *--p = '-';
-    out.assign(p, end);
+    out.assign(p, static_cast<std::size_t>(end - p));
     return true;
 }
 
@@ -136,15 +157,26 @@ void StPacket::restart(int msgId)
     _spare.splice(_spare.end(), *_pListArgs);
 }
 
+namespace {
+
+// The next argument's string at the end of `args`: a node of `spare`, emptied,
+// while it has any.
+inline std::string& nextArg(std::list<std::string>& args, std::list<std::string>& spare)
+{
+    if (spare.empty()) {
+        args.emplace_back();
+    } else {
+        args.splice(args.end(), spare, spare.begin());
+        args.back().clear();
+    }
+    return args.back();
+}
+
+}  // namespace
+
 std::string& StPacket::appendArg()
 {
-    if (_spare.empty()) {
-        _pListArgs->emplace_back();
-    } else {
-        _pListArgs->splice(_pListArgs->end(), _spare, _spare.begin());
-        _pListArgs->back().clear();
-    }
-    return _pListArgs->back();
+    return nextArg(*_pListArgs, _spare);
 }
 
 void StPacket::addArg(const std::string& text)
@@ -159,7 +191,7 @@ void StPacket::addArg(bool value)
 
 void StPacket::addArg(int value)
 {
-    std::string& out = appendArg();
+    std::string& out = nextArg(*_pListArgs, _spare);
     if (!toChars(out, value)) _pListArgs->pop_back();
 }
 
@@ -171,7 +203,7 @@ void StPacket::addArg(unsigned long value)
 
 void StPacket::addArg(double value, int decimals)
 {
-    std::string& out = appendArg();
+    std::string& out = nextArg(*_pListArgs, _spare);
     if (std::isnan(value)) {
         out = "nan";
     } else if (std::isinf(value)) {
