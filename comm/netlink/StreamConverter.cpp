@@ -199,6 +199,37 @@ void appendPacketToStream(const oadi::StPacket& packet, std::string& out)
     std::memcpy(w, kEndMarker, kEndMarkerSize);
 }
 
+bool appendNumbersToStream(int msgId, const double* values, std::size_t count, int decimals,
+                           const int* ints, std::size_t intCount, std::string& out)
+{
+    // Room for the longest forms: a short fixed value takes at most 32
+    // bytes, an int 11; numbers hold no escaped byte.
+    const std::size_t room = 1 + 11 + count * 33 + intCount * 12 + kEndMarkerSize;
+    if (room > kMaxWirePacketBytes) return false;
+    const std::size_t at = out.size();
+    out.resize(at + room);
+    char* w = &out[at];
+    char* const roomEnd = w + room;
+    *w++ = kBeginMarker;
+    w = std::to_chars(w, roomEnd, msgId).ptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        *w++ = kSeparator;
+        w = oadi::writeShortFixed(w, values[i], decimals);
+        if (!w) {
+            out.resize(at);
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < intCount; ++i) {
+        *w++ = kSeparator;
+        w = std::to_chars(w, roomEnd, ints[i]).ptr;
+    }
+    std::memcpy(w, kEndMarker, kEndMarkerSize);
+    w += kEndMarkerSize;
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    return true;
+}
+
 void packetToStream(const oadi::StPacket& packet, std::string& out)
 {
     const std::size_t before = out.size();

@@ -35,16 +35,17 @@ bool toChars(std::string& out, T value, Format... format)
 // The fixed form with 0 to 9 decimals of a finite value whose scaled
 // magnitude stays under 10^18, exactly as to_chars writes it (the exact
 // binary value rounded half to even), from integer arithmetic on the
-// value's bits; false for any other value.
-bool fixedChars(std::string& out, double value, int decimals)
+// value's bits, written backwards to end at `end` (room for 32 bytes):
+// answers its first byte, or nullptr for any other value.
+char* shortFixedBefore(char* end, double value, int decimals)
 {
-    if (decimals < 0 || decimals > 9) return false;
+    if (decimals < 0 || decimals > 9) return nullptr;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = bits >> 63;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
-    if (biased == 0x7ff) return false;
+    if (biased == 0x7ff) return nullptr;
     int exponent = biased - 1075;  // value = mantissa * 2^exponent
     if (biased == 0)
         exponent = -1074;
@@ -58,14 +59,14 @@ bool fixedChars(std::string& out, double value, int decimals)
     const U128 scaled = U128(mantissa) * scale;  // below 2^83
     std::uint64_t q;
     if (exponent >= 0) {
-        if (exponent > 10 || (scaled << exponent) >= kLimit) return false;
+        if (exponent > 10 || (scaled << exponent) >= kLimit) return nullptr;
         q = static_cast<std::uint64_t>(scaled << exponent);
     } else if (exponent < -100) {
         q = 0;  // under a half of the last decimal
     } else {
         const int shift = -exponent;
         const U128 whole = shift >= 128 ? 0 : scaled >> shift;
-        if (whole >= kLimit) return false;
+        if (whole >= kLimit) return nullptr;
         q = static_cast<std::uint64_t>(whole);
         const U128 rest = shift >= 128 ? scaled : scaled - (whole << shift);
         const U128 half = U128(1) << (shift - 1);
@@ -77,8 +78,6 @@ bool fixedChars(std::string& out, double value, int decimals)
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char buffer[32];
-    char* end = buffer + sizeof buffer;
     char* p = end;
     int left = decimals;
     for (; left >= 2; left -= 2) {
@@ -106,6 +105,15 @@ bool fixedChars(std::string& out, double value, int decimals)
     }
     if (q || p == end || *p == '.') *--p = static_cast<char>('0' + q);
     if (negative) *--p = '-';
+    return p;
+}
+
+bool fixedChars(std::string& out, double value, int decimals)
+{
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    const char* const p = shortFixedBefore(end, value, decimals);
+    if (!p) return false;
     out.assign(p, static_cast<std::size_t>(end - p));
     return true;
 }
@@ -121,6 +129,17 @@ std::string widenExponent(std::string text)
 }
 
 }  // namespace
+
+char* writeShortFixed(char* out, double value, int decimals)
+{
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    const char* const p = shortFixedBefore(end, value, decimals);
+    if (!p) return nullptr;
+    const std::size_t size = static_cast<std::size_t>(end - p);
+    std::memcpy(out, p, size);
+    return out + size;
+}
 
 StPacket::StPacket() : _nMsgId(0), _pListArgs(new std::list<std::string>) {}
 
