@@ -23,6 +23,18 @@ locale_t classicLocale()
 
 int argToInt(const std::string& text)
 {
+    // Digits alone, at most 18 with a sign: their value without strtol.
+    const std::size_t size = text.size();
+    const std::size_t first = size > 0 && text[0] == '-' ? 1 : 0;
+    if (size > first && size - first <= 18) {
+        long value = 0;
+        std::size_t i = first;
+        for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+        if (i == size) {
+            if (first) value = -value;
+            return static_cast<int>(static_cast<unsigned long>(value));
+        }
+    }
     // atoi without its undefined overflow: the long value, cut to int.
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return static_cast<int>(static_cast<unsigned long>(value));

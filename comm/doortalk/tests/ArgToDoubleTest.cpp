@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -63,5 +64,18 @@ TEST(ArgToDouble, AnswersWhatStrtodAnswers)
             ASSERT_TRUE(sameDouble(oisa::argToDouble(text), oisa::argToDoubleByStrtod(text)))
                 << text;
         }
+    }
+}
+
+// Integers as atoi reads them, past int's range cut to its 32 bits.
+TEST(ArgToInt, AnswersWhatStrtolAnswers)
+{
+    const char* const texts[] = {"0", "-0", "2", "-7", "2147483647", "2147483648", "-2147483649",
+                                 "4294967301", "999999999999999999", "-999999999999999999",
+                                 "9999999999999999999", "99999999999999999999", "  7", "+7", "-",
+                                 "", "12abc", "1.5", "-x", "0012"};
+    for (const char* t : texts) {
+        const int expected = static_cast<int>(static_cast<unsigned long>(std::strtol(t, nullptr, 10)));
+        EXPECT_EQ(oisa::argToInt(t), expected) << "[" << t << "]";
     }
 }
