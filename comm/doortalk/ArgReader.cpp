@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 
 #include "comm/doortalk/DoorTalkLogger.h"
@@ -22,6 +23,18 @@ locale_t classicLocale()
 
 int argToInt(const std::string& text)
 {
+    // Digits alone, at most 18 with a sign: their value without strtol.
+    const std::size_t size = text.size();
+    const std::size_t first = size > 0 && text[0] == '-' ? 1 : 0;
+    if (size > first && size - first <= 18) {
+        long value = 0;
+        std::size_t i = first;
+        for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+        if (i == size) {
+            if (first) value = -value;
+            return static_cast<int>(static_cast<unsigned long>(value));
+        }
+    }
     // atoi without its undefined overflow: the long value, cut to int.
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return static_cast<int>(static_cast<unsigned long>(value));
@@ -34,6 +47,39 @@ double argToDoubleByStrtod(const std::string& text)
     return ::strtod_l(text.c_str(), nullptr, classicLocale());
 }
 
+namespace {
+
+// The value of a text of the fixed form "-ddd.ddddd" with at most 15 digits:
+// the digits as an integer are exact in a double, so are the powers of ten
+// up to 10^22, and one division of exact values is rounded correctly, as
+// from_chars rounds. False for any other text.
+bool fixedTextValue(const char* p, const char* end, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    const char* const start = p;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + (*p - '0');
+    if (p == start) return false;
+    if (p != end) {
+        if (*p != '.') return false;
+        const char* const fraction = ++p;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count)
+            digits = digits * 10 + (*p - '0');
+        decimals = static_cast<int>(p - fraction);
+        if (p != end || decimals == 0) return false;
+    }
+    if (count > 15) return false;
+    const double v = static_cast<double>(digits) / kPowers[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 double argToDouble(const std::string& text)
 {
     // A whole text of the writers' forms ("-12.34560", "1.500000e+003"):
@@ -45,6 +91,7 @@ double argToDouble(const std::string& text)
     const char* digit = p != end && *p == '-' ? p + 1 : p;
     if (digit != end && *digit >= '0' && *digit <= '9') {
         double value = 0.0;
+        if (fixedTextValue(p, end, value)) return value;
         const auto r = std::from_chars(p, end, value, std::chars_format::general);
         if (r.ec == std::errc() && r.ptr == end) return value;
     }

@@ -38,9 +38,7 @@ oadi::StPacket& roadPacket(int msgId)
 
 void DetectorForUDoorCoder::onMeasure(double* point, double* direction, OAData::ProbeMode mode)
 {
-    oadi::StPacket& packet = roadPacket(kMeasuredPointMsgId);
-    encodeMeasuredPoint(packet, point, direction, mode);
-    sendPacket(packet, reservedSockId());
+    sendMeasuredPoint(*this, point, direction, mode, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector onMeasure " << point[0] << " " << point[1]
                                                                  << " " << point[2] << " shotMode "
                                                                  << static_cast<int>(mode));

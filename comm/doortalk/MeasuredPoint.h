@@ -3,6 +3,7 @@
 #include "comm/doortalk/OAData.h"
 
 namespace oadi {
+class Coder;
 class StPacket;
 }
 
@@ -21,6 +22,9 @@ struct MeasuredPoint {
 
 void encodeMeasuredPoint(oadi::StPacket& packet, const double* point, const double* direction,
                          OAData::ProbeMode mode);
+// The same packet sent through the coder's door to `destSockId`.
+void sendMeasuredPoint(oadi::Coder& coder, const double* point, const double* direction,
+                       OAData::ProbeMode mode, unsigned int destSockId);
 // Exactly 7 arguments ("pLArgs->size() == 7").
 MeasuredPoint decodeMeasuredPoint(const oadi::StPacket& packet);
 

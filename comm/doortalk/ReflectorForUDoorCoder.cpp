@@ -68,10 +68,8 @@ void ReflectorForUDoorCoder::onError(ReflectorData::Error error)
 void ReflectorForUDoorCoder::onMeasure(double* const position, double* const direction,
                                        OAData::ProbeMode mode)
 {
-    oadi::StPacket packet(kMeasuredPointMsgId);
-    encodeMeasuredPoint(packet, position, direction, mode);
     // The measure stream goes to every client; the rest to the requester.
-    sendPacket(packet, kNoDestination);
+    sendMeasuredPoint(*this, position, direction, mode, kNoDestination);
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Reflector onMeasure "
                                           << position[0] << " " << position[1] << " "
                                           << position[2] << " shotMode "

@@ -22,6 +22,12 @@ void OwadServer::sendPacket(const oadi::StPacket& packet, int sockId)
     TcpIpServer::sendPacket(packet, sockId);
 }
 
+void OwadServer::sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
+                             const int* ints, std::size_t intCount, int sockId)
+{
+    TcpIpServer::sendNumbers(msgId, values, count, decimals, ints, intCount, sockId);
+}
+
 bool OwadServer::sendPacketAndWait(const oadi::StPacket&, int, int, int)
 {
     LOG4CPLUS_ERROR(g_netLinkLogger, "sendPacketAndWait Not implemented ");

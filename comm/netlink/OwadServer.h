@@ -22,6 +22,8 @@ public:
     ~OwadServer() override;
 
     void sendPacket(const oadi::StPacket& packet, int sockId) override;
+    void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
+                     const int* ints, std::size_t intCount, int sockId) override;
     // Not offered by the server: logs and answers false.
     bool sendPacketAndWait(const oadi::StPacket& packet, int sockId, int ackMsgId,
                            int timeoutMs) override;

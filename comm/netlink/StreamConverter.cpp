@@ -57,37 +57,28 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscapeTable;
 
-// How many bytes of the text travel escaped.
-std::size_t escapesInPlain(const char* p, std::size_t size)
+// How many bytes of [p, p + size) travel escaped.
+std::size_t escapesIn(const char* p, std::size_t size)
 {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < size; ++i) n += kEscapeTable.escaped[static_cast<unsigned char>(p[i])];
-    return n;
-}
-
-// The same; 16 bytes at a time are first compared with the six escaped
-// bytes at once, so a text without any is read in a few steps.
-std::size_t escapesIn(const std::string& text)
-{
-    const char* p = text.data();
-    std::size_t size = text.size();
 #ifdef __SSE2__
+    // 16 bytes at a time, compared with the six escaped bytes at once.
     const __m128i percent = _mm_set1_epi8('%'), comma = _mm_set1_epi8(','),
                   lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), cr = _mm_set1_epi8('\r'),
                   lf = _mm_set1_epi8('\n');
-    std::size_t n = 0;
     for (; size >= 16; p += 16, size -= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hit = _mm_or_si128(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, percent), _mm_cmpeq_epi8(x, comma)),
                          _mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, gt))),
             _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
-        if (_mm_movemask_epi8(hit)) n += escapesInPlain(p, 16);
+        // Few bits are set: one step each.
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask; mask &= mask - 1)
+            ++n;
     }
-    return n + escapesInPlain(p, size);
-#else
-    return escapesInPlain(p, size);
 #endif
+    for (std::size_t i = 0; i < size; ++i) n += kEscapeTable.escaped[static_cast<unsigned char>(p[i])];
+    return n;
 }
 
 // Writes the escaped form of the text at `out`; answers the end.
@@ -156,39 +147,94 @@ int parseId(const char* text, std::size_t size)
 
 }  // namespace
 
-void packetToStream(const oadi::StPacket& packet, std::string& out)
+namespace {
+
+[[noreturn]] void refuseLong(const oadi::StPacket& packet, std::size_t size)
+{
+    NETLINK_THROW("packet " + std::to_string(packet.getMsgId()) + " refused : its " +
+                  std::to_string(size) + " bytes pass the reader's limit of " +
+                  std::to_string(kMaxWirePacketBytes));
+}
+
+}  // namespace
+
+void appendPacketToStream(const oadi::StPacket& packet, std::string& out)
 {
     const std::list<std::string>& args = *packet.getListArgs();
     char id[16];
     const std::size_t idSize =
         static_cast<std::size_t>(std::to_chars(id, id + sizeof id, packet.getMsgId()).ptr - id);
-    // The exact size first (each escaped byte takes three), then one write.
     std::size_t size = 1 + idSize + kEndMarkerSize;
-    std::size_t escapes = 0;
-    for (const std::string& arg : args) {
-        size += 1 + arg.size();
-        escapes += escapesIn(arg);
-    }
-    size += 2 * escapes;
-    if (size > kMaxWirePacketBytes)
-        NETLINK_THROW("packet " + std::to_string(packet.getMsgId()) + " refused : its " +
-                      std::to_string(size) + " bytes pass the reader's limit of " +
-                      std::to_string(kMaxWirePacketBytes));
-    out.resize(size);  // the room of `out` is kept
-    char* w = &out[0];
+    for (const std::string& arg : args) size += 1 + arg.size();
+    if (size > kMaxWirePacketBytes) refuseLong(packet, size);
+    // Written as it stands, then looked over once: the separators are the
+    // only escaped bytes unless an argument holds one.
+    const std::size_t at = out.size();
+    out.resize(at + size);  // the room of `out` is kept
+    char* w = &out[at];
     *w++ = kBeginMarker;
     std::memcpy(w, id, idSize);
     w += idSize;
+    char* const first = w;
     for (const std::string& arg : args) {
         *w++ = kSeparator;
-        if (escapes == 0) {
-            std::memcpy(w, arg.data(), arg.size());
-            w += arg.size();
-        } else {
-            w = writeEscaped(w, arg);
-        }
+        std::memcpy(w, arg.data(), arg.size());
+        w += arg.size();
     }
     std::memcpy(w, kEndMarker, kEndMarkerSize);
+    const std::size_t escapes = escapesIn(first, static_cast<std::size_t>(w - first)) - args.size();
+    if (escapes == 0) return;
+    // Each escaped byte takes three.
+    size += 2 * escapes;
+    if (size > kMaxWirePacketBytes) {
+        out.resize(at);
+        refuseLong(packet, size);
+    }
+    out.resize(at + size);
+    w = &out[at] + 1 + idSize;
+    for (const std::string& arg : args) {
+        *w++ = kSeparator;
+        w = writeEscaped(w, arg);
+    }
+    std::memcpy(w, kEndMarker, kEndMarkerSize);
+}
+
+bool appendNumbersToStream(int msgId, const double* values, std::size_t count, int decimals,
+                           const int* ints, std::size_t intCount, std::string& out)
+{
+    // Room for the longest forms: a short fixed value takes at most 32
+    // bytes, an int 11; numbers hold no escaped byte.
+    const std::size_t room = 1 + 11 + count * 33 + intCount * 12 + kEndMarkerSize;
+    if (room > kMaxWirePacketBytes) return false;
+    const std::size_t at = out.size();
+    out.resize(at + room);
+    char* w = &out[at];
+    char* const roomEnd = w + room;
+    *w++ = kBeginMarker;
+    w = std::to_chars(w, roomEnd, msgId).ptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        *w++ = kSeparator;
+        w = oadi::writeShortFixed(w, values[i], decimals);
+        if (!w) {
+            out.resize(at);
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < intCount; ++i) {
+        *w++ = kSeparator;
+        w = std::to_chars(w, roomEnd, ints[i]).ptr;
+    }
+    std::memcpy(w, kEndMarker, kEndMarkerSize);
+    w += kEndMarkerSize;
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    return true;
+}
+
+void packetToStream(const oadi::StPacket& packet, std::string& out)
+{
+    const std::size_t before = out.size();
+    appendPacketToStream(packet, out);
+    out.erase(0, before);
 }
 
 StreamConverterError streamToPacket(const std::string& in, oadi::StPacket& packet,

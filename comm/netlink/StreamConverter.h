@@ -30,6 +30,15 @@ constexpr std::size_t kMaxWirePacketBytes = std::size_t(1) << 20;
 // it was) when that form is longer than kMaxWirePacketBytes: no reader
 // would take it.
 void packetToStream(const oadi::StPacket& packet, std::string& out);
+// The same form put at the end of `out`; on Error `out` is left as it was.
+void appendPacketToStream(const oadi::StPacket& packet, std::string& out);
+// The wire form of the packet of `count` values with `decimals` fixed
+// decimals each and then `intCount` integers, put at the end of `out`, when
+// each value has a short fixed form (oadi::writeShortFixed) and the whole is
+// within the reader's limit; false (`out` left as it was) otherwise. The
+// same bytes as the packet's own.
+bool appendNumbersToStream(int msgId, const double* values, std::size_t count, int decimals,
+                           const int* ints, std::size_t intCount, std::string& out);
 
 // Reads at most one packet from the front of `in` into `packet` (a fresh
 // one) and sets `residue` to what remains to be read. Never throws; every

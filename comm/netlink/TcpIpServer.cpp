@@ -306,70 +306,134 @@ bool TcpIpServer::send(const std::string& data, std::string& residue, unsigned i
 
 void TcpIpServer::sendPacket(const oadi::StPacket& packet, int sockId)
 {
+    sendEncoded(packet.getMsgId(), sockId, [&](std::string& out) {
+        appendPacketToStream(packet, out);
+        return true;
+    });
+}
+
+void TcpIpServer::sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
+                              const int* ints, std::size_t intCount, int sockId)
+{
+    const bool sent = sendEncoded(msgId, sockId, [&](std::string& out) {
+        return appendNumbersToStream(msgId, values, count, decimals, ints, intCount, out);
+    });
+    if (sent) return;
+    // A value without a short form: the packet's own way.
+    oadi::StPacket packet(msgId);
+    for (std::size_t i = 0; i < count; ++i) packet.addArg(values[i], decimals);
+    for (std::size_t i = 0; i < intCount; ++i) packet.addArg(ints[i]);
+    sendPacket(packet, sockId);
+}
+
+template <class Encode>
+bool TcpIpServer::sendEncoded(int msgId, int sockId, Encode&& encode)
+{
     std::vector<unsigned int> closed;
     {
         ServerLock lock(_impl->lock);
-        std::string& text = _impl->wire;
-        // Too long for any reader: refused (logged where raised), sent to no
-        // one; the server goes on.
-        try {
-            packetToStream(packet, text);
-        } catch (const Error&) {
-            LOG4CPLUS_ERROR(g_netLinkLogger,
-                            "packet " << packet.getMsgId() << " sent to no connection");
-            return;
-        }
-        // The bytes of one connection go out in order: behind its backlog.
-        auto deliver = [&](Impl::Connection& c, int logId) {
+        // To one connection with bytes waiting or in a batch: the wire form
+        // is written behind its backlog at once.
+        Impl::Connection* const one =
+            sockId >= 0 ? _impl->byId(static_cast<unsigned>(sockId)) : nullptr;
+        if (one && (_impl->batchDepth > 0 || one->unsent() > 0)) {
+            Impl::Connection& c = *one;
+            const std::size_t before = c.backlog.size();
+            try {
+                if (!encode(c.backlog)) return false;
+            } catch (const Error&) {
+                // Too long for any reader: refused (logged where raised),
+                // sent to no one; the server goes on.
+                LOG4CPLUS_ERROR(g_netLinkLogger, "packet " << msgId << " sent to no connection");
+                return true;
+            }
+            LOG4CPLUS_TRACE(g_netLinkLogger, "send packet to " << sockId << " [" << c.socket << "]"
+                                                               << " : " << c.backlog.substr(before));
             bool ok = true;
             if (_impl->batchDepth > 0) {
                 if (std::find(_impl->batched.begin(), _impl->batched.end(), c.id) == _impl->batched.end())
                     _impl->batched.push_back(c.id);
-                c.backlog += text;
                 // A large burst goes on leaving as the socket takes it.
                 if (c.unsent() >= kBatchBytes) ok = _impl->flush(c);
-            } else if (c.unsent() == 0) {
-                std::string residue;
-                ok = send(text, residue, c.socket);
-                c.backlog.swap(residue);
-                c.backlogSent = 0;
             } else {
-                c.backlog += text;
                 ok = _impl->flush(c);
             }
             if (!ok) {
                 LOG4CPLUS_ERROR(g_netLinkLogger, "could not send packet to sockId "
-                                                     << logId << " [" << c.socket << "]");
-                return;
-            }
-            if (c.unsent() > kMaxSendBacklog) {
+                                                     << sockId << " [" << c.socket << "]");
+            } else if (c.unsent() > kMaxSendBacklog) {
                 LOG4CPLUS_ERROR(g_netLinkLogger, "closing slow client " << c.id);
                 win::closesocket(c.socket);
                 closed.push_back(c.id);
                 _impl->forget(&c);
             }
-        };
-        if (sockId == -1) {
-            // Every identified connection: the others get nothing but the
-            // answer to their identification.
-            std::vector<Impl::Connection*> all;
-            for (const auto& c : _impl->clients)
-                if (c->identified) all.push_back(c.get());
-            for (Impl::Connection* c : all) {
-                LOG4CPLUS_TRACE(g_netLinkLogger, "send packet to " << c->socket << " : " << text);
-                deliver(*c, -1);
-            }
-        } else if (Impl::Connection* c =
-                       sockId >= 0 ? _impl->byId(static_cast<unsigned>(sockId)) : nullptr) {
-            LOG4CPLUS_TRACE(g_netLinkLogger, "send packet to " << sockId << " [" << c->socket << "]"
-                                                               << " : " << text);
-            deliver(*c, sockId);
         } else {
-            LOG4CPLUS_ERROR(g_netLinkLogger,
-                            "could not send packet to unidentified sockId " << sockId);
+            std::string& text = _impl->wire;
+            text.clear();
+            try {
+                if (!encode(text)) return false;
+            } catch (const Error&) {
+                LOG4CPLUS_ERROR(g_netLinkLogger, "packet " << msgId << " sent to no connection");
+                return true;
+            }
+            deliverWire(sockId, closed);
         }
     }
     for (const unsigned int id : closed) onDisconnected(id);
+    return true;
+}
+
+void TcpIpServer::deliverWire(int sockId, std::vector<unsigned int>& closed)
+{
+    const std::string& text = _impl->wire;
+    // The bytes of one connection go out in order: behind its backlog.
+    auto deliver = [&](Impl::Connection& c, int logId) {
+        bool ok = true;
+        if (_impl->batchDepth > 0) {
+            if (std::find(_impl->batched.begin(), _impl->batched.end(), c.id) == _impl->batched.end())
+                _impl->batched.push_back(c.id);
+            c.backlog += text;
+            // A large burst goes on leaving as the socket takes it.
+            if (c.unsent() >= kBatchBytes) ok = _impl->flush(c);
+        } else if (c.unsent() == 0) {
+            std::string residue;
+            ok = send(text, residue, c.socket);
+            c.backlog.swap(residue);
+            c.backlogSent = 0;
+        } else {
+            c.backlog += text;
+            ok = _impl->flush(c);
+        }
+        if (!ok) {
+            LOG4CPLUS_ERROR(g_netLinkLogger, "could not send packet to sockId "
+                                                 << logId << " [" << c.socket << "]");
+            return;
+        }
+        if (c.unsent() > kMaxSendBacklog) {
+            LOG4CPLUS_ERROR(g_netLinkLogger, "closing slow client " << c.id);
+            win::closesocket(c.socket);
+            closed.push_back(c.id);
+            _impl->forget(&c);
+        }
+    };
+    if (sockId == -1) {
+        // Every identified connection: the others get nothing but the
+        // answer to their identification.
+        std::vector<Impl::Connection*> all;
+        for (const auto& c : _impl->clients)
+            if (c->identified) all.push_back(c.get());
+        for (Impl::Connection* c : all) {
+            LOG4CPLUS_TRACE(g_netLinkLogger, "send packet to " << c->socket << " : " << text);
+            deliver(*c, -1);
+        }
+    } else if (Impl::Connection* c =
+                   sockId >= 0 ? _impl->byId(static_cast<unsigned>(sockId)) : nullptr) {
+        LOG4CPLUS_TRACE(g_netLinkLogger, "send packet to " << sockId << " [" << c->socket << "]"
+                                                           << " : " << text);
+        deliver(*c, sockId);
+    } else {
+        LOG4CPLUS_ERROR(g_netLinkLogger, "could not send packet to unidentified sockId " << sockId);
+    }
 }
 
 void TcpIpServer::onWritable(unsigned int socket)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/WinTypes.h"
 
@@ -60,6 +62,10 @@ public:
     // A packet whose wire form is longer than a reader takes is sent to no
     // one and logged (ERROR).
     void sendPacket(const oadi::StPacket& packet, int sockId);
+    // The packet of `count` fixed-decimal values and then `intCount`
+    // integers, as sendPacket sends it; its wire form is written at once.
+    void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
+                     const int* ints, std::size_t intCount, int sockId);
     win::HWND getHWnd() const;
 
     static const unsigned int _MaxClientNb = 3;
@@ -106,6 +112,13 @@ private:
     void acceptClient();
     void onIdentificationTimer(std::uint64_t serial);
     void onWritable(unsigned int socket);
+    // Sends what `encode` puts at the end of a string; false, with nothing
+    // sent, when `encode` answers false (it put nothing).
+    template <class Encode>
+    bool sendEncoded(int msgId, int sockId, Encode&& encode);
+    // Delivers the wire form in the server's buffer, under the lock: the
+    // connections it closes are added to `closed`.
+    void deliverWire(int sockId, std::vector<unsigned int>& closed);
     void closeAll();
 
     win::HWND _hWnd = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <cstddef>
 #include <set>
 
 namespace oadi {
@@ -47,6 +48,10 @@ public:
     // Sends through the door; kNoDestination reaches it as -1 (every
     // connection). Error "_pCommDoor.get() != NULL" when detached.
     void sendPacket(const StPacket& packet, unsigned int destSockId);
+    // The same for the packet of `count` fixed-decimal values and then
+    // `intCount` integers (the door's sendNumbers).
+    void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
+                     const int* ints, std::size_t intCount, unsigned int destSockId);
     // Sends and waits at most timeoutMs for message ackMsgId; whether it came.
     bool sendPacketAndWait(const StPacket& packet, int ackMsgId, int timeoutMs,
                            unsigned int destSockId);

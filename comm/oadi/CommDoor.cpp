@@ -12,6 +12,15 @@ CommDoor::CommDoor() = default;
 
 CommDoor::~CommDoor() = default;
 
+void CommDoor::sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
+                           const int* ints, std::size_t intCount, int sockId)
+{
+    StPacket packet(msgId);
+    for (std::size_t i = 0; i < count; ++i) packet.addArg(values[i], decimals);
+    for (std::size_t i = 0; i < intCount; ++i) packet.addArg(ints[i]);
+    sendPacket(packet, sockId);
+}
+
 void CommDoor::addCoder(boost::shared_ptr<Coder> coder, boost::shared_ptr<CommDoor> self, int)
 {
     LOG4CPLUS_TRACE(g_oadiLogger, "Add Coder...");

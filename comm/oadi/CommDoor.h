@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <cstddef>
 
 #include "comm/oadi/Dispatcher.h"
 
@@ -38,6 +39,12 @@ public:
     virtual void sendPacket(const StPacket& packet, int sockId) = 0;
     virtual bool sendPacketAndWait(const StPacket& packet, int sockId, int ackMsgId,
                                    int timeoutMs) = 0;
+    // Sends the packet of `count` values with `decimals` fixed decimals each
+    // (addArg(value, decimals)) followed by `intCount` integers, as
+    // sendPacket sends it. Here the packet is built and given to sendPacket;
+    // a door that writes wire forms may write this one at once.
+    virtual void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
+                             const int* ints, std::size_t intCount, int sockId);
 
     // `self` is the shared pointer that owns this door. The integers are not
     // used (callers pass -1).

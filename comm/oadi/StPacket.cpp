@@ -35,16 +35,17 @@ bool toChars(std::string& out, T value, Format... format)
 // The fixed form with 0 to 9 decimals of a finite value whose scaled
 // magnitude stays under 10^18, exactly as to_chars writes it (the exact
 // binary value rounded half to even), from integer arithmetic on the
-// value's bits; false for any other value.
-bool fixedChars(std::string& out, double value, int decimals)
+// value's bits, written backwards to end at `end` (room for 32 bytes):
+// answers its first byte, or nullptr for any other value.
+char* shortFixedBefore(char* end, double value, int decimals)
 {
-    if (decimals < 0 || decimals > 9) return false;
+    if (decimals < 0 || decimals > 9) return nullptr;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = bits >> 63;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
-    if (biased == 0x7ff) return false;
+    if (biased == 0x7ff) return nullptr;
     int exponent = biased - 1075;  // value = mantissa * 2^exponent
     if (biased == 0)
         exponent = -1074;
@@ -58,34 +59,62 @@ bool fixedChars(std::string& out, double value, int decimals)
     const U128 scaled = U128(mantissa) * scale;  // below 2^83
     std::uint64_t q;
     if (exponent >= 0) {
-        if (exponent > 10 || (scaled << exponent) >= kLimit) return false;
+        if (exponent > 10 || (scaled << exponent) >= kLimit) return nullptr;
         q = static_cast<std::uint64_t>(scaled << exponent);
     } else if (exponent < -100) {
         q = 0;  // under a half of the last decimal
     } else {
         const int shift = -exponent;
         const U128 whole = shift >= 128 ? 0 : scaled >> shift;
-        if (whole >= kLimit) return false;
+        if (whole >= kLimit) return nullptr;
         q = static_cast<std::uint64_t>(whole);
         const U128 rest = shift >= 128 ? scaled : scaled - (whole << shift);
         const U128 half = U128(1) << (shift - 1);
         if (rest > half || (rest == half && (q & 1))) ++q;
     }
-    char buffer[32];
-    char* end = buffer + sizeof buffer;
+    // The digits of q from the last, two at a time, the point after
+    // `decimals` of them.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char* p = end;
-    std::uint64_t integer = q / scale, fraction = q % scale;
-    for (int i = 0; i < decimals; ++i) {
-        *--p = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    int left = decimals;
+    for (; left >= 2; left -= 2) {
+        const char* pair = kPairs + 2 * (q % 100);
+        q /= 100;
+        *--p = pair[1];
+        *--p = pair[0];
+    }
+    if (left) {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
     }
     if (decimals > 0) *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + integer % 10);
-        integer /= 10;
-    } while (integer);
+    for (; q >= 10; q /= 100) {
+        if (q < 100) {
+            const char* pair = kPairs + 2 * q;
+            *--p = pair[1];
+            *--p = pair[0];
+            q = 0;
+            break;
+        }
+        const char* pair = kPairs + 2 * (q % 100);
+        *--p = pair[1];
+        *--p = pair[0];
+    }
+    if (q || p == end || *p == '.') *--p = static_cast<char>('0' + q);
     if (negative) *--p = '-';
-    out.assign(p, end);
+    return p;
+}
+
+bool fixedChars(std::string& out, double value, int decimals)
+{
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    const char* const p = shortFixedBefore(end, value, decimals);
+    if (!p) return false;
+    out.assign(p, static_cast<std::size_t>(end - p));
     return true;
 }
 
@@ -100,6 +129,17 @@ std::string widenExponent(std::string text)
 }
 
 }  // namespace
+
+char* writeShortFixed(char* out, double value, int decimals)
+{
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    const char* const p = shortFixedBefore(end, value, decimals);
+    if (!p) return nullptr;
+    const std::size_t size = static_cast<std::size_t>(end - p);
+    std::memcpy(out, p, size);
+    return out + size;
+}
 
 StPacket::StPacket() : _nMsgId(0), _pListArgs(new std::list<std::string>) {}
 
@@ -136,15 +176,26 @@ void StPacket::restart(int msgId)
     _spare.splice(_spare.end(), *_pListArgs);
 }
 
+namespace {
+
+// The next argument's string at the end of `args`: a node of `spare`, emptied,
+// while it has any.
+inline std::string& nextArg(std::list<std::string>& args, std::list<std::string>& spare)
+{
+    if (spare.empty()) {
+        args.emplace_back();
+    } else {
+        args.splice(args.end(), spare, spare.begin());
+        args.back().clear();
+    }
+    return args.back();
+}
+
+}  // namespace
+
 std::string& StPacket::appendArg()
 {
-    if (_spare.empty()) {
-        _pListArgs->emplace_back();
-    } else {
-        _pListArgs->splice(_pListArgs->end(), _spare, _spare.begin());
-        _pListArgs->back().clear();
-    }
-    return _pListArgs->back();
+    return nextArg(*_pListArgs, _spare);
 }
 
 void StPacket::addArg(const std::string& text)
@@ -159,7 +210,7 @@ void StPacket::addArg(bool value)
 
 void StPacket::addArg(int value)
 {
-    std::string& out = appendArg();
+    std::string& out = nextArg(*_pListArgs, _spare);
     if (!toChars(out, value)) _pListArgs->pop_back();
 }
 
@@ -171,7 +222,7 @@ void StPacket::addArg(unsigned long value)
 
 void StPacket::addArg(double value, int decimals)
 {
-    std::string& out = appendArg();
+    std::string& out = nextArg(*_pListArgs, _spare);
     if (std::isnan(value)) {
         out = "nan";
     } else if (std::isinf(value)) {

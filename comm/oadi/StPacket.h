@@ -49,4 +49,10 @@ private:
     std::list<std::string> _spare;  // the nodes restart kept
 };
 
+// The text addArg(value, decimals) gives, written at `out` (room for 32
+// bytes), when it is a short fixed form: 0 to 9 decimals of a finite value
+// under 10^18 once scaled. Answers the end of the text, or nullptr (nothing
+// written) for any other value.
+char* writeShortFixed(char* out, double value, int decimals);
+
 }  // namespace oadi

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -31,7 +32,9 @@ TEST(ArgToDouble, AnswersWhatStrtodAnswers)
                                  "0.57735", "1.500000e+003", "-2.5e-300", "4.9e-324", "1e-400",
                                  "1e400", "-1e400", "179769313486231570814527423731704356798070e268",
                                  "  12.5", "+3", "0x1p4", "inf", "-nan", "12abc", "1.2.3", "", "-",
-                                 ".5", "5.", "1e", "1e+", "00012.000", "123456789012345678901234567890"};
+                                 ".5", "5.", "1e", "1e+", "00012.000", "123456789012345678901234567890",
+                                 "999999999999999", "9999999999999999", "0.000000000000001",
+                                 "-123456789.012345", "1.", "1.-5", "12.5x"};
     for (const char* t : texts)
         EXPECT_TRUE(sameDouble(oisa::argToDouble(t), oisa::argToDoubleByStrtod(t))) << "[" << t << "]";
 
@@ -48,5 +51,31 @@ TEST(ArgToDouble, AnswersWhatStrtodAnswers)
             ASSERT_TRUE(sameDouble(oisa::argToDouble(text), oisa::argToDoubleByStrtod(text)))
                 << text;
         }
+    }
+    // Coordinates and directions as the measured points carry them: up to
+    // 15 digits, and the longer texts next to them.
+    std::uniform_real_distribution<double> coordinate(-20000.0, 20000.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = i % 2 ? coordinate(random) : coordinate(random) * 1e-4;
+        for (const int decimals : {1, 5, 9, 10, 11}) {
+            oadi::StPacket packet(1);
+            packet.addArg(value, decimals);
+            const std::string& text = packet.getListArgs()->back();
+            ASSERT_TRUE(sameDouble(oisa::argToDouble(text), oisa::argToDoubleByStrtod(text)))
+                << text;
+        }
+    }
+}
+
+// Integers as atoi reads them, past int's range cut to its 32 bits.
+TEST(ArgToInt, AnswersWhatStrtolAnswers)
+{
+    const char* const texts[] = {"0", "-0", "2", "-7", "2147483647", "2147483648", "-2147483649",
+                                 "4294967301", "999999999999999999", "-999999999999999999",
+                                 "9999999999999999999", "99999999999999999999", "  7", "+7", "-",
+                                 "", "12abc", "1.5", "-x", "0012"};
+    for (const char* t : texts) {
+        const int expected = static_cast<int>(static_cast<unsigned long>(std::strtol(t, nullptr, 10)));
+        EXPECT_EQ(oisa::argToInt(t), expected) << "[" << t << "]";
     }
 }

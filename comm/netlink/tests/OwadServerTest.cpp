@@ -5,6 +5,8 @@
 #include <log4cplus/loglevel.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -537,4 +539,53 @@ TEST(OwadServer, AnswersOfOneNotificationArriveWholeAndInOrder)
     }));
     EXPECT_TRUE(got == toClient);
     EXPECT_EQ(gotOther, toOther);
+}
+
+// A packet of numbers leaves as the same bytes as the packet built with
+// addArg: short fixed forms written at once, the other values (not finite,
+// too large, too many decimals) the packet's way; to one connection and to
+// all, outside a notification and inside one.
+TEST(OwadServer, NumbersLeaveAsTheirPacketsBytes)
+{
+    LoopbackServer s({2});
+    unsigned int id = 0;
+    RawSocket client = s.connect(&id);
+    s.server->markIdentified(id, "c", "1");
+    struct Case {
+        std::vector<double> values;
+        int decimals;
+        std::vector<int> ints;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {{100.104, -200.448, 1400.146, 0.57735, -0.57735, 0.57735}, 5, {2}},
+        {{-0.0, 0.0, 2.5, 3.5, -0.000004, 5e-324, 1e17}, 0, {-7, 0, 2147483647}},
+        {{0.125, 1234.5678904, -123456789.987654321}, 9, {}},
+        {{1e300, 12.5}, 5, {1}},
+        {{std::nan(""), inf, -inf}, 3, {}},
+        {{0.1, 2.0}, 12, {}},
+        {{}, 5, {-2147483647 - 1}},
+    };
+    std::string expected;
+    auto sendAll = [&](int to) {
+        for (const Case& c : cases) {
+            oadi::StPacket packet(36279);
+            for (const double v : c.values) packet.addArg(v, c.decimals);
+            for (const int i : c.ints) packet.addArg(i);
+            expected += wireOf(packet);
+            s.server->sendNumbers(36279, c.values.data(), c.values.size(), c.decimals,
+                                  c.ints.data(), c.ints.size(), to);
+        }
+    };
+    sendAll(static_cast<int>(id));
+    sendAll(-1);
+    s.coder->setHandler([&](const oadi::StPacket&, unsigned int from) { sendAll(static_cast<int>(from)); });
+    ASSERT_TRUE(client.sendAll("<2,again>\r\n"));
+    ASSERT_TRUE(s.awaitPackets(1));
+    std::string got;
+    ASSERT_TRUE(win::pumpMessagesUntil([&] {
+        got += client.receive(expected.size() - got.size(), std::chrono::milliseconds(20));
+        return got.size() >= expected.size();
+    }));
+    EXPECT_EQ(got, expected);
 }

@@ -143,6 +143,9 @@ TEST(StreamConverter, WireFormByHand)
         std::string out = "stale";
         ows::packetToStream(c.packet, out);
         EXPECT_EQ(out, c.wire);
+        // Put behind what a send buffer holds.
+        ows::appendPacketToStream(c.packet, out);
+        EXPECT_EQ(out, c.wire + c.wire);
     }
 }
 
@@ -210,6 +213,10 @@ TEST(StreamConverter, WireFormsPastTheReadersLimitAreRefused)
         const std::string message =
             testsupport::errorMessage([&] { ows::packetToStream(makePacket(18, {c.argument}), out); });
         EXPECT_NE(message.find("packet 18 refused"), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(out, "before") << c.what;
+        const std::string appending = testsupport::errorMessage(
+            [&] { ows::appendPacketToStream(makePacket(18, {c.argument}), out); });
+        EXPECT_NE(appending.find("packet 18 refused"), std::string::npos) << c.what;
         EXPECT_EQ(out, "before") << c.what;
     }
 }
