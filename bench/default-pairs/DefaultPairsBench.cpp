@@ -3,7 +3,9 @@
 // configured with the default's own calibration and probe, logs off. Timed:
 // `detect` on one thread and with its two workers (real time), the 2D stage
 // alone (blobs and sub-pixel centres of both images) on one thread and on
-// the engine's workers, and detect at the server's 15 Hz (its CPU). Printed
+// the engine's workers, detect at the server's 15 Hz (its CPU, the calling
+// thread's apart), and the 2D stage's steps on one thread back to back and
+// at 15 Hz (the CPU of the labelling and of the fits of each image). Printed
 // after the timings: the CPU of a pair summed over every thread (goal <=
 // 1.67 ms), the 2D stage on the workers / on one thread (goal <= 0.6), the
 // heap allocations of one detect in the steady state (goal <= 50), and a
@@ -95,6 +97,27 @@ public:
             }
         }
         return _localizer.getNbValidTargetsGauss(0) + _localizer.getNbValidTargetsGauss(1);
+    }
+    // The 2D stage of both images on the calling thread, the CPU of each
+    // step (labelling, fits of image 0, then of image 1) added to ms.
+    void stage2DSteps(IImage* image0, IImage* image1, double* ms)
+    {
+        _localizer.resetDetection();
+        _localizer.setImages(image0, image1);
+        for (unsigned char i = 0; i < 2; ++i) {
+            const double t0 = threadCpuMs();
+            _localizer.getNbBlobs(i);
+            const double t1 = threadCpuMs();
+            _localizer.getNbValidTargetsGauss(i);
+            ms[2 * i] += t1 - t0;
+            ms[2 * i + 1] += threadCpuMs() - t1;
+        }
+    }
+    static double threadCpuMs()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
     }
 };
 
@@ -215,27 +238,29 @@ void BM_Detect(benchmark::State& state)
 // The server takes a pair every 66 ms (15 Hz): between two pairs the
 // engine's code and data leave the caches. Here, a pair's detect after a
 // sleep of that length, its CPU (every thread) counted without the sleep.
-double g_cpuPaced[2] = {0, 0};
+double g_cpuPaced[2] = {0, 0}, g_cpuPacedMain[2] = {0, 0};
 void BM_DetectPaced(benchmark::State& state)
 {
     const bool workers = state.range(0) != 0;
     Head head(workers);
     digestOf(head);
     std::size_t i = 0, n = 0;
-    double cpu = 0;
+    double cpu = 0, mainCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::microseconds(66667));
-        const double cpu0 = processCpuMs();
+        const double cpu0 = processCpuMs(), main0 = Engine::threadCpuMs();
         state.ResumeTiming();
         benchmark::DoNotOptimize(head.detect(i));
         state.PauseTiming();
         cpu += processCpuMs() - cpu0;
+        mainCpu += Engine::threadCpuMs() - main0;
         state.ResumeTiming();
         i = (i + 1) % pairs().size();
         ++n;
     }
     g_cpuPaced[workers] = cpu / n;
+    g_cpuPacedMain[workers] = mainCpu / n;
     state.counters["cpu_all_threads_ms"] = g_cpuPaced[workers];
 }
 
@@ -255,6 +280,29 @@ void BM_Stage2D(benchmark::State& state)
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count() /
         n;
+}
+
+// The 2D stage's steps on one thread, back to back or after a sleep of
+// 66.7 ms (their CPU: labelling and fits of image 0, then of image 1).
+double g_steps[2][4] = {};
+void BM_Stage2DSteps(benchmark::State& state)
+{
+    const bool paced = state.range(0) != 0;
+    Head head(false);
+    std::size_t i = 0, n = 0;
+    double ms[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        if (paced) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::microseconds(66667));
+            state.ResumeTiming();
+        }
+        head.engine.stage2DSteps(pairs().img[0][i]->getImage(), pairs().img[1][i]->getImage(),
+                                 ms);
+        i = (i + 1) % pairs().size();
+        ++n;
+    }
+    for (int k = 0; k < 4; ++k) g_steps[paced][k] = ms[k] / n;
 }
 
 // Allocations of one detect after a pass over the pairs.
@@ -308,6 +356,15 @@ int main(int argc, char** argv)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("DefaultPairs/2D stage's steps, one thread", BM_Stage2DSteps)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DefaultPairs/2D stage's steps at 15 Hz, one thread",
+                                 BM_Stage2DSteps)
+        ->Arg(1)
+        ->Iterations(64)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -320,13 +377,20 @@ int main(int argc, char** argv)
     for (int w = 0; w < 2; ++w)
         if (g_cpuPaced[w] > 0)
             std::printf("detect at 15 Hz (a sleep of 66.7 ms before each), %s: CPU of every thread"
-                        " %.3f ms a pair\n",
-                        w ? "two workers" : "one thread", g_cpuPaced[w]);
+                        " %.3f ms a pair (calling thread %.3f, workers %.3f)\n",
+                        w ? "two workers" : "one thread", g_cpuPaced[w], g_cpuPacedMain[w],
+                        g_cpuPaced[w] - g_cpuPacedMain[w]);
     if (g_ms2D[0] > 0 && g_ms2D[1] > 0)
         std::printf(
             "2D stage: one thread %.3f ms, the engine's two workers %.3f ms: %.2f (goal <= 0.6; "
             "%u cores)\n",
             g_ms2D[0], g_ms2D[1], g_ms2D[1] / g_ms2D[0], std::thread::hardware_concurrency());
+    for (int p = 0; p < 2; ++p)
+        if (g_steps[p][0] > 0)
+            std::printf("2D stage's CPU on one thread, %s: labelling %.3f + fits %.3f ms (image 0),"
+                        " labelling %.3f + fits %.3f ms (image 1)\n",
+                        p ? "at 15 Hz" : "back to back", g_steps[p][0], g_steps[p][1],
+                        g_steps[p][2], g_steps[p][3]);
     for (int w = 0; w < 2; ++w)
         std::printf("heap allocations of one detect in the steady state (%s): %.1f (goal <= 50)\n",
                     w ? "two workers" : "one thread", allocationsPerDetect(w != 0));

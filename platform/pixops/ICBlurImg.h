@@ -19,12 +19,19 @@ public:
     // otherwise).
     void setSigma(double sigma);
     double getSigma() const { return _sigma; }
+    // For a caller that reads only the output farther than pixels from the
+    // region's edges: those values are made as ever, the others are not
+    // made and hold 0. 0 (the default): the whole output;
+    // std::invalid_argument when negative.
+    void setUnreadBorder(int pixels);
+    int getUnreadBorder() const { return _border; }
 
 protected:
     void update() override;
 
 private:
     double _sigma = 1.0;
+    int _border = 0;
     std::vector<double> _weights;  // 2 R + 1 taps of _weightsSigma
     double _weightsSigma = 0.0;    // 0: none made yet
     std::vector<double> _work;

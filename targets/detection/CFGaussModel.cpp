@@ -30,58 +30,43 @@ __attribute__((target("avx2"))) void expWide(double* x, int n)
 
 using v4d = double __attribute__((vector_size(32)));
 
-// exp(k Q) into e and b + a E - I into f of four pixels, by the operations
-// of the plain loops in their order: the same bits.
-__attribute__((target("avx2"))) inline void residualBlock(const double* dx4, const float* pixels,
-                                                          __m256d vdy, __m256d vdy2,
-                                                          __m256d vrho2, __m256d vk, __m256d vb,
-                                                          __m256d va, double* e, double* f)
-{
-    const __m256d dx = _mm256_loadu_pd(dx4);
-    const __m256d q = _mm256_add_pd(
-        _mm256_sub_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(_mm256_mul_pd(vrho2, dx), vdy)), vdy2);
-    const __m256d ev = _ZGVdN4v_exp(_mm256_mul_pd(vk, q));
-    _mm256_storeu_pd(e, ev);
-    _mm256_storeu_pd(f, _mm256_sub_pd(_mm256_add_pd(vb, _mm256_mul_pd(va, ev)),
-                                      _mm256_cvtps_pd(_mm_loadu_ps(pixels))));
-}
-
-// A window row's exp(k Q) into e and residuals into f, four pixels per AVX2
-// vector; the last pixels through the same vector exp (see expWide). Their
-// squares are added to squares in pixel order.
-__attribute__((target("avx2"))) void residualRowWide(const double* dxs, int w, double dy,
-                                                     double dy2, double rho2, double k, double b,
-                                                     double a, const float* row, double* e,
-                                                     double* f, double& squares)
+// k Q of a window row into e, four pixels per AVX2 vector, by the
+// operations of the plain loop in their order: the same bits.
+__attribute__((target("avx2"))) void exponentRowWide(const double* dxs, int w, double dy,
+                                                     double dy2, double rho2, double k, double* e)
 {
     const __m256d vdy = _mm256_set1_pd(dy), vdy2 = _mm256_set1_pd(dy2),
-                  vrho2 = _mm256_set1_pd(rho2), vk = _mm256_set1_pd(k), vb = _mm256_set1_pd(b),
-                  va = _mm256_set1_pd(a);
-    double s = squares;
+                  vrho2 = _mm256_set1_pd(rho2), vk = _mm256_set1_pd(k);
     int i = 0;
     for (; i + 4 <= w; i += 4) {
-        residualBlock(dxs + i, row + i, vdy, vdy2, vrho2, vk, vb, va, e + i, f + i);
-        s += f[i] * f[i];
-        s += f[i + 1] * f[i + 1];
-        s += f[i + 2] * f[i + 2];
-        s += f[i + 3] * f[i + 3];
+        const __m256d dx = _mm256_loadu_pd(dxs + i);
+        const __m256d q = _mm256_add_pd(
+            _mm256_sub_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(_mm256_mul_pd(vrho2, dx), vdy)),
+            vdy2);
+        _mm256_storeu_pd(e + i, _mm256_mul_pd(vk, q));
     }
-    if (i < w) {
-        // Element by element (not a call to memcpy for a few values).
-        double dx[4], ev[4], fv[4];
-        float pixels[4];
-        for (int j = 0; j < 4; ++j) {
-            dx[j] = i + j < w ? dxs[i + j] : 0.0;
-            pixels[j] = i + j < w ? row[i + j] : 0.0f;
-        }
-        residualBlock(dx, pixels, vdy, vdy2, vrho2, vk, vb, va, ev, fv);
-        for (int j = 0; j < 4; ++j)
-            if (i + j < w) {
-                e[i + j] = ev[j];
-                f[i + j] = fv[j];
-                s += fv[j] * fv[j];
-            }
+    for (; i < w; ++i) {
+        const double dx = dxs[i];
+        const double q = dx * dx - rho2 * dx * dy + dy2;
+        e[i] = k * q;
     }
+}
+
+// A window row's residuals b + a E - I into f from its exps e, four pixels
+// per AVX2 vector (the same bits as the plain loop); their squares added to
+// squares in pixel order.
+__attribute__((target("avx2"))) void residualRowWide(const double* e, int w, double b, double a,
+                                                     const float* row, double* f,
+                                                     double& squares)
+{
+    const __m256d vb = _mm256_set1_pd(b), va = _mm256_set1_pd(a);
+    int i = 0;
+    for (; i + 4 <= w; i += 4)
+        _mm256_storeu_pd(f + i, _mm256_sub_pd(_mm256_add_pd(vb, _mm256_mul_pd(va, _mm256_loadu_pd(e + i))),
+                                              _mm256_cvtps_pd(_mm_loadu_ps(row + i))));
+    for (; i < w; ++i) f[i] = b + a * e[i] - row[i];
+    double s = squares;
+    for (int j = 0; j < w; ++j) s += f[j] * f[j];
     squares = s;
 }
 
@@ -365,16 +350,26 @@ void CFGaussModel::computeFunValue(const Vector& p)
     const bool wide = detail::wideExp();
     // The residuals' sum of squares in their order, while they are made.
     double squares = 0.0;
+    if (wide) {
+        // The window's exponents, their exps in one sweep of the vector exp
+        // (a value's exp does not depend on its neighbours: the same bits
+        // as row by row, with fewer calls), then the residuals.
+        for (int y = _y0; y < _y1; ++y, e += w) {
+            const double dy = (y - cy) / sy;
+            exponentRowWide(dxs, w, dy, dy * dy, rho2, k, e);
+        }
+        e = _exp.data();
+        expWide(e, static_cast<int>(_exp.size()));
+        for (int y = _y0; y < _y1; ++y, e += w, f += w)
+            residualRowWide(e, w, b, a, _image->row<float>(y) + _x0, f, squares);
+        setSumOfSquares(squares);
+        _memo.record(p, *_image, squares);
+        return;
+    }
     for (int y = _y0; y < _y1; ++y) {
         const float* row = _image->row<float>(y) + _x0;
         const double dy = (y - cy) / sy;
         const double dy2 = dy * dy;
-        if (wide) {
-            residualRowWide(dxs, w, dy, dy2, rho2, k, b, a, row, e, f, squares);
-            e += w;
-            f += w;
-            continue;
-        }
         for (int i = 0; i < w; ++i) {
             const double dx = dxs[i];
             const double q = dx * dx - rho2 * dx * dy + dy2;

@@ -1,5 +1,7 @@
 #include "targets/detection/ModelSPD.h"
 
+#include <type_traits>
+
 #include "library/processing/math/LMSolver.h"
 #include "platform/pixops/ICBlurImg.h"
 #include "platform/pixops/IDBlurImg.h"
@@ -61,6 +63,10 @@ template <class Ctrl, class Blur>
 void ModelSPD<Ctrl, Blur>::computeBlurMargin()
 {
     _blurMargin = blurMargin(*_blur, _blurringFactor);
+    // The Gauss fit and its start read the blurred region less the margin
+    // only (the analysis window, blurredRange): the rest is not made.
+    if constexpr (std::is_same_v<Ctrl, SPGaussCtrl> && std::is_same_v<Blur, ICBlurImg>)
+        _blur->setUnreadBorder(_blurMargin);
 }
 
 template <class Ctrl, class Blur>

@@ -171,6 +171,49 @@ TEST(ICBlurImg, EqualsThePlainConvolutionToTheBit)
             }
 }
 
+// With an unread border: the values farther than the border from every
+// edge are the whole blur's to the bit (borders below, at and past the
+// taps' reach, sizes around the vector widths), the others 0; a border that
+// leaves nothing gives zeros, and setting the border again makes the whole
+// output.
+TEST(ICBlurImg, UnreadBorderKeepsTheInsideToTheBitAndZerosTheRest)
+{
+    unsigned seed = 11;
+    for (double sigma : {0.6, 1.7, 4.2})
+        for (int border : {1, 3, 5, 6, 14, 30})
+            for (int w : {5, 13, 16, 29, 40})
+                for (int h : {4, 9, 17, 33}) {
+                    IImage image(ISize(w, h), IDataType::Float);
+                    randomImage(image, seed++);
+                    ICBlurImg whole(&image), inside(&image);
+                    whole.setSigma(sigma);
+                    inside.setSigma(sigma);
+                    inside.setUnreadBorder(border);
+                    whole.resetCheck();
+                    inside.resetCheck();
+                    ASSERT_EQ(inside.getSize(), whole.getSize());
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const bool read = x >= border && x < w - border && y >= border &&
+                                              y < h - border;
+                            ASSERT_EQ(inside.getPixel(x, y), read ? whole.getPixel(x, y) : 0.0)
+                                << sigma << " " << border << " " << w << "x" << h << " at " << x
+                                << " " << y;
+                        }
+                }
+    IImage image(ISize(20, 20), IDataType::Float);
+    randomImage(image, 3);
+    ICBlurImg whole(&image), blur(&image);
+    blur.setUnreadBorder(4);
+    blur.resetCheck();
+    blur.setUnreadBorder(0);
+    whole.resetCheck();
+    blur.resetCheck();
+    EXPECT_EQ(blur.getPixel(0, 0), whole.getPixel(0, 0));
+    EXPECT_EQ(blur.getUnreadBorder(), 0);
+    EXPECT_THROW(blur.setUnreadBorder(-1), std::invalid_argument);
+}
+
 TEST(IObject, SetAlteredAnnouncesPixelsWrittenBehindTheImagesBack)
 {
     std::vector<float> pixels(9, 0.0f);
