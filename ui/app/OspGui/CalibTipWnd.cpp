@@ -242,6 +242,7 @@ void CalibTipWnd::createButtons(Set set)
         unsigned caption;
     };
     std::vector<Spec> specs;
+    specs.reserve(3);
     int focus = 0;
     switch (set) {
     case suspendedSet: specs = {{0, abortId, 7}, {1, resumeId, 22}, {2, resetId, 21}}, focus = resumeId; break;

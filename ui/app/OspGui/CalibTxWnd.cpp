@@ -293,6 +293,7 @@ void CalibTxWnd::setButtons(ButtonSet set)
     };
     const int rx = _layout.rowX, ry = _layout.rowY, px = _layout.pairX, py = _layout.pairY;
     std::vector<Spec> specs;
+    specs.reserve(3);
     int focus = 0;
     switch (set) {
     case suspendedSet:
