@@ -110,6 +110,16 @@ struct WinsockFixture : ::testing::TestWithParam<bool> {
 
 const long kAll = win::FD_READ | win::FD_WRITE | win::FD_ACCEPT | win::FD_CONNECT | win::FD_CLOSE;
 
+// A new socket selected for every event on `window`, connecting to `port`
+// on the loopback.
+void connectSelected(const RecordingWindow& window, unsigned short port, win::SOCKET& s)
+{
+    s = win::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
+    win::SOCKADDR_IN a = loopback(port);
+    win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
+}
+
 }  // namespace
 
 using Winsock = WinsockFixture;
@@ -248,10 +258,8 @@ TEST_P(Winsock, ConnectReportsItsOutcomeOnce)
 TEST_P(Winsock, WriteIsPostedAgainAfterAFullSocket)
 {
     RawSocket server = RawSocket::listenOn(4096);
-    const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
-    win::SOCKADDR_IN a = loopback(server.port());
-    win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
+    win::SOCKET s = win::INVALID_SOCKET;
+    ASSERT_NO_FATAL_FAILURE(connectSelected(window, server.port(), s));
     RawSocket peer = server.accept();
     ASSERT_TRUE(pumpUntil(s, win::FD_WRITE, 1));
     const std::string chunk(65536, 'w');
@@ -412,10 +420,7 @@ TEST(WinsockOwnThread, WaitForMessagesEndsAtItsDeadlineOrWithTheSocket)
     std::thread owner([&] {
         win::watchSocketsOnThisThread();
         RecordingWindow window;
-        s = win::socket(AF_INET, SOCK_STREAM, 0);
-        ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
-        win::SOCKADDR_IN a = loopback(server.port());
-        win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
+        ASSERT_NO_FATAL_FAILURE(connectSelected(window, server.port(), s));
         ASSERT_TRUE(win::pumpMessagesUntil([&] { return countOf(window, s, win::FD_WRITE) >= 1; }));
         byClock = win::MsgWaitForMultipleObjects(0, nullptr, 0, 50, win::QS_ALLINPUT);
         bySocket = win::MsgWaitForMultipleObjects(0, nullptr, 0, 50, win::QS_ALLINPUT);
@@ -456,10 +461,8 @@ TEST(WinsockOwnThread, UnreadDataBringsNoOtherReadAndLeavesTheThreadAsleep)
         thread = static_cast<pid_t>(::syscall(SYS_gettid));
         win::watchSocketsOnThisThread();
         RecordingWindow window;
-        const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
-        ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
-        win::SOCKADDR_IN a = loopback(server.port());
-        win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
+        win::SOCKET s = win::INVALID_SOCKET;
+        ASSERT_NO_FATAL_FAILURE(connectSelected(window, server.port(), s));
         ASSERT_TRUE(win::pumpMessagesUntil([&] { return countOf(window, s, win::FD_READ) >= 1; }));
         readOnce = true;
         // Left unread meanwhile; the test's thread sends more, then ends the wait.
@@ -526,10 +529,8 @@ TEST(WinsockOwnThread, QueueThatNeverEmptiesDoesNotStarveTheSocket)
         std::thread owner([&] {
             win::watchSocketsOnThisThread();
             RecordingWindow window;
-            const win::SOCKET s = win::socket(AF_INET, SOCK_STREAM, 0);
-            ASSERT_EQ(win::WSAAsyncSelect(s, window.hwnd(), kSocketMessage, kAll), 0);
-            win::SOCKADDR_IN a = loopback(server.port());
-            win::connect(s, reinterpret_cast<win::SOCKADDR*>(&a), sizeof a);
+            win::SOCKET s = win::INVALID_SOCKET;
+            ASSERT_NO_FATAL_FAILURE(connectSelected(window, server.port(), s));
             ASSERT_TRUE(win::pumpMessagesUntil([&] { return countOf(window, s, win::FD_WRITE) >= 1; }));
             RawSocket peer = server.accept();
             ASSERT_TRUE(peer.sendAll("x"));
