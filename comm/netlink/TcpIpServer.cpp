@@ -121,6 +121,39 @@ struct TcpIpServer::Impl {
         }
         return true;
     }
+
+    // After a send to the connection (`ok`: no send error): an error is
+    // logged; a client whose backlog passes its limit is closed and added to
+    // `closed`.
+    void sent(Connection& c, bool ok, int logId, std::vector<unsigned int>& closed)
+    {
+        if (!ok) {
+            LOG4CPLUS_ERROR(g_netLinkLogger, "could not send packet to sockId "
+                                                 << logId << " [" << c.socket << "]");
+        } else if (c.unsent() > kMaxSendBacklog) {
+            LOG4CPLUS_ERROR(g_netLinkLogger, "closing slow client " << c.id);
+            win::closesocket(c.socket);
+            closed.push_back(c.id);
+            forget(&c);
+        }
+    }
+
+    // The connection's backlog grew by a packet: in a batch it waits for the
+    // batch's end unless it is large, otherwise it leaves as the socket takes
+    // it.
+    void queued(Connection& c, int logId, std::vector<unsigned int>& closed)
+    {
+        bool ok = true;
+        if (batchDepth > 0) {
+            if (std::find(batched.begin(), batched.end(), c.id) == batched.end())
+                batched.push_back(c.id);
+            // A large burst goes on leaving as the socket takes it.
+            if (c.unsent() >= kBatchBytes) ok = flush(c);
+        } else {
+            ok = flush(c);
+        }
+        sent(c, ok, logId, closed);
+    }
 };
 
 TcpIpServer::TcpIpServer() : _impl(new Impl)
@@ -349,24 +382,7 @@ bool TcpIpServer::sendEncoded(int msgId, int sockId, Encode&& encode)
             }
             LOG4CPLUS_TRACE(g_netLinkLogger, "send packet to " << sockId << " [" << c.socket << "]"
                                                                << " : " << c.backlog.substr(before));
-            bool ok = true;
-            if (_impl->batchDepth > 0) {
-                if (std::find(_impl->batched.begin(), _impl->batched.end(), c.id) == _impl->batched.end())
-                    _impl->batched.push_back(c.id);
-                // A large burst goes on leaving as the socket takes it.
-                if (c.unsent() >= kBatchBytes) ok = _impl->flush(c);
-            } else {
-                ok = _impl->flush(c);
-            }
-            if (!ok) {
-                LOG4CPLUS_ERROR(g_netLinkLogger, "could not send packet to sockId "
-                                                     << sockId << " [" << c.socket << "]");
-            } else if (c.unsent() > kMaxSendBacklog) {
-                LOG4CPLUS_ERROR(g_netLinkLogger, "closing slow client " << c.id);
-                win::closesocket(c.socket);
-                closed.push_back(c.id);
-                _impl->forget(&c);
-            }
+            _impl->queued(c, sockId, closed);
         } else {
             std::string& text = _impl->wire;
             text.clear();
@@ -388,32 +404,15 @@ void TcpIpServer::deliverWire(int sockId, std::vector<unsigned int>& closed)
     const std::string& text = _impl->wire;
     // The bytes of one connection go out in order: behind its backlog.
     auto deliver = [&](Impl::Connection& c, int logId) {
-        bool ok = true;
-        if (_impl->batchDepth > 0) {
-            if (std::find(_impl->batched.begin(), _impl->batched.end(), c.id) == _impl->batched.end())
-                _impl->batched.push_back(c.id);
-            c.backlog += text;
-            // A large burst goes on leaving as the socket takes it.
-            if (c.unsent() >= kBatchBytes) ok = _impl->flush(c);
-        } else if (c.unsent() == 0) {
+        if (_impl->batchDepth == 0 && c.unsent() == 0) {
             std::string residue;
-            ok = send(text, residue, c.socket);
+            const bool ok = send(text, residue, c.socket);
             c.backlog.swap(residue);
             c.backlogSent = 0;
+            _impl->sent(c, ok, logId, closed);
         } else {
             c.backlog += text;
-            ok = _impl->flush(c);
-        }
-        if (!ok) {
-            LOG4CPLUS_ERROR(g_netLinkLogger, "could not send packet to sockId "
-                                                 << logId << " [" << c.socket << "]");
-            return;
-        }
-        if (c.unsent() > kMaxSendBacklog) {
-            LOG4CPLUS_ERROR(g_netLinkLogger, "closing slow client " << c.id);
-            win::closesocket(c.socket);
-            closed.push_back(c.id);
-            _impl->forget(&c);
+            _impl->queued(c, logId, closed);
         }
     };
     if (sockId == -1) {
@@ -512,15 +511,7 @@ void TcpIpServer::endBatch()
         for (const unsigned int id : ids) {
             Impl::Connection* c = _impl->byId(id);
             if (!c) continue;
-            if (!_impl->flush(*c)) {
-                LOG4CPLUS_ERROR(g_netLinkLogger, "could not send packet to sockId " << id << " ["
-                                                                                    << c->socket << "]");
-            } else if (c->unsent() > kMaxSendBacklog) {
-                LOG4CPLUS_ERROR(g_netLinkLogger, "closing slow client " << c->id);
-                win::closesocket(c->socket);
-                closed.push_back(c->id);
-                _impl->forget(c);
-            }
+            _impl->sent(*c, _impl->flush(*c), static_cast<int>(id), closed);
         }
     }
     for (const unsigned int id : closed) onDisconnected(id);
