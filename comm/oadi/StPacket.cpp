@@ -72,38 +72,17 @@ char* shortFixedBefore(char* end, double value, int decimals)
         const U128 half = U128(1) << (shift - 1);
         if (rest > half || (rest == half && (q & 1))) ++q;
     }
-    // The digits of q from the last, two at a time, the point after
-    // `decimals` of them.
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     char* p = end;
-    int left = decimals;
-    for (; left >= 2; left -= 2) {
-        const char* pair = kPairs + 2 * (q % 100);
-        q /= 100;
-        *--p = pair[1];
-        *--p = pair[0];
-    }
-    if (left) {
-        *--p = static_cast<char>('0' + q % 10);
-        q /= 10;
+    std::uint64_t integer = q / scale, fraction = q % scale;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
     }
     if (decimals > 0) *--p = '.';
-    for (; q >= 10; q /= 100) {
-        if (q < 100) {
-            const char* pair = kPairs + 2 * q;
-            *--p = pair[1];
-            *--p = pair[0];
-            q = 0;
-            break;
-        }
-        const char* pair = kPairs + 2 * (q % 100);
-        *--p = pair[1];
-        *--p = pair[0];
-    }
-    if (q || p == end || *p == '.') *--p = static_cast<char>('0' + q);
+    do {
+        *--p = static_cast<char>('0' + integer % 10);
+        integer /= 10;
+    } while (integer);
     if (negative) *--p = '-';
     return p;
 }
