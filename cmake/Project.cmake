@@ -68,7 +68,9 @@ function(project_tests name)
       set_tests_properties(${name}Xvfb PROPERTIES
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
         LABELS Xvfb TIMEOUT 600 SKIP_RETURN_CODE 77
-        ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+        # One display: its stacking, focus and activation are the suites' own.
+        RESOURCE_LOCK x-display)
     endif()
   endif()
 endfunction()
