@@ -2,37 +2,117 @@
 
 #include <immintrin.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/pixops/IImage.h"
-
-// glibc's vector exp (libmvec), four at a time; it may differ from the
-// scalar exp in the last bits.
-extern "C" __m256d _ZGVdN4v_exp(__m256d);
 
 namespace tgt {
 
 namespace {
 
-__attribute__((target("avx2"))) void expWide(double* x, int n)
+using v4d = double __attribute__((vector_size(32)));
+using v4l = long long __attribute__((vector_size(32)));
+
+// a b + c in one rounding.
+__attribute__((target("avx2,fma"))) inline v4d fma4(v4d a, v4d b, v4d c)
 {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(x + i, _ZGVdN4v_exp(_mm256_loadu_pd(x + i)));
-    if (i < n) {
-        // The last values through the same vector exp, so that a value's
-        // exp does not depend on where it falls in its row.
-        double t[4] = {0.0, 0.0, 0.0, 0.0};
-        for (int j = i; j < n; ++j) t[j - i] = x[j];
-        _mm256_storeu_pd(t, _ZGVdN4v_exp(_mm256_loadu_pd(t)));
-        for (int j = i; j < n; ++j) x[j] = t[j - i];
-    }
+    return _mm256_fmadd_pd(a, b, c);
 }
 
-using v4d = double __attribute__((vector_size(32)));
+// exp(x) = 2^n exp(r), n = round(x / ln 2), r = x - n ln 2 (ln 2 in two
+// parts), exp(r) by its Taylor polynomial of degree 13 (|r| <= ln 2 / 2:
+// its remainder under 0.05 units in the last place), 2^n as two factors so
+// that results under the smallest normal number are rounded once and those
+// past the largest are infinite. The same operations on one value (plain)
+// and on four (AVX2 with FMA): the same bits.
+constexpr double kLog2e = 0x1.71547652b82fep0, kLn2Hi = 0x1.62e42fefa39efp-1,
+                 kLn2Lo = 0x1.abc9e3b39803fp-56, kShifter = 0x1.8p52, kExpLow = -746.0,
+                 kExpHigh = 710.0;
+constexpr double kTaylor[14] = {1.0,
+                                1.0,
+                                1.0 / 2,
+                                1.0 / 6,
+                                1.0 / 24,
+                                1.0 / 120,
+                                1.0 / 720,
+                                1.0 / 5040,
+                                1.0 / 40320,
+                                1.0 / 362880,
+                                1.0 / 3628800,
+                                1.0 / 39916800,
+                                1.0 / 479001600,
+                                1.0 / 6227020800.0};
+
+// 2^n of an integral n in [-1022, 1023] held as shifter + n.
+inline double powerOfTwo(double shifted)
+{
+    std::int64_t bits, base;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    std::memcpy(&base, &kShifter, sizeof base);
+    const std::int64_t e = (bits - base + 1023) << 52;
+    double r;
+    std::memcpy(&r, &e, sizeof r);
+    return r;
+}
+
+double expPlain(double x)
+{
+    x = x < kExpLow ? kExpLow : x;
+    x = x > kExpHigh ? kExpHigh : x;  // a NaN stays
+    const double t = std::fma(x, kLog2e, kShifter);
+    const double n = t - kShifter;
+    double r = std::fma(n, -kLn2Hi, x);
+    r = std::fma(n, -kLn2Lo, r);
+    double p = kTaylor[13];
+    for (int i = 12; i >= 0; --i) p = std::fma(p, r, kTaylor[i]);
+    const double t1 = std::fma(n, 0.5, kShifter);
+    const double n2 = n - (t1 - kShifter);
+    return p * powerOfTwo(t1) * powerOfTwo(n2 + kShifter);
+}
+
+__attribute__((target("avx2,fma"))) inline v4d powerOfTwo4(v4d shifted)
+{
+    const v4l base = {0x4338000000000000LL, 0x4338000000000000LL, 0x4338000000000000LL,
+                      0x4338000000000000LL};
+    return (v4d)(((v4l)shifted - base + 1023) << 52);
+}
+
+__attribute__((target("avx2,fma"))) inline v4d exp4(v4d x)
+{
+    const v4d lo = {kExpLow, kExpLow, kExpLow, kExpLow},
+              hi = {kExpHigh, kExpHigh, kExpHigh, kExpHigh},
+              shifter = {kShifter, kShifter, kShifter, kShifter};
+    x = x < lo ? lo : x;
+    x = x > hi ? hi : x;
+    const v4d t = fma4(x, v4d{} + kLog2e, shifter);
+    const v4d n = t - shifter;
+    v4d r = fma4(n, v4d{} - kLn2Hi, x);
+    r = fma4(n, v4d{} - kLn2Lo, r);
+    v4d p = v4d{} + kTaylor[13];
+    for (int i = 12; i >= 0; --i) p = fma4(p, r, v4d{} + kTaylor[i]);
+    const v4d t1 = fma4(n, v4d{} + 0.5, shifter);
+    const v4d n2 = n - (t1 - shifter);
+    return p * powerOfTwo4(t1) * powerOfTwo4(n2 + shifter);
+}
+
+__attribute__((target("avx2,fma"))) void expWide(double* x, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        v4d v;
+        __builtin_memcpy(&v, x + i, sizeof v);
+        v = exp4(v);
+        __builtin_memcpy(x + i, &v, sizeof v);
+    }
+    for (; i < n; ++i) x[i] = expPlain(x[i]);
+}
 
 // k Q of a window row into e, four pixels per AVX2 vector, by the
 // operations of the plain loop in their order: the same bits.
-__attribute__((target("avx2"))) void exponentRowWide(const double* dxs, int w, double dy,
+__attribute__((target("avx2,fma"))) void exponentRowWide(const double* dxs, int w, double dy,
                                                      double dy2, double rho2, double k, double* e)
 {
     const __m256d vdy = _mm256_set1_pd(dy), vdy2 = _mm256_set1_pd(dy2),
@@ -52,26 +132,37 @@ __attribute__((target("avx2"))) void exponentRowWide(const double* dxs, int w, d
     }
 }
 
-// A window row's residuals b + a E - I into f from its exps e, four pixels
-// per AVX2 vector (the same bits as the plain loop); their squares added to
-// squares in pixel order.
-__attribute__((target("avx2"))) void residualRowWide(const double* e, int w, double b, double a,
-                                                     const float* row, double* f,
-                                                     double& squares)
+// A window row's residuals fma(a, E, b) - I into f from its exps e, four
+// pixels per vector (the same bits as residualRowPlain); their squares
+// added to squares in pixel order, each in one rounding.
+__attribute__((target("avx2,fma"))) void residualRowWide(const double* e, int w, double b,
+                                                         double a, const float* row, double* f,
+                                                         double& squares)
 {
     const __m256d vb = _mm256_set1_pd(b), va = _mm256_set1_pd(a);
     int i = 0;
     for (; i + 4 <= w; i += 4)
-        _mm256_storeu_pd(f + i, _mm256_sub_pd(_mm256_add_pd(vb, _mm256_mul_pd(va, _mm256_loadu_pd(e + i))),
+        _mm256_storeu_pd(f + i, _mm256_sub_pd(_mm256_fmadd_pd(va, _mm256_loadu_pd(e + i), vb),
                                               _mm256_cvtps_pd(_mm_loadu_ps(row + i))));
-    for (; i < w; ++i) f[i] = b + a * e[i] - row[i];
+    for (; i < w; ++i) f[i] = std::fma(a, e[i], b) - row[i];
     double s = squares;
-    for (int j = 0; j < w; ++j) s += f[j] * f[j];
+    for (int j = 0; j < w; ++j) s = std::fma(f[j], f[j], s);
+    squares = s;
+}
+
+void residualRowPlain(const double* e, int w, double b, double a, const float* row, double* f,
+                      double& squares)
+{
+    double s = squares;
+    for (int i = 0; i < w; ++i) {
+        f[i] = std::fma(a, e[i], b) - row[i];
+        s = std::fma(f[i], f[i], s);
+    }
     squares = s;
 }
 
 // out[k] = (a[k], b[k], c[k], d[k]).
-__attribute__((target("avx2"))) inline void transpose(__m256d a, __m256d b, __m256d c, __m256d d,
+__attribute__((target("avx2,fma"))) inline void transpose(__m256d a, __m256d b, __m256d c, __m256d d,
                                                       __m256d* out)
 {
     const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
@@ -82,9 +173,26 @@ __attribute__((target("avx2"))) inline void transpose(__m256d a, __m256d b, __m2
     out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
+// The Jacobian's columns 1 to 6 of a pixel at dx with exp e (c[1] to c[6]);
+// jacobianColumns makes them by the same operations in the same order.
+inline void jacobianColumnsPlain(double dx, double e, double dy, double dy2, double rdy,
+                                 double rho, double rho2, double ga, double gq, double isx,
+                                 double isy, double* c)
+{
+    const double q = dx * dx - rho2 * dx * dy + dy2;
+    const double g = ga * e;
+    const double tx = g * (rdy - dx), ty = g * (rho * dx - dy);
+    c[1] = e;
+    c[2] = tx * isx;
+    c[3] = ty * isy;
+    c[4] = tx * dx * isx;
+    c[5] = ty * dy * isy;
+    c[6] = g * (gq * q - dx * dy);
+}
+
 // The Jacobian's columns 1 to 6 of four pixels at dx with exps ev, in the
 // plain loop's operations and order.
-__attribute__((target("avx2"))) inline void jacobianColumns(v4d dx, v4d ev, v4d vdy, v4d vdy2,
+__attribute__((target("avx2,fma"))) inline void jacobianColumns(v4d dx, v4d ev, v4d vdy, v4d vdy2,
                                                             v4d vrdy, v4d vrho, v4d vrho2,
                                                             v4d vga, v4d vgq, v4d visx,
                                                             v4d visy, v4d* c)
@@ -103,7 +211,7 @@ __attribute__((target("avx2"))) inline void jacobianColumns(v4d dx, v4d ev, v4d 
 // The Jacobian's rows of pixels [i, i + 4) of a window row, four pixels per
 // AVX2 vector, each value by the same operations in the same order as the
 // plain loop (no fused multiply-add): the same bits.
-__attribute__((target("avx2"))) int jacobianWide(const double* dxs, const double* e, int w,
+__attribute__((target("avx2,fma"))) int jacobianWide(const double* dxs, const double* e, int w,
                                                  double* j, double dy, double dy2, double rdy,
                                                  double rho, double rho2, double ga, double gq,
                                                  double isx, double isy)
@@ -150,7 +258,7 @@ constexpr int kChunk = 32;
 // The Jacobian's columns 1 to 6 and the residuals (column 0 of cols) of a
 // chunk's n blocks added to the sums, each sum in its block order, in three
 // sweeps of few enough sums for the registers.
-__attribute__((target("avx2"))) inline void addChunk(const v4d (*cols)[7], int n, NormalSums& t)
+__attribute__((target("avx2,fma"))) inline void addChunk(const v4d (*cols)[7], int n, NormalSums& t)
 {
     {
         v4d g0 = t.sg[0], g1 = t.sg[1], g2 = t.sg[2], g3 = t.sg[3], g4 = t.sg[4], g5 = t.sg[5],
@@ -160,17 +268,17 @@ __attribute__((target("avx2"))) inline void addChunk(const v4d (*cols)[7], int n
             const v4d* c = cols[b];
             const v4d fv = c[0];
             g0 += fv;
-            g1 += fv * c[1];
+            g1 = fma4(fv, c[1], g1);
             z1 += c[1];
-            g2 += fv * c[2];
+            g2 = fma4(fv, c[2], g2);
             z2 += c[2];
-            g3 += fv * c[3];
+            g3 = fma4(fv, c[3], g3);
             z3 += c[3];
-            g4 += fv * c[4];
+            g4 = fma4(fv, c[4], g4);
             z4 += c[4];
-            g5 += fv * c[5];
+            g5 = fma4(fv, c[5], g5);
             z5 += c[5];
-            g6 += fv * c[6];
+            g6 = fma4(fv, c[6], g6);
             z6 += c[6];
         }
         t.sg[0] = g0, t.sg[1] = g1, t.sg[2] = g2, t.sg[3] = g3, t.sg[4] = g4, t.sg[5] = g5;
@@ -184,17 +292,17 @@ __attribute__((target("avx2"))) inline void addChunk(const v4d (*cols)[7], int n
         for (int b = 0; b < n; ++b) {
             const v4d* c = cols[b];
             const v4d c1 = c[1], c2 = c[2];
-            a11 += c1 * c1;
-            a12 += c1 * c2;
-            a13 += c1 * c[3];
-            a14 += c1 * c[4];
-            a15 += c1 * c[5];
-            a16 += c1 * c[6];
-            a22 += c2 * c2;
-            a23 += c2 * c[3];
-            a24 += c2 * c[4];
-            a25 += c2 * c[5];
-            a26 += c2 * c[6];
+            a11 = fma4(c1, c1, a11);
+            a12 = fma4(c1, c2, a12);
+            a13 = fma4(c1, c[3], a13);
+            a14 = fma4(c1, c[4], a14);
+            a15 = fma4(c1, c[5], a15);
+            a16 = fma4(c1, c[6], a16);
+            a22 = fma4(c2, c2, a22);
+            a23 = fma4(c2, c[3], a23);
+            a24 = fma4(c2, c[4], a24);
+            a25 = fma4(c2, c[5], a25);
+            a26 = fma4(c2, c[6], a26);
         }
         t.s[1][1] = a11, t.s[1][2] = a12, t.s[1][3] = a13, t.s[1][4] = a14, t.s[1][5] = a15;
         t.s[1][6] = a16;
@@ -207,16 +315,16 @@ __attribute__((target("avx2"))) inline void addChunk(const v4d (*cols)[7], int n
         for (int b = 0; b < n; ++b) {
             const v4d* c = cols[b];
             const v4d c3 = c[3], c4 = c[4], c5 = c[5], c6 = c[6];
-            a33 += c3 * c3;
-            a34 += c3 * c4;
-            a35 += c3 * c5;
-            a36 += c3 * c6;
-            a44 += c4 * c4;
-            a45 += c4 * c5;
-            a46 += c4 * c6;
-            a55 += c5 * c5;
-            a56 += c5 * c6;
-            a66 += c6 * c6;
+            a33 = fma4(c3, c3, a33);
+            a34 = fma4(c3, c4, a34);
+            a35 = fma4(c3, c5, a35);
+            a36 = fma4(c3, c6, a36);
+            a44 = fma4(c4, c4, a44);
+            a45 = fma4(c4, c5, a45);
+            a46 = fma4(c4, c6, a46);
+            a55 = fma4(c5, c5, a55);
+            a56 = fma4(c5, c6, a56);
+            a66 = fma4(c6, c6, a66);
         }
         t.s[3][3] = a33, t.s[3][4] = a34, t.s[3][5] = a35, t.s[3][6] = a36;
         t.s[4][4] = a44, t.s[4][5] = a45, t.s[4][6] = a46;
@@ -231,7 +339,7 @@ __attribute__((target("avx2"))) inline void addChunk(const v4d (*cols)[7], int n
 // Column 0 of the Jacobian is 1: its sums are those of the other columns,
 // A00 the number of residuals. Each partial sum takes its terms in the
 // order of the pixels.
-__attribute__((target("avx2"))) void normalSumsWide(const double* dxs, const double* e,
+__attribute__((target("avx2,fma"))) void normalSumsWide(const double* dxs, const double* e,
                                                     const double* f, int w, int y0, int y1,
                                                     double cy, double sy, double rho, double rho2,
                                                     double ga, double gq, double isx, double isy,
@@ -282,23 +390,66 @@ __attribute__((target("avx2"))) void normalSumsWide(const double* dxs, const dou
     }
 }
 
+// normalSumsWide's sums one pixel at a time: each lane's partial sums
+// take the same terms (the padding's zeros included) in the same order by
+// the same operations, so the same bits.
+void normalSumsPlain(const double* dxs, const double* e, const double* f, int w, int y0, int y1,
+                     double cy, double sy, double rho, double rho2, double ga, double gq,
+                     double isx, double isy, double* A, int lda, double* g)
+{
+    double sg[7][4] = {}, s0[7][4] = {}, s[7][7][4] = {};
+    for (int y = y0; y < y1; ++y, e += w, f += w) {
+        const double dy = (y - cy) / sy;
+        const double dy2 = dy * dy, rdy = rho * dy;
+        for (int i = 0; i < w; i += 4)
+            for (int l = 0; l < 4; ++l) {
+                const int x = i + l;
+                const bool in = x < w;
+                const double fv = in ? f[x] : 0.0;
+                double c[7];
+                jacobianColumnsPlain(in ? dxs[x] : 0.0, in ? e[x] : 0.0, dy, dy2, rdy, rho, rho2,
+                                     ga, gq, isx, isy, c);
+                sg[0][l] += fv;
+                for (int a = 1; a < 7; ++a) {
+                    sg[a][l] = std::fma(fv, c[a], sg[a][l]);
+                    s0[a][l] += c[a];
+                    for (int b = a; b < 7; ++b) s[a][b][l] = std::fma(c[a], c[b], s[a][b][l]);
+                }
+            }
+    }
+    const auto total = [](const double* v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+    A[0] = static_cast<double>(w) * (y1 - y0);
+    for (int a = 0; a < 7; ++a) {
+        g[a] = total(sg[a]);
+        if (a > 0) A[a] = total(s0[a]);
+        for (int b = a; b < 7 && a > 0; ++b) A[a * lda + b] = total(s[a][b]);
+    }
+}
+
+std::atomic<bool> g_plainOnly{false};
+
 }  // namespace
 
 namespace detail {
 
-bool wideExp()
+bool wideMath()
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return wide && !g_plainOnly.load(std::memory_order_relaxed);
+}
+
+void setPlainMathOnly(bool plain)
+{
+    g_plainOnly.store(plain, std::memory_order_relaxed);
 }
 
 void expInPlace(double* x, int n)
 {
-    if (wideExp()) {
+    if (wideMath()) {
         expWide(x, n);
         return;
     }
-    for (int i = 0; i < n; ++i) x[i] = std::exp(x[i]);
+    for (int i = 0; i < n; ++i) x[i] = expPlain(x[i]);
 }
 
 }  // namespace detail
@@ -347,7 +498,7 @@ void CFGaussModel::computeFunValue(const Vector& p)
     const double* dxs = _dx.data();
     const int w = _x1 - _x0;
     double* e = _exp.data();
-    const bool wide = detail::wideExp();
+    const bool wide = detail::wideMath();
     // The residuals' sum of squares in their order, while they are made.
     double squares = 0.0;
     if (wide) {
@@ -376,10 +527,7 @@ void CFGaussModel::computeFunValue(const Vector& p)
             e[i] = k * q;
         }
         detail::expInPlace(e, w);
-        for (int i = 0; i < w; ++i) {
-            f[i] = b + a * e[i] - row[i];
-            squares += f[i] * f[i];
-        }
+        residualRowPlain(e, w, b, a, row, f, squares);
         e += w;
         f += w;
     }
@@ -388,18 +536,19 @@ void CFGaussModel::computeFunValue(const Vector& p)
 }
 
 // At the parameters of the last residuals only (where the solver asks for
-// it), with the processor's AVX2; else the solver takes the Jacobian.
+// it); else the solver takes the Jacobian.
 bool CFGaussModel::computeNormalEquations(const Vector& p, const double* f, double* A, int lda,
                                           double* g)
 {
     checkEvaluation(p);
-    if (!detail::wideExp() || !_memo.sameParams(p)) return false;
+    if (!_memo.sameParams(p)) return false;
     const double a = p[1], cy = p[3], sx = p[4], sy = p[5], rho = p[6];
     const double k = -1.0 / (2.0 * (1.0 - rho * rho));
     const double rho2 = 2.0 * rho, ga = 2.0 * k * a, gq = -2.0 * k * rho;
     columnOffsets(p);
-    normalSumsWide(_dx.data(), _exp.data(), f, _x1 - _x0, _y0, _y1, cy, sy, rho, rho2, ga, gq,
-                   1.0 / sx, 1.0 / sy, A, lda, g);
+    (detail::wideMath() ? normalSumsWide : normalSumsPlain)(_dx.data(), _exp.data(), f, _x1 - _x0,
+                                                            _y0, _y1, cy, sy, rho, rho2, ga, gq,
+                                                            1.0 / sx, 1.0 / sy, A, lda, g);
     return true;
 }
 
@@ -431,24 +580,13 @@ void CFGaussModel::computeAnaJacValue(const Vector& p)
             row = _expRow.data();
         }
         int i = 0;
-        if (detail::wideExp()) {
+        if (detail::wideMath()) {
             i = jacobianWide(dxs, row, w, j, dy, dy2, rdy, rho, rho2, ga, gq, isx, isy);
             j += 7 * i;
         }
-        for (; i < w; ++i) {
-            const double dx = dxs[i];
-            const double q = dx * dx - rho2 * dx * dy + dy2;
-            const double e = row[i];
-            const double g = ga * e;
-            const double tx = g * (rdy - dx), ty = g * (rho * dx - dy);
+        for (; i < w; ++i, j += 7) {
+            jacobianColumnsPlain(dxs[i], row[i], dy, dy2, rdy, rho, rho2, ga, gq, isx, isy, j);
             j[0] = 1.0;
-            j[1] = e;
-            j[2] = tx * isx;
-            j[3] = ty * isy;
-            j[4] = tx * dx * isx;
-            j[5] = ty * dy * isy;
-            j[6] = g * (gq * q - dx * dy);
-            j += 7;
         }
         if (cached) cached += w;
     }

@@ -40,12 +40,16 @@ private:
 };
 
 namespace detail {
-// x[i] = exp(x[i]) for the n values: four at a time through glibc's vector
-// exp where the processor has AVX2 (within a few units in the last place of
-// the scalar exp), else the scalar exp. The model's residuals and Jacobian
-// both take it.
+// x[i] = exp(x[i]) for the n values (within one unit in the last place),
+// four at a time where the processor has AVX2 and FMA, one at a time by the
+// same operations (the same bits) elsewhere. The model's residuals and
+// Jacobian both take it.
 void expInPlace(double* x, int n);
-bool wideExp();
+// The model's four-pixel loops are in use (AVX2 and FMA, not turned off);
+// they give the bits of the plain loops.
+bool wideMath();
+// For tests: the plain loops on any processor.
+void setPlainMathOnly(bool plain);
 }  // namespace detail
 
 }  // namespace tgt

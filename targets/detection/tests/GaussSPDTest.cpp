@@ -147,6 +147,15 @@ private:
     int _x0, _y0, _x1, _y1;
 };
 
+// The residuals' sum of squares as the model makes it: in their order, each
+// square added in one rounding.
+double fusedSquares(const Vector& f)
+{
+    double s = 0.0;
+    for (unsigned int i = 0; i < f.size(); ++i) s = std::fma(f[i], f[i], s);
+    return s;
+}
+
 }  // namespace
 
 TEST(CFGaussModel, FastLoopsEqualThePlainModel)
@@ -162,14 +171,13 @@ TEST(CFGaussModel, FastLoopsEqualThePlainModel)
         PlainGaussModel plain(image, 3, 2, x1, 21);
         for (const Vector& p : {testsupport::vec({20, 180, 12.1, 11.9, 1.5, 1.8, 0.0}),
                                 testsupport::vec({15, -90, 11.2, 12.4, 2.3, 1.1, 0.35})}) {
-            // Residuals bit for bit with the scalar exp, to the last bits of
-            // the vector exp (a few units in the last place of 180) with it;
-            // the Jacobian (reciprocal factors) to rounding.
+            // Residuals to the last bits of the model's exp and its fused
+            // multiply-add (a few units in the last place of 180); the
+            // Jacobian (reciprocal factors) to rounding.
             const Vector f = model.getFunValue(p);
-            EXPECT_LE(testsupport::maxAbsDiff(f, plain.getFunValue(p)),
-                      tgt::detail::wideExp() ? 1e-12 : 0.0);
+            EXPECT_LE(testsupport::maxAbsDiff(f, plain.getFunValue(p)), 1e-12);
             // To the bit: the plain formula in its order through the batch
-            // exp, a row at a time.
+            // exp, a row at a time, with b + a E in one rounding.
             const double k = -1.0 / (2.0 * (1.0 - p[6] * p[6]));
             unsigned int i = 0;
             for (int y = 2; y < 21; ++y) {
@@ -180,18 +188,20 @@ TEST(CFGaussModel, FastLoopsEqualThePlainModel)
                 }
                 tgt::detail::expInPlace(e.data(), static_cast<int>(e.size()));
                 for (int x = 3; x < x1; ++x, ++i)
-                    ASSERT_EQ(f[i], p[0] + p[1] * e[x - 3] - image.getPixel(x, y)) << x << " " << y;
+                    ASSERT_EQ(f[i], std::fma(p[1], e[x - 3], p[0]) - image.getPixel(x, y))
+                        << x << " " << y;
             }
-            // The sum of squares made with the residuals is their dot product
+            // The sum of squares made with the residuals is their fused sum
             // to the bit, also when they are given again from the last
-            // evaluation.
+            // evaluation, and their dot product to rounding.
             double squares = -1.0;
             ASSERT_TRUE(model.lastSumOfSquares(squares));
-            EXPECT_EQ(squares, f.dot(f));
+            EXPECT_EQ(squares, fusedSquares(f));
+            EXPECT_NEAR(squares, f.dot(f), 1e-13 * squares);
             squares = -1.0;
             EXPECT_EQ(testsupport::maxAbsDiff(model.getFunValue(p), f), 0.0);
             ASSERT_TRUE(model.lastSumOfSquares(squares));
-            EXPECT_EQ(squares, f.dot(f));
+            EXPECT_EQ(squares, fusedSquares(f));
             EXPECT_FALSE(plain.lastSumOfSquares(squares));
             testsupport::expectNear(model.getJacValue(p), plain.getJacValue(p), 1e-14,
                                     "Gauss Jacobian");
@@ -221,7 +231,7 @@ TEST(CFGaussModel, OwnNormalEquationsAreThoseOfItsJacobian)
         model.setAnalysisWindows(3, 2, x1, 21);
         const Vector f = model.getFunValue(p);
         double A[8][8] = {}, g[8] = {};
-        if (!model.getNormalEquations(p, f.data(), &A[0][0], 8, g)) GTEST_SKIP() << "no AVX2";
+        ASSERT_TRUE(model.getNormalEquations(p, f.data(), &A[0][0], 8, g));
         const Matrix J = model.getJacValue(p);
         for (int i = 0; i < 7; ++i) {
             double gi = 0.0, gscale = 0.0;
@@ -251,25 +261,91 @@ TEST(CFGaussModel, OwnNormalEquationsAreThoseOfItsJacobian)
                                  spottest::solveFrom<LMSmall>(plain, start), 1e-10);
 }
 
-// The batch exp: within four units in the last place of the scalar exp, a
-// value's result the same wherever it falls in its batch.
-TEST(CFGaussModel, BatchExpFollowsTheScalarExp)
+// The batch exp: within one unit in the last place of the exp in long
+// double over the fit's range and past it (results under the smallest
+// normal number included), a value's result the same wherever it falls in
+// its batch, on four lanes and one at a time; the ends and a NaN.
+TEST(CFGaussModel, BatchExpIsWithinAUnitInTheLastPlace)
 {
     std::vector<double> args;
     for (int i = 0; i <= 400; ++i) args.push_back(-40.0 + 0.1 * i - 1e-3 * (i % 7));
+    for (int i = 0; i <= 2000; ++i) args.push_back(-745.0 + 0.7273 * i);
     std::vector<double> all = args;
     tgt::detail::expInPlace(all.data(), static_cast<int>(all.size()));
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const double exact = std::exp(args[i]);
-        EXPECT_LE(std::fabs(all[i] - exact), 4.0 * std::numeric_limits<double>::epsilon() * exact)
-            << args[i];
+        const long double exact = std::exp(static_cast<long double>(args[i]));
+        const double ulp = std::max(
+            std::ldexp(1.0, std::ilogb(static_cast<double>(exact)) - 52),
+            std::numeric_limits<double>::denorm_min());
+        EXPECT_LE(std::fabs(static_cast<long double>(all[i]) - exact), ulp) << args[i];
     }
+    tgt::detail::setPlainMathOnly(true);
+    std::vector<double> plain = args;
+    tgt::detail::expInPlace(plain.data(), static_cast<int>(plain.size()));
+    tgt::detail::setPlainMathOnly(false);
+    for (std::size_t i = 0; i < args.size(); ++i) ASSERT_EQ(plain[i], all[i]) << args[i];
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> ends = {0.0, -inf, inf, -1e300, 1e300, -746.5, 710.0,
+                                std::numeric_limits<double>::quiet_NaN()};
+    tgt::detail::expInPlace(ends.data(), static_cast<int>(ends.size()));
+    EXPECT_EQ(ends[0], 1.0);
+    EXPECT_EQ(ends[1], 0.0);
+    EXPECT_EQ(ends[2], inf);
+    EXPECT_EQ(ends[3], 0.0);
+    EXPECT_EQ(ends[4], inf);
+    EXPECT_EQ(ends[5], 0.0);
+    EXPECT_EQ(ends[6], inf);
+    EXPECT_TRUE(std::isnan(ends[7]));
     for (int n = 1; n <= 9; ++n)
         for (int from = 0; from < 5; ++from) {
             std::vector<double> part(args.begin() + from, args.begin() + from + n);
             tgt::detail::expInPlace(part.data(), n);
             for (int i = 0; i < n; ++i) EXPECT_EQ(part[i], all[from + i]) << n << " " << from;
         }
+}
+
+// The four-pixel loops (AVX2 and FMA) and the plain ones give the same bits
+// on a noisy spot's window whose rows end past a block: residuals, their
+// sum of squares, Jacobian, normal equations and the small solver's end.
+TEST(CFGaussModel, PlainLoopsGiveTheBitsOfTheWideOnes)
+{
+    if (!tgt::detail::wideMath()) GTEST_SKIP() << "no AVX2 and FMA: the plain loops only";
+    Scene scene(26, 24);
+    IImage& image = scene.spot(12.4, 11.7, 1.6).noise(2.0, 5).render();
+    const Vector p = testsupport::vec({15, 170, 12.1, 11.9, 1.5, 1.8, 0.2});
+    const Vector start = testsupport::vec({20, 170, 12.0, 12.0, 1.25, 1.25, 0.0});
+    struct Run {
+        Vector f;
+        double squares = 0.0;
+        Matrix J;
+        double A[8][8] = {}, g[8] = {};
+        spottest::Solved small, minpack;
+    };
+    const auto run = [&](bool plain) {
+        tgt::detail::setPlainMathOnly(plain);
+        tgt::CFGaussModel model;
+        model.setImage(&image);
+        model.setAnalysisWindows(3, 2, 22, 21);
+        Run r;
+        r.f.initVector(model.getFunValue(p));
+        EXPECT_TRUE(model.lastSumOfSquares(r.squares));
+        EXPECT_TRUE(model.getNormalEquations(p, r.f.data(), &r.A[0][0], 8, r.g));
+        r.J = model.getJacValue(p);
+        r.small = spottest::solveFrom<LMSmall>(model, start);
+        r.minpack = spottest::solveFrom(model, start);
+        tgt::detail::setPlainMathOnly(false);
+        return r;
+    };
+    const Run wide = run(false), plain = run(true);
+    EXPECT_EQ(testsupport::maxAbsDiff(wide.f, plain.f), 0.0);
+    EXPECT_EQ(wide.squares, plain.squares);
+    EXPECT_EQ(testsupport::maxAbsDiff(wide.J, plain.J), 0.0);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(wide.g[i], plain.g[i]) << i;
+        for (int j = i; j < 7; ++j) EXPECT_EQ(wide.A[i][j], plain.A[i][j]) << i << " " << j;
+    }
+    spottest::expectSameSolution(wide.small, plain.small, 0.0);
+    spottest::expectSameSolution(wide.minpack, plain.minpack, 0.0);
 }
 
 TEST(CFGaussModel, RepeatedResidualsFollowTheImageAndWindow)
