@@ -133,11 +133,9 @@ __attribute__((target("avx2,fma"))) void exponentRowWide(const double* dxs, int 
 }
 
 // A window row's residuals fma(a, E, b) - I into f from its exps e, four
-// pixels per vector (the same bits as residualRowPlain); their squares
-// added to squares in pixel order, each in one rounding.
+// pixels per vector (the same bits as the plain loop).
 __attribute__((target("avx2,fma"))) void residualRowWide(const double* e, int w, double b,
-                                                         double a, const float* row, double* f,
-                                                         double& squares)
+                                                         double a, const float* row, double* f)
 {
     const __m256d vb = _mm256_set1_pd(b), va = _mm256_set1_pd(a);
     int i = 0;
@@ -145,20 +143,46 @@ __attribute__((target("avx2,fma"))) void residualRowWide(const double* e, int w,
         _mm256_storeu_pd(f + i, _mm256_sub_pd(_mm256_fmadd_pd(va, _mm256_loadu_pd(e + i), vb),
                                               _mm256_cvtps_pd(_mm_loadu_ps(row + i))));
     for (; i < w; ++i) f[i] = std::fma(a, e[i], b) - row[i];
-    double s = squares;
-    for (int j = 0; j < w; ++j) s = std::fma(f[j], f[j], s);
-    squares = s;
 }
 
-void residualRowPlain(const double* e, int w, double b, double a, const float* row, double* f,
-                      double& squares)
+// The sum of squares of the m residuals f: eight partial sums (residual j
+// to sum j mod 8, the last block padded with zeros), each in the residuals'
+// order and each square added in one rounding, then added as
+// ((s0 + s4) + (s1 + s5)) + ((s2 + s6) + (s3 + s7)). No chain of additions
+// one residual long; squaresPlain gives the same bits.
+__attribute__((target("avx2,fma"))) double squaresWide(const double* f, int m)
 {
-    double s = squares;
-    for (int i = 0; i < w; ++i) {
-        f[i] = std::fma(a, e[i], b) - row[i];
-        s = std::fma(f[i], f[i], s);
+    v4d lo = {}, hi = {};
+    int j = 0;
+    for (; j + 8 <= m; j += 8) {
+        v4d a, b;
+        __builtin_memcpy(&a, f + j, sizeof a);
+        __builtin_memcpy(&b, f + j + 4, sizeof b);
+        lo = fma4(a, a, lo);
+        hi = fma4(b, b, hi);
     }
-    squares = s;
+    if (j < m) {
+        double t[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int k = 0; k < m - j; ++k) t[k] = f[j + k];
+        v4d a, b;
+        __builtin_memcpy(&a, t, sizeof a);
+        __builtin_memcpy(&b, t + 4, sizeof b);
+        lo = fma4(a, a, lo);
+        hi = fma4(b, b, hi);
+    }
+    const v4d s = lo + hi;
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+double squaresPlain(const double* f, int m)
+{
+    double s[8] = {};
+    for (int j = 0; j < m; j += 8)
+        for (int l = 0; l < 8; ++l) {
+            const double v = j + l < m ? f[j + l] : 0.0;
+            s[l] = std::fma(v, v, s[l]);
+        }
+    return ((s[0] + s[4]) + (s[1] + s[5])) + ((s[2] + s[6]) + (s[3] + s[7]));
 }
 
 // out[k] = (a[k], b[k], c[k], d[k]).
@@ -498,10 +522,8 @@ void CFGaussModel::computeFunValue(const Vector& p)
     const double* dxs = _dx.data();
     const int w = _x1 - _x0;
     double* e = _exp.data();
-    const bool wide = detail::wideMath();
-    // The residuals' sum of squares in their order, while they are made.
-    double squares = 0.0;
-    if (wide) {
+    const int m = static_cast<int>(_exp.size());
+    if (detail::wideMath()) {
         // The window's exponents, their exps in one sweep of the vector exp
         // (a value's exp does not depend on its neighbours: the same bits
         // as row by row, with fewer calls), then the residuals.
@@ -510,9 +532,10 @@ void CFGaussModel::computeFunValue(const Vector& p)
             exponentRowWide(dxs, w, dy, dy * dy, rho2, k, e);
         }
         e = _exp.data();
-        expWide(e, static_cast<int>(_exp.size()));
+        expWide(e, m);
         for (int y = _y0; y < _y1; ++y, e += w, f += w)
-            residualRowWide(e, w, b, a, _image->row<float>(y) + _x0, f, squares);
+            residualRowWide(e, w, b, a, _image->row<float>(y) + _x0, f);
+        const double squares = squaresWide(_vFunValue.data(), m);
         setSumOfSquares(squares);
         _memo.record(p, *_image, squares);
         return;
@@ -527,10 +550,11 @@ void CFGaussModel::computeFunValue(const Vector& p)
             e[i] = k * q;
         }
         detail::expInPlace(e, w);
-        residualRowPlain(e, w, b, a, row, f, squares);
+        for (int i = 0; i < w; ++i) f[i] = std::fma(a, e[i], b) - row[i];
         e += w;
         f += w;
     }
+    const double squares = squaresPlain(_vFunValue.data(), m);
     setSumOfSquares(squares);
     _memo.record(p, *_image, squares);
 }

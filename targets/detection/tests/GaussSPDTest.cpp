@@ -147,13 +147,14 @@ private:
     int _x0, _y0, _x1, _y1;
 };
 
-// The residuals' sum of squares as the model makes it: in their order, each
-// square added in one rounding.
+// The residuals' sum of squares as the model makes it: residual j to
+// partial sum j mod 8, each square added in one rounding, the sums added
+// pairwise.
 double fusedSquares(const Vector& f)
 {
-    double s = 0.0;
-    for (unsigned int i = 0; i < f.size(); ++i) s = std::fma(f[i], f[i], s);
-    return s;
+    double s[8] = {};
+    for (unsigned int i = 0; i < f.size(); ++i) s[i % 8] = std::fma(f[i], f[i], s[i % 8]);
+    return ((s[0] + s[4]) + (s[1] + s[5])) + ((s[2] + s[6]) + (s[3] + s[7]));
 }
 
 }  // namespace
@@ -191,8 +192,8 @@ TEST(CFGaussModel, FastLoopsEqualThePlainModel)
                     ASSERT_EQ(f[i], std::fma(p[1], e[x - 3], p[0]) - image.getPixel(x, y))
                         << x << " " << y;
             }
-            // The sum of squares made with the residuals is their fused sum
-            // to the bit, also when they are given again from the last
+            // The sum of squares made with the residuals is their fused
+            // sum in eight parts to the bit, also when they are given again from the last
             // evaluation, and their dot product to rounding.
             double squares = -1.0;
             ASSERT_TRUE(model.lastSumOfSquares(squares));
