@@ -503,9 +503,9 @@ void CFGaussModel::columnOffsets(const Vector& p)
     for (int x = _x0; x < _x1; ++x) _dx[static_cast<std::size_t>(x - _x0)] = (x - cx) / sx;
 }
 
-// f = p0 + p1 E - I, E = exp(k Q), k = -1 / (2 (1 - rho^2)),
+// f = fma(p1, E, p0) - I, E = exp(k Q), k = -1 / (2 (1 - rho^2)),
 // Q = dx^2 - 2 rho dx dy + dy^2, evaluated in this order, with the column and
-// row terms computed once.
+// row terms computed once; the sum of squares by squaresWide's order.
 void CFGaussModel::computeFunValue(const Vector& p)
 {
     checkEvaluation(p);
