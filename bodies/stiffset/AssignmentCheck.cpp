@@ -28,6 +28,10 @@ public:
            const std::vector<std::vector<int>>& others)
         : _nominal(nominal), _points(points), _tolerance(tolerance), _others(others)
     {
+        // The distances between targets and between points, each computed
+        // once for the search's many checks of a pair.
+        tabulate(nominal, _nominalDistance);
+        tabulate(points, _pointDistance);
     }
 
     // Assignment by nominal position to point index or -1: every point near
@@ -225,8 +229,30 @@ private:
 
     bool agrees(const std::vector<int>& assignment, std::size_t i, std::size_t j) const
     {
-        return std::fabs(distance(_points[assignment[i]], _points[assignment[j]]) -
-                         distance(_nominal[i], _nominal[j])) <= _tolerance;
+        const std::size_t n = _nominal.size(), m = _points.size();
+        return std::fabs(_pointDistance[static_cast<std::size_t>(assignment[i]) * m +
+                                        static_cast<std::size_t>(assignment[j])] -
+                         _nominalDistance[i * n + j]) <= _tolerance;
+    }
+
+    // Every ordered pair's distance, row major (kept per thread for its room:
+    // one search at a time on a thread).
+    static void tabulate(const std::vector<Point>& p, std::vector<double>& out)
+    {
+        const std::size_t n = p.size();
+        out.resize(n * n);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) out[i * n + j] = distance(p[i], p[j]);
+    }
+    static std::vector<double>& nominalRoom()
+    {
+        static thread_local std::vector<double> room;
+        return room;
+    }
+    static std::vector<double>& pointRoom()
+    {
+        static thread_local std::vector<double> room;
+        return room;
     }
 
     bool descend(std::size_t k, unsigned int count, unsigned int conflicts)
@@ -235,7 +261,6 @@ private:
         // Any larger conflicting assignment holds one of `required` targets
         // with the same conflict: the search goes no deeper and extends it
         // under its own pose instead.
-        if (count == _required)
         if (count == _required) {
             if (conflicts == 0 || !fitsPose(_current)) return false;
             const std::vector<int> whole = extended(_current);
@@ -265,6 +290,8 @@ private:
     const std::vector<Point>& _points;
     const double _tolerance;
     const std::vector<std::vector<int>>& _others;
+    std::vector<double>& _nominalDistance = nominalRoom();
+    std::vector<double>& _pointDistance = pointRoom();
     std::vector<int> _chosen, _owner, _current;
     std::vector<bool> _used;
     unsigned int _required = 3, _longest = 3;
