@@ -108,6 +108,7 @@ public:
         _longest = std::max(required, counted(extended(chosen)));
         _current.assign(n, -1);
         _used.assign(_points.size(), false);
+        _assigned.assign(n, 0);
         return descend(0, 0, 0);
     }
 
@@ -267,16 +268,22 @@ private:
             return counted(whole) >= _longest && !isPartOfOther(whole) && fitsPose(whole);
         }
         if (count + (n - k) < _required) return false;
-        for (std::size_t p = 0; p < _points.size(); ++p) {
+        const std::size_t m = _points.size();
+        const double* nominalToK = &_nominalDistance[k];
+        for (std::size_t p = 0; p < m; ++p) {
             if (_used[p]) continue;
             _current[k] = static_cast<int>(p);
             bool ok = true;
-            for (std::size_t j = 0; j < k && ok; ++j)
-                if (_current[j] >= 0) ok = agrees(_current, j, k);
+            for (unsigned int a = 0; a < count && ok; ++a) {
+                const std::size_t j = _assigned[a];
+                ok = std::fabs(_pointDistance[static_cast<std::size_t>(_current[j]) * m + p] -
+                               nominalToK[j * n]) <= _tolerance;
+            }
             if (ok) {
                 const bool conflict = (_chosen[k] >= 0 && _chosen[k] != static_cast<int>(p)) ||
                                       (_owner[p] >= 0 && _owner[p] != static_cast<int>(k));
                 _used[p] = true;
+                _assigned[count] = k;
                 const bool found = descend(k + 1, count + 1, conflicts + (conflict ? 1 : 0));
                 _used[p] = false;
                 if (found) return true;
@@ -293,6 +300,7 @@ private:
     std::vector<double>& _nominalDistance = nominalRoom();
     std::vector<double>& _pointDistance = pointRoom();
     std::vector<int> _chosen, _owner, _current;
+    std::vector<std::size_t> _assigned;  // the targets given a point on the path, in order
     std::vector<bool> _used;
     unsigned int _required = 3, _longest = 3;
 };
