@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <memory>
 
@@ -28,6 +29,10 @@ public:
            const std::vector<std::vector<int>>& others)
         : _nominal(nominal), _points(points), _tolerance(tolerance), _others(others)
     {
+        // The distances between targets and between points, each computed
+        // once for the search's many checks of a pair.
+        tabulate(nominal, _nominalDistance);
+        tabulate(points, _pointDistance);
     }
 
     // Assignment by nominal position to point index or -1: every point near
@@ -103,7 +108,16 @@ public:
         _required = required;
         _longest = std::max(required, counted(extended(chosen)));
         _current.assign(n, -1);
-        _used.assign(_points.size(), false);
+        _assigned.assign(n, 0);
+        const std::size_t m = _points.size();
+        if (m <= 64 && n * n * m <= kMaxRows) {
+            // Up to 64 points, the free points that agree with the path are
+            // one mask: each row of agreeing points is made when first needed.
+            _rows.resize(n * n * m);
+            _rowMade.assign(n * n * m, 0);
+            return descendMasked(0, 0, 0, 0);
+        }
+        _used.assign(m, false);
         return descend(0, 0, 0);
     }
 
@@ -225,8 +239,88 @@ private:
 
     bool agrees(const std::vector<int>& assignment, std::size_t i, std::size_t j) const
     {
-        return std::fabs(distance(_points[assignment[i]], _points[assignment[j]]) -
-                         distance(_nominal[i], _nominal[j])) <= _tolerance;
+        const std::size_t n = _nominal.size(), m = _points.size();
+        return std::fabs(_pointDistance[static_cast<std::size_t>(assignment[i]) * m +
+                                        static_cast<std::size_t>(assignment[j])] -
+                         _nominalDistance[i * n + j]) <= _tolerance;
+    }
+
+    // Every ordered pair's distance, row major (kept per thread for its room:
+    // one search at a time on a thread).
+    static void tabulate(const std::vector<Point>& p, std::vector<double>& out)
+    {
+        const std::size_t n = p.size();
+        out.resize(n * n);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) out[i * n + j] = distance(p[i], p[j]);
+    }
+    static std::vector<double>& nominalRoom()
+    {
+        static thread_local std::vector<double> room;
+        return room;
+    }
+    static std::vector<std::uint64_t>& rowRoom()
+    {
+        static thread_local std::vector<std::uint64_t> room;
+        return room;
+    }
+    static std::vector<unsigned char>& rowMadeRoom()
+    {
+        static thread_local std::vector<unsigned char> room;
+        return room;
+    }
+    static std::vector<double>& pointRoom()
+    {
+        static thread_local std::vector<double> room;
+        return room;
+    }
+
+    // The points p that agree with target j on point pj when target k takes
+    // p (j < k), one bit each.
+    std::uint64_t agreeing(std::size_t j, std::size_t pj, std::size_t k)
+    {
+        const std::size_t n = _nominal.size(), m = _points.size();
+        const std::size_t row = (j * n + k) * m + pj;
+        if (_rowMade[row]) return _rows[row];
+        const double nominal = _nominalDistance[j * n + k];
+        const double* distance = &_pointDistance[pj * m];
+        std::uint64_t bits = 0;
+        for (std::size_t p = 0; p < m; ++p)
+            bits |= std::uint64_t(std::fabs(distance[p] - nominal) <= _tolerance) << p;
+        _rows[row] = bits;
+        _rowMade[row] = 1;
+        return bits;
+    }
+
+    // descend with the points in use as a mask (64 points at most).
+    bool descendMasked(std::size_t k, unsigned int count, unsigned int conflicts,
+                       std::uint64_t used)
+    {
+        const std::size_t n = _nominal.size(), m = _points.size();
+        if (count == _required) {
+            if (conflicts == 0 || !fitsPose(_current)) return false;
+            const std::vector<int> whole = extended(_current);
+            return counted(whole) >= _longest && !isPartOfOther(whole) && fitsPose(whole);
+        }
+        if (count + (n - k) < _required) return false;
+        std::uint64_t free = ~used & (m == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << m) - 1);
+        for (unsigned int a = 0; a < count && free; ++a) {
+            const std::size_t j = _assigned[a];
+            free &= agreeing(j, static_cast<std::size_t>(_current[j]), k);
+        }
+        while (free) {
+            const int p = __builtin_ctzll(free);
+            const std::uint64_t bit = std::uint64_t(1) << p;
+            free &= free - 1;
+            _current[k] = p;
+            const bool conflict = (_chosen[k] >= 0 && _chosen[k] != p) ||
+                                  (_owner[p] >= 0 && _owner[p] != static_cast<int>(k));
+            _assigned[count] = k;
+            if (descendMasked(k + 1, count + 1, conflicts + (conflict ? 1 : 0), used | bit))
+                return true;
+        }
+        _current[k] = -1;
+        return descendMasked(k + 1, count, conflicts, used);
     }
 
     bool descend(std::size_t k, unsigned int count, unsigned int conflicts)
@@ -235,23 +329,28 @@ private:
         // Any larger conflicting assignment holds one of `required` targets
         // with the same conflict: the search goes no deeper and extends it
         // under its own pose instead.
-        if (count == _required)
         if (count == _required) {
             if (conflicts == 0 || !fitsPose(_current)) return false;
             const std::vector<int> whole = extended(_current);
             return counted(whole) >= _longest && !isPartOfOther(whole) && fitsPose(whole);
         }
         if (count + (n - k) < _required) return false;
-        for (std::size_t p = 0; p < _points.size(); ++p) {
+        const std::size_t m = _points.size();
+        const double* nominalToK = &_nominalDistance[k];
+        for (std::size_t p = 0; p < m; ++p) {
             if (_used[p]) continue;
             _current[k] = static_cast<int>(p);
             bool ok = true;
-            for (std::size_t j = 0; j < k && ok; ++j)
-                if (_current[j] >= 0) ok = agrees(_current, j, k);
+            for (unsigned int a = 0; a < count && ok; ++a) {
+                const std::size_t j = _assigned[a];
+                ok = std::fabs(_pointDistance[static_cast<std::size_t>(_current[j]) * m + p] -
+                               nominalToK[j * n]) <= _tolerance;
+            }
             if (ok) {
                 const bool conflict = (_chosen[k] >= 0 && _chosen[k] != static_cast<int>(p)) ||
                                       (_owner[p] >= 0 && _owner[p] != static_cast<int>(k));
                 _used[p] = true;
+                _assigned[count] = k;
                 const bool found = descend(k + 1, count + 1, conflicts + (conflict ? 1 : 0));
                 _used[p] = false;
                 if (found) return true;
@@ -265,7 +364,13 @@ private:
     const std::vector<Point>& _points;
     const double _tolerance;
     const std::vector<std::vector<int>>& _others;
+    std::vector<double>& _nominalDistance = nominalRoom();
+    std::vector<double>& _pointDistance = pointRoom();
     std::vector<int> _chosen, _owner, _current;
+    std::vector<std::size_t> _assigned;  // the targets given a point on the path, in order
+    static constexpr std::size_t kMaxRows = 1 << 16;
+    std::vector<std::uint64_t>& _rows = rowRoom();
+    std::vector<unsigned char>& _rowMade = rowMadeRoom();
     std::vector<bool> _used;
     unsigned int _required = 3, _longest = 3;
 };

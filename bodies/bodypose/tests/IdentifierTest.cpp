@@ -257,3 +257,37 @@ TEST(Identifier, RefusesAmbiguity)
     EXPECT_EQ(identify(makeBody(body), points, 0.1),
               (std::map<int, int>{{1, 0}, {2, 1}, {3, 2}, {4, 3}}));
 }
+
+TEST(Identifier, AmbiguityCheckUnchangedByFarPointsBeyondSixtyFour)
+{
+    // Up to 64 points and beyond, the check searches in two ways: points far
+    // from everything, which no assignment can take, change no answer.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> coord(0, 3);
+    std::uniform_real_distribution<double> noise(-0.2, 0.2);
+    int unambiguous = 0, ambiguous = 0;
+    for (int scene = 0; scene < 200; ++scene) {
+        const int n = 4 + scene % 4;
+        std::vector<P3> nominal(n), points;
+        std::vector<int> chosen(n, -1);
+        for (auto& t : nominal)
+            t = {40.0 * coord(random), 40.0 * coord(random), 40.0 * coord(random)};
+        for (int i = 0; i < n; ++i) {
+            if (random() % 5 == 0) continue;
+            P3 p = mapPoint(kIdentifierTestPose, nominal[i]);
+            for (double& c : p) c += noise(random);
+            chosen[i] = static_cast<int>(points.size());
+            points.push_back(p);
+        }
+        if (std::count(chosen.begin(), chosen.end(), -1) > n - 3) continue;
+        const bool near = Rb::isUnambiguousAssignment(nominal, points, chosen, 1.0, 3);
+        std::vector<P3> far = points;
+        for (int k = 0; far.size() <= 64; ++k)
+            far.push_back({1e5 + 1e3 * k * k, -2e5 + 7e2 * k, 3e5 + 1e2 * k * k * k});
+        EXPECT_EQ(Rb::isUnambiguousAssignment(nominal, far, chosen, 1.0, 3), near)
+            << "scene " << scene;
+        (near ? unambiguous : ambiguous)++;
+    }
+    EXPECT_GT(unambiguous, 20);
+    EXPECT_GT(ambiguous, 20);
+}

@@ -355,37 +355,41 @@ double MatrixTH::fit(const Vector* a, const Vector* b, int n, const bool* use, b
         for (int k = 0; k < n; ++k)
             if (!use || use[k]) ++count;
     if (count < 3) MATH_THROW("Number of matched points must exceed or equal 3");
+
+    // The identification, its checks and the pose fit the same points again
+    // within a pair: the last fits are kept per thread with their inputs.
+    // The key holds the selected pairs' coordinates in order (a's and b's
+    // interleaved), read once from the vectors; the fit below reads them there.
+    FitMemo& memo = fitMemo();
+    memo.key.resize(2 + 6 * static_cast<std::size_t>(count));
+    double* key = memo.key.data();
+    key[0] = fixedScale ? 1.0 : 0.0;
+    key[1] = forCheck ? 1.0 : 0.0;
+    double* pair = key + 2;
     for (int k = 0; k < n; ++k)
         if (!use || use[k]) {
             requirePoint(a[k]);
             requirePoint(b[k]);
-        }
-
-    // The identification, its checks and the pose fit the same points again
-    // within a pair: the last fits are kept per thread with their inputs.
-    FitMemo& memo = fitMemo();
-    memo.key.clear();
-    memo.key.push_back(fixedScale ? 1.0 : 0.0);
-    memo.key.push_back(forCheck ? 1.0 : 0.0);
-    for (int k = 0; k < n; ++k)
-        if (!use || use[k])
+            const double* pa = a[k].data();
+            const double* pb = b[k].data();
             for (int i = 0; i < 3; ++i) {
-                memo.key.push_back(a[k][i]);
-                memo.key.push_back(b[k][i]);
+                *pair++ = pa[i];
+                *pair++ = pb[i];
             }
+        }
     if (const FitMemo::Entry* known = memo.find()) {
         double* p = data();
         for (int i = 0; i < 12; ++i) p[i] = known->pose[i];
         return known->scale;
     }
 
+    const double* pairs = key + 2;
     double ca[3] = {0, 0, 0}, cb[3] = {0, 0, 0};
-    for (int k = 0; k < n; ++k)
-        if (!use || use[k])
-            for (int i = 0; i < 3; ++i) {
-                ca[i] += a[k][i];
-                cb[i] += b[k][i];
-            }
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < 3; ++i) {
+            ca[i] += pairs[6 * k + 2 * i];
+            cb[i] += pairs[6 * k + 2 * i + 1];
+        }
     for (int i = 0; i < 3; ++i) {
         ca[i] /= count;
         cb[i] /= count;
@@ -394,12 +398,11 @@ double MatrixTH::fit(const Vector* a, const Vector* b, int n, const bool* use, b
     // S[u][v] = sum of a'_u b'_v over the selected pairs; spreads for the scale.
     double S[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     double spreadA = 0.0, spreadB = 0.0;
-    for (int k = 0; k < n; ++k) {
-        if (use && !use[k]) continue;
+    for (int k = 0; k < count; ++k) {
         double da[3], db[3];
         for (int i = 0; i < 3; ++i) {
-            da[i] = a[k][i] - ca[i];
-            db[i] = b[k][i] - cb[i];
+            da[i] = pairs[6 * k + 2 * i] - ca[i];
+            db[i] = pairs[6 * k + 2 * i + 1] - cb[i];
             spreadA += da[i] * da[i];
             spreadB += db[i] * db[i];
         }
