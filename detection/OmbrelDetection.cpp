@@ -387,6 +387,9 @@ bool OmbrelDetection::detectBlobsInWorkers()
     // Image 1 on its worker, image 0 here meanwhile: one hand-over a pair.
     win::SetEvent(_hStartEvents[1]);
     detectBlobsOf(0, false);
+    // A plain blocking wait: polling before it measured dearer at 15 Hz (the
+    // rest of the pair costs the same after a block, and a poller holds the
+    // core that the worker may need).
     win::WaitForSingleObject(_hDetectEvents[1], win::INFINITE);
     return true;
 }
