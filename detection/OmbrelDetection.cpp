@@ -312,9 +312,11 @@ void OmbrelDetection::workerLoop(unsigned char image)
     }
 }
 
-// A worker's detection: its error is kept for the caller, and its event is
-// signalled in every case, after its trace has closed. The sub-pixel centres
-// of one image need nothing of the other.
+// A worker's detection: its error is kept for the caller, and on a worker its
+// event is signalled in every case, after its trace has closed (the caller's
+// own detection signals nothing: each signal is taken by the caller's one
+// wait, so the events need no reset). The sub-pixel centres of one image need
+// nothing of the other.
 void OmbrelDetection::detectBlobsOf(unsigned char image, bool onWorker)
 {
     // The benchmark's trace counts the workers' CPU beside the caller's.
@@ -330,7 +332,7 @@ void OmbrelDetection::detectBlobsOf(unsigned char image, bool onWorker)
         }
     }
     if (countCpu) pairtrace::addWorkerCpu(pairtrace::threadCpu() - cpu);
-    win::SetEvent(_hDetectEvents[image]);
+    if (onWorker) win::SetEvent(_hDetectEvents[image]);
 }
 
 // The levels at which the 2D stage of an image writes a line per frame: the
@@ -381,13 +383,13 @@ void OmbrelDetection::stopWorkers()
 bool OmbrelDetection::detectBlobsInWorkers()
 {
     if (!_workers[0] && !startWorkers()) return false;
-    for (int i = 0; i < 2; ++i) {
-        win::ResetEvent(_hDetectEvents[i]);
-        _workerError[i] = nullptr;
-    }
+    _workerError[0] = _workerError[1] = nullptr;
     // Image 1 on its worker, image 0 here meanwhile: one hand-over a pair.
     win::SetEvent(_hStartEvents[1]);
     detectBlobsOf(0, false);
+    // A plain blocking wait: polling before it measured dearer at 15 Hz (the
+    // rest of the pair costs the same after a block, and a poller holds the
+    // core that the worker may need).
     win::WaitForSingleObject(_hDetectEvents[1], win::INFINITE);
     return true;
 }
