@@ -9,6 +9,7 @@
 #include "comm/doortalk/DoorTalkLogger.h"
 #include "comm/doortalk/MeasuredPoint.h"
 #include "comm/doortalk/MsgTable.h"
+#include "comm/oadi/CommDoor.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -80,6 +81,20 @@ void DetectorForUDoorCoder::onMeasureFailed()
 {
     sendBare(*this, DetectorMsg::MeasureFailed, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector onMeasureFailed ");
+}
+
+void DetectorForUDoorCoder::pairBegin()
+{
+    if (_pairDoor) return;
+    _pairDoor = _pCommDoor;
+    if (_pairDoor) _pairDoor->beginSendBatch();
+}
+
+void DetectorForUDoorCoder::pairEnd()
+{
+    const boost::shared_ptr<oadi::CommDoor> door = std::move(_pairDoor);
+    _pairDoor.reset();
+    if (door) door->endSendBatch();
 }
 
 void DetectorForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int)

@@ -28,6 +28,16 @@ void OwadServer::sendNumbers(int msgId, const double* values, std::size_t count,
     TcpIpServer::sendNumbers(msgId, values, count, decimals, ints, intCount, sockId);
 }
 
+void OwadServer::beginSendBatch()
+{
+    beginBatch();
+}
+
+void OwadServer::endSendBatch()
+{
+    endBatch();
+}
+
 bool OwadServer::sendPacketAndWait(const oadi::StPacket&, int, int, int)
 {
     LOG4CPLUS_ERROR(g_netLinkLogger, "sendPacketAndWait Not implemented ");

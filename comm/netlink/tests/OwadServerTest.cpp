@@ -541,6 +541,54 @@ TEST(OwadServer, AnswersOfOneNotificationArriveWholeAndInOrder)
     EXPECT_EQ(gotOther, toOther);
 }
 
+// What is sent in a send batch (nested, from another thread too) stays on the
+// server until the outermost batch ends, then reaches each destination whole
+// and in the order sent; the unidentified connection gets none of it.
+TEST(OwadServer, ASendBatchLeavesWholeAndInOrderAtItsEnd)
+{
+    LoopbackServer s({2});
+    unsigned int idA = 0, idB = 0;
+    RawSocket a = s.connect(&idA);
+    RawSocket b = s.connect(&idB);
+    RawSocket stranger = s.connect();
+    s.server->markIdentified(idA, "a", "1");
+    s.server->markIdentified(idB, "b", "1");
+    const double values[6] = {100.104, -200.448, 1400.146, 0.57735, -0.57735, 0.57735};
+    const int mode = 2;
+    oadi::StPacket point(36279);
+    for (const double v : values) point.addArg(v, 5);
+    point.addArg(mode);
+    const oadi::StPacket pose = makePacket(46, {"1", std::string(300, '7')});
+    const oadi::StPacket toA = makePacket(17, {"a only"});
+    const oadi::StPacket ref = makePacket(48, {"frame"});
+
+    s.server->beginSendBatch();
+    s.server->sendPacket(pose, -1);
+    s.server->beginSendBatch();
+    s.server->sendPacket(toA, static_cast<int>(idA));
+    s.server->sendNumbers(36279, values, 6, 5, &mode, 1, -1);
+    s.server->endSendBatch();
+    std::thread([&] { s.server->sendPacket(ref, -1); }).join();
+    EXPECT_EQ(testsupport::receiveSomePumping(a, std::chrono::milliseconds(50)), "");
+    EXPECT_EQ(testsupport::receiveSomePumping(b, std::chrono::milliseconds(1)), "");
+    s.server->endSendBatch();
+
+    const std::string all = wireOf(pose) + wireOf(point) + wireOf(ref);
+    const std::string forA = wireOf(pose) + wireOf(toA) + wireOf(point) + wireOf(ref);
+    std::string gotA, gotB;
+    ASSERT_TRUE(win::pumpMessagesUntil([&] {
+        gotA += a.receive(forA.size() - gotA.size(), std::chrono::milliseconds(20));
+        gotB += b.receive(all.size() - gotB.size(), std::chrono::milliseconds(20));
+        return gotA.size() >= forA.size() && gotB.size() >= all.size();
+    }));
+    EXPECT_EQ(gotA, forA);
+    EXPECT_EQ(gotB, all);
+    EXPECT_EQ(testsupport::receiveSomePumping(stranger, std::chrono::milliseconds(20)), "");
+    // After the batch, a send leaves at once again.
+    s.server->sendPacket(ref, static_cast<int>(idB));
+    EXPECT_EQ(b.receive(wireOf(ref).size()), wireOf(ref));
+}
+
 // A packet of numbers leaves as the same bytes as the packet built with
 // addArg: short fixed forms written at once, the other values (not finite,
 // too large, too many decimals) the packet's way; to one connection and to
