@@ -64,25 +64,42 @@ char* shortFixedBefore(char* end, double value, int decimals)
     } else if (exponent < -100) {
         q = 0;  // under a half of the last decimal
     } else {
+        // The bits above the last kept one, and that one (a half): the
+        // value is rounded half to even.
         const int shift = -exponent;
-        const U128 whole = shift >= 128 ? 0 : scaled >> shift;
+        const U128 halves = scaled >> (shift - 1);
+        const U128 whole = halves >> 1;
         if (whole >= kLimit) return nullptr;
         q = static_cast<std::uint64_t>(whole);
-        const U128 rest = shift >= 128 ? scaled : scaled - (whole << shift);
-        const U128 half = U128(1) << (shift - 1);
-        if (rest > half || (rest == half && (q & 1))) ++q;
+        if ((halves & 1) && ((q & 1) || (halves << (shift - 1)) != scaled)) ++q;
     }
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    // The decimals from the last, two at a time, then the integer's digits.
     char* p = end;
-    std::uint64_t integer = q / scale, fraction = q % scale;
-    for (int i = 0; i < decimals; ++i) {
-        *--p = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    int left = decimals;
+    for (; left >= 2; left -= 2) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (q % 100), 2);
+        q /= 100;
+    }
+    if (left) {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
     }
     if (decimals > 0) *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + integer % 10);
-        integer /= 10;
-    } while (integer);
+    for (; q >= 100; q /= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (q % 100), 2);
+    }
+    if (q >= 10) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * q, 2);
+    } else {
+        *--p = static_cast<char>('0' + q);
+    }
     if (negative) *--p = '-';
     return p;
 }
