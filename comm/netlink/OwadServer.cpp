@@ -28,6 +28,11 @@ void OwadServer::sendNumbers(int msgId, const double* values, std::size_t count,
     TcpIpServer::sendNumbers(msgId, values, count, decimals, ints, intCount, sockId);
 }
 
+void OwadServer::sendNumberArgs(int msgId, const oadi::NumberArgs& args, int sockId)
+{
+    TcpIpServer::sendNumberArgs(msgId, args, sockId);
+}
+
 void OwadServer::beginSendBatch()
 {
     beginBatch();

@@ -365,6 +365,17 @@ void TcpIpServer::sendNumbers(int msgId, const double* values, std::size_t count
     sendPacket(packet, sockId);
 }
 
+void TcpIpServer::sendNumberArgs(int msgId, const oadi::NumberArgs& args, int sockId)
+{
+    const bool sent = sendEncoded(msgId, sockId, [&](std::string& out) {
+        return appendNumberArgsToStream(msgId, args, out);
+    });
+    if (sent) return;
+    oadi::StPacket packet(msgId);
+    oadi::addNumberArgs(packet, args);
+    sendPacket(packet, sockId);
+}
+
 template <class Encode>
 bool TcpIpServer::sendEncoded(int msgId, int sockId, Encode&& encode)
 {

@@ -10,6 +10,7 @@
 
 namespace oadi {
 class StPacket;
+struct NumberArgs;
 }
 
 namespace ows {
@@ -66,6 +67,8 @@ public:
     // integers, as sendPacket sends it; its wire form is written at once.
     void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
                      const int* ints, std::size_t intCount, int sockId);
+    // The same for the packet of `args` (oadi::addNumberArgs).
+    void sendNumberArgs(int msgId, const oadi::NumberArgs& args, int sockId);
     // From beginBatch to its endBatch (they nest, from any thread), what is
     // sent is only queued behind each connection's backlog, in order; at the
     // outermost endBatch every connection that got bytes is written in one

@@ -32,14 +32,14 @@ bool toChars(std::string& out, T value, Format... format)
     return true;
 }
 
-// The fixed form with 0 to 9 decimals of a finite value whose scaled
+// The fixed form with 0 to 10 decimals of a finite value whose scaled
 // magnitude stays under 10^18, exactly as to_chars writes it (the exact
 // binary value rounded half to even), from integer arithmetic on the
 // value's bits, written backwards to end at `end` (room for 32 bytes):
 // answers its first byte, or nullptr for any other value.
 char* shortFixedBefore(char* end, double value, int decimals)
 {
-    if (decimals < 0 || decimals > 9) return nullptr;
+    if (decimals < 0 || decimals > 10) return nullptr;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = bits >> 63;
@@ -51,12 +51,13 @@ char* shortFixedBefore(char* end, double value, int decimals)
         exponent = -1074;
     else
         mantissa |= std::uint64_t(1) << 52;
-    static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                                100000, 1000000, 10000000, 100000000, 1000000000};
+    static constexpr std::uint64_t kPowers[] = {1,         10,         100,      1000,
+                                                10000,     100000,     1000000,  10000000,
+                                                100000000, 1000000000, 10000000000};
     const std::uint64_t scale = kPowers[decimals];
     constexpr std::uint64_t kLimit = 1000000000000000000ull;
     using U128 = unsigned __int128;
-    const U128 scaled = U128(mantissa) * scale;  // below 2^83
+    const U128 scaled = U128(mantissa) * scale;  // below 2^87
     std::uint64_t q;
     if (exponent >= 0) {
         if (exponent > 10 || (scaled << exponent) >= kLimit) return nullptr;
@@ -234,6 +235,15 @@ void StPacket::addArg(double value, int decimals)
         toChars(out, value, std::chars_format::scientific, 6);
         out = widenExponent(std::move(out));
     }
+}
+
+void addNumberArgs(StPacket& packet, const NumberArgs& args)
+{
+    if (args.flag >= 0) packet.addArg(args.flag != 0);
+    for (std::size_t r = 0; r < args.runCount; ++r)
+        for (std::size_t i = 0; i < args.runs[r].count; ++i)
+            packet.addArg(args.runs[r].values[i], args.runs[r].decimals);
+    for (std::size_t i = 0; i < args.intCount; ++i) packet.addArg(args.ints[i]);
 }
 
 }  // namespace oadi

@@ -592,7 +592,9 @@ TEST(OwadServer, ASendBatchLeavesWholeAndInOrderAtItsEnd)
 // A packet of numbers leaves as the same bytes as the packet built with
 // addArg: short fixed forms written at once, the other values (not finite,
 // too large, too many decimals) the packet's way; to one connection and to
-// all, outside a notification and inside one.
+// all, outside a notification and inside one. The same for packets of a
+// boolean and runs of values with their own decimals (a pose: a flag, the
+// date with 6 decimals, 16 values with 10, the mode).
 TEST(OwadServer, NumbersLeaveAsTheirPacketsBytes)
 {
     LoopbackServer s({2});
@@ -614,6 +616,27 @@ TEST(OwadServer, NumbersLeaveAsTheirPacketsBytes)
         {{0.1, 2.0}, 12, {}},
         {{}, 5, {-2147483647 - 1}},
     };
+    const double date[] = {2066.666667};
+    const double pose[16] = {0.9950041652780258, -0.0998334166468282, 0.0, 12.345678901234,
+                             0.0998334166468282, 0.9950041652780258, -1e-11, -250.5,
+                             -0.0, 5e-11, 1.0, 1500.0000000001,
+                             0.0, 0.0, 0.0, 1.0};
+    const double large[] = {0.5, 123456789.5};  // too large with 10 decimals
+    const double notFinite[] = {1.0, std::nan("")};
+    using Run = oadi::NumberArgs::Run;
+    struct ArgsCase {
+        int flag;
+        std::vector<Run> runs;
+        std::vector<int> ints;
+    };
+    const ArgsCase argsCases[] = {
+        {1, {{date, 1, 6}, {pose, 16, 10}}, {2}},
+        {0, {{date, 1, 6}, {pose, 16, 10}}, {0}},
+        {-1, {{pose, 4, 0}, {pose + 4, 4, 9}}, {}},
+        {1, {{large, 2, 10}}, {1}},
+        {0, {{notFinite, 2, 3}, {date, 1, 6}}, {7}},
+        {1, {}, {}},
+    };
     std::string expected;
     auto sendAll = [&](int to) {
         for (const Case& c : cases) {
@@ -623,6 +646,21 @@ TEST(OwadServer, NumbersLeaveAsTheirPacketsBytes)
             expected += wireOf(packet);
             s.server->sendNumbers(36279, c.values.data(), c.values.size(), c.decimals,
                                   c.ints.data(), c.ints.size(), to);
+        }
+        for (const ArgsCase& c : argsCases) {
+            oadi::NumberArgs args;
+            args.flag = c.flag;
+            args.runs = c.runs.data();
+            args.runCount = c.runs.size();
+            args.ints = c.ints.data();
+            args.intCount = c.ints.size();
+            oadi::StPacket packet(46);
+            if (c.flag >= 0) packet.addArg(c.flag == 1);
+            for (const Run& run : c.runs)
+                for (std::size_t i = 0; i < run.count; ++i) packet.addArg(run.values[i], run.decimals);
+            for (const int i : c.ints) packet.addArg(i);
+            expected += wireOf(packet);
+            s.server->sendNumberArgs(46, args, to);
         }
     };
     sendAll(static_cast<int>(id));
