@@ -17,9 +17,9 @@
 namespace testsupport {
 
 // One end of a pair of doors joined without a socket: every packet sent is
-// written in its wire form (kept in `wire`, with its destination), read back
-// from those bytes and delivered to the other end as from connection
-// `peerSockId`.
+// written in its wire form (kept in `wire`, with its destination and the send
+// batch it came in), read back from those bytes and delivered to the other
+// end as from connection `peerSockId`.
 class LoopbackDoor : public oadi::CommDoor {
 public:
     void sendPacket(const oadi::StPacket& packet, int sockId) override
@@ -28,6 +28,7 @@ public:
         ows::packetToStream(packet, bytes);
         wire.push_back(bytes);
         destinations.push_back(sockId);
+        batches.push_back(batchDepth > 0 ? batchSerial : 0);
         oadi::StPacket back;
         std::string residue;
         if (ows::streamToPacket(bytes, back, residue) == ows::PacketRead && peer)
@@ -38,16 +39,26 @@ public:
         sendPacket(packet, sockId);
         return true;
     }
+    void beginSendBatch() override
+    {
+        if (batchDepth++ == 0) ++batchSerial;
+    }
+    void endSendBatch() override { --batchDepth; }
     void clear()
     {
         wire.clear();
         destinations.clear();
+        batches.clear();
     }
 
     oadi::CommDoor* peer = nullptr;
     unsigned int peerSockId = 0;
     std::vector<std::string> wire;
     std::vector<int> destinations;
+    // Per packet: the number of the outermost batch it was sent in, 0 for none.
+    std::vector<int> batches;
+    int batchDepth = 0;
+    int batchSerial = 0;
 };
 
 // A server door without sockets: every packet sent is kept in its wire form

@@ -9,6 +9,7 @@
 #include "comm/doortalk/DoorTalkLogger.h"
 #include "comm/doortalk/MeasuredPoint.h"
 #include "comm/doortalk/MsgTable.h"
+#include "comm/oadi/CommDoor.h"
 #include "comm/oadi/StPacket.h"
 
 namespace oisa {
@@ -23,15 +24,6 @@ void addPoseMatrix(oadi::StPacket& packet, double date, const double* matrix)
 {
     packet.addArg(date, 6);
     for (int i = 0; i < 16; ++i) packet.addArg(matrix[i], 10);
-}
-
-// The packet of the measuring road's messages, kept per sending thread with
-// its arguments' room: each is built and sent before the next.
-oadi::StPacket& roadPacket(int msgId)
-{
-    thread_local oadi::StPacket packet;
-    packet.restart(msgId);
-    return packet;
 }
 
 }  // namespace
@@ -61,11 +53,16 @@ void DetectorForUDoorCoder::onPose(std::string id, double date, double* matrix,
 
 void DetectorForUDoorCoder::onPose(bool flag, double date, double* matrix, OAData::ProbeMode mode)
 {
-    oadi::StPacket& packet = roadPacket(msgId(DetectorMsg::Pose));
-    packet.addArg(flag);
-    addPoseMatrix(packet, date, matrix);
-    packet.addArg(static_cast<int>(mode));
-    sendPacket(packet, reservedSockId());
+    // As addPoseMatrix adds them, written by the door at once.
+    const oadi::NumberArgs::Run runs[] = {{&date, 1, 6}, {matrix, 16, 10}};
+    const int modeValue = static_cast<int>(mode);
+    oadi::NumberArgs args;
+    args.flag = flag ? 1 : 0;
+    args.runs = runs;
+    args.runCount = 2;
+    args.ints = &modeValue;
+    args.intCount = 1;
+    sendNumberArgs(msgId(DetectorMsg::Pose), args, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector onPose " << flag << " " << date << " "
                                                               << static_cast<int>(mode));
 }
@@ -80,6 +77,20 @@ void DetectorForUDoorCoder::onMeasureFailed()
 {
     sendBare(*this, DetectorMsg::MeasureFailed, reservedSockId());
     LOG4CPLUS_TRACE(g_doorTalkLogger, "Send Detector onMeasureFailed ");
+}
+
+void DetectorForUDoorCoder::pairBegin()
+{
+    if (_pairDoor) return;
+    _pairDoor = _pCommDoor;
+    if (_pairDoor) _pairDoor->beginSendBatch();
+}
+
+void DetectorForUDoorCoder::pairEnd()
+{
+    const boost::shared_ptr<oadi::CommDoor> door = std::move(_pairDoor);
+    _pairDoor.reset();
+    if (door) door->endSendBatch();
 }
 
 void DetectorForUDoorCoder::receivePacket(const oadi::StPacket& packet, unsigned int)

@@ -24,9 +24,16 @@ public:
     void onPose(bool flag, double date, double* matrix, OAData::ProbeMode mode) override;
     void onAcknowledge() override;
     void onMeasureFailed() override;
+    // The pair's packets in one batch of the door it was attached to at
+    // pairBegin.
+    void pairBegin() override;
+    void pairEnd() override;
 
     // No door hands it a packet: the unknown-id error.
     void receivePacket(const oadi::StPacket& packet, unsigned int sockId) override;
+
+private:
+    boost::shared_ptr<oadi::CommDoor> _pairDoor;
 };
 
 }  // namespace oisa

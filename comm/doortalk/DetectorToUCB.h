@@ -25,6 +25,10 @@ public:
     virtual void onPose(bool, double, double*, OAData::ProbeMode) {}
     virtual void onAcknowledge() {}
     virtual void onMeasureFailed() {}
+    // The events of one pair come between pairBegin and pairEnd: a coder may
+    // send them together at pairEnd, in their order.
+    virtual void pairBegin() {}
+    virtual void pairEnd() {}
 };
 
 // The server side's events interface holding the (empty) requests handler.

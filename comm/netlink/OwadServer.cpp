@@ -28,6 +28,21 @@ void OwadServer::sendNumbers(int msgId, const double* values, std::size_t count,
     TcpIpServer::sendNumbers(msgId, values, count, decimals, ints, intCount, sockId);
 }
 
+void OwadServer::sendNumberArgs(int msgId, const oadi::NumberArgs& args, int sockId)
+{
+    TcpIpServer::sendNumberArgs(msgId, args, sockId);
+}
+
+void OwadServer::beginSendBatch()
+{
+    beginBatch();
+}
+
+void OwadServer::endSendBatch()
+{
+    endBatch();
+}
+
 bool OwadServer::sendPacketAndWait(const oadi::StPacket&, int, int, int)
 {
     LOG4CPLUS_ERROR(g_netLinkLogger, "sendPacketAndWait Not implemented ");

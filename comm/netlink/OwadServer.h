@@ -24,6 +24,10 @@ public:
     void sendPacket(const oadi::StPacket& packet, int sockId) override;
     void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
                      const int* ints, std::size_t intCount, int sockId) override;
+    void sendNumberArgs(int msgId, const oadi::NumberArgs& args, int sockId) override;
+    // The server's batch (TcpIpServer::beginBatch).
+    void beginSendBatch() override;
+    void endSendBatch() override;
     // Not offered by the server: logs and answers false.
     bool sendPacketAndWait(const oadi::StPacket& packet, int sockId, int ackMsgId,
                            int timeoutMs) override;

@@ -202,9 +202,22 @@ void appendPacketToStream(const oadi::StPacket& packet, std::string& out)
 bool appendNumbersToStream(int msgId, const double* values, std::size_t count, int decimals,
                            const int* ints, std::size_t intCount, std::string& out)
 {
-    // Room for the longest forms: a short fixed value takes at most 32
-    // bytes, an int 11; numbers hold no escaped byte.
-    const std::size_t room = 1 + 11 + count * 33 + intCount * 12 + kEndMarkerSize;
+    const oadi::NumberArgs::Run run{values, count, decimals};
+    oadi::NumberArgs args;
+    args.runs = &run;
+    args.runCount = 1;
+    args.ints = ints;
+    args.intCount = intCount;
+    return appendNumberArgsToStream(msgId, args, out);
+}
+
+bool appendNumberArgsToStream(int msgId, const oadi::NumberArgs& args, std::string& out)
+{
+    // Room for the longest forms: a boolean takes 5 bytes, a short fixed
+    // value at most 32, an int 11; numbers hold no escaped byte.
+    std::size_t count = 0;
+    for (std::size_t r = 0; r < args.runCount; ++r) count += args.runs[r].count;
+    const std::size_t room = 1 + 11 + 6 + count * 33 + args.intCount * 12 + kEndMarkerSize;
     if (room > kMaxWirePacketBytes) return false;
     const std::size_t at = out.size();
     out.resize(at + room);
@@ -212,17 +225,27 @@ bool appendNumbersToStream(int msgId, const double* values, std::size_t count, i
     char* const roomEnd = w + room;
     *w++ = kBeginMarker;
     w = std::to_chars(w, roomEnd, msgId).ptr;
-    for (std::size_t i = 0; i < count; ++i) {
+    if (args.flag >= 0) {
         *w++ = kSeparator;
-        w = oadi::writeShortFixed(w, values[i], decimals);
-        if (!w) {
-            out.resize(at);
-            return false;
+        const char* const word = args.flag ? "true" : "false";
+        const std::size_t size = args.flag ? 4 : 5;
+        std::memcpy(w, word, size);
+        w += size;
+    }
+    for (std::size_t r = 0; r < args.runCount; ++r) {
+        const oadi::NumberArgs::Run& run = args.runs[r];
+        for (std::size_t i = 0; i < run.count; ++i) {
+            *w++ = kSeparator;
+            w = oadi::writeShortFixed(w, run.values[i], run.decimals);
+            if (!w) {
+                out.resize(at);
+                return false;
+            }
         }
     }
-    for (std::size_t i = 0; i < intCount; ++i) {
+    for (std::size_t i = 0; i < args.intCount; ++i) {
         *w++ = kSeparator;
-        w = std::to_chars(w, roomEnd, ints[i]).ptr;
+        w = std::to_chars(w, roomEnd, args.ints[i]).ptr;
     }
     std::memcpy(w, kEndMarker, kEndMarkerSize);
     w += kEndMarkerSize;

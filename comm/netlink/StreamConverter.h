@@ -6,6 +6,7 @@
 
 namespace oadi {
 class StPacket;
+struct NumberArgs;
 }
 
 // The wire form of a packet: "<", the id in decimal, "," and each argument,
@@ -39,6 +40,8 @@ void appendPacketToStream(const oadi::StPacket& packet, std::string& out);
 // same bytes as the packet's own.
 bool appendNumbersToStream(int msgId, const double* values, std::size_t count, int decimals,
                            const int* ints, std::size_t intCount, std::string& out);
+// The same for the packet of `args` (oadi::addNumberArgs).
+bool appendNumberArgsToStream(int msgId, const oadi::NumberArgs& args, std::string& out);
 
 // Reads at most one packet from the front of `in` into `packet` (a fresh
 // one) and sets `residue` to what remains to be read. Never throws; every

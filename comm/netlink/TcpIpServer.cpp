@@ -66,11 +66,16 @@ struct TcpIpServer::Impl {
     unsigned short port = 8001;
     std::string listenAddress = "127.0.0.1";
     std::uint64_t lastSerial = 0;
-    // While the packets of one notification are handled, what they send is
-    // only queued; the connections in `batched` are flushed once at the end,
-    // so a burst of answers leaves in one send instead of one a packet.
+    // While a batch is open (the packets of one notification, the events of
+    // one pair), what is sent is only queued; the connections in `batched`
+    // are flushed once at the end, so a burst leaves in one send instead of
+    // one a packet. With each, the id its first queued packet's errors name.
+    struct Batched {
+        unsigned int id;
+        int logId;
+    };
     int batchDepth = 0;
-    std::vector<unsigned int> batched;
+    std::vector<Batched> batched;
     std::string wire;  // the wire form of the packet being sent, its room kept
 
     Connection* byId(unsigned int id) const
@@ -145,8 +150,9 @@ struct TcpIpServer::Impl {
     {
         bool ok = true;
         if (batchDepth > 0) {
-            if (std::find(batched.begin(), batched.end(), c.id) == batched.end())
-                batched.push_back(c.id);
+            if (std::none_of(batched.begin(), batched.end(),
+                             [&](const Batched& b) { return b.id == c.id; }))
+                batched.push_back({c.id, logId});
             // A large burst goes on leaving as the socket takes it.
             if (c.unsent() >= kBatchBytes) ok = flush(c);
         } else {
@@ -359,6 +365,17 @@ void TcpIpServer::sendNumbers(int msgId, const double* values, std::size_t count
     sendPacket(packet, sockId);
 }
 
+void TcpIpServer::sendNumberArgs(int msgId, const oadi::NumberArgs& args, int sockId)
+{
+    const bool sent = sendEncoded(msgId, sockId, [&](std::string& out) {
+        return appendNumberArgsToStream(msgId, args, out);
+    });
+    if (sent) return;
+    oadi::StPacket packet(msgId);
+    oadi::addNumberArgs(packet, args);
+    sendPacket(packet, sockId);
+}
+
 template <class Encode>
 bool TcpIpServer::sendEncoded(int msgId, int sockId, Encode&& encode)
 {
@@ -500,19 +517,28 @@ void TcpIpServer::handleWSAReadNotification(unsigned int& socket, unsigned int s
     readPackets(sockId);
 }
 
+void TcpIpServer::beginBatch()
+{
+    ServerLock lock(_impl->lock);
+    ++_impl->batchDepth;
+}
+
 void TcpIpServer::endBatch()
 {
     std::vector<unsigned int> closed;
     {
         ServerLock lock(_impl->lock);
         if (--_impl->batchDepth > 0) return;
-        std::vector<unsigned int> ids;
-        ids.swap(_impl->batched);
-        for (const unsigned int id : ids) {
-            Impl::Connection* c = _impl->byId(id);
+        std::vector<Impl::Batched> batched;
+        batched.swap(_impl->batched);
+        for (const Impl::Batched& b : batched) {
+            Impl::Connection* c = _impl->byId(b.id);
             if (!c) continue;
-            _impl->sent(*c, _impl->flush(*c), static_cast<int>(id), closed);
+            _impl->sent(*c, _impl->flush(*c), b.logId, closed);
         }
+        // The list's room is kept for the next batch.
+        batched.clear();
+        if (_impl->batched.empty()) _impl->batched.swap(batched);
     }
     for (const unsigned int id : closed) onDisconnected(id);
 }
@@ -521,11 +547,7 @@ void TcpIpServer::readPackets(unsigned int sockId)
 {
     struct Batch {
         TcpIpServer& server;
-        explicit Batch(TcpIpServer& s) : server(s)
-        {
-            ServerLock lock(s._impl->lock);
-            ++s._impl->batchDepth;
-        }
+        explicit Batch(TcpIpServer& s) : server(s) { s.beginBatch(); }
         ~Batch()
         {
             try {

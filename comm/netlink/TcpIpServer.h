@@ -10,6 +10,7 @@
 
 namespace oadi {
 class StPacket;
+struct NumberArgs;
 }
 
 namespace ows {
@@ -66,11 +67,20 @@ public:
     // integers, as sendPacket sends it; its wire form is written at once.
     void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
                      const int* ints, std::size_t intCount, int sockId);
+    // The same for the packet of `args` (oadi::addNumberArgs).
+    void sendNumberArgs(int msgId, const oadi::NumberArgs& args, int sockId);
+    // From beginBatch to its endBatch (they nest, from any thread), what is
+    // sent is only queued behind each connection's backlog, in order; at the
+    // outermost endBatch every connection that got bytes is written in one
+    // send. A connection's queue past kBatchBytes leaves at once; the backlog
+    // limit and the send error are handled as for a single send.
+    void beginBatch();
+    void endBatch();
     win::HWND getHWnd() const;
 
     static const unsigned int _MaxClientNb = 3;
     static const std::size_t kMaxSendBacklog = std::size_t(4) << 20;
-    // Queued answers of one notification past this many bytes are sent at once.
+    // A connection's bytes queued in a batch past this many are sent at once.
     static const std::size_t kBatchBytes = std::size_t(64) << 10;
     static const unsigned int kIdentificationTimeoutMs = 10000;
 
@@ -83,10 +93,9 @@ protected:
     // One receive of at most 511 bytes from a connection's socket, cut into
     // its packets, then readPackets.
     void handleWSAReadNotification(unsigned int& socket, unsigned int sockId);
-    // Delivers the connection's cut packets in order while it stays open.
+    // Delivers the connection's cut packets in order while it stays open, in
+    // one batch: their answers leave together.
     void readPackets(unsigned int sockId);
-    // Sends what the packets of the notification queued (see Impl::batched).
-    void endBatch();
 
     // Identification records: one per connection, gone with it. False for a
     // connection that is not open.

@@ -70,6 +70,15 @@ void Coder::sendNumbers(int msgId, const double* values, std::size_t count, int 
     LOG4CPLUS_TRACE(g_oadiLogger, "...Coder message sent");
 }
 
+void Coder::sendNumberArgs(int msgId, const NumberArgs& args, unsigned int destSockId)
+{
+    LOG4CPLUS_TRACE(g_oadiLogger, "Coder send message...");
+    if (!_pCommDoor) OADI_THROW("_pCommDoor.get() != NULL");
+    const int dest = destSockId == kNoDestination ? -1 : static_cast<int>(destSockId);
+    _pCommDoor->sendNumberArgs(msgId, args, dest);
+    LOG4CPLUS_TRACE(g_oadiLogger, "...Coder message sent");
+}
+
 bool Coder::sendPacketAndWait(const StPacket& packet, int ackMsgId, int timeoutMs,
                               unsigned int destSockId)
 {

@@ -8,6 +8,7 @@ namespace oadi {
 
 class CommDoor;
 class StPacket;
+struct NumberArgs;
 
 // The base of every service coder: the ids it decodes, the door it sends
 // through and the connection its replies go to by default.
@@ -52,6 +53,8 @@ public:
     // `intCount` integers (the door's sendNumbers).
     void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
                      const int* ints, std::size_t intCount, unsigned int destSockId);
+    // The same for the packet of `args` (the door's sendNumberArgs).
+    void sendNumberArgs(int msgId, const NumberArgs& args, unsigned int destSockId);
     // Sends and waits at most timeoutMs for message ackMsgId; whether it came.
     bool sendPacketAndWait(const StPacket& packet, int ackMsgId, int timeoutMs,
                            unsigned int destSockId);

@@ -21,6 +21,13 @@ void CommDoor::sendNumbers(int msgId, const double* values, std::size_t count, i
     sendPacket(packet, sockId);
 }
 
+void CommDoor::sendNumberArgs(int msgId, const NumberArgs& args, int sockId)
+{
+    StPacket packet(msgId);
+    addNumberArgs(packet, args);
+    sendPacket(packet, sockId);
+}
+
 void CommDoor::addCoder(boost::shared_ptr<Coder> coder, boost::shared_ptr<CommDoor> self, int)
 {
     LOG4CPLUS_TRACE(g_oadiLogger, "Add Coder...");

@@ -9,6 +9,7 @@ namespace oadi {
 
 class Coder;
 class StPacket;
+struct NumberArgs;
 
 // One end of the message traffic: the coders of the services that talk
 // through it, and the object through which they send. Whoever creates a door
@@ -45,6 +46,13 @@ public:
     // a door that writes wire forms may write this one at once.
     virtual void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
                              const int* ints, std::size_t intCount, int sockId);
+    // The same for the packet of `args` (addNumberArgs).
+    virtual void sendNumberArgs(int msgId, const NumberArgs& args, int sockId);
+    // From beginSendBatch to its endSendBatch (they nest), a door may hold
+    // what is sent and write each connection's bytes together at the end, in
+    // the order they were sent. Here every send leaves at once.
+    virtual void beginSendBatch() {}
+    virtual void endSendBatch() {}
 
     // `self` is the shared pointer that owns this door. The integers are not
     // used (callers pass -1).

@@ -32,14 +32,14 @@ bool toChars(std::string& out, T value, Format... format)
     return true;
 }
 
-// The fixed form with 0 to 9 decimals of a finite value whose scaled
+// The fixed form with 0 to 10 decimals of a finite value whose scaled
 // magnitude stays under 10^18, exactly as to_chars writes it (the exact
 // binary value rounded half to even), from integer arithmetic on the
 // value's bits, written backwards to end at `end` (room for 32 bytes):
 // answers its first byte, or nullptr for any other value.
 char* shortFixedBefore(char* end, double value, int decimals)
 {
-    if (decimals < 0 || decimals > 9) return nullptr;
+    if (decimals < 0 || decimals > 10) return nullptr;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = bits >> 63;
@@ -51,12 +51,13 @@ char* shortFixedBefore(char* end, double value, int decimals)
         exponent = -1074;
     else
         mantissa |= std::uint64_t(1) << 52;
-    static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                                100000, 1000000, 10000000, 100000000, 1000000000};
+    static constexpr std::uint64_t kPowers[] = {1,         10,         100,      1000,
+                                                10000,     100000,     1000000,  10000000,
+                                                100000000, 1000000000, 10000000000};
     const std::uint64_t scale = kPowers[decimals];
     constexpr std::uint64_t kLimit = 1000000000000000000ull;
     using U128 = unsigned __int128;
-    const U128 scaled = U128(mantissa) * scale;  // below 2^83
+    const U128 scaled = U128(mantissa) * scale;  // below 2^87
     std::uint64_t q;
     if (exponent >= 0) {
         if (exponent > 10 || (scaled << exponent) >= kLimit) return nullptr;
@@ -64,25 +65,42 @@ char* shortFixedBefore(char* end, double value, int decimals)
     } else if (exponent < -100) {
         q = 0;  // under a half of the last decimal
     } else {
+        // The bits above the last kept one, and that one (a half): the
+        // value is rounded half to even.
         const int shift = -exponent;
-        const U128 whole = shift >= 128 ? 0 : scaled >> shift;
+        const U128 halves = scaled >> (shift - 1);
+        const U128 whole = halves >> 1;
         if (whole >= kLimit) return nullptr;
         q = static_cast<std::uint64_t>(whole);
-        const U128 rest = shift >= 128 ? scaled : scaled - (whole << shift);
-        const U128 half = U128(1) << (shift - 1);
-        if (rest > half || (rest == half && (q & 1))) ++q;
+        if ((halves & 1) && ((q & 1) || (halves << (shift - 1)) != scaled)) ++q;
     }
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    // The decimals from the last, two at a time, then the integer's digits.
     char* p = end;
-    std::uint64_t integer = q / scale, fraction = q % scale;
-    for (int i = 0; i < decimals; ++i) {
-        *--p = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    int left = decimals;
+    for (; left >= 2; left -= 2) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (q % 100), 2);
+        q /= 100;
+    }
+    if (left) {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
     }
     if (decimals > 0) *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + integer % 10);
-        integer /= 10;
-    } while (integer);
+    for (; q >= 100; q /= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (q % 100), 2);
+    }
+    if (q >= 10) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * q, 2);
+    } else {
+        *--p = static_cast<char>('0' + q);
+    }
     if (negative) *--p = '-';
     return p;
 }
@@ -217,6 +235,15 @@ void StPacket::addArg(double value, int decimals)
         toChars(out, value, std::chars_format::scientific, 6);
         out = widenExponent(std::move(out));
     }
+}
+
+void addNumberArgs(StPacket& packet, const NumberArgs& args)
+{
+    if (args.flag >= 0) packet.addArg(args.flag != 0);
+    for (std::size_t r = 0; r < args.runCount; ++r)
+        for (std::size_t i = 0; i < args.runs[r].count; ++i)
+            packet.addArg(args.runs[r].values[i], args.runs[r].decimals);
+    for (std::size_t i = 0; i < args.intCount; ++i) packet.addArg(args.ints[i]);
 }
 
 }  // namespace oadi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <list>
 #include <string>
 
@@ -50,9 +51,26 @@ private:
 };
 
 // The text addArg(value, decimals) gives, written at `out` (room for 32
-// bytes), when it is a short fixed form: 0 to 9 decimals of a finite value
+// bytes), when it is a short fixed form: 0 to 10 decimals of a finite value
 // under 10^18 once scaled. Answers the end of the text, or nullptr (nothing
 // written) for any other value.
 char* writeShortFixed(char* out, double value, int decimals);
+
+// The arguments of a packet of numbers: a boolean first or none, runs of
+// values each with its fixed decimals, then integers.
+struct NumberArgs {
+    struct Run {
+        const double* values;
+        std::size_t count;
+        int decimals;
+    };
+    int flag = -1;  // -1: none; 0 or 1: addArg(false) or addArg(true)
+    const Run* runs = nullptr;
+    std::size_t runCount = 0;
+    const int* ints = nullptr;
+    std::size_t intCount = 0;
+};
+// Adds them as the addArg calls do, in that order.
+void addNumberArgs(StPacket& packet, const NumberArgs& args);
 
 }  // namespace oadi

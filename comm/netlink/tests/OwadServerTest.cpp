@@ -541,10 +541,60 @@ TEST(OwadServer, AnswersOfOneNotificationArriveWholeAndInOrder)
     EXPECT_EQ(gotOther, toOther);
 }
 
+// What is sent in a send batch (nested, from another thread too) stays on the
+// server until the outermost batch ends, then reaches each destination whole
+// and in the order sent; the unidentified connection gets none of it.
+TEST(OwadServer, ASendBatchLeavesWholeAndInOrderAtItsEnd)
+{
+    LoopbackServer s({2});
+    unsigned int idA = 0, idB = 0;
+    RawSocket a = s.connect(&idA);
+    RawSocket b = s.connect(&idB);
+    RawSocket stranger = s.connect();
+    s.server->markIdentified(idA, "a", "1");
+    s.server->markIdentified(idB, "b", "1");
+    const double values[6] = {100.104, -200.448, 1400.146, 0.57735, -0.57735, 0.57735};
+    const int mode = 2;
+    oadi::StPacket point(36279);
+    for (const double v : values) point.addArg(v, 5);
+    point.addArg(mode);
+    const oadi::StPacket pose = makePacket(46, {"1", std::string(300, '7')});
+    const oadi::StPacket toA = makePacket(17, {"a only"});
+    const oadi::StPacket ref = makePacket(48, {"frame"});
+
+    s.server->beginSendBatch();
+    s.server->sendPacket(pose, -1);
+    s.server->beginSendBatch();
+    s.server->sendPacket(toA, static_cast<int>(idA));
+    s.server->sendNumbers(36279, values, 6, 5, &mode, 1, -1);
+    s.server->endSendBatch();
+    std::thread([&] { s.server->sendPacket(ref, -1); }).join();
+    EXPECT_EQ(testsupport::receiveSomePumping(a, std::chrono::milliseconds(50)), "");
+    EXPECT_EQ(testsupport::receiveSomePumping(b, std::chrono::milliseconds(1)), "");
+    s.server->endSendBatch();
+
+    const std::string all = wireOf(pose) + wireOf(point) + wireOf(ref);
+    const std::string forA = wireOf(pose) + wireOf(toA) + wireOf(point) + wireOf(ref);
+    std::string gotA, gotB;
+    ASSERT_TRUE(win::pumpMessagesUntil([&] {
+        gotA += a.receive(forA.size() - gotA.size(), std::chrono::milliseconds(20));
+        gotB += b.receive(all.size() - gotB.size(), std::chrono::milliseconds(20));
+        return gotA.size() >= forA.size() && gotB.size() >= all.size();
+    }));
+    EXPECT_EQ(gotA, forA);
+    EXPECT_EQ(gotB, all);
+    EXPECT_EQ(testsupport::receiveSomePumping(stranger, std::chrono::milliseconds(20)), "");
+    // After the batch, a send leaves at once again.
+    s.server->sendPacket(ref, static_cast<int>(idB));
+    EXPECT_EQ(b.receive(wireOf(ref).size()), wireOf(ref));
+}
+
 // A packet of numbers leaves as the same bytes as the packet built with
 // addArg: short fixed forms written at once, the other values (not finite,
 // too large, too many decimals) the packet's way; to one connection and to
-// all, outside a notification and inside one.
+// all, outside a notification and inside one. The same for packets of a
+// boolean and runs of values with their own decimals (a pose: a flag, the
+// date with 6 decimals, 16 values with 10, the mode).
 TEST(OwadServer, NumbersLeaveAsTheirPacketsBytes)
 {
     LoopbackServer s({2});
@@ -566,6 +616,27 @@ TEST(OwadServer, NumbersLeaveAsTheirPacketsBytes)
         {{0.1, 2.0}, 12, {}},
         {{}, 5, {-2147483647 - 1}},
     };
+    const double date[] = {2066.666667};
+    const double pose[16] = {0.9950041652780258, -0.0998334166468282, 0.0, 12.345678901234,
+                             0.0998334166468282, 0.9950041652780258, -1e-11, -250.5,
+                             -0.0, 5e-11, 1.0, 1500.0000000001,
+                             0.0, 0.0, 0.0, 1.0};
+    const double large[] = {0.5, 123456789.5};  // too large with 10 decimals
+    const double notFinite[] = {1.0, std::nan("")};
+    using Run = oadi::NumberArgs::Run;
+    struct ArgsCase {
+        int flag;
+        std::vector<Run> runs;
+        std::vector<int> ints;
+    };
+    const ArgsCase argsCases[] = {
+        {1, {{date, 1, 6}, {pose, 16, 10}}, {2}},
+        {0, {{date, 1, 6}, {pose, 16, 10}}, {0}},
+        {-1, {{pose, 4, 0}, {pose + 4, 4, 9}}, {}},
+        {1, {{large, 2, 10}}, {1}},
+        {0, {{notFinite, 2, 3}, {date, 1, 6}}, {7}},
+        {1, {}, {}},
+    };
     std::string expected;
     auto sendAll = [&](int to) {
         for (const Case& c : cases) {
@@ -575,6 +646,21 @@ TEST(OwadServer, NumbersLeaveAsTheirPacketsBytes)
             expected += wireOf(packet);
             s.server->sendNumbers(36279, c.values.data(), c.values.size(), c.decimals,
                                   c.ints.data(), c.ints.size(), to);
+        }
+        for (const ArgsCase& c : argsCases) {
+            oadi::NumberArgs args;
+            args.flag = c.flag;
+            args.runs = c.runs.data();
+            args.runCount = c.runs.size();
+            args.ints = c.ints.data();
+            args.intCount = c.ints.size();
+            oadi::StPacket packet(46);
+            if (c.flag >= 0) packet.addArg(c.flag == 1);
+            for (const Run& run : c.runs)
+                for (std::size_t i = 0; i < run.count; ++i) packet.addArg(run.values[i], run.decimals);
+            for (const int i : c.ints) packet.addArg(i);
+            expected += wireOf(packet);
+            s.server->sendNumberArgs(46, args, to);
         }
     };
     sendAll(static_cast<int>(id));

@@ -4,6 +4,7 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <bitset>
+#include <exception>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -84,6 +85,30 @@ void sendFailed(oisa::DetectorToUCB* pCB, double date, OAData::ProbeMode mode)
     pCB->onPose(false, date, zeros, mode);
     pCB->onMeasureFailed();
 }
+
+// The pair's messages leave together, in their order, when it ends (one send
+// a connection instead of one a message).
+class PairSends {
+public:
+    explicit PairSends(oisa::DetectorToUCB* pCB) : _pCB(pCB)
+    {
+        if (_pCB) _pCB->pairBegin();
+    }
+    ~PairSends()
+    {
+        if (!_pCB) return;
+        try {
+            _pCB->pairEnd();
+        } catch (const std::exception& e) {
+            LOG4CPLUS_ERROR(g_conductorLogger, "Detector: sending the pair's messages : " << e.what());
+        }
+    }
+    PairSends(const PairSends&) = delete;
+    PairSends& operator=(const PairSends&) = delete;
+
+private:
+    oisa::DetectorToUCB* _pCB;
+};
 
 }  // namespace
 
@@ -398,13 +423,16 @@ void Detector::notifySuccess(double fDate, OAData::ProbeMode eMode)
     Vector pos, dir;
     _pDetectorSP->getProbeData(pos, dir);
     double p[3] = {pos[0], pos[1], pos[2]}, d[3] = {dir[0], dir[1], dir[2]};
-    if (_pTargetCS) notifyStylus(fDate, probeToPointFrame(*_pTargetCS), eMode);
-    if (pairtrace::enabled()) pairtrace::point(p, d);
-    if (_pCB)
-        _pCB->onMeasure(p, d, eMode);
-    else
-        LOG4CPLUS_DEBUG(g_conductorLogger, kNoCoder);
-    notifyRef(false, fDate, eMode);
+    {
+        PairSends together(_pCB.get());
+        if (_pTargetCS) notifyStylus(fDate, probeToPointFrame(*_pTargetCS), eMode);
+        if (pairtrace::enabled()) pairtrace::point(p, d);
+        if (_pCB)
+            _pCB->onMeasure(p, d, eMode);
+        else
+            LOG4CPLUS_DEBUG(g_conductorLogger, kNoCoder);
+        notifyRef(false, fDate, eMode);
+    }
     if (eMode != OAData::Tracking && g_conductorLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL))
         g_conductorLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, shotLine(eMode, p, d), __FILE__,
                                     __LINE__);
@@ -431,8 +459,11 @@ void Detector::notifyFailed(double fDate, OAData::ProbeMode eMode)
         _bVisibilityPending = false;
     }
     _bVisible = false;
-    sendFailed(_pCB.get(), fDate, eMode);
-    notifyRef(false, fDate, eMode);
+    {
+        PairSends together(_pCB.get());
+        sendFailed(_pCB.get(), fDate, eMode);
+        notifyRef(false, fDate, eMode);
+    }
     if (eMode == OAData::OneShot && _pProbe) _pProbe->notifyMeasured(false);
 }
 
@@ -443,6 +474,7 @@ void Detector::notifyCancelled(double fDate, OAData::ProbeMode eMode)
     if (eMode == OAData::OneShot) {
         if (_pProbe) _pProbe->notifyMeasured(false);
     } else if (eMode == OAData::MultiShot) {
+        PairSends together(_pCB.get());
         sendFailed(_pCB.get(), fDate, eMode);
     }
 }

@@ -256,6 +256,20 @@ struct DetectorModule : ::testing::Test {
             if (m != "47" && m.rfind("46 ", 0) != 0) out.push_back(m);
         return out;
     }
+    // The ids of the messages the server's door was given, one list a send
+    // batch (a message outside any batch is a list of its own).
+    std::vector<std::vector<int>> sendBatches() const
+    {
+        std::vector<std::vector<int>> out;
+        const auto& server = *doors.server;
+        for (std::size_t i = 0; i < server.wire.size(); ++i) {
+            const int id = std::stoi(server.wire[i].substr(1));
+            if (server.batches[i] == 0 || i == 0 || server.batches[i] != server.batches[i - 1])
+                out.emplace_back();
+            out.back().push_back(id);
+        }
+        return out;
+    }
     // The messages 46 received, in order.
     std::vector<Client::Message> poses(bool flag) const
     {
@@ -307,6 +321,10 @@ TEST_F(DetectorModule, TrackingSendsTheTrueTipOfEachPair)
               (std::vector<std::string>{"46 0 mode 0", "45"}));
     EXPECT_NEAR(poses(false).back().date, dates.back(), 1e-6);
     EXPECT_TRUE(handler->calls.empty());
+    // Each pair's messages leave together.
+    EXPECT_EQ(sendBatches(), (std::vector<std::vector<int>>{
+                                 {47}, {46, 36279}, {46, 36279}, {46, 36279}, {46, 45}}));
+    EXPECT_EQ(doors.server->batchDepth, 0);
 }
 
 // A coordinate system given while measuring, without a reset: the next
@@ -335,6 +353,8 @@ TEST_F(DetectorModule, ANewCoordinateSystemAppliesToTheNextPointInAllThreeMessag
     ASSERT_EQ(client->points.size(), 2u);
     EXPECT_LT(distance(probescene::moved(sensorToRef, truth(second)), client->points[1].pos), 0.05);
     EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0", "48 frame targets 0 mode 0"}));
+    // The point between the probe's pose and the reference's, in one batch.
+    EXPECT_EQ(sendBatches().back(), (std::vector<int>{46, 36279, 48}));
 }
 
 TEST_F(DetectorModule, OneShotClickAveragesTheSeries)
