@@ -424,6 +424,8 @@ void Detector::notifySuccess(double fDate, OAData::ProbeMode eMode)
     _pDetectorSP->getProbeData(pos, dir);
     double p[3] = {pos[0], pos[1], pos[2]}, d[3] = {dir[0], dir[1], dir[2]};
     {
+        // The point leaves as soon as it is written; the reference's pose,
+        // which takes its own work, follows in a send of its own.
         PairSends together(_pCB.get());
         if (_pTargetCS) notifyStylus(fDate, probeToPointFrame(*_pTargetCS), eMode);
         if (pairtrace::enabled()) pairtrace::point(p, d);
@@ -431,8 +433,8 @@ void Detector::notifySuccess(double fDate, OAData::ProbeMode eMode)
             _pCB->onMeasure(p, d, eMode);
         else
             LOG4CPLUS_DEBUG(g_conductorLogger, kNoCoder);
-        notifyRef(false, fDate, eMode);
     }
+    notifyRef(false, fDate, eMode);
     if (eMode != OAData::Tracking && g_conductorLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL))
         g_conductorLogger.forcedLog(log4cplus::INFO_LOG_LEVEL, shotLine(eMode, p, d), __FILE__,
                                     __LINE__);
@@ -462,8 +464,8 @@ void Detector::notifyFailed(double fDate, OAData::ProbeMode eMode)
     {
         PairSends together(_pCB.get());
         sendFailed(_pCB.get(), fDate, eMode);
-        notifyRef(false, fDate, eMode);
     }
+    notifyRef(false, fDate, eMode);
     if (eMode == OAData::OneShot && _pProbe) _pProbe->notifyMeasured(false);
 }
 

@@ -353,8 +353,11 @@ TEST_F(DetectorModule, ANewCoordinateSystemAppliesToTheNextPointInAllThreeMessag
     ASSERT_EQ(client->points.size(), 2u);
     EXPECT_LT(distance(probescene::moved(sensorToRef, truth(second)), client->points[1].pos), 0.05);
     EXPECT_EQ(measured(), (std::vector<std::string>{"36279 mode 0", "48 frame targets 0 mode 0"}));
-    // The point between the probe's pose and the reference's, in one batch.
-    EXPECT_EQ(sendBatches().back(), (std::vector<int>{46, 36279, 48}));
+    // The probe's pose and the point in one batch, the reference's pose after.
+    const auto batches = sendBatches();
+    ASSERT_GE(batches.size(), 2u);
+    EXPECT_EQ(batches[batches.size() - 2], (std::vector<int>{46, 36279}));
+    EXPECT_EQ(batches.back(), (std::vector<int>{48}));
 }
 
 TEST_F(DetectorModule, OneShotClickAveragesTheSeries)
