@@ -25,6 +25,27 @@ const int kCoalescedMsgId = 42;
 
 using ClientLock = std::lock_guard<win::CriticalSection>;
 
+// How long a delivery spins for the lock before it sleeps on it.
+constexpr std::chrono::microseconds kLockSpin(20);
+
+// Takes the lock, spinning a moment first: the receive thread tells the
+// client of data before it reads them and holds the lock until they are
+// queued, a few microseconds, so that waking on the lock's release would cost
+// the client's thread more than the wait.
+void lockSpinning(win::CriticalSection& lock)
+{
+    if (lock.try_lock()) return;
+    const auto until = std::chrono::steady_clock::now() + kLockSpin;
+    for (unsigned i = 1;; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if (lock.try_lock()) return;
+        if (i % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
+    lock.lock();
+}
+
 }  // namespace
 
 TcpIpClient::TcpIpClient()
@@ -152,7 +173,8 @@ bool TcpIpClient::deliverQueue(int ackMsgId)
 void TcpIpClient::deliverNotified()
 {
     {
-        ClientLock lock(_pThread->lock());
+        lockSpinning(_pThread->lock());
+        ClientLock lock(_pThread->lock(), std::adopt_lock);
         _pThread->takeQueue(_taken);
         _pThread->notificationTaken();
         _pThread->packetsTaken();
