@@ -26,7 +26,7 @@ const int kCoalescedMsgId = 42;
 using ClientLock = std::lock_guard<win::CriticalSection>;
 
 // How long a delivery spins for the lock before it sleeps on it.
-constexpr std::chrono::microseconds kLockSpin(20);
+constexpr std::chrono::microseconds kLockSpin(60);
 
 // Takes the lock, spinning a moment first: the receive thread tells the
 // client of data before it reads them and holds the lock until they are
