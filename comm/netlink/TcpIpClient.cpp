@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "comm/netlink/HiddenWindow.h"
 #include "comm/netlink/NetLinkError.h"
@@ -12,6 +13,7 @@
 #include "comm/oadi/StPacket.h"
 #include "platform/timekeep/WallClock.h"
 #include "platform/win/LastError.h"
+#include "platform/win/Threads.h"
 #include "platform/win/Window.h"
 
 namespace ows {
@@ -25,6 +27,8 @@ const int kCoalescedMsgId = 42;
 
 using ClientLock = std::lock_guard<win::CriticalSection>;
 
+// How long the client's thread spins for an answer after a send.
+constexpr unsigned kAnswerSpinUs = 100;
 // How long a delivery spins for the lock before it sleeps on it.
 constexpr std::chrono::microseconds kLockSpin(60);
 
@@ -37,11 +41,17 @@ void lockSpinning(win::CriticalSection& lock)
     if (lock.try_lock()) return;
     const auto until = std::chrono::steady_clock::now() + kLockSpin;
     for (unsigned i = 1;; ++i) {
+        // Now and then the core goes to a thread that waits for it: the
+        // receive thread itself, when it shares this core.
+        if (i % 16 == 0) {
+            std::this_thread::yield();
+            if (std::chrono::steady_clock::now() >= until) break;
+        } else {
 #if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
+            __builtin_ia32_pause();
 #endif
+        }
         if (lock.try_lock()) return;
-        if (i % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
     }
     lock.lock();
 }
@@ -124,6 +134,9 @@ void TcpIpClient::sendPacket(const oadi::StPacket& packet)
     LOG4CPLUS_TRACE(g_netLinkLogger, "client packet sending request\n");
     // The send lock only: the receive thread reads on meanwhile.
     _pThread->sendPacket(packet);
+    // An answer on the loopback or a local network is usually back by then:
+    // the client's thread spins for it rather than sleeping.
+    win::spinBeforeNextWait(kAnswerSpinUs);
 }
 
 bool TcpIpClient::sendAndWait(const oadi::StPacket& packet, int ackMsgId, int timeoutMs)
