@@ -29,6 +29,8 @@ using ClientLock = std::lock_guard<win::CriticalSection>;
 
 // How long the client's thread spins for an answer after a send.
 constexpr unsigned kAnswerSpinUs = 100;
+// Deliveries under way on this thread.
+thread_local int t_delivering = 0;
 // How long a delivery spins for the lock before it sleeps on it.
 constexpr std::chrono::microseconds kLockSpin(60);
 
@@ -135,8 +137,10 @@ void TcpIpClient::sendPacket(const oadi::StPacket& packet)
     // The send lock only: the receive thread reads on meanwhile.
     _pThread->sendPacket(packet);
     // An answer on the loopback or a local network is usually back by then:
-    // the client's thread spins for it rather than sleeping.
-    win::spinBeforeNextWait(kAnswerSpinUs);
+    // the client's thread spins for it rather than sleeping. Not for a send
+    // from a delivery: the thread goes on delivering, and what it asked for
+    // comes behind the packets on their way.
+    if (t_delivering == 0) win::spinBeforeNextWait(kAnswerSpinUs);
 }
 
 bool TcpIpClient::sendAndWait(const oadi::StPacket& packet, int ackMsgId, int timeoutMs)
@@ -192,6 +196,10 @@ void TcpIpClient::deliverNotified()
         _pThread->notificationTaken();
         _pThread->packetsTaken();
     }
+    ++t_delivering;
+    struct Delivered {
+        ~Delivered() { --t_delivering; }
+    } delivered;
     for (oadi::StPacket packet; !_taken.empty();)
         if (popTaken(packet)) processPacket(packet);
 }
