@@ -175,19 +175,24 @@ void PacketReader::append(const char* bytes, std::size_t size, DecidedPackets& o
 template <class Sink>
 void PacketReader::appendTo(const char* bytes, std::size_t size, Sink& sink, std::size_t limit)
 {
-    if (size) _buffer.append(bytes, size);
+    // With nothing pending the packets are read from the caller's bytes;
+    // only what is left of them is kept.
+    const bool direct = _buffer.empty() && size > 0;
+    if (size && !direct) _buffer.append(bytes, size);
+    const char* const base = direct ? bytes : _buffer.data();
+    const std::size_t total = direct ? size : _buffer.size();
     _bHeldBack = false;
     // The levels are looked at once a call, not once a packet.
     const bool logConverting = enabled(_levels.converting);
     const bool logPushing = enabled(_levels.pushing);
-    std::size_t front = 0;  // bytes of _buffer already read
-    while (front < _buffer.size()) {
+    std::size_t front = 0;  // bytes already read
+    while (front < total) {
         if (sink.size() >= limit) {
             _bHeldBack = true;
             break;
         }
-        const char* data = _buffer.data() + front;
-        const std::size_t left = _buffer.size() - front;
+        const char* data = base + front;
+        const std::size_t left = total - front;
         if (logConverting) logAt(_levels.converting, "        converting string ", data, left);
         std::size_t decision = left;
         if (data[0] == '<') {
@@ -235,7 +240,10 @@ void PacketReader::appendTo(const char* bytes, std::size_t size, Sink& sink, std
             g_netLinkLogger.forcedLog(_levels.pushing, line.str());
         }
     }
-    _buffer.erase(0, front);
+    if (direct)
+        _buffer.assign(bytes + front, size - front);
+    else
+        _buffer.erase(0, front);
 }
 
 }  // namespace ows
