@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "comm/netlink/HiddenWindow.h"
 #include "comm/netlink/NetLinkError.h"
@@ -13,7 +12,6 @@
 #include "comm/oadi/StPacket.h"
 #include "platform/timekeep/WallClock.h"
 #include "platform/win/LastError.h"
-#include "platform/win/Threads.h"
 #include "platform/win/Window.h"
 
 namespace ows {
@@ -27,10 +25,6 @@ const int kCoalescedMsgId = 42;
 
 using ClientLock = std::lock_guard<win::CriticalSection>;
 
-// How long the client's thread spins for an answer after a send.
-constexpr unsigned kAnswerSpinUs = 100;
-// Deliveries under way on this thread.
-thread_local int t_delivering = 0;
 // How long a delivery spins for the lock before it sleeps on it.
 constexpr std::chrono::microseconds kLockSpin(60);
 
@@ -43,17 +37,11 @@ void lockSpinning(win::CriticalSection& lock)
     if (lock.try_lock()) return;
     const auto until = std::chrono::steady_clock::now() + kLockSpin;
     for (unsigned i = 1;; ++i) {
-        // Now and then the core goes to a thread that waits for it: the
-        // receive thread itself, when it shares this core.
-        if (i % 16 == 0) {
-            std::this_thread::yield();
-            if (std::chrono::steady_clock::now() >= until) break;
-        } else {
 #if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
+        __builtin_ia32_pause();
 #endif
-        }
         if (lock.try_lock()) return;
+        if (i % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
     }
     lock.lock();
 }
@@ -136,11 +124,6 @@ void TcpIpClient::sendPacket(const oadi::StPacket& packet)
     LOG4CPLUS_TRACE(g_netLinkLogger, "client packet sending request\n");
     // The send lock only: the receive thread reads on meanwhile.
     _pThread->sendPacket(packet);
-    // An answer on the loopback or a local network is usually back by then:
-    // the client's thread spins for it rather than sleeping. Not for a send
-    // from a delivery: the thread goes on delivering, and what it asked for
-    // comes behind the packets on their way.
-    if (t_delivering == 0) win::spinBeforeNextWait(kAnswerSpinUs);
 }
 
 bool TcpIpClient::sendAndWait(const oadi::StPacket& packet, int ackMsgId, int timeoutMs)
@@ -196,10 +179,6 @@ void TcpIpClient::deliverNotified()
         _pThread->notificationTaken();
         _pThread->packetsTaken();
     }
-    ++t_delivering;
-    struct Delivered {
-        ~Delivered() { --t_delivering; }
-    } delivered;
     for (oadi::StPacket packet; !_taken.empty();)
         if (popTaken(packet)) processPacket(packet);
 }

@@ -8,14 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <thread>
 #include <cmath>
 #include <utility>
 
 #include "platform/win/LastError.h"
-#include "platform/win/Threads.h"
 
 namespace win {
 namespace detail {
@@ -493,33 +490,12 @@ void guiWait(std::unique_lock<std::mutex>& lock, ThreadRecord& self, Waiter& w,
     }
 }
 
-// Until when the thread's next sleep on its futex spins first (see
-// spinBeforeNextWait); the epoch for no spin.
-thread_local std::chrono::steady_clock::time_point t_spinUntil{};
-
 // A waiter's sleep on its futex until a wake sets it to 1 (true) or
 // `nsLeft()` (nanoseconds to the deadline, LLONG_MAX: none) runs out (false).
-// The waiter set it to 0 under the core's lock; no lock held. A wake while
-// it spins finds it at 0 and makes no system call.
+// The waiter set it to 0 under the core's lock; no lock held.
 template <class NsLeft>
 bool sleepOnFutex(Waiter& w, NsLeft nsLeft)
 {
-    if (t_spinUntil != std::chrono::steady_clock::time_point{}) {
-        const auto until = t_spinUntil;
-        t_spinUntil = {};
-        for (unsigned i = 1; w.handState.load(std::memory_order_acquire) != 1; ++i) {
-            // Now and then the core goes to a thread that waits for it (the
-            // one that is to wake this one, when it shares this core).
-            if (i % 16 == 0) {
-                std::this_thread::yield();
-                if (std::chrono::steady_clock::now() >= until || nsLeft() <= 0) break;
-            } else {
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
-            }
-        }
-    }
     for (;;) {
         int state = w.handState.load(std::memory_order_acquire);
         if (state == 1) return true;
@@ -916,11 +892,6 @@ void clearInjectedFailures()
     std::lock_guard<std::mutex> lock(k.m);
     k.faults.clear();
     k.faultsAfter.clear();
-}
-
-void spinBeforeNextWait(unsigned microseconds)
-{
-    detail::t_spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
 }
 
 }  // namespace win

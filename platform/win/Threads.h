@@ -52,10 +52,4 @@ DWORD GetThreadId(HANDLE thread);
 // STILL_ACTIVE while the thread runs, then its exit code.
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 
-// The calling thread expects to be woken within `microseconds` (the answer
-// to a request it has just sent): its next sleeping wait begun before then
-// spins until then, or until it is woken, before it sleeps, so that a prompt
-// wake costs neither side a system call.
-void spinBeforeNextWait(unsigned microseconds);
-
 }  // namespace win

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -614,24 +613,14 @@ TEST(Wait, ChangesHandObjectsToWaitersInTheirOrder)
 }
 
 // On the real clock too a timed wait ends at its deadline, or when its object
-// comes from another thread; also a wait that spins first (a thread expecting
-// an answer), however long its spin was to last.
+// comes from another thread.
 TEST(Wait, RealClockTimedWaits)
 {
-    const unsigned kMinute = 60000000;  // microseconds: longer than any wait here
-    for (const bool spin : {false, true}) {
-        SCOPED_TRACE(spin ? "spinning first" : "sleeping");
-        Handles h;
-        HANDLE event = h.add(CreateEvent(false, false));
-        if (spin) spinBeforeNextWait(kMinute);
-        EXPECT_EQ(WaitForSingleObject(event, 5), WAIT_TIMEOUT);
-        if (spin) spinBeforeNextWait(kMinute);
-        const auto start = std::chrono::steady_clock::now();
-        HANDLE setter = h.add(CreateThread([&] { return DWORD(SetEvent(event)); }));
-        EXPECT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
-        // Taken as it came, not at the end of the spin or of the wait.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-        EXPECT_EQ(WaitForSingleObject(setter, INFINITE), WAIT_OBJECT_0);
-        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
-    }
+    Handles h;
+    HANDLE event = h.add(CreateEvent(false, false));
+    EXPECT_EQ(WaitForSingleObject(event, 5), WAIT_TIMEOUT);
+    HANDLE setter = h.add(CreateThread([&] { return DWORD(SetEvent(event)); }));
+    EXPECT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(setter, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
 }
