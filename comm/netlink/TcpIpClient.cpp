@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "comm/netlink/HiddenWindow.h"
 #include "comm/netlink/NetLinkError.h"
