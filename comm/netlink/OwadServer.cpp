@@ -22,12 +22,6 @@ void OwadServer::sendPacket(const oadi::StPacket& packet, int sockId)
     TcpIpServer::sendPacket(packet, sockId);
 }
 
-void OwadServer::sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
-                             const int* ints, std::size_t intCount, int sockId)
-{
-    TcpIpServer::sendNumbers(msgId, values, count, decimals, ints, intCount, sockId);
-}
-
 void OwadServer::sendNumberArgs(int msgId, const oadi::NumberArgs& args, int sockId)
 {
     TcpIpServer::sendNumberArgs(msgId, args, sockId);

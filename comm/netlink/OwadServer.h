@@ -22,8 +22,6 @@ public:
     ~OwadServer() override;
 
     void sendPacket(const oadi::StPacket& packet, int sockId) override;
-    void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
-                     const int* ints, std::size_t intCount, int sockId) override;
     void sendNumberArgs(int msgId, const oadi::NumberArgs& args, int sockId) override;
     // The server's batch (TcpIpServer::beginBatch).
     void beginSendBatch() override;

@@ -203,12 +203,7 @@ bool appendNumbersToStream(int msgId, const double* values, std::size_t count, i
                            const int* ints, std::size_t intCount, std::string& out)
 {
     const oadi::NumberArgs::Run run{values, count, decimals};
-    oadi::NumberArgs args;
-    args.runs = &run;
-    args.runCount = 1;
-    args.ints = ints;
-    args.intCount = intCount;
-    return appendNumberArgsToStream(msgId, args, out);
+    return appendNumberArgsToStream(msgId, oadi::NumberArgs::of(run, ints, intCount), out);
 }
 
 bool appendNumberArgsToStream(int msgId, const oadi::NumberArgs& args, std::string& out)

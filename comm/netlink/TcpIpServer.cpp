@@ -354,15 +354,8 @@ void TcpIpServer::sendPacket(const oadi::StPacket& packet, int sockId)
 void TcpIpServer::sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
                               const int* ints, std::size_t intCount, int sockId)
 {
-    const bool sent = sendEncoded(msgId, sockId, [&](std::string& out) {
-        return appendNumbersToStream(msgId, values, count, decimals, ints, intCount, out);
-    });
-    if (sent) return;
-    // A value without a short form: the packet's own way.
-    oadi::StPacket packet(msgId);
-    for (std::size_t i = 0; i < count; ++i) packet.addArg(values[i], decimals);
-    for (std::size_t i = 0; i < intCount; ++i) packet.addArg(ints[i]);
-    sendPacket(packet, sockId);
+    const oadi::NumberArgs::Run run{values, count, decimals};
+    sendNumberArgs(msgId, oadi::NumberArgs::of(run, ints, intCount), sockId);
 }
 
 void TcpIpServer::sendNumberArgs(int msgId, const oadi::NumberArgs& args, int sockId)
@@ -371,6 +364,7 @@ void TcpIpServer::sendNumberArgs(int msgId, const oadi::NumberArgs& args, int so
         return appendNumberArgsToStream(msgId, args, out);
     });
     if (sent) return;
+    // A value without a short form: the packet's own way.
     oadi::StPacket packet(msgId);
     oadi::addNumberArgs(packet, args);
     sendPacket(packet, sockId);

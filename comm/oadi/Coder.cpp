@@ -63,11 +63,8 @@ void Coder::sendPacket(const StPacket& packet, unsigned int destSockId)
 void Coder::sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
                         const int* ints, std::size_t intCount, unsigned int destSockId)
 {
-    LOG4CPLUS_TRACE(g_oadiLogger, "Coder send message...");
-    if (!_pCommDoor) OADI_THROW("_pCommDoor.get() != NULL");
-    const int dest = destSockId == kNoDestination ? -1 : static_cast<int>(destSockId);
-    _pCommDoor->sendNumbers(msgId, values, count, decimals, ints, intCount, dest);
-    LOG4CPLUS_TRACE(g_oadiLogger, "...Coder message sent");
+    const NumberArgs::Run run{values, count, decimals};
+    sendNumberArgs(msgId, NumberArgs::of(run, ints, intCount), destSockId);
 }
 
 void Coder::sendNumberArgs(int msgId, const NumberArgs& args, unsigned int destSockId)

@@ -50,7 +50,7 @@ public:
     // connection). Error "_pCommDoor.get() != NULL" when detached.
     void sendPacket(const StPacket& packet, unsigned int destSockId);
     // The same for the packet of `count` fixed-decimal values and then
-    // `intCount` integers (the door's sendNumbers).
+    // `intCount` integers (the door's sendNumberArgs).
     void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
                      const int* ints, std::size_t intCount, unsigned int destSockId);
     // The same for the packet of `args` (the door's sendNumberArgs).

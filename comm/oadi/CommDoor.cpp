@@ -12,15 +12,6 @@ CommDoor::CommDoor() = default;
 
 CommDoor::~CommDoor() = default;
 
-void CommDoor::sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
-                           const int* ints, std::size_t intCount, int sockId)
-{
-    StPacket packet(msgId);
-    for (std::size_t i = 0; i < count; ++i) packet.addArg(values[i], decimals);
-    for (std::size_t i = 0; i < intCount; ++i) packet.addArg(ints[i]);
-    sendPacket(packet, sockId);
-}
-
 void CommDoor::sendNumberArgs(int msgId, const NumberArgs& args, int sockId)
 {
     StPacket packet(msgId);

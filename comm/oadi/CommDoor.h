@@ -40,13 +40,9 @@ public:
     virtual void sendPacket(const StPacket& packet, int sockId) = 0;
     virtual bool sendPacketAndWait(const StPacket& packet, int sockId, int ackMsgId,
                                    int timeoutMs) = 0;
-    // Sends the packet of `count` values with `decimals` fixed decimals each
-    // (addArg(value, decimals)) followed by `intCount` integers, as
-    // sendPacket sends it. Here the packet is built and given to sendPacket;
-    // a door that writes wire forms may write this one at once.
-    virtual void sendNumbers(int msgId, const double* values, std::size_t count, int decimals,
-                             const int* ints, std::size_t intCount, int sockId);
-    // The same for the packet of `args` (addNumberArgs).
+    // Sends the packet of `args` (addNumberArgs), as sendPacket sends it.
+    // Here the packet is built and given to sendPacket; a door that writes
+    // wire forms may write this one at once.
     virtual void sendNumberArgs(int msgId, const NumberArgs& args, int sockId);
     // From beginSendBatch to its endSendBatch (they nest), a door may hold
     // what is sent and write each connection's bytes together at the end, in

@@ -69,6 +69,17 @@ struct NumberArgs {
     std::size_t runCount = 0;
     const int* ints = nullptr;
     std::size_t intCount = 0;
+
+    // The arguments of one run, then the integers (no boolean).
+    static NumberArgs of(const Run& run, const int* ints, std::size_t intCount)
+    {
+        NumberArgs args;
+        args.runs = &run;
+        args.runCount = 1;
+        args.ints = ints;
+        args.intCount = intCount;
+        return args;
+    }
 };
 // Adds them as the addArg calls do, in that order.
 void addNumberArgs(StPacket& packet, const NumberArgs& args);
