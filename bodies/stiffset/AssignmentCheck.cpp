@@ -254,25 +254,12 @@ private:
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = 0; j < n; ++j) out[i * n + j] = distance(p[i], p[j]);
     }
-    static std::vector<double>& nominalRoom()
+    // A search's table `Tag`, its room kept per thread.
+    template <class T, int Tag>
+    static std::vector<T>& room()
     {
-        static thread_local std::vector<double> room;
-        return room;
-    }
-    static std::vector<std::uint64_t>& rowRoom()
-    {
-        static thread_local std::vector<std::uint64_t> room;
-        return room;
-    }
-    static std::vector<unsigned char>& rowMadeRoom()
-    {
-        static thread_local std::vector<unsigned char> room;
-        return room;
-    }
-    static std::vector<double>& pointRoom()
-    {
-        static thread_local std::vector<double> room;
-        return room;
+        static thread_local std::vector<T> kept;
+        return kept;
     }
 
     // The points p that agree with target j on point pj when target k takes
@@ -364,13 +351,13 @@ private:
     const std::vector<Point>& _points;
     const double _tolerance;
     const std::vector<std::vector<int>>& _others;
-    std::vector<double>& _nominalDistance = nominalRoom();
-    std::vector<double>& _pointDistance = pointRoom();
+    std::vector<double>& _nominalDistance = room<double, 0>();
+    std::vector<double>& _pointDistance = room<double, 1>();
     std::vector<int> _chosen, _owner, _current;
     std::vector<std::size_t> _assigned;  // the targets given a point on the path, in order
     static constexpr std::size_t kMaxRows = 1 << 16;
-    std::vector<std::uint64_t>& _rows = rowRoom();
-    std::vector<unsigned char>& _rowMade = rowMadeRoom();
+    std::vector<std::uint64_t>& _rows = room<std::uint64_t, 2>();
+    std::vector<unsigned char>& _rowMade = room<unsigned char, 3>();
     std::vector<bool> _used;
     unsigned int _required = 3, _longest = 3;
 };
