@@ -624,3 +624,75 @@ TEST(Wait, RealClockTimedWaits)
     EXPECT_EQ(WaitForSingleObject(setter, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
 }
+
+// A wait on an event alone and waits of the core on the same event share its
+// sets: an auto-reset event set once ends one of the two waits, set again the
+// other; a manual-reset one ends both and stays set.
+TEST(Wait, LoneAndCoreWaitsShareOneEvent)
+{
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "manual reset" : "auto reset");
+        Handles h;
+        HANDLE event = h.add(CreateEvent(manual, false));
+        HANDLE other = h.add(CreateEvent(false, false));
+        HANDLE threads[2] = {
+            h.add(CreateThread([&] { return WaitForSingleObject(event, 60000); })),
+            h.add(CreateThread([&] {
+                const HANDLE both[2] = {other, event};
+                return WaitForMultipleObjects(2, both, 0, 60000);
+            })),
+        };
+        EXPECT_TRUE(SetEvent(event));
+        const DWORD first = WaitForMultipleObjects(2, threads, manual, 60000);
+        ASSERT_NE(first, WAIT_TIMEOUT);
+        if (!manual) {
+            EXPECT_EQ(WaitForSingleObject(threads[1 - (first - WAIT_OBJECT_0)], 0), WAIT_TIMEOUT);
+            EXPECT_TRUE(SetEvent(event));
+            ASSERT_EQ(WaitForMultipleObjects(2, threads, 1, 60000), WAIT_OBJECT_0);
+        }
+        DWORD codes[2] = {1, 1};
+        for (int i = 0; i < 2; ++i) GetExitCodeThread(threads[i], &codes[i]);
+        EXPECT_EQ(codes[0], WAIT_OBJECT_0);
+        EXPECT_EQ(codes[1], WAIT_OBJECT_0 + 1);
+        EXPECT_EQ(WaitForSingleObject(event, 0), manual ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+    }
+}
+
+// A handle closed after its event was used, by this thread or another, is
+// closed for every thread: its calls fail, and the object's other waits go on.
+TEST(Event, CallsOnAHandleClosedAfterUseFail)
+{
+    for (const bool closedElsewhere : {false, true}) {
+        SCOPED_TRACE(closedElsewhere ? "closed by another thread" : "closed here");
+        HANDLE event = CreateEvent(false, false);
+        EXPECT_TRUE(SetEvent(event));
+        EXPECT_TRUE(ResetEvent(event));
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+        if (closedElsewhere) {
+            HANDLE closer = CreateThread([&] {
+                SetEvent(event);
+                return DWORD(CloseHandle(event));
+            });
+            ASSERT_EQ(WaitForSingleObject(closer, 60000), WAIT_OBJECT_0);
+            DWORD code = 0;
+            GetExitCodeThread(closer, &code);
+            EXPECT_EQ(code, 1u);
+            CloseHandle(closer);
+        } else {
+            EXPECT_TRUE(CloseHandle(event));
+        }
+        const struct {
+            const char* call;
+            std::function<bool()> fails;
+        } cases[] = {
+            {"SetEvent", [&] { return !SetEvent(event); }},
+            {"ResetEvent", [&] { return !ResetEvent(event); }},
+            {"wait", [&] { return WaitForSingleObject(event, 0) == WAIT_FAILED; }},
+        };
+        for (const auto& c : cases) {
+            SetLastError(0);
+            EXPECT_TRUE(c.fails()) << c.call;
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE) << c.call;
+        }
+    }
+}
