@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -626,36 +628,68 @@ TEST(Wait, RealClockTimedWaits)
 }
 
 // A wait on an event alone and waits of the core on the same event share its
-// sets: an auto-reset event set once ends one of the two waits, set again the
-// other; a manual-reset one ends both and stays set.
+// sets: an auto-reset event set once ends one of the two waits, however they
+// meet; a manual-reset one ends both and stays set.
 TEST(Wait, LoneAndCoreWaitsShareOneEvent)
 {
-    for (const bool manual : {false, true}) {
-        SCOPED_TRACE(manual ? "manual reset" : "auto reset");
-        Handles h;
-        HANDLE event = h.add(CreateEvent(manual, false));
-        HANDLE other = h.add(CreateEvent(false, false));
-        HANDLE threads[2] = {
-            h.add(CreateThread([&] { return WaitForSingleObject(event, 60000); })),
-            h.add(CreateThread([&] {
-                const HANDLE both[2] = {other, event};
-                return WaitForMultipleObjects(2, both, 0, 60000);
-            })),
-        };
-        EXPECT_TRUE(SetEvent(event));
-        const DWORD first = WaitForMultipleObjects(2, threads, manual, 60000);
-        ASSERT_NE(first, WAIT_TIMEOUT);
-        if (!manual) {
-            EXPECT_EQ(WaitForSingleObject(threads[1 - (first - WAIT_OBJECT_0)], 0), WAIT_TIMEOUT);
-            EXPECT_TRUE(SetEvent(event));
-            ASSERT_EQ(WaitForMultipleObjects(2, threads, 1, 60000), WAIT_OBJECT_0);
-        }
-        DWORD codes[2] = {1, 1};
-        for (int i = 0; i < 2; ++i) GetExitCodeThread(threads[i], &codes[i]);
-        EXPECT_EQ(codes[0], WAIT_OBJECT_0);
-        EXPECT_EQ(codes[1], WAIT_OBJECT_0 + 1);
-        EXPECT_EQ(WaitForSingleObject(event, 0), manual ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+    Handles h;
+    HANDLE event = h.add(CreateEvent(false, false));
+    HANDLE other = h.add(CreateEvent(false, false));
+    HANDLE ended = h.add(CreateEvent(false, false));
+    constexpr int kRounds = 300;
+    InterlockedLong passed{0};
+    std::atomic<bool> stop{false};
+    auto waits = [&](bool alone) {
+        return CreateThread([&, alone] {
+            const HANDLE both[2] = {other, event};
+            for (int i = 0; i < kRounds && !stop.load(); ++i) {
+                const DWORD r = alone ? WaitForSingleObject(event, 60000)
+                                      : WaitForMultipleObjects(2, both, 0, 60000);
+                if (r != (alone ? WAIT_OBJECT_0 : WAIT_OBJECT_0 + 1)) return DWORD(1);
+                InterlockedIncrement(&passed);
+                SetEvent(ended);
+            }
+            return DWORD(0);
+        });
+    };
+    HANDLE threads[2] = {h.add(waits(true)), h.add(waits(false))};
+    int sets = 0;
+    for (; sets < 2 * kRounds; ++sets) {
+        SetEvent(event);
+        if (WaitForSingleObject(ended, 60000) != WAIT_OBJECT_0 || passed.load() != sets + 1) break;
     }
+    EXPECT_EQ(sets, 2 * kRounds) << "one set, one wait: " << passed.load() << " passed";
+    if (sets < 2 * kRounds) {
+        // The waits left are ended one by one.
+        stop = true;
+        while (WaitForMultipleObjects(2, threads, 1, 0) == WAIT_TIMEOUT) {
+            SetEvent(event);
+            WaitForSingleObject(ended, 1000);
+        }
+    }
+    ASSERT_EQ(WaitForMultipleObjects(2, threads, 1, 60000), WAIT_OBJECT_0);
+    for (HANDLE t : threads) {
+        DWORD code = 1;
+        GetExitCodeThread(t, &code);
+        EXPECT_EQ(code, 0u);
+    }
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+
+    HANDLE manual = h.add(CreateEvent(true, false));
+    HANDLE both[2] = {
+        h.add(CreateThread([&] { return WaitForSingleObject(manual, 60000); })),
+        h.add(CreateThread([&] {
+            const HANDLE list[2] = {other, manual};
+            return WaitForMultipleObjects(2, list, 0, 60000);
+        })),
+    };
+    EXPECT_TRUE(SetEvent(manual));
+    ASSERT_EQ(WaitForMultipleObjects(2, both, 1, 60000), WAIT_OBJECT_0);
+    DWORD codes[2] = {1, 1};
+    for (int i = 0; i < 2; ++i) GetExitCodeThread(both[i], &codes[i]);
+    EXPECT_EQ(codes[0], WAIT_OBJECT_0);
+    EXPECT_EQ(codes[1], WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
 }
 
 // A handle closed after its event was used, by this thread or another, is
