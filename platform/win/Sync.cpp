@@ -108,16 +108,18 @@ public:
                 result = WAIT_TIMEOUT;
                 return true;
             }
-            if ((s & (kLoneWaiter | kHanded)) || timekeep::Clock::instance().isManual())
+            // A wait without limit sees no clock: on a manual one too it ends only by a set.
+            if ((s & (kLoneWaiter | kHanded)) ||
+                (ms != INFINITE && timekeep::Clock::instance().isManual()))
                 return false;
             if (_state.compare_exchange_weak(s, s | kLoneWaiter, std::memory_order_acq_rel,
                                              std::memory_order_acquire))
                 break;
         }
         detail::WakeAfterUnlock::flush();  // what this thread woke goes out before it sleeps
-        timekeep::Clock& clock = timekeep::Clock::instance();
+        timekeep::Clock* const clock = ms == INFINITE ? nullptr : &timekeep::Clock::instance();
         const timekeep::Duration deadline =
-            ms == INFINITE ? timekeep::Duration::max() : clock.now() + timekeep::fromMs(ms);
+            clock ? clock->now() + timekeep::fromMs(ms) : timekeep::Duration::max();
         for (;;) {
             s = _state.load(std::memory_order_acquire);
             if (s & kHanded) {
@@ -127,9 +129,9 @@ public:
             }
             timespec left{};
             const timespec* timeout = nullptr;
-            if (deadline != timekeep::Duration::max()) {
+            if (clock) {
                 const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         deadline - clock.now())
+                                         deadline - clock->now())
                                          .count();
                 if (ns <= 0) {
                     if (!_state.compare_exchange_strong(s, s & ~kLoneWaiter,
