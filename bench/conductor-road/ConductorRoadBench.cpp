@@ -267,9 +267,7 @@ void BM_Road(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    // Static: the server's singletons, made after it, still log while they
-    // are destroyed at exit.
-    static log4cplus::Initializer initializer;
+    log4cplus::Initializer initializer;
     testsupport::quietRootLogger();
     scene();
     benchmark::RegisterBenchmark("ConductorRoad/pair to the client's 36279 line, then its floor",

@@ -1,15 +1,22 @@
 #include "platform/win/Sync.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -23,29 +30,159 @@ namespace {
 using detail::Kernel;
 using detail::kernel;
 
-class EventObject : public WaitableObject {
+// An event's state is one word, so that the common cases need neither the
+// core's lock nor a waiter of the core: a set with no wait on the event, a
+// wait on an event already set, and one thread's wait on the event alone (on
+// the real clock), which sleeps on the word itself. Whenever a wait of the
+// core looks at the event (a wait on several objects, for messages, on the
+// manual clock, or a second waiter) the word counts it, and every change of
+// the event goes through the core's lock until it has ended.
+class EventObject final : public WaitableObject {
 public:
-    EventObject(bool manualReset, bool signaled) : _manualReset(manualReset), _signaled(signaled) {}
+    static constexpr std::uint32_t kSignaled = 1;
+    static constexpr std::uint32_t kLoneWaiter = 2;  // a wait asleep on the word
+    static constexpr std::uint32_t kHanded = 4;      // the lone wait has been ended by a set
+    static constexpr std::uint32_t kCoreWait = 8;    // one wait of the core on the event
 
-    void set()
+    EventObject(bool manualReset, bool signaled)
+        : _manualReset(manualReset), _state(signaled ? kSignaled : 0)
     {
-        _signaled = true;
-        notifyWaiters();
     }
-    void reset() { _signaled = false; }
+
+    // A set while no wait of the core looks at the event; false when one
+    // does (then setLocked, with the lock).
+    bool trySetAlone()
+    {
+        std::uint32_t s = _state.load(std::memory_order_acquire);
+        do {
+            if (s >= kCoreWait) return false;
+        } while (!_state.compare_exchange_weak(s, afterSet(s), std::memory_order_acq_rel,
+                                               std::memory_order_acquire));
+        if (s & kLoneWaiter) wakeLoneWaiter();
+        return true;
+    }
+    // Core lock held. The lone wait, which came before every wait of the
+    // core, is served first; true when it must be woken (after the lock).
+    bool setLocked()
+    {
+        std::uint32_t s = _state.load(std::memory_order_acquire);
+        while (!_state.compare_exchange_weak(s, afterSet(s), std::memory_order_acq_rel,
+                                             std::memory_order_acquire)) {
+        }
+        if (!(s & kLoneWaiter) || _manualReset) notifyWaiters();
+        return (s & kLoneWaiter) != 0;
+    }
+    // A reset while no wait of the core looks at the event; false when one
+    // does (then reset, with the lock).
+    bool tryResetAlone()
+    {
+        std::uint32_t s = _state.load(std::memory_order_acquire);
+        do {
+            if (s >= kCoreWait) return false;
+        } while (!_state.compare_exchange_weak(s, s & ~kSignaled, std::memory_order_acq_rel,
+                                               std::memory_order_acquire));
+        return true;
+    }
+    void reset() { _state.fetch_and(~kSignaled, std::memory_order_acq_rel); }
+    void coreWaitBegins() { _state.fetch_add(kCoreWait, std::memory_order_acq_rel); }
+    void coreWaitEnds() { _state.fetch_sub(kCoreWait, std::memory_order_acq_rel); }
+
+    // A wait on this event alone: true with its result when it ran here,
+    // false when it takes the core's wait (a wait of the core looks at the
+    // event, another thread waits alone already, or the clock is manual).
+    bool tryWaitAlone(DWORD ms, DWORD& result)
+    {
+        std::uint32_t s = _state.load(std::memory_order_acquire);
+        for (;;) {
+            if (s >= kCoreWait) return false;
+            if (s & kSignaled) {
+                if (_manualReset ||
+                    _state.compare_exchange_weak(s, s & ~kSignaled, std::memory_order_acq_rel,
+                                                 std::memory_order_acquire)) {
+                    result = WAIT_OBJECT_0;
+                    return true;
+                }
+                continue;
+            }
+            if (ms == 0) {
+                result = WAIT_TIMEOUT;
+                return true;
+            }
+            // A wait without limit sees no clock: on a manual one too it ends only by a set.
+            if ((s & (kLoneWaiter | kHanded)) ||
+                (ms != INFINITE && timekeep::Clock::instance().isManual()))
+                return false;
+            if (_state.compare_exchange_weak(s, s | kLoneWaiter, std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
+                break;
+        }
+        detail::WakeAfterUnlock::flush();  // what this thread woke goes out before it sleeps
+        timekeep::Clock* const clock = ms == INFINITE ? nullptr : &timekeep::Clock::instance();
+        const timekeep::Duration deadline =
+            clock ? clock->now() + timekeep::fromMs(ms) : timekeep::Duration::max();
+        for (;;) {
+            s = _state.load(std::memory_order_acquire);
+            if (s & kHanded) {
+                _state.fetch_and(~kHanded, std::memory_order_acq_rel);
+                result = WAIT_OBJECT_0;
+                return true;
+            }
+            timespec left{};
+            const timespec* timeout = nullptr;
+            if (clock) {
+                const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         deadline - clock->now())
+                                         .count();
+                if (ns <= 0) {
+                    if (!_state.compare_exchange_strong(s, s & ~kLoneWaiter,
+                                                        std::memory_order_acq_rel,
+                                                        std::memory_order_acquire))
+                        continue;  // handed meanwhile, or another change
+                    result = WAIT_TIMEOUT;
+                    return true;
+                }
+                left.tv_sec = static_cast<time_t>(ns / 1000000000);
+                left.tv_nsec = static_cast<long>(ns % 1000000000);
+                timeout = &left;
+            }
+            ::syscall(SYS_futex, reinterpret_cast<int*>(&_state), FUTEX_WAIT_PRIVATE, s, timeout,
+                      nullptr, 0);
+        }
+    }
+
+    // Wakes the lone wait after a set handed the event to it; the caller
+    // holds a share of the event.
+    void wakeLoneWaiter()
+    {
+        ::syscall(SYS_futex, reinterpret_cast<int*>(&_state), FUTEX_WAKE_PRIVATE, 1, nullptr,
+                  nullptr, 0);
+    }
 
 protected:
-    bool isSignaled(DWORD) const override { return _signaled; }
+    bool isSignaled(DWORD) const override
+    {
+        return (_state.load(std::memory_order_acquire) & kSignaled) != 0;
+    }
     bool acquire(DWORD) override
     {
-        if (!_manualReset) _signaled = false;
+        if (!_manualReset) _state.fetch_and(~kSignaled, std::memory_order_acq_rel);
         return false;
     }
 
 private:
+    // A set hands the event to the lone wait (a manual-reset one stays set
+    // for the others), or leaves it set.
+    std::uint32_t afterSet(std::uint32_t s) const
+    {
+        if (!(s & kLoneWaiter)) return s | kSignaled;
+        return (s & ~kLoneWaiter) | kHanded | (_manualReset ? kSignaled : 0);
+    }
+
     const bool _manualReset;
-    bool _signaled;
+    std::atomic<std::uint32_t> _state;
 };
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(int), "the word is a futex");
 
 class SemaphoreObject : public WaitableObject {
 public:
@@ -85,6 +222,93 @@ std::shared_ptr<T> typedObjectOf(Kernel& k, HANDLE handle)
 {
     return std::dynamic_pointer_cast<T>(objectOf(k, handle));
 }
+
+// Closes of event handles so far: a thread's cached handle of an event is
+// good while none has been closed since it was cached (handle values are
+// never reused). Written under the core's lock.
+std::atomic<std::uint64_t> g_eventHandlesClosed{0};
+
+// The events the calling thread used last, by handle, looked up without the
+// core's lock; each kept alive by its share while cached. Trivially
+// destructible state, so that calls after the thread's objects have gone
+// (exit handlers) take the lock instead.
+class EventCache {
+public:
+    // The event of an open handle, or null: not an event, not open, or no
+    // cache any more (the caller then takes the core's path).
+    static EventObject* find(HANDLE handle)
+    {
+        if (t_state.ended) return nullptr;
+        if (!t_state.cache) {
+            (void)&t_ender;  // ends the cache with the thread
+            t_state.cache = new EventCache;
+        }
+        const auto value = reinterpret_cast<std::uintptr_t>(handle);
+        Slot& slot = t_state.cache->_slots[(value >> 2) % kSlots];
+        const std::uint64_t closed = g_eventHandlesClosed.load(std::memory_order_acquire);
+        if (slot.handle == value && (!slot.event || slot.closed == closed))
+            return slot.event.get();
+        Kernel& k = kernel();
+        std::shared_ptr<EventObject> dropped;  // the slot's last share, let go after the lock
+        dropped.swap(slot.event);
+        slot.handle = 0;
+        std::lock_guard<std::mutex> lock(k.m);
+        const auto it = k.objects.find(value);
+        if (it == k.objects.end()) return nullptr;
+        slot.closed = g_eventHandlesClosed.load(std::memory_order_relaxed);
+        slot.handle = value;
+        // Another kind stays another kind: cached without a share.
+        if (typeid(*it->second) == typeid(EventObject))
+            slot.event = std::static_pointer_cast<EventObject>(it->second);
+        return slot.event.get();
+    }
+
+private:
+    static constexpr std::size_t kSlots = 16;
+    struct Slot {
+        std::uintptr_t handle = 0;
+        std::uint64_t closed = 0;
+        std::shared_ptr<EventObject> event;
+    };
+    struct State {
+        EventCache* cache;
+        bool ended;
+    };
+    struct Ender {
+        ~Ender()
+        {
+            delete t_state.cache;
+            t_state.cache = nullptr;
+            t_state.ended = true;
+        }
+    };
+    static inline thread_local State t_state{nullptr, false};
+    static inline thread_local Ender t_ender;
+
+    Slot _slots[kSlots];
+};
+
+// The events of a wait of the core count it while it runs: their changes
+// take the lock meanwhile.
+class CoreWaitOnEvents {
+public:
+    explicit CoreWaitOnEvents(const std::vector<std::shared_ptr<WaitableObject>>& objects)
+        : _objects(objects)
+    {
+        for (const auto& o : _objects)
+            if (typeid(*o) == typeid(EventObject)) static_cast<EventObject&>(*o).coreWaitBegins();
+    }
+    ~CoreWaitOnEvents()
+    {
+        for (const auto& o : _objects)
+            if (typeid(*o) == typeid(EventObject)) static_cast<EventObject&>(*o).coreWaitEnds();
+    }
+    CoreWaitOnEvents(const CoreWaitOnEvents&) = delete;
+    CoreWaitOnEvents& operator=(const CoreWaitOnEvents&) = delete;
+
+private:
+    const std::vector<std::shared_ptr<WaitableObject>>& _objects;
+};
 
 // Collects the objects of the handles (outside the lock's scope, so that the
 // last reference to a thread drops without it); false with the last error set
@@ -126,6 +350,7 @@ DWORD waitMultiple(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, b
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
+    const CoreWaitOnEvents counted(objects);
     const DWORD result = detail::WaitCore::wait(lock, objects, waitAll != 0, ms, forInput);
     if (lock.owns_lock()) lock.unlock();
     return result;
@@ -202,21 +427,26 @@ HANDLE CreateEvent(bool manualReset, bool initialState)
 
 BOOL SetEvent(HANDLE event)
 {
+    if (EventObject* alone = EventCache::find(event); alone && alone->trySetAlone()) return 1;
     Kernel& k = kernel();
     std::shared_ptr<EventObject> object;
     detail::WakeAfterUnlock wakes;
-    std::lock_guard<std::mutex> lock(k.m);
+    std::unique_lock<std::mutex> lock(k.m);
     object = typedObjectOf<EventObject>(k, event);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    object->set();
+    if (object->setLocked()) {
+        lock.unlock();
+        object->wakeLoneWaiter();
+    }
     return 1;
 }
 
 BOOL ResetEvent(HANDLE event)
 {
+    if (EventObject* alone = EventCache::find(event); alone && alone->tryResetAlone()) return 1;
     Kernel& k = kernel();
     std::shared_ptr<EventObject> object;
     std::lock_guard<std::mutex> lock(k.m);
@@ -369,11 +599,16 @@ BOOL CloseHandle(HANDLE handle)
     }
     object = std::move(it->second);
     k.objects.erase(it);
+    if (typeid(*object) == typeid(EventObject))
+        g_eventHandlesClosed.fetch_add(1, std::memory_order_release);
     return 1;
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
 {
+    DWORD result;
+    if (EventObject* alone = EventCache::find(handle); alone && alone->tryWaitAlone(ms, result))
+        return result;
     return waitMultiple(1, &handle, 0, ms, false);
 }
 

@@ -19,7 +19,9 @@ class WaitCore;
 // serial port, say). Every waitable's state is guarded by the one lock of the
 // message core (lockCore): the virtual operations below are called with it
 // held, and whoever changes a derived object's state takes it, changes the
-// state and calls notifyWaiters, so that waiting threads look again.
+// state and calls notifyWaiters, so that waiting threads look again. (The
+// layer's own events keep a state word besides: a set, take or wait of one
+// event alone needs the lock only while a wait of the core looks at it.)
 class WaitableObject {
 public:
     virtual ~WaitableObject();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -623,4 +625,108 @@ TEST(Wait, RealClockTimedWaits)
     EXPECT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(setter, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+}
+
+// A wait on an event alone and waits of the core on the same event share its
+// sets: an auto-reset event set once ends one of the two waits, however they
+// meet; a manual-reset one ends both and stays set.
+TEST(Wait, LoneAndCoreWaitsShareOneEvent)
+{
+    Handles h;
+    HANDLE event = h.add(CreateEvent(false, false));
+    HANDLE other = h.add(CreateEvent(false, false));
+    HANDLE ended = h.add(CreateEvent(false, false));
+    constexpr int kRounds = 300;
+    InterlockedLong passed{0};
+    std::atomic<bool> stop{false};
+    auto waits = [&](bool alone) {
+        return CreateThread([&, alone] {
+            const HANDLE both[2] = {other, event};
+            for (int i = 0; i < kRounds && !stop.load(); ++i) {
+                const DWORD r = alone ? WaitForSingleObject(event, 60000)
+                                      : WaitForMultipleObjects(2, both, 0, 60000);
+                if (r != (alone ? WAIT_OBJECT_0 : WAIT_OBJECT_0 + 1)) return DWORD(1);
+                InterlockedIncrement(&passed);
+                SetEvent(ended);
+            }
+            return DWORD(0);
+        });
+    };
+    HANDLE threads[2] = {h.add(waits(true)), h.add(waits(false))};
+    int sets = 0;
+    for (; sets < 2 * kRounds; ++sets) {
+        SetEvent(event);
+        if (WaitForSingleObject(ended, 60000) != WAIT_OBJECT_0 || passed.load() != sets + 1) break;
+    }
+    EXPECT_EQ(sets, 2 * kRounds) << "one set, one wait: " << passed.load() << " passed";
+    if (sets < 2 * kRounds) {
+        // The waits left are ended one by one.
+        stop = true;
+        while (WaitForMultipleObjects(2, threads, 1, 0) == WAIT_TIMEOUT) {
+            SetEvent(event);
+            WaitForSingleObject(ended, 1000);
+        }
+    }
+    ASSERT_EQ(WaitForMultipleObjects(2, threads, 1, 60000), WAIT_OBJECT_0);
+    for (HANDLE t : threads) {
+        DWORD code = 1;
+        GetExitCodeThread(t, &code);
+        EXPECT_EQ(code, 0u);
+    }
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+
+    HANDLE manual = h.add(CreateEvent(true, false));
+    HANDLE both[2] = {
+        h.add(CreateThread([&] { return WaitForSingleObject(manual, 60000); })),
+        h.add(CreateThread([&] {
+            const HANDLE list[2] = {other, manual};
+            return WaitForMultipleObjects(2, list, 0, 60000);
+        })),
+    };
+    EXPECT_TRUE(SetEvent(manual));
+    ASSERT_EQ(WaitForMultipleObjects(2, both, 1, 60000), WAIT_OBJECT_0);
+    DWORD codes[2] = {1, 1};
+    for (int i = 0; i < 2; ++i) GetExitCodeThread(both[i], &codes[i]);
+    EXPECT_EQ(codes[0], WAIT_OBJECT_0);
+    EXPECT_EQ(codes[1], WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+}
+
+// A handle closed after its event was used, by this thread or another, is
+// closed for every thread: its calls fail, and the object's other waits go on.
+TEST(Event, CallsOnAHandleClosedAfterUseFail)
+{
+    for (const bool closedElsewhere : {false, true}) {
+        SCOPED_TRACE(closedElsewhere ? "closed by another thread" : "closed here");
+        HANDLE event = CreateEvent(false, false);
+        EXPECT_TRUE(SetEvent(event));
+        EXPECT_TRUE(ResetEvent(event));
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+        if (closedElsewhere) {
+            HANDLE closer = CreateThread([&] {
+                SetEvent(event);
+                return DWORD(CloseHandle(event));
+            });
+            ASSERT_EQ(WaitForSingleObject(closer, 60000), WAIT_OBJECT_0);
+            DWORD code = 0;
+            GetExitCodeThread(closer, &code);
+            EXPECT_EQ(code, 1u);
+            CloseHandle(closer);
+        } else {
+            EXPECT_TRUE(CloseHandle(event));
+        }
+        const struct {
+            const char* call;
+            std::function<bool()> fails;
+        } cases[] = {
+            {"SetEvent", [&] { return !SetEvent(event); }},
+            {"ResetEvent", [&] { return !ResetEvent(event); }},
+            {"wait", [&] { return WaitForSingleObject(event, 0) == WAIT_FAILED; }},
+        };
+        for (const auto& c : cases) {
+            SetLastError(0);
+            EXPECT_TRUE(c.fails()) << c.call;
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE) << c.call;
+        }
+    }
 }

@@ -43,12 +43,6 @@ namespace korvotest {
 
 namespace fs = boost::filesystem;
 
-// How long the program may take to connect and make its first requests: a
-// bound for a failure only, long enough for a machine running the whole
-// suite on two cores.
-constexpr std::chrono::seconds kStartLimit{60};
-constexpr std::chrono::seconds kRealServerLimit{120};
-
 // Sets an environment variable while it lives.
 class ScopedEnv {
 public:
@@ -201,7 +195,7 @@ public:
                 for (const testsupport::PacketValue& p : server.coder->packets())
                     if (p == testsupport::PacketValue{2, {"7"}}) return true;
                 return false;
-            }, kStartLimit)) {
+            })) {
             std::string got;
             for (const testsupport::PacketValue& p : server.coder->packets()) got += " " + std::to_string(p.id);
             ADD_FAILURE() << "the scripted server got no identification and resynchronisation; requests:" << got;
@@ -224,7 +218,7 @@ public:
         const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
         if (!callback || !win::pumpMessagesUntil([&] {
                 return server.server->connected().size() == 1 && callback->isConnected();
-            }, kStartLimit)) {
+            })) {
             ADD_FAILURE() << "the program did not connect to the scripted server";
             return nullptr;
         }
@@ -315,13 +309,13 @@ inline ::testing::AssertionResult startMeasuring(KorvoHarness& h)
     if (!h.start(widgetry::kNoAnswer)) return ::testing::AssertionFailure() << "InitInstance failed";
     const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
     if (!callback) return ::testing::AssertionFailure() << "no connection callback";
-    if (!win::pumpMessagesUntil([&] { return callback->isConnected(); }, kRealServerLimit))
+    if (!win::pumpMessagesUntil([&] { return callback->isConnected(); }, std::chrono::seconds(30)))
         return ::testing::AssertionFailure() << "not connected";
     const boost::shared_ptr<OSPCtrl> ctrl = theApp.controller();
     ctrl->onIdentify("OSP", "1.1");
     theApp.resynchronize();
     if (!win::pumpMessagesUntil([&] { return ctrl->currentAction() == OAData::Measure && ctrl->detectorCoder(); },
-                                kRealServerLimit))
+                                std::chrono::seconds(30)))
         return ::testing::AssertionFailure() << "measuring not accepted";
     return ::testing::AssertionSuccess();
 }
