@@ -113,9 +113,8 @@ void DecidedPackets::cut(oadi::StPacket& packet, std::list<std::string>& spare)
     for (auto it = args.begin(); it != args.end();)
         it = it->capacity() <= kSpareTextBytes ? std::next(it) : args.erase(it);
     const Span& span = _spans[_front++];
-    std::size_t consumed = 0;
-    detail::cutDecidedPacket(_bytes.data() + span.begin, span.decision + 1, span.decision, packet,
-                             consumed, &spare);
+    // Read when it was pushed: only its arguments are left to cut.
+    detail::cutReadPacket(_bytes.data() + span.begin, span.decision, span.id, packet, &spare);
     while (spare.size() > kSpareArguments) spare.pop_back();
     if (_front == _spans.size()) clear();
 }

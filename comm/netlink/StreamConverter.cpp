@@ -321,35 +321,68 @@ StreamConverterError readDecidedPacket(const char* data, std::size_t decision,
     return id == 0 ? MalformedPacket : PacketRead;
 }
 
-StreamConverterError cutDecidedPacket(const char* data, std::size_t, std::size_t decision,
-                                      oadi::StPacket& packet, std::size_t& consumed,
-                                      std::list<std::string>* spare)
+namespace {
+
+// Calls arg(start, stop, escaped) for each argument of body[from, size), the
+// arguments being separated by ",": `escaped` tells whether it holds a "%".
+// One pass over the bytes, 16 at a time where SSE2 is there.
+template <class Arg>
+void forEachArgument(const char* body, std::size_t from, std::size_t size, Arg&& arg)
 {
-    int id = 0;
-    const StreamConverterError read = readDecidedPacket(data, decision, consumed, id);
-    if (read != PacketRead) return read;
-    packet.setMsgId(id);
-    const char* body = data + 1;
-    const std::size_t bodySize = decision - kEndMarkerSize;
-    const void* comma = std::memchr(body, kSeparator, bodySize);
+    std::size_t start = from;
+    bool percent = false;  // a "%" in the argument under way, before the block
+    std::size_t p = from;
+#ifdef __SSE2__
+    const __m128i comma = _mm_set1_epi8(kSeparator), pct = _mm_set1_epi8('%');
+    for (; p + 16 <= size; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body + p));
+        unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, comma)));
+        unsigned pcts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pct)));
+        for (; commas; commas &= commas - 1) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(commas));
+            const unsigned below = (1u << bit) - 1;
+            arg(start, p + bit, percent || (pcts & below) != 0);
+            start = p + bit + 1;
+            percent = false;
+            pcts &= ~(below | (1u << bit));
+        }
+        percent = percent || pcts != 0;
+    }
+#endif
+    for (; p < size; ++p) {
+        const char c = body[p];
+        if (c == kSeparator) {
+            arg(start, p, percent);
+            start = p + 1;
+            percent = false;
+        } else if (c == '%') {
+            percent = true;
+        }
+    }
+    arg(start, size, percent);
+}
+
+// The arguments of a packet read (its id set), cut from its body.
+void cutArguments(const char* body, std::size_t bodySize, oadi::StPacket& packet,
+                  std::list<std::string>* spare)
+{
     std::list<std::string>& args = *packet.getListArgs();
+    const void* comma = std::memchr(body, kSeparator, bodySize);
     if (!comma) {
         if (spare) spare->splice(spare->end(), args);
-        return PacketRead;
+        return;
     }
     const std::size_t idSize = static_cast<const char*>(comma) - body;
-    const bool escapes = std::memchr(body, '%', bodySize) != nullptr;
     // With spare nodes, the packet's own nodes are written over in order
     // (their room kept); the ones left over go to spare.
     auto reuse = spare ? args.begin() : args.end();
-    for (std::size_t start = idSize + 1;;) {
-        const void* next = std::memchr(body + start, kSeparator, bodySize - start);
-        const std::size_t stop = next ? static_cast<const char*>(next) - body : bodySize;
+    forEachArgument(body, idSize + 1, bodySize, [&](std::size_t start, std::size_t stop,
+                                                    bool escaped) {
         if (reuse == args.end() && spare && !spare->empty()) {
             args.splice(args.end(), *spare, spare->begin());
             reuse = std::prev(args.end());
         }
-        if (escapes) {
+        if (escaped) {
             if (reuse == args.end())
                 args.push_back(unescaped(body + start, stop - start));
             else
@@ -360,11 +393,29 @@ StreamConverterError cutDecidedPacket(const char* data, std::size_t, std::size_t
         } else {
             args.emplace_back(body + start, stop - start);
         }
-        if (!next) break;
-        start = stop + 1;
-    }
+    });
     if (spare && reuse != args.end()) spare->splice(spare->end(), args, reuse, args.end());
+}
+
+}  // namespace
+
+StreamConverterError cutDecidedPacket(const char* data, std::size_t, std::size_t decision,
+                                      oadi::StPacket& packet, std::size_t& consumed,
+                                      std::list<std::string>* spare)
+{
+    int id = 0;
+    const StreamConverterError read = readDecidedPacket(data, decision, consumed, id);
+    if (read != PacketRead) return read;
+    packet.setMsgId(id);
+    cutArguments(data + 1, decision - kEndMarkerSize, packet, spare);
     return PacketRead;
+}
+
+void cutReadPacket(const char* data, std::size_t decision, int id, oadi::StPacket& packet,
+                   std::list<std::string>* spare)
+{
+    packet.setMsgId(id);
+    cutArguments(data + 1, decision - kEndMarkerSize, packet, spare);
 }
 
 }  // namespace detail

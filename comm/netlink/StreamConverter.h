@@ -61,6 +61,9 @@ StreamConverterError cutPacket(const char* data, std::size_t size, oadi::StPacke
 StreamConverterError cutDecidedPacket(const char* data, std::size_t size, std::size_t decision,
                                       oadi::StPacket& packet, std::size_t& consumed,
                                       std::list<std::string>* spare = nullptr);
+// cutDecidedPacket on a packet that readDecidedPacket read as `id`.
+void cutReadPacket(const char* data, std::size_t decision, int id, oadi::StPacket& packet,
+                   std::list<std::string>* spare);
 // What cutDecidedPacket gives, without cutting the arguments: the result,
 // `consumed`, and for a packet read its id.
 StreamConverterError readDecidedPacket(const char* data, std::size_t decision,

@@ -103,6 +103,11 @@ TEST(StreamConverter, ReadingTable)
         {"<8,a%2Cb,x%3E%0D%0Ay,50%25>\r\n", {{0, {8, {"a,b", "x>\r\ny", "50%"}}}}, ""},
         {"<8,%41%2c%,%2,%>\r\n", {{0, {8, {"%41%2c%", "%2", "%"}}}}, ""},
         {nul, {{0, {5, {std::string("a\0b", 3)}}}}, ""},
+        // Arguments across 16-byte blocks: an escape and its separator in one
+        // block, an escape carried into the next, a plain one after them.
+        {"<7,0123456789abcd%25,efghijklmnopqrstuvwxyz%2C,x,%3C0123456789abcdefghij,>\r\n",
+         {{0, {7, {"0123456789abcd%", "efghijklmnopqrstuvwxyz,", "x", "<0123456789abcdefghij", ""}}}},
+         ""},
         {"junk<", {{1, {}}, {2, {}}}, "<"},
     };
     for (const auto& c : cases) {
