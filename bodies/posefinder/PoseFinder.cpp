@@ -106,24 +106,24 @@ void PoseFinder::resetDetection()
     for (int i = 0; i < 2; ++i) {
         _vTargets2D[i].clear();
         _vInvalidTargets2D[i].clear();
-        _vRoughPoint2D[i].clear();
+        parkPoints(_vRoughPoint2D[i], _keptPoints[kRough][i]);
         keptClear(_mInd2DRoughToSubPixel[i]);
         keptClear(_mInd2DSubPixelToRough[i]);
         keptClear(_mCorresp2DTgtBlob[i]);
         keptClear(_mCorrespInvalid2DTgtBlob[i]);
         _vTargetCov[i].clear();
-        _vPoint2DAfterDisto[i].clear();
-        _vPoint2DAfterTemp[i].clear();
-        _vPoint2DAfterResidual[i].clear();
-        _vPoint2DAfterBias[i].clear();
+        parkPoints(_vPoint2DAfterDisto[i], _keptPoints[kDisto][i]);
+        parkPoints(_vPoint2DAfterTemp[i], _keptPoints[kTemp][i]);
+        parkPoints(_vPoint2DAfterResidual[i], _keptPoints[kResidual][i]);
+        parkPoints(_vPoint2DAfterBias[i], _keptPoints[kBias][i]);
         _nbValidGaussTargets[i] = 0;
         emptyCoupleLists(i);
         _vFromCoupleToSubPixel[i].clear();
-        _vCouple2D[i].clear();
+        parkPoints(_vCouple2D[i], _keptPoints[kCouple][i]);
         keptClearAll(_vNominEstmAfterIdentification[i]);
         keptClearAll(_vNominEstmAfterValidateOrientation[i]);
     }
-    _vParallax.clear();
+    parkPoints(_vParallax, _keptParallax);
     freeEstmTargets();
     _isCoupleTriangulated.clear();
     _vFromCoupleTo3D.clear();
@@ -135,6 +135,30 @@ void PoseFinder::resetDetection()
     // A body's pose memo holds within one pair only.
     for (PoseMemo& memo : _poseMemo) memo.body = nullptr;
     _retroLinesWhole = false;
+}
+
+void PoseFinder::parkPoints(std::vector<Vector>& list, std::vector<Vector>& kept)
+{
+    if (list.size() > kept.size()) list.swap(kept);
+    list.clear();
+}
+
+void PoseFinder::zeroPoints(std::vector<Vector>& list, std::size_t n, unsigned int dim,
+                            std::vector<Vector>& kept)
+{
+    if (list.empty()) list.swap(kept);
+    if (list.size() > n) list.resize(n);
+    for (Vector& v : list) {
+        if (v.size() != dim) {
+            v = Vector(dim);
+        } else {
+            // A shared storage is left to its other holders.
+            double* p = v.data();
+            for (unsigned int k = 0; k < dim; ++k) p[k] = 0.0;
+        }
+    }
+    list.reserve(n);
+    while (list.size() < n) list.emplace_back(dim);
 }
 
 void PoseFinder::emptyCoupleLists(int image)
@@ -607,13 +631,12 @@ void PoseFinder::detection2D(unsigned char imgId)
         if (statusTrace)
             LOG4CPLUS_TRACE(status, "Detection Grossi\xc3\xa8re " << i
                                                                << " ***************************");
-        _vRoughPoint2D[i].reserve(_vTargets2D[i].size());
+        zeroPoints(_vRoughPoint2D[i], _vTargets2D[i].size(), 2, _keptPoints[kRough][i]);
         for (unsigned int k = 0; k < _vTargets2D[i].size(); ++k) {
             const auto& c = _vTargets2D[i][k].getMainFeature();
-            Vector p(2);
+            double* p = _vRoughPoint2D[i][k].data();
             p[0] = c.x;
             p[1] = c.y;
-            _vRoughPoint2D[i].push_back(p);
             if (statusTrace) LOG4CPLUS_TRACE(status, "  Blob " << k << " " << c.x << " " << c.y);
         }
         if (_nbDetectedBlobs[i] > _nbMaxBlobs) {
@@ -1032,12 +1055,6 @@ namespace {
 
 // `out` made n points (0, 0), each with its own storage (Vector copies
 // share it); the list keeps its room.
-void zeroPoints(std::vector<Vector>& out, std::size_t n)
-{
-    out.clear();
-    out.reserve(n);
-    for (std::size_t k = 0; k < n; ++k) out.emplace_back(2);
-}
 
 }  // namespace
 
@@ -1102,8 +1119,8 @@ void PoseFinder::correctPoint(unsigned i, unsigned int k, unsigned int blob, con
 {
     log4cplus::Logger& status = detectionStatusLogger();
     const bool statusTrace = withGauss && status.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+    // Made two zeros by zeroPoints.
     Vector& point = _vPoint2DAfterDisto[i][k];
-    point = Vector(2);
     point[0] = start[0];
     point[1] = start[1];
     double u0 = point[0], v0 = point[1];
@@ -1138,9 +1155,9 @@ void PoseFinder::initvPoint2DWithGauss()
     PF_TRACE("initvPoint2DWithGauss()");
     for (unsigned char i = 0; i < 2; ++i) ensureGaussModel(i);
     for (unsigned i = 0; i < 2; ++i) {
-        zeroPoints(_vPoint2DAfterDisto[i], _nbValidGaussTargets[i]);
-        zeroPoints(_vPoint2DAfterTemp[i], _nbValidGaussTargets[i]);
-        zeroPoints(_vPoint2DAfterResidual[i], _nbValidGaussTargets[i]);
+        zeroPoints(_vPoint2DAfterDisto[i], _nbValidGaussTargets[i], 2, _keptPoints[kDisto][i]);
+        zeroPoints(_vPoint2DAfterTemp[i], _nbValidGaussTargets[i], 2, _keptPoints[kTemp][i]);
+        zeroPoints(_vPoint2DAfterResidual[i], _nbValidGaussTargets[i], 2, _keptPoints[kResidual][i]);
     }
     for (unsigned i = 0; i < 2; ++i)
         for (const auto& e : _mInd2DRoughToSubPixel[i])
@@ -1153,9 +1170,9 @@ void PoseFinder::initvPoint2DWithoutGauss()
     for (unsigned char i = 0; i < 2; ++i) ensureDetection2D(i);
     for (unsigned i = 0; i < 2; ++i) {
         const std::size_t n = _vTargets2D[i].size();
-        zeroPoints(_vPoint2DAfterDisto[i], n);
-        zeroPoints(_vPoint2DAfterTemp[i], n);
-        zeroPoints(_vPoint2DAfterResidual[i], n);
+        zeroPoints(_vPoint2DAfterDisto[i], n, 2, _keptPoints[kDisto][i]);
+        zeroPoints(_vPoint2DAfterTemp[i], n, 2, _keptPoints[kTemp][i]);
+        zeroPoints(_vPoint2DAfterResidual[i], n, 2, _keptPoints[kResidual][i]);
     }
     for (unsigned i = 0; i < 2; ++i)
         for (unsigned int b = 0; b < _vTargets2D[i].size(); ++b) {
@@ -1171,7 +1188,7 @@ void PoseFinder::compensateTargets()
     PF_TRACE("compensateTargets()");
     for (unsigned i = 0; i < 2; ++i) {
         const std::size_t n = _bUseGaussModel ? _nbValidGaussTargets[i] : _vTargets2D[i].size();
-        zeroPoints(_vPoint2DAfterBias[i], n);
+        zeroPoints(_vPoint2DAfterBias[i], n, 2, _keptPoints[kBias][i]);
     }
 }
 

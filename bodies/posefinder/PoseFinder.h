@@ -357,6 +357,17 @@ protected:
     std::vector<std::map<int, unsigned long>> _vNominEstmCple;
     std::vector<std::map<int, int>> _vNominEstmAfterValidateOrientation[2];
     std::vector<std::map<int, int>> _vSolutions;
+    // The elements of the point lists above, kept from one pair to the next:
+    // refilled in place, they take no storage again.
+    enum PointList { kRough, kDisto, kTemp, kResidual, kBias, kCouple, kPointLists };
+    std::vector<Vector> _keptPoints[kPointLists][2];
+    std::vector<Vector> _keptParallax;
+    // Empties list, its elements kept in kept (the larger set of the two).
+    static void parkPoints(std::vector<Vector>& list, std::vector<Vector>& kept);
+    // list as n zero vectors of dim elements, written over its own elements
+    // or over kept's when it is empty.
+    static void zeroPoints(std::vector<Vector>& list, std::size_t n, unsigned int dim,
+                           std::vector<Vector>& kept);
     // The identification's and orientation's working lists, kept between
     // pairs for their room.
     std::vector<double*> _passTargets;

@@ -381,13 +381,13 @@ void PoseFinder::triangulation()
     if (!_pTempCorrectionXYZ) POSEFINDER_THROW("Triangulation model missing !");
     ensurePairing();
     const unsigned int n = _nbPairs;
-    _vParallax.resize(n);
+    zeroPoints(_vParallax, n, 3, _keptParallax);
     freeEstmTargets();
     _vEstmTargets.resize(n, nullptr);
     _vIsEstmTargetInPlanes.resize(n, false);
     _vFromCoupleTo3D.resize(n, 0);
     _vFrom3DToCouple.resize(n, 0);
-    for (int i = 0; i < 2; ++i) _vCouple2D[i].resize(n);
+    for (int i = 0; i < 2; ++i) zeroPoints(_vCouple2D[i], n, 2, _keptPoints[kCouple][i]);
     _isCoupleTriangulated.resize(n, false);
     const MatrixTH& Tc = centralTransform();
 
@@ -419,13 +419,11 @@ void PoseFinder::triangulation()
             const Vector* input[2];
             for (int i = 0; i < 2; ++i) {
                 input[i] = &_vPoint2DAfterDisto[i][_vFromCoupleToSubPixel[i][c]];
-                Vector p(2);
+                double* p = _vCouple2D[i][c].data();
                 p[0] = (*input[i])[0];
                 p[1] = (*input[i])[1];
-                _vCouple2D[i][c] = p;
             }
             Vector P(3);
-            if (_vParallax[j].size() != 3) _vParallax[j] = Vector(3);
             const bool met =
                 _pTempCorrectionXYZ->correct(_vCouple2D[0][c], _vCouple2D[1][c], P, _vParallax[j]);
             // A NaN length fails the comparison and rejects.
@@ -463,7 +461,13 @@ void PoseFinder::triangulation()
                 target[1] = kept[1];
                 target[2] = kept[2];
                 _vEstmTargets[j] = target;
-                if (!_bUseReferentialCam0) _vParallax[j] = rotated(Tc, _vParallax[j]);
+                if (!_bUseReferentialCam0) {
+                    double* q = _vParallax[j].data();
+                    double r[3];
+                    for (int k = 0; k < 3; ++k)
+                        r[k] = Tc[k][0] * q[0] + Tc[k][1] * q[1] + Tc[k][2] * q[2];
+                    for (int k = 0; k < 3; ++k) q[k] = r[k];
+                }
                 _vFromCoupleTo3D[c] = j;
                 _vFrom3DToCouple[j] = c;
                 ++j;

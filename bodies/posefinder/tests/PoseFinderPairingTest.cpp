@@ -29,7 +29,12 @@ public:
     using PoseFinder::_vFromCoupleTo3D;
     using PoseFinder::_vFromCoupleToSubPixel;
     using PoseFinder::_vFromSubPixelToCouple;
+    using PoseFinder::_vParallax;
+    using PoseFinder::_vPoint2DAfterBias;
     using PoseFinder::_vPoint2DAfterDisto;
+    using PoseFinder::_vPoint2DAfterResidual;
+    using PoseFinder::_vPoint2DAfterTemp;
+    using PoseFinder::_vRoughPoint2D;
 };
 
 // Bright squares on a dark 8-bit image.
@@ -291,6 +296,59 @@ TEST_F(ProbeFrame, TrueCouplesTriangulateToTheirPoints)
     EXPECT_TRUE(raises<PFE>([&] { pf.getRetroProjLine(2, 0, l); }, "invalid image index"));
     EXPECT_TRUE(raises<PFE>([&] { pf.getRetroProjLine(0, 1000, l); }, "invalid couple index"));
     EXPECT_TRUE(raises<PFE>([&] { pf.get3DTargetPosition(1000, l); }, "invalid couple index"));
+}
+
+// The point lists keep their elements from one frame to the next: each frame
+// sees its own points only, to the bit, and a point a caller holds keeps its
+// values.
+TEST_F(ProbeFrame, EachFrameSeesItsOwnPointsOnly)
+{
+    IImage* const images[2] = {scene.frame->image[0].get(), scene.frame->image[1].get()};
+    const auto points = [&] {
+        pf.getNbTargetsTriangulation();
+        std::vector<std::vector<double>> all;
+        const auto add = [&all](const std::vector<Vector>& list) {
+            all.emplace_back();
+            for (const Vector& v : list) {
+                all.back().push_back(v.size());
+                all.back().insert(all.back().end(), v.begin(), v.end());
+            }
+        };
+        for (int i = 0; i < 2; ++i)
+            for (const auto* list : {pf._vRoughPoint2D, pf._vPoint2DAfterDisto, pf._vPoint2DAfterTemp,
+                                     pf._vPoint2DAfterResidual, pf._vCouple2D})
+                add(list[i]);
+        add(pf._vParallax);
+        return all;
+    };
+    const auto frame = [&](IImage* a, IImage* b) {
+        pf.resetDetection();
+        pf.setImages(a, b);
+        return points();
+    };
+    const auto first = points();
+    ASSERT_GT(pf._nbTriangTargets, 2u);
+    Vector held, heldParallax;
+    pf.get2DTargetAfterDistorsion(0, 0, held);
+    pf.get3DTargetParallax(0, heldParallax);
+    // Read through const views: a non-const read would unshare them.
+    const Vector& h = held;
+    const Vector& hp = heldParallax;
+    const auto heldNow = [&] { return std::vector<double>{h[0], h[1], hp[0], hp[1], hp[2]}; };
+    const std::vector<double> heldValues = heldNow();
+
+    // The images swapped, then one image dark: other points, then none.
+    EXPECT_NE(frame(images[1], images[0]), first);
+    EXPECT_EQ(heldNow(), heldValues);
+    IImage dark(images[0]->getSize(), IDataType::UChar);
+    for (int y = 0; y < dark.getSize().height; ++y)
+        for (int x = 0; x < dark.getSize().width; ++x) dark.setPixel(x, y, 0);
+    frame(&dark, images[1]);
+    EXPECT_TRUE(pf._vRoughPoint2D[0].empty());
+    EXPECT_TRUE(pf._vPoint2DAfterDisto[0].empty());
+    EXPECT_TRUE(pf._vCouple2D[0].empty());
+    EXPECT_TRUE(pf._vParallax.empty());
+    EXPECT_EQ(frame(images[0], images[1]), first);
 }
 
 // The epipolar errors follow the calibration in use when it changes between
