@@ -82,40 +82,10 @@ __attribute__((target("avx2"))) inline void store4(double* out, int done, __m256
         _mm256_maskstore_pd(out, keep, v);
 }
 
-// Row x of w values extended by radius copies of its first and last values
-// into to.
-inline void padRow(const double* x, long w, long radius, double* to)
-{
-    for (long i = 0; i < radius; ++i) to[i] = x[0];
-    for (long i = 0; i < w; ++i) to[radius + i] = x[i];
-    for (long i = 0; i < radius; ++i) to[radius + w + i] = x[w - 1];
-}
-
-// A row's outputs from i to xEnd after its groups of sixteen, from its
-// padded copy pd; the last vector ends at xEnd.
-__attribute__((target("avx2"))) inline void rowRest(double* x, const double* pd, long i,
-                                                    long xEnd, const double* wt, long taps)
-{
-    for (; i + 8 <= xEnd; i += 8) {
-        const double* p = pd + i;
-        __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
-        for (long k = 0; k < taps; ++k) {
-            const __m256d wk = _mm256_broadcast_sd(wt + k);
-            s0 = _mm256_add_pd(s0, _mm256_mul_pd(wk, _mm256_loadu_pd(p + k)));
-            s1 = _mm256_add_pd(s1, _mm256_mul_pd(wk, _mm256_loadu_pd(p + k + 4)));
-        }
-        _mm256_storeu_pd(x + i, s0);
-        _mm256_storeu_pd(x + i + 4, s1);
-    }
-    for (; i + 4 <= xEnd; i += 4) _mm256_storeu_pd(x + i, taps4(pd + i, 1, wt, taps));
-    if (i < xEnd) _mm256_storeu_pd(x + xEnd - 4, taps4(pd + xEnd - 4, 1, wt, taps));
-}
-
 // Both passes four outputs to a vector, each output summed in the order of
 // its taps as convolve sums it: the same values to the bit, whichever lane
 // makes an output. The rows first, then the columns four at a time through a
-// padded copy (line holds 4 (h + 2 R) values), two rows or eight at a time
-// where they can. The last outputs of a row, a
+// padded copy (line holds 4 (h + 2 R) values). The last outputs of a row, a
 // column or a group of columns are a vector ending at the last one, which
 // makes some outputs again (the same values), from the padded copies; a
 // group of columns of which some are done stores the others' lanes only.
@@ -138,43 +108,14 @@ __attribute__((target("avx2"))) void blurAvx2(double* work, int w, int h,
         for (int x = b; x < xEnd; ++x) convolve(work + x, h, w, weights, line, b, yEnd);
         return;
     }
-    const long stride = w + 2 * radius;
-    int y = r0;
-    // Two rows at a time: eight independent sums hide the adds' latency. A
-    // last part of a row as wide again as a group is the group ending there.
-    for (; y + 2 <= r1; y += 2) {
-        double* xa = work + static_cast<std::size_t>(y) * w;
-        double* xb = xa + w;
-        padRow(xa, w, radius, padded);
-        padRow(xb, w, radius, padded + stride);
-        long i = b;
-        for (bool more = xEnd - b >= 16; more; i += 16) {
-            if (i + 16 > xEnd) i = xEnd - 16;
-            more = i + 16 < xEnd;
-            const double* pa = padded + i;
-            const double* pb = padded + stride + i;
-            __m256d s[8];
-            for (int r = 0; r < 8; ++r) s[r] = _mm256_setzero_pd();
-            for (long k = 0; k < taps; ++k) {
-                const __m256d wk = _mm256_broadcast_sd(wt + k);
-                for (int r = 0; r < 4; ++r) {
-                    s[r] = _mm256_add_pd(s[r], _mm256_mul_pd(wk, _mm256_loadu_pd(pa + k + 4 * r)));
-                    s[4 + r] =
-                        _mm256_add_pd(s[4 + r], _mm256_mul_pd(wk, _mm256_loadu_pd(pb + k + 4 * r)));
-                }
-            }
-            for (int r = 0; r < 4; ++r) {
-                _mm256_storeu_pd(xa + i + 4 * r, s[r]);
-                _mm256_storeu_pd(xb + i + 4 * r, s[4 + r]);
-            }
-        }
-        rowRest(xa, padded, i, xEnd, wt, taps);
-        rowRest(xb, padded + stride, i, xEnd, wt, taps);
-    }
-    for (; y < r1; ++y) {
+    for (int y = r0; y < r1; ++y) {
         double* x = work + static_cast<std::size_t>(y) * w;
-        padRow(x, w, radius, padded);
+        for (long i = 0; i < radius; ++i) padded[i] = x[0];
+        for (long i = 0; i < w; ++i) padded[radius + i] = x[i];
+        for (long i = 0; i < radius; ++i) padded[radius + w + i] = x[w - 1];
         long i = b;
+        // Independent sums side by side hide the adds' latency. A last part
+        // of a row as wide again as a group is the group ending there.
         for (bool more = xEnd - b >= 16; more; i += 16) {
             if (i + 16 > xEnd) i = xEnd - 16;
             more = i + 16 < xEnd;
@@ -193,7 +134,19 @@ __attribute__((target("avx2"))) void blurAvx2(double* work, int w, int h,
             _mm256_storeu_pd(x + i + 8, s2);
             _mm256_storeu_pd(x + i + 12, s3);
         }
-        rowRest(x, padded, i, xEnd, wt, taps);
+        for (; i + 8 <= xEnd; i += 8) {
+            const double* p = padded + i;
+            __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+            for (long k = 0; k < taps; ++k) {
+                const __m256d wk = _mm256_broadcast_sd(wt + k);
+                s0 = _mm256_add_pd(s0, _mm256_mul_pd(wk, _mm256_loadu_pd(p + k)));
+                s1 = _mm256_add_pd(s1, _mm256_mul_pd(wk, _mm256_loadu_pd(p + k + 4)));
+            }
+            _mm256_storeu_pd(x + i, s0);
+            _mm256_storeu_pd(x + i + 4, s1);
+        }
+        for (; i + 4 <= xEnd; i += 4) _mm256_storeu_pd(x + i, taps4(padded + i, 1, wt, taps));
+        if (i < xEnd) _mm256_storeu_pd(x + xEnd - 4, taps4(padded + xEnd - 4, 1, wt, taps));
     }
     for (int x = b; x < xEnd; x += 4) {
         // The last group ends at the last column; its lanes of columns done
@@ -210,23 +163,8 @@ __attribute__((target("avx2"))) void blurAvx2(double* work, int w, int h,
             _mm256_storeu_pd(col, _mm256_loadu_pd(first + static_cast<std::size_t>(i) * w));
         for (long i = 0; i < radius; ++i, col += 4) _mm256_storeu_pd(col, _mm256_loadu_pd(last));
         double* const top = work + cx;
-        // Rows eight at a time (eight independent sums hide the adds'
-        // latency), then four at a time, the last four ending at the last row.
-        int y = b;
-        for (; y + 8 <= yEnd; y += 8) {
-            const double* p = padded + 4 * static_cast<std::size_t>(y);
-            __m256d s[8];
-            for (int r = 0; r < 8; ++r) s[r] = _mm256_setzero_pd();
-            for (long k = 0; k < taps; ++k) {
-                const __m256d wk = _mm256_broadcast_sd(wt + k);
-                const double* q = p + 4 * k;
-                for (int r = 0; r < 8; ++r)
-                    s[r] = _mm256_add_pd(s[r], _mm256_mul_pd(wk, _mm256_loadu_pd(q + 4 * r)));
-            }
-            for (int r = 0; r < 8; ++r)
-                store4(top + static_cast<std::size_t>(y + r) * w, done, keep, s[r]);
-        }
-        for (; y < yEnd; y += 4) {
+        // Rows four at a time, the last four ending at the last row.
+        for (int y = b; y < yEnd; y += 4) {
             if (y + 4 > yEnd) y = yEnd - 4;
             const double* p = padded + 4 * static_cast<std::size_t>(y);
             __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();

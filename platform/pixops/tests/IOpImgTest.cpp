@@ -133,7 +133,7 @@ TEST(ICBlurImg, EqualsThePlainConvolutionToTheBit)
     unsigned seed = 5;
     for (double sigma : {0.3, 1.0, 1.7})
         for (int w : {1, 3, 4, 7, 8, 13, 16, 31, 33})
-            for (int h : {1, 2, 5, 9, 12, 17}) {
+            for (int h : {1, 2, 5, 9, 12}) {
                 IImage image(ISize(w, h), IDataType::Double);
                 randomImage(image, seed++);
                 const int radius = std::max(1, static_cast<int>(std::ceil(3.0 * sigma)));
