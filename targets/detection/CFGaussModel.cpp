@@ -235,25 +235,6 @@ __attribute__((target("avx2,fma"))) inline void jacobianColumns(v4d dx, v4d ev, 
     c[6] = g * (vgq * q - dx * vdy);
 }
 
-// jacobianColumns with the column terms dx^2 (dxx), 2 rho dx (r2dx) and
-// rho dx (rdx) given: the same operations, the same bits.
-__attribute__((target("avx2,fma"))) inline void jacobianColumnsOf(v4d dx, v4d dxx, v4d r2dx,
-                                                              v4d rdx, v4d ev, v4d vdy,
-                                                              v4d vdy2, v4d vrdy, v4d vga,
-                                                              v4d vgq, v4d visx, v4d visy,
-                                                              v4d* c)
-{
-    const v4d q = dxx - r2dx * vdy + vdy2;
-    const v4d g = vga * ev;
-    const v4d tx = g * (vrdy - dx), ty = g * (rdx - vdy);
-    c[1] = ev;
-    c[2] = tx * visx;
-    c[3] = ty * visy;
-    c[4] = tx * dx * visx;
-    c[5] = ty * vdy * visy;
-    c[6] = g * (vgq * q - dx * vdy);
-}
-
 // The Jacobian's rows of pixels [i, i + 4) of a window row, four pixels per
 // AVX2 vector, each value by the same operations in the same order as the
 // plain loop (no fused multiply-add): the same bits.
@@ -385,31 +366,22 @@ __attribute__((target("avx2,fma"))) inline void addChunk(const v4d (*cols)[7], i
 // Column 0 of the Jacobian is 1: its sums are those of the other columns,
 // A00 the number of residuals. Each partial sum takes its terms in the
 // order of the pixels.
-// The column terms dxx, r2dx and rdx are those of columnOffsets.
-__attribute__((target("avx2,fma"))) void normalSumsWide(const double* dxs, const double* dxx,
-                                                    const double* r2dx, const double* rdx,
-                                                    const double* e, const double* f, int w,
-                                                    int y0, int y1, double cy, double sy,
-                                                    double rho, double rho2, double ga, double gq,
-                                                    double isx, double isy, double* A, int lda,
-                                                    double* g)
+__attribute__((target("avx2,fma"))) void normalSumsWide(const double* dxs, const double* e,
+                                                    const double* f, int w, int y0, int y1,
+                                                    double cy, double sy, double rho, double rho2,
+                                                    double ga, double gq, double isx, double isy,
+                                                    double* A, int lda, double* g)
 {
-    const v4d vga = {ga, ga, ga, ga}, vgq = {gq, gq, gq, gq}, visx = {isx, isx, isx, isx},
+    const v4d vrho = {rho, rho, rho, rho}, vrho2 = {rho2, rho2, rho2, rho2},
+              vga = {ga, ga, ga, ga}, vgq = {gq, gq, gq, gq}, visx = {isx, isx, isx, isx},
               visy = {isy, isy, isy, isy};
     NormalSums t;
     v4d cols[kChunk][7];
     double tailDx[4] = {0.0, 0.0, 0.0, 0.0}, tailE[4] = {0.0, 0.0, 0.0, 0.0},
            tailF[4] = {0.0, 0.0, 0.0, 0.0};
-    double tailDxx[4], tailR2dx[4], tailRdx[4];
     const int blocks = w & ~3, rest = w - blocks;
-    // Element by element (not a call to memcpy for a few values); the
-    // padding's column terms by the operations of the others.
-    for (int k = 0; k < 4; ++k) {
-        tailDx[k] = k < rest ? dxs[blocks + k] : 0.0;
-        tailDxx[k] = tailDx[k] * tailDx[k];
-        tailR2dx[k] = rho2 * tailDx[k];
-        tailRdx[k] = rho * tailDx[k];
-    }
+    // Element by element (not a call to memcpy for a few values).
+    for (int k = 0; k < 4; ++k) tailDx[k] = k < rest ? dxs[blocks + k] : 0.0;
     int n = 0;
     for (int y = y0; y < y1; ++y, e += w, f += w) {
         const double dy = (y - cy) / sy;
@@ -422,15 +394,12 @@ __attribute__((target("avx2,fma"))) void normalSumsWide(const double* dxs, const
         }
         for (int i = 0; i < w; i += 4) {
             const bool tail = i == blocks;
-            v4d dx, cxx, cr2, cr, ev, fv;
+            v4d dx, ev, fv;
             __builtin_memcpy(&dx, tail ? tailDx : dxs + i, sizeof dx);
-            __builtin_memcpy(&cxx, tail ? tailDxx : dxx + i, sizeof cxx);
-            __builtin_memcpy(&cr2, tail ? tailR2dx : r2dx + i, sizeof cr2);
-            __builtin_memcpy(&cr, tail ? tailRdx : rdx + i, sizeof cr);
             __builtin_memcpy(&ev, tail ? tailE : e + i, sizeof ev);
             __builtin_memcpy(&fv, tail ? tailF : f + i, sizeof fv);
             v4d* c = cols[n];
-            jacobianColumnsOf(dx, cxx, cr2, cr, ev, vdy, vdy2, vrdy, vga, vgq, visx, visy, c);
+            jacobianColumns(dx, ev, vdy, vdy2, vrdy, vrho, vrho2, vga, vgq, visx, visy, c);
             c[0] = fv;
             if (++n == kChunk) {
                 addChunk(cols, n, t);
@@ -531,19 +500,17 @@ void CFGaussModel::windowChanged(unsigned int m, std::size_t w)
     _dx.resize(w);
     _dxx.resize(w);
     _r2dx.resize(w);
-    _rdx.resize(w);
 }
 
 void CFGaussModel::columnOffsets(const Vector& p)
 {
-    const double cx = p[2], sx = p[4], rho = p[6], rho2 = 2.0 * rho;
+    const double cx = p[2], sx = p[4], rho2 = 2.0 * p[6];
     for (int x = _x0; x < _x1; ++x) {
         const std::size_t i = static_cast<std::size_t>(x - _x0);
         const double dx = (x - cx) / sx;
         _dx[i] = dx;
         _dxx[i] = dx * dx;
         _r2dx[i] = rho2 * dx;
-        _rdx[i] = rho * dx;
     }
 }
 
@@ -614,13 +581,9 @@ bool CFGaussModel::computeNormalEquations(const Vector& p, const double* f, doub
     const double k = -1.0 / (2.0 * (1.0 - rho * rho));
     const double rho2 = 2.0 * rho, ga = 2.0 * k * a, gq = -2.0 * k * rho;
     columnOffsets(p);
-    if (detail::wideMath())
-        normalSumsWide(_dx.data(), _dxx.data(), _r2dx.data(), _rdx.data(), _exp.data(), f,
-                       _x1 - _x0, _y0, _y1, cy, sy, rho, rho2, ga, gq, 1.0 / sx, 1.0 / sy, A, lda,
-                       g);
-    else
-        normalSumsPlain(_dx.data(), _exp.data(), f, _x1 - _x0, _y0, _y1, cy, sy, rho, rho2, ga,
-                        gq, 1.0 / sx, 1.0 / sy, A, lda, g);
+    (detail::wideMath() ? normalSumsWide : normalSumsPlain)(_dx.data(), _exp.data(), f, _x1 - _x0,
+                                                            _y0, _y1, cy, sy, rho, rho2, ga, gq,
+                                                            1.0 / sx, 1.0 / sy, A, lda, g);
     return true;
 }
 

@@ -36,8 +36,7 @@ private:
     std::vector<double> _exp;
     detail::ResidualMemo _memo;
     std::vector<double> _dx;      // per column, scratch of one evaluation
-    // dx^2, 2 rho dx and rho dx per column, with _dx.
-    std::vector<double> _dxx, _r2dx, _rdx;
+    std::vector<double> _dxx, _r2dx;  // dx^2 and 2 rho dx per column, with _dx
     std::vector<double> _expRow;  // a row's exp(k Q), scratch of the Jacobian
 };
 
