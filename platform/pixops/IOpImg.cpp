@@ -83,6 +83,9 @@ namespace pixops_detail {
 
 namespace {
 
+// Regions up to this many pixels have their rows prefetched.
+constexpr long long kPrefetchedPixels = 1 << 14;
+
 template <class T>
 void readExtended(const IImage& source, int x0, int y0, int width, int height, double* out)
 {
@@ -96,6 +99,18 @@ void readExtended(const IImage& source, int x0, int y0, int width, int height, d
         for (int x = 0; x < width; ++x)
             cols[static_cast<std::size_t>(x)] =
                 static_cast<int>(std::clamp<long long>(static_cast<long long>(x0) + x, 0, sw - 1));
+    }
+    // A small region's rows are mostly out of the caches: all of them asked
+    // for first, so that their misses overlap.
+    if (inside && static_cast<long long>(height) * width <= kPrefetchedPixels) {
+        const std::size_t bytes = static_cast<std::size_t>(width) * sizeof(T);
+        for (int y = 0; y < height; ++y) {
+            const int sy =
+                static_cast<int>(std::clamp<long long>(static_cast<long long>(y0) + y, 0, sh - 1));
+            const char* first = reinterpret_cast<const char*>(source.row<T>(sy) + x0);
+            for (std::size_t b = 0; b < bytes; b += 64) __builtin_prefetch(first + b);
+            __builtin_prefetch(first + bytes - 1);
+        }
     }
     for (int y = 0; y < height; ++y) {
         const int sy =

@@ -93,6 +93,10 @@ __attribute__((target("avx2,fma"))) inline v4d exp4(v4d x)
     r = fma4(n, v4d{} - kLn2Lo, r);
     v4d p = v4d{} + kTaylor[13];
     for (int i = 12; i >= 0; --i) p = fma4(p, r, v4d{} + kTaylor[i]);
+    // With 2^n and p 2^n normal numbers, each product by a power of two is
+    // exact: p 2^n in one product is the two factors' result.
+    const v4l normal = (n >= v4d{} - 1021.0) & (n <= v4d{} + 1023.0);
+    if (_mm256_movemask_pd((__m256d)normal) == 0xF) return p * powerOfTwo4(t);
     const v4d t1 = fma4(n, v4d{} + 0.5, shifter);
     const v4d n2 = n - (t1 - shifter);
     return p * powerOfTwo4(t1) * powerOfTwo4(n2 + shifter);
@@ -110,24 +114,23 @@ __attribute__((target("avx2,fma"))) void expWide(double* x, int n)
     for (; i < n; ++i) x[i] = expPlain(x[i]);
 }
 
-// k Q of a window row into e, four pixels per AVX2 vector, by the
-// operations of the plain loop in their order: the same bits.
-__attribute__((target("avx2,fma"))) void exponentRowWide(const double* dxs, int w, double dy,
-                                                     double dy2, double rho2, double k, double* e)
+// k Q of a window row into e, four pixels per AVX2 vector, from the
+// column terms dx^2 and 2 rho dx: the operations of the plain loop in their
+// order, so the same bits.
+__attribute__((target("avx2,fma"))) void exponentRowWide(const double* dxx, const double* r2dx,
+                                                     int w, double dy, double dy2, double k,
+                                                     double* e)
 {
-    const __m256d vdy = _mm256_set1_pd(dy), vdy2 = _mm256_set1_pd(dy2),
-                  vrho2 = _mm256_set1_pd(rho2), vk = _mm256_set1_pd(k);
+    const __m256d vdy = _mm256_set1_pd(dy), vdy2 = _mm256_set1_pd(dy2), vk = _mm256_set1_pd(k);
     int i = 0;
     for (; i + 4 <= w; i += 4) {
-        const __m256d dx = _mm256_loadu_pd(dxs + i);
         const __m256d q = _mm256_add_pd(
-            _mm256_sub_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(_mm256_mul_pd(vrho2, dx), vdy)),
+            _mm256_sub_pd(_mm256_loadu_pd(dxx + i), _mm256_mul_pd(_mm256_loadu_pd(r2dx + i), vdy)),
             vdy2);
         _mm256_storeu_pd(e + i, _mm256_mul_pd(vk, q));
     }
     for (; i < w; ++i) {
-        const double dx = dxs[i];
-        const double q = dx * dx - rho2 * dx * dy + dy2;
+        const double q = dxx[i] - r2dx[i] * dy + dy2;
         e[i] = k * q;
     }
 }
@@ -495,12 +498,20 @@ void CFGaussModel::windowChanged(unsigned int m, std::size_t w)
     _exp.resize(m);
     _memo.invalidate();
     _dx.resize(w);
+    _dxx.resize(w);
+    _r2dx.resize(w);
 }
 
 void CFGaussModel::columnOffsets(const Vector& p)
 {
-    const double cx = p[2], sx = p[4];
-    for (int x = _x0; x < _x1; ++x) _dx[static_cast<std::size_t>(x - _x0)] = (x - cx) / sx;
+    const double cx = p[2], sx = p[4], rho2 = 2.0 * p[6];
+    for (int x = _x0; x < _x1; ++x) {
+        const std::size_t i = static_cast<std::size_t>(x - _x0);
+        const double dx = (x - cx) / sx;
+        _dx[i] = dx;
+        _dxx[i] = dx * dx;
+        _r2dx[i] = rho2 * dx;
+    }
 }
 
 // f = fma(p1, E, p0) - I, E = exp(k Q), k = -1 / (2 (1 - rho^2)),
@@ -529,7 +540,7 @@ void CFGaussModel::computeFunValue(const Vector& p)
         // as row by row, with fewer calls), then the residuals.
         for (int y = _y0; y < _y1; ++y, e += w) {
             const double dy = (y - cy) / sy;
-            exponentRowWide(dxs, w, dy, dy * dy, rho2, k, e);
+            exponentRowWide(_dxx.data(), _r2dx.data(), w, dy, dy * dy, k, e);
         }
         e = _exp.data();
         expWide(e, m);

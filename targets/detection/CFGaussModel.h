@@ -36,6 +36,7 @@ private:
     std::vector<double> _exp;
     detail::ResidualMemo _memo;
     std::vector<double> _dx;      // per column, scratch of one evaluation
+    std::vector<double> _dxx, _r2dx;  // dx^2 and 2 rho dx per column, with _dx
     std::vector<double> _expRow;  // a row's exp(k Q), scratch of the Jacobian
 };
 
