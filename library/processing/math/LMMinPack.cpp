@@ -167,7 +167,9 @@ bool LMMinPack::afterJacobian(const double* x, int n, const double* f, int m, do
     } else {
         _dCurRMS = _pCostFun->getRMS(_vSolution);
     }
-    LOG4CPLUS_INFO(g_MathLogger, "Iteration number " << _nbIter << " Rms : " << _dCurRMS);
+    if (_logInfo) {
+        LOG4CPLUS_INFO(g_MathLogger, "Iteration number " << _nbIter << " Rms : " << _dCurRMS);
+    }
     if (_callBack != nullptr) _bContinue = _callBack(*this);
 
     // The residuals the minimiser holds belong to the equations before this

@@ -131,7 +131,10 @@ void LMSolver::solve()
     if (getNbEquations() < getNbVariables())
         MATH_THROW("Invalid optimisation probleme structure, nbVariables should be >= nbEquations");
 
-    LOG4CPLUS_INFO(g_MathLogger, "Starting optimisation process... ");
+    _logInfo = g_MathLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL);
+    if (_logInfo) {
+        LOG4CPLUS_INFO(g_MathLogger, "Starting optimisation process... ");
+    }
     _optimFlag = OptimRunning;
     _bContinue = true;
     _endFlag = EndError;
@@ -149,7 +152,9 @@ void LMSolver::solve()
     jacStats();
     _optimFlag = OptimDone;
 
-    LOG4CPLUS_INFO(g_MathLogger, "End of optimisation process reached" << std::endl);
+    if (_logInfo) {
+        LOG4CPLUS_INFO(g_MathLogger, "End of optimisation process reached" << std::endl);
+    }
     logInfo();
 }
 
@@ -171,7 +176,7 @@ void LMSolver::jacStats()
 
 void LMSolver::logInfo() const
 {
-    if (!g_MathLogger.isEnabledFor(log4cplus::INFO_LOG_LEVEL)) return;
+    if (!_logInfo) return;
     std::ostringstream text;
     text << "Minimisation results " << std::endl
          << "--------------------------- " << std::endl

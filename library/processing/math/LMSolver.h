@@ -91,6 +91,8 @@ protected:
     CallBackFcn _callBack = nullptr;
     void* _pCallBackArg = nullptr;
     bool _bContinue = true;
+    // The Math logger's INFO level, tested once a solve for its per-iteration lines.
+    bool _logInfo = false;
     double _dRMSBefore = 0.0;
     double _dSEUWBefore = 0.0;
     double _dRMSAfter = 0.0;
