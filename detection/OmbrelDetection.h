@@ -130,6 +130,7 @@ private:
     std::set<unsigned long> _pairCouples;
     std::vector<boost::shared_ptr<Rb::Stiffset>> _pairBodies;
     std::map<int, bool> _identifiedScratch;
+    std::vector<rbL::PoseFinder::IdentifiedTarget> _identifiedTargetsScratch;
     std::set<unsigned int> _takenScratch[2];
     win::HANDLE _hStartEvents[2] = {nullptr, nullptr};  // a frame for the worker
     std::uintptr_t _workers[2] = {0, 0};

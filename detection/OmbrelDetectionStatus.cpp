@@ -63,19 +63,39 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
         targets.clear();
         std::map<int, bool>& identified = _identifiedScratch;
         keptClear(identified);
+        // The body's identified targets in one call, both lists in id order;
+        // with the localizer's trace on, its calls one target at a time as
+        // their lines are wanted.
+        const bool oneByOne = rbL::PoseFinder::isTracing();
+        std::vector<rbL::PoseFinder::IdentifiedTarget>& found = _identifiedTargetsScratch;
+        found.clear();
+        if (!oneByOne) _localizer.getRbIdentifiedTargets(rbId, found);
+        auto next = found.cbegin();
+        Vector point(3);
         body->everyTargetId([&](int id) {
             std::bitset<7> bits;
-            const bool found = _localizer.isRbTargetIdentified(rbId, id);
-            if (!identified.count(id)) keptPut(identified, id, found);
-            if (found) {
+            unsigned long couple = 0;
+            bool isFound = false;
+            if (oneByOne) {
+                isFound = _localizer.isRbTargetIdentified(rbId, id);
+            } else {
+                while (next != found.cend() && next->id < id) ++next;
+                isFound = next != found.cend() && next->id == id;
+            }
+            if (!identified.count(id)) keptPut(identified, id, isFound);
+            if (isFound) {
                 bits[0] = true;
                 ++count;
-                unsigned int blob0 = 0, blob1 = 0;
-                _localizer.getRbIdentifiedTargetPair(rbId, 0, id, blob0);
-                _localizer.getRbIdentifiedTargetPair(rbId, 1, id, blob1);
-                const unsigned long couple = _localizer.getCoupleIdx(blob0, blob1);
-                Vector point(3);
-                _localizer.get3DTargetPosition(couple, point);
+                if (oneByOne) {
+                    unsigned int blob0 = 0, blob1 = 0;
+                    _localizer.getRbIdentifiedTargetPair(rbId, 0, id, blob0);
+                    _localizer.getRbIdentifiedTargetPair(rbId, 1, id, blob1);
+                    couple = _localizer.getCoupleIdx(blob0, blob1);
+                    _localizer.get3DTargetPosition(couple, point);
+                } else {
+                    couple = next->couple;
+                    for (int i = 0; i < 3; ++i) point[i] = next->point[i];
+                }
                 bits[1] = _volumeChecker.checkPtInVolume(point);
                 bits[2] = _volumeChecker.checkPtInPlanes(point);
                 _rbDetectedTargets.emplace_back(odsArray(point), rbId);

@@ -203,6 +203,18 @@ public:
                                    unsigned int& blobIdx);
     void getRbOrientationValidTargetPair(const std::string& idRb, unsigned char indImg,
                                          int rbTargetId, unsigned int& blobIdx);
+    // An identified body's identified targets in id order, each with its
+    // couple and triangulated point: what isRbTargetIdentified,
+    // getRbIdentifiedTargetPair, getCoupleIdx and get3DTargetPosition give
+    // one target at a time, with one look-up of the body.
+    struct IdentifiedTarget {
+        int id;
+        unsigned long couple;
+        double point[3];
+    };
+    void getRbIdentifiedTargets(const std::string& idRb, std::vector<IdentifiedTarget>& targets);
+    // Whether the localizer's scope trace is on (its calls then write lines).
+    static bool isTracing();
     void getRbAngleNormalAxis(const std::string& idRb, unsigned int idAx, int index,
                               double& angle);
     bool isTargetIdentified(unsigned char imgId, unsigned int nTgtIndex);

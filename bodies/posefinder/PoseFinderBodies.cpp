@@ -662,6 +662,29 @@ void PoseFinder::getRbIdentifiedTargetPair(const std::string& idRb, unsigned cha
     blobIdx = static_cast<unsigned int>(blob);
 }
 
+void PoseFinder::getRbIdentifiedTargets(const std::string& idRb,
+                                        std::vector<IdentifiedTarget>& targets)
+{
+    PF_TRACE("getRbIdentifiedTargets(idRb=" << idRb << ", ...)");
+    targets.clear();
+    const unsigned int k = applyIdentification(idRb);
+    ensureTriangulation();
+    for (const auto& e : _vNominEstmCple[k]) {
+        const unsigned long c = e.second;
+        if (c == static_cast<unsigned long>(-1)) continue;
+        if (c >= _nbPairs || c >= _isCoupleTriangulated.size())
+            POSEFINDER_THROW("invalid couple index");
+        if (!_isCoupleTriangulated[c]) POSEFINDER_THROW("target not triangulated");
+        const double* p = _vEstmTargets[_vFromCoupleTo3D[c]];
+        targets.push_back({e.first, c, {p[0], p[1], p[2]}});
+    }
+}
+
+bool PoseFinder::isTracing()
+{
+    return detail::traceOn();
+}
+
 void PoseFinder::getRbOrientationValidTargetPair(const std::string& idRb, unsigned char indImg,
                                                  int rbTargetId, unsigned int& blobIdx)
 {

@@ -223,6 +223,45 @@ TEST(OmbrelDetectionTraces, OperationsTraceOnTheLibraryLogger)
     EXPECT_TRUE(log.contains("Entering OmbrelDetection::detectBlobsInImg1(0x"));
 }
 
+// The body's statuses, target statuses, couples and points are the same
+// whether the localizer's trace is on (its calls one target at a time, each
+// with its line) or off (one call for the body).
+TEST(OmbrelDetectionTraces, BodyStatusTheSameWithTheLocalizerTraceOnOrOff)
+{
+    struct Result {
+        std::bitset<4> status;
+        std::set<unsigned long> couples;
+        std::vector<std::bitset<7>> targets;
+        DetectionFrame::RbDetectedTargets points;
+        unsigned int identified = 0;
+    } results[2];
+    for (int traced = 0; traced < 2; ++traced) {
+        std::unique_ptr<testsupport::LogCapture> log;
+        if (traced) log = std::make_unique<testsupport::LogCapture>("PoseFinder");
+        Head head;
+        head.engine.setSearchList({odeScene().body}, {});
+        Samples samples(*odeScene().frame);
+        grabMaster::GrabParams gp;
+        samples.detect(head.engine, gp);
+        Result& r = results[traced];
+        r.status = head.engine.getRbStatus("probe", r.couples);
+        r.targets = head.engine.targetsStatus().at("probe");
+        r.points = head.engine.getRbDetectedTargets();
+        r.identified = head.engine.nbIdentified().at("probe");
+        if (traced) {
+            EXPECT_TRUE(log->contains("Entering PoseFinder::isRbTargetIdentified(idRb=probe"));
+        }
+    }
+    ASSERT_TRUE(results[0].status[1]);
+    EXPECT_GT(results[0].identified, 2u);
+    EXPECT_EQ(results[0].status, results[1].status);
+    EXPECT_EQ(results[0].couples, results[1].couples);
+    EXPECT_EQ(results[0].couples.size(), results[0].identified);
+    EXPECT_EQ(results[0].targets, results[1].targets);
+    EXPECT_EQ(results[0].points, results[1].points);
+    EXPECT_EQ(results[0].identified, results[1].identified);
+}
+
 // With the status log at TRACE the 2D stage writes its lines per image: with
 // workers they come in the order of one thread, image 0's before image 1's.
 TEST(OmbrelDetectionTraces, StageLinesOfWorkersInTheOrderOfOneThread)

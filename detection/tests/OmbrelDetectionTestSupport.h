@@ -45,6 +45,10 @@ public:
     {
         return _rbNbIdentifiedTargets;
     }
+    const std::map<std::string, std::vector<std::bitset<7>>>& targetsStatus() const
+    {
+        return _rbTargetsStatus;
+    }
 };
 
 using stereohead::camData;

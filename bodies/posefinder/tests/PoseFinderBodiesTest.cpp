@@ -87,6 +87,28 @@ TEST(PoseFinderBodies, ReflectionsAndHiddenTargetsAreNeverTakenForTargets)
             }
         EXPECT_EQ(identified, 2 * (s.targets - s.hidden)) << seed;
         const std::vector<int> ids = targetIds(*scene.body);
+        // The body's identified targets in one call: those of the calls one
+        // target at a time, couples and points to the bit.
+        std::vector<rbL::PoseFinder::IdentifiedTarget> all;
+        pf.getRbIdentifiedTargets("probe", all);
+        std::vector<int> inOrder = ids;
+        std::sort(inOrder.begin(), inOrder.end());
+        std::size_t next = 0;
+        for (int t : inOrder) {
+            if (!pf.isRbTargetIdentified("probe", t)) continue;
+            ASSERT_LT(next, all.size()) << seed;
+            const rbL::PoseFinder::IdentifiedTarget& one = all[next++];
+            unsigned int blob0 = 0, blob1 = 0;
+            pf.getRbIdentifiedTargetPair("probe", 0, t, blob0);
+            pf.getRbIdentifiedTargetPair("probe", 1, t, blob1);
+            const unsigned long couple = pf.getCoupleIdx(blob0, blob1);
+            Vector point;
+            pf.get3DTargetPosition(couple, point);
+            EXPECT_EQ(one.id, t) << seed;
+            EXPECT_EQ(one.couple, couple) << seed << " " << t;
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(one.point[i], point[i]) << seed << " " << t;
+        }
+        EXPECT_EQ(next, all.size()) << seed;
         for (int h = 0; h < s.hidden; ++h) {
             const int hiddenId = ids[ids.size() - 1 - h];
             EXPECT_FALSE(pf.isRbTargetIdentified("probe", hiddenId));
@@ -200,6 +222,7 @@ TEST(PoseFinderBodies, ChecksOfTheBodyGetters)
     double angle = 0;
     MatrixTH pose;
     Vector roi;
+    std::vector<rbL::PoseFinder::IdentifiedTarget> identifiedTargets;
     const unsigned int blobs0 = pf.getNbBlobs(0);
     // The reflection's blob.
     unsigned int stray = 0;
@@ -214,6 +237,8 @@ TEST(PoseFinderBodies, ChecksOfTheBodyGetters)
         {"isRbOrientationValid", [&] { pf.isRbOrientationValid("x"); },
          "Id. rigid body not exists !"},
         {"isRbPoseValid", [&] { pf.isRbPoseValid("x"); }, "Id. rigid body not exists !"},
+        {"getRbIdentifiedTargets", [&] { pf.getRbIdentifiedTargets("x", identifiedTargets); },
+         "Id. rigid body not exists !"},
         {"getRbPose", [&] { pf.getRbPose("x", pose); }, "Id. rigid body not exists !"},
         {"getRbAngleNormalAxis", [&] { pf.getRbAngleNormalAxis("x", 0, 1, angle); },
          "Id. rigid body not exists !"},
@@ -288,6 +313,9 @@ TEST(PoseFinderBodies, TooFewTargetsIdentifiesNothing)
                             "Id. rigid body not identified !"));
     EXPECT_TRUE(raises<PFE>([&] { pf.isRbTargetIdentified("probe", 99); }, "Id target not valid!"));
     EXPECT_FALSE(pf.isRbTargetIdentified("probe", targetIds(*scene.body)[0]));
+    std::vector<rbL::PoseFinder::IdentifiedTarget> targets(1);
+    EXPECT_TRUE(raises<PFE>([&] { pf.getRbIdentifiedTargets("probe", targets); },
+                            " The rigid body is not identified !"));
 }
 
 TEST(PoseFinderBodies, RegionAndGreyLevelOfTheIdentifiedBlobs)
