@@ -106,6 +106,43 @@ public:
     static void flush();
 };
 
+// The calling thread's own T, made on its first use and deleted when the
+// thread ends. Its state is trivially destructible, so that calls once the
+// thread's objects have gone (a process's exit handlers run after them) find
+// no object instead of a destroyed one.
+template <class T>
+class ThreadOwned {
+public:
+    // The thread's object, made now if it has none; null once it has ended.
+    static T* get()
+    {
+        if (t_state.ended) return nullptr;
+        if (!t_state.object) {
+            (void)&t_ender;  // ends the object with the thread
+            t_state.object = new T;
+        }
+        return t_state.object;
+    }
+    // The thread's object if it has one.
+    static T* existing() { return t_state.object; }
+
+private:
+    struct State {
+        T* object;
+        bool ended;
+    };
+    struct Ender {
+        ~Ender()
+        {
+            delete t_state.object;
+            t_state.object = nullptr;
+            t_state.ended = true;
+        }
+    };
+    static inline thread_local State t_state{nullptr, false};
+    static inline thread_local Ender t_ender;
+};
+
 // A list of the calling thread's, kept with its room for its next calls, one
 // for each depth of nested calls (a wait may run code that waits again).
 // Held by a KeptList for one call; emptied when it ends. Once the thread's
@@ -118,7 +155,7 @@ public:
     ~KeptList()
     {
         _slot.clear();
-        if (&_slot != &_own) --t_state.lists->depth;
+        if (&_slot != &_own) --ThreadOwned<Lists>::existing()->depth;
     }
     KeptList(const KeptList&) = delete;
     KeptList& operator=(const KeptList&) = delete;
@@ -129,30 +166,12 @@ private:
         std::deque<std::vector<T>> byDepth;  // a deque: grown, its lists stay in place
         std::size_t depth = 0;
     };
-    // Trivially destructible: still there after the thread's objects.
-    struct State {
-        Lists* lists;
-        bool ended;
-    };
-    struct Ender {
-        ~Ender()
-        {
-            delete t_state.lists;
-            t_state.lists = nullptr;
-            t_state.ended = true;
-        }
-    };
-    static inline thread_local State t_state{nullptr, false};
-    static inline thread_local Ender t_ender;
 
     static std::vector<T>& enter(std::vector<T>& own)
     {
-        if (t_state.ended) return own;
-        if (!t_state.lists) {
-            (void)&t_ender;  // ends the lists with the thread
-            t_state.lists = new Lists;
-        }
-        Lists& l = *t_state.lists;
+        Lists* const lists = ThreadOwned<Lists>::get();
+        if (!lists) return own;
+        Lists& l = *lists;
         if (l.depth == l.byDepth.size()) l.byDepth.emplace_back();
         return l.byDepth[l.depth++];
     }

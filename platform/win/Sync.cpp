@@ -229,22 +229,18 @@ std::shared_ptr<T> typedObjectOf(Kernel& k, HANDLE handle)
 std::atomic<std::uint64_t> g_eventHandlesClosed{0};
 
 // The events the calling thread used last, by handle, looked up without the
-// core's lock; each kept alive by its share while cached. Trivially
-// destructible state, so that calls after the thread's objects have gone
-// (exit handlers) take the lock instead.
+// core's lock; each kept alive by its share while cached. Calls after the
+// thread's objects have gone (exit handlers) take the lock instead.
 class EventCache {
 public:
     // The event of an open handle, or null: not an event, not open, or no
     // cache any more (the caller then takes the core's path).
     static EventObject* find(HANDLE handle)
     {
-        if (t_state.ended) return nullptr;
-        if (!t_state.cache) {
-            (void)&t_ender;  // ends the cache with the thread
-            t_state.cache = new EventCache;
-        }
+        EventCache* const cache = detail::ThreadOwned<EventCache>::get();
+        if (!cache) return nullptr;
         const auto value = reinterpret_cast<std::uintptr_t>(handle);
-        Slot& slot = t_state.cache->_slots[(value >> 2) % kSlots];
+        Slot& slot = cache->_slots[(value >> 2) % kSlots];
         const std::uint64_t closed = g_eventHandlesClosed.load(std::memory_order_acquire);
         if (slot.handle == value && (!slot.event || slot.closed == closed))
             return slot.event.get();
@@ -270,21 +266,6 @@ private:
         std::uint64_t closed = 0;
         std::shared_ptr<EventObject> event;
     };
-    struct State {
-        EventCache* cache;
-        bool ended;
-    };
-    struct Ender {
-        ~Ender()
-        {
-            delete t_state.cache;
-            t_state.cache = nullptr;
-            t_state.ended = true;
-        }
-    };
-    static inline thread_local State t_state{nullptr, false};
-    static inline thread_local Ender t_ender;
-
     Slot _slots[kSlots];
 };
 
