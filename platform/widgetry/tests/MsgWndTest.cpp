@@ -326,6 +326,8 @@ TEST(MessageWindowsXvfb, AMessageStaysAboveTheWindowsShownAfterItAndAboveItsOwne
         SCOPED_TRACE(owner == covering.hwnd() ? "covering the work area" : "top-most");
         win::SetActiveWindow(owner);
         ASSERT_TRUE(exposed(owner));
+        // The owner's raise on its activation reaches the screen first.
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return testsupport::shownOnScreen(owner); }));
         MsgWnd owned("Owned", 0, 0, MsgWnd::MSG_QUESTION, "", nullptr, owner);
         ASSERT_TRUE(exposed(owned.GetSafeHwnd()));
         EXPECT_TRUE(win::pumpMessagesUntil([&] { return testsupport::shownOnScreen(owned.GetSafeHwnd()); }))
