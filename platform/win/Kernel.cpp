@@ -102,6 +102,26 @@ int PollSet::take(epoll_event* ready, int capacity, int timeoutMs)
     return kept;
 }
 
+void futexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected, long long ns)
+{
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(int), "the word is a futex");
+    timespec left{};
+    const timespec* timeout = nullptr;
+    if (ns != LLONG_MAX) {
+        left.tv_sec = static_cast<time_t>(ns / 1000000000);
+        left.tv_nsec = static_cast<long>(ns % 1000000000);
+        timeout = &left;
+    }
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, expected, timeout,
+              nullptr, 0);
+}
+
+void futexWake(std::atomic<std::uint32_t>& word)
+{
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr,
+              0);
+}
+
 void Waiter::wake()
 {
     notified = true;
@@ -129,9 +149,7 @@ void Waiter::notify()
     if (onFutex) {
         // A hand-off waiter may return as soon as it sees the state: kept until the end.
         const std::shared_ptr<Waiter> keep = shared_from_this();
-        if (handState.exchange(1, std::memory_order_acq_rel) == 2)
-            ::syscall(SYS_futex, reinterpret_cast<int*>(&handState), FUTEX_WAKE_PRIVATE, 1,
-                      nullptr, nullptr, 0);
+        if (handState.exchange(1, std::memory_order_acq_rel) == 2) futexWake(handState);
         return;
     }
     if (handOff) {
@@ -497,22 +515,14 @@ template <class NsLeft>
 bool sleepOnFutex(Waiter& w, NsLeft nsLeft)
 {
     for (;;) {
-        int state = w.handState.load(std::memory_order_acquire);
+        std::uint32_t state = w.handState.load(std::memory_order_acquire);
         if (state == 1) return true;
-        timespec left{};
-        const timespec* timeout = nullptr;
         const long long ns = nsLeft();
-        if (ns != LLONG_MAX) {
-            if (ns <= 0) return false;
-            left.tv_sec = static_cast<time_t>(ns / 1000000000);
-            left.tv_nsec = static_cast<long>(ns % 1000000000);
-            timeout = &left;
-        }
+        if (ns <= 0) return false;
         if (state == 0 &&
             !w.handState.compare_exchange_strong(state, 2, std::memory_order_acquire))
             continue;  // woken meanwhile
-        ::syscall(SYS_futex, reinterpret_cast<int*>(&w.handState), FUTEX_WAIT_PRIVATE, 2, timeout,
-                  nullptr, 0);
+        futexWait(w.handState, 2, ns);
     }
 }
 

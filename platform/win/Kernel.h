@@ -82,7 +82,7 @@ struct Waiter : std::enable_shared_from_this<Waiter> {
     // 2 asleep, 1 handed over), woken by a system call only when asleep; on
     // a manual clock on cv and handOffLock, whose timed wait the clock ends.
     bool onFutex = false;
-    std::atomic<int> handState{0};
+    std::atomic<std::uint32_t> handState{0};
     std::mutex handOffLock;
     bool handedOver = false;  // under handOffLock
     // Core lock held. Within a WakeAfterUnlock scope of the calling thread the
@@ -105,6 +105,12 @@ public:
     // itself.
     static void flush();
 };
+
+// The layer's futex calls on a 32-bit word: futexWait sleeps while the word
+// holds `expected`, until a wake or for at most `ns` nanoseconds (LLONG_MAX:
+// no limit); futexWake wakes one thread asleep on it.
+void futexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected, long long ns);
+void futexWake(std::atomic<std::uint32_t>& word);
 
 // The calling thread's own T, made on its first use and deleted when the
 // thread ends. Its state is trivially destructible, so that calls once the

@@ -1,19 +1,17 @@
 #include "platform/win/Sync.h"
 
 #include <fcntl.h>
-#include <linux/futex.h>
 #include <sys/file.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <string>
 #include <typeinfo>
@@ -127,12 +125,10 @@ public:
                 result = WAIT_OBJECT_0;
                 return true;
             }
-            timespec left{};
-            const timespec* timeout = nullptr;
+            long long ns = LLONG_MAX;
             if (clock) {
-                const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         deadline - clock->now())
-                                         .count();
+                ns = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - clock->now())
+                         .count();
                 if (ns <= 0) {
                     if (!_state.compare_exchange_strong(s, s & ~kLoneWaiter,
                                                         std::memory_order_acq_rel,
@@ -141,22 +137,14 @@ public:
                     result = WAIT_TIMEOUT;
                     return true;
                 }
-                left.tv_sec = static_cast<time_t>(ns / 1000000000);
-                left.tv_nsec = static_cast<long>(ns % 1000000000);
-                timeout = &left;
             }
-            ::syscall(SYS_futex, reinterpret_cast<int*>(&_state), FUTEX_WAIT_PRIVATE, s, timeout,
-                      nullptr, 0);
+            detail::futexWait(_state, s, ns);
         }
     }
 
     // Wakes the lone wait after a set handed the event to it; the caller
     // holds a share of the event.
-    void wakeLoneWaiter()
-    {
-        ::syscall(SYS_futex, reinterpret_cast<int*>(&_state), FUTEX_WAKE_PRIVATE, 1, nullptr,
-                  nullptr, 0);
-    }
+    void wakeLoneWaiter() { detail::futexWake(_state); }
 
 protected:
     bool isSignaled(DWORD) const override
@@ -181,8 +169,6 @@ private:
     const bool _manualReset;
     std::atomic<std::uint32_t> _state;
 };
-
-static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(int), "the word is a futex");
 
 class SemaphoreObject : public WaitableObject {
 public:
