@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "comm/netlink/HiddenWindow.h"
 #include "comm/netlink/NetLinkError.h"
