@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "comm/doortalk/DoorTalkLogger.h"
 #include "comm/oadi/StPacket.h"
@@ -49,6 +50,26 @@ double argToDoubleByStrtod(const std::string& text)
 
 namespace {
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the digit words read bytes in order");
+
+// Whether the eight bytes of `w` are all decimal digits.
+bool eightDigits(std::uint64_t w)
+{
+    return ((w & 0xF0F0F0F0F0F0F0F0ull) |
+            (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
+           0x3333333333333333ull;
+}
+
+// The value of eight digits, the first in the lowest byte.
+std::uint64_t eightDigitsValue(std::uint64_t w)
+{
+    w -= 0x3030303030303030ull;
+    w = w * 10 + (w >> 8);
+    return (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+            (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
 // The value of a text of the fixed form "-ddd.ddddd" with at most 15 digits:
 // the digits as an integer are exact in a double, so are the powers of ten
 // up to 10^22, and one division of exact values is rounded correctly, as
@@ -60,19 +81,36 @@ bool fixedTextValue(const char* p, const char* end, double& value)
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
     std::uint64_t digits = 0;
-    int count = 0, decimals = 0;
     const char* const start = p;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + (*p - '0');
-    if (p == start) return false;
+    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    const int whole = static_cast<int>(p - start);
+    if (whole == 0) return false;
+    int decimals = 0;
     if (p != end) {
         if (*p != '.') return false;
-        const char* const fraction = ++p;
-        for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count)
-            digits = digits * 10 + (*p - '0');
-        decimals = static_cast<int>(p - fraction);
-        if (p != end || decimals == 0) return false;
+        ++p;
+        decimals = static_cast<int>(end - p);
+        if (decimals == 0) return false;
+        if (decimals >= 4 && decimals <= 8 && whole <= 7) {
+            // The fraction's bytes from two overlapping loads, made eight
+            // digits with trailing zeros: the same value over 10^8.
+            std::uint32_t head, tail;
+            std::memcpy(&head, p, sizeof head);
+            std::memcpy(&tail, end - 4, sizeof tail);
+            std::uint64_t w = head | (std::uint64_t(tail) << (8 * (decimals - 4)));
+            if (decimals < 8) w |= 0x3030303030303030ull << (8 * decimals);
+            if (!eightDigits(w)) return false;
+            digits = digits * 100000000u + eightDigitsValue(w);
+            decimals = 8;
+        } else {
+            for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p)
+                digits = digits * 10 + static_cast<unsigned>(*p - '0');
+            if (p != end || whole + decimals > 15) return false;
+        }
+    } else if (whole > 15) {
+        return false;
     }
-    if (count > 15) return false;
     const double v = static_cast<double>(digits) / kPowers[decimals];
     value = negative ? -v : v;
     return true;

@@ -1,5 +1,8 @@
 #include "comm/doortalk/MeasuredPoint.h"
 
+#include <list>
+#include <string>
+
 #include "comm/doortalk/ArgReader.h"
 #include "comm/oadi/Coder.h"
 #include "comm/oadi/StPacket.h"
@@ -25,12 +28,14 @@ void sendMeasuredPoint(oadi::Coder& coder, const double* point, const double* di
 
 MeasuredPoint decodeMeasuredPoint(const oadi::StPacket& packet)
 {
-    ArgReader args = DOORTALK_ARGS(packet);
-    args.requireExactly(7);
+    const std::list<std::string>& args = *packet.getListArgs();
+    if (args.size() != 7) DOORTALK_ARGS(packet).requireExactly(7);
+    // The seven in one walk, read as ArgReader reads them.
     MeasuredPoint m;
-    for (double& v : m.point) v = args.readDouble();
-    for (double& v : m.direction) v = args.readDouble();
-    m.mode = args.readEnum<OAData::ProbeMode>();
+    auto it = args.begin();
+    for (double& v : m.point) v = argToDouble(*it++);
+    for (double& v : m.direction) v = argToDouble(*it++);
+    m.mode = static_cast<OAData::ProbeMode>(argToInt(*it));
     return m;
 }
 

@@ -347,9 +347,13 @@ bool Rs232::isOverlappedWritingOpGood(unsigned long& count)
 bool Rs232::readSome()
 {
     while (_readDone < _readWanted) {
-        const ssize_t n = ::read(_fd, _readBuffer + _readDone, _readWanted - _readDone);
+        const unsigned long wanted = _readWanted - _readDone;
+        const ssize_t n = ::read(_fd, _readBuffer + _readDone, wanted);
         if (n > 0) {
             _readDone += static_cast<unsigned long>(n);
+            // Less than asked: the line had no more, the rest is pending
+            // without a read that would only answer EAGAIN.
+            if (static_cast<unsigned long>(n) < wanted) return true;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {

@@ -34,7 +34,10 @@ TEST(ArgToDouble, AnswersWhatStrtodAnswers)
                                  "  12.5", "+3", "0x1p4", "inf", "-nan", "12abc", "1.2.3", "", "-",
                                  ".5", "5.", "1e", "1e+", "00012.000", "123456789012345678901234567890",
                                  "999999999999999", "9999999999999999", "0.000000000000001",
-                                 "-123456789.012345", "1.", "1.-5", "12.5x"};
+                                 "-123456789.012345", "1.", "1.-5", "12.5x", "1.2x345",
+                                 "0.5773/", "0.:7735", "3.1234 ", "-7.12345e", "1.12345678",
+                                 "1234567.12345678", "12345678.1234567", "1.123456789",
+                                 "-9999999.99999999", "0.0000", "7.5 12"};
     for (const char* t : texts)
         EXPECT_TRUE(sameDouble(oisa::argToDouble(t), oisa::argToDoubleByStrtod(t))) << "[" << t << "]";
 
@@ -57,7 +60,7 @@ TEST(ArgToDouble, AnswersWhatStrtodAnswers)
     std::uniform_real_distribution<double> coordinate(-20000.0, 20000.0);
     for (int i = 0; i < 20000; ++i) {
         const double value = i % 2 ? coordinate(random) : coordinate(random) * 1e-4;
-        for (const int decimals : {1, 5, 9, 10, 11}) {
+        for (const int decimals : {1, 4, 5, 6, 7, 8, 9, 10, 11}) {
             oadi::StPacket packet(1);
             packet.addArg(value, decimals);
             const std::string& text = packet.getListArgs()->back();
