@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <sstream>
 #include <string>
 
+#include "bodies/stiffset/DistinctIds.h"
 #include "bodies/stiffset/Loggers.h"
 #include "bodies/stiffset/SolutionsText.h"
 #include "bodies/stiffset/Stiffset.h"
@@ -128,14 +128,12 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
     _nbRb = 0;
 
     // Every body is checked before any is loaded: a refused load leaves none.
-    std::set<std::string> ids;
+    detail::DistinctIds& ids = detail::DistinctIds::fresh();
     for (const auto& body : *rigidBodies) {
         if (!body) IDENTIFIER_THROW(" Less than 3 nominal targets!");
-        if (ids.count(body->getId())) IDENTIFIER_THROW("Id Rigid Body is not unique!");
-        keptInsert(ids, body->getId());
+        if (!ids.add(body->getId())) IDENTIFIER_THROW("Id Rigid Body is not unique!");
         if (body->getNbTargets() < 3) IDENTIFIER_THROW(" Less than 3 nominal targets!");
     }
-    keptClear(ids);
 
     const std::size_t nbRb = rigidBodies->size();
     if (nbRb == 0) return;
