@@ -114,10 +114,10 @@ int IdentificationRefiner::addRb(boost::shared_ptr<Stiffset> rb)
 void IdentificationRefiner::setEstmTargets(const std::vector<double*>& targets)
 {
     if (targets.size() < 3) IDREFINER_THROW("Non enough etim. targets < 3!");
-    std::vector<Point> copies;
-    copies.reserve(targets.size());
+    // Written over in place: the list keeps its room.
+    std::vector<Point>& copies = *_pEstmTargets;
+    copies.clear();
     for (const double* t : targets) copies.push_back({t[0], t[1], t[2]});
-    _pEstmTargets->swap(copies);
 }
 
 void IdentificationRefiner::setRetroProjLines(const std::map<int, std::vector<Vector>>& lines)
