@@ -106,7 +106,8 @@ public:
         for (std::size_t k = 0; k < chosen.size(); ++k)
             if (chosen[k] >= 0) _owner[chosen[k]] = static_cast<int>(k);
         _required = required;
-        _longest = std::max(required, counted(extended(chosen)));
+        extended(chosen, _whole);
+        _longest = std::max(required, counted(_whole));
         _current.assign(n, -1);
         _assigned.assign(n, 0);
         const std::size_t m = _points.size();
@@ -206,19 +207,21 @@ private:
     }
 
     // The assignment with every free target given the nearest free point
-    // within half the tolerance of its image under the assignment's pose.
-    std::vector<int> extended(const std::vector<int>& assignment) const
+    // within half the tolerance of its image under the assignment's pose,
+    // into whole.
+    void extended(const std::vector<int>& assignment, std::vector<int>& whole) const
     {
         // Kept per thread for their room.
         static thread_local std::vector<Vector> a, b;
+        static thread_local std::vector<bool> used;
         assigned(assignment, a, b);
-        std::vector<bool> used(_points.size(), false);
+        used.assign(_points.size(), false);
         for (int p : assignment)
             if (p >= 0) used[p] = true;
         static thread_local MatrixTH pose;
         pose.initForCheck(a.data(), b.data(), static_cast<int>(a.size()), nullptr, true);
         const double* m = static_cast<const MatrixTH&>(pose).data();
-        std::vector<int> whole = assignment;
+        whole = assignment;
         for (std::size_t k = 0; k < whole.size(); ++k) {
             if (whole[k] >= 0) continue;
             double moved[3];
@@ -234,7 +237,6 @@ private:
             }
             if (whole[k] >= 0) used[whole[k]] = true;
         }
-        return whole;
     }
 
     bool agrees(const std::vector<int>& assignment, std::size_t i, std::size_t j) const
@@ -286,8 +288,8 @@ private:
         const std::size_t n = _nominal.size(), m = _points.size();
         if (count == _required) {
             if (conflicts == 0 || !fitsPose(_current)) return false;
-            const std::vector<int> whole = extended(_current);
-            return counted(whole) >= _longest && !isPartOfOther(whole) && fitsPose(whole);
+            extended(_current, _whole);
+            return counted(_whole) >= _longest && !isPartOfOther(_whole) && fitsPose(_whole);
         }
         if (count + (n - k) < _required) return false;
         std::uint64_t free = ~used & (m == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << m) - 1);
@@ -302,6 +304,8 @@ private:
             _current[k] = p;
             const bool conflict = (_chosen[k] >= 0 && _chosen[k] != p) ||
                                   (_owner[p] >= 0 && _owner[p] != static_cast<int>(k));
+            // The last target of an assignment without conflict must bring one.
+            if (!conflict && conflicts == 0 && count + 1 == _required) continue;
             _assigned[count] = k;
             if (descendMasked(k + 1, count + 1, conflicts + (conflict ? 1 : 0), used | bit))
                 return true;
@@ -318,8 +322,8 @@ private:
         // under its own pose instead.
         if (count == _required) {
             if (conflicts == 0 || !fitsPose(_current)) return false;
-            const std::vector<int> whole = extended(_current);
-            return counted(whole) >= _longest && !isPartOfOther(whole) && fitsPose(whole);
+            extended(_current, _whole);
+            return counted(_whole) >= _longest && !isPartOfOther(_whole) && fitsPose(_whole);
         }
         if (count + (n - k) < _required) return false;
         const std::size_t m = _points.size();
@@ -336,6 +340,8 @@ private:
             if (ok) {
                 const bool conflict = (_chosen[k] >= 0 && _chosen[k] != static_cast<int>(p)) ||
                                       (_owner[p] >= 0 && _owner[p] != static_cast<int>(k));
+                // The last target of an assignment without conflict must bring one.
+                if (!conflict && conflicts == 0 && count + 1 == _required) continue;
                 _used[p] = true;
                 _assigned[count] = k;
                 const bool found = descend(k + 1, count + 1, conflicts + (conflict ? 1 : 0));
@@ -353,12 +359,17 @@ private:
     const std::vector<std::vector<int>>& _others;
     std::vector<double>& _nominalDistance = room<double, 0>();
     std::vector<double>& _pointDistance = room<double, 1>();
-    std::vector<int> _chosen, _owner, _current;
-    std::vector<std::size_t> _assigned;  // the targets given a point on the path, in order
+    // The lists below are kept per thread for their room.
+    std::vector<int>& _chosen = room<int, 4>();
+    std::vector<int>& _owner = room<int, 5>();
+    std::vector<int>& _current = room<int, 6>();
+    std::vector<int>& _whole = room<int, 7>();  // an assignment extended
+    // The targets given a point on the path, in order.
+    std::vector<std::size_t>& _assigned = room<std::size_t, 8>();
     static constexpr std::size_t kMaxRows = 1 << 16;
     std::vector<std::uint64_t>& _rows = room<std::uint64_t, 2>();
     std::vector<unsigned char>& _rowMade = room<unsigned char, 3>();
-    std::vector<bool> _used;
+    std::vector<bool>& _used = room<bool, 9>();
     unsigned int _required = 3, _longest = 3;
 };
 

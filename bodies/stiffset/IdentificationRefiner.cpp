@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bodies/stiffset/AssignmentCheck.h"
+#include "bodies/stiffset/DistinctIds.h"
 #include "bodies/stiffset/Loggers.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
@@ -89,9 +90,9 @@ IdentificationRefiner::~IdentificationRefiner() = default;
 void IdentificationRefiner::setRbs(const std::vector<boost::shared_ptr<Stiffset>>& rbs)
 {
     if (rbs.empty()) IDREFINER_THROW("Vector of rigid bodies empty!");
-    std::set<std::string> ids;
+    detail::DistinctIds& ids = detail::DistinctIds::fresh();
     for (const auto& rb : rbs)
-        if (!ids.insert(rb->getId()).second) IDREFINER_THROW("Id Rigid Body is not unique!");
+        if (!ids.add(rb->getId())) IDREFINER_THROW("Id Rigid Body is not unique!");
     _vRbs = rbs;
 }
 
@@ -113,10 +114,10 @@ int IdentificationRefiner::addRb(boost::shared_ptr<Stiffset> rb)
 void IdentificationRefiner::setEstmTargets(const std::vector<double*>& targets)
 {
     if (targets.size() < 3) IDREFINER_THROW("Non enough etim. targets < 3!");
-    std::vector<Point> copies;
-    copies.reserve(targets.size());
+    // Written over in place: the list keeps its room.
+    std::vector<Point>& copies = *_pEstmTargets;
+    copies.clear();
     for (const double* t : targets) copies.push_back({t[0], t[1], t[2]});
-    _pEstmTargets->swap(copies);
 }
 
 void IdentificationRefiner::setRetroProjLines(const std::map<int, std::vector<Vector>>& lines)

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <sstream>
 #include <string>
 
+#include "bodies/stiffset/DistinctIds.h"
 #include "bodies/stiffset/Loggers.h"
 #include "bodies/stiffset/SolutionsText.h"
 #include "bodies/stiffset/Stiffset.h"
@@ -114,9 +114,9 @@ void Identifier::freeNominTargetsParams()
 void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>* rigidBodies)
 {
     if (!rigidBodies) IDENTIFIER_THROW(" Nominal database empty!");
+    // The lists of solutions keep their room (emptied here).
     clearIdentifiedTargets();
     freeNominTargetsParams();
-    _vSolutions.clear();
     _vNbMinTargets.clear();
     keepInto(_vTargetsToDetect, _spare.toDetect);
     emptyInto(_vNominTargetsId, _spare.ids);
@@ -128,14 +128,12 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
     _nbRb = 0;
 
     // Every body is checked before any is loaded: a refused load leaves none.
-    std::set<std::string> ids;
+    detail::DistinctIds& ids = detail::DistinctIds::fresh();
     for (const auto& body : *rigidBodies) {
         if (!body) IDENTIFIER_THROW(" Less than 3 nominal targets!");
-        if (ids.count(body->getId())) IDENTIFIER_THROW("Id Rigid Body is not unique!");
-        keptInsert(ids, body->getId());
+        if (!ids.add(body->getId())) IDENTIFIER_THROW("Id Rigid Body is not unique!");
         if (body->getNbTargets() < 3) IDENTIFIER_THROW(" Less than 3 nominal targets!");
     }
-    keptClear(ids);
 
     const std::size_t nbRb = rigidBodies->size();
     if (nbRb == 0) return;
@@ -191,7 +189,24 @@ void Identifier::initFromEstmTargets(const std::vector<double*>& targets)
 
 void Identifier::clearIdentifiedTargets()
 {
-    for (auto& solutions : _vSolutions) solutions.clear();
+    for (auto& solutions : _vSolutions) dropSolutions(solutions);
+}
+
+void Identifier::dropSolutions(std::vector<std::vector<int>>& solutions)
+{
+    for (auto& solution : solutions) _spare.solutions.push_back(std::move(solution));
+    solutions.clear();
+}
+
+void Identifier::keepSolution(unsigned int r, const std::vector<int>& solution)
+{
+    if (_spare.solutions.empty()) {
+        _vSolutions[r].push_back(solution);
+        return;
+    }
+    _vSolutions[r].push_back(std::move(_spare.solutions.back()));
+    _spare.solutions.pop_back();
+    _vSolutions[r].back() = solution;
 }
 
 void Identifier::doIt()
@@ -305,13 +320,13 @@ void Identifier::validateSolution(unsigned int r, Node* firstLeaf, unsigned int&
         const unsigned int x = leaf->extDepth();
         if (x < nbMin) continue;
         if (x > nbMin) {
-            _vSolutions[r].clear();
+            dropSolutions(_vSolutions[r]);
             nbMin = x;
             fill(leaf, true);
         } else {
             fill(leaf, false);
         }
-        _vSolutions[r].push_back(solution);
+        keepSolution(r, solution);
     }
 }
 
@@ -324,7 +339,8 @@ void Identifier::findSolutions(unsigned int r)
     for (uint32_t e = 0; e < _nbEstmTargets; ++e) _pTree->addChild(root, static_cast<short>(e));
     if (!isChildCriticalTarget(r, root, nbMin)) _pTree->addChild(root, -1);
 
-    std::vector<Node*> stack{root->firstChild()};
+    std::vector<Node*>& stack = _stack;
+    stack.assign(1, root->firstChild());
     while (!stack.empty()) {
         Node* node = stack.back();
         stack.pop_back();

@@ -101,10 +101,15 @@ private:
     void checkBody(unsigned int r) const;
     void checkSolution(unsigned int r, unsigned int s) const;
     double estmDistance(int a, int b) const;
+    // Empties a body's solutions into the spare ones.
+    void dropSolutions(std::vector<std::vector<int>>& solutions);
+    // Appends a copy of solution to body r's, in a spare one's room.
+    void keepSolution(unsigned int r, const std::vector<int>& solution);
 
     uint32_t _nbEstmTargets = 0;
     std::unique_ptr<Tree> _pTree;
     std::vector<Assigned> _path;  // findChildren's, kept between its calls
+    std::vector<Node*> _stack;    // findSolutions', kept between its calls
     uint32_t _nbRb = 0;
     double _dDistThreshold = 1.0;
     double _dAngleThreshold = 1.0;
@@ -128,6 +133,7 @@ private:
         std::vector<std::vector<Point>> nominal;
         std::vector<std::vector<double>> distances;
         std::vector<std::vector<bool>> mustDetect;
+        std::vector<std::vector<int>> solutions;
     } _spare;
 };
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <iomanip>
 #include <list>
-#include <set>
 #include <sstream>
 
+#include "bodies/stiffset/DistinctIds.h"
 #include "bodies/stiffset/Loggers.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "bodies/stiffset/StiffsetError.h"
@@ -56,9 +56,9 @@ void OrientationRefiner::setMaxCutAngle(const unsigned short& degrees)
 void OrientationRefiner::setRbs(const std::vector<boost::shared_ptr<Stiffset>>& rbs)
 {
     if (rbs.empty()) ORREFINER_THROW("Vector of rigid bodies empty!");
-    std::set<std::string> ids;
+    detail::DistinctIds& ids = detail::DistinctIds::fresh();
     for (const auto& rb : rbs)
-        if (!ids.insert(rb->getId()).second) ORREFINER_THROW("Id Rigid Body is not unique!");
+        if (!ids.add(rb->getId())) ORREFINER_THROW("Id Rigid Body is not unique!");
     _vRbs = rbs;
 }
 

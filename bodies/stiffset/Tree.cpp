@@ -78,7 +78,7 @@ Tree::Tree() : _root(new Node(-1)) {}
 
 Tree::~Tree()
 {
-    delete _root;
+    destroyAll();
 }
 
 Node* Tree::addChild(Node* parent, short value)
@@ -96,8 +96,29 @@ Node* Tree::remove(Node* node)
 
 void Tree::reset()
 {
-    delete _root;
+    destroyAll();
     _root = new Node(-1);
+}
+
+void Tree::destroyAll()
+{
+    // The whole tree goes: no node is unlinked from the others. Children and
+    // brothers are first and second links of a binary tree, which a rotation
+    // at each node with a child flattens into a chain of brothers.
+    Node* node = _root;
+    while (node) {
+        if (Node* child = node->_firstChild) {
+            node->_firstChild = child->_nextBrother;
+            child->_nextBrother = node;
+            node = child;
+        } else {
+            Node* next = node->_nextBrother;
+            node->_parent = node->_prevBrother = node->_nextBrother = nullptr;
+            delete node;
+            node = next;
+        }
+    }
+    _root = nullptr;
 }
 
 }  // namespace Rb

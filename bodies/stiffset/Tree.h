@@ -67,6 +67,8 @@ public:
     void reset();
 
 private:
+    void destroyAll();
+
     Node* _root;
 };
 
