@@ -749,6 +749,7 @@ void MetroOmbrelClient::onConnection(bool ok)
         _eConnectStatus = stopping ? Idle : Disconnected;
         _bConnected = false;
         mode = _eInterfaceMode;
+        LOG4CPLUS_TRACE(g_measureLinkLogger, "  connection failed: state " << _eConnectStatus);
     }
     if (mode == Asynchronous && window) win::PostMessage(window, callbackMessage(), 0, 0);
     if (stopping) stopped();

@@ -281,7 +281,9 @@ TEST_F(MeasureLinkSyncChild, NoListener)
 {
     load(false);
     auto call = startCall([&] { return api->openOmbrelConnectionS("Host"); });
-    ASSERT_TRUE(logged("onConnection 0"));
+    // The clock moves once the refusal is handled: else a loaded machine could
+    // let the open's 4 s pass before the client thread gets to it.
+    ASSERT_TRUE(logged("  connection failed: state 3"));
     EXPECT_EQ(6, driveClock(call, 100, clock));
 }
 
