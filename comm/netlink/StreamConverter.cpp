@@ -362,6 +362,16 @@ void forEachArgument(const char* body, std::size_t from, std::size_t size, Arg&&
     arg(start, size, percent);
 }
 
+// `text` becomes the `size` bytes at `data` (not inside it), its room kept.
+// Arguments of one kind of packet keep their lengths from one to the next:
+// an overwrite in place, without the general assign's checks.
+inline void copyInto(std::string& text, const char* data, std::size_t size)
+{
+    if (size > text.size()) text.resize(size);
+    std::memcpy(&text[0], data, size);
+    if (size < text.size()) text.resize(size);
+}
+
 // The arguments of a packet read (its id set), cut from its body.
 void cutArguments(const char* body, std::size_t bodySize, oadi::StPacket& packet,
                   std::list<std::string>* spare)
@@ -388,7 +398,7 @@ void cutArguments(const char* body, std::size_t bodySize, oadi::StPacket& packet
             else
                 *reuse++ = unescaped(body + start, stop - start);
         } else if (reuse != args.end()) {
-            reuse->assign(body + start, stop - start);
+            copyInto(*reuse, body + start, stop - start);
             ++reuse;
         } else {
             args.emplace_back(body + start, stop - start);
