@@ -13,6 +13,7 @@
 #include "bodies/stiffset/OrientationRefiner.h"
 #include "bodies/stiffset/RBEval.h"
 #include "bodies/stiffset/Stiffset.h"
+#include "bodies/posefinder/IndexMap.h"
 #include "library/processing/math/Matrix.h"
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
@@ -319,10 +320,10 @@ protected:
     tgt::GaussSPD _gaussSPD[2];
     tgt::GaussCannyAdaptativeSPD _gaussCannySPD[2];
     tgt::TanhDistSPD _tanhDistSPD[2];
-    std::map<unsigned int, unsigned int> _mInd2DRoughToSubPixel[2];
-    std::map<unsigned int, unsigned int> _mInd2DSubPixelToRough[2];
-    std::map<unsigned int, unsigned int> _mCorresp2DTgtBlob[2];
-    std::map<unsigned int, unsigned int> _mCorrespInvalid2DTgtBlob[2];
+    IndexMap _mInd2DRoughToSubPixel[2];
+    IndexMap _mInd2DSubPixelToRough[2];
+    IndexMap _mCorresp2DTgtBlob[2];
+    IndexMap _mCorrespInvalid2DTgtBlob[2];
     std::vector<Matrix> _vTargetCov[2];
     Vector _vCamParams[2];
     Vector _vStereoParams;
@@ -475,7 +476,7 @@ private:
     void targetSize(unsigned char imgId, unsigned int idBlob, bool invalid, Vector& target);
     // The index a correspondence map gives; a missing one logs the state and
     // raises "PoseFinder::<operation>(imgId= i, index= n)".
-    unsigned int mappedIndex(const std::map<unsigned int, unsigned int>& m, unsigned char imgId,
+    unsigned int mappedIndex(const IndexMap& m, unsigned char imgId,
                              unsigned int index, const char* missing, const char* operation);
 };
 
