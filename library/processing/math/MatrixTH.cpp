@@ -243,9 +243,10 @@ double MatrixTH::initForCheck(const Vector* a, const Vector* b, int n, const boo
 
 namespace {
 
-// Eigenvector of the largest eigenvalue of the symmetric 4 x 4 matrix n (row
-// major) by cyclic Jacobi rotations, into q; false when that eigenvalue is not
-// clearly apart from the next one or the rotations do not settle.
+// Eigenvector of the largest eigenvalue of the 4 x 4 matrix n (row major,
+// symmetric bit for bit, as fit builds it) by cyclic Jacobi rotations, into
+// q; false when that eigenvalue is not clearly apart from the next one or the
+// rotations do not settle.
 bool largestEigenvector4(const double* n, double* q)
 {
     double m[4][4], v[4][4];
@@ -275,16 +276,20 @@ bool largestEigenvector4(const double* n, double* q)
                 const double t = (theta >= 0.0 ? 1.0 : -1.0) /
                                  (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
                 const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                // m stays symmetric bit for bit: the rows p and r are the
+                // columns' mirror, the 2 x 2 block as the column step and then
+                // the row step make it.
+                const double app = m[p][p], arr = m[r][r];
+                const double cpp = c * app - s * apr, cpr = s * app + c * apr;
+                const double crp = c * apr - s * arr, crr = s * apr + c * arr;
                 for (int k = 0; k < 4; ++k) {
+                    if (k == p || k == r) continue;
                     const double mkp = m[k][p], mkr = m[k][r];
-                    m[k][p] = c * mkp - s * mkr;
-                    m[k][r] = s * mkp + c * mkr;
+                    m[k][p] = m[p][k] = c * mkp - s * mkr;
+                    m[k][r] = m[r][k] = s * mkp + c * mkr;
                 }
-                for (int k = 0; k < 4; ++k) {
-                    const double mpk = m[p][k], mrk = m[r][k];
-                    m[p][k] = c * mpk - s * mrk;
-                    m[r][k] = s * mpk + c * mrk;
-                }
+                m[p][p] = c * cpp - s * crp;
+                m[r][r] = s * cpr + c * crr;
                 m[p][r] = m[r][p] = 0.0;
                 for (int k = 0; k < 4; ++k) {
                     const double vkp = v[k][p], vkr = v[k][r];
