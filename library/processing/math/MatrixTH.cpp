@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -311,31 +312,49 @@ bool largestEigenvector4(const double* n, double* q)
 }
 
 // The last fits of a thread: their inputs (the flags, then the selected
-// pairs' coordinates in order, bit for bit) and their results.
+// pairs' coordinates in order, bit for bit) and their results. Each entry
+// keeps a digest of its inputs beside it, so that a search reads the inputs
+// of a likely match only.
 struct FitMemo {
     struct Entry {
+        std::uint64_t digest = 0;
         std::vector<double> key;
         double pose[12];
         double scale;
     };
     static constexpr std::size_t kEntries = 16;
     std::vector<double> key;  // the fit being computed
+    std::uint64_t digest = 0;  // its digest, made by find
     Entry entries[kEntries];
     std::size_t next = 0;
 
-    const Entry* find() const
+    const Entry* find()
     {
         const std::size_t bytes = key.size() * sizeof(double);
+        // Four lanes, so that the words need not wait for one another.
+        std::uint64_t lane[4] = {0x9e3779b97f4a7c15ull ^ key.size(), 1, 2, 3};
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            std::uint64_t w;
+            std::memcpy(&w, &key[i], sizeof w);
+            std::uint64_t& h = lane[i & 3];
+            h = (h ^ w) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        const std::uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+        digest = h;
         for (const Entry& e : entries)
-            if (e.key.size() == key.size() && std::memcmp(e.key.data(), key.data(), bytes) == 0)
+            if (e.digest == h && e.key.size() == key.size() &&
+                std::memcmp(e.key.data(), key.data(), bytes) == 0)
                 return &e;
         return nullptr;
     }
 
+    // After find for the same key.
     void keep(const double* pose, double scale)
     {
         Entry& e = entries[next];
         next = (next + 1) % kEntries;
+        e.digest = digest;
         e.key.assign(key.begin(), key.end());
         for (int i = 0; i < 12; ++i) e.pose[i] = pose[i];
         e.scale = scale;
