@@ -8,12 +8,13 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "bodies/posefinder/IndexMap.h"
+#include "bodies/posefinder/KeptMatrices.h"
 #include "bodies/stiffset/IdentificationRefiner.h"
 #include "bodies/stiffset/Identifier.h"
 #include "bodies/stiffset/OrientationRefiner.h"
 #include "bodies/stiffset/RBEval.h"
 #include "bodies/stiffset/Stiffset.h"
-#include "bodies/posefinder/IndexMap.h"
 #include "library/processing/math/Matrix.h"
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
@@ -324,7 +325,7 @@ protected:
     IndexMap _mInd2DSubPixelToRough[2];
     IndexMap _mCorresp2DTgtBlob[2];
     IndexMap _mCorrespInvalid2DTgtBlob[2];
-    std::vector<Matrix> _vTargetCov[2];
+    KeptMatrices _vTargetCov[2];
     Vector _vCamParams[2];
     Vector _vStereoParams;
     MatrixTH _stereoTransform;
