@@ -175,11 +175,19 @@ VectorR MatrixTH::getVectorR() const
 MatrixTH& MatrixTH::invert()
 {
     checkShape();
-    MatrixR r = getMatrixRot();
-    r.invert();
-    const Vector t = getVectorPos();
-    setMatrixRot(r);
-    setVectorPos(-(r * t));
+    // In place, in the order of R^T, then -(R^T t) summed from 0.0 as a
+    // matrix-vector product does (the same bits).
+    double* p = data();
+    const double r[3][3] = {{p[0], p[1], p[2]}, {p[4], p[5], p[6]}, {p[8], p[9], p[10]}};
+    const double t[3] = {p[3], p[7], p[11]};
+    for (int i = 0; i < 3; ++i) {
+        double s = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            p[4 * i + j] = r[j][i];
+            s += r[j][i] * t[j];
+        }
+        p[4 * i + 3] = -s;
+    }
     return *this;
 }
 
