@@ -61,7 +61,7 @@ bool VolumeChecker::inPlanes(double z) const
     return static_cast<double>(_nNearPlane) < z && z < static_cast<double>(_nFarPlane);
 }
 
-bool VolumeChecker::checkPtInVolume(Vector point) const
+bool VolumeChecker::checkPtInVolume(const Vector& point) const
 {
     vcCheckPoint(point);
     if (_vHalfSizes.getSize() != 3 || !(_vHalfSizes[0] > 0)) return false;
@@ -73,7 +73,7 @@ bool VolumeChecker::checkPtInVolume(Vector point) const
     return true;
 }
 
-bool VolumeChecker::checkPtInPlanes(Vector point) const
+bool VolumeChecker::checkPtInPlanes(const Vector& point) const
 {
     if (!_bClippingZ) return true;
     vcCheckPoint(point);

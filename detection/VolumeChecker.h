@@ -33,9 +33,9 @@ public:
     bool getClippingZ() const { return _bClippingZ; }
 
     // Point in the sensor frame (3 values). False when no volume is defined.
-    bool checkPtInVolume(Vector point) const;
+    bool checkPtInVolume(const Vector& point) const;
     // True when clipping is off, else near < z < far.
-    bool checkPtInPlanes(Vector point) const;
+    bool checkPtInPlanes(const Vector& point) const;
     // pose: sensor frame to the body's frame. Only the targets flagged true
     // in identified are tested; every target of the body must be in it.
     bool checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body,

@@ -308,7 +308,7 @@ namespace {
         }                                                                            \
     } while (false)
 
-void dumpIndexMap(const char* name, const std::map<unsigned int, unsigned int>& m)
+void dumpIndexMap(const char* name, const IndexMap& m)
 {
     PF_DUMP(" " << name << ".size()= " << m.size());
     for (const auto& e : m) PF_DUMP("   " << e.first << " , " << e.second);
@@ -1030,7 +1030,7 @@ unsigned int PoseFinder::fromSubPixelToRough(unsigned char imgId, unsigned int i
                        "invalid 2D sub-pixel Target index!", "fromSubPixelToRough");
 }
 
-unsigned int PoseFinder::mappedIndex(const std::map<unsigned int, unsigned int>& m,
+unsigned int PoseFinder::mappedIndex(const IndexMap& m,
                                      unsigned char imgId, unsigned int index, const char* missing,
                                      const char* operation)
 {

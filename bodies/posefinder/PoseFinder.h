@@ -8,6 +8,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "bodies/posefinder/IndexMap.h"
+#include "bodies/posefinder/KeptMatrices.h"
 #include "bodies/stiffset/IdentificationRefiner.h"
 #include "bodies/stiffset/Identifier.h"
 #include "bodies/stiffset/OrientationRefiner.h"
@@ -319,11 +321,11 @@ protected:
     tgt::GaussSPD _gaussSPD[2];
     tgt::GaussCannyAdaptativeSPD _gaussCannySPD[2];
     tgt::TanhDistSPD _tanhDistSPD[2];
-    std::map<unsigned int, unsigned int> _mInd2DRoughToSubPixel[2];
-    std::map<unsigned int, unsigned int> _mInd2DSubPixelToRough[2];
-    std::map<unsigned int, unsigned int> _mCorresp2DTgtBlob[2];
-    std::map<unsigned int, unsigned int> _mCorrespInvalid2DTgtBlob[2];
-    std::vector<Matrix> _vTargetCov[2];
+    IndexMap _mInd2DRoughToSubPixel[2];
+    IndexMap _mInd2DSubPixelToRough[2];
+    IndexMap _mCorresp2DTgtBlob[2];
+    IndexMap _mCorrespInvalid2DTgtBlob[2];
+    KeptMatrices _vTargetCov[2];
     Vector _vCamParams[2];
     Vector _vStereoParams;
     MatrixTH _stereoTransform;
@@ -475,7 +477,7 @@ private:
     void targetSize(unsigned char imgId, unsigned int idBlob, bool invalid, Vector& target);
     // The index a correspondence map gives; a missing one logs the state and
     // raises "PoseFinder::<operation>(imgId= i, index= n)".
-    unsigned int mappedIndex(const std::map<unsigned int, unsigned int>& m, unsigned char imgId,
+    unsigned int mappedIndex(const IndexMap& m, unsigned char imgId,
                              unsigned int index, const char* missing, const char* operation);
 };
 

@@ -79,22 +79,24 @@ void PoseFinder::pairing2D2D()
         const bool statusTrace = statusTraceOn();
         log4cplus::Logger& status = detectionStatusLogger();
         if (statusTrace) LOG4CPLUS_TRACE(status, "Pairing " << kStars);
-        _ptPairing._points0 = _vPoint2DAfterDisto[0];
-        _ptPairing._points1 = _vPoint2DAfterDisto[1];
         std::vector<Vector>* lists[2] = {&_ptPairing._points0, &_ptPairing._points1};
         for (int i = 0; i < 2; ++i) {
             if (statusTrace) LOG4CPLUS_TRACE(status, "Undisto " << i << kStars);
+            const std::vector<Vector>& from = _vPoint2DAfterDisto[i];
             std::vector<Vector>& points = *lists[i];
+            // The pairing's own points, written over in place (the last
+            // pair's storage kept): the corrected lists keep the distorted
+            // points.
+            points.resize(from.size());
             for (std::size_t j = 0; j < points.size(); ++j) {
-                // A private copy: the corrected lists keep the distorted points.
-                Vector p(2);
-                p[0] = points[j][0];
-                p[1] = points[j][1];
+                if (points[j].getSize() != 2) points[j] = Vector(2);
+                double* p = points[j].data();
+                p[0] = from[j][0];
+                p[1] = from[j][1];
                 vis::unDisto(_vCamParams[i], p[0], p[1]);
                 if (statusTrace)
-                    LOG4CPLUS_TRACE(status, "  SubP " << j << " " << points[j][0] << " --> " << p[0]
-                                                      << " " << points[j][1] << " --> " << p[1]);
-                points[j] = p;
+                    LOG4CPLUS_TRACE(status, "  SubP " << j << " " << from[j][0] << " --> " << p[0]
+                                                      << " " << from[j][1] << " --> " << p[1]);
             }
         }
         _ptPairing.setThreshold(_pairing2D2DThreshold);

@@ -81,8 +81,11 @@ void PtPairing2D2DKeepAll::pair()
     for (const Vector& p : _points1)
         if (p.getSize() != 2 && p.getSize() != 3) SIGHTKIT_THROW("bad parameter size");
 
-    _pairs0.assign(_points0.size(), {});
-    _pairs1.assign(_points1.size(), {});
+    // Emptied with their room kept for this pair's candidates.
+    for (auto* lists : {&_pairs0, &_pairs1}) {
+        lists->resize(lists == &_pairs0 ? _points0.size() : _points1.size());
+        for (auto& list : *lists) list.clear();
+    }
     Vector line(3);
     for (unsigned int i = 0; i < _points0.size(); ++i) {
         getEpLine(_points0[i], line);

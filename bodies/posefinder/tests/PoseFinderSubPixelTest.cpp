@@ -111,8 +111,8 @@ TEST(PoseFinderSubPixel, FailedBlobHasNoSubPixelIndex)
     const unsigned int refined = pf.getNbValidTargetsGauss(0);
     ASSERT_EQ(blobs, 3u);
     ASSERT_EQ(refined, 2u);
-    EXPECT_EQ(pf._mInd2DRoughToSubPixel[0], (std::map<unsigned int, unsigned int>{{0, 0}, {2, 1}}));
-    EXPECT_EQ(pf._mInd2DSubPixelToRough[0], (std::map<unsigned int, unsigned int>{{0, 0}, {1, 2}}));
+    EXPECT_EQ(pf._mInd2DRoughToSubPixel[0], (rbL::IndexMap{{0, 0}, {2, 1}}));
+    EXPECT_EQ(pf._mInd2DSubPixelToRough[0], (rbL::IndexMap{{0, 0}, {1, 2}}));
     EXPECT_FALSE(pf.isValidTargetAfterGaussModel(0, 1));
     testsupport::LogCapture log("PoseFinder");
     Vector c;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -174,11 +175,19 @@ VectorR MatrixTH::getVectorR() const
 MatrixTH& MatrixTH::invert()
 {
     checkShape();
-    MatrixR r = getMatrixRot();
-    r.invert();
-    const Vector t = getVectorPos();
-    setMatrixRot(r);
-    setVectorPos(-(r * t));
+    // In place, in the order of R^T, then -(R^T t) summed from 0.0 as a
+    // matrix-vector product does (the same bits).
+    double* p = data();
+    const double r[3][3] = {{p[0], p[1], p[2]}, {p[4], p[5], p[6]}, {p[8], p[9], p[10]}};
+    const double t[3] = {p[3], p[7], p[11]};
+    for (int i = 0; i < 3; ++i) {
+        double s = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            p[4 * i + j] = r[j][i];
+            s += r[j][i] * t[j];
+        }
+        p[4 * i + 3] = -s;
+    }
     return *this;
 }
 
@@ -243,9 +252,10 @@ double MatrixTH::initForCheck(const Vector* a, const Vector* b, int n, const boo
 
 namespace {
 
-// Eigenvector of the largest eigenvalue of the symmetric 4 x 4 matrix n (row
-// major) by cyclic Jacobi rotations, into q; false when that eigenvalue is not
-// clearly apart from the next one or the rotations do not settle.
+// Eigenvector of the largest eigenvalue of the 4 x 4 matrix n (row major,
+// symmetric bit for bit, as fit builds it) by cyclic Jacobi rotations, into
+// q; false when that eigenvalue is not clearly apart from the next one or the
+// rotations do not settle.
 bool largestEigenvector4(const double* n, double* q)
 {
     double m[4][4], v[4][4];
@@ -275,16 +285,20 @@ bool largestEigenvector4(const double* n, double* q)
                 const double t = (theta >= 0.0 ? 1.0 : -1.0) /
                                  (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
                 const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                // m stays symmetric bit for bit: the rows p and r are the
+                // columns' mirror, the 2 x 2 block as the column step and then
+                // the row step make it.
+                const double app = m[p][p], arr = m[r][r];
+                const double cpp = c * app - s * apr, cpr = s * app + c * apr;
+                const double crp = c * apr - s * arr, crr = s * apr + c * arr;
                 for (int k = 0; k < 4; ++k) {
+                    if (k == p || k == r) continue;
                     const double mkp = m[k][p], mkr = m[k][r];
-                    m[k][p] = c * mkp - s * mkr;
-                    m[k][r] = s * mkp + c * mkr;
+                    m[k][p] = m[p][k] = c * mkp - s * mkr;
+                    m[k][r] = m[r][k] = s * mkp + c * mkr;
                 }
-                for (int k = 0; k < 4; ++k) {
-                    const double mpk = m[p][k], mrk = m[r][k];
-                    m[p][k] = c * mpk - s * mrk;
-                    m[r][k] = s * mpk + c * mrk;
-                }
+                m[p][p] = c * cpp - s * crp;
+                m[r][r] = s * cpr + c * crr;
                 m[p][r] = m[r][p] = 0.0;
                 for (int k = 0; k < 4; ++k) {
                     const double vkp = v[k][p], vkr = v[k][r];
@@ -306,31 +320,49 @@ bool largestEigenvector4(const double* n, double* q)
 }
 
 // The last fits of a thread: their inputs (the flags, then the selected
-// pairs' coordinates in order, bit for bit) and their results.
+// pairs' coordinates in order, bit for bit) and their results. Each entry
+// keeps a digest of its inputs beside it, so that a search reads the inputs
+// of a likely match only.
 struct FitMemo {
     struct Entry {
+        std::uint64_t digest = 0;
         std::vector<double> key;
         double pose[12];
         double scale;
     };
     static constexpr std::size_t kEntries = 16;
     std::vector<double> key;  // the fit being computed
+    std::uint64_t digest = 0;  // its digest, made by find
     Entry entries[kEntries];
     std::size_t next = 0;
 
-    const Entry* find() const
+    const Entry* find()
     {
         const std::size_t bytes = key.size() * sizeof(double);
+        // Four lanes, so that the words need not wait for one another.
+        std::uint64_t lane[4] = {0x9e3779b97f4a7c15ull ^ key.size(), 1, 2, 3};
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            std::uint64_t w;
+            std::memcpy(&w, &key[i], sizeof w);
+            std::uint64_t& h = lane[i & 3];
+            h = (h ^ w) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        const std::uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+        digest = h;
         for (const Entry& e : entries)
-            if (e.key.size() == key.size() && std::memcmp(e.key.data(), key.data(), bytes) == 0)
+            if (e.digest == h && e.key.size() == key.size() &&
+                std::memcmp(e.key.data(), key.data(), bytes) == 0)
                 return &e;
         return nullptr;
     }
 
+    // After find for the same key.
     void keep(const double* pose, double scale)
     {
         Entry& e = entries[next];
         next = (next + 1) % kEntries;
+        e.digest = digest;
         e.key.assign(key.begin(), key.end());
         for (int i = 0; i < 12; ++i) e.pose[i] = pose[i];
         e.scale = scale;

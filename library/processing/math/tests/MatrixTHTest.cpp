@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "library/processing/math/Euler.h"
@@ -117,6 +119,33 @@ TEST(MatrixTHTest, InvertIsRigidAlsoThroughMatrix)
     EXPECT_EQ(mat(4, 4, {2, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), copy);
     const Matrix& constRef = copy;
     EXPECT_EQ(t, constRef.inverse());
+}
+
+TEST(MatrixTHTest, InverseIsTheTransposedBlocksBitForBit)
+{
+    // R^T and -(R^T t) as the matrix and vector products make them, to the
+    // bit (a zero translation included: its products sum to +0.0).
+    Draw draw(41);
+    const auto bits = [](double x) {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (int k = 0; k < 40; ++k) {
+        const MatrixTH a(randomRotation(draw), k == 0 ? vec({0, 0, 0}) : randomPoint(draw, 500));
+        const Matrix rt = a.getMatrixRot().transpose();
+        const Vector t = -(rt * a.getVectorPos());
+        const MatrixTH inv(a.inverse());
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(bits(rt[i][j]), bits(inv[i][j])) << k;
+            EXPECT_EQ(bits(t[i]), bits(inv[i][3])) << k;
+        }
+        EXPECT_EQ(vec({0, 0, 0, 1}), inv.getRowVector(3));
+        MatrixTH inPlace(a);
+        inPlace.invert();
+        EXPECT_EQ(inv, inPlace);
+        EXPECT_EQ(MatrixTH(a.inverse()).getMatrixRot(), rt);
+    }
 }
 
 TEST(MatrixTHTest, BlocksAndShapes)
