@@ -609,22 +609,22 @@ void PoseFinder::validateOrientation()
         for (std::size_t k = 0; k < N; ++k)
             setPoseOf(records[k], toTargetsFrame(poseOf(_vRbEval[k])));
         _orientationRefiner.refine(_vSolutions, records);
+        for (std::size_t k = 0; k < N; ++k) {
+            _vRbEval[k] = records[k];
+            setPoseOf(_vRbEval[k], toCentralFrame(poseOf(records[k])));
+        }
+
+        for (unsigned int k = 0; k < N; ++k)
+            if (_vRbEval[k].isPoseValid() && nbIdentified(_vSolutions[k]) > 0) {
+                computeRms(k, _vSolutions[k]);
+                _isRbOrientationValid[k] = true;
+            }
     } catch (...) {
         // The blob maps of a failed pass are empty, as a refill would leave them.
         for (int i = 0; i < 2; ++i)
             for (auto& m : _vNominEstmAfterValidateOrientation[i]) keptClear(m);
         throw;
     }
-    for (std::size_t k = 0; k < N; ++k) {
-        _vRbEval[k] = records[k];
-        setPoseOf(_vRbEval[k], toCentralFrame(poseOf(records[k])));
-    }
-
-    for (unsigned int k = 0; k < N; ++k)
-        if (_vRbEval[k].isPoseValid() && nbIdentified(_vSolutions[k]) > 0) {
-            computeRms(k, _vSolutions[k]);
-            _isRbOrientationValid[k] = true;
-        }
     for (unsigned int k = 0; k < N; ++k)
         if (!_isRbOrientationValid[k])
             for (int i = 0; i < 2; ++i) keptClear(_vNominEstmAfterValidateOrientation[i][k]);
