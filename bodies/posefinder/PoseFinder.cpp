@@ -98,6 +98,18 @@ void PoseFinder::setImages(IImage* image0, IImage* image1)
     resetStatusDetection2D();
 }
 
+namespace {
+
+// Empties maps into parked, whole (node by node when parked holds some).
+template <class Map>
+void parkMaps(std::vector<Map>& maps, std::vector<Map>& parked)
+{
+    if (parked.empty()) maps.swap(parked);
+    keptClearAll(maps);
+}
+
+}  // namespace
+
 void PoseFinder::resetDetection()
 {
     PF_TRACE("resetDetection()");
@@ -120,8 +132,8 @@ void PoseFinder::resetDetection()
         emptyCoupleLists(i);
         _vFromCoupleToSubPixel[i].clear();
         parkPoints(_vCouple2D[i], _keptPoints[kCouple][i]);
-        keptClearAll(_vNominEstmAfterIdentification[i]);
-        keptClearAll(_vNominEstmAfterValidateOrientation[i]);
+        parkMaps(_vNominEstmAfterIdentification[i], _parkedAfterIdentification[i]);
+        parkMaps(_vNominEstmAfterValidateOrientation[i], _parkedAfterValidateOrientation[i]);
     }
     parkPoints(_vParallax, _keptParallax);
     freeEstmTargets();
@@ -130,7 +142,7 @@ void PoseFinder::resetDetection()
     _vFrom3DToCouple.clear();
     _isRbIdentified.clear();
     _isRbOrientationValid.clear();
-    keptClearAll(_vNominEstmCple);
+    parkMaps(_vNominEstmCple, _parkedCple);
     keptClearAll(_vSolutions);
     // A body's pose memo holds within one pair only.
     for (PoseMemo& memo : _poseMemo) memo.body = nullptr;

@@ -371,6 +371,12 @@ protected:
     std::vector<std::map<int, unsigned long>> _vNominEstmCple;
     std::vector<std::map<int, int>> _vNominEstmAfterValidateOrientation[2];
     std::vector<std::map<int, int>> _vSolutions;
+    // The per-body blob maps above as the last pair left them, parked by the
+    // reset (the lists read empty) and taken back by the next fill, which
+    // writes them over in place where a body has the same targets.
+    std::vector<std::map<int, int>> _parkedAfterIdentification[2];
+    std::vector<std::map<int, unsigned long>> _parkedCple;
+    std::vector<std::map<int, int>> _parkedAfterValidateOrientation[2];
     // The elements of the point lists above, kept from one pair to the next:
     // refilled in place, they take no storage again.
     enum PointList { kRough, kDisto, kTemp, kResidual, kBias, kCouple, kPointLists };

@@ -353,6 +353,52 @@ void emptied(std::vector<Map>& maps, std::size_t n)
     maps.resize(n);
 }
 
+// `maps` taken back from parked (where the reset left them) when empty, then
+// n long; the maps beyond n are emptied, their nodes kept. The first n still
+// hold what they held: each is emptied or refilled by its caller.
+template <class Map>
+void takenBack(std::vector<Map>& maps, std::vector<Map>& parked, std::size_t n)
+{
+    if (maps.empty()) maps.swap(parked);
+    for (std::size_t k = n; k < maps.size(); ++k) keptClear(maps[k]);
+    maps.resize(n);
+}
+
+// A map's keys are a solution's, in the same order.
+template <class Map>
+bool sameKeys(const Map& m, const std::map<int, int>& solution)
+{
+    if (m.size() != solution.size()) return false;
+    auto at = m.cbegin();
+    for (const auto& e : solution)
+        if ((at++)->first != e.first) return false;
+    return true;
+}
+
+// The values of a map written in the order of its keys: in place when the map
+// holds the solution's keys already, else into the emptied map.
+template <class Map>
+class Refill {
+public:
+    Refill(Map& m, const std::map<int, int>& solution)
+        : _m(m), _inPlace(sameKeys(m, solution)), _at(m.begin())
+    {
+        if (!_inPlace) keptClear(m);
+    }
+    void put(int key, typename Map::mapped_type value)
+    {
+        if (_inPlace)
+            (_at++)->second = value;
+        else
+            keptPut(_m, key, value);
+    }
+
+private:
+    Map& _m;
+    const bool _inPlace;
+    typename Map::iterator _at;
+};
+
 // `to` becomes a copy of `from`, its elements assigned in place where it
 // has them (their lists keep their room).
 void copyRecords(std::vector<Rb::RBEval>& to, const std::vector<Rb::RBEval>& from)
@@ -366,18 +412,21 @@ void copyRecords(std::vector<Rb::RBEval>& to, const std::vector<Rb::RBEval>& fro
 void PoseFinder::fillBlobMaps(unsigned int k, const std::map<int, int>& solution,
                               std::vector<std::map<int, int>>* maps, bool withCouples)
 {
+    Refill<std::map<int, int>> blobs[2] = {{maps[0][k], solution}, {maps[1][k], solution}};
+    std::map<int, unsigned long> unused;
+    Refill<std::map<int, unsigned long>> couples(withCouples ? _vNominEstmCple[k] : unused,
+                                                 solution);
     for (const auto& e : solution) {
         if (e.second == -1) {
-            if (withCouples) keptPut(_vNominEstmCple[k], e.first, static_cast<unsigned long>(-1));
-            for (int i = 0; i < 2; ++i) keptPut(maps[i][k], e.first, -1);
+            if (withCouples) couples.put(e.first, static_cast<unsigned long>(-1));
+            for (int i = 0; i < 2; ++i) blobs[i].put(e.first, -1);
             continue;
         }
         const unsigned long c = _vFrom3DToCouple[static_cast<std::size_t>(e.second)];
-        if (withCouples) keptPut(_vNominEstmCple[k], e.first, c);
+        if (withCouples) couples.put(e.first, c);
         for (unsigned char i = 0; i < 2; ++i)
-            keptPut(maps[i][k], e.first,
-                    static_cast<int>(fromSubPixelToRough(
-                        i, static_cast<unsigned int>(_vFromCoupleToSubPixel[i][c]))));
+            blobs[i].put(e.first, static_cast<int>(fromSubPixelToRough(
+                                      i, static_cast<unsigned int>(_vFromCoupleToSubPixel[i][c]))));
     }
 }
 
@@ -516,8 +565,14 @@ void PoseFinder::identification()
         if (usePlanes) identificationPass(false);
     }
 
-    emptied(_vNominEstmCple, N);
-    for (int i = 0; i < 2; ++i) emptied(_vNominEstmAfterIdentification[i], N);
+    takenBack(_vNominEstmCple, _parkedCple, N);
+    for (int i = 0; i < 2; ++i)
+        takenBack(_vNominEstmAfterIdentification[i], _parkedAfterIdentification[i], N);
+    for (unsigned int k = 0; k < N; ++k)
+        if (!_isRbIdentified[k]) {
+            keptClear(_vNominEstmCple[k]);
+            for (int i = 0; i < 2; ++i) keptClear(_vNominEstmAfterIdentification[i][k]);
+        }
     for (unsigned int k = 0; k < N; ++k) {
         if (!_isRbIdentified[k]) continue;
         fillBlobMaps(k, _vSolutions[k], _vNominEstmAfterIdentification, true);
@@ -533,32 +588,46 @@ void PoseFinder::validateOrientation()
     ensureIdentification();
     const std::size_t N = _vRigidBodies.size();
     _isRbOrientationValid.assign(N, false);
-    for (int i = 0; i < 2; ++i) emptied(_vNominEstmAfterValidateOrientation[i], N);
+    for (int i = 0; i < 2; ++i)
+        takenBack(_vNominEstmAfterValidateOrientation[i], _parkedAfterValidateOrientation[i], N);
     if (_vSolutions.empty()) {
+        for (int i = 0; i < 2; ++i)
+            for (auto& m : _vNominEstmAfterValidateOrientation[i]) keptClear(m);
         for (auto& eval : _vRbEval) eval.setPoseValid(false);
         _statusIdentification.set(2);
         return;
     }
     std::map<int, std::vector<Vector>>& lines = _retroProjLines;
-    // The identification's last pass may have written them all already.
-    if (!_retroLinesWhole) computeRetroProjLines(lines);
-    _orientationRefiner.setRbs(_vRigidBodies);
-    _orientationRefiner.addSolution(_vSolutions);
-    _orientationRefiner.setRetroProjLines(lines);
     std::vector<Rb::RBEval>& records = _orientationRecords;
-    copyRecords(records, _vRbEval);
-    for (std::size_t k = 0; k < N; ++k) setPoseOf(records[k], toTargetsFrame(poseOf(_vRbEval[k])));
-    _orientationRefiner.refine(_vSolutions, records);
-    for (std::size_t k = 0; k < N; ++k) {
-        _vRbEval[k] = records[k];
-        setPoseOf(_vRbEval[k], toCentralFrame(poseOf(records[k])));
-    }
-
-    for (unsigned int k = 0; k < N; ++k)
-        if (_vRbEval[k].isPoseValid() && nbIdentified(_vSolutions[k]) > 0) {
-            computeRms(k, _vSolutions[k]);
-            _isRbOrientationValid[k] = true;
+    try {
+        // The identification's last pass may have written them all already.
+        if (!_retroLinesWhole) computeRetroProjLines(lines);
+        _orientationRefiner.setRbs(_vRigidBodies);
+        _orientationRefiner.addSolution(_vSolutions);
+        _orientationRefiner.setRetroProjLines(lines);
+        copyRecords(records, _vRbEval);
+        for (std::size_t k = 0; k < N; ++k)
+            setPoseOf(records[k], toTargetsFrame(poseOf(_vRbEval[k])));
+        _orientationRefiner.refine(_vSolutions, records);
+        for (std::size_t k = 0; k < N; ++k) {
+            _vRbEval[k] = records[k];
+            setPoseOf(_vRbEval[k], toCentralFrame(poseOf(records[k])));
         }
+
+        for (unsigned int k = 0; k < N; ++k)
+            if (_vRbEval[k].isPoseValid() && nbIdentified(_vSolutions[k]) > 0) {
+                computeRms(k, _vSolutions[k]);
+                _isRbOrientationValid[k] = true;
+            }
+    } catch (...) {
+        // The blob maps of a failed pass are empty, as a refill would leave them.
+        for (int i = 0; i < 2; ++i)
+            for (auto& m : _vNominEstmAfterValidateOrientation[i]) keptClear(m);
+        throw;
+    }
+    for (unsigned int k = 0; k < N; ++k)
+        if (!_isRbOrientationValid[k])
+            for (int i = 0; i < 2; ++i) keptClear(_vNominEstmAfterValidateOrientation[i][k]);
     for (unsigned int k = 0; k < N; ++k) {
         if (!_isRbOrientationValid[k]) continue;
         fillBlobMaps(k, _vSolutions[k], _vNominEstmAfterValidateOrientation, false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <sstream>
 
 #include "bodies/posefinder/PoseFinder.h"
 #include "bodies/posefinder/PoseFinderError.h"
@@ -520,3 +521,83 @@ TEST(PoseFinderBodies, NoisyFramesScatterAsPredicted)
 }
 
 }  // namespace
+
+namespace {
+
+// What a finder tells of its frame's identified blobs and targets, each
+// answer (or "-" for a refused one) on a line.
+std::string identifiedState(rbL::PoseFinder& pf, const probescene::Scene& scene)
+{
+    std::ostringstream out;
+    out << pf.isRbIdentified("probe") << pf.isRbOrientationValid("probe") << "\n";
+    for (unsigned char img = 0; img < 2; ++img)
+        for (unsigned int b = 0; b < pf.getNbBlobs(img); ++b) {
+            out << int(img) << " " << b << " " << pf.isTargetIdentified(img, b) << " "
+                << pf.isTargetOrientationValid(img, b);
+            std::string id;
+            int target = -1;
+            if (pf.isTargetIdentified(img, b)) {
+                pf.getRbIdentifiedTargetPair(img, b, id, target);
+                out << " i" << id << target;
+            }
+            if (pf.isTargetOrientationValid(img, b)) {
+                pf.getRbOrientationValidTargetPair(img, b, id, target);
+                out << " o" << id << target;
+            }
+            out << "\n";
+        }
+    for (int t : targetIds(*scene.body)) {
+        out << t;
+        for (unsigned char img = 0; img < 2; ++img) {
+            unsigned int blob = 0;
+            try {
+                pf.getRbIdentifiedTargetPair("probe", img, t, blob);
+                out << " " << blob;
+            } catch (const PFE&) {
+                out << " -";
+            }
+            try {
+                pf.getRbOrientationValidTargetPair("probe", img, t, blob);
+                out << " " << blob;
+            } catch (const PFE&) {
+                out << " -";
+            }
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace
+
+// A finder kept from frame to frame tells of each frame what a new finder
+// tells: the blob maps of the last frame (other targets seen, other counts,
+// nothing identified) leave nothing behind.
+TEST(PoseFinderBodies, AKeptFinderSeesEachFrameAsANewOne)
+{
+    struct Frame {
+        int targets, hidden;
+        unsigned seed;
+    };
+    const Frame frames[] = {{8, 0, 3}, {8, 0, 4}, {8, 2, 5}, {8, 1, 6}, {8, 6, 7},
+                            {7, 0, 8}, {8, 0, 9}, {6, 1, 10}, {8, 0, 11}};
+    Probe kept;
+    for (const Frame& f : frames) {
+        probescene::Settings s;
+        s.seed = f.seed;
+        s.targets = f.targets;
+        s.hidden = f.hidden;
+        s.reflections = 2;
+        probescene::Scene scene(s);
+        scene.render();
+        Probe fresh;
+        calibrate(fresh, scene);
+        calibrate(kept, scene);
+        const std::string expected = identifiedState(fresh, scene);
+        EXPECT_EQ(identifiedState(kept, scene), expected) << f.seed;
+        // Read again in the same frame, and after the same frame is set again.
+        EXPECT_EQ(identifiedState(kept, scene), expected) << f.seed;
+        kept.setImages(scene.frame->image[0].get(), scene.frame->image[1].get());
+        EXPECT_EQ(identifiedState(kept, scene), expected) << f.seed;
+    }
+}
