@@ -82,10 +82,12 @@ void PtPairing2D2DKeepAll::pair()
         if (p.getSize() != 2 && p.getSize() != 3) SIGHTKIT_THROW("bad parameter size");
 
     // Emptied with their room kept for this pair's candidates.
-    for (auto* lists : {&_pairs0, &_pairs1}) {
-        lists->resize(lists == &_pairs0 ? _points0.size() : _points1.size());
-        for (auto& list : *lists) list.clear();
-    }
+    const auto emptied = [](std::vector<std::vector<unsigned int>>& lists, std::size_t n) {
+        lists.resize(n);
+        for (auto& list : lists) list.clear();
+    };
+    emptied(_pairs0, _points0.size());
+    emptied(_pairs1, _points1.size());
     Vector line(3);
     for (unsigned int i = 0; i < _points0.size(); ++i) {
         getEpLine(_points0[i], line);
