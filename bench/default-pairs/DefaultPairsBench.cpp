@@ -3,8 +3,8 @@
 // configured with the default's own calibration and probe, logs off. Timed:
 // `detect` on one thread and with its two workers (real time), the 2D stage
 // alone (blobs and sub-pixel centres of both images) on one thread and on
-// the engine's workers, detect at the server's 15 Hz (its CPU, the calling
-// thread's apart), and the 2D stage's steps on one thread back to back and
+// the engine's workers in turn (a pass over the pairs each), detect at the server's 15 Hz
+// (its CPU, the calling thread's apart), and the 2D stage's steps on one thread back to back and
 // at 15 Hz (the CPU of the labelling and of the fits of each image). Printed
 // after the timings: the CPU of a pair summed over every thread (goal <=
 // 1.67 ms), the 2D stage on the workers / on one thread (goal <= 0.6), the
@@ -264,22 +264,27 @@ void BM_DetectPaced(benchmark::State& state)
     state.counters["cpu_all_threads_ms"] = g_cpuPaced[workers];
 }
 
+// One thread and the workers in turn, a pass over every pair each, so that
+// both see the same machine and the workers stay as busy as back to back.
 void BM_Stage2D(benchmark::State& state)
 {
-    const bool workers = state.range(0) != 0;
-    Head head(workers);
-    std::size_t i = 0, n = 0;
-    const auto start = std::chrono::steady_clock::now();
+    Head oneThread(false), workers(true);
+    Head* heads[2] = {&oneThread, &workers};
+    std::size_t passes[2] = {0, 0}, n = 0;
+    double ms[2] = {0, 0};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(head.engine.stage2D(pairs().img[0][i]->getImage(),
-                                                     pairs().img[1][i]->getImage(), workers));
-        i = (i + 1) % pairs().size();
-        ++n;
+        const int w = n++ % 2;
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < pairs().size(); ++i)
+            benchmark::DoNotOptimize(heads[w]->engine.stage2D(
+                pairs().img[0][i]->getImage(), pairs().img[1][i]->getImage(), w != 0));
+        ms[w] +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        ++passes[w];
     }
-    g_ms2D[workers] =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count() /
-        n;
+    for (int w = 0; w < 2; ++w)
+        if (passes[w]) g_ms2D[w] = ms[w] / (passes[w] * pairs().size());
 }
 
 // The 2D stage's steps on one thread, back to back or after a sleep of
@@ -349,11 +354,8 @@ int main(int argc, char** argv)
         ->Iterations(64)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("DefaultPairs/2D stage, one thread", BM_Stage2D)
-        ->Arg(0)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("DefaultPairs/2D stage, the engine's two workers", BM_Stage2D)
-        ->Arg(1)
+    benchmark::RegisterBenchmark("DefaultPairs/2D stage, one thread and the workers in turn",
+                                 BM_Stage2D)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("DefaultPairs/2D stage's steps, one thread", BM_Stage2DSteps)
