@@ -129,7 +129,7 @@ private:
     // A pair's identified couples and bodies, kept for their room.
     std::set<unsigned long> _pairCouples;
     std::vector<boost::shared_ptr<Rb::Stiffset>> _pairBodies;
-    std::map<int, bool> _identifiedScratch;
+    std::vector<bool> _identifiedScratch;
     std::vector<rbL::PoseFinder::IdentifiedTarget> _identifiedTargetsScratch;
     std::set<unsigned int> _takenScratch[2];
     win::HANDLE _hStartEvents[2] = {nullptr, nullptr};  // a frame for the worker

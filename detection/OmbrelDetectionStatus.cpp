@@ -61,8 +61,9 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
     unsigned int count = 0;
     if (status[1]) {
         targets.clear();
-        std::map<int, bool>& identified = _identifiedScratch;
-        keptClear(identified);
+        // One flag for each target of the body, in its order.
+        std::vector<bool>& identified = _identifiedScratch;
+        identified.clear();
         // The body's identified targets in one call, both lists in id order;
         // with the localizer's trace on, its calls one target at a time as
         // their lines are wanted.
@@ -82,7 +83,7 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
                 while (next != found.cend() && next->id < id) ++next;
                 isFound = next != found.cend() && next->id == id;
             }
-            if (!identified.count(id)) keptPut(identified, id, isFound);
+            identified.push_back(isFound);
             if (isFound) {
                 bits[0] = true;
                 ++count;
@@ -120,12 +121,15 @@ std::bitset<4> OmbrelDetection::getRbStatus(std::string rbId, std::set<unsigned 
             targets.push_back(bits);
             return true;
         });
-        MatrixTH pose;
-        _localizer.getRbPose(rbId, pose);
-        MatrixTH sensorToBody(pose.inverse());
-        status[2] = _volumeChecker.checkRbInVolume(sensorToBody, *body, identified);
-        status[3] = _volumeChecker.checkRbInPlanes(sensorToBody, *body, identified);
-        keptClear(identified);
+        // The body's pose to the sensor frame through the sensor-to-body
+        // inverse and back, as the checks always took it (the same bits), in
+        // place and once for both.
+        MatrixTH toSensor;
+        _localizer.getRbPose(rbId, toSensor);
+        toSensor.invert();
+        toSensor.invert();
+        status[2] = _volumeChecker.checkIdentifiedInVolume(toSensor, *body, identified);
+        status[3] = _volumeChecker.checkIdentifiedInPlanes(toSensor, *body, identified);
     }
     if (!_rbNbIdentifiedTargets.count(rbId)) keptPut(_rbNbIdentifiedTargets, rbId, count);
     return status;

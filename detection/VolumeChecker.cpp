@@ -100,13 +100,14 @@ void vcSensorPosition(const MatrixTH& toSensor, const Rb::Stiffset& body, int id
 
 }  // namespace
 
-bool VolumeChecker::checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body,
-                                    const std::map<int, bool>& identified) const
+// identified(k, id): the flag of the body's k-th target, id.
+template <typename Identified>
+bool VolumeChecker::inPlanesOf(const MatrixTH& toSensor, const Rb::Stiffset& body,
+                               Identified identified) const
 {
-    if (!_bClippingZ) return true;
-    const MatrixTH toSensor(pose.inverse());
+    unsigned int k = 0;
     return body.everyTargetId([&](int id) {
-        if (!vcIdentified(identified, id)) return true;
+        if (!identified(k++, id)) return true;
         double p[3];
         vcSensorPosition(toSensor, body, id, p);
         if (!inPlanes(p[2])) {
@@ -120,14 +121,13 @@ bool VolumeChecker::checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body,
     });
 }
 
-bool VolumeChecker::checkRbInVolume(MatrixTH& pose, Rb::Stiffset& body,
-                                    const std::map<int, bool>& identified) const
+template <typename Identified>
+bool VolumeChecker::inVolumeOf(const MatrixTH& toSensor, const Rb::Stiffset& body,
+                               Identified identified) const
 {
-    if (_vHalfSizes.getSize() != 3) ANALYZER_THROW("Calibration Volume not Defined");
-    if (!(_vHalfSizes[0] > 0)) return false;
-    const MatrixTH toSensor(pose.inverse());
+    unsigned int k = 0;
     return body.everyTargetId([&](int id) {
-        if (!vcIdentified(identified, id)) return true;
+        if (!identified(k++, id)) return true;
         double p[3];
         vcSensorPosition(toSensor, body, id, p);
         if (!_bClippingZ && !inPlanes(p[2])) return false;
@@ -145,4 +145,49 @@ bool VolumeChecker::checkRbInVolume(MatrixTH& pose, Rb::Stiffset& body,
         }
         return true;
     });
+}
+
+bool VolumeChecker::checkRbInPlanes(MatrixTH& pose, Rb::Stiffset& body,
+                                    const std::map<int, bool>& identified) const
+{
+    if (!_bClippingZ) return true;
+    return inPlanesOf(MatrixTH(pose.inverse()), body,
+                      [&](unsigned int, int id) { return vcIdentified(identified, id); });
+}
+
+bool VolumeChecker::checkRbInVolume(MatrixTH& pose, Rb::Stiffset& body,
+                                    const std::map<int, bool>& identified) const
+{
+    if (_vHalfSizes.getSize() != 3) ANALYZER_THROW("Calibration Volume not Defined");
+    if (!(_vHalfSizes[0] > 0)) return false;
+    return inVolumeOf(MatrixTH(pose.inverse()), body,
+                      [&](unsigned int, int id) { return vcIdentified(identified, id); });
+}
+
+namespace {
+
+// The k-th flag; one for every target of the body.
+bool vcIdentifiedAt(const std::vector<bool>& identified, unsigned int k)
+{
+    if (k >= identified.size()) ANALYZER_THROW("iterIdent != mIdentifiedTargets.end()");
+    return identified[k];
+}
+
+}  // namespace
+
+bool VolumeChecker::checkIdentifiedInPlanes(const MatrixTH& toSensor, const Rb::Stiffset& body,
+                                            const std::vector<bool>& identified) const
+{
+    if (!_bClippingZ) return true;
+    return inPlanesOf(toSensor, body,
+                      [&](unsigned int k, int) { return vcIdentifiedAt(identified, k); });
+}
+
+bool VolumeChecker::checkIdentifiedInVolume(const MatrixTH& toSensor, const Rb::Stiffset& body,
+                                            const std::vector<bool>& identified) const
+{
+    if (_vHalfSizes.getSize() != 3) ANALYZER_THROW("Calibration Volume not Defined");
+    if (!(_vHalfSizes[0] > 0)) return false;
+    return inVolumeOf(toSensor, body,
+                      [&](unsigned int k, int) { return vcIdentifiedAt(identified, k); });
 }

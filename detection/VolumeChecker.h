@@ -2,6 +2,7 @@
 
 #include <boost/array.hpp>
 #include <map>
+#include <vector>
 
 #include "library/processing/math/MatrixTH.h"
 #include "library/processing/math/Vector.h"
@@ -42,9 +43,22 @@ public:
                          const std::map<int, bool>& identified) const;
     bool checkRbInVolume(MatrixTH& pose, Rb::Stiffset& body,
                          const std::map<int, bool>& identified) const;
+    // The same tests with toSensor, the inverse of pose, made once by the
+    // caller for both, and the flags in the order of the body's targets
+    // (everyTargetId), one for each.
+    bool checkIdentifiedInPlanes(const MatrixTH& toSensor, const Rb::Stiffset& body,
+                                 const std::vector<bool>& identified) const;
+    bool checkIdentifiedInVolume(const MatrixTH& toSensor, const Rb::Stiffset& body,
+                                 const std::vector<bool>& identified) const;
 
 private:
     bool inPlanes(double z) const;
+    template <typename Identified>
+    bool inPlanesOf(const MatrixTH& toSensor, const Rb::Stiffset& body,
+                    Identified identified) const;
+    template <typename Identified>
+    bool inVolumeOf(const MatrixTH& toSensor, const Rb::Stiffset& body,
+                    Identified identified) const;
 
     bool _bClippingZ = false;
     MatrixTH _volumeTransform;  // sensor frame to box frame

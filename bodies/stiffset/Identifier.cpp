@@ -116,6 +116,14 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
     if (!rigidBodies) IDENTIFIER_THROW(" Nominal database empty!");
     // The lists of solutions keep their room (emptied here).
     clearIdentifiedTargets();
+    // The bodies of the last load, each in the state it was read in: their
+    // lists stand (and they passed the checks below).
+    if (sameNominal(*rigidBodies)) {
+        for (auto& lists : _vCandidates)
+            for (auto& list : lists) list.clear();
+        return;
+    }
+    _nominalStamps.clear();
     freeNominTargetsParams();
     _vNbMinTargets.clear();
     keepInto(_vTargetsToDetect, _spare.toDetect);
@@ -165,6 +173,15 @@ void Identifier::initFromNominalTargets(std::vector<boost::shared_ptr<Stiffset>>
     }
     _vSolutions.resize(nbRb);
     _nbRb = static_cast<uint32_t>(nbRb);
+    for (const auto& body : *rigidBodies) _nominalStamps.push_back(body->getChangeStamp());
+}
+
+bool Identifier::sameNominal(const std::vector<boost::shared_ptr<Stiffset>>& rigidBodies) const
+{
+    if (rigidBodies.empty() || rigidBodies.size() != _nominalStamps.size()) return false;
+    for (std::size_t r = 0; r < rigidBodies.size(); ++r)
+        if (!rigidBodies[r] || rigidBodies[r]->getChangeStamp() != _nominalStamps[r]) return false;
+    return true;
 }
 
 void Identifier::initFromEstmTargets(const std::vector<double*>& targets)

@@ -88,6 +88,8 @@ protected:
     void displayResult();
     void freeEstmTargetsParams();
     void freeNominTargetsParams();
+    // The bodies are those of the last load, unchanged since (their stamps).
+    bool sameNominal(const std::vector<boost::shared_ptr<Stiffset>>& rigidBodies) const;
 
 private:
     using Point = std::array<double, 3>;
@@ -126,6 +128,9 @@ private:
     std::vector<std::vector<std::vector<std::pair<int, int>>>> _vCandidates;
     // Per body and nominal position: whether that target must be detected.
     std::vector<std::vector<bool>> _vMustDetect;
+    // The change stamps of the loaded bodies, in their order (none when the
+    // last load failed or loaded none).
+    std::vector<uint64_t> _nominalStamps;
     // Emptied lists of the bodies, kept with their room for the next load.
     struct {
         std::vector<std::list<int>> toDetect;

@@ -1,6 +1,7 @@
 #include "bodies/stiffset/Stiffset.h"
 
 #include <algorithm>
+#include <atomic>
 #include <typeinfo>
 
 #include "bodies/stiffset/StiffsetError.h"
@@ -17,6 +18,12 @@ std::string idText(int id, const char* suffix)
 
 }  // namespace
 
+uint64_t ChangeStamp::next()
+{
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 Stiffset::Stiffset() = default;
 
 Stiffset::Stiffset(const std::string& id) : _sId(id) {}
@@ -30,12 +37,14 @@ Stiffset::~Stiffset() = default;
 
 void Stiffset::setNbMinTargets(unsigned int n)
 {
+    _stamp.bump();
     if (n < 3) STIFFSET_THROW(" Nb. targets to detect < 3  !!!");
     _uNbMinTargets = n;
 }
 
 void Stiffset::setPose(double a, double b, double c, double x, double y, double z)
 {
+    _stamp.bump();
     _vPose = {a, b, c, x, y, z};
 }
 
@@ -89,12 +98,14 @@ int Stiffset::takeSlot(int id, const Triple& position, const std::optional<Tripl
 
 void Stiffset::insertTarget(int id, double x, double y, double z)
 {
+    _stamp.bump();
     checkNew(id);
     takeSlot(id, {x, y, z}, std::nullopt);
 }
 
 void Stiffset::insertTarget(int id, double x, double y, double z, double i, double j, double k)
 {
+    _stamp.bump();
     checkNew(id);
     takeSlot(id, {x, y, z}, Triple{i, j, k});
 }
@@ -102,6 +113,7 @@ void Stiffset::insertTarget(int id, double x, double y, double z, double i, doub
 void Stiffset::insertTarget(int id, double x, double y, double z, double i, double j, double k,
                             double angle)
 {
+    _stamp.bump();
     checkNew(id);
     insertTarget(id, x, y, z, i, j, k);
     setAngleTarget(id, angle);
@@ -109,16 +121,19 @@ void Stiffset::insertTarget(int id, double x, double y, double z, double i, doub
 
 void Stiffset::updateTargetPosition(int id, double x, double y, double z)
 {
+    _stamp.bump();
     _vPositions[slotOf(id, " wrong target id.!")] = Triple{x, y, z};
 }
 
 void Stiffset::updateTargetNormal(int id, double i, double j, double k)
 {
+    _stamp.bump();
     _vNormals[slotOf(id, " wrong target id.!")] = Triple{i, j, k};
 }
 
 void Stiffset::updateTarget(int id, double x, double y, double z, double i, double j, double k)
 {
+    _stamp.bump();
     const int slot = slotOf(id, " wrong target id!");
     _vPositions[slot] = Triple{x, y, z};
     _vNormals[slot] = Triple{i, j, k};
@@ -127,6 +142,7 @@ void Stiffset::updateTarget(int id, double x, double y, double z, double i, doub
 void Stiffset::updateTarget(int id, double x, double y, double z, double i, double j, double k,
                             double angle)
 {
+    _stamp.bump();
     slotOf(id, " wrong target id.!");
     updateTarget(id, x, y, z, i, j, k);
     setAngleTarget(id, angle);
@@ -134,6 +150,7 @@ void Stiffset::updateTarget(int id, double x, double y, double z, double i, doub
 
 void Stiffset::setAngleTarget(int id, double angle)
 {
+    _stamp.bump();
     const int slot = slotOf(id, " wrong target id!");
     if (!_vNormals[slot]) STIFFSET_THROW(idText(id, " has no normal!"));
     _vAngles[slot] = angle;
@@ -141,21 +158,25 @@ void Stiffset::setAngleTarget(int id, double angle)
 
 void Stiffset::setTargetSize(int id, double size)
 {
+    _stamp.bump();
     _vSizes[slotOf(id, " wrong target id!")] = size;
 }
 
 void Stiffset::clearNormal(int id)
 {
+    _stamp.bump();
     _vNormals[slotOf(id, " wrong target id. !")].reset();
 }
 
 void Stiffset::clearAngle(int id)
 {
+    _stamp.bump();
     _vAngles[slotOf(id, " wrong target id. !")] = kNoAngle;
 }
 
 void Stiffset::clearTarget(int id)
 {
+    _stamp.bump();
     const int slot = slotOf(id, " wrong target id.!");
     _vPositions[slot].reset();
     _vNormals[slot].reset();
@@ -170,6 +191,7 @@ void Stiffset::clearTarget(int id)
 
 void Stiffset::renameTarget(int oldId, int newId)
 {
+    _stamp.bump();
     const int slot = slotOf(oldId, " wrong atrget id.!");
     checkNew(newId);
     _mTargetSlots.erase(oldId);
@@ -183,6 +205,7 @@ void Stiffset::renameTarget(int oldId, int newId)
 
 void Stiffset::clearTargets()
 {
+    _stamp.bump();
     _mTargetSlots.clear();
     _vPositions.clear();
     _vNormals.clear();
@@ -275,6 +298,7 @@ void Stiffset::getTargetsList(std::list<int>& ids) const
 
 void Stiffset::setListTargetsToDetect(const std::list<int>& ids)
 {
+    _stamp.bump();
     // Checked in full first, so that a refused list leaves the old one.
     for (int id : ids)
         if (!testTargetExistence(id)) STIFFSET_THROW(idText(id, " wrong target id.!"));
@@ -304,6 +328,7 @@ double Stiffset::computePointLineDistance(Vector p, Vector a, Vector b) const
 
 void Stiffset::pack()
 {
+    _stamp.bump();
     std::vector<int> freeSlots(_dqFreeSlots.begin(), _dqFreeSlots.end());
     _dqFreeSlots.clear();
     std::sort(freeSlots.begin(), freeSlots.end());

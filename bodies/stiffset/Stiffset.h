@@ -37,6 +37,27 @@ enum FlagConsistency : uint32_t {
 // target frees its slot and the next insertion reuses the most recently freed
 // one. Every failure throws StiffsetError on the "Stiffset" logger.
 //
+// A value that names one state of one body: a new body, a copy, an
+// assignment and every change take a value never given before (from one
+// counter of the process), so that a reader holding derived data sees by one
+// comparison whether the body is still the one it read.
+class ChangeStamp {
+public:
+    ChangeStamp() : _value(next()) {}
+    ChangeStamp(const ChangeStamp&) : _value(next()) {}
+    ChangeStamp& operator=(const ChangeStamp&)
+    {
+        _value = next();
+        return *this;
+    }
+    void bump() { _value = next(); }
+    uint64_t value() const { return _value; }
+
+private:
+    static uint64_t next();
+    uint64_t _value;
+};
+
 // Shared across libraries as boost::shared_ptr<Rb::Stiffset>. Not thread-safe.
 class Stiffset {
 public:
@@ -55,22 +76,52 @@ public:
     Stiffset& operator=(const Stiffset& other);
     virtual ~Stiffset();
 
+    // This state's stamp: it changes with every change of the body.
+    uint64_t getChangeStamp() const { return _stamp.value(); }
     const std::string& getId() const { return _sId; }
-    void setId(const std::string& id) { _sId = id; }
+    void setId(const std::string& id)
+    {
+        _stamp.bump();
+        _sId = id;
+    }
     uint32_t getVersionId() const { return _uVersionId; }
     const std::string& getFilename() const { return _sFilename; }
-    void setFilename(const std::string& name) { _sFilename = name; }
+    void setFilename(const std::string& name)
+    {
+        _stamp.bump();
+        _sFilename = name;
+    }
     double getRms() const { return _dRms; }
-    void setRms(double rms) { _dRms = rms; }
+    void setRms(double rms)
+    {
+        _stamp.bump();
+        _dRms = rms;
+    }
     bool isPoseValid() const { return _bPoseValid; }
-    void setPoseValid(bool valid) { _bPoseValid = valid; }
+    void setPoseValid(bool valid)
+    {
+        _stamp.bump();
+        _bPoseValid = valid;
+    }
     double getBestFitRmsThreshold() const { return _dBestFitRmsThreshold; }
-    void setBestFitRmsThreshold(double threshold) { _dBestFitRmsThreshold = threshold; }
+    void setBestFitRmsThreshold(double threshold)
+    {
+        _stamp.bump();
+        _dBestFitRmsThreshold = threshold;
+    }
     // Applies to targets inserted later.
     double getDefaultTargetsSize() const { return _dDefaultTargetsSize; }
-    void setDefaultTargetsSize(double size) { _dDefaultTargetsSize = size; }
+    void setDefaultTargetsSize(double size)
+    {
+        _stamp.bump();
+        _dDefaultTargetsSize = size;
+    }
     TargetType getTargetsType() const { return _eTargetsType; }
-    void setTargetsType(TargetType type) { _eTargetsType = type; }
+    void setTargetsType(TargetType type)
+    {
+        _stamp.bump();
+        _eTargetsType = type;
+    }
     int getNbTargets() const { return _nNbTargets; }
     unsigned int getNbMinTargets() const { return _uNbMinTargets; }
     // Refuses n < 3.
@@ -205,6 +256,7 @@ private:
     std::vector<std::list<int>> _vCompatibilities;
     bool _bConsistencyComputed = false;
     bool _bCompatibilityComputed = false;
+    ChangeStamp _stamp;  // bumped first by every member that changes the body
 };
 
 }  // namespace Rb

@@ -131,6 +131,7 @@ bool Stiffset::areTrianglesIdentical(int a1, int a2, int a3, const Stiffset& oth
 FlagConsistency Stiffset::isConsistent(double confusionThreshold, double distanceTolerance,
                                        double alignmentThreshold)
 {
+    _stamp.bump();
     _bConsistencyComputed = true;
     std::list<int> ids;
     getTargetsList(ids);
@@ -249,6 +250,7 @@ FlagConsistency Stiffset::isConsistent(double confusionThreshold, double distanc
 FlagConsistency Stiffset::isTargetConsistent(unsigned int targetId, double confusionThreshold,
                                              double distanceTolerance, double alignmentThreshold)
 {
+    _stamp.bump();
     const int t = static_cast<int>(targetId);
     if (!testTargetExistence(t)) STIFFSET_THROW(std::to_string(t) + " wrong target id.!");
     _bConsistencyComputed = true;
@@ -313,6 +315,7 @@ FlagConsistency Stiffset::isTargetConsistent(unsigned int targetId, double confu
 bool Stiffset::canBeIdentified(double confusionThreshold, double distanceTolerance,
                                double alignmentThreshold, bool strict)
 {
+    _stamp.bump();
     const FlagConsistency result =
         isConsistent(confusionThreshold, distanceTolerance, alignmentThreshold);
     return strict ? result == FcConsistent : result > FcAllAligned;

@@ -91,6 +91,7 @@ void Stiffset::writeStream(std::fstream& stream) const
 
 void Stiffset::readStream(std::fstream& stream)
 {
+    _stamp.bump();
     // Counts come from the file: nothing is allocated from them, every value
     // is read one by one, so a short file fails at its end.
     try {

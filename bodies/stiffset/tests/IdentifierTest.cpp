@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <limits>
+#include <map>
 #include <random>
 
 #include "bodies/stiffset/Stiffset.h"
@@ -16,6 +19,7 @@ namespace {
 using Rb::Identifier;
 using Rb::Stiffset;
 using testsupport::raises;
+using testsupport::TempDir;
 using Point = std::array<double, 3>;
 using Bodies = std::vector<boost::shared_ptr<Stiffset>>;
 using Solutions = std::vector<std::vector<int>>;
@@ -350,3 +354,137 @@ TEST(DistanceIdentifier, AngleCheckKeepsOnlyAgreeingSolutions)
 }
 
 }  // namespace
+
+// A body whose protected members a test can call.
+struct OpenBody : Stiffset {
+    using Stiffset::pack;
+    using Stiffset::readStream;
+    using Stiffset::Stiffset;
+};
+
+// What an identifier loaded with bodies finds among points: its couples of
+// body 0, or "refused" when the load is refused.
+std::string couplesOf(Identifier& identifier, Bodies& bodies, std::vector<Point> points)
+{
+    try {
+        identifier.initFromNominalTargets(&bodies);
+    } catch (const IdentifierError&) {
+        return "refused";
+    }
+    identifier.initFromEstmTargets(identifierTestPointers(points));
+    identifier.doIt();
+    std::vector<std::map<int, int>> couples;
+    identifier.getIdentifiedCouples(0, couples);
+    std::string text;
+    for (const auto& solution : couples) {
+        for (const auto& c : solution)
+            text += std::to_string(c.first) + ":" + std::to_string(c.second) + " ";
+        text += "| ";
+    }
+    return text;
+}
+
+// An identifier kept across loads of the same bodies reuses what it derived
+// from them while they are unchanged: every change of a body must be seen at
+// the next load. Each change below alters what the identification finds; the
+// kept identifier must find what a new one finds.
+TEST(DistanceIdentifier, KeptIdentifierSeesEveryChangeOfItsBodies)
+{
+    // Target 40 is not among the points: found 10, 20, 30 with 40 missing.
+    const std::vector<Point> nominal = {kScalene[0], kScalene[1], kScalene[2], {0, 0, 50}};
+    const std::vector<Point> points = {kScalene[0], kScalene[1], kScalene[2]};
+    TempDir dir{"identifier-kept"};
+    const std::string moved = (dir.path / "moved.rb").string();
+    {
+        boost::shared_ptr<Stiffset> other = identifierTestMakeBody("A", nominal);
+        other->updateTargetPosition(30, 10, 30, 0);
+        other->setFilename(moved);
+        other->save();
+    }
+    const std::vector<std::pair<const char*, std::function<void(OpenBody&)>>> changes = {
+        {"updateTargetPosition", [](OpenBody& b) { b.updateTargetPosition(30, 10, 30, 0); }},
+        {"updateTarget", [](OpenBody& b) { b.updateTarget(30, 10, 30, 0, 0, 0, 1); }},
+        {"updateTarget with angle",
+         [](OpenBody& b) { b.updateTarget(30, 10, 30, 0, 0, 0, 1, 80); }},
+        {"insertTarget", [](OpenBody& b) { b.insertTarget(50, 0, 60, 0); }},
+        {"insertTarget with normal", [](OpenBody& b) { b.insertTarget(50, 0, 60, 0, 0, 0, 1); }},
+        {"insertTarget with angle", [](OpenBody& b) { b.insertTarget(50, 0, 60, 0, 0, 0, 1, 80); }},
+        {"clearTarget", [](OpenBody& b) { b.clearTarget(40); }},
+        {"renameTarget", [](OpenBody& b) { b.renameTarget(40, 45); }},
+        {"clearTargets", [](OpenBody& b) { b.clearTargets(); }},
+        {"setNbMinTargets", [](OpenBody& b) { b.setNbMinTargets(4); }},
+        {"setListTargetsToDetect", [](OpenBody& b) { b.setListTargetsToDetect({40}); }},
+        {"assignment",
+         [&](OpenBody& b) {
+             static_cast<Stiffset&>(b) =
+                 *identifierTestMakeBody("A", {nominal[0], nominal[1], {10, 30, 0}});
+         }},
+        {"readStream",
+         [&](OpenBody& b) {
+             std::fstream stream(moved, std::ios::in | std::ios::binary);
+             b.readStream(stream);
+         }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.first);
+        boost::shared_ptr<OpenBody> body(new OpenBody("A"));
+        static_cast<Stiffset&>(*body) = *identifierTestMakeBody("A", nominal);
+        Bodies bodies{body};
+        Identifier kept;
+        const std::string before = couplesOf(kept, bodies, points);
+        EXPECT_EQ(before, "10:0 20:1 30:2 40:-1 | ");
+        EXPECT_EQ(couplesOf(kept, bodies, points), before);  // reloaded unchanged
+        change.second(*body);
+        Identifier fresh;
+        const std::string after = couplesOf(fresh, bodies, points);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(couplesOf(kept, bodies, points), after);
+    }
+}
+
+// Every member that changes a body gives it a new stamp, whether or not the
+// identification reads what it changes; so do a copy and an assignment.
+TEST(DistanceIdentifier, EveryChangeOfABodyTakesANewStamp)
+{
+    const std::vector<std::pair<const char*, std::function<void(OpenBody&)>>> changes = {
+        {"setId", [](OpenBody& b) { b.setId("B"); }},
+        {"setFilename", [](OpenBody& b) { b.setFilename("b.rb"); }},
+        {"setRms", [](OpenBody& b) { b.setRms(0.5); }},
+        {"setPoseValid", [](OpenBody& b) { b.setPoseValid(true); }},
+        {"setBestFitRmsThreshold", [](OpenBody& b) { b.setBestFitRmsThreshold(0.5); }},
+        {"setDefaultTargetsSize", [](OpenBody& b) { b.setDefaultTargetsSize(3.0); }},
+        {"setTargetsType", [](OpenBody& b) { b.setTargetsType(Stiffset::TargetTypeUnknown); }},
+        {"setNbMinTargets", [](OpenBody& b) { b.setNbMinTargets(4); }},
+        {"setPose", [](OpenBody& b) { b.setPose(0.1, 0, 0, 1, 2, 3); }},
+        {"insertTarget", [](OpenBody& b) { b.insertTarget(50, 0, 60, 0); }},
+        {"updateTargetPosition", [](OpenBody& b) { b.updateTargetPosition(10, 1, 0, 0); }},
+        {"updateTargetNormal", [](OpenBody& b) { b.updateTargetNormal(20, 0, 0, 1); }},
+        {"setAngleTarget", [](OpenBody& b) { b.setAngleTarget(20, 70); }},
+        {"setTargetSize", [](OpenBody& b) { b.setTargetSize(10, 4); }},
+        {"clearNormal", [](OpenBody& b) { b.clearNormal(20); }},
+        {"clearAngle", [](OpenBody& b) { b.clearAngle(20); }},
+        {"clearTarget", [](OpenBody& b) { b.clearTarget(40); }},
+        {"renameTarget", [](OpenBody& b) { b.renameTarget(40, 45); }},
+        {"clearTargets", [](OpenBody& b) { b.clearTargets(); }},
+        {"setListTargetsToDetect", [](OpenBody& b) { b.setListTargetsToDetect({10}); }},
+        {"pack", [](OpenBody& b) { b.pack(); }},
+        {"isConsistent", [](OpenBody& b) { b.isConsistent(1, 1, 1); }},
+        {"isTargetConsistent", [](OpenBody& b) { b.isTargetConsistent(10, 1, 1, 1); }},
+        {"canBeIdentified", [](OpenBody& b) { b.canBeIdentified(1, 1, 1, false); }},
+        {"assignment", [](OpenBody& b) { b = OpenBody("A"); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.first);
+        OpenBody body("A");
+        body.insertTarget(10, 0, 0, 0);
+        body.insertTarget(20, 40, 0, 0, 0, 1, 0, 80);
+        body.insertTarget(30, 10, 22, 0);
+        body.insertTarget(40, 0, 0, 50);
+        const uint64_t stamp = body.getChangeStamp();
+        change.second(body);
+        EXPECT_NE(body.getChangeStamp(), stamp);
+    }
+    const OpenBody body("A");
+    const OpenBody copy(body);
+    EXPECT_NE(copy.getChangeStamp(), body.getChangeStamp());
+}

@@ -253,7 +253,7 @@ LMSolver::EndFlag LMSolver::getEndFlag() const
     return _endFlag;
 }
 
-const std::string& LMSolver::getEndReason() const
+std::string LMSolver::getEndReason() const
 {
     checkDone();
     return _sEndReason;

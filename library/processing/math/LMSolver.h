@@ -52,7 +52,7 @@ public:
     double getJacCond() const;
     unsigned int getJacRank() const;
     EndFlag getEndFlag() const;
-    const std::string& getEndReason() const;
+    std::string getEndReason() const;
     // Number of Jacobian evaluations, during or after a run.
     const unsigned int& getNbIter() const;
 
@@ -85,7 +85,7 @@ protected:
     unsigned int _nbIter = 0;
     double _dJacCond = -1.0;
     unsigned int _nJacRank = 0;
-    std::string _sEndReason;
+    const char* _sEndReason = "Unknown end reason";  // a literal: no allocation a run
     EndFlag _endFlag = EndError;
     double _dCurRMS = -1.0;
     CallBackFcn _callBack = nullptr;

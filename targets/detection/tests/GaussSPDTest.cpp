@@ -265,7 +265,8 @@ TEST(CFGaussModel, OwnNormalEquationsAreThoseOfItsJacobian)
 // The batch exp: within one unit in the last place of the exp in long
 // double over the fit's range and past it (results under the smallest
 // normal number included), a value's result the same wherever it falls in
-// its batch, on four lanes and one at a time; the ends and a NaN.
+// its batch, on two vectors at once, on one and one value at a time; the
+// ends and a NaN.
 TEST(CFGaussModel, BatchExpIsWithinAUnitInTheLastPlace)
 {
     std::vector<double> args;
@@ -297,7 +298,7 @@ TEST(CFGaussModel, BatchExpIsWithinAUnitInTheLastPlace)
     EXPECT_EQ(ends[5], 0.0);
     EXPECT_EQ(ends[6], inf);
     EXPECT_TRUE(std::isnan(ends[7]));
-    for (int n = 1; n <= 9; ++n)
+    for (int n = 1; n <= 13; ++n)
         for (int from = 0; from < 5; ++from) {
             std::vector<double> part(args.begin() + from, args.begin() + from + n);
             tgt::detail::expInPlace(part.data(), n);
