@@ -214,11 +214,13 @@ TEST(TolvaneTrovixProcess, TheDriverHandsTheHostThePointsOfARunningServer)
         const double at[3] = {p[0], p[1], p[2]}, dir[3] = {p[3], p[4], p[5]};
         EXPECT_TRUE(onTipPath(scenario, at, dir, f));
     }
-    // Each delivery is followed by its LastPoint; position updates come
-    // from another thread and may fall between the two.
+    // Each delivery is followed by its LastPoint; position updates and the
+    // probing loop's mode changes come from other threads and may fall
+    // between the two.
     std::vector<std::string> calls;
     for (const std::string& c : log.all())
-        if (c.rfind("ProbePositionDirection", 0) != 0) calls.push_back(c);
+        if (c.rfind("ProbePositionDirection", 0) != 0 && c.rfind("ContinuousMode", 0) != 0)
+            calls.push_back(c);
     for (std::size_t i = 0; i < calls.size(); ++i)
         if (calls[i].rfind("ReceivePoints", 0) == 0) {
             ASSERT_LT(i + 1, calls.size());
