@@ -113,7 +113,6 @@ void Stiffset::insertTarget(int id, double x, double y, double z, double i, doub
 void Stiffset::insertTarget(int id, double x, double y, double z, double i, double j, double k,
                             double angle)
 {
-    _stamp.bump();
     checkNew(id);
     insertTarget(id, x, y, z, i, j, k);
     setAngleTarget(id, angle);
@@ -142,7 +141,6 @@ void Stiffset::updateTarget(int id, double x, double y, double z, double i, doub
 void Stiffset::updateTarget(int id, double x, double y, double z, double i, double j, double k,
                             double angle)
 {
-    _stamp.bump();
     slotOf(id, " wrong target id.!");
     updateTarget(id, x, y, z, i, j, k);
     setAngleTarget(id, angle);

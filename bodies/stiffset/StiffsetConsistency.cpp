@@ -315,7 +315,6 @@ FlagConsistency Stiffset::isTargetConsistent(unsigned int targetId, double confu
 bool Stiffset::canBeIdentified(double confusionThreshold, double distanceTolerance,
                                double alignmentThreshold, bool strict)
 {
-    _stamp.bump();
     const FlagConsistency result =
         isConsistent(confusionThreshold, distanceTolerance, alignmentThreshold);
     return strict ? result == FcConsistent : result > FcAllAligned;
