@@ -82,11 +82,13 @@ bool launchThread(std::shared_ptr<ThreadObject> object,
             const DWORD code = body();
             body = nullptr;
             detail::retireCurrentThread();
-            {
-                std::lock_guard<std::mutex> end(kernel().m);
-                object->finish(code);
-            }
-            object.reset();  // may be the last reference: then the thread detaches itself
+            // The reference goes with the signal: whoever sees the thread
+            // ended and closes its last handle then joins it (its per-thread
+            // destructors included). Were this one the last, the handle was
+            // closed already and the thread detaches itself (no lock taken).
+            std::lock_guard<std::mutex> end(kernel().m);
+            object->finish(code);
+            object.reset();
         }));
     } catch (const std::system_error&) {
         return false;

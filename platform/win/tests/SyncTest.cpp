@@ -330,6 +330,32 @@ TEST(Thread, ExitCodesIdsAndEarlyClose)
     EXPECT_EQ(WaitForSingleObject(done, INFINITE), WAIT_OBJECT_0);
 }
 
+namespace {
+std::atomic<int> g_threadLocalsEnded{0};
+struct EndCounter {
+    ~EndCounter() { g_threadLocalsEnded.fetch_add(1); }
+};
+thread_local EndCounter t_endCounter;
+}  // namespace
+
+// A thread waited for and then closed has ended altogether: its per-thread
+// destructors have run when the close returns, so that nothing of it runs
+// on behind an unloading library or a process's exit.
+TEST(Thread, CloseAfterTheWaitLeavesNothingRunning)
+{
+    for (int i = 0; i < 200; ++i) {
+        const int before = g_threadLocalsEnded.load();
+        HANDLE t = CreateThread([] {
+            (void)&t_endCounter;
+            return DWORD(0);
+        });
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+        ASSERT_TRUE(CloseHandle(t));
+        ASSERT_EQ(g_threadLocalsEnded.load(), before + 1) << "thread " << i;
+    }
+}
+
 // A message wait ends on an object or on a message posted by another thread.
 TEST(Wait, MessageWaits)
 {
