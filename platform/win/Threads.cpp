@@ -85,7 +85,8 @@ bool launchThread(std::shared_ptr<ThreadObject> object,
             // The reference goes with the signal: whoever sees the thread
             // ended and closes its last handle then joins it (its per-thread
             // destructors included). Were this one the last, the handle was
-            // closed already and the thread detaches itself (no lock taken).
+            // closed already: the object ends here, under the lock (it takes
+            // none), and the thread detaches itself.
             std::lock_guard<std::mutex> end(kernel().m);
             object->finish(code);
             object.reset();
