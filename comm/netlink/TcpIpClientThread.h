@@ -76,6 +76,16 @@ public:
     void packetsTaken();
     // The thread's window; null until the thread is ready.
     win::HWND getHWnd() const { return _hThreadWnd; }
+    // The socket of connection `connection`, connected, tells its reads,
+    // writes and close to `window` from now on: a client whose thread
+    // watches its own sockets reads it there itself (this thread then stands
+    // between them no more). The next connection's socket starts with this
+    // thread again; back to it with window null.
+    void sendEventsTo(win::HWND window, unsigned connection);
+    // The last connect()'s number.
+    unsigned connection() const { return _connection; }
+    // A socket event, on the thread of the window it was told to.
+    void onSocketEvent(unsigned int socket, unsigned event, unsigned error);
 
 protected:
     TcpIpClient* getInterface() const { return _client; }
@@ -85,7 +95,6 @@ private:
     unsigned run();
     static win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
                                    win::LPARAM lParam);
-    void onSocketEvent(unsigned int socket, unsigned event, unsigned error);
     void handleSocketEvent(unsigned int socket, unsigned event, unsigned error);
     // A message to the client's window, posted once the event's handling
     // has released the lock.
@@ -114,6 +123,7 @@ private:
     void logAttemptError(const std::string& line);
 
     win::HWND _hThreadWnd = nullptr;
+    win::HWND _eventWnd = nullptr;  // where the socket's events go; null: this thread's window
     TcpIpClient* const _client;
     const win::HWND _clientWnd;
     std::uintptr_t _socket;
