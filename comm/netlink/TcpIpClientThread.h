@@ -26,9 +26,11 @@ class TcpIpClient;
 // notification waits to be taken the thread posts no other one, the
 // client's taking what came meanwhile with it. To a client with nothing
 // waiting the notification goes before the receive, the lock held until
-// its packets are queued, so that the client's thread wakes meanwhile. The lock
-// serialises the receive thread and the client's thread: the operations
-// below are called with it held, but for sendPacket. The sending side (the
+// its packets are queued, so that the client's thread wakes meanwhile. A
+// client whose thread watches its own sockets takes the connected socket's
+// events itself (sendEventsTo) and reads it the same way, on its thread. The
+// lock serialises the receive thread and the client's thread: the operations
+// below are called with it held, but for sendPacket and onSocketEvent. The sending side (the
 // socket, the unsent bytes, a connection waiting for the thread) has a
 // lock of its own, taken inside, after the lock when both are: what changes
 // it holds both, so that a send does not wait for a receive.
