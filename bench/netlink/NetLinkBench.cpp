@@ -3,7 +3,8 @@
 //
 // Transport: an OwadServer on a server thread that pumps its window (and
 // watches its sockets itself), an OwadClient on the benchmark thread that
-// pumps the client's window.
+// pumps the client's window and, as the C API's client thread does, reads its
+// socket itself.
 // - Round trip: a 2-argument request (like message 8) to the server, whose
 //   coder answers at once with a 2-argument packet (like message 17), door to
 //   door: from the client coder's send to the client coder's decoding.
@@ -242,6 +243,8 @@ public:
     explicit TransportRig(bool coders = false)
         : _coders(coders), _coder(boost::make_shared<ClientCoder>(!coders))
     {
+        // The client's thread watches its own sockets, as the C API's does.
+        win::watchSocketsOnThisThread();
         _thread = std::thread([this] { serve(); });
         win::WaitForSingleObject(_ready, win::INFINITE);
         _client->addCoder(_coder, _client, -1);

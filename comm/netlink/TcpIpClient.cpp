@@ -9,10 +9,12 @@
 #include "comm/netlink/HiddenWindow.h"
 #include "comm/netlink/NetLinkError.h"
 #include "comm/netlink/TcpIpClientThread.h"
+#include "comm/netlink/TcpIpServer.h"
 #include "comm/oadi/StPacket.h"
 #include "platform/timekeep/WallClock.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Window.h"
+#include "platform/win/Winsock.h"
 
 namespace ows {
 
@@ -69,6 +71,7 @@ TcpIpClient::~TcpIpClient()
     win::HWND threadWindow;
     {
         ClientLock lock(_pThread->lock());
+        _pThread->sendEventsTo(nullptr, _pThread->connection());
         threadWindow = _pThread->getHWnd();
     }
     if (threadWindow) win::PostMessage(threadWindow, win::WM_QUIT, 0, 0);
@@ -192,7 +195,17 @@ win::LRESULT TcpIpClient::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM 
         case CWM_CONNECT_SUCCESS:
             self->_eventConnection = static_cast<unsigned>(lParam);
             LOG4CPLUS_TRACE(g_netLinkLogger, "connection success\n");
+            // A thread that watches its own sockets reads this one itself.
+            if (win::watchesSocketsOnThisThread()) {
+                ClientLock lock(self->_pThread->lock());
+                self->_pThread->sendEventsTo(hwnd, self->_eventConnection);
+            }
             self->onConnectSuccess();
+            break;
+        case CWM_SOCKET_EVENT:
+            self->_pThread->onSocketEvent(static_cast<unsigned int>(wParam),
+                                          win::WSAGETSELECTEVENT(lParam),
+                                          win::WSAGETSELECTERROR(lParam));
             break;
         case CWM_CONNECT_FAILURE:
             self->_eventConnection = static_cast<unsigned>(lParam);

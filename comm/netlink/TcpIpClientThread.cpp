@@ -208,6 +208,7 @@ void TcpIpClientThread::connectSocket()
         NETLINK_THROW("WSAAsyncSelect() failed :" + text);
     }
     _socket = s;
+    _eventWnd = nullptr;
     // Sent before the thread was ready: goes out once the socket is
     // writable (FD_WRITE follows FD_CONNECT).
     _backlog.swap(unsent);
@@ -224,6 +225,18 @@ void TcpIpClientThread::connectSocket()
         closeSocket();
         NETLINK_THROW("connect() failed :" + text);
     }
+}
+
+void TcpIpClientThread::sendEventsTo(win::HWND window, unsigned connection)
+{
+    if (_socket == win::INVALID_SOCKET || connection != _connection || window == _eventWnd) return;
+    const win::HWND to = window ? window : _hThreadWnd;
+    if (!to || win::WSAAsyncSelect(_socket, to, CWM_SOCKET_EVENT,
+                                   win::FD_READ | win::FD_WRITE | win::FD_CLOSE) != 0) {
+        LOG4CPLUS_ERROR(g_netLinkLogger, "WSAAsyncSelect() failed :" << lastSocketErrorText());
+        return;
+    }
+    _eventWnd = window;
 }
 
 void TcpIpClientThread::disconnect()
@@ -373,8 +386,8 @@ void TcpIpClientThread::packetsTaken()
     if (!_bReadPaused || room() == 0 || !_hThreadWnd || _socket == win::INVALID_SOCKET) return;
     _bReadPaused = false;
     LOG4CPLUS_TRACE(g_netLinkLogger, "client thread resumes reading\n");
-    // FD_READ stays off until the next recv: the thread is told itself.
-    win::PostMessage(_hThreadWnd, CWM_SOCKET_EVENT, _socket,
+    // FD_READ stays off until the next recv: the socket's reader is told.
+    win::PostMessage(_eventWnd ? _eventWnd : _hThreadWnd, CWM_SOCKET_EVENT, _socket,
                      win::WSAMAKESELECTREPLY(win::FD_READ, 0));
 }
 

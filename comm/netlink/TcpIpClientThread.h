@@ -26,9 +26,11 @@ class TcpIpClient;
 // notification waits to be taken the thread posts no other one, the
 // client's taking what came meanwhile with it. To a client with nothing
 // waiting the notification goes before the receive, the lock held until
-// its packets are queued, so that the client's thread wakes meanwhile. The lock
-// serialises the receive thread and the client's thread: the operations
-// below are called with it held, but for sendPacket. The sending side (the
+// its packets are queued, so that the client's thread wakes meanwhile. A
+// client whose thread watches its own sockets takes the connected socket's
+// events itself (sendEventsTo) and reads it the same way, on its thread. The
+// lock serialises the receive thread and the client's thread: the operations
+// below are called with it held, but for sendPacket and onSocketEvent. The sending side (the
 // socket, the unsent bytes, a connection waiting for the thread) has a
 // lock of its own, taken inside, after the lock when both are: what changes
 // it holds both, so that a send does not wait for a receive.
@@ -76,6 +78,16 @@ public:
     void packetsTaken();
     // The thread's window; null until the thread is ready.
     win::HWND getHWnd() const { return _hThreadWnd; }
+    // The socket of connection `connection`, connected, tells its reads,
+    // writes and close to `window` from now on: a client whose thread
+    // watches its own sockets reads it there itself (this thread then stands
+    // between them no more). The next connection's socket starts with this
+    // thread again; back to it with window null.
+    void sendEventsTo(win::HWND window, unsigned connection);
+    // The last connect()'s number.
+    unsigned connection() const { return _connection; }
+    // A socket event, on the thread of the window it was told to.
+    void onSocketEvent(unsigned int socket, unsigned event, unsigned error);
 
 protected:
     TcpIpClient* getInterface() const { return _client; }
@@ -85,7 +97,6 @@ private:
     unsigned run();
     static win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
                                    win::LPARAM lParam);
-    void onSocketEvent(unsigned int socket, unsigned event, unsigned error);
     void handleSocketEvent(unsigned int socket, unsigned event, unsigned error);
     // A message to the client's window, posted once the event's handling
     // has released the lock.
@@ -114,6 +125,7 @@ private:
     void logAttemptError(const std::string& line);
 
     win::HWND _hThreadWnd = nullptr;
+    win::HWND _eventWnd = nullptr;  // where the socket's events go; null: this thread's window
     TcpIpClient* const _client;
     const win::HWND _clientWnd;
     std::uintptr_t _socket;

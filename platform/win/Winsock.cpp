@@ -761,4 +761,11 @@ void watchSocketsOnThisThread(bool own)
     self.watchesOwnSockets = own && detail::pollSetOf(self);
 }
 
+bool watchesSocketsOnThisThread()
+{
+    detail::Kernel& k = detail::kernel();
+    std::lock_guard<std::mutex> lock(k.m);
+    return detail::currentThread(k).watchesOwnSockets;
+}
+
 }  // namespace win

@@ -162,5 +162,7 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long mask);
 // With `own` false, sockets selected afterwards go to the poll thread again
 // (those selected before stay where they are until selected anew).
 void watchSocketsOnThisThread(bool own = true);
+// Whether the calling thread watches the sockets it selects (above).
+bool watchesSocketsOnThisThread();
 
 }  // namespace win

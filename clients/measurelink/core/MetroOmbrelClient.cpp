@@ -35,6 +35,7 @@
 #include "platform/win/Module.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
+#include "platform/win/Winsock.h"
 #include "platform/win/Window.h"
 #include "support/admin/FileTools.h"
 
@@ -308,6 +309,9 @@ void MetroOmbrelClient::endThreadWhenClosed()
 DWORD MetroOmbrelClient::clientThreadProc()
 {
     pinLibrary();
+    // Every wait of this thread is its message loop's: it reads its TCP
+    // client's socket itself, no receive thread between.
+    win::watchSocketsOnThisThread();
     const std::shared_ptr<ThreadLeft> abandoned = _pAbandoned;
     setupLogger(true);
     {

@@ -18,6 +18,7 @@
 #include "comm/netlink/TcpIpClientThread.h"
 #include "platform/win/Faults.h"
 #include "platform/win/Sync.h"
+#include "platform/win/Winsock.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/OadiTestSupport.h"
 #include "testing/SocketTestSupport.h"
@@ -662,4 +663,53 @@ TEST(OwadClient, SocketErrorsAsConnectionReasons)
                  {10035, CommDoor::OtherError},
                  {10062, CommDoor::OtherError}};
     for (const auto& c : cases) EXPECT_EQ(ows::OwadClient::errorCodeOf(c.wsa), c.code) << c.wsa;
+}
+
+namespace {
+
+// The test thread watches its own sockets while it lives: its clients read
+// them themselves, the receive thread no longer between.
+struct OwnSockets {
+    OwnSockets() { win::watchSocketsOnThisThread(); }
+    ~OwnSockets() { win::watchSocketsOnThisThread(false); }
+};
+
+}  // namespace
+
+// A client whose thread watches its own sockets reads its socket there: a
+// burst of many queues' worth arrives whole and in order (reading stops at
+// the queue's limit and goes on as the client takes), the close after it, and
+// the next connection is read the same way.
+TEST(OwadClient, AThreadWatchingItsSocketsReadsThemItself)
+{
+    OwnSockets own;
+    ASSERT_TRUE(win::watchesSocketsOnThisThread());
+    const int kCount = 5000;
+    LogCapture log("NetLink");
+    RawSocket listener = RawSocket::listenOn();
+    ClientEnd end({7});
+    {
+        RawSocket peer = connectRaw(end, listener);
+        {
+            Sender sender(peer, burstOf(0, kCount));
+            ASSERT_TRUE(end.awaitPackets(kCount));
+        }
+        EXPECT_TRUE(end.coder->packets() == numbered(kCount));
+        ASSERT_TRUE(peer.sendAll(burstOf(kCount, 3)));
+    }
+    ASSERT_TRUE(end.awaitEvents(2));
+    EXPECT_EQ(end.coder->count(), std::size_t(kCount + 3));
+    EXPECT_EQ(end.last(), (Event{'c', false, CommDoor::NoError, {}}));
+
+    end.client->start("127.0.0.1", listener.port());
+    RawSocket again = listener.accept();
+    ASSERT_TRUE(end.awaitEvents(3));
+    ASSERT_TRUE(again.sendAll("<7,next>\r\n"));
+    ASSERT_TRUE(end.awaitPackets(kCount + 4));
+    EXPECT_EQ(end.coder->packets().back(), (PacketValue{7, {"next"}}));
+    oadi::StPacket hello = makePacket(8, {"test", "1.0"});
+    end.client->sendPacket(hello, -1);
+    const std::string wire = wireOf(hello);
+    EXPECT_EQ(again.receive(wire.size()), wire);
+    EXPECT_TRUE(log.messages(log4cplus::ERROR_LOG_LEVEL).empty());
 }
