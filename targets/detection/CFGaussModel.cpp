@@ -102,39 +102,12 @@ __attribute__((target("avx2,fma"))) inline v4d exp4(v4d x)
     return p * powerOfTwo4(t1) * powerOfTwo4(n2 + shifter);
 }
 
-// exp4 of two vectors at once, each value by exp4's operations: the two
-// chains of multiply-adds interleaved, so that each step of the polynomial
-// has two independent operations in flight instead of one (the same bits).
+// exp4 of two vectors at once: two independent chains of multiply-adds in
+// flight instead of one (the same bits).
 __attribute__((target("avx2,fma"))) inline void exp4x2(v4d& a, v4d& b)
 {
-    const v4d lo = {kExpLow, kExpLow, kExpLow, kExpLow},
-              hi = {kExpHigh, kExpHigh, kExpHigh, kExpHigh},
-              shifter = {kShifter, kShifter, kShifter, kShifter};
-    v4d xa = a < lo ? lo : a, xb = b < lo ? lo : b;
-    xa = xa > hi ? hi : xa;
-    xb = xb > hi ? hi : xb;
-    const v4d ta = fma4(xa, v4d{} + kLog2e, shifter), tb = fma4(xb, v4d{} + kLog2e, shifter);
-    const v4d na = ta - shifter, nb = tb - shifter;
-    v4d ra = fma4(na, v4d{} - kLn2Hi, xa), rb = fma4(nb, v4d{} - kLn2Hi, xb);
-    ra = fma4(na, v4d{} - kLn2Lo, ra);
-    rb = fma4(nb, v4d{} - kLn2Lo, rb);
-    v4d pa = v4d{} + kTaylor[13], pb = pa;
-    for (int i = 12; i >= 0; --i) {
-        const v4d c = v4d{} + kTaylor[i];
-        pa = fma4(pa, ra, c);
-        pb = fma4(pb, rb, c);
-    }
-    const v4l normal = (na >= v4d{} - 1021.0) & (na <= v4d{} + 1023.0) & (nb >= v4d{} - 1021.0) &
-                       (nb <= v4d{} + 1023.0);
-    if (_mm256_movemask_pd((__m256d)normal) == 0xF) {
-        a = pa * powerOfTwo4(ta);
-        b = pb * powerOfTwo4(tb);
-        return;
-    }
-    const v4d t1a = fma4(na, v4d{} + 0.5, shifter), t1b = fma4(nb, v4d{} + 0.5, shifter);
-    const v4d n2a = na - (t1a - shifter), n2b = nb - (t1b - shifter);
-    a = pa * powerOfTwo4(t1a) * powerOfTwo4(n2a + shifter);
-    b = pb * powerOfTwo4(t1b) * powerOfTwo4(n2b + shifter);
+    a = exp4(a);
+    b = exp4(b);
 }
 
 __attribute__((target("avx2,fma"))) void expWide(double* x, int n)
