@@ -14,7 +14,9 @@
 //   delivered 64, with 128 on the way, so its queue of 128 never overflows.
 // - Coder streaming: the same stream through the measurement service's
 //   coders: DetectorForUDoorCoder::onMeasure on the server, decoded by
-//   UforDetectorDoorCoder into a counting DetectorToUCB on the client.
+//   UforDetectorDoorCoder into a counting DetectorToUCB on the client; in
+//   turn with the transport's stream, bursts of 4096 points each, and
+//   compared with the transport's rate in those same turns.
 // - Paced: 1000 points per second for 3 s, no flow control: how many the
 //   client's coder did not get.
 // Reference (best settings: TCP_NODELAY on both ends, no logging): a server
@@ -125,6 +127,7 @@ struct Results {
     double echoLinesPerS = 0;
     double doorPacketsPerS = 0;
     double coderPointsPerS = 0;
+    double inTurnPacketsPerS = 0;  // the transport's, in turn with the coders'
     long pacedSent = 0;
     long pacedDelivered = 0;
 } g_results;
@@ -377,39 +380,61 @@ double processCpuSeconds()
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-// Points per second delivered to the client, one window asked for each
-// window delivered; the process's CPU time a point (both ends, every
-// thread) as the counter cpu_ns_per_point.
+// Points streamed through a rig for as long as it lives: one window more
+// asked for each window delivered, as the point that completes it is
+// delivered (as the plain reader asks within its loop), two on the way.
+// What is still on its way is drained when it ends.
+class PointStream {
+public:
+    explicit PointStream(TransportRig& rig)
+        : _rig(rig), _asked(rig.coder().points + 2 * kWindow)
+    {
+        rig.coder().afterPoint = [this] {
+            if (_rig.coder().points + 2 * kWindow >= _asked + kWindow) {
+                _rig.send(_more);
+                _asked += kWindow;
+            }
+        };
+        rig.send(_more);
+        rig.send(_more);
+    }
+    ~PointStream()
+    {
+        _rig.coder().afterPoint = nullptr;
+        _rig.pumpUntil([&] { return _rig.coder().points >= _asked; });
+    }
+    // Pumps until n more points are delivered; false when the stream stopped.
+    bool deliver(long n)
+    {
+        const long target = _rig.coder().points + n;
+        return _rig.pumpUntil([&] { return _rig.coder().points >= target; });
+    }
+    long points() const { return _rig.coder().points; }
+
+private:
+    TransportRig& _rig;
+    const oadi::StPacket _more{kMoreId};
+    long _asked;
+};
+
+// Points per second delivered to the client; the process's CPU time a point
+// (both ends, every thread) as the counter cpu_ns_per_point.
 double streamPoints(benchmark::State& state, TransportRig& rig)
 {
-    const oadi::StPacket more(kMoreId);
-    long asked = rig.coder().points + 2 * kWindow;
-    // One window more asked for each window delivered, as the point that
-    // completes it is delivered (as the plain reader asks within its loop).
-    rig.coder().afterPoint = [&] {
-        if (rig.coder().points + 2 * kWindow >= asked + kWindow) {
-            rig.send(more);
-            asked += kWindow;
-        }
-    };
-    rig.send(more);
-    rig.send(more);
-    const long first = rig.coder().points;
+    PointStream stream(rig);
+    const long first = stream.points();
     const auto start = Clock::now();
     const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
-        const long target = rig.coder().points + kWindow;
-        if (!rig.pumpUntil([&] { return rig.coder().points >= target; })) {
+        if (!stream.deliver(kWindow)) {
             state.SkipWithError("stream stopped");
             break;
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = processCpuSeconds() - cpuStart;
-    const long delivered = rig.coder().points - first;
+    const long delivered = stream.points() - first;
     if (delivered > 0) state.counters["cpu_ns_per_point"] = cpu * 1e9 / delivered;
-    rig.coder().afterPoint = nullptr;
-    rig.pumpUntil([&] { return rig.coder().points >= asked; });  // drain what is on its way
     state.SetItemsProcessed(delivered);
     return delivered / seconds;
 }
@@ -421,10 +446,43 @@ void BM_DoorStreaming(benchmark::State& state)
     state.counters["packet_bytes"] = static_cast<double>(wire(point(1)).size());
 }
 
+// The coders' stream and the transport's in turn, a burst each an iteration
+// (which goes first alternates), so that both see the same machine: their
+// ratio does not follow the machine's drift between two runs. A burst is
+// timed from its first window delivered to its last point, its drain apart.
 void BM_CoderStreaming(benchmark::State& state)
 {
-    g_results.coderPointsPerS = streamPoints(state, coderTransport());
+    TransportRig* rigs[2] = {&transport(), &coderTransport()};
+    const long burst = benchsmoke::pick(64L, 2L) * kWindow;
+    double seconds[2] = {0, 0}, cpu[2] = {0, 0};
+    long delivered[2] = {0, 0}, n = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int k = (turn + n) % 2;
+            PointStream stream(*rigs[k]);
+            if (!stream.deliver(kWindow)) {
+                state.SkipWithError("stream stopped");
+                return;
+            }
+            const auto start = Clock::now();
+            const double cpuStart = processCpuSeconds();
+            if (!stream.deliver(burst)) {
+                state.SkipWithError("stream stopped");
+                return;
+            }
+            seconds[k] += std::chrono::duration<double>(Clock::now() - start).count();
+            cpu[k] += processCpuSeconds() - cpuStart;
+            delivered[k] += burst;
+        }
+        ++n;
+    }
+    g_results.inTurnPacketsPerS = delivered[0] / seconds[0];
+    g_results.coderPointsPerS = delivered[1] / seconds[1];
     state.counters["points_per_s"] = g_results.coderPointsPerS;
+    state.counters["transport_packets_per_s"] = g_results.inTurnPacketsPerS;
+    state.counters["cpu_ns_per_point"] = cpu[1] * 1e9 / delivered[1];
+    state.counters["transport_cpu_ns_per_packet"] = cpu[0] * 1e9 / delivered[0];
+    state.SetItemsProcessed(delivered[0] + delivered[1]);
 }
 
 void BM_DoorPaced1000PerSecond(benchmark::State& state)
@@ -569,9 +627,10 @@ int main(int argc, char** argv)
         r.doorPacketsPerS, r.echoLinesPerS,
         r.echoLinesPerS > 0 ? r.doorPacketsPerS / r.echoLinesPerS : 0.0);
     std::printf(
-        "coder streaming: %.0f points/s through the measurement coders: ratio %.2f to the "
-        "transport (goal at least 0.8), %.2g to the plain socket\n",
-        r.coderPointsPerS, r.doorPacketsPerS > 0 ? r.coderPointsPerS / r.doorPacketsPerS : 0.0,
+        "coder streaming: %.0f points/s through the measurement coders, the transport %.0f "
+        "packets/s in turn with them: ratio %.2f (goal at least 0.8), %.2g to the plain socket\n",
+        r.coderPointsPerS, r.inTurnPacketsPerS,
+        r.inTurnPacketsPerS > 0 ? r.coderPointsPerS / r.inTurnPacketsPerS : 0.0,
         r.echoLinesPerS > 0 ? r.coderPointsPerS / r.echoLinesPerS : 0.0);
     std::printf("paced at 1000 points/s: %ld sent, %ld delivered, %ld dropped\n", r.pacedSent,
                 r.pacedDelivered, r.pacedSent - r.pacedDelivered);
