@@ -69,7 +69,10 @@ TEST_F(SurveyTest, ModuleLevelsNeedRegistrationAndTakeAlternativeNames)
     // The module registered by one name, its logger known by the other (the
     // acquisition library, loaded with this one, made "GrabMaster").
     ASSERT_TRUE(log4cplus::Logger::exists("GrabMaster"));
-    ASSERT_FALSE(log4cplus::Logger::exists("StereoSensor"));
+    // A logger is never removed: the first run of this test in the process
+    // made it (--gtest_repeat).
+    if (log4cplus::Logger::exists("StereoSensor"))
+        GTEST_SKIP() << "the StereoSensor logger exists already in this process";
     EXPECT_TRUE(survey.addLogModule("StereoSensor", OAData::LOG_DEBUG));
     EXPECT_EQ(levelOf("GrabMaster"), log4cplus::DEBUG_LOG_LEVEL);
     // Once its own logger exists, the module's name leads, companions too.
