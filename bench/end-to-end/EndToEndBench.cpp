@@ -27,7 +27,9 @@
 // rendering included), the CPU of the measuring road per point (pairing to
 // the coder, the main thread's and the 2D workers'), the server's heap
 // allocations (a counter preloaded into it) per pair and on the road, and
-// what the server wrote (console and files) while the hosts measured.
+// what the server wrote (console and files) while the hosts measured (its
+// rate judged on runs of 300 s: the first 106 s of a warm start carry two
+// lines of the temperature check every 2 s).
 //
 // Runs: the default scenario (15 Hz) with one host; a copy of it at
 // frame-rate 60 with three hosts at once. --seconds=N sets how long each
@@ -671,11 +673,15 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
                     percentile(roadHeap, 0.5) <= 50 ? "met" : "NOT met");
         }
     }
+    // A warm start's temperature check writes two lines every 2 s for its
+    // first 106 s: a shorter window is no hour's rate, and is not judged.
     if (writtenSeconds > 0)
         std::printf("  Brevd wrote %.0f bytes (console and files) in %.1f s of measuring: %.2f MB an"
                     " hour (goal < 1: %s)\n",
                     written, writtenSeconds, written / writtenSeconds * 3600 / 1e6,
-                    written / writtenSeconds * 3600 < 1e6 ? "met" : "NOT met");
+                    writtenSeconds < 290 ? "judged on runs of 300 s, past the start's lines"
+                    : written / writtenSeconds * 3600 < 1e6 ? "met"
+                                                             : "NOT met");
     std::printf(
         "  reference (the same hosts, a stand-in writing the same lines on a plain socket):\n");
     std::vector<double> refAll;
