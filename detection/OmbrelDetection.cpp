@@ -308,16 +308,17 @@ void OmbrelDetection::workerLoop(unsigned char image)
     for (;;) {
         win::WaitForSingleObject(_hStartEvents[image], win::INFINITE);
         if (_stopWorkers.load()) return;
-        detectBlobsOf(image, true);
+        detectBlobsOf(image, true, true);
     }
 }
 
-// A worker's detection: its error is kept for the caller, and on a worker its
+// An image's 2D stage: its error is kept for the caller, and on a worker its
 // event is signalled in every case, after its trace has closed (the caller's
 // own detection signals nothing: each signal is taken by the caller's one
 // wait, so the events need no reset). The sub-pixel centres of one image need
-// nothing of the other.
-void OmbrelDetection::detectBlobsOf(unsigned char image, bool onWorker)
+// nothing of the other. Shared, the image's fits are opened to the other
+// thread, and this one then fits what is left of the other image's.
+void OmbrelDetection::detectBlobsOf(unsigned char image, bool onWorker, bool shared)
 {
     // The benchmark's trace counts the workers' CPU beside the caller's.
     const bool countCpu = onWorker && pairtrace::enabled();
@@ -325,11 +326,20 @@ void OmbrelDetection::detectBlobsOf(unsigned char image, bool onWorker)
     {
         ANALYZER_TRACE("OmbrelDetection::detectBlobsInImg" << int(image) << "(" << this << ")");
         try {
-            _localizer.getNbBlobs(image);
-            if (_localizer.getStatusGaussModel()) _localizer.getNbValidTargetsGauss(image);
+            if (!shared) {
+                _localizer.getNbBlobs(image);
+                if (_localizer.getStatusGaussModel()) _localizer.getNbValidTargetsGauss(image);
+            } else if (_localizer.getStatusGaussModel()) {
+                _localizer.openFits(image);
+                _localizer.takeFits(image, false);
+            } else {
+                _localizer.getNbBlobs(image);
+            }
         } catch (...) {
             _workerError[image] = std::current_exception();
         }
+        // A fit's error stays with its blob, for the close.
+        if (shared && _localizer.getStatusGaussModel()) _localizer.takeFits(1 - image, true);
     }
     if (countCpu) pairtrace::addWorkerCpu(pairtrace::threadCpu() - cpu);
     if (onWorker) win::SetEvent(_hDetectEvents[image]);
@@ -384,13 +394,23 @@ bool OmbrelDetection::detectBlobsInWorkers()
 {
     if (!_workers[0] && !startWorkers()) return false;
     _workerError[0] = _workerError[1] = nullptr;
-    // Image 1 on its worker, image 0 here meanwhile: one hand-over a pair.
+    // Image 1 on its worker, image 0 here meanwhile, each thread then helping
+    // with the other's fits: one hand-over a pair.
     win::SetEvent(_hStartEvents[1]);
-    detectBlobsOf(0, false);
+    detectBlobsOf(0, false, true);
     // A plain blocking wait: polling before it measured dearer at 15 Hz (the
     // rest of the pair costs the same after a block, and a poller holds the
     // core that the worker may need).
     win::WaitForSingleObject(_hDetectEvents[1], win::INFINITE);
+    // Neither thread fits any more: each image's fits in blob order.
+    for (unsigned char image = 0; image < 2; ++image) {
+        if (_workerError[image]) continue;
+        try {
+            _localizer.closeFits(image);
+        } catch (...) {
+            _workerError[image] = std::current_exception();
+        }
+    }
     return true;
 }
 
@@ -436,8 +456,8 @@ bool OmbrelDetection::detect(grabMaster::GrabParams& gp, const ImageSample& img0
             detectBlobsInWorkers();
         } else if (_workers[0] || startWorkers()) {
             _workerError[0] = _workerError[1] = nullptr;
-            detectBlobsOf(0, false);
-            detectBlobsOf(1, false);
+            detectBlobsOf(0, false, false);
+            detectBlobsOf(1, false, false);
         }
         // Raised once both images have ended.
         for (auto& error : _workerError)

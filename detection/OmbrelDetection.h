@@ -95,11 +95,14 @@ protected:
 
     // Worker entries of image 0 or 1: each start event is answered by the 2D
     // detection of that image (blobs, then the sub-pixel centres when the
-    // Gauss model is used) and its event, until the workers are stopped.
+    // Gauss model is used, shared with the caller) and its event, until the
+    // workers are stopped.
     static unsigned detectBlobsInImg0(void* engine);
     static unsigned detectBlobsInImg1(void* engine);
     // Both 2D detections side by side: image 1's on its worker, image 0's on
-    // the calling thread (its worker stays ready, unused). The workers start
+    // the calling thread (its worker stays ready, unused), each thread then
+    // fitting blobs left of the other image; the fits are closed here, in
+    // blob order, once both threads are done. The workers start
     // at the first call and are kept for the next frames; false when they
     // could not be started (the engine is then single-threaded for good).
     bool detectBlobsInWorkers();
@@ -119,7 +122,7 @@ protected:
     std::exception_ptr _workerError[2];
 
 private:
-    void detectBlobsOf(unsigned char image, bool onWorker);
+    void detectBlobsOf(unsigned char image, bool onWorker, bool shared);
     void workerLoop(unsigned char image);
     bool startWorkers();
     // Ends and joins the workers that run.

@@ -94,6 +94,7 @@ void PoseFinder::setImages(IImage* image0, IImage* image1)
         _yLowerRight[i] = size.height;
         _binLabelDetector[i].setImage(images[i]);
         _statusBinLabel[i].set(0).reset(1);
+        _fitQueue[i].open.store(false, std::memory_order_relaxed);
     }
     resetStatusDetection2D();
 }
@@ -871,8 +872,9 @@ void PoseFinder::setGaussNbMaxIter(unsigned char imgId, unsigned int nbMaxIter)
     PF_TRACE("setGaussNbMaxIter(imgId=" << static_cast<int>(imgId) << ", nbMaxIter=" << nbMaxIter
                                         << ")");
     if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
-    tgt::SubPixelDetector* detectors[3] = {&_gaussSPD[imgId], &_gaussCannySPD[imgId],
-                                           &_tanhDistSPD[imgId]};
+    tgt::SubPixelDetector* detectors[6] = {&_gaussSPD[imgId],      &_gaussCannySPD[imgId],
+                                           &_tanhDistSPD[imgId],   &_spareGaussSPD[imgId],
+                                           &_spareGaussCannySPD[imgId], &_spareTanhDistSPD[imgId]};
     for (tgt::SubPixelDetector* d : detectors) {
         d->getSubPixelCtrl()->getSolver()->setNbMaxIter(nbMaxIter);
         d->getSubPixelCtrl()->enableWarnEnd(true);
@@ -894,6 +896,7 @@ void PoseFinder::setGaussBlurringFactor(unsigned char imgId, double fBlurringFac
                                              << "fBlurringFactor=" << fBlurringFactor << ")");
     if (imgId > 1) POSEFINDER_THROW("Id image is not valid!");
     _gaussSPD[imgId].setBlurringFactor(fBlurringFactor);
+    _spareGaussSPD[imgId].setBlurringFactor(fBlurringFactor);
     _statusGaussModel[imgId].reset();
     resetStatusGaussModel();
 }
@@ -931,38 +934,113 @@ void PoseFinder::detectionGaussModelSP3(unsigned char imgId)
     runSubPixel(imgId, _tanhDistSPD[imgId], false);
 }
 
+// One thread's fits: opened, taken and closed in turn.
 void PoseFinder::runSubPixel(unsigned char imgId, tgt::SubPixelDetector& detector,
                              bool statusLines)
 {
-    const unsigned i = imgId;
     ensureDetection2D(imgId);
+    openFitsWith(imgId, detector, detector, statusLines);
+    takeFits(imgId, false);
+    closeFits(imgId);
+}
+
+tgt::SubPixelDetector& PoseFinder::modelDetector(unsigned char imgId, bool spare)
+{
+    // The dispatch of detectionGaussModelSP.
+    if (_eGaussModelType == 1) return spare ? _spareGaussCannySPD[imgId] : _gaussCannySPD[imgId];
+    if (_eGaussModelType == 2) return spare ? _spareTanhDistSPD[imgId] : _tanhDistSPD[imgId];
+    return spare ? _spareGaussSPD[imgId] : _gaussSPD[imgId];
+}
+
+void PoseFinder::openFits(unsigned char imgId)
+{
+    PF_TRACE("openFits(imgId=" << static_cast<int>(imgId) << ")");
+    if (!_bUseGaussModel) POSEFINDER_THROW("Gauss model not used!");
+    if (imgId > 1) POSEFINDER_THROW(" Id. image not valid!");
+    ensureDetection2D(imgId);
+    openFitsWith(imgId, modelDetector(imgId, false), modelDetector(imgId, true),
+                 _eGaussModelType == 1);
+}
+
+void PoseFinder::openFitsWith(unsigned char imgId, tgt::SubPixelDetector& detector,
+                              tgt::SubPixelDetector& spare, bool statusLines)
+{
+    const unsigned i = imgId;
+    FitQueue& q = _fitQueue[i];
     detector.setImage(_pImages[i]);
+    if (&spare != &detector) spare.setImage(_pImages[i]);
+    q.detector[0] = &detector;
+    q.detector[1] = &spare;
+    q.count = _nbDetectedBlobs[i];
+    if (_blobFits[i].size() < q.count) _blobFits[i].resize(q.count);
+    log4cplus::Logger& status = detectionStatusLogger();
+    q.statusTrace = statusLines && status.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
+    if (q.statusTrace)
+        LOG4CPLUS_TRACE(status, "Detection SubPixellique " << i << " ***************************");
+    q.next.store(0, std::memory_order_relaxed);
+    // The blobs and the queue reach the other thread with the flag.
+    q.open.store(true, std::memory_order_release);
+}
+
+void PoseFinder::takeFits(unsigned char imgId, bool spare)
+{
+    if (imgId > 1) POSEFINDER_THROW(" Id. image not valid!");
+    FitQueue& q = _fitQueue[imgId];
+    if (!q.open.load(std::memory_order_acquire)) return;
+    tgt::SubPixelDetector& detector = *q.detector[spare ? 1 : 0];
+    const std::vector<tgt::Target>& blobs = _binLabelDetector[imgId].getTargets();
+    for (;;) {
+        const unsigned int k = q.next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= q.count) return;
+        BlobFit& fit = _blobFits[imgId][k];
+        fit.error = nullptr;
+        try {
+            const tgt::Target& blob = blobs[k];
+            detector.initCenter(blob.getMainFeature().x, blob.getMainFeature().y);
+            detector.initSize(blob.width, blob.height);
+            fit.ok = detector.detect();
+            if (fit.ok) {
+                detector.getSubPixelPos(fit.x, fit.y);
+                fit.cov.initMatrix(detector.getCenterCov());
+            }
+        } catch (...) {
+            // No blob after it is fitted: the close raises this error, or
+            // one of a blob before it.
+            fit.error = std::current_exception();
+            q.next.store(q.count, std::memory_order_relaxed);
+            return;
+        }
+        if (q.statusTrace) {
+            log4cplus::Logger& status = detectionStatusLogger();
+            if (fit.ok)
+                LOG4CPLUS_TRACE(status, "  Blob " << k << " " << fit.x << " " << fit.y);
+            else
+                LOG4CPLUS_TRACE(status, "  Blob " << k << " Failed Failed");
+        }
+    }
+}
+
+void PoseFinder::closeFits(unsigned char imgId)
+{
+    if (imgId > 1) POSEFINDER_THROW(" Id. image not valid!");
+    const unsigned i = imgId;
+    FitQueue& q = _fitQueue[i];
+    if (!q.open.load(std::memory_order_acquire)) return;
+    q.open.store(false, std::memory_order_relaxed);
     _mInd2DRoughToSubPixel[i].clear();
     _mInd2DSubPixelToRough[i].clear();
     _vTargetCov[i].clear();
-    log4cplus::Logger& status = detectionStatusLogger();
-    const bool statusTrace = statusLines && status.isEnabledFor(log4cplus::TRACE_LOG_LEVEL);
-    if (statusTrace)
-        LOG4CPLUS_TRACE(status, "Detection SubPixellique " << i << " ***************************");
-    const std::vector<tgt::Target>& blobs = _binLabelDetector[i].getTargets();
     unsigned int n = 0;
-    for (unsigned int k = 0; k < _nbDetectedBlobs[i]; ++k) {
-        const tgt::Target& blob = blobs[k];
-        detector.initCenter(blob.getMainFeature().x, blob.getMainFeature().y);
-        detector.initSize(blob.width, blob.height);
-        if (detector.detect()) {
-            double x = 0.0, y = 0.0;
-            detector.getSubPixelPos(x, y);
-            _vRoughPoint2D[i][k][0] = x;
-            _vRoughPoint2D[i][k][1] = y;
-            _vTargetCov[i].push_back(detector.getCenterCov());
-            keptPut(_mInd2DRoughToSubPixel[i], k, n);
-            keptPut(_mInd2DSubPixelToRough[i], n, k);
-            ++n;
-            if (statusTrace) LOG4CPLUS_TRACE(status, "  Blob " << k << " " << x << " " << y);
-        } else if (statusTrace) {
-            LOG4CPLUS_TRACE(status, "  Blob " << k << " Failed Failed");
-        }
+    for (unsigned int k = 0; k < q.count; ++k) {
+        const BlobFit& fit = _blobFits[i][k];
+        if (fit.error) std::rethrow_exception(fit.error);
+        if (!fit.ok) continue;
+        _vRoughPoint2D[i][k][0] = fit.x;
+        _vRoughPoint2D[i][k][1] = fit.y;
+        _vTargetCov[i].push_back(fit.cov);
+        keptPut(_mInd2DRoughToSubPixel[i], k, n);
+        keptPut(_mInd2DSubPixelToRough[i], n, k);
+        ++n;
     }
     _nbValidGaussTargets[i] = n;
     _statusGaussModel[i].set(0);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <bitset>
+#include <exception>
 #include <memory>
 #include <map>
 #include <string>
@@ -52,7 +54,8 @@ enum BinLabelEncodingSize { BinLabelEncoding0 = 0, BinLabelEncoding1 = 1 };
 // caller's.
 //
 // Threads: no lock. Only the blob detections of image 0 and image 1 may run
-// at the same time, from two threads; everything else from one thread.
+// at the same time, from two threads, and the shared fits below; everything
+// else from one thread.
 class PoseFinder {
 public:
     PoseFinder();
@@ -151,6 +154,19 @@ public:
     bool isValidTargetAfterGaussModel(unsigned char imgId, unsigned int index);
     void get2DTargetAfterGaussModelSP(unsigned char imgId, unsigned int index, Vector& target);
     void getTargetMatrixCov(unsigned char imgId, unsigned int index, Matrix& cov);
+
+    // The sub-pixel fits of both images shared by two threads, one for each
+    // image, after setImages. On its image's thread, openFits labels the
+    // image and opens its blobs to both; takeFits then fits open blobs of an
+    // image, one at a time, until none is left: the owner's with the image's
+    // detectors, the other thread's (spare) with a second set configured the
+    // same. Once neither thread fits, closeFits takes an image's results in
+    // blob order, on one thread: the state getNbValidTargetsGauss leaves,
+    // with the first error in blob order raised. Meant for when no line of
+    // the 2D stage is written (the fits' lines would come in any order).
+    void openFits(unsigned char imgId);
+    void takeFits(unsigned char imgId, bool spare);
+    void closeFits(unsigned char imgId);
 
     // Epipolar pairing. Indices: blob indices of an image, couple indices.
     void setPairing2DThreshold(double threhold);
@@ -321,6 +337,27 @@ protected:
     tgt::GaussSPD _gaussSPD[2];
     tgt::GaussCannyAdaptativeSPD _gaussCannySPD[2];
     tgt::TanhDistSPD _tanhDistSPD[2];
+    // The detectors of another thread's fits of the image, set as the above.
+    tgt::GaussSPD _spareGaussSPD[2];
+    tgt::GaussCannyAdaptativeSPD _spareGaussCannySPD[2];
+    tgt::TanhDistSPD _spareTanhDistSPD[2];
+    // One blob's fit, kept until its image's fits are closed.
+    struct alignas(64) BlobFit {
+        bool ok = false;
+        double x = 0.0, y = 0.0;
+        Matrix cov;
+        std::exception_ptr error;
+    };
+    // An image's open fits: the next blob to take, of count.
+    struct alignas(64) FitQueue {
+        std::atomic<unsigned int> next{0};
+        std::atomic<bool> open{false};
+        unsigned int count = 0;
+        bool statusTrace = false;
+        tgt::SubPixelDetector* detector[2] = {nullptr, nullptr};  // the owner's, the spare
+    };
+    std::vector<BlobFit> _blobFits[2];
+    FitQueue _fitQueue[2];
     IndexMap _mInd2DRoughToSubPixel[2];
     IndexMap _mInd2DSubPixelToRough[2];
     IndexMap _mCorresp2DTgtBlob[2];
@@ -467,6 +504,10 @@ private:
     // Runs the blob detection of the image when it is not done.
     void ensureDetection2D(unsigned char imgId);
     void runSubPixel(unsigned char imgId, tgt::SubPixelDetector& detector, bool statusLines);
+    // The model's detector of an image, or its spare.
+    tgt::SubPixelDetector& modelDetector(unsigned char imgId, bool spare);
+    void openFitsWith(unsigned char imgId, tgt::SubPixelDetector& detector,
+                      tgt::SubPixelDetector& spare, bool statusLines);
     void ensureGaussModel(unsigned char imgId);
     void correctPoint(unsigned i, unsigned int k, unsigned int blob, const Vector& start,
                       bool withGauss);

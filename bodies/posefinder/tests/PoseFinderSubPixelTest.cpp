@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "bodies/posefinder/PoseFinder.h"
 #include "bodies/posefinder/PoseFinderError.h"
 #include "platform/pixops/IImage.h"
@@ -123,6 +125,130 @@ TEST(PoseFinderSubPixel, FailedBlobHasNoSubPixelIndex)
                               "PoseFinder::fromSubPixelToRough(imgId= 0, index= 2)"));
     pf.get2DTargetAfterGaussModelSP(0, 2, c);
     EXPECT_NEAR(c[0], 95.45, 0.05);
+}
+
+// Two images of spots of several sizes, one on the border (no fit); next()
+// moves every spot, so that a detector's later fits follow other ones.
+struct SpotPair {
+    static constexpr int W = 260, H = 90;
+    IImage image[2] = {IImage(ISize(W, H), IDataType::UShort), IImage(ISize(W, H), IDataType::UShort)};
+    int frame = 0;
+    void render()
+    {
+        for (int i = 0; i < 2; ++i) {
+            std::vector<double> values(W * H, 12.0);
+            for (int k = 0; k < 7; ++k)
+                spotimages::addGaussSpot(values, W, H, 18.3 + 33.1 * k + 0.37 * frame + 5.0 * i,
+                                         22.6 + 6.9 * k + 0.21 * frame * (i + 1),
+                                         1.1 + 0.23 * ((k + frame + i) % 5), 2500.0, 9);
+            spotimages::addGaussSpot(values, W, H, 0.6, 70.5, 1.4, 2500.0, 6);
+            spotimages::fill(image[i], values);
+        }
+        ++frame;
+    }
+};
+
+// Every blob's outcome and the maps of both images, to the bit.
+struct FitState {
+    unsigned int valid[2] = {0, 0};
+    std::vector<double> values;
+    rbL::IndexMap maps[2][2];
+    bool operator==(const FitState& o) const
+    {
+        return valid[0] == o.valid[0] && valid[1] == o.valid[1] && values == o.values &&
+               maps[0][0] == o.maps[0][0] && maps[0][1] == o.maps[0][1] &&
+               maps[1][0] == o.maps[1][0] && maps[1][1] == o.maps[1][1];
+    }
+};
+
+FitState stateOf(PoseFinderSubPixelTestProbe& pf)
+{
+    FitState st;
+    for (unsigned char i = 0; i < 2; ++i) {
+        st.valid[i] = pf.getNbValidTargetsGauss(i);
+        st.maps[i][0] = pf._mInd2DRoughToSubPixel[i];
+        st.maps[i][1] = pf._mInd2DSubPixelToRough[i];
+        for (unsigned int k = 0; k < pf.getNbBlobs(i); ++k) {
+            if (!pf.isValidTargetAfterGaussModel(i, k)) continue;
+            Vector c;
+            Matrix cov;
+            pf.get2DTargetAfterGaussModelSP(i, k, c);
+            pf.getTargetMatrixCov(i, k, cov);
+            st.values.insert(st.values.end(), {c[0], c[1], cov.at(0, 0), cov.at(0, 1), cov.at(1, 1)});
+        }
+    }
+    return st;
+}
+
+// The fits shared by two threads, or taken in a fixed order by one, give what
+// one thread's fits give: with every model, after the settings that change
+// the fits, and frame after frame (a detector's results owe nothing to the
+// blobs it fitted before).
+TEST(PoseFinderSubPixel, SharedFitsGiveTheFitsOfOneThread)
+{
+    enum Order { Threads, SpareOnly, OwnerOnly };
+    for (int model : {0, 1, 2})
+        for (bool tuned : {false, true}) {
+            SpotPair spots;
+            PoseFinderSubPixelTestProbe one, shared;
+            for (PoseFinderSubPixelTestProbe* pf : {&one, &shared}) {
+                pf->setGaussModel(model);
+                if (!tuned) continue;
+                for (unsigned char i = 0; i < 2; ++i) {
+                    pf->setGaussNbMaxIter(i, 3);
+                    pf->setGaussBlurringFactor(i, 1.7);
+                }
+            }
+            FitState first;
+            for (Order order : {Threads, SpareOnly, OwnerOnly, Threads}) {
+                spots.render();
+                one.setImages(&spots.image[0], &spots.image[1]);
+                const FitState expected = stateOf(one);
+                if (first.values.empty()) first = expected;
+                ASSERT_GE(expected.valid[0] + expected.valid[1], 12u) << model;
+
+                shared.setImages(&spots.image[0], &spots.image[1]);
+                testsupport::LogCapture log("PoseFinder");
+                if (order == Threads) {
+                    std::thread other([&] {
+                        shared.openFits(1);
+                        shared.takeFits(1, false);
+                        shared.takeFits(0, true);
+                    });
+                    shared.openFits(0);
+                    shared.takeFits(0, false);
+                    shared.takeFits(1, true);
+                    other.join();
+                } else {
+                    shared.openFits(0);
+                    shared.openFits(1);
+                    const bool spare = order == SpareOnly;
+                    shared.takeFits(1, spare);
+                    shared.takeFits(0, spare);
+                }
+                shared.closeFits(0);
+                shared.closeFits(1);
+                // Closed: the fits are not run again.
+                EXPECT_EQ(shared._statusGaussModel[0].to_string() +
+                              shared._statusGaussModel[1].to_string(),
+                          "11");
+                for (unsigned i = 0; i < 2; ++i)
+                    EXPECT_EQ(log.count("nb. marqueurs valides apres detection SP dans img " +
+                                        std::to_string(i) + ": " +
+                                        std::to_string(expected.valid[i])),
+                              1);
+                EXPECT_TRUE(stateOf(shared) == expected) << model << " " << tuned << " " << order;
+            }
+            // The settings do change the fits, and so do the frames.
+            SpotPair plain;
+            plain.render();
+            PoseFinderSubPixelTestProbe untuned;
+            untuned.setGaussModel(model);
+            untuned.setImages(&plain.image[0], &plain.image[1]);
+            if (tuned) {
+                EXPECT_FALSE(stateOf(untuned) == first) << model;
+            }
+        }
 }
 
 }  // namespace
