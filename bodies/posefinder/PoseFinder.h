@@ -342,14 +342,14 @@ protected:
     tgt::GaussCannyAdaptativeSPD _spareGaussCannySPD[2];
     tgt::TanhDistSPD _spareTanhDistSPD[2];
     // One blob's fit, kept until its image's fits are closed.
-    struct alignas(64) BlobFit {
+    struct BlobFit {
         bool ok = false;
         double x = 0.0, y = 0.0;
         Matrix cov;
         std::exception_ptr error;
     };
     // An image's open fits: the next blob to take, of count.
-    struct alignas(64) FitQueue {
+    struct FitQueue {
         std::atomic<unsigned int> next{0};
         std::atomic<bool> open{false};
         unsigned int count = 0;
