@@ -3,7 +3,9 @@
 // configured with the default's own calibration and probe, logs off. Timed:
 // `detect` on one thread and with its two workers (real time), the 2D stage
 // alone (blobs and sub-pixel centres of both images) on one thread and on
-// the engine's workers in turn (a pass over the pairs each), detect at the server's 15 Hz
+// the engine's workers in turn (a pass over the pairs each; beside it a
+// reference job of the same shape, on one thread and on two, which shows
+// what the machine's two cores give), detect at the server's 15 Hz
 // (its CPU, the calling thread's apart), and the 2D stage's steps on one thread back to back and
 // at 15 Hz (the CPU of the labelling and of the fits of each image). Printed
 // after the timings: the CPU of a pair summed over every thread (goal <=
@@ -23,6 +25,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <boost/make_shared.hpp>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +41,7 @@
 
 #include "bodies/stiffset/Stiffset.h"
 #include "platform/camsim/scenario/Scenario.h"
+#include "platform/win/Sync.h"
 #include "testing/DetectionHead.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimServerTree.h"
@@ -196,7 +201,7 @@ struct Digest {
     double sum = 0.0;
 };
 Digest g_digest[2];
-double g_msDetect[2] = {0, 0}, g_cpuDetect[2] = {0, 0}, g_ms2D[2] = {0, 0};
+double g_msDetect[2] = {0, 0}, g_cpuDetect[2] = {0, 0};
 
 Digest digestOf(Head& head)
 {
@@ -264,27 +269,119 @@ void BM_DetectPaced(benchmark::State& state)
     state.counters["cpu_all_threads_ms"] = g_cpuPaced[workers];
 }
 
+// The machine's own ratio for the 2D stage's pattern: a job of its shape
+// for each image (the image read through, then arithmetic about as long as
+// its fits), both on the calling thread, or one on a worker woken by an
+// event as the engine's, the other on the caller, who then waits for it.
+class ParallelReference {
+public:
+    ParallelReference()
+        : _start(win::CreateEvent(false, false)), _done(win::CreateEvent(false, false)),
+          _worker([this] { serve(); })
+    {
+    }
+    ~ParallelReference()
+    {
+        _stop = true;
+        win::SetEvent(_start);
+        _worker.join();
+        win::CloseHandle(_start);
+        win::CloseHandle(_done);
+    }
+    // A pair's two jobs.
+    void pair(const IImage* image0, const IImage* image1, bool two)
+    {
+        if (!two) {
+            _sink += job(image0) + job(image1);
+            return;
+        }
+        _image = image1;
+        win::SetEvent(_start);
+        _sink += job(image0);
+        win::WaitForSingleObject(_done, win::INFINITE);
+    }
+
+private:
+    static std::uint64_t job(const IImage* image)
+    {
+        const auto* p = static_cast<const std::uint8_t*>(image->getData());
+        const std::size_t n = static_cast<std::size_t>(kWidth) * kHeight;
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            sum += v & 0x00ff00ff00ff00ffull;
+        }
+        double x = static_cast<double>(sum & 0xff);
+        for (int i = 0; i < 150000; ++i) x = x * 0.9999999 + 1e-7;
+        return sum + static_cast<std::uint64_t>(x);
+    }
+    void serve()
+    {
+        for (;;) {
+            win::WaitForSingleObject(_start, win::INFINITE);
+            if (_stop) return;
+            _sink += job(_image);
+            win::SetEvent(_done);
+        }
+    }
+    win::HANDLE _start, _done;
+    const IImage* _image = nullptr;
+    std::atomic<bool> _stop{false};
+    std::atomic<std::uint64_t> _sink{0};
+    std::thread _worker;
+};
+
 // One thread and the workers in turn, a pass over every pair each, so that
-// both see the same machine and the workers stay as busy as back to back.
+// both see the same machine and the workers stay as busy as back to back;
+// the reference's two ways the same, right after. Each side's figure is the
+// median of its passes (the mean beside it), so that a pass the machine
+// slowed for a moment counts as one.
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+double mean(const std::vector<double>& v)
+{
+    double sum = 0.0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0.0 : sum / v.size();
+}
+std::vector<double> g_passes2D[2], g_passesRef[2];
+double msAPairSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+               .count() /
+           pairs().size();
+}
 void BM_Stage2D(benchmark::State& state)
 {
     Head oneThread(false), workers(true);
     Head* heads[2] = {&oneThread, &workers};
-    std::size_t passes[2] = {0, 0}, n = 0;
-    double ms[2] = {0, 0};
+    std::size_t n = 0;
     for (auto _ : state) {
         const int w = n++ % 2;
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < pairs().size(); ++i)
             benchmark::DoNotOptimize(heads[w]->engine.stage2D(
                 pairs().img[0][i]->getImage(), pairs().img[1][i]->getImage(), w != 0));
-        ms[w] +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        ++passes[w];
+        g_passes2D[w].push_back(msAPairSince(start));
     }
-    for (int w = 0; w < 2; ++w)
-        if (passes[w]) g_ms2D[w] = ms[w] / (passes[w] * pairs().size());
+}
+void BM_Stage2DReference(benchmark::State& state)
+{
+    ParallelReference reference;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        const int w = n++ % 2;
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < pairs().size(); ++i)
+            reference.pair(pairs().img[0][i]->getImage(), pairs().img[1][i]->getImage(), w != 0);
+        g_passesRef[w].push_back(msAPairSince(start));
+    }
 }
 
 // The 2D stage's steps on one thread, back to back or after a sleep of
@@ -358,6 +455,11 @@ int main(int argc, char** argv)
                                  BM_Stage2D)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        "DefaultPairs/reference of the 2D stage's shape, one thread and two in turn",
+        BM_Stage2DReference)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("DefaultPairs/2D stage's steps, one thread", BM_Stage2DSteps)
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);
@@ -382,11 +484,20 @@ int main(int argc, char** argv)
                         " %.3f ms a pair (calling thread %.3f, workers %.3f)\n",
                         w ? "two workers" : "one thread", g_cpuPaced[w], g_cpuPacedMain[w],
                         g_cpuPaced[w] - g_cpuPacedMain[w]);
-    if (g_ms2D[0] > 0 && g_ms2D[1] > 0)
+    if (!g_passes2D[0].empty() && !g_passes2D[1].empty()) {
+        const double one = median(g_passes2D[0]), two = median(g_passes2D[1]);
+        const double refOne = median(g_passesRef[0]), refTwo = median(g_passesRef[1]);
         std::printf(
             "2D stage: one thread %.3f ms, the engine's two workers %.3f ms: %.2f (goal <= 0.6; "
-            "%u cores)\n",
-            g_ms2D[0], g_ms2D[1], g_ms2D[1] / g_ms2D[0], std::thread::hardware_concurrency());
+            "medians of %zu passes each; their means %.3f and %.3f ms: %.2f; %u cores)\n",
+            one, two, two / one, g_passes2D[1].size(), mean(g_passes2D[0]), mean(g_passes2D[1]),
+            mean(g_passes2D[1]) / mean(g_passes2D[0]), std::thread::hardware_concurrency());
+        std::printf(
+            "  reference in the same run, a job of the stage's shape for each image (read it "
+            "through, then arithmetic), both on one thread or one on a worker woken as the "
+            "engine's: %.3f ms against %.3f ms: %.2f\n",
+            refOne, refTwo, refTwo / refOne);
+    }
     for (int p = 0; p < 2; ++p)
         if (g_steps[p][0] > 0)
             std::printf("2D stage's CPU on one thread, %s: labelling %.3f + fits %.3f ms (image 0),"
