@@ -411,7 +411,10 @@ void BM_Stage2DSteps(benchmark::State& state)
 double allocationsPerDetect(bool workers)
 {
     Head head(workers);
-    for (std::size_t i = 0; i < pairs().size(); ++i) head.detect(i);
+    // With the workers, a blob's fit may fall to either thread's detectors:
+    // a few passes, so that each has met every window size.
+    for (int pass = 0; pass < 4; ++pass)
+        for (std::size_t i = 0; i < pairs().size(); ++i) head.detect(i);
     const unsigned long before = g_allocations.load();
     for (std::size_t i = 0; i < pairs().size(); ++i) head.detect(i);
     return double(g_allocations.load() - before) / pairs().size();
