@@ -489,17 +489,19 @@ int main(int argc, char** argv)
                         g_cpuPaced[w] - g_cpuPacedMain[w]);
     if (!g_passes2D[0].empty() && !g_passes2D[1].empty()) {
         const double one = median(g_passes2D[0]), two = median(g_passes2D[1]);
-        const double refOne = median(g_passesRef[0]), refTwo = median(g_passesRef[1]);
         std::printf(
             "2D stage: one thread %.3f ms, the engine's two workers %.3f ms: %.2f (goal <= 0.6; "
             "medians of %zu passes each; their means %.3f and %.3f ms: %.2f; %u cores)\n",
             one, two, two / one, g_passes2D[1].size(), mean(g_passes2D[0]), mean(g_passes2D[1]),
             mean(g_passes2D[1]) / mean(g_passes2D[0]), std::thread::hardware_concurrency());
+    }
+    if (!g_passesRef[0].empty() && !g_passesRef[1].empty()) {
+        const double one = median(g_passesRef[0]), two = median(g_passesRef[1]);
         std::printf(
             "  reference in the same run, a job of the stage's shape for each image (read it "
             "through, then arithmetic), both on one thread or one on a worker woken as the "
             "engine's: %.3f ms against %.3f ms: %.2f\n",
-            refOne, refTwo, refTwo / refOne);
+            one, two, two / one);
     }
     for (int p = 0; p < 2; ++p)
         if (g_steps[p][0] > 0)
