@@ -346,17 +346,20 @@ void OmbrelDetection::detectBlobsOf(unsigned char image, bool onWorker, bool sha
 }
 
 // The levels at which the 2D stage of an image writes a line per frame: the
-// scope traces, the localizer's counts and status lines, the fits' lines.
+// scope traces, the localizer's counts and status lines, the fits' lines and
+// their solver's.
 bool OmbrelDetection::stage2DWrites()
 {
     static log4cplus::Logger status =
         log4cplus::Logger::getInstance("Ombrel.Processing.Detection.Status");
     static log4cplus::Logger localizer = log4cplus::Logger::getInstance("PoseFinder");
     static log4cplus::Logger fits = log4cplus::Logger::getInstance("SpotKit");
+    static log4cplus::Logger solver = log4cplus::Logger::getInstance("Math");
     return g_analyzerLogger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL) ||
            status.isEnabledFor(log4cplus::TRACE_LOG_LEVEL) ||
            localizer.isEnabledFor(log4cplus::INFO_LOG_LEVEL) ||
-           fits.isEnabledFor(log4cplus::INFO_LOG_LEVEL);
+           fits.isEnabledFor(log4cplus::INFO_LOG_LEVEL) ||
+           solver.isEnabledFor(log4cplus::INFO_LOG_LEVEL);
 }
 
 bool OmbrelDetection::startWorkers()
