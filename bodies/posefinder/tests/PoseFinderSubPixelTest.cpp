@@ -127,8 +127,9 @@ TEST(PoseFinderSubPixel, FailedBlobHasNoSubPixelIndex)
     EXPECT_NEAR(c[0], 95.45, 0.05);
 }
 
-// Two images of spots of several sizes, one on the border (no fit); next()
-// moves every spot, so that a detector's later fits follow other ones.
+// Two images of spots of several sizes, one on the border (no fit); each
+// render() draws the next frame, every spot moved, so that a detector's
+// later fits follow other ones.
 struct SpotPair {
     static constexpr int W = 260, H = 90;
     IImage image[2] = {IImage(ISize(W, H), IDataType::UShort), IImage(ISize(W, H), IDataType::UShort)};
@@ -239,13 +240,13 @@ TEST(PoseFinderSubPixel, SharedFitsGiveTheFitsOfOneThread)
                               1);
                 EXPECT_TRUE(stateOf(shared) == expected) << model << " " << tuned << " " << order;
             }
-            // The settings do change the fits, and so do the frames.
-            SpotPair plain;
-            plain.render();
-            PoseFinderSubPixelTestProbe untuned;
-            untuned.setGaussModel(model);
-            untuned.setImages(&plain.image[0], &plain.image[1]);
+            // The settings do change the fits.
             if (tuned) {
+                SpotPair plain;
+                plain.render();
+                PoseFinderSubPixelTestProbe untuned;
+                untuned.setGaussModel(model);
+                untuned.setImages(&plain.image[0], &plain.image[1]);
                 EXPECT_FALSE(stateOf(untuned) == first) << model;
             }
         }
