@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/camsim/scenario/Scenario.h"
+#include "platform/operator/PacketWatch.h"
 #include "platform/win/WinTypes.h"
 
 namespace oper {
@@ -12,15 +13,15 @@ namespace oper {
 class Operator;
 
 // The simulated operator of the simulation default while the server runs:
-// it follows the server as any client can, through the protocol (a
-// connection to 127.0.0.1:<port> that identifies, reads the broadcast events
-// and, when measuring ends and while another workflow runs, asks for the
-// status, whose answer names the current action), and plays what each workflow asks of the person in front
-// of the head: the camsim stage's act follows the server's current action
-// (with the measuring mode and the active tip), and the act's presses of the
-// probe's buttons go to the simulated probe window. A connection that closes
-// (the server stopped) is opened again. Runs on the GUI thread, on a timer of
-// that thread.
+// it follows the server of its process that listens on a port from what
+// that server tells its clients (a capture of the port's traffic: the
+// action each workflow's requester is told of, the broadcast events and the
+// answers to the clients' status requests), without a connection of its
+// own, and plays what each workflow asks of the person in front of the
+// head: the camsim stage's act follows the server's current action (with
+// the measuring mode and the active tip), and the act's presses of the
+// probe's buttons go to the simulated probe window. Runs on the GUI thread,
+// on a timer of that thread.
 class Follower {
 public:
     // The act of an action of the application-control service: its measuring
@@ -32,34 +33,29 @@ public:
     Follower(const Follower&) = delete;
     Follower& operator=(const Follower&) = delete;
 
-    void start();
-    bool connected() const { return _fd >= 0 && _identified; }
+    // From now on the server's state is known from its traffic; no act
+    // begins before play.
+    void watch();
+    // From now on the acts follow the server's state, beginning with the
+    // current one.
+    void play();
+    bool watching() const { return _timer != 0; }
     const std::string& act() const { return _act; }
 
-    // One packet of the server, as read off the wire ("<id,args>").
+    // One packet that the server sent to a client ("<id,args>").
     void onPacket(int id, const std::vector<std::string>& args);
 
 private:
     static void tick(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD);
     void run();
-    void connectNow();
-    void closeNow();
-    void readNow();
-    void sendText(const std::string& text);
-    void askStatus();
     void changeAct();
     void pressDue();
 
     unsigned short _port;
     camsim::Scenario _scenario;
+    PacketWatch _watch;
     win::UINT_PTR _timer = 0;
-    int _fd = -1;
-    bool _connecting = false;
-    bool _identified = false;
-    win::DWORD _nextTry = 0;
-    win::DWORD _nextPoll = 0;
-    std::string _received;
-    std::string _outgoing;
+    bool _playing = false;
 
     int _action = 0;
     int _status = -1;

@@ -2,6 +2,7 @@
 
 #include <log4cplus/loggingmacros.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <strings.h>
@@ -71,16 +72,33 @@ void buttonDown(win::HWND hwnd) { win::SendMessage(hwnd, win::WM_LBUTTONDOWN, wi
 void buttonUp(win::HWND hwnd) { win::SendMessage(hwnd, win::WM_LBUTTONUP, 0, centreOf(hwnd)); }
 
 // The one follower of the process, kept for the rest of it (never destroyed
-// at exit, where the message core may be gone).
-void followServer()
+// at exit, where the message core may be gone): it watches the server from
+// the start of a script that follows it, and plays from its follow-server
+// step on.
+Follower*& follower()
 {
-    static Follower* follower = nullptr;
-    if (follower) return;
+    static Follower* one = nullptr;
+    return one;
+}
+
+// What keeps the simulated operator from following the server: the
+// variables that are not set, or empty when nothing does.
+std::string missingForFollowing(const char* port, const char* scenario)
+{
+    std::string missing;
+    if (!port || !*port) missing = "TRACKER_SIM_PORT";
+    if (!scenario || !*scenario) missing += missing.empty() ? "TRACKER_CAMSIM_SCENARIO" : " and TRACKER_CAMSIM_SCENARIO";
+    return missing;
+}
+
+void watchServer()
+{
+    if (follower()) return;
     const char* port = std::getenv("TRACKER_SIM_PORT");
     const char* scenario = std::getenv("TRACKER_CAMSIM_SCENARIO");
-    if (!port || !*port || !scenario || !*scenario) {
-        LOG4CPLUS_INFO(g_operatorLogger, "no TRACKER_SIM_PORT and TRACKER_CAMSIM_SCENARIO: the simulated operator "
-                                         "does not follow the server");
+    const std::string missing = missingForFollowing(port, scenario);
+    if (!missing.empty()) {
+        LOG4CPLUS_INFO(g_operatorLogger, "no " << missing << ": the simulated operator does not follow the server");
         return;
     }
     char* end = nullptr;
@@ -90,11 +108,18 @@ void followServer()
         return;
     }
     try {
-        follower = new Follower(static_cast<unsigned short>(p), camsim::loadScenario(scenario));
-        follower->start();
+        follower() = new Follower(static_cast<unsigned short>(p), camsim::loadScenario(scenario));
+        follower()->watch();
     } catch (const std::exception& e) {
         LOG4CPLUS_ERROR(g_operatorLogger, "the simulated operator cannot read " << scenario << ": " << e.what());
     }
+}
+
+// The follow-server step: without a follower (its absence was logged when
+// the script started) nothing happens.
+void followServer()
+{
+    if (follower()) follower()->play();
 }
 
 }  // namespace
@@ -258,6 +283,11 @@ extern "C" int trackerOperatorRun(const char* scriptPath)
     static Operator* running = nullptr;
     try {
         std::vector<Step> steps = loadScript(scriptPath ? scriptPath : "");
+        // A script that follows the server watches it from now on, so that
+        // its follow-server step knows what the server's clients were told.
+        if (std::any_of(steps.begin(), steps.end(),
+                        [](const Step& step) { return step.kind == StepKind::FollowServer; }))
+            watchServer();
         delete running;
         running = new Operator(std::move(steps));
         running->start();

@@ -18,9 +18,12 @@ namespace oper {
 //                             does (relative to the script's folder)
 //   wait <ms>                 the process clock runs <ms> on
 //   follow-server             from now on the simulated operator follows the
-//                             server on 127.0.0.1:$TRACKER_SIM_PORT and plays
-//                             the acts of the scenario $TRACKER_CAMSIM_SCENARIO
-//                             (see Follower.h); without both, nothing happens
+//                             server of the process that listens on
+//                             $TRACKER_SIM_PORT and plays the acts of the
+//                             scenario $TRACKER_CAMSIM_SCENARIO (see
+//                             Follower.h; a script with this step watches the
+//                             server from its start); without both, nothing
+//                             happens
 //
 // A control <ctl> is named by its id (a number) or by its caption in quotes.
 enum class StepKind { WaitWindow, Check, Uncheck, Type, Click, Press, Drop, Wait, FollowServer };

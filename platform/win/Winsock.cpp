@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,8 @@ struct SocketEntry {
     bool listening = false;
     bool connected = false;
     bool connectPending = false;
+    // The local port of an accepted connection (0 otherwise), for a capture.
+    unsigned short acceptedOn = 0;
     // Selection.
     HWND hwnd = nullptr;
     UINT message = 0;
@@ -62,6 +65,23 @@ struct SocketEntry {
 };
 
 using EntryPtr = std::shared_ptr<SocketEntry>;
+
+// The capture of one port's sends (captureSends); `active` lets every send
+// that is not captured pass without a lock.
+struct Capture {
+    unsigned short port = 0;
+    SendObserver observer;
+};
+std::atomic<bool> g_capturing{false};
+std::mutex g_captureMutex;
+std::shared_ptr<const Capture> g_capture;
+
+std::shared_ptr<const Capture> captureOf(unsigned short port)
+{
+    if (port == 0 || !g_capturing.load(std::memory_order_acquire)) return nullptr;
+    std::lock_guard<std::mutex> lock(g_captureMutex);
+    return g_capture && g_capture->port == port ? g_capture : nullptr;
+}
 
 class SocketLayer {
 public:
@@ -547,6 +567,10 @@ SOCKET accept(SOCKET s, SOCKADDR* address, int* length)
     if (length) *length = static_cast<int>(size);
     auto accepted = std::make_shared<SocketEntry>(fd);
     accepted->connected = true;
+    sockaddr_in local{};
+    socklen_t localSize = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 && local.sin_family == AF_INET)
+        accepted->acceptedOn = ntohs(local.sin_port);
     if (e->hwnd) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         accepted->hwnd = e->hwnd;
@@ -619,6 +643,9 @@ int send(SOCKET s, const char* buffer, int length, int flags)
     if (!e) return SOCKET_ERROR;
     const ssize_t n =
         ::send(e->fd, buffer, static_cast<std::size_t>(std::max(length, 0)), flags | MSG_NOSIGNAL);
+    if (n > 0) {
+        if (const auto capture = captureOf(e->acceptedOn)) capture->observer(s, buffer, static_cast<int>(n));
+    }
     if (n >= 0) return static_cast<int>(n);
     const int error = errno;
     if (error == EAGAIN || error == EWOULDBLOCK) {
@@ -643,14 +670,20 @@ int shutdown(SOCKET s, int how)
 int closesocket(SOCKET s)
 {
     SocketLayer& l = layer();
-    EntryPtr entry;  // its descriptor closes once the lock is released
-    std::lock_guard<std::mutex> lock(l.m);
-    if (!l.started()) return fail(WSANOTINITIALISED);
-    entry = l.remove(s);
-    if (!entry) return fail(WSAENOTSOCK);
-    // A call running on it may hold the entry, and with it the descriptor, a
-    // moment longer: a listening socket stops taking connections now.
-    if (entry->listening) ::shutdown(entry->fd, SHUT_RDWR);
+    unsigned short acceptedOn = 0;
+    {
+        EntryPtr entry;  // its descriptor closes once the lock is released
+        std::lock_guard<std::mutex> lock(l.m);
+        if (!l.started()) return fail(WSANOTINITIALISED);
+        entry = l.remove(s);
+        if (!entry) return fail(WSAENOTSOCK);
+        // A call running on it may hold the entry, and with it the
+        // descriptor, a moment longer: a listening socket stops taking
+        // connections now.
+        if (entry->listening) ::shutdown(entry->fd, SHUT_RDWR);
+        acceptedOn = entry->acceptedOn;
+    }
+    if (const auto capture = captureOf(acceptedOn)) capture->observer(s, nullptr, 0);
     return 0;
 }
 
@@ -750,6 +783,19 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long mask)
     }
     l.watch(s, *e);
     return 0;
+}
+
+void captureSends(unsigned short localPort, SendObserver observer)
+{
+    std::shared_ptr<const Capture> next;
+    if (observer && localPort != 0) next = std::make_shared<const Capture>(Capture{localPort, std::move(observer)});
+    std::shared_ptr<const Capture> previous;  // released outside the lock
+    {
+        std::lock_guard<std::mutex> lock(g_captureMutex);
+        previous = std::move(g_capture);
+        g_capture = next;
+        g_capturing.store(next != nullptr, std::memory_order_release);
+    }
 }
 
 void watchSocketsOnThisThread(bool own)

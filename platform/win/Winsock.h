@@ -27,6 +27,7 @@
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/win/WinTypes.h"
 
@@ -164,5 +165,16 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long mask);
 void watchSocketsOnThisThread(bool own = true);
 // Whether the calling thread watches the sockets it selects (above).
 bool watchesSocketsOnThisThread();
+
+// Not of Windows Sockets: a capture of what this process sends on the
+// connections it accepted on one local port, as a packet capture of that
+// port would show it (the simulators' view of a server of their process).
+// `observer` gets each successful send's bytes (socket, bytes, count) in the
+// order of the sends, and (socket, null, 0) once the socket is closed. It
+// runs on the sending thread, outside the layer's locks, and must neither
+// block nor call this layer. One capture at a time: a new one replaces it,
+// a null observer ends it.
+using SendObserver = std::function<void(SOCKET, const char*, int)>;
+void captureSends(unsigned short localPort, SendObserver observer);
 
 }  // namespace win

@@ -45,6 +45,11 @@ TEST(Follower, TheServersEventsBeginTheActsOnce)
     camsim::Stage& stage = camsim::Stage::instance();
     stage.clear();
     Follower follower(1, camsim::parseScenario(kScenario));
+    // Before it plays, the follower only keeps what it hears.
+    follower.onPacket(9, {"7", "0"});
+    EXPECT_EQ(stage.current().name, "");
+    follower.play();
+    EXPECT_EQ(stage.current().name, "measure");
     // Measuring heard by every client; a tip activated; a mode.
     follower.onPacket(9, {"7", "0"});
     EXPECT_EQ(stage.current().name, "measure");
