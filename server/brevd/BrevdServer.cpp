@@ -26,6 +26,7 @@
 #include "server/brevd/BrevdResources.h"
 #include "server/brevd/PriorityLoop.h"
 #include "server/brevd/ServerOptions.h"
+#include "server/brevd/StopSignals.h"
 #include "server/conductor/Conductor.h"
 #include "settings/DirectorySettings.h"
 #include "ui/components/tools/LogDlg.h"
@@ -275,6 +276,9 @@ win::LRESULT ServerWndProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam
         case 6:
             win::PostQuitMessage(1);
             return 0;
+        case kStopSignalCommand:
+            LOG4CPLUS_WARN(g_process.logger, "stop signal: the server stops");
+            [[fallthrough]];
         case 10:
         case kQuitCommand:
             // Quitting from the menu takes the ordered shutdown path of a
@@ -322,6 +326,7 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE, const std::vector<std::stri
     win::LoadString(instance, kClassNameId, g_className, 100);
     registerServerClass(instance);
     if (!createServerWindow(instance, showCommand)) return 0;
+    setStopSignalWindow(g_mainWindow);
     g_accelerators = win::LoadAccelerators(instance, kAcceleratorsId);
 
     const win::HANDLE mutex = win::CreateMutex("BrevonMutex", true);
@@ -338,9 +343,11 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE, const std::vector<std::stri
     const int exitCode = runPriorityLoop();
     if (exitCode == -1) return -1;  // the controller goes at process exit
     g_process.controller.reset();
+    setStopSignalWindow(nullptr);
     win::DestroyWindow(g_mainWindow);
     g_mainWindow = nullptr;
-    return exitCode;
+    // A stop that was asked for by a signal is the end the caller wanted.
+    return stopSignalled() ? 0 : exitCode;
 }
 
 }  // namespace brevd

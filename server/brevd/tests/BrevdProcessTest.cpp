@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -115,9 +116,16 @@ public:
         ::waitpid(_pid, &status, 0);
         _ended = true;
         _code = WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+        _signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return _code;
     }
     bool running() { return waitExit(Limit(0)) == -1000; }
+    void signal(int sig) const
+    {
+        if (_pid > 0 && !_ended) ::kill(_pid, sig);
+    }
+    // The signal that ended the process, 0 when none did.
+    int endingSignal() const { return _signal; }
 
     // Standard error until the pipe closes or the limit passes.
     std::string errors(Limit limit = Limit(30000))
@@ -159,6 +167,7 @@ private:
     int _err = -1;
     bool _ended = false;
     int _code = 0;
+    int _signal = 0;
     std::string _stderr;
 };
 
@@ -325,6 +334,109 @@ TEST(BrevdProcess, AfterAShutdownRequestNoConnectionIsAccepted)
     EXPECT_GT(attempts, 0);
     EXPECT_EQ(server.waitExit(), 1);
     EXPECT_TRUE(client.waitClosed());
+}
+
+// A measuring server on the simulation default, its client's points coming.
+struct MeasuringServer {
+    explicit MeasuringServer(const ServerTree& tree)
+        : server({"-p", std::to_string(port), "-h", "SSSSVSS"}, tree,
+                 {std::string("TRACKER_CAMSIM_SCENARIO=") + TRACKER_SIM_SCENARIO,
+                  std::string("TRACKER_OPERATOR_SCRIPT=") + TRACKER_SIM_DIR + "/operator.txt"},
+                 true)
+    {
+    }
+    ::testing::AssertionResult measure()
+    {
+        if (!server.started()) return ::testing::AssertionFailure() << "not started";
+        client = connectWhenListening(port, server, Limit(30000));
+        if (!client.valid()) return ::testing::AssertionFailure() << server.errors(Limit(100));
+        PacketReader reader(client);
+        Packet answer;
+        if (!client.sendAll(frame(8, {"OSP", "1.1.0"})) || !reader.next({17}, answer) ||
+            !client.sendAll(frame(62, {simdefault::kTipName})) || !reader.next({56}, answer) ||
+            !reader.next({36279}, answer, Limit(30000)))
+            return ::testing::AssertionFailure() << server.errors(Limit(100));
+        return ::testing::AssertionSuccess();
+    }
+    unsigned short port = freePort();
+    ServerProcess server;
+    RawSocket client;
+};
+
+// The last line of a text file, without its line end; empty when the file
+// does not end with one (a line cut short).
+std::string lastLine(const fs::path& file)
+{
+    std::ifstream in(file.string(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty() || text.back() != '\n') return {};
+    std::size_t end = text.size() - 1;
+    if (end > 0 && text[end - 1] == '\r') --end;
+    const std::size_t begin = text.rfind('\n', end - 1);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
+}
+
+// SIGTERM or SIGINT to a measuring server: the ordered stop of a shutdown
+// request (its lines on the console and in the session's log, the usage
+// history's stop entry, every file ended), and exit code 0.
+TEST(BrevdProcess, AStopSignalEndsAMeasuringServerInOrder)
+{
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        RuntimeDir runtime;
+        ServerTree tree;
+        tree.storePort(8001, true);
+        tree.installTips();
+        MeasuringServer measuring(tree);
+        ASSERT_TRUE(measuring.measure());
+        measuring.server.signal(sig);
+        EXPECT_EQ(measuring.server.waitExit(), 0);
+        EXPECT_TRUE(measuring.client.waitClosed());
+        EXPECT_TRUE(runtime.lockFree());
+        const std::string console = measuring.server.errors(Limit(5000));
+        const std::size_t stop = console.find("WARN - stop signal: the server stops");
+        ASSERT_NE(stop, std::string::npos) << console;
+        EXPECT_NE(console.find("WARN - OACtrl::onShutdownServer()", stop), std::string::npos) << console;
+
+        const fs::path logs = tree.root.path / "log";
+        const std::string history = lastLine(logs / "historyUse.csv");
+        EXPECT_NE(history.find(";Stop;"), std::string::npos) << history;
+        int sessions = 0;
+        for (const fs::directory_entry& session : fs::directory_iterator(logs)) {
+            if (!fs::is_directory(session.path())) continue;
+            for (const fs::directory_entry& file : fs::directory_iterator(session.path())) {
+                if (file.path().filename().string().rfind("brevon_", 0) != 0) continue;
+                ++sessions;
+                std::ifstream in(file.path().string());
+                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const std::size_t signalled = text.find("stop signal: the server stops");
+                ASSERT_NE(signalled, std::string::npos);
+                EXPECT_NE(text.find("OACtrl::onShutdownServer()", signalled), std::string::npos);
+                EXPECT_NE(lastLine(file.path()), "") << "the session's log ends in the middle of a line";
+            }
+        }
+        EXPECT_EQ(sessions, 1);
+    }
+}
+
+// A second signal while the server stops on the first ends it at once.
+TEST(BrevdProcess, ASecondStopSignalEndsTheServerAtOnce)
+{
+    RuntimeDir runtime;
+    ServerTree tree;
+    tree.storePort(8001, true);
+    tree.installTips();
+    MeasuringServer measuring(tree);
+    ASSERT_TRUE(measuring.measure());
+    // Two signals of different kinds: both reach the server, one after the
+    // other.
+    measuring.server.signal(SIGTERM);
+    measuring.server.signal(SIGINT);
+    EXPECT_EQ(measuring.server.waitExit(), -2000);
+    EXPECT_TRUE(measuring.server.endingSignal() == SIGTERM || measuring.server.endingSignal() == SIGINT)
+        << measuring.server.endingSignal();
+    EXPECT_TRUE(measuring.client.waitClosed());
+    EXPECT_TRUE(runtime.lockFree());
 }
 
 // The server on the simulation default: the scenario's cameras, the
