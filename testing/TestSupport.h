@@ -71,6 +71,33 @@ template <class E = Error>
     return ::testing::AssertionFailure() << "raised nothing";
 }
 
+// Sets an environment variable while it lives; a null value unsets it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name)
+    {
+        if (const char* old = ::getenv(name)) _old = old, _had = true;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+    ~ScopedEnv()
+    {
+        if (_had)
+            ::setenv(_name.c_str(), _old.c_str(), 1);
+        else
+            ::unsetenv(_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string _name, _old;
+    bool _had = false;
+};
+
 // Records what reaches one logger, every level, for one scope. Lines may come
 // from any thread; a test waits for them with waitUntil.
 class LogCapture {

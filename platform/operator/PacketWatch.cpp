@@ -112,14 +112,14 @@ void PacketWatch::feed(std::uintptr_t connection, const char* data, std::size_t 
             const std::size_t n = end ? static_cast<std::size_t>(end - (data + i)) + 1 : size - i;
             stream.text.append(data + i, n);
             i += n - 1;
-            if (end) {
+            if (stream.text.size() > kLongestPacket) {
+                stream.text.clear();
+                stream.state = end ? State::Between : State::Skipped;
+            } else if (end) {
                 WatchedPacket packet;
                 if (parsePacket(stream.text, packet)) _packets.push_back(std::move(packet));
                 stream.text.clear();
                 stream.state = State::Between;
-            } else if (stream.text.size() > kLongestPacket) {
-                stream.text.clear();
-                stream.state = State::Skipped;
             }
             break;
         }

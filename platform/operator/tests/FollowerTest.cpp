@@ -77,4 +77,32 @@ TEST(Follower, TheServersEventsBeginTheActsOnce)
     stage.clear();
 }
 
+// The requester of a workflow hears it start and end: the act follows, and
+// an end of another action or a refusal changes nothing.
+TEST(Follower, TheRequestersAnswersBeginAndEndTheWorkflowsAct)
+{
+    camsim::Stage& stage = camsim::Stage::instance();
+    stage.clear();
+    Follower follower(1, camsim::parseScenario(kScenario));
+    follower.play();
+    const struct {
+        std::vector<std::string> answer;
+        const char* act;
+    } steps[] = {
+        {{"7", "0"}, "measure"},
+        {{"1", "1"}, "measure"},  // refused: another action goes on
+        {{"7", "4"}, "idle"},
+        {{"2", "0"}, "tip-position"},
+        {{"7", "4"}, "tip-position"},  // not the current action
+        {{"2", "4"}, "idle"},
+        {{"7", "0"}, "measure"},
+        {{"9", "2"}, "measure"},  // refused: not ready
+    };
+    for (const auto& step : steps) {
+        follower.onPacket(9, step.answer);
+        EXPECT_EQ(stage.current().name, step.act) << step.answer[0] << "," << step.answer[1];
+    }
+    stage.clear();
+}
+
 }  // namespace

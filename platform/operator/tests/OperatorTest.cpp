@@ -252,3 +252,36 @@ TEST(OperatorHookChild, RunsInTheChild)
     }
     EXPECT_EQ(target.text(8015), "from the hook");
 }
+
+// A script that follows the server without the variables it needs: the line
+// names those that are missing, and the script plays on.
+TEST_F(OperatorRun, FollowingWithoutItsVariablesNamesTheMissingOnes)
+{
+    const struct {
+        const char* port;
+        const char* scenario;
+        const char* line;
+    } cases[] = {
+        {nullptr, nullptr, "no TRACKER_SIM_PORT and TRACKER_CAMSIM_SCENARIO: the simulated operator does not follow the server"},
+        {"8001", nullptr, "no TRACKER_CAMSIM_SCENARIO: the simulated operator does not follow the server"},
+        {"8001", "", "no TRACKER_CAMSIM_SCENARIO: the simulated operator does not follow the server"},
+        {nullptr, "/no/scenario.txt", "no TRACKER_SIM_PORT: the simulated operator does not follow the server"},
+    };
+    Target target;
+    testsupport::writeFile(dir / "operator.txt", "wait-window \"Operator Target\"\nfollow-server\ntype 8015 \"on\"\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::ScopedEnv port("TRACKER_SIM_PORT", c.port);
+        testsupport::ScopedEnv scenario("TRACKER_CAMSIM_SCENARIO", c.scenario);
+        win::SetDlgItemText(target.hwnd, 8015, "");
+        testsupport::LogCapture log("Operator");
+        ASSERT_EQ(trackerOperatorRun((dir / "operator.txt").c_str()), 1);
+        for (int t = 0; t < 50 && target.text(8015).empty(); ++t) {
+            clock.advance(10);
+            testsupport::settleGui();
+        }
+        EXPECT_EQ(target.text(8015), "on");
+        EXPECT_TRUE(log.has(log4cplus::INFO_LOG_LEVEL, c.line));
+        EXPECT_EQ(log.count(c.line), 1);
+    }
+}

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -552,4 +553,64 @@ TEST(WinsockOwnThread, QueueThatNeverEmptiesDoesNotStarveTheSocket)
         EXPECT_GE(takes, 0);
     }
     EXPECT_EQ(win::WSACleanup(), 0);
+}
+
+// The capture of one port's sends: what the connections accepted on it
+// send, in order, and their close; not what is received, nor the sends of a
+// connection made from here or accepted on another port; none once ended.
+TEST_P(Winsock, ACaptureSeesWhatTheConnectionsOfItsPortSend)
+{
+    struct Seen {
+        std::mutex m;
+        std::vector<std::pair<win::SOCKET, std::string>> sends;
+        std::vector<win::SOCKET> closed;
+    } seen;
+    const win::SOCKET listening = listener(kAll);
+    const unsigned short capturedPort = port;
+    win::captureSends(capturedPort, [&seen](win::SOCKET s, const char* data, int size) {
+        std::lock_guard<std::mutex> lock(seen.m);
+        if (data)
+            seen.sends.emplace_back(s, std::string(data, static_cast<std::size_t>(size)));
+        else
+            seen.closed.push_back(s);
+    });
+    RawSocket peer = RawSocket::connectTo(capturedPort);
+    const win::SOCKET s = acceptNth(listening, 1);
+    ASSERT_NE(s, win::INVALID_SOCKET);
+    ASSERT_EQ(win::send(s, "<9,2,0>\r\n", 9, 0), 9);
+    ASSERT_TRUE(peer.sendAll("<2,2>\r\n"));
+    ASSERT_EQ(peer.receive(9), "<9,2,0>\r\n");
+    ASSERT_TRUE(pumpUntil(s, win::FD_READ, 1));
+    char buffer[16];
+    ASSERT_EQ(win::recv(s, buffer, sizeof buffer, 0), 7);
+
+    // Another port's connection, and one made from here.
+    const win::SOCKET other = listener(kAll);
+    RawSocket otherPeer = RawSocket::connectTo(port);
+    const win::SOCKET otherSide = acceptNth(other, 1);
+    ASSERT_EQ(win::send(otherSide, "x", 1, 0), 1);
+    win::SOCKET outgoing = win::INVALID_SOCKET;
+    connectSelected(window, capturedPort, outgoing);
+    ASSERT_TRUE(pumpUntil(outgoing, win::FD_CONNECT, 1));
+    ASSERT_EQ(win::send(outgoing, "y", 1, 0), 1);
+
+    ASSERT_EQ(win::send(s, "<12,1>\r\n", 8, 0), 8);
+    ASSERT_EQ(win::closesocket(s), 0);
+    {
+        std::lock_guard<std::mutex> lock(seen.m);
+        const std::vector<std::pair<win::SOCKET, std::string>> expected = {{s, "<9,2,0>\r\n"}, {s, "<12,1>\r\n"}};
+        EXPECT_EQ(seen.sends, expected);
+        EXPECT_EQ(seen.closed, std::vector<win::SOCKET>{s});
+    }
+    win::captureSends(capturedPort, nullptr);
+    const win::SOCKET later = acceptNth(listening, 2);
+    ASSERT_NE(later, win::INVALID_SOCKET);
+    EXPECT_EQ(win::send(later, "z", 1, 0), 1);
+    std::lock_guard<std::mutex> lock(seen.m);
+    EXPECT_EQ(seen.sends.size(), 2u);
+    win::closesocket(outgoing);
+    win::closesocket(otherSide);
+    win::closesocket(other);
+    win::closesocket(later);
+    win::closesocket(listening);
 }

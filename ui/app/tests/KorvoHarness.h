@@ -43,28 +43,7 @@ namespace korvotest {
 
 namespace fs = boost::filesystem;
 
-// Sets an environment variable while it lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : _name(name)
-    {
-        if (const char* old = std::getenv(name)) _old = old, _had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (_had)
-            ::setenv(_name.c_str(), _old.c_str(), 1);
-        else
-            ::unsetenv(_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string _name, _old;
-    bool _had = false;
-};
+using testsupport::ScopedEnv;
 
 // The product key of the program (HKLM\SOFTWARE\Tolvane 3D\KorvoViewer\1.1\CONFIG).
 inline admin::WendrixProductReg viewerKey()
