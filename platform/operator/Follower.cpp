@@ -61,7 +61,9 @@ std::string Follower::actOf(int action, int /*status*/, int mode, const std::str
 }
 
 Follower::Follower(unsigned short port, camsim::Scenario scenario)
-    : _port(port), _scenario(std::move(scenario)), _watch({kActionAccept, kInfoAction, kModeSet, kTipActivated})
+    : _port(port),
+      _scenario(std::move(scenario)),
+      _watch(std::make_shared<PacketWatch>(std::vector<int>{kActionAccept, kInfoAction, kModeSet, kTipActivated}))
 {
 }
 
@@ -83,7 +85,7 @@ void Follower::watch()
         return;
     }
     followersByTimer()[_timer] = this;
-    PacketWatch* watch = &_watch;
+    const std::shared_ptr<PacketWatch> watch = _watch;
     win::captureSends(_port, [watch](win::SOCKET s, const char* data, int size) {
         watch->feed(static_cast<std::uintptr_t>(s), data, size > 0 ? static_cast<std::size_t>(size) : 0);
     });
@@ -106,7 +108,7 @@ void Follower::tick(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD)
 
 void Follower::run()
 {
-    for (const WatchedPacket& packet : _watch.take()) onPacket(packet.id, packet.args);
+    for (const WatchedPacket& packet : _watch->take()) onPacket(packet.id, packet.args);
     pressDue();
     // Presses that are done go.
     for (auto it = _presses.begin(); it != _presses.end();)

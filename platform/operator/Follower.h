@@ -53,7 +53,8 @@ private:
 
     unsigned short _port;
     camsim::Scenario _scenario;
-    PacketWatch _watch;
+    // Shared with the capture, which may still be in a send when this goes.
+    std::shared_ptr<PacketWatch> _watch;
     win::UINT_PTR _timer = 0;
     bool _playing = false;
 
