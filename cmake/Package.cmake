@@ -43,10 +43,16 @@ endif()
 # The package test's copy of the hand list.
 file(WRITE ${PROJECT_BINARY_DIR}/package-linked-depends.txt "${linked_depends}\n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
-# The shlibs file of the public libraries (ldconfig runs from the trigger of
-# cmake/debian/triggers, not from maintainer scripts).
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+# The shlibs file of the public libraries, and ldconfig run by its trigger
+# (cmake/debian/triggers): CPack's own shlibs would come with maintainer
+# scripts that call ldconfig.
+set(shlibs "")
+foreach(library IN LISTS TRACKER_C_API_LIBRARIES)
+  string(APPEND shlibs "lib${library} ${PROJECT_VERSION_MAJOR} ${TRACKER_PACKAGE_NAME} (>= ${PROJECT_VERSION})\n")
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/install/shlibs "${shlibs}")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/install/shlibs
+  ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The tree of `make install`, and lintian's overrides, which only the
 # package carries.
