@@ -43,7 +43,7 @@ PREFIX ?= /usr/local
 install: build
 	@DESTDIR="$(DESTDIR)" bash scripts/install-tree $(BUILD_DIR) $(PREFIX)
 
-# The Debian package of the installed tree: $(BUILD_DIR)/tracker_<version>_<arch>.deb.
+# The Debian package of the installed tree: $(BUILD_DIR)/ombrel_<version>_<arch>.deb.
 package: build
 	cmake --build $(BUILD_DIR) --target package
 

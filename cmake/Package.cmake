@@ -2,9 +2,11 @@
 # dependencies are those of the shared libraries and the few the programs
 # load at run time.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tracker)
+set(CPACK_PACKAGE_NAME ${TRACKER_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Tracker maintainers <tracker@localhost>")
+# The project's developers have no address to give (the override of
+# cmake/debian/lintian-overrides says so).
+set(CPACK_PACKAGE_CONTACT "Tracker developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "Optical coordinate-measuring system: tracker server, operator's program, C APIs")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -41,4 +43,23 @@ endif()
 # The package test's copy of the hand list.
 file(WRITE ${PROJECT_BINARY_DIR}/package-linked-depends.txt "${linked_depends}\n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# The shlibs file of the public libraries, and ldconfig run by its trigger
+# (cmake/debian/triggers): CPack's own shlibs would come with maintainer
+# scripts that call ldconfig.
+set(shlibs "")
+foreach(library IN LISTS TRACKER_C_API_LIBRARIES)
+  string(APPEND shlibs "lib${library} ${PROJECT_VERSION_MAJOR} ${TRACKER_PACKAGE_NAME} (>= ${PROJECT_VERSION})\n")
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/install/shlibs "${shlibs}")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/install/shlibs
+  ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The tree of `make install`, and lintian's overrides, which only the
+# package carries.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};lintian;/")
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${TRACKER_PACKAGE_NAME}
+  COMPONENT lintian EXCLUDE_FROM_ALL)
 include(CPack)

@@ -108,3 +108,21 @@ function(project_version_exports name)
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   endif()
 endfunction()
+
+# project_unfortify_unoptimised(<dir>)
+#
+# Targets in `dir` and below that compile without optimisation (the test
+# programs' -O0) leave out the fortified calls of the hardened builds, which
+# need optimisation (glibc warns in every file otherwise).
+function(project_unfortify_unoptimised dir)
+  if(NOT TRACKER_HARDENING)
+    return()
+  endif()
+  project_collect_targets(targets ${dir})
+  foreach(t IN LISTS targets)
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    if(options AND "-O0" IN_LIST options)
+      target_compile_options(${t} PRIVATE -U_FORTIFY_SOURCE)
+    endif()
+  endforeach()
+endfunction()

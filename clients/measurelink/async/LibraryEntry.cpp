@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <cctype>
 #include <cstring>
 #include <new>
 #include <log4cplus/loggingmacros.h>
@@ -41,13 +42,28 @@ void threadEnded(void*)
     LOG4CPLUS_TRACE(g_measureLinkLogger, "MeasureLink dll detached");
 }
 
+// `leaf` is `fileName` or one of its versioned names (libMeasureLink.so.1,
+// libMeasureLink.so.1.1.0).
+bool namesFile(const char* leaf, const char* fileName)
+{
+    const std::size_t length = std::strlen(fileName);
+    if (std::strncmp(leaf, fileName, length) != 0) return false;
+    const char* rest = leaf + length;
+    while (*rest) {
+        if (*rest != '.' || !std::isdigit(static_cast<unsigned char>(rest[1]))) return false;
+        ++rest;
+        while (std::isdigit(static_cast<unsigned char>(*rest))) ++rest;
+    }
+    return true;
+}
+
 win::HINSTANCE moduleNamed(const char* fileName, const void* anchor)
 {
     Dl_info info;
     if (!::dladdr(anchor, &info) || !info.dli_fname) return nullptr;
     const char* slash = std::strrchr(info.dli_fname, '/');
     const char* leaf = slash ? slash + 1 : info.dli_fname;
-    if (std::strcmp(leaf, fileName) != 0) return nullptr;
+    if (!namesFile(leaf, fileName)) return nullptr;
     // Already loaded: only the handle is taken, the count given back.
     void* handle = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
     if (handle) ::dlclose(handle);

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "clients/measurelink/tests/ApiTestSupport.h"
 #include "clients/measurelink/tests/MetroTestSupport.h"
@@ -65,18 +67,29 @@ TEST(MeasureLinkLibrary, ExportsExactlyItsCFunctions)
     EXPECT_EQ(expected, found);
 }
 
-// The module instance is the library's handle under its own file name only;
-// the client thread registers its window class under it.
+// The module instance is the library's handle under its own file name only
+// (or a versioned name of it, as the loader finds it by its soname); the
+// client thread registers its window class under it.
 TEST(MeasureLinkLibrary, ModuleInstanceOnlyUnderItsOwnFileName)
 {
     testsupport::TempDir dir;
-    boost::filesystem::create_symlink(MEASURELINK_LIBRARY, dir / "libOtherName.so");
     struct Case {
         std::string path;
         const char* expected;
     };
-    for (const Case& c : {Case{MEASURELINK_LIBRARY, "module set"},
-                          Case{dir / "libOtherName.so", "module empty"}}) {
+    std::vector<Case> cases{{MEASURELINK_LIBRARY, "module set"}};
+    for (const auto& [name, expected] :
+         std::vector<std::pair<std::string, const char*>>{{"libOtherName.so", "module empty"},
+                                                          {"libMeasureLink.so", "module set"},
+                                                          {"libMeasureLink.so.1", "module set"},
+                                                          {"libMeasureLink.so.12.0.3", "module set"},
+                                                          {"libMeasureLink.so.1.", "module empty"},
+                                                          {"libMeasureLink.so.old", "module empty"},
+                                                          {"libMeasureLink.so1", "module empty"}}) {
+        boost::filesystem::create_symlink(MEASURELINK_LIBRARY, dir / name);
+        cases.push_back({dir / name, expected});
+    }
+    for (const Case& c : cases) {
         std::string out;
         const int code = testsupport::runThisProgram("MeasureLinkLibraryChild.*", metrotest::kApiChild,
                                                      out, std::chrono::seconds(60),

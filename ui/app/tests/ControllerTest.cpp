@@ -252,6 +252,9 @@ TEST_F(KorvoController, MeasuringClosesAServiceLeftOpenByAnotherAction)
     coder->setCallback(events);
     deliver(39, {"true"});
     EXPECT_EQ(events->suspended, std::vector<bool>{true});
+    // The receiver goes here, while its flag still lives (the controller's
+    // end would write it into a stack frame long gone).
+    coder->setCallback(nullptr);
 }
 
 struct DrainingReceiver : WatchedReceiver<oisa::TipPosCalibToUCB> {
