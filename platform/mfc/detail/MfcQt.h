@@ -46,7 +46,7 @@ protected:
     bool event(QEvent* e) override;
 };
 
-// The widget of one window: shows its surface and turns Qt input into messages (Gui.cpp).
+// The widget of one window: shows its surface and turns Qt input into messages (Gui.cpp, QtInput.cpp).
 class WindowWidget : public QWidget {
 public:
     WindowWidget(HWND hwnd, QWidget* parent, bool topLevel)
