@@ -114,7 +114,10 @@ HWND hwndOfWidget(const QWidget* widget)
 void placeWidget(GuiWindow& w)
 {
     if (!w.widget) return;
-    if (!w.child && (w.placedAt.empty() || w.placedAt.back() != w.rect.topLeft())) {
+    // Only a move of a shown window to a new place goes to the window
+    // system, and only such a move is reported back.
+    if (!w.child && w.widget->isVisible() && w.widget->geometry().topLeft() != w.rect.topLeft() &&
+        (w.placedAt.empty() || w.placedAt.back() != w.rect.topLeft())) {
         w.placedAt.push_back(w.rect.topLeft());
         if (w.placedAt.size() > 16) w.placedAt.pop_front();
     }
@@ -497,6 +500,38 @@ LRESULT GuiLayer::defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
+namespace {
+
+// The window system's side of a top-level window as scheduleTopLevelSync
+// asked for it, once (GUI thread, lock not held).
+void syncTopLevel(HWND hwnd)
+{
+    QPointer<QWidget> widget;
+    bool shown, raise, activate;
+    {
+        std::lock_guard<std::recursive_mutex> lock(guiMutex());
+        GuiWindow* w = guiWindow(hwnd);
+        if (!w || !w->widget || !w->syncPosted) return;
+        w->syncPosted = false;
+        shown = (guiStyleOf(hwnd) & WS_VISIBLE) != 0;
+        raise = w->raiseWanted && shown;
+        activate = w->activateWanted && shown;
+        w->raiseWanted = w->activateWanted = false;
+        widget = w->widget.get();
+    }
+    if (widget && widget->isVisible() != shown) widget->setVisible(shown);
+    // The offscreen platform has no stack to raise a window in.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    if (widget && raise) widget->raise();
+    if (widget && activate) widget->activateWindow();
+    // An open popup menu stays above the window that came to the front.
+    if (widget && raise)
+        if (QWidget* popup = QApplication::activePopupWidget())
+            if (popup != widget) popup->raise();
+}
+
+}  // namespace
+
 void scheduleTopLevelSync(HWND hwnd, bool raise, bool activate)
 {
     std::lock_guard<std::recursive_mutex> lock(guiMutex());
@@ -507,29 +542,18 @@ void scheduleTopLevelSync(HWND hwnd, bool raise, bool activate)
     if (w->syncPosted) return;
     w->syncPosted = true;
     // Dropped with the widget when the window goes first.
-    QMetaObject::invokeMethod(
-        w->widget.get(),
-        [hwnd] {
-            QPointer<QWidget> widget;
-            bool shown, raise, activate;
-            {
-                std::lock_guard<std::recursive_mutex> lock(guiMutex());
-                GuiWindow* w = guiWindow(hwnd);
-                if (!w || !w->widget) return;
-                w->syncPosted = false;
-                shown = (guiStyleOf(hwnd) & WS_VISIBLE) != 0;
-                raise = w->raiseWanted && shown;
-                activate = w->activateWanted && shown;
-                w->raiseWanted = w->activateWanted = false;
-                widget = w->widget.get();
-            }
-            if (widget && widget->isVisible() != shown) widget->setVisible(shown);
-            // The offscreen platform has no stack to raise a window in.
-            if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-            if (widget && raise) widget->raise();
-            if (widget && activate) widget->activateWindow();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(w->widget.get(), [hwnd] { syncTopLevel(hwnd); }, Qt::QueuedConnection);
+}
+
+void syncTopLevelsNow()
+{
+    std::vector<HWND> pending;
+    {
+        std::lock_guard<std::recursive_mutex> lock(guiMutex());
+        for (const auto& entry : state().windows)
+            if (entry.second->syncPosted) pending.push_back(entry.first);
+    }
+    for (HWND hwnd : pending) syncTopLevel(hwnd);
 }
 
 bool activeOnScreen(HWND hwnd)

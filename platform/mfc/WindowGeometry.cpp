@@ -449,6 +449,9 @@ void windowSystemMoved(win::HWND hwnd, QPoint position)
             w->placedAt.erase(w->placedAt.begin(), own + 1);
             return;
         }
+        // Moved by someone else: the window system has taken our moves
+        // asked before (a report of a later one is followed as the latest).
+        w->placedAt.clear();
         if (w->rect.topLeft() == position) return;
         size = w->rect.size();
     }

@@ -275,6 +275,9 @@ bool activeOnScreen(HWND hwnd);
 // shown, hidden and shown again in one turn is mapped once: a window manager
 // that sees a window unmapped before it managed it may leave it withdrawn.
 void scheduleTopLevelSync(HWND hwnd, bool raise = false, bool activate = false);
+// The window system's side of every top-level window with a sync still to
+// come, now (GUI thread): before a popup opens over them.
+void syncTopLevelsNow();
 // A top-level window with an owner on screen is kept above it by the window
 // system, as an owned window is (GUI thread, before it shows).
 void keepAboveOwner(HWND hwnd);
