@@ -121,7 +121,21 @@ void placeWidget(GuiWindow& w)
         w.placedAt.push_back(w.rect.topLeft());
         if (w.placedAt.size() > 16) w.placedAt.pop_front();
     }
+    if (!w.child && w.widget->isVisible() && w.widget->size() != w.rect.size() &&
+        (w.sizedAt.empty() || w.sizedAt.back() != w.rect.size())) {
+        w.sizedAt.push_back(w.rect.size());
+        if (w.sizedAt.size() > 16) w.sizedAt.pop_front();
+    }
+    // A top-level window without a sizing border keeps its size: the
+    // window system is told that it cannot be resized.
+    const bool fixed = !w.child && !(guiStyleOf(w.hwnd) & WS_THICKFRAME);
+    if (!w.child && (w.widget->minimumSize() != (fixed ? w.rect.size() : QSize(0, 0)) ||
+                     w.widget->maximumSize() != (fixed ? w.rect.size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)))) {
+        w.widget->setMinimumSize(0, 0);
+        w.widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     w.widget->setGeometry(w.rect);
+    if (fixed) w.widget->setFixedSize(w.rect.size());
     w.widget->clientArea()->setGeometry(w.client);
 }
 

@@ -304,6 +304,9 @@ bool WindowWidget::event(QEvent* e)
             // rectangle follows, so that clicks land where it is.
             if (e->spontaneous() && isWindow()) windowSystemMoved(_hwnd, geometry().topLeft());
             return QWidget::event(e);
+        case QEvent::Resize:
+            if (e->spontaneous() && isWindow()) windowSystemResized(_hwnd, size());
+            return QWidget::event(e);
         case QEvent::Close:
             static_cast<QCloseEvent*>(e)->ignore();
             PostMessage(_hwnd, WM_CLOSE, 0, 0);

@@ -459,5 +459,41 @@ void windowSystemMoved(win::HWND hwnd, QPoint position)
              win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE | kFromWindowSystem);
 }
 
+void windowSystemResized(win::HWND hwnd, QSize size)
+{
+    QRect rect;
+    {
+        std::lock_guard<std::recursive_mutex> lock(guiMutex());
+        GuiWindow* w = guiWindow(hwnd);
+        if (!w || w->child) return;
+        const auto own = std::find(w->sizedAt.begin(), w->sizedAt.end(), size);
+        if (own != w->sizedAt.end()) {
+            w->sizedAt.erase(w->sizedAt.begin(), own + 1);
+            return;
+        }
+        w->sizedAt.clear();
+        if (w->rect.size() == size) return;
+        rect = w->rect;
+    }
+    constexpr UINT kKeep = win::SWP_NOZORDER | win::SWP_NOACTIVATE;
+    if (!(apiStyleOf(hwnd) & win::WS_THICKFRAME)) {
+        applyPos(hwnd, nullptr, rect.x(), rect.y(), rect.width(), rect.height(), kKeep);
+        return;
+    }
+    win::MINMAXINFO info{};
+    info.ptMinTrackSize = win::POINT{win::GetSystemMetrics(win::SM_CXMINTRACK), win::GetSystemMetrics(win::SM_CYMINTRACK)};
+    info.ptMaxTrackSize = win::POINT{1 << 15, 1 << 15};
+    win::SendMessage(hwnd, win::WM_GETMINMAXINFO, 0, reinterpret_cast<win::LPARAM>(&info));
+    const auto within = [](int v, LONG lo, LONG hi) { return std::max<LONG>(lo, std::min<LONG>(v, hi)); };
+    win::RECT r = toRect(rect);
+    r.right = r.left + within(size.width(), info.ptMinTrackSize.x, info.ptMaxTrackSize.x);
+    r.bottom = r.top + within(size.height(), info.ptMinTrackSize.y, info.ptMaxTrackSize.y);
+    win::SendMessage(hwnd, win::WM_SIZING, win::WMSZ_BOTTOMRIGHT, reinterpret_cast<win::LPARAM>(&r));
+    // Taken as the window system gave it, the widget is at that size
+    // already; else it goes to the size the window chose.
+    const bool taken = toQRect(r) == QRect(rect.topLeft(), size);
+    applyPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, kKeep | (taken ? kFromWindowSystem : 0));
+}
+
 }  // namespace detail
 }  // namespace mfc

@@ -111,6 +111,7 @@ struct GuiWindow {
     // report has not come back yet, oldest first: a report of one of them is
     // our own move, any other one the window system's (a window manager's).
     std::deque<QPoint> placedAt;
+    std::deque<QSize> sizedAt;  // the same for its sizes
     // A top-level window's widget follows WS_VISIBLE at the next turn of the
     // event loop (syncTopLevel): the state the window then has, once.
     bool syncPosted = false;
@@ -208,6 +209,11 @@ void placeWidget(GuiWindow& w);
 // rectangle follows a move that is not our own, with the messages of
 // SetWindowPos (GUI thread, lock not held).
 void windowSystemMoved(HWND hwnd, QPoint position);
+// The same for a size: a window with a sizing border takes it (clamped by
+// WM_GETMINMAXINFO, adjusted by WM_SIZING as a drag on its bottom-right
+// corner), lays out and paints at it; a window without one goes back to
+// its own size.
+void windowSystemResized(HWND hwnd, QSize size);
 
 // The font behind a handle, substituted; the default GUI font for null.
 QFont qtFont(HFONT font);

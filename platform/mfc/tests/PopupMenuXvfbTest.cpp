@@ -108,7 +108,7 @@ private:
     std::unique_ptr<GuiTestWindow> _window;
 };
 
-bool exposed(QWidget* widget)
+bool menuOwnerExposed(QWidget* widget)
 {
     return win::pumpMessagesUntil([&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); },
                                   std::chrono::seconds(10));
@@ -133,7 +133,7 @@ TEST(PopupMenuXvfb, TheMenuOpensOnTheWorkAreaAboveTheWindowThatOpenedIt)
 {
     if (testsupport::windowManagerRunning()) GTEST_SKIP() << "a window manager runs on this display";
     StatusLikeWindow window;
-    ASSERT_TRUE(exposed(window.widget()));
+    ASSERT_TRUE(menuOwnerExposed(window.widget()));
     RECT r;
     GetWindowRect(window.hwnd(), &r);
     const QPoint corner(r.right - 30, r.bottom - 30);
@@ -155,7 +155,7 @@ TEST(PopupMenuXvfb, ARightClickOpensTheMenuAfterEveryMoveAwayAndBack)
     testsupport::WindowManagerSession wm;
     ASSERT_TRUE(wm.running()) << wm.error();
     StatusLikeWindow window;
-    ASSERT_TRUE(exposed(window.widget()));
+    ASSERT_TRUE(menuOwnerExposed(window.widget()));
     const QPoint home = window.widget()->geometry().topLeft();
     const std::string id = std::to_string(window.widget()->winId());
     const auto moveTo = [&](QPoint to) {
@@ -178,7 +178,7 @@ TEST(PopupMenuXvfb, ARightClickOpensTheMenuAfterEveryMoveAwayAndBack)
         }
         ShowWindow(window.hwnd(), SW_RESTORE);
         SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        ASSERT_TRUE(exposed(window.widget()));
+        ASSERT_TRUE(menuOwnerExposed(window.widget()));
         ASSERT_TRUE(moveTo(QPoint(100 + 7 * cycle, 80 + 5 * cycle))) << "moved away";
         ASSERT_TRUE(moveTo(home)) << "moved back";
         ASSERT_TRUE(rightClickAt(window, home + QPoint(250, 160))) << "the right click was lost";
