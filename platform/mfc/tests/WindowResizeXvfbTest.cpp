@@ -111,6 +111,13 @@ TEST(WindowResizeXvfb, AFixedWindowRefusesANewSizeAndASizableOnePaintsItsWholeCl
     const RECT before = frameRectOf(sizable.hwnd());
     ASSERT_TRUE(testsupport::xdotool(
         {"mousemove", std::to_string(before.right - 3), std::to_string(before.bottom - 3), "mousedown", "1"}));
+    ASSERT_TRUE(win::pumpMessagesUntil(
+        [&] {
+            std::lock_guard<std::recursive_mutex> lock(mfc::detail::guiMutex());
+            return mfc::detail::input().moving == sizable.hwnd();
+        },
+        std::chrono::seconds(5)))
+        << "the press on the sizing border";
     for (int step = 1; step <= 4; ++step) {
         ASSERT_TRUE(testsupport::xdotool({"mousemove", std::to_string(before.right - 3 + 15 * step),
                                           std::to_string(before.bottom - 3 + 10 * step)}));
