@@ -86,6 +86,8 @@ class StatusLikeWindow {
 public:
     StatusLikeWindow()
     {
+        // The work area of this display.
+        mfc::followPrimaryScreen();
         RECT work;
         SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
         _window.reset(new GuiTestWindow(
