@@ -959,6 +959,10 @@ public:
 BOOL AfxWinInit(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
 
 CWinApp* AfxGetApp();
+// The application's title: its name, else the program's file name without
+// its folder and extension (as for an application built without a name);
+// the caption of its message boxes.
+const char* AfxGetAppName();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 // Offers a message to the PreTranslateMessage of its window and of each

@@ -461,6 +461,22 @@ BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const c
 }
 
 CWinApp* AfxGetApp() { return theApp(); }
+
+const char* AfxGetAppName()
+{
+    const CWinApp* app = AfxGetApp();
+    if (app && !app->m_pszAppName.IsEmpty()) return app->m_pszAppName.GetString();
+    static std::string title;
+    char path[512] = {};
+    if (GetModuleFileName(nullptr, path, sizeof path) == 0) return "";
+    title = path;
+    const auto slash = title.find_last_of("/\\");
+    if (slash != std::string::npos) title.erase(0, slash + 1);
+    const auto dot = title.rfind('.');
+    if (dot != std::string::npos && dot > 0) title.erase(dot);
+    return title.c_str();
+}
+
 CWnd* AfxGetMainWnd() { return theApp() ? theApp()->m_pMainWnd : nullptr; }
 HINSTANCE AfxGetInstanceHandle() { return GetModuleHandle(nullptr); }
 
@@ -494,8 +510,7 @@ int AfxMessageBox(const char* text, UINT type, UINT)
 {
     HWND owner = nullptr;
     CWnd::GetSafeOwner(nullptr, &owner);
-    const CWinApp* app = AfxGetApp();
-    return MessageBox(owner, text, app ? app->m_pszAppName.GetString() : "", type);
+    return MessageBox(owner, text, AfxGetAppName(), type);
 }
 
 BOOL AfxExtractSubString(CString& out, const char* full, int index, char separator)

@@ -70,7 +70,7 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value)
     if (end) while (*end == ' ' || *end == '\t') ++end;
     if (!end || *end != '\0' || errno == ERANGE || parsed > 0xFFFFFFFFull) {
         ::win::MessageBox(dx->m_pDlgWnd->GetSafeHwnd(), "Please enter a positive integer.",
-                          AfxGetApp() ? AfxGetApp()->m_pszAppName.GetString() : "", MB_ICONEXCLAMATION);
+                          AfxGetAppName(), MB_ICONEXCLAMATION);
         dx->Fail();
     }
     value = static_cast<UINT>(parsed);
@@ -95,7 +95,7 @@ void DDX_Text(CDataExchange* dx, int id, int& value)
     if (end) while (*end == ' ' || *end == '\t') ++end;
     if (!end || *end != '\0' || errno == ERANGE || parsed < -2147483648LL || parsed > 2147483647LL) {
         ::win::MessageBox(dx->m_pDlgWnd->GetSafeHwnd(), "Please enter an integer.",
-                          AfxGetApp() ? AfxGetApp()->m_pszAppName.GetString() : "", MB_ICONEXCLAMATION);
+                          AfxGetAppName(), MB_ICONEXCLAMATION);
         dx->Fail();
         return;
     }

@@ -555,7 +555,7 @@ BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT mask)
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type)
 {
-    return ::win::MessageBox(m_hWnd, text, caption ? caption : AfxGetApp() ? AfxGetApp()->m_pszAppName.GetString() : "", type);
+    return ::win::MessageBox(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
 }
 
 // ---- controls ----

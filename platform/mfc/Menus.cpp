@@ -135,6 +135,9 @@ win::UINT runQtMenu(win::HMENU menu, win::UINT flags, int x, int y)
     const int width = qmenu.sizeHint().width();
     if (flags & win::TPM_RIGHTALIGN) at.rx() -= width;
     else if (flags & win::TPM_CENTERALIGN) at.rx() -= width / 2;
+    // The windows brought forward for the menu (its owner) go up first, so
+    // that the menu opens above them.
+    detail::syncTopLevelsNow();
     const QAction* chosen = qmenu.exec(at);
     return chosen && chosen->data().isValid() ? static_cast<win::UINT>(chosen->data().toULongLong()) : 0;
 }

@@ -463,7 +463,7 @@ void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue)
     const std::string text =
         "Enter an integer between " + std::to_string(minValue) + " and " + std::to_string(maxValue) + ".";
     ::win::MessageBox(dx->m_pDlgWnd->GetSafeHwnd(), text.c_str(),
-                      AfxGetApp() ? AfxGetApp()->m_pszAppName.GetString() : "", MB_ICONEXCLAMATION);
+                      AfxGetAppName(), MB_ICONEXCLAMATION);
     dx->Fail();
 }
 

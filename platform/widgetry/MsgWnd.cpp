@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/mfc/Afx.h"
 #include "platform/mfc/Windows.h"
 #include "platform/widgetry/GuiMsgQueue.h"
 #include "platform/widgetry/WidgetryLog.h"
@@ -210,7 +211,10 @@ void MsgWnd::build(HWND owner, int x, int y, const std::string& title)
     registerMsgWndClass();
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
-    m_hWnd = CreateWindowEx(exStyle, kMsgWndClass, title.c_str(), style, 0, 0, kMinTextWidth, 100, owner, nullptr,
+    // Without a title of its own the window is captioned with the
+    // application's title, as a message box is.
+    const std::string caption = title.empty() ? std::string(afx::AfxGetAppName()) : title;
+    m_hWnd = CreateWindowEx(exStyle, kMsgWndClass, caption.c_str(), style, 0, 0, kMinTextWidth, 100, owner, nullptr,
                             msgWndInstance(), nullptr);
     if (!m_hWnd) {
         LOG4CPLUS_ERROR(widgetry::logger(), "the message window cannot be made (error " << GetLastError()

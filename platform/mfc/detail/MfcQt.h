@@ -46,7 +46,7 @@ protected:
     bool event(QEvent* e) override;
 };
 
-// The widget of one window: shows its surface and turns Qt input into messages (Gui.cpp).
+// The widget of one window: shows its surface and turns Qt input into messages (Gui.cpp, QtInput.cpp).
 class WindowWidget : public QWidget {
 public:
     WindowWidget(HWND hwnd, QWidget* parent, bool topLevel)
@@ -111,6 +111,7 @@ struct GuiWindow {
     // report has not come back yet, oldest first: a report of one of them is
     // our own move, any other one the window system's (a window manager's).
     std::deque<QPoint> placedAt;
+    std::deque<QSize> sizedAt;  // the same for its sizes
     // A top-level window's widget follows WS_VISIBLE at the next turn of the
     // event loop (syncTopLevel): the state the window then has, once.
     bool syncPosted = false;
@@ -208,6 +209,11 @@ void placeWidget(GuiWindow& w);
 // rectangle follows a move that is not our own, with the messages of
 // SetWindowPos (GUI thread, lock not held).
 void windowSystemMoved(HWND hwnd, QPoint position);
+// The same for a size: a window with a sizing border takes it (clamped by
+// WM_GETMINMAXINFO, adjusted by WM_SIZING as a drag on its bottom-right
+// corner), lays out and paints at it; a window without one goes back to
+// its own size.
+void windowSystemResized(HWND hwnd, QSize size);
 
 // The font behind a handle, substituted; the default GUI font for null.
 QFont qtFont(HFONT font);
@@ -275,6 +281,9 @@ bool activeOnScreen(HWND hwnd);
 // shown, hidden and shown again in one turn is mapped once: a window manager
 // that sees a window unmapped before it managed it may leave it withdrawn.
 void scheduleTopLevelSync(HWND hwnd, bool raise = false, bool activate = false);
+// The window system's side of every top-level window with a sync still to
+// come, now (GUI thread): before a popup opens over them.
+void syncTopLevelsNow();
 // A top-level window with an owner on screen is kept above it by the window
 // system, as an owned window is (GUI thread, before it shows).
 void keepAboveOwner(HWND hwnd);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/mfc/Afx.h"
+#include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "testing/GuiTestSupport.h"
 #include "testing/TestSupport.h"
@@ -443,3 +444,36 @@ TEST(AfxBitmap, LoadBitmapFindsTheRegisteredBitmapByModuleAndId)
 }
 
 }  // namespace
+
+// A message box of the application is captioned with the application's
+// title: its name, else (an application made without one, as the operator's
+// program is) its program's file name; a window's box with a caption of
+// its own keeps it.
+TEST(AfxMessageBoxes, TheApplicationsBoxesCarryItsTitle)
+{
+    std::vector<std::string> captions;
+    mfc::setMessageBoxResponder([&](const mfc::MessageBoxRequest& r) {
+        captions.push_back(r.caption);
+        return IDOK;
+    });
+    win::setModuleFileNameForTesting("/opt/tracker/bin/Korvo");
+    {
+        afx::CWinApp nameless(nullptr);
+        afx::AfxMessageBox("no name");
+        afx::CWnd wnd;
+        wnd.MessageBox("a window's");
+        wnd.MessageBox("its own", "Tips");
+    }
+    win::setModuleFileNameForTesting("/opt/tracker/bin/Probe.exe");
+    {
+        afx::CWinApp nameless(nullptr);
+        afx::AfxMessageBox("extension");
+    }
+    {
+        afx::CWinApp named("Named");
+        afx::AfxMessageBox("named");
+    }
+    win::setModuleFileNameForTesting("");
+    mfc::setMessageBoxResponder({});
+    EXPECT_EQ(captions, (std::vector<std::string>{"Korvo", "Korvo", "Tips", "Probe", "Named"}));
+}

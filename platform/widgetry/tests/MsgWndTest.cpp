@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mfc/Windows.h"
+#include "platform/win/Module.h"
 #include "platform/widgetry/GuiMsgQueue.h"
 #include "platform/widgetry/MsgWnd.h"
 #include "testing/GuiTestSupport.h"
@@ -272,6 +273,25 @@ TEST_F(MessageWindows, TheCurrentMessageIsTheQueuesUntilEndedReplacedOrDeleted)
     auto* held = new MsgWnd("Held", 0, 200, MsgWnd::MSG_QUESTION, "", &recordAnswer, nullptr);
     queue.setMsgLess(held);
     queue.msgBox("Info", 0, 200, MsgWnd::MSG_INFO, "", nullptr);
+}
+
+// A window given no title is captioned with the application's title, as a
+// message box is (the program's file name for a program without a name of
+// its own); a title given is the caption.
+TEST_F(MessageWindows, AWindowWithoutTitleCarriesTheApplicationsTitle)
+{
+    win::setModuleFileNameForTesting("/opt/tracker/bin/Korvo");
+    {
+        MsgWnd untitled("Lost", 0, 200, MsgWnd::MSG_INFO, "", &recordAnswer, nullptr);
+        EXPECT_EQ(textOf(untitled.GetSafeHwnd()), "Korvo");
+        MsgWnd titled("Lost", 0, 200, MsgWnd::MSG_INFO, "Password", &recordAnswer, nullptr);
+        EXPECT_EQ(textOf(titled.GetSafeHwnd()), "Password");
+        GuiMsgQueue queue(&recordAnswer);
+        const MsgWnd* box = queue.msgBox("Info", 0, 200, MsgWnd::MSG_INFO, "", nullptr);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(textOf(box->GetSafeHwnd()), "Korvo");
+    }
+    win::setModuleFileNameForTesting("");
 }
 
 TEST_F(MessageWindows, Screenshot)

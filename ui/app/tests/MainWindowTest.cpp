@@ -414,6 +414,26 @@ TEST_F(KorvoWindow, TheConnectionStatesMatchTheirReferences)
     EXPECT_TRUE(win::IsWindowVisible(main->line(0)->m_hWnd));
 }
 
+// Resized (by its frame or by the window manager), the window lays out and
+// paints its whole client area: the lines at a large and at its smallest
+// size.
+TEST_F(KorvoWindow, AtEachSizeTheWindowPaintsItsWholeClientArea)
+{
+    start();
+    main->showStatusLines();
+    struct Size {
+        const char* reference;
+        int width, height;
+    };
+    for (const Size& size : {Size{"MainWindow-lines-large", 800, 480}, Size{"MainWindow-lines-smallest", 250, 150}}) {
+        SCOPED_TRACE(size.reference);
+        main->SetWindowPos(nullptr, 0, 0, size.width, size.height, SWP_NOZORDER | SWP_NOMOVE);
+        const QImage image = testsupport::grabWindow(hwnd());
+        ASSERT_EQ(image.size(), QSize(size.width, size.height));
+        expectMatchesGdiReference(image, size.reference);
+    }
+}
+
 // ---- the hide timer ----
 
 TEST_F(KorvoWindow, AnAnnouncementShowsTheWindowForTwoSeconds)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "comm/doortalk/UforReflectorDoorCoder.h"
 #include "platform/camsim/scenario/Scenario.h"
 #include "testing/InputDriver.h"
 #include "testing/simdefault/SimulatedServer.h"
