@@ -301,7 +301,7 @@ TEST_F(KorvoTrayMenu, AServerGoneAwayIsShownLostAndItsItemsGreyUntilItIsBack)
     ASSERT_TRUE(callback);
 
     server.server->disconnect();
-    EXPECT_TRUE(win::pumpMessagesUntil(
+    ASSERT_TRUE(win::pumpMessagesUntil(
         [&] { return main->bigPanel() && main->bigPanel()->getText() == korvoText(32); }, std::chrono::seconds(2)))
         << "the loss is not shown within 2 s";
     EXPECT_FALSE(main->line(0));
@@ -314,6 +314,7 @@ TEST_F(KorvoTrayMenu, AServerGoneAwayIsShownLostAndItsItemsGreyUntilItIsBack)
     testsupport::settleGui();
     EXPECT_EQ(h.messages, (std::vector<std::string>{korvoText(32), korvoText(32)}));
     EXPECT_FALSE(ctrl->stiffsetDBWindow()->IsWindowVisible());
+    ASSERT_TRUE(main->bigPanel());
     EXPECT_EQ(main->bigPanel()->getText(), korvoText(32)) << "the failed attempts keep the loss shown";
 
     // The server back on its port: as after the first connection.
