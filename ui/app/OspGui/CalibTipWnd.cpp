@@ -262,7 +262,7 @@ void CalibTipWnd::createButtons(Set set)
     case failedSet: specs = {{0, retryId, 28}, {2, abortId, 7}}, focus = retryId; break;
     case savedSet: specs = {{1, abortId, 6}}, focus = abortId; break;
     case notSavedSet: specs = {{0, saveId, 28}, {2, abortId, 7}}, focus = saveId; break;
-    case cancelSet: specs = {{1, abortId, 7}}, focus = abortId; break;
+    case cancelSet: specs = {{0, abortId, 7}}, focus = abortId; break;
     }
     removeButtons();
     for (const Spec& s : specs) {

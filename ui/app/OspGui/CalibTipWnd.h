@@ -72,8 +72,8 @@ public:
     static constexpr const char* kClassName = "CalibTipWndClass";
 
 private:
-    // The cancel set: Cancel alone, while a press waits for the server's
-    // answer and once the server is lost.
+    // The cancel set: Cancel alone (where the suspended set has it), while a
+    // press waits for the server's answer and once the server is lost.
     enum Set { suspendedSet, runningSet, computedSet, failedSet, savedSet, notSavedSet, cancelSet };
 
     static win::LRESULT windowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);

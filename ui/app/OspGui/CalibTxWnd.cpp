@@ -317,7 +317,7 @@ void CalibTxWnd::setButtons(ButtonSet set)
         focus = saveAgainId;
         break;
     case cancelSet:
-        specs = {{abortId, 7, 2 * rx, ry}};
+        specs = {{abortId, 7, rx, ry}};
         focus = abortId;
         break;
     }

@@ -98,8 +98,8 @@ public:
     static int orientation(const Vector& brick1, const Vector& brick2);
 
 private:
-    // The cancel set: Cancel alone, while a press waits for the server's
-    // answer and once the server is lost.
+    // The cancel set: Cancel alone (where the suspended set has it), while a
+    // press waits for the server's answer and once the server is lost.
     enum ButtonSet { suspendedSet, runningSet, doneSet, failedSet, notSavedSet, cancelSet };
 
     static win::LRESULT windowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);

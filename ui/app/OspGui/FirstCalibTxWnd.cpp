@@ -218,7 +218,7 @@ void FirstCalibTxWnd::setButtons(ButtonSet set)
         {computedSet, {{{saveId, 6, 320, 695}, {abortId, 7, 560, 695}}, saveId}},
         {failedSet, {{{retryId, 28, 320, 695}, {abortFailedId, 7, 560, 695}}, retryId}},
         {notSavedSet, {{{saveAgainId, 28, 340, 695}, {abortUnsavedId, 7, 560, 695}}, saveAgainId}},
-        {cancelSet, {{{abortId, 7, 450, 735}}, abortId}},
+        {cancelSet, {{{abortId, 7, 340, 695}}, abortId}},
     };
     removeButtons();
     const auto& entry = kSets.at(set);

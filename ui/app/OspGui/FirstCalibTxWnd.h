@@ -80,8 +80,8 @@ public:
     boost::shared_ptr<oisa::UforStereoCalibDoorCoder> coder() const { return _pCoder.lock(); }
 
 private:
-    // The cancel set: Cancel alone, while a press waits for the server's
-    // answer and once the server is lost.
+    // The cancel set: Cancel alone (where the suspended set has it), while a
+    // press waits for the server's answer and once the server is lost.
     enum ButtonSet { suspendedSet, runningSet, computedSet, failedSet, notSavedSet, cancelSet };
 
     static win::LRESULT windowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);

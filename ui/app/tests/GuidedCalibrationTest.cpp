@@ -616,6 +616,11 @@ TEST_F(KorvoGuidedCalib, TheServerGoneTheWindowSaysSoAndCancelLeaves)
     ASSERT_EQ(ids(), std::vector<int>{CalibTxWnd::abortId});
     EXPECT_EQ(wnd->button(CalibTxWnd::abortId)->GetText(), text(7));
     EXPECT_EQ(win::GetFocus(), wnd->button(CalibTxWnd::abortId)->GetHandle());
+    testsupport::settleGui();
+    const QImage shot = testsupport::grabWindow(wnd->hwnd());
+    testsupport::expectMatchesReference(shot, "GuidedWnd-lost",
+                                        testsupport::ImageTolerance{shot.width() * shot.height() / 100, 24});
+    EXPECT_LE(testsupport::referenceMeanDifference(shot, "GuidedWnd-lost"), 2.0);
     const win::HWND hwnd = wnd->hwnd();
     const win::HWND cancel = wnd->button(CalibTxWnd::abortId)->GetHandle();
     receiver.reset();

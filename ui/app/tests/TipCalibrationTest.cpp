@@ -182,8 +182,8 @@ const Buttons kComputed = {{5, 6, 1}};
 const Buttons kFailed = {{6, 28, 0}, {2, 7, 2}};
 const Buttons kSaved = {{2, 6, 1}};
 const Buttons kNotSaved = {{5, 28, 0}, {2, 7, 2}};
-// While a press waits for its answer: Cancel alone.
-const Buttons kCancel = {{2, 7, 1}};
+// While a press waits for its answer: Cancel alone, where it was.
+const Buttons kCancel = {{2, 7, 0}};
 
 TEST(KorvoTipCalibrationLayout, ThePositionsFollowTheWorkArea)
 {
