@@ -40,6 +40,9 @@
 #include "ui/app/OspStereoCalibToUCB.h"
 #include "ui/app/OspTipDirCalibToUCB.h"
 #include "ui/app/OspTipPosCalibToUCB.h"
+#include "ui/app/ServerLoss.h"
+#include "support/lang/TxtData.h"
+#include "platform/win/Window.h"
 #include "ui/app/TrovixApp.h"
 
 int OSPCtrl::s_nDispatchDepth = 0;
@@ -103,6 +106,7 @@ OSPCtrl::OSPCtrl() : GuiMsgQueue(&OSPCtrl::onMsgAnswer), _dConfusedTargetsThresh
 
 OSPCtrl::~OSPCtrl()
 {
+    if (_leaveTimer) win::KillTimer(nullptr, _leaveTimer);
     delete _pAdviceWnd;
     delete _pSendFileWnd;
 }
@@ -195,11 +199,89 @@ void OSPCtrl::shutdownServer()
     onShutdownServer();
 }
 
+namespace {
+
+template <class CoderPtr>
+ServerLossListener* listenerOf(const CoderPtr& coder)
+{
+    return coder ? dynamic_cast<ServerLossListener*>(coder->getCB().get()) : nullptr;
+}
+
+}  // namespace
+
+bool OSPCtrl::workflowOpen() const
+{
+    return _currentAction != OAData::NoAction && _currentAction != OAData::Measure && _pCoderDoor;
+}
+
+ServerLossListener* OSPCtrl::lossListener() const
+{
+    switch (_currentAction) {
+    case OAData::StereoCalib: return listenerOf(_pStereoCalibCoder);
+    case OAData::TipPosCalib: return listenerOf(_pTipPosCalibCoder);
+    case OAData::TipDirCalib: return listenerOf(_pTipDirCalibCoder);
+    default: return nullptr;
+    }
+}
+
+void OSPCtrl::setServerConnected(bool connected)
+{
+    const bool lost = _bServerConnected && !connected;
+    _bServerConnected = connected;
+    if (connected && _pLostWnd) {
+        MsgWnd* window = _pLostWnd;
+        _pLostWnd = nullptr;
+        endMsgLess(0, window);
+    }
+    if (!lost) return;
+    LOG4CPLUS_WARN(g_logger, "the server is lost during action " << _currentAction);
+    if (_pDetectionWnd) _pDetectionWnd->SetMeasureEnabled(false);
+    if (!workflowOpen()) return;
+    if (ServerLossListener* listener = lossListener()) {
+        listener->onServerLost();
+        return;
+    }
+    // A workflow whose windows have no place for it: a message, whose OK
+    // is a way out beside the window's own.
+    showServerLostMessage();
+}
+
+void OSPCtrl::showServerLostMessage()
+{
+    if (!_pLostWnd) _pLostWnd = msgBox(TxtData::getInstance().gettext(32), 0, 200, MsgWnd::MSG_INFO, "", nullptr);
+}
+
+void OSPCtrl::leaveActionWithoutServer()
+{
+    if (_bServerConnected || !workflowOpen() || _leaveTimer) return;
+    // The window that asked is in its own handler: the service (and the
+    // window with it) goes from the message loop.
+    _leaveTimer = win::SetTimer(nullptr, 0, 0, &OSPCtrl::onLeaveTimer);
+    if (!_leaveTimer) LOG4CPLUS_ERROR(g_logger, "no timer to leave action " << _currentAction);
+}
+
+void OSPCtrl::onLeaveTimer(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD)
+{
+    win::KillTimer(nullptr, id);
+    const boost::shared_ptr<OSPCtrl>& self = getInstanceRef();
+    if (!self || self->_leaveTimer != id) return;
+    self->_leaveTimer = 0;
+    if (self->_bServerConnected || !self->workflowOpen()) return;
+    LOG4CPLUS_INFO(g_logger, "action " << self->_currentAction << " left without the server");
+    DispatchCount count;  // the service's objects go once this returns
+    self->endAction(self->_currentAction);
+}
+
 void OSPCtrl::showMessage(const std::string& text) { msgBox(text, 0, 200, MsgWnd::MSG_INFO, "", nullptr); }
 
 void OSPCtrl::onMsgAnswer(int answer, MsgWnd* window)
 {
-    if (const boost::shared_ptr<OSPCtrl>& self = getInstanceRef()) self->endMsgLess(answer, window);
+    const boost::shared_ptr<OSPCtrl>& self = getInstanceRef();
+    if (!self) return;
+    const bool lost = window && window == self->_pLostWnd;
+    if (lost) self->_pLostWnd = nullptr;
+    self->endMsgLess(answer, window);
+    if (lost) self->leaveActionWithoutServer();
 }
 
 boost::shared_ptr<oadi::CommDoor> OSPCtrl::door() const

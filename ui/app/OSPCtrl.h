@@ -43,6 +43,7 @@ class CWnd;
 class CWndProbeDetection;
 class CSettingsSheet;
 class CDlgSelectRef;
+class ServerLossListener;
 
 class CMainWindow;
 
@@ -113,6 +114,23 @@ public:
     // (application-control message 1).
     void shutdownServer();
     bool isShuttingDown() const { return _bShuttingDown; }
+
+    // --- the connection ------------------------------------------------------
+    // Whether a connection to the server is open now (the connection
+    // callback sets it). Its loss tells the open workflow's window, which
+    // then offers only its way out; the probe detection window cannot
+    // measure until the server's status comes again.
+    void setServerConnected(bool connected);
+    bool serverConnected() const { return _bServerConnected; }
+    // The way out of a workflow window while the server is lost: the
+    // action's service is closed here, once the handler that asked returned
+    // (the window goes with it). Nothing while connected or for measuring.
+    void leaveActionWithoutServer();
+    bool leavePending() const { return _leaveTimer != 0; }
+    // For a workflow without a window of its own for it: a message that the
+    // server is lost, whose OK leaves the workflow.
+    void showServerLostMessage();
+    MsgWnd* serverLostMessage() const { return _pLostWnd; }
 
     // An information message: the text, 0 and 200, style 0, no title, no
     // owner. The text is shown as it is (never used as a format).
@@ -274,6 +292,10 @@ public:
 
 private:
     static void onMsgAnswer(int answer, MsgWnd* window);
+    static void onLeaveTimer(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD);
+    // The open workflow's receiver, when its window shows the loss itself.
+    ServerLossListener* lossListener() const;
+    bool workflowOpen() const;
     // Opens a coder on the door as the current action's.
     void openOnDoor(const boost::shared_ptr<oadi::Coder>& coder);
     // Makes the service of an action whose receiver has a window and opens
@@ -304,6 +326,9 @@ private:
     boost::shared_ptr<oisa::UforSettingsDoorCoder> _pSettingsCoder;
     bool _bAllowTipSelect = false;
     bool _bShuttingDown = false;
+    bool _bServerConnected = false;
+    win::UINT_PTR _leaveTimer = 0;
+    MsgWnd* _pLostWnd = nullptr;  // the queue's
     boost::shared_ptr<CMainWindow> _pMainWindow;
 
     std::string _sUserPasswd;

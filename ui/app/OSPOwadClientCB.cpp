@@ -64,6 +64,8 @@ void OSPOwadClientCB::onConnection(bool connected, oadi::CommDoor::ErrorCodes er
             LOG4CPLUS_INFO(g_logger, "connected to the server");
         _bUnreachable = false;
         _bConnected = true;
+        _bOpen = true;
+        if (ctrl) ctrl->setServerConnected(true);
         // The server honours requests only from an identified client.
         if (ctrl) ctrl->onIdentify("OSP", CTrovixApp::shortVersion(theApp.version()));
         _pConnectionWnd->showStatusLines();
@@ -74,6 +76,12 @@ void OSPOwadClientCB::onConnection(bool connected, oadi::CommDoor::ErrorCodes er
         LOG4CPLUS_WARN(g_logger, "the server cannot be reached (code " << static_cast<int>(error)
                                      << "); the program tries again until it can");
     _bUnreachable = true;
+    // The open connection closed in order: the server ended (killed, or it
+    // crashed) without this program asking.
+    if (_bOpen) {
+        lose();
+        return;
+    }
     if (!_bConnected && !theApp.launchServer()) _pConnectionWnd->showConnectionFailed();
     scheduleRestart();
 }
@@ -84,10 +92,17 @@ void OSPOwadClientCB::onConnectionAborted(oadi::CommDoor::ErrorCodes error)
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     if (ctrl && ctrl->isShuttingDown()) return;
     LOG4CPLUS_WARN(g_logger, "the connection to the server was lost (code " << static_cast<int>(error) << ")");
+    lose();
+    if (ctrl) ctrl->showMessage(TxtData::getInstance().gettext(143) + std::to_string(static_cast<int>(error)));
+}
+
+void OSPOwadClientCB::lose()
+{
+    _bOpen = false;
     _pConnectionWnd->showConnectionLost();
+    if (const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance()) ctrl->setServerConnected(false);
     _nextRetryMs = kFirstRetryMs;
     scheduleRestart();
-    if (ctrl) ctrl->showMessage(TxtData::getInstance().gettext(143) + std::to_string(static_cast<int>(error)));
 }
 
 void OSPOwadClientCB::scheduleRestart()

@@ -10,7 +10,8 @@ class CMainWindow;
 // The TCP client's connection callback: identifies the program and
 // resynchronises when connected, starts the server after failed attempts
 // until a first connection succeeded, shows the connection's state in the
-// main window, and restarts the client after every failure or loss. The
+// main window, and restarts the client after every failure or loss (an
+// open connection's orderly close included: the server went away). The
 // restarts back off: 500 ms after a failure or loss, doubled after each
 // further failure up to 5000 ms, back to 500 ms once connected. The log says
 // once that the server cannot be reached and once that it is back.
@@ -30,6 +31,8 @@ public:
 
     // Whether a connection succeeded once since the start.
     bool isConnected() const { return _bConnected; }
+    // Whether the connection is open now.
+    bool isOpen() const { return _bOpen; }
     // A restart waits for its timer.
     bool isRestartPending() const { return _retryTimer != 0; }
     // No restart waits any more (the program ends).
@@ -39,12 +42,15 @@ public:
 
 private:
     void checkWindow() const;
+    // The open connection is gone: shown, told, and a restart armed.
+    void lose();
     void scheduleRestart();
     void cancelRestart();
     void restartNow();
     static void onRetryTimer(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD);
 
     bool _bConnected = false;
+    bool _bOpen = false;
     bool _bUnreachable = false;  // the log said so; cleared by a connection
     unsigned _nextRetryMs = kFirstRetryMs;
     win::UINT_PTR _retryTimer = 0;

@@ -166,6 +166,11 @@ void cbCreateRB(const std::vector<Vector>& positions)
 
 void cbQuit()
 {
+    if (const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef(); ctrl && !ctrl->serverConnected()) {
+        // No server to end the editing: it ends here.
+        ctrl->leaveActionWithoutServer();
+        return;
+    }
     if (const boost::shared_ptr<oisa::UforRBEditDoorCoder> coder = rbEditCoderFor("cbQuit")) coder->onAbort();
 }
 

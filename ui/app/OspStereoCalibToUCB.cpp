@@ -203,6 +203,14 @@ void OspStereoCalibToUCB::onEnd()
     showMainWindowWithoutTray();
 }
 
+void OspStereoCalibToUCB::onServerLost()
+{
+    if (_pGuidedWnd) _pGuidedWnd->onServerLost();
+    if (_pFreeWnd) _pFreeWnd->onServerLost();
+    if (_pGuidedWnd || _pFreeWnd) return;
+    if (const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance()) ctrl->showServerLostMessage();
+}
+
 void replayStereoCalibState(oisa::StereoCalibToUCB& receiver, int state)
 {
     if (state < 0) return;

@@ -3,6 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "comm/doortalk/StereoCalibToUCB.h"
+#include "ui/app/ServerLoss.h"
 
 class CalibTxWnd;
 class FirstCalibTxWnd;
@@ -12,7 +13,7 @@ class FirstCalibTxWnd;
 // one for the others), hands it the events and shows the service's errors.
 // The main and detection windows hide while it runs; without a system tray
 // the main window comes back when it ends.
-class OspStereoCalibToUCB : public oisa::StereoCalibToUCB {
+class OspStereoCalibToUCB : public oisa::StereoCalibToUCB, public ServerLossListener {
 public:
     OspStereoCalibToUCB();
     ~OspStereoCalibToUCB() override;
@@ -33,6 +34,7 @@ public:
     void onSaved(bool ok) override;
     void onResetDone(bool suspended) override;
     void onEnd() override;
+    void onServerLost() override;
 
     const boost::shared_ptr<FirstCalibTxWnd>& freeVolumeWindow() const { return _pFreeWnd; }
     const boost::shared_ptr<CalibTxWnd>& guidedWindow() const { return _pGuidedWnd; }

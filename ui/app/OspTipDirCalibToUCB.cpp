@@ -37,3 +37,5 @@ void OspTipDirCalibToUCB::onDone(bool ok) { _pWnd->onDone(ok); }
 void OspTipDirCalibToUCB::onFailed() { _pWnd->onDone(false); }
 
 void OspTipDirCalibToUCB::onSaved(bool ok) { _pWnd->onSaved(ok); }
+
+void OspTipDirCalibToUCB::onServerLost() { _pWnd->onServerLost(); }

@@ -3,12 +3,13 @@
 #include <boost/shared_ptr.hpp>
 
 #include "comm/doortalk/TipDirCalibToUCB.h"
+#include "ui/app/ServerLoss.h"
 
 class CalibTipAxisWnd;
 
 // The receiver of the tip-axis calibration's events: owns the calibration
 // window (shown at once) and forwards the shots and results to it.
-class OspTipDirCalibToUCB : public oisa::TipDirCalibToUCB {
+class OspTipDirCalibToUCB : public oisa::TipDirCalibToUCB, public ServerLossListener {
 public:
     // OmbrelServerPanelError when the window cannot be created.
     OspTipDirCalibToUCB();
@@ -18,6 +19,7 @@ public:
     void onDone(bool ok) override;
     void onFailed() override;
     void onSaved(bool ok) override;
+    void onServerLost() override;
 
     const boost::shared_ptr<CalibTipAxisWnd>& window() const { return _pWnd; }
 

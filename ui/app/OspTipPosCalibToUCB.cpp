@@ -54,3 +54,5 @@ void OspTipPosCalibToUCB::onFailed() { _pWnd->onDone(false, 0.0); }
 void OspTipPosCalibToUCB::onSaved(bool ok) { _pWnd->onSaved(ok); }
 
 void OspTipPosCalibToUCB::onResetDone(bool suspended) { _pWnd->onResetDone(suspended); }
+
+void OspTipPosCalibToUCB::onServerLost() { _pWnd->onServerLost(); }

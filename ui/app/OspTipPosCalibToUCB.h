@@ -3,12 +3,13 @@
 #include <boost/shared_ptr.hpp>
 
 #include "comm/doortalk/TipPosCalibToUCB.h"
+#include "ui/app/ServerLoss.h"
 
 class CalibTipWnd;
 
 // The receiver of the tip-position calibration's events: owns the
 // calibration window (created hidden) and turns each event into its display.
-class OspTipPosCalibToUCB : public oisa::TipPosCalibToUCB {
+class OspTipPosCalibToUCB : public oisa::TipPosCalibToUCB, public ServerLossListener {
 public:
     // OmbrelServerPanelError when the window cannot be created.
     OspTipPosCalibToUCB();
@@ -22,6 +23,7 @@ public:
     void onFailed() override;
     void onSaved(bool ok) override;
     void onResetDone(bool suspended) override;
+    void onServerLost() override;
 
     const boost::shared_ptr<CalibTipWnd>& window() const { return _pWnd; }
 

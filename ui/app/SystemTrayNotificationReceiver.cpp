@@ -56,6 +56,16 @@ CDlgProbeButtons* CSystemTrayNotificationReceiver::probeButtons() const
     return _pProbeButtons && _pProbeButtons->IsWindow() ? _pProbeButtons.get() : nullptr;
 }
 
+bool CSystemTrayNotificationReceiver::needsServer(UINT id)
+{
+    switch (id) {
+    case 3: case 4: case 5: case 8: case 10: case 13: case 19: case 21: case 23: case 24: case 27: case 28:
+    case 31: case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41: case 43:
+        return true;
+    default: return false;
+    }
+}
+
 void CSystemTrayNotificationReceiver::buildMenu(HMENU menu)
 {
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
@@ -63,54 +73,57 @@ void CSystemTrayNotificationReceiver::buildMenu(HMENU menu)
     const OAData::Actions action = ctrl->currentAction();
     const bool lite = ctrl->liteOsp();
     const int status = ctrl->sensorStatusValue();
+    // Without the server what needs it is greyed.
+    const bool off = !ctrl->serverConnected();
 
     append(menu, 1, 45, _pMainWindow && _pMainWindow->IsWindowVisible());
     append(menu, 9, 51, ctrl->isDetectionWindowVisible());
     separator(menu);
     if (!lite) {
         const HMENU modes = ::win::CreatePopupMenu();
-        const bool fixed = action != OAData::NoAction && action != OAData::Measure;
+        const bool fixed = off || (action != OAData::NoAction && action != OAData::Measure);
         append(modes, 31, 218, ctrl->mode() == OAData::ProbeMeasure, fixed);
         append(modes, 32, 220, ctrl->mode() == OAData::ReflectorMeasure, fixed);
         submenu(menu, modes, 219);
     }
-    append(menu, 3, 47, false, !ctrl->measureAllowedOrMandatory());
+    append(menu, 3, 47, false, off || !ctrl->measureAllowedOrMandatory());
     if (ctrl->allowTipSelect()) {
         separator(menu);
-        append(menu, 23, 114);
+        append(menu, 23, 114, false, off);
     }
     separator(menu);
-    const bool measure = ctrl->measureAllowed();
+    const bool measure = !off && ctrl->measureAllowed();
     if (ctrl->partAlignement()) append(menu, 36, 287, false, !measure);
     if (ctrl->targetsTracking()) append(menu, 35, 247, false, !measure);
     if (ctrl->ombrelControl()) append(menu, 37, 290, false, !measure);
     if (ctrl->partAlignement() || ctrl->targetsTracking() || ctrl->ombrelControl()) separator(menu);
-    append(menu, 24, 127, false, !ctrl->noExclusiveAction());
-    append(menu, 10, 54, false, !ctrl->measureAllowedWithFreeReference());
-    if (!lite) append(menu, 21, 79, false, !ctrl->measureAllowedWithReference());
-    append(menu, 8, kReferenceSelectionText, false, !ctrl->noExclusiveAction());
+    append(menu, 24, 127, false, off || !ctrl->noExclusiveAction());
+    append(menu, 10, 54, false, off || !ctrl->measureAllowedWithFreeReference());
+    if (!lite) append(menu, 21, 79, false, off || !ctrl->measureAllowedWithReference());
+    append(menu, 8, kReferenceSelectionText, false, off || !ctrl->noExclusiveAction());
     separator(menu);
 
     const HMENU tools = ::win::CreatePopupMenu();
     append(tools, 25, 141);
-    append(tools, 27, 162);
+    append(tools, 27, 162, false, off);
     bool separated = false;
     if (status >= 9) {
         separator(tools);
         separated = true;
-        append(tools, 43, status == 9 ? 325 : 324);
+        append(tools, 43, status == 9 ? 325 : 324, false, off);
     }
     if (ctrl->oisSettings()._sServerAddress == "127.0.0.1" && !lite) {
         if (!separated) separator(tools);
-        append(tools, 34, 222, false, !ctrl->sensorStatusFrom10());
+        append(tools, 34, 222, false, off || !ctrl->sensorStatusFrom10());
     }
     const int level = static_cast<int>(ctrl->getPasswdUserLevel());
     if (level >= 1) {
         separator(tools);
-        append(tools, 13, 184, ctrl->consoleShown());
+        append(tools, 13, 184, ctrl->consoleShown(), off);
         append(tools, 22, kProbeButtonsText);
     }
-    if (level >= 2 || ctrl->diagnosticMode()) append(tools, 28, 165, ctrl->imagesLogged(), !ctrl->sensorStatusFrom10());
+    if (level >= 2 || ctrl->diagnosticMode())
+        append(tools, 28, 165, ctrl->imagesLogged(), off || !ctrl->sensorStatusFrom10());
     separator(tools);
     append(tools, 42, 314);
     submenu(menu, tools, 166);
@@ -205,6 +218,12 @@ void CSystemTrayNotificationReceiver::runCommand(UINT id)
         ctrl->setStereoCalibMode(kind);
         ctrl->onAction(OAData::StereoCalib);
     };
+    if (needsServer(id) && !ctrl->serverConnected()) {
+        // From another window than the menu (which greys it): said why.
+        LOG4CPLUS_INFO(g_logger, "menu command " << id << ": no server");
+        ctrl->showMessage(text(32));
+        return;
+    }
     switch (id) {
         case 1: toggleMainWindow(); break;
         case 3: stereoCalibration(3); break;

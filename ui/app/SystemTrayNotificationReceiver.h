@@ -31,6 +31,8 @@ public:
     // Appends the items of the current state and user level to an empty
     // popup menu.
     void buildMenu(HMENU menu);
+    // The commands that ask the server (greyed without it).
+    static bool needsServer(UINT id);
     // Runs one command of the menu's table; unknown ids do nothing.
     void runCommand(UINT id);
 

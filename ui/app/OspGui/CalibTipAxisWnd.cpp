@@ -105,6 +105,14 @@ void CalibTipAxisWnd::onSaved(bool ok)
     }
 }
 
+void CalibTipAxisWnd::onServerLost()
+{
+    LOG4CPLUS_TRACE(g_logger, "CalibTipAxisWnd::onServerLost");
+    setCounter(text(32));
+    for (auto* b : {&_pFirst, &_pMain, &_pThird}) calibwnd::destroyControl(*b);
+    makeButton(_pMain, 390, 635, abortId, 7, true);
+}
+
 void CalibTipAxisWnd::setCounter(const std::string& counter)
 {
     if (!_pCounter) _pCounter.reset(new ColorStatic(_hWnd, 20, 300, kTextWidth, 80));
@@ -130,6 +138,11 @@ void CalibTipAxisWnd::onCommand(int id)
     try {
         const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
         if (!ctrl) return;
+        if (!ctrl->serverConnected()) {
+            // Nothing can be asked: the only way is out.
+            ctrl->leaveActionWithoutServer();
+            return;
+        }
         const boost::shared_ptr<oisa::UforTipDirCalibDoorCoder> coder = ctrl->tipDirCalibCoder();
         if (!coder) return;
         switch (id) {

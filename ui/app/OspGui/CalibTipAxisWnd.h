@@ -27,6 +27,9 @@ public:
     void onShotState(int shots, int required);
     void onDone(bool ok);
     void onSaved(bool ok);
+    // The server is lost: text 32 and Cancel alone, which leaves the
+    // calibration.
+    void onServerLost();
 
     win::HWND hwnd() const { return _hWnd; }
     ColorStatic* instruction() const { return _pInstruction.get(); }

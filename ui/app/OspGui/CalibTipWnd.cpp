@@ -234,6 +234,17 @@ void CalibTipWnd::onResetDone(bool suspended)
     onSuspended(suspended);
 }
 
+void CalibTipWnd::onServerLost()
+{
+    LOG4CPLUS_TRACE(g_logger, "CalibTipWnd::onServerLost");
+    _pProgress->Show(false);
+    if (_pLamp) _pLamp->Show(false);
+    if (_pView) win::ShowWindow(_pView->getHwnd(), win::SW_HIDE);
+    showMessage(text(32));
+    repaint();
+    createButtons(cancelSet);
+}
+
 void CalibTipWnd::createButtons(Set set)
 {
     struct Spec {
@@ -251,6 +262,7 @@ void CalibTipWnd::createButtons(Set set)
     case failedSet: specs = {{0, retryId, 28}, {2, abortId, 7}}, focus = retryId; break;
     case savedSet: specs = {{1, abortId, 6}}, focus = abortId; break;
     case notSavedSet: specs = {{0, saveId, 28}, {2, abortId, 7}}, focus = saveId; break;
+    case cancelSet: specs = {{0, abortId, 7}}, focus = abortId; break;
     }
     removeButtons();
     for (const Spec& s : specs) {
@@ -290,22 +302,28 @@ void CalibTipWnd::onCommand(int id)
     try {
         const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
         if (!ctrl) return;
+        if (!ctrl->serverConnected()) {
+            // Nothing can be asked: the only way is out.
+            ctrl->leaveActionWithoutServer();
+            return;
+        }
         const boost::shared_ptr<oisa::UforTipPosCalibDoorCoder> coder = ctrl->tipPosCalibCoder();
         if (!coder) return;
+        // A press that waits for the server's answer leaves Cancel.
         switch (id) {
         case resetId:
         case retryId: coder->onReset(); break;
         case resumeId:
         case suspendId:
-            removeButtons();
+            createButtons(cancelSet);
             coder->onSuspend();
             break;
         case abortId:
-            removeButtons();
+            createButtons(cancelSet);
             coder->onAbort();
             break;
         case saveId:
-            removeButtons();
+            createButtons(cancelSet);
             coder->onSave(true);
             showMessage(text(109));
             break;

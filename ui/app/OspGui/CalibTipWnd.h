@@ -53,6 +53,9 @@ public:
     void onDone(bool ok, double value);
     void onSaved(bool ok);
     void onResetDone(bool suspended);
+    // The server is lost: text 32 and Cancel alone, which leaves the
+    // calibration.
+    void onServerLost();
 
     win::HWND hwnd() const { return _hWnd; }
     const Layout& layout() const { return _layout; }
@@ -69,7 +72,9 @@ public:
     static constexpr const char* kClassName = "CalibTipWndClass";
 
 private:
-    enum Set { suspendedSet, runningSet, computedSet, failedSet, savedSet, notSavedSet };
+    // The cancel set: Cancel alone (where the suspended set has it), while a
+    // press waits for the server's answer and once the server is lost.
+    enum Set { suspendedSet, runningSet, computedSet, failedSet, savedSet, notSavedSet, cancelSet };
 
     static win::LRESULT windowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     win::LRESULT handle(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);

@@ -316,6 +316,10 @@ void CalibTxWnd::setButtons(ButtonSet set)
         specs = {{saveAgainId, 28, px, py}, {abortUnsavedId, 7, 3 * px, py}};
         focus = saveAgainId;
         break;
+    case cancelSet:
+        specs = {{abortId, 7, rx, ry}};
+        focus = abortId;
+        break;
     }
     removeButtons();
     for (const Spec& s : specs) {
@@ -510,10 +514,25 @@ void CalibTxWnd::onResetDone(bool suspended)
 
 void CalibTxWnd::onEnd() { _door.reset(); }
 
+void CalibTxWnd::onServerLost()
+{
+    if (_guideView && _guideView->isTurning()) _guideView->stopAnimation(false);
+    if (!_pMessage) rebuildMessage(_layout.lowerMessage);
+    setMessage(32);
+    setButtons(cancelSet);
+    win::UpdateWindow(_hWnd);
+}
+
 void CalibTxWnd::onButton(int id)
 {
     LOG4CPLUS_DEBUG(g_logger, "CalibTxWnd BN_CLICKED " << id);
     if (id < 0 || id > 10 || id == 4) return;
+    const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef();
+    if (ctrl && !ctrl->serverConnected()) {
+        // Nothing can be asked: the only way is out.
+        quit();
+        return;
+    }
     const boost::shared_ptr<oisa::UtoStereoCalibCB> door = _door.lock();
     if (!door) {
         LOG4CPLUS_INFO(g_logger, "CalibTxWnd : button " << id << " after the end, nothing sent");
@@ -521,14 +540,15 @@ void CalibTxWnd::onButton(int id)
     }
     switch (id) {
     case resetId: door->onReset(); break;
+    // A press that waits for the server's answer leaves Cancel.
     case resumeId:
     case suspendId:
-        removeButtons();
+        setButtons(cancelSet);
         door->onSuspend();
         break;
     case saveId:
     case saveAgainId:
-        removeButtons();
+        setButtons(cancelSet);
         door->onSave(true);
         break;
     case retryId:
@@ -547,6 +567,11 @@ void CalibTxWnd::quit()
 {
     destroyLabels();
     win::ShowWindow(_hWnd, win::SW_HIDE);
+    const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef();
+    if (ctrl && !ctrl->serverConnected()) {
+        ctrl->leaveActionWithoutServer();
+        return;
+    }
     if (const boost::shared_ptr<oisa::UtoStereoCalibCB> door = _door.lock())
         door->onAbort();
     else

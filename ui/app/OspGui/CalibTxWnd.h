@@ -68,6 +68,9 @@ public:
     void onSaved(bool ok) override;
     void onResetDone(bool suspended) override;
     void onEnd() override;
+    // The server is lost: text 32 and Cancel alone, which leaves the
+    // calibration.
+    void onServerLost();
 
     win::HWND hwnd() const { return _hWnd; }
     const Layout& layout() const { return _layout; }
@@ -95,7 +98,9 @@ public:
     static int orientation(const Vector& brick1, const Vector& brick2);
 
 private:
-    enum ButtonSet { suspendedSet, runningSet, doneSet, failedSet, notSavedSet };
+    // The cancel set: Cancel alone (where the suspended set has it), while a
+    // press waits for the server's answer and once the server is lost.
+    enum ButtonSet { suspendedSet, runningSet, doneSet, failedSet, notSavedSet, cancelSet };
 
     static win::LRESULT windowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     win::LRESULT handle(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);

@@ -13,6 +13,7 @@
 #include "ui/app/OspGui/CalibWindowTools.h"
 #include "ui/app/KorvoError.h"
 #include "ui/app/KorvoGlobals.h"
+#include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/TargetsViewer.h"
 #include "ui/components/tools/ColorStatic.h"
 #include "ui/components/tools/CustomButton.h"
@@ -217,6 +218,7 @@ void FirstCalibTxWnd::setButtons(ButtonSet set)
         {computedSet, {{{saveId, 6, 320, 695}, {abortId, 7, 560, 695}}, saveId}},
         {failedSet, {{{retryId, 28, 320, 695}, {abortFailedId, 7, 560, 695}}, retryId}},
         {notSavedSet, {{{saveAgainId, 28, 340, 695}, {abortUnsavedId, 7, 560, 695}}, saveAgainId}},
+        {cancelSet, {{{abortId, 7, 340, 695}}, abortId}},
     };
     removeButtons();
     const auto& entry = kSets.at(set);
@@ -373,9 +375,29 @@ void FirstCalibTxWnd::onResetDone(bool suspended)
 
 void FirstCalibTxWnd::onEnd() { _pCoder.reset(); }
 
+void FirstCalibTxWnd::onServerLost()
+{
+    _pBarMsg.reset();
+    if (_pLamp) _pLamp->SetColor(0);
+    if (_pMessage) {
+        setMessage(32);
+    } else {
+        rebuildMessage(620, 40);
+        setMessage(32);
+    }
+    setButtons(cancelSet);
+    win::UpdateWindow(_hWnd);
+}
+
 void FirstCalibTxWnd::onButton(int id)
 {
     if (id == 4 || id > 10 || id < 0) return;
+    const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef();
+    if (ctrl && !ctrl->serverConnected()) {
+        // Nothing can be asked: the only way is out.
+        ctrl->leaveActionWithoutServer();
+        return;
+    }
     const boost::shared_ptr<oisa::UforStereoCalibDoorCoder> coder = _pCoder.lock();
     if (!coder) {
         LOG4CPLUS_INFO(g_logger, "CalibTx : button " << id << " after the end, nothing sent");
@@ -383,16 +405,17 @@ void FirstCalibTxWnd::onButton(int id)
     }
     switch (id) {
     case resetId: coder->onReset(); break;
+    // A press that waits for the server's answer leaves Cancel.
     case resumeId:
     case suspendId:
-        removeButtons();
+        setButtons(cancelSet);
         coder->onSuspend();
         break;
     case saveId:
     case saveAgainId:
         _bRestartPending = false;
         setMessage(109);
-        removeButtons();
+        setButtons(cancelSet);
         coder->onSave(true);
         break;
     case retryId:
@@ -400,7 +423,7 @@ void FirstCalibTxWnd::onButton(int id)
         coder->onReset();
         break;
     default:  // 2, 6, 8, 10
-        removeButtons();
+        setButtons(cancelSet);
         coder->onAbort();
         break;
     }

@@ -53,6 +53,9 @@ public:
     void onSaved(bool ok) override;
     void onResetDone(bool suspended) override;
     void onEnd() override;
+    // The server is lost: text 32 and Cancel alone, which leaves the
+    // calibration.
+    void onServerLost();
 
     win::HWND hwnd() const { return _hWnd; }
     ColorStatic* message() const { return _pMessage; }
@@ -77,7 +80,9 @@ public:
     boost::shared_ptr<oisa::UforStereoCalibDoorCoder> coder() const { return _pCoder.lock(); }
 
 private:
-    enum ButtonSet { suspendedSet, runningSet, computedSet, failedSet, notSavedSet };
+    // The cancel set: Cancel alone (where the suspended set has it), while a
+    // press waits for the server's answer and once the server is lost.
+    enum ButtonSet { suspendedSet, runningSet, computedSet, failedSet, notSavedSet, cancelSet };
 
     static win::LRESULT windowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     win::LRESULT handle(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);

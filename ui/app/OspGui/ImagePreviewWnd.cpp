@@ -167,6 +167,11 @@ void ImagePreviewWnd::onCommand(int id)
         }
         if (_brush) win::DeleteObject(_brush);
         _brush = nullptr;
+        if (const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef(); ctrl && !ctrl->serverConnected()) {
+            // No server to end the preview: it ends here.
+            ctrl->leaveActionWithoutServer();
+            break;
+        }
         if (c) c->onAbort();
         break;
     case visibleId:

@@ -38,6 +38,9 @@
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/OspDetectToUCB.h"
 #include "ui/app/OspOAToUCB.h"
+#include "ui/app/OspGui/ImagePreviewWnd.h"
+#include "ui/app/OspGui/OspImagePreviewToUCB.h"
+#include "ui/app/OspRBEditToUCB.h"
 #include "ui/app/TextFormat.h"
 #include "ui/app/tests/KorvoHarness.h"
 
@@ -212,6 +215,54 @@ TEST_F(KorvoController, TheActionTableOpensAndClosesEachService)
     EXPECT_TRUE(doorCoders().empty());
 }
 
+
+// The server gone during a workflow whose windows have no place to say so
+// (the reference-frame steps, the rigid-body editing, the image preview): a
+// message says so and its OK leaves the workflow; the windows' own way out
+// (the creation window's Cancel, the preview's Close) leaves it as well.
+// The server back, the message goes.
+TEST_F(KorvoController, TheServerGoneAMessageSaysSoAndItsOkOrTheWindowsWayOutLeaves)
+{
+    const std::string lost = TxtData::getInstance().gettext(32);
+    int answer = widgetry::kNoAnswer;
+    std::vector<std::string> shown;
+    widgetry::setMsgWndResponder([&](const widgetry::MsgWndRequest& r) {
+        shown.push_back(r.text);
+        return r.text == lost ? answer : widgetry::kNoAnswer;
+    });
+    struct Case {
+        int action;
+        const char* way;
+    };
+    const Case cases[] = {{4, "ok"}, {5, "ok"}, {6, "ok"}, {9, "ok"}, {6, "cancel"}, {9, "close"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.action) + " " + c.way);
+        deliver(9, {std::to_string(c.action), "0"});
+        ASSERT_EQ(ctrl->currentAction(), c.action);
+        answer = std::string(c.way) == "ok" ? 1 : widgetry::kNoAnswer;
+        shown.clear();
+        server.server->disconnect();
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return !ctrl->serverConnected(); }, std::chrono::seconds(2)));
+        EXPECT_EQ(shown, std::vector<std::string>{lost});
+        if (std::string(c.way) == "cancel") cbQuit();
+        if (std::string(c.way) == "close") {
+            const auto receiver = boost::dynamic_pointer_cast<OspImagePreviewToUCB>(ctrl->imagePreviewCoder()->getCB());
+            ASSERT_TRUE(receiver);
+            const win::HWND panel = receiver->panel()->hwnd();
+            win::PostMessage(panel, win::WM_COMMAND, ImagePreviewWnd::closeId, 0);
+        }
+        EXPECT_TRUE(win::pumpMessagesUntil([&] { return ctrl->currentAction() == OAData::NoAction; }))
+            << "the workflow was not left";
+        EXPECT_EQ(ctrl->serverLostMessage() != nullptr, std::string(c.way) != "ok");
+
+        server.coder->clear();
+        server.server->setLocalPort(server.port);
+        server.server->listen();
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return ctrl->serverConnected(); }, std::chrono::seconds(10)));
+        EXPECT_FALSE(ctrl->serverLostMessage());
+        ASSERT_TRUE(KorvoHarness::awaitConnectionRequests(server));
+    }
+}
 
 // A receiver that knows when it goes.
 template <class Base>

@@ -414,7 +414,7 @@ TEST_F(KorvoGuidedCalib, EachButtonSendsItsRequestAndEachSetFocusesItsButton)
     EXPECT_EQ(ids(), (std::vector<int>{0, 1, 2}));
     command(1);
     ASSERT_TRUE(awaitRequests(30, 1));
-    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(ids(), (std::vector<int>{2}));  // Cancel alone until the answer
     deliver(39, {"false"});
     EXPECT_EQ(wnd->message()->GetText(), text(14));
     EXPECT_EQ(ids(), (std::vector<int>{3}));
@@ -468,7 +468,7 @@ TEST_F(KorvoGuidedCalib, EachButtonSendsItsRequestAndEachSetFocusesItsButton)
     command(5);
     ASSERT_TRUE(awaitRequests(34, 1));
     EXPECT_EQ(requests(34).back(), (PacketValue{34, {"true"}}));
-    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(ids(), (std::vector<int>{2}));  // Cancel alone until the answer
     notify(6);
     EXPECT_EQ(wnd->message()->GetText(), text(27));
     EXPECT_EQ(ids(), (std::vector<int>{7, 8}));
@@ -592,6 +592,43 @@ TEST_F(KorvoGuidedCalib, AScaleBarViewThatCannotBeMadeAbortsWithText310)
 }  // namespace guidedcalibtest
 
 namespace guidedcalibtest {
+
+// The server gone while running, Pause's answer never coming: the message
+// line says so with Cancel alone, whose press ends the calibration in the
+// program and the window with it.
+TEST_F(KorvoGuidedCalib, TheServerGoneTheWindowSaysSoAndCancelLeaves)
+{
+    CalibTxWnd* wnd = openGuided();
+    ASSERT_TRUE(wnd);
+    deliver(39, {"false"});
+    measure(Measure());
+    korvotest::clickControl(input, wnd->button(CalibTxWnd::suspendId)->GetHandle());
+    ASSERT_TRUE(awaitRequests(30, 1));
+    const auto ids = [&] {
+        std::vector<int> out;
+        for (int id = 0; id <= 10; ++id)
+            if (wnd->button(id)) out.push_back(id);
+        return out;
+    };
+    EXPECT_EQ(ids(), std::vector<int>{CalibTxWnd::abortId});
+    server.server->disconnect();
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return wnd->message()->GetText() == text(32); }, std::chrono::seconds(2)));
+    ASSERT_EQ(ids(), std::vector<int>{CalibTxWnd::abortId});
+    EXPECT_EQ(wnd->button(CalibTxWnd::abortId)->GetText(), text(7));
+    EXPECT_EQ(win::GetFocus(), wnd->button(CalibTxWnd::abortId)->GetHandle());
+    testsupport::settleGui();
+    const QImage shot = testsupport::grabWindow(wnd->hwnd());
+    testsupport::expectMatchesReference(shot, "GuidedWnd-lost",
+                                        testsupport::ImageTolerance{shot.width() * shot.height() / 100, 24});
+    EXPECT_LE(testsupport::referenceMeanDifference(shot, "GuidedWnd-lost"), 2.0);
+    const win::HWND hwnd = wnd->hwnd();
+    const win::HWND cancel = wnd->button(CalibTxWnd::abortId)->GetHandle();
+    receiver.reset();
+    wnd = nullptr;
+    korvotest::clickControl(input, cancel);
+    EXPECT_TRUE(win::pumpMessagesUntil([&] { return !win::IsWindow(hwnd); })) << "Cancel left the window";
+    EXPECT_EQ(ctrl->currentAction(), OAData::NoAction);
+}
 
 TEST_F(KorvoGuidedCalib, ReferenceImages)
 {

@@ -153,7 +153,7 @@ TEST(MainWindowEndToEnd, NoServerRunningTheProgramStartsItOnceAndConnects)
     EXPECT_TRUE(gone) << "the shutdown request";
 }
 
-TEST(MainWindowEndToEnd, AServerShutDownIsFoundAgainWithoutALaunchOrAMessage)
+TEST(MainWindowEndToEnd, AServerShutDownIsShownLostAndFoundAgainWithoutALaunchOrAMessage)
 {
     simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, TRACKER_SIM_SCENARIO, TRACKER_SIM_DIR});
     ASSERT_TRUE(sim.start());
@@ -178,7 +178,10 @@ TEST(MainWindowEndToEnd, AServerShutDownIsFoundAgainWithoutALaunchOrAMessage)
     EXPECT_EQ(countOf(log, "the server cannot be reached"), 1);
     EXPECT_FALSE(theApp.serverLaunched());
     EXPECT_TRUE(h.messages.empty());
-    EXPECT_TRUE(showsTheLines()) << "an orderly close shows nothing";
+    // The program did not ask (it does not shut down): the loss is shown.
+    EXPECT_FALSE(showsTheLines());
+    ASSERT_TRUE(theApp._pMainWindow->bigPanel());
+    EXPECT_EQ(theApp._pMainWindow->bigPanel()->getText(), TxtData::getInstance().gettext(32));
 
     // A new server on the same port.
     ASSERT_TRUE(sim.start());

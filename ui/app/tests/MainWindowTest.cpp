@@ -669,13 +669,29 @@ TEST_F(KorvoWindow, ConnectionEventsMoveTheWindowAndEndWithTheShutdown)
     ASSERT_TRUE(main->line(0));
     EXPECT_FALSE(main->bigPanel());
 
-    // An orderly close after a first connection: no message, no launch, a restart.
+    // An orderly close of the open connection (the server went away, killed
+    // or crashed): the loss shown at once, no message, no launch, a restart.
+    EXPECT_TRUE(theApp.controller()->serverConnected());
     callback->onConnection(false, oadi::CommDoor::NoError);
+    EXPECT_FALSE(main->line(0));
+    ASSERT_TRUE(main->bigPanel());
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(32));
+    EXPECT_TRUE(shown());
+    EXPECT_FALSE(theApp.controller()->serverConnected());
     advanceMs(500);
     EXPECT_EQ(client->restarts, 1);
+    // The attempts after it fail: the loss stays shown.
+    callback->onConnection(false, oadi::CommDoor::ConnectionRefused);
+    advanceMs(1000);
+    EXPECT_EQ(client->restarts, 2);
+    EXPECT_EQ(main->bigPanel()->getText(), korvotest::korvoText(32));
     EXPECT_FALSE(theApp.serverLaunched());
     EXPECT_TRUE(h.messages.empty());
+    // The server back: the lines again, as after the first connection.
+    callback->onConnection(true, oadi::CommDoor::NoError);
     EXPECT_TRUE(main->line(0));
+    EXPECT_FALSE(main->bigPanel());
+    EXPECT_TRUE(theApp.controller()->serverConnected());
 
     // Lost connections, whatever the code: text 32 and text 143 with the code.
     for (const int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 42}) {
@@ -686,7 +702,7 @@ TEST_F(KorvoWindow, ConnectionEventsMoveTheWindowAndEndWithTheShutdown)
         EXPECT_EQ(h.messages, std::vector<std::string>{korvotest::korvoText(143) + std::to_string(code)});
         advanceMs(500);  // a loss waits the shortest time
     }
-    EXPECT_EQ(client->restarts, 11);
+    EXPECT_EQ(client->restarts, 12);
 
     // After the shutdown nothing changes.
     callback->onConnection(true, oadi::CommDoor::NoError);
@@ -700,7 +716,7 @@ TEST_F(KorvoWindow, ConnectionEventsMoveTheWindowAndEndWithTheShutdown)
     advanceMs(5000);
     EXPECT_EQ(windowTree(*main), before);
     EXPECT_TRUE(h.messages.empty());
-    EXPECT_EQ(client->restarts, 11);
+    EXPECT_EQ(client->restarts, 12);
 
     // A callback without its window is a programming error.
     OSPOwadClientCB bare;
@@ -856,6 +872,8 @@ TEST(KorvoWindowPlaces, WindowsWithoutAStoredPlaceOpenClearOfTheCornerAndOfTheSt
             theApp.client()->stop();
             const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
             ASSERT_TRUE(ctrl);
+            // As though connected: without a server these commands say so.
+            ctrl->setServerConnected(true);
             const win::HWND tray = theApp._pMainWindow->getTrayReceiver()->m_hWnd;
             for (const UINT command : {27u, 29u, 8u}) ::win::SendMessage(tray, WM_COMMAND, command, 0);
             testsupport::settleGui();

@@ -883,7 +883,7 @@ TEST_F(SimulatedOperatorEndToEnd, AWorkflowAskedForDuringAnotherOrAbortedHalfway
     ASSERT_LT(wnd->progress()->GetPos(), 90);
     ASSERT_TRUE(wnd->button(CalibTipWnd::suspendId));
     korvotest::clickControl(input, wnd->button(CalibTipWnd::suspendId)->GetHandle());
-    ASSERT_TRUE(until([&] { return wnd->button(CalibTipWnd::abortId) != nullptr; }));
+    ASSERT_TRUE(until([&] { return wnd->button(CalibTipWnd::resumeId) != nullptr; }));
     const win::HWND hwnd = wnd->hwnd();
     korvotest::clickControl(input, wnd->button(CalibTipWnd::abortId)->GetHandle());
     posReceiver.reset();

@@ -506,13 +506,13 @@ TEST_F(KorvoStereoCalib, EachButtonSendsItsRequestAndEachSetFocusesItsButton)
     // Made with the focus on resume; nothing remembered yet.
     EXPECT_EQ(win::GetFocus(), wnd->button(1)->GetHandle());
     EXPECT_FALSE(wnd->rememberedFocus());
-    // Reset keeps the buttons; resume removes them and asks to suspend.
+    // Reset keeps the buttons; resume leaves Cancel alone and asks to suspend.
     clickButton(0);
     ASSERT_TRUE(awaitRequests(33, 1));
     EXPECT_EQ(ids(), (std::vector<int>{0, 1, 2}));
     clickButton(1);
     ASSERT_TRUE(awaitRequests(30, 1));
-    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(ids(), (std::vector<int>{2}));  // Cancel alone until the answer
     deliver(39, {"false"});
     EXPECT_EQ(wnd->message()->GetText(), text(14));
     EXPECT_EQ(ids(), (std::vector<int>{3}));
@@ -561,7 +561,7 @@ TEST_F(KorvoStereoCalib, EachButtonSendsItsRequestAndEachSetFocusesItsButton)
     ASSERT_TRUE(awaitRequests(34, 1));
     EXPECT_EQ(requests(34).back(), (PacketValue{34, {"true"}}));
     EXPECT_EQ(wnd->message()->GetText(), text(109));
-    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(ids(), (std::vector<int>{2}));  // Cancel alone until the answer
     notify(6);
     EXPECT_EQ(ids(), (std::vector<int>{7, 8}));
     EXPECT_TRUE(focused(7));
@@ -570,7 +570,7 @@ TEST_F(KorvoStereoCalib, EachButtonSendsItsRequestAndEachSetFocusesItsButton)
     notify(6);
     clickButton(8);
     ASSERT_TRUE(awaitRequests(32, 1));
-    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(ids(), (std::vector<int>{2}));  // Cancel alone until the answer
     notify(4);
     clickButton(10);
     ASSERT_TRUE(awaitRequests(32, 2));
@@ -767,6 +767,44 @@ TEST_F(KorvoStereoCalib, ReferenceImages)
     notify(2);
     deliver(35, {"3", "true", "0.034", "1"});
     expectReference(testsupport::grabWindow(wnd->hwnd()), "FreeVolumeWnd-computed");
+}
+
+
+// The server gone while running, Pause's answer never coming: the message
+// says so with Cancel alone, whose press ends the calibration in the program
+// and the window with it. Before any window, a message does, whose OK leaves.
+TEST_F(KorvoStereoCalib, TheServerGoneTheWindowSaysSoAndCancelLeaves)
+{
+    ctrl->setStereoCalibMode(0);
+    FirstCalibTxWnd* wnd = openFreeVolume();
+    ASSERT_TRUE(wnd);
+    deliver(38, {"SIMBAR-XY", "0"});
+    deliver(39, {"false"});
+    progress(42, true, points({{0.15, 0.2}, {0.35, 0.3}, {0.55, 0.25}, {0.75, 0.35}}),
+             points({{0.2, 0.25}, {0.4, 0.35}, {0.6, 0.3}, {0.8, 0.4}}));
+    korvotest::clickControl(input, wnd->button(FirstCalibTxWnd::suspendId)->GetHandle());
+    ASSERT_TRUE(awaitRequests(30, 1));
+    const auto ids = [&] {
+        std::vector<int> out;
+        for (int id = 0; id <= 10; ++id)
+            if (wnd->button(id)) out.push_back(id);
+        return out;
+    };
+    EXPECT_EQ(ids(), std::vector<int>{FirstCalibTxWnd::abortId});
+    server.server->disconnect();
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return wnd->message()->GetText() == text(32); }, std::chrono::seconds(2)));
+    ASSERT_EQ(ids(), std::vector<int>{FirstCalibTxWnd::abortId});
+    EXPECT_EQ(wnd->button(FirstCalibTxWnd::abortId)->GetText(), text(7));
+    EXPECT_EQ(win::GetFocus(), wnd->button(FirstCalibTxWnd::abortId)->GetHandle());
+    testsupport::settleGui();
+    expectReference(testsupport::grabWindow(wnd->hwnd()), "FreeVolumeWnd-lost");
+    const win::HWND hwnd = wnd->hwnd();
+    const win::HWND cancel = wnd->button(FirstCalibTxWnd::abortId)->GetHandle();
+    receiver.reset();
+    wnd = nullptr;
+    korvotest::clickControl(input, cancel);
+    EXPECT_TRUE(win::pumpMessagesUntil([&] { return !win::IsWindow(hwnd); })) << "Cancel left the window";
+    EXPECT_EQ(ctrl->currentAction(), OAData::NoAction);
 }
 
 }  // namespace stereocalibtest

@@ -182,6 +182,8 @@ const Buttons kComputed = {{5, 6, 1}};
 const Buttons kFailed = {{6, 28, 0}, {2, 7, 2}};
 const Buttons kSaved = {{2, 6, 1}};
 const Buttons kNotSaved = {{5, 28, 0}, {2, 7, 2}};
+// While a press waits for its answer: Cancel alone, where it was.
+const Buttons kCancel = {{2, 7, 0}};
 
 TEST(KorvoTipCalibrationLayout, ThePositionsFollowTheWorkArea)
 {
@@ -247,10 +249,10 @@ TEST_F(KorvoTipCalibration, EachEventShowsItsButtonsAndEachButtonSendsItsRequest
     EXPECT_EQ(messageText(), text(13));
     expectButtons(kSuspended, 1);
 
-    // Start: buttons gone, then the running state from the server.
+    // Start: Cancel alone, then the running state from the server.
     click(wnd->button(1));
     ASSERT_TRUE(awaitRequests(80, 1));
-    expectButtons({}, -1);
+    expectButtons(kCancel, 2);
     deliver(87, {"false"});
     EXPECT_EQ(messageText(), text(14));
     expectButtons(kRunning, 3);
@@ -293,7 +295,7 @@ TEST_F(KorvoTipCalibration, EachEventShowsItsButtonsAndEachButtonSendsItsRequest
     ASSERT_TRUE(awaitRequests(83, 1));
     EXPECT_EQ(requests(83).back(), (PacketValue{83, {"true"}}));
     EXPECT_EQ(messageText(), text(109));
-    expectButtons({}, -1);
+    expectButtons(kCancel, 2);
     deliver(84, {"5"});
     EXPECT_EQ(messageText(), text(177));
     expectButtons(kSaved, 2);
@@ -314,10 +316,10 @@ TEST_F(KorvoTipCalibration, EachEventShowsItsButtonsAndEachButtonSendsItsRequest
     EXPECT_EQ(messageText(), text(18));
     expectButtons(kFailed, 6);
 
-    // Abort sends 81 and removes the buttons; the end event changes nothing.
+    // Abort sends 81 and leaves Cancel; the end event changes nothing.
     click(wnd->button(2));
     ASSERT_TRUE(awaitRequests(81, 1));
-    expectButtons({}, -1);
+    expectButtons(kCancel, 2);
     deliver(84, {"7"});
     EXPECT_EQ(messageText(), text(18));
     EXPECT_TRUE(win::IsWindowVisible(wnd->hwnd()));
@@ -367,7 +369,9 @@ TEST_F(KorvoTipCalibration, AltF4AbortsAndHidesTheWindowWhichStillTakesEvents)
     input.key(Qt::Key_F4, Qt::AltModifier);
     ASSERT_TRUE(awaitRequests(81, 1));
     EXPECT_FALSE(win::IsWindowVisible(wnd->hwnd()));
-    expectButtons({}, -1);
+    // Hidden, with Cancel alone until the end.
+    EXPECT_TRUE(wnd->button(2));
+    EXPECT_FALSE(wnd->button(3));
     deliver(84, {"3", "true", "0.5"});
     EXPECT_EQ(messageText(), text(17) + " 0.500 " + text(326));
     EXPECT_TRUE(wnd->button(5));
@@ -478,6 +482,59 @@ TEST_F(KorvoTipCalibration, TheBarFillsByThePercentageOnTheReferenceImage)
         for (int x = bar.left; x < bar.right; ++x)
             if (testsupport::pixelAt(now, x, y) == win::RGB(0, 0, 255)) filled = x + 1 - bar.left;
         EXPECT_NEAR(filled, percent * width / 100.0, 1.0);
+    }
+}
+
+// The server gone during the acquisition, Pause's answer never coming: the
+// window says so (the bar, the lamp and the view go) with Cancel alone, whose
+// press ends the calibration in the program and the window with it.
+TEST_F(KorvoTipCalibration, TheServerGoneTheWindowSaysSoAndCancelLeaves)
+{
+    for (const bool guided : {false, true}) {
+        SCOPED_TRACE(guided ? "guided" : "plain");
+        if (guided) {
+            server.server->setLocalPort(server.port);
+            server.server->listen();
+            ASSERT_TRUE(win::pumpMessagesUntil([&] { return ctrl->serverConnected(); }, std::chrono::seconds(10)));
+            ASSERT_TRUE(korvotest::KorvoHarness::awaitConnectionRequests(server));
+            deliver(9, {"2", "0"});
+            ASSERT_EQ(ctrl->currentAction(), OAData::TipPosCalib);
+            receiver = boost::dynamic_pointer_cast<OspTipPosCalibToUCB>(ctrl->tipPosCalibCoder()->getCB());
+            ASSERT_TRUE(receiver);
+            wnd = receiver->window().get();
+        }
+        deliver(84, {"0", guided ? "true" : "false"});
+        deliver(87, {"false"});
+        progress(40, true);
+        click(wnd->button(3));
+        ASSERT_TRUE(awaitRequests(80, 1));
+        expectButtons(kCancel, 2);
+
+        server.server->disconnect();
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return messageText() == text(32); }, std::chrono::seconds(2)));
+        expectButtons(kCancel, 2);
+        EXPECT_FALSE(win::IsWindowVisible(wnd->progress()->m_hWnd));
+        if (wnd->lamp()) {
+            EXPECT_FALSE(win::IsWindowVisible(wnd->lamp()->GetHandle()));
+        }
+        if (wnd->view()) {
+            EXPECT_FALSE(win::IsWindowVisible(wnd->view()->getHwnd()));
+        }
+        EXPECT_TRUE(win::IsWindowVisible(wnd->hwnd()));
+        if (!guided) {
+            testsupport::settleGui();
+            expectReference(testsupport::grabWindow(wnd->hwnd()), "TipCalibWnd-lost");
+        }
+
+        const win::HWND hwnd = wnd->hwnd();
+        CustomButton* cancel = wnd->button(2);
+        receiver.reset();
+        wnd = nullptr;
+        const std::size_t sent = server.coder->packets().size();
+        click(cancel);
+        EXPECT_TRUE(win::pumpMessagesUntil([&] { return !win::IsWindow(hwnd); })) << "Cancel left the window";
+        EXPECT_EQ(ctrl->currentAction(), OAData::NoAction);
+        EXPECT_EQ(server.coder->packets().size(), sent);
     }
 }
 
@@ -629,6 +686,27 @@ TEST_F(KorvoTipAxisCalibration, AltF4AbortsAndHidesTheWindowWhichStillTakesEvent
     EXPECT_EQ(counter(), text(157) + " 2 / 3");
     deliver(95, {"0"});
     EXPECT_TRUE(win::IsWindowVisible(wnd->hwnd()));
+}
+
+// The server gone: the counter says so, Cancel alone, which leaves.
+TEST_F(KorvoTipAxisCalibration, TheServerGoneTheWindowSaysSoAndCancelLeaves)
+{
+    deliver(97, {"2", "4"});
+    server.server->disconnect();
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return counter() == text(32); }, std::chrono::seconds(2)));
+    EXPECT_FALSE(wnd->firstButton());
+    EXPECT_FALSE(wnd->thirdButton());
+    expectButton(wnd->mainButton(), CalibTipAxisWnd::abortId, 7, 390, 635);
+    EXPECT_EQ(win::GetFocus(), wnd->mainButton()->GetHandle());
+    testsupport::settleGui();
+    expectReference(testsupport::grabWindow(wnd->hwnd()), "TipAxisWnd-lost");
+    const win::HWND hwnd = wnd->hwnd();
+    CustomButton* cancel = wnd->mainButton();
+    receiver.reset();
+    wnd = nullptr;
+    click(cancel);
+    EXPECT_TRUE(win::pumpMessagesUntil([&] { return !win::IsWindow(hwnd); })) << "Cancel left the window";
+    EXPECT_EQ(ctrl->currentAction(), OAData::NoAction);
 }
 
 TEST_F(KorvoTipAxisCalibration, ReferenceImage)

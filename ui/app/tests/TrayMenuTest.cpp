@@ -278,6 +278,57 @@ TEST_F(KorvoTrayMenu, TheMenuFollowsTheStateAndTheUserLevel)
     resetState();
 }
 
+// The server goes away (its socket closes in order, as a killed server's
+// does): within 2 s the status window shows the loss and every item that
+// asks the server is greyed, and a command that comes all the same (from
+// another window) says why; the server back, the lines and the items too.
+TEST_F(KorvoTrayMenu, AServerGoneAwayIsShownLostAndItsItemsGreyUntilItIsBack)
+{
+    resetState();
+    FonctionalitySettings f;
+    f._bPartAlignement = f._bTargetsTracking = f._bOmbrelControl = true;
+    ctrl->applyFonctionalitySettings(f.toString());
+    ctrl->setUserPasswd(ctrl->codeString(korvotest::levelPassword(2)));
+    ctrl->setAllowTipSelect(true);
+    ctrl->setSensorStatusValue(13);
+    ctrl->setReferenceFrame("RF", false);
+    ctrl->startAction(OAData::Measure, -1);
+    const char* connected =
+        "1v 9 - [219 31v 32] 3 - 23 - 36 35 37 - 24 10 21 8 - [166 25 27 - 43=324 34 - 13 22 28 - 42] - 29 7";
+    ASSERT_EQ(menu(), trayExpected(connected));
+    const auto& main = theApp._pMainWindow;
+    const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
+    ASSERT_TRUE(callback);
+
+    server.server->disconnect();
+    ASSERT_TRUE(win::pumpMessagesUntil(
+        [&] { return main->bigPanel() && main->bigPanel()->getText() == korvoText(32); }, std::chrono::seconds(2)))
+        << "the loss is not shown within 2 s";
+    EXPECT_FALSE(main->line(0));
+    EXPECT_TRUE(main->IsWindowVisible());
+    EXPECT_FALSE(ctrl->serverConnected());
+    EXPECT_EQ(menu(), trayExpected("1v 9 - [219 31vg 32g] 3g - 23g - 36g 35g 37g - 24g 10g 21g 8g - "
+                                   "[166 25 27g - 43g=324 34g - 13g 22 28g - 42] - 29 7"));
+    h.messages.clear();
+    for (const UINT id : {3u, 24u}) command(id);
+    testsupport::settleGui();
+    EXPECT_EQ(h.messages, (std::vector<std::string>{korvoText(32), korvoText(32)}));
+    EXPECT_FALSE(ctrl->stiffsetDBWindow()->IsWindowVisible());
+    ASSERT_TRUE(main->bigPanel());
+    EXPECT_EQ(main->bigPanel()->getText(), korvoText(32)) << "the failed attempts keep the loss shown";
+
+    // The server back on its port: as after the first connection.
+    server.coder->clear();
+    server.server->setLocalPort(server.port);
+    server.server->listen();
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return callback->isOpen() && main->line(0); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(main->bigPanel());
+    EXPECT_TRUE(ctrl->serverConnected());
+    EXPECT_TRUE(korvotest::KorvoHarness::awaitConnectionRequests(server)) << "identified and resynchronised";
+    ctrl->startAction(OAData::Measure, -1);
+    EXPECT_EQ(menu(), trayExpected(connected));
+}
+
 TEST_F(KorvoTrayMenu, EachRequestCommandSendsItsPacket)
 {
     struct Case {
