@@ -14,6 +14,7 @@
 #include "ui/app/OspGui/CalibTxWnd.h"
 #include "platform/win/Faults.h"
 #include "support/lang/TxtData.h"
+#include "comm/doortalk/UforStereoCalibDoorCoder.h"
 #include "testing/InputDriver.h"
 #include "testing/NetLinkTestSupport.h"
 #include "testing/OadiTestSupport.h"
