@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <ostream>
 #include <string>
 
 #include "platform/camsim/scenario/Scenario.h"
@@ -29,9 +30,11 @@
 
 namespace {
 
-int usage()
+// The usage on `out`; --help asks for it on standard output (exit 0), a
+// wrong command line gets it on standard error (exit 2).
+int usage(std::ostream& out = std::cerr, int status = 2)
 {
-    std::cerr << "usage: sim-server-tree [--stereo-calibration free|guided] [--scenario <file>] <root> [<port>]\n"
+    out << "usage: sim-server-tree [--stereo-calibration free|guided] [--scenario <file>] <root> [<port>]\n"
                  "       sim-server-tree --warm-session <root>\n"
                  "       sim-server-tree --stylus-program <root>\n"
                  "  Writes the registry store under $XDG_DATA_HOME (else ~/.local/share) naming\n"
@@ -49,7 +52,7 @@ int usage()
                  "  --warm-session writes only the session of a moment ago.\n"
                  "  --stylus-program writes only the stylus program's key and texts (for a\n"
                  "  tree made before they were part of it).\n";
-    return 2;
+    return status;
 }
 
 bool parsePort(const std::string& text, unsigned int& port)
@@ -76,6 +79,7 @@ int main(int argc, char** argv)
     unsigned int port = 8001;
     std::string stereo, scenario;
     bool warmOnly = false;
+    if (argc == 2 && std::string(argv[1]) == "--help") return usage(std::cout, 0);
     if (argc == 3 && std::string(argv[1]) == "--stylus-program") {
         if (std::string(argv[2]).empty() || argv[2][0] == '-') return usage();
         try {
