@@ -18,6 +18,7 @@
 #include "tools/stylusprefs/BuzzSequence.h"
 #include "tools/stylusprefs/WandGen2UserConfigDlg.h"
 #include "tools/wanddialog/WandDialogLibrary.h"
+#include "platform/mishap/Utf8Text.h"
 
 CWandGen2UserConfigApp::CWandGen2UserConfigApp() = default;
 CWandGen2UserConfigApp::~CWandGen2UserConfigApp() = default;
@@ -72,7 +73,7 @@ BOOL CWandGen2UserConfigApp::InitInstance()
     using namespace log4cplus;
     SharedAppenderPtr file(
         new RollingFileAppender(_settings->getSurveyPath() + "/WandGen2UserConfig.log", 10485760, 1, true));
-    file->setLayout(std::unique_ptr<Layout>(new TTCCLayout(false)));
+    file->setLayout(std::make_unique<mishap::Utf8Layout>(std::make_unique<TTCCLayout>(false)));
     Logger::getRoot().addAppender(file);
     Logger::getRoot().setLogLevel(DEBUG_LOG_LEVEL);
     Logger::getInstance("WandDialog").setLogLevel(DEBUG_LOG_LEVEL);

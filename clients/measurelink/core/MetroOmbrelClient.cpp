@@ -38,6 +38,7 @@
 #include "platform/win/Winsock.h"
 #include "platform/win/Window.h"
 #include "support/admin/FileTools.h"
+#include "platform/mishap/Utf8Text.h"
 
 using win::BOOL;
 using win::DWORD;
@@ -180,6 +181,7 @@ MetroOmbrelClient::MetroOmbrelClient() : _pAbandoned(std::make_shared<ThreadLeft
         // goes to the library's log file only.
         log4cplus::SharedAppenderPtr console(new log4cplus::ConsoleAppender(true, true));
         console->setName("MeasureLinkConsole");
+        console->setLayout(mishap::utf8Layout());
         console->setThreshold(log4cplus::WARN_LOG_LEVEL);
         root.addAppender(console);
         root.setLogLevel(log4cplus::DEBUG_LOG_LEVEL);
@@ -443,7 +445,7 @@ void MetroOmbrelClient::setupLogger(bool inClientThread)
         log4cplus::helpers::Properties props;
         props.setProperty("DateFormat", "%m-%d-%y %H:%M:%S,%q");
         props.setProperty("Use_gmtime", "false");
-        appender->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::TTCCLayout(props)));
+        appender->setLayout(std::make_unique<mishap::Utf8Layout>(std::make_unique<log4cplus::TTCCLayout>(props)));
         if (g_measureLinkLogger.getAppender(logPath)) g_measureLinkLogger.removeAppender(logPath);
         g_measureLinkLogger.addAppender(appender);
     }

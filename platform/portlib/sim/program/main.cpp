@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/portlib/sim/BaseUnitSim.h"
+#include "platform/mishap/Utf8Text.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
     log4cplus::BasicConfigurator::doConfigure();
+    for (log4cplus::SharedAppenderPtr& appender : log4cplus::Logger::getRoot().getAllAppenders())
+        appender->setLayout(mishap::utf8Layout());
     if (argc == 2 && std::string(argv[1]) == "--help") {
         usage(stdout);
         return 0;
