@@ -11,8 +11,8 @@
 
 #include "clients/tolvanetrovix/ColorConsoleAppender.h"
 #include "clients/tolvanetrovix/TvpLogger.h"
-#include "support/admin/FileTools.h"
 #include "platform/mishap/Utf8Text.h"
+#include "support/admin/FileTools.h"
 
 namespace tvp {
 

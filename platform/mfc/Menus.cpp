@@ -18,9 +18,9 @@
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/MfcLogger.h"
 #include "platform/mfc/detail/MfcQt.h"
+#include "platform/mishap/Utf8Text.h"
 #include "platform/win/Faults.h"
 #include "platform/win/Window.h"
-#include "platform/mishap/Utf8Text.h"
 
 namespace mfc {
 

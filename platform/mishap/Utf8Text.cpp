@@ -7,9 +7,10 @@ namespace mishap {
 namespace {
 
 // Windows-1252 0x80-0x9F; 0 where the code page assigns nothing.
-const char16_t kHighControls[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+const char16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void appendUtf8(std::string& out, char32_t c)
 {
@@ -81,7 +82,8 @@ Utf8Layout::Utf8Layout(std::unique_ptr<log4cplus::Layout> inner) : _inner(std::m
 
 Utf8Layout::~Utf8Layout() = default;
 
-void Utf8Layout::formatAndAppend(log4cplus::tostream& output, const log4cplus::spi::InternalLoggingEvent& event)
+void Utf8Layout::formatAndAppend(log4cplus::tostream& output,
+                                 const log4cplus::spi::InternalLoggingEvent& event)
 {
     std::ostringstream formatted;
     _inner->formatAndAppend(formatted, event);

@@ -21,7 +21,8 @@ class Utf8Layout : public log4cplus::Layout {
 public:
     explicit Utf8Layout(std::unique_ptr<log4cplus::Layout> inner);
     ~Utf8Layout() override;
-    void formatAndAppend(log4cplus::tostream& output, const log4cplus::spi::InternalLoggingEvent& event) override;
+    void formatAndAppend(log4cplus::tostream& output,
+                         const log4cplus::spi::InternalLoggingEvent& event) override;
 
 private:
     std::unique_ptr<log4cplus::Layout> _inner;

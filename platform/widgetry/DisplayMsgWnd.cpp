@@ -8,8 +8,8 @@
 #include <map>
 
 #include "platform/mfc/Windows.h"
-#include "platform/widgetry/WidgetryLog.h"
 #include "platform/mishap/Utf8Text.h"
+#include "platform/widgetry/WidgetryLog.h"
 
 using namespace win;
 

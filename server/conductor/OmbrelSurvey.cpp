@@ -8,11 +8,11 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem.hpp>
 
+#include "platform/mishap/Utf8Text.h"
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/ConsoleOut.h"
 #include "server/conductor/LocalTime.h"
-#include "platform/mishap/Utf8Text.h"
 
 #undef CONDUCTOR_SOURCE
 #define CONDUCTOR_SOURCE "OmbrelSurvey"

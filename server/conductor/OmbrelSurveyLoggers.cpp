@@ -12,11 +12,11 @@
 
 #include <boost/filesystem.hpp>
 
+#include "platform/mishap/Utf8Text.h"
 #include "platform/win/ShellFolder.h"
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/LocalTime.h"
-#include "platform/mishap/Utf8Text.h"
 
 #undef CONDUCTOR_SOURCE
 #define CONDUCTOR_SOURCE "OmbrelSurvey"

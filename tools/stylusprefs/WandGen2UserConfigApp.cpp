@@ -10,6 +10,7 @@
 #include "frame/GetFileVersionInfo.h"
 #include "platform/mfc/CommCtrl.h"
 #include "platform/mishap/Error.h"
+#include "platform/mishap/Utf8Text.h"
 #include "platform/win/Module.h"
 #include "settings/DirectorySettings.h"
 #include "settings/OisSettings.h"
@@ -18,7 +19,6 @@
 #include "tools/stylusprefs/BuzzSequence.h"
 #include "tools/stylusprefs/WandGen2UserConfigDlg.h"
 #include "tools/wanddialog/WandDialogLibrary.h"
-#include "platform/mishap/Utf8Text.h"
 
 CWandGen2UserConfigApp::CWandGen2UserConfigApp() = default;
 CWandGen2UserConfigApp::~CWandGen2UserConfigApp() = default;

@@ -30,7 +30,8 @@ TEST(Utf8TextTest, EveryHighByteAloneIsItsWindows1252Character)
 {
     for (int b = 0x80; b <= 0xFF; ++b) {
         const std::string byte(1, static_cast<char>(b));
-        EXPECT_EQ(mishap::printableUtf8("a" + byte + "z"), "a" + iconvCp1252(static_cast<unsigned char>(b)) + "z")
+        EXPECT_EQ(mishap::printableUtf8("a" + byte + "z"),
+                  "a" + iconvCp1252(static_cast<unsigned char>(b)) + "z")
             << std::hex << b;
     }
 }
@@ -42,7 +43,8 @@ TEST(Utf8TextTest, KeepsUtf8AndConvertsWhatIsNot)
         const char* printed;
     } cases[] = {
         {"plain ASCII\n", "plain ASCII\n"},
-        {"Param\xC3\xA8tres \xE2\x80\x94 \xF0\x9F\x98\x80", "Param\xC3\xA8tres \xE2\x80\x94 \xF0\x9F\x98\x80"},
+        {"Param\xC3\xA8tres \xE2\x80\x94 \xF0\x9F\x98\x80",
+         "Param\xC3\xA8tres \xE2\x80\x94 \xF0\x9F\x98\x80"},
         // The socket error table's dash, and accents of the language texts.
         {"foreign host\x97that is", "foreign host\xE2\x80\x94that is"},
         {"Param\xE8tres", "Param\xC3\xA8tres"},
@@ -60,7 +62,8 @@ TEST(Utf8TextTest, KeepsUtf8AndConvertsWhatIsNot)
 TEST(Utf8TextTest, LayoutPrintsTheFormattedLineAsUtf8)
 {
     const log4cplus::spi::InternalLoggingEvent event("Test", log4cplus::ERROR_LOG_LEVEL,
-                                                     "client FD_CONNECT : host\x97that is", __FILE__, __LINE__);
+                                                     "client FD_CONNECT : host\x97that is",
+                                                     __FILE__, __LINE__);
     std::ostringstream simple, pattern;
     mishap::utf8Layout()->formatAndAppend(simple, event);
     mishap::utf8Layout("%p [%c] %m%n")->formatAndAppend(pattern, event);

@@ -9,19 +9,20 @@
 #include <exception>
 #include <string>
 
-#include "platform/portlib/sim/BaseUnitSim.h"
 #include "platform/mishap/Utf8Text.h"
+#include "platform/portlib/sim/BaseUnitSim.h"
 
 namespace {
 
 void usage(std::FILE* out)
 {
-    std::fputs("usage: base-unit-sim [COMn]\n"
-               "  Serves simulated camera base units on a pseudo-terminal: prints the path\n"
-               "  of its slave, which a serial port opens, and serves it until standard\n"
-               "  input closes. COMn also binds the slave to that port name within this\n"
-               "  process.\n",
-               out);
+    std::fputs(
+        "usage: base-unit-sim [COMn]\n"
+        "  Serves simulated camera base units on a pseudo-terminal: prints the path\n"
+        "  of its slave, which a serial port opens, and serves it until standard\n"
+        "  input closes. COMn also binds the slave to that port name within this\n"
+        "  process.\n",
+        out);
 }
 
 }  // namespace

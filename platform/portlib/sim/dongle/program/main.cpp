@@ -9,19 +9,20 @@
 #include <exception>
 #include <string>
 
-#include "platform/portlib/sim/dongle/DongleSim.h"
 #include "platform/mishap/Utf8Text.h"
+#include "platform/portlib/sim/dongle/DongleSim.h"
 
 namespace {
 
 void usage(std::FILE* out)
 {
-    std::fputs("usage: dongle-sim [COMn]\n"
-               "  Serves a simulated radio dongle (address 0x0001) with one probe (address\n"
-               "  0x1234) on a pseudo-terminal: prints the path of its slave, which a serial\n"
-               "  port opens, and serves it until standard input closes. COMn also binds the\n"
-               "  slave to that port name within this process.\n",
-               out);
+    std::fputs(
+        "usage: dongle-sim [COMn]\n"
+        "  Serves a simulated radio dongle (address 0x0001) with one probe (address\n"
+        "  0x1234) on a pseudo-terminal: prints the path of its slave, which a serial\n"
+        "  port opens, and serves it until standard input closes. COMn also binds the\n"
+        "  slave to that port name within this process.\n",
+        out);
 }
 
 }  // namespace
