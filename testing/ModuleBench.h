@@ -81,13 +81,16 @@ public:
 template <class Engine = OmbrelDetection>
 struct ModuleBench {
     ModuleBench(const std::string& folder, const probescene::Scene& scene)
-        : session(folder), samples(*scene.frame, 1000.0)
+        : session(folder), samples(*scene.frame, 1000.0, kCameraTemperature, kCameraTemperature)
     {
         const double tipAt[3] = {1.0, 2.0, -60.0};
         setUpProbeModel(*probe, *scene.body, folder, devices,
                         boost::make_shared<probetest::RecordingHandler>(), tipAt);
     }
     ~ModuleBench() { door->removeAllCoders(); }
+    // The cameras' temperature in each sample (deg C), as a head reports it:
+    // the detection's data log writes it for every pair.
+    static constexpr double kCameraTemperature = 25.0;
     ModuleBench(const ModuleBench&) = delete;
     ModuleBench& operator=(const ModuleBench&) = delete;
 

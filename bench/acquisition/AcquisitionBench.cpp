@@ -55,6 +55,7 @@
 #include <boost/make_shared.hpp>
 
 #include "acquisition/grabmaster/GrabMaster.h"
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "cameras/FlyCapCamera.h"
 #include "cameras/FlyCapVideoServer.h"
@@ -373,6 +374,7 @@ void BM_StereoStream(benchmark::State& state)
     std::printf("                         p90   %8.3f ms\n", f.p90);
     std::printf("                         p99   %8.3f ms   %s\n", f.p99,
                 f.p99 < f.periodMs / 16.0 ? "(goal met)" : "(goal missed)");
+    benchgoal::below("delay SDK -> onImages, p99 (period/16)", f.p99, f.periodMs / 16.0, 3, "ms");
     std::printf("                         max   %8.3f ms\n", f.max);
     std::printf("    with the simulator's drawing counted as transfer: p50 %.3f ms, p99 %.3f ms\n",
                 f.undrawnP50, f.undrawnP99);

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "bodies/stiffset/IdentificationRefiner.h"
 #include "bodies/stiffset/Identifier.h"
@@ -138,7 +139,29 @@ int main(int argc, char** argv)
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
     benchsmoke::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchgoal::Collector runs;
+    benchmark::RunSpecifiedBenchmarks(&runs);
+    // One body among 30 points within a tenth of a 60 Hz frame period.
+    for (int targets : {4, 6, 8, 10}) {
+        const std::string name = "BM_IdentifyOneBody/" + std::to_string(targets) + "/30";
+        if (runs.ms(name) > 0)
+            benchgoal::atMost(std::to_string(targets) + " targets among 30 points: worst frame",
+                              runs.counter(name, "worst_ms"), 1.67, 3, "ms");
+    }
+    // Bodies seen in part (PartialVisibilityBench.cpp): no frame wrongly identified.
+    for (const char* path : {"distances", "tree"}) {
+        double wrong = 0;
+        bool ran = false;
+        for (int size = 3; size <= 8; ++size) {
+            const std::string name = "BM_PartialVisibility/" + std::to_string(size);
+            ran = ran || runs.ms(name) > 0;
+            wrong += runs.counter(name, std::string("wrong_") + path);
+        }
+        if (ran)
+            benchgoal::row(
+                std::string("bodies seen in part, ") + path + ": frames wrongly identified",
+                benchgoal::figure(wrong, 0), "0", wrong == 0);
+    }
     benchmark::Shutdown();
     return 0;
 }

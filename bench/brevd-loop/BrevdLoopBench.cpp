@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "platform/mfc/WinUser.h"
 #include "platform/win/Window.h"
@@ -259,6 +260,11 @@ void printPairDelays()
                     "(goal: below 1)\n",
                     waiting, fullMedian, most, idleMedian > 0 ? fullMedian / idleMedian : 0.0,
                     most / framePeriodUs);
+        const std::string behind =
+            "image pair behind " + std::to_string(waiting) + " socket messages";
+        benchgoal::atMost(behind + ", median / idle",
+                          idleMedian > 0 ? fullMedian / idleMedian : 0.0, 2.0, 2);
+        benchgoal::below(behind + ", max / frame period", most / framePeriodUs, 1.0, 4);
     }
 }
 
@@ -276,6 +282,10 @@ int main(int argc, char** argv)
                         "ratio %.2f (goal: at most 2.5)\n",
                         plain.first, g_nsPriority[plain.first], plain.second,
                         g_nsPriority[plain.first] / plain.second);
+    for (const auto& plain : g_nsPlain)
+        if (plain.second > 0 && g_nsPriority.count(plain.first))
+            benchgoal::atMost("batch " + std::to_string(plain.first) + ": prioritised / plain loop",
+                              g_nsPriority[plain.first] / plain.second, 2.5, 2);
     printPairDelays();
     return 0;
 }

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "comm/doortalk/MeasuredPoint.h"
 #include "comm/netlink/StreamConverter.h"
@@ -287,10 +288,13 @@ int main()
                         "%d duplicated\n",
                         who, f.medianUs, f.p99Us, f.rate, f.delivered, run.points - f.delivered + f.duplicates,
                         f.duplicates);
-        if (run.perSecond > 0)
+        if (run.perSecond > 0) {
             std::printf("  added latency ratio %.2f (goal <= 2)\n",
                         plain[r].medianUs > 0 ? host[r].medianUs / plain[r].medianUs : 0.0);
-        else
+            benchgoal::atMost(std::string(run.name) + ": measure cb / plain reader, median latency",
+                              plain[r].medianUs > 0 ? host[r].medianUs / plain[r].medianUs : 0.0,
+                              2.0, 2);
+        } else
             std::printf("  rate ratio %.2f\n", plain[r].rate > 0 ? host[r].rate / plain[r].rate : 0.0);
     }
     return 0;

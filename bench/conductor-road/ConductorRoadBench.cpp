@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "comm/doortalk/OAForUDoorCoder.h"
 #include "comm/netlink/OwadServer.h"
@@ -291,7 +292,9 @@ int main(int argc, char** argv)
     row("floor (detect alone + one hop)", floor);
     row("  detect alone", spread(g_results.floorDetectUs));
     row("  one socket hop of the line", spread(g_results.hopUs));
-    if (floor.median > 0)
+    if (floor.median > 0) {
         std::printf("road / floor, medians: %.3f (goal <= 1.1)\n", road.median / floor.median);
+        benchgoal::atMost("road / floor, medians", road.median / floor.median, 1.1, 3);
+    }
     return 0;
 }

@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "platform/camsim/scenario/Scenario.h"
 #include "platform/win/Sync.h"
@@ -478,9 +479,13 @@ int main(int argc, char** argv)
 
     std::printf("\n%zu pairs of the simulated default\n", pairs().size());
     for (int w = 0; w < 2; ++w)
-        if (g_msDetect[w] > 0)
+        if (g_msDetect[w] > 0) {
             std::printf("detect, %s: %.3f ms a pair, CPU of every thread %.3f ms (goal <= 1.67)\n",
                         w ? "two workers" : "one thread", g_msDetect[w], g_cpuDetect[w]);
+            benchgoal::atMost(
+                std::string("detect, ") + (w ? "two workers" : "one thread") + ": CPU a pair",
+                g_cpuDetect[w], 1.67, 3, "ms");
+        }
     for (int w = 0; w < 2; ++w)
         if (g_cpuPaced[w] > 0)
             std::printf("detect at 15 Hz (a sleep of 66.7 ms before each), %s: CPU of every thread"
@@ -494,6 +499,7 @@ int main(int argc, char** argv)
             "medians of %zu passes each; their means %.3f and %.3f ms: %.2f; %u cores)\n",
             one, two, two / one, g_passes2D[1].size(), mean(g_passes2D[0]), mean(g_passes2D[1]),
             mean(g_passes2D[1]) / mean(g_passes2D[0]), std::thread::hardware_concurrency());
+        benchgoal::atMost("2D stage: two workers / one thread, medians", two / one, 0.6, 3);
     }
     if (!g_passesRef[0].empty() && !g_passesRef[1].empty()) {
         const double one = median(g_passesRef[0]), two = median(g_passesRef[1]);
@@ -509,9 +515,14 @@ int main(int argc, char** argv)
                         " labelling %.3f + fits %.3f ms (image 1)\n",
                         p ? "at 15 Hz" : "back to back", g_steps[p][0], g_steps[p][1],
                         g_steps[p][2], g_steps[p][3]);
-    for (int w = 0; w < 2; ++w)
+    for (int w = 0; w < 2; ++w) {
+        const double allocations = allocationsPerDetect(w != 0);
         std::printf("heap allocations of one detect in the steady state (%s): %.1f (goal <= 50)\n",
-                    w ? "two workers" : "one thread", allocationsPerDetect(w != 0));
+                    w ? "two workers" : "one thread", allocations);
+        benchgoal::atMost(
+            std::string("heap allocations of a detect, ") + (w ? "two workers" : "one thread"),
+            allocations, 50.0, 1);
+    }
     int failures = 0;
     for (int w = 0; w < 2; ++w)
         if (g_msDetect[w] > 0)

@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "acquisition/grabmaster/GrabParams.h"
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "cameras/ImageSample.h"
 #include "detection/CameraAdaptation.h"
@@ -390,6 +391,8 @@ int main(int argc, char** argv)
     if (g_msLocalizer > 0 && g_msEngine[0] > 0) {
         std::printf("\ndetect on one thread / localizer alone: %.3f (goal <= 1.1)\n",
                     g_msEngine[0] / g_msLocalizer);
+        benchgoal::atMost("detect on one thread / localizer alone", g_msEngine[0] / g_msLocalizer,
+                          1.1, 3);
     }
     if (g_msBlobs > 0 && g_msBlobsWorkers > 0)
         std::printf("2D stage: one thread %.3f ms; on the engine's two workers %.3f ms (measured): %.2f "
@@ -397,11 +400,18 @@ int main(int argc, char** argv)
                     "thread\n",
                     g_msBlobs, g_msBlobsWorkers, g_msBlobsWorkers / g_msBlobs, std::thread::hardware_concurrency(),
                     g_msEngine[1] - g_msEngine[0]);
+    if (g_msBlobs > 0 && g_msBlobsWorkers > 0 && std::thread::hardware_concurrency() >= 2)
+        benchgoal::atMost("2D stage: two workers / one thread", g_msBlobsWorkers / g_msBlobs, 0.6,
+                          3);
     unsigned targets = 0;
     const double allocations = allocationsPerDetect(targets);
     std::printf("heap allocations of one detect in the steady state (one thread, %u targets): %.1f, "
                 "%.1f per target (goal: none per target)\n",
                 targets, allocations, allocations / std::max(1u, targets));
+    // None per target: fewer allocations in all than there are targets.
+    benchgoal::row("heap allocations of a detect, per target",
+                   benchgoal::figure(allocations / std::max(1u, targets), 1), "none per target",
+                   allocations < targets);
     // The references must have found the same thing.
     int failures = 0;
     if (g_blobsWorkers != g_blobs) {

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "devices/dudovoz/dudovoz.h"
 #include "platform/portlib/sim/dongle/DongleSim.h"
@@ -170,7 +171,12 @@ int main(int argc, char** argv)
     log4cplus::Initializer initializer;
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
     benchsmoke::initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchgoal::Collector runs;
+    benchmark::RunSpecifiedBenchmarks(&runs);
+    benchgoal::ratioAtMost("getBatteryStatus / its echo", runs.ms("GetBatteryStatus"),
+                           runs.ms("Echo/18/27"), 2.0);
+    benchgoal::ratioAtMost("readMemory, an exchange / its echo", runs.ms("ReadMemory428") / 36,
+                           runs.ms("Echo/23/49"), 2.0);
     benchmark::Shutdown();
     dongleSlot().reset();
     return 0;

@@ -57,6 +57,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "clients/measurelink/MeasureLink.h"
 #include "comm/doortalk/MeasuredPoint.h"
@@ -663,6 +664,8 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
                 " workers: median %.3f ms (goal <= 1.67: %s), p99 %.3f ms\n",
                 cpu, 100.0 * cpu * r.rate / 1000.0, percentile(roadCpu, 0.5),
                 percentile(roadCpu, 0.5) <= 1.67 ? "met" : "NOT met", percentile(roadCpu, 0.99));
+            benchgoal::atMost(std::string(r.name) + ": Brevd's road CPU a pair, median",
+                              percentile(roadCpu, 0.5), 1.67, 3, "ms");
             std::printf("    of which the main thread: median %.3f ms; the workers: median %.3f ms\n",
                         percentile(roadMain, 0.5), percentile(roadWorkers, 0.5));
             if (b.heap > 0)
@@ -671,6 +674,9 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
                     " the coder (every thread meanwhile): median %.0f (goal <= 50: %s)\n",
                     double(b.heap - a.heap) / pairsBetween, percentile(roadHeap, 0.5),
                     percentile(roadHeap, 0.5) <= 50 ? "met" : "NOT met");
+            if (b.heap > 0)
+                benchgoal::atMost(std::string(r.name) + ": Brevd's road heap allocations, median",
+                                  percentile(roadHeap, 0.5), 50.0, 0);
         }
     }
     // A warm start's temperature check writes two lines every 2 s for its
@@ -682,6 +688,9 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
                     writtenSeconds < 290 ? "judged on runs of 300 s, past the start's lines"
                     : written / writtenSeconds * 3600 < 1e6 ? "met"
                                                              : "NOT met");
+    if (writtenSeconds >= 290)
+        benchgoal::below(std::string(r.name) + ": Brevd's writing an hour",
+                         written / writtenSeconds * 3600 / 1e6, 1.0, 2, "MB");
     std::printf(
         "  reference (the same hosts, a stand-in writing the same lines on a plain socket):\n");
     std::vector<double> refAll;
@@ -696,6 +705,10 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
         median, median <= 3 ? "met" : "NOT met", p99, p99 <= 5 ? "met" : "NOT met",
         met ? "no point lost or duplicated: met" : "points lost or duplicated: NOT met",
         percentile(refAll, 0.5), percentile(refAll, 0.99));
+    benchgoal::atMost(std::string(r.name) + ": road latency, median", median, 3.0, 2, "ms");
+    benchgoal::atMost(std::string(r.name) + ": road latency, p99", p99, 5.0, 2, "ms");
+    benchgoal::row(std::string(r.name) + ": points lost or duplicated", met ? "none" : "some",
+                   "none", met);
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "targets/detection/GaussSPD.h"
 #include "targets/triangulation/Rough3D.h"
@@ -359,6 +360,8 @@ bool accuracy()
         "(CV_16U components, grey moments, triangulatePoints) %.4f mm (ratio %.3f); OpenCV "
         "triangulatePoints on our fine 2D points %.4f mm (ratio %.3f, goal <= 1.05)\n",
         n, f.points.size(), ours / n, pipeline / n, ours / pipeline, cv / n, ours / cv);
+    benchgoal::atMost("fine 3D error: ours / triangulatePoints on our 2D points", ours / cv, 1.05,
+                      3);
     if (!(worst < 1.0)) {
         std::printf("REFERENCE FAILED: the OpenCV pipeline's nearest centre to a target is %.3f px away\n", worst);
         return false;

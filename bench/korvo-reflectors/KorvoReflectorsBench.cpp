@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/Windows.h"
@@ -327,6 +328,9 @@ int main(int argc, char** argv)
                     "%.1f %% of a 66 ms camera frame\n",
                     reporter.window, reporter.reference, reporter.window / reporter.reference,
                     100.0 * reporter.window / kFrameMs);
+    if (reporter.reference > 0)
+        benchgoal::atMost("targets event: window / fixed-function reference",
+                          reporter.window / reporter.reference, 1.5, 2);
     // The reference draws what the window draws: their last frames compared.
     long differing = 0;
     for (std::size_t i = 0; i + 3 < g_refPixels.size() && i < g_windowPixels.size(); i += 4)

@@ -35,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "library/processing/math/Vector.h"
 #include "platform/gl/OffscreenGl.h"
@@ -607,6 +608,8 @@ int main(int argc, char** argv)
                     "(goal at most 1.5: %s); a camera frame at 15 Hz is %.1f ms (%s)\n",
                     event, reference, event / reference, event <= 1.5 * reference ? "met" : "NOT met", kFrameMs,
                     event <= kFrameMs ? "the event fits in a frame" : "the event is longer than a frame");
+        benchgoal::atMost("guided window event / plain OpenGL reference", event / reference, 1.5,
+                          2);
     }
     // The reference draws what the window draws: the last frames compared.
     const char* names[3] = {"front", "top", "guide"};

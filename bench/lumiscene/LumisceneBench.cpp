@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/Windows.h"
@@ -288,7 +289,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchsmoke::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchgoal::Collector runs;
+    benchmark::RunSpecifiedBenchmarks(&runs);
+    benchgoal::ratioAtMost("scene frame / hand-written reference", runs.ms("BM_LumisceneFrame"),
+                           runs.ms("BM_HandWrittenFrameReference"), 1.2);
+    benchgoal::ratioAtMost("updateTexture / lookup and glTexSubImage2D",
+                           runs.ms("BM_RectangleUpdateTexture"),
+                           runs.ms("BM_LookupAndTexSubImageReference"), 1.2);
     g_scene.reset();
     benchmark::Shutdown();
     return 0;

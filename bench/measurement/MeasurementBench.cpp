@@ -23,6 +23,7 @@
 #include <boost/filesystem.hpp>
 #include <set>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/DetectorForUDoorCoder.h"
@@ -161,6 +162,12 @@ int main(int argc, char** argv)
                         g_ms[2] / g_ms[0]);
         if (g_ms[3] > 0)
             std::printf("module onImages / detect alone: %.3f (goal <= 1.05)\n", g_ms[3] / g_ms[0]);
+        if (g_ms[1] > 0) benchgoal::atMost("processor / detect alone", g_ms[1] / g_ms[0], 1.05, 3);
+        if (g_ms[2] > 0)
+            benchgoal::atMost("processor with the data log / detect alone", g_ms[2] / g_ms[0], 1.3,
+                              3);
+        if (g_ms[3] > 0)
+            benchgoal::atMost("module onImages / detect alone", g_ms[3] / g_ms[0], 1.05, 3);
     }
     return 0;
 }

@@ -47,6 +47,7 @@
 
 #include <time.h>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "comm/doortalk/DetectorForUDoorCoder.h"
 #include "comm/doortalk/UforDetectorDoorCoder.h"
@@ -634,5 +635,14 @@ int main(int argc, char** argv)
         r.echoLinesPerS > 0 ? r.coderPointsPerS / r.echoLinesPerS : 0.0);
     std::printf("paced at 1000 points/s: %ld sent, %ld delivered, %ld dropped\n", r.pacedSent,
                 r.pacedDelivered, r.pacedSent - r.pacedDelivered);
+    if (r.echoRoundTripUs > 0)
+        benchgoal::atMost("round trip: transport / plain socket echo, medians",
+                          r.doorRoundTripUs / r.echoRoundTripUs, 2.0, 2);
+    if (r.echoLinesPerS > 0)
+        benchgoal::atLeast("streaming: transport / plain socket",
+                           r.doorPacketsPerS / r.echoLinesPerS, 0.5, 2);
+    if (r.inTurnPacketsPerS > 0)
+        benchgoal::atLeast("coder streaming: coders / transport in turn",
+                           r.coderPointsPerS / r.inTurnPacketsPerS, 0.8, 2);
     return 0;
 }

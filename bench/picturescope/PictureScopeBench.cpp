@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "platform/mfc/Gui.h"
 #include "ui/components/picturescope/PictureScope.h"
@@ -87,7 +88,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchsmoke::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchgoal::Collector runs;
+    benchmark::RunSpecifiedBenchmarks(&runs);
+    benchgoal::ratioAtMost("viewer frame / QPainter reference", runs.ms("BM_PictureScopeFrame"),
+                           runs.ms("BM_QPainterIndexedReference"), 1.5);
     benchmark::Shutdown();
     return 0;
 }

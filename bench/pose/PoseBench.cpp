@@ -35,6 +35,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "bodies/posefinder/PoseFinder.h"
 #include "testing/ProbeScenes.h"
@@ -356,6 +357,9 @@ bool accuracy()
         "Goal: localizer translation error <= the better reference on the same 2D "
         "points: %.4f vs %.4f mm (%s)\n",
         mm[Ours], better, mm[Ours] <= better ? "met" : "not met");
+    benchgoal::row("pose translation error: localizer / the better reference",
+                   benchgoal::figure(mm[Ours], 4, "mm"), "<= " + benchgoal::figure(better, 4, "mm"),
+                   mm[Ours] <= better);
     if (disagreements > 0)
         std::printf("REFERENCE FAILED: %d reference poses were not within 2 mm and 0.2 deg of the truth\n",
                     disagreements);

@@ -21,6 +21,7 @@
 
 #include <stdlib.h>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "comm/doortalk/ReflectorForUDoorCoder.h"
@@ -134,6 +135,7 @@ void BM_Module(benchmark::State& state)
         std::printf("\nmedians over %zu iterations: detect alone %.3f ms, module onImages %.3f ms "
                     "(its own work %.3f ms); module / detect %.3f (goal <= 1.1)\n",
                     detectMs.size(), d, mod, mod - d, d > 0 ? mod / d : 0.0);
+        if (d > 0) benchgoal::atMost("module onImages / detect alone, medians", mod / d, 1.1, 3);
         module->clearCB(true);
     }
     boost::filesystem::remove_all(root);

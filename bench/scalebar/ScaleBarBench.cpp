@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "library/processing/math/Matrix.h"
 #include "library/processing/math/MatrixTH.h"
@@ -115,6 +116,13 @@ int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
     benchsmoke::initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchgoal::Collector runs;
+    benchmark::RunSpecifiedBenchmarks(&runs);
+    if (runs.ms("BM_ImagePair") > 0)
+        benchgoal::below("image pair: targets, bar and filter", runs.ms("BM_ImagePair"), 8.0, 2,
+                         "ms");
+    if (runs.ms("BM_EstimRigidTx") > 0)
+        benchgoal::below("estimRigidTx over 300 poses", runs.ms("BM_EstimRigidTx") / 1000.0, 2.0, 2,
+                         "s");
     return 0;
 }

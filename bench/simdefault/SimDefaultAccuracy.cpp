@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bodies/stiffset/Stiffset.h"
 #include "library/processing/math/MatrixTH.h"
 #include "platform/camsim/scenario/Scenario.h"
@@ -208,6 +209,9 @@ bool accuracyOverLoops(const std::string& scenarioPath, int loops)
                 percentileOf(errors, 0.99), percentileOf(errors, 1.0), within,
                 errors.empty() ? 0.0 : 100.0 * within / errors.size(), kGoalMm,
                 within == errors.size() && !errors.empty() ? "met" : "NOT met");
+    benchgoal::row("tip error, all targets visible: pairs within 0.05 mm",
+                   std::to_string(within) + " of " + std::to_string(errors.size()), "all",
+                   within == errors.size() && !errors.empty());
     std::printf("fewer targets visible: %zu pairs, worst %.4f mm; probe not measured: %zu pairs\n",
                 partial.size(), percentileOf(partial, 1.0), missed);
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <random>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "detection/OSBMeasure.h"
 #include "server/conductor/modules/StereoCalibSP.h"
@@ -152,7 +153,9 @@ int main(int argc, char** argv)
     benchsmoke::initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_ms[0] > 0 && g_ms[1] > 0)
+    if (g_ms[0] > 0 && g_ms[1] > 0) {
         std::printf("\nprocessor / reference: %.3f (goal <= 1.1)\n", g_ms[1] / g_ms[0]);
+        benchgoal::atMost("processor / reference", g_ms[1] / g_ms[0], 1.1, 3);
+    }
     return 0;
 }

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/BenchSmoke.h"
 #include "platform/pixops/IImage.h"
 #include "platform/pixops/ISeqLabelImg.h"
@@ -560,8 +561,10 @@ bool discGrid()
                 worstRatio = std::max(worstRatio, ratio);
                 if (small) worstSmallRatio = std::max(worstSmallRatio, ratio);
                 goalFails += fail;
-                std::printf("  -> GaussCanny RMS / median-background centroid RMS = %.3f (goal <= %s)%s\n", ratio,
-                            small ? "0.5" : "1.0", fail ? "  NOT MET" : "");
+                std::printf(
+                    "  -> GaussCanny RMS / median-background centroid RMS = %.3f (goal <= %s)%s\n",
+                    ratio, small ? "0.5" : "1.0",
+                    fail ? "  NOT MET (docs/target-accuracy.md says why)" : "");
             }
         }
     std::printf("\nDigest: GaussCanny cells not meeting the RMS goals %d of %zu; worst RMS ratio to the "
@@ -573,6 +576,15 @@ bool discGrid()
                 worstNoiseFree, falseFails, rateFails, worstRate, worstArea,
                 static_cast<unsigned long long>(digest));
     std::printf("Centres digest of every model above: %016llx\n", static_cast<unsigned long long>(modelsDigest));
+    // Gauss-Canny's limits on noisy small and large discs are the model's own.
+    const char* const why = "docs/target-accuracy.md";
+    benchgoal::atMost("GaussCanny RMS / centroid RMS, worst cell", worstRatio, 1.0, 3, "",
+                      worstRatio <= 1.0 ? "" : why);
+    benchgoal::atMost("  the same where noise >= 2 and radius <= 3", worstSmallRatio, 0.5, 3, "",
+                      worstSmallRatio <= 0.5 ? "" : why);
+    benchgoal::atMost("GaussCanny noise-free RMS at radius >= 2", worstNoiseFree, 0.003, 4, "px");
+    benchgoal::row("GaussCanny cells with false detections", std::to_string(falseFails), "0",
+                   falseFails == 0);
     if (refFails > 0) std::printf("REFERENCE FAILED in %d reference cells\n", refFails);
     return refFails == 0;
 }

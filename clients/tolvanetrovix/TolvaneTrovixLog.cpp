@@ -11,6 +11,7 @@
 
 #include "clients/tolvanetrovix/ColorConsoleAppender.h"
 #include "clients/tolvanetrovix/TvpLogger.h"
+#include "platform/mishap/Utf8Text.h"
 #include "support/admin/FileTools.h"
 
 namespace tvp {
@@ -69,13 +70,14 @@ void setUpLogging(const LogFiles& files)
     if (files.console) {
         // The process's console is its standard error: nothing to open.
         log4cplus::SharedAppenderPtr console(new log4cplus::ColorConsoleAppender());
+        console->setLayout(mishap::utf8Layout());
         log4cplus::Logger::getRoot().addAppender(console);
     }
     if (files.directory.empty()) return;
     log4cplus::SharedAppenderPtr file(
         new log4cplus::RollingFileAppender(files.logFile, 10485760, 1, true));
     file->setName(files.logFile);
-    file->setLayout(std::make_unique<log4cplus::PatternLayout>(kPattern));
+    file->setLayout(mishap::utf8Layout(kPattern));
     logger().addAppender(file);
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::TRACE_LOG_LEVEL);
     logger().setLogLevel(log4cplus::TRACE_LOG_LEVEL);

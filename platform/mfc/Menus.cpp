@@ -18,6 +18,7 @@
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/MfcLogger.h"
 #include "platform/mfc/detail/MfcQt.h"
+#include "platform/mishap/Utf8Text.h"
 #include "platform/win/Faults.h"
 #include "platform/win/Window.h"
 
@@ -265,7 +266,8 @@ int MessageBox(HWND hwnd, const char* text, const char* caption, UINT type)
     if (responder) return responder(request);
     LOG4CPLUS_INFO(mfc::logger(), "message box \"" << request.caption << "\": " << request.text);
     if (mfc::onRealDisplay()) return mfc::runQtMessageBox(request);
-    std::cerr << request.text << std::endl;
+    // The window texts are Windows-1252; the terminal reads UTF-8.
+    std::cerr << mishap::printableUtf8(request.text) << std::endl;
     return mfc::defaultMessageBoxAnswer(type);
 }
 

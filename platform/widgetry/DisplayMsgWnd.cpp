@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/mfc/Windows.h"
+#include "platform/mishap/Utf8Text.h"
 #include "platform/widgetry/WidgetryLog.h"
 
 using namespace win;
@@ -49,8 +50,9 @@ int displayMsgWnd(const std::string& text, int x, int y, MsgWnd::MsgWndStyle sty
 {
     if (!widgetry::hasMsgWndResponder() && headless()) {
         LOG4CPLUS_WARN(widgetry::logger(), "message (no display, answered 1): " << text << " | " << title);
-        std::cerr << text << '\n';
-        if (!title.empty()) std::cerr << title << '\n';
+        // The window texts are Windows-1252; the terminal reads UTF-8.
+        std::cerr << mishap::printableUtf8(text) << '\n';
+        if (!title.empty()) std::cerr << mishap::printableUtf8(title) << '\n';
         std::cerr.flush();
         return 1;
     }

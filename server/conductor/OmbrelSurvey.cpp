@@ -8,6 +8,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem.hpp>
 
+#include "platform/mishap/Utf8Text.h"
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/ConductorNames.h"
 #include "server/conductor/ConsoleOut.h"
@@ -67,7 +68,7 @@ bool OmbrelSurvey::init(const std::string& rootPath, const SurveySettings& setti
     mainLog->setName(_sLogFilePath);
     // The layout went to the first main log: a later init gives its own a new one.
     if (!_pLayout) _pLayout = std::make_unique<log4cplus::TTCCLayout>(false);
-    mainLog->setLayout(std::move(_pLayout));
+    mainLog->setLayout(std::make_unique<mishap::Utf8Layout>(std::move(_pLayout)));
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     root.addAppender(mainLog);
 
@@ -99,7 +100,7 @@ void OmbrelSurvey::addConsole()
     // keep up loses lines).
     log4cplus::SharedAppenderPtr console(new conductor::ConsoleOut());
     console->setName("Console");
-    console->setLayout(std::make_unique<log4cplus::SimpleLayout>());
+    console->setLayout(mishap::utf8Layout());
     console->setThreshold(log4cplus::WARN_LOG_LEVEL);
     root.addAppender(console);
 }

@@ -12,6 +12,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "platform/mishap/Utf8Text.h"
 #include "platform/win/ShellFolder.h"
 #include "server/conductor/ConductorLog.h"
 #include "server/conductor/ConductorNames.h"
@@ -257,8 +258,7 @@ void OmbrelSurvey::defLoggerInstance(std::string name, path file, bool fileOn, b
         else
             appender = new log4cplus::FileAppender(file.string(), std::ios_base::app, true);
         appender->setName(name);
-        appender->setLayout(
-            std::make_unique<log4cplus::PatternLayout>(messageOnly ? kMessageLayout : kStampedLayout));
+        appender->setLayout(mishap::utf8Layout(messageOnly ? kMessageLayout : kStampedLayout));
         if (!logger.getAppender(name)) logger.addAppender(appender);
     }
     logger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
@@ -329,7 +329,7 @@ void OmbrelSurvey::startItemLog(LogItem item)
         logger.setAdditivity(false);
         log4cplus::SharedAppenderPtr appender(new log4cplus::FileAppender(
             getLogFilePath(item, DATA).string(), std::ios_base::trunc, true));
-        appender->setLayout(std::make_unique<log4cplus::PatternLayout>(kStampedSpaceLayout));
+        appender->setLayout(mishap::utf8Layout(kStampedSpaceLayout));
         logger.addAppender(appender);
         logger.setLogLevel(log4cplus::INFO_LOG_LEVEL);
         std::string header = ";";

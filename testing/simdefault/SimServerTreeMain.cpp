@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <ostream>
 #include <string>
 
 #include "platform/camsim/scenario/Scenario.h"
@@ -29,27 +30,30 @@
 
 namespace {
 
-int usage()
+// The usage on `out`; --help asks for it on standard output (exit 0), a
+// wrong command line gets it on standard error (exit 2).
+int usage(std::ostream& out = std::cerr, int status = 2)
 {
-    std::cerr << "usage: sim-server-tree [--stereo-calibration free|guided] [--scenario <file>] <root> [<port>]\n"
-                 "       sim-server-tree --warm-session <root>\n"
-                 "       sim-server-tree --stylus-program <root>\n"
-                 "  Writes the registry store under $XDG_DATA_HOME (else ~/.local/share) naming\n"
-                 "  <root> as the server's data tree, makes the tree, stores the settings\n"
-                 "  (address 127.0.0.1, <port>, default 8001, measuring while warming allowed),\n"
-                 "  the simulated probe's tip database, and the client libraries' data path\n"
-                 "  (<root>) with config/configOSP.cfg naming 127.0.0.1:<port>, and a session\n"
-                 "  of a moment ago in which the head was warm (a server started within 5\n"
-                 "  minutes takes it on and needs no warm-up). --stereo-calibration free adds\n"
-                 "  the scale bar SIMBAR and lets the stereo calibration use the free volume;\n"
-                 "  guided also writes the default trajectory and the guide's meshes. The rigid\n"
-                 "  bodies are those of --scenario (default: the simulation default's), and so\n"
-                 "  are the simulated head, probe and operator script written in <root>/sim:\n"
-                 "  the head's cameras' memory images keep what a stereo calibration saves.\n"
-                 "  --warm-session writes only the session of a moment ago.\n"
-                 "  --stylus-program writes only the stylus program's key and texts (for a\n"
-                 "  tree made before they were part of it).\n";
-    return 2;
+    out << "usage: sim-server-tree [--stereo-calibration free|guided] [--scenario <file>] <root> "
+           "[<port>]\n"
+           "       sim-server-tree --warm-session <root>\n"
+           "       sim-server-tree --stylus-program <root>\n"
+           "  Writes the registry store under $XDG_DATA_HOME (else ~/.local/share) naming\n"
+           "  <root> as the server's data tree, makes the tree, stores the settings\n"
+           "  (address 127.0.0.1, <port>, default 8001, measuring while warming allowed),\n"
+           "  the simulated probe's tip database, and the client libraries' data path\n"
+           "  (<root>) with config/configOSP.cfg naming 127.0.0.1:<port>, and a session\n"
+           "  of a moment ago in which the head was warm (a server started within 5\n"
+           "  minutes takes it on and needs no warm-up). --stereo-calibration free adds\n"
+           "  the scale bar SIMBAR and lets the stereo calibration use the free volume;\n"
+           "  guided also writes the default trajectory and the guide's meshes. The rigid\n"
+           "  bodies are those of --scenario (default: the simulation default's), and so\n"
+           "  are the simulated head, probe and operator script written in <root>/sim:\n"
+           "  the head's cameras' memory images keep what a stereo calibration saves.\n"
+           "  --warm-session writes only the session of a moment ago.\n"
+           "  --stylus-program writes only the stylus program's key and texts (for a\n"
+           "  tree made before they were part of it).\n";
+    return status;
 }
 
 bool parsePort(const std::string& text, unsigned int& port)
@@ -76,6 +80,7 @@ int main(int argc, char** argv)
     unsigned int port = 8001;
     std::string stereo, scenario;
     bool warmOnly = false;
+    if (argc == 2 && std::string(argv[1]) == "--help") return usage(std::cout, 0);
     if (argc == 3 && std::string(argv[1]) == "--stylus-program") {
         if (std::string(argv[2]).empty() || argv[2][0] == '-') return usage();
         try {

@@ -9,12 +9,14 @@
 
 #include <memory>
 
+#include "platform/mishap/Utf8Text.h"
+
 namespace simdefault {
 
 inline void logWarningsToStandardError()
 {
     log4cplus::SharedAppenderPtr console(new log4cplus::ConsoleAppender(true));
-    console->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::PatternLayout("%p [%c] %m%n")));
+    console->setLayout(mishap::utf8Layout("%p [%c] %m%n"));
     console->setThreshold(log4cplus::WARN_LOG_LEVEL);
     log4cplus::Logger::getRoot().addAppender(console);
 }

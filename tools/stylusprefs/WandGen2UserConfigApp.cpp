@@ -10,6 +10,7 @@
 #include "frame/GetFileVersionInfo.h"
 #include "platform/mfc/CommCtrl.h"
 #include "platform/mishap/Error.h"
+#include "platform/mishap/Utf8Text.h"
 #include "platform/win/Module.h"
 #include "settings/DirectorySettings.h"
 #include "settings/OisSettings.h"
@@ -72,7 +73,7 @@ BOOL CWandGen2UserConfigApp::InitInstance()
     using namespace log4cplus;
     SharedAppenderPtr file(
         new RollingFileAppender(_settings->getSurveyPath() + "/WandGen2UserConfig.log", 10485760, 1, true));
-    file->setLayout(std::unique_ptr<Layout>(new TTCCLayout(false)));
+    file->setLayout(std::make_unique<mishap::Utf8Layout>(std::make_unique<TTCCLayout>(false)));
     Logger::getRoot().addAppender(file);
     Logger::getRoot().setLogLevel(DEBUG_LOG_LEVEL);
     Logger::getInstance("WandDialog").setLogLevel(DEBUG_LOG_LEVEL);

@@ -1,4 +1,5 @@
 #include "ui/app/LogSetup.h"
+#include "platform/mishap/Utf8Text.h"
 
 #include <log4cplus/consoleappender.h>
 #include <log4cplus/fileappender.h>
@@ -49,11 +50,11 @@ LogSetup::LogSetup(const std::string& logFilePath, bool withFile) : _sLogFilePat
     if (withFile) {
         SharedAppenderPtr file(new FileAppender(_sLogFilePath, std::ios_base::trunc, true));
         file->setName(_sLogFilePath);
-        file->setLayout(std::move(_pendingLayout));
+        file->setLayout(std::make_unique<mishap::Utf8Layout>(std::move(_pendingLayout)));
         root.addAppender(file);
     }
     SharedAppenderPtr console(new ConsoleAppender(false, true));
-    console->setLayout(std::unique_ptr<Layout>(new SimpleLayout()));
+    console->setLayout(mishap::utf8Layout());
     console->setName("OmbrelViewerConsoleAppender");
     root.addAppender(console);
 

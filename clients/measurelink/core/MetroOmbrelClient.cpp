@@ -17,9 +17,9 @@
 #include <new>
 #include <thread>
 
+#include "clients/measurelink/core/DetectToMetroUCB.h"
 #include "clients/measurelink/core/IMetSettings.h"
 #include "clients/measurelink/core/MeasureLinkLogger.h"
-#include "clients/measurelink/core/DetectToMetroUCB.h"
 #include "clients/measurelink/core/MetroOwadClientCB.h"
 #include "clients/measurelink/core/OAToMetroUCB.h"
 #include "clients/measurelink/core/ProbeToMetroUCB.h"
@@ -31,12 +31,13 @@
 #include "comm/doortalk/UforStatusDoorCoder.h"
 #include "comm/doortalk/UforTipDBDoorCoder.h"
 #include "comm/netlink/OwadClient.h"
+#include "platform/mishap/Utf8Text.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Module.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Threads.h"
-#include "platform/win/Winsock.h"
 #include "platform/win/Window.h"
+#include "platform/win/Winsock.h"
 #include "support/admin/FileTools.h"
 
 using win::BOOL;
@@ -180,6 +181,7 @@ MetroOmbrelClient::MetroOmbrelClient() : _pAbandoned(std::make_shared<ThreadLeft
         // goes to the library's log file only.
         log4cplus::SharedAppenderPtr console(new log4cplus::ConsoleAppender(true, true));
         console->setName("MeasureLinkConsole");
+        console->setLayout(mishap::utf8Layout());
         console->setThreshold(log4cplus::WARN_LOG_LEVEL);
         root.addAppender(console);
         root.setLogLevel(log4cplus::DEBUG_LOG_LEVEL);
@@ -443,7 +445,8 @@ void MetroOmbrelClient::setupLogger(bool inClientThread)
         log4cplus::helpers::Properties props;
         props.setProperty("DateFormat", "%m-%d-%y %H:%M:%S,%q");
         props.setProperty("Use_gmtime", "false");
-        appender->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::TTCCLayout(props)));
+        appender->setLayout(
+            std::make_unique<mishap::Utf8Layout>(std::make_unique<log4cplus::TTCCLayout>(props)));
         if (g_measureLinkLogger.getAppender(logPath)) g_measureLinkLogger.removeAppender(logPath);
         g_measureLinkLogger.addAppender(appender);
     }

@@ -10,12 +10,14 @@
  * Once connected it activates the stylus tip RUN_TIP (default SIMTIP, the
  * simulated probe's): the server measures with an active tip only.
  * RUN_POINTS (default 20) points are printed; RUN_SECONDS (default 120) is
- * the longest wait. Exit 0 once all came, 1 otherwise. */
+ * the longest wait. Exit 0 once all came, 1 otherwise. It takes no
+ * argument: --help prints the usage, anything else is refused (exit 2). */
 
 #include <errno.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #include "clients/measurelink/MeasureLink.h"
@@ -69,8 +71,26 @@ static int connecting(void) { return connection == -1; }
 static int collecting(void) { return printed < wanted && connection != 0; }
 static int stillUp(void) { return connection == 1; }
 
-int main(void)
+static const char usage[] =
+    "usage: measure-points\n"
+    "  Connects to the tracker server named in the client library's settings\n"
+    "  (the registry's data path and its config/configOSP.cfg, else\n"
+    "  127.0.0.1:8001), activates the stylus tip RUN_TIP (default SIMTIP) and\n"
+    "  prints a header, then one line per measured point: x y z (mm), the\n"
+    "  direction dx dy dz and the measuring mode (0 tracking, 1 one-shot,\n"
+    "  2 multi-shot). RUN_POINTS (default 20) points, waiting at most\n"
+    "  RUN_SECONDS (default 120). Exit 0 once all came, 1 otherwise.\n";
+
+int main(int argc, char** argv)
 {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        fputs(usage, stdout);
+        return 0;
+    }
+    if (argc > 1) {
+        fputs(usage, stderr);
+        return 2;
+    }
     wanted = envInt("RUN_POINTS", 20);
     const char* tip = getenv("RUN_TIP");
     if (!tip || !*tip) tip = "SIMTIP";

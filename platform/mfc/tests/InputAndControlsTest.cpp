@@ -366,6 +366,10 @@ TEST(GuiControls, ResponderlessBoxesAndMenusNeverBlock)
 {
     EXPECT_EQ(MessageBox(nullptr, "Text", "Caption", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(MessageBox(nullptr, "Text", "Caption", MB_OK), IDOK);
+    // Its text goes to the terminal, Windows-1252 as UTF-8.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(nullptr, "Donn\xE9\x65s \x97 perdues", "Erreur", MB_OK), IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Donn\xC3\xA9\x65s \xE2\x80\x94 perdues\n");
     mfc::setMessageBoxResponder([](const mfc::MessageBoxRequest& r) { return r.text == "Go?" ? IDYES : IDCANCEL; });
     EXPECT_EQ(MessageBox(nullptr, "Go?", "", MB_YESNOCANCEL), IDYES);
     mfc::setMessageBoxResponder({});

@@ -50,6 +50,18 @@ TEST_F(ModalMessages, OffscreenWithoutResponderAnswersOneAtOnceAndWritesTheTextA
     EXPECT_EQ(err, "%n%s message\ntitle\n");
 }
 
+TEST_F(ModalMessages, OffscreenTheWindowsTextsReachTheTerminalAsUtf8)
+{
+    // Language texts and captions are Windows-1252: "é" is 0xE9, the dash 0x97.
+    testing::internal::CaptureStderr();
+    displayMsgWnd("Param\xE8tres \x97 r\xE9initialis\xE9s", 0, 200, MsgWnd::MSG_INFO,
+                  "Pr\xE9\x66\xE9rences", "OK", "", nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "Param\xC3\xA8tres \xE2\x80\x94 "
+              "r\xC3\xA9initialis\xC3\xA9s\nPr\xC3\xA9\x66\xC3\xA9rences\n");
+}
+
 TEST_F(ModalMessages, TheThreeTextWindowShowsItsCaptionAndButton)
 {
     MsgWnd window("text", 0, 0, MsgWnd::MSG_INFO, "caption", "Fine", "second", nullptr, nullptr);

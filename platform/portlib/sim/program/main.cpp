@@ -9,14 +9,36 @@
 #include <exception>
 #include <string>
 
+#include "platform/mishap/Utf8Text.h"
 #include "platform/portlib/sim/BaseUnitSim.h"
+
+namespace {
+
+void usage(std::FILE* out)
+{
+    std::fputs(
+        "usage: base-unit-sim [COMn]\n"
+        "  Serves simulated camera base units on a pseudo-terminal: prints the path\n"
+        "  of its slave, which a serial port opens, and serves it until standard\n"
+        "  input closes. COMn also binds the slave to that port name within this\n"
+        "  process.\n",
+        out);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     log4cplus::Initializer initializer;
     log4cplus::BasicConfigurator::doConfigure();
+    for (log4cplus::SharedAppenderPtr& appender : log4cplus::Logger::getRoot().getAllAppenders())
+        appender->setLayout(mishap::utf8Layout());
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        usage(stdout);
+        return 0;
+    }
     if (argc > 2 || (argc == 2 && std::string(argv[1]).rfind("COM", 0) != 0)) {
-        std::fprintf(stderr, "usage: %s [COMn]\n", argv[0]);
+        usage(stderr);
         return 2;
     }
     try {
