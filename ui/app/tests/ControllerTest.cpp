@@ -243,7 +243,12 @@ TEST_F(KorvoController, TheServerGoneAMessageSaysSoAndItsOkOrTheWindowsWayOutLea
         shown.clear();
         server.server->disconnect();
         ASSERT_TRUE(win::pumpMessagesUntil([&] { return !ctrl->serverConnected(); }, std::chrono::seconds(2)));
-        EXPECT_EQ(shown, std::vector<std::string>{lost});
+        // A close with the program's requests still unread reaches it as a
+        // reset: the coded loss may follow the message.
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), lost);
+        for (std::size_t i = 1; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].rfind(TxtData::getInstance().gettext(143), 0), 0u) << shown[i];
         if (std::string(c.way) == "cancel") cbQuit();
         if (std::string(c.way) == "close") {
             const auto receiver = boost::dynamic_pointer_cast<OspImagePreviewToUCB>(ctrl->imagePreviewCoder()->getCB());
