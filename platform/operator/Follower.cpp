@@ -83,6 +83,27 @@ bool parsePacket(const std::string& text, int& id, std::vector<std::string>& arg
     return true;
 }
 
+// The id of the packet that starts `text` when it is in plain digits
+// ("<id," or "<id>"), read in place; false otherwise.
+bool packetId(const std::string& text, std::size_t end, int& id)
+{
+    if (end < 3 || text[0] != '<') return false;
+    long v = 0;
+    std::size_t i = 1;
+    for (; i < end && text[i] >= '0' && text[i] <= '9' && i < 10; ++i) v = v * 10 + (text[i] - '0');
+    if (i == 1 || i >= end || (text[i] != ',' && text[i] != '>')) return false;
+    id = static_cast<int>(v);
+    return true;
+}
+
+// The packets the follower reads; it passes over the others (the measured
+// points among them) without taking them apart.
+bool isRead(int id)
+{
+    return id == kIdentifyResult || id == kActionAccept || id == kInfoAction || id == kModeSet ||
+           id == kTipActivated;
+}
+
 int integer(const std::vector<std::string>& args, std::size_t i, int fallback)
 {
     if (i >= args.size()) return fallback;
@@ -222,9 +243,14 @@ void Follower::readNow()
     for (;;) {
         const std::size_t end = _received.find("\r\n");
         if (end == std::string::npos) break;
+        int id = 0;
+        // An id in plain digits tells at once whether the packet is read.
+        if (packetId(_received, end, id) && !isRead(id)) {
+            _received.erase(0, end + 2);
+            continue;
+        }
         const std::string text = _received.substr(0, end);
         _received.erase(0, end + 2);
-        int id = 0;
         std::vector<std::string> args;
         if (parsePacket(text, id, args)) onPacket(id, args);
         if (_fd < 0) return;
