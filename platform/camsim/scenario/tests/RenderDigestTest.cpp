@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/camsim/FrameRing.h"
@@ -90,17 +92,37 @@ TEST(CamSimRenderDigest, TheDefaultScenariosFramesKeepTheirBits)
                            {"measure", 33000}};
     std::uint64_t h = 1469598103934665603ull;
     int frames = 0;
+    std::vector<std::uint64_t> each[2];
     for (const Staged& a : acts) {
         if (*a.act) Stage::instance().begin(a.act, a.startMs);
         for (const double at : {a.startMs + 400.0, a.startMs + 2266.7}) {
-            for (const auto& camera : cameras) {
-                const std::vector<std::uint8_t> p = rendered(*camera, context(at));
+            for (int k = 0; k < 2; ++k) {
+                const std::vector<std::uint8_t> p = rendered(*cameras[k], context(at));
                 h = fnv1a(h, p.data(), p.size());
+                each[k].push_back(fnv1a(1469598103934665603ull, p.data(), p.size()));
                 ++frames;
             }
         }
     }
     const std::uint64_t plain = h;
+    // The same frames with each camera's in a row, as its acquisition thread
+    // renders them (bodies that stand still from frame to frame among them).
+    // The second frame of each act comes twice: the whole scene still.
+    for (int k = 0; k < 2; ++k) {
+        Stage::instance().clear();
+        std::size_t first = 0;
+        for (const Staged& a : acts) {
+            if (*a.act) Stage::instance().begin(a.act, a.startMs);
+            const double at[3] = {a.startMs + 400.0, a.startMs + 2266.7, a.startMs + 2266.7};
+            for (int j = 0; j < 3; ++j) {
+                const std::vector<std::uint8_t> p = rendered(*cameras[k], context(at[j]));
+                EXPECT_EQ(fnv1a(1469598103934665603ull, p.data(), p.size()),
+                          each[k][first + (j == 0 ? 0 : 1)])
+                    << "camera " << k << " in " << a.act << " at " << at[j];
+            }
+            first += 2;
+        }
+    }
 
     // Windows at 16 bits, one with a gain, one dark (no strobe on a scene lit
     // by it).
@@ -181,7 +203,8 @@ TEST(CamSimRenderDigest, EachLockedBufferHoldsItsOwnFrameWhateverWasInItBefore)
             ASSERT_EQ(ring.lockLatest(timekeep::Duration(0), locked), Status::Ok);
 
             std::vector<std::uint8_t> expected(std::size_t(ring.rowBytes()) * height, 0x5A);
-            renderFrame(f, expected.data(), ring.rowBytes());
+            // On a thread of its own: nothing of this thread's renders serves.
+            std::thread([&] { renderFrame(f, expected.data(), ring.rowBytes()); }).join();
             ASSERT_EQ(std::memcmp(locked.pixels, expected.data(), expected.size()), 0)
                 << "buffer " << locked.bufferIndex;
 
