@@ -22,6 +22,10 @@ namespace oper {
 namespace {
 
 constexpr win::UINT kFollowTickMs = 10;
+// While nothing is due (connected and identified, no press of the act to
+// come, none under way, nothing left to send), the follower only reads what
+// the server says: a slower timer, whose every period wakes the GUI thread.
+constexpr win::UINT kIdleTickMs = 100;
 constexpr win::DWORD kRetryMs = 200;
 // A packet longer than this is not the server's: the connection starts over.
 constexpr std::size_t kLongestPacket = 1 << 20;
@@ -156,6 +160,7 @@ void Follower::start()
         LOG4CPLUS_ERROR(g_operatorLogger, "no timer for the simulated operator");
         return;
     }
+    _tickMs = kFollowTickMs;
     followersByTimer()[_timer] = this;
     LOG4CPLUS_INFO(g_operatorLogger, "the simulated operator follows the server on port " << _port);
 }
@@ -178,6 +183,16 @@ void Follower::run()
         it = (*it)->state() == Operator::State::Running || (*it)->state() == Operator::State::Ready
                  ? it + 1
                  : _presses.erase(it);
+    const win::UINT wanted = idle() ? kIdleTickMs : kFollowTickMs;
+    if (_timer && wanted != _tickMs && win::SetTimer(nullptr, _timer, wanted, &Follower::tick) == _timer)
+        _tickMs = wanted;
+}
+
+bool Follower::idle() const
+{
+    if (_fd < 0 || !_identified || !_outgoing.empty() || !_presses.empty()) return false;
+    const std::vector<camsim::Cue>* cues = _act.empty() ? nullptr : _scenario.pressesOf(_act);
+    return !cues || _nextPress >= cues->size();
 }
 
 void Follower::connectNow()

@@ -20,7 +20,8 @@ class Operator;
 // (with the measuring mode and the active tip), and the act's presses of the
 // probe's buttons go to the simulated probe window. A connection that closes
 // (the server stopped) is opened again. Runs on the GUI thread, on a timer of
-// that thread.
+// that thread: every 10 ms while it connects, while a press of the act is to
+// come or under way, every 100 ms while it only reads what the server says.
 class Follower {
 public:
     // The act of an action of the application-control service: its measuring
@@ -49,10 +50,13 @@ private:
     void askStatus();
     void changeAct();
     void pressDue();
+    // Nothing to do but read the server: the timer may run slower.
+    bool idle() const;
 
     unsigned short _port;
     camsim::Scenario _scenario;
     win::UINT_PTR _timer = 0;
+    win::UINT _tickMs = 0;  // the timer's period
     int _fd = -1;
     bool _connecting = false;
     bool _identified = false;
