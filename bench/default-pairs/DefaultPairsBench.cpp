@@ -584,7 +584,10 @@ int main(int argc, char** argv)
     for (g_scene = 0; g_scene < 2; ++g_scene) {
         renderPairs();
         registerBenchmarks();
-        benchmark::RunSpecifiedBenchmarks();
+        // A reporter of each run's own: the library's default one does not
+        // outlive its first run.
+        benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::ClearRegisteredBenchmarks();
         failures += printResults();
         resetResults();
