@@ -26,15 +26,22 @@
 // camsim), the server's CPU per pair (the whole process: the cameras'
 // rendering included), the CPU of the measuring road per point (pairing to
 // the coder, the main thread's and the 2D workers'), the server's heap
-// allocations (a counter preloaded into it) per pair and on the road, and
-// what the server wrote (console and files) while the hosts measured (its
-// rate judged on runs of 300 s: the first 106 s of a warm start carry two
-// lines of the temperature check every 2 s).
+// allocations (a counter preloaded into it) per pair and on the road, the
+// shares of the pairing thread, of the simulator's clock thread (CPU and
+// heap allocations a pair, from its deliveries to the rings) and of each
+// camera's render (CPU a pair, traced at each lock), and what the server
+// wrote (console and files) while the hosts measured (its rate judged on
+// runs of 300 s: the first 106 s of a warm start carry two lines of the
+// temperature check every 2 s).
 //
-// Runs: the default scenario (15 Hz) with one host; a copy of it at
-// frame-rate 60 with three hosts at once. --seconds=N sets how long each
-// host measures (default 20; the long run: --seconds=300); --only=15 or
-// --only=60 runs one of the two.
+// Runs: the default scenario (15 Hz) with one host as make run starts it,
+// the simulated operator following (its measure act brings the reference
+// frame and the fixture into view: 19 targets), then the same without the
+// operator (the probe's 8 targets); a copy of it at frame-rate 60 with three
+// hosts at once, without the operator (who would take a client's place).
+// --seconds=N sets how long each host measures (default 20; the long run:
+// --seconds=300); --only=15 runs the two rows at 15 Hz, --only=60 the
+// other.
 
 #include <dlfcn.h>
 #include <fcntl.h>
