@@ -28,9 +28,19 @@ const Counter g_allocations =
     g_fd >= 0 ? reinterpret_cast<Counter>(::dlsym(RTLD_DEFAULT, "tracker_heap_allocations"))
               : nullptr;
 
+const Counter g_threadAllocations =
+    g_fd >= 0
+        ? reinterpret_cast<Counter>(::dlsym(RTLD_DEFAULT, "tracker_thread_heap_allocations"))
+        : nullptr;
+
 long long allocations()
 {
     return g_allocations ? static_cast<long long>(g_allocations()) : 0;
+}
+
+long long threadAllocations()
+{
+    return g_threadAllocations ? static_cast<long long>(g_threadAllocations()) : 0;
 }
 
 std::int64_t clockNs(clockid_t id)
@@ -62,11 +72,13 @@ std::int64_t threadCpu()
 
 void pair(std::int64_t arrival)
 {
-    char line[160];
+    char line[192];
     const long long at = now(), process = clockNs(CLOCK_PROCESS_CPUTIME_ID), thread = threadCpu(),
-                    workers = g_workerCpu.load(), heap = allocations();
-    write(line, std::snprintf(line, sizeof line, "pair %lld %lld %lld %lld %lld %lld\n",
-                              static_cast<long long>(arrival), at, process, thread, workers, heap));
+                    workers = g_workerCpu.load(), heap = allocations(),
+                    threadHeap = threadAllocations();
+    write(line, std::snprintf(line, sizeof line, "pair %lld %lld %lld %lld %lld %lld %lld\n",
+                              static_cast<long long>(arrival), at, process, thread, workers, heap,
+                              threadHeap));
 }
 
 void point(const double* p, const double* d)

@@ -7,13 +7,14 @@
 // stereo pair taken in and per measured point handed to the coder is
 // appended to it, on CLOCK_MONOTONIC in ns:
 //   pair <later image's event> <pairing> <process CPU> <thread CPU>
-//        <workers' CPU> <heap allocations>
+//        <workers' CPU> <heap allocations> <thread's heap allocations>
 //   point <sent> <x> <y> <z> <dx> <dy> <dz> <thread CPU> <workers' CPU>
 //        <heap allocations>
 // CPU times in ns: the process's, the writing thread's, and the sum that the
-// 2D workers reported with addWorkerCpu. Heap allocations: the count of the
+// 2D workers reported with addWorkerCpu. Heap allocations: the counts of the
 // process's allocation counter when one is loaded (the benchmark preloads
-// one that exports tracker_heap_allocations), else 0.
+// one that exports tracker_heap_allocations and, for the calling thread,
+// tracker_thread_heap_allocations), else 0.
 // Off, each site costs one test of a flag.
 namespace pairtrace {
 

@@ -1,5 +1,8 @@
 // The detection engine on pairs of the simulated default: frames of the
-// default scenario rendered at dates spread over its loop, the engine
+// default scenario rendered at dates spread over its loop, in the simulated
+// operator's measure act (the probe, the reference frame and the fixture in
+// view: 19 targets, as make run's server sees them), then again with the
+// probe alone (8 targets), each scene's figures in turn; the engine
 // configured with the default's own calibration and probe, logs off. Timed:
 // `detect` on one thread and with its two workers (real time), the 2D stage
 // alone (blobs and sub-pixel centres of both images) on one thread and on
@@ -9,7 +12,8 @@
 // (its CPU, the calling thread's apart), and the 2D stage's steps on one thread back to back and
 // at 15 Hz (the CPU of the labelling and of the fits of each image). Printed
 // after the timings: the CPU of a pair summed over every thread (goal <=
-// 1.67 ms), the 2D stage on the workers / on one thread (goal <= 0.6), the
+// 1.67 ms), the 2D stage on the workers / on one thread over the same ratio
+// of the reference (goal <= 1.05), the
 // heap allocations of one detect in the steady state (goal <= 50), and a
 // digest of the poses found (the same on one thread and with the workers, or
 // the run fails).
@@ -133,10 +137,24 @@ struct Pairs {
     std::size_t size() const { return img[0].size(); }
 };
 
+// The scenes: the simulated operator's measure act, which brings the
+// reference frame SIMREF (5 targets) and the fixture SIMFIX (6) into view
+// beside the probe (8), as make run's server sees it; then the probe alone.
+struct SceneOfPairs {
+    const char* name;
+    const char* tag;
+    const char* act;
+};
+const SceneOfPairs kScenes[2] = {
+    {"the simulated operator's measure act (the probe, SIMREF and SIMFIX: 19 targets)",
+     "measure act", "measure"},
+    {"the probe alone (8 targets)", "probe alone", ""}};
+int g_scene = 0;
+
 Pairs& pairs()
 {
-    static Pairs p;
-    return p;
+    static Pairs p[2];
+    return p[g_scene];
 }
 std::size_t g_wanted = 16;
 
@@ -162,6 +180,10 @@ void renderPairs()
     const camsim::Scene scene = p.scenario.scene();
     const std::shared_ptr<const camsim::FrameSource> source[2] = {scene.frameSource(0),
                                                                   scene.frameSource(1)};
+    // The act from the loop's start: the probe on its own motion, the other
+    // bodies where the act holds them.
+    camsim::Stage::instance().clear();
+    if (*kScenes[g_scene].act) camsim::Stage::instance().begin(kScenes[g_scene].act, 0.0);
     const double period = p.scenario.probe.repeatPeriod();
     for (std::size_t i = 0; i < g_wanted; ++i) {
         // Away from the keyframes, on the scenario's frame grid.
@@ -169,6 +191,7 @@ void renderPairs()
         const double t = std::floor((i + 0.37) * period / g_wanted / frame) * frame;
         for (int k = 0; k < 2; ++k) p.img[k].push_back(rendered(*source[k], t));
     }
+    camsim::Stage::instance().clear();
 }
 
 struct Head : detectionhead::Head<Engine> {
@@ -421,63 +444,68 @@ double allocationsPerDetect(bool workers)
     return double(g_allocations.load() - before) / pairs().size();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// A benchmark's name with the scene's.
+std::string named(const char* what)
 {
-    log4cplus::Initializer initializer;
-    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
-    log4cplus::Logger::getRoot().addAppender(
-        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--pairs=", 8) == 0)
-            g_wanted = std::max<std::size_t>(1, std::strtoul(argv[i] + 8, nullptr, 10));
-        else
-            rest.push_back(argv[i]);
-    }
-    int restCount = static_cast<int>(rest.size());
-    renderPairs();
-    benchmark::RegisterBenchmark("DefaultPairs/detect, one thread", BM_Detect)
+    return std::string("DefaultPairs/") + kScenes[g_scene].tag + "/" + what;
+}
+
+void registerBenchmarks()
+{
+    benchmark::RegisterBenchmark(named("detect, one thread").c_str(), BM_Detect)
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("DefaultPairs/detect, two workers", BM_Detect)
+    benchmark::RegisterBenchmark(named("detect, two workers").c_str(), BM_Detect)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("DefaultPairs/detect at 15 Hz, one thread", BM_DetectPaced)
+    benchmark::RegisterBenchmark(named("detect at 15 Hz, one thread").c_str(), BM_DetectPaced)
         ->Arg(0)
         ->Iterations(64)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("DefaultPairs/detect at 15 Hz, two workers", BM_DetectPaced)
+    benchmark::RegisterBenchmark(named("detect at 15 Hz, two workers").c_str(), BM_DetectPaced)
         ->Arg(1)
         ->Iterations(64)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("DefaultPairs/2D stage, one thread and the workers in turn",
+    benchmark::RegisterBenchmark(named("2D stage, one thread and the workers in turn").c_str(),
                                  BM_Stage2D)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark(
-        "DefaultPairs/reference of the 2D stage's shape, one thread and two in turn",
+        named("reference of the 2D stage's shape, one thread and two in turn").c_str(),
         BM_Stage2DReference)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("DefaultPairs/2D stage's steps, one thread", BM_Stage2DSteps)
+    benchmark::RegisterBenchmark(named("2D stage's steps, one thread").c_str(), BM_Stage2DSteps)
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("DefaultPairs/2D stage's steps at 15 Hz, one thread",
+    benchmark::RegisterBenchmark(named("2D stage's steps at 15 Hz, one thread").c_str(),
                                  BM_Stage2DSteps)
         ->Arg(1)
         ->Iterations(64)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&restCount, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+}
 
-    std::printf("\n%zu pairs of the simulated default\n", pairs().size());
+// Back to no results before the next scene.
+void resetResults()
+{
+    for (int w = 0; w < 2; ++w) {
+        g_digest[w] = Digest();
+        g_msDetect[w] = g_cpuDetect[w] = g_cpuPaced[w] = g_cpuPacedMain[w] = 0;
+        g_passes2D[w].clear();
+        g_passesRef[w].clear();
+        for (double& v : g_steps[w]) v = 0;
+    }
+}
+
+// The scene's figures; the count of failed checks.
+int printResults()
+{
+    std::printf("\n%zu pairs of the simulated default, %s\n", pairs().size(),
+                kScenes[g_scene].name);
     for (int w = 0; w < 2; ++w)
         if (g_msDetect[w] > 0) {
             std::printf("detect, %s: %.3f ms a pair, CPU of every thread %.3f ms (goal <= 1.67)\n",
@@ -508,6 +536,11 @@ int main(int argc, char** argv)
             "through, then arithmetic), both on one thread or one on a worker woken as the "
             "engine's: %.3f ms against %.3f ms: %.2f\n",
             one, two, two / one);
+        if (!g_passes2D[0].empty() && !g_passes2D[1].empty()) {
+            const double stage = median(g_passes2D[1]) / median(g_passes2D[0]);
+            std::printf("2D stage's ratio over the reference's: %.2f (goal <= 1.05: %s)\n",
+                        stage / (two / one), stage / (two / one) <= 1.05 ? "met" : "NOT met");
+        }
     }
     for (int p = 0; p < 2; ++p)
         if (g_steps[p][0] > 0)
@@ -538,5 +571,38 @@ int main(int argc, char** argv)
         std::printf("FAILED: no pair identified\n");
         ++failures;
     }
+    return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    log4cplus::Initializer initializer;
+    log4cplus::Logger::getRoot().setLogLevel(log4cplus::WARN_LOG_LEVEL);
+    log4cplus::Logger::getRoot().addAppender(
+        log4cplus::SharedAppenderPtr(new log4cplus::NullAppender));
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--pairs=", 8) == 0)
+            g_wanted = std::max<std::size_t>(1, std::strtoul(argv[i] + 8, nullptr, 10));
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    int failures = 0;
+    for (g_scene = 0; g_scene < 2; ++g_scene) {
+        renderPairs();
+        registerBenchmarks();
+        // A reporter of each run's own: the library's default one does not
+        // outlive its first run.
+        benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::ClearRegisteredBenchmarks();
+        failures += printResults();
+        resetResults();
+    }
+    benchmark::Shutdown();
     return failures ? 1 : 0;
 }

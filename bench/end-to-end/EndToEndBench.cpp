@@ -26,15 +26,22 @@
 // camsim), the server's CPU per pair (the whole process: the cameras'
 // rendering included), the CPU of the measuring road per point (pairing to
 // the coder, the main thread's and the 2D workers'), the server's heap
-// allocations (a counter preloaded into it) per pair and on the road, and
-// what the server wrote (console and files) while the hosts measured (its
-// rate judged on runs of 300 s: the first 106 s of a warm start carry two
-// lines of the temperature check every 2 s).
+// allocations (a counter preloaded into it) per pair and on the road, the
+// shares of the pairing thread, of the simulator's clock thread (CPU and
+// heap allocations a pair, from its deliveries to the rings) and of each
+// camera's render (CPU a pair, traced at each lock), and what the server
+// wrote (console and files) while the hosts measured (its rate judged on
+// runs of 300 s: the first 106 s of a warm start carry two lines of the
+// temperature check every 2 s).
 //
-// Runs: the default scenario (15 Hz) with one host; a copy of it at
-// frame-rate 60 with three hosts at once. --seconds=N sets how long each
-// host measures (default 20; the long run: --seconds=300); --only=15 or
-// --only=60 runs one of the two.
+// Runs: the default scenario (15 Hz) with one host as make run starts it,
+// the simulated operator following (its measure act brings the reference
+// frame and the fixture into view: 19 targets), then the same without the
+// operator (the probe's 8 targets); a copy of it at frame-rate 60 with three
+// hosts at once, without the operator (who would take a client's place).
+// --seconds=N sets how long each host measures (default 20; the long run:
+// --seconds=300); --only=15 runs the two rows at 15 Hz, --only=60 the
+// other.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -165,6 +172,19 @@ int host(const std::string& out, int seconds, bool activate)
 
 // ---------------------------------------------------------------- the bench
 
+// The simulator's cost as the trace tells it at a pair: the clock thread's
+// CPU and heap allocations at its latest delivery to a ring, and each
+// ring's renders so far (their count and CPU).
+struct Simulation {
+    std::int64_t clockCpu = 0;  // ns
+    long long clockHeap = 0;
+    struct Renders {
+        int count = 0;
+        std::int64_t cpu = 0;  // ns
+    };
+    std::map<std::string, Renders> renders;
+};
+
 struct Stamped {
     std::int64_t arrival = 0, pairing = 0, sent = 0;
     std::int64_t ring = 0;       // the later frame's arrival in its ring; 0: unknown
@@ -173,6 +193,9 @@ struct Stamped {
     long long roadHeap = 0;      // heap allocations of the process, pairing to sent
     std::int64_t processCpu = 0; // the process's CPU at the pairing, ns
     long long heap = 0;          // the process's allocation count at the pairing
+    std::int64_t mainCpu = 0;    // the pairing thread's CPU at the pairing, ns
+    long long mainHeap = 0;      // its allocation count then
+    std::shared_ptr<const Simulation> simulation;  // at the pairing
     Point point;
 };
 
@@ -190,20 +213,36 @@ std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans
     std::int64_t first = 0;
     // Each ring's latest frame arrival.
     std::map<std::string, std::int64_t> rings;
+    Simulation simulation;
+    std::string line;
     while (in >> word) {
+        std::getline(in, line);
+        std::istringstream fields(line);
         if (word == "ring") {
             std::string ring;
-            long long t;
-            in >> ring >> t;
+            long long t, cpu = 0, heap = 0;
+            fields >> ring >> t >> cpu >> heap;
             rings[ring] = t;
+            simulation.clockCpu = cpu;
+            simulation.clockHeap = heap;
+        } else if (word == "render") {
+            std::string ring;
+            long long cpu = 0;
+            fields >> ring >> cpu;
+            Simulation::Renders& r = simulation.renders[ring];
+            ++r.count;
+            r.cpu += cpu;
         } else if (word == "pair") {
-            long long a, b, process, thread, workers, heap;
-            in >> a >> b >> process >> thread >> workers >> heap;
+            long long a, b, process, thread, workers, heap, threadHeap = 0;
+            fields >> a >> b >> process >> thread >> workers >> heap >> threadHeap;
             pair = Stamped();
             pair.arrival = a;
             pair.pairing = b;
             pair.processCpu = process;
             pair.heap = heap;
+            pair.mainCpu = thread;
+            pair.mainHeap = threadHeap;
+            pair.simulation = std::make_shared<const Simulation>(simulation);
             pairThreadCpu = thread;
             pairWorkerCpu = workers;
             // The later of the frames each ring took in before the pair's
@@ -218,7 +257,7 @@ std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans
         } else if (word == "point") {
             long long t, thread, workers, heap;
             Stamped s = pair;
-            in >> t >> s.point.p[0] >> s.point.p[1] >> s.point.p[2] >> s.point.d[0] >>
+            fields >> t >> s.point.p[0] >> s.point.p[1] >> s.point.p[2] >> s.point.d[0] >>
                 s.point.d[1] >> s.point.d[2] >> thread >> workers >> heap;
             s.sent = t;
             if (!pending) {
@@ -230,8 +269,6 @@ std::vector<Stamped> readTrace(const std::string& path, int& pairs, int& orphans
             s.roadHeap = heap - pair.heap;
             pending = false;
             out.push_back(s);
-        } else {
-            std::getline(in, word);
         }
     }
     return out;
@@ -359,6 +396,45 @@ void printMatch(const char* who, const Match& m)
             " (p99 %.2f), coder to callback %.2f ms (p99 %.2f) (medians)\n",
             "", percentile(m.queue, 0.5), percentile(m.road, 0.5), percentile(m.road, 0.99),
             percentile(m.delivery, 0.5), percentile(m.delivery, 0.99));
+}
+
+// The threads' shares between two pairs: the pairing (main) thread's, the
+// simulator's clock thread's (which delivers the frames and runs the
+// timers, the operator's among them) and each camera's renders.
+void printSimulation(const Stamped& a, const Stamped& b, int pairs)
+{
+    const double main = (b.mainCpu - a.mainCpu) * 1e-6 / pairs;
+    std::printf("  Brevd's main thread (pairing): %.3f ms of CPU a pair", main);
+    if (b.heap > 0)
+        std::printf(", %.1f heap allocations a pair", double(b.mainHeap - a.mainHeap) / pairs);
+    std::printf("\n");
+    if (!a.simulation || !b.simulation) return;
+    const Simulation &sa = *a.simulation, &sb = *b.simulation;
+    if (sb.clockCpu > 0) {
+        const double clock = (sb.clockCpu - sa.clockCpu) * 1e-6 / pairs;
+        const double heap = double(sb.clockHeap - sa.clockHeap) / pairs;
+        std::printf(
+            "  the simulator's clock thread: %.3f ms of CPU a pair (goal <= 0.2: %s)", clock,
+            clock <= 0.2 ? "met" : "NOT met");
+        if (b.heap > 0)
+            std::printf(", %.2f heap allocations a pair (goal 0: %s)", heap,
+                        heap == 0 ? "met" : "NOT met");
+        std::printf("\n");
+    }
+    int camera = 0;
+    for (const auto& r : sb.renders) {
+        const auto was = sa.renders.find(r.first);
+        const Simulation::Renders before =
+            was == sa.renders.end() ? Simulation::Renders() : was->second;
+        const int n = r.second.count - before.count;
+        if (n <= 0) continue;
+        const double perPair = (r.second.cpu - before.cpu) * 1e-6 / pairs;
+        std::printf(
+            "  camera %d's render: %.3f ms of CPU a pair (goal <= 0.7: %s), %d frames rendered"
+            " (%.3f ms each)\n",
+            camera++, perPair, perPair <= 0.7 ? "met" : "NOT met", n,
+            (r.second.cpu - before.cpu) * 1e-6 / n);
+    }
 }
 
 std::string self()
@@ -535,6 +611,10 @@ struct Run {
     const char* name;
     double rate;
     int hosts;
+    // The simulated operator follows the server (as make run starts it): in
+    // its measure act the reference frame and the fixture stand in view
+    // beside the probe.
+    bool followed;
 };
 
 bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPath)
@@ -563,6 +643,7 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
     }
     const std::string trace = work / "trace.txt";
     simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, scenario, simDir});
+    sim.followed = r.followed;
     ::setenv("TRACKER_PAIR_TRACE", trace.c_str(), 1);
     ::setenv("LD_PRELOAD", HEAP_COUNT_LIBRARY, 1);
     const bool started = sim.start();
@@ -632,11 +713,12 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
         " no pair)\n",
         pairs, span, span > 0 ? (pairs - 1) / span : 0.0, traced.size(), orphans);
     bool met = true;
-    std::vector<double> all;
+    std::vector<double> all, fromRing;
     for (int i = 0; i < r.hosts; ++i) {
         const std::string who = "host " + std::to_string(i);
         printMatch(who.c_str(), road[i]);
         all.insert(all.end(), road[i].latency.begin(), road[i].latency.end());
+        fromRing.insert(fromRing.end(), road[i].fromRing.begin(), road[i].fromRing.end());
         met = met && road[i].broken == 0 && road[i].matched == road[i].sentInWindow &&
               road[i].matched > 0;
     }
@@ -668,15 +750,20 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
                               percentile(roadCpu, 0.5), 1.67, 3, "ms");
             std::printf("    of which the main thread: median %.3f ms; the workers: median %.3f ms\n",
                         percentile(roadMain, 0.5), percentile(roadWorkers, 0.5));
-            if (b.heap > 0)
+            if (b.heap > 0) {
+                const double perPair = double(b.heap - a.heap) / pairsBetween;
                 std::printf(
-                    "  Brevd's heap allocations: %.1f a pair for the whole process; pairing to"
-                    " the coder (every thread meanwhile): median %.0f (goal <= 50: %s)\n",
-                    double(b.heap - a.heap) / pairsBetween, percentile(roadHeap, 0.5),
+                    "  Brevd's heap allocations: %.1f a pair for the whole process (goal <= 60:"
+                    " %s); pairing to the coder (every thread meanwhile): median %.0f (goal <= 50:"
+                    " %s)\n",
+                    perPair, perPair <= 60 ? "met" : "NOT met", percentile(roadHeap, 0.5),
                     percentile(roadHeap, 0.5) <= 50 ? "met" : "NOT met");
-            if (b.heap > 0)
+                benchgoal::atMost(std::string(r.name) + ": Brevd's heap allocations a pair, whole process",
+                                  perPair, 60.0, 1);
                 benchgoal::atMost(std::string(r.name) + ": Brevd's road heap allocations, median",
                                   percentile(roadHeap, 0.5), 50.0, 0);
+            }
+            printSimulation(a, b, pairsBetween);
         }
     }
     // A warm start's temperature check writes two lines every 2 s for its
@@ -700,15 +787,26 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
         refAll.insert(refAll.end(), ref[i].latency.begin(), ref[i].latency.end());
     }
     std::printf(
-        "  road: median %.2f ms (goal <= 3: %s), p99 %.2f ms (goal <= 5: %s), %s;"
-        " reference median %.2f ms, p99 %.2f ms\n",
-        median, median <= 3 ? "met" : "NOT met", p99, p99 <= 5 ? "met" : "NOT met",
+        "  road, from the later image: median %.2f ms (goal <= 1.5: %s), p99 %.2f ms (goal <= 2.5:"
+        " %s), %s; reference median %.2f ms, p99 %.2f ms\n",
+        median, median <= 1.5 ? "met" : "NOT met", p99, p99 <= 2.5 ? "met" : "NOT met",
         met ? "no point lost or duplicated: met" : "points lost or duplicated: NOT met",
         percentile(refAll, 0.5), percentile(refAll, 0.99));
-    benchgoal::atMost(std::string(r.name) + ": road latency, median", median, 3.0, 2, "ms");
-    benchgoal::atMost(std::string(r.name) + ": road latency, p99", p99, 5.0, 2, "ms");
+    benchgoal::atMost(std::string(r.name) + ": road latency from the later image, median", median, 1.5, 2, "ms");
+    benchgoal::atMost(std::string(r.name) + ": road latency from the later image, p99", p99, 2.5, 2, "ms");
     benchgoal::row(std::string(r.name) + ": points lost or duplicated", met ? "none" : "some",
                    "none", met);
+    if (!fromRing.empty()) {
+        std::printf(
+            "  road, from the frame's arrival in its ring: median %.2f ms (goal <= 3: %s), p99 %.2f"
+            " ms (goal <= 5: %s)\n",
+            percentile(fromRing, 0.5), percentile(fromRing, 0.5) <= 3 ? "met" : "NOT met",
+            percentile(fromRing, 0.99), percentile(fromRing, 0.99) <= 5 ? "met" : "NOT met");
+        benchgoal::atMost(std::string(r.name) + ": road latency from the ring, median",
+                          percentile(fromRing, 0.5), 3.0, 2, "ms");
+        benchgoal::atMost(std::string(r.name) + ": road latency from the ring, p99",
+                          percentile(fromRing, 0.99), 5.0, 2, "ms");
+    }
     return true;
 }
 
@@ -735,13 +833,21 @@ int main(int argc, char** argv)
         "measure callback of libMeasureLink hosts on loopback (CLOCK_MONOTONIC); the first\n"
         "second of each host left out of the latencies\n");
     bool ok = true;
-    if (only == 0 || only == 15)
-        ok =
-            run({"the simulated default", 15, 1}, seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) &&
-            ok;
+    if (only == 0 || only == 15) {
+        ok = run({"the simulated default as make run starts it, the simulated operator following"
+                  " (19 targets in view in its measure act)",
+                  15, 1, true},
+                 seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) &&
+             ok;
+        ok = run({"the simulated default without the operator (the probe's 8 targets)", 15, 1,
+                  false},
+                 seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) &&
+             ok;
+    }
+    // The operator takes a client's place: three hosts leave it none.
     if (only == 0 || only == 60)
-        ok = run({"its copy at frame-rate 60", 60, 3}, seconds, SIM_DEFAULT_DIR,
-                 SIM_DEFAULT_SCENARIO) &&
+        ok = run({"its copy at frame-rate 60, without the operator (8 targets)", 60, 3, false},
+                 seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) &&
              ok;
     return ok ? 0 : 1;
 }

@@ -464,6 +464,19 @@ protected:
     };
     std::vector<PoseMemo> _poseMemo;
     std::vector<double> _poseInputs;
+    // computePoseAndRms's steps: the resection's rows and the fit's pairs
+    // (answers the count of identified targets; with rowOf, each target's
+    // row, -1 when unidentified); the inputs flat; a memo's results again;
+    // the occultation's warning and marks; the check that finds it; the
+    // resection and the RMS.
+    unsigned int gatherPosePoints(unsigned int numRB, const std::map<int, int>& couples,
+                                  std::map<int, int>* rowOf);
+    void flattenPoseInputs(unsigned int numRB);
+    void repeatPose(unsigned int numRB, const PoseMemo& memo);
+    void markOcculted(unsigned int numRB, const PoseMemo& memo);
+    void checkOccultation(unsigned int numRB, unsigned int n, PoseMemo& memo);
+    void fitPose(unsigned int numRB, unsigned int n, const std::map<int, int>* rowOf,
+                 PoseMemo& memo);
     int _nBinLabelEncodingSize = 0;
     const smd::DistoCorrection* _pDistoCorrection = nullptr;
 

@@ -132,18 +132,34 @@ void PoseFinder::fillAndIdentification(std::vector<double*>&, std::vector<Vector
 void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>& couples)
 {
     PF_TRACE("computePoseAndRms(numRB=" << numRB << ", ...)");
-    const Rb::Stiffset& body = *_vRigidBodies[numRB];
-    Rb::RBEval& eval = _vRbEval[numRB];
-    const unsigned int n = nbIdentified(couples);
-
     const bool debug = g_poseFinderLogger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL);
+    // Target id to its row in the resection, -1 when unidentified, for the
+    // debug lines.
+    std::map<int, int> rowOf;
+    const unsigned int n = gatherPosePoints(numRB, couples, debug ? &rowOf : nullptr);
+    flattenPoseInputs(numRB);
+    if (_poseMemo.size() < _vRigidBodies.size()) _poseMemo.resize(_vRigidBodies.size());
+    PoseMemo& memo = _poseMemo[numRB];
+    if (!debug && memo.body == _vRigidBodies[numRB].get() && memo.inputs == _poseInputs) {
+        repeatPose(numRB, memo);
+        return;
+    }
+    memo.body = nullptr;
+    memo.checked = n > 3;
+    memo.occulted = -1;
+    if (n > 3) checkOccultation(numRB, n, memo);
+    fitPose(numRB, n, debug ? &rowOf : nullptr, memo);
+}
+
+unsigned int PoseFinder::gatherPosePoints(unsigned int numRB, const std::map<int, int>& couples,
+                                          std::map<int, int>* rowOf)
+{
+    const Rb::Stiffset& body = *_vRigidBodies[numRB];
     // The lists are kept between calls with their elements, written over in
     // place.
     std::vector<Vector>& obs0 = _poseObs[0];
     std::vector<Vector>& obs1 = _poseObs[1];
     std::vector<Vector>& nominal = _poseNominal;
-    std::vector<Vector>& A = _poseA;
-    std::vector<Vector>& B = _poseB;
     std::vector<int>& idOf = _poseIdOf;
     idOf.clear();
     const auto put = [](std::vector<Vector>& list, std::size_t k, const double* p, int size) {
@@ -158,18 +174,16 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
         double* to = list[k].data();
         body.getTargetPosition(t, to[0], to[1], to[2]);
     };
-    // Target id to its row in the resection, -1 when unidentified, for the
-    // debug lines.
-    std::map<int, int> rowOf;
+    // The resection's rows, in target order.
     std::size_t rows = 0;
     body.everyTargetId([&](int t) {
         const auto it = couples.find(t);
         if (it == couples.end() || it->second == -1) {
-            if (debug) rowOf[t] = -1;
+            if (rowOf) (*rowOf)[t] = -1;
             return true;
         }
         const unsigned long c = _vFrom3DToCouple[static_cast<std::size_t>(it->second)];
-        if (debug) rowOf[t] = static_cast<int>(rows);
+        if (rowOf) (*rowOf)[t] = static_cast<int>(rows);
         const Vector& p0 = _vCouple2D[0][c];
         const Vector& p1 = _vCouple2D[1][c];
         put(obs0, rows, p0.data(), p0.getSize());
@@ -179,108 +193,121 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
         return true;
     });
     for (auto* list : {&obs0, &obs1, &nominal}) list->resize(rows);
+    // The fit's pairs, nominal and estimated, in the solution's order.
     std::size_t pairs = 0;
     for (const auto& e : couples) {
         if (e.second == -1) continue;
-        putNominal(A, pairs, e.first);
-        put(B, pairs, _vEstmTargets[static_cast<std::size_t>(e.second)], 3);
+        putNominal(_poseA, pairs, e.first);
+        put(_poseB, pairs, _vEstmTargets[static_cast<std::size_t>(e.second)], 3);
         idOf.push_back(e.first);
         ++pairs;
     }
-    A.resize(pairs);
-    B.resize(pairs);
+    _poseA.resize(pairs);
+    _poseB.resize(pairs);
+    return nbIdentified(couples);
+}
 
+void PoseFinder::flattenPoseInputs(unsigned int numRB)
+{
     const MatrixTH& Tc = centralTransform();
-    // Everything the results below depend on, flat.
+    // Everything the results depend on, flat.
     std::vector<double>& inputs = _poseInputs;
     inputs.clear();
     const auto flat = [&inputs](const Vector& v) {
         inputs.push_back(v.size());
         inputs.insert(inputs.end(), v.data(), v.data() + v.size());
     };
-    for (const auto* list : {&obs0, &obs1, &nominal, &A, &B})
+    for (const auto* list : {&_poseObs[0], &_poseObs[1], &_poseNominal, &_poseA, &_poseB})
         for (const Vector& v : *list) flat(v);
-    for (int id : idOf) inputs.push_back(id);
+    for (int id : _poseIdOf) inputs.push_back(id);
     flat(_vCamParams[0]);
     flat(_vCamParams[1]);
     flat(_vStereoParams);
     inputs.insert(inputs.end(), Tc.data(), Tc.data() + 16);
     inputs.push_back(_bUseReferentialCam0);
     inputs.push_back(_vOccultation[numRB]);
-    if (_poseMemo.size() < _vRigidBodies.size()) _poseMemo.resize(_vRigidBodies.size());
-    PoseMemo& memo = _poseMemo[numRB];
-    if (!debug && memo.body == &body && memo.inputs == inputs) {
-        if (memo.checked) eval.hasOccultation(false);
-        if (memo.occulted != -1) {
-            LOG4CPLUS_WARN(g_poseFinderLogger, "computePoseAndRms("
-                                                   << body.getId() << ") target " << memo.occulted
-                                                   << "occulted (distance is " << memo.distance
-                                                   << " at " << memo.depth
-                                                   << " threshold= " << memo.threshold << ")");
-            if (_vOccultation[numRB]) eval.hasOccultation(true);
-            eval.setTgtStatus(static_cast<unsigned int>(memo.occulted),
-                              Rb::RBEval::TgtStatusOcculted);
-        }
-        setPoseOf(eval, memo.pose);
-        eval.setRms(memo.rms);
-        return;
-    }
-    memo.body = nullptr;
-    memo.checked = n > 3;
-    memo.occulted = -1;
-    if (n > 3) {
-        eval.hasOccultation(false);
-        // Each point left out of the fit in turn, by its flag.
-        if (_poseLeftRoom < n) {
-            _poseLeftOut.reset(new bool[n]);
-            _poseLeftRoom = n;
-        }
-        bool* use = _poseLeftOut.get();
-        std::fill(use, use + n, true);
-        MatrixTH T;
-        for (unsigned int j = 0; j < n; ++j) {
-            use[j] = false;
-            T.initForCheck(A.data(), B.data(), static_cast<int>(n), use, true);
-            use[j] = true;
-            const double d = distance(B[j], movedBy(T, A[j]));
-            // Depth in the central frame, whichever frame holds the targets.
-            const double z = _bUseReferentialCam0 ? movedBy(Tc, B[j])[2] : B[j][2];
-            const double threshold = occultationThreshold(z);
-            if (d > threshold) {
-                LOG4CPLUS_WARN(g_poseFinderLogger, "computePoseAndRms("
-                                                       << body.getId() << ") target " << idOf[j]
-                                                       << "occulted (distance is " << d << " at "
-                                                       << z << " threshold= " << threshold << ")");
-                if (_vOccultation[numRB]) eval.hasOccultation(true);
-                eval.setTgtStatus(static_cast<unsigned int>(idOf[j]),
-                                  Rb::RBEval::TgtStatusOcculted);
-                memo.occulted = idOf[j];
-                memo.distance = d;
-                memo.depth = z;
-                memo.threshold = threshold;
-                break;
-            }
-        }
-    }
+}
 
+void PoseFinder::repeatPose(unsigned int numRB, const PoseMemo& memo)
+{
+    Rb::RBEval& eval = _vRbEval[numRB];
+    if (memo.checked) eval.hasOccultation(false);
+    if (memo.occulted != -1) markOcculted(numRB, memo);
+    setPoseOf(eval, memo.pose);
+    eval.setRms(memo.rms);
+}
+
+void PoseFinder::markOcculted(unsigned int numRB, const PoseMemo& memo)
+{
+    LOG4CPLUS_WARN(g_poseFinderLogger, "computePoseAndRms("
+                                           << _vRigidBodies[numRB]->getId() << ") target "
+                                           << memo.occulted << "occulted (distance is "
+                                           << memo.distance << " at " << memo.depth
+                                           << " threshold= " << memo.threshold << ")");
+    Rb::RBEval& eval = _vRbEval[numRB];
+    if (_vOccultation[numRB]) eval.hasOccultation(true);
+    eval.setTgtStatus(static_cast<unsigned int>(memo.occulted), Rb::RBEval::TgtStatusOcculted);
+}
+
+void PoseFinder::checkOccultation(unsigned int numRB, unsigned int n, PoseMemo& memo)
+{
+    const std::vector<Vector>& A = _poseA;
+    const std::vector<Vector>& B = _poseB;
+    _vRbEval[numRB].hasOccultation(false);
+    // Each point left out of the fit in turn, by its flag.
+    if (_poseLeftRoom < n) {
+        _poseLeftOut.reset(new bool[n]);
+        _poseLeftRoom = n;
+    }
+    bool* use = _poseLeftOut.get();
+    std::fill(use, use + n, true);
+    MatrixTH T;
+    for (unsigned int j = 0; j < n; ++j) {
+        use[j] = false;
+        T.initForCheck(A.data(), B.data(), static_cast<int>(n), use, true);
+        use[j] = true;
+        const double d = distance(B[j], movedBy(T, A[j]));
+        // Depth in the central frame, whichever frame holds the targets.
+        const double z = _bUseReferentialCam0 ? movedBy(centralTransform(), B[j])[2] : B[j][2];
+        const double threshold = occultationThreshold(z);
+        if (d > threshold) {
+            memo.occulted = _poseIdOf[j];
+            memo.distance = d;
+            memo.depth = z;
+            memo.threshold = threshold;
+            markOcculted(numRB, memo);
+            return;
+        }
+    }
+}
+
+void PoseFinder::fitPose(unsigned int numRB, unsigned int n, const std::map<int, int>* rowOf,
+                         PoseMemo& memo)
+{
+    const Rb::Stiffset& body = *_vRigidBodies[numRB];
+    Rb::RBEval& eval = _vRbEval[numRB];
+    const std::vector<Vector>& A = _poseA;
+    const std::vector<Vector>& B = _poseB;
     // The resection's start: the quaternion by Jacobi rotations (LAPACK's
     // only where the largest eigenvalue is not apart).
     MatrixTH fit;
     fit.initForCheck(A.data(), B.data(), static_cast<int>(n), nullptr, true);
     // The resection works in camera 0's frame.
     MatrixTH P = _bUseReferentialCam0 ? fit : MatrixTH(centralInverse() * fit);
-    const Vector residuals = vis::collinear_resection(obs0, obs1, _vCamParams[0], _vCamParams[1],
-                                                      _vStereoParams, nominal, P);
-    P = MatrixTH(Tc * P);
+    const Vector residuals = vis::collinear_resection(_poseObs[0], _poseObs[1], _vCamParams[0],
+                                                      _vCamParams[1], _vStereoParams, _poseNominal,
+                                                      P);
+    P = MatrixTH(centralTransform() * P);
 
-    if (debug)
+    if (rowOf)
         body.everyTargetId([&](int t) {
             std::ostringstream line;
             line << "Residual Pose;" << body.getId() << ";" << t << ";";
-            if (rowOf[t] == -1)
+            const int row = rowOf->at(t);
+            if (row == -1)
                 line << "No;";
             else
-                line << residuals[static_cast<unsigned int>(rowOf[t])];
+                line << residuals[static_cast<unsigned int>(row)];
             LOG4CPLUS_DEBUG(g_poseFinderLogger, line.str());
             return true;
         });
@@ -295,7 +322,7 @@ void PoseFinder::computePoseAndRms(unsigned int numRB, const std::map<int, int>&
     eval.setRms(std::sqrt(sum));
     memo.pose = P;
     memo.rms = std::sqrt(sum);
-    memo.inputs.swap(inputs);
+    memo.inputs.swap(_poseInputs);
     memo.body = &body;
 }
 

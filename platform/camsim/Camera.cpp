@@ -785,8 +785,8 @@ void Camera::externalTrigger()
 void Camera::exposeLocked(timekeep::Duration at, bool externallyTriggered)
 {
     if (!_power) return;
-    auto frame = std::make_shared<Frame>();
-    FrameContext& c = frame->context;
+    Frame frame;
+    FrameContext& c = frame.context;
     c.serial = _desc.serial;
     c.exposureStart = at;
     const PropertyDescription* shutter = described(PropertyId::Shutter);
@@ -806,21 +806,20 @@ void Camera::exposeLocked(timekeep::Duration at, bool externallyTriggered)
     c.height = _stream.height;
     c.bytesPerPixel = _stream.pixelFormat == 32 ? 2 : 1;
     const std::uint32_t items = _desc.frameInfoPresent ? _frameInfo & _desc.frameInfoItems : 0;
-    if (items) frame->infoWords.reserve(5);  // at most one word of each kind below
     if (items & reg::kInfoTimeStamp) {
         const std::uint32_t ticks = Bus::instance().clock(_desc.bus).ticksAt(at);
-        frame->infoWords.push_back(cycleTimeFromTicks(applySync(ticks, _sync[0], _sync[1])));
+        frame.infoWords.push_back(cycleTimeFromTicks(applySync(ticks, _sync[0], _sync[1])));
     }
     if (items & reg::kInfoGain)
-        frame->infoWords.push_back(0x82000000u |
+        frame.infoWords.push_back(0x82000000u |
                                    (std::uint32_t(effectiveRaw(PropertyId::Gain)) & 0xFFF));
     if (items & reg::kInfoShutter)
-        frame->infoWords.push_back(0x82000000u |
+        frame.infoWords.push_back(0x82000000u |
                                    (std::uint32_t(effectiveRaw(PropertyId::Shutter)) & 0xFFF));
-    if (items & reg::kInfoFrameCounter) frame->infoWords.push_back(_counter);
-    if (items & reg::kInfoGpio) frame->infoWords.push_back(gpio << 24);
+    if (items & reg::kInfoFrameCounter) frame.infoWords.push_back(_counter);
+    if (items & reg::kInfoGpio) frame.infoWords.push_back(gpio << 24);
     static const auto black = std::make_shared<const FlatFrameSource>(0.0);
-    frame->source = _source ? _source : black;
+    frame.source = _source ? _source : black;
     ++_counter;
     ++_exposed;
 
@@ -828,16 +827,20 @@ void Camera::exposeLocked(timekeep::Duration at, bool externallyTriggered)
     _busyUntil = delivery;
     std::weak_ptr<Camera> self = weak_from_this();
     std::shared_ptr<FrameRing> ring = _ring;
-    timekeep::Clock::instance().schedule(delivery, [self, ring, frame] {
-        if (ring->deliver(*frame) != Status::Busy) return;
+    // The frame travels in the event itself, which the clock holds in place.
+    auto deliverFrame = [self, ring, frame] {
+        if (ring->deliver(frame) != Status::Busy) return;
         if (auto camera = self.lock()) {
             std::lock_guard<std::mutex> lock(camera->_m);
             ++camera->_dropped;
         }
-        LOG4CPLUS_DEBUG(g_camSimLogger, "camera " << frame->context.serial << ": frame "
-                                                  << frame->context.frameCounter
+        LOG4CPLUS_DEBUG(g_camSimLogger, "camera " << frame.context.serial << ": frame "
+                                                  << frame.context.frameCounter
                                                   << " dropped, every buffer locked");
-    });
+    };
+    static_assert(sizeof(deliverFrame) <= timekeep::EventCallback::kInline,
+                  "a frame's delivery fits in its clock event");
+    timekeep::Clock::instance().schedule(delivery, std::move(deliverFrame));
 }
 
 // ----------------------------------------------------------------- the rest

@@ -1,5 +1,6 @@
 #include "platform/camsim/FrameRing.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,8 +13,12 @@ namespace camsim {
 
 namespace {
 
-// The end-to-end benchmark's trace (TRACKER_PAIR_TRACE, read once): a line
-// "ring <ring> <ns>" when a frame reaches a ring, on CLOCK_MONOTONIC.
+// The end-to-end benchmark's trace (TRACKER_PAIR_TRACE, read once), on
+// CLOCK_MONOTONIC and CLOCK_THREAD_CPUTIME_ID (ns): a line
+// "ring <ring> <ns> <thread CPU> <thread's heap allocations>" when a frame
+// reaches a ring, written by the thread that delivers it (the clock's), and
+// "render <ring> <CPU>" for each frame rendered at its lock. The heap count
+// is that of the allocation counter the benchmark preloads (0 without it).
 int openRingTrace()
 {
     const char* path = std::getenv("TRACKER_PAIR_TRACE");
@@ -23,14 +28,37 @@ int openRingTrace()
 
 const int g_ringTrace = openRingTrace();
 
-void traceDelivery(const void* ring)
+using Counter = unsigned long (*)();
+const Counter g_threadAllocations =
+    g_ringTrace >= 0
+        ? reinterpret_cast<Counter>(::dlsym(RTLD_DEFAULT, "tracker_thread_heap_allocations"))
+        : nullptr;
+
+long long clockNs(clockid_t id)
 {
     timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    char line[80];
-    const int n = std::snprintf(line, sizeof line, "ring %p %lld\n", ring,
-                                static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec);
+    ::clock_gettime(id, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void traceLine(const char* line, int n)
+{
     if (n > 0) (void)!::write(g_ringTrace, line, static_cast<std::size_t>(n));
+}
+
+void traceDelivery(const void* ring)
+{
+    char line[120];
+    traceLine(line, std::snprintf(line, sizeof line, "ring %p %lld %lld %lld\n", ring,
+                                  clockNs(CLOCK_MONOTONIC), clockNs(CLOCK_THREAD_CPUTIME_ID),
+                                  g_threadAllocations ? static_cast<long long>(g_threadAllocations())
+                                                      : 0LL));
+}
+
+void traceRender(const void* ring, long long cpu)
+{
+    char line[80];
+    traceLine(line, std::snprintf(line, sizeof line, "render %p %lld\n", ring, cpu));
 }
 
 }  // namespace
@@ -111,7 +139,9 @@ Status FrameRing::lockLatest(std::optional<timekeep::Duration> timeout, LockedFr
     // The buffer is the host's until unlocked: render it outside the lock.
     const Frame frame = newest->frame;
     lock.unlock();
+    const long long cpu = g_ringTrace >= 0 ? clockNs(CLOCK_THREAD_CPUTIME_ID) : 0;
     renderFrame(frame, out.pixels, out.rowBytes);
+    if (g_ringTrace >= 0) traceRender(this, clockNs(CLOCK_THREAD_CPUTIME_ID) - cpu);
     return Status::Ok;
 }
 

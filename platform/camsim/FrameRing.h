@@ -1,7 +1,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,11 +16,37 @@
 
 namespace camsim {
 
+// The frame information words of an exposure, at most one of each kind a
+// camera embeds, held in place: a frame copies without an allocation.
+class InfoWords {
+public:
+    static constexpr std::size_t kMost = 5;
+    InfoWords() = default;
+    InfoWords(std::initializer_list<std::uint32_t> words)
+    {
+        for (const std::uint32_t w : words) push_back(w);
+    }
+    // Words past the fifth are not kept.
+    void push_back(std::uint32_t w)
+    {
+        if (_size < kMost) _words[_size++] = w;
+    }
+    std::size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    std::uint32_t operator[](std::size_t i) const { return _words[i]; }
+    const std::uint32_t* begin() const { return _words; }
+    const std::uint32_t* end() const { return _words + _size; }
+
+private:
+    std::uint32_t _words[kMost] = {};
+    std::size_t _size = 0;
+};
+
 // One exposure on its way to the host.
 struct Frame {
     FrameContext context;
     std::shared_ptr<const FrameSource> source;  // renders the pixels when the frame is locked
-    std::vector<std::uint32_t> infoWords;       // frame information, big-endian at the image start
+    InfoWords infoWords;                        // frame information, big-endian at the image start
 };
 
 // A frame handed to the host: its pixels stay valid and untouched until the

@@ -22,6 +22,65 @@ double toMs(Duration d)
     return static_cast<double>(d.count()) * 1e-6;
 }
 
+namespace {
+
+// The nodes of the clock's containers, kept once freed for the next ones
+// of their kind: an event scheduled in the steady state (a timer's next
+// period, a camera's next frame) allocates nothing. Every use is under the
+// clock's lock; the kept nodes stay until the process ends.
+template <class T>
+struct Recycling {
+    using value_type = T;
+    Recycling() = default;
+    template <class U>
+    Recycling(const Recycling<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n == 1 && freeList()) {
+            Free* f = freeList();
+            freeList() = f->next;
+            return reinterpret_cast<T*>(f);
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n != 1) {
+            ::operator delete(p);
+            return;
+        }
+        Free* f = reinterpret_cast<Free*>(p);
+        f->next = freeList();
+        freeList() = f;
+    }
+    template <class U>
+    bool operator==(const Recycling<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const Recycling<U>&) const noexcept
+    {
+        return false;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    static_assert(sizeof(T) >= sizeof(Free), "a node holds the free list's link");
+    static Free*& freeList()
+    {
+        static Free* list = nullptr;
+        return list;
+    }
+};
+
+}  // namespace
+
 struct Clock::Impl {
     using Key = std::pair<Duration, EventId>;  // due time, then scheduling order
 
@@ -33,9 +92,13 @@ struct Clock::Impl {
     std::condition_variable driverCv;     // queue changed, mode changed or stop
     std::condition_variable doneCv;       // a callback returned
     std::condition_variable scheduledCv;  // an event was scheduled
-    std::map<Key, Callback> queue;
-    std::unordered_map<EventId, Duration> dueOf;
-    std::unordered_set<EventId> waits;  // pending events that end a wait
+    std::map<Key, Callback, std::less<Key>, Recycling<std::pair<const Key, Callback>>> queue;
+    std::unordered_map<EventId, Duration, std::hash<EventId>, std::equal_to<EventId>,
+                       Recycling<std::pair<const EventId, Duration>>>
+        dueOf;
+    // Pending events that end a wait.
+    std::unordered_set<EventId, std::hash<EventId>, std::equal_to<EventId>, Recycling<EventId>>
+        waits;
     EventId lastId = 0;
     std::vector<std::pair<EventId, std::thread::id>> running;  // callbacks running now
     bool stop = false;

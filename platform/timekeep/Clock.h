@@ -2,12 +2,105 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace timekeep {
+
+// A callable of no arguments for the clock's events, move-only. One whose
+// size is at most kInline bytes (the timers', the simulated cameras') is
+// held in place, so that scheduling it allocates nothing; a larger one goes
+// to the heap.
+class EventCallback {
+public:
+    static constexpr std::size_t kInline = 160;
+
+    EventCallback() noexcept = default;
+    EventCallback(std::nullptr_t) noexcept {}
+    template <class F, class D = std::decay_t<F>,
+              class = std::enable_if_t<!std::is_same<D, EventCallback>::value &&
+                                       !std::is_same<D, std::nullptr_t>::value>>
+    EventCallback(F&& f)
+    {
+        if constexpr (inPlace<D>()) {
+            new (_storage) D(std::forward<F>(f));
+            _ops = &kInPlace<D>;
+        } else {
+            *reinterpret_cast<D**>(_storage) = new D(std::forward<F>(f));
+            _ops = &kOnHeap<D>;
+        }
+    }
+    EventCallback(EventCallback&& other) noexcept { take(other); }
+    EventCallback& operator=(EventCallback&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            take(other);
+        }
+        return *this;
+    }
+    EventCallback& operator=(std::nullptr_t) noexcept
+    {
+        reset();
+        return *this;
+    }
+    EventCallback(const EventCallback&) = delete;
+    EventCallback& operator=(const EventCallback&) = delete;
+    ~EventCallback() { reset(); }
+
+    explicit operator bool() const noexcept { return _ops != nullptr; }
+    void operator()() { _ops->call(_storage); }
+
+private:
+    struct Ops {
+        void (*call)(void*);
+        void (*move)(void* from, void* to) noexcept;  // `from` is destroyed
+        void (*destroy)(void*) noexcept;
+    };
+    template <class D>
+    static constexpr bool inPlace()
+    {
+        return sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t) &&
+               std::is_nothrow_move_constructible<D>::value;
+    }
+    template <class D>
+    static constexpr Ops kInPlace = {
+        [](void* p) { (*static_cast<D*>(p))(); },
+        [](void* from, void* to) noexcept {
+            new (to) D(std::move(*static_cast<D*>(from)));
+            static_cast<D*>(from)->~D();
+        },
+        [](void* p) noexcept { static_cast<D*>(p)->~D(); }};
+    template <class D>
+    static constexpr Ops kOnHeap = {
+        [](void* p) { (**static_cast<D**>(p))(); },
+        [](void* from, void* to) noexcept { *static_cast<D**>(to) = *static_cast<D**>(from); },
+        [](void* p) noexcept { delete *static_cast<D**>(p); }};
+
+    void take(EventCallback& other) noexcept
+    {
+        if (!other._ops) return;
+        other._ops->move(other._storage, _storage);
+        _ops = other._ops;
+        other._ops = nullptr;
+    }
+    void reset() noexcept
+    {
+        if (!_ops) return;
+        const Ops* ops = _ops;
+        _ops = nullptr;
+        ops->destroy(_storage);
+    }
+
+    alignas(std::max_align_t) unsigned char _storage[kInline];
+    const Ops* _ops = nullptr;
+};
 
 // A time on the process clock: nanoseconds since the clock's origin; also a
 // length of time.
@@ -34,7 +127,7 @@ double toMs(Duration d);
 class Clock {
 public:
     using EventId = std::uint64_t;
-    using Callback = std::function<void()>;
+    using Callback = EventCallback;
 
     static Clock& instance();
 

@@ -1,7 +1,8 @@
 // Preloaded into the server by bench_end-to-end: counts the process's heap
 // allocations (every malloc, calloc, realloc and aligned allocation, which
-// operator new goes through) and exports the count, which the server's pair
-// trace writes beside its stamps. The allocations themselves are glibc's.
+// operator new goes through), over the process and on each thread, and
+// exports both counts, which the server's pair trace writes beside its
+// stamps. The allocations themselves are glibc's.
 
 #include <malloc.h>
 
@@ -18,9 +19,13 @@ void* __libc_memalign(std::size_t, std::size_t);
 
 namespace {
 std::atomic<unsigned long> g_count{0};
+// In the static TLS block of a library loaded at start-up: reading it
+// allocates nothing.
+__thread unsigned long t_count __attribute__((tls_model("initial-exec"))) = 0;
 void counted()
 {
     g_count.fetch_add(1, std::memory_order_relaxed);
+    ++t_count;
 }
 }  // namespace
 
@@ -29,6 +34,11 @@ extern "C" {
 __attribute__((visibility("default"))) unsigned long tracker_heap_allocations()
 {
     return g_count.load(std::memory_order_relaxed);
+}
+
+__attribute__((visibility("default"))) unsigned long tracker_thread_heap_allocations()
+{
+    return t_count;
 }
 
 __attribute__((visibility("default"))) void* malloc(std::size_t n)

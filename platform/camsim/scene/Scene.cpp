@@ -302,6 +302,99 @@ private:
     Ray _c[4];
 };
 
+// True when no other sphere's box meets the box of `s`.
+bool alone(const Sphere& s, const std::vector<Sphere>& spheres)
+{
+    for (const Sphere& o : spheres)
+        if (&o != &s && o.box[0] < s.box[1] && s.box[0] < o.box[1] && o.box[2] < s.box[3] &&
+            s.box[2] < o.box[3])
+            return false;
+    return true;
+}
+
+// Everything the values of a lone sphere's pixels depend on, compared bit
+// for bit.
+struct PatchKey {
+    double numbers[17];
+    int whole[7];
+
+    PatchKey() { std::memset(this, 0, sizeof *this); }
+    PatchKey(const Sphere& s, const double* params, std::uint32_t left, std::uint32_t top, int n)
+    {
+        std::memset(this, 0, sizeof *this);
+        std::memcpy(numbers, s.centre, sizeof s.centre);
+        numbers[3] = s.centre2;
+        numbers[4] = s.radius2;
+        numbers[5] = s.reflectance;
+        numbers[6] = s.invNorm;
+        std::memcpy(numbers + 7, params, 10 * sizeof(double));
+        std::memcpy(whole, s.box, sizeof s.box);
+        whole[4] = static_cast<int>(left);
+        whole[5] = static_cast<int>(top);
+        whole[6] = n;
+    }
+    bool operator==(const PatchKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+
+// The values (what each ray meets, before light and exposure) of a lone
+// sphere's box, row by row.
+struct Patch {
+    PatchKey key;
+    std::vector<double> values;
+};
+
+// The patches of a thread's previous render and of its current one; their
+// room is kept from render to render.
+class Patches {
+public:
+    void begin() { _current.clear(); }
+    Patch* previous(const PatchKey& key)
+    {
+        for (Patch& p : _previous)
+            if (p.key == key) return &p;
+        return nullptr;
+    }
+    // A previous patch that serves again: its values go to the current list.
+    void keep(Patch& p)
+    {
+        Patch& kept = add(p.key);
+        kept.values.swap(p.values);
+    }
+    Patch& add(const PatchKey& key)
+    {
+        _current.grow();
+        Patch& p = _current.back();
+        p.key = key;
+        return p;
+    }
+    void end() { _previous.swap(_current); }
+
+private:
+    // Patches whose vectors keep their room when the list is emptied.
+    class List {
+    public:
+        void clear() { _size = 0; }
+        void grow()
+        {
+            if (_size == _patches.size()) _patches.emplace_back();
+            ++_size;
+        }
+        Patch& back() { return _patches[_size - 1]; }
+        Patch* begin() { return _patches.data(); }
+        Patch* end() { return _patches.data() + _size; }
+        void swap(List& o)
+        {
+            _patches.swap(o._patches);
+            std::swap(_size, o._size);
+        }
+
+    private:
+        std::vector<Patch> _patches;
+        std::size_t _size = 0;
+    };
+    List _previous, _current;
+};
+
 void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
                               std::size_t rowBytes) const
 {
@@ -312,12 +405,14 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
     const double lit = (lighting.alwaysLit || frame.strobeOn) ? 1.0 : 0.0;
     const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
 
-    // The lists of a render, kept per rendering thread with their room.
+    // The lists of a render, kept per rendering thread with their room, and
+    // the patches of its previous render.
     struct Scratch {
         std::vector<Sphere> spheres;
         std::vector<bool> done;
         std::vector<const Sphere*> near;
         std::vector<Ray> corners;
+        Patches patches;
     };
     thread_local Scratch scratch;
     // Targets in the camera frame, each with the image box its picture may cover.
@@ -412,11 +507,29 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
     std::vector<const Sphere*>& near = scratch.near;
     near.clear();
     std::vector<Ray>& corners = scratch.corners;
+    Patches& patches = scratch.patches;
+    patches.begin();
     for (const Sphere& box : spheres) {
+        const int bw = box.box[1] - box.box[0], bh = box.box[3] - box.box[2];
+        // A sphere whose box no other box meets: its pixels' values are its
+        // own, the same as at the previous render when it has not moved.
+        Patch* patch = nullptr;
+        if (alone(box, spheres)) {
+            PatchKey key(box, params, frame.left, frame.top, n);
+            if (Patch* was = patches.previous(key)) {
+                std::size_t k = 0;
+                for (int row = box.box[2]; row < box.box[3]; ++row)
+                    for (int col = box.box[0]; col < box.box[1]; ++col)
+                        store(col, row, (lighting.background + lit * was->values[k++]) * exposure);
+                patches.keep(*was);
+                continue;
+            }
+            patch = &patches.add(key);
+            patch->values.resize(std::size_t(bw) * bh);
+        }
         // The rays through the corners of the box's pixels; a ray inside a
         // pixel is interpolated between its four corners (the camera model
         // is smooth at that scale).
-        const int bw = box.box[1] - box.box[0], bh = box.box[3] - box.box[2];
         corners.resize(std::size_t(bw + 1) * (bh + 1));
         for (int j = 0; j <= bh; ++j)
             for (int i = 0; i <= bw; ++i) {
@@ -441,9 +554,12 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
                                       corners[at + bw + 2]);
                 double value = 0.0;
                 if (!pixel.uniform(near, value)) value = pixel.mean(n, near);
+                if (patch)
+                    patch->values[std::size_t(row - box.box[2]) * bw + (col - box.box[0])] = value;
                 store(col, row, (lighting.background + lit * value) * exposure);
             }
     }
+    patches.end();
 }
 
 }  // namespace
