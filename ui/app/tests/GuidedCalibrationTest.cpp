@@ -276,6 +276,30 @@ TEST_F(KorvoGuidedCalib, TheFreeVolumeWindowHasTheMainWindowAsOwner)
     EXPECT_FALSE(win::IsWindowVisible(ctrl->mainWindow()->m_hWnd));
 }
 
+// Both stereo windows take the title the tray item that opens them bears:
+// it names the sensor calibration, neither of its modes.
+TEST_F(KorvoGuidedCalib, BothStereoWindowsBearTheTitleOfTheSensorCalibration)
+{
+    const auto titleOf = [](win::HWND hwnd) {
+        char title[256] = {};
+        win::GetWindowText(hwnd, title, sizeof title);
+        return std::string(title);
+    };
+    CalibTxWnd* guided = openGuided();
+    ASSERT_TRUE(guided);
+    EXPECT_EQ(titleOf(guided->hwnd()), text(24));
+    EXPECT_EQ(text(24), text(47)) << "the tray's sensor calibration";
+    notify(7);
+    deliver(9, {"1", "4"});
+    receiver.reset();
+    ctrl->setStereoCalibMode(0);
+    accept();
+    notify(0);
+    modeSet(0);
+    ASSERT_TRUE(receiver->freeVolumeWindow());
+    EXPECT_EQ(titleOf(receiver->freeVolumeWindow()->hwnd()), text(24));
+}
+
 TEST_F(KorvoGuidedCalib, AValidMeasureAdvancesTheProgressAndTheHeldBricksFollowTheirRules)
 {
     CalibTxWnd* wnd = openGuided();
