@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/app/OspGui/ResultPacer.h"
+
 #include <memory>
 
 #include "platform/win/WinTypes.h"
@@ -37,6 +39,9 @@ public:
 
     static constexpr const char* kClassName = "CalibTipAxisWndClass";
 
+    // Holds the results shown: the receiver's events go through it.
+    ResultPacer& pacer() { return _pacer; }
+
 private:
     static win::LRESULT windowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     win::LRESULT handle(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
@@ -53,5 +58,6 @@ private:
     std::unique_ptr<CustomButton> _pMain;
     std::unique_ptr<CustomButton> _pThird;
     win::HWND _hWnd = nullptr;
+    ResultPacer _pacer;
     win::HWND _hFocus = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/app/OspGui/ResultPacer.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -68,6 +70,9 @@ public:
 
     static constexpr const char* kClassName = "CalibTipWndClass";
 
+    // Holds the results shown: the receiver's events go through it.
+    ResultPacer& pacer() { return _pacer; }
+
 private:
     enum Set { suspendedSet, runningSet, computedSet, failedSet, savedSet, notSavedSet };
 
@@ -92,5 +97,6 @@ private:
     std::array<std::unique_ptr<CustomButton>, 7> _buttons;
     bool _bGuided = false;
     win::HWND _hWnd = nullptr;
+    ResultPacer _pacer;
     win::HWND _hFocus = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/app/OspGui/ResultPacer.h"
+
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <map>
@@ -94,6 +96,9 @@ public:
     // 1 along x, 2 along y, else 3 (y sum >= 0) or 4.
     static int orientation(const Vector& brick1, const Vector& brick2);
 
+    // Holds the results shown: the receiver's events go through it.
+    ResultPacer& pacer() { return _pacer; }
+
 private:
     enum ButtonSet { suspendedSet, runningSet, doneSet, failedSet, notSavedSet };
 
@@ -114,6 +119,7 @@ private:
     void buildViews(double* volumeMin, double* volumeMax);
 
     win::HWND _hWnd = nullptr;
+    ResultPacer _pacer;
     win::HWND _hFocus = nullptr;
     Layout _layout{};
     // The statics and the bar go with their windows.

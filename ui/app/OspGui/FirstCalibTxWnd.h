@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/app/OspGui/ResultPacer.h"
+
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <map>
@@ -76,6 +78,9 @@ public:
     bool controlsPresent() const { return _bControlsPresent; }
     boost::shared_ptr<oisa::UforStereoCalibDoorCoder> coder() const { return _pCoder.lock(); }
 
+    // Holds the results shown: the receiver's events go through it.
+    ResultPacer& pacer() { return _pacer; }
+
 private:
     enum ButtonSet { suspendedSet, runningSet, computedSet, failedSet, notSavedSet };
 
@@ -95,6 +100,7 @@ private:
     void giveFocusBack();
 
     win::HWND _hWnd = nullptr;
+    ResultPacer _pacer;
     win::HWND _hFocus = nullptr;
     // The labels, the progress bar and the views go with their windows.
     ColorStatic* _pMessage = nullptr;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/widgetry/MsgWnd.h"
+#include "platform/timekeep/Clock.h"
 #include "platform/win/Desktop.h"
 #include "settings/OisSettings.h"
 #include "settings/Settings.h"
@@ -376,6 +377,18 @@ public:
 // A test of the program on the scripted server (recording the requests
 // `ids`), on the fixed desktop: events are delivered and waited for, the
 // requests read back.
+// A manual process clock made before the program starts (a base listed
+// before the program's fixture): the tests move the time the windows wait.
+struct ManualClockFirst {
+    timekeep::ManualClock clock;
+    // The time a window holds a result, passed, and its timers handled.
+    void passHold()
+    {
+        clock.advance(3000);
+        testsupport::settleGui();
+    }
+};
+
 class ScriptedProgramTest : public ::testing::Test {
 protected:
     explicit ScriptedProgramTest(std::initializer_list<int> ids) : server(ids) {}
