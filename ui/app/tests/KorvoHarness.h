@@ -374,9 +374,6 @@ public:
     boost::shared_ptr<CoderT> coder;
 };
 
-// A test of the program on the scripted server (recording the requests
-// `ids`), on the fixed desktop: events are delivered and waited for, the
-// requests read back.
 // A manual process clock made before the program starts (a base listed
 // before the program's fixture): the tests move the time the windows wait.
 struct ManualClockFirst {
@@ -389,6 +386,9 @@ struct ManualClockFirst {
     }
 };
 
+// A test of the program on the scripted server (recording the requests
+// `ids`), on the fixed desktop: events are delivered and waited for, the
+// requests read back.
 class ScriptedProgramTest : public ::testing::Test {
 protected:
     explicit ScriptedProgramTest(std::initializer_list<int> ids) : server(ids) {}
