@@ -317,6 +317,27 @@ void OSPCtrl::onKeptTimer(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD)
     self->_keptTimer = 0;
     for (boost::shared_ptr<void>& ended : self->_vKeptEnded) self->releaseLater(std::move(ended));
     self->_vKeptEnded.clear();
+    if (self->_vKept.empty()) self->releaseWaiting();
+}
+
+boost::shared_ptr<void> OSPCtrl::serviceOf(OAData::Actions action) const
+{
+    switch (action) {
+    case OAData::StereoCalib: return _pStereoCalibCoder;
+    case OAData::TipPosCalib: return _pTipPosCalibCoder;
+    case OAData::TipDirCalib: return _pTipDirCalibCoder;
+    default: return nullptr;
+    }
+}
+
+void OSPCtrl::releaseWaiting()
+{
+    const boost::shared_ptr<void> service = std::move(_pWaitingService);
+    _pWaitingService.reset();
+    if (!service) return;
+    const ResultWindow next = resultWindowOf(_waitingAction, service);
+    if (_bWaitingShown && next.hwnd && win::IsWindow(next.hwnd)) win::ShowWindow(next.hwnd, win::SW_SHOWNORMAL);
+    if (next.pacer) next.pacer->unblock();
 }
 
 void OSPCtrl::releaseKept(OAData::Actions action)
@@ -382,7 +403,20 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
         break;
     }
     _currentAction = action;
-    for (const auto& kept : _vKept) raiseAbove(resultWindowOf(kept.first, kept.second).hwnd);
+    // The window of a calibration that follows one whose window still shows
+    // its result comes after it, with its events.
+    if (!_vKept.empty()) {
+        releaseWaiting();
+        const boost::shared_ptr<void> service = serviceOf(action);
+        const ResultWindow next = service ? resultWindowOf(action, service) : ResultWindow{};
+        if (next.pacer) {
+            next.pacer->block();
+            _bWaitingShown = next.hwnd && win::IsWindowVisible(next.hwnd);
+            if (_bWaitingShown) win::ShowWindow(next.hwnd, win::SW_HIDE);
+            _pWaitingService = service;
+            _waitingAction = action;
+        }
+    }
     LOG4CPLUS_DEBUG(g_logger, "startAction " << action << " step " << step);
     refreshWindows(action);
 }
@@ -417,6 +451,7 @@ void OSPCtrl::bringTipDBToFront()
 
 void OSPCtrl::endAction(OAData::Actions action)
 {
+    if (_pWaitingService && _waitingAction == action) releaseWaiting();
     if (!_pCoderDoor) throw KorvoError(__LINE__, "OSPCtrl", "_pCoderDoor.get() != NULL");
     if (const boost::shared_ptr<oadi::CommDoor> d = door()) d->removeCoder(_pCoderDoor, -1);
     releaseLater(_pCoderDoor);

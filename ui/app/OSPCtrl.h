@@ -290,6 +290,10 @@ private:
     // Lets the kept services of `action` (every action for NoAction) go.
     void releaseKept(OAData::Actions action);
     static void onKeptTimer(win::HWND, win::UINT, win::UINT_PTR, win::DWORD);
+    // The service of an action, while it is the current one's.
+    boost::shared_ptr<void> serviceOf(OAData::Actions action) const;
+    // The waiting window shown and its events let through.
+    void releaseWaiting();
     void closeAdviceWnd();
     void closeSendFileWnd();
     void sendFile();
@@ -376,4 +380,9 @@ private:
     // the window it would destroy).
     std::vector<boost::shared_ptr<void>> _vKeptEnded;
     win::UINT_PTR _keptTimer = 0;
+    // The window of the action that followed, waiting below the kept ones
+    // (hidden when it was shown) until they go.
+    boost::shared_ptr<void> _pWaitingService;
+    OAData::Actions _waitingAction = OAData::NoAction;
+    bool _bWaitingShown = false;
 };

@@ -415,8 +415,9 @@ TEST_F(KorvoTipCalibration, TheResidualStaysBeforeTheSavedText)
 
 // A bent tip: the position is saved and the axis calibration follows at
 // once; the position window outlives its action to show the residual and
-// then its last text 3 s each, above the axis window, and then goes.
-TEST_F(KorvoTipCalibration, TheBentTipsPositionWindowShowsItsTextsBeforeTheAxisWindow)
+// then its last text 3 s each, and goes; only then the axis window comes,
+// with the events that waited for it.
+TEST_F(KorvoTipCalibration, TheBentTipsPositionWindowShowsItsTextsBeforeTheAxisWindowComes)
 {
     ctrl->setActiveTipFlag(true);
     deliver(84, {"0", "false"});
@@ -427,6 +428,13 @@ TEST_F(KorvoTipCalibration, TheBentTipsPositionWindowShowsItsTextsBeforeTheAxisW
     server.server->sendPacket(testsupport::makePacket(9, {"2", "4"}), -1);
     deliver(9, {"3", "0"});
     ASSERT_EQ(ctrl->currentAction(), OAData::TipDirCalib);
+    // The axis window and its events wait behind.
+    const auto axis = boost::dynamic_pointer_cast<OspTipDirCalibToUCB>(ctrl->tipDirCalibCoder()->getCB());
+    ASSERT_TRUE(axis && axis->window());
+    deliver(97, {"1", "4"});
+    const auto shots = [&] { return flat(axis->window()->counter()->GetText()); };
+    EXPECT_FALSE(win::IsWindowVisible(axis->window()->hwnd()));
+    EXPECT_EQ(shots(), text(157) + " 0 / 3");
     const win::HWND hwnd = wnd->hwnd();
     receiver.reset();
     testsupport::settleGui();
@@ -439,6 +447,7 @@ TEST_F(KorvoTipCalibration, TheBentTipsPositionWindowShowsItsTextsBeforeTheAxisW
     clock.advance(ResultPacer::kHoldMs - 1);
     testsupport::settleGui();
     EXPECT_TRUE(win::IsWindow(hwnd));
+    EXPECT_FALSE(win::IsWindowVisible(axis->window()->hwnd()));
     // The hold ends; the window goes just after.
     for (int i = 0; i < 2; ++i) {
         clock.advance(20);
@@ -446,7 +455,8 @@ TEST_F(KorvoTipCalibration, TheBentTipsPositionWindowShowsItsTextsBeforeTheAxisW
     }
     EXPECT_FALSE(win::IsWindow(hwnd));
     wnd = nullptr;
-    EXPECT_TRUE(ctrl->tipDirCalibCoder());
+    EXPECT_TRUE(win::IsWindowVisible(axis->window()->hwnd()));
+    EXPECT_EQ(shots(), text(157) + " 1 / 3");
 }
 
 TEST_F(KorvoTipCalibration, TheActionsEndDuringAProgressEventReleasesTheWindowAfterIt)
