@@ -336,8 +336,7 @@ void OSPCtrl::releaseWaiting()
     _pWaitingService.reset();
     if (!service) return;
     const ResultWindow next = resultWindowOf(_waitingAction, service);
-    if (_bWaitingShown && next.hwnd && win::IsWindow(next.hwnd)) win::ShowWindow(next.hwnd, win::SW_SHOWNORMAL);
-    if (next.pacer) next.pacer->unblock();
+    if (_bWaitingTopMost) raiseAbove(next.hwnd);
 }
 
 void OSPCtrl::releaseKept(OAData::Actions action)
@@ -350,6 +349,7 @@ void OSPCtrl::releaseKept(OAData::Actions action)
         releaseLater(it->second);
         it = _vKept.erase(it);
     }
+    if (_vKept.empty()) releaseWaiting();
 }
 
 void OSPCtrl::startAction(OAData::Actions action, int step)
@@ -404,18 +404,19 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
     }
     _currentAction = action;
     // The window of a calibration that follows one whose window still shows
-    // its result comes after it, with its events.
+    // its result stays below that one until it goes (its events go on).
     if (!_vKept.empty()) {
         releaseWaiting();
         const boost::shared_ptr<void> service = serviceOf(action);
         const ResultWindow next = service ? resultWindowOf(action, service) : ResultWindow{};
-        if (next.pacer) {
-            next.pacer->block();
-            _bWaitingShown = next.hwnd && win::IsWindowVisible(next.hwnd);
-            if (_bWaitingShown) win::ShowWindow(next.hwnd, win::SW_HIDE);
+        if (next.hwnd && win::IsWindow(next.hwnd)) {
+            _bWaitingTopMost = (win::GetWindowLongPtr(next.hwnd, win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) != 0;
+            win::SetWindowPos(next.hwnd, win::HWND_NOTOPMOST, 0, 0, 0, 0,
+                              win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
             _pWaitingService = service;
             _waitingAction = action;
         }
+        for (const auto& kept : _vKept) raiseAbove(resultWindowOf(kept.first, kept.second).hwnd);
     }
     LOG4CPLUS_DEBUG(g_logger, "startAction " << action << " step " << step);
     refreshWindows(action);

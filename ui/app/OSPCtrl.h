@@ -292,7 +292,7 @@ private:
     static void onKeptTimer(win::HWND, win::UINT, win::UINT_PTR, win::DWORD);
     // The service of an action, while it is the current one's.
     boost::shared_ptr<void> serviceOf(OAData::Actions action) const;
-    // The waiting window shown and its events let through.
+    // The waiting window back in its place.
     void releaseWaiting();
     void closeAdviceWnd();
     void closeSendFileWnd();
@@ -380,9 +380,9 @@ private:
     // the window it would destroy).
     std::vector<boost::shared_ptr<void>> _vKeptEnded;
     win::UINT_PTR _keptTimer = 0;
-    // The window of the action that followed, waiting below the kept ones
-    // (hidden when it was shown) until they go.
+    // The window of the action that followed, below the kept ones until
+    // they go (top-most again then when it was).
     boost::shared_ptr<void> _pWaitingService;
     OAData::Actions _waitingAction = OAData::NoAction;
-    bool _bWaitingShown = false;
+    bool _bWaitingTopMost = false;
 };

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "ui/app/OspGui/ResultPacer.h"
-
 #include <memory>
 
 #include "platform/win/WinTypes.h"
+#include "ui/app/OspGui/ResultPacer.h"
 
 class ColorStatic;
 class CustomButton;

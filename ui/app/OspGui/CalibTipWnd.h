@@ -1,12 +1,11 @@
 #pragma once
 
-#include "ui/app/OspGui/ResultPacer.h"
-
 #include <array>
 #include <memory>
 #include <string>
 
 #include "platform/win/WinTypes.h"
+#include "ui/app/OspGui/ResultPacer.h"
 
 class ColorStatic;
 class CustomButton;

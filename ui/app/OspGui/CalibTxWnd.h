@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/app/OspGui/ResultPacer.h"
-
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 #include <map>
@@ -9,6 +7,7 @@
 
 #include "comm/doortalk/StereoCalibToUCB.h"
 #include "platform/win/WinTypes.h"
+#include "ui/app/OspGui/ResultPacer.h"
 
 class CalibTxGuide3DView;
 class ColorStatic;

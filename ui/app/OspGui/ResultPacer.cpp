@@ -36,14 +36,6 @@ bool ResultPacer::operatorActs()
     return waited;
 }
 
-void ResultPacer::unblock()
-{
-    if (!_bBlocked) return;
-    _bBlocked = false;
-    advance();
-    notifyIdle();
-}
-
 void ResultPacer::whenIdle(std::function<void()> idle)
 {
     _idle = std::move(idle);
@@ -67,7 +59,7 @@ void ResultPacer::stopTimer()
 
 void ResultPacer::advance()
 {
-    while (!_waiting.empty() && !_timer && !_bBlocked) {
+    while (!_waiting.empty() && !_timer) {
         auto [step, result] = std::move(_waiting.front());
         _waiting.pop_front();
         step();

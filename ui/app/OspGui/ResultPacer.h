@@ -26,12 +26,8 @@ public:
     // the steps waiting behind it run up to the next result. True when some
     // steps waited (the act then answered the window's old state).
     bool operatorActs();
-    // A result is held, steps wait, or the pacer is blocked.
-    bool busy() const { return _timer != 0 || !_waiting.empty() || _bBlocked; }
-    // Every step waits until `unblock` (the window waits for another one
-    // that still shows its result).
-    void block() { _bBlocked = true; }
-    void unblock();
+    // A result is held or steps wait.
+    bool busy() const { return _timer != 0 || !_waiting.empty(); }
     // Called once, on the GUI thread, when the pacer is no longer busy (at
     // once when it is not); it may destroy the pacer's owner.
     void whenIdle(std::function<void()> idle);
@@ -47,6 +43,5 @@ private:
 
     std::deque<std::pair<std::function<void()>, bool>> _waiting;
     win::UINT_PTR _timer = 0;
-    bool _bBlocked = false;
     std::function<void()> _idle;
 };

@@ -415,8 +415,7 @@ TEST_F(KorvoTipCalibration, TheResidualStaysBeforeTheSavedText)
 
 // A bent tip: the position is saved and the axis calibration follows at
 // once; the position window outlives its action to show the residual and
-// then its last text 3 s each, and goes; only then the axis window comes,
-// with the events that waited for it.
+// then its last text 3 s each, above the axis window, and then goes.
 TEST_F(KorvoTipCalibration, TheBentTipsPositionWindowShowsItsTextsBeforeTheAxisWindowComes)
 {
     ctrl->setActiveTipFlag(true);
@@ -428,13 +427,14 @@ TEST_F(KorvoTipCalibration, TheBentTipsPositionWindowShowsItsTextsBeforeTheAxisW
     server.server->sendPacket(testsupport::makePacket(9, {"2", "4"}), -1);
     deliver(9, {"3", "0"});
     ASSERT_EQ(ctrl->currentAction(), OAData::TipDirCalib);
-    // The axis window and its events wait behind.
+    // The axis window below, its events going on.
     const auto axis = boost::dynamic_pointer_cast<OspTipDirCalibToUCB>(ctrl->tipDirCalibCoder()->getCB());
     ASSERT_TRUE(axis && axis->window());
     deliver(97, {"1", "4"});
-    const auto shots = [&] { return flat(axis->window()->counter()->GetText()); };
-    EXPECT_FALSE(win::IsWindowVisible(axis->window()->hwnd()));
-    EXPECT_EQ(shots(), text(157) + " 0 / 3");
+    const auto topMost = [](win::HWND h) { return (win::GetWindowLongPtr(h, win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) != 0; };
+    EXPECT_EQ(flat(axis->window()->counter()->GetText()), text(157) + " 1 / 3");
+    EXPECT_FALSE(topMost(axis->window()->hwnd()));
+    EXPECT_TRUE(topMost(wnd->hwnd()));
     const win::HWND hwnd = wnd->hwnd();
     receiver.reset();
     testsupport::settleGui();
@@ -447,7 +447,6 @@ TEST_F(KorvoTipCalibration, TheBentTipsPositionWindowShowsItsTextsBeforeTheAxisW
     clock.advance(ResultPacer::kHoldMs - 1);
     testsupport::settleGui();
     EXPECT_TRUE(win::IsWindow(hwnd));
-    EXPECT_FALSE(win::IsWindowVisible(axis->window()->hwnd()));
     // The hold ends; the window goes just after.
     for (int i = 0; i < 2; ++i) {
         clock.advance(20);
@@ -456,7 +455,7 @@ TEST_F(KorvoTipCalibration, TheBentTipsPositionWindowShowsItsTextsBeforeTheAxisW
     EXPECT_FALSE(win::IsWindow(hwnd));
     wnd = nullptr;
     EXPECT_TRUE(win::IsWindowVisible(axis->window()->hwnd()));
-    EXPECT_EQ(shots(), text(157) + " 1 / 3");
+    EXPECT_TRUE(topMost(axis->window()->hwnd())) << "top-most again";
 }
 
 TEST_F(KorvoTipCalibration, TheActionsEndDuringAProgressEventReleasesTheWindowAfterIt)
