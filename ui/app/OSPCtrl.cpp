@@ -109,6 +109,7 @@ OSPCtrl::OSPCtrl() : GuiMsgQueue(&OSPCtrl::onMsgAnswer), _dConfusedTargetsThresh
 OSPCtrl::~OSPCtrl()
 {
     if (_keptTimer) win::KillTimer(nullptr, _keptTimer);
+    if (_raiseTimer) win::KillTimer(nullptr, _raiseTimer);
     delete _pAdviceWnd;
     delete _pSendFileWnd;
 }
@@ -330,8 +331,17 @@ boost::shared_ptr<void> OSPCtrl::serviceOf(OAData::Actions action) const
     }
 }
 
+void OSPCtrl::raiseKept(win::HWND, win::UINT, win::UINT_PTR, win::DWORD)
+{
+    const boost::shared_ptr<OSPCtrl>& self = getInstanceRef();
+    if (!self) return;
+    for (const auto& kept : self->_vKept) raiseAbove(resultWindowOf(kept.first, kept.second).hwnd);
+}
+
 void OSPCtrl::releaseWaiting()
 {
+    if (_raiseTimer) win::KillTimer(nullptr, _raiseTimer);
+    _raiseTimer = 0;
     const boost::shared_ptr<void> service = std::move(_pWaitingService);
     _pWaitingService.reset();
     if (!service) return;
@@ -416,7 +426,10 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
             _pWaitingService = service;
             _waitingAction = action;
         }
-        for (const auto& kept : _vKept) raiseAbove(resultWindowOf(kept.first, kept.second).hwnd);
+        raiseKept(nullptr, 0, 0, 0);
+        // The new window shows itself with its first events: the kept ones
+        // are raised again while they stay.
+        if (!_raiseTimer) _raiseTimer = win::SetTimer(nullptr, 0, kRaiseMs, &OSPCtrl::raiseKept);
     }
     LOG4CPLUS_DEBUG(g_logger, "startAction " << action << " step " << step);
     refreshWindows(action);

@@ -294,6 +294,9 @@ private:
     boost::shared_ptr<void> serviceOf(OAData::Actions action) const;
     // The waiting window back in its place.
     void releaseWaiting();
+    // The kept windows above the others (a timer's procedure).
+    static void raiseKept(win::HWND, win::UINT, win::UINT_PTR, win::DWORD);
+    static constexpr win::UINT kRaiseMs = 200;
     void closeAdviceWnd();
     void closeSendFileWnd();
     void sendFile();
@@ -385,4 +388,5 @@ private:
     boost::shared_ptr<void> _pWaitingService;
     OAData::Actions _waitingAction = OAData::NoAction;
     bool _bWaitingTopMost = false;
+    win::UINT_PTR _raiseTimer = 0;
 };
