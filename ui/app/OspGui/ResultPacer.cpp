@@ -15,7 +15,11 @@ std::map<win::UINT_PTR, ResultPacer*>& pacers()
 
 }  // namespace
 
-ResultPacer::~ResultPacer() { stopTimer(); }
+ResultPacer::~ResultPacer()
+{
+    *_alive = false;
+    stopTimer();
+}
 
 void ResultPacer::post(std::function<void()> step, bool result)
 {
@@ -23,16 +27,16 @@ void ResultPacer::post(std::function<void()> step, bool result)
         _waiting.emplace_back(std::move(step), result);
         return;
     }
+    const std::shared_ptr<bool> alive = _alive;
     step();
-    if (result) arm();
+    if (result && *alive) arm();
 }
 
 bool ResultPacer::operatorActs()
 {
     const bool waited = !_waiting.empty();
     stopTimer();
-    advance();
-    notifyIdle();
+    if (advance()) notifyIdle();
     return waited;
 }
 
@@ -57,14 +61,17 @@ void ResultPacer::stopTimer()
     _timer = 0;
 }
 
-void ResultPacer::advance()
+bool ResultPacer::advance()
 {
+    const std::shared_ptr<bool> alive = _alive;
     while (!_waiting.empty() && !_timer) {
         auto [step, result] = std::move(_waiting.front());
         _waiting.pop_front();
         step();
+        if (!*alive) return false;
         if (result) arm();
     }
+    return true;
 }
 
 void ResultPacer::notifyIdle()
@@ -81,6 +88,5 @@ void ResultPacer::timerProc(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD)
     if (it == pacers().end()) return;
     ResultPacer* self = it->second;
     self->stopTimer();
-    self->advance();
-    self->notifyIdle();
+    if (self->advance()) self->notifyIdle();
 }

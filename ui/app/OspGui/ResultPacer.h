@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "platform/win/WinTypes.h"
@@ -36,12 +37,14 @@ private:
     static void timerProc(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD);
     void arm();
     void stopTimer();
-    // Runs the waiting steps up to and including the next result.
-    void advance();
+    // Runs the waiting steps up to and including the next result; false
+    // when a step destroyed the pacer (its window went with the action).
+    bool advance();
     // The idle callback when no longer busy; the pacer may be gone after it.
     void notifyIdle();
 
     std::deque<std::pair<std::function<void()>, bool>> _waiting;
     win::UINT_PTR _timer = 0;
     std::function<void()> _idle;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
