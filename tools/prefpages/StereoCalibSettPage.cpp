@@ -45,8 +45,9 @@ afx::DialogTemplate stereoCalibPageTemplate()
         {"STATIC", IDC_SC_SB_LABEL, at(7, 79, 107, 8), label, "XY ScaleBar Name"},
         {"COMBOBOX", IDC_SC_SB_LIST, at(118, 77, 70, 140), list, ""},
         {"STATIC", IDC_SC_SB_INFO_LABEL, at(191, 79, 37, 8), label, "calibrated"},
-        {"EDIT", IDC_SC_SB_INFO, at(232, 76, 70, 14), WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
-         ""},
+        // The chosen bar's text from the server: shown, not edited.
+        {"EDIT", IDC_SC_SB_INFO, at(232, 76, 70, 14),
+         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, ""},
         {"STATIC", IDC_SC_TJ_LABEL, at(7, 98, 125, 8), label, "Choose trajectory"},
         {"COMBOBOX", IDC_SC_TJ_LIST, at(135, 96, 167, 140), list, ""},
         {"STATIC", IDC_SC_EPIPOLAR_WEIGHT_LABEL, at(7, 116, 184, 8), hiddenLabel, "Epipolar weight"},

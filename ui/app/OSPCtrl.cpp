@@ -34,6 +34,11 @@
 #include "ui/app/OspDetectToUCB.h"
 #include "ui/app/OspGui/CWndProbeDetection.h"
 #include "ui/app/OspGui/OspImagePreviewToUCB.h"
+#include "ui/app/OspGui/CalibTipAxisWnd.h"
+#include "ui/app/OspGui/CalibTipWnd.h"
+#include "ui/app/OspGui/CalibTxWnd.h"
+#include "ui/app/OspGui/FirstCalibTxWnd.h"
+#include "ui/app/OspGui/ResultPacer.h"
 #include "ui/app/OspRBEditToUCB.h"
 #include "ui/app/OspRFToUCB.h"
 #include "ui/app/OspReflectorToUCB.h"
@@ -107,6 +112,8 @@ OSPCtrl::OSPCtrl() : GuiMsgQueue(&OSPCtrl::onMsgAnswer), _dConfusedTargetsThresh
 OSPCtrl::~OSPCtrl()
 {
     if (_leaveTimer) win::KillTimer(nullptr, _leaveTimer);
+    if (_keptTimer) win::KillTimer(nullptr, _keptTimer);
+    if (_raiseTimer) win::KillTimer(nullptr, _raiseTimer);
     delete _pAdviceWnd;
     delete _pSendFileWnd;
 }
@@ -318,8 +325,129 @@ void OSPCtrl::dropReleased()
     released.swap(_vReleased);
 }
 
+namespace {
+
+// The window that shows an action's results and its pacer, or nulls.
+struct ResultWindow {
+    ResultPacer* pacer = nullptr;
+    win::HWND hwnd = nullptr;
+};
+
+ResultWindow resultWindowOf(OAData::Actions action, const boost::shared_ptr<void>& service)
+{
+    switch (action) {
+    case OAData::TipPosCalib: {
+        const auto coder = boost::static_pointer_cast<oisa::UforTipPosCalibDoorCoder>(service);
+        const auto receiver = boost::dynamic_pointer_cast<OspTipPosCalibToUCB>(coder->getCB());
+        if (!receiver || !receiver->window()) return {};
+        return {&receiver->window()->pacer(), receiver->window()->hwnd()};
+    }
+    case OAData::TipDirCalib: {
+        const auto coder = boost::static_pointer_cast<oisa::UforTipDirCalibDoorCoder>(service);
+        const auto receiver = boost::dynamic_pointer_cast<OspTipDirCalibToUCB>(coder->getCB());
+        if (!receiver || !receiver->window()) return {};
+        return {&receiver->window()->pacer(), receiver->window()->hwnd()};
+    }
+    case OAData::StereoCalib: {
+        const auto coder = boost::static_pointer_cast<oisa::UforStereoCalibDoorCoder>(service);
+        const auto receiver = boost::dynamic_pointer_cast<OspStereoCalibToUCB>(coder->getCB());
+        if (!receiver) return {};
+        const win::HWND hwnd = receiver->guidedWindow()     ? receiver->guidedWindow()->hwnd()
+                               : receiver->freeVolumeWindow() ? receiver->freeVolumeWindow()->hwnd()
+                                                              : nullptr;
+        return {receiver->pacer(), hwnd};
+    }
+    default: return {};
+    }
+}
+
+// Above the windows of the action that follows (they come top-most).
+void raiseAbove(win::HWND hwnd)
+{
+    if (hwnd && win::IsWindow(hwnd))
+        win::SetWindowPos(hwnd, win::HWND_TOPMOST, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+bool OSPCtrl::keepWhileResultShown(OAData::Actions action, const boost::shared_ptr<void>& service)
+{
+    const ResultWindow shown = service ? resultWindowOf(action, service) : ResultWindow{};
+    ResultPacer* pacer = shown.pacer;
+    if (!pacer || !pacer->busy()) return false;
+    raiseAbove(shown.hwnd);
+    _vKept.emplace_back(action, service);
+    void* const key = service.get();
+    pacer->whenIdle([key] {
+        const boost::shared_ptr<OSPCtrl>& self = getInstanceRef();
+        if (!self) return;
+        for (auto it = self->_vKept.begin(); it != self->_vKept.end(); ++it) {
+            if (it->second.get() != key) continue;
+            self->_vKeptEnded.push_back(it->second);
+            self->_vKept.erase(it);
+            if (!self->_keptTimer) self->_keptTimer = win::SetTimer(nullptr, 0, 10, &OSPCtrl::onKeptTimer);
+            return;
+        }
+    });
+    return true;
+}
+
+void OSPCtrl::onKeptTimer(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD)
+{
+    win::KillTimer(nullptr, id);
+    const boost::shared_ptr<OSPCtrl>& self = getInstanceRef();
+    if (!self) return;
+    self->_keptTimer = 0;
+    for (boost::shared_ptr<void>& ended : self->_vKeptEnded) self->releaseLater(std::move(ended));
+    self->_vKeptEnded.clear();
+    if (self->_vKept.empty()) self->releaseWaiting();
+}
+
+boost::shared_ptr<void> OSPCtrl::serviceOf(OAData::Actions action) const
+{
+    switch (action) {
+    case OAData::StereoCalib: return _pStereoCalibCoder;
+    case OAData::TipPosCalib: return _pTipPosCalibCoder;
+    case OAData::TipDirCalib: return _pTipDirCalibCoder;
+    default: return nullptr;
+    }
+}
+
+void OSPCtrl::raiseKept(win::HWND, win::UINT, win::UINT_PTR, win::DWORD)
+{
+    const boost::shared_ptr<OSPCtrl>& self = getInstanceRef();
+    if (!self) return;
+    for (const auto& kept : self->_vKept) raiseAbove(resultWindowOf(kept.first, kept.second).hwnd);
+}
+
+void OSPCtrl::releaseWaiting()
+{
+    if (_raiseTimer) win::KillTimer(nullptr, _raiseTimer);
+    _raiseTimer = 0;
+    const boost::shared_ptr<void> service = std::move(_pWaitingService);
+    _pWaitingService.reset();
+    if (!service) return;
+    const ResultWindow next = resultWindowOf(_waitingAction, service);
+    if (_bWaitingTopMost) raiseAbove(next.hwnd);
+}
+
+void OSPCtrl::releaseKept(OAData::Actions action)
+{
+    for (auto it = _vKept.begin(); it != _vKept.end();) {
+        if (action != OAData::NoAction && it->first != action) {
+            ++it;
+            continue;
+        }
+        releaseLater(it->second);
+        it = _vKept.erase(it);
+    }
+    if (_vKept.empty()) releaseWaiting();
+}
+
 void OSPCtrl::startAction(OAData::Actions action, int step)
 {
+    // A new calibration of the same kind replaces the window of the last.
+    releaseKept(action);
     const bool exclusive = (action >= OAData::StereoCalib && action <= OAData::RBEdit) ||
                            action == OAData::ImagePreview;
     if (exclusive && _currentAction != OAData::NoAction)
@@ -367,6 +495,24 @@ void OSPCtrl::startAction(OAData::Actions action, int step)
         break;
     }
     _currentAction = action;
+    // The window of a calibration that follows one whose window still shows
+    // its result stays below that one until it goes (its events go on).
+    if (!_vKept.empty()) {
+        releaseWaiting();
+        const boost::shared_ptr<void> service = serviceOf(action);
+        const ResultWindow next = service ? resultWindowOf(action, service) : ResultWindow{};
+        if (next.hwnd && win::IsWindow(next.hwnd)) {
+            _bWaitingTopMost = (win::GetWindowLongPtr(next.hwnd, win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) != 0;
+            win::SetWindowPos(next.hwnd, win::HWND_NOTOPMOST, 0, 0, 0, 0,
+                              win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+            _pWaitingService = service;
+            _waitingAction = action;
+        }
+        raiseKept(nullptr, 0, 0, 0);
+        // The new window shows itself with its first events: the kept ones
+        // are raised again while they stay.
+        if (!_raiseTimer) _raiseTimer = win::SetTimer(nullptr, 0, kRaiseMs, &OSPCtrl::raiseKept);
+    }
     LOG4CPLUS_DEBUG(g_logger, "startAction " << action << " step " << step);
     refreshWindows(action);
 }
@@ -401,14 +547,25 @@ void OSPCtrl::bringTipDBToFront()
 
 void OSPCtrl::endAction(OAData::Actions action)
 {
+    if (_pWaitingService && _waitingAction == action) releaseWaiting();
     if (!_pCoderDoor) throw KorvoError(__LINE__, "OSPCtrl", "_pCoderDoor.get() != NULL");
     if (const boost::shared_ptr<oadi::CommDoor> d = door()) d->removeCoder(_pCoderDoor, -1);
     releaseLater(_pCoderDoor);
     _pCoderDoor.reset();
     switch (action) {
-    case OAData::StereoCalib: releaseLater(_pStereoCalibCoder); _pStereoCalibCoder.reset(); break;
-    case OAData::TipPosCalib: releaseLater(_pTipPosCalibCoder); _pTipPosCalibCoder.reset(); break;
-    case OAData::TipDirCalib: releaseLater(_pTipDirCalibCoder); _pTipDirCalibCoder.reset(); break;
+    // A calibration's window that still holds its result stays for it.
+    case OAData::StereoCalib:
+        if (!keepWhileResultShown(action, _pStereoCalibCoder)) releaseLater(_pStereoCalibCoder);
+        _pStereoCalibCoder.reset();
+        break;
+    case OAData::TipPosCalib:
+        if (!keepWhileResultShown(action, _pTipPosCalibCoder)) releaseLater(_pTipPosCalibCoder);
+        _pTipPosCalibCoder.reset();
+        break;
+    case OAData::TipDirCalib:
+        if (!keepWhileResultShown(action, _pTipDirCalibCoder)) releaseLater(_pTipDirCalibCoder);
+        _pTipDirCalibCoder.reset();
+        break;
     case OAData::RFDetector: releaseLater(_pRFDetectorCoder); _pRFDetectorCoder.reset(); break;
     case OAData::RFExtend: releaseLater(_pRFExtendCoder); _pRFExtendCoder.reset(); break;
     case OAData::RBEdit:

@@ -305,6 +305,20 @@ private:
     // Keeps an object of a closed service until no event is being handled.
     void releaseLater(boost::shared_ptr<void> object);
     void dropReleased();
+    // Keeps the service of an ended action while its window still holds a
+    // result on screen; true when kept. The window goes once the result has
+    // been shown its time, or when the operator acts on it.
+    bool keepWhileResultShown(OAData::Actions action, const boost::shared_ptr<void>& service);
+    // Lets the kept services of `action` (every action for NoAction) go.
+    void releaseKept(OAData::Actions action);
+    static void onKeptTimer(win::HWND, win::UINT, win::UINT_PTR, win::DWORD);
+    // The service of an action, while it is the current one's.
+    boost::shared_ptr<void> serviceOf(OAData::Actions action) const;
+    // The waiting window back in its place.
+    void releaseWaiting();
+    // The kept windows above the others (a timer's procedure).
+    static void raiseKept(win::HWND, win::UINT, win::UINT_PTR, win::DWORD);
+    static constexpr win::UINT kRaiseMs = 200;
     void closeAdviceWnd();
     void closeSendFileWnd();
     void sendFile();
@@ -388,4 +402,16 @@ private:
     boost::shared_ptr<oisa::UforStiffsetDBDoorCoder> _pStiffsetDBCoder;
     int _stereoCalibMode = 3;
     std::vector<boost::shared_ptr<void>> _vReleased;
+    // Services of ended actions whose windows still hold a result.
+    std::vector<std::pair<OAData::Actions, boost::shared_ptr<void>>> _vKept;
+    // Those whose hold ended, let go by a timer (a pacer's call is inside
+    // the window it would destroy).
+    std::vector<boost::shared_ptr<void>> _vKeptEnded;
+    win::UINT_PTR _keptTimer = 0;
+    // The window of the action that followed, below the kept ones until
+    // they go (top-most again then when it was).
+    boost::shared_ptr<void> _pWaitingService;
+    OAData::Actions _waitingAction = OAData::NoAction;
+    bool _bWaitingTopMost = false;
+    win::UINT_PTR _raiseTimer = 0;
 };

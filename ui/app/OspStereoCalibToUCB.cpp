@@ -96,9 +96,26 @@ void OspStereoCalibToUCB::onError(StereoCalibData::Error error)
     }
 }
 
+ResultPacer* OspStereoCalibToUCB::pacer() const
+{
+    if (_pGuidedWnd) return &_pGuidedWnd->pacer();
+    if (_pFreeWnd) return &_pFreeWnd->pacer();
+    return nullptr;
+}
+
+void OspStereoCalibToUCB::pace(std::function<void()> step, bool result)
+{
+    if (ResultPacer* p = pacer())
+        p->post(std::move(step), result);
+    else
+        step();
+}
+
 void OspStereoCalibToUCB::onInfo(double value)
 {
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onInfo(value);
+    pace([this, value] {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onInfo(value);
+    }, false);
 }
 
 void OspStereoCalibToUCB::onModeSet(OAData::SensorCalibMode mode, const double first[3], const double second[3])
@@ -132,8 +149,10 @@ void OspStereoCalibToUCB::onProgress(int percent, bool ok, std::vector<Vector>& 
                                      bool all)
 {
     LOG4CPLUS_TRACE(g_logger, "Stereo Calib Progress " << percent << "% with " << (ok ? 1 : 0));
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onProgress(percent, ok, second, first, all);
-    if (_pFreeWnd) _pFreeWnd->onProgress(percent, ok, second, first, all);
+    pace([this, percent, ok, first, second, all]() mutable {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onProgress(percent, ok, second, first, all);
+        if (const boost::shared_ptr<FirstCalibTxWnd> free = _pFreeWnd) free->onProgress(percent, ok, second, first, all);
+    }, false);
 }
 
 void OspStereoCalibToUCB::OnNewMeasure(bool detected, unsigned int calibPercent, unsigned int brickPercent, bool in1,
@@ -142,72 +161,96 @@ void OspStereoCalibToUCB::OnNewMeasure(bool detected, unsigned int calibPercent,
 {
     // The window drains the message queue inside: it stays alive until the
     // call returns even when an end of the action is handled in there.
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd)
-        guided->OnNewMeasure(detected, calibPercent, brickPercent, in1, brick1, size1, in2, brick2, size2, a, b, c,
-                             d, dazzled);
+    pace([=] {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd)
+            guided->OnNewMeasure(detected, calibPercent, brickPercent, in1, brick1, size1, in2, brick2, size2, a, b, c,
+                                 d, dazzled);
+    }, false);
 }
 
 void OspStereoCalibToUCB::onSuspended(bool suspended)
 {
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) {
-        guided->onSuspended(suspended);
-        return;
-    }
-    if (_pFreeWnd) _pFreeWnd->onSuspended(suspended);
+    pace([this, suspended] {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) {
+            guided->onSuspended(suspended);
+            return;
+        }
+        if (_pFreeWnd) _pFreeWnd->onSuspended(suspended);
+    }, false);
 }
 
 void OspStereoCalibToUCB::onChangeBar(std::string bar, int step)
 {
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onChangeBar(bar, step);
-    if (_pFreeWnd) _pFreeWnd->onChangeBar(std::move(bar), step);
+    pace([this, bar, step] {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onChangeBar(bar, step);
+        if (_pFreeWnd) _pFreeWnd->onChangeBar(bar, step);
+    }, false);
 }
 
 void OspStereoCalibToUCB::onCompute()
 {
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onCompute();
-    if (_pFreeWnd) _pFreeWnd->onCompute();
+    pace([this] {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onCompute();
+        if (_pFreeWnd) _pFreeWnd->onCompute();
+    }, false);
 }
 
 void OspStereoCalibToUCB::onDone(bool ok, double value, double second)
 {
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onDone(ok, value, second);
-    if (_pFreeWnd) _pFreeWnd->onDone(ok, value, second);
+    // The results stay on screen a while before the events behind them.
+    pace([this, ok, value, second] {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onDone(ok, value, second);
+        if (_pFreeWnd) _pFreeWnd->onDone(ok, value, second);
+    }, true);
 }
 
 void OspStereoCalibToUCB::onFailed()
 {
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onFailed();
-    if (_pFreeWnd) _pFreeWnd->onFailed();
+    pace([this] {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onFailed();
+        if (_pFreeWnd) _pFreeWnd->onFailed();
+    }, true);
 }
 
 void OspStereoCalibToUCB::onSaved(bool ok)
 {
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onSaved(ok);
-    if (_pFreeWnd) _pFreeWnd->onSaved(ok);
+    pace([this, ok] {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onSaved(ok);
+        if (_pFreeWnd) _pFreeWnd->onSaved(ok);
+    }, true);
     if (ok) OSPCtrl::getInstance()->onStereoCalibSaved();
 }
 
 void OspStereoCalibToUCB::onResetDone(bool suspended)
 {
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onResetDone(suspended);
-    if (_pFreeWnd) _pFreeWnd->onResetDone(suspended);
+    pace([this, suspended] {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onResetDone(suspended);
+        if (_pFreeWnd) _pFreeWnd->onResetDone(suspended);
+    }, false);
 }
 
 void OspStereoCalibToUCB::onEnd()
 {
     LOG4CPLUS_TRACE(g_logger, "StereoCalib onEnd ");
-    if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onEnd();
-    if (_pFreeWnd) _pFreeWnd->onEnd();
+    pace([this] {
+        if (const boost::shared_ptr<CalibTxWnd> guided = _pGuidedWnd) guided->onEnd();
+        if (_pFreeWnd) _pFreeWnd->onEnd();
+    }, false);
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     if (ctrl->probeStatus() == 13) ctrl->showDetectionWindow(true);
     showMainWindowWithoutTray();
 }
 
+// The loss is shown after the results the server sent before it went.
 void OspStereoCalibToUCB::onServerLost()
 {
-    if (_pGuidedWnd) _pGuidedWnd->onServerLost();
-    if (_pFreeWnd) _pFreeWnd->onServerLost();
-    if (_pGuidedWnd || _pFreeWnd) return;
+    if (_pGuidedWnd || _pFreeWnd) {
+        pace([this] {
+            if (_pGuidedWnd) _pGuidedWnd->onServerLost();
+            if (_pFreeWnd) _pFreeWnd->onServerLost();
+        }, false);
+        return;
+    }
     if (const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance()) ctrl->showServerLostMessage();
 }
 

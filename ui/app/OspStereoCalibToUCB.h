@@ -1,11 +1,13 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <functional>
 
 #include "comm/doortalk/StereoCalibToUCB.h"
 #include "ui/app/ServerLoss.h"
 
 class CalibTxWnd;
+class ResultPacer;
 class FirstCalibTxWnd;
 
 // The receiver of the stereo calibration's events: opens the window of the
@@ -39,7 +41,13 @@ public:
     const boost::shared_ptr<FirstCalibTxWnd>& freeVolumeWindow() const { return _pFreeWnd; }
     const boost::shared_ptr<CalibTxWnd>& guidedWindow() const { return _pGuidedWnd; }
 
+    // The pacer of the calibration window, or null before the mode event.
+    ResultPacer* pacer() const;
+
 private:
+    // Runs a display step through the window's pacer (at once without one).
+    void pace(std::function<void()> step, bool result);
+
     boost::shared_ptr<CalibTxWnd> _pGuidedWnd;
     boost::shared_ptr<FirstCalibTxWnd> _pFreeWnd;
 };

@@ -23,19 +23,39 @@ OspTipDirCalibToUCB::~OspTipDirCalibToUCB() = default;
 void OspTipDirCalibToUCB::onStart()
 {
     LOG4CPLUS_TRACE(g_logger, "OspTipDirCalibToUCB::onStart");
-    _pWnd->show(true);
+    CalibTipAxisWnd* w = _pWnd.get();
+    w->pacer().post([w] { w->show(true); }, false);
 }
 
 void OspTipDirCalibToUCB::onShotState(int shots, int required)
 {
     LOG4CPLUS_TRACE(g_logger, "TipDir Calib Progress " << shots << " out of " << required);
-    _pWnd->onShotState(shots, required);
+    CalibTipAxisWnd* w = _pWnd.get();
+    w->pacer().post([w, shots, required] { w->onShotState(shots, required); }, false);
 }
 
-void OspTipDirCalibToUCB::onDone(bool ok) { _pWnd->onDone(ok); }
+// The results stay on screen a while before the events behind them.
+void OspTipDirCalibToUCB::onDone(bool ok)
+{
+    CalibTipAxisWnd* w = _pWnd.get();
+    w->pacer().post([w, ok] { w->onDone(ok); }, true);
+}
 
-void OspTipDirCalibToUCB::onFailed() { _pWnd->onDone(false); }
+void OspTipDirCalibToUCB::onFailed()
+{
+    CalibTipAxisWnd* w = _pWnd.get();
+    w->pacer().post([w] { w->onDone(false); }, true);
+}
 
-void OspTipDirCalibToUCB::onSaved(bool ok) { _pWnd->onSaved(ok); }
+void OspTipDirCalibToUCB::onSaved(bool ok)
+{
+    CalibTipAxisWnd* w = _pWnd.get();
+    w->pacer().post([w, ok] { w->onSaved(ok); }, true);
+}
 
-void OspTipDirCalibToUCB::onServerLost() { _pWnd->onServerLost(); }
+// The loss is shown after the results the server sent before it went.
+void OspTipDirCalibToUCB::onServerLost()
+{
+    CalibTipAxisWnd* w = _pWnd.get();
+    w->pacer().post([w] { w->onServerLost(); }, false);
+}

@@ -5,6 +5,7 @@
 #include "support/lang/TxtData.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/OSPCtrl.h"
+#include "library/processing/math/Euler.h"
 #include "ui/app/OspGui/CalibTipWnd.h"
 
 namespace {
@@ -24,9 +25,14 @@ OspTipPosCalibToUCB::~OspTipPosCalibToUCB() = default;
 void OspTipPosCalibToUCB::onStart(bool guided)
 {
     LOG4CPLUS_TRACE(g_logger, "OspTipPosCalibToUCB::onStart (" << guided << ")");
-    _pWnd->setViewMode(guided);
-    if (const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef()) ctrl->showMainWindow(false);
-    _pWnd->show(true);
+    CalibTipWnd* w = _pWnd.get();
+    w->pacer().post(
+        [w, guided] {
+            w->setViewMode(guided);
+            if (const boost::shared_ptr<OSPCtrl>& ctrl = OSPCtrl::getInstanceRef()) ctrl->showMainWindow(false);
+            w->show(true);
+        },
+        false);
 }
 
 void OspTipPosCalibToUCB::onError(ActionError error)
@@ -40,19 +46,51 @@ void OspTipPosCalibToUCB::onError(ActionError error)
 void OspTipPosCalibToUCB::onProgress(int percent, bool accepted, bool second, const Euler& first, const Euler& other)
 {
     LOG4CPLUS_TRACE(g_logger, "TipPos Calib Progress " << percent << "% with " << (accepted ? 1 : 0));
-    _pWnd->onProgress(percent, accepted, second, first, other);
+    CalibTipWnd* w = _pWnd.get();
+    w->pacer().post([w, percent, accepted, second, first, other] { w->onProgress(percent, accepted, second, first, other); },
+                    false);
 }
 
-void OspTipPosCalibToUCB::onSuspended(bool suspended) { _pWnd->onSuspended(suspended); }
+void OspTipPosCalibToUCB::onSuspended(bool suspended)
+{
+    CalibTipWnd* w = _pWnd.get();
+    w->pacer().post([w, suspended] { w->onSuspended(suspended); }, false);
+}
 
-void OspTipPosCalibToUCB::onCompute() { _pWnd->onCompute(); }
+void OspTipPosCalibToUCB::onCompute()
+{
+    CalibTipWnd* w = _pWnd.get();
+    w->pacer().post([w] { w->onCompute(); }, false);
+}
 
-void OspTipPosCalibToUCB::onDone(bool ok, double value) { _pWnd->onDone(ok, value); }
+// The results stay on screen a while before the events behind them.
+void OspTipPosCalibToUCB::onDone(bool ok, double value)
+{
+    CalibTipWnd* w = _pWnd.get();
+    w->pacer().post([w, ok, value] { w->onDone(ok, value); }, true);
+}
 
-void OspTipPosCalibToUCB::onFailed() { _pWnd->onDone(false, 0.0); }
+void OspTipPosCalibToUCB::onFailed()
+{
+    CalibTipWnd* w = _pWnd.get();
+    w->pacer().post([w] { w->onDone(false, 0.0); }, true);
+}
 
-void OspTipPosCalibToUCB::onSaved(bool ok) { _pWnd->onSaved(ok); }
+void OspTipPosCalibToUCB::onSaved(bool ok)
+{
+    CalibTipWnd* w = _pWnd.get();
+    w->pacer().post([w, ok] { w->onSaved(ok); }, true);
+}
 
-void OspTipPosCalibToUCB::onResetDone(bool suspended) { _pWnd->onResetDone(suspended); }
+void OspTipPosCalibToUCB::onResetDone(bool suspended)
+{
+    CalibTipWnd* w = _pWnd.get();
+    w->pacer().post([w, suspended] { w->onResetDone(suspended); }, false);
+}
 
-void OspTipPosCalibToUCB::onServerLost() { _pWnd->onServerLost(); }
+// The loss is shown after the results the server sent before it went.
+void OspTipPosCalibToUCB::onServerLost()
+{
+    CalibTipWnd* w = _pWnd.get();
+    w->pacer().post([w] { w->onServerLost(); }, false);
+}

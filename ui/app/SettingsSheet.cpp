@@ -333,13 +333,7 @@ void CSettingsSheet::show() { ShowWindow(SW_SHOW); }
 
 void CSettingsSheet::OnCancel() { close(); }
 
-void CSettingsSheet::close()
-{
-    cancelModifications();
-    for (std::size_t tab = 0; tab < _tabTypes.size(); ++tab) refreshTabTitle(static_cast<int>(tab));
-    updateButtons();
-    ShowWindow(SW_HIDE);
-}
+void CSettingsSheet::close() { ShowWindow(SW_HIDE); }
 
 void CSettingsSheet::onPasswordConfirm(int result, MsgWnd* window)
 {
@@ -406,7 +400,11 @@ void CSettingsSheet::onTabChanged()
 void CSettingsSheet::onApply()
 {
     if (_nCurrentTab < 0 || _nCurrentTab >= static_cast<int>(_tabTypes.size())) return;
-    const int type = _tabTypes[static_cast<std::size_t>(_nCurrentTab)];
+    apply(_tabTypes[static_cast<std::size_t>(_nCurrentTab)]);
+}
+
+void CSettingsSheet::apply(int type)
+{
     CSettPage* p = getPage(type);
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     if (!p || !ctrl) return;
@@ -433,6 +431,10 @@ void CSettingsSheet::onSave()
 {
     const boost::shared_ptr<OSPCtrl> ctrl = OSPCtrl::getInstance();
     if (!ctrl) return;
+    // What the tabs show is what is saved: edits not applied yet are
+    // applied first (the server takes them before the save request).
+    for (const int type : std::vector<int>(_tabTypes))
+        if (CSettPage* p = getPage(type); p && p->Status() == CSettPage::Modified) apply(type);
     const boost::shared_ptr<OSPSettings>& store = theApp.settingsStore();
     if (!store || !store->writeSettingsFile(&ctrl->userSettings(), false))
         LOG4CPLUS_ERROR(g_logger, "the user settings could not be written to " << g_sUserSettingsFile);

@@ -63,10 +63,13 @@ protected:
     // Return does nothing; Escape and the caption's close button close.
     void OnOK() override {}
     void OnCancel() override;
-    // Drops the edits not applied and hides the window.
+    // Hides the window; edits not applied stay in it.
     void close();
 
     void onApply();
+    // Applies the page of a type: the program's own groups at once, the
+    // server's by a modification request.
+    void apply(int type);
     void onSave();
     void onReload();
     void onTabChanged();

@@ -165,7 +165,8 @@ win::LRESULT CalibTipAxisWnd::handle(win::UINT message, win::WPARAM wParam, win:
 {
     switch (message) {
     case win::WM_COMMAND:
-        if (HIWORD(wParam) == 0) onCommand(LOWORD(wParam));
+        // A click while a result is held shows what waits behind it first.
+        if (HIWORD(wParam) == 0 && !_pacer.operatorActs()) onCommand(LOWORD(wParam));
         return 0;
     case win::WM_PAINT: calibwnd::paintBackground(_hWnd); return 0;
     case win::WM_ACTIVATE:

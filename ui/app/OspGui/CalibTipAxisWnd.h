@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/win/WinTypes.h"
+#include "ui/app/OspGui/ResultPacer.h"
 
 class ColorStatic;
 class CustomButton;
@@ -40,6 +41,9 @@ public:
 
     static constexpr const char* kClassName = "CalibTipAxisWndClass";
 
+    // Holds the results shown: the receiver's events go through it.
+    ResultPacer& pacer() { return _pacer; }
+
 private:
     static win::LRESULT windowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     win::LRESULT handle(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
@@ -56,5 +60,6 @@ private:
     std::unique_ptr<CustomButton> _pMain;
     std::unique_ptr<CustomButton> _pThird;
     win::HWND _hWnd = nullptr;
+    ResultPacer _pacer;
     win::HWND _hFocus = nullptr;
 };

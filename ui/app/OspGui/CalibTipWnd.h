@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win/WinTypes.h"
+#include "ui/app/OspGui/ResultPacer.h"
 
 class ColorStatic;
 class CustomButton;
@@ -71,6 +72,9 @@ public:
 
     static constexpr const char* kClassName = "CalibTipWndClass";
 
+    // Holds the results shown: the receiver's events go through it.
+    ResultPacer& pacer() { return _pacer; }
+
 private:
     // The cancel set: Cancel alone (where the suspended set has it), while a
     // press waits for the server's answer and once the server is lost.
@@ -97,5 +101,6 @@ private:
     std::array<std::unique_ptr<CustomButton>, 7> _buttons;
     bool _bGuided = false;
     win::HWND _hWnd = nullptr;
+    ResultPacer _pacer;
     win::HWND _hFocus = nullptr;
 };

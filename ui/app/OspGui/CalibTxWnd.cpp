@@ -587,7 +587,8 @@ win::LRESULT CalibTxWnd::handle(win::UINT message, win::WPARAM wParam, win::LPAR
 {
     switch (message) {
     case win::WM_COMMAND:
-        if (HIWORD(wParam) == 0) onButton(LOWORD(wParam));
+        // A click while a result is held shows what waits behind it first.
+        if (HIWORD(wParam) == 0 && !_pacer.operatorActs()) onButton(LOWORD(wParam));
         return 0;
     case win::WM_PAINT: calibwnd::paintBackground(_hWnd); return 0;
     case win::WM_ACTIVATE:

@@ -7,6 +7,7 @@
 
 #include "comm/doortalk/StereoCalibToUCB.h"
 #include "platform/win/WinTypes.h"
+#include "ui/app/OspGui/ResultPacer.h"
 
 class CalibTxGuide3DView;
 class ColorStatic;
@@ -97,6 +98,9 @@ public:
     // 1 along x, 2 along y, else 3 (y sum >= 0) or 4.
     static int orientation(const Vector& brick1, const Vector& brick2);
 
+    // Holds the results shown: the receiver's events go through it.
+    ResultPacer& pacer() { return _pacer; }
+
 private:
     // The cancel set: Cancel alone (where the suspended set has it), while a
     // press waits for the server's answer and once the server is lost.
@@ -119,6 +123,7 @@ private:
     void buildViews(double* volumeMin, double* volumeMax);
 
     win::HWND _hWnd = nullptr;
+    ResultPacer _pacer;
     win::HWND _hFocus = nullptr;
     Layout _layout{};
     // The statics and the bar go with their windows.

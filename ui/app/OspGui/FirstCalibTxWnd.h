@@ -7,6 +7,7 @@
 
 #include "comm/doortalk/StereoCalibToUCB.h"
 #include "platform/win/WinTypes.h"
+#include "ui/app/OspGui/ResultPacer.h"
 
 class ColorStatic;
 class CustomButton;
@@ -79,6 +80,9 @@ public:
     bool controlsPresent() const { return _bControlsPresent; }
     boost::shared_ptr<oisa::UforStereoCalibDoorCoder> coder() const { return _pCoder.lock(); }
 
+    // Holds the results shown: the receiver's events go through it.
+    ResultPacer& pacer() { return _pacer; }
+
 private:
     // The cancel set: Cancel alone (where the suspended set has it), while a
     // press waits for the server's answer and once the server is lost.
@@ -100,6 +104,7 @@ private:
     void giveFocusBack();
 
     win::HWND _hWnd = nullptr;
+    ResultPacer _pacer;
     win::HWND _hFocus = nullptr;
     // The labels, the progress bar and the views go with their windows.
     ColorStatic* _pMessage = nullptr;

@@ -21,6 +21,7 @@
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CalibTxGuide3DView.h"
 #include "ui/app/OspGui/CalibTxWnd.h"
+#include "ui/app/OspGui/ResultPacer.h"
 #include "ui/app/OspGui/DXSBView.h"
 #include "ui/app/OspGui/FirstCalibTxWnd.h"
 #include "ui/app/OspStereoCalibToUCB.h"
@@ -63,7 +64,7 @@ struct Measure {
     bool dazzled = false;
 };
 
-class KorvoGuidedCalib : public ::testing::Test {
+class KorvoGuidedCalib : public korvotest::ManualClockFirst, public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -276,6 +277,30 @@ TEST_F(KorvoGuidedCalib, TheFreeVolumeWindowHasTheMainWindowAsOwner)
     EXPECT_FALSE(win::IsWindowVisible(ctrl->mainWindow()->m_hWnd));
 }
 
+// Both stereo windows take the title the tray item that opens them bears:
+// it names the sensor calibration, neither of its modes.
+TEST_F(KorvoGuidedCalib, BothStereoWindowsBearTheTitleOfTheSensorCalibration)
+{
+    const auto titleOf = [](win::HWND hwnd) {
+        char title[256] = {};
+        win::GetWindowText(hwnd, title, sizeof title);
+        return std::string(title);
+    };
+    CalibTxWnd* guided = openGuided();
+    ASSERT_TRUE(guided);
+    EXPECT_EQ(titleOf(guided->hwnd()), text(24));
+    EXPECT_EQ(text(24), text(47)) << "the tray's sensor calibration";
+    notify(7);
+    deliver(9, {"1", "4"});
+    receiver.reset();
+    ctrl->setStereoCalibMode(0);
+    accept();
+    notify(0);
+    modeSet(0);
+    ASSERT_TRUE(receiver->freeVolumeWindow());
+    EXPECT_EQ(titleOf(receiver->freeVolumeWindow()->hwnd()), text(24));
+}
+
 TEST_F(KorvoGuidedCalib, AValidMeasureAdvancesTheProgressAndTheHeldBricksFollowTheirRules)
 {
     CalibTxWnd* wnd = openGuided();
@@ -448,6 +473,7 @@ TEST_F(KorvoGuidedCalib, EachButtonSendsItsRequestAndEachSetFocusesItsButton)
     EXPECT_NEAR(centre(5)[0], l.pairX, 1);
     EXPECT_NEAR(centre(2)[0], 3 * l.pairX, 1);
     EXPECT_NEAR(centre(5)[1], l.pairY, 1);
+    passHold();  // the result stays a while before the next
     notify(4);
     EXPECT_EQ(wnd->message()->GetText(), text(18));
     EXPECT_EQ(ids(), (std::vector<int>{9, 10}));
@@ -478,6 +504,7 @@ TEST_F(KorvoGuidedCalib, EachButtonSendsItsRequestAndEachSetFocusesItsButton)
     notify(5);
     EXPECT_EQ(wnd->message()->GetText(), text(26));
     EXPECT_TRUE(ids().empty());
+    passHold();
     notify(6);
     command(8);
     ASSERT_TRUE(awaitRequests(32, 1));
@@ -545,6 +572,36 @@ TEST_F(KorvoGuidedCalib, AMeasuresDrainLeavesAQuitRequestToTheProgramsLoop)
     win::MSG msg;
     ASSERT_TRUE(win::PeekMessage(&msg, nullptr, win::WM_QUIT, win::WM_QUIT, win::PM_REMOVE));
     EXPECT_EQ(msg.wParam, 3u);
+}
+
+// Saved, the server ends the calibration at once: the window outlives its
+// action to show "saved" 3 s, then goes.
+TEST_F(KorvoGuidedCalib, TheSavedTextStaysAfterTheCalibrationEnds)
+{
+    CalibTxWnd* wnd = openGuided();
+    ASSERT_TRUE(wnd);
+    notify(2);
+    deliver(35, {"3", "true", "0.5", "0"});
+    win::SendMessage(wnd->hwnd(), win::WM_COMMAND, static_cast<win::WPARAM>(CalibTxWnd::saveId), 0);
+    ASSERT_TRUE(awaitRequests(34, 1));
+    const win::HWND hwnd = wnd->hwnd();
+    receiver.reset();
+    server.server->sendPacket(makePacket(35, {"5"}), -1);
+    server.server->sendPacket(makePacket(35, {"7"}), -1);
+    deliver(9, {"1", "4"});
+    ASSERT_EQ(ctrl->currentAction(), OAData::NoAction);
+    ASSERT_TRUE(win::IsWindow(hwnd));
+    EXPECT_TRUE(win::IsWindowVisible(hwnd));
+    EXPECT_EQ(wnd->message()->GetText(), text(26));
+    clock.advance(ResultPacer::kHoldMs - 1);
+    testsupport::settleGui();
+    EXPECT_TRUE(win::IsWindow(hwnd));
+    // The hold ends; the window goes just after.
+    for (int i = 0; i < 2; ++i) {
+        clock.advance(20);
+        testsupport::settleGui();
+    }
+    EXPECT_FALSE(win::IsWindow(hwnd));
 }
 
 TEST_F(KorvoGuidedCalib, AltF4QuitsAndTheWindowLivesOn)

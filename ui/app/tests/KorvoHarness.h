@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/widgetry/MsgWnd.h"
+#include "platform/timekeep/Clock.h"
 #include "platform/win/Desktop.h"
 #include "settings/OisSettings.h"
 #include "settings/Settings.h"
@@ -350,6 +351,18 @@ public:
 
     boost::shared_ptr<testsupport::RecordingDoor> door;
     boost::shared_ptr<CoderT> coder;
+};
+
+// A manual process clock made before the program starts (a base listed
+// before the program's fixture): the tests move the time the windows wait.
+struct ManualClockFirst {
+    timekeep::ManualClock clock;
+    // The time a window holds a result, passed, and its timers handled.
+    void passHold()
+    {
+        clock.advance(3000);
+        testsupport::settleGui();
+    }
 };
 
 // A test of the program on the scripted server (recording the requests

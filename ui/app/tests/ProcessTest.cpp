@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include "bodies/stiffset/Stiffset.h"
+#include "comm/doortalk/RBEditForUDoorCoder.h"
 #include "testing/ChildProcess.h"
 #include "ui/app/KorvoGlobals.h"
 #include "ui/app/tests/KorvoHarness.h"
@@ -180,3 +182,122 @@ TEST_F(KorvoProcess, SigtermEndsTheProgramThroughItsExitInstance)
 }
 
 }  // namespace
+
+namespace {
+
+// The resident memory of a process, in kB (-1 when it cannot be read).
+long residentKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The 3D windows (the guided stereo calibration's three views, the tip
+// calibration's orientation view, the reflector window and the rigid-body
+// learning window), each opened and closed forty times by the server's
+// events: the first rounds take the memory of the 3D drawing, which the
+// process's GL driver keeps for its life (its code generator, threads and
+// compiled shaders); the later rounds take no more.
+TEST_F(KorvoProcess, OpeningAndClosingThe3DWindowsAgainAndAgainTakesNoMoreMemory)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer keeps freed memory for its checks";
+#endif
+    testsupport::LoopbackServer server{{2, 8, 31}};
+    server.coder->setHandler([&server](const oadi::StPacket& p, unsigned int sockId) {
+        const testsupport::PacketValue v = testsupport::valueOf(p);
+        if (v.id == 8 && v.args.size() >= 2) server.server->markIdentified(sockId, v.args[0], v.args[1]);
+    });
+    h.writeConnection(server.port);
+    auto p = launch();
+    ASSERT_TRUE(p->started());
+    ASSERT_TRUE(win::pumpMessagesUntil(
+        [&] {
+            p->output(Limit(0));
+            for (const testsupport::PacketValue& v : server.coder->packets())
+                if (v == testsupport::PacketValue{2, {"7"}}) return true;
+            return false;
+        },
+        std::chrono::seconds(30)))
+        << p->output();
+    const auto send = [&](int id, std::initializer_list<std::string> args) {
+        server.server->sendPacket(testsupport::makePacket(id, args), -1);
+    };
+    korvotest::ServerSideCoder<oisa::RBEditForUDoorCoder> edit;
+    Rb::Stiffset body("LEARNT");
+    for (int k = 1; k <= 4; ++k) body.insertTarget(k, 10.0 * k, 5.0 * k * k, 700.0);
+    // Every window of the round made, shown and gone: the program says so
+    // when the server ends each action.
+    const auto requests31 = [&] {
+        std::size_t n = 0;
+        for (const testsupport::PacketValue& v : server.coder->packets()) n += v.id == 31;
+        return n;
+    };
+    // One round; its end is known by the program's answer to a last stereo
+    // calibration's start (it asks for the mode, request 31), which it
+    // handles after everything sent before.
+    const auto round = [&](int n) {
+        send(9, {"1", "0"});
+        send(35, {"0"});
+        send(41, {"3", "-1000", "-800", "1400", "1000", "800", "2600"});
+        send(35, {"7"});
+        send(9, {"1", "4"});
+        send(9, {"2", "0"});
+        send(84, {"0", "true"});
+        send(9, {"2", "4"});
+        send(9, {"6", "0"});
+        edit.coder->onSetRB(body);
+        server.server->sendPacket(edit.last(), -1);
+        send(9, {"6", "4"});
+        send(12, {"1"});
+        send(9, {"7", "0"});
+        send(9, {"7", "4"});
+        send(12, {"0"});
+        send(9, {"1", "0"});
+        send(35, {"0"});
+        send(9, {"1", "4"});
+        const std::size_t wanted = 2 * static_cast<std::size_t>(n);
+        return win::pumpMessagesUntil(
+            [&] {
+                p->output(Limit(0));
+                return requests31() >= wanted;
+            },
+            std::chrono::seconds(60));
+    };
+    const long before = residentKb(p->pid());
+    ASSERT_TRUE(round(1)) << p->errors();
+    const long first = residentKb(p->pid());
+    // The next rounds still fill the driver's pools, in steps of a few MB
+    // (the shaders of the new contexts are compiled into code memory it
+    // keeps); by the twentieth the memory stands, and stays.
+    long settled = 0, most = 0;
+    for (int n = 2; n <= 40; ++n) {
+        ASSERT_TRUE(round(n)) << "round " << n;
+        if (n == 20) settled = residentKb(p->pid());
+        if (n > 20) most = std::max(most, residentKb(p->pid()));
+    }
+    std::cout << "resident memory: " << before / 1024 << " MB at the start, " << first / 1024
+              << " MB after the first round, " << settled / 1024 << " MB after the twentieth, at most " << most / 1024
+              << " MB up to the fortieth\n";
+    EXPECT_LE(settled, first + 64 * 1024);
+    EXPECT_LE(most, settled + 8 * 1024) << "a leak of 0.3 MB a round would show";
+    // Each window was made every round (the program's log keeps every line).
+    const std::string log = readFile(h.logFile());
+    for (const char* made : {"CalibTxGuide3DView: no mesh", "CalibTipWnd::setViewMode (guided = 1)",
+                             "OspRBEditToUCB::onSetRB end", "startAction 7"})
+        EXPECT_GE(occurrences(log, made), 40u) << made << ": " << occurrences(log, made);
+    p->terminate();
+    EXPECT_EQ(p->waitExit(Limit(10000)), 0);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/mfc/WinUser.h"
+#include "platform/mfc/Gui.h"
 #include "settings/CameraProcessingSettings.h"
 #include "settings/LogSettings.h"
 #include "settings/OisSettings.h"
@@ -261,9 +262,10 @@ TEST_F(KorvoSettingsWindow, MarksFollowTheEditTheApplyAndTheSave)
 }
 
 // The buttons follow the pages: applied values keep save and reload enabled
-// at once on the server's answer and through a further edit; closing drops
-// the edit not applied and keeps the applied one; a save greys them again.
-TEST_F(KorvoSettingsWindow, ButtonsFollowAppliedValuesAndCloseDropsEdits)
+// at once on the server's answer and through a further edit; closing only
+// hides the window, the edit not applied waits in it to be applied; a save
+// greys them again.
+TEST_F(KorvoSettingsWindow, ButtonsFollowAppliedValuesAndCloseKeepsEdits)
 {
     const auto enabled = [&](int id) { return sheet->GetDlgItem(id)->IsWindowEnabled() != FALSE; };
     const auto buttons = [&] {
@@ -297,16 +299,149 @@ TEST_F(KorvoSettingsWindow, ButtonsFollowAppliedValuesAndCloseDropsEdits)
     clickButton(*sheet, CSettingsSheet::IDC_CLOSE);
     testsupport::settleGui();
     EXPECT_FALSE(sheet->IsWindowVisible());
-    EXPECT_EQ(page->Status(), CSettPage::Applied);
-    EXPECT_EQ(title(tabOf(11)), "Sessions\xB0");
-    EXPECT_EQ(page->IsDlgButtonChecked(prefpages::IDC_SESS_DIAGMODE), BST_CHECKED);
+    EXPECT_EQ(page->Status(), CSettPage::Modified);
+    EXPECT_EQ(title(tabOf(11)), "Sessions*");
+    EXPECT_EQ(page->IsDlgButtonChecked(prefpages::IDC_SESS_DIAGMODE), BST_UNCHECKED);
     ctrl->showSettingsWindow();
-    clickTab(11);
-    EXPECT_EQ(buttons(), "-SR");
-
-    sheet->onSaved(true);
+    EXPECT_EQ(sheet->currentTab(), tabOf(11));
+    EXPECT_EQ(buttons(), "ASR");
+    clickButton(*sheet, CSettingsSheet::IDC_APPLY);
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return requests(151).size() == 2; }));
+    EXPECT_EQ(requests(151).back(), (PacketValue{151, {"11", surveyText(false)}}));
+    sheet->onModified(OAData::SETTINGS_SURVEY, false);
     testsupport::settleGui();
     EXPECT_EQ(buttons(), "---");
+}
+
+// Every text box of every page takes part as the other controls do: typed
+// into, its tab is marked and apply is enabled; or it refuses the typing,
+// as the box of the chosen scale bar's text does, which only shows the
+// server's text (what was typed there was dropped at the next display).
+TEST_F(KorvoSettingsWindow, EveryTextBoxTakesPartOrRefusesTyping)
+{
+    std::list<std::string> bars{"SB-1"}, infos{"calibrated 2026-01-02"};
+    sheet->onScaleBarList(bars, infos);
+    StereoCalibSettings stereo;
+    stereo._sbName = "SB-1";
+    sheet->onSettings(OAData::SETTINGS_STEREO_CALIB, stereo.toString());
+    for (const int level : {0, 4}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        if (level) setLevel(level);
+        sheet->show();
+        int boxes = 0, refused = 0;
+        for (const int type : std::vector<int>(sheet->tabTypes())) {
+            clickTab(type);
+            CSettPage* page = sheet->getPage(type);
+            for (HWND box = GetWindow(page->GetSafeHwnd(), GW_CHILD); box; box = GetWindow(box, GW_HWNDNEXT)) {
+                char cls[32] = {};
+                GetClassName(box, cls, sizeof cls);
+                if (QString(cls).compare("edit", Qt::CaseInsensitive) != 0 || !IsWindowVisible(box) ||
+                    GetDlgCtrlID(box) == static_cast<int>(prefpages::IDC_USER_PASSWD))
+                    continue;
+                ++boxes;
+                SCOPED_TRACE("type " + std::to_string(type) + ", box " + std::to_string(GetDlgCtrlID(box)));
+                char before[128] = {}, after[128] = {};
+                GetWindowText(box, before, sizeof before);
+                input.click(box, POINT{4, 4});
+                SendMessage(box, EM_SETSEL, 0, -1);
+                input.type(std::string(before) == "1" ? "0" : "1");
+                testsupport::settleGui();
+                GetWindowText(box, after, sizeof after);
+                if (std::string(after) == before) {
+                    ++refused;
+                    EXPECT_EQ(page->Status(), CSettPage::Unchanged);
+                    EXPECT_NE(GetWindowLongPtr(box, GWL_STYLE) & ES_READONLY, 0) << "a box that drops what it takes";
+                } else {
+                    EXPECT_EQ(page->Status(), CSettPage::Modified);
+                    EXPECT_EQ(title(sheet->currentTab()).back(), '*');
+                    EXPECT_NE(sheet->GetDlgItem(CSettingsSheet::IDC_APPLY)->IsWindowEnabled(), FALSE);
+                }
+                page->CancelModified();
+                testsupport::settleGui();
+            }
+        }
+        EXPECT_GE(boxes, level ? 40 : 1);
+        EXPECT_EQ(refused, 1) << "the scale bar's text only";
+        char shown[64] = {};
+        GetWindowText(sheet->getPage(OAData::SETTINGS_STEREO_CALIB)->GetDlgItem(prefpages::IDC_SC_SB_INFO)->GetSafeHwnd(),
+                      shown, sizeof shown);
+        EXPECT_EQ(std::string(shown), "calibrated 2026-01-02");
+    }
+
+    // A real value typed and applied at once: the click on apply ends the
+    // typing, the box's check takes the value and apply sends it.
+    clickTab(OAData::SETTINGS_STEREO_CALIB);
+    CSettPage* page = sheet->getPage(OAData::SETTINGS_STEREO_CALIB);
+    const HWND box = page->GetDlgItem(prefpages::IDC_SC_EPIPOLAR_RMS)->GetSafeHwnd();
+    input.click(box, POINT{4, 4});
+    SendMessage(box, EM_SETSEL, 0, -1);
+    input.type("0.3");
+    clickButton(*sheet, CSettingsSheet::IDC_APPLY);
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !requests(151).empty(); }));
+    stereo._epipolarRmsThreshold = 0.3;
+    EXPECT_EQ(requests(151).back(), (PacketValue{151, {"4", stereo.toString()}}));
+}
+
+// The language chosen is the one the program starts in after a save: with
+// the choice applied first, or saved at once while other applied values
+// enable the save button (the choice then goes to the server first).
+TEST_F(KorvoSettingsWindow, TheSavedLanguageIsTheOneTheProgramStartsIn)
+{
+    const auto choose = [&](const std::string& language) {
+        sheet->show();
+        clickTab(16);
+        CSettPage* page = sheet->getPage(16);
+        auto* languages = static_cast<CComboBox*>(page->GetDlgItem(prefpages::IDC_OIS_LANG));
+        const int entry = languages->FindStringExact(-1, language.c_str());
+        ASSERT_GE(entry, 0);
+        languages->SetCurSel(entry);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(prefpages::IDC_OIS_LANG, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(languages->GetSafeHwnd()));
+        testsupport::settleGui();
+        ASSERT_EQ(title(tabOf(16)).back(), '*');
+    };
+    const auto saveAndRestart = [&] {
+        ASSERT_NE(sheet->GetDlgItem(CSettingsSheet::IDC_SAVE)->IsWindowEnabled(), FALSE);
+        clickButton(*sheet, CSettingsSheet::IDC_SAVE);
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return !requests(150).empty(); }));
+        // The connection group reaches the server before the save request.
+        int modify = -1, save = -1, at = 0;
+        for (const PacketValue& p : server.coder->packets()) {
+            if (p.id == 151 && !p.args.empty() && p.args[0] == "16") modify = at;
+            if (p.id == 150) save = at;
+            ++at;
+        }
+        EXPECT_GE(modify, 0);
+        EXPECT_LT(modify, save);
+        sheet->onSaved(true);
+        clickButton(*sheet, CSettingsSheet::IDC_CLOSE);
+        sheet.reset();
+        ctrl.reset();
+        h.shutdown();
+        // A new process: the texts are chosen afresh.
+        TxtData::getInstance().clear();
+        server.coder->clear();
+        ASSERT_TRUE(h.start(widgetry::kNoAnswer));
+        ctrl = theApp.controller();
+        sheet = boost::dynamic_pointer_cast<OspSettingsToUCB>(ctrl->settingsWindow());
+        ASSERT_TRUE(sheet);
+        const auto* callback = dynamic_cast<const OSPOwadClientCB*>(theApp.clientCallback().get());
+        ASSERT_TRUE(win::pumpMessagesUntil([&] { return callback && callback->isConnected(); }));
+        ASSERT_TRUE(KorvoHarness::awaitConnectionRequests(server));
+    };
+
+    choose("FR");
+    clickButton(*sheet, CSettingsSheet::IDC_APPLY);
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !requests(151).empty(); }));
+    saveAndRestart();
+    EXPECT_EQ(ctrl->oisSettings()._sLanguage, "FR");
+    EXPECT_EQ(TxtData::getInstance().gettext(47), "Calibration du capteur");
+
+    choose("EN");
+    sheet->onModified(false);  // the server's store holds changes not saved
+    saveAndRestart();
+    EXPECT_EQ(ctrl->oisSettings()._sLanguage, "EN");
+    EXPECT_EQ(TxtData::getInstance().gettext(47), "Sensor calibration");
 }
 
 // Apply with no tab current does nothing.

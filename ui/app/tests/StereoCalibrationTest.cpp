@@ -64,7 +64,7 @@ std::vector<Vector> row(int n, double y)
 }
 
 // The program on the scripted server with the stereo calibration accepted.
-class KorvoStereoCalib : public ::testing::Test {
+class KorvoStereoCalib : public korvotest::ManualClockFirst, public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -327,6 +327,7 @@ TEST_F(KorvoStereoCalib, ASavedCalibrationClearsTheAdviceAndTheEndShowsTheDetect
     notify(6);  // not saved: the advice stays
     EXPECT_NE(ctrl->adviceState(), 0);
     EXPECT_EQ(wnd->message()->GetText(), text(27));
+    passHold();  // each result stays a while before the next
     notify(5);
     EXPECT_EQ(ctrl->adviceState(), 0);
     EXPECT_TRUE(ctrl->adviceText().empty());
@@ -334,6 +335,7 @@ TEST_F(KorvoStereoCalib, ASavedCalibrationClearsTheAdviceAndTheEndShowsTheDetect
     // The end: the detection window comes back only for probe status 13.
     ctrl->setProbeStatus(2);
     notify(7);
+    passHold();
     EXPECT_FALSE(ctrl->isDetectionWindowVisible());
     EXPECT_FALSE(wnd->coder());
     // A click after the end sends nothing.
@@ -537,6 +539,7 @@ TEST_F(KorvoStereoCalib, EachButtonSendsItsRequestAndEachSetFocusesItsButton)
     EXPECT_EQ(wnd->message()->GetText(), text(99) + "  : 0.03 " + text(158));
     EXPECT_EQ(ids(), (std::vector<int>{2, 5}));
     EXPECT_TRUE(focused(5));
+    passHold();  // the result stays a while before the next
     notify(4);
     EXPECT_EQ(wnd->message()->GetText(), text(18));
     EXPECT_EQ(ids(), (std::vector<int>{9, 10}));

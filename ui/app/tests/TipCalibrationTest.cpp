@@ -24,6 +24,7 @@
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/OspGui/CalibTipAxisWnd.h"
 #include "ui/app/OspGui/CalibTipWnd.h"
+#include "ui/app/OspGui/ResultPacer.h"
 #include "ui/app/OspGui/TipCalib3DView.h"
 #include "ui/app/OspTipDirCalibToUCB.h"
 #include "ui/app/OspTipPosCalibToUCB.h"
@@ -116,7 +117,7 @@ public:
 
 const std::initializer_list<int> kRequests = {2, 3, 8, 80, 81, 82, 83, 90, 91, 92, 93, 94};
 
-class KorvoTipCalibration : public korvotest::ScriptedProgramTest {
+class KorvoTipCalibration : public korvotest::ManualClockFirst, public korvotest::ScriptedProgramTest {
 protected:
     KorvoTipCalibration() : ScriptedProgramTest(kRequests) {}
     void SetUp() override
@@ -300,13 +301,16 @@ TEST_F(KorvoTipCalibration, EachEventShowsItsButtonsAndEachButtonSendsItsRequest
     EXPECT_EQ(messageText(), text(177));
     expectButtons(kSaved, 2);
     ctrl->setActiveTipFlag(true);
+    passHold();  // each result stays a while before the next
     deliver(84, {"5"});
     EXPECT_EQ(messageText(), text(176));
+    passHold();
     deliver(84, {"6"});
     EXPECT_EQ(messageText(), text(27));
     expectButtons(kNotSaved, 5);
 
     // A failure (as done with false): retry resets.
+    passHold();
     deliver(84, {"4"});
     EXPECT_EQ(messageText(), text(18));
     expectButtons(kFailed, 6);
@@ -375,6 +379,87 @@ TEST_F(KorvoTipCalibration, AltF4AbortsAndHidesTheWindowWhichStillTakesEvents)
     deliver(84, {"3", "true", "0.5"});
     EXPECT_EQ(messageText(), text(17) + " 0.500 " + text(326));
     EXPECT_TRUE(wnd->button(5));
+}
+
+// The server computes and saves in one go: the residual stays on screen
+// 3 s before the saved text takes its place, unless the operator clicks
+// first, which shows the saved text at once and sends nothing.
+TEST_F(KorvoTipCalibration, TheResidualStaysBeforeTheSavedText)
+{
+    deliver(84, {"0", "false"});
+    deliver(87, {"false"});
+    const std::string residual = text(17) + " 0.007 " + text(326);
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "the operator clicks" : "the time passes");
+        deliver(84, {"2"});
+        server.server->sendPacket(testsupport::makePacket(84, {"3", "true", "0.007"}), -1);
+        deliver(84, {"5"});
+        EXPECT_EQ(messageText(), residual);
+        expectButtons(kComputed, 5);
+        const std::size_t sent = server.coder->packets().size();
+        if (click) {
+            clock.advance(500);
+            this->click(wnd->button(5));
+        } else {
+            clock.advance(ResultPacer::kHoldMs - 1);
+            testsupport::settleGui();
+            EXPECT_EQ(messageText(), residual);
+            clock.advance(1);
+            testsupport::settleGui();
+        }
+        EXPECT_EQ(messageText(), text(177));
+        expectButtons(kSaved, 2);
+        testsupport::settleGui();
+        EXPECT_EQ(server.coder->packets().size(), sent) << "the click answered a state already gone";
+        passHold();
+        deliver(88, {"false"});
+        passHold();
+    }
+}
+
+// A bent tip: the position is saved and the axis calibration follows at
+// once; the position window outlives its action to show the residual and
+// then its last text 3 s each, above the axis window, and then goes.
+TEST_F(KorvoTipCalibration, TheBentTipsPositionWindowShowsItsTextsBeforeTheAxisWindowComes)
+{
+    ctrl->setActiveTipFlag(true);
+    deliver(84, {"0", "false"});
+    deliver(87, {"false"});
+    deliver(84, {"2"});
+    server.server->sendPacket(testsupport::makePacket(84, {"3", "true", "0.007"}), -1);
+    server.server->sendPacket(testsupport::makePacket(84, {"5"}), -1);
+    server.server->sendPacket(testsupport::makePacket(9, {"2", "4"}), -1);
+    deliver(9, {"3", "0"});
+    ASSERT_EQ(ctrl->currentAction(), OAData::TipDirCalib);
+    // The axis window below, its events going on.
+    const auto axis = boost::dynamic_pointer_cast<OspTipDirCalibToUCB>(ctrl->tipDirCalibCoder()->getCB());
+    ASSERT_TRUE(axis && axis->window());
+    deliver(97, {"1", "4"});
+    const auto topMost = [](win::HWND h) { return (win::GetWindowLongPtr(h, win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) != 0; };
+    EXPECT_EQ(flat(axis->window()->counter()->GetText()), text(157) + " 1 / 3");
+    EXPECT_FALSE(topMost(axis->window()->hwnd()));
+    EXPECT_TRUE(topMost(wnd->hwnd()));
+    const win::HWND hwnd = wnd->hwnd();
+    receiver.reset();
+    testsupport::settleGui();
+    ASSERT_TRUE(win::IsWindow(hwnd));
+    EXPECT_TRUE(win::IsWindowVisible(hwnd));
+    EXPECT_EQ(messageText(), text(17) + " 0.007 " + text(326));
+    passHold();
+    EXPECT_EQ(messageText(), text(176));
+    ASSERT_TRUE(win::IsWindow(hwnd));
+    clock.advance(ResultPacer::kHoldMs - 1);
+    testsupport::settleGui();
+    EXPECT_TRUE(win::IsWindow(hwnd));
+    // The hold ends; the window goes just after.
+    for (int i = 0; i < 2; ++i) {
+        clock.advance(20);
+        testsupport::settleGui();
+    }
+    EXPECT_FALSE(win::IsWindow(hwnd));
+    wnd = nullptr;
+    EXPECT_TRUE(win::IsWindowVisible(axis->window()->hwnd()));
+    EXPECT_TRUE(topMost(axis->window()->hwnd())) << "top-most again";
 }
 
 TEST_F(KorvoTipCalibration, TheActionsEndDuringAProgressEventReleasesTheWindowAfterIt)
@@ -540,7 +625,7 @@ TEST_F(KorvoTipCalibration, TheServerGoneTheWindowSaysSoAndCancelLeaves)
 
 // ---- the tip-axis window ----
 
-class KorvoTipAxisCalibration : public korvotest::ScriptedProgramTest {
+class KorvoTipAxisCalibration : public korvotest::ManualClockFirst, public korvotest::ScriptedProgramTest {
 protected:
     KorvoTipAxisCalibration() : ScriptedProgramTest(kRequests) {}
     void SetUp() override
@@ -641,11 +726,14 @@ TEST_F(KorvoTipAxisCalibration, ShotsCountAndTheButtonsSendTheirRequests)
     EXPECT_EQ(counter(), text(18));
     EXPECT_EQ(wnd->mainButton(), nullptr);
     EXPECT_TRUE(wnd->firstButton() && wnd->thirdButton());
+    passHold();  // each result stays a while before the next
     deliver(95, {"4"});
     EXPECT_EQ(counter(), text(18));
+    passHold();
     deliver(95, {"3", "true"});
     EXPECT_EQ(counter(), text(17));
     expectButton(wnd->mainButton(), 3, 6, 390, 635);
+    passHold();
     deliver(95, {"6"});
     EXPECT_EQ(counter(), text(27));
     EXPECT_EQ(wnd->instruction(), nullptr);
@@ -674,6 +762,22 @@ TEST_F(KorvoTipAxisCalibration, ShotsCountAndTheButtonsSendTheirRequests)
     EXPECT_FALSE(win::IsWindow(hwnd));
     win::WNDCLASSEX wc;
     EXPECT_FALSE(win::GetClassInfoEx(g_hInstance, CalibTipAxisWnd::kClassName, &wc));
+}
+
+// The axis computed and saved in one go: text 17 stays 3 s before the
+// saved text.
+TEST_F(KorvoTipAxisCalibration, TheComputedAxisStaysBeforeTheSavedText)
+{
+    server.server->sendPacket(testsupport::makePacket(95, {"3", "true"}), -1);
+    deliver(95, {"5"});
+    EXPECT_EQ(counter(), text(17));
+    clock.advance(ResultPacer::kHoldMs - 1);
+    testsupport::settleGui();
+    EXPECT_EQ(counter(), text(17));
+    clock.advance(1);
+    testsupport::settleGui();
+    EXPECT_EQ(counter(), text(177));
+    expectButton(wnd->mainButton(), 2, 6, 390, 635);
 }
 
 TEST_F(KorvoTipAxisCalibration, AltF4AbortsAndHidesTheWindowWhichStillTakesEvents)
