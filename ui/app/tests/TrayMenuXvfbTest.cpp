@@ -120,7 +120,9 @@ TEST(KorvoTrayMenuXvfb, TheMenuOpensEveryTimeAfterServerRestartsAndWindowMoves)
             ASSERT_TRUE(testsupport::realClick((r.left + r.right) / 2, (r.top + r.bottom) / 2, 3));
             const bool opened =
                 win::pumpMessagesUntil([&] { return menus.opened > before; }, std::chrono::seconds(5));
-            if (!opened) ASSERT_FALSE(win::IsWindowVisible(hwnd)) << "a right click on the shown window did nothing";
+            if (!opened) {
+                ASSERT_FALSE(win::IsWindowVisible(hwnd)) << "a right click on the shown window did nothing";
+            }
         }
         EXPECT_GT(menus.opened, before) << "the menu did not open";
     }
