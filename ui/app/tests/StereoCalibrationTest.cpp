@@ -807,6 +807,8 @@ TEST_F(KorvoStereoCalib, TheServerGoneTheWindowSaysSoAndCancelLeaves)
     receiver.reset();
     wnd = nullptr;
     korvotest::clickControl(input, cancel);
+    // The program leaves the action on a timer, which the test\'s clock runs.
+    passHold();
     EXPECT_TRUE(win::pumpMessagesUntil([&] { return !win::IsWindow(hwnd); })) << "Cancel left the window";
     EXPECT_EQ(ctrl->currentAction(), OAData::NoAction);
 }

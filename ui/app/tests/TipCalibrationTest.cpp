@@ -580,7 +580,11 @@ TEST_F(KorvoTipCalibration, TheServerGoneTheWindowSaysSoAndCancelLeaves)
         if (guided) {
             server.server->setLocalPort(server.port);
             server.server->listen();
-            ASSERT_TRUE(win::pumpMessagesUntil([&] { return ctrl->serverConnected(); }, std::chrono::seconds(10)));
+            // The client tries again on a timer, which the test's clock runs.
+            ASSERT_TRUE(win::pumpMessagesUntil([&] {
+                clock.advance(100);
+                return ctrl->serverConnected();
+            }, std::chrono::seconds(10)));
             ASSERT_TRUE(korvotest::KorvoHarness::awaitConnectionRequests(server));
             deliver(9, {"2", "0"});
             ASSERT_EQ(ctrl->currentAction(), OAData::TipPosCalib);
@@ -617,6 +621,8 @@ TEST_F(KorvoTipCalibration, TheServerGoneTheWindowSaysSoAndCancelLeaves)
         wnd = nullptr;
         const std::size_t sent = server.coder->packets().size();
         click(cancel);
+        // The program leaves the action on a timer, which the test\'s clock runs.
+        passHold();
         EXPECT_TRUE(win::pumpMessagesUntil([&] { return !win::IsWindow(hwnd); })) << "Cancel left the window";
         EXPECT_EQ(ctrl->currentAction(), OAData::NoAction);
         EXPECT_EQ(server.coder->packets().size(), sent);
@@ -809,6 +815,8 @@ TEST_F(KorvoTipAxisCalibration, TheServerGoneTheWindowSaysSoAndCancelLeaves)
     receiver.reset();
     wnd = nullptr;
     click(cancel);
+    // The program leaves the action on a timer, which the test\'s clock runs.
+    passHold();
     EXPECT_TRUE(win::pumpMessagesUntil([&] { return !win::IsWindow(hwnd); })) << "Cancel left the window";
     EXPECT_EQ(ctrl->currentAction(), OAData::NoAction);
 }
