@@ -31,8 +31,7 @@ bench:
 	bash scripts/run-benchmarks $(BENCH_DIR)
 
 # The suite under sanitizers, in a build folder of its own (scripts/sanitize):
-# SANITIZE=address,undefined (default, every entry) or thread (the threaded
-# libraries' tests).
+# SANITIZE=address,undefined (default) or thread, every entry.
 SANITIZE ?= address,undefined
 
 sanitize:

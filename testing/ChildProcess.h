@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +25,21 @@
 extern char** environ;
 
 namespace testsupport {
+
+// A child that a sanitizer's report ended (exit code 86, which scripts/sanitize
+// gives the reports and no program here exits with) is written down in the
+// folder $TRACKER_SANITIZER_REPORTS names, when set, with its output: an
+// undefined behaviour's report stays in that output, and the parent may take
+// the exit code for an ordinary failure.
+inline void noteSanitizerExit(const std::string& program, pid_t pid, int code,
+                              const std::string& output)
+{
+    const char* folder = std::getenv("TRACKER_SANITIZER_REPORTS");
+    if (code != 86 || !folder || !*folder) return;
+    std::ofstream note(std::string(folder) + "/report.child-exit." + std::to_string(pid),
+                       std::ios::trunc);
+    note << program << " ended with 86 (a sanitizer's report); its output:\n" << output;
+}
 
 class ChildProcess {
 public:
@@ -34,6 +51,7 @@ public:
     {
         int fds[2], errFds[2] = {-1, -1};
         if (argv.empty() || ::pipe2(fds, O_CLOEXEC) != 0) return;
+        _program = argv[0];
         if (separateErrors && ::pipe2(errFds, O_CLOEXEC) != 0) {
             ::close(fds[0]);
             ::close(fds[1]);
@@ -116,6 +134,7 @@ public:
         _code = WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
         output(Limit(1000));
         errors(Limit(1000));
+        noteSanitizerExit(_program, _pid, _code, _text + _errText);
         return _code;
     }
     bool running() { return !_ended && waitExitNow() == -1000; }
@@ -151,6 +170,7 @@ private:
         return waitExit(Limit(0));
     }
 
+    std::string _program;
     pid_t _pid = -1;
     int _pidFd = -1;
     int _out = -1;

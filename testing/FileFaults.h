@@ -15,6 +15,15 @@ namespace testsupport {
 // While it lives, no file of this process can grow beyond `bytes`: a write
 // past that size fails (EFBIG) as on a full disk. Files already larger stay
 // as they are and can be read.
+// Whether a program started under a file-size limit runs: ThreadSanitizer's
+// runtime dies of a bus error as it starts in one.
+constexpr bool kProgramsStartUnderFileSizeLimit =
+#ifdef __SANITIZE_THREAD__
+    false;
+#else
+    true;
+#endif
+
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)

@@ -299,7 +299,7 @@ void GrabMaster::setDefaultStreamingParams(const GrabParams& params)
     GRABMASTER_CHECK(params.getGrabStatus() == GrabParams::GS_Streaming,
                      "invalid grab status (must equal GS_Streaming)");
     _defaultStreamingParams = params;
-    _bRestoringTaken = false;
+    _bDefaultRefused = false;  // a set asked anew is tried
     requestProcessGrabQueue();
 }
 
@@ -368,11 +368,15 @@ bool GrabMaster::processGrabQueue()
         requestProcessGrabQueue();
         return false;
     }
+    _bRestoringTaken = false;
     if (!_grabQueue.empty()) {
         do {
             _currentGrab = _grabQueue.front();
             _grabQueue.pop_front();
         } while (_currentGrab->getGrabStatus() != GrabParams::GS_Grab && !_grabQueue.empty());
+    } else if (_bDefaultRefused && _takenStreamingParams) {
+        _currentGrab = *_takenStreamingParams;
+        _bRestoringTaken = true;
     } else {
         _currentGrab = _defaultStreamingParams;
     }
@@ -651,26 +655,41 @@ void GrabMaster::noteStreamingTaken(const GrabParams& p)
     }
     _takenStreamingParams = std::move(taken);
     if (!_bRestoringTaken) _lastRefusal.clear();
-    _bRestoringTaken = false;
 }
 
 bool GrabMaster::fallBackToTakenStreaming(const std::string& error)
 {
     if (!_currentGrab || _currentGrab->getGrabStatus() != GrabParams::GS_Streaming ||
-        !_takenStreamingParams || _bRestoringTaken)
+        !_takenStreamingParams)
         return false;
-    // Resetting the cameras would not make them take it: stream on with
-    // what they took, and say so once while the same refusal repeats.
-    if (error != _lastRefusal)
+    if (_bRestoringTaken) {
+        // What the cameras took before is refused as well: the stream ends
+        // as any, and its retry asks the caller's set again.
+        _bDefaultRefused = false;
+        _takenStreamingParams.reset();
+        return false;
+    }
+    // Resetting the cameras would not make them take it: the caller hears
+    // of the refusal once, and the stream goes on with what they took (the
+    // caller's set stays its default, asked again only when it is set anew).
+    const bool told = error == _lastRefusal;
+    if (!told)
         LOG4CPLUS_ERROR(g_grabMasterLogger, "the cameras refuse the streaming parameters ("
                                                 << error << "); they stream on with the last ones they took");
     else
         LOG4CPLUS_DEBUG(g_grabMasterLogger, "streaming parameters refused again: " << error);
     _lastRefusal = error;
-    disarmTimeout();
-    _currentGrab.reset();
-    _defaultStreamingParams = *_takenStreamingParams;
-    _bRestoringTaken = true;
+    _bDefaultRefused = true;
+    if (told) {
+        disarmTimeout();
+        _currentGrab.reset();
+    } else {
+        ImageSample none0, none1;
+        if (isMonoscopic())
+            onGrabError(none0, GE_ProcessingError, error);
+        else
+            onGrabError(none0, none1, GE_ProcessingError, error);
+    }
     requestProcessGrabQueue();
     return true;
 }

@@ -159,8 +159,11 @@ protected:
     // cameras' frame-rate state, as the set to stream on with should a later
     // one be refused.
     void noteStreamingTaken(const GrabParams& params);
-    // A streaming set that a camera refused gives way, once, to the last set
-    // the cameras took (true); otherwise (false) the request fails as any.
+    // A default streaming set that the cameras refuse (a camera write, an
+    // integrity check) gives way to the last set they took (true): the
+    // refusal reaches onGrabError once while it repeats, and the set is not
+    // asked again until it is set anew. Otherwise (false: no set taken yet,
+    // or the taken one refused too) the request fails as any.
     bool fallBackToTakenStreaming(const std::string& error);
     void onGrabRequestProcessDone();
     void onAcqTimeout();
@@ -214,7 +217,8 @@ private:
     boost::shared_ptr<TrigCmdMk1CB> _pTrigCmdCB;
     GrabParams _defaultStreamingParams;
     std::optional<GrabParams> _takenStreamingParams;
-    bool _bRestoringTaken = false;  // the default set is the taken one, given back
+    bool _bDefaultRefused = false;  // the cameras refused the default set
+    bool _bRestoringTaken = false;  // the current request is the taken set, given back
     std::string _lastRefusal;       // logged once while it repeats
     std::deque<GrabParams> _grabQueue;
     std::optional<GrabParams> _currentGrab;

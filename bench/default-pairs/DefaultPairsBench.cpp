@@ -25,6 +25,7 @@
 #include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/nullappender.h>
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -501,6 +502,15 @@ void resetResults()
     }
 }
 
+// The cores this process may run on (a pinned run has fewer than the machine).
+unsigned usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency();
+    return static_cast<unsigned>(CPU_COUNT(&set));
+}
+
 // The scene's figures; the count of failed checks.
 int printResults()
 {
@@ -526,7 +536,7 @@ int printResults()
             "2D stage: one thread %.3f ms, the engine's two workers %.3f ms: %.2f (goal <= 0.6; "
             "medians of %zu passes each; their means %.3f and %.3f ms: %.2f; %u cores)\n",
             one, two, two / one, g_passes2D[1].size(), mean(g_passes2D[0]), mean(g_passes2D[1]),
-            mean(g_passes2D[1]) / mean(g_passes2D[0]), std::thread::hardware_concurrency());
+            mean(g_passes2D[1]) / mean(g_passes2D[0]), usableCores());
         benchgoal::atMost("2D stage: two workers / one thread, medians", two / one, 0.6, 3);
     }
     if (!g_passesRef[0].empty() && !g_passesRef[1].empty()) {

@@ -1,9 +1,26 @@
 #ifndef FARLINK_H
 #define FARLINK_H
 
-/* The remote-client C API of libFarLink.so, in its host's vocabulary, over
- * its own copy of the client library's core (MeasureLink.h describes it:
- * units, files, threads and unloading are the same). The library identifies
+/* The remote-client C API of libFarLink.so.
+ *
+ * First of all. No measured point arrives until a tip is active: the
+ * server measures only with an active tip, so a host calls activateProbe
+ * (a tip of the server's list, "SIMTIP" on the simulated default) once the
+ * connection callback said true. Without it the connection stands and the
+ * measure callback is never called. The server is the address and port of
+ * <data>/config/configOSP.cfg (MeasureLink.h says where <data> is;
+ * 127.0.0.1 and 8001 without it), read when the library is loaded. To
+ * point a host at another server or port, its user rewrites that file,
+ * with the operator's program (settings, connection page) or the settings
+ * tool, then starts the host again:
+ *   PrefTool -s ombrelOptions -i <data>/config/configOSP.cfg -T bin
+ *     --Server 192.168.1.20 --Port 8002 -o <data>/config/configOSP.cfg -t bin
+ * (one command line; on the simulated default, sim-server-tree <root>
+ * <port> writes the file).
+ *
+ * The library speaks its host's vocabulary over its own copy of the client
+ * library's core (MeasureLink.h describes it: units, files, threads and
+ * unloading are the same). The library identifies
  * itself to the server as "MetrologXG", a name the server knows. A null
  * text counts as an empty one.
  *

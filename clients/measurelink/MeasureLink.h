@@ -3,6 +3,21 @@
 
 /* The C API of the client library libMeasureLink.so.
  *
+ * First of all. No measured point arrives until a tip is active: the
+ * server measures only with an active tip, so a host calls activateStylus
+ * (a tip of the server's list, "SIMTIP" on the simulated default) once it
+ * is connected, or before (the tip is then activated at the first tip
+ * list). Without it the connection stands and MeasureCB is never called.
+ * The server is the address and port of <data>/config/configOSP.cfg (Files,
+ * below; 127.0.0.1 and 8001 without it), read when the library is loaded.
+ * To point a host at another server or port, its user rewrites that file,
+ * with the operator's program (settings, connection page) or the settings
+ * tool, then starts the host again:
+ *   PrefTool -s ombrelOptions -i <data>/config/configOSP.cfg -T bin
+ *     --Server 192.168.1.20 --Port 8002 -o <data>/config/configOSP.cfg -t bin
+ * (one command line; on the simulated default, sim-server-tree <root>
+ * <port> writes the file).
+ *
  * Asynchronous flavour: register callbacks, then openOmbrelConnection; the
  * callbacks run on the library's own thread. Synchronous flavour:
  * openOmbrelConnectionS, then poll. The first call of either flavour fixes

@@ -623,30 +623,100 @@ bool WaitCore::handOff(Waiter& w)
     return true;
 }
 
-DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
-                     const std::vector<std::shared_ptr<WaitableObject>>& objects, bool waitAll,
-                     DWORD ms, bool forInput)
+namespace {
+
+// A hand-off wait's sleep, the lock let go: whoever makes the objects
+// signalled completes the wait for the waiter (w.result). True when it did,
+// the lock then still let go; false at the deadline, with the lock held.
+bool sleepForHandOff(std::unique_lock<std::mutex>& lock, Waiter& w, bool forever,
+                     timekeep::Duration deadline)
 {
-    Kernel& k = kernel();
-    ThreadRecord& self = currentThread(k);
-    const DWORD tid = self.id;
-    const DWORD n = static_cast<DWORD>(objects.size());
+    lock.unlock();
+    bool handed = true;
+    if (w.onFutex) {
+        handed = sleepOnFutex(w, untilOnClock(deadline));
+    } else {
+        timekeep::Clock& clock = timekeep::Clock::instance();
+        std::unique_lock<std::mutex> sleeping(w.handOffLock);
+        if (forever)
+            w.cv.wait(sleeping, [&] { return w.handedOver; });
+        else
+            handed = clock.waitUntil(sleeping, w.cv, deadline, [&] { return w.handedOver; });
+    }
+    if (handed) return true;
+    lock.lock();
+    return false;
+}
 
-    auto attempt = [&]() -> DWORD {
-        const DWORD taken = take(tid, objects, waitAll);
-        if (taken != WAIT_TIMEOUT) return taken;
-        if (forInput && hasInput(k, self)) return WAIT_OBJECT_0 + n;
-        return WAIT_TIMEOUT;
-    };
+// A wait that polls descriptors (the objects', the thread's own sockets), a
+// round after each wake, until `taken` says it is over or the deadline
+// passes. On a manual clock an event of the clock ends it at its deadline.
+template <class Taken>
+void pollUntil(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Waiter>& waiter,
+               const std::vector<WaitableObject*>& distinct, timekeep::Duration deadline,
+               Taken taken)
+{
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    timekeep::Clock::EventId deadlineEvent = 0;
+    if (deadline != timekeep::Duration::max() && clock.isManual())
+        deadlineEvent = clock.scheduleWaitEnd(deadline, [waiter] {
+            auto core = WaitableObject::lockCore();
+            waiter->wake();
+        });
+    for (;;) {
+        waiter->notified = false;
+        pollRound(lock, *waiter, distinct, pollTimeoutMs(deadline));
+        if (taken()) break;
+        if (deadline != timekeep::Duration::max() && clock.now() >= deadline) break;
+    }
+    if (deadlineEvent) {
+        lock.unlock();
+        clock.cancel(deadlineEvent);
+        lock.lock();
+    }
+}
 
-    const bool gui = forInput && self.gui && k.hooks.load();
-    // A look (ms 0) sees the thread's own sockets too; a wait polls them.
-    if (forInput && !gui && ms == 0) serveOwnSockets(lock);
-    DWORD result = attempt();
-    if (result != WAIT_TIMEOUT || ms == 0) return result;
+// A wait on the real clock: the thread sleeps on its futex and takes the
+// lock again only once woken, until `taken` or the deadline.
+template <class Taken>
+void sleepOnFutexUntil(std::unique_lock<std::mutex>& lock, Waiter& w, timekeep::Duration deadline,
+                       Taken taken)
+{
+    for (;;) {
+        w.notified = false;
+        bool woken = true;
+        while (!w.notified && (woken = sleepUnlocked(lock, w, untilOnClock(deadline)))) {
+        }
+        if (taken() || !woken) break;
+    }
+}
 
-    KeptList<WaitableObject*> keptDistinct;
-    std::vector<WaitableObject*>& distinct = *keptDistinct;
+// A wait on a manual clock: on the waiter's condition, which the clock's
+// deadline wakes as well, until `taken` or the deadline (a last look then:
+// WAIT_TIMEOUT unless something came after all).
+template <class Taken>
+void sleepOnConditionUntil(std::unique_lock<std::mutex>& lock, Waiter& w, bool forever,
+                           timekeep::Duration deadline, Taken taken)
+{
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    for (;;) {
+        w.notified = false;
+        if (forever) {
+            w.cv.wait(lock, [&] { return w.notified; });
+            if (taken()) break;
+        } else {
+            const bool woken = clock.waitUntil(lock, w.cv, deadline, [&] { return w.notified; });
+            if (taken() || !woken) break;
+        }
+    }
+}
+
+}  // namespace
+
+void WaitCore::enlist(Waiter& w, ThreadRecord& self,
+                      const std::vector<std::shared_ptr<WaitableObject>>& objects,
+                      std::vector<WaitableObject*>& distinct, bool waitAll, bool gui, bool forInput)
+{
     bool descriptors = false;
     for (const auto& o : objects)
         if (std::find(distinct.begin(), distinct.end(), o.get()) == distinct.end()) {
@@ -655,9 +725,7 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
             descriptors = descriptors || o->pollDescriptor(events) >= 0;
         }
     WakeAfterUnlock::flush();
-    const auto waiter = std::make_shared<Waiter>();
-    Waiter& w = *waiter;
-    w.thread = tid;
+    w.thread = self.id;
     w.gui = gui;
     // Descriptors of the objects or sockets of its own: the thread polls
     // them itself, without a watching thread in between.
@@ -672,84 +740,65 @@ DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
         if (!polls && o->_blindWaiters++ == 0) o->firstWaiterArrived();
         o->_waiters.push_back(&w);
     }
+}
+
+DWORD WaitCore::wait(std::unique_lock<std::mutex>& lock,
+                     const std::vector<std::shared_ptr<WaitableObject>>& objects, bool waitAll,
+                     DWORD ms, bool forInput)
+{
+    Kernel& k = kernel();
+    ThreadRecord& self = currentThread(k);
+    const DWORD n = static_cast<DWORD>(objects.size());
+    auto attempt = [&]() -> DWORD {
+        const DWORD taken = take(self.id, objects, waitAll);
+        if (taken != WAIT_TIMEOUT) return taken;
+        if (forInput && hasInput(k, self)) return WAIT_OBJECT_0 + n;
+        return WAIT_TIMEOUT;
+    };
+
+    const bool gui = forInput && self.gui && k.hooks.load();
+    // A look (ms 0) sees the thread's own sockets too; a wait polls them.
+    if (forInput && !gui && ms == 0) serveOwnSockets(lock);
+    DWORD result = attempt();
+    if (result != WAIT_TIMEOUT || ms == 0) return result;
+
+    KeptList<WaitableObject*> keptDistinct;
+    std::vector<WaitableObject*>& distinct = *keptDistinct;
+    const auto waiter = std::make_shared<Waiter>();
+    Waiter& w = *waiter;
+    enlist(w, self, objects, distinct, waitAll, gui, forInput);
+    const bool polls = w.pollSet != nullptr;
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    const bool forever = ms == INFINITE;
+    const timekeep::Duration deadline =
+        forever ? timekeep::Duration::max() : clock.now() + timekeep::fromMs(ms);
+
     if (w.handOff) {
-        timekeep::Clock& clock = timekeep::Clock::instance();
-        const timekeep::Duration deadline =
-            ms == INFINITE ? timekeep::Duration::max() : clock.now() + timekeep::fromMs(ms);
-        lock.unlock();
-        bool handed = true;
-        if (w.onFutex) {
-            handed = sleepOnFutex(w, untilOnClock(deadline));
-        } else {
-            std::unique_lock<std::mutex> sleeping(w.handOffLock);
-            if (ms == INFINITE)
-                w.cv.wait(sleeping, [&] { return w.handedOver; });
-            else
-                handed = clock.waitUntil(sleeping, w.cv, deadline, [&] { return w.handedOver; });
-        }
-        if (handed) return w.result;
-        lock.lock();
+        if (sleepForHandOff(lock, w, forever, deadline)) return w.result;
         if (w.done) return w.result;  // handed over meanwhile
         result = attempt();
         leave(w, false);
         return result;
     }
+
     Waiter* const outerInputWaiter = self.inputWaiter;
     if (forInput) self.inputWaiter = &w;
-
-    timekeep::Clock& clock = timekeep::Clock::instance();
-    const timekeep::Duration deadline =
-        ms == INFINITE ? timekeep::Duration::max() : clock.now() + timekeep::fromMs(ms);
+    const auto taken = [&] { return (result = attempt()) != WAIT_TIMEOUT; };
     if (gui) {
-        guiWait(lock, self, w, deadline, [&] { return (result = attempt()) != WAIT_TIMEOUT; });
+        guiWait(lock, self, w, deadline, taken);
     } else if (polls) {
-        // On a manual clock an event of the clock ends the wait at its deadline.
-        timekeep::Clock::EventId deadlineEvent = 0;
-        if (deadline != timekeep::Duration::max() && clock.isManual())
-            deadlineEvent = clock.scheduleWaitEnd(deadline, [waiter] {
-                auto core = WaitableObject::lockCore();
-                waiter->wake();
-            });
-        for (;;) {
-            w.notified = false;
-            pollRound(lock, w, distinct, pollTimeoutMs(deadline));
-            result = attempt();
-            if (result != WAIT_TIMEOUT) break;
-            if (deadline != timekeep::Duration::max() && clock.now() >= deadline) break;
-        }
-        if (deadlineEvent) {
-            lock.unlock();
-            clock.cancel(deadlineEvent);
-            lock.lock();
-        }
+        pollUntil(lock, waiter, distinct, deadline, taken);
+    } else {
+        // Written only when it changes: a wake of a poll or GUI wait may
+        // still read it after the lock (WakeAfterUnlock), and those waits
+        // have had the lock let go since they were known.
+        const bool onFutex = !clock.isManual();
+        if (w.onFutex != onFutex) w.onFutex = onFutex;
+        if (onFutex)
+            sleepOnFutexUntil(lock, w, deadline, taken);
+        else
+            sleepOnConditionUntil(lock, w, forever, deadline, taken);
     }
-    // On the real clock the thread sleeps on its futex, and takes the lock
-    // again only once woken. Written only when it changes: a wake of a poll
-    // or GUI wait may still read it after the lock (WakeAfterUnlock), and
-    // those waits have had the lock let go since they were known.
-    const bool onFutex = !gui && !polls && !clock.isManual();
-    if (w.onFutex != onFutex) w.onFutex = onFutex;
-    for (; w.onFutex;) {
-        w.notified = false;
-        bool woken = true;
-        while (!w.notified && (woken = sleepUnlocked(lock, w, untilOnClock(deadline)))) {
-        }
-        result = attempt();
-        if (!woken || result != WAIT_TIMEOUT) break;
-    }
-    for (; !gui && !polls && !w.onFutex;) {
-        w.notified = false;
-        if (ms == INFINITE) {
-            w.cv.wait(lock, [&] { return w.notified; });
-            result = attempt();
-        } else {
-            const bool woken = clock.waitUntil(lock, w.cv, deadline, [&] { return w.notified; });
-            result = attempt();
-            if (!woken) break;  // deadline passed: WAIT_TIMEOUT unless something came after all
-        }
-        if (result != WAIT_TIMEOUT) break;
-    }
-
     if (forInput) self.inputWaiter = outerInputWaiter;
     leave(w, polls);
     return result;

@@ -442,6 +442,13 @@ private:
     // WAIT_ABANDONED_0 + i, or WAIT_TIMEOUT. Lock held.
     static DWORD take(DWORD thread, const std::vector<std::shared_ptr<WaitableObject>>& objects,
                       bool waitAll);
+    // Puts the waiter of `self` on the lists of the distinct objects of
+    // `objects` (kept in `distinct`) and says how it will sleep: by hand-off,
+    // polling, in the GUI's loop or woken. Lock held.
+    static void enlist(Waiter& w, ThreadRecord& self,
+                       const std::vector<std::shared_ptr<WaitableObject>>& objects,
+                       std::vector<WaitableObject*>& distinct, bool waitAll, bool gui,
+                       bool forInput);
     // Takes the waiter off the lists of its objects. Lock held.
     static void leave(Waiter& w, bool polls);
 };

@@ -29,8 +29,15 @@ int main(int argc, char** argv)
         std::cerr << usage;
         return 2;
     }
+    camsim::Scenario scenario;
     try {
-        simdefault::writeFiles(camsim::loadScenario(argv[1]), argv[2]);
+        scenario = camsim::loadScenario(argv[1]);  // its errors name the file
+    } catch (const std::exception& e) {
+        std::cerr << "sim-default-files: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        simdefault::writeFiles(scenario, argv[2]);
     } catch (const std::exception& e) {
         std::cerr << "sim-default-files: " << argv[1] << ": " << e.what() << "\n";
         return 1;

@@ -362,49 +362,73 @@ TEST_F(GrabMasterFlyCapTest, DisconnectedCameraEndsTheStreamAndIsRetriedEverySec
     EXPECT_EQ(notConnected(), 3u);
 }
 
-// A camera that refuses a streaming set's shutter does not end the stream
-// (whose error would have the cameras reset and the same set tried again):
-// the cameras stream on with the set they took before, one error says so,
-// asking the refused set again adds no error line, and a set they take
-// goes through.
-TEST_F(GrabMasterFlyCapTest, RefusedStreamingShutterStreamsOnWithTheSetTakenBefore)
-{
-    testsupport::LogCapture log("GrabMaster");
-    makeStereo();
-    ASSERT_TRUE(framesUntil(2));
-    const unsigned long before[2] = {camera(0).getShutter(), camera(1).getShutter()};
-    GrabParams longer = control->getDefaultStreamingParams();
-    for (const auto id : {su::Camera0, su::Camera1})
-        longer.camVideoCfg(id).setShutter(before[id] + 1000);
-    sim1->faults().failNext("flycaptureSetCameraAbsPropertyEx", 1000, FLYCAPTURE_FAILED);
-    const auto refusals = [&] {
-        int n = 0;
-        for (const std::string& m : log.messages(log4cplus::ERROR_LOG_LEVEL))
-            n += m.find("the cameras refuse the streaming parameters") != std::string::npos;
-        return n;
-    };
-    for (int ask = 0; ask < 3; ++ask) {
-        control->setDefaultStreamingParams(longer);
+// A default streaming set that the cameras refuse, by a camera's write or by
+// the integrity check: the caller hears of it once (asking the same set again
+// adds no error), the set is not asked again while the clock runs on (the
+// camera's fault lets a second write through), its own default stays, and
+// the cameras stream on with the set they took before. A set they take goes
+// through.
+class RefusedStreamingSetTest : public GrabMasterFlyCapTest {
+protected:
+    void check(bool cameraRefuses, const std::string& text)
+    {
+        testsupport::LogCapture log("GrabMaster");
+        makeStereo();
+        ASSERT_TRUE(framesUntil(2));
+        const unsigned long before[2] = {camera(0).getShutter(), camera(1).getShutter()};
+        GrabParams asked = control->getDefaultStreamingParams();
+        for (const auto id : {su::Camera0, su::Camera1})
+            asked.camVideoCfg(id).setShutter(before[id] + 1000);
+        if (cameraRefuses)
+            sim1->faults().failNext("flycaptureSetCameraAbsPropertyEx", 1, FLYCAPTURE_FAILED);
+        else
+            asked.setShotMode(GrabParams::SM_Oneshot);
+        control->setDefaultStreamingParams(asked);
         win::pumpMessages();
-        ASSERT_TRUE(framesUntil(2)) << ask;
-    }
-    EXPECT_EQ(refusals(), 1);
-    EXPECT_TRUE(cb->of("error").empty());
-    EXPECT_EQ(cb->whats().back(), "images:streaming");
-    for (const auto id : {su::Camera0, su::Camera1}) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(camera(id).getShutter(), before[id]);
-        EXPECT_EQ(control->getDefaultStreamingParams().camVideoCfg(id).getShutter(), before[id]);
-    }
-    EXPECT_TRUE(camera(0).isFrameRateFeatureEnabled());
+        // Three seconds of frames, in which a stream that failed would be
+        // retried thrice.
+        ASSERT_TRUE(framesUntil(3));
+        for (int frame = 0; frame < 60; ++frame) ASSERT_TRUE(framesUntil(1)) << frame;
+        if (!cameraRefuses) {
+            control->setDefaultStreamingParams(asked);
+            win::pumpMessages();
+        }
+        ASSERT_TRUE(framesUntil(2));
+        const std::vector<Event> errors = cb->of("error");
+        ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.back().text);
+        EXPECT_EQ(errors[0].text.rfind(text, 0), 0u) << errors[0].text;
+        EXPECT_EQ(errors[0].kind, GrabMaster::GE_ProcessingError);
+        EXPECT_EQ(errors[0].requestId, "streaming");
+        int logged = 0;
+        for (const std::string& m : log.messages(log4cplus::ERROR_LOG_LEVEL))
+            logged += m.find("the cameras refuse the streaming parameters") != std::string::npos;
+        EXPECT_EQ(logged, 1);
+        EXPECT_EQ(cb->whats().back(), "images:streaming");
+        for (const auto id : {su::Camera0, su::Camera1}) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(camera(id).getShutter(), before[id]);
+            EXPECT_EQ(control->getDefaultStreamingParams().camVideoCfg(id).getShutter(), before[id] + 1000);
+        }
+        EXPECT_EQ(control->getDefaultStreamingParams().getShotMode(), asked.getShotMode());
+        EXPECT_TRUE(camera(0).isFrameRateFeatureEnabled());
 
-    sim1->faults().clear();
-    control->setDefaultStreamingParams(longer);
-    win::pumpMessages();
-    ASSERT_TRUE(framesUntil(2));
-    for (const auto id : {su::Camera0, su::Camera1}) EXPECT_EQ(camera(id).getShutter(), before[id] + 1000);
-    EXPECT_TRUE(cb->of("error").empty());
-    EXPECT_EQ(refusals(), 1);
+        asked.setShotMode(GrabParams::SM_Streaming);
+        control->setDefaultStreamingParams(asked);
+        win::pumpMessages();
+        ASSERT_TRUE(framesUntil(2));
+        for (const auto id : {su::Camera0, su::Camera1}) EXPECT_EQ(camera(id).getShutter(), before[id] + 1000);
+        EXPECT_EQ(cb->of("error").size(), 1u);
+    }
+};
+
+TEST_F(RefusedStreamingSetTest, ByACameraWrite)
+{
+    check(true, "error calling FlyCapCamera::setShutter(");
+}
+
+TEST_F(RefusedStreamingSetTest, ByTheIntegrityCheck)
+{
+    check(false, "!(prms.getShotMode()==GrabParams::SM_Oneshot && prms.camVideoCfg(Camera0)");
 }
 
 TEST_F(GrabMasterFlyCapTest, ImagesWhoseShutterCannotBeReadAreCorrupt)

@@ -175,6 +175,7 @@ TEST_F(SetupAssistRun, PlacesPluginsByProductAndReportsByExitCode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.sizeLimit && !testsupport::kProgramsStartUnderFileSizeLimit) continue;
         store.reset();
         store = std::make_unique<testsupport::TempRegistryStore>();
         fs::remove_all(tree.path);

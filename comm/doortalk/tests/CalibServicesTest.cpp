@@ -468,9 +468,11 @@ TEST(CalibServices, Registration)
         {&posServer, "TipPosCalibForUDoorCoder"},    {&posUser, "UforTipPosCalibDoorCoder"},
         {&dirServer, "TipDirCalibForUDoorCoder"},    {&dirUser, "UforTipDirCalibDoorCoder"},
     };
-    for (const auto& [coder, name] : coders)
-        EXPECT_TRUE(testsupport::raises([&] { coder->receivePacket(makePacket(99), 1); },
+    for (const auto& [coder, name] : coders) {
+        oadi::Coder* const c = coder;  // a lambda of C++17 captures no binding
+        EXPECT_TRUE(testsupport::raises([&] { c->receivePacket(makePacket(99), 1); },
                                         "Bad " + name + "::Packet Message Id  99"));
+    }
 }
 
 // On a real server with two clients, an action coder's events go to the

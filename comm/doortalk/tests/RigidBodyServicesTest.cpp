@@ -589,7 +589,9 @@ TEST(RigidBodyServices, Registration)
         {&detectorServer, "RFDetectorForUDoorCoder"}, {&detectorUser, "UforRFDetectorDoorCoder"},
         {&extendServer, "RFExtendForUDoorCoder"},   {&extendUser, "UforRFExtendDoorCoder"},
     };
-    for (const auto& [coder, name] : coders)
-        EXPECT_TRUE(testsupport::raises([&] { coder->receivePacket(makePacket(99), 1); },
+    for (const auto& [coder, name] : coders) {
+        oadi::Coder* const c = coder;  // a lambda of C++17 captures no binding
+        EXPECT_TRUE(testsupport::raises([&] { c->receivePacket(makePacket(99), 1); },
                                         "Bad " + name + "::Packet Message Id  99"));
+    }
 }

@@ -106,7 +106,8 @@ void assignValuesInPlace(Map& to, const Map& from)
 {
     if (&to == &from) return;
     bool sameKeys = to.size() == from.size();
-    for (auto a = to.begin(), b = from.begin(); sameKeys && a != to.end(); ++a, ++b)
+    auto b = from.begin();
+    for (auto a = to.begin(); sameKeys && a != to.end(); ++a, ++b)
         sameKeys = !to.key_comp()(a->first, b->first) && !to.key_comp()(b->first, a->first);
     if (!sameKeys) {
         to = from;

@@ -4,6 +4,8 @@
 #include <log4cplus/loggingmacros.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -23,15 +25,21 @@ namespace {
     throw std::runtime_error("line " + std::to_string(line) + ": " + what);
 }
 
+// A finite number: "nan", "inf" and what a double cannot hold are refused.
 double number(int line, const std::string& word)
 {
+    double v = 0.0;
+    std::size_t used = 0;
     try {
-        std::size_t used = 0;
-        const double v = std::stod(word, &used);
-        if (used == word.size()) return v;
-    } catch (const std::exception&) {
+        v = std::stod(word, &used);
+    } catch (const std::out_of_range&) {
+        fail(line, "number out of range: \"" + word + "\"");
+    } catch (const std::invalid_argument&) {
+        used = 0;
     }
-    fail(line, "not a number: \"" + word + "\"");
+    if (used == 0 || used != word.size()) fail(line, "not a number: \"" + word + "\"");
+    if (!std::isfinite(v)) fail(line, "not a finite number: \"" + word + "\"");
+    return v;
 }
 
 // The values after the key, exactly `count` of them.
@@ -137,7 +145,10 @@ void readCamera(Parse& p, int line, const Words& w)
     if (p.s.cameras.size() == 2) fail(line, "more than two cameras");
     ScenarioCamera c;
     c.serial = static_cast<std::uint32_t>(serial);
-    c.bus = static_cast<int>(number(line, w[3]));
+    const double bus = number(line, w[3]);
+    if (!(bus >= 0 && bus <= INT_MAX) || bus != std::floor(bus))
+        fail(line, "bad bus number \"" + w[3] + "\"");
+    c.bus = static_cast<int>(bus);
     for (std::size_t i = 5; i < w.size(); ++i) c.model += (i > 5 ? " " : "") + w[i];
     p.s.cameras.push_back(c);
 }
@@ -145,8 +156,8 @@ void readCamera(Parse& p, int line, const Words& w)
 void readCameraParams(Parse& p, int line, const Words& w)
 {
     const std::vector<double> v = values(line, w[0], w, 11);
+    if (v[0] != 0 && v[0] != 1) fail(line, "camera 0 or 1");
     const int k = static_cast<int>(v[0]);
-    if ((k != 0 && k != 1) || v[0] != k) fail(line, "camera 0 or 1");
     if (static_cast<int>(p.s.cameras.size()) <= k) fail(line, "camera-params before its camera");
     if (!p.paramsSeen.insert(k).second) fail(line, "camera-params of camera " + w[1] + " twice");
     p.s.cameras[k].params = Vector(v.data() + 1, 10);
@@ -253,7 +264,7 @@ bool readLighting(SceneLighting& l, int line, const Words& w)
         l.alwaysLit = w[1] == "always";
     } else if (key == "noise") {
         const std::vector<double> v = values(line, key, w, 2);
-        if (!(v[0] >= 0) || !(v[1] >= 0)) fail(line, "bad noise");
+        if (!(v[0] >= 0) || !(v[1] >= 0 && v[1] < 18446744073709551616.0)) fail(line, "bad noise");
         l.noiseSigma = v[0];
         l.noiseSeed = static_cast<std::uint64_t>(v[1]);
     } else if (key == "supersampling") {
@@ -283,6 +294,8 @@ void readLine(Parse& p, int line, const Words& w)
     } else if (key == "frame-rate") {
         s.frameRate = values(line, key, w, 1)[0];
         if (!(s.frameRate > 0)) fail(line, "frame-rate must be positive");
+        // The head's bus carries a frame in one cycle of 125 us at the most.
+        if (s.frameRate > 8000) fail(line, "frame-rate at most 8000");
     } else if (!readMotion(p, line, w) && !readActs(p, line, w) && !readLighting(s.lighting, line, w)) {
         fail(line, "unknown key \"" + key + "\"");
     }
@@ -313,7 +326,11 @@ Scenario loadScenario(const std::string& path)
     if (!in) throw std::runtime_error("cannot read scenario \"" + path + "\"");
     std::ostringstream text;
     text << in.rdbuf();
-    return parseScenario(text.str());
+    try {
+        return parseScenario(text.str());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
 }
 
 void installScenario(const Scenario& scenario)
@@ -336,7 +353,7 @@ void installScenarioFromEnvironment()
             installScenario(loadScenario(path));
             LOG4CPLUS_INFO(g_camSimLogger, "scenario " << path << " installed");
         } catch (const std::exception& e) {
-            LOG4CPLUS_ERROR(g_camSimLogger, "scenario " << path << ": " << e.what());
+            LOG4CPLUS_ERROR(g_camSimLogger, "scenario not installed: " << e.what());
         }
     });
 }

@@ -87,8 +87,10 @@ struct Scenario {
 };
 
 // Throws std::runtime_error "line N: ..." on an unknown key, a wrong count of
-// values, a camera, a body or a motion's pivot given twice, a turn or shift
-// without a keyframe before it, a press outside an act or a missing camera.
+// values, a value that is not a finite number or out of its range, a camera,
+// a body or a motion's pivot given twice, a turn or shift without a keyframe
+// before it, a press outside an act or a missing camera. loadScenario puts
+// the file's path before it ("<path>: line N: ...").
 Scenario parseScenario(const std::string& text);
 Scenario loadScenario(const std::string& path);
 

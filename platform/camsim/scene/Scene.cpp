@@ -451,6 +451,10 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
                 hi[1] = std::max(hi[1], pv);
             }
             const double margin = 0.25 * extent + 2.0;
+            // A picture reaching a million pixels out (a target all but
+            // touching the camera) is left out of the frame.
+            const double edges[4] = {lo[0] - margin, hi[0] + margin, lo[1] - margin, hi[1] + margin};
+            if (!std::all_of(edges, edges + 4, [](double e) { return std::fabs(e) < 1e6; })) continue;
             Sphere s;
             std::memcpy(s.centre, c, sizeof c);
             s.centre2 = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
@@ -566,6 +570,8 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
 
 void Motion::insert(const Keyframe& k)
 {
+    // The keyframes stay ordered by time only when every time compares.
+    if (!std::isfinite(k.timeMs)) throw std::invalid_argument("camsim::Motion: a keyframe's time must be finite");
     const auto at = std::upper_bound(_keyframes.begin(), _keyframes.end(), k.timeMs,
                                      [](double v, const Keyframe& e) { return v < e.timeMs; });
     _keyframes.insert(at, k);

@@ -32,6 +32,7 @@
 #include "server/brevd/tests/BrevdTestSupport.h"
 #include "testing/simdefault/SimDefaultFiles.h"
 #include "testing/simdefault/SimServerTree.h"
+#include "testing/ChildProcess.h"
 #include "testing/SocketTestSupport.h"
 #include "testing/TestSupport.h"
 #include "testing/WirePackets.h"
@@ -117,6 +118,7 @@ public:
         _ended = true;
         _code = WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
         _signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        if (_code == 86) testsupport::noteSanitizerExit(BREVD_PROGRAM, _pid, _code, errors(Limit(1000)));
         return _code;
     }
     bool running() { return waitExit(Limit(0)) == -1000; }

@@ -308,6 +308,7 @@ TEST(PrefToolSingle, EditsInPlace)
 // by the tool) leaves the original byte for byte and no temporary file.
 TEST(PrefToolSingle, FailedWriteInPlaceKeepsTheOriginal)
 {
+    if (!testsupport::kProgramsStartUnderFileSizeLimit) GTEST_SKIP() << "no program starts under a file-size limit here";
     testsupport::TempDir dir("preftool");
     const std::string file = dir / "mon.xml";
     writeSettings(file, "xml", OmbrelMonitorSettings());
@@ -488,6 +489,7 @@ namespace {
 // for byte, no temporary file is left.
 TEST(PrefToolAllOptions, FailedWritesInPlaceKeepTheOriginal)
 {
+    if (!testsupport::kProgramsStartUnderFileSizeLimit) GTEST_SKIP() << "no program starts under a file-size limit here";
     testsupport::TempDir dir("preftool");
     const auto objects = seventeenObjects();
     writeObjects(dir / "all.txt", TEXT_ARCHIVE, objects, 17);

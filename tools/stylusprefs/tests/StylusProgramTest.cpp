@@ -41,12 +41,8 @@ TEST(StylusProgram, StartsWithItsOwnVersionAndLogsIntoTheSurveyFolder)
         t.clear();
     }
 
-    // Under ThreadSanitizer the program's reports from Qt's own threads are left out.
-    const std::string tsan =
-        "suppressions=" + std::string(STYLUSPREFS_SOURCE_DIR) + "/tests/data/tsan-qt.supp";
     testsupport::ChildProcess program({STYLUSPREFS_PROGRAM}, {{"XDG_DATA_HOME", store.dataHome()},
-                                                              {"QT_QPA_PLATFORM", "offscreen"},
-                                                              {"TSAN_OPTIONS", tsan}});
+                                                              {"QT_QPA_PLATFORM", "offscreen"}});
     ASSERT_TRUE(program.started());
     const std::string log = (data.path / "log" / "WandGen2UserConfig.log").string();
     const std::string started =

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "acquisition/grabmaster/GrabParams.h"
@@ -74,6 +75,48 @@ TEST(CamSimScenario, RefusesBadLinesWithTheirNumber)
     }
     EXPECT_NO_THROW(parseScenario(std::string(kSmall) + "# only a comment\n\n"));
     EXPECT_THROW(parseScenario("camera 11 bus 0 model X\n"), std::runtime_error);
+}
+
+// Numbers the scene could not use: not finite, beyond a double, or beyond the
+// integer they are read into. The file's reader names the file before the line.
+TEST(CamSimScenario, RefusesNumbersOutOfTheirRange)
+{
+    const std::string small = kSmall;
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {small + "keyframe 0 0 0 0 0 0 0\nkeyframe nan 0 0 0 0 0 0\n",
+         "line 6: not a finite number: \"nan\""},
+        {small + "target 1 2 inf 4 0.5\n", "line 5: not a finite number: \"inf\""},
+        {small + "period -Infinity\n", "line 5: not a finite number: \"-Infinity\""},
+        {small + "keyframe 1e400 0 0 0 0 0 0\n", "line 5: number out of range: \"1e400\""},
+        {small + "noise 0 1e20\n", "line 5: bad noise"},
+        {small + "frame-rate 1e300\n", "line 5: frame-rate at most 8000"},
+        {"camera 11 bus 1e300 model Flea2\n", "line 1: bad bus number \"1e300\""},
+        {"camera 11 bus -1 model Flea2\n", "line 1: bad bus number \"-1\""},
+        {"camera 11 bus 0 model Flea2\ncamera-params 1e300 1 1 1 1 0 0 0 0 0 0\n",
+         "line 2: camera 0 or 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseScenario(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    testsupport::TempDir dir;
+    const std::string file = dir / "bad-scenario.txt";
+    std::ofstream(file) << cases[0].text;
+    try {
+        loadScenario(file);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), file + ": " + cases[0].message);
+    }
+    EXPECT_NO_THROW(parseScenario(small + "frame-rate 8000\nnoise 0 18446744073709549568\n"));
 }
 
 TEST(CamSimScenario, TheRepeatPeriodBringsThePoseBack)

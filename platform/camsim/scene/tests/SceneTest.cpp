@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/camsim/FrameRing.h"
@@ -293,6 +294,41 @@ TEST(SceneTest, KeyframesInterpolate)
     EXPECT_LT(testsupport::maxAbsDiff(body.poseAt(0.0), body.poseAt(1000.0)), 1e-15);
     EXPECT_LT(testsupport::maxAbsDiff(body.poseAt(9000.0), end), 1e-15);
     EXPECT_LT(testsupport::maxAbsDiff(end, MatrixTH(0.3, -0.5, 1.2, 100.0, 0.0, 40.0)), 1e-12);
+    // A time that does not compare would break the order of the keyframes.
+    EXPECT_THROW(body.addKeyframe(std::nan(""), MatrixTH()), std::invalid_argument);
+    EXPECT_LT(testsupport::maxAbsDiff(body.poseAt(9000.0), end), 1e-15);
+}
+
+// A target all but touching the camera is left out of the frame, also when
+// its picture's box would overflow the pixel indices; the rest is rendered.
+TEST(SceneTest, ATargetTouchingTheCameraIsLeftOut)
+{
+    for (const double gap : {1e-9, 1e-13}) {
+        SCOPED_TRACE(gap);
+        Scene scene;
+        scene.lighting().background = 0.05;
+        scene.lighting().referenceMs = 10.0;
+        RigidBody body;
+        SceneTarget touching;
+        touching.position[2] = 5.0 + gap;
+        touching.radius = 5.0;
+        touching.reflectance = 0.75;
+        SceneTarget far = touching;
+        far.position[2] = 1000.0;
+        far.radius = 4.0;
+        body.addTarget(touching);
+        body.addTarget(far);
+        scene.addBody(body);
+        FrameContext frame = fullFrame(10.0, 1);
+        frame.left = 1184;
+        frame.top = 1000;
+        frame.width = 80;
+        frame.height = 48;
+        const Image image = render(*scene.frameSource(0), frame);
+        EXPECT_EQ(image.at(1224 - 1184, 1024 - 1000), std::lround(0.8 * 255.0));
+        EXPECT_EQ(image.at(0, 0), std::lround(0.05 * 255.0));
+        EXPECT_EQ(image.at(79, 47), std::lround(0.05 * 255.0));
+    }
 }
 
 // With a repeat period the rendered frames repeat too: the frame exposed at
