@@ -417,6 +417,32 @@ TEST_F(KorvoTipCalibration, TheResidualStaysBeforeTheSavedText)
     }
 }
 
+// The server gone right after it sent a result: the result stays its time,
+// then the window says the server is lost, with Cancel alone.
+TEST_F(KorvoTipCalibration, AResultSentBeforeTheServerWentStaysBeforeTheLoss)
+{
+    deliver(84, {"0", "false"});
+    deliver(87, {"false"});
+    deliver(84, {"2"});
+    const std::string residual = text(17) + " 0.007 " + text(326);
+    server.server->sendPacket(testsupport::makePacket(84, {"3", "true", "0.007"}), -1);
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return messageText() == residual; }, std::chrono::seconds(2)));
+    server.server->disconnect();
+    ASSERT_TRUE(win::pumpMessagesUntil([&] { return !ctrl->serverConnected(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(messageText(), residual);
+    passHold();
+    EXPECT_EQ(messageText(), text(32));
+    expectButtons(kCancel, 2);
+
+    const win::HWND hwnd = wnd->hwnd();
+    CustomButton* cancel = wnd->button(2);
+    receiver.reset();
+    wnd = nullptr;
+    click(cancel);
+    passHold();
+    EXPECT_TRUE(win::pumpMessagesUntil([&] { return !win::IsWindow(hwnd); })) << "Cancel left the window";
+}
+
 // A bent tip: the position is saved and the axis calibration follows at
 // once; the position window outlives its action to show the residual and
 // then its last text 3 s each, above the axis window, and then goes.
