@@ -16,8 +16,9 @@ namespace oper {
 
 namespace {
 
-// Without a press due, nor a packet cut, the follower looks again this often.
-constexpr win::UINT kIdleMs = 100;
+// Without a press due, nor a packet cut, the follower looks again this often
+// (its presses that are done go then).
+constexpr win::UINT kIdleMs = 1000;
 // The protocol's messages that the follower reads.
 constexpr int kActionAccept = 9, kInfoAction = 11, kModeSet = 12, kTipActivated = 56;
 constexpr int kAccepted = 0, kEnded = 4;

@@ -109,8 +109,8 @@ TEST(Follower, TheRequestersAnswersBeginAndEndTheWorkflowsAct)
 }
 
 // On the manual clock, in 10 ms steps: each press of the act falls at its
-// cue, and until the first the follower's timer wakes its thread only every
-// so often, not at each step.
+// cue, and until the first the follower's timer wakes its thread seldom, not
+// at each step.
 TEST(Follower, PressesFallAtTheirCuesWithoutATimerAtEachStep)
 {
     timekeep::ManualClock clock;
@@ -138,7 +138,6 @@ TEST(Follower, PressesFallAtTheirCuesWithoutATimerAtEachStep)
         while (static_cast<int>(pressedAt.size()) < n) pressedAt.push_back(ms);
     }
     EXPECT_EQ(pressedAt, (std::vector<int>{1000, 1250}));
-    EXPECT_GT(timerMessages, 0);
     EXPECT_LE(timerMessages, 12);
     stage.clear();
 }
