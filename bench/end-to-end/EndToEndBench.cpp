@@ -401,7 +401,7 @@ void printMatch(const char* who, const Match& m)
 // The threads' shares between two pairs: the pairing (main) thread's, the
 // simulator's clock thread's (which delivers the frames and runs the
 // timers, the operator's among them) and each camera's renders.
-void printSimulation(const Stamped& a, const Stamped& b, int pairs)
+void printSimulation(const std::string& name, const Stamped& a, const Stamped& b, int pairs)
 {
     const double main = (b.mainCpu - a.mainCpu) * 1e-6 / pairs;
     std::printf("  Brevd's main thread (pairing): %.3f ms of CPU a pair", main);
@@ -420,6 +420,10 @@ void printSimulation(const Stamped& a, const Stamped& b, int pairs)
             std::printf(", %.2f heap allocations a pair (goal 0: %s)", heap,
                         heap == 0 ? "met" : "NOT met");
         std::printf("\n");
+        benchgoal::atMost(name + ": the simulator's clock thread, CPU a pair", clock, 0.2, 3, "ms");
+        if (b.heap > 0)
+            benchgoal::atMost(name + ": the simulator's clock thread, heap allocations a pair", heap,
+                              0.0, 2);
     }
     int camera = 0;
     for (const auto& r : sb.renders) {
@@ -432,8 +436,11 @@ void printSimulation(const Stamped& a, const Stamped& b, int pairs)
         std::printf(
             "  camera %d's render: %.3f ms of CPU a pair (goal <= 0.7: %s), %d frames rendered"
             " (%.3f ms each)\n",
-            camera++, perPair, perPair <= 0.7 ? "met" : "NOT met", n,
+            camera, perPair, perPair <= 0.7 ? "met" : "NOT met", n,
             (r.second.cpu - before.cpu) * 1e-6 / n);
+        benchgoal::atMost(name + ": camera " + std::to_string(camera) + "'s render, CPU a pair",
+                          perPair, 0.7, 3, "ms");
+        ++camera;
     }
 }
 
@@ -607,6 +614,21 @@ double grownBytes(const std::map<std::string, std::uintmax_t>& before,
     return n;
 }
 
+struct TraceFile {
+    explicit TraceFile(const std::string& work)
+    {
+        static int made = 0;
+        const bool shm = ::access("/dev/shm", W_OK) == 0;
+        path = shm ? "/dev/shm/end-to-end-trace-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(++made) + ".txt"
+                   : work + "/trace.txt";
+    }
+    ~TraceFile() { ::unlink(path.c_str()); }
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+    std::string path;
+};
+
 struct Run {
     const char* name;
     double rate;
@@ -641,7 +663,11 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
             return false;
         }
     }
-    const std::string trace = work / "trace.txt";
+    // The trace on a memory file system where there is one: its writes are
+    // the bench's, not the server's, and cost less there on the threads
+    // measured.
+    const TraceFile traceFile(work.path.string());
+    const std::string& trace = traceFile.path;
     simdefault::SimulatedServer sim({BREVD_PROGRAM, SIM_SERVER_TREE_PROGRAM, scenario, simDir});
     sim.followed = r.followed;
     ::setenv("TRACKER_PAIR_TRACE", trace.c_str(), 1);
@@ -763,7 +789,7 @@ bool run(const Run& r, int seconds, const char* buildSim, const char* scenarioPa
                 benchgoal::atMost(std::string(r.name) + ": Brevd's road heap allocations, median",
                                   percentile(roadHeap, 0.5), 50.0, 0);
             }
-            printSimulation(a, b, pairsBetween);
+            printSimulation(r.name, a, b, pairsBetween);
         }
     }
     // A warm start's temperature check writes two lines every 2 s for its
@@ -824,7 +850,8 @@ int main(int argc, char** argv)
         else if (std::strncmp(argv[i], "--only=", 7) == 0)
             only = std::atoi(argv[i] + 7);
         else {
-            std::fprintf(stderr, "usage: %s [--seconds=N] [--only=15|60]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds=N] [--only=15|60|3]\n"
+                         "  --only=3: three hosts at 15 Hz, the simulated operator following\n", argv[0]);
             return 2;
         }
     }
@@ -844,7 +871,15 @@ int main(int argc, char** argv)
                  seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) &&
              ok;
     }
-    // The operator takes a client's place: three hosts leave it none.
+    // Three hosts on make run's scene, the operator following from the
+    // server's sends without a client's place (on request only: its goal is
+    // judged on runs of 300 s).
+    if (only == 3)
+        ok = run({"the simulated default as make run starts it, the simulated operator following,"
+                  " three hosts",
+                  15, 3, true},
+                 seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) &&
+             ok;
     if (only == 0 || only == 60)
         ok = run({"its copy at frame-rate 60, without the operator (8 targets)", 60, 3, false},
                  seconds, SIM_DEFAULT_DIR, SIM_DEFAULT_SCENARIO) &&

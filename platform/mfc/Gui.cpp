@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <condition_variable>
@@ -239,9 +240,47 @@ public:
     bool event(QEvent* e) override;
 };
 
+constexpr QEvent::Type kWake = static_cast<QEvent::Type>(QEvent::User + 0x59);
+
+// The wake's event. The wakes coalesce, so that few are alive at once (the
+// one being delivered, the one posted meanwhile, a nested loop's): they take
+// slots kept for them, and a wake in the steady state allocates nothing.
+class WakeEvent : public QEvent {
+public:
+    WakeEvent() : QEvent(kWake) {}
+
+    static void* operator new(std::size_t size)
+    {
+        if (size == sizeof(WakeEvent))
+            for (Slot& slot : wakeSlots())
+                if (!slot.taken.exchange(true, std::memory_order_acquire)) return &slot.storage;
+        return ::operator new(size);
+    }
+    static void operator delete(void* p) noexcept
+    {
+        for (Slot& slot : wakeSlots())
+            if (p == &slot.storage) {
+                slot.taken.store(false, std::memory_order_release);
+                return;
+            }
+        ::operator delete(p);
+    }
+
+private:
+    struct Slot {
+        std::atomic<bool> taken{false};
+        alignas(QEvent) unsigned char storage[sizeof(QEvent)];
+    };
+    static std::array<Slot, 4>& wakeSlots()
+    {
+        static std::array<Slot, 4> kept;
+        return kept;
+    }
+};
+static_assert(sizeof(WakeEvent) == sizeof(QEvent), "a wake event fits its slot");
+
 class GuiLayer : public win::detail::GuiHooks {
 public:
-    static constexpr QEvent::Type kWake = static_cast<QEvent::Type>(QEvent::User + 0x59);
 
     bool guiThread() override
     {
@@ -259,7 +298,7 @@ public:
         if (_wakePending.exchange(true)) return;
         QObject* target = _dispatcher.load();
         if (target) {
-            auto* event = new QEvent(kWake);
+            auto* event = new WakeEvent;
             // Qt's event queue hands the event over through locks that
             // ThreadSanitizer cannot see (Qt is not instrumented).
 #if defined(__SANITIZE_THREAD__)
@@ -350,7 +389,7 @@ bool Dispatcher::event(QEvent* e)
 #if defined(__SANITIZE_THREAD__)
     __tsan_acquire(e);  // the poster's release (wake)
 #endif
-    if (e->type() != GuiLayer::kWake) return QObject::event(e);
+    if (e->type() != kWake) return QObject::event(e);
     layer().woken();
     if (win::detail::guiWaitDepth() == 0) win::pumpMessages();
     return true;

@@ -2,6 +2,7 @@
 
 #include <log4cplus/loggingmacros.h>
 
+#include <cmath>
 #include <map>
 
 #include "platform/camsim/scene/Scene.h"
@@ -15,7 +16,9 @@ namespace oper {
 
 namespace {
 
-constexpr win::UINT kFollowTickMs = 10;
+// Without a press due, nor a packet cut, the follower looks again this often
+// (its presses that are done go then).
+constexpr win::UINT kIdleMs = 1000;
 // The protocol's messages that the follower reads.
 constexpr int kActionAccept = 9, kInfoAction = 11, kModeSet = 12, kTipActivated = 56;
 constexpr int kAccepted = 0, kEnded = 4;
@@ -79,15 +82,20 @@ Follower::~Follower()
 void Follower::watch()
 {
     if (_timer) return;
-    _timer = win::SetTimer(nullptr, 0, kFollowTickMs, &Follower::tick);
+    _timer = win::SetTimer(nullptr, 0, kIdleMs, &Follower::tick);
     if (!_timer) {
         LOG4CPLUS_ERROR(g_operatorLogger, "no timer for the simulated operator");
         return;
     }
     followersByTimer()[_timer] = this;
+    _thread = win::GetCurrentThreadId();
     const std::shared_ptr<PacketWatch> watch = _watch;
-    win::captureSends(_port, [watch](win::SOCKET s, const char* data, int size) {
-        watch->feed(static_cast<std::uintptr_t>(s), data, size > 0 ? static_cast<std::size_t>(size) : 0);
+    const win::DWORD thread = _thread;
+    const win::UINT_PTR timer = _timer;
+    // A packet cut runs the follower at once, as its timer's message would.
+    win::captureSends(_port, [watch, thread, timer](win::SOCKET s, const char* data, int size) {
+        if (watch->feed(static_cast<std::uintptr_t>(s), data, size > 0 ? static_cast<std::size_t>(size) : 0))
+            win::PostThreadMessage(thread, win::WM_TIMER, timer, reinterpret_cast<win::LPARAM>(&Follower::tick));
     });
     LOG4CPLUS_INFO(g_operatorLogger, "the simulated operator watches the server on port " << _port);
 }
@@ -98,6 +106,7 @@ void Follower::play()
     _playing = true;
     LOG4CPLUS_INFO(g_operatorLogger, "the simulated operator follows the server on port " << _port);
     changeAct();
+    rearm();
 }
 
 void Follower::tick(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD)
@@ -115,6 +124,20 @@ void Follower::run()
         it = (*it)->state() == Operator::State::Running || (*it)->state() == Operator::State::Ready
                  ? it + 1
                  : _presses.erase(it);
+    rearm();
+}
+
+void Follower::rearm()
+{
+    if (!_timer || win::GetCurrentThreadId() != _thread) return;
+    win::UINT ms = kIdleMs;
+    const std::vector<camsim::Cue>* cues = _act.empty() ? nullptr : _scenario.pressesOf(_act);
+    if (cues && _nextPress < cues->size()) {
+        const double left = camsim::Stage::instance().current().startMs + (*cues)[_nextPress].ms -
+                            timekeep::Clock::instance().nowMs();
+        if (left < kIdleMs) ms = left < 1 ? 1 : static_cast<win::UINT>(std::ceil(left));
+    }
+    win::SetTimer(nullptr, _timer, ms, &Follower::tick);
 }
 
 void Follower::onPacket(int id, const std::vector<std::string>& args)

@@ -21,7 +21,8 @@ class Operator;
 // head: the camsim stage's act follows the server's current action (with
 // the measuring mode and the active tip), and the act's presses of the
 // probe's buttons go to the simulated probe window. Runs on the GUI thread,
-// on a timer of that thread.
+// on a timer of that thread that falls due at the act's next press, when the
+// capture cuts a packet it reads, and otherwise every so often.
 class Follower {
 public:
     // The act of an action of the application-control service: its measuring
@@ -50,12 +51,15 @@ private:
     void run();
     void changeAct();
     void pressDue();
+    // The timer again, for the next press or the idle period.
+    void rearm();
 
     unsigned short _port;
     camsim::Scenario _scenario;
     // Shared with the capture, which may still be in a send when this goes.
     std::shared_ptr<PacketWatch> _watch;
     win::UINT_PTR _timer = 0;
+    win::DWORD _thread = 0;  // the timer's
     bool _playing = false;
 
     int _action = 0;

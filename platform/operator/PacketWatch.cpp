@@ -67,13 +67,14 @@ void PacketWatch::endId(Stream& stream, char c)
     stream.state = State::Kept;
 }
 
-void PacketWatch::feed(std::uintptr_t connection, const char* data, std::size_t size)
+bool PacketWatch::feed(std::uintptr_t connection, const char* data, std::size_t size)
 {
     std::lock_guard<std::mutex> lock(_mutex);
     if (!data) {
         _streams.erase(connection);
-        return;
+        return false;
     }
+    const bool wasEmpty = _packets.empty();
     Stream& stream = _streams[connection];
     for (std::size_t i = 0; i < size; ++i) {
         const char c = data[i];
@@ -135,6 +136,7 @@ void PacketWatch::feed(std::uintptr_t connection, const char* data, std::size_t 
         }
         }
     }
+    return wasEmpty && !_packets.empty();
 }
 
 std::vector<WatchedPacket> PacketWatch::take()

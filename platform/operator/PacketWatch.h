@@ -24,8 +24,10 @@ class PacketWatch {
 public:
     explicit PacketWatch(std::vector<int> ids);
 
-    // Bytes sent on a connection; null data: the connection closed.
-    void feed(std::uintptr_t connection, const char* data, std::size_t size);
+    // Bytes sent on a connection; null data: the connection closed. True when
+    // they held the first packet since the last take: the reader is to be
+    // told (later ones find it told).
+    bool feed(std::uintptr_t connection, const char* data, std::size_t size);
     // The packets cut since the last call, in the order they were sent.
     std::vector<WatchedPacket> take();
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/camsim/scene/Scene.h"
+#include "platform/timekeep/Clock.h"
+#include "platform/win/Window.h"
+#include "testing/TestSupport.h"
 
 using namespace oper;
 
@@ -102,6 +105,40 @@ TEST(Follower, TheRequestersAnswersBeginAndEndTheWorkflowsAct)
         follower.onPacket(9, step.answer);
         EXPECT_EQ(stage.current().name, step.act) << step.answer[0] << "," << step.answer[1];
     }
+    stage.clear();
+}
+
+// On the manual clock, in 10 ms steps: each press of the act falls at its
+// cue, and until the first the follower's timer wakes its thread seldom, not
+// at each step.
+TEST(Follower, PressesFallAtTheirCuesWithoutATimerAtEachStep)
+{
+    timekeep::ManualClock clock;
+    camsim::Stage& stage = camsim::Stage::instance();
+    stage.clear();
+    testsupport::LogCapture log("Operator");
+    Follower follower(1, camsim::parseScenario(std::string(kScenario) +
+                                               "act measure\npress 1000 second\npress 1250 first\n"));
+    follower.watch();
+    ASSERT_TRUE(follower.watching());
+    follower.onPacket(9, {"7", "0"});
+    follower.play();
+    ASSERT_EQ(stage.current().name, "measure");
+    int timerMessages = 0;
+    std::vector<int> pressedAt;
+    for (int ms = 10; ms <= 1400; ms += 10) {
+        clock.advance(10);
+        win::MSG msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+            if (msg.message == win::WM_TIMER && ms < 1000) ++timerMessages;
+            win::DispatchMessage(&msg);
+        }
+        int n = 0;
+        for (const std::string& m : log.messages(log4cplus::INFO_LOG_LEVEL)) n += m.find("presses the") != std::string::npos;
+        while (static_cast<int>(pressedAt.size()) < n) pressedAt.push_back(ms);
+    }
+    EXPECT_EQ(pressedAt, (std::vector<int>{1000, 1250}));
+    EXPECT_LE(timerMessages, 12);
     stage.clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,26 @@ TEST(PacketWatch, WhatIsNotAPacketIsPassedOver)
                               std::string(100000, 'y') + ">\r\n<9,3,0>\r\n";
     watch.feed(1, noise.data(), noise.size());
     EXPECT_EQ(shown(watch.take()), (std::vector<std::string>{"9:3|0"}));
+}
+
+// The reader is told of the first packet cut since it last took them, once:
+// not of a part of one, an unwatched one, a close, nor of the later ones.
+TEST(PacketWatch, TheFirstPacketSinceATakeTellsTheReader)
+{
+    PacketWatch watch({9, 12});
+    const struct {
+        const char* bytes;
+        bool tells;
+    } feeds[] = {{"<9,1", false}, {",0>\r\n", true}, {"<9,2,0>\r\n", false}, {"<13,x>\r\n", false}};
+    for (const auto& f : feeds)
+        EXPECT_EQ(watch.feed(1, f.bytes, std::strlen(f.bytes)), f.tells) << f.bytes;
+    EXPECT_EQ(watch.take().size(), 2u);
+    EXPECT_FALSE(watch.feed(1, "<560,x>\r\n<12", 12));
+    EXPECT_FALSE(watch.feed(1, nullptr, 0));
+    EXPECT_FALSE(watch.feed(2, "<12", 3));
+    EXPECT_TRUE(watch.feed(2, ">\r\n<9,3,0>", 11));
+    EXPECT_FALSE(watch.feed(2, "<12>", 4));
+    EXPECT_EQ(shown(watch.take()), (std::vector<std::string>{"12:", "9:3|0", "12:"}));
 }
 
 }  // namespace
