@@ -41,6 +41,7 @@ public:
             _cv.wait_until(lock, deadline, [&] { return _woken; });
         _woken = false;
     }
+    void serveEvents() override {}
     bool paintMessage(win::MSG*, win::HWND, win::UINT, win::UINT, bool) override { return false; }
     bool beforeCreate(win::HWND, win::CREATESTRUCT&) override { return true; }
     void afterCreate(win::HWND) override {}

@@ -336,6 +336,8 @@ public:
         _woken = false;
     }
 
+    void serveEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
     bool paintMessage(MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove) override
     {
         if (filterMin || filterMax)

@@ -30,6 +30,9 @@ public:
     // until at least one arrives (wake() posts one) or, when `realDeadline` is
     // not max(), until then.
     virtual void waitForEvents(std::chrono::steady_clock::time_point realDeadline) = 0;
+    // GUI thread, core lock not held: lets Qt process the events it has
+    // waiting, without waiting for more.
+    virtual void serveEvents() = 0;
     // GUI thread, core lock not held: the queue is empty; a WM_PAINT that
     // passes the filters, for a window with an update region.
     virtual bool paintMessage(MSG* out, HWND filter, UINT filterMin, UINT filterMax,

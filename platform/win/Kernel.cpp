@@ -405,6 +405,36 @@ constexpr unsigned kMostTakesUnlooked = 16;
 
 }  // namespace
 
+namespace {
+
+// Calls that took from the GUI thread's queue since the GUI layer's last turn.
+thread_local unsigned t_takesWithoutGui = 0;
+constexpr unsigned kMostTakesWithoutGui = 16;
+
+}  // namespace
+
+bool guiEventsDue()
+{
+    if (!kernel().hooks.load()) return false;
+    return ++t_takesWithoutGui >= kMostTakesWithoutGui;
+}
+
+void serveGuiEvents()
+{
+    t_takesWithoutGui = 0;
+    Kernel& k = kernel();
+    GuiHooks* hooks = k.hooks.load();
+    if (!hooks) return;
+    std::unique_lock<std::mutex> lock(k.m);
+    ThreadRecord& self = currentThread(k);
+    if (!self.gui || self.guiWaitDepth > 0) return;
+    ++self.guiWaitDepth;
+    lock.unlock();
+    hooks->serveEvents();
+    lock.lock();
+    --self.guiWaitDepth;
+}
+
 bool socketLookDue()
 {
     if (!watchesOwnSocketsNow()) return false;
@@ -491,6 +521,7 @@ void guiWait(std::unique_lock<std::mutex>& lock, ThreadRecord& self, Waiter& w,
         lock.lock();
     }
     ++self.guiWaitDepth;
+    t_takesWithoutGui = 0;
     for (;;) {
         w.notified = false;
         lock.unlock();
@@ -842,6 +873,7 @@ void WaitCore::waitForInputReal(std::unique_lock<std::mutex>& lock,
     if (GuiHooks* hooks = k.hooks.load(); hooks && self.gui) {
         w.gui = true;
         ++self.guiWaitDepth;
+        t_takesWithoutGui = 0;
         lock.unlock();
         hooks->waitForEvents(realDeadline);
         lock.lock();

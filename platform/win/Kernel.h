@@ -389,6 +389,16 @@ bool watchesOwnSocketsNow();
 // never empties does not starve them). A thread that finds no message looks
 // (or polls) anyway. Without the lock.
 bool socketLookDue();
+// Whether the GUI layer's events are due a turn on the calling thread: after
+// many calls that take from its queue without one (a queue that never
+// empties would otherwise keep Qt's repaints and input waiting for good).
+// A GUI thread that finds no message waits in the GUI layer anyway. Without
+// the lock.
+bool guiEventsDue();
+// The GUI layer's turn on the GUI thread (counted as a wait for input, so
+// that its wake-up pumps nothing); nothing inside one or on another thread.
+// Without the lock.
+void serveGuiEvents();
 // A look at the calling thread's own sockets: the notifications of those
 // ready are posted to its queue. Without the lock.
 void serveOwnSockets();

@@ -659,6 +659,7 @@ bool takePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove)
 {
     Kernel& k = kernel();
+    if (detail::guiEventsDue()) detail::serveGuiEvents();
     // The thread's own sockets are looked at when no message waits (what
     // they post would queue behind those that wait), or when a look is due.
     bool looked = detail::socketLookDue();
@@ -702,6 +703,7 @@ unsigned PeekMessageMaskAndTake(const MessageFilter* filters, unsigned count,
     unsigned found = 0;
     unsigned usable = 0;
     Kernel& k = kernel();
+    if (detail::guiEventsDue()) detail::serveGuiEvents();
     detail::serveOwnSockets();
     {
         std::unique_lock<std::mutex> lock(k.m);
@@ -763,6 +765,7 @@ unsigned PeekMessageMaskAndTake(const MessageFilter* filters, unsigned count,
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
     Kernel& k = kernel();
+    if (detail::guiEventsDue()) detail::serveGuiEvents();
     // As PeekMessage; the wait for input polls the thread's own sockets
     // (but for the GUI thread's, which looks first).
     bool looked = detail::socketLookDue();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <thread>
 
 #include "platform/mfc/tests/GuiWindowFixture.h"
@@ -214,6 +215,53 @@ TEST(GuiWindow, WorkerPostsInOrderAndSendsAreServed)
         if (m.message == WM_APP + 1) order.push_back(m.wParam);
     EXPECT_EQ(order, (std::vector<WPARAM>{0, 1, 2, 3, 4}));
     EXPECT_NE(senderThread, GetCurrentThreadId());
+}
+
+// A queue that never empties (each message posts the next, as images that
+// come faster than they are handled) still lets Qt process its events, a
+// window's repaint among them, whichever call takes the messages.
+TEST(GuiWindow, QtEventsGetTurnsWhileTheQueueNeverEmpties)
+{
+    GuiTestWindow w(WS_POPUP, 0, 0, 60, 40);
+    w.setHandler([](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m != WM_APP + 3) return false;
+        PostMessage(hwnd, WM_APP + 3, 0, 0);
+        return true;
+    });
+    const win::MessageFilter any{nullptr, 0, 0};
+    const std::vector<std::pair<const char*, std::function<bool(MSG&)>>> takes = {
+        {"PeekMessage", [](MSG& m) { return PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) != 0; }},
+        {"GetMessage", [](MSG& m) { return GetMessage(&m, nullptr, 0, 0) > 0; }},
+        {"PeekMessageMaskAndTake",
+         [&any](MSG& m) {
+             int taken = -1;
+             win::PeekMessageMaskAndTake(&any, 1, [](unsigned found) { return found ? 0 : -1; }, &m, taken);
+             return taken == 0;
+         }},
+    };
+    for (const auto& take : takes) {
+        SCOPED_TRACE(take.first);
+        pumpMessages();
+        PostMessage(w.hwnd(), WM_APP + 3, 0, 0);
+        bool ran = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
+        int taken = 0;
+        MSG m;
+        while (!ran && taken < 1000 && take.second(m)) {
+            DispatchMessage(&m);
+            ++taken;
+        }
+        EXPECT_TRUE(ran) << taken << " messages taken";
+        EXPECT_LE(taken, 64);
+        // Ends the chain.
+        w.setHandler({});
+        pumpMessages();
+        w.setHandler([](HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT*) {
+            if (m != WM_APP + 3) return false;
+            PostMessage(hwnd, WM_APP + 3, 0, 0);
+            return true;
+        });
+    }
 }
 
 // Timers of GUI windows run on the manual clock and reach the procedure

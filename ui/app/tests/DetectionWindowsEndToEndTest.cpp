@@ -159,10 +159,10 @@ std::uintmax_t logBytes(const std::string& root)
 
 // The pixels of the screen's left window of the server, camera 0's (at the
 // work area's left edge, half of what the panel leaves free): how many are
-// the image's bright targets (a camera image) and how many the detection's
-// green discs (detected targets).
+// the image's bright targets, how many its dark background (a camera image)
+// and how many the detection's green discs (detected targets).
 struct CameraWindowPixels {
-    int bright = 0, green = 0, other = 0;
+    int bright = 0, dark = 0, green = 0, other = 0;
 };
 CameraWindowPixels cameraWindowPixels(int panelWidth)
 {
@@ -177,6 +177,8 @@ CameraWindowPixels cameraWindowPixels(int panelWidth)
             const QRgb c = all.pixel(x, y);
             if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200)
                 ++n.bright;
+            else if (qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100)
+                ++n.dark;
             else if (qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60)
                 ++n.green;
             else
@@ -216,12 +218,14 @@ TEST(ImagePreviewXvfb, TheServersWindowsShowTheImagesThenTheTargetsAndCloseEndsT
                 return done(last);
             },
             std::chrono::seconds(30));
-        EXPECT_TRUE(seen) << "bright " << last.bright << " green " << last.green << " other " << last.other;
+        EXPECT_TRUE(seen) << "bright " << last.bright << " dark " << last.dark << " green " << last.green
+                          << " other " << last.other;
         return seen;
     };
     testsupport::InputDriver input;
-    // The camera images: the targets bright on a dark image.
-    EXPECT_TRUE(shows([](const CameraWindowPixels& n) { return n.bright > 20 && n.green == 0; }));
+    // The camera images: the targets bright on a dark image (not a light
+    // window where the image belongs).
+    EXPECT_TRUE(shows([](const CameraWindowPixels& n) { return n.bright > 20 && n.dark > 10 * n.bright && n.green == 0; }));
     // The detected targets, drawn green once reflectors are shown.
     korvotest::clickControl(input, panel->targetRadio());
     korvotest::clickControl(input, panel->reflectorsCheck());
