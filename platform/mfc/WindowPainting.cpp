@@ -10,19 +10,6 @@
 
 namespace win {
 
-using mfc::detail::guiMutex;
-using mfc::detail::toQRect;
-using mfc::detail::toRect;
-using mfc::detail::guiWindow;
-using mfc::detail::GuiWindow;
-using mfc::detail::placeWidget;
-using mfc::detail::apiStyleOf;
-using mfc::detail::windowOrFail;
-using mfc::detail::screenOf;
-using mfc::detail::clientScreenOf;
-using mfc::detail::focusState;
-using Lock = std::lock_guard<std::recursive_mutex>;
-
 namespace {
 
 int clampPos(const SCROLLINFO& si, int pos)

@@ -6,31 +6,10 @@
 #include <QCoreApplication>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "platform/mfc/tests/GuiWindowFixture.h"
 #include "platform/timekeep/Clock.h"
-
-// Every C++ allocation of the test program, counted.
-namespace {
-std::atomic<unsigned long> g_allocations{0};
-}
-
-void* operator new(std::size_t n)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "testing/CountedAllocations.h"
 
 namespace {
 
@@ -61,9 +40,9 @@ TEST(GuiWake, TimersWakeTheGuiThreadWithoutAllocating)
         return ticks;
     };
     for (const int periods : {1, 3, 1, 2}) ASSERT_EQ(ticksOf(periods), 1) << periods;
-    const unsigned long before = g_allocations.load();
+    const unsigned long before = testsupport::allocationCount().load();
     for (int round = 0; round < 50; ++round) ASSERT_EQ(ticksOf(1 + round % 3), 1) << round;
-    EXPECT_EQ(g_allocations.load() - before, 0u);
+    EXPECT_EQ(testsupport::allocationCount().load() - before, 0u);
     KillTimer(w.hwnd(), 4);
 }
 

@@ -4,31 +4,10 @@
 
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "platform/timekeep/Clock.h"
-
-// Every allocation of the test program, counted.
-namespace {
-std::atomic<unsigned long> g_allocations{0};
-}
-
-void* operator new(std::size_t n)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "testing/CountedAllocations.h"
 
 namespace {
 
@@ -74,9 +53,9 @@ TEST(ClockEvents, ThePeriodicEventsOfTheSteadyStateAllocateNothing)
         clock.advance(10);
     };
     for (int i = 0; i < 10; ++i) period();
-    const unsigned long before = g_allocations.load();
+    const unsigned long before = testsupport::allocationCount().load();
     for (int i = 0; i < 100; ++i) period();
-    EXPECT_EQ(g_allocations.load() - before, 0u);
+    EXPECT_EQ(testsupport::allocationCount().load() - before, 0u);
     EXPECT_EQ(a.runs, 110);
     EXPECT_EQ(b.runs, 109);
 }
