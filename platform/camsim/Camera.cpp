@@ -828,7 +828,7 @@ void Camera::exposeLocked(timekeep::Duration at, bool externallyTriggered)
     std::weak_ptr<Camera> self = weak_from_this();
     std::shared_ptr<FrameRing> ring = _ring;
     // The frame travels in the event itself, which the clock holds in place.
-    auto deliverFrame = [self, ring, frame] {
+    auto deliverFrame = [self = std::move(self), ring = std::move(ring), frame = std::move(frame)] {
         if (ring->deliver(frame) != Status::Busy) return;
         if (auto camera = self.lock()) {
             std::lock_guard<std::mutex> lock(camera->_m);
