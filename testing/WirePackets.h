@@ -28,6 +28,28 @@ struct Packet {
     std::vector<std::string> args;
 };
 
+// Takes the first whole packet out of `buffer`, if there is one.
+inline bool cutPacket(std::string& buffer, Packet& p)
+{
+    const auto begin = buffer.find('<');
+    if (begin == std::string::npos) return false;
+    const auto end = buffer.find(">\r\n", begin);
+    if (end == std::string::npos) return false;
+    std::string body = buffer.substr(begin + 1, end - begin - 1);
+    buffer.erase(0, end + 3);
+    std::vector<std::string> parts;
+    std::string::size_type at = 0;
+    for (;;) {
+        const auto comma = body.find(',', at);
+        parts.push_back(body.substr(at, comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    p.id = std::atoi(parts[0].c_str());
+    p.args.assign(parts.begin() + 1, parts.end());
+    return true;
+}
+
 // Reads packets from a raw socket. By default it waits on the socket alone;
 // a test whose own thread serves the server gives a receive that serves it
 // while it waits.
@@ -74,26 +96,7 @@ public:
     }
 
 private:
-    bool take(Packet& p)
-    {
-        const auto begin = _buffer.find('<');
-        if (begin == std::string::npos) return false;
-        const auto end = _buffer.find(">\r\n", begin);
-        if (end == std::string::npos) return false;
-        std::string body = _buffer.substr(begin + 1, end - begin - 1);
-        _buffer.erase(0, end + 3);
-        std::vector<std::string> parts;
-        std::string::size_type at = 0;
-        for (;;) {
-            const auto comma = body.find(',', at);
-            parts.push_back(body.substr(at, comma - at));
-            if (comma == std::string::npos) break;
-            at = comma + 1;
-        }
-        p.id = std::atoi(parts[0].c_str());
-        p.args.assign(parts.begin() + 1, parts.end());
-        return true;
-    }
+    bool take(Packet& p) { return cutPacket(_buffer, p); }
 
     Receive _receive;
     std::string _buffer;

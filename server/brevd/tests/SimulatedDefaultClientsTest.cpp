@@ -108,26 +108,7 @@ private:
             }
             buffer.append(bytes, static_cast<std::size_t>(n));
             std::vector<Packet> cut;
-            for (;;) {
-                const std::size_t begin = buffer.find('<');
-                const std::size_t end = begin == std::string::npos ? begin : buffer.find(">\r\n", begin);
-                if (end == std::string::npos) break;
-                const std::string body = buffer.substr(begin + 1, end - begin - 1);
-                buffer.erase(0, end + 3);
-                Packet packet;
-                std::size_t at = 0;
-                for (bool first = true;; first = false) {
-                    const std::size_t comma = body.find(',', at);
-                    const std::string field = body.substr(at, comma - at);
-                    if (first)
-                        packet.id = std::atoi(field.c_str());
-                    else
-                        packet.args.push_back(field);
-                    if (comma == std::string::npos) break;
-                    at = comma + 1;
-                }
-                cut.push_back(std::move(packet));
-            }
+            for (Packet packet; testsupport::cutPacket(buffer, packet);) cut.push_back(std::move(packet));
             if (cut.empty()) continue;
             std::lock_guard<std::mutex> lock(_m);
             for (Packet& packet : cut) _packets.push_back(std::move(packet));
