@@ -547,9 +547,10 @@ int printResults()
             "engine's: %.3f ms against %.3f ms: %.2f\n",
             one, two, two / one);
         if (!g_passes2D[0].empty() && !g_passes2D[1].empty()) {
-            const double stage = median(g_passes2D[1]) / median(g_passes2D[0]);
+            const double overReference = median(g_passes2D[1]) / median(g_passes2D[0]) / (two / one);
             std::printf("2D stage's ratio over the reference's: %.2f (goal <= 1.05: %s)\n",
-                        stage / (two / one), stage / (two / one) <= 1.05 ? "met" : "NOT met");
+                        overReference, overReference <= 1.05 ? "met" : "NOT met");
+            benchgoal::atMost("2D stage: its ratio over the reference's", overReference, 1.05, 2);
         }
     }
     for (int p = 0; p < 2; ++p)
