@@ -6,6 +6,7 @@
 
 #include "platform/mfc/Gui.h"
 #include "platform/mfc/SystemSettings.h"
+#include "platform/mfc/detail/GuiParts.h"
 #include "platform/mfc/detail/WindowApiParts.h"
 #include "platform/win/Desktop.h"
 
@@ -30,12 +31,12 @@ int GetSystemMetrics(int index)
         case SM_CXSCREEN: case SM_CXVIRTUALSCREEN: return desk.screenWidth;
         case SM_CYSCREEN: case SM_CYVIRTUALSCREEN: return desk.screenHeight;
         case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL:
-        case SM_CYVTHUMB: case SM_CXHTHUMB: return 17;
-        case SM_CYCAPTION: return 23;
-        case SM_CXBORDER: case SM_CYBORDER: return 1;
-        case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-        case SM_CXFRAME: case SM_CYFRAME: return 8;
-        case SM_CXEDGE: case SM_CYEDGE: return 2;
+        case SM_CYVTHUMB: case SM_CXHTHUMB: return mfc::detail::kScrollSize;
+        case SM_CYCAPTION: return mfc::detail::kCaption;
+        case SM_CXBORDER: case SM_CYBORDER: return mfc::detail::kBorder;
+        case SM_CXDLGFRAME: case SM_CYDLGFRAME: return mfc::detail::kFixedFrame;
+        case SM_CXFRAME: case SM_CYFRAME: return mfc::detail::kSizingFrame;
+        case SM_CXEDGE: case SM_CYEDGE: return mfc::detail::kEdge;
         case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
         case SM_CXSMICON: case SM_CYSMICON: return 16;
         case SM_CYMENU: return 20;
