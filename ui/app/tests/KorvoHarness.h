@@ -36,6 +36,7 @@
 #include "testing/simdefault/SimServerTree.h"
 #include "ui/app/OSPCtrl.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/OspGui/ResultPacer.h"
 #include "ui/app/OSPOwadClientCB.h"
 #include "ui/app/SystemTrayNotificationReceiver.h"
 #include "ui/app/TrovixApp.h"
@@ -360,7 +361,7 @@ struct ManualClockFirst {
     // The time a window holds a result, passed, and its timers handled.
     void passHold()
     {
-        clock.advance(3000);
+        clock.advance(ResultPacer::kHoldMs);
         testsupport::settleGui();
     }
 };
