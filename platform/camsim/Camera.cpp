@@ -71,6 +71,31 @@ Camera::Camera(const CameraDescription& description)
 
 Camera::~Camera() = default;
 
+// The camera's lock for a call. On the real clock the exposures begun
+// before the call are taken first, and a change that brings the next
+// frame's delivery forward moves its event. On the manual clock the
+// exposure's event falls at its start, so tests see exposures in the
+// clock's own order.
+class Camera::Changing {
+public:
+    explicit Changing(Camera& camera)
+        : _camera(camera), _lock(camera._m), _real(!timekeep::Clock::instance().isManual())
+    {
+        if (_real) _camera.takeBegunExposures();
+    }
+    ~Changing()
+    {
+        if (_real) _camera.keepNextOnTime();
+    }
+    Changing(const Changing&) = delete;
+    Changing& operator=(const Changing&) = delete;
+
+private:
+    Camera& _camera;
+    std::lock_guard<std::mutex> _lock;
+    const bool _real;
+};
+
 bool Camera::isPlugged() const
 {
     std::lock_guard<std::mutex> lock(_m);
@@ -120,21 +145,21 @@ bool Camera::inUserMemory(std::uint32_t address) const
 
 Status Camera::readRegister(std::uint32_t address, std::uint32_t& value)
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     if (!_plugged) return Status::Unplugged;
     return readLocked(address, value);
 }
 
 Status Camera::writeRegister(std::uint32_t address, std::uint32_t value)
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     if (!_plugged) return Status::Unplugged;
     return writeLocked(address, value);
 }
 
 Status Camera::readBlock(std::uint32_t address, std::uint32_t* quadlets, std::uint32_t count)
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     if (!_plugged) return Status::Unplugged;
     if (address % 4 != 0 || std::uint64_t(address) + 4ull * count > 0x100000000ull)
         return Status::InvalidArgument;
@@ -148,7 +173,7 @@ Status Camera::readBlock(std::uint32_t address, std::uint32_t* quadlets, std::ui
 
 Status Camera::writeBlock(std::uint32_t address, const std::uint32_t* quadlets, std::uint32_t count)
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     if (!_plugged) return Status::Unplugged;
     if (address % 4 != 0 || std::uint64_t(address) + 4ull * count > 0x100000000ull)
         return Status::InvalidArgument;
@@ -580,7 +605,7 @@ Status Camera::getProperty(PropertyId id, PropertyValue& value) const
 
 Status Camera::setProperty(PropertyId id, const PropertyValue& value)
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     if (!_plugged) return Status::Unplugged;
     const PropertyDescription* p = described(id);
     if (!p) return Status::NotPresent;
@@ -607,7 +632,7 @@ Status Camera::getAbsolute(PropertyId id, double& value) const
 Status Camera::setAbsolute(PropertyId id, double value, bool onePush, bool onOff, bool autoMode)
 {
     (void)onePush;  // a one-push adjustment is over at once
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     if (!_plugged) return Status::Unplugged;
     const PropertyDescription* p = described(id);
     if (!p || !p->absolute) return Status::NotPresent;
@@ -660,7 +685,7 @@ std::uint32_t Camera::maxPacketSize(std::uint32_t width, std::uint32_t height,
 
 Status Camera::startStream(const StreamSettings& s, std::shared_ptr<FrameRing> ring)
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     if (!_plugged) return Status::Unplugged;
     if (_ring) return Status::Busy;
     const Format7Description& f = _desc.format7;
@@ -696,7 +721,7 @@ Status Camera::startStream(const StreamSettings& s, std::shared_ptr<FrameRing> r
 
 Status Camera::stopStream()
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     if (!_plugged) return Status::Unplugged;
     if (!_ring) return Status::NotStreaming;
     stopLocked(Status::NotStreaming);
@@ -705,7 +730,7 @@ Status Camera::stopStream()
 
 Status Camera::stopStream(const FrameRing* ring)
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     if (!_plugged) return Status::Unplugged;
     if (_ring.get() == ring) stopLocked(Status::NotStreaming);
     return Status::Ok;
@@ -720,6 +745,7 @@ bool Camera::isStreaming() const
 void Camera::stopLocked(Status reason)
 {
     ++_generation;
+    _next.pending = false;
     if (!_ring) return;
     _ring->close(reason);
     _ring.reset();
@@ -728,7 +754,7 @@ void Camera::stopLocked(Status reason)
 
 void Camera::unplug()
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     _plugged = false;
     stopLocked(Status::Unplugged);
 }
@@ -749,19 +775,54 @@ void Camera::scheduleFreeRun(timekeep::Duration from, bool inclusive)
     if (d % period != 0 && d < 0) --k;
     if (!inclusive || k * period != d) ++k;
     const timekeep::Duration at(phase + k * period);
-    const std::uint64_t generation = _generation;
+    // On the real clock one wake a frame: the exposure is taken at its
+    // frame's delivery unless a call comes first.
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    _next = NextExposure{true, at, clock.isManual() ? at : deliveryOf(at), _generation};
     std::weak_ptr<Camera> self = weak_from_this();
-    timekeep::Clock::instance().schedule(at, [self, generation, at] {
-        if (auto camera = self.lock()) camera->onFreeRunEvent(generation, at);
+    clock.schedule(_next.eventDue, [self] {
+        if (auto camera = self.lock()) camera->onFreeRunEvent();
     });
 }
 
-void Camera::onFreeRunEvent(std::uint64_t generation, timekeep::Duration at)
+void Camera::onFreeRunEvent()
 {
     std::lock_guard<std::mutex> lock(_m);
-    if (generation != _generation || !_ring || triggerOn()) return;
-    exposeLocked(at, false);
-    scheduleFreeRun(at, false);
+    takeBegunExposures();
+}
+
+void Camera::takeBegunExposures()
+{
+    if (!_next.pending) return;
+    const timekeep::Duration now = timekeep::Clock::instance().now();
+    while (_next.pending && _next.at <= now) {
+        _next.pending = false;
+        if (_next.generation != _generation || !_ring || triggerOn()) return;
+        const timekeep::Duration at = _next.at;
+        exposeLocked(at, false);
+        scheduleFreeRun(at, false);
+    }
+}
+
+void Camera::keepNextOnTime()
+{
+    if (!_next.pending || _next.generation != _generation) return;
+    // A later delivery needs nothing: the event takes the exposure and
+    // schedules its frame then. The earlier event stays and finds nothing.
+    const timekeep::Duration due = deliveryOf(_next.at);
+    if (due >= _next.eventDue) return;
+    _next.eventDue = due;
+    std::weak_ptr<Camera> self = weak_from_this();
+    timekeep::Clock::instance().schedule(due, [self] {
+        if (auto camera = self.lock()) camera->onFreeRunEvent();
+    });
+}
+
+timekeep::Duration Camera::deliveryOf(timekeep::Duration at) const
+{
+    const PropertyDescription* shutter = described(PropertyId::Shutter);
+    const double shutterMs = shutter ? shutter->absAt(effectiveRaw(PropertyId::Shutter)) : 0.0;
+    return at + timekeep::fromMs(shutterMs + transferMs());
 }
 
 void Camera::trigger(bool external)
@@ -778,7 +839,7 @@ void Camera::trigger(bool external)
 
 void Camera::externalTrigger()
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     if (_plugged) trigger(true);
 }
 
@@ -823,7 +884,7 @@ void Camera::exposeLocked(timekeep::Duration at, bool externallyTriggered)
     ++_counter;
     ++_exposed;
 
-    const timekeep::Duration delivery = at + timekeep::fromMs(c.shutterMs + transferMs());
+    const timekeep::Duration delivery = deliveryOf(at);
     _busyUntil = delivery;
     std::weak_ptr<Camera> self = weak_from_this();
     std::shared_ptr<FrameRing> ring = _ring;
@@ -847,7 +908,7 @@ void Camera::exposeLocked(timekeep::Duration at, bool externallyTriggered)
 
 void Camera::setFrameSource(std::shared_ptr<const FrameSource> source)
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     _source = std::move(source);
 }
 
@@ -871,15 +932,15 @@ void Camera::setUserMemory(std::uint32_t offset, const std::vector<std::uint8_t>
     std::copy(bytes.begin(), bytes.end(), _memory.begin() + offset);
 }
 
-std::uint64_t Camera::framesExposed() const
+std::uint64_t Camera::framesExposed()
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     return _exposed;
 }
 
-std::uint64_t Camera::framesDropped() const
+std::uint64_t Camera::framesDropped()
 {
-    std::lock_guard<std::mutex> lock(_m);
+    Changing lock(*this);
     return _dropped;
 }
 

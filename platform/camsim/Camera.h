@@ -110,8 +110,11 @@ public:
 
     FaultTable& faults() { return _faults; }
 
-    std::uint64_t framesExposed() const;
-    std::uint64_t framesDropped() const;
+    // Free-run exposures are taken when their frame is due or when a call
+    // reaches the camera after they began, whichever comes first; these
+    // take the ones begun by now.
+    std::uint64_t framesExposed();
+    std::uint64_t framesDropped();
     // The bus date (ticks) of the camera's clock now, without its synchronisation.
     std::uint32_t cycleTicksNow() const;
 
@@ -144,8 +147,12 @@ private:
     bool strobeOn(std::uint32_t pin) const;
 
     // Exposures and their delivery (camera mutex held).
+    class Changing;
     void scheduleFreeRun(timekeep::Duration from, bool inclusive);
-    void onFreeRunEvent(std::uint64_t generation, timekeep::Duration at);
+    void onFreeRunEvent();
+    void takeBegunExposures();
+    void keepNextOnTime();
+    timekeep::Duration deliveryOf(timekeep::Duration at) const;
     void exposeLocked(timekeep::Duration at, bool externallyTriggered);
     void trigger(bool external);
     void stopLocked(Status reason);
@@ -175,7 +182,17 @@ private:
     // Stream.
     std::shared_ptr<FrameRing> _ring;
     StreamSettings _stream;
-    std::uint64_t _generation = 0;  // stale free-run events carry an older one
+    std::uint64_t _generation = 0;  // a stale next exposure carries an older one
+    // The next free-run exposure: it sees the camera as it is at its start,
+    // so it waits for its frame's delivery (an event at eventDue) or for the
+    // first call after it began, which may change the camera.
+    struct NextExposure {
+        bool pending = false;
+        timekeep::Duration at{0};
+        timekeep::Duration eventDue{0};
+        std::uint64_t generation = 0;
+    };
+    NextExposure _next;
     timekeep::Duration _busyUntil{0};
     std::uint32_t _counter = 0;
     std::uint64_t _exposed = 0;

@@ -340,3 +340,59 @@ TEST(CameraStreamTest, StartChecksTheGeometry)
     EXPECT_FALSE(c->isStreaming());
     EXPECT_EQ(c->stopStream(), Status::NotStreaming);
 }
+
+// On the real clock a free-run exposure is taken at its frame's delivery or
+// at the first call after its start, whichever comes first: a change made
+// while a frame is exposed does not reach it, and the next frame takes it,
+// delivered as early as its shorter shutter allows. The change is made by a
+// clock event, so it falls between the exposure's start and its delivery
+// whatever the load.
+TEST(CameraStreamTest, OnTheRealClockAFrameShowsTheCameraAtItsStart)
+{
+    Bus& bus = Bus::instance();
+    bus.reset();
+    auto c = bus.addCamera(modelDescription("Flea2 FL2G-50S5M", 1, 0));
+    const double periodMs = 200.0, longMs = 150.0, shortMs = 10.0;
+    auto ring = start(*c, 4, 1000.0 / periodMs);
+    ASSERT_EQ(c->setAbsolute(PropertyId::Shutter, longMs, false, true, false), Status::Ok);
+    timekeep::Clock& clock = timekeep::Clock::instance();
+    const auto limit = timekeep::fromMs(5000.0);
+    auto lockFrame = [&](LockedFrame& f) {
+        const Status s = ring->lockLatest(limit, f);
+        if (s == Status::Ok) ring->unlock(f.bufferIndex);
+        return s;
+    };
+
+    // A frame exposed wholly after the shutter was set.
+    LockedFrame f;
+    do {
+        ASSERT_EQ(lockFrame(f), Status::Ok);
+    } while (f.context.shutterMs != longMs);
+    const double e0 = timekeep::toMs(f.context.exposureStart);
+    // 10 ms into the second exposure after it, the shutter shortens.
+    const double changeMs = e0 + 2 * periodMs + 10.0;
+    clock.schedule(timekeep::fromMs(changeMs),
+                   [&] { EXPECT_EQ(c->setAbsolute(PropertyId::Shutter, shortMs, false, true, false), Status::Ok); });
+
+    std::vector<FrameContext> seen;
+    while (seen.empty() || timekeep::toMs(seen.back().exposureStart) < changeMs) {
+        ASSERT_EQ(lockFrame(f), Status::Ok);
+        seen.push_back(f.context);
+    }
+    bool sawTheExposedOne = false;
+    for (const FrameContext& frame : seen) {
+        const double start = timekeep::toMs(frame.exposureStart);
+        const double deliveredAfter = timekeep::toMs(frame.deliveredAt) - start;
+        if (start < changeMs) {
+            EXPECT_EQ(frame.shutterMs, longMs) << start;
+            EXPECT_GE(deliveredAfter, longMs) << start;
+            sawTheExposedOne |= start > changeMs - periodMs;
+        } else {
+            EXPECT_EQ(frame.shutterMs, shortMs) << start;
+            EXPECT_LT(deliveredAfter, longMs) << start;
+        }
+    }
+    EXPECT_TRUE(sawTheExposedOne);
+    ASSERT_EQ(c->stopStream(), Status::Ok);
+    bus.reset();
+}
