@@ -201,6 +201,53 @@ double trace(double u, double v, const std::vector<const Sphere*>& near)
     return value;
 }
 
+// The centres of a pixel's n cells along a side, (i + 0.5) / n, and 1
+// minus each.
+struct CellSteps {
+    int n = 0;
+    std::vector<double> at, rest;
+
+    void set(int cells)
+    {
+        if (cells == n) return;
+        n = cells;
+        at.resize(std::size_t(n));
+        rest.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            at[i] = (i + 0.5) / n;
+            rest[i] = 1 - at[i];
+        }
+    }
+};
+
+// The rays of a row of cells, from (lu, lv) to (ru, rv), that meet the
+// sphere: two at a time, each computed as one ray alone would be.
+int rowHits(const CellSteps& steps, double lu, double lv, double ru, double rv, const Sphere& s,
+            double k)
+{
+    using Doubles = double __attribute__((vector_size(16)));
+    using Masks = decltype(Doubles{} < Doubles{});
+    const int n = steps.n;
+    int i = 0;
+    Masks met = {0, 0};
+    for (; i + 2 <= n; i += 2) {
+        Doubles a, rest;
+        std::memcpy(&a, steps.at.data() + i, sizeof a);
+        std::memcpy(&rest, steps.rest.data() + i, sizeof rest);
+        const Doubles u = rest * lu + a * ru, v = rest * lv + a * rv;
+        const Doubles dc = u * s.centre[0] + v * s.centre[1] + s.centre[2];
+        met += (dc > 0.0) & (k * (u * u + v * v + 1.0) < dc * dc);
+    }
+    int hits = -static_cast<int>(met[0] + met[1]);
+    for (; i < n; ++i) {
+        const double a = steps.at[i], rest = steps.rest[i];
+        const double u = rest * lu + a * ru, v = rest * lv + a * rv;
+        const double dc = u * s.centre[0] + v * s.centre[1] + s.centre[2];
+        hits += dc > 0.0 && k * (u * u + v * v + 1.0) < dc * dc;
+    }
+    return hits;
+}
+
 // The rays of one pixel: bilinear between the rays of its corners, so every
 // ray of the pixel lies in the cone of directions within the widest corner's
 // angle of the centre ray.
@@ -223,8 +270,9 @@ public:
     }
 
     // The mean of n x n rays at the centres of the pixel's n x n cells.
-    double mean(int n, const std::vector<const Sphere*>& near) const
+    double mean(const CellSteps& steps, const std::vector<const Sphere*>& near) const
     {
+        const int n = steps.n;
         if (near.size() != 1) {
             double sum = 0.0;
             for (int j = 0; j < n; ++j)
@@ -239,12 +287,7 @@ public:
             const double b = (j + 0.5) / n;
             const double lu = (1 - b) * _c[0].u + b * _c[2].u, lv = (1 - b) * _c[0].v + b * _c[2].v;
             const double ru = (1 - b) * _c[1].u + b * _c[3].u, rv = (1 - b) * _c[1].v + b * _c[3].v;
-            for (int i = 0; i < n; ++i) {
-                const double a = (i + 0.5) / n;
-                const double u = (1 - a) * lu + a * ru, v = (1 - a) * lv + a * rv;
-                const double dc = u * s.centre[0] + v * s.centre[1] + s.centre[2];
-                hits += dc > 0.0 && k * (u * u + v * v + 1.0) < dc * dc;
-            }
+            hits += rowHits(steps, lu, lv, ru, rv, s, k);
         }
         return s.reflectance * hits / (n * n);
     }
@@ -413,6 +456,7 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
         std::vector<const Sphere*> near;
         std::vector<Ray> corners;
         Patches patches;
+        CellSteps steps;
     };
     thread_local Scratch scratch;
     // Targets in the camera frame, each with the image box its picture may cover.
@@ -506,6 +550,8 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
     }
 
     const int n = std::max(1, lighting.supersampling);
+    CellSteps& steps = scratch.steps;
+    steps.set(n);
     std::vector<bool>& done = scratch.done;
     done.assign(std::size_t(w) * h, false);
     std::vector<const Sphere*>& near = scratch.near;
@@ -557,7 +603,7 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
                 const PixelRays pixel(corners[at], corners[at + 1], corners[at + bw + 1],
                                       corners[at + bw + 2]);
                 double value = 0.0;
-                if (!pixel.uniform(near, value)) value = pixel.mean(n, near);
+                if (!pixel.uniform(near, value)) value = pixel.mean(steps, near);
                 if (patch)
                     patch->values[std::size_t(row - box.box[2]) * bw + (col - box.box[0])] = value;
                 store(col, row, (lighting.background + lit * value) * exposure);
