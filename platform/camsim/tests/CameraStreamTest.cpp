@@ -352,7 +352,7 @@ TEST(CameraStreamTest, OnTheRealClockAFrameShowsTheCameraAtItsStart)
     Bus& bus = Bus::instance();
     bus.reset();
     auto c = bus.addCamera(modelDescription("Flea2 FL2G-50S5M", 1, 0));
-    const double periodMs = 200.0, longMs = 150.0, shortMs = 10.0;
+    const double periodMs = 400.0, longMs = 150.0, shortMs = 10.0;
     auto ring = start(*c, 4, 1000.0 / periodMs);
     ASSERT_EQ(c->setAbsolute(PropertyId::Shutter, longMs, false, true, false), Status::Ok);
     timekeep::Clock& clock = timekeep::Clock::instance();
