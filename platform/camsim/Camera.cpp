@@ -72,28 +72,33 @@ Camera::Camera(const CameraDescription& description)
 Camera::~Camera() = default;
 
 // The camera's lock for a call. On the real clock the exposures begun
-// before the call are taken first, and a change that brings the next
-// frame's delivery forward moves its event. On the manual clock the
-// exposure's event falls at its start, so tests see exposures in the
-// clock's own order.
-class Camera::Changing {
+// before the call are taken first; on the manual clock the exposure's event
+// falls at its start, so tests see exposures in the clock's own order.
+class Camera::Taking {
 public:
-    explicit Changing(Camera& camera)
+    explicit Taking(Camera& camera)
         : _camera(camera), _lock(camera._m), _real(!timekeep::Clock::instance().isManual())
     {
         if (_real) _camera.takeBegunExposures();
     }
+    Taking(const Taking&) = delete;
+    Taking& operator=(const Taking&) = delete;
+
+protected:
+    Camera& _camera;
+    std::lock_guard<std::mutex> _lock;
+    const bool _real;
+};
+
+// The lock of a call that may change the camera: besides, a change that
+// brings the next frame's delivery forward moves its event.
+class Camera::Changing : public Taking {
+public:
+    using Taking::Taking;
     ~Changing()
     {
         if (_real) _camera.keepNextOnTime();
     }
-    Changing(const Changing&) = delete;
-    Changing& operator=(const Changing&) = delete;
-
-private:
-    Camera& _camera;
-    std::lock_guard<std::mutex> _lock;
-    const bool _real;
 };
 
 bool Camera::isPlugged() const
@@ -145,7 +150,7 @@ bool Camera::inUserMemory(std::uint32_t address) const
 
 Status Camera::readRegister(std::uint32_t address, std::uint32_t& value)
 {
-    Changing lock(*this);
+    Taking lock(*this);
     if (!_plugged) return Status::Unplugged;
     return readLocked(address, value);
 }
@@ -159,7 +164,7 @@ Status Camera::writeRegister(std::uint32_t address, std::uint32_t value)
 
 Status Camera::readBlock(std::uint32_t address, std::uint32_t* quadlets, std::uint32_t count)
 {
-    Changing lock(*this);
+    Taking lock(*this);
     if (!_plugged) return Status::Unplugged;
     if (address % 4 != 0 || std::uint64_t(address) + 4ull * count > 0x100000000ull)
         return Status::InvalidArgument;
@@ -934,13 +939,13 @@ void Camera::setUserMemory(std::uint32_t offset, const std::vector<std::uint8_t>
 
 std::uint64_t Camera::framesExposed()
 {
-    Changing lock(*this);
+    Taking lock(*this);
     return _exposed;
 }
 
 std::uint64_t Camera::framesDropped()
 {
-    Changing lock(*this);
+    Taking lock(*this);
     return _dropped;
 }
 

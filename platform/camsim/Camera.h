@@ -147,6 +147,7 @@ private:
     bool strobeOn(std::uint32_t pin) const;
 
     // Exposures and their delivery (camera mutex held).
+    class Taking;
     class Changing;
     void scheduleFreeRun(timekeep::Duration from, bool inclusive);
     void onFreeRunEvent();
