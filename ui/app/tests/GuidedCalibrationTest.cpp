@@ -397,12 +397,7 @@ TEST_F(KorvoGuidedCalib, EachButtonSendsItsRequestAndEachSetFocusesItsButton)
 {
     CalibTxWnd* wnd = openGuided();
     ASSERT_TRUE(wnd);
-    const auto ids = [&] {
-        std::vector<int> out;
-        for (int id = 0; id <= 10; ++id)
-            if (wnd->button(id)) out.push_back(id);
-        return out;
-    };
+    const auto ids = [&] { return korvotest::shownButtons(*wnd); };
     const auto command = [&](int id) {
         ASSERT_TRUE(wnd->button(id)) << id;
         if (id == CalibTxWnd::resumeId || id == CalibTxWnd::suspendId)
@@ -661,12 +656,7 @@ TEST_F(KorvoGuidedCalib, TheServerGoneTheWindowSaysSoAndCancelLeaves)
     measure(Measure());
     korvotest::clickControl(input, wnd->button(CalibTxWnd::suspendId)->GetHandle());
     ASSERT_TRUE(awaitRequests(30, 1));
-    const auto ids = [&] {
-        std::vector<int> out;
-        for (int id = 0; id <= 10; ++id)
-            if (wnd->button(id)) out.push_back(id);
-        return out;
-    };
+    const auto ids = [&] { return korvotest::shownButtons(*wnd); };
     EXPECT_EQ(ids(), std::vector<int>{CalibTxWnd::abortId});
     server.server->disconnect();
     ASSERT_TRUE(win::pumpMessagesUntil([&] { return wnd->message()->GetText() == text(32); }, std::chrono::seconds(2)));

@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/widgetry/MsgWnd.h"
 #include "platform/timekeep/Clock.h"
@@ -261,6 +262,16 @@ inline void clickControl(testsupport::InputDriver& input, win::HWND control)
     win::GetClientRect(control, &r);
     input.click(control, {r.right / 2, r.bottom / 2});
     testsupport::settleGui();
+}
+
+// The ids (0 to 10) of the buttons a workflow window shows now.
+template <class Window>
+std::vector<int> shownButtons(Window& wnd)
+{
+    std::vector<int> out;
+    for (int id = 0; id <= 10; ++id)
+        if (wnd.button(id)) out.push_back(id);
+    return out;
 }
 
 // The harness's program started on the scripted server, connected and

@@ -482,12 +482,7 @@ TEST_F(KorvoStereoCalib, EachButtonSendsItsRequestAndEachSetFocusesItsButton)
 {
     FirstCalibTxWnd* wnd = openFreeVolume();
     ASSERT_TRUE(wnd);
-    const auto ids = [&] {
-        std::vector<int> out;
-        for (int id = 0; id <= 10; ++id)
-            if (wnd->button(id)) out.push_back(id);
-        return out;
-    };
+    const auto ids = [&] { return korvotest::shownButtons(*wnd); };
     // The command a button's click sends (the captions of texts 6 and 7 are
     // long enough to cover the neighbouring buttons); resume and suspend
     // are clicked for real.
@@ -788,12 +783,7 @@ TEST_F(KorvoStereoCalib, TheServerGoneTheWindowSaysSoAndCancelLeaves)
              points({{0.2, 0.25}, {0.4, 0.35}, {0.6, 0.3}, {0.8, 0.4}}));
     korvotest::clickControl(input, wnd->button(FirstCalibTxWnd::suspendId)->GetHandle());
     ASSERT_TRUE(awaitRequests(30, 1));
-    const auto ids = [&] {
-        std::vector<int> out;
-        for (int id = 0; id <= 10; ++id)
-            if (wnd->button(id)) out.push_back(id);
-        return out;
-    };
+    const auto ids = [&] { return korvotest::shownButtons(*wnd); };
     EXPECT_EQ(ids(), std::vector<int>{FirstCalibTxWnd::abortId});
     server.server->disconnect();
     ASSERT_TRUE(win::pumpMessagesUntil([&] { return wnd->message()->GetText() == text(32); }, std::chrono::seconds(2)));
