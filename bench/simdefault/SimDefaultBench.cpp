@@ -142,8 +142,15 @@ double percentile(std::vector<double> v, double p)
 bool pairRoad(std::size_t wanted)
 {
     const camsim::Scenario scenario = defaultScenario();
-    const std::string dir = boost::filesystem::temp_directory_path().string() + "/bench-simdefault";
-    boost::filesystem::remove_all(dir);
+    // A folder of this run's own, so that runs side by side keep apart.
+    const std::string dir =
+        (boost::filesystem::temp_directory_path() /
+         boost::filesystem::unique_path("bench-simdefault-%%%%-%%%%-%%%%"))
+            .string();
+    struct Removed {
+        const std::string& dir;
+        ~Removed() { boost::filesystem::remove_all(dir); }
+    } removed{dir};
     boost::filesystem::create_directories(dir + "/stylii");
     for (const char* leaf :
          {"head.bvi", "head-temperatures.csv", "probe.rb", "probe.spd", "operator.txt"})
@@ -208,7 +215,6 @@ bool pairRoad(std::size_t wanted)
         if (isVideoServerAllocated()) destroyVideoServer();
         mfc::processGuiEvents();
     }
-    boost::filesystem::remove_all(dir);
     return ok;
 }
 
