@@ -6,9 +6,9 @@
 // configured with the default's own calibration and probe, logs off. Timed:
 // `detect` on one thread and with its two workers (real time), the 2D stage
 // alone (blobs and sub-pixel centres of both images) on one thread and on
-// the engine's workers in turn (a pass over the pairs each; beside it a
-// reference job of the same shape, on one thread and on two, which shows
-// what the machine's two cores give), detect at the server's 15 Hz
+// the engine's workers, and a reference job of the same shape on one thread
+// and on two, which shows what the machine's two cores give (the four in
+// turn, a pass over the pairs each), detect at the server's 15 Hz
 // (its CPU, the calling thread's apart), and the 2D stage's steps on one thread back to back and
 // at 15 Hz (the CPU of the labelling and of the fits of each image). Printed
 // after the timings: the CPU of a pair summed over every thread (goal <=
@@ -295,9 +295,10 @@ void BM_DetectPaced(benchmark::State& state)
 }
 
 // The machine's own ratio for the 2D stage's pattern: a job of its shape
-// for each image (the image read through, then arithmetic about as long as
-// its fits), both on the calling thread, or one on a worker woken by an
-// event as the engine's, the other on the caller, who then waits for it.
+// for each image (the image read through, then arithmetic; matchStage makes
+// the two jobs of a pair as long as the stage's pair on one thread), both on
+// the calling thread, or one on a worker woken by an event as the engine's,
+// the other on the caller, who then waits for it.
 class ParallelReference {
 public:
     ParallelReference()
@@ -325,9 +326,13 @@ public:
         _sink += job(image0);
         win::WaitForSingleObject(_done, win::INFINITE);
     }
+    // The steps of a job's arithmetic, set between pairs.
+    void setIterations(int n) { _iterations = n; }
+    int iterations() const { return _iterations; }
+    static constexpr int kIterations = 150000;
 
 private:
-    static std::uint64_t job(const IImage* image)
+    std::uint64_t job(const IImage* image) const
     {
         const auto* p = static_cast<const std::uint8_t*>(image->getData());
         const std::size_t n = static_cast<std::size_t>(kWidth) * kHeight;
@@ -338,7 +343,7 @@ private:
             sum += v & 0x00ff00ff00ff00ffull;
         }
         double x = static_cast<double>(sum & 0xff);
-        for (int i = 0; i < 150000; ++i) x = x * 0.9999999 + 1e-7;
+        for (int i = 0; i < _iterations; ++i) x = x * 0.9999999 + 1e-7;
         return sum + static_cast<std::uint64_t>(x);
     }
     void serve()
@@ -352,16 +357,18 @@ private:
     }
     win::HANDLE _start, _done;
     const IImage* _image = nullptr;
+    int _iterations = kIterations;
     std::atomic<bool> _stop{false};
     std::atomic<std::uint64_t> _sink{0};
     std::thread _worker;
 };
 
-// One thread and the workers in turn, a pass over every pair each, so that
-// both see the same machine and the workers stay as busy as back to back;
-// the reference's two ways the same, right after. Each side's figure is the
-// median of its passes (the mean beside it), so that a pass the machine
-// slowed for a moment counts as one.
+// The 2D stage on one thread and on the workers, and the reference on one
+// thread and on two, in turn, a pass over every pair each: the four see the
+// same machine (a spell in which it slows one core falls on each alike) and
+// the workers stay as busy as back to back. Each one's figure is the median
+// of its passes (the mean beside it), so that a pass the machine slowed for
+// a moment counts as one.
 double median(std::vector<double> v)
 {
     if (v.empty()) return 0.0;
@@ -382,30 +389,63 @@ double msAPairSince(std::chrono::steady_clock::time_point start)
                .count() /
            pairs().size();
 }
-void BM_Stage2D(benchmark::State& state)
+// The reference's jobs of a pair made as long as the stage's pair on one
+// thread: against a shorter or a longer job, the same hand-over would weigh
+// more or less in the ratio of two to one. The stage warmed first, then
+// passes of the stage, of the reference's reads alone and of the whole
+// reference in turn, their medians.
+int g_referenceIterations = 0;
+void matchStage(Head& oneThread, ParallelReference& reference)
+{
+    const auto passMs = [](auto&& pairOf) {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < pairs().size(); ++i)
+            pairOf(pairs().img[0][i]->getImage(), pairs().img[1][i]->getImage());
+        return msAPairSince(start);
+    };
+    const auto stagePass = [&] {
+        return passMs([&](IImage* a, IImage* b) {
+            benchmark::DoNotOptimize(oneThread.engine.stage2D(a, b, false));
+        });
+    };
+    const auto referencePass = [&](int iterations) {
+        reference.setIterations(iterations);
+        return passMs([&](IImage* a, IImage* b) { reference.pair(a, b, false); });
+    };
+    for (int k = 0; k < 3; ++k) stagePass();
+    std::vector<double> stage, reads, full;
+    for (int k = 0; k < 9; ++k) {
+        stage.push_back(stagePass());
+        reads.push_back(referencePass(0));
+        full.push_back(referencePass(ParallelReference::kIterations));
+    }
+    const double perIteration = (median(full) - median(reads)) / ParallelReference::kIterations;
+    const double arithmetic = median(stage) - median(reads);
+    reference.setIterations(perIteration > 0 && arithmetic > 0
+                                ? static_cast<int>(arithmetic / perIteration)
+                                : ParallelReference::kIterations);
+    g_referenceIterations = reference.iterations();
+}
+void BM_Stage2DAndReference(benchmark::State& state)
 {
     Head oneThread(false), workers(true);
     Head* heads[2] = {&oneThread, &workers};
-    std::size_t n = 0;
-    for (auto _ : state) {
-        const int w = n++ % 2;
-        const auto start = std::chrono::steady_clock::now();
-        for (std::size_t i = 0; i < pairs().size(); ++i)
-            benchmark::DoNotOptimize(heads[w]->engine.stage2D(
-                pairs().img[0][i]->getImage(), pairs().img[1][i]->getImage(), w != 0));
-        g_passes2D[w].push_back(msAPairSince(start));
-    }
-}
-void BM_Stage2DReference(benchmark::State& state)
-{
     ParallelReference reference;
+    matchStage(oneThread, reference);
     std::size_t n = 0;
     for (auto _ : state) {
-        const int w = n++ % 2;
+        const std::size_t turn = n++ % 4;
+        const int w = turn % 2;
         const auto start = std::chrono::steady_clock::now();
-        for (std::size_t i = 0; i < pairs().size(); ++i)
-            reference.pair(pairs().img[0][i]->getImage(), pairs().img[1][i]->getImage(), w != 0);
-        g_passesRef[w].push_back(msAPairSince(start));
+        for (std::size_t i = 0; i < pairs().size(); ++i) {
+            IImage* image0 = pairs().img[0][i]->getImage();
+            IImage* image1 = pairs().img[1][i]->getImage();
+            if (turn < 2)
+                benchmark::DoNotOptimize(heads[w]->engine.stage2D(image0, image1, w != 0));
+            else
+                reference.pair(image0, image1, w != 0);
+        }
+        (turn < 2 ? g_passes2D : g_passesRef)[w].push_back(msAPairSince(start));
     }
 }
 
@@ -470,13 +510,13 @@ void registerBenchmarks()
         ->Iterations(64)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark(named("2D stage, one thread and the workers in turn").c_str(),
-                                 BM_Stage2D)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    // 40 passes of each.
     benchmark::RegisterBenchmark(
-        named("reference of the 2D stage's shape, one thread and two in turn").c_str(),
-        BM_Stage2DReference)
+        named("2D stage on one thread and on the workers, and the reference of its shape on one "
+              "thread and on two, in turn")
+            .c_str(),
+        BM_Stage2DAndReference)
+        ->Iterations(160)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark(named("2D stage's steps, one thread").c_str(), BM_Stage2DSteps)
@@ -498,6 +538,7 @@ void resetResults()
         g_msDetect[w] = g_cpuDetect[w] = g_cpuPaced[w] = g_cpuPacedMain[w] = 0;
         g_passes2D[w].clear();
         g_passesRef[w].clear();
+        g_referenceIterations = 0;
         for (double& v : g_steps[w]) v = 0;
     }
 }
@@ -543,9 +584,10 @@ int printResults()
         const double one = median(g_passesRef[0]), two = median(g_passesRef[1]);
         std::printf(
             "  reference in the same run, a job of the stage's shape for each image (read it "
-            "through, then arithmetic), both on one thread or one on a worker woken as the "
-            "engine's: %.3f ms against %.3f ms: %.2f\n",
-            one, two, two / one);
+            "through, then %d steps of arithmetic: the pair as long as the stage's on one "
+            "thread), both on one thread or one on a worker woken as the engine's: %.3f ms "
+            "against %.3f ms: %.2f\n",
+            g_referenceIterations, one, two, two / one);
         if (!g_passes2D[0].empty() && !g_passes2D[1].empty()) {
             const double overReference = median(g_passes2D[1]) / median(g_passes2D[0]) / (two / one);
             std::printf("2D stage's ratio over the reference's: %.2f (goal <= 1.05: %s)\n",
