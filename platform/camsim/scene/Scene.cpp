@@ -438,9 +438,22 @@ private:
     List _previous, _current;
 };
 
+// A thread may start with the upper halves of the vector registers marked in
+// use (it inherits its creator's state, which outside libraries can leave
+// so); on such processors every SSE instruction then waits on them, which
+// doubles the cost of a render. Clearing them changes no value.
+void clearUpperVectorState()
+{
+#if defined(__x86_64__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) asm volatile("vzeroupper");
+#endif
+}
+
 void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
                               std::size_t rowBytes) const
 {
+    clearUpperVectorState();
     const Vector cam(params, 10);
     const double timeMs = timekeep::toMs(frame.exposureStart);
     const double exposure =
