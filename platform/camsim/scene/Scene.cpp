@@ -221,16 +221,30 @@ struct CellSteps {
 };
 
 // The rays of a row of cells, from (lu, lv) to (ru, rv), that meet the
-// sphere: two at a time, each computed as one ray alone would be.
-int rowHits(const CellSteps& steps, double lu, double lv, double ru, double rv, const Sphere& s,
-            double k)
-{
+// sphere: W at a time, each computed as one ray alone would be.
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<2> {
     using Doubles = double __attribute__((vector_size(16)));
-    using Masks = decltype(Doubles{} < Doubles{});
+    using Masks = long long __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<4> {
+    using Doubles = double __attribute__((vector_size(32)));
+    using Masks = long long __attribute__((vector_size(32)));
+};
+
+template <int W>
+__attribute__((always_inline)) inline int rowHitsBy(const CellSteps& steps, double lu, double lv,
+                                                    double ru, double rv, const Sphere& s, double k)
+{
+    using Doubles = typename Lanes<W>::Doubles;
+    using Masks = typename Lanes<W>::Masks;
     const int n = steps.n;
     int i = 0;
-    Masks met = {0, 0};
-    for (; i + 2 <= n; i += 2) {
+    Masks met = {};
+    for (; i + W <= n; i += W) {
         Doubles a, rest;
         std::memcpy(&a, steps.at.data() + i, sizeof a);
         std::memcpy(&rest, steps.rest.data() + i, sizeof rest);
@@ -238,7 +252,8 @@ int rowHits(const CellSteps& steps, double lu, double lv, double ru, double rv, 
         const Doubles dc = u * s.centre[0] + v * s.centre[1] + s.centre[2];
         met += (dc > 0.0) & (k * (u * u + v * v + 1.0) < dc * dc);
     }
-    int hits = -static_cast<int>(met[0] + met[1]);
+    int hits = 0;
+    for (int w = 0; w < W; ++w) hits -= static_cast<int>(met[w]);
     for (; i < n; ++i) {
         const double a = steps.at[i], rest = steps.rest[i];
         const double u = rest * lu + a * ru, v = rest * lv + a * rv;
@@ -247,6 +262,30 @@ int rowHits(const CellSteps& steps, double lu, double lv, double ru, double rv, 
     }
     return hits;
 }
+
+int rowHitsSse2(const CellSteps& steps, double lu, double lv, double ru, double rv,
+                const Sphere& s, double k)
+{
+    return rowHitsBy<2>(steps, lu, lv, ru, rv, s, k);
+}
+
+#if defined(__x86_64__)
+// The same operations four rays at a time (no fused multiply-add: the same bits).
+__attribute__((target("avx"))) int rowHitsAvx(const CellSteps& steps, double lu, double lv,
+                                              double ru, double rv, const Sphere& s, double k)
+{
+    return rowHitsBy<4>(steps, lu, lv, ru, rv, s, k);
+}
+#endif
+
+using RowHits = int (*)(const CellSteps&, double, double, double, double, const Sphere&, double);
+const RowHits rowHits = [] {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx")) return rowHitsAvx;
+#endif
+    return rowHitsSse2;
+}();
 
 // The rays of one pixel: bilinear between the rays of its corners, so every
 // ray of the pixel lies in the cone of directions within the widest corner's
@@ -465,7 +504,7 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
     // the patches of its previous render.
     struct Scratch {
         std::vector<Sphere> spheres;
-        std::vector<bool> done;
+        std::vector<std::size_t> meeting;
         std::vector<const Sphere*> near;
         std::vector<Ray> corners;
         Patches patches;
@@ -565,14 +604,14 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
     const int n = std::max(1, lighting.supersampling);
     CellSteps& steps = scratch.steps;
     steps.set(n);
-    std::vector<bool>& done = scratch.done;
-    done.assign(std::size_t(w) * h, false);
+    std::vector<std::size_t>& meeting = scratch.meeting;
     std::vector<const Sphere*>& near = scratch.near;
     near.clear();
     std::vector<Ray>& corners = scratch.corners;
     Patches& patches = scratch.patches;
     patches.begin();
-    for (const Sphere& box : spheres) {
+    for (std::size_t b = 0; b < spheres.size(); ++b) {
+        const Sphere& box = spheres[b];
         const int bw = box.box[1] - box.box[0], bh = box.box[3] - box.box[2];
         // A sphere whose box no other box meets: its pixels' values are its
         // own, the same as at the previous render when it has not moved.
@@ -590,6 +629,14 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
             patch = &patches.add(key);
             patch->values.resize(std::size_t(bw) * bh);
         }
+        // The spheres whose boxes meet this one (itself among them), in order.
+        meeting.clear();
+        for (std::size_t k = 0; k < spheres.size(); ++k) {
+            const Sphere& o = spheres[k];
+            if (o.box[0] < box.box[1] && box.box[0] < o.box[1] && o.box[2] < box.box[3] &&
+                box.box[2] < o.box[3])
+                meeting.push_back(k);
+        }
         // The rays through the corners of the box's pixels; a ray inside a
         // pixel is interpolated between its four corners (the camera model
         // is smooth at that scale).
@@ -605,12 +652,20 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
             }
         for (int row = box.box[2]; row < box.box[3]; ++row)
             for (int col = box.box[0]; col < box.box[1]; ++col) {
-                if (done[std::size_t(row) * w + col]) continue;
-                done[std::size_t(row) * w + col] = true;
+                // A pixel of an earlier sphere's box was rendered with it.
                 near.clear();
-                for (const Sphere& s : spheres)
-                    if (col >= s.box[0] && col < s.box[1] && row >= s.box[2] && row < s.box[3])
+                bool earlier = false;
+                for (const std::size_t k : meeting) {
+                    const Sphere& s = spheres[k];
+                    if (col >= s.box[0] && col < s.box[1] && row >= s.box[2] && row < s.box[3]) {
+                        if (k < b) {
+                            earlier = true;
+                            break;
+                        }
                         near.push_back(&s);
+                    }
+                }
+                if (earlier) continue;
                 const std::size_t at =
                     std::size_t(row - box.box[2]) * (bw + 1) + (col - box.box[0]);
                 const PixelRays pixel(corners[at], corners[at + 1], corners[at + bw + 1],
