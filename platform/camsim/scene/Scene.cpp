@@ -263,6 +263,13 @@ __attribute__((always_inline)) inline int rowHitsBy(const CellSteps& steps, doub
     return hits;
 }
 
+#if defined(__x86_64__)
+const bool hasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+#endif
+
 int rowHitsSse2(const CellSteps& steps, double lu, double lv, double ru, double rv,
                 const Sphere& s, double k)
 {
@@ -279,13 +286,11 @@ __attribute__((target("avx"))) int rowHitsAvx(const CellSteps& steps, double lu,
 #endif
 
 using RowHits = int (*)(const CellSteps&, double, double, double, double, const Sphere&, double);
-const RowHits rowHits = [] {
+const RowHits rowHits =
 #if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx")) return rowHitsAvx;
+    hasAvx ? rowHitsAvx :
 #endif
-    return rowHitsSse2;
-}();
+           rowHitsSse2;
 
 // The rays of one pixel: bilinear between the rays of its corners, so every
 // ray of the pixel lies in the cone of directions within the widest corner's
@@ -384,16 +389,6 @@ private:
     Ray _c[4];
 };
 
-// True when no other sphere's box meets the box of `s`.
-bool alone(const Sphere& s, const std::vector<Sphere>& spheres)
-{
-    for (const Sphere& o : spheres)
-        if (&o != &s && o.box[0] < s.box[1] && s.box[0] < o.box[1] && o.box[2] < s.box[3] &&
-            s.box[2] < o.box[3])
-            return false;
-    return true;
-}
-
 // Everything the values of a lone sphere's pixels depend on, compared bit
 // for bit.
 struct PatchKey {
@@ -484,8 +479,7 @@ private:
 void clearUpperVectorState()
 {
 #if defined(__x86_64__)
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx) asm volatile("vzeroupper");
+    if (hasAvx) asm volatile("vzeroupper");
 #endif
 }
 
@@ -613,10 +607,18 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
     for (std::size_t b = 0; b < spheres.size(); ++b) {
         const Sphere& box = spheres[b];
         const int bw = box.box[1] - box.box[0], bh = box.box[3] - box.box[2];
+        // The spheres whose boxes meet this one (itself among them), in order.
+        meeting.clear();
+        for (std::size_t k = 0; k < spheres.size(); ++k) {
+            const Sphere& o = spheres[k];
+            if (o.box[0] < box.box[1] && box.box[0] < o.box[1] && o.box[2] < box.box[3] &&
+                box.box[2] < o.box[3])
+                meeting.push_back(k);
+        }
         // A sphere whose box no other box meets: its pixels' values are its
         // own, the same as at the previous render when it has not moved.
         Patch* patch = nullptr;
-        if (alone(box, spheres)) {
+        if (meeting.size() == 1) {
             PatchKey key(box, params, frame.left, frame.top, n);
             if (Patch* was = patches.previous(key)) {
                 std::size_t k = 0;
@@ -628,14 +630,6 @@ void SceneFrameSource::render(const FrameContext& frame, std::uint8_t* pixels,
             }
             patch = &patches.add(key);
             patch->values.resize(std::size_t(bw) * bh);
-        }
-        // The spheres whose boxes meet this one (itself among them), in order.
-        meeting.clear();
-        for (std::size_t k = 0; k < spheres.size(); ++k) {
-            const Sphere& o = spheres[k];
-            if (o.box[0] < box.box[1] && box.box[0] < o.box[1] && o.box[2] < box.box[3] &&
-                box.box[2] < o.box[3])
-                meeting.push_back(k);
         }
         // The rays through the corners of the box's pixels; a ray inside a
         // pixel is interpolated between its four corners (the camera model
